@@ -545,14 +545,62 @@ ZEVO_RESULT CodecMPEG::readInternal(void* buffer, unsigned int, unsigned int* sa
     return ZEVO_OK;
 }
 
+ZEVO_RESULT CodecMPEG::containerHeaderAt(unsigned int at, int* readSize, bool* valid)
+{
+    *valid = false;
+    ZEVO_CHECK_RESULT(fileSeek(mDataOffset + at));
+    unsigned char header[4];
+    unsigned int got = 0;
+    ZEVO_CHECK_RESULT(fileRead(header, 1, 4, &got));
+    MPEGDecodeContext context;
+    decodeContext(&context);
+    // The states are reset before the seek decodes anything.
+    MPEGDecoderState* state = mDecoderStates;
+    state->firstLayer = 0;
+    int channels = 0;
+    *valid = got == 4 && mpegDecodeHeader(state, context, header, nullptr, &channels, readSize) == ZEVO_OK;
+    state->frameSizeToDecode = 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT CodecMPEG::learnContainerFrameSamples()
+{
+    int readSize = 0;
+    bool valid = false;
+    ZEVO_CHECK_RESULT(containerHeaderAt(0, &readSize, &valid));
+    if (valid)
+        mSamplesPerFrame = mDecoderStates->header.layer == 3 && mDecoderStates->header.lsf ? 576 : 1152;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT CodecMPEG::containerFrameOffset(unsigned int frame, unsigned long long* offset)
+{
+    const unsigned int length = waveformat->lengthbytes;
+    unsigned int at = 0;
+    for (unsigned int k = 0; k < frame && length >= 4 && at <= length - 4; ++k) {
+        int readSize = 0;
+        bool valid = false;
+        ZEVO_CHECK_RESULT(containerHeaderAt(at, &readSize, &valid));
+        if (!valid)
+            break;
+        at += 4 + (unsigned int)readSize;
+    }
+    *offset = at;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT CodecMPEG::setPositionInternal(int, unsigned int position, unsigned int timeunit)
 {
     if (timeunit == ZEVO_TIMEUNIT_RAWBYTES)
         return fileSeek(mDataOffset + position);
     ZEVO_CHECK_RESULT(ensureStates());
-    const unsigned int spf = mSamplesPerFrame > 0 ? (unsigned int)mSamplesPerFrame : 1152;
     const bool container = (mFlags & CODEC_FLAG_IN_CONTAINER) != 0;
-    unsigned int preroll = container ? 3 : 9;
+    if (container && position > 0)
+        ZEVO_CHECK_RESULT(learnContainerFrameSamples());
+    const unsigned int spf = mSamplesPerFrame > 0 ? (unsigned int)mSamplesPerFrame : 1152;
+    // Container data: the time of three 1152-sample frames, so six frames of 576 (MPEG-2 and 2.5 layer III,
+    // whose reservoir reaches back over more of their smaller frames).
+    unsigned int preroll = container ? 3 * 1152 / spf : 9;
     if (position / spf < preroll)
         preroll = position / spf;
     const unsigned int skip = position % spf + spf * preroll;
@@ -574,6 +622,8 @@ ZEVO_RESULT CodecMPEG::setPositionInternal(int, unsigned int position, unsigned 
         offset = (unsigned long long)(((percent - i) * (b - a) + a) / 256.0 * wf.lengthbytes);
         if (whole >= 1)
             offset += (unsigned long long)spf * (unsigned int)wf.channels * 2;
+    } else if (skip < position && container && wf.channels <= 2) {
+        ZEVO_CHECK_RESULT(containerFrameOffset(frame, &offset));
     } else if (skip < position && wf.lengthpcm >= spf) {
         const unsigned int frames = wf.lengthpcm / spf;
         const unsigned long long average = container

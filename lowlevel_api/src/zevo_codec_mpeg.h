@@ -46,6 +46,15 @@ public:
 
 private:
     ZEVO_RESULT ensureStates();
+    /// Decodes the header of container data at byte `at` of the sub-sound into the first decoder state (which
+    /// a seek resets afterwards); `valid` says whether it is one.
+    ZEVO_RESULT containerHeaderAt(unsigned int at, int* readSize, bool* valid);
+    /// Sub-sounds of a container may hold MPEG-1 frames of 1152 samples or MPEG-2 and 2.5 layer III frames of
+    /// 576: the frame at the sub-sound's data start sets `mSamplesPerFrame`.
+    ZEVO_RESULT learnContainerFrameSamples();
+    /// Container frames of one or two channels carry no table and differ in size (padding bits, bit rates):
+    /// the byte offset of a frame comes from walking the headers from the sub-sound's start.
+    ZEVO_RESULT containerFrameOffset(unsigned int frame, unsigned long long* offset);
     void decodeContext(MPEGDecodeContext* context) const;
     ZEVO_RESULT findFirstFrame(MPEGDecoderState* state, unsigned int length, unsigned int mode, int* rate,
         int* channels, int* frameBytes);

@@ -102,13 +102,14 @@ struct MpegBits
     uint32_t pos;
     uint32_t end;
 
-    inline uint32_t peek32() const
+    /// The next 57 bits (at least) at the top, the rest of the 64 following them.
+    inline uint64_t peek64() const
     {
         uint64_t v;
         memcpy(&v, base + (pos >> 3), 8);
-        v = __builtin_bswap64(v);
-        return (uint32_t)((v << (pos & 7)) >> 32);
+        return __builtin_bswap64(v) << (pos & 7);
     }
+    inline uint32_t peek32() const { return (uint32_t)(peek64() >> 32); }
     inline uint32_t get(int n)
     {
         if (!n)

@@ -5,6 +5,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zevo {
 
 namespace {
@@ -220,21 +224,31 @@ void readScaleFactorsMpeg2(
     }
 }
 
-inline uint32_t decodeCode(const MpegTables& t, int table, MpegBits& bits)
+// The decoding table entry of the code word at the top of `v` (MSB first).
+inline uint32_t lookUpCode(const uint32_t* lut, int first, uint64_t v)
 {
-    const uint32_t* lut = t.huff + t.huffOffset[table];
-    const int first = t.firstBits[table];
-    const uint32_t v = bits.peek32();
-    uint32_t e = lut[v >> (32 - first)];
+    uint32_t e = lut[v >> (64 - first)];
     if (e & kMpegHuffLink) {
         const int deeper = (int)((e >> 24) & 0x7F);
-        e = lut[(e & 0xFFFFFF) + ((v << first) >> (32 - deeper))];
+        e = lut[(e & 0xFFFFFF) + ((v << first) >> (64 - deeper))];
     }
-    bits.pos += (e >> 8) & 0xFF;
-    return e & 0xFF;
+    return e;
+}
+
+// A value with the sign bit at the top of `v`, which only a value other than 0 has; without branching, since
+// signs are as good as random.
+inline int signedValue(int value, uint64_t& v, uint32_t& used)
+{
+    const uint32_t nonzero = value != 0;
+    const int negative = (int)(v >> 63) & (int)nonzero;
+    v <<= nonzero;
+    used += nonzero;
+    return (value ^ -negative) + negative;
 }
 
 // Huffman-decodes one granule and channel into quantised values; returns the count of decoded lines or -1.
+// Each pair or quadruple is read from one 57-bit look-ahead: at most 19 code bits, two 13-bit escapes and two
+// signs.
 int decodeHuffman(const MpegTables& t, MpegBits& bits, const Granule& gr, uint32_t end, int* is)
 {
     const int bigEnd = gr.bigValues * 2;
@@ -255,17 +269,27 @@ int decodeHuffman(const MpegTables& t, MpegBits& bits, const Granule& gr, uint32
         if (!src.codes)
             return -1;
         const int linbits = src.linbits;
+        const uint32_t* lut = t.huff + t.huffOffset[table];
+        const int first = t.firstBits[table];
         for (; i < regionEnd; i += 2) {
-            const uint32_t xy = decodeCode(t, table, bits);
-            int x = (int)(xy >> 4), y = (int)(xy & 15);
-            if (x == 15 && linbits)
-                x += (int)bits.get(linbits);
-            if (x && bits.get(1))
-                x = -x;
-            if (y == 15 && linbits)
-                y += (int)bits.get(linbits);
-            if (y && bits.get(1))
-                y = -y;
+            uint64_t v = bits.peek64();
+            const uint32_t e = lookUpCode(lut, first, v);
+            uint32_t used = (e >> 8) & 0xFF;
+            v <<= used;
+            int x = (int)((e >> 4) & 15), y = (int)(e & 15);
+            if (x == 15 && linbits) {
+                x += (int)(v >> (64 - linbits));
+                v <<= linbits;
+                used += (uint32_t)linbits;
+            }
+            x = signedValue(x, v, used);
+            if (y == 15 && linbits) {
+                y += (int)(v >> (64 - linbits));
+                v <<= linbits;
+                used += (uint32_t)linbits;
+            }
+            y = signedValue(y, v, used);
+            bits.pos += used;
             is[i] = x;
             is[i + 1] = y;
             if (bits.pos > end)
@@ -274,13 +298,17 @@ int decodeHuffman(const MpegTables& t, MpegBits& bits, const Granule& gr, uint32
     }
     // Count1 region: quadruples until the part's bits are used; a quadruple crossing the end is dropped.
     const int table = 32 + gr.count1Table;
+    const uint32_t* lut = t.huff + t.huffOffset[table];
+    const int first = t.firstBits[table];
     while (i + 4 <= 576 && bits.pos < end) {
-        const uint32_t q = decodeCode(t, table, bits);
+        uint64_t v = bits.peek64();
+        const uint32_t e = lookUpCode(lut, first, v);
+        uint32_t used = (e >> 8) & 0xFF;
+        v <<= used;
         int vals[4];
-        for (int k = 0; k < 4; ++k) {
-            const int bit = (int)((q >> (3 - k)) & 1);
-            vals[k] = bit && bits.get(1) ? -1 : bit;
-        }
+        for (int k = 0; k < 4; ++k)
+            vals[k] = signedValue((int)((e >> (3 - k)) & 1), v, used);
+        bits.pos += used;
         if (bits.pos > end)
             break;
         is[i] = vals[0];
@@ -300,11 +328,38 @@ inline float gainOf(const MpegTables& t, int q)
     return t.gain[q < 0 ? 0 : q > 639 ? 639 : q];
 }
 
+// |v|^(4/3) g with the sign of v, set by flipping the sign bit: signs are as good as random, a branch on them
+// costs more than the rest.
 inline float dequant(const MpegTables& t, int v, float g)
 {
     const int sign = v >> 31;
     const float r = t.pow43[(v ^ sign) - sign] * g;
-    return sign ? -r : r;
+    uint32_t bits;
+    memcpy(&bits, &r, sizeof(bits));
+    bits ^= (uint32_t)sign & 0x80000000u;
+    float signed_;
+    memcpy(&signed_, &bits, sizeof(signed_));
+    return signed_;
+}
+
+// Dequantises n lines of one gain, four at a time where it can (the same product and sign flip per line).
+inline void dequantRun(const MpegTables& t, const int* is, float* xr, int n, float g)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 gain = _mm_set1_ps(g);
+    for (; k + 4 <= n; k += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(is + k));
+        const __m128i sign = _mm_srai_epi32(v, 31);
+        alignas(16) int magnitude[4];
+        _mm_store_si128((__m128i*)magnitude, _mm_sub_epi32(_mm_xor_si128(v, sign), sign));
+        const __m128 p = _mm_setr_ps(t.pow43[magnitude[0]], t.pow43[magnitude[1]], t.pow43[magnitude[2]],
+            t.pow43[magnitude[3]]);
+        _mm_storeu_ps(xr + k, _mm_xor_ps(_mm_mul_ps(p, gain), _mm_castsi128_ps(_mm_slli_epi32(sign, 31))));
+    }
+#endif
+    for (; k < n; ++k)
+        xr[k] = dequant(t, is[k], g);
 }
 
 // Requantises one channel; short-block values stay in band-window order.
@@ -321,8 +376,10 @@ void requantise(const MpegTables& t, const MPEGFrameHeader& h, const Granule& gr
             const int stop = bands.longs[sfb + 1] < longEnd ? bands.longs[sfb + 1] : longEnd;
             const float g = gainOf(t, base - shift * (sf.l[sfb] + (preflag ? kMpegPretab[sfb] : 0)));
             const int filled = stop < count ? stop : count;
-            for (; line < filled; ++line)
-                xr[line] = dequant(t, is[line], g);
+            if (line < filled) {
+                dequantRun(t, is + line, xr + line, filled - line, g);
+                line = filled;
+            }
             for (; line < stop; ++line)
                 xr[line] = 0.0f;
         }
@@ -336,8 +393,12 @@ void requantise(const MpegTables& t, const MPEGFrameHeader& h, const Granule& gr
         const int width = bands.shorts[sfb + 1] - bands.shorts[sfb];
         for (int w = 0; w < 3; ++w) {
             const float g = gainOf(t, base - 8 * gr.subblockGain[w] - shift * sf.s[sfb][w]);
-            for (int k = 0; k < width && line < 576; ++k, ++line)
-                xr[line] = line < count ? dequant(t, is[line], g) : 0.0f;
+            const int n = width < 576 - line ? width : 576 - line;
+            const int filled = count - line < 0 ? 0 : count - line < n ? count - line : n;
+            dequantRun(t, is + line, xr + line, filled, g);
+            for (int k = filled; k < n; ++k)
+                xr[line + k] = 0.0f;
+            line += n;
         }
     }
 }
@@ -355,7 +416,9 @@ void midSide(float* l, float* r, int from, int to)
 void intensityBand(const MpegTables& t, const MPEGFrameHeader& h, const Granule& right, float* l, float* r,
     int from, int to, int position, int illegal, bool ms)
 {
-    if (position == illegal) {
+    // MPEG-1 positions come from scale factors of up to 4 bits: 7 to 15 all mean "no intensity". MPEG-2
+    // positions never pass their band's illegal value.
+    if (position >= illegal) {
         if (ms)
             midSide(l, r, from, to);
         return;
@@ -467,6 +530,20 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
     // Butterflies at the boundaries below and above every subband that holds values.
     const int limit = gr.windowSwitching && gr.blockType == 2 ? 1 : subbands;
     for (int sb = 1; sb <= limit && sb < 32; ++sb) {
+#if defined(__SSE2__)
+        // Four butterflies at a time: lines below the boundary are taken in reverse.
+        float* boundary = xr + 18 * sb;
+        for (int i = 0; i < 8; i += 4) {
+            __m128 a = _mm_loadu_ps(boundary - 4 - i);
+            a = _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3));
+            const __m128 b = _mm_loadu_ps(boundary + i);
+            const __m128 cs = _mm_loadu_ps(t.aliasCs + i), ca = _mm_loadu_ps(t.aliasCa + i);
+            __m128 lo = _mm_sub_ps(_mm_mul_ps(a, cs), _mm_mul_ps(b, ca));
+            lo = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 1, 2, 3));
+            _mm_storeu_ps(boundary - 4 - i, lo);
+            _mm_storeu_ps(boundary + i, _mm_add_ps(_mm_mul_ps(b, cs), _mm_mul_ps(a, ca)));
+        }
+#else
         float* lo = xr + 18 * sb - 1;
         float* hi = xr + 18 * sb;
         for (int i = 0; i < 8; ++i) {
@@ -474,6 +551,7 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
             lo[-i] = a * t.aliasCs[i] - b * t.aliasCa[i];
             hi[i] = b * t.aliasCs[i] + a * t.aliasCa[i];
         }
+#endif
     }
 }
 
@@ -481,7 +559,25 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
 // -y[n - 27] above.
 void imdctLong(const MpegTables& t, const float* in, const float* window, float* overlap, float* out)
 {
-    float y[18];
+    alignas(16) float y[20];
+#if defined(__SSE2__)
+    // y[m] summed over k in order, four values of m at a time (the rows of dct4 are padded to 20).
+    __m128 y0 = _mm_setzero_ps(), y1 = y0, y2 = y0, y3 = y0, y4 = y0;
+    for (int k = 0; k < 18; ++k) {
+        const __m128 v = _mm_set1_ps(in[k]);
+        const float* c = t.dct4[k];
+        y0 = _mm_add_ps(y0, _mm_mul_ps(v, _mm_load_ps(c)));
+        y1 = _mm_add_ps(y1, _mm_mul_ps(v, _mm_load_ps(c + 4)));
+        y2 = _mm_add_ps(y2, _mm_mul_ps(v, _mm_load_ps(c + 8)));
+        y3 = _mm_add_ps(y3, _mm_mul_ps(v, _mm_load_ps(c + 12)));
+        y4 = _mm_add_ps(y4, _mm_mul_ps(v, _mm_load_ps(c + 16)));
+    }
+    _mm_store_ps(y, y0);
+    _mm_store_ps(y + 4, y1);
+    _mm_store_ps(y + 8, y2);
+    _mm_store_ps(y + 12, y3);
+    _mm_store_ps(y + 16, y4);
+#else
     for (int m = 0; m < 18; ++m)
         y[m] = 0.0f;
     for (int k = 0; k < 18; ++k) {
@@ -490,12 +586,36 @@ void imdctLong(const MpegTables& t, const float* in, const float* window, float*
         for (int m = 0; m < 18; ++m)
             y[m] += v * c[m];
     }
+#endif
+#if defined(__SSE2__)
+    // The same products and sums as below, four at a time: every output before the overlap it reads is replaced.
+    const __m128 negative = _mm_castsi128_ps(_mm_set1_epi32((int)0x80000000u));
+    auto reversed = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
+    for (int q = 0; q < 8; q += 4) {
+        const __m128 a = _mm_mul_ps(_mm_loadu_ps(y + 9 + q), _mm_loadu_ps(window + q));
+        _mm_storeu_ps(out + q, _mm_add_ps(a, _mm_loadu_ps(overlap + q)));
+        const __m128 b = _mm_mul_ps(_mm_xor_ps(reversed(_mm_loadu_ps(y + 14 - q)), negative),
+            _mm_loadu_ps(window + 9 + q));
+        _mm_storeu_ps(out + 9 + q, _mm_add_ps(b, _mm_loadu_ps(overlap + 9 + q)));
+    }
+    out[8] = y[17] * window[8] + overlap[8];
+    out[17] = -y[9] * window[17] + overlap[17];
+    for (int q = 0; q < 8; q += 4) {
+        _mm_storeu_ps(overlap + q,
+            _mm_mul_ps(_mm_xor_ps(reversed(_mm_loadu_ps(y + 5 - q)), negative), _mm_loadu_ps(window + 18 + q)));
+        _mm_storeu_ps(overlap + 9 + q,
+            _mm_mul_ps(_mm_xor_ps(_mm_loadu_ps(y + q), negative), _mm_loadu_ps(window + 27 + q)));
+    }
+    overlap[8] = -y[0] * window[26];
+    overlap[17] = -y[8] * window[35];
+#else
     for (int n = 0; n < 9; ++n) {
         out[n] = y[n + 9] * window[n] + overlap[n];
         out[n + 9] = -y[17 - n] * window[n + 9] + overlap[n + 9];
         overlap[n] = -y[8 - n] * window[n + 18];
         overlap[n + 9] = -y[n] * window[n + 27];
     }
+#endif
 }
 
 void imdctShort(const MpegTables& t, const float* in, float* overlap, float* out)
@@ -521,29 +641,48 @@ void imdctShort(const MpegTables& t, const float* in, float* overlap, float* out
     }
 }
 
+// The hybrid filterbank of one channel into the synthesis rows sbs[n][sb], four subbands at a time.
 void hybrid(
     const MpegTables& t, const Granule& gr, const float* xr, float* overlap, int subbands, float (*sbs)[32])
 {
-    for (int sb = 0; sb < 32; ++sb) {
-        float out[18];
-        float* ov = overlap + 18 * sb;
-        if (sb >= subbands) {
-            for (int n = 0; n < 18; ++n) {
-                out[n] = ov[n];
-                ov[n] = 0.0f;
+    for (int sb0 = 0; sb0 < 32; sb0 += 4) {
+        alignas(16) float block[4][20];
+        for (int j = 0; j < 4; ++j) {
+            const int sb = sb0 + j;
+            float* out = block[j];
+            float* ov = overlap + 18 * sb;
+            if (sb >= subbands) {
+                for (int n = 0; n < 18; ++n) {
+                    out[n] = ov[n];
+                    ov[n] = 0.0f;
+                }
+            } else {
+                const int type = gr.windowSwitching ? (gr.mixed && sb < 2 ? 0 : gr.blockType) : 0;
+                if (type == 2)
+                    imdctShort(t, xr + 18 * sb, ov, out);
+                else
+                    imdctLong(t, xr + 18 * sb, t.imdctWindow[type], ov, out);
             }
-        } else {
-            const int type = gr.windowSwitching ? (gr.mixed && sb < 2 ? 0 : gr.blockType) : 0;
-            if (type == 2)
-                imdctShort(t, xr + 18 * sb, ov, out);
-            else
-                imdctLong(t, xr + 18 * sb, t.imdctWindow[type], ov, out);
+            if (sb & 1)
+                for (int n = 1; n < 18; n += 2)
+                    out[n] = -out[n];
         }
-        if (sb & 1)
-            for (int n = 1; n < 18; n += 2)
-                out[n] = -out[n];
+#if defined(__SSE2__)
+        for (int n = 0; n < 16; n += 4) {
+            __m128 r0 = _mm_load_ps(block[0] + n), r1 = _mm_load_ps(block[1] + n), r2 = _mm_load_ps(block[2] + n),
+                   r3 = _mm_load_ps(block[3] + n);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_store_ps(sbs[n] + sb0, r0);
+            _mm_store_ps(sbs[n + 1] + sb0, r1);
+            _mm_store_ps(sbs[n + 2] + sb0, r2);
+            _mm_store_ps(sbs[n + 3] + sb0, r3);
+        }
+        for (int n = 16; n < 18; ++n)
+#else
         for (int n = 0; n < 18; ++n)
-            sbs[n][sb] = out[n];
+#endif
+            for (int j = 0; j < 4; ++j)
+                sbs[n][sb0 + j] = block[j][n];
     }
 }
 
@@ -590,7 +729,7 @@ ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, un
         silent = have < mdb;
         memcpy(data - have, prev + MPEG_RESERVOIR_FRONT + state->mainDataBytes - have, (size_t)have);
         start = (uint32_t)(MPEG_RESERVOIR_FRONT - mdb) * 8;
-        valid += mdb;
+        valid += have;
     } else {
         // The first frame after a reset whose main data began in frames never seen: its spectrum is unknown,
         // so it yields silence (and its samples) rather than an error.

@@ -59,11 +59,11 @@ enum
 };
 
 /// Everything computed at start-up.
-struct MpegTables
+struct alignas(16) MpegTables
 {
     // Synthesis.
     float cos64[16], cos32[8], cos16[4], cos8[2], cos4[1];
-    float window[512];
+    alignas(16) float window[512];
     // Layer II.
     float l2mul[27][64];
     uint8_t group3[27][3], group5[125][3], group9[729][3];
@@ -72,7 +72,9 @@ struct MpegTables
     float gain[640]; ///< 2^(q / 4) for q = -576..63 at index q + 576.
     float aliasCs[8], aliasCa[8];
     float imdctWindow[4][36];
-    float dct4[18][18]; ///< cos(pi / 72 (2m + 1)(2k + 1)): the 18-point DCT-IV inside the 36-point IMDCT.
+    /// cos(pi / 72 (2m + 1)(2k + 1)): the 18-point DCT-IV inside the 36-point IMDCT (rows padded with zeros to
+    /// 20 for four-wide loads).
+    alignas(16) float dct4[18][20];
     float imdct12[6][12];
     float isRatio[7][2]; ///< MPEG-1 intensity: left and right factors of position 0..6.
     float isLsf[2][32][2]; ///< MPEG-2 intensity: by compression bit 0 and position.

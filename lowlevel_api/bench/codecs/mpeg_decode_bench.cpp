@@ -1,6 +1,6 @@
 // MPEG decoding speed, one thread, 16-bit output: the engine's frame decoder against libmpg123 on the same
-// files (10 s of 44.1 kHz stereo made by lame at 128 kbit/s and by twolame at 256 kbit/s). Items are sample
-// frames; the goal is at least 0.8 times libmpg123's rate.
+// files (10 s made by lame and twolame from PCM the benchmark writes): layer III at 44.1 and 22.05 kHz in
+// stereo and mono, and layer II. Items are sample frames; the goal is at least 0.8 times libmpg123's rate.
 #include "zevo_mpeg_decoder.h"
 #include "zevo_mpeg_tables.h"
 #include "zevo_mpeg_test_support.h"
@@ -20,19 +20,36 @@ using namespace Zevo;
 
 namespace {
 
-std::vector<unsigned char> encoded(const char* tool, const char* options)
+struct BenchFile
 {
-    const std::string base = std::string("/tmp/zevo_mpeg_bench_") + tool + "_" + std::to_string(getpid());
+    const char* tool;
+    const char* options;
+    unsigned int rate;
+    unsigned int channels;
+};
+
+// Argument i of the benchmarks is file i.
+const BenchFile kFiles[] = {
+    { "lame", "-b 128 -m j", 44100, 2 },
+    { "twolame", "-b 256 -m s", 44100, 2 },
+    { "lame", "-b 64 -m m", 44100, 1 },
+    { "lame", "-b 64 -m j", 22050, 2 },
+    { "lame", "-b 32 -m m", 22050, 1 },
+};
+
+std::vector<unsigned char> encoded(const BenchFile& f)
+{
+    const std::string base = std::string("/tmp/zevo_mpeg_bench_") + f.tool + "_" + std::to_string(getpid());
     const std::string wav = base + ".wav", out = base + ".mpg";
     std::vector<unsigned char> bytes;
-    if (ZevoTest::writePcmWav(wav, ZevoTest::mpegTestSignal(441000, 2, 44100, 3), 2, 44100)
-        && ZevoTest::encodeMpeg(tool, options, wav, out)) {
-        if (FILE* f = std::fopen(out.c_str(), "rb")) {
+    if (ZevoTest::writePcmWav(wav, ZevoTest::mpegTestSignal(f.rate * 10, f.channels, f.rate, 3), f.channels, f.rate)
+        && ZevoTest::encodeMpeg(f.tool, f.options, wav, out)) {
+        if (FILE* file = std::fopen(out.c_str(), "rb")) {
             unsigned char buffer[65536];
             size_t got;
-            while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
                 bytes.insert(bytes.end(), buffer, buffer + got);
-            std::fclose(f);
+            std::fclose(file);
         }
     }
     std::remove(wav.c_str());
@@ -42,9 +59,13 @@ std::vector<unsigned char> encoded(const char* tool, const char* options)
 
 const std::vector<unsigned char>& file(int which)
 {
-    static const std::vector<unsigned char> mp3 = encoded("lame", "-b 128 -m j");
-    static const std::vector<unsigned char> mp2 = encoded("twolame", "-b 256 -m s");
-    return which ? mp2 : mp3;
+    static std::vector<unsigned char> files[sizeof(kFiles) / sizeof(kFiles[0])];
+    static bool made[sizeof(kFiles) / sizeof(kFiles[0])] = {};
+    if (!made[which]) {
+        files[which] = encoded(kFiles[which]);
+        made[which] = true;
+    }
+    return files[which];
 }
 
 void BM_EngineDecoder(benchmark::State& state)
@@ -56,8 +77,9 @@ void BM_EngineDecoder(benchmark::State& state)
     }
     mpegBuildTables();
     std::unique_ptr<MPEGDecoderState> decoder(new MPEGDecoderState);
+    const int channels = (int)kFiles[state.range(0)].channels;
     std::vector<short> pcm(1152 * 2);
-    const MPEGDecodeContext context { false, 2, 0 };
+    const MPEGDecodeContext context { false, channels, 0 };
     size_t frames = 0;
     for (auto _ : state) {
         mpegResetState(decoder.get());
@@ -70,7 +92,7 @@ void BM_EngineDecoder(benchmark::State& state)
                 continue;
             }
             unsigned int samples = 0;
-            mpegDecodeFrame(decoder.get(), context, &bytes[at + 4], pcm.data(), 2, &samples);
+            mpegDecodeFrame(decoder.get(), context, &bytes[at + 4], pcm.data(), channels, &samples);
             frames += samples;
             at += 4 + (size_t)size;
         }
@@ -92,7 +114,8 @@ void BM_Libmpg123(benchmark::State& state)
         mpg123_handle* handle = mpg123_new(nullptr, nullptr);
         mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
         mpg123_format_none(handle);
-        mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        const BenchFile& f = kFiles[state.range(0)];
+        mpg123_format(handle, (long)f.rate, f.channels == 2 ? MPG123_STEREO : MPG123_MONO, MPG123_ENC_SIGNED_16);
         mpg123_open_feed(handle);
         mpg123_feed(handle, bytes.data(), bytes.size());
         for (;;) {
@@ -104,7 +127,7 @@ void BM_Libmpg123(benchmark::State& state)
                 continue;
             if (r != MPG123_OK)
                 break;
-            frames += got / 4;
+            frames += got / (2 * kFiles[state.range(0)].channels);
             benchmark::DoNotOptimize(data);
         }
         mpg123_delete(handle);
@@ -114,6 +137,7 @@ void BM_Libmpg123(benchmark::State& state)
 
 } // namespace
 
-// Argument 0: the 128 kbit/s MP3; 1: the 256 kbit/s MP2.
-BENCHMARK(BM_EngineDecoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libmpg123)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments: 0 the 44.1 kHz joint-stereo MP3 at 128 kbit/s, 1 the 44.1 kHz MP2 at 256 kbit/s, 2 the 44.1 kHz
+// mono MP3, 3 the 22.05 kHz joint-stereo MP3, 4 the 22.05 kHz mono MP3.
+BENCHMARK(BM_EngineDecoder)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libmpg123)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

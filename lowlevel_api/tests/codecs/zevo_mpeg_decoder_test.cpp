@@ -1,5 +1,6 @@
 // The MPEG frame decoder alone: its code tables, header checks, PCM conversion, and frames of files made by
 // lame and twolame decoded frame for frame against libmpg123.
+#include "zevo.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_decoder.h"
 #include "zevo_mpeg_tables.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -349,4 +352,143 @@ TEST(MpegDecoder, FramesMatchLibmpg123)
         EXPECT_LT(worst, 1.5) << "worst in frame " << worstFrame;
         EXPECT_GT(frames, 20);
     }
+}
+
+namespace {
+
+/// MSB-first bit writer of the frames the intensity test builds.
+struct BitWriter
+{
+    Bytes bytes;
+    size_t bits = 0;
+    void put(uint32_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            if (bits % 8 == 0)
+                bytes.push_back(0);
+            if ((value >> i) & 1)
+                bytes.back() |= (uint8_t)(0x80 >> (bits % 8));
+            ++bits;
+        }
+    }
+};
+
+/// MPEG-1 layer III frames at 128 kbit/s and 44100 Hz in joint stereo with intensity stereo (and mid/side with
+/// `midSide`), main data in the frame itself. The left channel holds values of -1, 0 and 1 on every line (count1
+/// table B); the right channel holds none, so every band of it is intensity-coded, with the positions of
+/// `positions` (bands 0-10 take 4 bits, bands 11-20 3 bits).
+Bytes intensityFrames(const int (&positions)[21], bool midSide, int frameCount)
+{
+    Bytes out;
+    uint32_t noise = 12345;
+    for (int f = 0; f < frameCount; ++f) {
+        // Left channel spectra of both granules: four lines per count1 quadruple, code word ~value in table B.
+        BitWriter left[2];
+        for (BitWriter& w : left)
+            for (int q = 0; q < 144; ++q) {
+                int values[4];
+                int pattern = 0;
+                for (int& v : values) {
+                    noise = noise * 1664525u + 1013904223u;
+                    v = (int)(noise >> 30) % 3 - 1;
+                    pattern = pattern << 1 | (v != 0);
+                }
+                w.put((uint32_t)(~pattern & 15), 4);
+                for (int v : values)
+                    if (v)
+                        w.put(v < 0 ? 1 : 0, 1);
+            }
+        BitWriter frame;
+        frame.put(0xFFFB90, 24); // MPEG-1 layer III, no CRC, 128 kbit/s, 44100 Hz, no padding
+        frame.put(1, 2); // joint stereo
+        frame.put(midSide ? 3 : 1, 2);
+        frame.put(0, 4);
+        frame.put(0, 9); // main data begin
+        frame.put(0, 3);
+        frame.put(0, 8); // no scale-factor reuse
+        for (int g = 0; g < 2; ++g)
+            for (int ch = 0; ch < 2; ++ch) {
+                frame.put(ch == 0 ? (uint32_t)left[g].bits : 11 * 4 + 10 * 3, 12);
+                frame.put(0, 9); // no big values: everything is count1
+                frame.put(ch == 0 ? 180 : 210, 8);
+                frame.put(ch == 0 ? 0 : 15, 4); // scale-factor lengths 0/0 and 4/3
+                frame.put(0, 1); // long blocks
+                frame.put(0, 15);
+                frame.put(0, 7);
+                frame.put(0, 2); // no preflag, scale-factor scale 0
+                frame.put(1, 1); // count1 table B
+            }
+        EXPECT_EQ(frame.bits, 36u * 8);
+        for (int g = 0; g < 2; ++g) {
+            for (size_t i = 0; i < left[g].bits; ++i)
+                frame.put((left[g].bytes[i / 8] >> (7 - i % 8)) & 1, 1);
+            for (int b = 0; b < 21; ++b)
+                frame.put((uint32_t)positions[b], b < 11 ? 4 : 3);
+        }
+        EXPECT_LE(frame.bytes.size(), 417u);
+        frame.bytes.resize(417, 0);
+        append(out, frame.bytes);
+    }
+    return out;
+}
+
+} // namespace
+
+// MPEG-1 intensity positions 7 to 15 all say "no intensity" in their band: frames using 8, 11 or 15 decode
+// exactly like the same frames with 7, through sounds created from memory and from a file.
+TEST(MpegDecoder, IntensityPositionsSevenToFifteenMeanNoIntensity)
+{
+    System* system = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startNoSoundEngine(&system, 4));
+    TempFolder folder;
+    auto decode = [&](const Bytes& file, bool fromFile) {
+        std::vector<short> pcm;
+        Sound* sound = nullptr;
+        ZEVO_CREATESOUNDEXINFO ex;
+        memset(&ex, 0, sizeof(ex));
+        ex.cbsize = (int)sizeof(ex);
+        ex.length = (unsigned int)file.size();
+        const std::string path = folder.file("intensity.mp3");
+        EXPECT_TRUE(writeFile(path, file));
+        const ZEVO_RESULT r = fromFile
+            ? system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound)
+            : system->createSound((const char*)file.data(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | ZEVO_OPENMEMORY, &ex, &sound);
+        EXPECT_EQ(r, ZEVO_OK);
+        if (sound) {
+            pcm = readAllSamples(sound, 4096);
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+        }
+        return pcm;
+    };
+    // Bands 7 to 10 carry the position under test; the others legal positions, and 7 among the 3-bit ones.
+    auto positions = [](int tested, int (&p)[21]) {
+        const int fixed[21] = { 0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 6, 5, 4, 7, 3, 2, 1, 0, 7, 2 };
+        for (int b = 0; b < 21; ++b)
+            p[b] = b >= 7 && b <= 10 ? tested : fixed[b];
+    };
+    for (bool midSide : { false, true }) {
+        SCOPED_TRACE(midSide ? "intensity and mid/side" : "intensity");
+        int p[21];
+        positions(7, p);
+        const Bytes sevenFrames = intensityFrames(p, midSide, 8);
+        for (bool fromFile : { false, true }) {
+            SCOPED_TRACE(fromFile ? "from a file" : "from memory");
+            const std::vector<short> seven = decode(sevenFrames, fromFile);
+            ASSERT_GE(seven.size(), (size_t)8 * 1152 * 2);
+            int loudest[2] = { 0, 0 };
+            for (size_t i = 0; i < seven.size(); ++i)
+                loudest[i % 2] = std::max(loudest[i % 2], std::abs((int)seven[i]));
+            EXPECT_GT(loudest[0], 100);
+            EXPECT_GT(loudest[1], 100);
+            for (int tested : { 8, 11, 15 }) {
+                SCOPED_TRACE(tested);
+                positions(tested, p);
+                EXPECT_EQ(decode(intensityFrames(p, midSide, 8), fromFile), seven);
+            }
+            // A legal position in those bands is intensity: the frames then decode otherwise.
+            positions(3, p);
+            EXPECT_NE(decode(intensityFrames(p, midSide, 8), fromFile), seven);
+        }
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
 }
