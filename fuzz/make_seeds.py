@@ -629,7 +629,7 @@ def vqz_mpeg_seeds():
     }
 
 
-def sound_file_seeds(sounds):
+def sound_file_seeds(sounds, containers):
     """Files opened by name: the first byte picks the extension (bits 0-3, in the entry's order) and the mode
     (bits 4-5 sample, stream, compressed sample, opened only; bit 6 loop; bit 7 a small decode buffer)."""
     ext = {e: i for i, e in enumerate(['.wav', '.mp3', '.mp2', '.ogg', '.flac', '.aif', '.aiff', '.vqz', '.m3u',
@@ -652,6 +652,8 @@ def sound_file_seeds(sounds):
         'aifc_stream': bytes([ext['.aif'] | stream]) + aiff(b'AIFC', 8, 1, pcm(100, 1, 8), b'sowt'),
         'sox_aiff_six_small': bytes([ext['.aif'] | small]) + sounds['sox_aiff_24_six_stream'][1:],
         'mp3_named_wma': bytes([ext['.wma']]) + sounds['mp3_mpeg2_mono_id3v1'][1:],
+        'vqz_pcm_sample': bytes([ext['.vqz']]) + containers['pcm_sample'][1:],
+        'vqz_mpeg_stream': bytes([ext['.vqz'] | stream]) + containers['mpeg_two_named_loop_sample'][1:],
         'm3u_extended': bytes([ext['.m3u']]) + b'#EXTM3U\n#EXTINF:123,Artist - Song\nsong.mp3\n',
         'm3u_plain': bytes([ext['.m3u']]) + b'first.ogg\r\nsecond.mp3\r\n',
         'wpl': bytes([ext['.wpl']]) + b'<?wpl version="1.0"?><smil><body><seq><media src="a.wma"/></seq></body></smil>',
@@ -689,7 +691,7 @@ def fobj(fmt_code, frames, channels, rate, data, loop=(0, 0), markers=None, flag
 
 
 def bank_cache_seeds():
-    """Cache files of PCM, big-endian PCM and ZADPCM sub-sounds; make_vorbis_seeds adds Vorbis ones."""
+    """Cache files of PCM, big-endian PCM and ZADPCM sub-sounds; the example's builds add their own."""
     return {
         'pcm_mono': fobj(FOBJ_FORMAT_PCM, 300, 1, 44100, pcm(300, 1, 16)),
         'pcm_stereo_loop_markers': fobj(FOBJ_FORMAT_PCM, 200, 2, 48000, pcm(200, 2, 16), (10, 150),
@@ -954,11 +956,7 @@ def vorbis_seeds(build, corpus):
     # The general container target keeps the seeds written above and gains whole Vorbis containers.
     subprocess.run([os.path.join(build, 'tests', 'zevo_make_vorbis_seeds'), packets, containers,
                     os.path.join(corpus, 'vqz5_container')], check=True)
-    # The library's cache files of those builds are seeds of the cache entry.
-    cache = os.path.join(containers, 'cache')
-    for i, name in enumerate(sorted(os.listdir(cache)) if os.path.isdir(cache) else []):
-        shutil.copyfile(os.path.join(cache, name), os.path.join(corpus, 'bank_cache', 'vorbis_%d' % i))
-    shutil.rmtree(cache, ignore_errors=True)
+    shutil.rmtree(os.path.join(containers, 'cache'), ignore_errors=True)
 
 
 def main():
@@ -971,7 +969,6 @@ def main():
     seeds.update(ogg_sound_seeds())
     seeds.update(sox_aiff_seeds())
     write(os.path.join(corpus, 'sound_create'), seeds)
-    write(os.path.join(corpus, 'sound_file'), sound_file_seeds(seeds))
     write(os.path.join(corpus, 'playlist_file'), playlist_file_seeds())
     write(os.path.join(corpus, 'bank_cache'), bank_cache_seeds())
     write(os.path.join(corpus, 'tag_reader'), tag_seeds())
@@ -989,6 +986,7 @@ def main():
     containers = vqz_seeds()
     containers.update(vqz_mpeg_seeds())
     write(os.path.join(corpus, 'vqz5_container'), containers)
+    write(os.path.join(corpus, 'sound_file'), sound_file_seeds(seeds, containers))
     write(os.path.join(corpus, 'command_parser'), command_parser_seeds())
     write(os.path.join(corpus, 'replay_load'), replay_load_seeds())
     write(os.path.join(corpus, 'monitoring_records'), monitoring_seeds())
