@@ -3,6 +3,7 @@
 // data and chunks are reached), written into a container as the build's writer does, and the container opened
 // by the engine and read through.
 #include "bank_cache.h"
+#include "fuzz_temp_folder.h"
 #include "bank_writer_vqz5.h"
 #include "zevo.h"
 
@@ -13,7 +14,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,12 +41,8 @@ Zevo::System* engine()
 /// The cache file of this process, in a folder of its own.
 const std::string& cachePath()
 {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zevo_fuzz_bank_cache_XXXXXX";
-        if (!mkdtemp(folder))
-            stop("no cache folder");
-        return std::string(folder) + "/0000ABCD.fobj";
-    }();
+    static const FuzzTempFolder folder("zevo_fuzz_bank_cache");
+    static const std::string path = folder.file("0000ABCD.fobj");
     return path;
 }
 

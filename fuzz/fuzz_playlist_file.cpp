@@ -1,6 +1,7 @@
 // Plain playlists, which the playlist codec knows by their file's extension alone (lists of names, one a line,
 // with no header to recognise): whatever bytes come are written to a disk file with the extension the first
 // byte chooses (bits 0-1: .m3u, .pls, .asx, .wax) and opened by name; every entry the list gives is read back.
+#include "fuzz_temp_folder.h"
 #include "zevo.h"
 
 #include <stddef.h>
@@ -34,15 +35,10 @@ Zevo::System* engine()
 
 const char* const kExtensions[4] = { ".m3u", ".pls", ".asx", ".wax" };
 
-const std::string& folder()
+const FuzzTempFolder& folder()
 {
-    static const std::string path = [] {
-        char made[] = "/tmp/zevo_fuzz_playlist_file_XXXXXX";
-        if (!mkdtemp(made))
-            stop("no folder for the files");
-        return std::string(made);
-    }();
-    return path;
+    static const FuzzTempFolder made("zevo_fuzz_playlist_file");
+    return made;
 }
 
 } // namespace
@@ -52,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zevo::System* system = engine();
     if (size < 1 || size > 0x40000)
         return 0;
-    const std::string path = folder() + "/list" + kExtensions[data[0] & 3];
+    const std::string path = folder().file(std::string("list") + kExtensions[data[0] & 3]);
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         stop("the file cannot be written");

@@ -2,6 +2,7 @@
 // chooses, and the engine opens it by name through its disk file layer (buffered reads and seeks, the codec
 // guess from the extension), then plays it a little. First byte: bits 0-3 the extension, bits 4-5 sample, stream,
 // compressed sample or sample opened only, bit 6 loop forward, bit 7 a small decode buffer.
+#include "fuzz_temp_folder.h"
 #include "zevo.h"
 
 #include <stddef.h>
@@ -36,15 +37,10 @@ Zevo::System* engine()
 const char* const kExtensions[16] = { ".wav", ".mp3", ".mp2", ".ogg", ".flac", ".aif", ".aiff", ".vqz",
                                       ".m3u", ".pls", ".asx", ".wax", ".wpl", ".wma", ".xyz", "" };
 
-const std::string& folder()
+const FuzzTempFolder& folder()
 {
-    static const std::string path = [] {
-        char made[] = "/tmp/zevo_fuzz_sound_file_XXXXXX";
-        if (!mkdtemp(made))
-            stop("no folder for the files");
-        return std::string(made);
-    }();
-    return path;
+    static const FuzzTempFolder made("zevo_fuzz_sound_file");
+    return made;
 }
 
 } // namespace
@@ -55,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > 0x100000)
         return 0;
     const uint8_t choice = data[0];
-    const std::string path = folder() + "/sound" + kExtensions[choice & 15];
+    const std::string path = folder().file(std::string("sound") + kExtensions[choice & 15]);
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         stop("the file cannot be written");
