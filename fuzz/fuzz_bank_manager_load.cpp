@@ -1,7 +1,8 @@
 // Bank files through a game runtime's own bank loader: whatever bytes come are queued as a memory bank,
 // read, registered, linked and fixed up in the update (without loader threads, so every run is the same),
 // then unloaded, twice. The load must end in the loaded or the error state, and the second round must give
-// back every byte of pool memory it took: what a damaged file leaves behind is a finding as much as a crash.
+// back every byte of pool memory it took once the runtime has settled: what a damaged file leaves behind is a
+// finding as much as a crash.
 #include "manager_bank_support.h"
 #include "zevo_bankmodel.h"
 #include "zevo_globals.h"
@@ -56,6 +57,23 @@ void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size)
         abort();
 }
 
+/// Updates the runtime until its pool stops changing. A bus still sounding when its bank goes is kept until its
+/// head unit falls idle, which takes some mixes: its memory comes back then, not within the unload.
+unsigned int settledPool(Zevo::Manager* m)
+{
+    const int kQuietUpdates = 8;
+    const int kMostUpdates = 512;
+    unsigned int now = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+    for (int quiet = 0, i = 0; quiet < kQuietUpdates && i < kMostUpdates; i++) {
+        if (m->update() != ZEVO_OK)
+            abort();
+        const unsigned int after = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+        quiet = after == now ? quiet + 1 : 0;
+        now = after;
+    }
+    return now;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -64,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The runtime's model repositories keep the capacity the largest bank so far made them grow to, so the
     // first round may end above where it began; a second round of the same bytes must end where the first did.
     loadAndUnload(m, data, size);
-    const unsigned int settled = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+    const unsigned int settled = settledPool(m);
     loadAndUnload(m, data, size);
-    if (Zevo::gGlobals->mMemPool->getCurrentAlloced() != settled)
+    if (settledPool(m) != settled)
         abort();
     return 0;
 }

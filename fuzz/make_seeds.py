@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) and the inputs that once failed
-(fuzz/regressions/<target>/). Every file is made here; run it again after changing it and commit the result.
-The bank files of bank_load are written by the runtime's own writer: this script builds zevo_make_bank_seeds
-in the build folder given as its argument (default build/) and runs it; without that folder they stay as
-they are."""
+(fuzz/regressions/<target>/, beside the inputs fuzzing found, which stay). Every seed is made here from audio
+this script generates, through the standard encoders where a format needs one (sox, flac, oggenc, lame and
+twolame, which scripts/setup.sh installs); run it again after changing it and commit the result.
+The bank files of bank_load and bank_manager_load are written by the runtime's own writer and by the tool's
+command line from the bundled example project with every encoding: this script builds zevo_make_bank_seeds and
+zevosarnel in the build folder given as its argument (default build/) and runs them; without that folder they
+stay as they are."""
 import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -310,7 +314,7 @@ def ogg(channels, frames, comments=()):
         extra = []
         for c in comments:
             extra += ['-c', c]
-        subprocess.run(['oggenc', '-Q', '-q', '0', *extra, '-o', made, source], check=True)
+        subprocess.run(['oggenc', '-Q', '-q', '0', '-s', '2718', *extra, '-o', made, source], check=True)
         with open(made, 'rb') as f:
             return f.read()
 
@@ -323,6 +327,105 @@ def ogg_seeds():
         'six_channels': ogg(6, 800),
         'chained': stereo + ogg(1, 1000, ('ARTIST=Second',)),
         'riff_wrapped': riff([fmt(0x6750, 2, 22050, 16), chunk(b'data', stereo)]),
+    }
+
+
+# Bit rates (kbit/s) by MPEG version group and layer, and sample rates by version (3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5).
+MPEG_BITRATES = {
+    (1, 1): [0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448],
+    (1, 2): [0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384],
+    (1, 3): [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320],
+    (2, 1): [0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256],
+    (2, 2): [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160],
+    (2, 3): [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160],
+}
+MPEG_RATES = {3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000]}
+
+
+def mpeg_frames(data):
+    """The frames of an MPEG audio file (after any ID3v2 tag), as byte strings."""
+    at = 0
+    if data[:3] == b'ID3':
+        at = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9])
+    frames = []
+    while at + 4 <= len(data):
+        b1, b2 = data[at + 1], data[at + 2]
+        version, layer = (b1 >> 3) & 3, 4 - ((b1 >> 1) & 3)
+        if data[at] != 0xFF or (b1 & 0xE0) != 0xE0 or version == 1 or layer == 4 or b2 >> 4 in (0, 15) \
+                or (b2 >> 2) & 3 == 3:
+            break
+        bitrate = MPEG_BITRATES[(1 if version == 3 else 2, layer)][b2 >> 4] * 1000
+        rate = MPEG_RATES[version][(b2 >> 2) & 3]
+        pad = (b2 >> 1) & 1
+        if layer == 1:
+            size = (12 * bitrate // rate + pad) * 4
+        elif layer == 3 and version != 3:
+            size = 72 * bitrate // rate + pad
+        else:
+            size = 144 * bitrate // rate + pad
+        frames.append(data[at:at + size])
+        at += size
+    return frames
+
+
+def sox(wav, suffix, options=()):
+    """A file sox writes from WAV bytes (its type from the suffix, its encoding from the options)."""
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, 'in.wav')
+        made = os.path.join(folder, 'out' + suffix)
+        with open(source, 'wb') as f:
+            f.write(wav)
+        # Without the comment that holds the time of writing, so that the seed stays the same.
+        subprocess.run(['sox', '-V1', source, '--comment', '', *options, made], check=True)
+        with open(made, 'rb') as f:
+            return f.read()
+
+
+def sox_aiff_seeds():
+    """AIFF and AIFF-C files as sox writes them: 8, 16 and 24 bits, mono to six channels."""
+    stereo = riff([fmt(1, 2, 44100, 16), chunk(b'data', pcm(800, 2, 16))])
+    six = riff([fmt(1, 6, 48000, 24), chunk(b'data', pcm(200, 6, 24))])
+    mono8 = riff([fmt(1, 1, 11025, 8), chunk(b'data', pcm(600, 1, 8))])
+    return {
+        'sox_aiff_16_stereo_loop': bytes([SAMPLE | LOOP]) + sox(stereo, '.aiff'),
+        'sox_aiff_24_six_stream': bytes([STREAM]) + sox(six, '.aiff'),
+        'sox_aiff_8_mono_compressed': bytes([COMPRESSED]) + sox(mono8, '.aiff'),
+        'sox_aifc_16_stereo_pingpong': bytes([SAMPLE | PINGPONG]) + sox(stereo, '.aifc'),
+    }
+
+
+def mp3_sound_seeds():
+    """MP3 and MP2 files of every MPEG version for sound creation: with an ID3v2 tag before the frames, an ID3v1
+    tag after them, a Xing header (VBR) or none (-t)."""
+    tag1 = id3v1(b'Seed', 3)
+    tag2 = id3v2(3, [(b'TIT2', b'\0MPEG seed'), (b'TPE1', b'\0Generator')])
+    return {
+        'mp3_mpeg1_cbr_stereo': bytes([SAMPLE]) + mpeg('lame', 44100, 2, ['-t', '-b', '96', '-m', 's'], 3000),
+        'mp3_mpeg1_vbr_xing_id3': bytes([STREAM]) + tag2 + mpeg('lame', 48000, 2, ['-V', '4', '-m', 'j'], 3000)
+        + tag1,
+        'mp3_mpeg1_mono_compressed_loop': bytes([COMPRESSED | LOOP]) + mpeg('lame', 32000, 1, ['-b', '48', '-m', 'm'],
+                                                                             2500),
+        'mp3_mpeg2_mono_id3v1': bytes([SAMPLE | PITCHED]) + mpeg('lame', 22050, 1, ['-t', '-b', '32', '-m', 'm'],
+                                                                 2000) + tag1,
+        'mp3_mpeg2_vbr_xing_stream': bytes([STREAM | SMALL_BUFFER]) + mpeg('lame', 24000, 2, ['-V', '6'], 2000),
+        'mp3_mpeg25_stereo': bytes([SAMPLE]) + mpeg('lame', 11025, 2, ['-t', '-b', '24', '-m', 'j'], 1500),
+        'mp3_mpeg25_8k_id3v2_point': bytes([POINT]) + tag2 + mpeg('lame', 8000, 1, ['-b', '8', '-m', 'm'], 1500),
+        'mp2_mpeg1_stereo': bytes([SAMPLE | LOOP]) + mpeg('twolame', 44100, 2, ['-b', '128', '-m', 's'], 3000),
+        'mp2_mpeg1_joint_id3_stream': bytes([STREAM]) + tag2 + mpeg('twolame', 48000, 2, ['-b', '160', '-m', 'j'],
+                                                                    3000) + tag1,
+        'mp2_mpeg2_mono_crc': bytes([COMPRESSED]) + mpeg('twolame', 16000, 1, ['-b', '32', '-m', 'm', '-p'], 2000),
+    }
+
+
+def ogg_sound_seeds():
+    """Ogg Vorbis files for sound creation: mono, stereo, 5.1 and a chained file."""
+    stereo = ogg(2, 2500, ('ARTIST=First', 'TITLE=Seed'))
+    return {
+        'ogg_mono_sample': bytes([SAMPLE]) + ogg(1, 2000),
+        'ogg_stereo_stream_loop': bytes([STREAM | LOOP | SMALL_BUFFER]) + stereo,
+        'ogg_51_compressed': bytes([COMPRESSED]) + ogg(6, 1200),
+        'ogg_chained_stream': bytes([STREAM]) + stereo + ogg(1, 1500, ('ARTIST=Second',)),
+        'ogg_chained_sample_pitched': bytes([SAMPLE | PITCHED]) + ogg(1, 800) + ogg(2, 900),
     }
 
 
@@ -496,6 +599,110 @@ def vqz_seeds():
     }
 
 
+def mpeg_container_sub(tool, rate, channels, options, frames, layer3):
+    """One MPEG sub-sound's data as the container holds it (layer III frames padded to whole 4-byte words) and its
+    frame count."""
+    data = b''
+    made = mpeg_frames(mpeg(tool, rate, channels, options, frames))
+    for frame in made:
+        data += frame + (b'\0' * (-len(frame) % 4) if layer3 else b'')
+    return data, len(made)
+
+
+def vqz_mpeg_seeds():
+    """Containers of MPEG sub-sounds: one and two sub-sounds, with names and a loop."""
+    stereo, stereo_frames = mpeg_container_sub('lame', 44100, 2, ['-t', '-b', '128', '-m', 's'], 6000, True)
+    mono, mono_frames = mpeg_container_sub('lame', 32000, 1, ['-t', '-b', '64', '-m', 'm'], 4000, True)
+    mp2, mp2_frames = mpeg_container_sub('twolame', 48000, 2, ['-b', '192', '-m', 's'], 5000, False)
+    one = vqz5(11, [(44100, 2, stereo_frames * 1152, stereo, [])])
+    two = vqz5(11, [(44100, 2, stereo_frames * 1152, stereo, [(3, struct.pack('<II', 1152, stereo_frames * 1152 - 1))]),
+                    (32000, 1, mono_frames * 1152, mono, [])], names=[b'music', b'voice'])
+    layer2 = vqz5(11, [(48000, 2, mp2_frames * 1152, mp2, []), (32000, 1, mono_frames * 1152, mono, [])],
+                  names=[b'mp2', b'mp3'])
+    return {
+        'mpeg_one_sub_sound_sample': bytes([0]) + one,
+        'mpeg_one_sub_sound_stream_played': bytes([VQZ_STREAM | VQZ_PLAY]) + one,
+        'mpeg_two_named_loop_sample': bytes([0]) + two,
+        'mpeg_two_named_loop_compressed_played': bytes([VQZ_COMPRESSED | VQZ_PLAY]) + two,
+        'mpeg_two_reversed_stream': bytes([VQZ_STREAM | VQZ_REVERSED]) + two,
+        'mpeg_layer2_and_3_no_names': bytes([VQZ_NO_NAMES]) + layer2,
+    }
+
+
+def sound_file_seeds(sounds, containers):
+    """Files opened by name: the first byte picks the extension (bits 0-3, in the entry's order) and the mode
+    (bits 4-5 sample, stream, compressed sample, opened only; bit 6 loop; bit 7 a small decode buffer)."""
+    ext = {e: i for i, e in enumerate(['.wav', '.mp3', '.mp2', '.ogg', '.flac', '.aif', '.aiff', '.vqz', '.m3u',
+                                       '.pls', '.asx', '.wax', '.wpl', '.wma', '.xyz', ''])}
+    stream, compressed, only, loop, small = 0x10, 0x20, 0x30, 0x40, 0x80
+    wav = riff([fmt(1, 2, 22050, 16), smpl(10, 200), chunk(b'data', pcm(300, 2, 16))])
+    return {
+        'wav_sample': bytes([ext['.wav']]) + wav,
+        'wav_stream_loop_small': bytes([ext['.wav'] | stream | loop | small]) + wav,
+        'wav_named_xyz': bytes([ext['.xyz']]) + wav,
+        'wav_without_extension_only': bytes([ext[''] | only]) + wav,
+        'mp3_stream': bytes([ext['.mp3'] | stream]) + sounds['mp3_mpeg1_vbr_xing_id3'][1:],
+        'mp3_mpeg25_compressed': bytes([ext['.mp3'] | compressed]) + sounds['mp3_mpeg25_stereo'][1:],
+        'mp2_sample_loop': bytes([ext['.mp2'] | loop]) + sounds['mp2_mpeg1_stereo'][1:],
+        'ogg_chained_stream_small': bytes([ext['.ogg'] | stream | small]) + sounds['ogg_chained_stream'][1:],
+        'ogg_51_sample': bytes([ext['.ogg']]) + sounds['ogg_51_compressed'][1:],
+        'flac_stream': bytes([ext['.flac'] | stream]) + flac(600, 2, 16),
+        'flac_sample_small': bytes([ext['.flac'] | small]) + flac(800, 1, 24, ('-b', '256')),
+        'aiff_sample': bytes([ext['.aiff']]) + aiff(b'AIFF', 16, 2, pcm(100, 2, 16)),
+        'aifc_stream': bytes([ext['.aif'] | stream]) + aiff(b'AIFC', 8, 1, pcm(100, 1, 8), b'sowt'),
+        'sox_aiff_six_small': bytes([ext['.aif'] | small]) + sounds['sox_aiff_24_six_stream'][1:],
+        'mp3_named_wma': bytes([ext['.wma']]) + sounds['mp3_mpeg2_mono_id3v1'][1:],
+        'vqz_pcm_sample': bytes([ext['.vqz']]) + containers['pcm_sample'][1:],
+        'vqz_mpeg_stream': bytes([ext['.vqz'] | stream]) + containers['mpeg_two_named_loop_sample'][1:],
+        'm3u_extended': bytes([ext['.m3u']]) + b'#EXTM3U\n#EXTINF:123,Artist - Song\nsong.mp3\n',
+        'm3u_plain': bytes([ext['.m3u']]) + b'first.ogg\r\nsecond.mp3\r\n',
+        'wpl': bytes([ext['.wpl']]) + b'<?wpl version="1.0"?><smil><body><seq><media src="a.wma"/></seq></body></smil>',
+    }
+
+
+def playlist_file_seeds():
+    """Plain lists of names, known by their extension alone (first byte: .m3u, .pls, .asx, .wax)."""
+    return {
+        'm3u_names': bytes([0]) + b'music/first.ogg\nmusic/second.mp3\n\n/abs/third.wav\n',
+        'm3u_crlf_comments': bytes([0]) + b'# a comment\r\nsong one.mp3\r\n# another\r\nsong two.flac\r\n',
+        'pls_names': bytes([1]) + b'a.mp3\nb.mp3\n',
+        'asx_names': bytes([2]) + b'http://example.invalid/stream\nlocal.wma\n',
+        'wax_one_long_name': bytes([3]) + b'x' * 600 + b'.mp3\n',
+        'm3u_no_newline': bytes([0]) + b'only.ogg',
+    }
+
+
+FOBJ_FORMAT_PCM, FOBJ_FORMAT_PCM_BE, FOBJ_FORMAT_ZADPCM = 0, 1, 6
+
+
+def fobj(fmt_code, frames, channels, rate, data, loop=(0, 0), markers=None, flags=0, quality=50):
+    """A cache file of the sample-bank library (version 10): header, encoded data, then the markers chunk (number 1)."""
+    body = data
+    if markers is not None:
+        named = any(name for _, name in markers)
+        size = 260 if named else 4
+        body += struct.pack('<III', 1, size, len(markers))
+        for frame, name in markers:
+            body += struct.pack('<I', frame) + (name.ljust(256, b'\0') if named else b'')
+    total = 64 + len(body)
+    head = b'FOBJ' + struct.pack('<IIIiIIffIIIfIIf', 10, total, 0x12345678, fmt_code, flags, quality, 0.0, 0.0,
+                                  frames, len(data), channels, float(rate), loop[0], loop[1], 0.75)
+    return head + body
+
+
+def bank_cache_seeds():
+    """Cache files of PCM, big-endian PCM and ZADPCM sub-sounds; the example's builds add their own."""
+    return {
+        'pcm_mono': fobj(FOBJ_FORMAT_PCM, 300, 1, 44100, pcm(300, 1, 16)),
+        'pcm_stereo_loop_markers': fobj(FOBJ_FORMAT_PCM, 200, 2, 48000, pcm(200, 2, 16), (10, 150),
+                                        [(5, b'Start'), (120, b'')]),
+        'pcm_big_endian_unnamed_markers': fobj(FOBJ_FORMAT_PCM_BE, 100, 1, 22050, pcm(100, 1, 16), markers=[(7, b'')]),
+        'pcm_six_channels_odd_rate': fobj(FOBJ_FORMAT_PCM, 64, 6, 12345, pcm(64, 6, 16)),
+        'zadpcm_mono_loop': fobj(FOBJ_FORMAT_ZADPCM, 512, 1, 32000, zadpcm_blocks(2, 1), (0, 511)),
+        'zadpcm_stereo': fobj(FOBJ_FORMAT_ZADPCM, 256, 2, 24000, zadpcm_blocks(1, 2), flags=0x10),
+    }
+
+
 def command_parser_seeds():
     """Capture lines of every command the parser builds, and the older forms it maps or ignores; the first
     byte picks the engine version the lines are read for."""
@@ -651,9 +858,11 @@ def liveupdate_packet_seeds():
     }
 
 
-def write(folder, files):
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
+def write(folder, files, keep=False):
+    """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
+    if not keep:
+        shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)
@@ -666,6 +875,73 @@ def bank_seeds(build, folder):
     subprocess.run(['cmake', '--build', build, '-j', '3', '--target', 'zevo_make_bank_seeds'], check=True)
     write(folder, {})
     subprocess.run([os.path.join(build, 'bin', 'zevo_make_bank_seeds'), folder], check=True)
+
+
+# Encodings of the tool's encoding settings, as the bank seeds name them.
+EXAMPLE_ENCODINGS = [('pcm', 0), ('zadpcm', 1), ('xma', 2), ('vorbis', 3), ('at9', 4)]
+
+
+def set_encoding(xml, code):
+    """An encoding setting's object file with its format set to `code`."""
+    value = '<property name="encodingFormat">\n            <value>%d</value>\n        </property>' % code
+    made, count = re.subn(r'<property name="encodingFormat">\s*<value>\d+</value>\s*</property>', value, xml)
+    if count:
+        return made
+    return re.sub(r'(<object class="EncodingSetting"[^>]*>)', lambda m: m.group(1) + '\n        ' + value, xml,
+                  count=1)
+
+
+def example_bank_seeds(build, folders, cache_folder):
+    """Banks of the bundled example project, built by the tool's command line with every encoding set on all of
+    its encoding settings; an encoding the machine cannot build (a platform kit missing) is left out, and so is a
+    bank the same as one of an earlier encoding (a platform that stores the encoding as another). The smallest
+    cache files of each build's sample-bank library are seeds of the cache entry."""
+    seen = set()
+    tool = os.path.join(build, 'bin', 'zevosarnel')
+    example = os.path.join(REPO, 'examples', 'Example')
+    if not os.path.isfile(os.path.join(build, 'build.ninja')) or not os.path.isdir(example):
+        print('example bank seeds kept: no configured build in %s' % build)
+        return
+    subprocess.run(['cmake', '--build', build, '-j', '3', '--target', 'zevosarnel'], check=True)
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
+    for name, code in EXAMPLE_ENCODINGS:
+        with tempfile.TemporaryDirectory() as work:
+            project = os.path.join(work, 'Example')
+            shutil.copytree(example, project)
+            settings = os.path.join(project, 'Metadata', 'EncodingSetting')
+            for entry in os.listdir(settings):
+                path = os.path.join(settings, entry)
+                with open(path, encoding='utf-8') as f:
+                    xml = f.read()
+                with open(path, 'w', encoding='utf-8') as f:
+                    f.write(set_encoding(xml, code))
+            kavro = [e for e in os.listdir(project) if e.endswith('.kavro')][0]
+            done = subprocess.run([tool, '-build', os.path.join(project, kavro)], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=600)
+            banks = []
+            for top, _, files in os.walk(os.path.join(project, 'Build')):
+                banks += [os.path.join(top, e) for e in files if e.endswith('.bank')]
+            if done.returncode != 0 or not banks:
+                print('example banks with %s encoding left out: the build did not complete' % name)
+                continue
+            for path in sorted(banks):
+                seed = 'example_%s_%s' % (name, re.sub(r'[^A-Za-z0-9]+', '_', os.path.basename(path)[:-5]))
+                with open(path, 'rb') as f:
+                    data = f.read()
+                if data in seen:
+                    continue
+                seen.add(data)
+                for folder in folders:
+                    write(folder, {seed: data}, keep=True)
+            cached = []
+            for top, _, files in os.walk(os.path.join(project, '.cache')):
+                cached += [os.path.join(top, e) for e in files if e.endswith('.fobj')]
+            for i, path in enumerate(sorted(cached, key=lambda p: (os.path.getsize(p), p))[:4]):
+                with open(path, 'rb') as f:
+                    data = f.read()
+                if data not in seen:
+                    seen.add(data)
+                    write(cache_folder, {'example_%s_%d' % (name, i): data}, keep=True)
 
 
 def vorbis_seeds(build, corpus):
@@ -689,19 +965,28 @@ def main():
     regressions = os.path.join(ROOT, 'regressions')
     seeds = sound_seeds()
     seeds.update(file_codec_seeds())
+    seeds.update(mp3_sound_seeds())
+    seeds.update(ogg_sound_seeds())
+    seeds.update(sox_aiff_seeds())
     write(os.path.join(corpus, 'sound_create'), seeds)
+    write(os.path.join(corpus, 'playlist_file'), playlist_file_seeds())
+    write(os.path.join(corpus, 'bank_cache'), bank_cache_seeds())
     write(os.path.join(corpus, 'tag_reader'), tag_seeds())
     mpeg_open, mpeg_frame = mpeg_seeds()
     write(os.path.join(corpus, 'mpeg_open'), mpeg_open)
     write(os.path.join(corpus, 'mpeg_frame'), mpeg_frame)
     write(os.path.join(corpus, 'ogg_vorbis'), ogg_seeds())
-    write(os.path.join(regressions, 'sound_create'), sound_regressions())
+    # The inputs fuzzing found are kept beside the ones made here.
+    write(os.path.join(regressions, 'sound_create'), sound_regressions(), keep=True)
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())
     # The project target replaces an event folder's file: object files are its seeds too.
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
-    write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
+    containers = vqz_seeds()
+    containers.update(vqz_mpeg_seeds())
+    write(os.path.join(corpus, 'vqz5_container'), containers)
+    write(os.path.join(corpus, 'sound_file'), sound_file_seeds(seeds, containers))
     write(os.path.join(corpus, 'command_parser'), command_parser_seeds())
     write(os.path.join(corpus, 'replay_load'), replay_load_seeds())
     write(os.path.join(corpus, 'monitoring_records'), monitoring_seeds())
@@ -709,6 +994,9 @@ def main():
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
     # The manager's loader reads the same files.
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))
+    example_bank_seeds(os.path.abspath(build), [os.path.join(corpus, 'bank_load'),
+                                                os.path.join(corpus, 'bank_manager_load')],
+                       os.path.join(corpus, 'bank_cache'))
     vorbis_seeds(os.path.abspath(build), corpus)
     return 0
 

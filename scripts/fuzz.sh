@@ -3,9 +3,12 @@
 # Configures (once) and builds the clang fuzz build in build-fuzz/ (or $ZEVO_FUZZ_BUILD_DIR). New inputs go to
 # $ZEVO_FUZZ_WORK_DIR (default build-fuzz/fuzz-work/TARGET); the kept seeds and past failures in fuzz/ are read
 # only. A finding is written to the work folder's artifacts/ and ends the run with a non-zero status.
-# Targets: sound_create, tag_reader, profile_packets, object_file, schema_models, project_open, vqz5_container,
-# vorbis_packets, vorbis_container, bank_load, bank_manager_load, liveupdate_commands, mpeg_open, mpeg_frame,
-# ogg_vorbis, command_parser, replay_load, monitoring_records, liveupdate_packets.
+# Any single allocation above $ZEVO_FUZZ_MALLOC_LIMIT_MB (default 384 MB, well below the engine's 2 GB sample
+# cap) is a finding: a few KB of input must not size a sample of gigabytes.
+# Targets: sound_create, sound_file, playlist_file, tag_reader, profile_packets, object_file, schema_models,
+# project_open, vqz5_container, vorbis_packets, vorbis_container, bank_cache, bank_load, bank_manager_load,
+# liveupdate_commands, mpeg_open, mpeg_frame, ogg_vorbis, command_parser, replay_load, monitoring_records,
+# liveupdate_packets.
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 TARGET SECONDS [libFuzzer options]" >&2
@@ -35,4 +38,5 @@ export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp}
 exec "$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=25 -rss_limit_mb=2048 \
+    -malloc_limit_mb="${ZEVO_FUZZ_MALLOC_LIMIT_MB:-384}" \
     -artifact_prefix="$WORK/artifacts/" -print_final_stats=1 "$@"

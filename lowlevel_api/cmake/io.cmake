@@ -22,6 +22,7 @@ if(TARGET zevo_lowlevel)
         SOURCES
             ${LOWLEVEL_TESTS}/io/zevo_file_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_sound_create_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_sound_create_damaged_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_update_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_sound_api_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_sound_object_test.cpp
@@ -36,6 +37,8 @@ if(TARGET zevo_lowlevel)
         target_compile_options(zevo_io_tests PRIVATE -fno-rtti)
         target_include_directories(zevo_io_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/codecs)
     endif()
+    # The damaged files that fuzzing found are kept beside the fuzz entries.
+    zevo_test_paths(zevo_io_tests FUZZ_REGRESSIONS ${CMAKE_SOURCE_DIR}/fuzz/regressions)
 endif()
 
 if(TARGET zevo_lowlevel AND EXISTS ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp)

@@ -430,8 +430,11 @@ ZEVO_RESULT Codec::readFileMetadata()
 ZEVO_RESULT Codec::release(bool freeThis)
 {
     if (mDecoder) {
-        if (mDecoder->mFile == mFile)
+        // A decoder on this codec's file must not close it, even when the file was taken from this codec first.
+        if ((mDecoder->mFlags & CODEC_FLAG_PARENT_FILE) || mDecoder->mFile == mFile) {
             mDecoder->mFile = nullptr;
+            mDecoder->filehandle = nullptr;
+        }
         if ((mDecoder->mFlags & CODEC_FLAG_DECODER_READY) && mDecoder->mDescription.releasefromparent) {
             mDecoder->mDescription.releasefromparent(mDecoder, nullptr);
             mDecoder->mFlags &= ~(unsigned int)CODEC_FLAG_DECODER_READY;

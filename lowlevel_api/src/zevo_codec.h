@@ -34,6 +34,8 @@ enum
     CODEC_FLAG_CREATED = 0x1,
     CODEC_FLAG_IN_CONTAINER = 0x2,
     CODEC_FLAG_PREROLL = 0x4,
+    /// A decoder that reads its parent codec's file and never owns it.
+    CODEC_FLAG_PARENT_FILE = 0x8,
     CODEC_FLAG_RAW_BYTES = 0x100,
     CODEC_FLAG_DECODER_READY = 0x200
 };

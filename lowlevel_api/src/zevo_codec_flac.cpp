@@ -14,6 +14,20 @@ namespace {
 
 const unsigned int kMinBufferFrames = 8192;
 const unsigned int kCommentBuffer = 4096;
+/// The largest block a frame can hold, and the bytes of a frame header without its coded number and CRC-8.
+const unsigned long long kLargestBlock = 65535;
+const unsigned long long kFrameHeaderBytes = 4;
+
+/// Most frames `fileBytes` of FLAC can carry: every frame at the densest coding, a block of the largest size in
+/// a header of 6 bytes, one constant subframe per channel (its header byte and one sample, a bit more for a side
+/// channel counted as none) and the CRC-16.
+unsigned long long mostFramesIn(unsigned long long fileBytes, unsigned int channels, unsigned int bitsPerSample,
+                                unsigned int maxBlockSize)
+{
+    const unsigned long long frameBytes = kFrameHeaderBytes + 2 + channels * (8ull + bitsPerSample) / 8 + 2;
+    const unsigned long long block = maxBlockSize >= 16 && maxBlockSize <= kLargestBlock ? maxBlockSize : kLargestBlock;
+    return (fileBytes + frameBytes - 1) / frameBytes * block;
+}
 
 CodecFLAC* flacOf(ZEVO_CODEC_STATE* s) { return static_cast<CodecFLAC*>(static_cast<Codec*>(s)); }
 CodecFLAC* client(void* data) { return static_cast<CodecFLAC*>(data); }
@@ -92,14 +106,17 @@ FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const F
                                              const FLAC__int32* const samples[], void* data)
 {
     CodecFLAC* codec = client(data);
-    if (!codec->mBuffer)
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     const unsigned int channels = frame->header.channels;
     if (channels != (unsigned int)codec->mWaveFormat.channels)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT; // a block that does not match the stream header
     unsigned int count = frame->header.blocksize;
     if (count > codec->mBufferFrames)
         count = codec->mBufferFrames;
+    // Before the buffer is there the blocks are only counted.
+    if (!codec->mBuffer) {
+        codec->mCountedFrames += count;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
     const unsigned int bytes = (unsigned int)codecBytesPerSample(codec->mWaveFormat.format);
     unsigned char* out = codec->mBuffer;
     for (unsigned int i = 0; i < count; i++) {
@@ -138,7 +155,8 @@ void metadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* me
         codec->mWaveFormat.format = format;
         codec->mWaveFormat.channels = (int)info.channels;
         codec->mWaveFormat.frequency = (int)info.sample_rate;
-        codec->mWaveFormat.lengthpcm = info.total_samples ? (unsigned int)info.total_samples : 0xFFFFFFFFu;
+        codec->mDeclaredFrames = info.total_samples;
+        codec->mBitsPerSample = info.bits_per_sample;
         codec->mMaxBlockSize = info.max_blocksize;
     } else if (metadata->type == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
         const FLAC__StreamMetadata_VorbisComment& comments = metadata->data.vorbis_comment;
@@ -203,17 +221,42 @@ ZEVO_RESULT CodecFLAC::openInternal(unsigned int mode)
     mReadPosition = 0;
     mDecodedFrames = 0;
     mMaxBlockSize = 0;
+    mDeclaredFrames = 0;
+    mBitsPerSample = 0;
+    mBufferFrames = 0;
     FLAC__stream_decoder_process_until_end_of_metadata(decoder);
+    int size = 0;
+    ZEVO_CHECK_RESULT(mFile->getSize(&size));
+    // Room for the largest block the stream announces, so that no block loses frames.
+    mBufferFrames = mMaxBlockSize > kMinBufferFrames ? mMaxBlockSize : kMinBufferFrames;
+    // The stream header's total is whatever the file says: never more frames than its bytes can carry, and a
+    // total past the engine's 32-bit lengths (or none) counts as unknown.
+    unsigned long long frames = mDeclaredFrames;
+    if (mWaveFormat.channels > 0
+        && frames > mostFramesIn((unsigned int)size, (unsigned int)mWaveFormat.channels, mBitsPerSample, mMaxBlockSize)) {
+        // A total the bytes cannot carry is wrong: the blocks there are counted instead, and the stream goes back
+        // to its first block.
+        FLAC__uint64 firstBlock = 0;
+        if (!FLAC__stream_decoder_get_decode_position(decoder, &firstBlock))
+            return ZEVO_ERR_FILE_BAD;
+        mCountedFrames = 0;
+        FLAC__stream_decoder_process_until_end_of_stream(decoder);
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "CodecFLAC::openInternal",
+                 "Declared length %llu frames, %llu frames there.\n", frames, mCountedFrames);
+        frames = mCountedFrames;
+        ZEVO_CHECK_RESULT(fileSeek((unsigned int)firstBlock));
+        if (!FLAC__stream_decoder_flush(decoder))
+            return ZEVO_ERR_FILE_BAD;
+    }
+    // Without a stream header the codec gives no length at all and the engine refuses the stream.
+    if (mWaveFormat.channels > 0)
+        mWaveFormat.lengthpcm = frames && frames < 0xFFFFFFFFull ? (unsigned int)frames : 0xFFFFFFFFu;
     if (mWaveFormat.lengthpcm == 0xFFFFFFFFu && !(mode & ZEVO_CREATESTREAM)) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecFLAC::openInternal",
                  "PCM length is unknown, file must be opened as ZEVO_CREATESTREAM.\n");
         return ZEVO_ERR_FILE_BAD;
     }
-    int size = 0;
-    ZEVO_CHECK_RESULT(mFile->getSize(&size));
     mWaveFormat.lengthbytes = (unsigned int)size;
-    // Room for the largest block the stream announces, so that no block loses frames.
-    mBufferFrames = mMaxBlockSize > kMinBufferFrames ? mMaxBlockSize : kMinBufferFrames;
     const size_t channels = mWaveFormat.channels > 0 ? (size_t)mWaveFormat.channels : 0;
     const size_t bytes = (size_t)codecBytesPerSample(mWaveFormat.format);
     mBufferRaw = ZEVO_Memory_Alloc((size_t)mBufferFrames * channels * bytes + 16);

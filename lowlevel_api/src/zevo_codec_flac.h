@@ -28,6 +28,11 @@ public:
     unsigned int mDecodedFrames;
     /// The largest block the stream header announces.
     unsigned int mMaxBlockSize;
+    /// The stream header's total of frames (36 bits; 0 when it is unknown) and its bits per sample.
+    unsigned long long mDeclaredFrames;
+    unsigned int mBitsPerSample;
+    /// Frames of the blocks decoded while there is no buffer yet: the stream's length when its header is wrong.
+    unsigned long long mCountedFrames;
 };
 
 } // namespace Zevo

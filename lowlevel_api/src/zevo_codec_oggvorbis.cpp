@@ -18,6 +18,63 @@ struct OggLink
     unsigned int offset; ///< The link's first page.
     int serial;
     long long samples; ///< Last granule position of the link: its length in sample frames.
+    long long decodable; ///< Frames its packets decode to (-1 when its headers cannot be read).
+};
+
+/// Counts the frames the packets of one link decode to from their block sizes, without decoding them: every
+/// packet after the first adds a quarter of its own block and of the one before.
+struct LinkFrameCounter
+{
+    ogg_stream_state stream;
+    vorbis_info info;
+    vorbis_comment comment;
+    bool open = false;
+    int headers = 0;
+    long previous = 0;
+
+    void start(int serial)
+    {
+        finish();
+        ogg_stream_init(&stream, serial);
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+        open = true;
+        headers = 0;
+        previous = 0;
+    }
+    void add(ogg_page* page, long long* frames)
+    {
+        if (!open || ogg_stream_pagein(&stream, page) != 0)
+            return;
+        ogg_packet packet;
+        int r;
+        while ((r = ogg_stream_packetout(&stream, &packet)) != 0) {
+            if (r < 0 || headers < 0)
+                continue;
+            if (headers < 3) {
+                headers = vorbis_synthesis_headerin(&info, &comment, &packet) == 0 ? headers + 1 : -1;
+                if (headers == 3)
+                    *frames = 0;
+                continue;
+            }
+            const long size = vorbis_packet_blocksize(&info, &packet);
+            if (size <= 0)
+                continue;
+            if (previous)
+                *frames += (previous + size) / 4;
+            previous = size;
+        }
+    }
+    void finish()
+    {
+        if (!open)
+            return;
+        ogg_stream_clear(&stream);
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+        open = false;
+    }
+    ~LinkFrameCounter() { finish(); }
 };
 
 struct OggVorbisDecoder
@@ -151,11 +208,12 @@ bool CodecOggVorbis::readPage(void* pagePtr)
 ZEVO_RESULT CodecOggVorbis::scanLinks()
 {
     // One pass over the pages: every first page starts a link, the last granule position of its stream gives
-    // the link's length.
+    // the link's length, and no more frames than its packets decode to.
     ZEVO_CHECK_RESULT(fileSeek(mDataOffset));
     ogg_sync_reset(&mOgg->sync);
     unsigned long long offset = mDataOffset;
     ogg_page page;
+    LinkFrameCounter counter;
     for (;;) {
         const long r = ogg_sync_pageseek(&mOgg->sync, &page);
         if (r < 0) {
@@ -190,14 +248,26 @@ ZEVO_RESULT CodecOggVorbis::scanLinks()
             link.offset = (unsigned int)offset;
             link.serial = serial;
             link.samples = 0;
+            link.decodable = -1;
+            counter.start(serial);
         }
         if (mOgg->linkCount) {
             OggLink& link = mOgg->links[mOgg->linkCount - 1];
             const long long granule = ogg_page_granulepos(&page);
-            if (serial == link.serial && granule > link.samples)
-                link.samples = granule;
+            if (serial == link.serial) {
+                if (granule > link.samples)
+                    link.samples = granule;
+                counter.add(&page, &link.decodable);
+            }
         }
         offset += (unsigned long long)r;
+    }
+    // A granule position is whatever the page says: a link is no longer than its packets make it, and one whose
+    // headers cannot be read decodes to nothing.
+    for (int i = 0; i < mOgg->linkCount; ++i) {
+        const long long decodable = mOgg->links[i].decodable > 0 ? mOgg->links[i].decodable : 0;
+        if (mOgg->links[i].samples > decodable)
+            mOgg->links[i].samples = decodable;
     }
     ogg_sync_reset(&mOgg->sync);
     return ZEVO_OK;
@@ -383,7 +453,7 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
             debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kOpen, "failed to open as ogg\n");
             return ZEVO_ERR_FORMAT;
         }
-        mWaveFormat.lengthpcm = (unsigned int)total;
+        mWaveFormat.lengthpcm = total < 0xFFFFFFFFull ? (unsigned int)total : 0xFFFFFFFEu;
     } else {
         mWaveFormat.lengthpcm = 0x7FFFFFFFu;
     }

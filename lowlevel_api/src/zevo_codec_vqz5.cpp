@@ -5,6 +5,7 @@
 #include "zevo_memory.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
+#include "zevo_vorbis_setups.h"
 #include "zevo_zadpcm.h"
 
 #include <string.h>
@@ -87,6 +88,26 @@ uint64_t encodedBytes(uint32_t format, uint64_t frames, int channels)
     if (isZadpcm(format))
         return (frames + Zadpcm::kBlockSamples - 1) / Zadpcm::kBlockSamples * Zadpcm::kBlockBytes * (unsigned)channels;
     return frames * (unsigned)channels * 2u;
+}
+
+/// Most PCM frames one byte of MPEG frames can carry: MPEG-2 layer III at 8 kbit/s and 24 kHz, 576 frames in 24
+/// bytes.
+const uint64_t kMpegFramesPerByte = 24;
+/// Bytes of the smallest Vorbis packet in the data area: its 16-bit length alone.
+const uint64_t kVorbisPacketLeastBytes = 2;
+
+/// Whether `bytes` of the format's data can hold `frames` PCM frames: exactly for PCM and ZADPCM, at the densest
+/// coding the format allows for Vorbis packets and MPEG frames.
+bool framesFit(uint32_t format, uint64_t frames, int channels, uint64_t bytes)
+{
+    if (isMpeg(format))
+        return frames <= bytes * kMpegFramesPerByte;
+    if (isVorbis(format)) {
+        // Every packet hands out at most half a long block.
+        const uint64_t perPacket = (uint64_t)packedCodecSetupMaxLongBlock() / 2;
+        return frames <= (bytes / kVorbisPacketLeastBytes) * perPacket;
+    }
+    return encodedBytes(format, frames, channels) <= bytes;
 }
 
 void sizeRule(bool holds, const char* rule)
@@ -575,8 +596,8 @@ ZEVO_RESULT CodecVQZ5::getWaveFormatInternal(int subsound, ZEVO_CODEC_WAVEFORMAT
         next = (uint64_t)Vqz5::unpackSubSoundWord(Vqz5::getLE64(mHeaderChunk + mOffsets[index + 1])).dataOffsetUnits
             * Vqz5::kDataAlign;
     wf->lengthbytes = (unsigned int)(next - own);
-    // The frames must lie inside the sub-sound's data.
-    if (encodedBytes(mHeader.format, wf->lengthpcm, wf->channels) > wf->lengthbytes)
+    // The frames must lie inside the sub-sound's data: a length its bytes cannot hold is no sub-sound.
+    if (!framesFit(mHeader.format, wf->lengthpcm, wf->channels, wf->lengthbytes))
         return ZEVO_ERR_FILE_BAD;
     wf->blocksize = isZadpcm(mHeader.format) ? Zadpcm::kBlockSamples : isMpeg(mHeader.format) ? kMpegBlockSamples : 0;
     if (mNamesChunk)

@@ -22,7 +22,7 @@ ZEVO_RESULT CodecVQZ5::createMpegDecoder(int channels)
     CodecMPEG* mpeg = mpegOf(decoder);
     decoder->mSystem = mSystem;
     decoder->mFile = mFile;
-    decoder->mFlags |= CODEC_FLAG_IN_CONTAINER;
+    decoder->mFlags |= CODEC_FLAG_IN_CONTAINER | CODEC_FLAG_PARENT_FILE;
     decoder->waveformatversion = ZEVO_CODEC_WAVEFORMAT_VERSION;
     decoder->waveformat = &mpeg->mWaveFormat;
     unsigned int memory = 0, block = 0;

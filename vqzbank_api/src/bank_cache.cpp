@@ -132,9 +132,15 @@ bool cacheLoad(const std::string& path, const CacheKey& key, BankEncoded* out)
     const uint64_t dataSize = get32(b, 40);
     if (kHeaderBytes + dataSize > b.size())
         return false;
+    // A damaged file may hold any bits: a rate outside 1 Hz to the range of an int, or no channels, is not a
+    // file this library wrote.
+    const float rate = bitsFloat(get32(b, 48));
+    const int channels = (int)get32(b, 44);
+    if (!(rate >= 1.0f && rate < 2147483648.0f) || channels < 1)
+        return false;
     out->frames = get32(b, 36);
-    out->channels = (int)get32(b, 44);
-    out->rate = bitsFloat(get32(b, 48));
+    out->channels = channels;
+    out->rate = rate;
     out->loopStart = get32(b, 52);
     out->loopEnd = get32(b, 56);
     out->peak = bitsFloat(get32(b, 60));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <functional>
@@ -174,6 +175,52 @@ TEST(BankCacheNames, FileNamesAndFolder)
     EXPECT_EQ(VqzBank::cacheSetDirectory((folder.path() + "/missing/x").c_str(), &made), VQZBANK_RESULT_OS_FILE_ERROR);
     EXPECT_EQ(VQZBank_Init(0, 0, 1, std::string(255, 'a').c_str()), VQZBANK_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(VQZBank_Release(), VQZBANK_RESULT_OK);
+}
+
+TEST(BankCacheFile, DamagedRateOrChannelsAreNotReused)
+{
+    TempFolder folder;
+    const std::string path = folder.file("0000ABCD.fobj");
+    const VqzBank::CacheKey key = { 7, VQZBANK_FORMAT_PCM, 0, 50, 0.0f, 0.0f };
+    VqzBank::BankEncoded sub;
+    sub.channels = 2;
+    sub.rate = 44100.0f;
+    sub.frames = 100;
+    sub.loopEnd = 99;
+    sub.data = patternBytes(100, 2, 2, 3);
+    ASSERT_EQ(VqzBank::cacheStore(path, key, sub), VQZBANK_RESULT_OK);
+    VqzBank::BankEncoded back;
+    ASSERT_TRUE(VqzBank::cacheLoad(path, key, &back));
+    EXPECT_EQ(back.rate, 44100.0f);
+    EXPECT_EQ(back.channels, 2);
+    EXPECT_TRUE(back.data == sub.data);
+    const Bytes stored = readFile(path);
+    // The rate field (offset 48) and the channels (offset 44) of a damaged file.
+    const float nan = std::nanf("");
+    const struct
+    {
+        const char* what;
+        size_t at;
+        float rate;
+        uint32_t channels;
+    } cases[] = {
+        { "a rate past the range of an int", 48, 3e30f, 0 },
+        { "a rate that is not a number", 48, nan, 0 },
+        { "a rate of zero", 48, 0.0f, 0 },
+        { "a negative rate", 48, -44100.0f, 0 },
+        { "no channels", 44, 0.0f, 0 },
+        { "a negative channel count", 44, 0.0f, 0xFFFFFFFEu },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = stored;
+        if (c.at == 48)
+            memcpy(damaged.data() + 48, &c.rate, 4);
+        else
+            memcpy(damaged.data() + 44, &c.channels, 4);
+        ASSERT_TRUE(writeFile(path, damaged));
+        EXPECT_FALSE(VqzBank::cacheLoad(path, key, &back));
+    }
 }
 
 } // namespace

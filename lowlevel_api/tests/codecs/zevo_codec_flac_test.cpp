@@ -261,4 +261,66 @@ TEST_F(FlacCodec, ReadOfPartOfABlockKeepsTheRestForTheNext)
     codec->release(true);
 }
 
+// The stream header's total (36 bits from bit 108 of its body) set to `total`.
+void setDeclaredTotal(Bytes& file, unsigned long long total)
+{
+    file[8 + 13] = (unsigned char)((file[8 + 13] & 0xF0) | ((total >> 32) & 0x0F));
+    for (int i = 0; i < 4; i++)
+        file[8 + 14 + i] = (unsigned char)(total >> (24 - 8 * i));
+}
+
+int poolPeak()
+{
+    int current = 0, peak = 0;
+    EXPECT_EQ(getMemoryStats(&current, &peak, false), ZEVO_OK);
+    return peak;
+}
+
+TEST_F(FlacCodec, TotalsPastTheFramesPresentLoadTheFramesThereFromMemoryAndFile)
+{
+    const Bytes pcm = signal(9000, 2, 2, 11);
+    const Bytes genuine = readFile(encode(pcm, 2, 16, "-b 4096"));
+    // 500 million frames (a gigabyte of samples) in a file of a few KB, and a total past 32 bits that was cut
+    // to 5 frames.
+    for (unsigned long long total : { 500000000ull, (1ull << 33) + 5 }) {
+        SCOPED_TRACE(total);
+        Bytes file = genuine;
+        setDeclaredTotal(file, total);
+        const std::string path = mFolder.file("long.flac");
+        ASSERT_TRUE(writeFile(path, file));
+        for (bool memory : { true, false }) {
+            SCOPED_TRACE(memory ? "from memory" : "from a file");
+            ZEVO_CREATESOUNDEXINFO exinfo = {};
+            exinfo.cbsize = (int)sizeof(exinfo);
+            exinfo.length = (unsigned int)file.size();
+            const int before = poolPeak();
+            Sound* sound = nullptr;
+            ASSERT_EQ(mSystem->createSound(memory ? (const char*)file.data() : path.c_str(),
+                                           ZEVO_CREATESAMPLE | (memory ? ZEVO_OPENMEMORY : 0), &exinfo, &sound),
+                      ZEVO_OK);
+            EXPECT_LT(poolPeak() - before, 16 << 20) << "the sample is sized by the file's bytes";
+            unsigned int length = 0;
+            ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            EXPECT_EQ(length, 9000u);
+            EXPECT_TRUE(sampleBytes(sound) == pcm);
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+        }
+    }
+}
+
+TEST_F(FlacCodec, SilenceOfFarMoreFramesThanBytesLoadsWhole)
+{
+    // Ten seconds of silence code to constant subframes: a few bytes for every block of 4096 frames.
+    const Bytes pcm(441000 * 2 * 2, 0);
+    const std::string path = encode(pcm, 2, 16, "-b 4096 --no-padding");
+    ASSERT_LT(readFile(path).size(), 4000u);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_OK);
+    unsigned int length = 0;
+    ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, 441000u);
+    EXPECT_TRUE(sampleBytes(sound) == pcm);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstdlib>
@@ -40,6 +41,23 @@ std::vector<short> ovRead(const std::string& path, int* channels, long long* tot
     ov_clear(&vf);
     oggVorbisReorder(out.data(), (unsigned int)(out.size() / (size_t)*channels), *channels);
     return out;
+}
+
+// The granule position of the file's last page set to `granule`, with the page's checksum made again.
+void setLastGranule(Bytes& file, long long granule)
+{
+    size_t at = file.size() - 4;
+    while (at > 0 && memcmp(file.data() + at, "OggS", 4) != 0)
+        at--;
+    ASSERT_GT(file.size() - at, 27u);
+    for (int i = 0; i < 8; i++)
+        file[at + 6 + (size_t)i] = (unsigned char)((unsigned long long)granule >> (8 * i));
+    ogg_page page;
+    page.header = file.data() + at;
+    page.header_len = 27 + file[at + 26];
+    page.body = page.header + page.header_len;
+    page.body_len = (long)(file.size() - at) - page.header_len;
+    ogg_page_checksum_set(&page);
 }
 
 class OggVorbisCodec : public ::testing::Test
@@ -209,5 +227,44 @@ TEST_F(OggVorbisCodec, RiffWrappedStreamsAndFilesThatAreNotVorbis)
         const Bytes all = opened.readAll(1024, &last);
         ASSERT_EQ(all.size(), ref.size() * 2);
         EXPECT_EQ(memcmp(all.data(), ref.data(), all.size()), 0);
+    }
+}
+
+TEST_F(OggVorbisCodec, LastGranulePastThePacketsLoadsThePacketsFromMemoryAndFile)
+{
+    int channels = 0;
+    long long total = 0;
+    const std::string genuinePath = encode(2, 30000, "", "genuine.ogg");
+    const std::vector<short> genuine = ovRead(genuinePath, &channels, &total);
+    ASSERT_EQ(total, 30000);
+    // 500 million frames, a gigabyte of samples, on the last page of a file of some KB.
+    Bytes file = readFile(genuinePath);
+    ASSERT_NO_FATAL_FAILURE(setLastGranule(file, 500000000));
+    const std::string path = mFolder.file("long.ogg");
+    ASSERT_TRUE(writeFile(path, file));
+    // Without the true end, the last packet's output is not cut: ov_read gives it whole too.
+    const std::vector<short> ref = ovRead(path, &channels, &total);
+    ASSERT_GE(ref.size(), genuine.size());
+    ASSERT_TRUE(std::equal(genuine.begin(), genuine.end(), ref.begin()));
+    for (bool memory : { true, false }) {
+        SCOPED_TRACE(memory ? "from memory" : "from a file");
+        ZEVO_CREATESOUNDEXINFO exinfo = {};
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.length = (unsigned int)file.size();
+        int current = 0, before = 0, after = 0;
+        ASSERT_EQ(getMemoryStats(&current, &before, false), ZEVO_OK);
+        Sound* sound = nullptr;
+        ASSERT_EQ(mSystem->createSound(memory ? (const char*)file.data() : path.c_str(),
+                                       ZEVO_CREATESAMPLE | (memory ? ZEVO_OPENMEMORY : 0), &exinfo, &sound),
+                  ZEVO_OK);
+        ASSERT_EQ(getMemoryStats(&current, &after, false), ZEVO_OK);
+        EXPECT_LT(after - before, 16 << 20) << "the sample is sized by the file's packets";
+        unsigned int length = 0;
+        ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        EXPECT_EQ(length, ref.size() / 2);
+        const Bytes data = sampleBytes(sound);
+        ASSERT_EQ(data.size(), ref.size() * 2);
+        EXPECT_EQ(memcmp(data.data(), ref.data(), data.size()), 0);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
     }
 }

@@ -283,6 +283,23 @@ Bytes OpenedCodec::readAll(unsigned int chunkFrames, ZEVO_RESULT* last)
     return out;
 }
 
+Bytes sampleBytes(Zevo::Sound* sound)
+{
+    unsigned int length = 0;
+    if (sound->getLength(&length, ZEVO_TIMEUNIT_PCMBYTES) != ZEVO_OK || length == 0)
+        return Bytes();
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    if (sound->lock(0, length, &p1, &p2, &l1, &l2) != ZEVO_OK)
+        return Bytes();
+    Bytes out((const uint8_t*)p1, (const uint8_t*)p1 + l1);
+    if (p2)
+        out.insert(out.end(), (const uint8_t*)p2, (const uint8_t*)p2 + l2);
+    sound->unlock(p1, p2, l1, l2);
+    return out;
+}
+
 std::vector<short> readAllSamples(Zevo::Sound* sound, size_t bufferSamples)
 {
     std::vector<short> out;

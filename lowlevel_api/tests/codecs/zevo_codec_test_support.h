@@ -87,6 +87,9 @@ private:
     Zevo::Codec* mCodec = nullptr;
 };
 
+/// The bytes of a loaded sample's memory, through a lock of its whole length (empty when the lock fails).
+Bytes sampleBytes(Zevo::Sound* sound);
+
 /// Every 16-bit sample `sound` gives, read through a buffer of `bufferSamples` samples until it stops.
 std::vector<short> readAllSamples(Zevo::Sound* sound, size_t bufferSamples);
 
