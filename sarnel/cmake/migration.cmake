@@ -44,6 +44,7 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/SchemaPairProject.h
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/StartOffsetPolicyTest.cpp
+        ${_migration_tests}/UpgradeFrom0107Test.cpp
         ${_migration_tests}/UpgradeFrom0108Test.cpp
         ${_migration_tests}/VersionPolicyTest.cpp
         ${_migration_tests}/migration_fixtures.qrc

@@ -475,9 +475,12 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
     EXPECT_EQ(all.exitCode, 1) << all.out.toStdString();
     EXPECT_TRUE(all.out.contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
         << all.out.toStdString();
-    // The effects bank's twelve files and the ambience's four keep or get their entries; the music
-    // bank encodes nothing once its broken file fails.
-    EXPECT_EQ(cache.entryList(QDir::Files).size(), 12 + 4);
+    // The effects bank's twelve files and the ambience's four keep or get their entries. The music
+    // bank's files are encoded side by side, so its arrangement may be done before the broken theme
+    // stops the bank; the broken file itself never gets one.
+    const int entries = cache.entryList(QDir::Files).size();
+    EXPECT_GE(entries, 12 + 4);
+    EXPECT_LE(entries, 12 + 4 + 1);
 }
 
 TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsListedWhenMissingOrChanged)

@@ -358,7 +358,7 @@ TEST_F(WorkspaceDataSetTest, AProjectOfAShippedOlderVersionMigratesAndOpensAndOt
     boxes.enabled = false;
     {
         SCOPED_TRACE("a version no schema ships for");
-        ASSERT_NO_FATAL_FAILURE(rewrite(current, "Sarnel.01.07.00"));
+        ASSERT_NO_FATAL_FAILURE(rewrite(current, "Sarnel.01.05.00"));
         const QMap<QString, QByteArray> before = folderContents(folder.path());
         QuestionAnswer answer(QStringLiteral("could not be loaded"), QMessageBox::Ok);
         {
@@ -371,7 +371,7 @@ TEST_F(WorkspaceDataSetTest, AProjectOfAShippedOlderVersionMigratesAndOpensAndOt
     }
     {
         SCOPED_TRACE("01.08.00");
-        ASSERT_NO_FATAL_FAILURE(rewrite("Sarnel.01.07.00", "Sarnel.01.08.00"));
+        ASSERT_NO_FATAL_FAILURE(rewrite("Sarnel.01.05.00", "Sarnel.01.08.00"));
         // The files of the project (opening makes the folders of its content).
         const auto filesOutsideStaging = [&] {
             QStringList files;

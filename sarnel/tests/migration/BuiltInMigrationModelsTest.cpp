@@ -129,7 +129,8 @@ TEST(BuiltInMigrationModels, FiltersAndConfigurationsAsWritten)
 TEST(BuiltInMigrationModels, EveryShippedStepWithoutItsSchemasRefusesBeforeReadingAFile)
 {
     // The schemas that ship; a step between two of them has every part it names.
-    const QSet<QString> shipped = { QStringLiteral("Sarnel.01.08.00"), QStringLiteral("Sarnel.01.09.00") };
+    const QSet<QString> shipped
+        = { QStringLiteral("Sarnel.01.07.00"), QStringLiteral("Sarnel.01.08.00"), QStringLiteral("Sarnel.01.09.00") };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // A file every step would select if it ran: it does not exist, so a step that read it
