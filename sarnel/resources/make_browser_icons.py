@@ -180,3 +180,6 @@ if __name__ == "__main__":
     save("SourceControl", "OthersLockedStatusIcon.png", status(OTHER, None, OTHER_LOCK))
     save("SourceControl", "OthersDeleteStatusIcon.png", status(OTHER, None, OTHER_DELETE))
     save("SourceControl", "OthersCheckedOutStatusIcon.png", status(OTHER, None, OTHER_EDIT))
+    # The pictures of the graphics controls.
+    import icons_controls
+    icons_controls.run()
