@@ -7,7 +7,8 @@ set(_controls_files
     DialGraphicsWidget EditableSimpleLabelGraphicsItem EffectMeters FaderBase FaderHandles MeterChannels
     MeterDelegate MinMaxFaderControl MouseDragTracker NumberBoxGraphicsWidget PropertyAccessorPopupLineEdit
     SimpleButtonGraphicsWidget SimpleLabelGraphicsItem SinglePropertyControlGraphicsWidget StylePainting)
-set(_controls_sources)
+set(_controls_sources ${_controls}/ControlSurfaceRenderer.h)
+
 foreach(_file ${_controls_files})
     list(APPEND _controls_sources ${_controls}/${_file}.cpp ${_controls}/${_file}.h)
 endforeach()

@@ -2,6 +2,7 @@
 
 #include "Editor/EditorContext.h"
 #include "EditorView.h"
+#include "Model/Snapshot.h"
 
 ControlContext::ControlContext()
     : mUpdater(new ControlContextUpdater(this))
@@ -55,7 +56,7 @@ BulkEditModel* ControlContext::bulkEditModel() const
 ManagedObjectSelectionModel* ControlContext::editorSelectionModel() const
 {
     EditorView* view = editorView();
-    return view ? view->selectionModel() : nullptr;
+    return view ? view->editorSelectionModel() : nullptr;
 }
 
 MixerStripPropertyFlipLogic* ControlContext::mixerStripPropertyFlipLogic() const

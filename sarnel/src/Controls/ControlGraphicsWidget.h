@@ -5,7 +5,7 @@
 #include <QGraphicsWidget>
 #include <QList>
 
-class PropertyAccessor;
+#include "PropertyAccessor.h"
 
 // The base of the controls that show and edit model properties: a graphics widget that carries
 // the control context and hands its bulk-edit model and snapshot to the accessors it holds.

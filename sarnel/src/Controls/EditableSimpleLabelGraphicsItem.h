@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-class PropertyAccessor;
-class PropertyAccessorPopupLineEdit;
+#include "PropertyAccessor.h"
+#include "Controls/PropertyAccessorPopupLineEdit.h"
 class QValidator;
 
 // A label that shows one property's value and, on a double click, opens the in-place popup
@@ -27,6 +27,8 @@ public:
     // Passed to the accessor's text conversion when above 0, else 0.
     int formattingArgument = 0;
 
+    // A first press waits for its second within the double-click interval.
+    bool isDoubleClickPending() const { return mDoubleClickFlag; }
     // The popup now open over the label, if any.
     PropertyAccessorPopupLineEdit* editor() const { return mEditor; }
 

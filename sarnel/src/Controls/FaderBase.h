@@ -9,8 +9,8 @@
 #include <QSet>
 
 class DragableFaderHandle;
-class MeterDelegate;
-class PropertyDescriptor;
+#include "Controls/MeterDelegate.h"
+#include "Model/PropertyDescriptor.h"
 
 // The linear fader track that range controls are built on: handles along a track line, a value
 // scale beside it, an optional level meter and an optional bracket marking a range. Values map

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-class PropertyAccessor;
+#include "PropertyAccessor.h"
 class QValidator;
 
 // The in-place editor of a property: shows the value's text, selects the part a user most

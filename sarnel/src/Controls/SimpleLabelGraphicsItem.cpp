@@ -117,15 +117,16 @@ QSizeF SimpleLabelGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& const
 {
     const QFontMetricsF metrics(mFont);
     if (mOrientation == Vertical)
-        return QSizeF(metrics.lineSpacing(), constraint.height());
+        return QSizeF(metrics.height(), constraint.height());
     if (which == Qt::PreferredSize) {
-        const QSizeF text = metrics.size(Qt::TextSingleLine, mShownText);
-        return QSizeF(text.width() + topLeftOffset.x() - bottomRightOffset.x(),
-            text.height() + topLeftOffset.y() - bottomRightOffset.y());
+        // One line high even when empty, so that a label keeps its height as its text changes.
+        const double width = metrics.size(Qt::TextSingleLine, mShownText).width();
+        return QSizeF(width + topLeftOffset.x() - bottomRightOffset.x(),
+            metrics.height() + topLeftOffset.y() - bottomRightOffset.y());
     }
     if (which == Qt::MaximumSize && (sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag))
         return QSizeF(16777215, 16777215);
-    return QSizeF(constraint.width(), metrics.lineSpacing());
+    return QSizeF(constraint.width(), metrics.height());
 }
 
 void SimpleLabelGraphicsItem::resizeEvent(QGraphicsSceneResizeEvent* event)
