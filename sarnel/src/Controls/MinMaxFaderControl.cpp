@@ -197,7 +197,7 @@ void MinMaxFaderControl::placeLabels()
     if (!mMinimumLabel->propertyAccessor() || !mMaximumLabel->propertyAccessor())
         return;
     const QRectF scale = mFader->mapRectToItem(this, mFader->scaleRect());
-    const double y = scale.bottom() - QFontMetricsF(mMinimumLabel->labelFont()).lineSpacing() + 2;
+    const double y = scale.bottom() - QFontMetricsF(mMinimumLabel->labelFont()).height() + 2;
     const double wMin = textWidth(mMinimumLabel);
     const double wMax = textWidth(mMaximumLabel);
     const double xa = mFader->mapToItem(this, mFader->positionOfValue(mMinimumLabel->propertyAccessor()->value().toFloat())).x();

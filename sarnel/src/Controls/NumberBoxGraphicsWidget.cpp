@@ -110,7 +110,8 @@ void NumberBoxGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
 
 void NumberBoxGraphicsWidget::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!propertyAccessor() || !mDragTracker.press(event)) {
+    // A read-only property takes no drag.
+    if (!propertyAccessor() || propertyAccessor()->isReadOnly() || !mDragTracker.press(event)) {
         event->ignore();
         return;
     }

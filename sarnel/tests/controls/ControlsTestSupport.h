@@ -8,6 +8,8 @@
 #include "Model/MixerBus.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/SpatialEffects.h"
+#include "MousePressCounter.h"
+#include "ObjectModelServices.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
 #include "WorkspaceDataSet.h"
@@ -48,6 +50,8 @@ protected:
     void SetUp() override
     {
         registerMigrationServices();
+        // As the application does at start: one gesture's edits merge by its press count.
+        ObjectModelServices::setMousePressCountSource([] { return MousePressCounter::instance()->count(); });
         BuildTestProjectTest::SetUp();
         event = project->addEvent(QString(), QStringLiteral("Engine Loop"));
         ASSERT_NE(event, nullptr);

@@ -138,6 +138,7 @@ TEST_F(MouseDragTrackerTest, DestroyingTheOwnerMidDragShowsTheCursor)
     delete target;
     target = nullptr;
     EXPECT_FALSE(Application::isCursorHidden());
+    release(QPointF(120, 120));
 }
 
 TEST(CurveDragStepperTest, WithoutACurveStepsStayWithinZeroAndOne)
