@@ -37,6 +37,10 @@ if(TARGET sarnel_controls_tests)
     target_include_directories(sarnel_controls_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls)
 endif()
 
-zevo_add_bench(sarnel_controls_bench QT
+# Painting costs of the meters and faders against drawing their cached pictures alone.
+zevo_add_bench(sarnel_controls_bench QT GROUP sarnel_controls_bench
     SOURCES ${SARNEL_BENCH}/controls/ControlPaintingBenchmark.cpp
     LIBS sarnel_controls sarnel_app sarnel_model sarnel_schema_resources)
+if(TARGET sarnel_controls_bench)
+    target_include_directories(sarnel_controls_bench PRIVATE ${SARNEL_TESTS}/app)
+endif()

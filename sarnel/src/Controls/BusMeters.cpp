@@ -79,27 +79,41 @@ void MultichannelMeter::setScale(const CurveStrategyPointer& scale)
 {
     for (MeterChannel& channel : mChannels)
         channel.scale = scale;
+    mFramePicture = QPixmap();
 }
 
 void MultichannelMeter::paint(QPainter& painter, const QRectF& rect)
 {
-    QRectF frame(rect.left() + std::floor((rect.width() - mLayout.totalWidth) / 2), rect.top(), mLayout.totalWidth,
-        rect.height());
-    QPainterPath outline;
-    outline.addRoundedRect(frame, 4.0, 4.0);
-    painter.save();
-    painter.setClipPath(outline, Qt::IntersectClip);
-    painter.setPen(Qt::NoPen);
-    painter.fillRect(frame, Qt::black);
-    for (size_t i = 0; i < mChannels.size(); ++i) {
-        mChannels[i].paint(painter,
-            QRectF(frame.left() + mLayout.offsets.value(static_cast<int>(i)), frame.top(), mLayout.barWidth,
-                frame.height()));
+    constexpr double Radius = 4.0;
+    const QRectF frame(rect.left() + std::floor((rect.width() - mLayout.totalWidth) / 2), rect.top(),
+        mLayout.totalWidth, rect.height());
+    // Clipping every repaint to the rounded frame would cost more than the painting itself: the
+    // frame and the zones are drawn clipped once per size, and the masks leave the corners out.
+    const QSize size = frame.size().toSize();
+    if (mFramePicture.size() != size) {
+        mFramePicture = QPixmap(size);
+        mFramePicture.fill(Qt::transparent);
+        QPainter picture(&mFramePicture);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(QPointF(), frame.size()), Radius, Radius);
+        picture.setClipPath(outline);
+        picture.fillRect(mFramePicture.rect(), Qt::black);
+        for (size_t i = 0; i < mChannels.size(); ++i) {
+            drawStandardMeterBackground(picture,
+                QRectF(mLayout.offsets.value(static_cast<int>(i)), 0, mLayout.barWidth, frame.height()),
+                mChannels[i].scale);
+        }
     }
-    painter.restore();
+    painter.drawPixmap(frame.topLeft(), mFramePicture);
+    for (size_t i = 0; i < mChannels.size(); ++i) {
+        const QRectF bar(frame.left() + mLayout.offsets.value(static_cast<int>(i)), frame.top(), mLayout.barWidth,
+            frame.height());
+        mChannels[i].markPainted(bar);
+        mChannels[i].paintMask(painter, bar, frame, Radius);
+    }
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, 4.0, 4.0);
+    painter.drawRoundedRect(frame, Radius, Radius);
 }
 
 void MultichannelMeter::resetLevels()

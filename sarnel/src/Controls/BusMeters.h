@@ -2,6 +2,8 @@
 
 #include "Controls/MeterDelegate.h"
 
+#include <QPixmap>
+
 #include <vector>
 
 // One standard channel for all the bus's channels together.
@@ -47,6 +49,8 @@ protected:
 private:
     MeterChannelLayout mLayout;
     std::vector<MeterChannel> mChannels;
+    // The black frame with every channel's zones, clipped to its rounded corners once per size.
+    QPixmap mFramePicture;
 };
 
 // The birds-eye view's bar: one smoothed level of the bus's output, coloured by its height.

@@ -2,12 +2,14 @@
 
 #include "Controls/FaderHandles.h"
 #include "Controls/MeterDelegate.h"
+#include "Controls/StylePainting.h"
 #include "LinearCurveStrategy.h"
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/NumericPropertyDescriptor.h"
 
 #include <QCache>
+#include <QtMath>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -241,26 +243,33 @@ QPixmap FaderBase::scalePicture(QPointF* topLeft) const
     if (!mShowScale || !mDescriptor)
         return QPixmap();
     const QRectF area = scaleRect();
-    // Every input of the picture is part of the key, so that two scales never share a picture.
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-                            .arg(mScaleColor.rgba())
-                            .arg(mDescriptor->displayName())
-                            .arg(static_cast<double>(mCurve ? mCurve->startY() : 0.0f), 0, 'g', 9)
-                            .arg(static_cast<double>(mCurve ? mCurve->endY() : 0.0f), 0, 'g', 9)
-                            .arg(area.width(), 0, 'g', 17)
-                            .arg(area.height(), 0, 'g', 17)
-                            .arg(mScaleFontSize)
-                            .arg(mOrientation)
-                            .arg(mShowScaleLabels);
     if (topLeft)
         *topLeft = mOrientation == Vertical ? area.topLeft() - QPointF(0, 30) : area.topLeft() - QPointF(30, 0);
+    const ScaleKey inputs { mScaleColor.rgba(), mDescriptor->displayName(), mCurve ? mCurve->startY() : 0.0f,
+        mCurve ? mCurve->endY() : 0.0f, area.size(), mScaleFontSize, mOrientation, mShowScaleLabels };
+    if (!mShownScale.isNull() && inputs == mShownScaleKey)
+        return mShownScale;
+    // The exact inputs as the key of the process-wide cache, never a hash of them.
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                            .arg(inputs.color)
+                            .arg(inputs.name)
+                            .arg(static_cast<double>(inputs.start), 0, 'g', 9)
+                            .arg(static_cast<double>(inputs.end), 0, 'g', 9)
+                            .arg(inputs.size.width(), 0, 'g', 17)
+                            .arg(inputs.size.height(), 0, 'g', 17)
+                            .arg(inputs.fontSize)
+                            .arg(inputs.orientation)
+                            .arg(inputs.labels);
+    mShownScaleKey = inputs;
     QCache<QString, QPixmap>& cache = scaleCache();
-    if (const QPixmap* cached = cache.object(key))
-        return *cached;
+    if (const QPixmap* cached = cache.object(key)) {
+        mShownScale = *cached;
+        return mShownScale;
+    }
     auto* picture = new QPixmap(drawScale(area));
-    const QPixmap copy = *picture;
+    mShownScale = *picture;
     cache.insert(key, picture, 1);
-    return copy;
+    return mShownScale;
 }
 
 QPixmap FaderBase::drawScale(const QRectF& area) const
@@ -301,6 +310,7 @@ QPixmap FaderBase::drawScale(const QRectF& area) const
             continue;
         const QPointF labelPoint = vertical ? end - QPointF(0, 4) : end - QPointF(4, 0);
         if (rolloff) {
+            initControlsResources();
             const QPixmap icon(rolloffIcon(qRound(value)));
             painter.drawPixmap(labelPoint - QPointF(icon.width(), icon.height()), icon);
             continue;
@@ -320,30 +330,57 @@ QPixmap FaderBase::drawScale(const QRectF& area) const
 
 void FaderBase::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    painter->setClipRect(option->exposedRect);
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // Everything but the bracket is a picture drawn antialiased once; a clip that leaves the
+    // whole fader exposed would only slow the drawing down.
+    if (!option->exposedRect.contains(rect()))
+        painter->setClipRect(option->exposedRect);
     QPointF scaleTopLeft;
     const QPixmap scale = scalePicture(&scaleTopLeft);
     if (!scale.isNull())
         painter->drawPixmap(scaleTopLeft, scale);
     if (mMeter && mMeter->isVisible())
         mMeter->paint(*painter, meterRect());
-    const QLineF line = trackLine();
     if (mShowRangeBracket) {
         const QPointF a = positionOfValue(static_cast<float>(mRangeBracketStart));
         const QPointF b = positionOfValue(static_cast<float>(mRangeBracketEnd));
         const double shift = mLeadingMargin + mHandleExtent - mEndInset;
         const QPointF offset = mOrientation == Vertical ? QPointF(shift, 0) : QPointF(0, -shift);
         const QPointF back = mOrientation == Vertical ? QPointF(-4, 0) : QPointF(0, 4);
+        painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(Qt::blue, 1));
         painter->drawLine(a + offset, b + offset);
         painter->drawLine(a + offset, a + offset + back);
         painter->drawLine(b + offset, b + offset + back);
     }
     if (mShowTrackLine) {
-        QColor color = mTrackColor;
-        color.setAlphaF(isEnabled() ? 1.0 : 0.22);
-        painter->setPen(QPen(color, mLineWidth, Qt::SolidLine, Qt::RoundCap));
-        painter->drawLine(line);
+        QPointF trackTopLeft;
+        const QPixmap track = trackPicture(&trackTopLeft);
+        painter->drawPixmap(trackTopLeft, track);
     }
+}
+
+QPixmap FaderBase::trackPicture(QPointF* topLeft) const
+{
+    const QLineF line = trackLine();
+    QColor color = mTrackColor;
+    color.setAlphaF(isEnabled() ? 1.0 : 0.22);
+    const QPointF corner(std::floor(std::min(line.x1(), line.x2()) - mLineWidth),
+        std::floor(std::min(line.y1(), line.y2()) - mLineWidth));
+    if (topLeft)
+        *topLeft = corner;
+    const QLineF local = line.translated(-corner);
+    // The line width is fixed at construction; the rest makes the picture.
+    if (mTrackPicture.isNull() || local != mTrackPictureLine || color.rgba() != mTrackPictureColor) {
+        const QSize size(qCeil(std::max(local.x1(), local.x2()) + mLineWidth) + 1,
+            qCeil(std::max(local.y1(), local.y2()) + mLineWidth) + 1);
+        mTrackPicture = QPixmap(size);
+        mTrackPicture.fill(Qt::transparent);
+        QPainter picture(&mTrackPicture);
+        picture.setRenderHint(QPainter::Antialiasing);
+        picture.setPen(QPen(color, mLineWidth, Qt::SolidLine, Qt::RoundCap));
+        picture.drawLine(local);
+        mTrackPictureLine = local;
+        mTrackPictureColor = color.rgba();
+    }
+    return mTrackPicture;
 }

@@ -59,6 +59,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     // The scale's cached picture and where it goes; null without a scale to show.
     QPixmap scalePicture(QPointF* topLeft = nullptr) const;
+    // The antialiased track line and where it goes, drawn once per length, colour and place
+    // within a pixel.
+    QPixmap trackPicture(QPointF* topLeft = nullptr) const;
     static int cachedScaleCount();
 
 public slots:
@@ -69,6 +72,25 @@ protected:
     void resizeEvent(QGraphicsSceneResizeEvent* event) override;
 
 private:
+    // Every input of a scale's picture: two scales share a picture only when all are equal.
+    struct ScaleKey
+    {
+        QRgb color = 0;
+        QString name;
+        float start = 0.0f;
+        float end = 0.0f;
+        QSizeF size;
+        int fontSize = 0;
+        int orientation = 0;
+        bool labels = false;
+        bool operator==(const ScaleKey& other) const
+        {
+            return color == other.color && name == other.name && start == other.start && end == other.end
+                && size == other.size && fontSize == other.fontSize && orientation == other.orientation
+                && labels == other.labels;
+        }
+    };
+
     QPixmap drawScale(const QRectF& area) const;
 
     QPointer<PropertyDescriptor> mDescriptor;
@@ -92,4 +114,10 @@ private:
     bool mShowRangeBracket = false;
     double mRangeBracketStart = 0.0;
     double mRangeBracketEnd = 0.0;
+    // The picture this fader showed last, so that a repaint with the same scale looks nothing up.
+    mutable ScaleKey mShownScaleKey;
+    mutable QPixmap mShownScale;
+    mutable QPixmap mTrackPicture;
+    mutable QLineF mTrackPictureLine;
+    mutable QRgb mTrackPictureColor = 0;
 };

@@ -269,25 +269,60 @@ bool MeterChannel::needsRepaint() const
     return std::abs(rmsPosition - paintedRmsPosition) > 0.5f || std::abs(peakPosition - paintedPeakPosition) > 0.5f;
 }
 
-void MeterChannel::paint(QPainter& painter, const QRectF& rect)
+void MeterChannel::markPainted(const QRectF& rect)
 {
     paintedRmsPosition = rmsPosition;
     paintedPeakPosition = peakPosition;
     height = static_cast<float>(rect.height());
+}
+
+void MeterChannel::paint(QPainter& painter, const QRectF& rect)
+{
+    markPainted(rect);
     drawStandardMeterBackground(painter, rect, scale);
+    paintMask(painter, rect);
+}
+
+void MeterChannel::paintMask(QPainter& painter, const QRectF& rect, const QRectF& frame, double radius) const
+{
     const float minimum = scaleMinimum(scale);
     const float maximum = scaleMaximum(scale);
     const float level = std::clamp(rmsDb, minimum, maximum);
     const float peak = std::clamp(heldPeakDb, minimum, maximum);
     const QRectF area = narrowed(rect, 0.35);
+    const auto fill = [&](const QRectF& mask) {
+        if (frame.isNull())
+            painter.fillRect(mask, MaskColor);
+        else
+            fillInsideRoundedFrame(painter, mask, frame, radius, MaskColor);
+    };
     if (peak > level) {
-        painter.fillRect(band(area, scale, peak, maximum), MaskColor);
+        fill(band(area, scale, peak, maximum));
         QRectF between = band(area, scale, level, peak);
         between.setTop(between.top() + 2);
         if (between.height() > 0)
-            painter.fillRect(between, MaskColor);
+            fill(between);
     } else {
-        painter.fillRect(band(area, scale, level, maximum), MaskColor);
+        fill(band(area, scale, level, maximum));
+    }
+}
+
+void fillInsideRoundedFrame(QPainter& painter, const QRectF& rect, const QRectF& frame, double radius, const QColor& color)
+{
+    const QRectF middle = rect & frame.adjusted(0, radius, 0, -radius);
+    if (!middle.isEmpty())
+        painter.fillRect(middle, color);
+    const int rows = static_cast<int>(std::ceil(radius));
+    for (int row = 0; row < rows; ++row) {
+        // How far the corner's arc lies inside the frame at the middle of this row.
+        const double fromCentre = radius - (row + 0.5);
+        const double inset = radius - std::sqrt(std::max(0.0, radius * radius - fromCentre * fromCentre));
+        const QRectF inside = frame.adjusted(inset, 0, -inset, 0);
+        for (const double top : { frame.top() + row, frame.bottom() - row - 1 }) {
+            const QRectF piece = rect & QRectF(inside.left(), top, inside.width(), 1);
+            if (!piece.isEmpty())
+                painter.fillRect(piece, color);
+        }
     }
 }
 

@@ -39,6 +39,11 @@ struct MeterChannel
     bool needsRepaint() const;
     // The lit zones up to the RMS level and a 2-pixel line under the held peak.
     void paint(QPainter& painter, const QRectF& rect);
+    // Records the positions and the height a paint into the rectangle shows.
+    void markPainted(const QRectF& rect);
+    // The mask over the zones; with a `frame`, no pixel outside its corners of `radius` is
+    // touched, as if clipped to the rounded frame.
+    void paintMask(QPainter& painter, const QRectF& rect, const QRectF& frame = QRectF(), double radius = 0.0) const;
 };
 
 // One gain-reduction channel: the smoothed output/input ratio.
@@ -91,3 +96,6 @@ int gainReductionMeterBackgroundCount();
 bool hasStandardMeterBackground(int width, int height);
 // Draws the cached standard background of the rectangle's size, as a bar's paint does.
 void drawStandardMeterBackground(QPainter& painter, const QRectF& rect, const CurveStrategyPointer& scale);
+// Fills a rectangle with a colour, leaving out the pixels outside the corners of `radius` of
+// `frame`: the rows between the corners in one fill, each corner row in one of its own.
+void fillInsideRoundedFrame(QPainter& painter, const QRectF& rect, const QRectF& frame, double radius, const QColor& color);

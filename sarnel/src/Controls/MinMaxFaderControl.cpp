@@ -20,6 +20,7 @@ namespace {
 QPixmap lookPicture(const QString& path)
 {
     static QHash<QString, QPixmap> pictures;
+    initControlsResources();
     auto found = pictures.find(path);
     if (found == pictures.end())
         found = pictures.insert(path, QPixmap(path));

@@ -7,6 +7,17 @@
 #include <QPainter>
 #include <QPen>
 
+static void registerControlsIcons()
+{
+    Q_INIT_RESOURCE(ControlsIcons);
+}
+
+void initControlsResources()
+{
+    static const bool registered = (registerControlsIcons(), true);
+    Q_UNUSED(registered);
+}
+
 QPixmap tintedPixmap(const QPixmap& pixmap, bool tint)
 {
     if (!tint)

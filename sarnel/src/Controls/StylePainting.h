@@ -15,3 +15,6 @@ void drawScopeMarker(QPainter& painter, const QPointF& centre);
 // The dashed 1.5-unit outline in "Editor.Scope.Color" that out-of-scope controls draw instead
 // of themselves. Leaves the painter's pen and brush changed.
 void setScopeOutlinePen(QPainter& painter);
+// Makes the controls' images (":/3DPanner", ":/TriggerBehavior") available; they live in a
+// static library. Safe to call again.
+void initControlsResources();

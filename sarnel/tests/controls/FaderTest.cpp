@@ -199,9 +199,13 @@ TEST_F(MinMaxFaderTest, AnAccessorThatIsNoRangeLeavesThePartsUnbound)
 
 TEST_F(MinMaxFaderTest, ConditionLookRecoloursAndSwapsThePictures)
 {
+    EXPECT_FALSE(control->minimumHandle()->picture().isNull());
+    EXPECT_FALSE(control->bar()->isVisible() && control->bar()->size().isEmpty());
     EXPECT_EQ(control->minimumLabel()->color(), QColor(Qt::white));
     EXPECT_EQ(control->fader()->scaleColor(), QColor(39, 39, 39));
+    const QImage distance = control->minimumHandle()->picture().toImage();
     control->setLook(MinMaxFaderControl::ConditionLook);
+    EXPECT_NE(control->minimumHandle()->picture().toImage(), distance);
     EXPECT_EQ(control->minimumLabel()->color(), QColor(139, 216, 45));
     EXPECT_EQ(control->dashLabel()->color(), QColor(139, 216, 45));
     EXPECT_EQ(control->fader()->scaleColor(), QColor(82, 82, 82));
