@@ -234,7 +234,11 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
             const bool inside = isPathInsideDirectory(path, assets);
             const QString relative = inside ? assets.relativeFilePath(path) : QString();
             if (info.isDir()) {
-                const QString target = inside ? relative + QLatin1Char('/') : prefix + info.fileName() + QLatin1Char('/');
+                // A folder of the assets folder is left to its own rows: what it holds that is not
+                // imported stays so (renaming a folder imports it first and relies on that).
+                if (inside)
+                    continue;
+                const QString target = prefix + info.fileName() + QLatin1Char('/');
                 QStringList entries;
                 const QDir folder(path);
                 for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
