@@ -3,59 +3,9 @@ distance and condition looks, and the distance-attenuation icons of the rolloff 
 
 Imported and run by make_browser_icons.py; the PNG files are written next to this script.
 """
-import math
 import os
 
-from make_browser_icons import SCALE, Canvas, save
-
-
-class RectCanvas(Canvas):
-    """A canvas of any width and height."""
-
-    def __init__(self, width, height):
-        self.size = width
-        self.height = height
-        self.n = width * SCALE
-        self.px = [[(0, 0, 0, 0)] * (width * SCALE) for _ in range(height * SCALE)]
-
-    def fill(self, inside, color):
-        for y in range(self.height * SCALE):
-            for x in range(self.size * SCALE):
-                if inside((x + 0.5) / SCALE, (y + 0.5) / SCALE):
-                    self.px[y][x] = color
-
-    def png(self):
-        return _png(self)
-
-
-def _png(canvas):
-    import struct
-    import zlib
-    rows = []
-    for y in range(canvas.height):
-        row = bytearray([0])
-        for x in range(canvas.size):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(SCALE):
-                for sx in range(SCALE):
-                    r, g, b, a = canvas.px[y * SCALE + sy][x * SCALE + sx]
-                    acc[0] += r * a
-                    acc[1] += g * a
-                    acc[2] += b * a
-                    acc[3] += a
-            if acc[3] > 0:
-                row += bytes([round(acc[0] / acc[3]), round(acc[1] / acc[3]), round(acc[2] / acc[3]),
-                              round(acc[3] / (SCALE * SCALE))])
-            else:
-                row += bytes([0, 0, 0, 0])
-        rows.append(bytes(row))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", canvas.size, canvas.height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+from make_browser_icons import Canvas, save
 
 
 OUTLINE = (30, 30, 30, 255)
@@ -63,7 +13,7 @@ OUTLINE = (30, 30, 30, 255)
 
 def end_handle(body, light, mirrored):
     """A range end: a rounded tab whose straight edge stands on the range (right for the minimum)."""
-    c = RectCanvas(9, 18)
+    c = Canvas(9, 18)
     if mirrored:
         c.rect(0, 1, 8.5, 17, OUTLINE, 2.5)
         c.rect(0, 1, 3, 17, OUTLINE)
@@ -80,7 +30,7 @@ def end_handle(body, light, mirrored):
 
 
 def mid_bar(color):
-    c = RectCanvas(8, 18)
+    c = Canvas(8, 18)
     c.rect(0, 5, 8, 13, color)
     c.line(0, 5.3, 8, 5.3, 0.6, OUTLINE)
     c.line(0, 12.7, 8, 12.7, 0.6, OUTLINE)
@@ -89,7 +39,7 @@ def mid_bar(color):
 
 def rolloff(kind):
     """A small graph of level over distance for one attenuation curve."""
-    c = RectCanvas(16, 12)
+    c = Canvas(16, 12)
     ink = (225, 225, 225, 255)
     c.line(1.5, 1, 1.5, 11, 0.8, (150, 150, 150, 255))
     c.line(1.5, 11, 15, 11, 0.8, (150, 150, 150, 255))

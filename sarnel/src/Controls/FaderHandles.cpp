@@ -61,6 +61,27 @@ void DragableFaderHandle::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
         resetValue();
 }
 
+namespace {
+
+// Moves a pair of step positions along a track `length` pixels long: the coarse one by pixels,
+// or with `fine` the fine one by fifths of a pixel; the other follows the new value, which is
+// made whole for whole-number properties.
+float stepAlongTrack(const FaderBase& base, int steps, bool fine, bool integerValued, int& coarse, int& fineStep)
+{
+    const int length = base.trackLength();
+    float value;
+    if (fine) {
+        value = curveStepValue(base.curve(), steps, fineStep, 5 * length);
+        coarse = curveStepOfValue(base.curve(), value, length);
+    } else {
+        value = curveStepValue(base.curve(), steps, coarse, length);
+        fineStep = curveStepOfValue(base.curve(), value, 5 * length);
+    }
+    return integerValued ? std::floor(value + 0.5f) : value;
+}
+
+} // namespace
+
 SimpleHandle::SimpleHandle(QGraphicsItem* parent)
     : DragableFaderHandle(parent)
 {
@@ -125,21 +146,8 @@ void SimpleHandle::takeSteps()
 
 void SimpleHandle::moveBySteps(int steps, bool fine)
 {
-    FaderBase* base = fader();
-    if (!base)
-        return;
-    const int length = base->trackLength();
-    float value;
-    if (fine) {
-        value = curveStepValue(base->curve(), steps, mFineStep, 5 * length);
-        mCoarseStep = curveStepOfValue(base->curve(), value, length);
-    } else {
-        value = curveStepValue(base->curve(), steps, mCoarseStep, length);
-        mFineStep = curveStepOfValue(base->curve(), value, 5 * length);
-    }
-    if (mIntegerValued)
-        value = std::floor(value + 0.5f);
-    applyValueChange(value);
+    if (FaderBase* base = fader())
+        applyValueChange(stepAlongTrack(*base, steps, fine, mIntegerValued, mCoarseStep, mFineStep));
 }
 
 void SimpleHandle::moveByOffset(const QPointF& offset)
@@ -293,17 +301,7 @@ void KindHandle::moveBySteps(int steps, bool fine)
     FaderBase* base = fader();
     if (!base)
         return;
-    const int length = base->trackLength();
-    float value;
-    if (fine) {
-        value = curveStepValue(base->curve(), steps, mGhostFineStep, 5 * length);
-        mGhostCoarseStep = curveStepOfValue(base->curve(), value, length);
-    } else {
-        value = curveStepValue(base->curve(), steps, mGhostCoarseStep, length);
-        mGhostFineStep = curveStepOfValue(base->curve(), value, 5 * length);
-    }
-    if (isIntegerValued())
-        value = std::floor(value + 0.5f);
+    const float value = stepAlongTrack(*base, steps, fine, isIntegerValued(), mGhostCoarseStep, mGhostFineStep);
     mGhost->setPos(base->positionOfValue(value) - hotSpot());
     mGhost->setVisible(value != shownValue().toFloat());
 }

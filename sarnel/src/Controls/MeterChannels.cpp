@@ -103,9 +103,10 @@ QCache<quint64, QPixmap>& gainReductionBackgrounds()
     return cache;
 }
 
-QPixmap standardBackground(const QSize& size, const CurveStrategyPointer& scale)
+// The cached picture of a size, drawn by `draw` into a transparent pixmap 2 pixels larger the
+// first time.
+template <typename Draw> QPixmap cachedBackground(QCache<quint64, QPixmap>& cache, const QSize& size, Draw draw)
 {
-    QCache<quint64, QPixmap>& cache = standardBackgrounds();
     if (const QPixmap* cached = cache.object(sizeKey(size)))
         return *cached;
     auto* picture = new QPixmap(size.width() + 2, size.height() + 2);
@@ -114,7 +115,17 @@ QPixmap standardBackground(const QSize& size, const CurveStrategyPointer& scale)
         QPainter painter(picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        const QRectF area = narrowed(QRectF(1, 1, size.width(), size.height()), EdgeInset);
+        draw(painter, QRectF(1, 1, size.width(), size.height()));
+    }
+    const QPixmap copy = *picture;
+    cache.insert(sizeKey(size), picture, 1);
+    return copy;
+}
+
+QPixmap standardBackground(const QSize& size, const CurveStrategyPointer& scale)
+{
+    return cachedBackground(standardBackgrounds(), size, [&scale](QPainter& painter, const QRectF& bar) {
+        const QRectF area = narrowed(bar, EdgeInset);
         const float low = static_cast<float>(threshold("Mixer.Meter.StandardMeter.LowThreshold"));
         const float medium = static_cast<float>(threshold("Mixer.Meter.StandardMeter.MediumThreshold"));
         const float high = static_cast<float>(threshold("Mixer.Meter.StandardMeter.HighThreshold"));
@@ -126,38 +137,21 @@ QPixmap standardBackground(const QSize& size, const CurveStrategyPointer& scale)
         painter.fillRect(band(area, scale, high, maximum), styleColor(QStringLiteral("Mixer.Meter.ClipColor")));
         const QRectF shade = band(narrowed(area, EdgeInset), scale, minimum, maximum);
         painter.fillRect(shade, verticalGradient(shade, QColor(0, 0, 0, 0), QColor(0, 0, 0, 63)));
-    }
-    const QPixmap copy = *picture;
-    cache.insert(sizeKey(size), picture, 1);
-    return copy;
+    });
 }
 
 QPixmap gainReductionBackground(const QSize& size, const CurveStrategyPointer& scale)
 {
-    QCache<quint64, QPixmap>& cache = gainReductionBackgrounds();
-    if (const QPixmap* cached = cache.object(sizeKey(size)))
-        return *cached;
-    auto* picture = new QPixmap(size.width() + 2, size.height() + 2);
-    picture->fill(Qt::transparent);
-    {
-        QPainter painter(picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF area(1, 1, size.width(), size.height());
+    return cachedBackground(gainReductionBackgrounds(), size, [&scale](QPainter& painter, const QRectF& bar) {
         const float minimum = scaleMinimum(scale);
-        const QRectF backdrop
-            = band(narrowed(area, EdgeInset), scale, minimum, 0.0f).adjusted(-EdgeInset, -EdgeInset, EdgeInset, EdgeInset);
-        painter.fillRect(backdrop, QColor(0, 0, 0, 25));
-        const QRectF lit = band(narrowed(area, EdgeInset), scale, minimum, 0.0f);
+        const QRectF lit = band(narrowed(bar, EdgeInset), scale, minimum, 0.0f);
+        painter.fillRect(lit.adjusted(-EdgeInset, -EdgeInset, EdgeInset, EdgeInset), QColor(0, 0, 0, 25));
         painter.fillRect(lit,
             verticalGradient(lit, styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.StartColor")),
                 styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.EndColor"))));
         const QRectF shade = narrowed(lit, EdgeInset);
         painter.fillRect(shade, verticalGradient(shade, QColor(0, 0, 0, 0), QColor(0, 0, 0, 63)));
-    }
-    const QPixmap copy = *picture;
-    cache.insert(sizeKey(size), picture, 1);
-    return copy;
+    });
 }
 
 // The level colours at their places on the mixer's volume scale, in thousandths.
@@ -213,11 +207,6 @@ QColor meterLevelColor(float levelDb)
 int standardMeterBackgroundCount()
 {
     return standardBackgrounds().count();
-}
-
-int gainReductionMeterBackgroundCount()
-{
-    return gainReductionBackgrounds().count();
 }
 
 bool hasStandardMeterBackground(int width, int height)

@@ -89,9 +89,8 @@ struct CompactLevelChannel
 // The colour of a level on the mixer's volume scale: the low, medium, high and clip colours
 // blended between the style's thresholds.
 QColor meterLevelColor(float levelDb);
-// The number of cached standard and gain-reduction backgrounds (for tests and benchmarks).
+// The number of cached standard backgrounds.
 int standardMeterBackgroundCount();
-int gainReductionMeterBackgroundCount();
 // Whether a standard background of that pixel size is cached.
 bool hasStandardMeterBackground(int width, int height);
 // Draws the cached standard background of the rectangle's size, as a bar's paint does.

@@ -27,7 +27,7 @@ QPixmap lookPicture(const QString& path)
     return found.value();
 }
 
-struct LookSpec
+struct LookPictures
 {
     const char* minimum;
     const char* maximum;
@@ -38,9 +38,9 @@ struct LookSpec
     bool recolourTrack;
 };
 
-const LookSpec& lookSpec(int look)
+const LookPictures& lookOf(int look)
 {
-    static const LookSpec looks[] = {
+    static const LookPictures looks[] = {
         { ":/3DPanner/MinDistanceHandle.png", ":/3DPanner/MaxDistanceHandle.png", ":/3DPanner/DistanceMidHandle.png",
             Qt::white, QColor(39, 39, 39), QColor(), false },
         { ":/TriggerBehavior/ParameterConditionMinHandle.png", ":/TriggerBehavior/ParameterConditionMaxHandle.png",
@@ -128,10 +128,10 @@ MinMaxFaderControl::MinMaxFaderControl(QGraphicsItem* parent)
 void MinMaxFaderControl::setLook(int look)
 {
     mLook = look;
-    const LookSpec& spec = lookSpec(look);
-    mMinimumHandle->setPicture(lookPicture(QString::fromLatin1(spec.minimum)));
-    mMaximumHandle->setPicture(lookPicture(QString::fromLatin1(spec.maximum)));
-    mBar->setPicture(lookPicture(QString::fromLatin1(spec.bar)));
+    const LookPictures& chosen = lookOf(look);
+    mMinimumHandle->setPicture(lookPicture(QString::fromLatin1(chosen.minimum)));
+    mMaximumHandle->setPicture(lookPicture(QString::fromLatin1(chosen.maximum)));
+    mBar->setPicture(lookPicture(QString::fromLatin1(chosen.bar)));
     // The pictures sit outside the range they mark.
     const QSize minimum = mMinimumHandle->picture().size();
     const QSize maximum = mMaximumHandle->picture().size();
@@ -139,12 +139,12 @@ void MinMaxFaderControl::setLook(int look)
     mMaximumHandle->setHotSpot(QPointF(1, maximum.height() / 2.0));
     for (SimpleLabelGraphicsItem* label : { static_cast<SimpleLabelGraphicsItem*>(mMinimumLabel),
              static_cast<SimpleLabelGraphicsItem*>(mMaximumLabel), mDashLabel }) {
-        if (label->color() != spec.text)
-            label->setColor(spec.text);
+        if (label->color() != chosen.text)
+            label->setColor(chosen.text);
     }
-    mFader->setScaleColor(spec.scale);
-    if (spec.recolourTrack)
-        mFader->setTrackColor(spec.track);
+    mFader->setScaleColor(chosen.scale);
+    if (chosen.recolourTrack)
+        mFader->setTrackColor(chosen.track);
     // Again, so that the fader takes the new hot spots into its handle extent.
     mFader->addHandle(mMinimumHandle);
     mFader->addHandle(mMaximumHandle);

@@ -9,6 +9,7 @@
 #include "Model/MixerBusEffectChain.h"
 #include "Model/SpatialEffects.h"
 #include "MousePressCounter.h"
+#include "PropertyAccessor.h"
 #include "ObjectModelServices.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
@@ -27,6 +28,14 @@
 #include <QSettings>
 
 #include <memory>
+
+// An accessor that never lets its property be edited.
+class ReadOnlyAccessor : public PropertyAccessor
+{
+public:
+    using PropertyAccessor::PropertyAccessor;
+    bool isReadOnly() const override { return true; }
+};
 
 // The shipped style table, as the tool loads it at start.
 class ShippedStyleTable : public ::testing::Environment

@@ -111,8 +111,8 @@ TEST_F(DialTest, AnglesWithoutACurveAndWithADegenerateOne)
     dial->setCurveStrategy(flat);
     dial->setValue(0.5f);
     EXPECT_FALSE(std::isnan(dial->valueAngle()));
-    if (flat->isValid())
-        EXPECT_FLOAT_EQ(dial->valueAngle(), -135.0f);
+    // An invalid curve maps the value itself, as if there were none.
+    EXPECT_FLOAT_EQ(dial->valueAngle(), flat->isValid() ? -135.0f : 0.0f);
 }
 
 TEST_F(DialTest, PointerOfHalfPointsStraightUp)

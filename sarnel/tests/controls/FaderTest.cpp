@@ -114,6 +114,24 @@ TEST_F(FaderTest, MeterVisibilityRelaysTheFader)
     fader->setMeter(nullptr);
 }
 
+TEST_F(FaderTest, ScalesSharePicturesOnlyWhenEveryInputIsEqual)
+{
+    FaderBase same(FaderBase::Vertical, 0);
+    same.setGeometry(fader->geometry());
+    same.setMargins(0, 20, 10, 20);
+    same.addHandle(new KindHandle(1));
+    same.setDescriptor(MixerStrip::volumeDescriptor());
+    fader->scalePicture();
+    const int cached = FaderBase::cachedScaleCount();
+    const QImage picture = same.scalePicture().toImage();
+    EXPECT_EQ(FaderBase::cachedScaleCount(), cached);
+    EXPECT_EQ(picture, fader->scalePicture().toImage());
+    // Another colour is another picture, never the first one's.
+    same.setScaleColor(QColor(200, 40, 40));
+    EXPECT_NE(same.scalePicture().toImage(), picture);
+    EXPECT_EQ(FaderBase::cachedScaleCount(), std::min(cached + 1, 50));
+}
+
 // The distance range of a spatialiser on the event's master bus.
 class MinMaxFaderTest : public ControlsTest
 {

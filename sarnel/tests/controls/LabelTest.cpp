@@ -9,18 +9,6 @@
 #include <QApplication>
 #include <QFontMetricsF>
 
-namespace {
-
-// An accessor that never lets its property be edited.
-class ReadOnlyAccessor : public PropertyAccessor
-{
-public:
-    using PropertyAccessor::PropertyAccessor;
-    bool isReadOnly() const override { return true; }
-};
-
-} // namespace
-
 TEST(SimpleLabelTest, AbbreviatesElidesAndOffersTheFullTextByMode)
 {
     SimpleLabelGraphicsItem label;
@@ -137,8 +125,9 @@ protected:
     {
         doubleClick(QPointF(100, 52));
         PropertyAccessorPopupLineEdit* editor = label->editor();
-        if (editor)
+        if (editor) {
             EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->hasSelectedText(); }));
+        }
         return editor;
     }
 

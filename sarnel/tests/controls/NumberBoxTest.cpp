@@ -5,17 +5,6 @@
 
 #include <QSignalSpy>
 
-namespace {
-
-class ReadOnlyAccessor : public PropertyAccessor
-{
-public:
-    using PropertyAccessor::PropertyAccessor;
-    bool isReadOnly() const override { return true; }
-};
-
-} // namespace
-
 // A number box on the event's pitch, whose control curve runs over positions -15 to 15:
 // -24 st at -15, -12 at -9, -4 at -5, 0 from -0.5 to 0.5, 4 at 5, 12 at 9, 24 at 15.
 class NumberBoxTest : public ControlsTest
