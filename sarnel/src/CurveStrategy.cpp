@@ -79,9 +79,9 @@ float curveValueAtStep(const CurveStrategyPointer& curve, int step, int steps, i
 {
     if (steps <= 0)
         return 0.0f;
-    const float t = std::clamp(static_cast<float>(step - offset) / static_cast<float>(steps), 0.0f, 1.0f);
     if (!curve || !curve->isValid())
         return static_cast<float>(step - offset) / static_cast<float>(steps);
+    const float t = std::clamp(static_cast<float>(step - offset) / static_cast<float>(steps), 0.0f, 1.0f);
     return curve->valueAt(curve->startX() + (curve->endX() - curve->startX()) * t);
 }
 

@@ -17,9 +17,11 @@ QColor styleColor(const QString& key)
     int components[4] = { 0, 0, 0, 255 };
     for (int i = 0; i < 4 && i < parts.size(); ++i)
         components[i] = parts.at(i).trimmed().toInt();
-    QColor color;
-    color.setRgb(components[0], components[1], components[2], components[3]);
-    return color;
+    for (const int component : components) {
+        if (component < 0 || component > 255)
+            return QColor();
+    }
+    return QColor(components[0], components[1], components[2], components[3]);
 }
 
 QColor blendColors(const QColor& first, const QColor& second, float t)
