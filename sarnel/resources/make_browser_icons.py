@@ -14,13 +14,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class Canvas:
-    def __init__(self, size):
+    """A square canvas, or `size` wide and `height` tall."""
+
+    def __init__(self, size, height=None):
         self.size = size
+        self.height = height or size
         self.n = size * SCALE
-        self.px = [[(0, 0, 0, 0)] * self.n for _ in range(self.n)]
+        self.px = [[(0, 0, 0, 0)] * self.n for _ in range(self.height * SCALE)]
 
     def fill(self, inside, color):
-        for y in range(self.n):
+        for y in range(self.height * SCALE):
             for x in range(self.n):
                 if inside((x + 0.5) / SCALE, (y + 0.5) / SCALE):
                     self.px[y][x] = color
@@ -63,7 +66,7 @@ class Canvas:
 
     def png(self):
         rows = []
-        for y in range(self.size):
+        for y in range(self.height):
             row = bytearray([0])
             for x in range(self.size):
                 acc = [0.0, 0.0, 0.0, 0.0]
@@ -85,7 +88,7 @@ class Canvas:
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-        header = struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", self.size, self.height, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                 + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
@@ -180,3 +183,6 @@ if __name__ == "__main__":
     save("SourceControl", "OthersLockedStatusIcon.png", status(OTHER, None, OTHER_LOCK))
     save("SourceControl", "OthersDeleteStatusIcon.png", status(OTHER, None, OTHER_DELETE))
     save("SourceControl", "OthersCheckedOutStatusIcon.png", status(OTHER, None, OTHER_EDIT))
+    # The pictures of the graphics controls.
+    import icons_controls
+    icons_controls.run()

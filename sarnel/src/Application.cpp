@@ -298,13 +298,27 @@ void Application::quitWithCode(int code)
     QCoreApplication::exit(code);
 }
 
+namespace {
+bool cursorHidden = false;
+} // namespace
+
+void Application::setCursorHidden(bool hidden)
+{
+    if (hidden && !cursorHidden)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else if (!hidden && cursorHidden)
+        QGuiApplication::restoreOverrideCursor();
+    cursorHidden = hidden;
+}
+
+bool Application::isCursorHidden()
+{
+    return cursorHidden;
+}
+
 void Application::setBusy(bool on)
 {
-    if (on && !mBusy)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-    else if (!on && mBusy)
-        QGuiApplication::restoreOverrideCursor();
-    mBusy = on;
+    setCursorHidden(on);
 }
 
 bool Application::relaunch(const QStringList& arguments)

@@ -37,7 +37,11 @@ public:
     bool isStarted() const { return mStarted; }
     // Hides the mouse pointer while on.
     void setBusy(bool on);
-    bool isBusy() const { return mBusy; }
+    bool isBusy() const { return isCursorHidden(); }
+    // A blank override cursor while hidden; works without an Application object, so that
+    // relative drags can hide the pointer under any QApplication.
+    static void setCursorHidden(bool hidden);
+    static bool isCursorHidden();
 
     // Starts this executable again, detached, with the arguments.
     static bool relaunch(const QStringList& arguments);
@@ -69,7 +73,6 @@ private:
     QLocalServer* mLocalServer = nullptr;
     char* mCrashReserve = nullptr;
     SquishHelper* mSquishHelper = nullptr;
-    bool mBusy = false;
     bool mStarted = false;
     int mExitCode = -1;
 };

@@ -75,6 +75,36 @@ float curveDragValue(const CurveStrategyPointer& curve, float delta, float& pixe
     return pixel / length;
 }
 
+float curveValueAtStep(const CurveStrategyPointer& curve, int step, int steps, int offset)
+{
+    if (steps <= 0)
+        return 0.0f;
+    if (!curve || !curve->isValid())
+        return static_cast<float>(step - offset) / static_cast<float>(steps);
+    const float t = std::clamp(static_cast<float>(step - offset) / static_cast<float>(steps), 0.0f, 1.0f);
+    return curve->valueAt(curve->startX() + (curve->endX() - curve->startX()) * t);
+}
+
+int curveStepOfValue(const CurveStrategyPointer& curve, float value, int steps, int offset)
+{
+    if (!curve || !curve->isValid())
+        return offset;
+    return curve->pixelOf(value, steps, offset);
+}
+
+float curveStepValue(const CurveStrategyPointer& curve, int delta, int& step, int steps, int offset)
+{
+    step = std::clamp(step + delta, offset, offset + steps);
+    return curveValueAtStep(curve, step, steps, offset);
+}
+
+float curveArcOriginValue(const CurveStrategyPointer& curve)
+{
+    if (!curve)
+        return 0.0f;
+    return curve->hasFlatSegment() ? curve->flatValue() : curve->startY();
+}
+
 namespace {
 
 void shift(std::vector<LinearCurveSegment>& segments, size_t from, float width)

@@ -72,6 +72,18 @@ float curveScaledValue(const CurveStrategyPointer& curve, float position, float 
 // returns the value there (the pixel's share of the length for an invalid curve).
 float curveDragValue(const CurveStrategyPointer& curve, float delta, float& pixel, float length, float offset);
 
+// The value at `step` of `steps` steps from `offset`: the curve's value at that share of its
+// positions, clamped to its ends; (step - offset) / steps without a valid curve.
+float curveValueAtStep(const CurveStrategyPointer& curve, int step, int steps, int offset = 0);
+// The whole-number step of a value in `steps` steps from `offset`; `offset` without a valid curve.
+int curveStepOfValue(const CurveStrategyPointer& curve, float value, int steps, int offset = 0);
+// Moves a stored step by `delta` within [offset, offset + steps], stores it back and returns the
+// value there: the dials, number boxes and faders step through their ranges with it.
+float curveStepValue(const CurveStrategyPointer& curve, int delta, int& step, int steps, int offset = 0);
+// Where a dial's value arc starts: the flat (notch) value of a curve with a flat segment, else
+// its start value; 0 without a curve.
+float curveArcOriginValue(const CurveStrategyPointer& curve);
+
 // The lower and the higher of the curve's two end values; 0 without a curve.
 float curveStrategyMinimum(const CurveStrategyPointer& curve);
 float curveStrategyMaximum(const CurveStrategyPointer& curve);

@@ -6,6 +6,24 @@
 #include <QVariantMap>
 
 class Workspace;
+class WorkspaceWindow;
+
+// What a request to the windows of a project asks for: the request id, for a request that
+// shows or opens a window the kinds of window wanted (a bit per window type) or the exact
+// window, and the named arguments handed to the view of the window it shows.
+struct WorkspaceWindowEventRequest
+{
+    qint32 id = 0;
+    qint32 windowType = 0;
+    WorkspaceWindow* window = nullptr;
+    QVariantMap arguments;
+
+    // The argument of the name, or `defaultValue` when it is absent.
+    QVariant value(const QString& name, const QVariant& defaultValue = QVariant()) const
+    {
+        return arguments.value(name, defaultValue);
+    }
+};
 
 // The project a workspace-window request is meant for.
 struct WorkspaceWindowEventScope

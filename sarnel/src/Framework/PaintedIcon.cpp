@@ -2,7 +2,7 @@
 
 #include "AppStyleProperties.h"
 
-#include <QFile>
+#include <QCache>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -95,21 +95,26 @@ QIcon badgeIcon(const QString& text, const QColor& color, int width, int centred
 
 QIcon styleIcon(const QString& key)
 {
-    static QHash<QString, QIcon> cache;
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return found.value();
-    QIcon icon;
-    const QString path = appStyleString(key);
-    if (!path.isEmpty() && QFile::exists(path)) {
-        icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
-        const QString on = appStyleString(key + QStringLiteral(".On"));
-        if (!on.isEmpty() && QFile::exists(on))
-            icon.addFile(on, QSize(), QIcon::Normal, QIcon::On);
-        const QString disabled = appStyleString(key + QStringLiteral(".Disabled"));
-        if (!disabled.isEmpty() && QFile::exists(disabled))
-            icon.addFile(disabled, QSize(), QIcon::Disabled, QIcon::Off);
+    // Keyed by the key text itself: a hash as the key would let two keys show each other's icon.
+    static QCache<QString, QIcon> cache(100);
+    if (const QIcon* cached = cache.object(key))
+        return *cached;
+    auto* icon = new QIcon;
+    const QString off = appStyleString(key + QStringLiteral(".Off"));
+    const QString offPath = off.isEmpty() ? appStyleString(key) : off;
+    if (!offPath.isEmpty()) {
+        icon->addFile(offPath, QSize(), QIcon::Normal, QIcon::Off);
+        icon->addFile(offPath, QSize(), QIcon::Selected, QIcon::Off);
     }
-    cache.insert(key, icon);
-    return icon;
+    const QString on = appStyleString(key + QStringLiteral(".On"));
+    if (!on.isEmpty()) {
+        icon->addFile(on, QSize(), QIcon::Normal, QIcon::On);
+        icon->addFile(on, QSize(), QIcon::Selected, QIcon::On);
+    }
+    const QString disabled = appStyleString(key + QStringLiteral(".Disabled"));
+    if (!disabled.isEmpty())
+        icon->addFile(disabled, QSize(), QIcon::Disabled, QIcon::Off);
+    const QIcon result = *icon;
+    cache.insert(key, icon, 1);
+    return result;
 }

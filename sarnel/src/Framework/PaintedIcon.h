@@ -29,5 +29,7 @@ QIcon coloredIcon(const QString& text, const QColor& color);
 // A text badge of browser rows: the text and its outline in the colour. `width` 0 fits the
 // text; `centred` non-zero centres it.
 QIcon badgeIcon(const QString& text, const QColor& color, int width, int centred);
-// The icon of a style key's image, with its ".On" and ".Disabled" variants when present.
+// The icon of a style key's image: K".Off" (or K) for the Off state, K".On" for the On state,
+// both also for the Selected mode, and K".Disabled" for the Disabled mode. The latest 100
+// icons are cached by key, so a table entry changed later is seen once its icon is evicted.
 QIcon styleIcon(const QString& key);

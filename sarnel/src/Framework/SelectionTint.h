@@ -4,7 +4,8 @@
 
 class QString;
 
-// The colour of a style key ("#rrggbb" or a colour name); invalid when the key is missing.
+// The colour of a style key: a colour name such as "#rrggbb", or "r, g, b, a" in decimal;
+// invalid when the key is missing or a component lies outside 0 to 255.
 QColor styleColor(const QString& key);
 // (1 - t) of the first colour and t of the second, per red, green and blue; opaque.
 QColor blendColors(const QColor& first, const QColor& second, float t);

@@ -139,8 +139,9 @@ float AutomationCurve::slopeAt(AutomationPoint* first, AutomationPoint* second, 
     AutomationPoint* end = start == first ? second : first;
     const float startY = toNormalized(start->value());
     const float endY = toNormalized(end->value());
-    return segmentSlope(start->effectiveCurveShape(), static_cast<float>(start->position()), startY,
-        static_cast<float>(end->position()), endY, static_cast<float>(position));
+    return start->effectiveCurveShape().slopeBetween(
+        QPointF(static_cast<float>(start->position()), startY),
+        QPointF(static_cast<float>(end->position()), endY), static_cast<float>(position));
 }
 
 void AutomationCurve::addAutomationPoint(AutomationPoint* point)

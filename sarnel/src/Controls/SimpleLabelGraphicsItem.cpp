@@ -1,0 +1,171 @@
+#include "Controls/SimpleLabelGraphicsItem.h"
+
+#include "Framework/TextUtilities.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+
+SimpleLabelGraphicsItem::SimpleLabelGraphicsItem(QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+{
+    applyOrientation(Horizontal);
+}
+
+SimpleLabelGraphicsItem::SimpleLabelGraphicsItem(const QString& text, QGraphicsItem* parent)
+    : SimpleLabelGraphicsItem(parent)
+{
+    setText(text);
+}
+
+SimpleLabelGraphicsItem::SimpleLabelGraphicsItem(const QString& text, int orientation, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+{
+    applyOrientation(orientation);
+    setText(text);
+}
+
+void SimpleLabelGraphicsItem::applyOrientation(int orientation)
+{
+    mOrientation = orientation;
+    if (orientation == Vertical)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    else
+        setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+}
+
+QRectF SimpleLabelGraphicsItem::textRect() const
+{
+    const QRectF bounds = boundingRect();
+    return QRectF(bounds.topLeft() + topLeftOffset, bounds.bottomRight() + bottomRightOffset);
+}
+
+void SimpleLabelGraphicsItem::setText(const QString& text)
+{
+    mText = text;
+    mShownText = text;
+    const QRectF rect = textRect();
+    if (maximumCharacters > 0)
+        mShownText = abbreviateToLength(mShownText, maximumCharacters);
+    else if (maximumCharacters == 0)
+        mShownText = abbreviateToWidth(mShownText, mFont, static_cast<int>(rect.width()));
+    mShownText = QFontMetrics(mFont).elidedText(mShownText, elideMode, static_cast<int>(rect.width()));
+    const bool mayShorten = maximumCharacters >= 0 || elideMode != Qt::ElideNone;
+    setToolTip(tooltipMode == AlwaysTooltip || (tooltipMode == TooltipWhenShortened && mayShorten) ? mText : QString());
+    updateGeometry();
+    update();
+}
+
+void SimpleLabelGraphicsItem::setLabelFont(const QFont& font)
+{
+    mFont = font;
+    updateGeometry();
+}
+
+void SimpleLabelGraphicsItem::setColor(const QColor& color)
+{
+    mColor = color;
+    update();
+}
+
+void SimpleLabelGraphicsItem::setHyperlink(bool hyperlink)
+{
+    mHyperlink = hyperlink;
+    if (hyperlink)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    setAcceptHoverEvents(hyperlink);
+    update();
+}
+
+void SimpleLabelGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setPen(mColor);
+    paintText(painter, textRect());
+}
+
+void SimpleLabelGraphicsItem::paintText(QPainter* painter, const QRectF& rect)
+{
+    painter->setPen(mColor);
+    QFont font = mFont;
+    if (mHyperlink && mHovered)
+        font.setUnderline(true);
+    painter->setFont(font);
+    if (mOrientation != Vertical) {
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::NoWrap);
+        painter->drawText(rect, mShownText, option);
+        return;
+    }
+    QPainterPath path;
+    path.addText(0, 0, font, mShownText);
+    const QRectF extent = path.boundingRect();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(rect.left() + (rect.width() - extent.height()) / 2, rect.top() + (rect.height() - extent.width()) / 2);
+    painter->rotate(90);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(mColor);
+    painter->drawPath(path);
+    painter->restore();
+}
+
+QSizeF SimpleLabelGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
+{
+    const QFontMetricsF metrics(mFont);
+    if (mOrientation == Vertical)
+        return QSizeF(metrics.height(), constraint.height());
+    if (which == Qt::PreferredSize) {
+        // One line high even when empty, so that a label keeps its height as its text changes.
+        const double width = metrics.size(Qt::TextSingleLine, mShownText).width();
+        return QSizeF(width + topLeftOffset.x() - bottomRightOffset.x(),
+            metrics.height() + topLeftOffset.y() - bottomRightOffset.y());
+    }
+    if (which == Qt::MaximumSize && (sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag))
+        return QSizeF(16777215, 16777215);
+    return QSizeF(constraint.width(), metrics.height());
+}
+
+void SimpleLabelGraphicsItem::resizeEvent(QGraphicsSceneResizeEvent* event)
+{
+    QGraphicsWidget::resizeEvent(event);
+    setText(mText);
+}
+
+void SimpleLabelGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (mHyperlink && event->button() == Qt::LeftButton)
+        emit hyperlinkClicked();
+    QGraphicsWidget::mousePressEvent(event);
+}
+
+void SimpleLabelGraphicsItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    mHovered = true;
+    update();
+    QGraphicsWidget::hoverEnterEvent(event);
+}
+
+void SimpleLabelGraphicsItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    mHovered = false;
+    update();
+    QGraphicsWidget::hoverLeaveEvent(event);
+}
+
+void SimpleLabel::setText(const QString& text)
+{
+    if (text == mText)
+        return;
+    mText = text;
+    update();
+}
+
+void SimpleLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, mText);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Controls/ControlGraphicsWidget.h"
+
+#include <QPointer>
+#include <QVariant>
+
+class AutomationTrack;
+class Modulator;
+
+// A control bound to one property: mirrors the accessor's value, read-only state, scope,
+// automation, modulation and analogous values through its update slots, and writes through the
+// edit protocol, whose macros merge the writes of one mouse gesture into one undo step.
+// The property's context menu is not offered yet.
+class SinglePropertyControlGraphicsWidget : public ControlGraphicsWidget
+{
+    Q_OBJECT
+public:
+    explicit SinglePropertyControlGraphicsWidget(QGraphicsItem* parent = nullptr);
+
+    QList<PropertyAccessor*> propertyAccessors() const override;
+    PropertyAccessor* propertyAccessor() const { return mAccessor; }
+    // Binds the accessor (null unbinds) and takes ownership of it; deletes an owned previous one.
+    virtual void setPropertyAccessor(PropertyAccessor* accessor);
+
+public slots:
+    // Opens the undoable edit at a press: scopes the property in first when it is not.
+    void beginValueChange();
+    // Writes a value inside "Set %1" (or "Move Automation Curve", "Set Modulator").
+    void applyValueChange(const QVariant& value);
+    // Writes the default inside "Reset %1" (or "Reset Modulator").
+    void resetValue();
+
+protected slots:
+    virtual void updateControlValue(const QVariant& value) = 0;
+    virtual void updateControlForReadOnlyChanged(bool readOnly) { Q_UNUSED(readOnly); }
+    virtual void updateControlForAutomationTrackAdded(AutomationTrack* track) { Q_UNUSED(track); }
+    virtual void updateControlForAutomationTrackRemoved(AutomationTrack* track) { Q_UNUSED(track); }
+    virtual void updateControlForAutoMappingChanged(bool enabled) { Q_UNUSED(enabled); }
+    virtual void updateControlForModulatorAdded(Modulator* modulator) { Q_UNUSED(modulator); }
+    virtual void updateControlForModulatorRemoved(Modulator* modulator) { Q_UNUSED(modulator); }
+    virtual void updateControlForTotalModulationPercentageChanged(float percentage) { Q_UNUSED(percentage); }
+    virtual void updateControlForTotalModulationRangeChanged(float minimum, float maximum);
+    virtual void updateControlForScopeChanged(bool scopedIn) { Q_UNUSED(scopedIn); }
+    virtual void updateControlForAnalogousValuesChanged() {}
+    virtual void updateControlForDescriptorChange();
+
+private:
+    void scopeInForEdit();
+
+    QPointer<PropertyAccessor> mAccessor;
+};

@@ -1,0 +1,200 @@
+#include "ControlsTestSupport.h"
+
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
+#include "Controls/PropertyAccessorPopupLineEdit.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
+#include "Model/Marker.h"
+#include "PropertyAccessor.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+
+TEST(SimpleLabelTest, AbbreviatesElidesAndOffersTheFullTextByMode)
+{
+    SimpleLabelGraphicsItem label;
+    label.resize(200, 20);
+    label.setText(QString());
+    EXPECT_TRUE(label.shownText().isEmpty());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+    // The default label never shortens, so it never offers a tooltip.
+    label.setText(QStringLiteral("Reverb Return"));
+    EXPECT_EQ(label.shownText(), QStringLiteral("Reverb Return"));
+    EXPECT_TRUE(label.toolTip().isEmpty());
+
+    label.maximumCharacters = 8;
+    label.setText(QStringLiteral("Reverb Return"));
+    EXPECT_EQ(label.shownText(), QStringLiteral("RvrbRtrn"));
+    EXPECT_EQ(label.toolTip(), QStringLiteral("Reverb Return"));
+    label.tooltipMode = SimpleLabelGraphicsItem::NeverTooltip;
+    label.setText(QStringLiteral("Reverb Return"));
+    EXPECT_TRUE(label.toolTip().isEmpty());
+    label.maximumCharacters = -1;
+    label.tooltipMode = SimpleLabelGraphicsItem::AlwaysTooltip;
+    label.setText(QStringLiteral("Reverb"));
+    EXPECT_EQ(label.toolTip(), QStringLiteral("Reverb"));
+}
+
+TEST(SimpleLabelTest, ShorteningFollowsTheWidthOnResize)
+{
+    SimpleLabelGraphicsItem label;
+    label.maximumCharacters = 0;
+    label.elideMode = Qt::ElideRight;
+    label.resize(400, 20);
+    label.setText(QStringLiteral("Reverb Return Bus"));
+    EXPECT_EQ(label.shownText(), QStringLiteral("Reverb Return Bus"));
+    const double narrow = QFontMetricsF(label.labelFont()).horizontalAdvance(QStringLiteral("RvrbRtrn")) + 2;
+    label.resize(narrow, 20);
+    EXPECT_LT(label.shownText().size(), QStringLiteral("Reverb Return Bus").size());
+    EXPECT_LE(QFontMetricsF(label.labelFont()).horizontalAdvance(label.shownText()), narrow + 1);
+    EXPECT_EQ(label.text(), QStringLiteral("Reverb Return Bus"));
+}
+
+TEST(SimpleLabelTest, VerticalLabelIsOneLineWide)
+{
+    SimpleLabelGraphicsItem label(QStringLiteral("Send"), SimpleLabelGraphicsItem::Vertical);
+    const QSizeF hint = label.effectiveSizeHint(Qt::PreferredSize, QSizeF(-1, 80));
+    EXPECT_EQ(hint.width(), QFontMetricsF(label.labelFont()).height());
+    EXPECT_EQ(label.sizePolicy().verticalPolicy(), QSizePolicy::MinimumExpanding);
+    // An empty horizontal label still asks for one line.
+    SimpleLabelGraphicsItem empty;
+    EXPECT_EQ(empty.effectiveSizeHint(Qt::PreferredSize).height(), QFontMetricsF(empty.labelFont()).height());
+    SimpleLabelGraphicsItem word(QStringLiteral("Send"));
+    EXPECT_EQ(word.effectiveSizeHint(Qt::PreferredSize).height(), empty.effectiveSizeHint(Qt::PreferredSize).height());
+}
+
+TEST(SimpleLabelTest, VerticalTextIsPaintedTurned)
+{
+    SimpleLabelGraphicsItem label(QStringLiteral("WWWWWW"), SimpleLabelGraphicsItem::Vertical);
+    label.resize(20, 100);
+    QImage image(20, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        label.paint(&painter, nullptr, nullptr);
+    }
+    // The ink runs down the label, not across it.
+    int inkRows = 0;
+    int inkColumns = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            if (image.pixelColor(x, y).lightness() < 128) {
+                ++inkRows;
+                break;
+            }
+        }
+    }
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 100; ++y) {
+            if (image.pixelColor(x, y).lightness() < 128) {
+                ++inkColumns;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(inkRows, 2 * inkColumns);
+}
+
+TEST_F(ControlsTest, ValueSelectionPicksTheNumber)
+{
+    auto* marker = project->make<TempoMarker>("TempoMarker");
+    ASSERT_NE(marker, nullptr);
+    PropertyAccessor tempo(marker, "tempoAndTimeSignature");
+    PropertyAccessor volume(bus, "volume");
+    using Selection = std::pair<int, int>;
+    EXPECT_EQ(PropertyAccessorPopupLineEdit::valueSelection(QStringLiteral("120 4/4"), &tempo), Selection(0, 3));
+    EXPECT_EQ(PropertyAccessorPopupLineEdit::valueSelection(QStringLiteral("-6.0 dB"), &volume), Selection(0, 4));
+    EXPECT_EQ(PropertyAccessorPopupLineEdit::valueSelection(QStringLiteral("250 ms"), &volume), Selection(0, 3));
+    EXPECT_EQ(PropertyAccessorPopupLineEdit::valueSelection(QStringLiteral("Off"), &volume), Selection(0, 3));
+}
+
+class EditableLabelTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        marker = project->make<TempoMarker>("TempoMarker");
+        ASSERT_NE(marker, nullptr);
+        marker->setTempoAndTimeSignature(QStringLiteral("120 4/4"));
+        label = new EditableSimpleLabelGraphicsItem;
+        label->setGeometry(QRectF(40, 40, 120, 24));
+        scene->addItem(label);
+    }
+
+    PropertyAccessorPopupLineEdit* openEditor()
+    {
+        doubleClick(QPointF(100, 52));
+        PropertyAccessorPopupLineEdit* editor = label->editor();
+        if (editor) {
+            EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->hasSelectedText(); }));
+        }
+        return editor;
+    }
+
+    TempoMarker* marker = nullptr;
+    EditableSimpleLabelGraphicsItem* label = nullptr;
+};
+
+TEST_F(EditableLabelTest, TypedTempoIsOneUndoStepNamedAfterTheProperty)
+{
+    label->setPropertyAccessor(new PropertyAccessor(marker, "tempoAndTimeSignature"));
+    EXPECT_EQ(label->text(), QStringLiteral("120 4/4"));
+    PropertyAccessorPopupLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("120"));
+    const int steps = undoStack()->count();
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("  96 3/4 "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(marker->tempoAndTimeSignature(), QStringLiteral("96 3/4"));
+    ASSERT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->text(steps), QStringLiteral("Change Tempo and Time Signature"));
+    EXPECT_EQ(label->text(), QStringLiteral("96 3/4"));
+}
+
+TEST_F(EditableLabelTest, VolumeTextSelectsTheNumberWithoutItsUnit)
+{
+    auto* volume = new PropertyAccessor(bus, "volume");
+    volume->setValue(-6.0f);
+    label->setPropertyAccessor(volume);
+    ASSERT_TRUE(label->text().endsWith(QStringLiteral(" dB")));
+    PropertyAccessorPopupLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->text().startsWith(QStringLiteral("-6")));
+    ASSERT_TRUE(editor->text().endsWith(QStringLiteral(" dB")));
+    EXPECT_EQ(editor->selectedText(), editor->text().left(editor->text().indexOf(QStringLiteral(" dB"))));
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+TEST_F(EditableLabelTest, ReadOnlyOrSlowPressesOpenNothing)
+{
+    QApplication::setDoubleClickInterval(30);
+    label->setPropertyAccessor(new ReadOnlyAccessor(marker, "tempoAndTimeSignature"));
+    doubleClick(QPointF(100, 52));
+    EXPECT_EQ(label->editor(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !label->isDoubleClickPending(); }));
+
+    label->setPropertyAccessor(new PropertyAccessor(marker, "tempoAndTimeSignature"));
+    press(QPointF(100, 52));
+    release(QPointF(100, 52));
+    ASSERT_TRUE(label->isDoubleClickPending());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !label->isDoubleClickPending(); }));
+    press(QPointF(100, 52));
+    release(QPointF(100, 52));
+    EXPECT_EQ(label->editor(), nullptr);
+    QApplication::setDoubleClickInterval(400);
+}
+
+TEST_F(EditableLabelTest, OutOfScopeShowsADash)
+{
+    class OutOfScope : public PropertyAccessor
+    {
+    public:
+        using PropertyAccessor::PropertyAccessor;
+        bool isScopedIn() const override { return false; }
+    };
+    label->setPropertyAccessor(new OutOfScope(marker, "tempoAndTimeSignature"));
+    EXPECT_EQ(label->text(), QStringLiteral("-"));
+    label->setPropertyAccessor(nullptr);
+    EXPECT_TRUE(label->text().isEmpty());
+}
