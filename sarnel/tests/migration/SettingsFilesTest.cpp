@@ -117,3 +117,28 @@ TEST_F(SettingsFilesTest, WritingReplacesTheFileOfTheCurrentVersion)
     auto again = startManager();
     EXPECT_EQ(loadedZoom(*again), 12);
 }
+
+TEST_F(SettingsFilesTest, ASettingsFileOfAShippedOlderVersionIsMigratedThroughTheToolsChain)
+{
+    shippedManager();
+    {
+        std::unique_ptr<Model> model(shippedManager().createModelCopy(QStringLiteral("Sarnel.01.07.00")));
+        ASSERT_TRUE(model);
+        ManagedObjectPtr settings(
+            model->entity(QStringLiteral("EditorSettings"))->createGenericInstance(QUuid::createUuid()));
+        settings->property("sampleEditor")->applyValue(QStringLiteral("/usr/bin/waveeditor"));
+        QFile older(file("Sarnel.01.07.00.config"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const GlobalSettingsFilter filter;
+        ManagedObjectXmlWriter writer;
+        writer.writeHeader(&older, QStringLiteral("Sarnel.01.07.00"), &filter);
+        writer.writeObject(settings.data());
+        writer.finish();
+    }
+    auto manager = std::make_unique<ModelManager>();
+    manager->load(QStringLiteral(":/ManagedObjectModel"));
+    const ManagedObject* loaded = manager->currentModel()->entity(QStringLiteral("EditorSettings"))->singletonInstance();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->property("sampleEditor")->value().toString(), QStringLiteral("/usr/bin/waveeditor"));
+    EXPECT_EQ(readObjectFileHeader(file("Sarnel.01.09.00.config")), QStringLiteral("Sarnel.01.09.00"));
+}
