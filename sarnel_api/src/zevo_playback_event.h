@@ -39,12 +39,10 @@ enum PlaybackState : int32_t {
 
 enum StopMode : int32_t { StopMode_AllowFadeOut = 0, StopMode_NextBlock = 1, StopMode_Immediate = 2 };
 
-enum PolyphonyLimitBehavior : uint32_t {
-    PolyphonyLimitBehavior_None = 0,
-    PolyphonyLimitBehavior_Virtualize = 1,
-    PolyphonyLimitBehavior_StealOldest = 2,
-    PolyphonyLimitBehavior_StealQuietest = 3
-};
+/// What a container or bus at its maximum polyphony does when one more instance starts.
+namespace PolyphonyLimitBehavior {
+enum Value : uint32_t { None = 0, Virtualize = 1, StealOldest = 2, StealQuietest = 3 };
+}
 
 /// Event callback type bits.
 enum EventCallbackType : uint32_t {

@@ -188,14 +188,14 @@ public:
 };
 
 /// Plays one channel: of its waveform's sample data or stream, or of the sound of a `SoundSource` it owns.
-class WaveformInstrumentInstance : public InstrumentInstance
+class SoundSourceInstrumentInstance : public InstrumentInstance
 {
 public:
-    WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
+    SoundSourceInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
     /// Plays the sound of `source` (taken over).
-    WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source);
+    SoundSourceInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source);
     /// Stops the channel, hands back a stream sound, the resource reference or its source.
-    ~WaveformInstrumentInstance() override;
+    ~SoundSourceInstrumentInstance() override;
     ZEVO_RESULT prepare() override;
     ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;

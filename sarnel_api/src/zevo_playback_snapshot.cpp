@@ -241,7 +241,7 @@ SnapshotInstance::~SnapshotInstance()
     if (mState == Active && mModelManager->markAllDirty() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mModelManager->markAllDirty() == ZEVO_OK");
     while (!mOverrides.isEmpty()) {
-        ValueOverride* o = static_cast<ValueOverride*>(mOverrides.getNext()->getData());
+        SnapshotValueOverride* o = static_cast<SnapshotValueOverride*>(mOverrides.getNext()->getData());
         o->mNode.removeNode();
         poolDelete(o, ZEVO_SRC, __LINE__);
     }
@@ -261,7 +261,7 @@ void* SnapshotInstance::modulatorContext() const { return mEvent ? &mEvent->modu
 bool SnapshotInstance::overrideValue(uint32_t uniqueIndex, float* value) const
 {
     for (LinkedListNode* n = mOverrides.getNext(); n != &mOverrides; n = n->getNext()) {
-        const ValueOverride* o = static_cast<const ValueOverride*>(n->getData());
+        const SnapshotValueOverride* o = static_cast<const SnapshotValueOverride*>(n->getData());
         if (o->mIndex == uniqueIndex) {
             *value = o->mValue;
             return true;
@@ -314,7 +314,7 @@ ZEVO_RESULT SnapshotInstance::applyPropertyValue(uint32_t index, float value, bo
     if (!known)
         return ZEVO_OK;
     for (LinkedListNode* n = mOverrides.getNext(); n != &mOverrides; n = n->getNext()) {
-        ValueOverride* o = static_cast<ValueOverride*>(n->getData());
+        SnapshotValueOverride* o = static_cast<SnapshotValueOverride*>(n->getData());
         if (o->mIndex == index) {
             o->mValue = value;
             return ZEVO_TRACE(mModelManager->markAllDirty());
@@ -323,7 +323,7 @@ ZEVO_RESULT SnapshotInstance::applyPropertyValue(uint32_t index, float value, bo
     // Entries whose own property is automated or modulated blend this instance's value; others the model's.
     const ModelProperty* record = mModel->findProperty(index);
     if (record && (record->mControllers.count() > 0 || record->mModulators.count() > 0)) {
-        ValueOverride* o = poolNew<ValueOverride>(ZEVO_SRC, __LINE__, index, value);
+        SnapshotValueOverride* o = poolNew<SnapshotValueOverride>(ZEVO_SRC, __LINE__, index, value);
         if (!o) {
             ZEVO_ASSERT_FAILED("_memory");
             return ZEVO_ERR_MEMORY;

@@ -126,9 +126,9 @@ public:
     LinkedListNode mListNode;
 
 private:
-    struct ValueOverride
+    struct SnapshotValueOverride
     {
-        ValueOverride(uint32_t index, float value) : mIndex(index), mValue(value) { mNode.setData(this); }
+        SnapshotValueOverride(uint32_t index, float value) : mIndex(index), mValue(value) { mNode.setData(this); }
         LinkedListNode mNode;
         uint32_t mIndex;
         float mValue;
