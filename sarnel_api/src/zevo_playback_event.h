@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_intrusivelist.h"
 #include "zevo_observerinterfaces.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_timeline.h"
@@ -352,7 +353,7 @@ private:
     bool mStopWhenIdle = true;
     bool mStopPending = false;
     LinkedListNode mTriggerStates;
-    LinkedListNode mParameters;
+    IntrusiveList mParameters;
     DynamicArray<ParameterLayoutInstance*> mParameterLayouts;
 };
 

@@ -363,11 +363,9 @@ ParameterInstance* EventInstance::findParameterInstance(const ZEVO_GUID& paramet
 
 ZEVO_RESULT EventInstance::addParameterInstance(ParameterInstance* parameter)
 {
-    if (parameter->mOwnerLink.isLinked()) {
-        ZEVO_ASSERT_FAILED("node && node->count() == 0");
-        return ZEVO_ERR_INTERNAL;
-    }
-    mParameters.addTail(&parameter->mOwnerLink);
+    ZEVO_RESULT result = mParameters.insert(&parameter->mOwnerLink);
+    if (result != ZEVO_OK)
+        return result;
     // A built-in parameter added to a playing event is measured in the next update.
     if (parameter->isAutomatic())
         mAttributesChanged = true;
