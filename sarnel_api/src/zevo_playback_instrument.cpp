@@ -108,7 +108,8 @@ private:
 
 } // namespace
 
-ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model, InstrumentInstance** out)
+ZEVO_RESULT InstrumentInstanceFactory::createInstrumentInstance(EventInstance* owner, InstrumentModel* model,
+                                                                InstrumentInstance** out)
 {
     *out = nullptr;
     // The sound plays into the track the instrument is routed to; one routed nowhere into the master track.
@@ -127,7 +128,10 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
     return ZEVO_TRACE(result);
 }
 
-void destroyInstrumentInstance(InstrumentInstance* instance) { poolDelete(instance, ZEVO_SRC, __LINE__); }
+void InstrumentInstanceFactory::destroyInstrumentInstance(InstrumentInstance* instance)
+{
+    poolDelete(instance, ZEVO_SRC, __LINE__);
+}
 
 InstrumentInstance::~InstrumentInstance() { InstrumentModelObserver::observerNode()->removeNode(); }
 
@@ -613,7 +617,7 @@ ZEVO_RESULT InstrumentInstanceManager::add(InstrumentInstance* instance)
 {
     ZEVO_RESULT result = mInstances.add(instance);
     if (result != ZEVO_OK)
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
     return ZEVO_TRACE(result);
 }
 
@@ -632,7 +636,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         return ZEVO_ERR_INTERNAL;
     }
     InstrumentInstance* instance = nullptr;
-    ZEVO_RESULT result = createInstrumentInstance(mOwner, model, &instance);
+    ZEVO_RESULT result = InstrumentInstanceFactory::createInstrumentInstance(mOwner, model, &instance);
     if (result != ZEVO_OK) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "InstrumentInstanceManager::scheduleInstrument",
                  "An error occurred while creating instrument instance: %s", GuidText(model->id()).c_str());
@@ -657,7 +661,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     if (result == ZEVO_OK)
         result = instance->prepare();
     if (result != ZEVO_OK) {
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
         return ZEVO_TRACE(result);
     }
     ZEVO_CHECK_RESULT(add(instance));
@@ -682,7 +686,7 @@ ZEVO_RESULT InstrumentInstanceManager::destroyAt(int i)
     InstrumentInstance* instance = mInstances[i];
     mInstances.erase(i);
     ZEVO_RESULT result = mOwner && mCountsInstances ? mOwner->instrumentInstanceEnded(instance) : ZEVO_OK;
-    destroyInstrumentInstance(instance);
+    InstrumentInstanceFactory::destroyInstrumentInstance(instance);
     return ZEVO_TRACE(result);
 }
 
@@ -774,7 +778,7 @@ ZEVO_RESULT InstrumentInstanceManager::removeInstancesOf(const ZEVO_GUID& id)
         }
         mInstances.erase(i);
         ZEVO_RESULT closed = instance->close();
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
         ZEVO_CHECK_RESULT(closed);
     }
     return ZEVO_OK;
@@ -798,7 +802,7 @@ ZEVO_RESULT InstrumentInstanceManager::close()
         ZEVO_RESULT closed = instance->close();
         if (result == ZEVO_OK)
             result = closed;
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
     }
     mInstances.clear();
     return ZEVO_TRACE(result);

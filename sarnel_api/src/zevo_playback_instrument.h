@@ -240,8 +240,17 @@ private:
     bool mPlayedReported = false;
 };
 
-/// Creates the instance of an instrument model's kind; kinds not playable yet fail with 28 and a log line.
-ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model, InstrumentInstance** out);
+/// Makes and destroys the instrument instances of an event.
+class InstrumentInstanceFactory
+{
+public:
+    /// Creates the instance of an instrument model's kind, playing into the track the instrument is routed to;
+    /// kinds not playable yet fail with 28 and a log line.
+    static ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model,
+                                                InstrumentInstance** out);
+    /// Destroys an instance made by `createInstrumentInstance`.
+    static void destroyInstrumentInstance(InstrumentInstance* instance);
+};
 
 /// The instrument instances of one event, started, stopped and reaped together.
 class InstrumentInstanceManager
@@ -299,8 +308,5 @@ private:
 
     DynamicArray<InstrumentInstance*> mInstances;
 };
-
-/// Destroys an instance made by `createInstrumentInstance`.
-void destroyInstrumentInstance(InstrumentInstance* instance);
 
 } // namespace Zevo
