@@ -69,9 +69,25 @@ enum PublicPlaybackState : int32_t {
     PublicState_Stopping = 4
 };
 
-class EventInstance : public EventModelObserver
+/// What instrument instances and effects ask of the event they play in: its programmer sounds and the report
+/// of plug-in units made and released for it.
+class InstrumentOwner
 {
 public:
+    virtual ~InstrumentOwner() = default;
+    virtual ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
+                                                  int* subsoundIndex) = 0;
+    virtual ZEVO_RESULT destroyProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound* sound,
+                                                   int subsoundIndex) = 0;
+    virtual ZEVO_RESULT pluginCreated(const char* name, DSP* dsp) = 0;
+    virtual ZEVO_RESULT pluginDestroyed(const char* name, DSP* dsp) = 0;
+};
+
+class EventInstance : public EventModelObserver, public InstrumentOwner
+{
+public:
+    typedef Zevo::InstrumentOwner InstrumentOwner;
+
     /// Receives the instance's notifications (the public shadow, the tool's twin).
     class CallbackInterface
     {
@@ -186,10 +202,13 @@ public:
     /// The bus instance of the track `trackId` in the master track's tree, searched depth first (28 with a log
     /// line when missing).
     ZEVO_RESULT getTrack(const ZEVO_GUID& trackId, BusInstance** out);
+    // As the owner of its instruments: each goes to the callback interface when one is set.
     ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
-                                          int* subsoundIndex);
+                                          int* subsoundIndex) override;
     ZEVO_RESULT destroyProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound* sound,
-                                           int subsoundIndex);
+                                           int subsoundIndex) override;
+    ZEVO_RESULT pluginCreated(const char* name, DSP* dsp) override;
+    ZEVO_RESULT pluginDestroyed(const char* name, DSP* dsp) override;
     /// Built with the instance: its factory, its parameter sheets and a condition for every placement.
     ZEVO_RESULT buildContent(InstanceFactory* root);
     // Live edits of the event model.

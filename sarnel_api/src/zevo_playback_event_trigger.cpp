@@ -435,6 +435,16 @@ ZEVO_RESULT EventInstance::destroyProgrammerSoundImpl(const ZEVO_GUID& instrumen
     return ZEVO_TRACE(mCallbackInterface->destroyProgrammerSound(this, instrumentId, name, sound, subsoundIndex));
 }
 
+ZEVO_RESULT EventInstance::pluginCreated(const char* name, DSP* dsp)
+{
+    return mCallbackInterface ? mCallbackInterface->pluginCreated(this, name, dsp) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::pluginDestroyed(const char* name, DSP* dsp)
+{
+    return mCallbackInterface ? mCallbackInterface->pluginDestroyed(this, name, dsp) : ZEVO_OK;
+}
+
 ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
 {
     mFactory = poolNew<InstanceFactory>(ZEVO_SRC, __LINE__, mLookup, mInstanceIndex, root);
