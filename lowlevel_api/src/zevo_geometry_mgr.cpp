@@ -130,7 +130,7 @@ void GeometryMgr::adoptWorldNode(GeometryWorldNode* node)
 }
 
 ZEVO_RESULT GeometryMgr::lineTestAll(const ZEVO_VECTOR* start, const ZEVO_VECTOR* end, float* direct,
-                                         float* reverb)
+                                     float* reverb)
 {
     if (!hasGeometry() || !start || !end) {
         if (direct)

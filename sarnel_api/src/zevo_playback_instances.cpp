@@ -1,5 +1,5 @@
-// The playback core's instances: bus instances by (model id, index), event instances in one container per
-// description, their creation in one transaction and their destruction.
+// The playback core's instances: bus instances by (model id, index) with their references, and event
+// instances in one container per description; their factories build them and take them apart.
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_busmodel.h"
@@ -8,10 +8,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
-#include "zevo_playback_nested.h"
 #include "zevo_playbacksystem.h"
-#include "zevo_shadow_mixer.h"
-#include "zevo_timelinemodel.h"
 
 namespace Zevo {
 

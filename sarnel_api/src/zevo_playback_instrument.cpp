@@ -290,7 +290,8 @@ SoundSourceInstrumentInstance::SoundSourceInstrumentInstance(EventInstance* owne
 {
 }
 
-SoundSourceInstrumentInstance::SoundSourceInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source)
+SoundSourceInstrumentInstance::SoundSourceInstrumentInstance(EventInstance* owner, InstrumentModel* model,
+                                                             SoundSource* source)
     : InstrumentInstance(owner, model), mSource(source)
 {
 }

@@ -118,7 +118,8 @@ TEST_F(TriggerFixture, InstrumentPolyphonyRefusesOrStealsTheOldest)
         uint32_t behaviour;
         int expected;
     };
-    for (const Case& c : { Case { PolyphonyLimitBehavior::None, 1 }, Case { PolyphonyLimitBehavior::StealOldest, 1 } }) {
+    for (const Case& c :
+         { Case { PolyphonyLimitBehavior::None, 1 }, Case { PolyphonyLimitBehavior::StealOldest, 1 } }) {
         SCOPED_TRACE(c.behaviour);
         InstrumentModel* m = model(x);
         m->mMaximumPolyphony = 1;

@@ -109,7 +109,8 @@ class BankEncoderAT9PS4 : public BankEncoderAT9
 public:
     const char* libraryOrigin() const override { return "Sony PS4 SDK"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kAt9Symbols, 9, (void**)&mF); }
-    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 };
 
 class BankEncoderAT9PSVita : public BankEncoderAT9
@@ -117,7 +118,8 @@ class BankEncoderAT9PSVita : public BankEncoderAT9
 public:
     const char* libraryOrigin() const override { return "Sony PS Vita SDK"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kAt9Symbols, 6, (void**)&mF); }
-    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 };
 
 /// Bit rate (kbit/s) of the PS4 encoder by channel count and quality; 0 for an unsupported count.

@@ -93,7 +93,8 @@ public:
     }
     const char* libraryFileName() const override { return "libvqzvorbis64.dll"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kVorbisSymbols, kSymbolCount, (void**)&mFunctions); }
-    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 
 private:
     VorbisFunctions mFunctions = {};

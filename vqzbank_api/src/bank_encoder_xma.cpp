@@ -46,7 +46,8 @@ public:
     const char* libraryFileName() const override { return "dravik.dll"; }
     const char* libraryOrigin() const override { return "Zevo Xbox360 / XboxOne SDK"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kXmaSymbols, 2, mFunctions); }
-    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 
 private:
     void* mFunctions[2] = {};
