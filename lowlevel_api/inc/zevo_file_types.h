@@ -4,13 +4,13 @@
 
 #include "zevo_common.h"
 
-struct ZEVO_ASYNCREADINFO;
+struct AsyncReadInfo;
 
 /// Completion of an asynchronous read: the server of the request calls it with the record and a result.
-typedef void (*ZEVO_FILE_ASYNCDONE_FUNC)(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result);
+typedef void (*ZEVO_FILE_ASYNCDONE_FUNC)(AsyncReadInfo* info, ZEVO_RESULT result);
 
 /// Record handed to asynchronous user reads (56 bytes, fixed layout).
-struct ZEVO_ASYNCREADINFO {
+struct AsyncReadInfo {
     void* handle;
     unsigned int offset;
     unsigned int sizebytes;
@@ -23,10 +23,10 @@ struct ZEVO_ASYNCREADINFO {
     ZEVO_FILE_ASYNCDONE_FUNC done;
 };
 
-static_assert(sizeof(ZEVO_ASYNCREADINFO) == 56, "asynchronous read record is 56 bytes");
-static_assert(offsetof(ZEVO_ASYNCREADINFO, userdata) == 24, "layout");
-static_assert(offsetof(ZEVO_ASYNCREADINFO, bytesread) == 40, "layout");
-static_assert(offsetof(ZEVO_ASYNCREADINFO, done) == 48, "layout");
+static_assert(sizeof(AsyncReadInfo) == 56, "asynchronous read record is 56 bytes");
+static_assert(offsetof(AsyncReadInfo, userdata) == 24, "layout");
+static_assert(offsetof(AsyncReadInfo, bytesread) == 40, "layout");
+static_assert(offsetof(AsyncReadInfo, done) == 48, "layout");
 
 /// User file-system callbacks (per sound or engine-wide).
 typedef ZEVO_RESULT (*ZEVO_FILE_OPEN_CALLBACK)(const char* name, unsigned int* filesize, void** handle,
@@ -35,5 +35,5 @@ typedef ZEVO_RESULT (*ZEVO_FILE_CLOSE_CALLBACK)(void* handle, void* userdata);
 typedef ZEVO_RESULT (*ZEVO_FILE_READ_CALLBACK)(void* handle, void* buffer, unsigned int sizebytes,
                                                unsigned int* bytesread, void* userdata);
 typedef ZEVO_RESULT (*ZEVO_FILE_SEEK_CALLBACK)(void* handle, unsigned int pos, void* userdata);
-typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCREAD_CALLBACK)(ZEVO_ASYNCREADINFO* info, void* userdata);
-typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCCANCEL_CALLBACK)(ZEVO_ASYNCREADINFO* info, void* userdata);
+typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCREAD_CALLBACK)(AsyncReadInfo* info, void* userdata);
+typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCCANCEL_CALLBACK)(AsyncReadInfo* info, void* userdata);

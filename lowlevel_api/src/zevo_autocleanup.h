@@ -7,18 +7,23 @@
 
 namespace Zevo {
 
-/// Frees the block to the global pool at the end of the scope.
-template <typename T> class AutoFree
+/// Holds one block of the global pool and gives it back at the end of the scope; one whose pointer was
+/// released (or never set) does nothing. The free form returns the memory only, the delete form runs the
+/// object's destructor first.
+template <typename T, bool RunDestructor> class AutoCleanup
 {
 public:
-    explicit AutoFree(T* ptr = nullptr) : mPtr(ptr) { }
-    ~AutoFree()
+    explicit AutoCleanup(T* ptr = nullptr) : mPtr(ptr) { }
+    ~AutoCleanup()
     {
-        if (mPtr)
-            gGlobals->mMemPool->free(mPtr, ZEVO_SRC, __LINE__);
+        if (!mPtr)
+            return;
+        if constexpr (RunDestructor)
+            mPtr->~T();
+        gGlobals->mMemPool->free(mPtr, ZEVO_SRC, __LINE__);
     }
-    AutoFree(const AutoFree&) = delete;
-    AutoFree& operator=(const AutoFree&) = delete;
+    AutoCleanup(const AutoCleanup&) = delete;
+    AutoCleanup& operator=(const AutoCleanup&) = delete;
     void set(T* ptr) { mPtr = ptr; }
     T* get() const { return mPtr; }
     /// Gives up ownership; the guard then does nothing.
@@ -33,32 +38,10 @@ private:
     T* mPtr;
 };
 
+/// Frees the block to the global pool at the end of the scope.
+template <typename T> using AutoFree = AutoCleanup<T, false>;
 /// Runs the destructor, then frees the memory, at the end of the scope.
-template <typename T> class AutoDelete
-{
-public:
-    explicit AutoDelete(T* ptr = nullptr) : mPtr(ptr) { }
-    ~AutoDelete()
-    {
-        if (mPtr) {
-            mPtr->~T();
-            gGlobals->mMemPool->free(mPtr, ZEVO_SRC, __LINE__);
-        }
-    }
-    AutoDelete(const AutoDelete&) = delete;
-    AutoDelete& operator=(const AutoDelete&) = delete;
-    void set(T* ptr) { mPtr = ptr; }
-    T* get() const { return mPtr; }
-    T* release()
-    {
-        T* ptr = mPtr;
-        mPtr = nullptr;
-        return ptr;
-    }
-
-private:
-    T* mPtr;
-};
+template <typename T> using AutoDelete = AutoCleanup<T, true>;
 
 /// Allocates and constructs a T from the global pool; null when memory runs out.
 template <typename T, typename... Args> T* poolNew(const char* file, int line, Args&&... args)

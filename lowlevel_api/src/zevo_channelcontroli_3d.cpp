@@ -129,7 +129,7 @@ ZEVO_RESULT ChannelControlI::updateOcclusion3D(int elapsedMs, bool synchronous)
     SystemI* system = mSystem;
     const float oldTarget[2] = { mGeometryOcclusionTarget[0], mGeometryOcclusionTarget[1] };
     bool answered = false;
-    GeometryManager* geometry = system->mGeometryManager;
+    GeometryMgr* geometry = system->mGeometryManager;
     if (geometry && !geometry->hasGeometry() && geometry->mChanged
         && (mGeometryOcclusionTarget[0] != 0.0f || mGeometryOcclusionTarget[1] != 0.0f)) {
         // The last object went: nothing occludes any more (no request would ever say so).

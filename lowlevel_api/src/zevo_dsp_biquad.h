@@ -1,5 +1,5 @@
 // Second-order low-pass and high-pass coefficient design and the glide from the coefficients in use to new ones,
-// for the crossover filters whose kernels read BiquadStageState coefficient sets.
+// for the crossover filters whose kernels read ThreeEQStage coefficient sets.
 #pragma once
 
 #include <stdint.h>

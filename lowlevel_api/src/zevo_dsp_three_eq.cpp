@@ -131,7 +131,7 @@ void DSPThreeEQ::updateHighCrossover(int frames) noexcept
 void DSPThreeEQ::clearState() noexcept
 {
     for (auto& chain : mStages) {
-        for (BiquadStageState& stage : chain) {
+        for (ThreeEQStage& stage : chain) {
             stage.w1 = 0.0f;
             stage.w2 = 0.0f;
         }

@@ -64,7 +64,7 @@ public:
     /// Two sets per chain (the second used only at 48 dB per octave): set 2k and 2k + 1 for chain k.
     BiquadCoefficientRamp mSets[CHAINS * 2];
     /// Stage of position p and channel c of a chain at [p * 32 + c].
-    BiquadStageState mStages[CHAINS][kPositions * kMaxChannels];
+    ThreeEQStage mStages[CHAINS][kPositions * kMaxChannels];
     BandGain mGains[3];
     float mRate;
     float mLowCrossover, mHighCrossover;

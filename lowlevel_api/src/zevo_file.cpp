@@ -389,7 +389,7 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
                     return r;
             }
             unsigned int amount = mBlockSize ? remaining / mBlockSize * mBlockSize : remaining;
-            ZEVO_ASYNCREADINFO& info = mAsyncReadInfo;
+            AsyncReadInfo& info = mAsyncReadInfo;
             info.handle = this;
             info.offset = mNextPosition;
             info.sizebytes = amount;
@@ -628,7 +628,7 @@ ZEVO_RESULT File::flip(bool blocking)
         if (offset >= windowEnd) {
             result = ZEVO_ERR_FILE_EOF;
         } else {
-            ZEVO_ASYNCREADINFO& info = mAsyncReadInfo;
+            AsyncReadInfo& info = mAsyncReadInfo;
             info.handle = this;
             info.offset = offset;
             info.sizebytes = want;
@@ -804,9 +804,9 @@ ZEVO_RESULT File::getMemoryPointer(void** pointer, unsigned int)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT File::reallyCancel(ZEVO_ASYNCREADINFO*) { return ZEVO_OK; }
+ZEVO_RESULT File::reallyCancel(AsyncReadInfo*) { return ZEVO_OK; }
 
-ZEVO_RESULT File::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool)
+ZEVO_RESULT File::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool)
 {
     unsigned int got = 0;
     ZEVO_RESULT result = reallyRead(info->buffer, info->sizebytes, &got);
@@ -1228,7 +1228,7 @@ ZEVO_RESULT UserFile::reallySeek(unsigned int position)
     return seek(mHandle, position, mUserData);
 }
 
-ZEVO_RESULT UserFile::reallyCancel(ZEVO_ASYNCREADINFO* info)
+ZEVO_RESULT UserFile::reallyCancel(AsyncReadInfo* info)
 {
     ZEVO_FILE_ASYNCCANCEL_CALLBACK cancel = asyncCancelCallback();
     if (!usesAsync() || !cancel || !info || !info->done)
@@ -1240,13 +1240,13 @@ namespace {
 // Distance from a user file to its asynchronous read record: the completion gets only the record.
 ptrdiff_t sUserFileInfoOffset = 0;
 
-UserFile* userFileFromInfo(ZEVO_ASYNCREADINFO* info)
+UserFile* userFileFromInfo(AsyncReadInfo* info)
 {
     return reinterpret_cast<UserFile*>(reinterpret_cast<char*>(info) - sUserFileInfoOffset);
 }
 } // namespace
 
-void UserFile::asyncDoneBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
+void UserFile::asyncDoneBlocking(AsyncReadInfo* info, ZEVO_RESULT result)
 {
     UserFile* file = userFileFromInfo(info);
     __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
@@ -1256,7 +1256,7 @@ void UserFile::asyncDoneBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
         signalFileWork();
 }
 
-void UserFile::asyncDoneNonBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
+void UserFile::asyncDoneNonBlocking(AsyncReadInfo* info, ZEVO_RESULT result)
 {
     UserFile* file = userFileFromInfo(info);
     __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
@@ -1264,7 +1264,7 @@ void UserFile::asyncDoneNonBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result
     signalFileWork();
 }
 
-ZEVO_RESULT UserFile::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool blocking)
+ZEVO_RESULT UserFile::reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool blocking)
 {
     ZEVO_FILE_ASYNCREAD_CALLBACK asyncRead = asyncReadCallback();
     if (!asyncRead)

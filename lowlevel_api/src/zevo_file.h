@@ -101,8 +101,8 @@ public:
     virtual ZEVO_RESULT reallyClose() = 0;
     virtual ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) = 0;
     virtual ZEVO_RESULT reallySeek(unsigned int position) = 0;
-    virtual ZEVO_RESULT reallyCancel(ZEVO_ASYNCREADINFO* info);
-    virtual ZEVO_RESULT reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool blocking);
+    virtual ZEVO_RESULT reallyCancel(AsyncReadInfo* info);
+    virtual ZEVO_RESULT reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool blocking);
 
     /// One pass of a fill of the next block; blocking or from the file thread.
     ZEVO_RESULT flip(bool blocking);
@@ -144,7 +144,7 @@ public:
     int mPendingFlips;
     unsigned int mFlags;
     SystemI* mSystem;
-    ZEVO_ASYNCREADINFO mAsyncReadInfo;
+    AsyncReadInfo mAsyncReadInfo;
     unsigned int mAsyncRead;
     ZEVO_RESULT mAsyncResult;
     unsigned char* mBuffer;
@@ -224,8 +224,8 @@ public:
     ZEVO_RESULT reallyClose() override;
     ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
     ZEVO_RESULT reallySeek(unsigned int position) override;
-    ZEVO_RESULT reallyCancel(ZEVO_ASYNCREADINFO* info) override;
-    ZEVO_RESULT reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool blocking) override;
+    ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
+    ZEVO_RESULT reallyAsyncRead(AsyncReadInfo* info, unsigned int* bytesRead, bool blocking) override;
 
     ZEVO_FILE_OPEN_CALLBACK mOpenCallback;
     ZEVO_FILE_CLOSE_CALLBACK mCloseCallback;
@@ -243,8 +243,8 @@ private:
     ZEVO_FILE_ASYNCREAD_CALLBACK asyncReadCallback() const;
     ZEVO_FILE_ASYNCCANCEL_CALLBACK asyncCancelCallback() const;
     bool usesAsync() const;
-    static void asyncDoneBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result);
-    static void asyncDoneNonBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result);
+    static void asyncDoneBlocking(AsyncReadInfo* info, ZEVO_RESULT result);
+    static void asyncDoneNonBlocking(AsyncReadInfo* info, ZEVO_RESULT result);
 };
 
 /// A thread that fills queued blocks of double-buffered files.

@@ -32,16 +32,16 @@ ZEVO_RESULT OcclusionThread::threadFunc()
     return ZEVO_OK;
 }
 
-GeometryManager::GeometryManager()
+GeometryMgr::GeometryMgr()
     : mSystem(nullptr), mChanged(true), mCrit(nullptr), mThreadStarted(false), mWorldTree(nullptr), mNumObjects(0),
       mPendingObjects(nullptr), mMaxWorldSize(kWorldSize), mNumRequests(0), mRetiredNodes(nullptr),
       mGroupRequests(nullptr)
 {
 }
 
-GeometryManager::~GeometryManager() { release(); }
+GeometryMgr::~GeometryMgr() { release(); }
 
-ZEVO_RESULT GeometryManager::setup(SystemI* system)
+ZEVO_RESULT GeometryMgr::setup(SystemI* system)
 {
     if (mWorldTree)
         return ZEVO_OK;
@@ -70,7 +70,7 @@ ZEVO_RESULT GeometryManager::setup(SystemI* system)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT GeometryManager::release()
+ZEVO_RESULT GeometryMgr::release()
 {
     ZEVO_RESULT result = ZEVO_OK;
     if (mThreadStarted) {
@@ -108,19 +108,19 @@ ZEVO_RESULT GeometryManager::release()
     return result;
 }
 
-void GeometryManager::lock()
+void GeometryMgr::lock()
 {
     if (mCrit)
         ZEVO_OS_CriticalSection_Enter(mCrit);
 }
 
-void GeometryManager::unlock()
+void GeometryMgr::unlock()
 {
     if (mCrit)
         ZEVO_OS_CriticalSection_Leave(mCrit);
 }
 
-void GeometryManager::adoptWorldNode(GeometryWorldNode* node)
+void GeometryMgr::adoptWorldNode(GeometryWorldNode* node)
 {
     lock();
     node->mObject = nullptr;
@@ -129,8 +129,8 @@ void GeometryManager::adoptWorldNode(GeometryWorldNode* node)
     unlock();
 }
 
-ZEVO_RESULT GeometryManager::lineTestAll(const ZEVO_VECTOR* start, const ZEVO_VECTOR* end, float* direct,
-                                         float* reverb)
+ZEVO_RESULT GeometryMgr::lineTestAll(const ZEVO_VECTOR* start, const ZEVO_VECTOR* end, float* direct,
+                                     float* reverb)
 {
     if (!hasGeometry() || !start || !end) {
         if (direct)
@@ -165,7 +165,7 @@ ZEVO_RESULT GeometryManager::lineTestAll(const ZEVO_VECTOR* start, const ZEVO_VE
     return ZEVO_OK;
 }
 
-OcclusionRequest* GeometryManager::requestOf(ChannelControlI* control)
+OcclusionRequest* GeometryMgr::requestOf(ChannelControlI* control)
 {
     if (control->ownerHandle() & 1) {
         const int index = static_cast<ChannelI*>(control)->mIndex;
@@ -199,7 +199,7 @@ OcclusionRequest* GeometryManager::requestOf(ChannelControlI* control)
     return record;
 }
 
-void GeometryManager::releaseRequest(OcclusionRequest* request)
+void GeometryMgr::releaseRequest(OcclusionRequest* request)
 {
     if (!request || !mOcclusionThread.mCrit)
         return;
@@ -209,7 +209,7 @@ void GeometryManager::releaseRequest(OcclusionRequest* request)
     ZEVO_OS_CriticalSection_Leave(mOcclusionThread.mCrit);
 }
 
-void GeometryManager::queueOcclusion(ChannelControlI* control, uint64_t owner, const ZEVO_VECTOR& position)
+void GeometryMgr::queueOcclusion(ChannelControlI* control, uint64_t owner, const ZEVO_VECTOR& position)
 {
     if (!mThreadStarted || !mSystem)
         return;
@@ -241,7 +241,7 @@ void GeometryManager::queueOcclusion(ChannelControlI* control, uint64_t owner, c
         worker.wake();
 }
 
-bool GeometryManager::takeOcclusion(ChannelControlI* control, uint64_t owner, float* direct, float* reverb)
+bool GeometryMgr::takeOcclusion(ChannelControlI* control, uint64_t owner, float* direct, float* reverb)
 {
     if (!mOcclusionThread.mRequests && !mGroupRequests)
         return false;
@@ -262,7 +262,7 @@ bool GeometryManager::takeOcclusion(ChannelControlI* control, uint64_t owner, fl
     return taken;
 }
 
-void GeometryManager::serviceRequests()
+void GeometryMgr::serviceRequests()
 {
     OcclusionThread& worker = mOcclusionThread;
     // Every step (a request answered or dropped, or none left) is timed on the engine's geometry meter.

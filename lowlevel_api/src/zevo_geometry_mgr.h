@@ -10,7 +10,7 @@ struct ZEVO_OS_CRITICALSECTION;
 namespace Zevo {
 
 class ChannelControlI;
-class GeometryManager;
+class GeometryMgr;
 class GeometryObject;
 class GeometryTree;
 class SystemI;
@@ -52,17 +52,17 @@ public:
     OcclusionRequest* mListHead = nullptr;
     OcclusionRequest* mListTail = nullptr;
     ZEVO_OS_CRITICALSECTION* mCrit = nullptr;
-    GeometryManager* mManager = nullptr;
+    GeometryMgr* mManager = nullptr;
 
 protected:
     ZEVO_RESULT threadFunc() override;
 };
 
-class GeometryManager
+class GeometryMgr
 {
 public:
-    GeometryManager();
-    ~GeometryManager();
+    GeometryMgr();
+    ~GeometryMgr();
 
     /// Set up by the first geometry object: world tree, request records, locks and the occlusion thread.
     ZEVO_RESULT setup(SystemI* system);

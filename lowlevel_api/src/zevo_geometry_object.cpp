@@ -24,7 +24,7 @@ void multiply(const float m[9], const float v[3], float out[3])
 
 } // namespace
 
-ZEVO_RESULT GeometryObject::create(GeometryManager* manager, int maxPolygons, GeometryObject** out)
+ZEVO_RESULT GeometryObject::create(GeometryMgr* manager, int maxPolygons, GeometryObject** out)
 {
     if (!manager || !out || maxPolygons < 1)
         return ZEVO_ERR_INVALID_PARAM;
@@ -67,7 +67,7 @@ ZEVO_RESULT GeometryObject::create(GeometryManager* manager, int maxPolygons, Ge
 
 ZEVO_RESULT GeometryObject::release()
 {
-    GeometryManager* manager = mManager;
+    GeometryMgr* manager = mManager;
     manager->lock();
     manager->mWorldTree->remove(&mWorldNode->mNode);
     if (mQueued) {

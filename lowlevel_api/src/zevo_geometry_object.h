@@ -7,7 +7,7 @@
 
 namespace Zevo {
 
-class GeometryManager;
+class GeometryMgr;
 
 enum
 {
@@ -57,7 +57,7 @@ class GeometryObject
 public:
     /// Creates an object of `manager` with room for `maxPolygons` polygons; set up as the manager's first
     /// object when it is.
-    static ZEVO_RESULT create(GeometryManager* manager, int maxPolygons, GeometryObject** object);
+    static ZEVO_RESULT create(GeometryMgr* manager, int maxPolygons, GeometryObject** object);
     ZEVO_RESULT release();
 
     /// A convex polygon of `count` vertices (counter-clockwise seen from its front); occlusions 0 to 1.
@@ -78,7 +78,7 @@ public:
     bool lineTest(OcclusionQuery* query);
     static bool testPolygon(GeometryPolygon* polygon, OcclusionQuery* query);
 
-    GeometryManager* mManager;
+    GeometryMgr* mManager;
     GeometryPolygon* mPendingPolygons;
     float mLocalBounds[6];
     bool mActive;

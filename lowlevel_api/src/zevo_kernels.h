@@ -36,7 +36,7 @@ typedef void (*ResampleFloatKernel)(float* output, int length, const float* sour
                                     const uint64_t* step);
 
 // State of one biquad stage of the three-band equaliser.
-struct BiquadStageState
+struct ThreeEQStage
 {
     float w1;
     float w2;
@@ -46,8 +46,8 @@ struct BiquadStageState
 
 // Entries 24 to 26: one channel of the three-band equaliser.
 typedef void (*ThreeEqKernel)(float* output, const float* input, int length, int stride, int channel,
-                              BiquadStageState* pathA, BiquadStageState* pathC, BiquadStageState* pathB,
-                              BiquadStageState* pathD, float gain1, float gain2, float gain3);
+                              ThreeEQStage* pathA, ThreeEQStage* pathC, ThreeEQStage* pathB,
+                              ThreeEQStage* pathD, float gain1, float gain2, float gain3);
 
 // Entry 27: raises per-channel peaks and adds per-channel sums of squares.
 typedef void (*MeasureLevelsKernel)(const float* buffer, int length, int channels, float* peaks, float* sums);

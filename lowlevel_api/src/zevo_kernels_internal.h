@@ -16,8 +16,8 @@ namespace Kernels {
     float *output, int length, const Sample *source, uint64_t *position, const uint64_t *step
 
 #define ZEVO_THREE_EQ_KERNEL_ARGS                                                                             \
-    float *output, const float *input, int length, int stride, int channel, BiquadStageState *pathA,          \
-        BiquadStageState *pathC, BiquadStageState *pathB, BiquadStageState *pathD, float gain1, float gain2, \
+    float *output, const float *input, int length, int stride, int channel, ThreeEQStage *pathA,          \
+        ThreeEQStage *pathC, ThreeEQStage *pathB, ThreeEQStage *pathD, float gain1, float gain2, \
         float gain3
 
 #define ZEVO_ECHO_KERNEL_ARGS                                                                                   \

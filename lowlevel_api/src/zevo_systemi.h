@@ -29,7 +29,7 @@ class ChannelGroupI;
 class ChannelI;
 class DownMix;
 class FFT;
-class GeometryManager;
+class GeometryMgr;
 class GeometryObject;
 class Output;
 class OutputEmulated;
@@ -486,7 +486,7 @@ public:
     LinkedListNode mSoundGroupUsedHead;
     unsigned int mDSPCycleMark = 0;
     /// Occlusion geometry: made with the first geometry object, released by close.
-    GeometryManager* mGeometryManager = nullptr;
+    GeometryMgr* mGeometryManager = nullptr;
 
     /// Updates run so far (the engine tick); a sound played in this or the last tick counts as playing.
     unsigned int mUpdateTick = 0;

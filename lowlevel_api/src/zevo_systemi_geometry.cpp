@@ -16,13 +16,13 @@ ZEVO_RESULT SystemI::createGeometry(int maxPolygons, GeometryObject** object)
     if (!mInitialized)
         return ZEVO_ERR_NOT_STARTED;
     if (!mGeometryManager) {
-        GeometryManager* manager = (GeometryManager*)ZEVO_Memory_Calloc(sizeof(GeometryManager));
+        GeometryMgr* manager = (GeometryMgr*)ZEVO_Memory_Calloc(sizeof(GeometryMgr));
         if (!manager)
             return ZEVO_ERR_MEMORY;
-        new (manager) GeometryManager();
+        new (manager) GeometryMgr();
         ZEVO_RESULT result = manager->setup(this);
         if (result != ZEVO_OK) {
-            manager->~GeometryManager();
+            manager->~GeometryMgr();
             ZEVO_Memory_Free(manager);
             return result;
         }
@@ -36,7 +36,7 @@ void SystemI::releaseGeometry()
     if (!mGeometryManager)
         return;
     mGeometryManager->release();
-    mGeometryManager->~GeometryManager();
+    mGeometryManager->~GeometryMgr();
     ZEVO_Memory_Free(mGeometryManager);
     mGeometryManager = nullptr;
 }

@@ -48,7 +48,7 @@ set(_model_sources
     Runtime/RuntimeSendEffect Runtime/RuntimeSidechain
     Runtime/RuntimeStrip Runtime/RuntimeVCA
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
-    Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
+    Runtime/RuntimeLink Runtime/ValidMemberSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
     Runtime/RuntimeAutomatableObject Runtime/RuntimeAudioTrack Runtime/RuntimeParameterCondition
     Runtime/RuntimeBusEffectChain
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.

@@ -41,13 +41,13 @@ ZEVO_RESULT SoundSystemInstrumentation::processEventData(const Zevo::EventMonito
     const Entity* sounds = model ? model->entity(QStringLiteral("Sound")) : nullptr;
     if (sounds) {
         for (int i = 0; i < data.eventInstances.count(); ++i) {
-            const Zevo::EventInstanceMonitoringEntry& instance = data.eventInstances[i];
+            const Zevo::EventInstanceData& instance = data.eventInstances[i];
             if ((instance.flags & kPausedFlag) || !(instance.flags & Zevo::EventInstanceMonitoring_HasInstruments))
                 continue;
             const int first = qMax(0, int(instance.firstInstrument));
             const int end = qMin(int(data.instruments.count()), first + qMax(0, int(instance.instrumentCount)));
             for (int k = first; k < end; ++k) {
-                const Zevo::InstrumentMonitoringEntry& entry = data.instruments[k];
+                const Zevo::InstrumentData& entry = data.instruments[k];
                 ManagedObject* sound = sounds->instanceWithId(ZevoGuid_toQUuid(entry.instrumentId), true);
                 if (!sound)
                     continue;

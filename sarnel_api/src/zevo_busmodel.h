@@ -21,10 +21,10 @@ public:
     virtual ZEVO_RESULT visitVCA(VCAModel* vca) = 0;
 };
 
-class RoutableVisitor
+class BusVisitor
 {
 public:
-    virtual ~RoutableVisitor() = default;
+    virtual ~BusVisitor() = default;
     virtual ZEVO_RESULT visitInputBus(InputBusModel* bus) = 0;
     virtual ZEVO_RESULT visitGroupBus(GroupBusModel* bus) = 0;
     virtual ZEVO_RESULT visitReturnBus(ReturnBusModel* bus) = 0;
@@ -55,7 +55,7 @@ class Routable
 {
 public:
     virtual ~Routable();
-    virtual ZEVO_RESULT accept(RoutableVisitor* visitor) { return ZEVO_OK; }
+    virtual ZEVO_RESULT accept(BusVisitor* visitor) { return ZEVO_OK; }
     virtual ZEVO_GUID routableId() const = 0;
     const ZEVO_GUID& output() const { return mOutput; }
 
@@ -103,7 +103,7 @@ public:
     InputBusModel() : InputBusModel(NULL_GUID) { }
     explicit InputBusModel(const ZEVO_GUID& id) : BusModel(ModelType_InputBus, true), mID(id), mOwnerEvent(NULL_GUID) { }
     ZEVO_GUID id() const override { return mID; }
-    ZEVO_RESULT accept(RoutableVisitor* v) override { return v->visitInputBus(this); }
+    ZEVO_RESULT accept(BusVisitor* v) override { return v->visitInputBus(this); }
 
     ZEVO_GUID mID;
     ZEVO_GUID mOwnerEvent;
@@ -137,7 +137,7 @@ public:
     GroupBusModel() : GroupBusModel(NULL_GUID, false) { }
     GroupBusModel(const ZEVO_GUID& id, bool isGlobal) : BusWithInputs(ModelType_GroupBus, isGlobal), mID(id) { }
     ZEVO_GUID id() const override { return mID; }
-    ZEVO_RESULT accept(RoutableVisitor* v) override { return v->visitGroupBus(this); }
+    ZEVO_RESULT accept(BusVisitor* v) override { return v->visitGroupBus(this); }
     ZEVO_GUID mID;
 };
 
@@ -151,7 +151,7 @@ public:
     }
     ZEVO_GUID id() const override { return mID; }
     ZEVO_GUID outputBus() const override { return NULL_GUID; }
-    ZEVO_RESULT accept(RoutableVisitor* v) override { return v->visitMasterBus(this); }
+    ZEVO_RESULT accept(BusVisitor* v) override { return v->visitMasterBus(this); }
     ZEVO_GUID mID;
     ZEVO_GUID mOwnerEvent;
 };
@@ -162,7 +162,7 @@ public:
     ReturnBusModel() : ReturnBusModel(NULL_GUID, false) { }
     ReturnBusModel(const ZEVO_GUID& id, bool isGlobal) : BusWithSends(ModelType_ReturnBus, isGlobal), mID(id) { }
     ZEVO_GUID id() const override { return mID; }
-    ZEVO_RESULT accept(RoutableVisitor* v) override { return v->visitReturnBus(this); }
+    ZEVO_RESULT accept(BusVisitor* v) override { return v->visitReturnBus(this); }
     ZEVO_GUID mID;
 };
 

@@ -12,7 +12,7 @@ namespace Zevo {
 namespace {
 
 /// Records the bus a routable dispatch reaches (instruments dispatch nothing).
-struct BusRecorder : RoutableVisitor
+struct BusRecorder : BusVisitor
 {
     BusModel* bus = nullptr;
     ZEVO_RESULT visitInputBus(InputBusModel* b) override { return record(b); }
@@ -28,7 +28,7 @@ struct BusRecorder : RoutableVisitor
 
 /// One step of the walk from a destination bus along the outputs: finds the target, the next bus, or the
 /// event whose master track ends the chain.
-struct CycleStep : RoutableVisitor
+struct CycleStep : BusVisitor
 {
     CycleStep(const ZEVO_GUID& target, ObjectLookup* lookup) : target(target), lookup(lookup) { }
     ZEVO_RESULT visitGroupBus(GroupBusModel* b) override

@@ -6,6 +6,8 @@
 #include "zevo_debug.h"
 #include "zevo_guid.h"
 
+#include <tuple>
+
 namespace Zevo {
 
 /// Index of a model's one shared instance.
@@ -120,6 +122,40 @@ private:
     DynamicArray<Entry> mItems;
     DynamicArray<Entry> mPending;
     int mTransactions = 0;
+};
+
+/// One transaction over several repositories: opened on all of them at construction, then committed or
+/// rolled back on all together. One that is neither when it goes is rolled back, so that a creation that
+/// returns early leaves nothing pending.
+template <typename... Repositories> class RepositoryTransaction
+{
+public:
+    explicit RepositoryTransaction(Repositories&... repositories) : mRepositories(repositories...)
+    {
+        std::apply([](auto&... r) { (r.beginTransaction(), ...); }, mRepositories);
+    }
+    ~RepositoryTransaction()
+    {
+        if (mOpen)
+            rollback();
+    }
+    RepositoryTransaction(const RepositoryTransaction&) = delete;
+    RepositoryTransaction& operator=(const RepositoryTransaction&) = delete;
+
+    void commit()
+    {
+        mOpen = false;
+        std::apply([](auto&... r) { (r.commit(), ...); }, mRepositories);
+    }
+    void rollback()
+    {
+        mOpen = false;
+        std::apply([](auto&... r) { (r.rollback(), ...); }, mRepositories);
+    }
+
+private:
+    std::tuple<Repositories&...> mRepositories;
+    bool mOpen = true;
 };
 
 } // namespace Zevo

@@ -127,16 +127,22 @@ protected:
     mutable uint32_t mRemovals;
 };
 
-/// A family's handle: resolves the family's type on every call and caches nothing.
-template <typename F> class MixinHandle
+/// What code that knows only the interface reaches a concrete handle through: its id and its lookup.
+class ModelHandleInterface
 {
 public:
-    typedef F Family;
-    virtual ~MixinHandle() = default;
+    virtual ~ModelHandleInterface() = default;
     /// Slot 0: the concrete handle's id, written into `buffer` and returned.
     virtual const ZEVO_GUID& mixinId(ZEVO_GUID* buffer) const = 0;
     /// Slot 1: the concrete handle's lookup.
     virtual ObjectLookup* mixinLookup() const = 0;
+};
+
+/// A family's handle: resolves the family's type on every call and caches nothing.
+template <typename F> class MixinHandle : public ModelHandleInterface
+{
+public:
+    typedef F Family;
 
     /// Slot 2: the family's model from the concrete handle's resolved model, or null (then it is looked up).
     virtual F* mixinResolved() const { return nullptr; }

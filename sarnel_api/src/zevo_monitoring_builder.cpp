@@ -179,7 +179,7 @@ ZEVO_RESULT EventDataBuilder::beginModel(EventModel* model, ObjectLookup* lookup
 {
     if (playingInstances > totalInstances)
         ZEVO_ASSERT_FAILED("playingInstances <= totalInstances");
-    EventModelMonitoringEntry entry;
+    ModelData entry;
     entry.eventId = model->id();
     entry.instanceCount = totalInstances;
     entry.playingInstanceCount = playingInstances;
@@ -195,14 +195,14 @@ ZEVO_RESULT EventDataBuilder::beginModel(EventModel* model, ObjectLookup* lookup
 
 ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
 {
-    EventModelMonitoringEntry* model = current();
+    ModelData* model = current();
     if (!model) {
         ZEVO_ASSERT_FAILED("mCurrentModelData");
         return ZEVO_ERR_INTERNAL;
     }
     if (instance->isStopped())
         ZEVO_ASSERT_FAILED("!eventInstance->isStopped()");
-    EventInstanceMonitoringEntry entry;
+    EventInstanceData entry;
     entry.handle = instanceId(instance);
     const int32_t state = instance->playbackState();
     BusInstance* track = instance->masterTrack();
@@ -289,7 +289,7 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
     for (int i = 0; i < set.count(); i++) {
         InstrumentInstance* instrument = set.at(i);
         InstrumentModel* model = instrument->instrumentModel();
-        InstrumentMonitoringEntry record;
+        InstrumentData record;
         if (!model) {
             ZEVO_CHECK_RESULT(mData.instruments.add(record));
             continue;
@@ -341,7 +341,7 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
 
 ZEVO_RESULT EventDataBuilder::endModel()
 {
-    EventModelMonitoringEntry* model = current();
+    ModelData* model = current();
     if (!model) {
         ZEVO_ASSERT_FAILED("mCurrentModelData");
         return ZEVO_OK;
@@ -466,7 +466,7 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
     if (!bus->model()->isGlobal() && !mLocalAuditioning)
         ZEVO_ASSERT_FAILED("busInstance->model()->isGlobal() || mLocalAuditioning");
     const uint32_t owner = bus->parentEvent() ? instanceId(bus->parentEvent()) : 0;
-    BusLevelMonitoringEntry* entry = nullptr;
+    BusData* entry = nullptr;
     ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
     const int32_t busIndex = mData.buses.count() - 1;
     entry->busId = bus->id();
@@ -508,7 +508,7 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
             DSP* dsp = effect->dsp();
             if (!dsp)
                 continue;
-            EffectLevelMonitoringEntry* record = nullptr;
+            EffectData* record = nullptr;
             ZEVO_CHECK_RESULT(appendSlot(mData.effects, &record));
             record->effectId = effect->model()->id();
             record->instanceHandle = owner;
@@ -538,7 +538,7 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
                 ZEVO_ASSERT_FAILED("size == sizeof(ZEVO_DSP_LOUDNESS_INFO)");
                 continue;
             }
-            LoudnessMonitoringEntry* loudness = nullptr;
+            LoudnessData* loudness = nullptr;
             ZEVO_CHECK_RESULT(appendSlot(mData.loudnessMeters, &loudness));
             loudness->effectId = effect->model()->id();
             loudness->instanceHandle = owner;
@@ -633,7 +633,7 @@ ZEVO_RESULT BusDataBuilder::flushEvent()
 {
     if (mAccumulatedCount == 0)
         return ZEVO_OK;
-    BusLevelMonitoringEntry* entry = nullptr;
+    BusData* entry = nullptr;
     ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
     entry->busId = mAccumulatedId;
     entry->instanceHandle = 0;

@@ -50,7 +50,7 @@ public:
     EventMonitoringData mData;
 
 private:
-    EventModelMonitoringEntry* current() { return mCurrent < 0 ? nullptr : &mData.eventModels[mCurrent]; }
+    ModelData* current() { return mCurrent < 0 ? nullptr : &mData.eventModels[mCurrent]; }
     /// One record per instrument of `set` in list order, a multi or scatterer instrument's entries after it.
     ZEVO_RESULT addInstruments(InstrumentInstanceManager& set);
     bool mInstruments = false;

@@ -72,7 +72,7 @@ template <typename W> ZEVO_RESULT writeLevels(W& s, const DspMeteringInfo& level
     return ZEVO_OK;
 }
 
-ZEVO_RESULT readEventModel(ChunkFileReader* r, EventModelMonitoringEntry* e)
+ZEVO_RESULT readEventModel(ChunkFileReader* r, ModelData* e)
 {
     ZEVO_CHECK_RESULT(r->readGuid(&e->eventId));
     ZEVO_CHECK_RESULT(r->readVarintPlusOne(&e->instanceCount));
@@ -85,7 +85,7 @@ ZEVO_RESULT readEventModel(ChunkFileReader* r, EventModelMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-template <typename W> ZEVO_RESULT writeEntry(W& s, const EventModelMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const ModelData& e)
 {
     ZEVO_CHECK_RESULT(s.writeGuid(e.eventId));
     ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.instanceCount));
@@ -98,7 +98,7 @@ template <typename W> ZEVO_RESULT writeEntry(W& s, const EventModelMonitoringEnt
     return ZEVO_OK;
 }
 
-ZEVO_RESULT readEventInstance(ChunkFileReader* r, EventInstanceMonitoringEntry* e)
+ZEVO_RESULT readEventInstance(ChunkFileReader* r, EventInstanceData* e)
 {
     ZEVO_CHECK_RESULT(r->readU32(&e->handle));
     ZEVO_CHECK_RESULT(r->readX16(&e->flags));
@@ -121,7 +121,7 @@ ZEVO_RESULT readEventInstance(ChunkFileReader* r, EventInstanceMonitoringEntry* 
     return ZEVO_OK;
 }
 
-template <typename W> ZEVO_RESULT writeEntry(W& s, const EventInstanceMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const EventInstanceData& e)
 {
     ZEVO_CHECK_RESULT(s.writeU32(e.handle));
     ZEVO_CHECK_RESULT(s.writeX16(e.flags));
@@ -144,7 +144,7 @@ template <typename W> ZEVO_RESULT writeEntry(W& s, const EventInstanceMonitoring
     return ZEVO_OK;
 }
 
-ZEVO_RESULT readInstrument(ChunkFileReader* r, InstrumentMonitoringEntry* e)
+ZEVO_RESULT readInstrument(ChunkFileReader* r, InstrumentData* e)
 {
     ZEVO_CHECK_RESULT(r->readGuid(&e->instrumentId));
     ZEVO_CHECK_RESULT(r->readX16(&e->firstValue));
@@ -152,7 +152,7 @@ ZEVO_RESULT readInstrument(ChunkFileReader* r, InstrumentMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-template <typename W> ZEVO_RESULT writeEntry(W& s, const InstrumentMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const InstrumentData& e)
 {
     ZEVO_CHECK_RESULT(s.writeGuid(e.instrumentId));
     ZEVO_CHECK_RESULT(s.writeX16(e.firstValue));
@@ -167,7 +167,7 @@ const uint8_t BUS_HAS_TIMES = 0x2;
 const uint8_t BUS_HAS_INPUT = 0x4;
 const uint8_t BUS_HAS_OUTPUT = 0x8;
 
-ZEVO_RESULT readEffectLevels(ChunkFileReader* r, EffectLevelMonitoringEntry* e)
+ZEVO_RESULT readEffectLevels(ChunkFileReader* r, EffectData* e)
 {
     ZEVO_CHECK_RESULT(r->readGuid(&e->effectId));
     uint8_t flags = 0;
@@ -179,7 +179,7 @@ ZEVO_RESULT readEffectLevels(ChunkFileReader* r, EffectLevelMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-template <typename W> ZEVO_RESULT writeEntry(W& s, const EffectLevelMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const EffectData& e)
 {
     const uint8_t flags = (e.instanceHandle ? LEVEL_HAS_HANDLE : 0) | (e.levels.numchannels > 0 ? EFFECT_HAS_LEVELS : 0);
     ZEVO_CHECK_RESULT(s.writeGuid(e.effectId));
@@ -194,7 +194,7 @@ template <typename W> ZEVO_RESULT writeEntry(W& s, const EffectLevelMonitoringEn
 /// The carried loudness values in order: the five readings, the histogram, the maximum true peak.
 const int LOUDNESS_VALUES = 72;
 
-ZEVO_RESULT readLoudness(ChunkFileReader* r, LoudnessMonitoringEntry* e)
+ZEVO_RESULT readLoudness(ChunkFileReader* r, LoudnessData* e)
 {
     ZEVO_CHECK_RESULT(r->readGuid(&e->effectId));
     ZEVO_CHECK_RESULT(r->readX16(&e->instanceHandle));
@@ -208,7 +208,7 @@ ZEVO_RESULT readLoudness(ChunkFileReader* r, LoudnessMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-template <typename W> ZEVO_RESULT writeEntry(W& s, const LoudnessMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const LoudnessData& e)
 {
     ZEVO_CHECK_RESULT(s.writeGuid(e.effectId));
     ZEVO_CHECK_RESULT(s.writeX16(e.instanceHandle));
@@ -220,7 +220,7 @@ template <typename W> ZEVO_RESULT writeEntry(W& s, const LoudnessMonitoringEntry
     return ZEVO_OK;
 }
 
-ZEVO_RESULT readBusLevels(ChunkFileReader* r, BusLevelMonitoringEntry* e)
+ZEVO_RESULT readBusLevels(ChunkFileReader* r, BusData* e)
 {
     ZEVO_CHECK_RESULT(r->readGuid(&e->busId));
     uint8_t flags = 0;
@@ -238,7 +238,7 @@ ZEVO_RESULT readBusLevels(ChunkFileReader* r, BusLevelMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-template <typename W> ZEVO_RESULT writeEntry(W& s, const BusLevelMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const BusData& e)
 {
     uint8_t flags = 0;
     if (e.instanceHandle)

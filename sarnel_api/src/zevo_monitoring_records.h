@@ -34,7 +34,7 @@ struct SystemMonitoringData
     uint64_t fileUsage[3] = {};    // growth of the file counters since the previous record
 };
 
-struct EventModelMonitoringEntry
+struct ModelData
 {
     ZEVO_GUID eventId = {};
     int32_t instanceCount = 0;
@@ -53,7 +53,7 @@ enum EventInstanceMonitoringFlags : uint32_t
     EventInstanceMonitoring_HasInstruments = 0x800,
 };
 
-struct EventInstanceMonitoringEntry
+struct EventInstanceData
 {
     uint32_t handle = 0;
     uint32_t flags = 0;
@@ -69,7 +69,7 @@ struct EventInstanceMonitoringEntry
     int32_t instrumentCount = 0;
 };
 
-struct InstrumentMonitoringEntry
+struct InstrumentData
 {
     ZEVO_GUID instrumentId = {};
     uint32_t firstValue = 0;
@@ -80,28 +80,28 @@ struct EventMonitoringData
 {
     uint32_t version = EVENT_MONITORING_VERSION;
     uint64_t time = 0;
-    DynamicArray<EventModelMonitoringEntry> eventModels;
-    DynamicArray<EventInstanceMonitoringEntry> eventInstances;
+    DynamicArray<ModelData> eventModels;
+    DynamicArray<EventInstanceData> eventInstances;
     DynamicArray<ZEVO_GUID> paramGuids;
     DynamicArray<uint32_t> parameterValues; // f32 values as their bit patterns
-    DynamicArray<InstrumentMonitoringEntry> instruments;
+    DynamicArray<InstrumentData> instruments;
 };
 
-struct EffectLevelMonitoringEntry
+struct EffectData
 {
     ZEVO_GUID effectId = {};
     uint32_t instanceHandle = 0; // 0 for a global bus
     DspMeteringInfo levels = {};
 };
 
-struct LoudnessMonitoringEntry
+struct LoudnessData
 {
     ZEVO_GUID effectId = {};
     uint32_t instanceHandle = 0;
     ZEVO_DSP_LOUDNESS_INFO loudness = {}; // maxMomentary is not carried
 };
 
-struct BusLevelMonitoringEntry
+struct BusData
 {
     ZEVO_GUID busId = {};
     uint32_t instanceHandle = 0;
@@ -115,9 +115,9 @@ struct MixerMonitoringData
 {
     uint32_t version = MIXER_MONITORING_VERSION;
     uint64_t time = 0;
-    DynamicArray<EffectLevelMonitoringEntry> effects;
-    DynamicArray<LoudnessMonitoringEntry> loudnessMeters;
-    DynamicArray<BusLevelMonitoringEntry> buses;
+    DynamicArray<EffectData> effects;
+    DynamicArray<LoudnessData> loudnessMeters;
+    DynamicArray<BusData> buses;
 };
 
 namespace Monitoring {

@@ -32,7 +32,7 @@ ZEVO_RESULT BusInstance::canStartEvent(EventInstance*, bool* out) const
     *out = true;
     for (const BusInstance* bus = this; bus; bus = bus->mOutput) {
         if (bus->hasPolyphonyLimit() && bus->mPolyphonyEvents.count() >= bus->mModel->mMaximumPolyphony
-            && bus->mModel->mPolyphonyLimitBehavior == PolyphonyLimitBehavior_None) {
+            && bus->mModel->mPolyphonyLimitBehavior == PolyphonyLimitBehavior::None) {
             *out = false;
             return ZEVO_OK;
         }
@@ -47,9 +47,9 @@ ZEVO_RESULT BusInstance::addPolyphonyEvent(EventInstance* event, bool alsoAbove)
             ZEVO_ASSERT_FAILED("!mPolyphonyEvents.find(instance).isValid()");
         if (mPolyphonyEvents.count() > 0 && mPolyphonyEvents.count() >= mModel->mMaximumPolyphony) {
             EventInstance* victim = nullptr;
-            if (mModel->mPolyphonyLimitBehavior == PolyphonyLimitBehavior_StealOldest) {
+            if (mModel->mPolyphonyLimitBehavior == PolyphonyLimitBehavior::StealOldest) {
                 victim = mPolyphonyEvents[0];
-            } else if (mModel->mPolyphonyLimitBehavior == PolyphonyLimitBehavior_StealQuietest) {
+            } else if (mModel->mPolyphonyLimitBehavior == PolyphonyLimitBehavior::StealQuietest) {
                 float quietest = FLT_MAX;
                 for (int i = 0; i < mPolyphonyEvents.count(); i++) {
                     const float audibility = mPolyphonyEvents[i]->audibility();

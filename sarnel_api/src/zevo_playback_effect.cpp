@@ -269,11 +269,11 @@ ZEVO_RESULT EffectInstance::fireDestroyedCallback() { return ZEVO_TRACE(notifyPl
 
 ZEVO_RESULT EffectInstance::notifyPlugin(bool created)
 {
-    EventInstance::CallbackInterface* iface = mParentEvent ? mParentEvent->callbackInterface() : nullptr;
-    if (!iface || kindOf(mModel) != ModelType_PluginEffect)
+    InstrumentOwner* owner = mParentEvent;
+    if (!owner || kindOf(mModel) != ModelType_PluginEffect)
         return ZEVO_OK;
     const char* name = static_cast<PluginEffectModel*>(mModel)->name();
-    return created ? iface->pluginCreated(mParentEvent, name, mDSP) : iface->pluginDestroyed(mParentEvent, name, mDSP);
+    return created ? owner->pluginCreated(name, mDSP) : owner->pluginDestroyed(name, mDSP);
 }
 
 ZEVO_RESULT EffectInstance::setOwnerMuted(bool muted)

@@ -179,7 +179,7 @@ ZEVO_RESULT EffectInstanceFactory::create(const ZEVO_GUID& modelId, int index, E
     EffectConstructionVisitor visitor(index, mPlayback, mSystem, parentEvent);
     ZEVO_CHECK_RESULT(model->accept(&visitor));
     EffectInstance* instance = visitor.mInstance;
-    mRepository->beginTransaction();
+    RepositoryTransaction transaction(*mRepository);
     ZEVO_RESULT result = instance->outputFormatChanged((int)model->mInputChannelLayout);
     if (result == ZEVO_OK) {
         InstanceFactory* factory = parentEvent && parentEvent->factory() ? parentEvent->factory()
@@ -189,11 +189,11 @@ ZEVO_RESULT EffectInstanceFactory::create(const ZEVO_GUID& modelId, int index, E
     if (result == ZEVO_OK)
         result = mRepository->add(modelId, index, instance);
     if (result != ZEVO_OK) {
-        mRepository->rollback();
+        transaction.rollback();
         poolDelete(instance, ZEVO_SRC, __LINE__);
         return ZEVO_TRACE(result);
     }
-    mRepository->commit();
+    transaction.commit();
     *out = instance;
     return ZEVO_OK;
 }

@@ -175,10 +175,10 @@ ZEVO_RESULT EventInstance::canStart(bool* ok)
     }
     if (active >= mParentContainer->maximumPolyphony()) {
         switch (mParentContainer->polyphonyLimitBehavior()) {
-        case PolyphonyLimitBehavior_None:
+        case PolyphonyLimitBehavior::None:
             return ZEVO_OK;
-        case PolyphonyLimitBehavior_StealOldest:
-        case PolyphonyLimitBehavior_StealQuietest:
+        case PolyphonyLimitBehavior::StealOldest:
+        case PolyphonyLimitBehavior::StealQuietest:
             ZEVO_CHECK_RESULT(mParentContainer->stealForStart());
             break;
         default:
@@ -517,7 +517,7 @@ void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)
 
 ZEVO_RESULT EventInstanceContainer::stealForStart()
 {
-    sortInstances(mSortedByImportance, polyphonyLimitBehavior() == PolyphonyLimitBehavior_StealOldest);
+    sortInstances(mSortedByImportance, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest);
     const int m = maximumPolyphony();
     int counted = 0;
     for (int i = 0; i < mSortedByImportance.count(); i++) {
@@ -558,7 +558,7 @@ ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
 
 ZEVO_RESULT EventInstanceContainer::applyVirtualization()
 {
-    if (mSortedByImportance.count() == 0 || polyphonyLimitBehavior() != PolyphonyLimitBehavior_Virtualize)
+    if (mSortedByImportance.count() == 0 || polyphonyLimitBehavior() != PolyphonyLimitBehavior::Virtualize)
         return ZEVO_OK;
     const int n = mSortedByImportance.count();
     const int m = maximumPolyphony();

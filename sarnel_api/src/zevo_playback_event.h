@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_intrusivelist.h"
 #include "zevo_observerinterfaces.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_timeline.h"
@@ -39,12 +40,10 @@ enum PlaybackState : int32_t {
 
 enum StopMode : int32_t { StopMode_AllowFadeOut = 0, StopMode_NextBlock = 1, StopMode_Immediate = 2 };
 
-enum PolyphonyLimitBehavior : uint32_t {
-    PolyphonyLimitBehavior_None = 0,
-    PolyphonyLimitBehavior_Virtualize = 1,
-    PolyphonyLimitBehavior_StealOldest = 2,
-    PolyphonyLimitBehavior_StealQuietest = 3
-};
+/// What a container or bus at its maximum polyphony does when one more instance starts.
+namespace PolyphonyLimitBehavior {
+enum Value : uint32_t { None = 0, Virtualize = 1, StealOldest = 2, StealQuietest = 3 };
+}
 
 /// Event callback type bits.
 enum EventCallbackType : uint32_t {
@@ -70,9 +69,25 @@ enum PublicPlaybackState : int32_t {
     PublicState_Stopping = 4
 };
 
-class EventInstance : public EventModelObserver
+/// What instrument instances and effects ask of the event they play in: its programmer sounds and the report
+/// of plug-in units made and released for it.
+class InstrumentOwner
 {
 public:
+    virtual ~InstrumentOwner() = default;
+    virtual ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
+                                                  int* subsoundIndex) = 0;
+    virtual ZEVO_RESULT destroyProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound* sound,
+                                                   int subsoundIndex) = 0;
+    virtual ZEVO_RESULT pluginCreated(const char* name, DSP* dsp) = 0;
+    virtual ZEVO_RESULT pluginDestroyed(const char* name, DSP* dsp) = 0;
+};
+
+class EventInstance : public EventModelObserver, public InstrumentOwner
+{
+public:
+    typedef Zevo::InstrumentOwner InstrumentOwner;
+
     /// Receives the instance's notifications (the public shadow, the tool's twin).
     class CallbackInterface
     {
@@ -187,10 +202,13 @@ public:
     /// The bus instance of the track `trackId` in the master track's tree, searched depth first (28 with a log
     /// line when missing).
     ZEVO_RESULT getTrack(const ZEVO_GUID& trackId, BusInstance** out);
+    // As the owner of its instruments: each goes to the callback interface when one is set.
     ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
-                                          int* subsoundIndex);
+                                          int* subsoundIndex) override;
     ZEVO_RESULT destroyProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound* sound,
-                                           int subsoundIndex);
+                                           int subsoundIndex) override;
+    ZEVO_RESULT pluginCreated(const char* name, DSP* dsp) override;
+    ZEVO_RESULT pluginDestroyed(const char* name, DSP* dsp) override;
     /// Built with the instance: its factory, its parameter sheets and a condition for every placement.
     ZEVO_RESULT buildContent(InstanceFactory* root);
     // Live edits of the event model.
@@ -354,7 +372,7 @@ private:
     bool mStopWhenIdle = true;
     bool mStopPending = false;
     LinkedListNode mTriggerStates;
-    LinkedListNode mParameters;
+    IntrusiveList mParameters;
     DynamicArray<ParameterLayoutInstance*> mParameterLayouts;
 };
 

@@ -363,11 +363,9 @@ ParameterInstance* EventInstance::findParameterInstance(const ZEVO_GUID& paramet
 
 ZEVO_RESULT EventInstance::addParameterInstance(ParameterInstance* parameter)
 {
-    if (parameter->mOwnerLink.isLinked()) {
-        ZEVO_ASSERT_FAILED("node && node->count() == 0");
-        return ZEVO_ERR_INTERNAL;
-    }
-    mParameters.addTail(&parameter->mOwnerLink);
+    ZEVO_RESULT result = mParameters.insert(&parameter->mOwnerLink);
+    if (result != ZEVO_OK)
+        return result;
     // A built-in parameter added to a playing event is measured in the next update.
     if (parameter->isAutomatic())
         mAttributesChanged = true;
@@ -435,6 +433,16 @@ ZEVO_RESULT EventInstance::destroyProgrammerSoundImpl(const ZEVO_GUID& instrumen
     if (!mCallbackInterface)
         return ZEVO_OK;
     return ZEVO_TRACE(mCallbackInterface->destroyProgrammerSound(this, instrumentId, name, sound, subsoundIndex));
+}
+
+ZEVO_RESULT EventInstance::pluginCreated(const char* name, DSP* dsp)
+{
+    return mCallbackInterface ? mCallbackInterface->pluginCreated(this, name, dsp) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::pluginDestroyed(const char* name, DSP* dsp)
+{
+    return mCallbackInterface ? mCallbackInterface->pluginDestroyed(this, name, dsp) : ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)

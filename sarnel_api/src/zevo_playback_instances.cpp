@@ -1,5 +1,5 @@
-// The playback core's instances: bus instances by (model id, index), event instances in one container per
-// description, their creation in one transaction and their destruction.
+// The playback core's instances: bus instances by (model id, index) with their references, and event
+// instances in one container per description; their factories build them and take them apart.
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_busmodel.h"
@@ -8,42 +8,9 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
-#include "zevo_playback_nested.h"
 #include "zevo_playbacksystem.h"
-#include "zevo_shadow_mixer.h"
-#include "zevo_timelinemodel.h"
 
 namespace Zevo {
-
-ZEVO_RESULT PlaybackSystem::createBusInstance(BusModel* model, int index, BusInstance** out)
-{
-    BusInstance* bus = poolNew<BusInstance>(ZEVO_SRC, __LINE__, this, model, index);
-    if (!bus) {
-        ZEVO_ASSERT_FAILED("_memory");
-        return ZEVO_ERR_MEMORY;
-    }
-    ZEVO_RESULT result = bus->init();
-    if (result == ZEVO_OK && guidIsValid(model->outputBus())) {
-        BusInstance* output = nullptr;
-        result = acquireBusInstance(model->outputBus(), index, &output);
-        if (result == ZEVO_OK) {
-            result = bus->connectOutput(output);
-            if (result != ZEVO_OK && output->mIndex == GLOBAL_INDEX)
-                releaseBusInstance(output);
-        }
-    }
-    if (result == ZEVO_OK && index == GLOBAL_INDEX)
-        result = linkCreatedBusInstance(bus);
-    if (result == ZEVO_OK)
-        result = mBusInstances.add(bus->id(), index, bus);
-    if (result != ZEVO_OK) {
-        poolDelete(bus, ZEVO_SRC, __LINE__);
-        return ZEVO_TRACE(result);
-    }
-    bus->mRefCount = 1;
-    *out = bus;
-    return ZEVO_OK;
-}
 
 ZEVO_RESULT PlaybackSystem::acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out)
 {
@@ -59,7 +26,7 @@ ZEVO_RESULT PlaybackSystem::acquireBusInstance(const ZEVO_GUID& id, int index, B
             ZEVO_ASSERT_FAILED("busModel");
             return ZEVO_ERR_OBJECT_NOTFOUND;
         }
-        ZEVO_CHECK_RESULT(createBusInstance(model, model->isGlobal() ? GLOBAL_INDEX : index, &bus));
+        ZEVO_CHECK_RESULT(mBusInstanceFactory.createBusInstance(model, model->isGlobal() ? GLOBAL_INDEX : index, &bus));
     }
     for (int i = 0; i < mRelinquish.count(); i++) {
         if (mRelinquish[i] == bus) {
@@ -131,24 +98,6 @@ ZEVO_RESULT PlaybackSystem::acquireTrackInputs(BusInstance* parent)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT PlaybackSystem::destroyBusInstance(BusInstance* instance)
-{
-    if (!instance) {
-        ZEVO_ASSERT_FAILED("instance");
-        return ZEVO_ERR_INVALID_PARAM;
-    }
-    if (instance->mIndex == GLOBAL_INDEX) {
-        ZEVO_ASSERT_FAILED("instance->index() != GLOBAL_INDEX");
-        return ZEVO_ERR_INTERNAL;
-    }
-    // Each track leaves its output's input list as it goes.
-    while (instance->mInputs.count() > 0)
-        ZEVO_CHECK_RESULT(destroyBusInstance(instance->mInputs.last()));
-    mBusInstances.remove(instance->id(), instance->mIndex);
-    poolDelete(instance, ZEVO_SRC, __LINE__);
-    return ZEVO_OK;
-}
-
 ZEVO_RESULT PlaybackSystem::releaseIdleBuses()
 {
     for (int i = 0; i < mRelinquish.count();) {
@@ -202,32 +151,8 @@ ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, i
     EventModel* model = mLookup ? mLookup->get<EventModel>(eventId) : nullptr;
     if (!model)
         return ZEVO_ERR_OBJECT_NOTFOUND;
-    return ZEVO_TRACE(createEventInstanceFor(model, index, out));
+    return ZEVO_TRACE(mEventInstanceFactory.createEventInstance(model, index, nullptr, out));
 }
-
-namespace {
-
-/// Room for one more entry, so that the add after the creation cannot fail; grown by half at a time, as an
-/// add would, so that creating many instances does not copy the list each time.
-template <typename T> ZEVO_RESULT reserveOneMore(DynamicArray<T>& list)
-{
-    const int needed = list.count() + 1;
-    if (list.capacity() >= needed)
-        return ZEVO_OK;
-    const int grown = list.capacity() + list.capacity() / 2;
-    return ZEVO_TRACE(list.reserve(grown > needed ? grown : needed));
-}
-
-/// A failed creation frees the event's tracks, the tracks routed into each first; the repository forgets
-/// them as the transaction rolls back.
-void deleteTrackTree(BusInstance* bus)
-{
-    while (bus->mInputs.count() > 0)
-        deleteTrackTree(bus->mInputs.last());
-    poolDelete(bus, ZEVO_SRC, __LINE__);
-}
-
-} // namespace
 
 ZEVO_RESULT PlaybackSystem::createNestedEventInstance(const ZEVO_GUID& eventId, EventInstance* parent,
                                                       EventInstance** out)
@@ -237,99 +162,7 @@ ZEVO_RESULT PlaybackSystem::createNestedEventInstance(const ZEVO_GUID& eventId, 
     if (!model)
         return ZEVO_ERR_OBJECT_NOTFOUND;
     const int index = ++mInstanceIndexCounter;
-    return ZEVO_TRACE(createEventInstanceFor(model, index, out, parent));
-}
-
-ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out,
-                                                   EventInstance* parent)
-{
-    TimelineModel* timeline = guidIsValid(model->timeline()) ? mLookup->get<TimelineModel>(model->timeline()) : nullptr;
-    if (guidIsValid(model->timeline()) && !timeline) {
-        ZEVO_ASSERT_FAILED("timeline");
-        return ZEVO_ERR_INTERNAL;
-    }
-    BusModel* trackModel = mLookup->get<BusModel>(model->masterTrack());
-    if (!trackModel) {
-        ZEVO_ASSERT_FAILED("masterTrack");
-        return ZEVO_ERR_INTERNAL;
-    }
-    // Everything below is undone on failure, in reverse: the container when new, the input bus reference,
-    // the master track and the instance.
-    EventInstanceContainer* container = findContainer(model->id());
-    const bool newContainer = container == nullptr;
-    if (newContainer) {
-        ZEVO_CHECK_RESULT(reserveOneMore(mContainers));
-        container = poolNew<EventInstanceContainer>(ZEVO_SRC, __LINE__, model);
-        if (!container) {
-            ZEVO_ASSERT_FAILED("_memory");
-            return ZEVO_ERR_MEMORY;
-        }
-        mContainers.add(container);
-    }
-    BusInstance* inputBus = nullptr;
-    BusInstance* track = nullptr;
-    EventInstance* instance = nullptr;
-    mBusInstances.beginTransaction();
-    ZEVO_RESULT result = reserveOneMore(container->mInstances);
-    // A nested instance plays into its owner's group, not into a bus of its own.
-    if (result == ZEVO_OK && guidIsValid(model->inputBus()) && !parent)
-        result = acquireBusInstance(model->inputBus(), GLOBAL_INDEX, &inputBus);
-    if (result == ZEVO_OK) {
-        instance = poolNew<EventInstance>(ZEVO_SRC, __LINE__, model, timeline, mLookup, this, index, inputBus);
-        if (!instance) {
-            ZEVO_ASSERT_FAILED("_memory");
-            result = ZEVO_ERR_MEMORY;
-        }
-    }
-    if (result == ZEVO_OK) {
-        // The master track is the event's own bus; it plays into the event's input bus.
-        track = poolNew<BusInstance>(ZEVO_SRC, __LINE__, this, trackModel, index);
-        if (track)
-            track->mParentEvent = instance;
-        result = track ? track->init() : ZEVO_ERR_MEMORY;
-        if (!track)
-            ZEVO_ASSERT_FAILED("_memory");
-        if (result == ZEVO_OK && inputBus) {
-            result = track->connectOutput(inputBus);
-            if (result == ZEVO_OK)
-                inputBus->mRefCount++;
-        }
-        if (result == ZEVO_OK)
-            result = mBusInstances.add(track->id(), index, track);
-        if (result == ZEVO_OK)
-            result = acquireTrackInputs(track);
-        if (result != ZEVO_OK && track) {
-            deleteTrackTree(track);
-            track = nullptr;
-        }
-    }
-    if (result == ZEVO_OK) {
-        track->mRefCount = 1;
-        instance->setMasterTrack(track);
-        result = instance->buildContent(parent ? parent->factory() : &mRootFactory);
-        if (result == ZEVO_OK && guidIsValid(model->snapshot()))
-            result = instance->createSnapshotInstance();
-        // The track gives its reference on the input bus back as it goes.
-        if (result != ZEVO_OK)
-            deleteTrackTree(track);
-    }
-    if (result == ZEVO_OK) {
-        instance->mParentContainer = container;
-        container->mInstances.add(instance);
-        mBusInstances.commit();
-        *out = instance;
-        return ZEVO_OK;
-    }
-    mBusInstances.rollback();
-    if (instance)
-        poolDelete(instance, ZEVO_SRC, __LINE__);
-    if (inputBus)
-        releaseBusInstance(inputBus);
-    if (newContainer) {
-        mContainers.erase(mContainers.count() - 1);
-        poolDelete(container, ZEVO_SRC, __LINE__);
-    }
-    return ZEVO_TRACE(result);
+    return ZEVO_TRACE(mEventInstanceFactory.createEventInstance(model, index, parent, out));
 }
 
 void PlaybackSystem::forgetEventInstance(EventInstance* instance)
@@ -360,41 +193,7 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
 {
     if (mInUpdate)
         return ZEVO_OK;
-    // The event instrument that plays the instance lets go of it first.
-    if (EventInstrumentInstance* owner = instance->nestedOwner()) {
-        instance->setNestedOwner(nullptr);
-        ZEVO_RESULT forgotten = owner->nestedEventDestroyed(instance);
-        if (forgotten != ZEVO_OK)
-            traceResult(forgotten, ZEVO_SRC, __LINE__);
-    }
-    // Instruments go first (their channels play in the master track's group), and report their sounds'
-    // ends before the instance reports its own.
-    ZEVO_RESULT result = instance->timelocked().close();
-    ZEVO_RESULT closed = instance->triggered().close();
-    if (result == ZEVO_OK)
-        result = closed;
-    ZEVO_RESULT fired = instance->fireDestroyed();
-    if (result == ZEVO_OK)
-        result = fired;
-    if (EventInstance::CallbackInterface* iface = instance->callbackInterface())
-        iface->instanceDestroyed(instance);
-    forgetEventInstance(instance);
-    BusInstance* track = instance->masterTrack();
-    BusInstance* input = instance->inputBus();
-    if (track)
-        track->detachEffectsFromEvent();
-    poolDelete(instance, ZEVO_SRC, __LINE__);
-    if (track) {
-        ZEVO_RESULT destroyed = destroyBusInstance(track);
-        if (result == ZEVO_OK)
-            result = destroyed;
-    }
-    if (input) {
-        ZEVO_RESULT released = releaseBusInstance(input);
-        if (result == ZEVO_OK)
-            result = released;
-    }
-    return ZEVO_TRACE(result);
+    return mEventInstanceFactory.destroyEventInstance(instance);
 }
 
 ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()

@@ -37,10 +37,10 @@ const uint32_t kStartOffsetMillisecondsIndex = 9;
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
 
 /// Builds the instance of each kind of instrument.
-class InstanceOfKind : public InstrumentVisitor
+class InstrumentInstanceCreationVisitor : public InstrumentVisitor
 {
 public:
-    explicit InstanceOfKind(EventInstance* owner) : mOwner(owner) { }
+    explicit InstrumentInstanceCreationVisitor(EventInstance* owner) : mOwner(owner) { }
     ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override
     {
         if (i->mEntries.count() == 0)
@@ -72,7 +72,7 @@ public:
     }
     ZEVO_RESULT visitWaveformInstrument(WaveformInstrumentModel* i) override
     {
-        mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, i);
+        mCreated = poolNew<SoundSourceInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, i);
         if (!mCreated) {
             ZEVO_ASSERT_FAILED("_memory");
             return ZEVO_ERR_MEMORY;
@@ -95,7 +95,7 @@ private:
     /// The instance that plays `source` (taken over).
     ZEVO_RESULT withSource(InstrumentModel* model, SoundSource* source)
     {
-        mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, model, source);
+        mCreated = poolNew<SoundSourceInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, model, source);
         if (!mCreated) {
             poolDelete(source, ZEVO_SRC, __LINE__);
             ZEVO_ASSERT_FAILED("_memory");
@@ -108,14 +108,15 @@ private:
 
 } // namespace
 
-ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model, InstrumentInstance** out)
+ZEVO_RESULT InstrumentInstanceFactory::createInstrumentInstance(EventInstance* owner, InstrumentModel* model,
+                                                                InstrumentInstance** out)
 {
     *out = nullptr;
     // The sound plays into the track the instrument is routed to; one routed nowhere into the master track.
     BusInstance* track = owner->masterTrack();
     if (guidIsValid(model->output()))
         ZEVO_CHECK_RESULT(owner->getTrack(model->output(), &track));
-    InstanceOfKind visitor(owner);
+    InstrumentInstanceCreationVisitor visitor(owner);
     ZEVO_CHECK_RESULT(model->accept(&visitor));
     *out = visitor.mCreated;
     (*out)->mTrack = track;
@@ -127,7 +128,10 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
     return ZEVO_TRACE(result);
 }
 
-void destroyInstrumentInstance(InstrumentInstance* instance) { poolDelete(instance, ZEVO_SRC, __LINE__); }
+void InstrumentInstanceFactory::destroyInstrumentInstance(InstrumentInstance* instance)
+{
+    poolDelete(instance, ZEVO_SRC, __LINE__);
+}
 
 InstrumentInstance::~InstrumentInstance() { InstrumentModelObserver::observerNode()->removeNode(); }
 
@@ -281,19 +285,20 @@ ZEVO_RESULT SilentInstrumentInstance::update(unsigned long long)
     return ZEVO_OK;
 }
 
-WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model)
+SoundSourceInstrumentInstance::SoundSourceInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model)
     : InstrumentInstance(owner, model)
 {
 }
 
-WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source)
+SoundSourceInstrumentInstance::SoundSourceInstrumentInstance(EventInstance* owner, InstrumentModel* model,
+                                                             SoundSource* source)
     : InstrumentInstance(owner, model), mSource(source)
 {
 }
 
-ChannelControl* WaveformInstrumentInstance::soundChannel() const { return mChannel; }
+ChannelControl* SoundSourceInstrumentInstance::soundChannel() const { return mChannel; }
 
-WaveformInstrumentInstance::~WaveformInstrumentInstance()
+SoundSourceInstrumentInstance::~SoundSourceInstrumentInstance()
 {
     if (mChannel) {
         ZEVO_RESULT result = mChannel->stop();
@@ -311,7 +316,7 @@ WaveformInstrumentInstance::~WaveformInstrumentInstance()
         ZEVO_ASSERT_FAILED("mResource->releaseReference(1) == ZEVO_OK");
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::prepare()
+ZEVO_RESULT SoundSourceInstrumentInstance::prepare()
 {
     if (mSource)
         return ZEVO_OK;
@@ -323,7 +328,7 @@ ZEVO_RESULT WaveformInstrumentInstance::prepare()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)
+ZEVO_RESULT SoundSourceInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)
 {
     mStartClock = startClock;
     mStopClock = stopClock;
@@ -333,7 +338,7 @@ ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, uns
     return ZEVO_TRACE(playWhenReady(startClock));
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
+ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
 {
     ZEVO_RESULT result = ZEVO_OK;
     if (mSource) {
@@ -341,7 +346,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         result = mSource->isReady(&ready);
         if (result != ZEVO_OK) {
             // A sound that cannot be opened ends the instrument, not the event.
-            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "WaveformInstrumentInstance::start",
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SoundSourceInstrumentInstance::start",
                      "Waveform instance in error state %d\n", (int)result);
             mWaiting = false;
             mEnded = true;
@@ -356,7 +361,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         result = static_cast<SampleWaveformResourceInstance*>(mResource)->playableSound(&mSound);
     if (result == ZEVO_ERR_NOT_LOADED) {
         // Sample data that failed to load plays nothing; the event goes on without it.
-        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "WaveformInstrumentInstance::start",
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SoundSourceInstrumentInstance::start",
                  "Waveform %s has no sample data\n", GuidText(mResource->id()).c_str());
         mWaiting = false;
         mEnded = true;
@@ -442,7 +447,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::place3D()
+ZEVO_RESULT SoundSourceInstrumentInstance::place3D()
 {
     if (!isPositionOffsetEnabled() || !mChannel || mEnded)
         return ZEVO_OK;
@@ -465,7 +470,7 @@ ZEVO_RESULT WaveformInstrumentInstance::place3D()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::pitchChanged()
+ZEVO_RESULT SoundSourceInstrumentInstance::pitchChanged()
 {
     if (!mChannel || mEnded || !mSound || mPitchRatio <= 0.0f)
         return ZEVO_OK;
@@ -503,7 +508,7 @@ ZEVO_RESULT WaveformInstrumentInstance::pitchChanged()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock, bool immediate)
+ZEVO_RESULT SoundSourceInstrumentInstance::stop(unsigned long long clock, bool immediate)
 {
     if (immediate)
         mCut = true;
@@ -540,7 +545,7 @@ ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock, bool imme
     return ZEVO_TRACE(result);
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::setEndTime(unsigned long long clock)
+ZEVO_RESULT SoundSourceInstrumentInstance::setEndTime(unsigned long long clock)
 {
     mStopClock = clock;
     if (mWaiting || !mChannel || mEnded)
@@ -551,7 +556,7 @@ ZEVO_RESULT WaveformInstrumentInstance::setEndTime(unsigned long long clock)
     return ZEVO_TRACE(result);
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
+ZEVO_RESULT SoundSourceInstrumentInstance::update(unsigned long long now)
 {
     if (mWaiting && !mEnded)
         ZEVO_CHECK_RESULT(playWhenReady(now));
@@ -583,7 +588,7 @@ ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
     return ZEVO_TRACE(result);
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::soundEnded()
+ZEVO_RESULT SoundSourceInstrumentInstance::soundEnded()
 {
     mChannel = nullptr;
     mEnded = true;
@@ -598,7 +603,7 @@ ZEVO_RESULT WaveformInstrumentInstance::soundEnded()
     return ZEVO_TRACE(mOwner->fireCallback(EventCallback_SoundStopped, mSound));
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::close()
+ZEVO_RESULT SoundSourceInstrumentInstance::close()
 {
     if (mEnded || !mChannel)
         return ZEVO_OK;
@@ -613,7 +618,7 @@ ZEVO_RESULT InstrumentInstanceManager::add(InstrumentInstance* instance)
 {
     ZEVO_RESULT result = mInstances.add(instance);
     if (result != ZEVO_OK)
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
     return ZEVO_TRACE(result);
 }
 
@@ -632,7 +637,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         return ZEVO_ERR_INTERNAL;
     }
     InstrumentInstance* instance = nullptr;
-    ZEVO_RESULT result = createInstrumentInstance(mOwner, model, &instance);
+    ZEVO_RESULT result = InstrumentInstanceFactory::createInstrumentInstance(mOwner, model, &instance);
     if (result != ZEVO_OK) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "InstrumentInstanceManager::scheduleInstrument",
                  "An error occurred while creating instrument instance: %s", GuidText(model->id()).c_str());
@@ -657,7 +662,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     if (result == ZEVO_OK)
         result = instance->prepare();
     if (result != ZEVO_OK) {
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
         return ZEVO_TRACE(result);
     }
     ZEVO_CHECK_RESULT(add(instance));
@@ -682,7 +687,7 @@ ZEVO_RESULT InstrumentInstanceManager::destroyAt(int i)
     InstrumentInstance* instance = mInstances[i];
     mInstances.erase(i);
     ZEVO_RESULT result = mOwner && mCountsInstances ? mOwner->instrumentInstanceEnded(instance) : ZEVO_OK;
-    destroyInstrumentInstance(instance);
+    InstrumentInstanceFactory::destroyInstrumentInstance(instance);
     return ZEVO_TRACE(result);
 }
 
@@ -774,7 +779,7 @@ ZEVO_RESULT InstrumentInstanceManager::removeInstancesOf(const ZEVO_GUID& id)
         }
         mInstances.erase(i);
         ZEVO_RESULT closed = instance->close();
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
         ZEVO_CHECK_RESULT(closed);
     }
     return ZEVO_OK;
@@ -798,7 +803,7 @@ ZEVO_RESULT InstrumentInstanceManager::close()
         ZEVO_RESULT closed = instance->close();
         if (result == ZEVO_OK)
             result = closed;
-        destroyInstrumentInstance(instance);
+        InstrumentInstanceFactory::destroyInstrumentInstance(instance);
     }
     mInstances.clear();
     return ZEVO_TRACE(result);

@@ -188,14 +188,14 @@ public:
 };
 
 /// Plays one channel: of its waveform's sample data or stream, or of the sound of a `SoundSource` it owns.
-class WaveformInstrumentInstance : public InstrumentInstance
+class SoundSourceInstrumentInstance : public InstrumentInstance
 {
 public:
-    WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
+    SoundSourceInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
     /// Plays the sound of `source` (taken over).
-    WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source);
+    SoundSourceInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source);
     /// Stops the channel, hands back a stream sound, the resource reference or its source.
-    ~WaveformInstrumentInstance() override;
+    ~SoundSourceInstrumentInstance() override;
     ZEVO_RESULT prepare() override;
     ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
@@ -240,8 +240,17 @@ private:
     bool mPlayedReported = false;
 };
 
-/// Creates the instance of an instrument model's kind; kinds not playable yet fail with 28 and a log line.
-ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model, InstrumentInstance** out);
+/// Makes and destroys the instrument instances of an event.
+class InstrumentInstanceFactory
+{
+public:
+    /// Creates the instance of an instrument model's kind, playing into the track the instrument is routed to;
+    /// kinds not playable yet fail with 28 and a log line.
+    static ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model,
+                                                InstrumentInstance** out);
+    /// Destroys an instance made by `createInstrumentInstance`.
+    static void destroyInstrumentInstance(InstrumentInstance* instance);
+};
 
 /// The instrument instances of one event, started, stopped and reaped together.
 class InstrumentInstanceManager
@@ -299,8 +308,5 @@ private:
 
     DynamicArray<InstrumentInstance*> mInstances;
 };
-
-/// Destroys an instance made by `createInstrumentInstance`.
-void destroyInstrumentInstance(InstrumentInstance* instance);
 
 } // namespace Zevo

@@ -504,14 +504,14 @@ ZEVO_RESULT EventInstrumentInstance::destroyProgrammerSound(EventInstance*, cons
 
 ZEVO_RESULT EventInstrumentInstance::pluginCreated(EventInstance*, const char* name, DSP* dsp)
 {
-    EventInstance::CallbackInterface* iface = mOwner->callbackInterface();
-    return iface ? ZEVO_TRACE(iface->pluginCreated(mOwner, name, dsp)) : ZEVO_OK;
+    InstrumentOwner* owner = mOwner;
+    return ZEVO_TRACE(owner->pluginCreated(name, dsp));
 }
 
 ZEVO_RESULT EventInstrumentInstance::pluginDestroyed(EventInstance*, const char* name, DSP* dsp)
 {
-    EventInstance::CallbackInterface* iface = mOwner->callbackInterface();
-    return iface ? ZEVO_TRACE(iface->pluginDestroyed(mOwner, name, dsp)) : ZEVO_OK;
+    InstrumentOwner* owner = mOwner;
+    return ZEVO_TRACE(owner->pluginDestroyed(name, dsp));
 }
 
 ZEVO_RESULT createEventInstrumentInstance(EventInstance* owner, EventInstrumentModel* model, InstrumentInstance** out)

@@ -174,12 +174,7 @@ ZEVO_RESULT ParameterInstance::updateAutomatic(const PlaybackSystem* playback, c
 
 ZEVO_RESULT ParameterInstance::addObserver(ParameterInstanceObserver* observer)
 {
-    if (observer->mParameterObserverNode.isLinked()) {
-        ZEVO_ASSERT_FAILED("node && node->count() == 0");
-        return ZEVO_ERR_INTERNAL;
-    }
-    mObservers.addTail(&observer->mParameterObserverNode);
-    return ZEVO_OK;
+    return mObservers.insert(&observer->mParameterObserverNode);
 }
 
 float ParameterInstance::getBaseValue(const ModelProperty* property)

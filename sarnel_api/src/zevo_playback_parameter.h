@@ -80,7 +80,7 @@ private:
     ZEVO_RESULT refreshValue();
     float seekSpeedFor(float target) const;
 
-    LinkedListNode mObservers;
+    IntrusiveList mObservers;
     ParameterModel* mModel;
     float mCurrentValue;
     float mTargetValue;

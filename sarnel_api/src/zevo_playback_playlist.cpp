@@ -131,7 +131,7 @@ private:
         // Every entry the playlist still holds counts, also one that ends before this spawn until an update has
         // seen it end.
         if (limit != POLYPHONY_UNLIMITED && mInstance->entries().count() >= limit) {
-            if (mModel->mSpawnPolyphonyLimitBehavior == PolyphonyLimitBehavior_StealOldest)
+            if (mModel->mSpawnPolyphonyLimitBehavior == PolyphonyLimitBehavior::StealOldest)
                 ZEVO_CHECK_RESULT(mInstance->entries().stopOldest(mNext));
             else
                 spawn = false;

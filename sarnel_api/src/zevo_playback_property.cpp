@@ -133,12 +133,7 @@ void AutomationDistributor::setParent(AutomationDistributor* parent)
 
 ZEVO_RESULT AutomationDistributor::addDependent(DistributorDependent* dependent)
 {
-    if (dependent->mDependentNode.isLinked()) {
-        ZEVO_ASSERT_FAILED("node && node->count() == 0");
-        return ZEVO_ERR_INTERNAL;
-    }
-    mDependents.addTail(&dependent->mDependentNode);
-    return ZEVO_OK;
+    return mDependents.insert(&dependent->mDependentNode);
 }
 
 bool AutomationDistributor::isActive() const

@@ -6,6 +6,7 @@
 
 #include "zevo_common.h"
 #include "zevo_guid.h"
+#include "zevo_intrusivelist.h"
 #include "zevo_linkedlist.h"
 #include "zevo_observerinterfaces.h"
 
@@ -118,7 +119,7 @@ public:
 
     /// Link in the creating factory's list.
     LinkedListNode mFactoryNode;
-    LinkedListNode mDependents;
+    IntrusiveList mDependents;
     LinkedListNode mSources;
     PropertyOwner* mOwnerModel;
     ModelProperty* mProperty;

@@ -125,9 +125,9 @@ ZEVO_RESULT Scheduler::schedule(TriggerState* state)
     InstrumentModel* model = state->mInstrument;
     bool steal = false;
     if (state->mInstanceCount >= model->mMaximumPolyphony) {
-        if (model->mPolyphonyLimitBehavior == PolyphonyLimitBehavior_None)
+        if (model->mPolyphonyLimitBehavior == PolyphonyLimitBehavior::None)
             return ZEVO_OK;
-        steal = model->mPolyphonyLimitBehavior == PolyphonyLimitBehavior_StealOldest;
+        steal = model->mPolyphonyLimitBehavior == PolyphonyLimitBehavior::StealOldest;
     }
     uint32_t position = 0;
     unsigned long long start = 0;

@@ -240,11 +240,7 @@ SnapshotInstance::~SnapshotInstance()
 {
     if (mState == Active && mModelManager->markAllDirty() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mModelManager->markAllDirty() == ZEVO_OK");
-    while (!mOverrides.isEmpty()) {
-        ValueOverride* o = static_cast<ValueOverride*>(mOverrides.getNext()->getData());
-        o->mNode.removeNode();
-        poolDelete(o, ZEVO_SRC, __LINE__);
-    }
+    mOverrides.clear();
     if (mModel->mSnapshotObservers.contains(static_cast<SnapshotModelObserver*>(this)))
         mModel->mSnapshotObservers.unregisterObserver(this);
     destroyProperties();
@@ -260,14 +256,12 @@ void* SnapshotInstance::modulatorContext() const { return mEvent ? &mEvent->modu
 
 bool SnapshotInstance::overrideValue(uint32_t uniqueIndex, float* value) const
 {
-    for (LinkedListNode* n = mOverrides.getNext(); n != &mOverrides; n = n->getNext()) {
-        const ValueOverride* o = static_cast<const ValueOverride*>(n->getData());
-        if (o->mIndex == uniqueIndex) {
-            *value = o->mValue;
-            return true;
-        }
-    }
-    return false;
+    const SnapshotValueOverride* o =
+        mOverrides.find([uniqueIndex](const SnapshotValueOverride& v) { return v.mIndex == uniqueIndex; });
+    if (!o)
+        return false;
+    *value = o->mValue;
+    return true;
 }
 
 ZEVO_RESULT SnapshotInstance::setActive(bool active)
@@ -313,22 +307,17 @@ ZEVO_RESULT SnapshotInstance::applyPropertyValue(uint32_t index, float value, bo
         known = static_cast<SnapshotEntry*>(n->getData())->mUniqueIndex == index;
     if (!known)
         return ZEVO_OK;
-    for (LinkedListNode* n = mOverrides.getNext(); n != &mOverrides; n = n->getNext()) {
-        ValueOverride* o = static_cast<ValueOverride*>(n->getData());
-        if (o->mIndex == index) {
-            o->mValue = value;
-            return ZEVO_TRACE(mModelManager->markAllDirty());
-        }
+    if (SnapshotValueOverride* o =
+            mOverrides.find([index](const SnapshotValueOverride& v) { return v.mIndex == index; })) {
+        o->mValue = value;
+        return ZEVO_TRACE(mModelManager->markAllDirty());
     }
     // Entries whose own property is automated or modulated blend this instance's value; others the model's.
     const ModelProperty* record = mModel->findProperty(index);
     if (record && (record->mControllers.count() > 0 || record->mModulators.count() > 0)) {
-        ValueOverride* o = poolNew<ValueOverride>(ZEVO_SRC, __LINE__, index, value);
-        if (!o) {
-            ZEVO_ASSERT_FAILED("_memory");
-            return ZEVO_ERR_MEMORY;
-        }
-        mOverrides.addTail(&o->mNode);
+        ZEVO_RESULT result = mOverrides.append(SnapshotValueOverride { index, value });
+        if (result != ZEVO_OK)
+            return result;
     }
     return ZEVO_TRACE(mModelManager->markAllDirty());
 }
@@ -479,13 +468,9 @@ ZEVO_RESULT SnapshotManager::evaluateProperty(PropertyInstance* property)
 
 ZEVO_RESULT SnapshotManager::queueActivation(SnapshotInstance* instance)
 {
-    if (instance->mListNode.isLinked()) {
+    if (instance->mListNode.isLinked())
         ZEVO_ASSERT_FAILED("snapshot->ListHook<SnapshotInstance>::isEmpty()");
-        ZEVO_ASSERT_FAILED("node && node->count() == 0");
-        return ZEVO_ERR_INTERNAL;
-    }
-    mActivations.addTail(&instance->mListNode);
-    return ZEVO_OK;
+    return mActivations.insert(&instance->mListNode);
 }
 
 ZEVO_RESULT SnapshotManager::deactivate(SnapshotInstance* instance)

@@ -8,6 +8,7 @@
 #include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_linkedlist.h"
+#include "zevo_linkedlist_values.h"
 #include "zevo_observerinterfaces.h"
 #include "zevo_playback_property.h"
 
@@ -126,10 +127,8 @@ public:
     LinkedListNode mListNode;
 
 private:
-    struct ValueOverride
+    struct SnapshotValueOverride
     {
-        ValueOverride(uint32_t index, float value) : mIndex(index), mValue(value) { mNode.setData(this); }
-        LinkedListNode mNode;
         uint32_t mIndex;
         float mValue;
     };
@@ -139,7 +138,7 @@ private:
     SnapshotModelManager* mModelManager;
     EventInstance* mEvent;
     InstanceFactory* mFactory;
-    LinkedListNode mOverrides;
+    LinkedList<SnapshotValueOverride> mOverrides;
     float mInstrumentIntensity = 100.0f;
     float mIntensityValue = 100.0f;
     float mEffectiveIntensity = 100.0f;
@@ -196,7 +195,7 @@ private:
     ZEVO_RESULT linkNewProperty(PropertyInstance* property);
 
     LinkedListNode mModelManagers;
-    LinkedListNode mActivations;
+    IntrusiveList mActivations;
     LinkedListNode mPrioritizedSnapshots;
     DynamicArray<SnapshotBlendAccumulator> mAccumulators;
 };

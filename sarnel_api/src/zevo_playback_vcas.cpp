@@ -28,7 +28,7 @@ ZEVO_RESULT PlaybackSystem::createVCAFor(const ZEVO_GUID& id, VCAInstance** out)
     // The reference handed out is held from the start, so that a chain that comes back here and lets go
     // again cannot free the instance under construction.
     vca->mRefCount = 1;
-    mVCAInstances.beginTransaction();
+    RepositoryTransaction transaction(mVCAInstances);
     ZEVO_RESULT result = mVCAInstances.add(id, GLOBAL_INDEX, vca);
     // The controlling VCAs: each is found or created with one more reference. A chain that comes back here
     // finds this (pending) instance and is refused.
@@ -47,11 +47,11 @@ ZEVO_RESULT PlaybackSystem::createVCAFor(const ZEVO_GUID& id, VCAInstance** out)
     if (result == ZEVO_OK)
         result = linkCreatedVCAInstance(vca);
     if (result != ZEVO_OK) {
-        mVCAInstances.rollback();
+        transaction.rollback();
         releaseVCAInstance(vca);
         return ZEVO_TRACE(result);
     }
-    mVCAInstances.commit();
+    transaction.commit();
     *out = vca;
     return ZEVO_OK;
 }

@@ -6,6 +6,8 @@
 #include "zevo_array.h"
 #include "zevo_instance_repository.h"
 #include "zevo_linkedlist.h"
+#include "zevo_playback_bus_factory.h"
+#include "zevo_playback_event_factory.h"
 #include "zevo_factoryobserver.h"
 #include "zevo_model_base.h"
 #include "zevo_playback_effect_factory.h"
@@ -116,8 +118,7 @@ public:
     ZEVO_RESULT updateModulators();
     /// The selector shared by every instance of the playlist model `model`, made on first request.
     ZEVO_RESULT getPlaylistSelector(const ZEVO_GUID& model, PlaylistSelector** out);
-    /// Destroys a non-global bus at once, after the tracks routed into it.
-    ZEVO_RESULT destroyBusInstance(BusInstance* instance);
+    BusInstanceFactory* busInstanceFactory() { return &mBusInstanceFactory; }
     /// The bus (id, index), not global, and every bus routed into it, depth first; the ones already there are
     /// kept as they are.
     ZEVO_RESULT acquireBusInstances(const ZEVO_GUID& id, int index, BusInstance** out);
@@ -263,13 +264,12 @@ public:
     int mIdlePoolSize = 0;
 
 private:
-    ZEVO_RESULT createBusInstance(BusModel* model, int index, BusInstance** out);
+    friend class EventInstanceFactory;
+
     /// Acquires the buses routed into `parent` (an event's track) for its index.
     ZEVO_RESULT acquireTrackInputs(BusInstance* parent);
     ZEVO_RESULT createVCAFor(const ZEVO_GUID& id, VCAInstance** out);
     void destroyVCA(VCAInstance* instance);
-    ZEVO_RESULT createEventInstanceFor(EventModel* model, int index, EventInstance** out,
-                                       EventInstance* parent = nullptr);
     void forgetEventInstance(EventInstance* instance);
     ZEVO_RESULT releaseIdleBuses();
     ZEVO_RESULT destroyReleasedInstances();
@@ -279,6 +279,8 @@ private:
     BusInstance* mMasterBusInstance = nullptr;
     InstanceRepository<BusInstance> mBusInstances;
     InstanceRepository<VCAInstance> mVCAInstances;
+    BusInstanceFactory mBusInstanceFactory { this, &mBusInstances };
+    EventInstanceFactory mEventInstanceFactory { this };
     /// One container per event description that has instances.
     DynamicArray<EventInstanceContainer*> mContainers;
     DynamicArray<EventInstanceContainer*> mRegisteredContainers;

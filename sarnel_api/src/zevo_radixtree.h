@@ -21,12 +21,18 @@ struct U24
     }
 };
 
-/// One packed node: the key word (offset in the blob, folded first byte) and the child word (first child or,
-/// for a leaf, its id index; child count).
+/// A packed node's key word: bits 0-23 the offset of its key piece in the string blob (0xFFFFFF: none),
+/// bits 24-31 the key's first byte folded to lower case (0: no key).
+typedef uint32_t KeyInfo;
+/// A packed node's child word: bits 0-23 the index of its first child (of a leaf, its id index instead),
+/// bits 24-31 its number of children.
+typedef uint32_t ChildInfo;
+
+/// One packed node: its key word and its child word.
 struct PackedNode
 {
-    uint32_t keyInfo;
-    uint32_t childInfo;
+    KeyInfo keyInfo;
+    ChildInfo childInfo;
     uint32_t keyOffset() const { return keyInfo & 0xFFFFFFu; }
     uint32_t keyPrefix() const { return keyInfo >> 24; }
     uint32_t firstChild() const { return childInfo & 0xFFFFFFu; }

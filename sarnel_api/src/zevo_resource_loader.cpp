@@ -119,18 +119,18 @@ ZEVO_RESULT ResourceLoader::load(SampleWaveformResourceInstance* resource)
         return ZEVO_OK;
     }
     RuntimeBankModel* bank = source ? source->mBank : nullptr;
-    Batch* batch = nullptr;
+    ResourceBatch* batch = nullptr;
     for (LinkedListNode* n = mBatchQueue.getNext(); n != &mBatchQueue && !batch; n = n->getNext())
-        if (static_cast<Batch*>(n->getData())->mBank == bank)
-            batch = static_cast<Batch*>(n->getData());
+        if (static_cast<ResourceBatch*>(n->getData())->mBank == bank)
+            batch = static_cast<ResourceBatch*>(n->getData());
     if (!batch) {
-        void* block = ZEVO_Memory_Calloc(sizeof(Batch));
+        void* block = ZEVO_Memory_Calloc(sizeof(ResourceBatch));
         if (!block) {
             unlock();
             ZEVO_ASSERT_FAILED("_memory");
             return ZEVO_ERR_MEMORY;
         }
-        batch = new (block) Batch();
+        batch = new (block) ResourceBatch();
         batch->mBank = bank;
         batch->mNode.setData(batch);
         mBatchQueue.addTail(&batch->mNode);
@@ -196,7 +196,7 @@ ZEVO_RESULT ResourceLoader::processNextBatch()
         ZEVO_ASSERT_FAILED("mCurrentBatch == nullptr");
     LinkedListNode* first = mBatchQueue.getNext();
     first->removeNode();
-    mCurrentBatch = static_cast<Batch*>(first->getData());
+    mCurrentBatch = static_cast<ResourceBatch*>(first->getData());
     ZEVO_RESULT result = ZEVO_OK;
     while (!mCurrentBatch->mResources.isEmpty() && result == ZEVO_OK) {
         LinkedListNode* node = mCurrentBatch->mResources.getNext();
@@ -232,7 +232,7 @@ ZEVO_RESULT ResourceLoader::processNextBatch()
     lock();
     if (!mCurrentBatch->mResources.isEmpty())
         ZEVO_ASSERT_FAILED("mCurrentBatch->mResources.isEmpty()");
-    mCurrentBatch->~Batch();
+    mCurrentBatch->~ResourceBatch();
     ZEVO_Memory_Free(mCurrentBatch);
     mCurrentBatch = nullptr;
     mCurrentSortedList.resize(0);
@@ -486,7 +486,7 @@ bool ResourceLoader::isBankBusy(RuntimeBankModel* bank)
     if (!bank)
         return !mBatchQueue.isEmpty();
     for (LinkedListNode* n = mBatchQueue.getNext(); n != &mBatchQueue; n = n->getNext())
-        if (static_cast<Batch*>(n->getData())->mBank == bank)
+        if (static_cast<ResourceBatch*>(n->getData())->mBank == bank)
             return true;
     return false;
 }

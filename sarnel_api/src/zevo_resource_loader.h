@@ -71,7 +71,7 @@ public:
     int batchesLoaded() const { return __atomic_load_n(&mBatchesLoaded, __ATOMIC_ACQUIRE); }
 
 private:
-    struct Batch
+    struct ResourceBatch
     {
         LinkedListNode mNode;
         RuntimeBankModel* mBank;
@@ -93,7 +93,7 @@ private:
     bool mThreaded = false;
     ZEVO_OS_CRITICALSECTION* mLock = nullptr;
     LinkedListNode mBatchQueue;
-    Batch* mCurrentBatch = nullptr;
+    ResourceBatch* mCurrentBatch = nullptr;
     DynamicArray<SampleWaveformResourceInstance*> mCurrentSortedList;
     LinkedListNode mIdleResources;
     intptr_t mWakeSemaphore = -1;

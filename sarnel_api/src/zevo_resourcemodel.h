@@ -18,12 +18,12 @@ class BankWaveformResourceModel;
 
 enum WaveformLoadingMode : uint32_t { WaveformLoadingMode_Stream = 2, WaveformLoadingMode_Undefined = 3 };
 
-class ResourceVisitor
+class WaveformResourceVisitor
 {
 public:
-    virtual ~ResourceVisitor() = default;
-    virtual ZEVO_RESULT visitLoose(LooseWaveformResourceModel* r) = 0;
-    virtual ZEVO_RESULT visitBank(BankWaveformResourceModel* r) = 0;
+    virtual ~WaveformResourceVisitor() = default;
+    virtual ZEVO_RESULT visitLooseWaveformResource(LooseWaveformResourceModel* r) = 0;
+    virtual ZEVO_RESULT visitBankWaveformResource(BankWaveformResourceModel* r) = 0;
 };
 
 /// Where a bank keeps one waveform: the bank, its sound bank and the sub-sound.
@@ -41,7 +41,7 @@ public:
     /// The bank source in use, or null.
     virtual const WaveformSource* source() const = 0;
     virtual ZEVO_RESULT getPath(RuntimeString* path) const = 0;
-    virtual ZEVO_RESULT accept(ResourceVisitor* visitor) = 0;
+    virtual ZEVO_RESULT accept(WaveformResourceVisitor* visitor) = 0;
     ZEVO_GUID id() const { return mID; }
     WaveformResourceInstance* instance() const { return mInstance; }
     uint32_t loadingMode() const { return mLoadingMode; }
@@ -67,7 +67,7 @@ public:
     }
     const WaveformSource* source() const override { return nullptr; }
     ZEVO_RESULT getPath(RuntimeString* path) const override;
-    ZEVO_RESULT accept(ResourceVisitor* v) override { return v->visitLoose(this); }
+    ZEVO_RESULT accept(WaveformResourceVisitor* v) override { return v->visitLooseWaveformResource(this); }
     /// Takes the stored path from the tool's callback; nothing without one.
     ZEVO_RESULT refreshPath();
     /// Whether bank writing embeds the sample data: the callback's answer, false without one.
@@ -84,7 +84,7 @@ public:
     ~BankWaveformResourceModel() override { mSourceList.clear(); }
     const WaveformSource* source() const override;
     ZEVO_RESULT getPath(RuntimeString*) const override { return ZEVO_ERR_UNSUPPORTED; }
-    ZEVO_RESULT accept(ResourceVisitor* v) override { return v->visitBank(this); }
+    ZEVO_RESULT accept(WaveformResourceVisitor* v) override { return v->visitBankWaveformResource(this); }
     /// Adds the source of another copy of this waveform that a further bank brought.
     ZEVO_RESULT addSource(const BankWaveformResourceModel* model);
     /// Forgets a bank that unloads; tells the instance when that bank was the source in use.

@@ -45,8 +45,14 @@ ZEVO_RESULT reported(ZEVO_RESULT result, int type, uint32_t handle, const char* 
     return result;
 }
 
-/// The manager of a handle, initialised, with the API lock taken when `lock` is given.
-ZEVO_RESULT getManager(uint32_t handle, Manager** manager, AsyncCommandLock* lock)
+/// Resolves the public handles of the interface.
+struct HandleFactory
+{
+    /// The manager of a handle, initialised, with the API lock taken when `lock` is given.
+    static ZEVO_RESULT getManager(uint32_t handle, Manager** manager, AsyncCommandLock* lock);
+};
+
+ZEVO_RESULT HandleFactory::getManager(uint32_t handle, Manager** manager, AsyncCommandLock* lock)
 {
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(handle, manager));
     if (!(*manager)->mIsInitialized)
@@ -63,7 +69,7 @@ ZEVO_RESULT issue(uint32_t handle, Prepare prepare, Done done, A... args)
 {
     Manager* manager = nullptr;
     AsyncCommandLock lock;
-    ZEVO_CHECK_RESULT(getManager(handle, &manager, &lock));
+    ZEVO_CHECK_RESULT(HandleFactory::getManager(handle, &manager, &lock));
     void* memory = nullptr;
     ZEVO_CHECK_RESULT(manager->asyncManager()->allocateCommand(&memory, (int)sizeof(Cmd)));
     Cmd* command = new (memory) Cmd(args...);
@@ -81,7 +87,7 @@ template <typename Cmd, typename... A> ZEVO_RESULT issueQueued(uint32_t handle, 
 ZEVO_RESULT flushImpl(uint32_t system)
 {
     Manager* manager = nullptr;
-    ZEVO_CHECK_RESULT(getManager(system, &manager, nullptr));
+    ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, nullptr));
     ZEVO_CHECK_RESULT(manager->asyncManager()->flushCommands());
     if (manager->asyncManager()->hasPrinters())
         ZEVO_CHECK_RESULT(issueQueued<AsyncCommand_system_flushCommands>(system));
@@ -92,7 +98,7 @@ ZEVO_RESULT bankLoadResult(uint32_t bank, ZEVO_RESULT* result)
 {
     Manager* manager = nullptr;
     AsyncCommandLock lock;
-    ZEVO_CHECK_RESULT(getManager(bank, &manager, &lock));
+    ZEVO_CHECK_RESULT(HandleFactory::getManager(bank, &manager, &lock));
     ShadowBank* shadow = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(bank, &shadow));
     *result = shadow->mLoadResult;
@@ -231,7 +237,7 @@ ZEVO_RESULT getEventImpl(uint32_t system, const char* path, EventDescription** o
     {
         Manager* manager = nullptr;
         AsyncCommandLock lock;
-        ZEVO_CHECK_RESULT(getManager(system, &manager, &lock));
+        ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, &lock));
         ZEVO_CHECK_RESULT(manager->lookupID(path, &id));
     }
     return getEventByIDImpl(system, &id, out);
@@ -246,7 +252,7 @@ ZEVO_RESULT getListenerAttributesImpl(uint32_t system, int listener, ZEVO_3D_ATT
     memset(attributes, 0, sizeof(*attributes));
     Manager* manager = nullptr;
     AsyncCommandLock lock;
-    ZEVO_CHECK_RESULT(getManager(system, &manager, &lock));
+    ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, &lock));
     if (!(listener >= 0 && listener < manager->mListenerCount)) {
         ZEVO_ASSERT_FAILED("listener >= 0 && listener < numlisteners");
         return ZEVO_ERR_INVALID_PARAM;
@@ -296,7 +302,7 @@ ZEVO_RESULT getStripImpl(uint32_t system, const char* path, Out** out, AsyncComm
     {
         Manager* manager = nullptr;
         AsyncCommandLock lock;
-        ZEVO_CHECK_RESULT(getManager(system, &manager, &lock));
+        ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, &lock));
         ZEVO_CHECK_RESULT(manager->lookupID(path, &id));
     }
     return getStripByIDImpl(system, &id, out, kind);
@@ -366,7 +372,7 @@ ZEVO_RESULT System::release() { return reported(releaseImpl(handleOf(this)), kSy
 ZEVO_RESULT System::update()
 {
     Manager* manager = nullptr;
-    ZEVO_RESULT result = getManager(handleOf(this), &manager, nullptr);
+    ZEVO_RESULT result = HandleFactory::getManager(handleOf(this), &manager, nullptr);
     if (result == ZEVO_OK)
         result = manager->asyncManager()->update();
     return reported(result, kSystem, handleOf(this), "System::update");
@@ -537,7 +543,7 @@ ZEVO_RESULT readInstances(uint32_t description, EventInstance** array, int capac
 {
     Manager* manager = nullptr;
     AsyncCommandLock lock;
-    ZEVO_CHECK_RESULT(getManager(description, &manager, &lock));
+    ZEVO_CHECK_RESULT(HandleFactory::getManager(description, &manager, &lock));
     EventModelAPIData* data = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(description, &data));
     DynamicArray<uint32_t> handles;

@@ -79,11 +79,9 @@ ZEVO_RESULT ShadowEventInstance::init(Manager* manager, EventModel* model)
     }
     // Every shadow is listed from its creation, so that the runtime's release finds those whose description
     // went before they had a playback instance.
-    if (mNode.isLinked()) {
-        ZEVO_ASSERT_FAILED("node && node->count() == 0");
-        return ZEVO_ERR_INTERNAL;
-    }
-    manager->mShadowInstances.addTail(&mNode);
+    ZEVO_RESULT result = manager->mShadowInstances.insert(&mNode);
+    if (result != ZEVO_OK)
+        return result;
     // The array does not move from here on, so the entries' handles point at their final places.
     for (int i = 0; i < mParameters.count(); i++)
         ZEVO_CHECK_RESULT(WeakHandleSystem::allocHandle(manager->mManagerIndex, &mParameters[i]));

@@ -68,7 +68,7 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
     std::atomic<bool> cancel { false };
     std::vector<uint8_t> container;
     std::string message;
-    VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &container, &message);
+    VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &container, &message);
 
     RuntimeBankModel* bank = allocModel<RuntimeBankModel>(ZEVO_SRC, __LINE__, (ManagerModels*)nullptr);
     bank->mID = guid(spec.bankId);

@@ -93,7 +93,7 @@ TEST(MonitoringEventData, ModelsInstancesFlagsAndVoices)
     const EventMonitoringData& data = builder.mData;
     EXPECT_EQ(data.time, 77u);
     ASSERT_EQ(data.eventModels.count(), 2);
-    std::map<int, const EventModelMonitoringEntry*> byEvent;
+    std::map<int, const ModelData*> byEvent;
     for (int i = 0; i < data.eventModels.count(); i++)
         for (int e = 0; e < 2; e++)
             if (data.eventModels[i].eventId == eventId(e))
@@ -106,7 +106,7 @@ TEST(MonitoringEventData, ModelsInstancesFlagsAndVoices)
     EXPECT_EQ(byEvent[1]->playingInstanceStartIndex, 0);
     ASSERT_EQ(data.eventInstances.count(), 3);
 
-    std::map<uint32_t, const EventInstanceMonitoringEntry*> byId;
+    std::map<uint32_t, const EventInstanceData*> byId;
     for (int i = 0; i < 3; i++)
         byId[data.eventInstances[i].handle] = &data.eventInstances[i];
     const uint32_t notStopped = Monitoring::InstanceNotStopped, head = Monitoring::InstanceHeadActive;
@@ -124,7 +124,7 @@ TEST(MonitoringEventData, ModelsInstancesFlagsAndVoices)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(byId.count(Monitoring::instanceId(c.instance)), 1u);
-        const EventInstanceMonitoringEntry& entry = *byId[Monitoring::instanceId(c.instance)];
+        const EventInstanceData& entry = *byId[Monitoring::instanceId(c.instance)];
         EXPECT_EQ(entry.flags & c.set, c.set);
         EXPECT_EQ(entry.flags & c.clear, 0u);
         EXPECT_LE(entry.flags, 0xFFFu);
@@ -254,7 +254,7 @@ TEST(MonitoringEventData, ASnapshotInstanceCarriesItsIntensity)
     ASSERT_EQ(back.eventInstances.count(), 2);
     int snapshots = 0;
     for (int i = 0; i < back.eventInstances.count(); i++) {
-        const EventInstanceMonitoringEntry& entry = back.eventInstances[i];
+        const EventInstanceData& entry = back.eventInstances[i];
         const bool isSnapshot = entry.handle == Monitoring::instanceId(snapshot);
         EXPECT_EQ((entry.flags & EventInstanceMonitoring_HasExtraValue) != 0, isSnapshot) << i;
         if (!isSnapshot)
@@ -287,7 +287,7 @@ TEST(MonitoringStep, BusRecordsCarryTheProcessingTimesOfATimedRuntime)
         ASSERT_EQ(Monitoring::readPacketData((const ProfilePacketHeader*)bytes.data(), &record), ZEVO_OK);
         int32_t masterTime = -1, longest = 0;
         for (int i = 0; i < record.buses.count(); i++) {
-            const BusLevelMonitoringEntry& bus = record.buses[i];
+            const BusData& bus = record.buses[i];
             EXPECT_GE(bus.ownProcessingTime, 0);
             EXPECT_LE(bus.ownProcessingTime, bus.processingTime);
             if (bus.busId == rt.playback()->masterBusInstance()->id())
@@ -379,10 +379,10 @@ TEST(MonitoringEventData, NestedInstancesNameTheirParentAndInstrumentsCarryTheir
     builder.init(0, true, 0);
     ASSERT_EQ(Monitoring::visitEventInstances(rt.playback(), lookup, &builder), ZEVO_OK);
     const EventMonitoringData& data = builder.mData;
-    const EventInstanceMonitoringEntry* parentEntry = nullptr;
-    const EventInstanceMonitoringEntry* nestedEntry = nullptr;
+    const EventInstanceData* parentEntry = nullptr;
+    const EventInstanceData* nestedEntry = nullptr;
     for (int i = 0; i < data.eventInstances.count(); i++) {
-        const EventInstanceMonitoringEntry& entry = data.eventInstances[i];
+        const EventInstanceData& entry = data.eventInstances[i];
         if (entry.handle == Monitoring::instanceId(parent))
             parentEntry = &entry;
         else
@@ -396,10 +396,10 @@ TEST(MonitoringEventData, NestedInstancesNameTheirParentAndInstrumentsCarryTheir
     EXPECT_TRUE(nestedEntry->parentEventId == eventId(0));
 
     ASSERT_EQ(parentEntry->instrumentCount, 1);
-    const InstrumentMonitoringEntry& eventInstrument = data.instruments[parentEntry->firstInstrument];
+    const InstrumentData& eventInstrument = data.instruments[parentEntry->firstInstrument];
     EXPECT_TRUE(eventInstrument.instrumentId == SampleBankTest::nestedInstrumentId(0));
     ASSERT_EQ(nestedEntry->instrumentCount, 1);
-    const InstrumentMonitoringEntry& waveform = data.instruments[nestedEntry->firstInstrument];
+    const InstrumentData& waveform = data.instruments[nestedEntry->firstInstrument];
     EXPECT_EQ(waveform.secondValue, frames) << "the sound's length in samples";
     EXPECT_EQ(eventInstrument.secondValue, frames) << "the nested timeline's length";
     // 20 blocks have played: both have moved on, and neither beyond its length.

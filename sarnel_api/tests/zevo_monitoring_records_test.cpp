@@ -137,7 +137,7 @@ void fillEventRecord(uint32_t version, EventMonitoringData& d)
     d.eventModels[1].eventId = id(2);
     d.eventModels[1].instanceCount = 1; // loaded but not playing: no indices carried
     EXPECT_EQ(d.eventInstances.resize(2), ZEVO_OK);
-    EventInstanceMonitoringEntry& a = d.eventInstances[0];
+    EventInstanceData& a = d.eventInstances[0];
     a.handle = 0x20001;
     a.flags = 0x1 | EventInstanceMonitoring_Has3D | EventInstanceMonitoring_HasExtraValue
         | EventInstanceMonitoring_HasParent | EventInstanceMonitoring_HasInstruments;
@@ -151,7 +151,7 @@ void fillEventRecord(uint32_t version, EventMonitoringData& d)
     a.parentEventId = id(9);
     a.firstInstrument = 0;
     a.instrumentCount = 1;
-    EventInstanceMonitoringEntry& b = d.eventInstances[1];
+    EventInstanceData& b = d.eventInstances[1];
     b.handle = 0x20002;
     b.flags = 0x4; // a state bit only: no optional field
     b.timelinePositionMs = 0;
@@ -188,7 +188,7 @@ TEST(MonitoringRecords, EventRecordRoundTripsItsEntriesAndOptionalFields)
         EXPECT_EQ(read.eventModels[1].playingInstanceCount, 0);
         EXPECT_EQ(read.eventModels[1].parameterCount, 0);
         ASSERT_EQ(read.eventInstances.count(), 2);
-        const EventInstanceMonitoringEntry& a = read.eventInstances[0];
+        const EventInstanceData& a = read.eventInstances[0];
         EXPECT_EQ(a.handle, 0x20001u);
         EXPECT_EQ(a.flags, written.eventInstances[0].flags);
         EXPECT_TRUE(sameAttributes(a.attributes, placed(4.0f)));
@@ -199,7 +199,7 @@ TEST(MonitoringRecords, EventRecordRoundTripsItsEntriesAndOptionalFields)
         EXPECT_EQ(a.parentHandle, 0x30001u);
         EXPECT_EQ(a.parentEventId, id(9));
         EXPECT_EQ(a.instrumentCount, 1);
-        const EventInstanceMonitoringEntry& b = read.eventInstances[1];
+        const EventInstanceData& b = read.eventInstances[1];
         EXPECT_EQ(b.flags, 0x4u);
         EXPECT_TRUE(sameAttributes(b.attributes, defaultMonitoringAttributes()));
         EXPECT_EQ(b.attributes.forward.z, 1.0f);
@@ -250,7 +250,7 @@ TEST(MonitoringRecords, MixerRecordRoundTripsLevelsTimesAndLoudness)
     MixerMonitoringData d;
     d.time = 5;
     ASSERT_EQ(d.buses.resize(1), ZEVO_OK);
-    BusLevelMonitoringEntry& bus = d.buses[0];
+    BusData& bus = d.buses[0];
     bus.busId = id(1);
     bus.instanceHandle = 0x40001;
     bus.processingTime = 350;
@@ -261,7 +261,7 @@ TEST(MonitoringRecords, MixerRecordRoundTripsLevelsTimesAndLoudness)
     bus.outputLevels.numchannels = 32;
     bus.outputLevels.peaklevel[31] = 4.0f;
     ASSERT_EQ(d.loudnessMeters.resize(1), ZEVO_OK);
-    LoudnessMonitoringEntry& meter = d.loudnessMeters[0];
+    LoudnessData& meter = d.loudnessMeters[0];
     meter.effectId = id(2);
     meter.instanceHandle = 0x40001;
     meter.loudness.momentary = -23.0f;
@@ -276,7 +276,7 @@ TEST(MonitoringRecords, MixerRecordRoundTripsLevelsTimesAndLoudness)
     ASSERT_EQ(readRecord(bytes, &read, readMixer, &left), ZEVO_OK);
     EXPECT_EQ(left, 0u);
     ASSERT_EQ(read.buses.count(), 1);
-    const BusLevelMonitoringEntry& b = read.buses[0];
+    const BusData& b = read.buses[0];
     EXPECT_EQ(b.instanceHandle, 0x40001u);
     EXPECT_EQ(b.processingTime, 350);
     EXPECT_EQ(b.inputLevels.numchannels, 1);

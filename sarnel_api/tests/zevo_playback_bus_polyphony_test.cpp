@@ -76,11 +76,11 @@ TEST_F(BusPolyphony, AFullBusRefusesAdmitsOrSteals)
         bool thirdPlays;
         std::vector<bool> counted;
         bool firstPlays;
-    } cases[] = { { PolyphonyLimitBehavior_None, false, { true, true, false }, true },
-                  { PolyphonyLimitBehavior_Virtualize, true, { true, true, true }, true },
-                  { PolyphonyLimitBehavior_StealOldest, true, { false, true, true }, false },
+    } cases[] = { { PolyphonyLimitBehavior::None, false, { true, true, false }, true },
+                  { PolyphonyLimitBehavior::Virtualize, true, { true, true, true }, true },
+                  { PolyphonyLimitBehavior::StealOldest, true, { false, true, true }, false },
                   // Equal audibility: the older of the two is the quietest.
-                  { PolyphonyLimitBehavior_StealQuietest, true, { false, true, true }, false } };
+                  { PolyphonyLimitBehavior::StealQuietest, true, { false, true, true }, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         mInput->mMaximumPolyphony = 2;
@@ -101,7 +101,7 @@ TEST_F(BusPolyphony, AFullBusRefusesAdmitsOrSteals)
         EXPECT_EQ(counted(), c.counted);
         mRuntime.update(4);
         EXPECT_EQ(!mInstances[0]->isStopped(), c.firstPlays);
-        if (c.behaviour == PolyphonyLimitBehavior_None) {
+        if (c.behaviour == PolyphonyLimitBehavior::None) {
             // Once one of the two stops, another may start.
             ASSERT_EQ(mInstances[1]->stop(StopMode_Immediate, false), ZEVO_OK);
             ASSERT_EQ(third->start(), ZEVO_OK);
@@ -122,9 +122,9 @@ TEST_F(BusPolyphony, AFullBusRefusesAdmitsOrSteals)
 TEST_F(BusPolyphony, ALimitAboveCountsEventsFromBelow)
 {
     mMaster->mMaximumPolyphony = 1;
-    mMaster->mPolyphonyLimitBehavior = PolyphonyLimitBehavior_StealOldest;
+    mMaster->mPolyphonyLimitBehavior = PolyphonyLimitBehavior::StealOldest;
     mInput->mMaximumPolyphony = 4;
-    mInput->mPolyphonyLimitBehavior = PolyphonyLimitBehavior_StealOldest;
+    mInput->mPolyphonyLimitBehavior = PolyphonyLimitBehavior::StealOldest;
     startOne();
     startOne();
     EXPECT_EQ(counted(), (std::vector<bool> { false, true }));
@@ -141,7 +141,7 @@ TEST_F(BusPolyphony, ALimitAboveCountsEventsFromBelow)
 TEST_F(BusPolyphony, LoweringTheLimitStopsTheOldestAndUnlimitedKeepsNoList)
 {
     mInput->mMaximumPolyphony = 4;
-    mInput->mPolyphonyLimitBehavior = PolyphonyLimitBehavior_StealOldest;
+    mInput->mPolyphonyLimitBehavior = PolyphonyLimitBehavior::StealOldest;
     for (int i = 0; i < 4; i++)
         startOne();
     EXPECT_EQ(counted(), (std::vector<bool> { true, true, true, true }));

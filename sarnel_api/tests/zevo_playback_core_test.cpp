@@ -188,7 +188,8 @@ TEST(PlaybackBuses, GlobalBusesAreSharedAndKeptUntilIdle)
 
     ZevoTest::LogCapture quiet(0);
     EXPECT_EQ(playback->releaseBusInstance(nullptr), ZEVO_ERR_INVALID_PARAM);
-    EXPECT_EQ(playback->destroyBusInstance(input), ZEVO_ERR_INTERNAL) << "a global bus is never destroyed directly";
+    EXPECT_EQ(playback->busInstanceFactory()->destroyBusInstance(input), ZEVO_ERR_INTERNAL)
+        << "a global bus is never destroyed directly";
 
     // A sound plays into the input bus: its last release keeps it on the relinquish list until idle.
     SampleWaveformResourceInstance* held = runtime.holdWaveform(0);

@@ -620,7 +620,7 @@ TEST_F(EffectInstances, AnObjectPannedEventIsReportedAsOneAccumulatedRecordUnder
     build(); // asks for the panners' metering
     mRuntime.update(2); // within the event's sound
     build();
-    const BusLevelMonitoringEntry* record = nullptr;
+    const BusData* record = nullptr;
     int records = 0;
     for (int i = 0; i < builder.mData.buses.count(); i++)
         if (builder.mData.buses[i].busId == event->inputBus()) {

@@ -222,7 +222,7 @@ TEST(Instrument3D, AnOffsetInstrumentIsHeardAsTheEngines3DChannelAtItsPlace)
             sounding = playlist->entries().at(0);
             EXPECT_EQ(sounding->isPositionOffsetEnabled(), c.in3D) << "entries of a placed playlist are placed";
         }
-        Channel* channel = static_cast<WaveformInstrumentInstance*>(sounding)->channel();
+        Channel* channel = static_cast<SoundSourceInstrumentInstance*>(sounding)->channel();
         ASSERT_NE(channel, nullptr);
         unsigned int mode = 0;
         ASSERT_EQ(channel->getMode(&mode), ZEVO_OK);

@@ -51,9 +51,9 @@ protected:
         }
     }
 
-    WaveformInstrumentInstance* sound() const
+    SoundSourceInstrumentInstance* sound() const
     {
-        return event->timelocked().count() == 1 ? static_cast<WaveformInstrumentInstance*>(event->timelocked().at(0))
+        return event->timelocked().count() == 1 ? static_cast<SoundSourceInstrumentInstance*>(event->timelocked().at(0))
                                                 : nullptr;
     }
     Channel* channel() const { return sound() ? sound()->channel() : nullptr; }

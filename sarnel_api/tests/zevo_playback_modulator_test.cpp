@@ -252,7 +252,7 @@ TEST(ADSRModulator, AVolumeReleaseFollowsTheMappingTowardsSilence)
         InstrumentInstance* instrument = instance->timelocked().at(0);
         const unsigned long long startAhead = instrument->startClock() - clock;
         // One gain per mixer block, so that each sample shows the curve's value of its update.
-        ASSERT_EQ(static_cast<WaveformInstrumentInstance*>(instrument)->channel()->setVolumeRamp(false), ZEVO_OK);
+        ASSERT_EQ(static_cast<SoundSourceInstrumentInstance*>(instrument)->channel()->setVolumeRamp(false), ZEVO_OK);
         EXPECT_NEAR(instrument->gain(), toGain(held), 1e-5);
         // The gain each update gives, as the curve says.
         std::vector<float> gains;

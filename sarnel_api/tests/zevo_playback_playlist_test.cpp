@@ -434,9 +434,9 @@ TEST(PlaylistPlayback, ScattererSpawnsByCountIntervalAndPolyphony)
         std::vector<long> starts;
         bool firstCut;
     } cases[] = { { "unlimited", 0.05f, POLYPHONY_UNLIMITED, 0, { 0, 2400, 4800 }, false },
-                  { "steal oldest", 0.05f, 2, PolyphonyLimitBehavior_StealOldest, { 0, 2400, 4800 }, true },
+                  { "steal oldest", 0.05f, 2, PolyphonyLimitBehavior::StealOldest, { 0, 2400, 4800 }, true },
                   { "skip", 0.05f, 2, 0, { 0, 2400, 14400 }, false },
-                  { "steal oldest before any plays", 0.01f, 2, PolyphonyLimitBehavior_StealOldest, { 0, 480, 960 },
+                  { "steal oldest before any plays", 0.01f, 2, PolyphonyLimitBehavior::StealOldest, { 0, 480, 960 },
                     false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -295,7 +295,7 @@ TEST(ProgrammerInstruments, TheEventRecordCarriesThePositionAndLengthOfTheGamesS
     builder.init(0, true, 0);
     ASSERT_EQ(Monitoring::visitEventInstances(p.runtime.playback(), p.runtime.manager()->models().lookup(), &builder),
               ZEVO_OK);
-    const InstrumentMonitoringEntry* record = nullptr;
+    const InstrumentData* record = nullptr;
     for (int i = 0; i < builder.mData.instruments.count(); i++)
         if (builder.mData.instruments[i].instrumentId == p.programmer.id())
             record = &builder.mData.instruments[i];

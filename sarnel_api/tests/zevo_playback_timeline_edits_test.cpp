@@ -61,7 +61,7 @@ struct EditedTimeline
     /// The end delay of the extra instrument's channel (0: none or no channel).
     unsigned long long extraEnd(InstrumentInstanceManager& manager)
     {
-        WaveformInstrumentInstance* w = static_cast<WaveformInstrumentInstance*>(extraIn(manager));
+        SoundSourceInstrumentInstance* w = static_cast<SoundSourceInstrumentInstance*>(extraIn(manager));
         unsigned long long start = 0, end = 0;
         if (!w || !w->channel() || w->channel()->getDelay(&start, &end, nullptr) != ZEVO_OK)
             return 0;
@@ -209,7 +209,7 @@ TEST(TimelineEdits, MovingAPlayingPlacementRestartsItFromItsNewPlace)
             EXPECT_EQ(newest, first);
         }
         EXPECT_TRUE(first->isCut());
-        WaveformInstrumentInstance* w = static_cast<WaveformInstrumentInstance*>(first);
+        SoundSourceInstrumentInstance* w = static_cast<SoundSourceInstrumentInstance*>(first);
         if (w->channel()) {
             unsigned long long start = 0, end = 0;
             ASSERT_EQ(w->channel()->getDelay(&start, &end, nullptr), ZEVO_OK);

@@ -118,7 +118,8 @@ TEST_F(TriggerFixture, InstrumentPolyphonyRefusesOrStealsTheOldest)
         uint32_t behaviour;
         int expected;
     };
-    for (const Case& c : { Case { PolyphonyLimitBehavior_None, 1 }, Case { PolyphonyLimitBehavior_StealOldest, 1 } }) {
+    for (const Case& c :
+         { Case { PolyphonyLimitBehavior::None, 1 }, Case { PolyphonyLimitBehavior::StealOldest, 1 } }) {
         SCOPED_TRACE(c.behaviour);
         InstrumentModel* m = model(x);
         m->mMaximumPolyphony = 1;
@@ -130,7 +131,7 @@ TEST_F(TriggerFixture, InstrumentPolyphonyRefusesOrStealsTheOldest)
         // Out of range and back in: a second start while the first still sounds.
         ASSERT_EQ(instance->untriggerInstrument(x, instance->clock() + 64), ZEVO_OK);
         ASSERT_EQ(instance->triggerInstrument(x), ZEVO_OK);
-        if (c.behaviour == PolyphonyLimitBehavior_None) {
+        if (c.behaviour == PolyphonyLimitBehavior::None) {
             EXPECT_EQ(instance->triggered().findNewestInstance(x), first) << "refused";
         } else {
             EXPECT_NE(instance->triggered().findNewestInstance(x), first);

@@ -86,7 +86,7 @@ BENCHMARK(BM_VorbisDecodeOvRead)->Args({ 44100, 2 })->Args({ 48000, 6 })->Unit(b
 void BM_VorbisEncode(benchmark::State& state)
 {
     const int rate = 44100, channels = 2;
-    VqzBank::BankSound sound;
+    VqzBank::BankRawSound sound;
     sound.channels = channels;
     sound.rate = rate;
     sound.frames = (uint32_t)rate * kSeconds;

@@ -17,7 +17,7 @@ const float kSearchThresholdDb = 60.0f;
 
 } // namespace
 
-VQZBANK_RESULT BankAnalyser::analyse(const BankSound& sound, unsigned int flags, float targetRate, float percent,
+VQZBANK_RESULT BankAnalyser::analyse(const BankRawSound& sound, unsigned int flags, float targetRate, float percent,
                                      const std::atomic<bool>* cancel, BankAnalysis* out)
 {
     if (!out)
@@ -37,7 +37,7 @@ VQZBANK_RESULT BankAnalyser::analyse(const BankSound& sound, unsigned int flags,
     return VQZBANK_RESULT_OK;
 }
 
-VQZBANK_RESULT BankAnalyser::findOptimisedRate(const BankSound& sound, float thresholdDb,
+VQZBANK_RESULT BankAnalyser::findOptimisedRate(const BankRawSound& sound, float thresholdDb,
                                                const std::atomic<bool>* cancel, float* rate)
 {
     if (!rate || sound.channels <= 0 || sound.rate <= 0)
@@ -86,7 +86,7 @@ VQZBANK_RESULT BankAnalyser::findOptimisedRate(const BankSound& sound, float thr
     return VQZBANK_RESULT_OK;
 }
 
-float BankAnalyser::measurePeak(const BankSound& sound)
+float BankAnalyser::measurePeak(const BankRawSound& sound)
 {
     int peak = 0;
     for (int16_t v : sound.samples)

@@ -20,14 +20,14 @@ class BankAnalyser
 public:
     /// Analyses a decoded 16-bit sound for a sub-sound with these effective flags, target rate and
     /// optimised-rate percentage; 2 when `cancel` is set during the rate search.
-    static VQZBANK_RESULT analyse(const BankSound& sound, unsigned int flags, float targetRate, float percent,
+    static VQZBANK_RESULT analyse(const BankRawSound& sound, unsigned int flags, float targetRate, float percent,
                                   const std::atomic<bool>* cancel, BankAnalysis* out);
     /// Bisection between 3000 Hz and the sound's rate in six steps: the lowest candidate whose Nyquist
     /// low-pass stays within `thresholdDb` of the sound, or the sound's rate.
-    static VQZBANK_RESULT findOptimisedRate(const BankSound& sound, float thresholdDb,
+    static VQZBANK_RESULT findOptimisedRate(const BankRawSound& sound, float thresholdDb,
                                             const std::atomic<bool>* cancel, float* rate);
     /// Largest magnitude of any sample relative to full scale (-32768 counts as 1.0).
-    static float measurePeak(const BankSound& sound);
+    static float measurePeak(const BankRawSound& sound);
 };
 
 } // namespace VqzBank

@@ -113,7 +113,7 @@ VQZBANK_RESULT sourceTimeStamp(const VQZBANK_SUBSOUND_DESC& desc, uint32_t ident
     return VQZBANK_RESULT_OK;
 }
 
-bool cacheLoad(const std::string& path, const CacheKey& key, BankEncoded* out)
+bool BankCache::load(BankEncoded* out) const
 {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
@@ -173,7 +173,7 @@ bool cacheLoad(const std::string& path, const CacheKey& key, BankEncoded* out)
     return true;
 }
 
-VQZBANK_RESULT cacheStore(const std::string& path, const CacheKey& key, const BankEncoded& sub)
+VQZBANK_RESULT BankCache::store(const BankEncoded& sub) const
 {
     std::vector<uint8_t> b(kHeaderBytes, 0);
     memcpy(b.data(), "FOBJ", 4);

@@ -38,10 +38,17 @@ uint32_t sourceIdentityHash(const VQZBANK_SUBSOUND_DESC& desc);
 /// examined; a missing file adds nothing (its decode reports it).
 VQZBANK_RESULT sourceTimeStamp(const VQZBANK_SUBSOUND_DESC& desc, uint32_t identity, uint32_t* stamp);
 
-/// Loads a cache file that is valid for `key`; false when absent, foreign, stale or damaged.
-bool cacheLoad(const std::string& path, const CacheKey& key, BankEncoded* out);
+/// One sub-sound's cache file and what decides whether it can be reused.
+class BankCache
+{
+public:
+    /// Loads the file when it is valid for the key; false when absent, foreign, stale or damaged.
+    bool load(BankEncoded* out) const;
+    /// Writes the file whole; the stored total size makes a file cut short invalid.
+    VQZBANK_RESULT store(const BankEncoded& sub) const;
 
-/// Writes a cache file whole; the stored total size makes a file cut short invalid.
-VQZBANK_RESULT cacheStore(const std::string& path, const CacheKey& key, const BankEncoded& sub);
+    std::string path;
+    CacheKey key {};
+};
 
 } // namespace VqzBank

@@ -1,7 +1,7 @@
 #include "bank_encoder.h"
 
 #include "bank_prepare.h"
-#include "bank_progress.h"
+#include "bank_log_manager.h"
 #include "bank_resampler.h"
 #include "zevo_common.h"
 #include "zevo_debug.h"
@@ -117,7 +117,7 @@ VQZBANK_RESULT BankEncoder::destroy(BankEncoder* encoder)
     return r;
 }
 
-VQZBANK_RESULT BankEncoder::encode(BankSound& sound, const BankEncodeContext& context, BankEncoded* out)
+VQZBANK_RESULT BankEncoder::encode(BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out)
 {
     postStage(context, VQZBANK_STAGE_PREPARING);
     if (!out)

@@ -14,12 +14,12 @@
 
 namespace VqzBank {
 
-class BankProgress;
+class BankLogManager;
 
 /// What an encoder needs of the build around it.
 struct BankEncodeContext
 {
-    BankProgress* progress = nullptr;
+    BankLogManager* progress = nullptr;
     int subSound = -1;
     int worker = -1;
     const std::atomic<bool>* cancel = nullptr;
@@ -46,7 +46,7 @@ public:
     virtual ~BankEncoder() = default;
     virtual VQZBANK_RESULT loadSymbols() { return VQZBANK_RESULT_OK; }
     /// The format's own encoding of prepared 16-bit frames into `out->data`.
-    virtual VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext& context,
+    virtual VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
                                          BankEncoded* out) = 0;
     virtual uint32_t sourceFormatMask() const { return 0x04; }
     virtual float storedSampleRate(float requested) const { return requested; }
@@ -60,7 +60,7 @@ public:
     /// The pipeline: channel check, preparation to the stored rate and whole blocks, then the format's encoding
     /// (under the encoder lock when the encoder is not thread-safe). Posts the preparing and encoding stages;
     /// `out->flags` may gain VQZBANK_BUILD_NOSEAMLESSLOOP.
-    VQZBANK_RESULT encode(BankSound& sound, const BankEncodeContext& context, BankEncoded* out);
+    VQZBANK_RESULT encode(BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out);
 
     /// The library's file on this system: "x.dll" becomes "libx.so", a stem starting "lib" gets none added.
     static std::string systemLibraryName(const char* name);

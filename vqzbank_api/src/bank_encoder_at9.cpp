@@ -109,7 +109,8 @@ class BankEncoderAT9PS4 : public BankEncoderAT9
 public:
     const char* libraryOrigin() const override { return "Sony PS4 SDK"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kAt9Symbols, 9, (void**)&mF); }
-    VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 };
 
 class BankEncoderAT9PSVita : public BankEncoderAT9
@@ -117,7 +118,8 @@ class BankEncoderAT9PSVita : public BankEncoderAT9
 public:
     const char* libraryOrigin() const override { return "Sony PS Vita SDK"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kAt9Symbols, 6, (void**)&mF); }
-    VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 };
 
 /// Bit rate (kbit/s) of the PS4 encoder by channel count and quality; 0 for an unsupported count.
@@ -154,7 +156,7 @@ int vitaBitRate(unsigned int quality)
     return row[entry < 6 ? entry : 5];
 }
 
-VQZBANK_RESULT BankEncoderAT9PS4::encodeSamples(const BankSound& sound, const BankEncodeContext& context,
+VQZBANK_RESULT BankEncoderAT9PS4::encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
                                                 BankEncoded* out)
 {
     char text[512];
@@ -226,7 +228,7 @@ VQZBANK_RESULT BankEncoderAT9PS4::encodeSamples(const BankSound& sound, const Ba
     return VQZBANK_RESULT_OK;
 }
 
-VQZBANK_RESULT BankEncoderAT9PSVita::encodeSamples(const BankSound& sound, const BankEncodeContext& context,
+VQZBANK_RESULT BankEncoderAT9PSVita::encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
                                                    BankEncoded* out)
 {
     const int channels = sound.channels;

@@ -16,7 +16,7 @@ const uint32_t kPcmTailBytes = 32;
 /// Frames the big-endian encoder swaps at a time, testing for cancellation after each piece.
 const uint32_t kSwapFrames = 16384;
 
-VQZBANK_RESULT appendTail(const BankSound& sound, BankEncoded* out)
+VQZBANK_RESULT appendTail(const BankRawSound& sound, BankEncoded* out)
 {
     try {
         out->data.resize(out->data.size() + kPcmTailBytes * (size_t)sound.channels, 0);
@@ -29,7 +29,7 @@ VQZBANK_RESULT appendTail(const BankSound& sound, BankEncoded* out)
 class BankEncoderPCM : public BankEncoder
 {
 public:
-    VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext&, BankEncoded* out) override
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext&, BankEncoded* out) override
     {
         const size_t bytes = sound.samples.size() * 2;
         try {
@@ -47,7 +47,7 @@ public:
 class BankEncoderPCMBigEndian : public BankEncoder
 {
 public:
-    VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext& context, BankEncoded* out) override
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context, BankEncoded* out) override
     {
         const size_t total = sound.samples.size() * 2;
         const size_t piece = (size_t)kSwapFrames * (size_t)sound.channels * 2;
@@ -78,7 +78,7 @@ class BankEncoderZADPCM : public BankEncoder
 {
 public:
     uint32_t samplesPerBlock() const override { return 256; }
-    VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext&, BankEncoded* out) override
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext&, BankEncoded* out) override
     {
         try {
             out->data = encodeZadpcm(sound.samples, sound.channels, sound.frames);

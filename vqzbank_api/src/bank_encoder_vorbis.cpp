@@ -93,7 +93,8 @@ public:
     }
     const char* libraryFileName() const override { return "libvqzvorbis64.dll"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kVorbisSymbols, kSymbolCount, (void**)&mFunctions); }
-    VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 
 private:
     VorbisFunctions mFunctions = {};
@@ -120,7 +121,7 @@ void put32(uint8_t* p, uint32_t v)
         p[i] = (uint8_t)(v >> (8 * i));
 }
 
-VQZBANK_RESULT BankEncoderVorbis::encodeSamples(const BankSound& sound, const BankEncodeContext& context,
+VQZBANK_RESULT BankEncoderVorbis::encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
                                                 BankEncoded* out)
 {
     const VorbisFunctions& f = mFunctions;

@@ -46,7 +46,8 @@ public:
     const char* libraryFileName() const override { return "dravik.dll"; }
     const char* libraryOrigin() const override { return "Zevo Xbox360 / XboxOne SDK"; }
     VQZBANK_RESULT loadSymbols() override { return resolve(kXmaSymbols, 2, mFunctions); }
-    VQZBANK_RESULT encodeSamples(const BankSound& sound, const BankEncodeContext& context, BankEncoded* out) override;
+    VQZBANK_RESULT encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
+                                 BankEncoded* out) override;
 
 private:
     void* mFunctions[2] = {};
@@ -73,7 +74,7 @@ VQZBANK_RESULT failed(const BankEncodeContext&, VQZBANK_RESULT r, int line)
     return traceEncoderResult(r, "bank_encoder_xma", line);
 }
 
-VQZBANK_RESULT BankEncoderXMA::encodeSamples(const BankSound& sound, const BankEncodeContext& context,
+VQZBANK_RESULT BankEncoderXMA::encodeSamples(const BankRawSound& sound, const BankEncodeContext& context,
                                              BankEncoded* out)
 {
     XmaEncode encode = (XmaEncode)mFunctions[0];

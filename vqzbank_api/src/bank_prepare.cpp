@@ -80,7 +80,7 @@ VQZBANK_RESULT resampleSamples(const void* source, uint64_t sourceBytes, int for
     }
 }
 
-VQZBANK_RESULT prepareSamples(BankSound& sound, const PrepareRequest& request, unsigned int* flags,
+VQZBANK_RESULT prepareSamples(BankRawSound& sound, const PrepareRequest& request, unsigned int* flags,
                               int* warningCode, std::string* warning)
 {
     if (!flags || !warningCode || !warning || sound.channels <= 0 || sound.rate <= 0 || !(request.targetRate > 0)

@@ -28,7 +28,7 @@ struct PrepareRequest
 /// Brings a 16-bit sound to the target rate and to a whole number of blocks. `flags` are the sub-sound's
 /// effective build flags (a sound too short for seamless looping gets VQZBANK_BUILD_NOSEAMLESSLOOP); `warning`
 /// receives the text of a warning or error record to post, with its code in `warningCode`.
-VQZBANK_RESULT prepareSamples(BankSound& sound, const PrepareRequest& request, unsigned int* flags,
+VQZBANK_RESULT prepareSamples(BankRawSound& sound, const PrepareRequest& request, unsigned int* flags,
                               int* warningCode, std::string* warning);
 
 } // namespace VqzBank

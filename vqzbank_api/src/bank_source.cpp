@@ -60,7 +60,7 @@ void BankDecoder::release()
     mSystem = nullptr;
 }
 
-VQZBANK_RESULT BankDecoder::decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankSound* out,
+VQZBANK_RESULT BankDecoder::decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankRawSound* out,
                                       std::string* message)
 {
     ZEVO_CREATESOUNDEXINFO ex;
@@ -129,12 +129,12 @@ VQZBANK_RESULT BankDecoder::decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigne
     return VQZBANK_RESULT_OK;
 }
 
-VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankSound* out, std::string* message)
+VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message)
 {
     std::lock_guard<std::mutex> guard(mLock);
     if (!mSystem)
         return VQZBANK_RESULT_NOT_INITIALIZED;
-    std::vector<BankSound> parts(desc.sourceCount);
+    std::vector<BankRawSound> parts(desc.sourceCount);
     for (unsigned int i = 0; i < desc.sourceCount; i++) {
         VQZBANK_RESULT r = decodeOne(desc, i, &parts[i], message);
         if (r != VQZBANK_RESULT_OK)
@@ -146,14 +146,14 @@ VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankSound*
     }
     // Several sources become one sub-sound whose channels are theirs in order; the first gives rate, loop and
     // markers, shorter sources are padded with silence.
-    BankSound& first = parts[0];
+    BankRawSound& first = parts[0];
     out->rate = first.rate;
     out->loopStart = first.loopStart;
     out->loopEnd = first.loopEnd;
     out->markers = first.markers;
     out->channels = 0;
     out->frames = 0;
-    for (const BankSound& p : parts) {
+    for (const BankRawSound& p : parts) {
         if (p.rate != first.rate) {
             *message = "Sources of one sub-sound differ in sample rate.";
             return VQZBANK_RESULT_BAD_SOURCE;
@@ -164,7 +164,7 @@ VQZBANK_RESULT BankDecoder::decode(const VQZBANK_SUBSOUND_DESC& desc, BankSound*
     }
     out->samples.assign((size_t)out->frames * (size_t)out->channels, 0);
     int base = 0;
-    for (const BankSound& p : parts) {
+    for (const BankRawSound& p : parts) {
         for (uint32_t f = 0; f < p.frames; f++)
             for (int c = 0; c < p.channels; c++)
                 out->samples[(size_t)f * (size_t)out->channels + (size_t)(base + c)] =

@@ -21,7 +21,7 @@ struct BankMarker
     std::string name;
 };
 
-struct BankSound
+struct BankRawSound
 {
     int channels = 0;
     int rate = 0;
@@ -39,10 +39,10 @@ public:
     VQZBANK_RESULT init();
     void release();
     /// Decodes and interleaves the sources of one sub-sound. Serialised: the engine is shared by the workers.
-    VQZBANK_RESULT decode(const VQZBANK_SUBSOUND_DESC& desc, BankSound* out, std::string* message);
+    VQZBANK_RESULT decode(const VQZBANK_SUBSOUND_DESC& desc, BankRawSound* out, std::string* message);
 
 private:
-    VQZBANK_RESULT decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankSound* out,
+    VQZBANK_RESULT decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigned int index, BankRawSound* out,
                              std::string* message);
 
     Zevo::System* mSystem = nullptr;

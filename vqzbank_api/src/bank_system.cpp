@@ -2,9 +2,11 @@
 // cancellation, progress records and release.
 #include "bank_analyser.h"
 #include "bank_cache.h"
+#include "bank_dispatcher.h"
 #include "bank_encoder.h"
+#include "bank_file.h"
 #include "bank_names.h"
-#include "bank_progress.h"
+#include "bank_log_manager.h"
 #include "bank_source.h"
 #include "bank_writer_vqz5.h"
 #include "vqzbank.h"
@@ -15,7 +17,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace VqzBank {
@@ -31,7 +32,9 @@ struct BankSystem
     unsigned int workers = 0;
     std::string cacheFolder;
     BankDecoder decoder;
-    BankProgress progress;
+    BankLogManager progress;
+    BankDispatcher dispatcher;
+    BankWriterVQZ5 writer;
     std::vector<uint8_t> memoryOutput;
     std::atomic<bool> cancel { false };
     std::atomic<bool> initialised { false };
@@ -96,23 +99,19 @@ VQZBANK_RESULT checkSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int 
     return VQZBANK_RESULT_OK;
 }
 
-/// Where a sub-sound's encoding is cached and what decides its reuse.
-struct CacheSlot
-{
-    std::string path;
-    CacheKey key;
-};
-
 /// Takes one sub-sound from its cache file, or decodes, encodes and caches it, on a worker.
-VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int index, int worker, int format,
-                              const CacheSlot& slot, BankEncoded* out)
+VQZBANK_RESULT encodeSubSound(BankSystem& s, const BankSubSoundRecord& record, int worker, int format,
+                              BankEncoded* out)
 {
-    if (!(s.initFlags & VQZBANK_INIT_NOCACHEREUSE) && cacheLoad(slot.path, slot.key, out)) {
+    const VQZBANK_SUBSOUND_DESC& d = *record.desc;
+    const int index = record.index;
+    const BankCache& slot = record.cache;
+    if (!(s.initFlags & VQZBANK_INIT_NOCACHEREUSE) && slot.load(out)) {
         s.progress.post(index, worker, VQZBANK_STAGE_DONE);
         return VQZBANK_RESULT_OK;
     }
     s.progress.post(index, worker, VQZBANK_STAGE_DECODING);
-    BankSound sound;
+    BankRawSound sound;
     std::string message;
     VQZBANK_RESULT r = s.decoder.decode(d, &sound, &message);
     if (r != VQZBANK_RESULT_OK) {
@@ -157,7 +156,7 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
     // A cancelled job leaves no cache file behind to be reused.
     if (s.cancel.load(std::memory_order_acquire))
         return VQZBANK_RESULT_CANCELLED;
-    r = cacheStore(slot.path, slot.key, *out);
+    r = slot.store(*out);
     if (r != VQZBANK_RESULT_OK) {
         s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
         return r;
@@ -178,7 +177,7 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
     s.memoryOutput.shrink_to_fit();
 
     std::vector<BankEncoded> subs(count);
-    std::vector<CacheSlot> slots(count);
+    std::vector<BankSubSoundRecord> records(count);
     VQZBANK_RESULT r = VQZBANK_RESULT_OK;
     std::map<uint32_t, int> occurrences;
     for (unsigned int i = 0; i < count; i++) {
@@ -190,66 +189,44 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
         subs[i].hasPaths = descs[i].sourcePaths != nullptr;
         if (subs[i].hasPaths)
             subs[i].name = subSoundNameOf(descs[i].sourcePaths, descs[i].sourceCount, 1024);
+        records[i].desc = &descs[i];
+        records[i].index = (int)i;
+        BankCache& cache = records[i].cache;
         const uint32_t hash = sourceIdentityHash(descs[i]);
-        slots[i].path = cacheFileName(s.cacheFolder, hash, ++occurrences[hash]);
-        slots[i].key = { 0, format, subs[i].flags, descs[i].qualityOverride ? descs[i].qualityOverride : quality,
-                         descs[i].targetRate, descs[i].optimisedRatePercent };
-        r = sourceTimeStamp(descs[i], hash, &slots[i].key.stamp);
+        cache.path = cacheFileName(s.cacheFolder, hash, ++occurrences[hash]);
+        cache.key = { 0, format, subs[i].flags, descs[i].qualityOverride ? descs[i].qualityOverride : quality,
+                      descs[i].targetRate, descs[i].optimisedRatePercent };
+        r = sourceTimeStamp(descs[i], hash, &cache.key.stamp);
         if (r != VQZBANK_RESULT_OK) {
             s.progress.post((int)i, -1, VQZBANK_STAGE_FAILED, r, "A source file's time stamp cannot be read.");
             return r;
         }
     }
 
-    // Workers take sub-sounds in index order; each result lands in its own slot, so the bytes do not depend on
-    // the number of workers.
-    std::atomic<unsigned int> next { 0 };
-    std::vector<VQZBANK_RESULT> results(count, VQZBANK_RESULT_OK);
-    auto work = [&](int worker) {
-        for (;;) {
-            if (s.cancel.load(std::memory_order_acquire))
-                return;
-            unsigned int i = next.fetch_add(1);
-            if (i >= count)
-                return;
-            results[i] = encodeSubSound(s, descs[i], (int)i, worker, format, slots[i], &subs[i]);
-            // Out of memory is retried once, alone, when the others are done.
-            if (results[i] != VQZBANK_RESULT_OK && results[i] != VQZBANK_RESULT_OUT_OF_MEMORY
-                && !(s.initFlags & VQZBANK_INIT_CONTINUEONERROR))
-                s.cancel.store(true, std::memory_order_release);
-        }
-    };
-    std::vector<std::thread> threads;
-    unsigned int workers = s.workers < count ? s.workers : count;
-    for (unsigned int w = 0; w < workers; w++)
-        threads.emplace_back(work, (int)w);
-    for (std::thread& t : threads)
-        t.join();
+    std::vector<BankDispatchJob> jobs(count);
     for (unsigned int i = 0; i < count; i++) {
-        if (results[i] != VQZBANK_RESULT_OUT_OF_MEMORY || s.cancel.load(std::memory_order_acquire))
-            continue;
-        subs[i].data.clear();
-        subs[i].codecChunk.clear();
-        subs[i].codecChunkNumber = -1;
-        results[i] = encodeSubSound(s, descs[i], (int)i, 0, format, slots[i], &subs[i]);
-        if (results[i] != VQZBANK_RESULT_OK && !(s.initFlags & VQZBANK_INIT_CONTINUEONERROR))
-            s.cancel.store(true, std::memory_order_release);
+        jobs[i].record = &records[i];
+        jobs[i].out = &subs[i];
     }
+    s.dispatcher.run(jobs, s.workers, s.cancel, (s.initFlags & VQZBANK_INIT_CONTINUEONERROR) != 0,
+                     [&](BankDispatchJob& job, int worker) {
+                         return encodeSubSound(s, *job.record, worker, format, job.out);
+                     });
     // A format with a metadata chunk of its own needs it in every sub-sound, from the encoder or the cache.
     const int needed = format == VQZBANK_FORMAT_VORBIS ? 3
         : format == VQZBANK_FORMAT_XMA                ? 0
         : format == VQZBANK_FORMAT_AT9_PS4 || format == VQZBANK_FORMAT_AT9_VITA ? 2
                                                                                 : -1;
     for (unsigned int i = 0; i < count && needed >= 0; i++)
-        if (results[i] == VQZBANK_RESULT_OK && subs[i].codecChunkNumber != needed) {
-            results[i] = VQZBANK_RESULT_CACHE_CHUNK_MISSING;
-            s.progress.post((int)i, -1, VQZBANK_STAGE_FAILED, results[i]);
+        if (jobs[i].result == VQZBANK_RESULT_OK && subs[i].codecChunkNumber != needed) {
+            jobs[i].result = VQZBANK_RESULT_CACHE_CHUNK_MISSING;
+            s.progress.post((int)i, -1, VQZBANK_STAGE_FAILED, jobs[i].result);
         }
 
     VQZBANK_RESULT failure = VQZBANK_RESULT_OK;
-    for (VQZBANK_RESULT r : results)
-        if (r != VQZBANK_RESULT_OK && r != VQZBANK_RESULT_CANCELLED) {
-            failure = r;
+    for (const BankDispatchJob& job : jobs)
+        if (job.result != VQZBANK_RESULT_OK && job.result != VQZBANK_RESULT_CANCELLED) {
+            failure = job.result;
             break;
         }
     if (failure != VQZBANK_RESULT_OK) {
@@ -263,24 +240,20 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
     s.progress.post(-1, -1, VQZBANK_STAGE_WRITING);
     std::vector<uint8_t> bytes;
     std::string message;
-    r = writeContainer(subs, format, key, s.cancel, &bytes, &message);
+    r = s.writer.write(subs, format, key, s.cancel, &bytes, &message);
     if (r != VQZBANK_RESULT_OK) {
         if (!message.empty())
             s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, message.c_str());
         return r;
     }
-    if (outputPath) {
-        FILE* f = fopen(outputPath, "wb");
-        if (!f)
-            return VQZBANK_RESULT_OS_FILE_ERROR;
-        bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (fclose(f) != 0 || !ok)
-            return VQZBANK_RESULT_OS_FILE_ERROR;
-    } else {
-        s.memoryOutput = std::move(bytes);
-    }
+    if (outputPath)
+        r = BankDiskFile(outputPath).write(bytes);
+    else
+        r = BankMemoryFile(&s.memoryOutput).write(bytes);
+    if (r != VQZBANK_RESULT_OK)
+        return r;
     if (s.initFlags & VQZBANK_INIT_WRITEHEADERFILE) {
-        r = writeHeaderFile(outputPath ? outputPath : "header", subs);
+        r = s.writer.writeHeaderFile(outputPath ? outputPath : "header", subs);
         if (r != VQZBANK_RESULT_OK)
             return r;
     }

@@ -103,8 +103,9 @@ void scrambleBytes(std::vector<uint8_t>& bytes, const char* key)
         bytes[i] = reverseBits((uint8_t)(bytes[i] ^ (uint8_t)key[i % length]));
 }
 
-VQZBANK_RESULT writeContainer(const std::vector<BankEncoded>& subs, int format, const char* key,
-                              const std::atomic<bool>& cancel, std::vector<uint8_t>* out, std::string* message)
+VQZBANK_RESULT BankWriterVQZ5::write(const std::vector<BankEncoded>& subs, int format, const char* key,
+                                     const std::atomic<bool>& cancel, std::vector<uint8_t>* out,
+                                     std::string* message) const
 {
     if (subs.empty() || !out)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
@@ -209,7 +210,8 @@ VQZBANK_RESULT writeContainer(const std::vector<BankEncoded>& subs, int format, 
     return VQZBANK_RESULT_OK;
 }
 
-VQZBANK_RESULT writeHeaderFile(const std::string& containerPath, const std::vector<BankEncoded>& subs)
+VQZBANK_RESULT BankWriterVQZ5::writeHeaderFile(const std::string& containerPath,
+                                               const std::vector<BankEncoded>& subs) const
 {
     std::string stem = containerPath;
     size_t cut = stem.find(".vqz");

@@ -36,14 +36,19 @@ struct BankEncoded
 /// Container format code and data version of a library format; false for a format the container lacks.
 bool containerFormatOf(int format, uint32_t* code, uint32_t* dataVersion);
 
-/// Builds the container bytes; `message` receives the text of a stage-6 record on failure.
-VQZBANK_RESULT writeContainer(const std::vector<BankEncoded>& subs, int format, const char* key,
-                              const std::atomic<bool>& cancel, std::vector<uint8_t>* out, std::string* message);
 
 /// Scrambles bytes in place with a key (its first 32 bytes), counted from the first byte.
 void scrambleBytes(std::vector<uint8_t>& bytes, const char* key);
 
-/// Writes the C header of sub-sound indices for the container at `containerPath` ("x.vqz" gives "x.h").
-VQZBANK_RESULT writeHeaderFile(const std::string& containerPath, const std::vector<BankEncoded>& subs);
+/// Writes a build's encoded sub-sounds out as a container, and its C header of sub-sound indices.
+class BankWriterVQZ5
+{
+public:
+    /// Builds the container bytes; `message` receives the text of a stage-6 record on failure.
+    VQZBANK_RESULT write(const std::vector<BankEncoded>& subs, int format, const char* key,
+                         const std::atomic<bool>& cancel, std::vector<uint8_t>* out, std::string* message) const;
+    /// Writes the C header for the container at `containerPath` ("x.vqz" gives "x.h").
+    VQZBANK_RESULT writeHeaderFile(const std::string& containerPath, const std::vector<BankEncoded>& subs) const;
+};
 
 } // namespace VqzBank

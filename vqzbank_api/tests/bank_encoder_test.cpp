@@ -1,7 +1,7 @@
 // The encoder table, the encoding pipeline's channel check and stages, and the shared channel, byte-order and
 // block operations.
 #include "bank_encoder.h"
-#include "bank_progress.h"
+#include "bank_log_manager.h"
 #include "zevo_common.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ struct Record
     std::string text;
 };
 
-std::vector<Record> drain(BankProgress& progress)
+std::vector<Record> drain(BankLogManager& progress)
 {
     std::vector<Record> out;
     const VQZBANK_PROGRESSITEM* item = nullptr;
@@ -33,9 +33,9 @@ std::vector<Record> drain(BankProgress& progress)
     return out;
 }
 
-BankSound toneOf(int channels, uint32_t frames)
+BankRawSound toneOf(int channels, uint32_t frames)
 {
-    BankSound s;
+    BankRawSound s;
     s.channels = channels;
     s.rate = 48000;
     s.frames = frames;
@@ -129,7 +129,7 @@ TEST(BankEncoderCreate, AMissingLibraryPostsWhereToCopyItFrom)
                                    "Vita SDK to the application directory." },
     };
     for (const Case& c : cases) {
-        BankProgress progress;
+        BankLogManager progress;
         progress.setEnabled(true);
         BankEncodeContext context;
         context.progress = &progress;
@@ -147,13 +147,13 @@ TEST(BankEncoderCreate, AMissingLibraryPostsWhereToCopyItFrom)
 TEST(BankEncoderPipeline, SeventeenChannelsFailBeforeAnythingIsEncodedSixteenPass)
 {
     for (int channels : { 17, 16 }) {
-        BankProgress progress;
+        BankLogManager progress;
         progress.setEnabled(true);
         BankEncodeContext context;
         context.progress = &progress;
         BankEncoder* encoder = nullptr;
         ASSERT_EQ(BankEncoder::create(VQZBANK_FORMAT_PCM, context, &encoder), VQZBANK_RESULT_OK);
-        BankSound sound = toneOf(channels, 10);
+        BankRawSound sound = toneOf(channels, 10);
         BankEncoded out;
         const VQZBANK_RESULT r = encoder->encode(sound, context, &out);
         EXPECT_EQ(BankEncoder::destroy(encoder), VQZBANK_RESULT_OK);
@@ -182,7 +182,7 @@ TEST(BankEncoderPcm, StoresFramesThenThirtyTwoZeroBytesPerChannel)
             BankEncodeContext context;
             BankEncoder* encoder = makeEncoderOfFormat(bigEndian ? VQZBANK_FORMAT_PCM_BE : VQZBANK_FORMAT_PCM);
             ASSERT_NE(encoder, nullptr);
-            BankSound sound = toneOf(channels, 1000);
+            BankRawSound sound = toneOf(channels, 1000);
             sound.samples[0] = 0x1234;
             sound.samples[1] = (int16_t)0xABCD;
             BankEncoded out;
@@ -208,7 +208,7 @@ TEST(BankEncoderPcm, BigEndianStopsWithinOnePieceOfACancel)
     context.cancel = &cancel;
     BankEncoder* encoder = makeEncoderOfFormat(VQZBANK_FORMAT_PCM_BE);
     ASSERT_NE(encoder, nullptr);
-    BankSound sound = toneOf(1, 100000);
+    BankRawSound sound = toneOf(1, 100000);
     BankEncoded out;
     EXPECT_EQ(encoder->encodeSamples(sound, context, &out), VQZBANK_RESULT_CANCELLED);
     EXPECT_EQ(out.data.size(), 16384u * 2);

@@ -19,9 +19,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-BankSound sine(int rate, uint32_t frames, int channels, double hz, double level = 0.5)
+BankRawSound sine(int rate, uint32_t frames, int channels, double hz, double level = 0.5)
 {
-    BankSound s;
+    BankRawSound s;
     s.channels = channels;
     s.rate = rate;
     s.frames = frames;
@@ -32,9 +32,9 @@ BankSound sine(int rate, uint32_t frames, int channels, double hz, double level 
     return s;
 }
 
-BankSound noise(int rate, uint32_t frames)
+BankRawSound noise(int rate, uint32_t frames)
 {
-    BankSound s;
+    BankRawSound s;
     s.channels = 1;
     s.rate = rate;
     s.frames = frames;
@@ -115,7 +115,7 @@ TEST(BankLowpass, ComparisonPassesWhatTheFilterKeepsAndFailsWhatItRemoves)
         bool within;
     };
     for (const Case& c : { Case { 200, true }, Case { 9000, false } }) {
-        BankSound s = sine(48000, 4800, 1, c.hz);
+        BankRawSound s = sine(48000, 4800, 1, c.hz);
         std::vector<float> y(s.samples.size());
         BankLowpass f;
         ASSERT_EQ(f.init(4000, 48000, ZEVO_SOUND_FORMAT_PCM16, 1), VQZBANK_RESULT_OK);
@@ -185,7 +185,7 @@ TEST(BankResampler, UpAndDownSamplingKeepAToneInsideTheBand)
         SCOPED_TRACE(c.from);
         const uint32_t inFrames = (uint32_t)c.from / 10;
         const uint32_t outFrames = (uint32_t)c.to / 10;
-        BankSound s = sine(c.from, inFrames, 1, 500.0);
+        BankRawSound s = sine(c.from, inFrames, 1, 500.0);
         std::vector<int16_t> out(outFrames);
         ASSERT_EQ(resampleSamples(s.samples.data(), inFrames * 2, ZEVO_SOUND_FORMAT_PCM16, 1, (float)c.from, out.data(),
                                   outFrames * 2, true),
@@ -217,7 +217,7 @@ TEST(BankPrepare, LoopingSoundsStretchToWholeBlocksOthersPadWithSilence)
     request.samplesPerBlock = 512;
     for (bool seamless : { true, false }) {
         SCOPED_TRACE(seamless);
-        BankSound s = sine(44100, 1000, 1, 300.0);
+        BankRawSound s = sine(44100, 1000, 1, 300.0);
         const std::vector<int16_t> source = s.samples;
         unsigned int flags = seamless ? 0 : VQZBANK_BUILD_NOSEAMLESSLOOP;
         int code = -1;
@@ -247,7 +247,7 @@ TEST(BankPrepare, TooShortForSeamlessLoopingWarnsOrFails)
     request.samplesPerBlock = 1024;
     for (bool strict : { false, true }) {
         request.strict = strict;
-        BankSound s = sine(48000, 300, 2, 440.0);
+        BankRawSound s = sine(48000, 300, 2, 440.0);
         unsigned int flags = 0;
         int code = 0;
         std::string warning;
@@ -269,7 +269,7 @@ TEST(BankPrepare, TooShortForSeamlessLoopingWarnsOrFails)
 
 TEST(BankPrepare, HalvingTheRateMovesLoopsAndMarkers)
 {
-    BankSound s = sine(48000, 1000, 1, 200.0);
+    BankRawSound s = sine(48000, 1000, 1, 200.0);
     s.loopStart = 200;
     s.loopEnd = 799;
     s.markers = { { 0, "start" }, { 100, "hit" } };
@@ -289,7 +289,7 @@ TEST(BankPrepare, HalvingTheRateMovesLoopsAndMarkers)
 
 TEST(BankAnalyser, AnalysedRateComesFromTargetSearchOrSource)
 {
-    const BankSound s = sine(44100, 4410, 1, 300.0);
+    const BankRawSound s = sine(44100, 4410, 1, 300.0);
     BankAnalysis a;
     ASSERT_EQ(BankAnalyser::analyse(s, VQZBANK_BUILD_AUTORATE, 22050, 0, nullptr, &a), VQZBANK_RESULT_OK);
     EXPECT_EQ(a.rate, 22050);
@@ -306,7 +306,7 @@ TEST(BankAnalyser, AnalysedRateComesFromTargetSearchOrSource)
 TEST(BankAnalyser, SearchBisectsBetween3000HzAndTheSourceRate)
 {
     float rate = 0;
-    BankSound silent = sine(44100, 4410, 1, 300.0, 0.0);
+    BankRawSound silent = sine(44100, 4410, 1, 300.0, 0.0);
     ASSERT_EQ(BankAnalyser::findOptimisedRate(silent, 60, nullptr, &rate), VQZBANK_RESULT_OK);
     EXPECT_FLOAT_EQ(rate, 3642.1875f) << "every candidate passes";
     ASSERT_EQ(BankAnalyser::findOptimisedRate(noise(44100, 4410), 60, nullptr, &rate), VQZBANK_RESULT_OK);
@@ -317,7 +317,7 @@ TEST(BankAnalyser, SearchBisectsBetween3000HzAndTheSourceRate)
 
 TEST(BankAnalyser, PeakIsRelativeToFullScale)
 {
-    BankSound s = sine(48000, 100, 1, 300.0, 0.0);
+    BankRawSound s = sine(48000, 100, 1, 300.0, 0.0);
     EXPECT_EQ(BankAnalyser::measurePeak(s), 0.0f);
     s.samples[40] = -32768;
     EXPECT_EQ(BankAnalyser::measurePeak(s), 1.0f);

@@ -150,7 +150,7 @@ TEST_F(BankResultScenarios, EveryResultComesFromARealScenarioWithItsText)
               std::atomic<bool> cancel { false };
               std::vector<uint8_t> bytes;
               std::string message;
-              return (int)VqzBank::writeContainer(subs, 7, nullptr, cancel, &bytes, &message);
+              return (int)VqzBank::BankWriterVQZ5().write(subs, 7, nullptr, cancel, &bytes, &message);
           } },
         { 16, "Source file is too short for seamless looping. Looping disabled.",
           [&] { return buildOne(source("short.wav", 100), VQZBANK_INIT_STRICT, VQZBANK_FORMAT_ZADPCM, 0, out); } },

@@ -76,7 +76,8 @@ TEST(BankWriter, LayoutOfWordsAreasAndPadding)
     // One sub-sound, no names, no chunks: header area 8 + 28 padding, data at 96.
     std::vector<BankEncoded> one = { mono(1000, 2000) };
     one[0].flags = VQZBANK_BUILD_VQZ5_DONTWRITENAMES;
-    ASSERT_EQ(VqzBank::writeContainer(one, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message), VQZBANK_RESULT_OK);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().write(one, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message),
+              VQZBANK_RESULT_OK);
     EXPECT_EQ(le32(out, 12), 36u);
     EXPECT_EQ(le32(out, 16), 0u);
     EXPECT_EQ(le32(out, 20), 2016u);
@@ -93,7 +94,8 @@ TEST(BankWriter, LayoutOfWordsAreasAndPadding)
     two[1].loopStart = 100;
     two[1].loopEnd = 899;
     two[0].flags = VQZBANK_BUILD_VQZ5_DONTWRITENAMES;
-    ASSERT_EQ(VqzBank::writeContainer(two, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message), VQZBANK_RESULT_OK);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().write(two, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message),
+              VQZBANK_RESULT_OK);
     EXPECT_EQ(le32(out, 20), 128u);
     const uint64_t second = (uint64_t)le32(out, 68) | ((uint64_t)le32(out, 72) << 32);
     EXPECT_EQ(second & 1u, 1u);
@@ -119,7 +121,8 @@ TEST(BankWriter, DigestCoversHeadersNotNamesOrData)
     subs[0].hasPaths = true;
     subs[0].name = "alpha";
     std::vector<uint8_t> a, b, c;
-    ASSERT_EQ(VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &a, &message), VQZBANK_RESULT_OK);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &a, &message),
+              VQZBANK_RESULT_OK);
     // Digest: the sub-sound headers, then the main header with bytes 36 to 59 zero.
     VqzBank::Md5 md5;
     md5.update(a.data() + 60, 8);
@@ -132,17 +135,19 @@ TEST(BankWriter, DigestCoversHeadersNotNamesOrData)
 
     subs[0].name = "beta";
     subs[0].data.assign(200, 0x22);
-    ASSERT_EQ(VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &b, &message), VQZBANK_RESULT_OK);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &b, &message),
+              VQZBANK_RESULT_OK);
     EXPECT_EQ(hex(a.data() + 44, 16), hex(b.data() + 44, 16));
 
     subs[0].flags = VQZBANK_BUILD_VQZ5_NODIGEST;
-    ASSERT_EQ(VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &c, &message), VQZBANK_RESULT_OK);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &c, &message),
+              VQZBANK_RESULT_OK);
     EXPECT_EQ(hex(c.data() + 44, 16), std::string(32, '0'));
 
     // A scrambled container unscrambles to the plain one, digest included.
     std::vector<uint8_t> plain, scrambled;
-    ASSERT_EQ(VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &plain, &message), 0);
-    ASSERT_EQ(VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, "key", cancel, &scrambled, &message), 0);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &plain, &message), 0);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, "key", cancel, &scrambled, &message), 0);
     ASSERT_EQ(plain.size(), scrambled.size());
     for (size_t i = 0; i < plain.size(); i++) {
         uint8_t r = 0;
@@ -163,7 +168,7 @@ TEST(BankWriter, CHeaderFileNamesEverySubSoundWithPaths)
     subs[2].hasPaths = true;
     subs[2].name = "door-open";
     const std::string container = folder.file("sfx.vqz");
-    ASSERT_EQ(VqzBank::writeHeaderFile(container, subs), VQZBANK_RESULT_OK);
+    ASSERT_EQ(VqzBank::BankWriterVQZ5().writeHeaderFile(container, subs), VQZBANK_RESULT_OK);
     Bytes text = readFile(folder.file("sfx.h"));
     EXPECT_EQ(std::string(text.begin(), text.end()),
               "#ifndef _SFX_H\n#define _SFX_H\n\n#define _1SHOT 0\n#define DOOR_OPEN 2\n\n#endif\n\n");
@@ -176,12 +181,12 @@ TEST(BankWriter, OversizedMarkerChunkFailsWithItsMessage)
     std::vector<BankEncoded> subs = { mono(100, 10) };
     subs[0].markers.assign(16777216 / 260 + 1, { 1, "m" });
     std::vector<uint8_t> out;
-    EXPECT_EQ(VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message),
+    EXPECT_EQ(VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message),
               VQZBANK_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(message, "Metadata type: 4 is too large, maximum size: 16777215 bytes.");
     cancel = true;
     subs[0].markers.clear();
-    EXPECT_EQ(VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message),
+    EXPECT_EQ(VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &out, &message),
               VQZBANK_RESULT_CANCELLED);
 }
 

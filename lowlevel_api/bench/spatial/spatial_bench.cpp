@@ -261,7 +261,7 @@ void BM_LineTest10000Polygons(benchmark::State& state)
         state.SkipWithError("polygons missing from the tree");
         return;
     }
-    GeometryManager* manager = walls.engine.s->mGeometryManager;
+    GeometryMgr* manager = walls.engine.s->mGeometryManager;
     size_t at = 0;
     float sum = 0.0f;
     for (auto _ : state) {

@@ -559,11 +559,11 @@ struct HeldReads
     std::mutex mutex;
     std::condition_variable changed;
     bool hold = false;
-    std::vector<ZEVO_ASYNCREADINFO*> held;
+    std::vector<AsyncReadInfo*> held;
     int cancels = 0;
 } gHeld;
 
-void serveRead(ZEVO_ASYNCREADINFO* info, UserFile* file)
+void serveRead(AsyncReadInfo* info, UserFile* file)
 {
     const size_t size = file->bytes.size();
     const size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
@@ -572,7 +572,7 @@ void serveRead(ZEVO_ASYNCREADINFO* info, UserFile* file)
     info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
 }
 
-ZEVO_RESULT heldRead(ZEVO_ASYNCREADINFO* info, void*)
+ZEVO_RESULT heldRead(AsyncReadInfo* info, void*)
 {
     {
         std::lock_guard<std::mutex> lock(gHeld.mutex);
@@ -586,7 +586,7 @@ ZEVO_RESULT heldRead(ZEVO_ASYNCREADINFO* info, void*)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT heldCancel(ZEVO_ASYNCREADINFO* info, void*)
+ZEVO_RESULT heldCancel(AsyncReadInfo* info, void*)
 {
     bool wasHeld = false;
     {
@@ -641,13 +641,13 @@ TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
     const bool inTime = releaser.returnsWithin(std::chrono::seconds(10));
     if (!inTime) {
         // Let the held reads go so that the test ends.
-        std::vector<ZEVO_ASYNCREADINFO*> held;
+        std::vector<AsyncReadInfo*> held;
         {
             std::lock_guard<std::mutex> lock(gHeld.mutex);
             gHeld.hold = false;
             held.swap(gHeld.held);
         }
-        for (ZEVO_ASYNCREADINFO* info : held)
+        for (AsyncReadInfo* info : held)
             info->done(info, ZEVO_ERR_FILE_BAD);
     }
     EXPECT_EQ(releaser.result(), ZEVO_OK);

@@ -121,7 +121,7 @@ struct AsyncServer
     std::vector<unsigned char> data;
     std::mutex mutex;
     std::condition_variable cv;
-    std::deque<ZEVO_ASYNCREADINFO*> queue;
+    std::deque<AsyncReadInfo*> queue;
     bool stop = false;
     bool hold = false;
     bool holdIssue = false;
@@ -158,7 +158,7 @@ struct AsyncServer
                 cv.wait(lock, [this] { return stop || (!queue.empty() && !hold); });
                 if (queue.empty())
                     return;
-                ZEVO_ASYNCREADINFO* info = queue.front();
+                AsyncReadInfo* info = queue.front();
                 queue.pop_front();
                 lock.unlock();
                 size_t avail = info->offset < data.size() ? data.size() - info->offset : 0;
@@ -191,7 +191,7 @@ ZEVO_RESULT asyncOpen(const char*, unsigned int* size, void** handle, void* user
 
 ZEVO_RESULT asyncClose(void*, void*) { return ZEVO_OK; }
 
-ZEVO_RESULT asyncRead(ZEVO_ASYNCREADINFO* info, void* userdata)
+ZEVO_RESULT asyncRead(AsyncReadInfo* info, void* userdata)
 {
     AsyncServer* server = (AsyncServer*)userdata;
     EXPECT_EQ(info->handle, server);
@@ -203,7 +203,7 @@ ZEVO_RESULT asyncRead(ZEVO_ASYNCREADINFO* info, void* userdata)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT asyncCancel(ZEVO_ASYNCREADINFO*, void*) { return ZEVO_OK; }
+ZEVO_RESULT asyncCancel(AsyncReadInfo*, void*) { return ZEVO_OK; }
 
 enum class Backend { Disk, Memory, User, UserAsync };
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 using namespace ZevoKernelTest;
-using Zevo::BiquadStageState;
+using Zevo::ThreeEQStage;
 using Zevo::CompressLinkedKernel;
 using Zevo::ThreeEqKernel;
 using Zevo::VectorKernelTable;
@@ -74,9 +74,9 @@ TEST(EqualiserKernels, FourPathsOfStagesMatchTheModelOnEveryTable)
         for (const EqCase& c : kEqCases) {
             for (const auto& g : gains) {
                 SCOPED_TRACE(testing::Message() << t.name << " " << c.name << " gains " << g[0] << "/" << g[1]);
-                std::vector<BiquadStageState> paths[4];
+                std::vector<ThreeEQStage> paths[4];
                 for (int p = 0; p < 4; ++p) {
-                    paths[p].assign(32 * 4, BiquadStageState{ 0.0f, 0.0f, coefficients[p].data() });
+                    paths[p].assign(32 * 4, ThreeEQStage{ 0.0f, 0.0f, coefficients[p].data() });
                 }
                 std::vector<float> output(input.size(), 0.0f);
                 // Two calls per channel: the stage state carries across blocks.

@@ -63,7 +63,7 @@ TEST_F(GeometryTest, WithoutGeometryNothingIsOccluded)
 {
     start();
     EXPECT_EQ(engine.s->mGeometryManager, nullptr);
-    GeometryManager idle;
+    GeometryMgr idle;
     float direct = 1.0f, reverb = 1.0f;
     const ZEVO_VECTOR a = vec(0, 0, -5), b = vec(0, 0, 5);
     ASSERT_EQ(idle.lineTestAll(&a, &b, &direct, &reverb), ZEVO_OK);

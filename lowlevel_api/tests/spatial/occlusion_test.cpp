@@ -20,7 +20,7 @@ namespace {
 
 /// Waits (yielding) until the occlusion thread has answered the voice's newest question (the answer may already
 /// have been taken by the step that asked, when the thread was that quick).
-bool waitForAnswer(GeometryManager* manager, ChannelI* voice)
+bool waitForAnswer(GeometryMgr* manager, ChannelI* voice)
 {
     OcclusionRequest* request = &manager->mOcclusionThread.mRequests[voice->mIndex];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -78,7 +78,7 @@ protected:
     }
     Engine engine;
     GeometryObject* geometry = nullptr;
-    GeometryManager* manager = nullptr;
+    GeometryMgr* manager = nullptr;
 };
 
 struct WallCase

@@ -410,10 +410,10 @@ struct HeldSource
     std::mutex lock;
     std::condition_variable changed;
     bool hold = false;
-    ZEVO_ASYNCREADINFO* pending = nullptr;
+    AsyncReadInfo* pending = nullptr;
     int cancels = 0;
 
-    static void serve(ZEVO_ASYNCREADINFO* info, MemorySource& memory, ZEVO_RESULT result)
+    static void serve(AsyncReadInfo* info, MemorySource& memory, ZEVO_RESULT result)
     {
         unsigned int got = 0;
         if (result == ZEVO_OK && info->offset < memory.data.size()) {
@@ -427,7 +427,7 @@ struct HeldSource
     void complete(ZEVO_RESULT result)
     {
         std::unique_lock<std::mutex> guard(lock);
-        ZEVO_ASYNCREADINFO* info = pending;
+        AsyncReadInfo* info = pending;
         pending = nullptr;
         guard.unlock();
         if (info)
@@ -435,7 +435,7 @@ struct HeldSource
     }
 };
 
-ZEVO_RESULT heldRead(ZEVO_ASYNCREADINFO* info, void* userdata)
+ZEVO_RESULT heldRead(AsyncReadInfo* info, void* userdata)
 {
     HeldSource* source = (HeldSource*)userdata;
     {
@@ -450,7 +450,7 @@ ZEVO_RESULT heldRead(ZEVO_ASYNCREADINFO* info, void* userdata)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT heldCancel(ZEVO_ASYNCREADINFO*, void* userdata)
+ZEVO_RESULT heldCancel(AsyncReadInfo*, void* userdata)
 {
     HeldSource* source = (HeldSource*)userdata;
     {

@@ -30,7 +30,7 @@ struct Play
 // One instance with the plays as its instrument entries.
 void addInstance(Zevo::EventMonitoringData& data, bool paused, const QList<Play>& plays)
 {
-    Zevo::EventInstanceMonitoringEntry instance;
+    Zevo::EventInstanceData instance;
     instance.handle = uint32_t(data.eventInstances.count() + 1);
     instance.flags = paused ? 0x4u : 0u;
     if (!plays.isEmpty()) {
@@ -39,7 +39,7 @@ void addInstance(Zevo::EventMonitoringData& data, bool paused, const QList<Play>
         instance.instrumentCount = plays.size();
     }
     for (const Play& play : plays) {
-        Zevo::InstrumentMonitoringEntry entry;
+        Zevo::InstrumentData entry;
         entry.instrumentId = QUuid_toZevoGuid(play.sound ? play.sound->id() : QUuid::createUuid());
         entry.firstValue = play.position;
         entry.secondValue = play.length;
@@ -152,7 +152,7 @@ TEST_F(SoundSystemInstrumentationTest, TheIntakeParsesEachRecordForItsConsumersA
     Zevo::EventMonitoringData events;
     addInstance(events, false, { { first, 1, 2 } });
     Zevo::MixerMonitoringData mixerData;
-    Zevo::BusLevelMonitoringEntry entry;
+    Zevo::BusData entry;
     entry.busId = QUuid_toZevoGuid(bus->id());
     entry.outputLevels.numchannels = 1;
     entry.outputLevels.peaklevel[0] = 0.5f;

@@ -34,7 +34,7 @@ Record levels(int channels, float peak)
 
 void addBus(Zevo::MixerMonitoringData& data, const QUuid& id, float inputPeak, float outputPeak)
 {
-    Zevo::BusLevelMonitoringEntry entry;
+    Zevo::BusData entry;
     entry.busId = QUuid_toZevoGuid(id);
     entry.inputLevels = levels(2, inputPeak);
     entry.outputLevels = levels(2, outputPeak);
@@ -43,7 +43,7 @@ void addBus(Zevo::MixerMonitoringData& data, const QUuid& id, float inputPeak, f
 
 void addEffect(Zevo::MixerMonitoringData& data, const QUuid& id, float peak)
 {
-    Zevo::EffectLevelMonitoringEntry entry;
+    Zevo::EffectData entry;
     entry.effectId = QUuid_toZevoGuid(id);
     entry.levels = levels(2, peak);
     ASSERT_EQ(data.effects.add(entry), ZEVO_OK);
@@ -185,7 +185,7 @@ TEST_F(SoundSystemMeteringTest, EffectAndLoudnessLevelsReachTheMeterDataOfTheirB
     Zevo::MixerMonitoringData data;
     addEffect(data, effect->id(), 0.625f);
     addBus(data, unwatched->id(), 0.5f, 0.5f);
-    Zevo::LoudnessMonitoringEntry entry;
+    Zevo::LoudnessData entry;
     entry.effectId = QUuid_toZevoGuid(loudness->id());
     entry.loudness.momentary = -18.0f;
     entry.loudness.integrated = -23.0f;

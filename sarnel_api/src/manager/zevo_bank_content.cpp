@@ -102,10 +102,10 @@ template <typename T> ZEVO_RESULT require(ObjectLookup* lookup, const ZEVO_GUID&
     return ZEVO_OK;
 }
 
-class EverythingVisitor : public RoutableVisitor,
+class EverythingVisitor : public BusVisitor,
                           public EffectVisitor,
                           public InstrumentVisitor,
-                          public ResourceVisitor,
+                          public WaveformResourceVisitor,
                           public MixerStripVisitor
 {
 public:
@@ -205,7 +205,7 @@ public:
     // Mixer strips.
     ZEVO_RESULT visitBus(BusModel* bus) override
     {
-        return static_cast<Routable*>(bus)->accept(static_cast<RoutableVisitor*>(this));
+        return static_cast<Routable*>(bus)->accept(static_cast<BusVisitor*>(this));
     }
     ZEVO_RESULT visitVCA(VCAModel* vca) override
     {
@@ -280,15 +280,15 @@ public:
         ZEVO_CHECK_RESULT(mCollector->add<WaveformInstrumentModel>(i->id()));
         // A bank can do without the resource: the instrument is stored without it.
         WaveformResourceModel* resource = mLookup->get<WaveformResourceModel>(i->mResource);
-        return resource ? resource->accept(static_cast<ResourceVisitor*>(this)) : ZEVO_OK;
+        return resource ? resource->accept(static_cast<WaveformResourceVisitor*>(this)) : ZEVO_OK;
     }
 
     // Waveform resources.
-    ZEVO_RESULT visitLoose(LooseWaveformResourceModel* r) override
+    ZEVO_RESULT visitLooseWaveformResource(LooseWaveformResourceModel* r) override
     {
         return mCollector->add<LooseWaveformResourceModel>(r->id());
     }
-    ZEVO_RESULT visitBank(BankWaveformResourceModel* r) override
+    ZEVO_RESULT visitBankWaveformResource(BankWaveformResourceModel* r) override
     {
         return mCollector->add<BankWaveformResourceModel>(r->id());
     }
@@ -345,7 +345,7 @@ private:
             Routable* input = mLookup->get<Routable>(bus->inputs()[i]);
             if (!input)
                 return ZEVO_TRACE(ZEVO_ERR_INTERNAL);
-            ZEVO_CHECK_RESULT(input->accept(static_cast<RoutableVisitor*>(this)));
+            ZEVO_CHECK_RESULT(input->accept(static_cast<BusVisitor*>(this)));
         }
         return ZEVO_OK;
     }

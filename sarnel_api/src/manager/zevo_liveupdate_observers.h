@@ -16,29 +16,29 @@ class PropertyOwner;
 ZEVO_RESULT sendPropertyState(PropertyOwner* owner, int index, LiveUpdate* liveUpdate);
 
 /// The part every forwarding observer shares: the link it forwards to.
-template <typename I> class LiveUpdateForwarder : public I
+template <typename I> class LiveUpdateModelObserver : public I
 {
 public:
-    explicit LiveUpdateForwarder(LiveUpdate* liveUpdate) : mLiveUpdate(liveUpdate) { }
+    explicit LiveUpdateModelObserver(LiveUpdate* liveUpdate) : mLiveUpdate(liveUpdate) { }
 
 protected:
     LiveUpdate* mLiveUpdate;
 };
 
-class LiveUpdateMixerStripObserver final : public LiveUpdateForwarder<MixerStripObserver>
+class LiveUpdateMixerStripObserver final : public LiveUpdateModelObserver<MixerStripObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetVolume(MixerStrip* strip, float volume) override;
     ZEVO_RESULT onSetPitch(MixerStrip* strip, float pitch) override;
     ZEVO_RESULT onAddToVCA(MixerStrip* strip, VCAModel* vca) override;
     ZEVO_RESULT onRemoveFromVCA(MixerStrip* strip, VCAModel* vca) override;
 };
 
-class LiveUpdateBusObserver final : public LiveUpdateForwarder<BusModelObserver>
+class LiveUpdateBusObserver final : public LiveUpdateModelObserver<BusModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onAddPreFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
     ZEVO_RESULT onRemovePreFaderEffect(BusModel* bus, int, const ZEVO_GUID& effect) override;
     ZEVO_RESULT onAddPostFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
@@ -49,47 +49,47 @@ public:
     ZEVO_RESULT onSetPolyphonyLimitBehavior(BusModel* bus, int behavior) override;
 };
 
-class LiveUpdateRoutableObserver final : public LiveUpdateForwarder<RoutableObserver>
+class LiveUpdateRoutableObserver final : public LiveUpdateModelObserver<RoutableObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
     ZEVO_RESULT onClearOutput(Routable* routable, const ZEVO_GUID& bus) override;
     ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
 };
 
-class LiveUpdateEffectObserver final : public LiveUpdateForwarder<EffectModelObserver>
+class LiveUpdateEffectObserver final : public LiveUpdateModelObserver<EffectModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetBypass(EffectModel* effect, bool bypass) override;
     ZEVO_RESULT onSetInputChannelLayout(EffectModel* effect, int layout) override;
 };
 
-class LiveUpdateEffectParameterObserver final : public LiveUpdateForwarder<ParameterizedEffectObserver>
+class LiveUpdateEffectParameterObserver final : public LiveUpdateModelObserver<ParameterizedEffectObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetValueFloat(ParameterizedEffect* effect, int index, float value) override;
     ZEVO_RESULT onSetValueInt(ParameterizedEffect* effect, int index, int value) override;
     ZEVO_RESULT onSetValueBool(ParameterizedEffect* effect, int index, bool value) override;
     ZEVO_RESULT onSetValueData(ParameterizedEffect* effect, int index, const void* data) override;
 };
 
-class LiveUpdateSendEffectObserver final : public LiveUpdateForwarder<SendEffectModelObserver>
+class LiveUpdateSendEffectObserver final : public LiveUpdateModelObserver<SendEffectModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetSolo(SendEffectModel* send, bool solo) override;
     ZEVO_RESULT onSetSendLevel(SendEffectModel* send, float level) override;
     ZEVO_RESULT onConnect(SendEffectModel* send, const ZEVO_GUID& returnBus) override;
     ZEVO_RESULT onDisconnect(SendEffectModel* send, const ZEVO_GUID&) override;
 };
 
-class LiveUpdateSideChainEffectObserver final : public LiveUpdateForwarder<SideChainEffectModelObserver>
+class LiveUpdateSideChainEffectObserver final : public LiveUpdateModelObserver<SideChainEffectModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetSolo(SideChainEffectModel* sideChain, bool solo) override;
     ZEVO_RESULT onSetEnabled(SideChainEffectModel* sideChain, bool enabled) override;
     ZEVO_RESULT onConnectTo(SideChainEffectModel* sideChain, const ZEVO_GUID& target) override;
@@ -98,17 +98,17 @@ public:
     ZEVO_RESULT onDisconnectFromModulator(SideChainEffectModel* sideChain, const ZEVO_GUID& modulator) override;
 };
 
-class LiveUpdatePluginEffectObserver final : public LiveUpdateForwarder<PluginEffectModelObserver>
+class LiveUpdatePluginEffectObserver final : public LiveUpdateModelObserver<PluginEffectModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetName(PluginEffectModel* effect, const char* name) override;
 };
 
-class LiveUpdateTimelineObserver final : public LiveUpdateForwarder<TimelineModelObserver>
+class LiveUpdateTimelineObserver final : public LiveUpdateModelObserver<TimelineModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onAddTimelockedInstrument(TimelineModel* t, const ZEVO_GUID& instrument, int position, int length) override;
     ZEVO_RESULT onRepositionTimelockedInstrument(TimelineModel* t, const ZEVO_GUID& instrument, int, int, int position, int length) override;
     ZEVO_RESULT onRemoveTimelockedInstrument(TimelineModel* t, const ZEVO_GUID& instrument) override;
@@ -155,10 +155,10 @@ public:
     ZEVO_RESULT onSetTimeSignature(TimelineModel* t, const TempoMarker* marker, const TimeSignature* signature) override;
 };
 
-class LiveUpdateInstrumentObserver final : public LiveUpdateForwarder<InstrumentModelObserver>
+class LiveUpdateInstrumentObserver final : public LiveUpdateModelObserver<InstrumentModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetVolume(InstrumentModel* i, float volume) override;
     ZEVO_RESULT onSetPitch(InstrumentModel* i, float pitch) override;
     ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* i, float distance) override;
@@ -177,18 +177,18 @@ public:
     ZEVO_RESULT onSetLeftTrimOffset(InstrumentModel* i, int offset) override;
 };
 
-class LiveUpdateProgrammerInstrumentObserver final : public LiveUpdateForwarder<ProgrammerInstrumentModelObserver>
+class LiveUpdateProgrammerInstrumentObserver final : public LiveUpdateModelObserver<ProgrammerInstrumentModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetInstrumentName(ProgrammerInstrumentModel* i, const RuntimeString* name) override;
     ZEVO_RESULT onClearInstrumentName(ProgrammerInstrumentModel* i) override;
 };
 
-class LiveUpdateEventInstrumentObserver final : public LiveUpdateForwarder<EventInstrumentModelObserver>
+class LiveUpdateEventInstrumentObserver final : public LiveUpdateModelObserver<EventInstrumentModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetEvent(EventInstrumentModel* i, const ZEVO_GUID& event) override;
     ZEVO_RESULT onClearEvent(EventInstrumentModel* i) override;
     ZEVO_RESULT onCreateParameterStub(EventInstrumentModel* i, const ZEVO_GUID& parameter, int index) override;
@@ -196,17 +196,17 @@ public:
     ZEVO_RESULT onSetSnapshotIntensity(EventInstrumentModel* i, float intensity) override;
 };
 
-class LiveUpdateWaveformInstrumentObserver final : public LiveUpdateForwarder<WaveformInstrumentModelObserver>
+class LiveUpdateWaveformInstrumentObserver final : public LiveUpdateModelObserver<WaveformInstrumentModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetResource(WaveformInstrumentModel* i, ZEVO_GUID resource) override;
 };
 
-class LiveUpdatePlaylistObserver final : public LiveUpdateForwarder<PlaylistInstrumentModelObserver>
+class LiveUpdatePlaylistObserver final : public LiveUpdateModelObserver<PlaylistInstrumentModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetPlayMode(PlaylistInstrumentModel* p, int mode) override;
     ZEVO_RESULT onSetSelectionMode(PlaylistInstrumentModel* p, int mode) override;
     ZEVO_RESULT onAddEntry(PlaylistInstrumentModel* p, const ZEVO_GUID& instrument, int, float weight) override;
@@ -215,27 +215,27 @@ public:
     ZEVO_RESULT onClear(PlaylistInstrumentModel* p) override;
 };
 
-class LiveUpdateSpawningInstrumentObserver final : public LiveUpdateForwarder<SpawningInstrumentModelObserver>
+class LiveUpdateSpawningInstrumentObserver final : public LiveUpdateModelObserver<SpawningInstrumentModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetMaximumSpawnPolyphony(SpawningInstrumentModel* i, int count) override;
     ZEVO_RESULT onSetSpawnPolyphonyLimitBehavior(SpawningInstrumentModel* i, int behavior) override;
     ZEVO_RESULT onSetSpawnCount(SpawningInstrumentModel* i, int count) override;
     ZEVO_RESULT onSetSpawnTimeRange(SpawningInstrumentModel* i, float min, float max) override;
 };
 
-class LiveUpdateControllerObserver final : public LiveUpdateForwarder<ControllerModelObserver>
+class LiveUpdateControllerObserver final : public LiveUpdateModelObserver<ControllerModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetCurve(ControllerModel* c, const ZEVO_GUID& curve) override;
 };
 
-class LiveUpdateEventObserver final : public LiveUpdateForwarder<EventModelObserver>
+class LiveUpdateEventObserver final : public LiveUpdateModelObserver<EventModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onAddParameterLayout(EventModel* e, const ZEVO_GUID& layout) override;
     ZEVO_RESULT onRemoveParameterLayout(EventModel* e, const ZEVO_GUID& layout) override;
     ZEVO_RESULT onAssignTimeline(EventModel* e, const ZEVO_GUID& timeline) override;
@@ -253,10 +253,10 @@ public:
     ZEVO_RESULT onSetPolyphonyLimitBehavior(EventModel* e, int behavior) override;
 };
 
-class LiveUpdateParameterObserver final : public LiveUpdateForwarder<ParameterModelObserver>
+class LiveUpdateParameterObserver final : public LiveUpdateModelObserver<ParameterModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetRange(ParameterModel* p, float min, float max) override;
     ZEVO_RESULT onSetDefaultValue(ParameterModel* p, float value) override;
     ZEVO_RESULT onSetVelocity(ParameterModel* p, float velocity) override;
@@ -267,10 +267,10 @@ public:
     ZEVO_RESULT onSetName(ParameterModel* p, const RuntimeString* name) override;
 };
 
-class LiveUpdateParameterLayoutObserver final : public LiveUpdateForwarder<ParameterLayoutModelObserver>
+class LiveUpdateParameterLayoutObserver final : public LiveUpdateModelObserver<ParameterLayoutModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onConnectParameter(ParameterLayoutModel* l, const ZEVO_GUID& parameter) override;
     ZEVO_RESULT onDisconnectParameter(ParameterLayoutModel* l) override;
     ZEVO_RESULT onAddInstrument(ParameterLayoutModel* l, const ZEVO_GUID& instrument, float start, float length) override;
@@ -278,36 +278,36 @@ public:
     ZEVO_RESULT onRepositionInstrument(ParameterLayoutModel* l, const ZEVO_GUID& instrument, float oldStart, float oldLength, float start, float length) override;
 };
 
-class LiveUpdateCurveObserver final : public LiveUpdateForwarder<CurveModelObserver>
+class LiveUpdateCurveObserver final : public LiveUpdateModelObserver<CurveModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onInsertPoint(CurveModel* c, float position, float value, float shape, int type) override;
     ZEVO_RESULT onInsertPointAtSamplePosition(CurveModel* c, int position, float value, float shape, int type) override;
     ZEVO_RESULT onRemovePoint(CurveModel* c, int index) override;
     ZEVO_RESULT onClearPoints(CurveModel* c) override;
 };
 
-class LiveUpdateControllerOwnerObserver final : public LiveUpdateForwarder<ControllerOwnerObserver>
+class LiveUpdateControllerOwnerObserver final : public LiveUpdateModelObserver<ControllerOwnerObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onAddController(ControllerOwner* o, const ZEVO_GUID& controller) override;
     ZEVO_RESULT onRemoveController(ControllerOwner* o, const ZEVO_GUID& controller) override;
 };
 
-class LiveUpdateMappingObserver final : public LiveUpdateForwarder<MappingModelObserver>
+class LiveUpdateMappingObserver final : public LiveUpdateModelObserver<MappingModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onInsertPoint(MappingModel* m, float input, float output) override;
     ZEVO_RESULT onRemovePoint(MappingModel* m, int index) override;
 };
 
-class LiveUpdateModulatorObserver final : public LiveUpdateForwarder<ModulatorModelObserver>
+class LiveUpdateModulatorObserver final : public LiveUpdateModelObserver<ModulatorModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onSetEnvelopeModulationAmount(ModulatorModel* m, float percent) override;
     ZEVO_RESULT onSetEnvelopeMaximumAttenuation(ModulatorModel* m, float attenuation) override;
     ZEVO_RESULT onSetEnvelopeThresholdRange(ModulatorModel* m, float min, float max) override;
@@ -330,10 +330,10 @@ public:
     ZEVO_RESULT onSetReleaseShape(ModulatorModel* m, float shape) override;
 };
 
-class LiveUpdatePropertyObserver final : public LiveUpdateForwarder<PropertyOwnerObserver>
+class LiveUpdatePropertyObserver final : public LiveUpdateModelObserver<PropertyOwnerObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onAssignMapping(PropertyOwner* o, int index, const ZEVO_GUID& mapping) override;
     ZEVO_RESULT onAddModulator(PropertyOwner* o, int index, const ZEVO_GUID& modulator) override;
     ZEVO_RESULT onRemoveModulator(PropertyOwner* o, int index, const ZEVO_GUID& modulator) override;
@@ -343,10 +343,10 @@ public:
     ZEVO_RESULT onSetType(PropertyOwner* o, int index, int type) override;
 };
 
-class LiveUpdateSnapshotObserver final : public LiveUpdateForwarder<SnapshotModelObserver>
+class LiveUpdateSnapshotObserver final : public LiveUpdateModelObserver<SnapshotModelObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onAddEntry(SnapshotModel* s, const SnapshotEntry* entry) override;
     ZEVO_RESULT onRemoveEntry(SnapshotModel* s, const SnapshotEntry* entry) override;
     ZEVO_RESULT onSetEntryValue(SnapshotModel* s, const SnapshotEntry* entry, float value) override;
@@ -356,10 +356,10 @@ public:
     ZEVO_RESULT onSetResolution(SnapshotModel* s, int value) override;
 };
 
-class LiveUpdateFactoryObserver final : public LiveUpdateForwarder<FactoryObserver>
+class LiveUpdateFactoryObserver final : public LiveUpdateModelObserver<FactoryObserver>
 {
 public:
-    using LiveUpdateForwarder::LiveUpdateForwarder;
+    using LiveUpdateModelObserver::LiveUpdateModelObserver;
     ZEVO_RESULT onCreateInputBus(const ZEVO_GUID& id) override;
     ZEVO_RESULT onDestroyInputBus(InputBusModel* model) override;
     ZEVO_RESULT onCreateGroupBus(const ZEVO_GUID& id, bool isGlobal) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo.h"
+#include "zevo_intrusivelist.h"
 #include "zevo_liveupdate.h"
 #include "zevo_manager_models.h"
 #include "zevo_modelhandle.h"
@@ -269,7 +270,7 @@ public:
     /// The loaded banks that carry a sound table, most recent first.
     LinkedListNode mLoadedBanks;
     /// The public event instances, from their creation to their release.
-    LinkedListNode mShadowInstances;
+    IntrusiveList mShadowInstances;
     BufferUsage mBufferUsage = {};
     /// The system callback and the types it takes; nothing installs one yet.
     ZEVO_RESULT (*mCallback)(void* system, unsigned int type, void* data, void* userData) = nullptr;

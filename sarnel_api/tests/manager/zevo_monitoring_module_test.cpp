@@ -318,7 +318,7 @@ TEST(MonitoringPackets, RecordsTravelInExactlySizedPackets)
     ZEVO_Memory_Free(packet);
 
     MixerMonitoringData mixer;
-    BusLevelMonitoringEntry bus;
+    BusData bus;
     bus.busId.Data1 = 77;
     bus.instanceHandle = 5;
     ASSERT_EQ(mixer.buses.add(bus), ZEVO_OK);
@@ -331,7 +331,7 @@ TEST(MonitoringPackets, RecordsTravelInExactlySizedPackets)
     ZEVO_Memory_Free(packet);
 
     EventMonitoringData events;
-    EventModelMonitoringEntry model;
+    ModelData model;
     model.eventId.Data1 = 9;
     model.instanceCount = 1;
     ASSERT_EQ(events.eventModels.add(model), ZEVO_OK);

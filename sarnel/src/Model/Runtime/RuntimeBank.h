@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeLinkSet.h"
+#include "ValidMemberSet.h"
 #include "RuntimeObject.h"
 
 #include "zevo_modelhandle.h"
@@ -36,14 +36,14 @@ public:
 
     // The bus and VCA twins the bank carries, and those of them the runtime bank holds now
     // (both it and they are valid), in the order they arrived.
-    RuntimeLinkSet& strips() { return mStrips; }
+    ValidMemberSet& strips() { return mStrips; }
     const QList<RuntimeStrip*>& validStrips() const { return mValidStrips; }
     // The event twins of the bank's events (the master bank's also those of its snapshots),
     // and those held now.
-    RuntimeLinkSet& eventLinks() { return mEvents; }
+    ValidMemberSet& eventLinks() { return mEvents; }
     const QList<RuntimeEvent*>& validEvents() const { return mValidEvents; }
     // The automation scales the bank carries, and those held now.
-    RuntimeLinkSet& scaleLinks() { return mScales; }
+    ValidMemberSet& scaleLinks() { return mScales; }
     const QList<RuntimeAutomationScale*>& validScales() const { return mValidScales; }
     // Every member, valid or not: what the strings bank lists.
     QSet<RuntimeObject*> trackedEvents() const { return mEvents.targets(); }
@@ -88,9 +88,9 @@ private:
     AudioTableEntries mEntries;
     QByteArray mEntryKey;
     QByteArray mEntryPath;
-    RuntimeLinkSet mEvents;
-    RuntimeLinkSet mStrips;
-    RuntimeLinkSet mScales;
+    ValidMemberSet mEvents;
+    ValidMemberSet mStrips;
+    ValidMemberSet mScales;
     QList<RuntimeEvent*> mValidEvents;
     QList<RuntimeStrip*> mValidStrips;
     QList<RuntimeAutomationScale*> mValidScales;

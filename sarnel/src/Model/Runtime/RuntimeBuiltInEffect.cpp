@@ -154,7 +154,7 @@ void RuntimeAbstractBuiltInEffect::destroyRuntime()
 
 RuntimeBuiltInEffect::RuntimeBuiltInEffect(const QUuid& id, int kind, QObject* owner)
     : RuntimeAbstractBuiltInEffect(id, owner)
-    , mKind(kind)
+    , mKind(static_cast<BuiltInEffectKind>(kind))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RuntimeBuiltInParameterMap.h"
 #include "RuntimeEffect.h"
 
 #include <QVariant>
@@ -85,9 +86,10 @@ class RuntimeBuiltInEffect : public RuntimeAbstractBuiltInEffect
 {
     Q_OBJECT
 public:
+    // `kind` is a BuiltInEffectKind; one outside 0..22 has DSP type 0 and no parameters.
     RuntimeBuiltInEffect(const QUuid& id, int kind, QObject* owner);
 
-    int kind() const { return mKind; }
+    BuiltInEffectKind kind() const { return mKind; }
     int typeIndex() const { return mKind; }
     int dspType() const override;
     int propertyIndex(const QString& name) const override;
@@ -102,5 +104,5 @@ public:
     static int parameterIndex(int kind, const QString& propertyName);
 
 private:
-    int mKind;
+    BuiltInEffectKind mKind;
 };

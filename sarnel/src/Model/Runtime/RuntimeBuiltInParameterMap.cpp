@@ -111,10 +111,11 @@ const QHash<int, const ZEVO_DSP_DESCRIPTION*>& descriptionTable()
 {
     static const QHash<int, const ZEVO_DSP_DESCRIPTION*> table = [] {
         using Getter = const Zevo::DSPClassDescription* (*)();
-        const std::pair<int, Getter> getters[] = { { 17, Zevo::DSPDistortion::getDescription },
-            { 18, Zevo::DSPHighPassSimple::getDescription }, { 19, Zevo::DSPLowPassSimple::getDescription },
-            { 20, Zevo::DSPPitchShift::getDescription }, { 21, Zevo::DSPTremolo::getDescription },
-            { 22, Zevo::DSPITEcho::getDescription } };
+        const std::pair<int, Getter> getters[] = { { DistortionKind, Zevo::DSPDistortion::getDescription },
+            { HighpassSimpleKind, Zevo::DSPHighPassSimple::getDescription },
+            { LowpassSimpleKind, Zevo::DSPLowPassSimple::getDescription },
+            { PitchShifterKind, Zevo::DSPPitchShift::getDescription },
+            { TremoloKind, Zevo::DSPTremolo::getDescription }, { ITEchoKind, Zevo::DSPITEcho::getDescription } };
         QHash<int, const ZEVO_DSP_DESCRIPTION*> descriptions;
         for (const auto& entry : getters) {
             const Zevo::DSPClassDescription* description = entry.second();

@@ -2,7 +2,37 @@
 
 #include <QString>
 
+#include <stdint.h>
+
 struct ZEVO_DSP_DESCRIPTION;
+
+// The kind of a built-in effect model, which fixes its DSP and parameter map.
+enum BuiltInEffectKind : int32_t
+{
+    ChannelMixKind = 0,
+    ChorusKind = 1,
+    CompressorKind = 2,
+    DelayKind = 3,
+    FlangerKind = 4,
+    HighpassKind = 5,
+    LimiterKind = 6,
+    LowpassKind = 7,
+    MultibandEqKind = 8,
+    ParamEqKind = 9,
+    SFXReverbKind = 10,
+    SpatialiserKind = 11,
+    ObjectSpatialiserKind = 12,
+    ThreeEQKind = 13,
+    LoudnessMeterKind = 14,
+    ConvolutionReverbKind = 15,
+    TransceiverKind = 16,
+    DistortionKind = 17,
+    HighpassSimpleKind = 18,
+    LowpassSimpleKind = 19,
+    PitchShifterKind = 20,
+    TremoloKind = 21,
+    ITEchoKind = 22,
+};
 
 // The fixed tables that tie the built-in effect models to the engine's DSPs: the DSP type of
 // each effect kind, the DSP parameter index each property name of a kind drives (and back),

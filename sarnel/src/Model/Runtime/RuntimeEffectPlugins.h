@@ -40,7 +40,7 @@ class RuntimePluginParameter : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    enum ParameterType
+    enum PluginParameterType
     {
         Float = 0,
         Int = 1,

@@ -1,7 +1,7 @@
 #include "RuntimeObject.h"
 
 #include "ManagedObject.h"
-#include "RuntimeLinkSet.h"
+#include "ValidMemberSet.h"
 #include "RuntimeValidityWatcher.h"
 #include "SoundSystem.h"
 
@@ -74,8 +74,8 @@ RuntimeObject::~RuntimeObject()
     mInbound.clear();
     for (RuntimeLink* link : mOutbound)
         link->mOwner = nullptr;
-    const QSet<RuntimeLinkSet*> holders = mBackReferences;
-    for (RuntimeLinkSet* set : holders)
+    const QSet<ValidMemberSet*> holders = mBackReferences;
+    for (ValidMemberSet* set : holders)
         set->remove(this);
 }
 
@@ -178,13 +178,13 @@ void RuntimeObject::updateValidity()
 void RuntimeObject::notifyLinkSets()
 {
     if (!mBackReferences.isEmpty()) {
-        const QSet<RuntimeLinkSet*> holders = mBackReferences;
-        for (RuntimeLinkSet* set : holders)
+        const QSet<ValidMemberSet*> holders = mBackReferences;
+        for (ValidMemberSet* set : holders)
             set->notifyOwner(this, false);
     }
     if (!mOwnLinkSets.isEmpty()) {
-        const QSet<RuntimeLinkSet*> own = mOwnLinkSets;
-        for (RuntimeLinkSet* set : own) {
+        const QSet<ValidMemberSet*> own = mOwnLinkSets;
+        for (ValidMemberSet* set : own) {
             const QSet<RuntimeObject*> targets = set->targets();
             for (RuntimeObject* target : targets) {
                 if (target->isValid())

@@ -13,7 +13,7 @@
 #include <vector>
 
 class ManagedObject;
-class RuntimeLinkSet;
+class ValidMemberSet;
 class RuntimeValidityWatcher;
 class SoundSystem;
 
@@ -102,12 +102,12 @@ public:
     void addValidityWatcher(RuntimeValidityWatcher* watcher);
     void removeValidityWatcher(RuntimeValidityWatcher* watcher);
 
-    // Kept by RuntimeLinkSet: the sets this twin owns and the sets that hold it.
-    void addOwnLinkSet(RuntimeLinkSet* set) { mOwnLinkSets.insert(set); }
-    void removeOwnLinkSet(RuntimeLinkSet* set) { mOwnLinkSets.remove(set); }
-    void addBackReference(RuntimeLinkSet* set) { mBackReferences.insert(set); }
-    void removeBackReference(RuntimeLinkSet* set) { mBackReferences.remove(set); }
-    const QSet<RuntimeLinkSet*>& backReferences() const { return mBackReferences; }
+    // Kept by ValidMemberSet: the sets this twin owns and the sets that hold it.
+    void addOwnLinkSet(ValidMemberSet* set) { mOwnLinkSets.insert(set); }
+    void removeOwnLinkSet(ValidMemberSet* set) { mOwnLinkSets.remove(set); }
+    void addBackReference(ValidMemberSet* set) { mBackReferences.insert(set); }
+    void removeBackReference(ValidMemberSet* set) { mBackReferences.remove(set); }
+    const QSet<ValidMemberSet*>& backReferences() const { return mBackReferences; }
 
 public slots:
     void updateValidity();
@@ -164,8 +164,8 @@ private:
     Links mOutbound;
     Links mInbound;
     std::vector<RuntimeValidityWatcher*> mWatchers;
-    QSet<RuntimeLinkSet*> mOwnLinkSets;
-    QSet<RuntimeLinkSet*> mBackReferences;
+    QSet<ValidMemberSet*> mOwnLinkSets;
+    QSet<ValidMemberSet*> mBackReferences;
     quint32 mBlockingFlags = 0;
     Validity mValidity = Validity::NotEvaluated;
     // Stands for the twin's place in the set of twins being evaluated: a nested evaluation

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RuntimeAutomatableObject.h"
-#include "RuntimeLinkSet.h"
+#include "ValidMemberSet.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeLinkSet.h"
+#include "ValidMemberSet.h"
 #include "RuntimeStrip.h"
 
 #include <QList>
@@ -14,7 +14,7 @@ class RuntimeVCA : public RuntimeStrip
 public:
     RuntimeVCA(const QUuid& id, QObject* owner);
 
-    RuntimeLinkSet& slaveLinks() { return mSlaveLinks; }
+    ValidMemberSet& slaveLinks() { return mSlaveLinks; }
     // The slaves the runtime VCA was asked to control, in the order they arrived.
     const QList<RuntimeStrip*>& slaves() const { return mSlaves; }
 
@@ -31,7 +31,7 @@ protected:
     void destroyRuntime() override;
 
 private:
-    RuntimeLinkSet mSlaveLinks;
+    ValidMemberSet mSlaveLinks;
     QList<RuntimeStrip*> mSlaves;
     Zevo::VCAHandle mVCAHandle;
 };

@@ -1,10 +1,10 @@
-#include "RuntimeLinkSet.h"
+#include "ValidMemberSet.h"
 
 #include "RuntimeObject.h"
 
 #include <QMetaMethod>
 
-RuntimeLinkSet::RuntimeLinkSet(RuntimeObject* owner, const QMetaObject& slotClass, const char* addSlot,
+ValidMemberSet::ValidMemberSet(RuntimeObject* owner, const QMetaObject& slotClass, const char* addSlot,
     const char* removeSlot, const char* targetClass)
     : mOwner(owner)
     , mAddSlot(slotClass.indexOfMethod(QMetaObject::normalizedSignature(addSlot).constData()))
@@ -12,11 +12,11 @@ RuntimeLinkSet::RuntimeLinkSet(RuntimeObject* owner, const QMetaObject& slotClas
     , mArgumentType(QByteArray(targetClass) + '*')
 {
     if (!hasSlots())
-        qWarning("RuntimeLinkSet: %s has no slot %s or %s", slotClass.className(), addSlot, removeSlot);
+        qWarning("ValidMemberSet: %s has no slot %s or %s", slotClass.className(), addSlot, removeSlot);
     mOwner->addOwnLinkSet(this);
 }
 
-RuntimeLinkSet::~RuntimeLinkSet()
+ValidMemberSet::~ValidMemberSet()
 {
     mOwner->removeOwnLinkSet(this);
     for (RuntimeObject* target : qAsConst(mTargets)) {
@@ -25,7 +25,7 @@ RuntimeLinkSet::~RuntimeLinkSet()
     }
 }
 
-void RuntimeLinkSet::add(RuntimeObject* target)
+void ValidMemberSet::add(RuntimeObject* target)
 {
     if (!target)
         return;
@@ -36,7 +36,7 @@ void RuntimeLinkSet::add(RuntimeObject* target)
         notifyOwner(target, false);
 }
 
-void RuntimeLinkSet::remove(RuntimeObject* target)
+void ValidMemberSet::remove(RuntimeObject* target)
 {
     if (!target)
         return;
@@ -47,7 +47,7 @@ void RuntimeLinkSet::remove(RuntimeObject* target)
         notifyOwner(target, true);
 }
 
-void RuntimeLinkSet::notifyOwner(RuntimeObject* target, bool removed)
+void ValidMemberSet::notifyOwner(RuntimeObject* target, bool removed)
 {
     const bool adding = !removed && target->isValid() && mOwner->isValid();
     const int index = adding ? mAddSlot : mRemoveSlot;

@@ -9,7 +9,7 @@
 
 namespace VqzBank {
 
-class BankProgress
+class BankLogManager
 {
 public:
     void setEnabled(bool enabled) { mEnabled = enabled; }

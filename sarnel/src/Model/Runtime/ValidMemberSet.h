@@ -10,16 +10,16 @@ struct QMetaObject;
 // two of its slots, each taking a pointer to the target class: the add slot while both are
 // valid, the remove slot otherwise. Targets keep the sets that point at them, so that their
 // later validity changes (and their end) reach the owner.
-class RuntimeLinkSet
+class ValidMemberSet
 {
 public:
     // The slots are found by signature, e.g. "addValidStrip(RuntimeStrip*)", in the class
     // that declares them; the target class names the argument's type.
-    RuntimeLinkSet(RuntimeObject* owner, const QMetaObject& slotClass, const char* addSlot,
+    ValidMemberSet(RuntimeObject* owner, const QMetaObject& slotClass, const char* addSlot,
         const char* removeSlot, const char* targetClass);
-    ~RuntimeLinkSet();
-    RuntimeLinkSet(const RuntimeLinkSet&) = delete;
-    RuntimeLinkSet& operator=(const RuntimeLinkSet&) = delete;
+    ~ValidMemberSet();
+    ValidMemberSet(const ValidMemberSet&) = delete;
+    ValidMemberSet& operator=(const ValidMemberSet&) = delete;
 
     RuntimeObject* owner() const { return mOwner; }
     const QSet<RuntimeObject*>& targets() const { return mTargets; }

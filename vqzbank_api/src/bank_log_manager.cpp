@@ -1,11 +1,11 @@
-#include "bank_progress.h"
+#include "bank_log_manager.h"
 
 #include <stdio.h>
 #include <string.h>
 
 namespace VqzBank {
 
-void BankProgress::post(int subSound, int worker, int stage, int code, const char* text)
+void BankLogManager::post(int subSound, int worker, int stage, int code, const char* text)
 {
     if (!mEnabled)
         return;
@@ -23,7 +23,7 @@ void BankProgress::post(int subSound, int worker, int stage, int code, const cha
     mQueue.push_back(r);
 }
 
-VQZBANK_RESULT BankProgress::fetch(const VQZBANK_PROGRESSITEM** item)
+VQZBANK_RESULT BankLogManager::fetch(const VQZBANK_PROGRESSITEM** item)
 {
     std::lock_guard<std::mutex> guard(mLock);
     *item = nullptr;
@@ -36,7 +36,7 @@ VQZBANK_RESULT BankProgress::fetch(const VQZBANK_PROGRESSITEM** item)
     return VQZBANK_RESULT_OK;
 }
 
-VQZBANK_RESULT BankProgress::release(const VQZBANK_PROGRESSITEM* item)
+VQZBANK_RESULT BankLogManager::release(const VQZBANK_PROGRESSITEM* item)
 {
     std::lock_guard<std::mutex> guard(mLock);
     auto it = mLent.find(item);
@@ -48,7 +48,7 @@ VQZBANK_RESULT BankProgress::release(const VQZBANK_PROGRESSITEM* item)
     return VQZBANK_RESULT_OK;
 }
 
-void BankProgress::clear()
+void BankLogManager::clear()
 {
     std::lock_guard<std::mutex> guard(mLock);
     for (Record* r : mQueue)

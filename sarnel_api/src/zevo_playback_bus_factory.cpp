@@ -1,0 +1,61 @@
+#include "zevo_playback_bus_factory.h"
+
+#include "zevo_autocleanup.h"
+#include "zevo_busmodel.h"
+#include "zevo_debug.h"
+#include "zevo_guid.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_shadow_mixer.h"
+
+namespace Zevo {
+
+ZEVO_RESULT BusInstanceFactory::createBusInstance(BusModel* model, int index, BusInstance** out)
+{
+    BusInstance* bus = poolNew<BusInstance>(ZEVO_SRC, __LINE__, mPlayback, model, index);
+    if (!bus) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
+    ZEVO_RESULT result = bus->init();
+    if (result == ZEVO_OK && guidIsValid(model->outputBus())) {
+        BusInstance* output = nullptr;
+        result = mPlayback->acquireBusInstance(model->outputBus(), index, &output);
+        if (result == ZEVO_OK) {
+            result = bus->connectOutput(output);
+            if (result != ZEVO_OK && output->mIndex == GLOBAL_INDEX)
+                mPlayback->releaseBusInstance(output);
+        }
+    }
+    if (result == ZEVO_OK && index == GLOBAL_INDEX)
+        result = linkCreatedBusInstance(bus);
+    if (result == ZEVO_OK)
+        result = mRepository->add(bus->id(), index, bus);
+    if (result != ZEVO_OK) {
+        poolDelete(bus, ZEVO_SRC, __LINE__);
+        return ZEVO_TRACE(result);
+    }
+    bus->mRefCount = 1;
+    *out = bus;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstanceFactory::destroyBusInstance(BusInstance* instance)
+{
+    if (!instance) {
+        ZEVO_ASSERT_FAILED("instance");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (instance->mIndex == GLOBAL_INDEX) {
+        ZEVO_ASSERT_FAILED("instance->index() != GLOBAL_INDEX");
+        return ZEVO_ERR_INTERNAL;
+    }
+    // Each track leaves its output's input list as it goes.
+    while (instance->mInputs.count() > 0)
+        ZEVO_CHECK_RESULT(destroyBusInstance(instance->mInputs.last()));
+    mRepository->remove(instance->id(), instance->mIndex);
+    poolDelete(instance, ZEVO_SRC, __LINE__);
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

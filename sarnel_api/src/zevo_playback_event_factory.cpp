@@ -1,0 +1,176 @@
+#include "zevo_playback_event_factory.h"
+
+#include "zevo_autocleanup.h"
+#include "zevo_busmodel.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_guid.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_nested.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_timelinemodel.h"
+
+namespace Zevo {
+
+namespace {
+
+/// Room for one more entry, so that the add after the creation cannot fail; grown by half at a time, as an
+/// add would, so that creating many instances does not copy the list each time.
+template <typename T> ZEVO_RESULT reserveOneMore(DynamicArray<T>& list)
+{
+    const int needed = list.count() + 1;
+    if (list.capacity() >= needed)
+        return ZEVO_OK;
+    const int grown = list.capacity() + list.capacity() / 2;
+    return ZEVO_TRACE(list.reserve(grown > needed ? grown : needed));
+}
+
+/// A failed creation frees the event's tracks, the tracks routed into each first; the repository forgets
+/// them as the transaction rolls back.
+void deleteTrackTree(BusInstance* bus)
+{
+    while (bus->mInputs.count() > 0)
+        deleteTrackTree(bus->mInputs.last());
+    poolDelete(bus, ZEVO_SRC, __LINE__);
+}
+
+} // namespace
+
+ZEVO_RESULT EventInstanceFactory::createEventInstance(
+    EventModel* model, int index, EventInstance* parent, EventInstance** out)
+{
+    PlaybackSystem& p = *mPlayback;
+    TimelineModel* timeline
+        = guidIsValid(model->timeline()) ? p.mLookup->get<TimelineModel>(model->timeline()) : nullptr;
+    if (guidIsValid(model->timeline()) && !timeline) {
+        ZEVO_ASSERT_FAILED("timeline");
+        return ZEVO_ERR_INTERNAL;
+    }
+    BusModel* trackModel = p.mLookup->get<BusModel>(model->masterTrack());
+    if (!trackModel) {
+        ZEVO_ASSERT_FAILED("masterTrack");
+        return ZEVO_ERR_INTERNAL;
+    }
+    // Everything below is undone on failure, in reverse: the container when new, the input bus reference,
+    // the master track and the instance.
+    EventInstanceContainer* container = p.findContainer(model->id());
+    const bool newContainer = container == nullptr;
+    if (newContainer) {
+        ZEVO_CHECK_RESULT(reserveOneMore(p.mContainers));
+        container = poolNew<EventInstanceContainer>(ZEVO_SRC, __LINE__, model);
+        if (!container) {
+            ZEVO_ASSERT_FAILED("_memory");
+            return ZEVO_ERR_MEMORY;
+        }
+        p.mContainers.add(container);
+    }
+    BusInstance* inputBus = nullptr;
+    BusInstance* track = nullptr;
+    EventInstance* instance = nullptr;
+    RepositoryTransaction transaction(p.mBusInstances);
+    ZEVO_RESULT result = reserveOneMore(container->mInstances);
+    // A nested instance plays into its owner's group, not into a bus of its own.
+    if (result == ZEVO_OK && guidIsValid(model->inputBus()) && !parent)
+        result = p.acquireBusInstance(model->inputBus(), GLOBAL_INDEX, &inputBus);
+    if (result == ZEVO_OK) {
+        instance = poolNew<EventInstance>(
+            ZEVO_SRC, __LINE__, model, timeline, p.mLookup, mPlayback, index, inputBus);
+        if (!instance) {
+            ZEVO_ASSERT_FAILED("_memory");
+            result = ZEVO_ERR_MEMORY;
+        }
+    }
+    if (result == ZEVO_OK) {
+        // The master track is the event's own bus; it plays into the event's input bus.
+        track = poolNew<BusInstance>(ZEVO_SRC, __LINE__, mPlayback, trackModel, index);
+        if (track)
+            track->mParentEvent = instance;
+        result = track ? track->init() : ZEVO_ERR_MEMORY;
+        if (!track)
+            ZEVO_ASSERT_FAILED("_memory");
+        if (result == ZEVO_OK && inputBus) {
+            result = track->connectOutput(inputBus);
+            if (result == ZEVO_OK)
+                inputBus->mRefCount++;
+        }
+        if (result == ZEVO_OK)
+            result = p.mBusInstances.add(track->id(), index, track);
+        if (result == ZEVO_OK)
+            result = p.acquireTrackInputs(track);
+        if (result != ZEVO_OK && track) {
+            deleteTrackTree(track);
+            track = nullptr;
+        }
+    }
+    if (result == ZEVO_OK) {
+        track->mRefCount = 1;
+        instance->setMasterTrack(track);
+        result = instance->buildContent(parent ? parent->factory() : p.rootFactory());
+        if (result == ZEVO_OK && guidIsValid(model->snapshot()))
+            result = instance->createSnapshotInstance();
+        // The track gives its reference on the input bus back as it goes.
+        if (result != ZEVO_OK)
+            deleteTrackTree(track);
+    }
+    if (result == ZEVO_OK) {
+        instance->mParentContainer = container;
+        container->mInstances.add(instance);
+        transaction.commit();
+        *out = instance;
+        return ZEVO_OK;
+    }
+    transaction.rollback();
+    if (instance)
+        poolDelete(instance, ZEVO_SRC, __LINE__);
+    if (inputBus)
+        p.releaseBusInstance(inputBus);
+    if (newContainer) {
+        p.mContainers.erase(p.mContainers.count() - 1);
+        poolDelete(container, ZEVO_SRC, __LINE__);
+    }
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT EventInstanceFactory::destroyEventInstance(EventInstance* instance)
+{
+    PlaybackSystem& p = *mPlayback;
+    // The event instrument that plays the instance lets go of it first.
+    if (EventInstrumentInstance* owner = instance->nestedOwner()) {
+        instance->setNestedOwner(nullptr);
+        ZEVO_RESULT forgotten = owner->nestedEventDestroyed(instance);
+        if (forgotten != ZEVO_OK)
+            traceResult(forgotten, ZEVO_SRC, __LINE__);
+    }
+    // Instruments go first (their channels play in the master track's group), and report their sounds'
+    // ends before the instance reports its own.
+    ZEVO_RESULT result = instance->timelocked().close();
+    ZEVO_RESULT closed = instance->triggered().close();
+    if (result == ZEVO_OK)
+        result = closed;
+    ZEVO_RESULT fired = instance->fireDestroyed();
+    if (result == ZEVO_OK)
+        result = fired;
+    if (EventInstance::CallbackInterface* iface = instance->callbackInterface())
+        iface->instanceDestroyed(instance);
+    p.forgetEventInstance(instance);
+    BusInstance* track = instance->masterTrack();
+    BusInstance* input = instance->inputBus();
+    if (track)
+        track->detachEffectsFromEvent();
+    poolDelete(instance, ZEVO_SRC, __LINE__);
+    if (track) {
+        ZEVO_RESULT destroyed = p.mBusInstanceFactory.destroyBusInstance(track);
+        if (result == ZEVO_OK)
+            result = destroyed;
+    }
+    if (input) {
+        ZEVO_RESULT released = p.releaseBusInstance(input);
+        if (result == ZEVO_OK)
+            result = released;
+    }
+    return ZEVO_TRACE(result);
+}
+
+} // namespace Zevo
