@@ -4,6 +4,7 @@
 #include "BulkEditModel.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectSelectionModel.h"
+#include "WorkspaceWindowEvent.h"
 
 #include <QTabWidget>
 
@@ -33,4 +34,21 @@ BrowserWidget* EditorView::addTab(const QString& title)
     auto* page = new BrowserWidget(mTabWidget);
     mTabWidget->addTab(page, title);
     return page;
+}
+
+void EditorView::initializeFromRequest(const WorkspaceWindowEventRequest& request)
+{
+    handleRequest(request);
+}
+
+bool EditorView::handleRequest(const WorkspaceWindowEventRequest& request)
+{
+    const QString tab = request.value(QStringLiteral("switchToBrowserTab")).toString();
+    for (int i = 0; !tab.isEmpty() && i < mTabWidget->count(); ++i) {
+        if (mTabWidget->tabText(i) == tab) {
+            mTabWidget->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
 }

@@ -8,6 +8,7 @@ class BulkEditModel;
 class ManagedObjectDataSet;
 class ManagedObjectSelectionModel;
 class QTabWidget;
+struct WorkspaceWindowEventRequest;
 
 // The central view of a workspace window: the bulk-edit model and data set that commands opened
 // from the window work in, the view's selection and its tabs of browser panes.
@@ -26,6 +27,12 @@ public:
     QTabWidget* tabWidget() const { return mTabWidget; }
     // A new tab holding a browser pane.
     BrowserWidget* addTab(const QString& title);
+
+    // Called once with the request that created the window; hands it to handleRequest.
+    virtual void initializeFromRequest(const WorkspaceWindowEventRequest& request);
+    // Called with every later request that shows the window: "switchToBrowserTab" selects the
+    // tab of that text. True when the request was used.
+    virtual bool handleRequest(const WorkspaceWindowEventRequest& request);
 
 private:
     ManagedObjectSelectionModel* mSelectionModel;

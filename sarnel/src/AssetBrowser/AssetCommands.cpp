@@ -506,10 +506,8 @@ void FindReferencesCommand::findInBrowser(const QString& scope)
             const bool references = entry.references && !(scope == tr("In Routing") && isClass(object, "Snapshot"));
             const QString filter =
                 (references ? QStringLiteral("#references:") : QStringLiteral("#referencedBy:")) + object->id().toString();
-            WorkspaceWindowEventScope target;
             ManagedObjectPtr owner = singletonInstance<Workspace>(ManagedObjectFactory(object->model()));
-            target.workspace = qobject_cast<Workspace*>(owner.data());
-            sendWorkspaceWindowEvent(target, WorkspaceWindowEvent::ShowWindow, entry.window,
+            sendWorkspaceWindowEvent(WorkspaceWindowEventScope(owner.data()), WorkspaceWindowEventRequest::OpenWindow, int(entry.window),
                                      { { QStringLiteral("filterText"), filter },
                                        { QStringLiteral("switchToBrowserTab"), QString::fromLatin1(entry.tab) } });
         }
