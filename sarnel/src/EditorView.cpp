@@ -1,27 +1,73 @@
 #include "EditorView.h"
 
+#include "AppStyleProperties.h"
 #include "Browser/BrowserWidget.h"
 #include "BulkEditModel.h"
-#include "ManagedObjectDataSet.h"
+#include "EditorSettings.h"
 #include "ManagedObjectSelectionModel.h"
+#include "SourceControl/SourceControlWidgets.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
 #include "WorkspaceWindowEvent.h"
 
-#include <QTabWidget>
+#include <QLineEdit>
+#include <QMetaEnum>
 
-EditorView::EditorView(ManagedObjectDataSet* dataSet, BulkEditModel* bulkEditModel, QWidget* parent)
+EditorView::EditorView(ManagedObjectDataSet* dataSet, QWidget* parent)
     : QWidget(parent)
-    , mSelectionModel(new ManagedObjectSelectionModel(this))
-    , mTabWidget(new QTabWidget(this))
     , mDataSet(dataSet)
-    , mBulkEditModel(bulkEditModel)
+    , mTabWidget(new TabWidget(false, this))
+    , mBrowserSelectionModel(new ManagedObjectSelectionModel(this))
+    , mEditorSelectionModel(new ManagedObjectSelectionModel(this))
+    , mBulkEditModel(new BulkEditModel(this))
 {
+    if (auto* workspaceDataSet = qobject_cast<WorkspaceDataSet*>(dataSet))
+        mWorkspace = workspaceDataSet->workspace();
+    mTabWidget->setFocusPolicy(Qt::StrongFocus);
+    mTabWidget->setStyleSheet(appStyleString(QStringLiteral("Browser.StyleSheet")));
+    mBrowserSelectionModel->setFlags(mBrowserSelectionModel->flags()
+                                     | ManagedObjectSelectionModel::CurrentMustBeSelected);
+    mBulkEditModel->setEnabled(true);
+    if (EditorSettings* settings = EditorSettings::instance()) {
+        mBulkEditModel->setEnabled(settings->bulkEditEnabled());
+        connect(settings, &EditorSettings::bulkEditEnabledChanged, mBulkEditModel, &BulkEditModel::setEnabled);
+    }
 }
 
 EditorView::~EditorView() = default;
 
-BulkEditModel* EditorView::bulkEditModel() const
+void EditorView::initializeFromRequest(const WorkspaceWindowEventRequest& request)
 {
-    return mBulkEditModel.data();
+    handleRequest(request);
+}
+
+bool EditorView::handleRequest(const WorkspaceWindowEventRequest& request)
+{
+    const QVariant selection = request.value(QStringLiteral("setBrowserCurrentAndSelection"));
+    if (auto* model = selection.value<ManagedObjectSelectionModel*>())
+        mBrowserSelectionModel->setCurrentAndSelection(model);
+
+    const QString tab = request.value(QStringLiteral("switchToBrowserTab")).toString();
+    if (!tab.isNull()) {
+        for (int i = 0; i < mTabWidget->count(); ++i) {
+            if (mTabWidget->tabText(i) == tab) {
+                mTabWidget->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+
+    const QString filter = request.value(QStringLiteral("filterText")).toString();
+    if (!filter.isNull()) {
+        if (auto* browser = qobject_cast<BrowserWidget*>(mTabWidget->currentWidget()))
+            browser->searchBox()->setText(filter);
+    }
+    return true;
+}
+
+Workspace* EditorView::workspace() const
+{
+    return mWorkspace.data();
 }
 
 ManagedObjectDataSet* EditorView::dataSet() const
@@ -31,24 +77,23 @@ ManagedObjectDataSet* EditorView::dataSet() const
 
 BrowserWidget* EditorView::addTab(const QString& title)
 {
-    auto* page = new BrowserWidget(mTabWidget);
+    auto* page = new BrowserWidget;
     mTabWidget->addTab(page, title);
     return page;
 }
 
-void EditorView::initializeFromRequest(const WorkspaceWindowEventRequest& request)
+int EditorView::enumValueFromText(const QMetaObject& metaObject, const char* enumName, const QString& text,
+                                  int defaultValue)
 {
-    handleRequest(request);
-}
-
-bool EditorView::handleRequest(const WorkspaceWindowEventRequest& request)
-{
-    const QString tab = request.value(QStringLiteral("switchToBrowserTab")).toString();
-    for (int i = 0; !tab.isEmpty() && i < mTabWidget->count(); ++i) {
-        if (mTabWidget->tabText(i) == tab) {
-            mTabWidget->setCurrentIndex(i);
-            return true;
-        }
+    if (text.isEmpty())
+        return defaultValue;
+    const int index = metaObject.indexOfEnumerator(enumName);
+    if (index < 0)
+        return defaultValue;
+    const QMetaEnum enumeration = metaObject.enumerator(index);
+    for (int i = 0; i < enumeration.keyCount(); ++i) {
+        if (QString::fromLatin1(enumeration.key(i)).toLower() == text)
+            return enumeration.value(i);
     }
-    return false;
+    return defaultValue;
 }

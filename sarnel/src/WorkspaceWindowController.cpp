@@ -5,6 +5,13 @@
 #include "AssetBrowser/AudioFilesView.h"
 #include "BuildCommand.h"
 #include "CommitChangesCommand.h"
+#include "Editor/AudioTableView.h"
+#include "Editor/EventBrowserView.h"
+#include "Editor/EventsView.h"
+#include "Editor/MixerView.h"
+#include "Editor/ProfilerView.h"
+#include "Editor/RoutingBrowserView.h"
+#include "Editor/SandboxView.h"
 #include "EditorView.h"
 #include "ExportGUIDsCommand.h"
 #include "ExtendedMessageBox.h"
@@ -91,14 +98,21 @@ QWidget* WorkspaceWindowController::createCentralView(int type)
     case WorkspaceWindow::AudioBin:
         return new AudioFilesView(mDataSet);
     case WorkspaceWindow::EventBrowser:
+        return new EventBrowserView(mDataSet);
     case WorkspaceWindow::EventEditor:
+        return new EventsView(mDataSet);
     case WorkspaceWindow::MixerRouting:
+        return new RoutingBrowserView(mDataSet);
     case WorkspaceWindow::Mixer:
+        return new MixerView(mDataSet);
     case WorkspaceWindow::Profiler:
+        return new ProfilerView(mDataSet);
     case WorkspaceWindow::AudioTable:
+        return new AudioTableView(mDataSet);
     case WorkspaceWindow::Sandbox:
+        return new SandboxView(mDataSet);
     case WorkspaceWindow::Console:
-        return new EditorView(mDataSet, nullptr);
+        return new EditorView(mDataSet);
     default:
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "AudioSettings.h"
 #include "Framework/SimpleButton.h"
 #include "SoundSystem.h"
+#include "SourceControl/SourceControlWidgets.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -54,8 +55,8 @@ TEST_F(AudioFilesViewTest, TheAssetsTabBrowsesTheAssetsFolderWithTheStripBelow)
     EXPECT_EQ(view->minimumWidth(), 400);
     ASSERT_NE(view->controller(), nullptr);
     EXPECT_EQ(view->controller()->view()->model(), master->treeModel());
-    EXPECT_EQ(view->controller()->selectionModel(), view->selectionModel());
-    EXPECT_FALSE(view->selectionModel()->flags() & ManagedObjectSelectionModel::OnlyObjectsInGraph);
+    EXPECT_EQ(view->controller()->selectionModel(), view->browserSelectionModel());
+    EXPECT_FALSE(view->browserSelectionModel()->flags() & ManagedObjectSelectionModel::OnlyObjectsInGraph);
     EXPECT_EQ(view->auditionWidget()->parentWidget(), view->browser());
 }
 

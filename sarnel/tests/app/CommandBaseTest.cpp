@@ -123,16 +123,16 @@ TEST_F(CommandBaseTest, TheNearestEditorWindowDecidesTheContextOverAMenuBelowIt)
 {
     loadProjectModel();
     WorkspaceDataSet dataSet;
-    BulkEditModel viewModel;
     BulkEditModel menuModel;
 
     QMainWindow window;
-    window.setCentralWidget(new EditorView(&dataSet, &viewModel));
+    auto* view = new EditorView(&dataSet);
+    window.setCentralWidget(view);
     auto* menu = new Menu(QStringLiteral("Context"), &window);
     menu->setBulkEditModel(&menuModel);
     auto* inWindow = new RecordingCommand(QStringLiteral("In window"), true, &log);
     addCommandAction(menu, inWindow);
-    EXPECT_EQ(inWindow->bulkEditModel(), &viewModel);
+    EXPECT_EQ(inWindow->bulkEditModel(), view->bulkEditModel());
     EXPECT_EQ(inWindow->dataSet(), &dataSet);
 
     // A menu with no editor window above it gives its model and no data set.
