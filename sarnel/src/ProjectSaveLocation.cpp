@@ -79,7 +79,7 @@ QString promptProjectSaveLocation(Workspace* workspace)
     if (start.endsWith(QLatin1String(".zjm")) || start.endsWith(QLatin1String(".vkr")))
         start.chop(4);
     if (!QFileInfo::exists(start))
-        start = QDir::home().absoluteFilePath(QFileInfo(start).fileName());
+        start = QDir(EditorSettings::instance()->defaultProjectLocation()).absoluteFilePath(QFileInfo(start).fileName());
     const QString chosen = selectSaveFileName(nullptr, QString(), QFileInfo(start).absoluteFilePath(),
         QStringLiteral("*") + kProjectSuffix, nullptr, QFileDialog::DontConfirmOverwrite);
     return checkProjectSaveTarget(chosen);

@@ -27,6 +27,7 @@
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QCoreApplication>
@@ -51,10 +52,6 @@ void recordEdit(Model* model, EditCommand* edit)
 {
     UndoManager::instance()->push(model, edit);
 }
-
-// The request that shows a window of the project, and the window kind of the audio bin.
-constexpr int kShowWindowRequest = 30;
-constexpr quint32 kAudioBinWindow = 1;
 
 // The two files have the same name and the same bytes.
 bool isSameFile(const QString& existing, const QString& candidate)
@@ -209,9 +206,8 @@ void ImportAudioFilesCommand::doExecute()
         box.exec();
     }
     if (fromDialog && run.failedPaths.size() + run.conflicts.size() != paths.size()) {
-        WorkspaceWindowEventScope scope;
-        scope.workspace = workspace();
-        sendWorkspaceWindowEvent(scope, kShowWindowRequest, kAudioBinWindow, QVariantMap());
+        sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), WorkspaceWindowEventRequest::ShowWindow,
+                                 WorkspaceWindow::AudioBin, QVariantMap());
     }
 }
 
@@ -639,10 +635,8 @@ void FindReferencesCommand::findInBrowser(const QString& scope)
             const bool references = entry.references && !(scope == tr("In Routing") && isClass(object, "Snapshot"));
             const QString filter =
                 (references ? QStringLiteral("#references:") : QStringLiteral("#referencedBy:")) + object->id().toString();
-            WorkspaceWindowEventScope target;
             ManagedObjectPtr owner = singletonInstance<Workspace>(ManagedObjectFactory(object->model()));
-            target.workspace = qobject_cast<Workspace*>(owner.data());
-            sendWorkspaceWindowEvent(target, WorkspaceWindowEvent::ShowWindow, entry.window,
+            sendWorkspaceWindowEvent(WorkspaceWindowEventScope(owner.data()), WorkspaceWindowEventRequest::OpenWindow, int(entry.window),
                                      { { QStringLiteral("filterText"), filter },
                                        { QStringLiteral("switchToBrowserTab"), QString::fromLatin1(entry.tab) } });
         }
