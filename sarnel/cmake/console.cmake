@@ -28,3 +28,7 @@ if(TARGET sarnel_console_tests)
 endif()
 zevo_test_paths(sarnel_console_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_console_bench QT
+    SOURCES ${SARNEL_BENCH}/console/LoggingWidgetBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)
