@@ -242,8 +242,12 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
                 if (!entries.isEmpty())
                     queue.append({ target, entries });
                 if (!master->findAsset(target, false)) {
-                    createEncodableAsset(ManagedObjectFactory(master->model()), target, QUuid::createUuid());
-                    QDir().mkpath(assets.absoluteFilePath(target));
+                    const ManagedObjectPtr made
+                        = createEncodableAsset(ManagedObjectFactory(master->model()), target, QUuid::createUuid());
+                    const QString onDisk = assets.absoluteFilePath(target);
+                    const bool madeOnDisk = !QFileInfo::exists(onDisk) && QDir().mkpath(onDisk);
+                    if (auto* folderAsset = qobject_cast<Asset*>(made.data()))
+                        recordEdit(master->model(), new AssetFolderCreateEdit(folderAsset, madeOnDisk));
                 }
                 continue;
             }
