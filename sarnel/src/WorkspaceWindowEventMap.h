@@ -2,6 +2,7 @@
 
 #include "WorkspaceWindowEvent.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -54,10 +55,34 @@ public slots:
 private:
     WorkspaceWindowEventMap() = default;
     void add(QWidget* sender, const WorkspaceWindowEventRequest& request, int area, Command* command);
-    void releaseSenderWhenUnused(QWidget* sender);
 
-    // Newest first.
+
+    // What makes a binding replace another: request id, window type, window, area and sender.
+    struct Key
+    {
+        const QWidget* sender;
+        int id;
+        int windowType;
+        const void* window;
+        int area;
+        bool operator==(const Key& other) const
+        {
+            return sender == other.sender && id == other.id && windowType == other.windowType
+                && window == other.window && area == other.area;
+        }
+    };
+    friend uint qHash(const Key& key, uint seed);
+    static Key keyOf(const WorkspaceWindowEventMapping& mapping);
+    // Drops a binding in place (its sender cleared, its command released); the list is
+    // compacted once dropped bindings outnumber the others.
+    void drop(WorkspaceWindowEventMapping& mapping);
+    void compactWhenSparse();
+
+    // Newest first. The elements stay where they are in memory while the list changes (the
+    // list holds them through pointers), so the index can point at them.
     QList<WorkspaceWindowEventMapping> mMappings;
+    QHash<Key, WorkspaceWindowEventMapping*> mIndex;
+    int mDropped = 0;
 };
 
 // The widget's window is the active workspace window and the area is any area (8) or that
