@@ -55,6 +55,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/ValidateProjectCommand.cpp
     ${SARNEL_SRC}/VersionInfo.cpp
     ${SARNEL_SRC}/WebAssetBridge.cpp
+    ${SARNEL_SRC}/WorkspaceCommand.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
     ${SARNEL_SRC}/WorkspaceDataSetSourceControl.cpp
     ${SARNEL_SRC}/WorkspaceLegacyConversion.cpp

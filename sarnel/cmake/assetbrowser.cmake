@@ -46,6 +46,7 @@ zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
         ${SARNEL_TESTS}/app/EncodingSettingWidgetTest.cpp
         ${SARNEL_TESTS}/app/EventCreationDialogTest.cpp
         ${SARNEL_TESTS}/app/FileNameValidatorTest.cpp
+        ${SARNEL_TESTS}/app/ImportAudioFilesCommandTest.cpp
         ${SARNEL_TESTS}/app/SourceControlItemDelegateTest.cpp
         ${SARNEL_TESTS}/app/WorkspaceWindowEventMapTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)

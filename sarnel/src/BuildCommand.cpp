@@ -11,14 +11,14 @@
 #include "Workspace.h"
 
 BuildCommand::BuildCommand(Workspace* workspace, bool activePlatformOnly, QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
     , mActivePlatformOnly(activePlatformOnly)
 {
 }
 
 BuildCommand::BuildCommand(Workspace* workspace, const QStringList& banks, const QStringList& platforms,
     QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
     , mBanks(banks)
     , mPlatforms(platforms)
 {

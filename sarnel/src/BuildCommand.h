@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Command.h"
+#include "WorkspaceCommand.h"
 
 #include <QStringList>
 
 // Builds the project's banks for its platforms: resolves the named platforms and banks (empty
 // lists mean all), then runs the command-line builder or the build dialog.
-class BuildCommand : public Command
+class BuildCommand : public WorkspaceCommand
 {
     Q_OBJECT
 public:

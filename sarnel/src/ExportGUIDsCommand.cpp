@@ -64,7 +64,7 @@ QString snapshotPath(const WorkspaceItem* snapshot)
 } // namespace
 
 ExportGUIDsCommand::ExportGUIDsCommand(Workspace* workspace, QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
 {
 }
 

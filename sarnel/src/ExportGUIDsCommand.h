@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Command.h"
+#include "WorkspaceCommand.h"
 
 // Writes "GUIDs.txt" into the built-banks folder: the id and path of every event, bus, VCA,
 // snapshot and bank of the project, one per CR LF line.
-class ExportGUIDsCommand : public Command
+class ExportGUIDsCommand : public WorkspaceCommand
 {
     Q_OBJECT
 public:

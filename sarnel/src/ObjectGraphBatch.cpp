@@ -8,17 +8,21 @@
 #include "ManagedRelationship.h"
 #include "RelationshipDescription.h"
 
-namespace {
-// The requirement does not hold and nothing with an entity stands in its way.
-bool isMissing(ManagedRelationship* relationship)
+bool isDestinationMissing(ManagedRelationship* relationship, ManagedObject** placeholder)
 {
     const ManagedObjectChangeBatch batch;
     const RequirementCheck check = batch.checkRequirement(relationship);
-    if (check.satisfied)
+    if (check.satisfied || (check.blocker && check.blocker->entity()))
         return false;
-    return !check.blocker || !check.blocker->entity();
+    if (placeholder)
+        *placeholder = check.blocker;
+    return true;
 }
-} // namespace
+
+bool canRebuildRelationship(const RelationshipDescription* description)
+{
+    return description->autoGenerateEntity || !description->autoGeneratePath.isEmpty();
+}
 
 ObjectGraphBatch::ObjectGraphBatch(const QList<ManagedObject*>& objects)
     : mObjects(objects)
@@ -48,7 +52,7 @@ bool ObjectGraphBatch::generateByEntity()
     for (int i = 0; i < mCompleted.size(); ++i) {
         ManagedObject* object = mCompleted.at(i).data();
         for (ManagedRelationship* relationship : object->relationships()) {
-            if (!isMissing(relationship))
+            if (!isDestinationMissing(relationship))
                 continue;
             Entity* entity = relationship->description()->autoGenerateEntity;
             if (!entity)
@@ -75,7 +79,7 @@ bool ObjectGraphBatch::connectByPath()
         const QList<ManagedObjectPtr> pass = mCompleted;
         for (const ManagedObjectPtr& object : pass) {
             for (ManagedRelationship* relationship : object->relationships()) {
-                if (!isMissing(relationship))
+                if (!isDestinationMissing(relationship))
                     continue;
                 const QByteArray& path = relationship->description()->autoGeneratePath;
                 if (path.isEmpty())

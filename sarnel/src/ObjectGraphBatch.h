@@ -26,5 +26,16 @@ private:
     QList<ManagedObjectPtr> mCompleted;
 };
 
+class ManagedRelationship;
+class RelationshipDescription;
+
+// The relationship's requirement does not hold and nothing with an entity stands in its way:
+// its destination is missing, or only a placeholder of an object that was not found is there
+// (handed back through `placeholder` when asked).
+bool isDestinationMissing(ManagedRelationship* relationship, ManagedObject** placeholder = nullptr);
+// Object completion can rebuild a missing destination: the relationship names an entity to
+// generate or a path to connect.
+bool canRebuildRelationship(const RelationshipDescription* description);
+
 // Completes a newly created object (lazy loading, required and generated relationships).
 bool initializeNewObject(ManagedObject* object);

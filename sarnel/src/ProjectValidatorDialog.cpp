@@ -1,9 +1,9 @@
 #include "ProjectValidatorDialog.h"
 
-#include "ExtendedMessageBox.h"
+#include "ProjectRecovery.h"
 #include "ProjectValidator.h"
+#include "Workspace.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -72,9 +72,8 @@ void ProjectValidatorDialog::reject()
     QDialog::reject();
 }
 
-void recoverInvalidObjects(Workspace*)
+void recoverInvalidObjects(Workspace* project)
 {
-    ExtendedMessageBox::warning(nullptr, QCoreApplication::translate("ProjectValidatorDialog", "Project Validation"),
-        QCoreApplication::translate("ProjectValidatorDialog",
-            "The project holds invalid objects. Recovering them is not available in this build."));
+    if (project)
+        recoverInvalidObjects(project->model());
 }

@@ -30,6 +30,5 @@ private:
     QProgressBar* mProgressBar;
 };
 
-// Offers to repair the invalid objects of the project's data set. Stand-in until project
-// recovery exists: it says that recovery is not available and changes nothing.
+// Offers to repair the invalid objects of the project's data set (see ProjectRecovery.h).
 void recoverInvalidObjects(Workspace* project);

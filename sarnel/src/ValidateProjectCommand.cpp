@@ -10,13 +10,13 @@
 #include <memory>
 
 ValidateProjectCommand::ValidateProjectCommand(const QString& projectPath, QObject* parent)
-    : Command(nullptr, parent)
+    : WorkspaceCommand(nullptr, parent)
     , mProjectPath(projectPath)
 {
 }
 
 ValidateProjectCommand::ValidateProjectCommand(Workspace* workspace, QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
 {
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Command.h"
+#include "WorkspaceCommand.h"
 
 #include <QString>
 
 // Validates a project: on the command line the project file as stored on disk, opened on its own;
 // in the windowed tool the open project, with a progress dialog.
-class ValidateProjectCommand : public Command
+class ValidateProjectCommand : public WorkspaceCommand
 {
     Q_OBJECT
 public:

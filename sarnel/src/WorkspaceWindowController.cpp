@@ -5,6 +5,7 @@
 #include "AssetBrowser/AudioFilesView.h"
 #include "BuildCommand.h"
 #include "CommitChangesCommand.h"
+#include "Console/ConsoleView.h"
 #include "Editor/AudioTableView.h"
 #include "Editor/EventBrowserView.h"
 #include "Editor/EventsView.h"
@@ -112,7 +113,7 @@ QWidget* WorkspaceWindowController::createCentralView(int type)
     case WorkspaceWindow::Sandbox:
         return new SandboxView(mDataSet);
     case WorkspaceWindow::Console:
-        return new EditorView(mDataSet);
+        return new ConsoleView(mDataSet);
     default:
         return nullptr;
     }

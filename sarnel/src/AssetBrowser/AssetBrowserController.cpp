@@ -232,7 +232,9 @@ void AssetBrowserController::moveIntoExistingFolder()
     const QList<Asset*> assets = selectedTopLevelObjects<Asset>(this);
     auto* action = qobject_cast<QAction*>(sender());
     auto* target = action ? static_cast<Asset*>(actionPointerData(action)) : nullptr;
-    MoveAssetsCommand command(workspaceOf(masterAssetFolder()), assets, target);
+    RearrangeAssetsCommand command(workspaceOf(masterAssetFolder()));
+    command.setAssets(assets);
+    command.setDestination(target);
     if (command.canExecute())
         command.execute();
 }
@@ -253,10 +255,12 @@ void AssetBrowserController::moveIntoNewFolder()
     ManagedObjectPtr folder =
         createEncodableAsset(ManagedObjectFactory(masterAssetFolder()->model()), path, QUuid::createUuid());
     QDir().mkpath(masterAssetFolder()->assetsFolder().absoluteFilePath(path));
-    MoveAssetsCommand command(workspaceOf(masterAssetFolder()), assets, static_cast<Asset*>(folder.data()));
+    RearrangeAssetsCommand command(workspaceOf(masterAssetFolder()));
+    command.setAssets(assets);
+    command.setDestination(static_cast<Asset*>(folder.data()));
     if (command.canExecute()) {
         command.execute();
-        if (!command.wasCancelled())
+        if (command.succeeded())
             emit indexCreated(findIndex(folder.data()));
     }
 }

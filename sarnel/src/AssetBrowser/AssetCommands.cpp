@@ -40,6 +40,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -51,42 +52,33 @@ void recordEdit(Model* model, EditCommand* edit)
     UndoManager::instance()->push(model, edit);
 }
 
-// Each file to import with the asset path it goes to: an outside folder brings its files along
-// under a folder of its name; a folder inside the assets folder is left to its own rows.
-QList<QPair<QString, QString>> filesToImport(const QStringList& paths, const QDir& assets, const QString& destination)
+// The request that shows a window of the project, and the window kind of the audio bin.
+constexpr int kShowWindowRequest = 30;
+constexpr quint32 kAudioBinWindow = 1;
+
+// The two files have the same name and the same bytes.
+bool isSameFile(const QString& existing, const QString& candidate)
 {
-    QList<QPair<QString, QString>> files;
-    for (const QString& path : paths) {
-        const QString absolute = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : assets.absoluteFilePath(path);
-        const bool inside = isPathInsideDirectory(absolute, assets);
-        const QFileInfo info(absolute);
-        if (info.isDir()) {
-            if (inside)
-                continue;
-            const QDir folder(absolute);
-            QDirIterator it(absolute, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                files.append({ file, destination + info.fileName() + QLatin1Char('/') + folder.relativeFilePath(file) });
-            }
-            continue;
-        }
-        files.append({ absolute, inside && destination.isEmpty() ? QString() : destination + info.fileName() });
+    const QFileInfo first(existing);
+    const QFileInfo second(candidate);
+    if (first.fileName() != second.fileName() || first.size() != second.size())
+        return false;
+    QFile a(existing);
+    QFile b(candidate);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kBlock = 1 << 16;
+    while (!a.atEnd()) {
+        if (a.read(kBlock) != b.read(kBlock))
+            return false;
     }
-    return files;
+    return b.atEnd();
 }
 
-enum class NameClash { Replace, Rename };
-
-NameClash askAboutNameClash(const QString& assetPath)
+// "s" after the word when two or more files were chosen.
+QString plural(const QString& word, int count)
 {
-    QMessageBox box(QMessageBox::Question, QObject::tr("Import Audio Files"),
-                    QObject::tr("\"%1\" already exists in the assets folder.").arg(assetPath));
-    QPushButton* replace = box.addButton(QObject::tr("Replace"), QMessageBox::AcceptRole);
-    QPushButton* rename = box.addButton(QObject::tr("Rename"), QMessageBox::RejectRole);
-    box.setDefaultButton(rename);
-    box.exec();
-    return box.clickedButton() == replace ? NameClash::Replace : NameClash::Rename;
+    return count >= 2 ? word + QLatin1Char('s') : word;
 }
 
 OpenInExternalEditorCommand::Launcher& launcher()
@@ -101,9 +93,21 @@ OpenInExternalEditorCommand::Launcher& launcher()
 
 } // namespace
 
+// What one run of the import collects.
+struct ImportAudioFilesCommand::Run
+{
+    // Source path to the audio file in the way (null for a file on disk that is no asset),
+    // ordered by source path, and the paths in the way in the order they were found.
+    QMap<QString, AudioFile*> conflicts;
+    QMap<QString, QString> conflictTargets;
+    QStringList conflictNames;
+    QStringList failedPaths;
+    QStringList errors;
+};
+
 ImportAudioFilesCommand::ImportAudioFilesCommand(Workspace* workspace, const QStringList& filePaths,
                                                  const QString& destinationFolder, QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
     , mFilePaths(filePaths)
     , mDestinationFolder(destinationFolder)
 {
@@ -121,7 +125,7 @@ bool ImportAudioFilesCommand::canExecute() const
     return workspace() && workspace()->dataSet();
 }
 
-QList<AudioFile*> ImportAudioFilesCommand::importedAssets() const
+QList<AudioFile*> ImportAudioFilesCommand::importedAudioFiles() const
 {
     QList<AudioFile*> files;
     for (const ManagedObjectPtr& file : mImported)
@@ -132,161 +136,288 @@ QList<AudioFile*> ImportAudioFilesCommand::importedAssets() const
 void ImportAudioFilesCommand::doExecute()
 {
     mImported.clear();
-    mResult = 0;
+    setSucceeded(false);
     MasterAssetFolder* master = workspace() ? MasterAssetFolder::existingInstance(workspace()->model()) : nullptr;
     if (!master) {
         writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Import refused: the project has no assets folder."));
-        mResult = 1;
         return;
     }
-    QStringList paths = mFilePaths;
-    if (paths.isEmpty()) {
-        EditorSettings* settings = EditorSettings::instance();
-        const QString start = settings ? settings->recentImportFolder() : QString();
-        paths = selectOpenFileNames(nullptr, text(), start, appStyleString(QStringLiteral("FileType.ImportAudioTypes")));
-        if (paths.isEmpty())
-            return;
-        if (settings)
-            settings->setRecentImportFolder(QFileInfo(paths.first()).absolutePath());
-    }
-    UndoMacroScope macro(text());
     const QDir assets = master->assetsFolder();
-    for (const auto& file : filesToImport(paths, assets, mDestinationFolder)) {
-        if (!importOne(master, file.first, file.second))
-            mResult = 1;
+    QStringList paths;
+    const bool fromDialog = mFilePaths.isEmpty();
+    if (fromDialog) {
+        EditorSettings* settings = EditorSettings::instance();
+        QString start = settings ? settings->recentImportFolder() : QString();
+        if (start.isEmpty() || !QFileInfo(start).isDir())
+            start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        paths = selectOpenFileNames(nullptr, QString(), start,
+            appStyleStringOr(QStringLiteral("FileType.ImportAudioTypes"),
+                QStringLiteral("Audio (*.wav *.mp3 *.ogg *.aif *.aiff *.wma *.flac *.raw);;All Files (*.*)")));
+        if (!paths.isEmpty() && settings)
+            settings->setRecentImportFolder(QFileInfo(paths.first()).absolutePath());
+    } else {
+        for (const QString& path : mFilePaths)
+            paths.append(QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : assets.absoluteFilePath(path));
     }
-    setSucceeded(mResult == 0);
+    if (paths.isEmpty())
+        return;
+
+    UndoMacroScope macro(text());
+    Run run;
+    collect(run, master, paths);
+
+    if (!run.conflicts.isEmpty()) {
+        ExtendedMessageBox box;
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(plural(tr("Importing Asset"), paths.size()));
+        box.setText(run.conflicts.size() == 1
+                ? tr("There is already an audio file named \"%1\" in the target folder. Do you wish to replace the "
+                     "existing audio file? Or would you like rename the new file with a unique suffix? Replacing a "
+                     "file is not undoable.")
+                      .arg(run.conflictNames.first())
+                : tr("The following audio files already exist in the target folder. Do you wish to replace all the "
+                     "existing audio files? Or would you like rename the new files with unique suffixes? Replacing a "
+                     "file is not undoable.\n\n    %1")
+                      .arg(run.conflictNames.join(QStringLiteral("\n    "))));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setButtonText(QMessageBox::Yes, tr("Replace"));
+        box.setButtonText(QMessageBox::No, tr("Rename"));
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int answer = box.exec();
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return;
+        for (auto it = run.conflicts.cbegin(); it != run.conflicts.cend(); ++it) {
+            const QString target = run.conflictTargets.value(it.key());
+            if (!AudioFile::isSupportedAudioFile(it.key()))
+                run.failedPaths.append(it.key());
+            else if (answer == QMessageBox::Yes)
+                replaceFile(run, master, it.key(), target);
+            else
+                importFile(run, master, it.key(), master->uniqueAssetPath(target, MakeUniqueNameNumberFirst));
+        }
+    }
+
+    setSucceeded(run.failedPaths.isEmpty());
+    if (!run.failedPaths.isEmpty()) {
+        ExtendedMessageBox box;
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(plural(tr("Error Importing Asset"), paths.size()));
+        box.setText(tr("An error occurred while copying the following files:\n\n    %1")
+                        .arg(run.failedPaths.join(QStringLiteral("\n    "))));
+        box.setDetailedText(run.errors.join(QLatin1Char('\n')));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+    if (fromDialog && run.failedPaths.size() + run.conflicts.size() != paths.size()) {
+        sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), kShowWindowRequest, kAudioBinWindow, QVariantMap());
+    }
 }
 
-bool ImportAudioFilesCommand::importOne(MasterAssetFolder* master, const QString& source, QString target)
+void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const QStringList& paths)
+{
+    const QDir assets = master->assetsFolder();
+    // Breadth first: the folders of one level are made before what lies below them.
+    QList<QPair<QString, QStringList>> queue { { mDestinationFolder, paths } };
+    QSet<QString> seen;
+    while (!queue.isEmpty()) {
+        const QPair<QString, QStringList> level = queue.takeFirst();
+        const QString& prefix = level.first;
+        const QStringList& items = level.second;
+        for (const QString& path : items) {
+            const QFileInfo info(path);
+            // A folder reached twice (listed and inside a listed one) is imported once.
+            if (seen.contains(info.absoluteFilePath()))
+                continue;
+            seen.insert(info.absoluteFilePath());
+            const bool inside = isPathInsideDirectory(path, assets);
+            const QString relative = inside ? assets.relativeFilePath(path) : QString();
+            if (info.isDir()) {
+                // A folder of the assets folder is left to its own rows: what it holds that is not
+                // imported stays so (renaming a folder imports it first and relies on that).
+                if (inside)
+                    continue;
+                const QString target = prefix + info.fileName() + QLatin1Char('/');
+                QStringList entries;
+                const QDir folder(path);
+                for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
+                    entries.append(folder.absoluteFilePath(name));
+                if (!entries.isEmpty())
+                    queue.append({ target, entries });
+                if (!master->findAsset(target, false)) {
+                    createEncodableAsset(ManagedObjectFactory(master->model()), target, QUuid::createUuid());
+                    QDir().mkpath(assets.absoluteFilePath(target));
+                }
+                continue;
+            }
+            // An inside file keeps its place, or moves into the destination when one is given.
+            QString target = inside && prefix.isEmpty() ? relative : prefix + info.fileName();
+            if (inside) {
+                if (target.compare(relative, Qt::CaseInsensitive) != 0
+                    && (master->findAsset(target, false) || QFileInfo::exists(assets.absoluteFilePath(target))))
+                    target = master->uniqueAssetPath(target);
+                importFile(run, master, path, target);
+                continue;
+            }
+            auto* existing = qobject_cast<AudioFile*>(master->findAsset(target, false));
+            const QString onDisk = assets.absoluteFilePath(target);
+            if (!existing && !QFileInfo::exists(onDisk)) {
+                if (AudioFile::isSupportedAudioFile(path))
+                    importFile(run, master, path, target);
+                else
+                    run.failedPaths.append(path);
+            } else if (existing && isSameFile(existing->absoluteFilePath(), path)) {
+                mImported.append(ManagedObjectPtr(existing));
+            } else {
+                // Also a file on disk that is no asset yet: it is not overwritten unasked.
+                run.conflicts.insert(path, existing);
+                run.conflictTargets.insert(path, existing ? existing->assetPath() : target);
+                run.conflictNames.append(existing ? existing->assetPath() : target);
+            }
+        }
+    }
+}
+
+void ImportAudioFilesCommand::importFile(Run& run, MasterAssetFolder* master, const QString& source,
+                                         const QString& target)
 {
     if (!AudioFile::isSupportedAudioFile(source)) {
-        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Not an audio file, not imported: %1").arg(source));
-        return true;
+        run.failedPaths.append(source);
+        return;
     }
     Model* model = master->model();
     const QDir assets = master->assetsFolder();
     const bool inside = isPathInsideDirectory(source, assets);
     const QString relative = inside ? assets.relativeFilePath(source) : QString();
-    QStringList errors;
-    AudioFile* file = nullptr;
-    if (!inside && !target.isEmpty()
-        && (master->findAsset(target, false) || QFileInfo::exists(assets.absoluteFilePath(target)))) {
-        if (askAboutNameClash(target) == NameClash::Rename) {
-            target = master->uniqueAssetPath(target);
-        } else {
-            // The file there becomes (or stays) an audio file whose content is replaced.
-            file = qobject_cast<AudioFile*>(master->findAsset(target, false));
-            if (!file) {
-                file = master->importFile(assets.absoluteFilePath(target), QString(), errors);
-                if (file)
-                    recordEdit(model, new AssetImportEdit(file, false, QString()));
-            }
-            auto* edit = file ? new AssetReplaceEdit(file) : nullptr;
-            if (edit && edit->keptOldContent() && QFile::remove(file->absoluteFilePath())
-                && master->copyFileIntoAssetsFolder(source, target, errors)) {
-                edit->keepNewContent();
-                file->reloadFileInfo();
-                recordEdit(model, edit);
-                mImported.append(ManagedObjectPtr(file));
-                return true;
-            }
-            delete edit;
-            file = nullptr;
-            if (errors.isEmpty())
-                errors << tr("Could not replace %1.").arg(target);
-        }
-    }
-    // A file of the assets folder never overwrites another one: it takes a free name.
-    if (inside && !target.isEmpty() && target.compare(relative, Qt::CaseInsensitive) != 0
-        && (master->findAsset(target, false) || QFileInfo::exists(assets.absoluteFilePath(target))))
-        target = master->uniqueAssetPath(target);
-    if (errors.isEmpty()) {
-        Asset* before = inside ? master->findAsset(relative, false) : nullptr;
-        file = master->importFile(source, target, errors);
-        if (file && before == file) {
-            if (!target.isEmpty() && target != relative)
-                recordEdit(model, new AssetMoveEdit(file, relative, target));
-        } else if (file) {
-            recordEdit(model, new AssetImportEdit(file, !inside, inside && !target.isEmpty() && target != relative
-                                                                      ? relative : QString()));
-        }
-    }
+    Asset* before = inside ? master->findAsset(relative, false) : nullptr;
+    AudioFile* file = master->importAudioFile(source, target, run.errors);
     if (!file) {
-        QMessageBox box(QMessageBox::Warning, tr("Error Importing Asset"),
-                        tr("Failed to import \"%1\".").arg(source), QMessageBox::Ok);
-        box.setDetailedText(errors.join(QLatin1Char('\n')));
-        box.exec();
-        return false;
+        run.failedPaths.append(source);
+        return;
+    }
+    // Undo takes copied files out again and moves adopted ones back.
+    const QString movedFrom = inside && target.compare(relative, Qt::CaseInsensitive) != 0 ? relative : QString();
+    if (before == file) {
+        if (!movedFrom.isEmpty())
+            recordEdit(model, new AssetMoveEdit(file, relative, target));
+    } else {
+        recordEdit(model, new AssetImportEdit(file, !inside, movedFrom));
     }
     mImported.append(ManagedObjectPtr(file));
-    return true;
 }
 
-MoveAssetsCommand::MoveAssetsCommand(Workspace* workspace, const QList<Asset*>& assets, Asset* target, QObject* parent)
-    : Command(workspace, parent)
-    , mTarget(target)
+void ImportAudioFilesCommand::replaceFile(Run& run, MasterAssetFolder* master, const QString& source,
+                                          const QString& target)
 {
+    Model* model = master->model();
+    const QDir assets = master->assetsFolder();
+    QStringList errors;
+    // The file there becomes (or stays) an audio file whose content is replaced; undo puts the
+    // old content back.
+    auto* file = qobject_cast<AudioFile*>(master->findAsset(target, false));
+    if (!file) {
+        file = master->importAudioFile(assets.absoluteFilePath(target), QString(), errors);
+        if (file)
+            recordEdit(model, new AssetImportEdit(file, false, QString()));
+    }
+    auto* edit = file ? new AssetReplaceEdit(file) : nullptr;
+    if (edit && edit->keptOldContent() && QFile::remove(file->absoluteFilePath())
+        && master->copyFileIntoAssetsFolder(source, target, errors)) {
+        edit->keepNewContent();
+        file->reloadFileInfo();
+        recordEdit(model, edit);
+        mImported.append(ManagedObjectPtr(file));
+        emit master->assetImported(file);
+        return;
+    }
+    delete edit;
+    if (errors.isEmpty())
+        errors << tr("Could not replace %1.").arg(target);
+    run.errors << errors;
+    run.failedPaths.append(source);
+}
+
+RearrangeAssetsCommand::RearrangeAssetsCommand(Workspace* workspace, QObject* parent)
+    : WorkspaceCommand(workspace, parent)
+{
+}
+
+RearrangeAssetsCommand::~RearrangeAssetsCommand() = default;
+
+void RearrangeAssetsCommand::setAssets(const QList<Asset*>& assets)
+{
+    mAssets.clear();
     for (Asset* asset : assets)
         mAssets.append(ManagedObjectPtr(asset));
 }
 
-MoveAssetsCommand::~MoveAssetsCommand() = default;
-
-QString MoveAssetsCommand::text() const
+void RearrangeAssetsCommand::setDestination(Asset* destination)
 {
-    return tr("Rearrange %1").arg(pluralize(tr("Asset"), mAssets.size()));
+    mDestination = destination;
 }
 
-bool MoveAssetsCommand::canExecute() const
+QString RearrangeAssetsCommand::text() const
 {
-    return !mAssets.isEmpty() && mTarget;
+    return QStringLiteral("Rearrange %1").arg(pluralize(QStringLiteral("Asset"), mAssets.size()));
 }
 
-void MoveAssetsCommand::doExecute()
+bool RearrangeAssetsCommand::canExecute() const
 {
-    mCancelled = false;
-    auto* target = qobject_cast<Asset*>(mTarget.data());
-    MasterAssetFolder* master = target ? target->masterAssetFolder() : nullptr;
+    return !mAssets.isEmpty() && mDestination;
+}
+
+void RearrangeAssetsCommand::doExecute()
+{
+    setSucceeded(false);
+    auto* destination = qobject_cast<Asset*>(mDestination.data());
+    MasterAssetFolder* master = destination ? MasterAssetFolder::existingInstance(destination->model()) : nullptr;
     if (!master) {
         writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Move refused: no target folder in a project."));
         return;
     }
-    const QString folder = target == master ? QString() : target->assetPath();
+    const QString folder = destination == master ? QString() : destination->assetPath();
     const QDir assets = master->assetsFolder();
     UndoMacroScope macro(text());
-    QProgressDialog progress(tr("Moving assets..."), tr("Cancel"), 0, mAssets.size());
+    const int steps = 2 * mAssets.size();
+    QProgressDialog progress(QString(), QCoreApplication::translate("WorkspaceCommand", "Cancel"), 0, steps);
     progress.setWindowModality(Qt::ApplicationModal);
-    for (int i = 0; i < mAssets.size() && !mCancelled; ++i) {
-        auto* asset = qobject_cast<Asset*>(mAssets.at(i).data());
-        progress.setValue(i);
-        progress.setLabelText(tr("Moving \"%1\"...").arg(asset->fileName()));
-        if (progress.wasCanceled()) {
-            mCancelled = true;
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    int done = 0;
+    for (const ManagedObjectPtr& held : qAsConst(mAssets)) {
+        if (progress.wasCanceled())
             break;
-        }
+        auto* asset = qobject_cast<Asset*>(held.data());
+        const QString label = QCoreApplication::translate("WorkspaceCommand", "Moving \"%1\"...");
+        progress.setLabelText(label.arg(progress.fontMetrics().elidedText(asset->fileName(), Qt::ElideMiddle, 250)));
+        progress.setValue(++done);
         const QString from = asset->assetPath();
-        const QString to = folder + asset->fileName() + (asset->isFolder() ? QStringLiteral("/") : QString());
-        if (to.startsWith(from, Qt::CaseInsensitive) || master->findAsset(to, false)
-            || QFileInfo::exists(assets.absoluteFilePath(to)))
-            continue;
-        QStringList errors;
-        if (asset->setAssetPath(to, errors)) {
-            recordEdit(master->model(), new AssetMoveEdit(asset, from, to));
-            continue;
+        const bool isFolder = isDirectoryPath(from);
+        const QString to = QStringLiteral("%1%2%3").arg(folder, asset->fileName(), isFolder ? QStringLiteral("/") : QString());
+        // A folder never goes into itself; a file is skipped only where it already is, so
+        // "kick.wav" may move into "kick.wav.old/".
+        const bool ontoItself = isFolder ? to.startsWith(from, Qt::CaseInsensitive) : to.compare(from, Qt::CaseInsensitive) == 0;
+        if (!ontoItself && !master->findAsset(to, false) && !QFileInfo::exists(assets.absoluteFilePath(to))) {
+            QStringList errors;
+            if (asset->setAssetPath(to, errors)) {
+                recordEdit(master->model(), new AssetMoveEdit(asset, from, to));
+            } else {
+                ExtendedMessageBox box;
+                box.setIcon(QMessageBox::Warning);
+                box.setWindowTitle(QCoreApplication::translate("WorkspaceCommand", "Error Moving Assets"));
+                box.setText(QCoreApplication::translate("WorkspaceCommand",
+                    "Failed to move %1 to the target folder. Select \"Continue\" to proceed with the remaining "
+                    "assets or \"Cancel\" to terminate the operation.")
+                                .arg(from));
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+                box.setButtonText(QMessageBox::Yes, QCoreApplication::translate("WorkspaceCommand", "Continue"));
+                box.setDetailedText(errors.join(QLatin1Char('\n')));
+                if (box.exec() == QMessageBox::Cancel)
+                    progress.cancel();
+            }
         }
-        QMessageBox box(QMessageBox::Warning, tr("Error Moving Assets"),
-                        tr("Failed to move %1 to the target folder. Select \"Continue\" to proceed with the remaining "
-                           "assets or \"Cancel\" to terminate the operation.")
-                            .arg(from));
-        box.addButton(tr("Continue"), QMessageBox::AcceptRole);
-        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-        box.setDetailedText(errors.join(QLatin1Char('\n')));
-        box.exec();
-        mCancelled = box.clickedButton() == cancel;
+        progress.setValue(++done);
     }
-    progress.setValue(mAssets.size());
-    setSucceeded(!mCancelled);
+    setSucceeded(!progress.wasCanceled());
 }
 
 NewFolderCommand::NewFolderCommand(ManagedObjectBrowserController* controller, QObject* parent)
@@ -741,7 +872,7 @@ bool DeleteCommand::deleteAssets()
 }
 
 MergeConflictingAssetsCommand::MergeConflictingAssetsCommand(Workspace* workspace, QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "WorkspaceCommand.h"
 #include "ManagedObjectPtr.h"
 #include "SelectionCommand.h"
 
@@ -19,8 +20,11 @@ class MasterAssetFolder;
 // The asset commands of the asset browser, the drops on the asset tree and scripts. Each run is
 // one undo step named by the command's text; undoing it puts files and project back.
 
-// Imports audio files into a folder of the assets folder.
-class ImportAudioFilesCommand : public Command
+// Imports audio files, and whole folders of them, into a folder of the assets folder: one audio
+// file per file and one folder asset per folder, level by level. Files whose name is taken by
+// another audio file are asked about once for all: replaced (undo puts the old content back) or
+// renamed with a number.
+class ImportAudioFilesCommand : public WorkspaceCommand
 {
     Q_OBJECT
 public:
@@ -33,42 +37,44 @@ public:
 
     QString text() const override;
     bool canExecute() const override;
-    // The audio files of the last run, in order.
-    QList<AudioFile*> importedAssets() const;
-    // 0 when the last run imported every file, else 1.
-    int result() const { return mResult; }
+    // The audio files the last run imported or found already there, in order.
+    QList<AudioFile*> importedAudioFiles() const;
 
 protected:
     void doExecute() override;
 
 private:
-    bool importOne(MasterAssetFolder* master, const QString& source, QString target);
+    struct Run;
+    void collect(Run& run, MasterAssetFolder* master, const QStringList& paths);
+    void importFile(Run& run, MasterAssetFolder* master, const QString& source, const QString& target);
+    void replaceFile(Run& run, MasterAssetFolder* master, const QString& source, const QString& target);
 
-    int mResult = 0;
     QStringList mFilePaths;
     QString mDestinationFolder;
     QList<ManagedObjectPtr> mImported;
 };
 
-// Moves assets (with their files and everything below them) into a folder.
-class MoveAssetsCommand : public Command
+// Moves assets (with their files and everything below them) into a folder, one after another
+// under a progress dialog that can be cancelled; as one undo step.
+class RearrangeAssetsCommand : public WorkspaceCommand
 {
-    Q_OBJECT
 public:
-    MoveAssetsCommand(Workspace* workspace, const QList<Asset*>& assets, Asset* target, QObject* parent = nullptr);
-    ~MoveAssetsCommand() override;
+    explicit RearrangeAssetsCommand(Workspace* workspace, QObject* parent = nullptr);
+    ~RearrangeAssetsCommand() override;
+
+    void setAssets(const QList<Asset*>& assets);
+    // The folder asset to move into; the master asset folder for the top level.
+    void setDestination(Asset* destination);
 
     QString text() const override;
     bool canExecute() const override;
-    bool wasCancelled() const { return mCancelled; }
 
 protected:
     void doExecute() override;
 
 private:
     QList<ManagedObjectPtr> mAssets;
-    ManagedObjectPtr mTarget;
-    bool mCancelled = false;
+    ManagedObjectPtr mDestination;
 };
 
 // Makes a folder asset "New Folder" (numbered when taken) in the browser's current folder.
@@ -213,7 +219,7 @@ QList<Asset*> expandAssetFolders(const QList<Asset*>& assets);
 // Repairs assets whose paths clash, after a confirmation: per path the asset of the lowest id
 // stays, without encoding settings of its own and streaming by the threshold; the sounds of the
 // others move to it and the others leave the project. Enabled while the project has such assets.
-class MergeConflictingAssetsCommand : public Command
+class MergeConflictingAssetsCommand : public WorkspaceCommand
 {
     Q_OBJECT
 public:

@@ -41,7 +41,9 @@ void AssetDropJob::run()
                 toMove << found;
         }
     }
-    MoveAssetsCommand move(owner, toMove, mTarget);
+    RearrangeAssetsCommand move(owner);
+    move.setAssets(toMove);
+    move.setDestination(mTarget);
     if (move.canExecute())
         move.execute();
 }

@@ -271,7 +271,7 @@ void EventCreationDialog::createEvents()
         if (!file) {
             QStringList errors;
             const bool inside = isPathInsideDirectory(path, master->assetsFolder());
-            file = master->importFile(path, QString(), errors);
+            file = master->importAudioFile(path, QString(), errors);
             if (file)
                 UndoManager::instance()->push(master->model(), new AssetImportEdit(file, !inside, QString()));
             if (!file) {

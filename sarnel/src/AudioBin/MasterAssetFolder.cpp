@@ -249,7 +249,7 @@ void MasterAssetFolder::triggerAssetFileRelease(const QString& path)
         asset->releaseFile();
 }
 
-QString MasterAssetFolder::uniqueAssetPath(const QString& wantedPath) const
+QString MasterAssetFolder::uniqueAssetPath(const QString& wantedPath, int options) const
 {
     const QString folder = parentFolderPathOf(wantedPath);
     const QFileInfo wanted(wantedPath);
@@ -260,7 +260,7 @@ QString MasterAssetFolder::uniqueAssetPath(const QString& wantedPath) const
         if (info.suffix().toCaseFolded() == suffix)
             names << info.completeBaseName();
     }
-    const QString base = makeUniqueName(wanted.completeBaseName(), names, QStringLiteral("%1 (%2)"));
+    const QString base = makeUniqueName(wanted.completeBaseName(), names, QStringLiteral("%1 (%2)"), options);
     return QStringLiteral("%1%2").arg(folder, base + QLatin1Char('.') + wanted.suffix());
 }
 
@@ -318,7 +318,7 @@ bool MasterAssetFolder::copyFileIntoAssetsFolder(const QString& sourcePath, cons
     return result;
 }
 
-AudioFile* MasterAssetFolder::importFile(const QString& sourcePath, const QString& targetPath, QStringList& errors)
+AudioFile* MasterAssetFolder::importAudioFile(const QString& sourcePath, const QString& targetPath, QStringList& errors)
 {
     const QDir folder = assetsFolder();
     ManagedObjectPtr made;

@@ -39,7 +39,8 @@ public:
     void registerAssetPath(const QString& path, Asset* asset);
     void unregisterAssetPath(const QString& path, Asset* asset);
     // A free asset path for a new file: "Music/rain (3).wav" when "rain" and "Rain (2)" are taken.
-    QString uniqueAssetPath(const QString& wantedPath) const;
+    // `options` as for makeUniqueName: numbering from 1 for an imported file renamed to avoid a clash.
+    QString uniqueAssetPath(const QString& wantedPath, int options = 0) const;
     // Copies the file through the staging folder into the assets folder, in blocks.
     bool copyFileIntoAssetsFolder(const QString& sourcePath, const QString& assetPath, QStringList& errors);
 
@@ -47,7 +48,7 @@ public:
     // file: the audio file of its path (or a new one) is moved to `targetPath` when one is given.
     // A file outside is copied to `targetPath` (or its file name at the top level). Null when a
     // step failed, with the reasons in `errors`; an audio file made for it is removed again.
-    AudioFile* importFile(const QString& sourcePath, const QString& targetPath, QStringList& errors);
+    AudioFile* importAudioFile(const QString& sourcePath, const QString& targetPath, QStringList& errors);
     // The suffixes of audio files ("wav", ...), from the style's file-type list.
     static QSet<QString> audioFileExtensions();
 

@@ -31,6 +31,8 @@ public:
     // A copy of the history, taken under logMutex() while other threads may be logging. Not to be called
     // from a slot connected directly to the signals below: those run with the mutex held.
     QList<Message> messages() const;
+    // The history as it stands, for a caller that holds logMutex() itself.
+    const QList<Message>& messagesWhileLocked() const { return mMessages; }
     bool isVerboseLoggingEnabled() const { return mVerboseLogging; }
 
 public slots:

@@ -75,8 +75,8 @@ TEST_F(AssetCommandsTest, ImportingOutsideFilesCopiesThemInAndUndoAndRedoTakeThe
     EXPECT_EQ(import.text(), QStringLiteral("Import Audio Files..."));
     import.execute();
     EXPECT_TRUE(import.succeeded());
-    ASSERT_EQ(import.importedAssets().size(), 2);
-    AudioFile* imported = import.importedAssets().first();
+    ASSERT_EQ(import.importedAudioFiles().size(), 2);
+    AudioFile* imported = import.importedAudioFiles().first();
     const QUuid id = imported->id();
     EXPECT_EQ(imported->assetPath(), QStringLiteral("Music/rain.wav"));
     EXPECT_EQ(imported->channelCount(), 2);
@@ -101,7 +101,7 @@ TEST_F(AssetCommandsTest, ImportingOutsideFilesCopiesThemInAndUndoAndRedoTakeThe
     EXPECT_EQ(back->id(), id);
     EXPECT_TRUE(back->isConnectedToGraph());
     EXPECT_EQ(contentOf(QStringLiteral("Music/rain.wav")), bytesOf(rain));
-    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/wind.wav")), import.importedAssets().at(1));
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/wind.wav")), import.importedAudioFiles().at(1));
     EXPECT_EQ(static_cast<AudioFile*>(back)->channelCount(), 2);
 }
 
@@ -133,8 +133,8 @@ TEST_F(AssetCommandsTest, ImportingAnInsideFileIntoAFolderMovesItAndUndoMovesItB
     ASSERT_NE(folder(QStringLiteral("Sfx/")), nullptr);
     ImportAudioFilesCommand import(workspace, { QStringLiteral("loose.wav") }, QStringLiteral("Sfx/"));
     import.execute();
-    ASSERT_EQ(import.importedAssets().size(), 1);
-    EXPECT_EQ(import.importedAssets().first()->assetPath(), QStringLiteral("Sfx/loose.wav"));
+    ASSERT_EQ(import.importedAudioFiles().size(), 1);
+    EXPECT_EQ(import.importedAudioFiles().first()->assetPath(), QStringLiteral("Sfx/loose.wav"));
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/loose.wav"))));
     EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("loose.wav"))));
 
@@ -156,8 +156,8 @@ TEST_F(AssetCommandsTest, ImportingAnInsideFileIntoAFolderMovesItAndUndoMovesItB
     ASSERT_NE(first, second);
     ImportAudioFilesCommand again(workspace, { QStringLiteral("loose.wav") }, QStringLiteral("Sfx/"));
     again.execute();
-    ASSERT_EQ(again.importedAssets().size(), 1);
-    EXPECT_EQ(again.importedAssets().first()->assetPath(), QStringLiteral("Sfx/loose (2).wav"));
+    ASSERT_EQ(again.importedAudioFiles().size(), 1);
+    EXPECT_EQ(again.importedAudioFiles().first()->assetPath(), QStringLiteral("Sfx/loose (2).wav"));
     EXPECT_EQ(contentOf(QStringLiteral("Sfx/loose.wav")), first);
     EXPECT_EQ(contentOf(QStringLiteral("Sfx/loose (2).wav")), second);
 }
@@ -176,19 +176,19 @@ TEST_F(AssetCommandsTest, ANameTakenInTheFolderIsRenamedOrReplacedAsAnsweredAndU
         ImportAudioFilesCommand import(workspace, { newer }, QStringLiteral("Music/"));
         import.execute();
         EXPECT_EQ(watcher.seen(), 1);
-        ASSERT_EQ(import.importedAssets().size(), 1);
-        EXPECT_EQ(import.importedAssets().first()->assetPath(), QStringLiteral("Music/theme (2).wav"));
+        ASSERT_EQ(import.importedAudioFiles().size(), 1);
+        EXPECT_EQ(import.importedAudioFiles().first()->assetPath(), QStringLiteral("Music/theme (1).wav"));
         EXPECT_EQ(contentOf(QStringLiteral("Music/theme.wav")), old);
         undoStack()->undo();
-        EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Music/theme (2).wav"))));
+        EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Music/theme (1).wav"))));
     }
     {
         ModalWatcher watcher(press(QStringLiteral("Replace")));
         ImportAudioFilesCommand import(workspace, { newer }, QStringLiteral("Music/"));
         import.execute();
         EXPECT_EQ(watcher.seen(), 1);
-        ASSERT_EQ(import.importedAssets().size(), 1);
-        EXPECT_EQ(import.importedAssets().first(), existing);
+        ASSERT_EQ(import.importedAudioFiles().size(), 1);
+        EXPECT_EQ(import.importedAudioFiles().first(), existing);
         EXPECT_EQ(contentOf(QStringLiteral("Music/theme.wav")), bytesOf(newer));
         EXPECT_EQ(existing->channelCount(), 2);
     }
@@ -215,7 +215,9 @@ TEST_F(AssetCommandsTest, MovesSkipWhatCannotMoveAndUndoPutsFilesAndPathsBack)
 
     // a moves; Sfx/b.wav clashes with Music/b.wav; Music/c.wav is there already; the folder
     // Music/ cannot go into itself.
-    MoveAssetsCommand move(workspace, { a, sfxB, musicC, music }, music);
+    RearrangeAssetsCommand move(workspace);
+    move.setAssets({ a, sfxB, musicC, music });
+    move.setDestination(music);
     EXPECT_EQ(move.text(), QStringLiteral("Rearrange Assets"));
     ASSERT_TRUE(move.canExecute());
     const int steps = undoStack()->count();
@@ -231,7 +233,9 @@ TEST_F(AssetCommandsTest, MovesSkipWhatCannotMoveAndUndoPutsFilesAndPathsBack)
     EXPECT_EQ(undoStack()->text(steps), QStringLiteral("Rearrange Assets"));
 
     // A folder moves with what is below it.
-    MoveAssetsCommand nest(workspace, { sfx }, music);
+    RearrangeAssetsCommand nest(workspace);
+    nest.setAssets({ sfx });
+    nest.setDestination(music);
     EXPECT_EQ(nest.text(), QStringLiteral("Rearrange Asset"));
     nest.execute();
     EXPECT_EQ(sfx->assetPath(), QStringLiteral("Music/Sfx/"));
@@ -252,8 +256,12 @@ TEST_F(AssetCommandsTest, MovesSkipWhatCannotMoveAndUndoPutsFilesAndPathsBack)
     EXPECT_EQ(a->assetPath(), QStringLiteral("Music/a.wav"));
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/a.wav"))));
 
-    EXPECT_FALSE(MoveAssetsCommand(workspace, {}, music).canExecute());
-    EXPECT_FALSE(MoveAssetsCommand(workspace, { a }, nullptr).canExecute());
+    RearrangeAssetsCommand none(workspace);
+    none.setDestination(music);
+    EXPECT_FALSE(none.canExecute());
+    RearrangeAssetsCommand nowhere(workspace);
+    nowhere.setAssets({ a });
+    EXPECT_FALSE(nowhere.canExecute());
 }
 
 TEST_F(AssetCommandsTest, DroppingAnOutsideFileAndAnAssetOnAFolderImportsOneAndMovesBoth)

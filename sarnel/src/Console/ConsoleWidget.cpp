@@ -1,0 +1,138 @@
+#include "ConsoleWidget.h"
+
+#include "Console/ConsoleLineEdit.h"
+#include "Console/ConsoleTextEdit.h"
+#include "Framework/UserDataPath.h"
+#include "ScriptServer.h"
+#include "Workspace.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kConnectWaitMilliseconds = 1000;
+
+QColor prefixColor(const QString& prefix)
+{
+    static const QHash<QString, QString> colors = {
+        { QStringLiteral("error():"), QStringLiteral("OrangeRed") },
+        { QStringLiteral("warn():"), QStringLiteral("Orange") },
+        { QStringLiteral("log():"), QStringLiteral("YellowGreen") },
+        { QStringLiteral("out():"), QStringLiteral("Gray") },
+        { QStringLiteral("in():"), QStringLiteral("White") },
+    };
+    return QColor(colors.value(prefix, QStringLiteral("Gray")));
+}
+
+} // namespace
+
+ConsoleWidget::ConsoleWidget(Workspace* workspace, QWidget* parent)
+    : QWidget(parent)
+    , mWorkspace(workspace)
+    , mOutput(new ConsoleTextEdit)
+    , mInput(new ConsoleLineEdit)
+    , mSocket(new QTcpSocket(this))
+{
+    setUp();
+    ScriptServer* server = ScriptServer::instance();
+    if (server->isListening())
+        connectToServer(QHostAddress(QHostAddress::LocalHost).toString(), server->serverPort());
+    else
+        showMessage(QStringLiteral("error(): Zevo Sarnel couldn't bind to port %1.").arg(server->port()));
+}
+
+ConsoleWidget::ConsoleWidget(Workspace* workspace, const QString& host, quint16 port, QWidget* parent)
+    : QWidget(parent)
+    , mWorkspace(workspace)
+    , mOutput(new ConsoleTextEdit)
+    , mInput(new ConsoleLineEdit)
+    , mSocket(new QTcpSocket(this))
+{
+    setUp();
+    connectToServer(host, port);
+}
+
+ConsoleWidget::~ConsoleWidget()
+{
+    // The socket goes with the children and reports its disconnection on the way.
+    disconnect(mSocket, nullptr, this, nullptr);
+}
+
+void ConsoleWidget::setUp()
+{
+    setStyleSheet(QStringLiteral("* { font: 400 normal 12px \"Droid Sans Mono\"; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mOutput);
+    layout->addWidget(mInput);
+    setFocusProxy(mInput);
+    mInput->setFocus();
+    connect(mInput, &ConsoleLineEdit::textEntered, this, &ConsoleWidget::executeInput);
+}
+
+QByteArray ConsoleWidget::serverToken(quint16 port)
+{
+    QFile file(userDataPath(QStringLiteral("ScriptServer")) + QStringLiteral("/%1.token").arg(port));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll().trimmed();
+}
+
+void ConsoleWidget::connectToServer(const QString& host, quint16 port)
+{
+    connect(mSocket, &QTcpSocket::readyRead, this, &ConsoleWidget::readOutput);
+    connect(mSocket, &QTcpSocket::disconnected, this, &ConsoleWidget::showRemainingOutput);
+    showMessage(QStringLiteral("out(): Connecting..."));
+    mSocket->connectToHost(host, port, QIODevice::ReadWrite);
+    if (!mSocket->waitForConnected(kConnectWaitMilliseconds)) {
+        showMessage(QStringLiteral("error(): Unable to connect to Zevo Sarnel."));
+        return;
+    }
+    // The server takes nothing else from a client before its token.
+    mSocket->write(serverToken(port) + '\0');
+}
+
+void ConsoleWidget::executeInput(const QString& text)
+{
+    showMessage(QStringLiteral("in(): %1").arg(text));
+    if (mSocket->state() == QAbstractSocket::ConnectedState)
+        mSocket->write(text.toUtf8());
+}
+
+void ConsoleWidget::readOutput()
+{
+    mPendingOutput += mSocket->readAll();
+    int end;
+    // Bytes are decoded only once their message is whole, so that a character split between
+    // two reads arrives intact.
+    while ((end = mPendingOutput.indexOf('\0')) >= 0) {
+        const QString message = QString::fromUtf8(mPendingOutput.constData(), end).trimmed();
+        mPendingOutput.remove(0, end + 1);
+        showMessage(message);
+    }
+}
+
+void ConsoleWidget::showRemainingOutput()
+{
+    const QString message = QString::fromUtf8(mPendingOutput).trimmed();
+    mPendingOutput.clear();
+    if (!message.isEmpty())
+        showMessage(message);
+}
+
+void ConsoleWidget::showMessage(const QString& message)
+{
+    static const QRegularExpression pattern(QStringLiteral("^((?:error|warn|log|verbose|out|in)\\(\\):) ?(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(message);
+    const QString prefix = match.hasMatch() ? match.captured(1) : QString();
+    if (prefix == QLatin1String("verbose():"))
+        return;
+    // A text without a prefix is shown whole, like plain output.
+    mOutput->setColor(prefixColor(prefix));
+    mOutput->appendText(match.hasMatch() ? match.captured(2) : message);
+    mOutput->flush();
+}

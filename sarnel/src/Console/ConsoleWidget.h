@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
+class ConsoleLineEdit;
+class ConsoleTextEdit;
+class QTcpSocket;
+class Workspace;
+
+// The script terminal: a client of the tool's script server. Each entered line goes to the
+// server, which evaluates it in the project's script engine; its replies, one per NUL-ended
+// message with a prefix such as "out():" or "error():", are shown in the prefix's colour.
+// A new connection first proves itself with the server's token, read from the per-user data
+// folder ("ScriptServer/<port>.token"), followed by a NUL.
+class ConsoleWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // Connects to the tool's script server when it listens; otherwise says it could not bind.
+    explicit ConsoleWidget(Workspace* workspace, QWidget* parent = nullptr);
+    // Connects to the script server at the host and port.
+    ConsoleWidget(Workspace* workspace, const QString& host, quint16 port, QWidget* parent = nullptr);
+    ~ConsoleWidget() override;
+
+    ConsoleTextEdit* outputView() const { return mOutput; }
+    ConsoleLineEdit* inputLine() const { return mInput; }
+    QTcpSocket* socket() const { return mSocket; }
+
+    // The token a client of the server at the port sends first; empty when there is none.
+    static QByteArray serverToken(quint16 port);
+    // Shows one message: its prefix decides the colour, a "verbose():" message is dropped.
+    void showMessage(const QString& message);
+
+public slots:
+    void executeInput(const QString& text);
+    void readOutput();
+
+private:
+    void setUp();
+    void connectToServer(const QString& host, quint16 port);
+    // What is left when the server closes the connection without a final NUL.
+    void showRemainingOutput();
+
+    QPointer<Workspace> mWorkspace;
+    QByteArray mPendingOutput;
+    ConsoleTextEdit* mOutput;
+    ConsoleLineEdit* mInput;
+    QTcpSocket* mSocket;
+};

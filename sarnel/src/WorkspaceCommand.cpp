@@ -1,0 +1,6 @@
+#include "WorkspaceCommand.h"
+
+WorkspaceCommand::WorkspaceCommand(Workspace* workspace, QObject* parent)
+    : Command(workspace, parent)
+{
+}

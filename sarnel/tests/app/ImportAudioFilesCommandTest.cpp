@@ -1,0 +1,234 @@
+// The audio import and the rearranging of assets as the workspace commands run them: one
+// question for every clash, folders imported level by level, files already there found again,
+// and moves that skip only what would land where it is.
+#include "AssetBrowser/AssetCommands.h"
+
+#include "AssetBrowserTestSupport.h"
+#include "ModalWatcher.h"
+
+#include <QMessageBox>
+
+namespace {
+
+class ImportAudioFilesCommandTest : public AssetBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetBrowserTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(outside.isValid());
+        workspace = project->workspace();
+    }
+
+    QString outsideFile(const QString& name, double frequency = 440.0)
+    {
+        WavFixture wav;
+        wav.rate = 8000;
+        const QString path = outside.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(wav.writeSine(path, 8000, frequency));
+        return path;
+    }
+
+    // Answers every box by pressing the button of the text, keeping title and text.
+    std::unique_ptr<ModalWatcher> answer(const QString& button)
+    {
+        return std::make_unique<ModalWatcher>([this, button](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            boxes.append({ box->windowTitle(), box->text() });
+            clickMessageBoxButton(modal, box->buttons().size() == 1 ? box->buttons().first()->text() : button);
+        });
+    }
+
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir outside;
+    Workspace* workspace = nullptr;
+    QList<QPair<QString, QString>> boxes;
+};
+
+} // namespace
+
+TEST_F(ImportAudioFilesCommandTest, TwoClashesAreAskedOnceAndRenamedFromOne)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("Music/kick.wav")));
+    ASSERT_TRUE(writeFile(QStringLiteral("Music/snare.wav")));
+    ASSERT_NE(audioFile(QStringLiteral("Music/kick.wav")), nullptr);
+    ASSERT_NE(audioFile(QStringLiteral("Music/snare.wav")), nullptr);
+    const QString kick = outsideFile(QStringLiteral("kick.wav"), 880.0);
+    const QString snare = outsideFile(QStringLiteral("snare.wav"), 660.0);
+    const int steps = undoStack()->count();
+    {
+        auto watcher = answer(QStringLiteral("Rename"));
+        ImportAudioFilesCommand import(workspace, { snare, kick }, QStringLiteral("Music/"));
+        import.execute();
+        EXPECT_TRUE(import.succeeded());
+        QStringList paths;
+        for (AudioFile* file : import.importedAudioFiles())
+            paths.append(file->assetPath());
+        paths.sort();
+        EXPECT_EQ(paths, (QStringList{ QStringLiteral("Music/kick (1).wav"), QStringLiteral("Music/snare (1).wav") }));
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().first, QStringLiteral("Importing Assets"));
+    EXPECT_EQ(boxes.first().second,
+        QStringLiteral("The following audio files already exist in the target folder. Do you wish to replace all the "
+                       "existing audio files? Or would you like rename the new files with unique suffixes? Replacing a "
+                       "file is not undoable.\n\n    Music/snare.wav\n    Music/kick.wav"));
+    EXPECT_EQ(contentOf(QStringLiteral("Music/kick (1).wav")), bytesOf(kick));
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/kick.wav"))));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+}
+
+TEST_F(ImportAudioFilesCommandTest, OneClashNamesTheFileAndCancelKeepsWhatCameBefore)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("kick.wav")));
+    AudioFile* existing = audioFile(QStringLiteral("kick.wav"));
+    ASSERT_NE(existing, nullptr);
+    const QByteArray old = contentOf(QStringLiteral("kick.wav"));
+    const QString hat = outsideFile(QStringLiteral("hat.wav"));
+    const QString kick = outsideFile(QStringLiteral("kick.wav"), 880.0);
+    const int steps = undoStack()->count();
+    {
+        auto watcher = answer(QStringLiteral("Cancel"));
+        ImportAudioFilesCommand import(workspace, { hat, kick }, QString());
+        import.execute();
+        EXPECT_FALSE(import.succeeded());
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().second,
+        QStringLiteral("There is already an audio file named \"kick.wav\" in the target folder. Do you wish to replace "
+                       "the existing audio file? Or would you like rename the new file with a unique suffix? Replacing "
+                       "a file is not undoable."));
+    EXPECT_EQ(contentOf(QStringLiteral("kick.wav")), old);
+    EXPECT_NE(master->findAsset(QStringLiteral("hat.wav"), false), nullptr) << "imported before the question";
+    ASSERT_EQ(undoStack()->count(), steps + 1);
+    undoStack()->undo();
+    EXPECT_EQ(master->findAsset(QStringLiteral("hat.wav"), false), nullptr);
+}
+
+TEST_F(ImportAudioFilesCommandTest, AFileOnDiskThatIsNoAssetIsNotOverwrittenUnasked)
+{
+    unimportedFile(QStringLiteral("loop.wav"));
+    const QByteArray old = contentOf(QStringLiteral("loop.wav"));
+    const QString loop = outsideFile(QStringLiteral("loop.wav"), 880.0);
+    {
+        auto watcher = answer(QStringLiteral("Rename"));
+        ImportAudioFilesCommand import(workspace, { loop }, QString());
+        import.execute();
+        ASSERT_EQ(import.importedAudioFiles().size(), 1);
+        EXPECT_EQ(import.importedAudioFiles().first()->assetPath(), QStringLiteral("loop (1).wav"));
+    }
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(contentOf(QStringLiteral("loop.wav")), old);
+}
+
+TEST_F(ImportAudioFilesCommandTest, TheSameFileAlreadyThereIsFoundNotCopied)
+{
+    const QString rain = outsideFile(QStringLiteral("rain.wav"));
+    ImportAudioFilesCommand first(workspace, { rain }, QString());
+    first.execute();
+    ASSERT_EQ(first.importedAudioFiles().size(), 1);
+    AudioFile* file = first.importedAudioFiles().first();
+    const int steps = undoStack()->count();
+    {
+        auto watcher = answer(QStringLiteral("Rename"));
+        ImportAudioFilesCommand again(workspace, { rain }, QString());
+        again.execute();
+        EXPECT_TRUE(again.succeeded());
+        EXPECT_EQ(again.importedAudioFiles(), QList<AudioFile*>{ file });
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << "no question for the same bytes";
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("rain (1).wav"))));
+    EXPECT_LE(undoStack()->count(), steps + 1);
+}
+
+TEST_F(ImportAudioFilesCommandTest, FoldersBecomeFolderAssetsLevelByLevel)
+{
+    ASSERT_NE(folder(QStringLiteral("Ambience/")), nullptr);
+    outsideFile(QStringLiteral("Forest/birds.wav"));
+    outsideFile(QStringLiteral("Forest/Night/owl.wav"));
+    outsideFile(QStringLiteral("Forest/Night/Deep/wolf.wav"));
+    QStringList created;
+    QObject::connect(master, &MasterAssetFolder::assetImported,
+                     [&](Asset* asset) { created.append(asset->assetPath()); });
+    ImportAudioFilesCommand import(workspace, { outside.filePath(QStringLiteral("Forest")) }, QStringLiteral("Ambience/"));
+    import.execute();
+    EXPECT_TRUE(import.succeeded());
+    for (const char* path : { "Ambience/Forest/", "Ambience/Forest/Night/", "Ambience/Forest/Night/Deep/" })
+        EXPECT_NE(master->findAsset(QLatin1String(path), false), nullptr) << path;
+    EXPECT_EQ(created, (QStringList{ QStringLiteral("Ambience/Forest/birds.wav"),
+                           QStringLiteral("Ambience/Forest/Night/owl.wav"),
+                           QStringLiteral("Ambience/Forest/Night/Deep/wolf.wav") }))
+        << "breadth first";
+    undoStack()->undo();
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Ambience/Forest/birds.wav"))));
+    EXPECT_EQ(master->findAsset(QStringLiteral("Ambience/Forest/Night/owl.wav"), false), nullptr);
+}
+
+TEST_F(ImportAudioFilesCommandTest, AFileThatIsNoAudioIsReportedAsFailed)
+{
+    const QString notes = outside.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not audio");
+    }
+    const QString rain = outsideFile(QStringLiteral("rain.wav"));
+    {
+        auto watcher = answer(QString());
+        ImportAudioFilesCommand import(workspace, { notes, rain }, QString());
+        import.execute();
+        EXPECT_FALSE(import.succeeded());
+        EXPECT_EQ(import.importedAudioFiles().size(), 1);
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().first, QStringLiteral("Error Importing Assets"));
+    EXPECT_EQ(boxes.first().second,
+        QStringLiteral("An error occurred while copying the following files:\n\n    ") + notes);
+}
+
+TEST_F(ImportAudioFilesCommandTest, RearrangingSkipsOnlyWhatWouldStayWhereItIs)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("kick.wav")));
+    AudioFile* kick = audioFile(QStringLiteral("kick.wav"));
+    EncodableAsset* old = folder(QStringLiteral("kick.wav.old/"));
+    EncodableAsset* music = folder(QStringLiteral("Music/"));
+    EncodableAsset* inner = folder(QStringLiteral("Music/Inner/"));
+    ASSERT_TRUE(kick && old && music && inner);
+    QDir().mkpath(onDisk(QStringLiteral("kick.wav.old")));
+    QDir().mkpath(onDisk(QStringLiteral("Music/Inner")));
+
+    // A file whose path is a prefix of the folder's moves in.
+    RearrangeAssetsCommand into(workspace);
+    into.setAssets({ kick });
+    into.setDestination(old);
+    into.execute();
+    EXPECT_TRUE(into.succeeded());
+    EXPECT_EQ(kick->assetPath(), QStringLiteral("kick.wav.old/kick.wav"));
+
+    // A folder into its own sub-folder, and a file into the folder it is in, do nothing and ask nothing.
+    {
+        auto watcher = answer(QStringLiteral("Cancel"));
+        RearrangeAssetsCommand same(workspace);
+        same.setAssets({ kick });
+        same.setDestination(old);
+        same.execute();
+        EXPECT_TRUE(same.succeeded());
+        EXPECT_EQ(kick->assetPath(), QStringLiteral("kick.wav.old/kick.wav"));
+        RearrangeAssetsCommand nested(workspace);
+        nested.setAssets({ music, kick });
+        nested.setDestination(inner);
+        nested.execute();
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(music->assetPath(), QStringLiteral("Music/"));
+    EXPECT_EQ(kick->assetPath(), QStringLiteral("Music/Inner/kick.wav")) << "the file still moves";
+}
