@@ -71,11 +71,12 @@ void WorkspaceWindowEventMap::add(QWidget* sender, const WorkspaceWindowEventReq
     mapping.command = std::shared_ptr<Command>(command, [](Command* old) { old->deleteLater(); });
 
     const Key key = keyOf(mapping);
-    if (WorkspaceWindowEventMapping* old = mIndex.take(key))
-        drop(*old);
+    const auto old = mIndex.constFind(key);
+    if (old != mIndex.constEnd())
+        drop(mMappings[old.value()]);
     // The sender stays connected: the new binding refers to it.
-    mMappings.prepend(mapping);
-    mIndex.insert(key, &mMappings.first());
+    mIndex.insert(key, mMappings.size());
+    mMappings.append(std::move(mapping));
     connect(sender, &QObject::destroyed, this, &WorkspaceWindowEventMap::removeMappingsForSender, Qt::UniqueConnection);
     command->setContextFromWidget(sender);
     compactWhenSparse();
@@ -97,7 +98,7 @@ void WorkspaceWindowEventMap::compactWhenSparse()
 {
     if (mDropped < 64 || mDropped * 2 < mMappings.size())
         return;
-    QList<WorkspaceWindowEventMapping> kept;
+    QVector<WorkspaceWindowEventMapping> kept;
     kept.reserve(mMappings.size() - mDropped);
     for (const WorkspaceWindowEventMapping& mapping : qAsConst(mMappings)) {
         if (mapping.sender)
@@ -106,8 +107,8 @@ void WorkspaceWindowEventMap::compactWhenSparse()
     mMappings = std::move(kept);
     mDropped = 0;
     mIndex.clear();
-    for (WorkspaceWindowEventMapping& mapping : mMappings)
-        mIndex.insert(keyOf(mapping), &mapping);
+    for (int i = 0; i < mMappings.size(); ++i)
+        mIndex.insert(keyOf(mMappings.at(i)), i);
 }
 
 void WorkspaceWindowEventMap::removeMappingsForSender()
@@ -131,15 +132,14 @@ QList<Command*> WorkspaceWindowEventMap::matchingCommands(const WorkspaceWindowE
     const WorkspaceWindowEventRequest request = event->request();
     const int activeArea = window->activeArea();
     QList<const WorkspaceWindowEventMapping*> matching;
-    for (const WorkspaceWindowEventMapping& mapping : mMappings) {
+    for (const WorkspaceWindowEventMapping& mapping : qAsConst(mMappings)) {
         if (!mapping.sender || !mapping.request.sameTarget(request) || !areaFits(mapping.area, activeArea))
             continue;
         if (!mapping.sender->isVisible() || mapping.sender->window() != window)
             continue;
         matching.append(&mapping);
     }
-    // By area, the older binding first among equal areas (the list is newest first).
-    std::reverse(matching.begin(), matching.end());
+    // By area, the older binding first among equal areas (the list is oldest first).
     std::stable_sort(matching.begin(), matching.end(),
         [](const WorkspaceWindowEventMapping* a, const WorkspaceWindowEventMapping* b) { return a->area < b->area; });
     QList<Command*> commands;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QVector>
 
 #include <memory>
 
@@ -78,10 +79,10 @@ private:
     void drop(WorkspaceWindowEventMapping& mapping);
     void compactWhenSparse();
 
-    // Newest first. The elements stay where they are in memory while the list changes (the
-    // list holds them through pointers), so the index can point at them.
-    QList<WorkspaceWindowEventMapping> mMappings;
-    QHash<Key, WorkspaceWindowEventMapping*> mIndex;
+    // Oldest first, in one block so that a request's scan reads it in order; dropped bindings
+    // keep their place until the next compaction. The index gives each binding's position.
+    QVector<WorkspaceWindowEventMapping> mMappings;
+    QHash<Key, int> mIndex;
     int mDropped = 0;
 };
 
