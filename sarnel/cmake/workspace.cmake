@@ -17,6 +17,7 @@ set(_workspace_tests ${SARNEL_TESTS}/workspace)
 zevo_add_gtest(sarnel_workspace_tests QT
     SOURCES
         ${_workspace_tests}/CrashMenuTest.cpp
+        ${_workspace_tests}/WorkspaceEndToEndTest.cpp
         ${_workspace_tests}/WorkspaceMenuTest.cpp
         ${_workspace_tests}/WorkspaceStatusBarTest.cpp
         ${_workspace_tests}/WorkspaceTestSupport.h
@@ -26,3 +27,11 @@ zevo_add_gtest(sarnel_workspace_tests QT
 if(TARGET sarnel_workspace_tests)
     target_include_directories(sarnel_workspace_tests PRIVATE ${SARNEL_TESTS}/app)
 endif()
+# The example project is the end-to-end test's fixture; window screenshots go into the build folder.
+zevo_test_paths(sarnel_workspace_tests
+    EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_workspace_bench QT
+    SOURCES ${SARNEL_BENCH}/workspace/WorkspaceRoutingBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEvent>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>

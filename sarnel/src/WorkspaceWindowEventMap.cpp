@@ -36,6 +36,16 @@ bool areaFits(int bindingArea, int activeArea)
 
 } // namespace
 
+uint qHash(const WorkspaceWindowEventMap::Key& key, uint seed)
+{
+    QtPrivate::QHashCombine combine;
+    uint hash = combine(seed, key.sender);
+    hash = combine(hash, key.id);
+    hash = combine(hash, key.windowType);
+    hash = combine(hash, key.window);
+    return combine(hash, key.area);
+}
+
 WorkspaceWindowEventMap* WorkspaceWindowEventMap::instance()
 {
     static WorkspaceWindowEventMap* map = new WorkspaceWindowEventMap;
@@ -60,39 +70,58 @@ void WorkspaceWindowEventMap::add(QWidget* sender, const WorkspaceWindowEventReq
     mapping.sender = sender;
     mapping.command = std::shared_ptr<Command>(command, [](Command* old) { old->deleteLater(); });
 
-    const auto replaced = std::find_if(mMappings.cbegin(), mMappings.cend(), [&](const WorkspaceWindowEventMapping& m) {
-        return m.sender == sender && m.area == area && m.request.sameTarget(request);
-    });
-    if (replaced != mMappings.cend()) {
-        const WorkspaceWindowEventMapping old = *replaced;
-        mMappings.erase(std::remove_if(mMappings.begin(), mMappings.end(),
-                            [&](const WorkspaceWindowEventMapping& m) {
-                                return m.sender == old.sender && m.area == old.area && m.command == old.command
-                                    && m.request.sameTarget(old.request);
-                            }),
-            mMappings.end());
-        releaseSenderWhenUnused(sender);
-    }
-    mMappings.prepend(mapping);
+    const Key key = keyOf(mapping);
+    const auto old = mIndex.constFind(key);
+    if (old != mIndex.constEnd())
+        drop(mMappings[old.value()]);
+    // The sender stays connected: the new binding refers to it.
+    mIndex.insert(key, mMappings.size());
+    mMappings.append(std::move(mapping));
     connect(sender, &QObject::destroyed, this, &WorkspaceWindowEventMap::removeMappingsForSender, Qt::UniqueConnection);
     command->setContextFromWidget(sender);
+    compactWhenSparse();
 }
 
-void WorkspaceWindowEventMap::releaseSenderWhenUnused(QWidget* sender)
+WorkspaceWindowEventMap::Key WorkspaceWindowEventMap::keyOf(const WorkspaceWindowEventMapping& mapping)
 {
-    const bool used = std::any_of(mMappings.cbegin(), mMappings.cend(),
-        [sender](const WorkspaceWindowEventMapping& m) { return m.sender == sender; });
-    if (!used)
-        disconnect(sender, nullptr, this, nullptr);
+    return { mapping.sender, mapping.request.id, mapping.request.windowType, mapping.request.window, mapping.area };
+}
+
+void WorkspaceWindowEventMap::drop(WorkspaceWindowEventMapping& mapping)
+{
+    mapping.sender = nullptr;
+    mapping.command.reset();
+    ++mDropped;
+}
+
+void WorkspaceWindowEventMap::compactWhenSparse()
+{
+    if (mDropped < 64 || mDropped * 2 < mMappings.size())
+        return;
+    QVector<WorkspaceWindowEventMapping> kept;
+    kept.reserve(mMappings.size() - mDropped);
+    for (const WorkspaceWindowEventMapping& mapping : qAsConst(mMappings)) {
+        if (mapping.sender)
+            kept.append(mapping);
+    }
+    mMappings = std::move(kept);
+    mDropped = 0;
+    mIndex.clear();
+    for (int i = 0; i < mMappings.size(); ++i)
+        mIndex.insert(keyOf(mMappings.at(i)), i);
 }
 
 void WorkspaceWindowEventMap::removeMappingsForSender()
 {
     QObject* gone = sender();
-    mMappings.erase(std::remove_if(mMappings.begin(), mMappings.end(),
-                        [gone](const WorkspaceWindowEventMapping& m) { return m.sender == gone; }),
-        mMappings.end());
+    for (WorkspaceWindowEventMapping& mapping : mMappings) {
+        if (mapping.sender && mapping.sender == gone) {
+            mIndex.remove(keyOf(mapping));
+            drop(mapping);
+        }
+    }
     disconnect(gone, nullptr, this, nullptr);
+    compactWhenSparse();
 }
 
 QList<Command*> WorkspaceWindowEventMap::matchingCommands(const WorkspaceWindowEvent* event) const
@@ -103,15 +132,14 @@ QList<Command*> WorkspaceWindowEventMap::matchingCommands(const WorkspaceWindowE
     const WorkspaceWindowEventRequest request = event->request();
     const int activeArea = window->activeArea();
     QList<const WorkspaceWindowEventMapping*> matching;
-    for (const WorkspaceWindowEventMapping& mapping : mMappings) {
-        if (!mapping.request.sameTarget(request) || !areaFits(mapping.area, activeArea))
+    for (const WorkspaceWindowEventMapping& mapping : qAsConst(mMappings)) {
+        if (!mapping.sender || !mapping.request.sameTarget(request) || !areaFits(mapping.area, activeArea))
             continue;
         if (!mapping.sender->isVisible() || mapping.sender->window() != window)
             continue;
         matching.append(&mapping);
     }
-    // By area, the older binding first among equal areas (the list is newest first).
-    std::reverse(matching.begin(), matching.end());
+    // By area, the older binding first among equal areas (the list is oldest first).
     std::stable_sort(matching.begin(), matching.end(),
         [](const WorkspaceWindowEventMapping* a, const WorkspaceWindowEventMapping* b) { return a->area < b->area; });
     QList<Command*> commands;
@@ -150,7 +178,7 @@ QAction* WorkspaceWindowEventMap::createActionForEvent(const WorkspaceWindowEven
 int WorkspaceWindowEventMap::mappingCount(const QWidget* sender) const
 {
     return int(std::count_if(mMappings.cbegin(), mMappings.cend(),
-        [sender](const WorkspaceWindowEventMapping& m) { return m.sender == sender; }));
+        [sender](const WorkspaceWindowEventMapping& m) { return m.sender && m.sender == sender; }));
 }
 
 bool isWidgetInActiveWindowArea(const QWidget* widget, int area)

@@ -2,8 +2,10 @@
 
 #include "WorkspaceWindowEvent.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QVector>
 
 #include <memory>
 
@@ -54,10 +56,34 @@ public slots:
 private:
     WorkspaceWindowEventMap() = default;
     void add(QWidget* sender, const WorkspaceWindowEventRequest& request, int area, Command* command);
-    void releaseSenderWhenUnused(QWidget* sender);
 
-    // Newest first.
-    QList<WorkspaceWindowEventMapping> mMappings;
+
+    // What makes a binding replace another: request id, window type, window, area and sender.
+    struct Key
+    {
+        const QWidget* sender;
+        int id;
+        int windowType;
+        const void* window;
+        int area;
+        bool operator==(const Key& other) const
+        {
+            return sender == other.sender && id == other.id && windowType == other.windowType
+                && window == other.window && area == other.area;
+        }
+    };
+    friend uint qHash(const Key& key, uint seed);
+    static Key keyOf(const WorkspaceWindowEventMapping& mapping);
+    // Drops a binding in place (its sender cleared, its command released); the list is
+    // compacted once dropped bindings outnumber the others.
+    void drop(WorkspaceWindowEventMapping& mapping);
+    void compactWhenSparse();
+
+    // Oldest first, in one block so that a request's scan reads it in order; dropped bindings
+    // keep their place until the next compaction. The index gives each binding's position.
+    QVector<WorkspaceWindowEventMapping> mMappings;
+    QHash<Key, int> mIndex;
+    int mDropped = 0;
 };
 
 // The widget's window is the active workspace window and the area is any area (8) or that

@@ -87,7 +87,8 @@ FileMenu::FileMenu(QMenuBar* menuBar)
     mRecentFilesMenu->menuAction()->setEnabled(false);
     mRecentFilesMenu->addSeparator();
     mClearRecentFilesAction = mRecentFilesMenu->addAction(tr("Clear"), this, &FileMenu::clearRecentFiles);
-    connect(EditorSettings::instance(), &EditorSettings::recentFilesChanged, this, &FileMenu::updateRecentFiles);
+    if (EditorSettings* settings = EditorSettings::instance())
+        connect(settings, &EditorSettings::recentFilesChanged, this, &FileMenu::updateRecentFiles);
     updateRecentFiles();
     addAction(tr("Close"), this, [this] {
         if (WorkspaceWindow* own = workspaceWindow(); own && own->controller())
@@ -137,7 +138,8 @@ FileMenu::FileMenu(QMenuBar* menuBar)
 
 void FileMenu::updateRecentFiles()
 {
-    const QStringList paths = EditorSettings::instance()->recentFiles();
+    const EditorSettings* settings = EditorSettings::instance();
+    const QStringList paths = settings ? settings->recentFiles() : QStringList();
     const QStringList names = recentFileDisplayNames(paths);
     mRecentFilesMenu->menuAction()->setEnabled(!paths.isEmpty());
     for (QAction* action : mRecentFilesMenu->actions()) {
@@ -178,7 +180,8 @@ void FileMenu::openRecentFile()
 
 void FileMenu::clearRecentFiles()
 {
-    EditorSettings::instance()->setRecentFiles({});
+    if (EditorSettings* settings = EditorSettings::instance())
+        settings->setRecentFiles({});
 }
 
 void FileMenu::toggleConnectToGame()

@@ -6,7 +6,7 @@
 #include "Workspace.h"
 
 RevertToSavedCommand::RevertToSavedCommand(Workspace* workspace, QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
 {
 }
 

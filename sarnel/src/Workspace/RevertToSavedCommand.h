@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Command.h"
+#include "WorkspaceCommand.h"
 
 // "Revert to Saved...": drops the unsaved changes by closing the project (with the save
 // prompt, which may be cancelled) and opening its file again.
-class RevertToSavedCommand : public Command
+class RevertToSavedCommand : public WorkspaceCommand
 {
     Q_OBJECT
 public:

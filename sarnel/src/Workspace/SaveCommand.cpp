@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 SaveCommand::SaveCommand(Workspace* workspace, bool saveAs, const QString& targetPath, QObject* parent)
-    : Command(workspace, parent)
+    : WorkspaceCommand(workspace, parent)
     , mTargetPath(targetPath)
     , mSaveAs(saveAs)
 {

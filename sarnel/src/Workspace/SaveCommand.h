@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Command.h"
+#include "WorkspaceCommand.h"
 
 // "Save" writes the project into its folder; a project never saved, and "Save As...", first
 // ask where it goes (or take the path a script gave) and refuse places that hold a project.
 // The outcome is `succeeded()`: true only when the project was written.
-class SaveCommand : public Command
+class SaveCommand : public WorkspaceCommand
 {
     Q_OBJECT
 public:

@@ -151,6 +151,22 @@ TEST_F(WorkspaceWindowTest, ABindingForTheSameRequestAreaAndSenderReplacesTheOld
     shown.send(R::Delete);
     EXPECT_EQ(second->runs, 1);
 
+    // Many rebindings later (the map compacts what they replaced) the newest still answers,
+    // once, and the deck's own binding is untouched.
+    auto* deckDelete = new CountingCommand;
+    WorkspaceWindowEventMap::addMapping(shown.deck, R(R::Delete), A::DeckArea, deckDelete);
+    CountingCommand* latest = second;
+    for (int i = 0; i < 300; ++i) {
+        latest = new CountingCommand;
+        WorkspaceWindowEventMap::addMapping(shown.editor, R(R::Delete), A::AnyArea, latest);
+    }
+    second = latest;
+    EXPECT_EQ(WorkspaceWindowEventMap::instance()->mappingCount(shown.editor), 1);
+    EXPECT_EQ(WorkspaceWindowEventMap::instance()->mappingCount(shown.deck), 1);
+    shown.send(R::Delete);
+    EXPECT_EQ(latest->runs, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // A view that goes takes its bindings and their commands with it.
     QPointer<CountingCommand> watched = second;
     QWidget* editor = shown.editor;

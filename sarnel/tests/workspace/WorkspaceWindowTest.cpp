@@ -6,8 +6,10 @@
 #include "UndoStack.h"
 #include "Workspace/RevertToSavedCommand.h"
 #include "Workspace/SaveCommand.h"
+#include "Workspace/ModalDimmingOverlay.h"
 #include "Workspace/UndoRedoCommand.h"
 
+#include <QDialog>
 #include <QSignalSpy>
 
 namespace {
@@ -276,4 +278,41 @@ TEST_F(WorkspaceWindowTest, ASavedProjectOpensInItsWindow)
     ASSERT_NE(project->workspace(), nullptr);
     ASSERT_EQ(project->windows().size(), 1);
     EXPECT_EQ(project->windows().first()->windowTitle(), QStringLiteral("Game.kavro[*] - Event Editor"));
+}
+
+TEST_F(WorkspaceWindowTest, ModalDialogsBlockTheWindowsOnceAndDimThem)
+{
+    WorkspaceWindowController* project = openProject();
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(activate(editor));
+    WorkspaceWindowContext* context = WorkspaceWindowContext::instance();
+    QSignalSpy blocked(context, &WorkspaceWindowContext::windowBlockedChanged);
+    const auto overlayShown = [editor] {
+        for (QObject* child : editor->children()) {
+            if (auto* overlay = dynamic_cast<ModalDimmingOverlay*>(child))
+                return overlay->isVisible();
+        }
+        return false;
+    };
+    EXPECT_FALSE(overlayShown());
+
+    QDialog first;
+    first.setModal(true);
+    first.show();
+    ASSERT_EQ(blocked.count(), 1);
+    EXPECT_TRUE(blocked.first().first().toBool());
+    EXPECT_EQ(context->blockedWindowCount(), 1);
+    EXPECT_TRUE(waitFor(overlayShown));
+    // A second dialog blocks no more windows and says nothing again.
+    QDialog second;
+    second.setModal(true);
+    second.show();
+    EXPECT_EQ(blocked.count(), 1);
+
+    second.hide();
+    first.hide();
+    ASSERT_EQ(blocked.count(), 2);
+    EXPECT_FALSE(blocked.last().first().toBool());
+    EXPECT_EQ(context->blockedWindowCount(), 0);
+    EXPECT_TRUE(waitFor([&] { return !overlayShown(); }));
 }
