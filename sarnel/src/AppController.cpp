@@ -168,7 +168,7 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     for (WorkspaceWindowController* controller : qAsConst(mControllers)) {
         const Workspace* open = workspaceOf(controller);
         if (open && open->projectPath() == path) {
-            controller->raiseFirstWindow();
+            controller->activateFirstWindow();
             return controller;
         }
     }

@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <atomic>
@@ -272,17 +273,26 @@ QString writeCallStack()
     return text;
 }
 
-void copyRecentLogsToCrashReports(QStringList& attachments, int count)
+QStringList recentLogFiles(int count)
 {
     flushLogFile();
     const QDir logs(userDataPath(QStringLiteral("Logs")));
+    // Log names start with their time stamp, so the newest come first.
+    const QStringList files = logs.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::Reversed);
+    QStringList paths;
+    for (int i = 0; i < files.size() && i < count; ++i)
+        paths.append(logs.absoluteFilePath(files.at(i)));
+    return paths;
+}
+
+void copyRecentLogsToCrashReports(QStringList& attachments, int count)
+{
     const QDir reports(userDataPath(QStringLiteral("CrashReports")));
     QDir().mkpath(reports.absolutePath());
-    const QStringList files = logs.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::Reversed);
-    for (int i = 0; i < files.size() && i < count; ++i) {
-        const QString destination = reports.absoluteFilePath(files.at(i));
+    for (const QString& log : recentLogFiles(count)) {
+        const QString destination = reports.absoluteFilePath(QFileInfo(log).fileName());
         QFile::remove(destination);
-        if (QFile::copy(logs.absoluteFilePath(files.at(i)), destination))
+        if (QFile::copy(log, destination))
             attachments.append(destination);
     }
 }

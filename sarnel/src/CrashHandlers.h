@@ -18,5 +18,7 @@ void installCrashHandlers();
 QString writeCallStack();
 // Logs the memory use of the system and of this process, then tries a 4 MiB allocation.
 void writeSystemStatistics();
+// The newest log files of the "Logs" folder (after flushing the log), at most `count`.
+QStringList recentLogFiles(int count);
 // Copies the newest `count` log files into "CrashReports" and adds the copies' paths.
 void copyRecentLogsToCrashReports(QStringList& attachments, int count);

@@ -91,7 +91,7 @@ QString EditorSettings::openProjectFolder() const
     return firstDocumentsLocation();
 }
 
-QString EditorSettings::newProjectFolder() const
+QString EditorSettings::defaultProjectLocation() const
 {
     for (const QString& file : recentFiles()) {
         const QFileInfo info(file);

@@ -77,7 +77,7 @@ public:
     QString openProjectFolder() const;
     // The folder holding the project folder of the newest recent file that exists, else
     // "Zevo Sarnel" in the documents location when it exists, else the documents location.
-    QString newProjectFolder() const;
+    QString defaultProjectLocation() const;
     // The stored import folder when it still is a folder, else the documents location.
     QString recentImportFolder() const;
 

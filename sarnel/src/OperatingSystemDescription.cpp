@@ -7,3 +7,8 @@ QString operatingSystemDescription()
 {
     return QStringLiteral("%1; %2").arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture());
 }
+
+bool isWindowsVistaOrLater()
+{
+    return false;
+}

@@ -9,6 +9,7 @@
 #include "ObjectGraphBatch.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QCoreApplication>
@@ -122,9 +123,8 @@ void runRecoveryPrompt(const QString& scopeWord, const QList<ManagedObjectPtr>& 
     if (answer == QMessageBox::Yes) {
         recoverAutomatically(objects);
     } else if (answer == QMessageBox::No) {
-        WorkspaceWindowEventScope scope;
-        scope.workspace = workspace;
-        sendWorkspaceWindowEvent(scope, WorkspaceWindowEvent::ShowWindow, WorkspaceWindowEvent::ConsoleWindow,
+        sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace), WorkspaceWindowEventRequest::OpenWindow,
+                                 WorkspaceWindow::Console,
                                  { { QStringLiteral("selectValidationTab"), true } });
     }
 }

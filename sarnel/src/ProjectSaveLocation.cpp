@@ -78,8 +78,9 @@ QString promptProjectSaveLocation(Workspace* workspace)
         start = workspace->displayName();
     if (start.endsWith(QLatin1String(".zjm")) || start.endsWith(QLatin1String(".vkr")))
         start.chop(4);
-    if (!QFileInfo::exists(start))
-        start = QDir::home().absoluteFilePath(QFileInfo(start).fileName());
+    const EditorSettings* settings = EditorSettings::instance();
+    if (!QFileInfo::exists(start) && settings)
+        start = QDir(settings->defaultProjectLocation()).absoluteFilePath(QFileInfo(start).fileName());
     const QString chosen = selectSaveFileName(nullptr, QString(), QFileInfo(start).absoluteFilePath(),
         QStringLiteral("*") + kProjectSuffix, nullptr, QFileDialog::DontConfirmOverwrite);
     return checkProjectSaveTarget(chosen);

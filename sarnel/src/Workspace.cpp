@@ -153,6 +153,8 @@ void Workspace::destinationAdded(ManagedRelationshipChangeEvent* event)
             for (const auto& relay : TagSignals)
                 connect(folder, relay[0], this, relay[1], Qt::UniqueConnection);
         }
+    } else if (event->relationship()->description()->name == "platforms") {
+        emit platformAdded(event->destination());
     }
     ManagedObject::destinationAdded(event);
 }
@@ -164,6 +166,8 @@ void Workspace::destinationRemoved(ManagedRelationshipChangeEvent* event)
             for (const auto& relay : TagSignals)
                 disconnect(folder, relay[0], this, relay[1]);
         }
+    } else if (event->relationship()->description()->name == "platforms") {
+        emit platformRemoved(event->destination());
     }
     ManagedObject::destinationRemoved(event);
 }

@@ -102,6 +102,9 @@ signals:
     void tagInserted(int index, Tag* tag);
     void tagRemoved(Tag* tag);
     void tagMoved(int from, int to);
+    // A platform joined or left the project.
+    void platformAdded(ManagedObject* platform);
+    void platformRemoved(ManagedObject* platform);
 
 private:
     QString mUntitledName;

@@ -1,21 +1,309 @@
 #include "WorkspaceWindowController.h"
 
+#include "AppController.h"
+#include "AssetBrowser/AssetCommands.h"
+#include "AssetBrowser/AudioFilesView.h"
+#include "BuildCommand.h"
+#include "CommitChangesCommand.h"
+#include "Console/ConsoleView.h"
+#include "Editor/AudioTableView.h"
+#include "Editor/EventBrowserView.h"
+#include "Editor/EventsView.h"
+#include "Editor/MixerView.h"
+#include "Editor/ProfilerView.h"
+#include "Editor/RoutingBrowserView.h"
+#include "Editor/SandboxView.h"
+#include "EditorView.h"
+#include "ExportGUIDsCommand.h"
+#include "ExtendedMessageBox.h"
+#include "Framework/CommandLineOutput.h"
+#include "Framework/Log.h"
+#include "Framework/WidgetUtilities.h"
+#include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
+#include "SourceControlCommand.h"
+#include "UndoStack.h"
+#include "UnitOfWork.h"
+#include "ValidateProjectCommand.h"
+#include "Workspace.h"
+#include "Workspace/RevertToSavedCommand.h"
+#include "Workspace/SaveCommand.h"
+#include "Workspace/UndoRedoCommand.h"
+#include "Workspace/WorkspaceMenuBar.h"
+#include "Workspace/WorkspaceStatusBar.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceDataSet.h"
+#include "WorkspaceWindowEvent.h"
+#include "WorkspaceWindowEventMap.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
 
 WorkspaceWindowController::WorkspaceWindowController(WorkspaceDataSet* dataSet)
     : mDataSet(dataSet)
 {
+    mDataSet->setParent(this);
+    WorkspaceWindowContext::instance()->installEventFilter(this);
+    if (UnitOfWork* unit = mDataSet->unitOfWork())
+        connect(unit, &UnitOfWork::hasUncommittedWorkChanged, this, &WorkspaceWindowController::updateForUnitOfWorkChange);
+    if (isCommandLineMode())
+        return;
+    if (!mDataSet->loadWarnings().isEmpty()) {
+        ExtendedMessageBox box;
+        box.setWindowTitle(tr("Project Load Warning"));
+        box.setText(tr("Warning: Sarnel encountered problems while trying to load \"%1\".")
+                        .arg(workspace() ? workspace()->displayName() : QString()));
+        box.setDetailedText(mDataSet->loadWarnings().join(QLatin1Char('\n')));
+        box.exec();
+    }
+    sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), WorkspaceWindowEventRequest::ShowWindow,
+        WorkspaceWindow::EventEditor, {});
+}
+
+WorkspaceWindowController::~WorkspaceWindowController()
+{
+    WorkspaceWindowContext::instance()->removeEventFilter(this);
+    // Windows left open (a controller released without closing) go with their project.
+    for (WorkspaceWindow* window : windows()) {
+        disconnect(window, nullptr, this, nullptr);
+        delete window;
+    }
+}
+
+Workspace* WorkspaceWindowController::workspace() const
+{
+    return mDataSet ? mDataSet->workspace() : nullptr;
+}
+
+QList<WorkspaceWindow*> WorkspaceWindowController::windows(int typeMask) const
+{
+    QList<WorkspaceWindow*> result;
+    for (auto it = mWindows.cbegin(); it != mWindows.cend(); ++it) {
+        if (it.key() & typeMask)
+            result += it.value();
+    }
+    return result;
+}
+
+void WorkspaceWindowController::activateFirstWindow()
+{
+    if (WorkspaceWindow* first = windows().value(0))
+        bringToFront(first);
+}
+
+QWidget* WorkspaceWindowController::createCentralView(int type)
+{
+    switch (type) {
+    case WorkspaceWindow::AudioBin:
+        return new AudioFilesView(mDataSet);
+    case WorkspaceWindow::EventBrowser:
+        return new EventBrowserView(mDataSet);
+    case WorkspaceWindow::EventEditor:
+        return new EventsView(mDataSet);
+    case WorkspaceWindow::MixerRouting:
+        return new RoutingBrowserView(mDataSet);
+    case WorkspaceWindow::Mixer:
+        return new MixerView(mDataSet);
+    case WorkspaceWindow::Profiler:
+        return new ProfilerView(mDataSet);
+    case WorkspaceWindow::AudioTable:
+        return new AudioTableView(mDataSet);
+    case WorkspaceWindow::Sandbox:
+        return new SandboxView(mDataSet);
+    case WorkspaceWindow::Console:
+        return new ConsoleView(mDataSet);
+    default:
+        return nullptr;
+    }
+}
+
+WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEventRequest& request)
+{
+    auto* window = new WorkspaceWindow(request.windowType, this);
+    connect(window, &QObject::destroyed, this, &WorkspaceWindowController::removeWindowSender);
+    mWindows[request.windowType].append(window);
+    connect(this, &WorkspaceWindowController::workspaceModified, window, &QWidget::setWindowModified);
+    window->setWindowModified(mDataSet->hasUnsavedChanges());
+    QWidget* view = createCentralView(request.windowType);
+    if (view)
+        window->setCentralWidget(view);
+    window->setMenuBar(new WorkspaceMenuBar(window));
+    window->setStatusBar(new WorkspaceStatusBar(window));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
+    if (auto* editorView = qobject_cast<EditorView*>(view))
+        editorView->initializeFromRequest(request);
+    window->showInitially();
+    bindProjectCommands(window);
+    return window;
+}
+
+void WorkspaceWindowController::bindProjectCommands(WorkspaceWindow* window)
+{
+    Workspace* project = workspace();
+    const int any = WorkspaceWindowArea::AnyArea;
+    const auto bind = [window, any](int request, Command* command) {
+        WorkspaceWindowEventMap::addMapping(window, WorkspaceWindowEventRequest(request), any, command);
+    };
+    bind(WorkspaceWindowEventRequest::Undo, new UndoRedoCommand(mDataSet->undoStack(), true));
+    bind(WorkspaceWindowEventRequest::Redo, new UndoRedoCommand(mDataSet->undoStack(), false));
+    bind(WorkspaceWindowEventRequest::Save, new SaveCommand(project, false));
+    bind(WorkspaceWindowEventRequest::SaveAs, new SaveCommand(project, true));
+    bind(WorkspaceWindowEventRequest::RevertToSaved, new RevertToSavedCommand(project));
+    bind(WorkspaceWindowEventRequest::Build, new BuildCommand(project, true));
+    bind(WorkspaceWindowEventRequest::BuildAllPlatforms, new BuildCommand(project, false));
+    bind(WorkspaceWindowEventRequest::ExportGUIDs, new ExportGUIDsCommand(project));
+    bind(WorkspaceWindowEventRequest::ImportAudioFile, new ImportAudioFilesCommand(project, {}, QString()));
+    bind(WorkspaceWindowEventRequest::ValidateProject, new ValidateProjectCommand(project));
+    bind(WorkspaceWindowEventRequest::SyncAndMerge, new SyncDataSetCommand(mDataSet));
+    bind(WorkspaceWindowEventRequest::SyncMergeAndCommit, new CommitChangesCommand(mDataSet));
+    bind(WorkspaceWindowEventRequest::RevertProject, new RevertChangesCommand(mDataSet));
+}
+
+WorkspaceWindow* WorkspaceWindowController::findWindowForRequest(const WorkspaceWindowEvent* event) const
+{
+    const WorkspaceWindowEventRequest request = event->request();
+    if (request.id == WorkspaceWindowEventRequest::OpenWindow && request.window)
+        return windows().contains(request.window) ? request.window : nullptr;
+    const QList<WorkspaceWindow*> candidates = windows(request.windowType);
+    if (request.windowType & WorkspaceWindow::SingleInstanceTypes)
+        return candidates.value(0);
+    if (request.id == WorkspaceWindowEventRequest::OpenWindow)
+        return nullptr;
+    for (const WorkspaceWindow* window : candidates) {
+        // Asking for the kind of window that has the focus opens another one.
+        if (window->isActiveWindow())
+            return nullptr;
+    }
+    return candidates.value(0);
+}
+
+void WorkspaceWindowController::showWindowForRequest(const WorkspaceWindowEvent* event)
+{
+    const WorkspaceWindowEventRequest request = event->request();
+    // A request for a window that has gone is dropped rather than opening a new one.
+    if (request.id == WorkspaceWindowEventRequest::OpenWindow && request.window && !windows().contains(request.window))
+        return;
+    WorkspaceWindow* window = findWindowForRequest(event);
+    if (!window) {
+        if (request.windowType > 0 && (request.windowType & WorkspaceWindow::AllTypes) == request.windowType)
+            createWindow(request);
+        return;
+    }
+    if (!window->isActiveWindow())
+        bringToFront(window);
+    if (auto* view = qobject_cast<EditorView*>(window->centralWidget()))
+        view->handleRequest(request);
+}
+
+bool WorkspaceWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == WorkspaceWindowContext::instance()) {
+        if (event->type() != workspaceWindowEventType())
+            return false;
+        const auto* windowEvent = static_cast<const WorkspaceWindowEvent*>(event);
+        const int id = windowEvent->request().id;
+        const bool windowRequest
+            = id == WorkspaceWindowEventRequest::ShowWindow || id == WorkspaceWindowEventRequest::OpenWindow;
+        if (!windowRequest || !mDataSet || windowEvent->scope().dataSet() != mDataSet)
+            return false;
+        showWindowForRequest(windowEvent);
+        return true;
+    }
+    auto* window = qobject_cast<WorkspaceWindow*>(watched);
+    if (!window)
+        return false;
+    if (event->type() == QEvent::WindowActivate) {
+        writeLog(LogCategoryGeneral, LogLevelVerbose,
+            QStringLiteral("Activated '%1' for '%2'").arg(window->windowTitle(), workspace() ? workspace()->projectPath() : QString()));
+    } else if (event->type() == QEvent::Close) {
+        const bool lastMain = (window->type() & WorkspaceWindow::MainWindowTypes)
+            && windows(WorkspaceWindow::MainWindowTypes).size() == 1;
+        if (lastMain && !mClosing) {
+            event->ignore();
+            QTimer::singleShot(0, this, [this] { closeWorkspace(); });
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WorkspaceWindowController::promptToSave()
+{
+    if (!mDataSet->hasUnsavedChanges())
+        return true;
+    ExtendedMessageBox box;
+    box.setWindowTitle(tr("Save Project"));
+    box.setText(tr("Do you want to save or discard your changes to %1?").arg(workspace() ? workspace()->displayName() : QString()));
+    box.setInformativeText(tr("Your changes will be lost if you select 'Discard.'"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    SaveCommand save(workspace(), false);
+    if (save.canExecute())
+        save.execute();
+    return save.succeeded();
 }
 
 bool WorkspaceWindowController::closeWorkspace(bool closeInstantly)
 {
-    // Without windows there is nobody to ask about unsaved changes: such a project stays open.
-    if (!closeInstantly && mDataSet && mDataSet->hasUnsavedChanges())
+    if (!promptToSave())
         return false;
-    emit allWindowsClosed();
+    mClosing = true;
+    const Workspace* project = workspace();
+    if (project && project->projectPath().endsWith(QLatin1String(".kavro")) && mDataSet->unitOfWork())
+        mDataSet->unitOfWork()->commitTransientFiles();
+    const QList<WorkspaceWindow*> open = windows();
+    if (open.isEmpty()) {
+        // No window will go, so nothing else would tell the application the project closed.
+        emit allWindowsClosed();
+        return true;
+    }
+    for (WorkspaceWindow* window : open) {
+        window->close();
+        if (closeInstantly)
+            delete window;
+    }
     return true;
 }
 
-void WorkspaceWindowController::raiseFirstWindow()
+void WorkspaceWindowController::displayFindInDepotDialog()
 {
+    const QString path = DepotWorkspaceOpenDialog::getDepotLocation(
+        mDataSet, tr("Open"), mDataSet->currentSourceControlProvider(), nullptr, 0, QStringLiteral("*.kavro"));
+    AppController::instance()->openWorkspaceFile(path, false);
+}
+
+void WorkspaceWindowController::updateForUnitOfWorkChange()
+{
+    UnitOfWork* unit = mDataSet->unitOfWork();
+    if (unit && !unit->hasUncommittedWork() && mDataSet->undoStack())
+        mDataSet->undoStack()->setClean();
+    emit workspaceModified(mDataSet->hasUnsavedChanges());
+}
+
+void WorkspaceWindowController::removeWindowSender()
+{
+    QObject* gone = sender();
+    for (auto it = mWindows.begin(); it != mWindows.end(); ++it) {
+        QList<WorkspaceWindow*>& list = it.value();
+        const auto found = std::find_if(list.begin(), list.end(), [gone](QObject* window) { return window == gone; });
+        if (found == list.end())
+            continue;
+        list.erase(found);
+        if (list.isEmpty())
+            mWindows.erase(it);
+        break;
+    }
+    if (!mWindows.isEmpty())
+        return;
+    // Emitted once the dying window has finished its own teardown.
+    auto* last = new QObject(gone);
+    connect(last, &QObject::destroyed, this, &WorkspaceWindowController::allWindowsClosed);
 }

@@ -1,24 +1,40 @@
 #include "WorkspaceWindowEvent.h"
 
+#include "Analytics.h"
+#include "ManagedObject.h"
 #include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
+#include "WorkspaceWindowEventMap.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QDebug>
+#include <QWindow>
 
-WorkspaceWindowEvent::WorkspaceWindowEvent(const WorkspaceWindowEventScope& scope, int request,
-                                           quint32 windowFlags, const QVariantMap& arguments)
+#include <algorithm>
+
+QVariant WorkspaceWindowEventRequest::value(const QString& name, const QVariant& defaultValue) const
+{
+    const auto found = arguments.constFind(name);
+    return found == arguments.constEnd() ? defaultValue : found.value();
+}
+
+ManagedObjectDataSet* WorkspaceWindowEventScope::dataSet() const
+{
+    if (object)
+        return object->dataSet();
+    if (window && WorkspaceWindowContext::instance()->contains(window) && window->controller())
+        return window->controller()->dataSet();
+    return nullptr;
+}
+
+WorkspaceWindowEvent::WorkspaceWindowEvent(const WorkspaceWindowEventScope& scope,
+                                           const WorkspaceWindowEventRequest& request)
     : QEvent(workspaceWindowEventType())
     , mScope(scope)
     , mRequest(request)
-    , mWindowFlags(windowFlags)
-    , mArguments(arguments)
 {
-}
-
-QVariant WorkspaceWindowEvent::value(const QString& name, const QVariant& defaultValue) const
-{
-    const auto found = mArguments.constFind(name);
-    return found == mArguments.constEnd() ? defaultValue : found.value();
 }
 
 QEvent::Type workspaceWindowEventType()
@@ -27,28 +43,157 @@ QEvent::Type workspaceWindowEventType()
     return type;
 }
 
+WorkspaceWindowEventScope workspaceWindowAndWorkspace(QObject* object)
+{
+    auto* window = qobject_cast<WorkspaceWindow*>(object);
+    if (!window)
+        return {};
+    return WorkspaceWindowEventScope(window, window->workspace());
+}
+
 WorkspaceWindowContext* WorkspaceWindowContext::instance()
 {
     static WorkspaceWindowContext* context = new WorkspaceWindowContext;
     return context;
 }
 
-bool WorkspaceWindowContext::event(QEvent* event)
+void WorkspaceWindowContext::registerWindow(WorkspaceWindow* window)
 {
-    if (event->type() != workspaceWindowEventType())
-        return QObject::event(event);
-    const auto* request = static_cast<WorkspaceWindowEvent*>(event);
-    const Workspace* workspace = request->scope().workspace.data();
-    qWarning().noquote() << QStringLiteral("No window of project \"%1\" can take request %2 (window types 0x%3).")
-                                .arg(workspace ? workspace->displayName() : QString())
-                                .arg(request->request())
-                                .arg(request->windowFlags(), 0, 16);
-    return true;
+    if (mWindows.contains(window))
+        return;
+    window->installEventFilter(this);
+    connect(window, &WorkspaceWindow::activeAreaChanged, this, &WorkspaceWindowContext::emitActiveAreaChanged);
+    mWindows.append(window);
+    reportScreenView();
+    emit windowAdded(window);
 }
 
-void sendWorkspaceWindowEvent(const WorkspaceWindowEventScope& scope, int request, quint32 windowFlags,
+void WorkspaceWindowContext::unregisterWindow(WorkspaceWindow* window)
+{
+    if (!mWindows.removeOne(window))
+        return;
+    window->removeEventFilter(this);
+    disconnect(window, nullptr, this, nullptr);
+    if (mBlocked.remove(window) && mBlocked.isEmpty())
+        emit windowBlockedChanged(false);
+    reportScreenView();
+    emit windowRemoved(window);
+}
+
+bool WorkspaceWindowContext::contains(const WorkspaceWindow* window) const
+{
+    return window && mWindows.contains(const_cast<WorkspaceWindow*>(window));
+}
+
+QList<WorkspaceWindow*> WorkspaceWindowContext::windowsOfWorkspace(const ManagedObject* object) const
+{
+    if (!object)
+        return mWindows;
+    const ManagedObjectDataSet* dataSet = object->dataSet();
+    QList<WorkspaceWindow*> windows;
+    for (WorkspaceWindow* window : mWindows) {
+        const Workspace* project = window->workspace();
+        if (project && dataSet && project->dataSet() == dataSet)
+            windows.append(window);
+    }
+    return windows;
+}
+
+QList<WorkspaceWindow*> WorkspaceWindowContext::windowsOfType(int typeMask, const ManagedObject* object) const
+{
+    QList<WorkspaceWindow*> windows;
+    for (WorkspaceWindow* window : windowsOfWorkspace(object)) {
+        if (window->type() & typeMask)
+            windows.prepend(window);
+    }
+    // Reversed first, so that a stable sort leaves equal titles in the reverse of list order.
+    std::stable_sort(windows.begin(), windows.end(), [](const WorkspaceWindow* a, const WorkspaceWindow* b) {
+        return a->windowTitle() < b->windowTitle();
+    });
+    return windows;
+}
+
+void WorkspaceWindowContext::updateToolWindowStacking()
+{
+    const bool anyActive = std::any_of(mWindows.cbegin(), mWindows.cend(),
+        [](const WorkspaceWindow* window) { return window->isActiveWindow(); });
+    // Least recently activated first, so that the most recent tool window ends uppermost.
+    for (auto it = mWindows.crbegin(); it != mWindows.crend(); ++it) {
+        WorkspaceWindow* window = *it;
+        QWindow* handle = window->windowHandle();
+        if (!(window->type() & WorkspaceWindow::ToolWindowTypes) || !handle)
+            continue;
+        if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != anyActive)
+            handle->setFlag(Qt::WindowStaysOnTopHint, anyActive);
+        if (anyActive)
+            handle->raise();
+    }
+}
+
+void WorkspaceWindowContext::emitActiveAreaChanged()
+{
+    if (auto* window = qobject_cast<WorkspaceWindow*>(sender()))
+        emit activeAreaChanged(window);
+}
+
+void WorkspaceWindowContext::reportScreenView() const
+{
+    if (!mWindows.isEmpty())
+        Analytics::sendScreenView(WorkspaceWindow::windowTypeName(mWindows.first()->type()));
+}
+
+bool WorkspaceWindowContext::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* window = qobject_cast<WorkspaceWindow*>(watched);
+    if (!window || !mWindows.contains(window))
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (mWindows.first() != window) {
+            mWindows.removeOne(window);
+            mWindows.prepend(window);
+            reportScreenView();
+        }
+        updateToolWindowStacking();
+        break;
+    case QEvent::WindowDeactivate:
+        updateToolWindowStacking();
+        break;
+    case QEvent::WindowBlocked: {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (window->isActiveWindow() && modal && !modal->isActiveWindow())
+            modal->activateWindow();
+        const bool wasEmpty = mBlocked.isEmpty();
+        mBlocked.insert(window);
+        if (wasEmpty)
+            emit windowBlockedChanged(true);
+        break;
+    }
+    case QEvent::WindowUnblocked:
+        if (mBlocked.remove(window) && mBlocked.isEmpty())
+            emit windowBlockedChanged(false);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool WorkspaceWindowContext::event(QEvent* event)
+{
+    if (event->type() == workspaceWindowEventType())
+        WorkspaceWindowEventMap::instance()->handleEvent(static_cast<WorkspaceWindowEvent*>(event));
+    return QObject::event(event);
+}
+
+bool sendWorkspaceWindowEvent(WorkspaceWindowEvent* event)
+{
+    return QCoreApplication::sendEvent(WorkspaceWindowContext::instance(), event);
+}
+
+bool sendWorkspaceWindowEvent(const WorkspaceWindowEventScope& scope, int request, int windowType,
                               const QVariantMap& arguments)
 {
-    WorkspaceWindowEvent event(scope, request, windowFlags, arguments);
-    QCoreApplication::sendEvent(WorkspaceWindowContext::instance(), &event);
+    WorkspaceWindowEvent event(scope, WorkspaceWindowEventRequest(request, windowType, nullptr, arguments));
+    return sendWorkspaceWindowEvent(&event);
 }

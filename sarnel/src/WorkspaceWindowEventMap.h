@@ -1,48 +1,93 @@
 #pragma once
 
+#include "WorkspaceWindowEvent.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QVariantMap>
+#include <QVector>
 
 #include <memory>
 
 class Command;
+class QAction;
+class QGraphicsItem;
 class QWidget;
 
-// Which command answers a menu request of the workspace window for a widget: a pane binds its
-// commands to requests ("New Folder" of the Create menu is request 37, "Open in External Sample
-// Editor" request 23) in a window area (8: any area). The map owns the commands; a widget's
-// mappings go with the widget.
-//
-// Stand-in until the workspace windows exist: one map for the process, and nothing sends menu
-// requests yet but callers of `dispatch`.
+// One binding of a command to a request, for a widget of a window and a mask of window areas.
+struct WorkspaceWindowEventMapping
+{
+    WorkspaceWindowEventRequest request;
+    int area = 0;
+    QWidget* sender = nullptr;
+    // Shared by copies of the binding; the command goes (later, from the event loop) with the
+    // last binding that holds it.
+    std::shared_ptr<Command> command;
+};
+
+// Which command answers a request: views bind their commands to requests for one of their
+// widgets and a window area; a request runs the first command that can run among the bindings
+// whose widget is shown in the target window and whose area fits that window's focused area,
+// the active area's own bindings first, then those of any area.
 class WorkspaceWindowEventMap : public QObject
 {
     Q_OBJECT
 public:
-    enum Request
-    {
-        OpenInExternalEditorRequest = 23,
-        NewFolderRequest = 37,
-    };
-    static constexpr int AnyArea = 8;
-
     static WorkspaceWindowEventMap* instance();
-    ~WorkspaceWindowEventMap() override;
 
-    void addMapping(QWidget* sender, int request, const QVariantMap& arguments, int area, Command* command);
-    // The command bound to the request for the widget (or the nearest widget above it that has
-    // mappings) in the area; the mapping's arguments must all be among the request's.
-    Command* commandFor(QWidget* focus, int request, const QVariantMap& arguments, int area) const;
-    // Runs that command when it can run now; false when there is none or it cannot.
-    bool dispatch(QWidget* focus, int request, const QVariantMap& arguments, int area);
-    int mappingCount(QWidget* sender) const;
+    // Binds the command, replacing an earlier binding of the same request, area and sender;
+    // the map owns the command from then on.
+    static void addMapping(QWidget* sender, const WorkspaceWindowEventRequest& request, int area, Command* command);
+
+    Command* findCommand(const WorkspaceWindowEvent* event) const;
+    // The commands bound for the event's target window and its active area, in the order they
+    // are asked.
+    QList<Command*> matchingCommands(const WorkspaceWindowEvent* event) const;
+    // Runs the command that answers the event; nothing when none does.
+    void handleEvent(const WorkspaceWindowEvent* event);
+    // The answering command's own action for the parent; without one, that of the first bound
+    // command (greyed); null when nothing is bound.
+    QAction* createActionForEvent(const WorkspaceWindowEvent* event, QObject* parent) const;
+    int mappingCount(const QWidget* sender) const;
+
+public slots:
+    void removeMappingsForSender();
 
 private:
-    struct Mapping;
     WorkspaceWindowEventMap() = default;
-    void removeSender(QObject* sender);
+    void add(QWidget* sender, const WorkspaceWindowEventRequest& request, int area, Command* command);
 
-    QHash<QObject*, QList<std::shared_ptr<Mapping>>> mMappings;
+
+    // What makes a binding replace another: request id, window type, window, area and sender.
+    struct Key
+    {
+        const QWidget* sender;
+        int id;
+        int windowType;
+        const void* window;
+        int area;
+        bool operator==(const Key& other) const
+        {
+            return sender == other.sender && id == other.id && windowType == other.windowType
+                && window == other.window && area == other.area;
+        }
+    };
+    friend uint qHash(const Key& key, uint seed);
+    static Key keyOf(const WorkspaceWindowEventMapping& mapping);
+    // Drops a binding in place (its sender cleared, its command released); the list is
+    // compacted once dropped bindings outnumber the others.
+    void drop(WorkspaceWindowEventMapping& mapping);
+    void compactWhenSparse();
+
+    // Oldest first, in one block so that a request's scan reads it in order; dropped bindings
+    // keep their place until the next compaction. The index gives each binding's position.
+    QVector<WorkspaceWindowEventMapping> mMappings;
+    QHash<Key, int> mIndex;
+    int mDropped = 0;
 };
+
+// The widget's window is the active workspace window and the area is any area (8) or that
+// window's active area.
+bool isWidgetInActiveWindowArea(const QWidget* widget, int area);
+// The same for an item of a scene shown in the active workspace window.
+bool isGraphicsItemInActiveWindowArea(const QGraphicsItem* item, int area);

@@ -24,6 +24,7 @@
 #include "UndoMacroScope.h"
 #include "SourceControl/SourceControlDataSet.h"
 #include "Workspace.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEventMap.h"
 
 #include <QContextMenuEvent>
@@ -62,8 +63,8 @@ AssetBrowserController::AssetBrowserController(BrowserWidget* browser, MasterAss
         connect(settings.data(), SIGNAL(activePlatformChanged(Platform*)), browser, SLOT(update()));
     auto* filter = new ManagedObjectFilterDelegate(dataSet, this);
     filter->setEnabledFlags(1 | 128 | 2 | 4 | 8 | 16);
-    WorkspaceWindowEventMap::instance()->addMapping(browser, WorkspaceWindowEventMap::NewFolderRequest, {},
-                                                    WorkspaceWindowEventMap::AnyArea, new NewFolderCommand(this));
+    WorkspaceWindowEventMap::addMapping(browser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewFolder),
+                                        WorkspaceWindowArea::AnyArea, new NewFolderCommand(this));
 }
 
 AssetBrowserController::~AssetBrowserController() = default;

@@ -27,18 +27,17 @@
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -51,10 +50,6 @@ void recordEdit(Model* model, EditCommand* edit)
 {
     UndoManager::instance()->push(model, edit);
 }
-
-// The request that shows a window of the project, and the window kind of the audio bin.
-constexpr int kShowWindowRequest = 30;
-constexpr quint32 kAudioBinWindow = 1;
 
 // The two files have the same name and the same bytes.
 bool isSameFile(const QString& existing, const QString& candidate)
@@ -209,9 +204,8 @@ void ImportAudioFilesCommand::doExecute()
         box.exec();
     }
     if (fromDialog && run.failedPaths.size() + run.conflicts.size() != paths.size()) {
-        WorkspaceWindowEventScope scope;
-        scope.workspace = workspace();
-        sendWorkspaceWindowEvent(scope, kShowWindowRequest, kAudioBinWindow, QVariantMap());
+        sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), WorkspaceWindowEventRequest::ShowWindow,
+                                 WorkspaceWindow::AudioBin, QVariantMap());
     }
 }
 
@@ -246,8 +240,12 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
                 if (!entries.isEmpty())
                     queue.append({ target, entries });
                 if (!master->findAsset(target, false)) {
-                    createEncodableAsset(ManagedObjectFactory(master->model()), target, QUuid::createUuid());
-                    QDir().mkpath(assets.absoluteFilePath(target));
+                    const ManagedObjectPtr made
+                        = createEncodableAsset(ManagedObjectFactory(master->model()), target, QUuid::createUuid());
+                    const QString onDisk = assets.absoluteFilePath(target);
+                    const bool madeOnDisk = !QFileInfo::exists(onDisk) && QDir().mkpath(onDisk);
+                    if (auto* folderAsset = qobject_cast<Asset*>(made.data()))
+                        recordEdit(master->model(), new AssetFolderCreateEdit(folderAsset, madeOnDisk));
                 }
                 continue;
             }
@@ -626,10 +624,8 @@ void FindReferencesCommand::findInBrowser(const QString& scope)
             const bool references = entry.references && !(scope == tr("In Routing") && isClass(object, "Snapshot"));
             const QString filter =
                 (references ? QStringLiteral("#references:") : QStringLiteral("#referencedBy:")) + object->id().toString();
-            WorkspaceWindowEventScope target;
             ManagedObjectPtr owner = singletonInstance<Workspace>(ManagedObjectFactory(object->model()));
-            target.workspace = qobject_cast<Workspace*>(owner.data());
-            sendWorkspaceWindowEvent(target, WorkspaceWindowEvent::ShowWindow, entry.window,
+            sendWorkspaceWindowEvent(WorkspaceWindowEventScope(owner.data()), WorkspaceWindowEventRequest::OpenWindow, int(entry.window),
                                      { { QStringLiteral("filterText"), filter },
                                        { QStringLiteral("switchToBrowserTab"), QString::fromLatin1(entry.tab) } });
         }

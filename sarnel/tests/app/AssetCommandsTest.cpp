@@ -541,8 +541,8 @@ public:
         if (event->type() == workspaceWindowEventType()) {
             const auto* request = static_cast<WorkspaceWindowEvent*>(event);
             seen << QStringLiteral("%1 %2 %3 %4")
-                        .arg(request->request())
-                        .arg(request->windowFlags())
+                        .arg(request->request().id)
+                        .arg(request->request().windowType)
                         .arg(request->value(QStringLiteral("switchToBrowserTab")).toString(),
                              request->value(QStringLiteral("filterText")).toString());
         }

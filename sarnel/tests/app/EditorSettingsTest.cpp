@@ -262,7 +262,7 @@ TEST_F(EditorSettingsFolderTest, TheOpenFolderIsThatOfTheNewestExistingRecentFil
     editor->addRecentFile(path("Gone/Gone.kavro"));
     EXPECT_EQ(editor->openProjectFolder(), path("older/Game"));
     // The save dialog starts beside the project folder.
-    EXPECT_EQ(editor->newProjectFolder(), path("older"));
+    EXPECT_EQ(editor->defaultProjectLocation(), path("older"));
 
     editor->addRecentFile(path("B.kavro"));
     EXPECT_EQ(editor->openProjectFolder(), documents());
@@ -279,9 +279,9 @@ TEST_F(EditorSettingsFolderTest, TheOpenFolderIsThatOfTheNewestExistingRecentFil
 TEST_F(EditorSettingsFolderTest, TheNewProjectFolderPrefersTheToolsOwnDocumentsFolder)
 {
     editor->setRecentFiles({ path("Gone/Gone.kavro") });
-    EXPECT_EQ(editor->newProjectFolder(), documents());
+    EXPECT_EQ(editor->defaultProjectLocation(), documents());
     ASSERT_TRUE(QDir().mkpath(path("Zevo Sarnel")));
-    EXPECT_EQ(editor->newProjectFolder(), path("Zevo Sarnel"));
+    EXPECT_EQ(editor->defaultProjectLocation(), path("Zevo Sarnel"));
 }
 
 TEST_F(EditorSettingsFolderTest, TheImportFolderMustStillBeAFolder)

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -94,6 +95,39 @@ protected:
     QStringList logFiles() const
     {
         return QDir(userFolder(QStringLiteral("Logs"))).entryList({QStringLiteral("*_log.txt")}, QDir::Files);
+    }
+
+    QString logText() const
+    {
+        QString text;
+        for (const QString& name : logFiles()) {
+            QFile file(userFolder(QStringLiteral("Logs/")) + name);
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
+    // Waits until the log holds the text, or the process ends, or 30 s have passed; true when
+    // the text came while the process still ran.
+    bool waitForLog(QProcess& process, const QString& text) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000) {
+            if (logText().contains(text))
+                return process.state() == QProcess::Running;
+            if (process.waitForFinished(50))
+                return false;
+        }
+        return false;
+    }
+
+    // Ends a windowed host that is meant to stay up.
+    static void stop(QProcess& process)
+    {
+        process.kill();
+        process.waitForFinished();
     }
 
     QTemporaryDir userData;
@@ -189,15 +223,22 @@ TEST_F(HostProcessTest, RemoteHandlerWithoutScriptServerEnds)
     EXPECT_TRUE(result.out.startsWith("\nError: ")) << result.out.toStdString();
 }
 
-TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectEndsWithZero)
+TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWindow)
 {
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("-help")}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         QDir(userFolder(QStringLiteral("Logs"))).removeRecursively();
-        const Result result = run(kGui, arguments, env);
-        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-        // A primary initialises its services, a parse error notwithstanding.
+        // A primary initialises its services, a parse error notwithstanding, and shows the event
+        // editor of a new project until the user closes it.
+        QProcess primary;
+        primary.setProcessEnvironment(env);
+        primary.setWorkingDirectory(userData.path());
+        primary.start(kGui, QStringList(arguments) << QStringLiteral("-verbose-logging"));
+        EXPECT_TRUE(waitForLog(primary, QStringLiteral("Activated 'Untitled[*] - Event Editor'")))
+            << primary.readAllStandardError().toStdString() << logText().toStdString();
+        stop(primary);
         EXPECT_EQ(logFiles().size(), 1);
     }
 }
@@ -321,8 +362,10 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     env.insert(QStringLiteral("SQUISH_TESTABLE"), QStringLiteral("1"));
     secondary.setProcessEnvironment(env);
     secondary.start(kGui, {project});
-    ASSERT_TRUE(secondary.waitForFinished(30000));
-    EXPECT_EQ(secondary.exitCode(), 0);
+    // It opens the project and stays up with its window.
+    EXPECT_TRUE(waitForLog(secondary, QStringLiteral("[Opening Relative Game.kavro")))
+        << logText().toStdString();
+    stop(secondary);
     EXPECT_FALSE(server.hasPendingConnections());
     EXPECT_EQ(logFiles().size(), 1);
 }

@@ -35,8 +35,9 @@ public:
     {
         if (event->type() == workspaceWindowEventType()) {
             const auto* request = static_cast<WorkspaceWindowEvent*>(event);
-            requests.append({ request->scope().workspace.data(), request->request(), request->windowFlags(),
-                request->arguments() });
+            const WorkspaceWindowEventRequest sent = request->request();
+            requests.append({ qobject_cast<Workspace*>(request->scope().object), sent.id, quint32(sent.windowType),
+                sent.arguments });
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,0 +1,37 @@
+# The window shell of an open project (part of sarnel_app): workspace windows and their list,
+# request actions and menus, the status bar and its indicators, the project commands the
+# windows bind (save, revert, undo and redo); their tests have an executable of their own.
+set(_workspace_sources
+    CreateMenu CrashMenu EditMenu FileMenu FlashingTimer HelpMenu LiveUpdateIndicator MenuBarScriptable
+    ModalDimmingOverlay PlatformsSelectorComboBox PreferencesDialog RevertToSavedCommand SaveCommand
+    ScriptsMenu StatusBarIndicator TallixMenu ToggleBoolPropertyCommand UndoRedoCommand ValidationIndicator
+    ViewMenu WindowMenu WorkspaceMenu WorkspaceMenuBar WorkspaceStatusBar WorkspaceWindow WorkspaceWindowArea
+    WorkspaceWindowEventAction)
+set(_workspace_files)
+foreach(_name ${_workspace_sources})
+    list(APPEND _workspace_files ${SARNEL_SRC}/Workspace/${_name}.cpp ${SARNEL_SRC}/Workspace/${_name}.h)
+endforeach()
+target_sources(sarnel_app PRIVATE ${_workspace_files})
+
+set(_workspace_tests ${SARNEL_TESTS}/workspace)
+zevo_add_gtest(sarnel_workspace_tests QT
+    SOURCES
+        ${_workspace_tests}/CrashMenuTest.cpp
+        ${_workspace_tests}/WorkspaceEndToEndTest.cpp
+        ${_workspace_tests}/WorkspaceMenuTest.cpp
+        ${_workspace_tests}/WorkspaceStatusBarTest.cpp
+        ${_workspace_tests}/WorkspaceTestSupport.h
+        ${_workspace_tests}/WorkspaceWindowEventMapTest.cpp
+        ${_workspace_tests}/WorkspaceWindowTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_workspace_tests)
+    target_include_directories(sarnel_workspace_tests PRIVATE ${SARNEL_TESTS}/app)
+endif()
+# The example project is the end-to-end test's fixture; window screenshots go into the build folder.
+zevo_test_paths(sarnel_workspace_tests
+    EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_workspace_bench QT
+    SOURCES ${SARNEL_BENCH}/workspace/WorkspaceRoutingBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)

@@ -1,0 +1,48 @@
+#include "Workspace/SaveCommand.h"
+
+#include "FileSystem.h"
+#include "ProjectSaveLocation.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
+
+#include <QFileInfo>
+
+SaveCommand::SaveCommand(Workspace* workspace, bool saveAs, const QString& targetPath, QObject* parent)
+    : WorkspaceCommand(workspace, parent)
+    , mTargetPath(targetPath)
+    , mSaveAs(saveAs)
+{
+}
+
+QString SaveCommand::text() const
+{
+    return mSaveAs ? tr("Save As...") : tr("Save");
+}
+
+bool SaveCommand::canExecute() const
+{
+    return workspace() && workspace()->dataSet();
+}
+
+void SaveCommand::doExecute()
+{
+    auto* dataSet = qobject_cast<WorkspaceDataSet*>(workspace() ? workspace()->dataSet() : nullptr);
+    if (!dataSet) {
+        setSucceeded(false);
+        return;
+    }
+    if (mSaveAs || dataSet->fileSystem()->isUnsavedProject()) {
+        setSucceeded(saveAs());
+        return;
+    }
+    setSucceeded(dataSet->saveAs(workspace()->projectPath()));
+}
+
+bool SaveCommand::saveAs()
+{
+    const QString target = mTargetPath.isEmpty() ? promptProjectSaveLocation(workspace()) : checkProjectSaveTarget(mTargetPath);
+    if (target.isEmpty())
+        return false;
+    auto* dataSet = qobject_cast<WorkspaceDataSet*>(workspace()->dataSet());
+    return dataSet->saveAs(QFileInfo(target).absoluteFilePath());
+}

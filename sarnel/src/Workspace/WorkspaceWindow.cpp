@@ -1,0 +1,146 @@
+#include "Workspace/WorkspaceWindow.h"
+
+#include "Framework/WidgetUtilities.h"
+#include "ManagedObjectDataSet.h"
+#include "Workspace.h"
+#include "Workspace/ModalDimmingOverlay.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
+#include "WorkspaceWindowEvent.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSet>
+
+namespace {
+
+const QHash<int, QString>& windowTypeNames()
+{
+    static const QHash<int, QString> names = {
+        { WorkspaceWindow::AudioBin, QStringLiteral("Audio Bin") },
+        { WorkspaceWindow::EventBrowser, QStringLiteral("Event Browser") },
+        { WorkspaceWindow::EventEditor, QStringLiteral("Event Editor") },
+        { WorkspaceWindow::MixerRouting, QStringLiteral("Mixer Routing") },
+        { WorkspaceWindow::Mixer, QStringLiteral("Mixer") },
+        { WorkspaceWindow::Profiler, QStringLiteral("Profiler") },
+        { WorkspaceWindow::AudioTable, QStringLiteral("Audio Table") },
+        { WorkspaceWindow::Sandbox, QStringLiteral("Sandbox") },
+        { WorkspaceWindow::Console, QStringLiteral("Console") },
+    };
+    return names;
+}
+
+} // namespace
+
+QString WorkspaceWindow::windowTypeName(int type)
+{
+    return windowTypeNames().value(type);
+}
+
+WorkspaceWindow::WorkspaceWindow(int type, WorkspaceWindowController* controller)
+    : QMainWindow(nullptr)
+    , mType(type)
+    , mController(controller)
+    , mActiveArea(8)
+{
+    WorkspaceWindowContext::instance()->registerWindow(this);
+    if (Workspace* project = workspace())
+        connect(project, &Workspace::nameChanged, this, &WorkspaceWindow::updateTitle);
+    mOverlay = new ModalDimmingOverlay(this);
+}
+
+WorkspaceWindow::~WorkspaceWindow()
+{
+    // A window deleted without being closed leaves the list all the same.
+    WorkspaceWindowContext::instance()->unregisterWindow(this);
+}
+
+Workspace* WorkspaceWindow::workspace() const
+{
+    if (!mController || !mController->dataSet())
+        return nullptr;
+    return mController->dataSet()->workspace();
+}
+
+void WorkspaceWindow::setActiveArea(int area)
+{
+    if (area == mActiveArea)
+        return;
+    mActiveArea = area;
+    emit activeAreaChanged(area);
+}
+
+void WorkspaceWindow::setWindowName(const QString& name)
+{
+    mName = name;
+    QSet<int> taken;
+    for (const WorkspaceWindow* other : WorkspaceWindowContext::instance()->windows()) {
+        if (other != this && other->mController == mController && other->mName == name)
+            taken.insert(other->mNumber);
+    }
+    mNumber = 1;
+    while (taken.contains(mNumber))
+        ++mNumber;
+    updateTitle();
+}
+
+QString WorkspaceWindow::displayName(bool bareFirst) const
+{
+    if (bareFirst && mNumber == 1)
+        return mName;
+    return QStringLiteral("%1 %2").arg(mName).arg(mNumber);
+}
+
+void WorkspaceWindow::updateTitle()
+{
+    if (mName.isEmpty())
+        return;
+    const Workspace* project = workspace();
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(project ? project->displayName() : QString(), displayName(true)));
+}
+
+void WorkspaceWindow::showInitially()
+{
+    const QString name = windowTypeName(mType);
+    setWindowName(name.isEmpty() ? QStringLiteral("Sarnel") : name);
+    const bool tool = mType & ToolWindowTypes;
+    if (tool)
+        setWindowFlags(windowFlags() | Qt::Tool);
+    QSize size;
+    if (mType == AudioTable)
+        size = QSize(820, 720);
+    else if (mType == Console)
+        size = QSize(820, 640);
+    else if (tool)
+        size = QSize(400, 720);
+    if (size.isValid()) {
+        resize(size);
+        centerOnScreen(this);
+        showNormal();
+    } else {
+        showMaximized();
+    }
+    bringToFront(this);
+}
+
+bool WorkspaceWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        // While a dialog is modal it keeps the activation; the window only moves up the list.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal->window() != this) {
+                bringToFront(modal->window());
+                return true;
+            }
+        }
+        emit windowActivated();
+    }
+    return QMainWindow::event(event);
+}
+
+void WorkspaceWindow::closeEvent(QCloseEvent* event)
+{
+    WorkspaceWindowContext::instance()->unregisterWindow(this);
+    mController = nullptr;
+    event->accept();
+}

@@ -1,0 +1,300 @@
+// The menu bar of a workspace window: its menus, the items that show the focused view's
+// command while open and send their request by shortcut while closed, the recent projects,
+// the settings items, the window list and the Help and service menus.
+#include "WorkspaceTestSupport.h"
+
+#include "AppStyleProperties.h"
+#include "Command.h"
+#include "EditorSettings.h"
+#include "Framework/Environment.h"
+#include "Workspace/FileMenu.h"
+#include "Workspace/HelpMenu.h"
+#include "Workspace/TallixMenu.h"
+#include "Workspace/WindowMenu.h"
+#include "Workspace/WorkspaceWindowArea.h"
+#include "Workspace/WorkspaceWindowEventAction.h"
+#include "WorkspaceWindowEventMap.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+
+namespace {
+
+class CountingCommand : public Command
+{
+public:
+    explicit CountingCommand(QString name)
+        : name(std::move(name))
+    {
+    }
+    QString text() const override { return name; }
+    bool canExecute() const override { return runnable; }
+    void doExecute() override { ++runs; }
+    QString name;
+    bool runnable = true;
+    int runs = 0;
+};
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList result;
+    for (const QAction* action : actions) {
+        if (action->isVisible())
+            result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(WorkspaceWindowTest, TheMenuBarHoldsItsMenusInOrder)
+{
+    WorkspaceWindow* window = openProject()->windows().first();
+    QStringList menus;
+    for (const QAction* action : window->menuBar()->actions())
+        menus.append(action->text());
+    // No web asset service menu on this system; the Crash menu only under test automation.
+    QStringList expected { QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Create"),
+        QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Scripts"), QStringLiteral("Help") };
+    if (isTestAutomationEnabled())
+        expected.append(QStringLiteral("Crash"));
+    EXPECT_EQ(menus, expected);
+    EXPECT_EQ(texts(menuOf(window, QStringLiteral("Create"))->actions()),
+        (QStringList { QStringLiteral("New Event"), QStringLiteral("New Folder"), QStringLiteral("-"),
+            QStringLiteral("New Group"), QStringLiteral("New Return") }));
+}
+
+TEST_F(WorkspaceWindowTest, AnOpenMenuShowsTheFocusedCommandInPlaceOfItsItem)
+{
+    WorkspaceWindow* window = openProject()->windows().first();
+    ASSERT_TRUE(activate(window));
+    QMenu* edit = menuOf(window, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    // Nothing bound: the item itself, greyed.
+    emit edit->aboutToShow();
+    QAction* copy = actionOf(edit, QStringLiteral("Copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isEnabled());
+    emit edit->aboutToHide();
+    EXPECT_TRUE(copy->isEnabled());
+
+    auto* command = new CountingCommand(QStringLiteral("Copy Event"));
+    command->runnable = false;
+    WorkspaceWindowEventMap::addMapping(window, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Copy),
+        WorkspaceWindowArea::AnyArea, command);
+    emit edit->aboutToShow();
+    QAction* shown = actionOf(edit, QStringLiteral("Copy Event"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isEnabled());
+    EXPECT_FALSE(copy->isVisible());
+    EXPECT_EQ(shown->shortcut(), QKeySequence(QKeySequence::Copy));
+    emit edit->aboutToHide();
+
+    command->runnable = true;
+    emit edit->aboutToShow();
+    QPointer<QAction> picked = actionOf(edit, QStringLiteral("Copy Event"));
+    ASSERT_FALSE(picked.isNull());
+    EXPECT_TRUE(picked->isEnabled());
+    // The menu hides before the chosen action is delivered.
+    emit edit->aboutToHide();
+    picked->trigger();
+    EXPECT_EQ(command->runs, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picked.isNull());
+    EXPECT_EQ(texts(edit->actions()).count(QStringLiteral("Copy")), 1);
+
+    // With the menu closed, the shortcut sends the request.
+    QTest::keySequence(window, QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(command->runs, 2);
+    // "Delete" answers Delete and Backspace.
+    EXPECT_EQ(actionOf(edit, QStringLiteral("Delete"))->shortcuts(),
+        (QList<QKeySequence> { QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace) }));
+}
+
+TEST_F(WorkspaceWindowTest, RecentProjectsAreNamedByTheFolderThatTellsThemApart)
+{
+    const struct {
+        QStringList paths;
+        QStringList names;
+    } cases[] = {
+        { { QStringLiteral("C:/work/alpha/Game.kavro"), QStringLiteral("C:/work/beta/Game.kavro") },
+            { QStringLiteral("Game.kavro - alpha"), QStringLiteral("Game.kavro - beta") } },
+        { { QStringLiteral("C:/x/a/Game.kavro"), QStringLiteral("C:/y/a/Game.kavro") },
+            { QStringLiteral("Game.kavro - x"), QStringLiteral("Game.kavro - y") } },
+        { { QStringLiteral("/p/One.kavro"), QStringLiteral("/q/r/Game.kavro"), QStringLiteral("/s/r/Game.kavro") },
+            { QStringLiteral("One.kavro"), QStringLiteral("Game.kavro - q"), QStringLiteral("Game.kavro - s") } },
+        // A (hand-edited, relative) path that ends before any folder decides: the whole path.
+        { { QStringLiteral("a/Game.kavro"), QStringLiteral("x/a/Game.kavro"), QStringLiteral("y/a/Game.kavro") },
+            { QStringLiteral("a/Game.kavro"), QStringLiteral("Game.kavro - x"), QStringLiteral("Game.kavro - y") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paths.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(recentFileDisplayNames(c.paths), c.names);
+    }
+}
+
+TEST_F(WorkspaceWindowTest, OpenRecentListsTheRecentProjectsAndClearEmptiesIt)
+{
+    QStringList paths;
+    for (int i = 0; i < 10; ++i)
+        paths.append(QStringLiteral("/projects/p%1/Game%1.kavro").arg(i));
+    editor->setRecentFiles(paths);
+    WorkspaceWindow* window = openProject()->windows().first();
+    auto* file = qobject_cast<FileMenu*>(menuOf(window, QStringLiteral("File")));
+    ASSERT_NE(file, nullptr);
+    QStringList expected;
+    for (int i = 0; i < 10; ++i)
+        expected.append(QStringLiteral("Game%1.kavro").arg(i));
+    expected << QStringLiteral("-") << QStringLiteral("Clear");
+    EXPECT_EQ(texts(file->recentFilesMenu()->actions()), expected);
+    EXPECT_TRUE(file->recentFilesMenu()->menuAction()->isEnabled());
+    const QList<QAction*> entries = file->recentFilesMenu()->actions();
+    EXPECT_EQ(entries.first()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    EXPECT_TRUE(entries.at(1)->shortcut().isEmpty());
+    EXPECT_EQ(entries.first()->data().toString(), paths.first());
+
+    // A missing project is reported and stays listed.
+    AnsweringInterceptor boxes;
+    entries.first()->trigger();
+    EXPECT_EQ(boxes.titles, QStringList { QStringLiteral("Error Opening Recent") });
+    EXPECT_EQ(editor->recentFiles(), paths);
+
+    file->clearRecentFilesAction()->trigger();
+    EXPECT_TRUE(editor->recentFiles().isEmpty());
+    EXPECT_EQ(texts(file->recentFilesMenu()->actions()), (QStringList { QStringLiteral("-"), QStringLiteral("Clear") }));
+    EXPECT_FALSE(file->recentFilesMenu()->menuAction()->isEnabled());
+
+    // Idle, the connect item offers to connect.
+    EXPECT_EQ(file->connectToGameAction()->text(), QStringLiteral("Connect to Game..."));
+    EXPECT_EQ(file->connectToGameAction()->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+TEST_F(WorkspaceWindowTest, SettingItemsShowAndToggleTheToolSettings)
+{
+    WorkspaceWindow* window = openProject()->windows().first();
+    ASSERT_TRUE(activate(window));
+    QMenu* view = menuOf(window, QStringLiteral("View"));
+    ASSERT_NE(view, nullptr);
+    QAction* loop = actionOf(view, QStringLiteral("Loop Playback"));
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->isChecked(), editor->loopPlayback());
+    // A change made anywhere shows.
+    editor->setLoopPlayback(!editor->loopPlayback());
+    EXPECT_EQ(loop->isChecked(), editor->loopPlayback());
+
+    const bool before = editor->boolPropertyValue("showMarkerLines");
+    emit view->aboutToShow();
+    QAction* markers = actionOf(view, QStringLiteral("Show Marker Lines"));
+    ASSERT_NE(markers, nullptr);
+    EXPECT_TRUE(markers->isCheckable());
+    EXPECT_EQ(markers->isChecked(), before);
+    emit view->aboutToHide();
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(editor->boolPropertyValue("showMarkerLines"), !before);
+}
+
+TEST_F(WorkspaceWindowTest, TheWindowMenuListsEveryWindowByTitleAndCyclesThroughThem)
+{
+    WorkspaceWindowController* drums = openProject(QStringLiteral("Drums"));
+    WorkspaceWindowController* voices = openProject(QStringLiteral("Voices"));
+    send(drums, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Mixer);
+    WorkspaceWindow* voicesEditor = voices->windows().first();
+    ASSERT_TRUE(activate(voicesEditor));
+    auto* menu = qobject_cast<WindowMenu*>(menuOf(voicesEditor, QStringLiteral("Window")));
+    ASSERT_NE(menu, nullptr);
+    const QStringList listed = texts(menu->actions());
+    const int start = listed.indexOf(QStringLiteral("Drums - Event Editor"));
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(listed.mid(start, 3),
+        (QStringList { QStringLiteral("Drums - Event Editor"), QStringLiteral("Drums - Mixer"),
+            QStringLiteral("Voices - Event Editor") }));
+    EXPECT_EQ(menu->windowActions().size(), 3);
+    QAction* voicesEntry = actionOf(menu, QStringLiteral("Voices - Event Editor"));
+    ASSERT_TRUE(waitFor([&] { return voicesEntry->isChecked(); }));
+    EXPECT_FALSE(actionOf(menu, QStringLiteral("Drums - Mixer"))->isChecked());
+
+    // The last window by title cycles round to the first.
+    actionOf(menu, QStringLiteral("Cycle Through Windows"))->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(drums->windows().first()));
+    // A minimized window chosen from the list comes back, active and checked.
+    WorkspaceWindow* mixer = drums->windows(WorkspaceWindow::Mixer).first();
+    mixer->showMinimized();
+    QAction* mixerEntry = actionOf(menu, QStringLiteral("Drums - Mixer"));
+    mixerEntry->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(mixer));
+    EXPECT_FALSE(mixer->isMinimized());
+    EXPECT_TRUE(waitFor([&] { return mixerEntry->isChecked(); }));
+
+    // "Zoom" toggles its own window between maximized and normal.
+    ASSERT_TRUE(voicesEditor->isMaximized());
+    actionOf(menu, QStringLiteral("Zoom"))->trigger();
+    EXPECT_TRUE(waitFor([&] { return !voicesEditor->isMaximized(); }));
+    actionOf(menu, QStringLiteral("Zoom"))->trigger();
+    EXPECT_TRUE(waitFor([&] { return voicesEditor->isMaximized(); }));
+
+    // A window that goes leaves the list.
+    mixer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(menu->windowActions().size(), 2);
+}
+
+TEST_F(WorkspaceWindowTest, HelpNamesTheSupportAddressAndLogsAMissingQuestionsPage)
+{
+    // The shipped table is put back afterwards.
+    struct Restore {
+        ~Restore()
+        {
+            initAppStyleResource();
+            QSettings shipped(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+            setAppStyleProperties(loadAppStyleProperties(shipped));
+        }
+    } restore;
+    AppStyleTable table;
+    table.insert(QStringLiteral("Email.SupportRecipient"), QStringLiteral("support@example.com"));
+    setAppStyleProperties(table);
+    WorkspaceWindow* window = openProject()->windows().first();
+    QMenu* help = menuOf(window, QStringLiteral("Help"));
+    EXPECT_EQ(texts(help->actions()),
+        (QStringList { QStringLiteral("Getting Started Guide"), QStringLiteral("User Manual"), QStringLiteral("-"),
+            QStringLiteral("Visit the Questions Page..."), QStringLiteral("Contact support@example.com..."),
+            QStringLiteral("-"), QStringLiteral("About Zevo Sarnel") }));
+    setAppStyleProperties({});
+    HelpMenu empty(window->menuBar());
+    EXPECT_NE(actionOf(&empty, QStringLiteral("Contact ...")), nullptr);
+
+    // The questions page is a setting of the per-user "Settings/support.ini".
+    EXPECT_TRUE(HelpMenu::questionsUrl().isEmpty());
+    QDir().mkpath(userData.path() + QStringLiteral("/Zevo Sarnel/Settings"));
+    QFile ini(userData.path() + QStringLiteral("/Zevo Sarnel/Settings/support.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("QuestionsUrl=https://example.com/questions\n");
+    ini.close();
+    EXPECT_EQ(HelpMenu::questionsUrl(), QStringLiteral("https://example.com/questions"));
+}
+
+TEST_F(WorkspaceWindowTest, JumpToTallixAsksForTheAudioBinOnItsTab)
+{
+    WorkspaceWindowController* project = openProject();
+    WorkspaceWindow* window = project->windows().first();
+    // Built alone: this system has no such menu in its bar.
+    TallixMenu menu(window->menuBar());
+    QList<WorkspaceWindowEventRequest> requests;
+    struct Recorder : QObject {
+        QList<WorkspaceWindowEventRequest>* requests;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == workspaceWindowEventType())
+                requests->append(static_cast<WorkspaceWindowEvent*>(event)->request());
+            return false;
+        }
+    } recorder;
+    recorder.requests = &requests;
+    WorkspaceWindowContext::instance()->installEventFilter(&recorder);
+    actionOf(&menu, QStringLiteral("Jump to Tallix"))->trigger();
+    WorkspaceWindowContext::instance()->removeEventFilter(&recorder);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().id, int(WorkspaceWindowEventRequest::OpenWindow));
+    EXPECT_EQ(requests.first().windowType, int(WorkspaceWindow::AudioBin));
+    EXPECT_EQ(requests.first().value(QStringLiteral("switchToBrowserTab")).toString(), QStringLiteral("Tallix"));
+    EXPECT_EQ(project->windows(WorkspaceWindow::AudioBin).size(), 1);
+}

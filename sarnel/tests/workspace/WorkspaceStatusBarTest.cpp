@@ -1,0 +1,201 @@
+// The status bar's indicators and the Scripts menu of a workspace window.
+#include "WorkspaceTestSupport.h"
+
+#include "Framework/SimpleButton.h"
+#include "LoadingProgressIndicator.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFactory.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
+#include "ScriptSystem.h"
+#include "UndoStack.h"
+#include "Workspace/FlashingTimer.h"
+#include "Workspace/LiveUpdateIndicator.h"
+#include "Workspace/MenuBarScriptable.h"
+#include "Workspace/PlatformsSelectorComboBox.h"
+#include "Workspace/ScriptsMenu.h"
+#include "Workspace/WorkspaceStatusBar.h"
+
+#include <QComboBox>
+#include <QShortcut>
+
+namespace {
+
+WorkspaceStatusBar* statusBarOf(WorkspaceWindow* window)
+{
+    return qobject_cast<WorkspaceStatusBar*>(window->statusBar());
+}
+
+QStringList comboTexts(const QComboBox* combo)
+{
+    QStringList result;
+    for (int i = 0; i < combo->count(); ++i)
+        result.append(combo->itemText(i));
+    return result;
+}
+
+// A visible-action listing of the menu, separators as "-".
+QStringList entries(const QMenu* menu)
+{
+    QStringList result;
+    for (const QAction* action : menu->actions())
+        result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return result;
+}
+
+} // namespace
+
+TEST_F(WorkspaceWindowTest, TheLoadingBarCountsThreeEqualPhases)
+{
+    WorkspaceWindowController* project = openProject();
+    WorkspaceStatusBar* bar = statusBarOf(project->windows().first());
+    ASSERT_NE(bar, nullptr);
+    ManagedObjectDataSetRegistry* registry = project->dataSet()->registry();
+    ASSERT_NE(registry, nullptr);
+    LoadingProgressIndicator* loading = bar->loadingIndicator();
+    EXPECT_EQ(loading->format(), QStringLiteral("Loading %p%"));
+    emit registry->lazyLoadInProgress(true);
+    QList<int> values;
+    for (const auto& report : { qMakePair(5, 10), qMakePair(5, 10), qMakePair(10, 10), qMakePair(10, 10) }) {
+        emit registry->progressMade(report.first, report.second);
+        values.append(loading->value());
+    }
+    EXPECT_EQ(values, (QList<int> { 166, 333, 666, 1000 }));
+    // A load that ends clears the counters and resets the bar from the event loop.
+    emit registry->lazyLoadInProgress(false);
+    EXPECT_TRUE(waitFor([&] { return loading->value() == loading->minimum() - 1; }));
+    emit registry->progressMade(5, 10);
+    EXPECT_EQ(loading->value(), 166);
+}
+
+TEST_F(WorkspaceWindowTest, ThePlatformSelectorFollowsThePlatformsAndTheActiveOne)
+{
+    WorkspaceWindowController* project = openProject();
+    Workspace* workspace = project->workspace();
+    auto* settings = qobject_cast<ProjectSettings*>(workspace->projectSettings());
+    ASSERT_NE(settings, nullptr);
+    const QList<ManagedObject*> platforms = workspace->platforms();
+    ASSERT_FALSE(platforms.isEmpty());
+    UndoStack* stack = project->dataSet()->undoStack();
+    PlatformsSelectorComboBox* selector = statusBarOf(project->windows().first())->platformsSelector();
+    QComboBox* combo = selector->comboBox();
+    EXPECT_EQ(combo->count(), platforms.size());
+    ASSERT_NE(settings->activePlatform(), nullptr);
+    EXPECT_EQ(combo->currentText(), settings->activePlatform()->stringPropertyValue("name"));
+
+    // Without an active platform the first is chosen, and that leaves no undo step.
+    settings->setActivePlatform(nullptr);
+    const int steps = stack->count();
+    selector->refreshPlatforms();
+    EXPECT_EQ(settings->activePlatform(), platforms.first());
+    EXPECT_EQ(stack->count(), steps);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    // A rename shows at once and keeps the selection.
+    auto* first = qobject_cast<Platform*>(platforms.first());
+    {
+        UndoMacroScope scope(QStringLiteral("Rename Platform"));
+        first->setPropertyValue("name", QStringLiteral("Renamed"));
+    }
+    EXPECT_TRUE(comboTexts(combo).contains(QStringLiteral("Renamed")));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Renamed"));
+
+    if (platforms.size() > 1) {
+        // Choosing is one undo step, "Set Active Platform"; another window's selector follows.
+        send(project, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Mixer);
+        QComboBox* other = statusBarOf(project->windows(WorkspaceWindow::Mixer).first())->platformsSelector()->comboBox();
+        const int index = combo->count() - 1;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        EXPECT_EQ(stack->undoText(), QStringLiteral("Set Active Platform"));
+        EXPECT_EQ(other->currentIndex(), index);
+        stack->undo();
+        EXPECT_EQ(settings->activePlatform(), platforms.first());
+        EXPECT_EQ(other->currentIndex(), combo->currentIndex());
+    }
+}
+
+TEST_F(WorkspaceWindowTest, IndicatorsShowTheirStateAndBlinkOnTheSharedTimer)
+{
+    WorkspaceWindowController* project = openProject();
+    LiveUpdateIndicator* live = statusBarOf(project->windows().first())->liveUpdateIndicator();
+    EXPECT_EQ(live->badgeText(), QStringLiteral("Live Update Off"));
+    EXPECT_EQ(live->toolTip(), QStringLiteral("Click to Connect to Game..."));
+    // A new window does not blink.
+    EXPECT_FALSE(live->isFlashing());
+    EXPECT_FALSE(live->button()->isChecked());
+
+    // Three flashes are six toggles, ending in the asked state; a new request stops the old.
+    live->setCheckedAndFlash(true, 3);
+    EXPECT_TRUE(live->button()->isChecked());
+    QList<bool> states;
+    for (int tick = 0; tick < 8; ++tick) {
+        FlashingTimer::instance()->toggleFlash();
+        states.append(live->button()->isChecked());
+    }
+    EXPECT_EQ(states, (QList<bool> { false, true, false, true, false, true, true, true }));
+    live->setCheckedAndFlash(false, 2);
+    FlashingTimer::instance()->toggleFlash();
+    live->setCheckedAndFlash(true, 0);
+    FlashingTimer::instance()->toggleFlash();
+    EXPECT_TRUE(live->button()->isChecked());
+    EXPECT_FALSE(live->isFlashing());
+}
+
+TEST_F(WorkspaceWindowTest, ScriptItemShortcutsWorkWithTheMenuNeverOpened)
+{
+    WorkspaceWindowController* project = openProject();
+    WorkspaceWindow* window = project->windows().first();
+    auto* scripts = qobject_cast<ScriptsMenu*>(menuOf(window, QStringLiteral("Scripts")));
+    ASSERT_NE(scripts, nullptr);
+    // Without registered items: "Reload" alone, open or closed.
+    EXPECT_EQ(entries(scripts), QStringList { QStringLiteral("Reload") });
+    emit scripts->aboutToShow();
+    EXPECT_EQ(entries(scripts), QStringList { QStringLiteral("Reload") });
+    emit scripts->aboutToHide();
+
+    auto* items = new MenuBarScriptable(project->dataSet()->scriptSystem());
+    int runs = 0;
+    MenuBarScriptable::Item item;
+    item.name = QStringLiteral("Tools\\Count");
+    item.keySequence = QStringLiteral("Ctrl+Shift+K");
+    item.execute = [&runs] { ++runs; };
+    MenuBarScriptable::Item disabled;
+    disabled.name = QStringLiteral("Later");
+    MenuBarScriptable::Item separator;
+    separator.name = QStringLiteral("---");
+    items->addItem(item);
+    items->addItem(separator);
+    items->addItem(disabled);
+    emit project->dataSet()->scriptSystem()->scriptsReloaded();
+    ASSERT_EQ(scripts->scriptShortcuts().size(), 1);
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(runs, 1);
+
+    // Open: the items, a separator and "Reload" last; closed again: "Reload" alone.
+    for (int round = 0; round < 3; ++round) {
+        emit scripts->aboutToShow();
+        EXPECT_EQ(entries(scripts),
+            (QStringList { QStringLiteral("Tools"), QStringLiteral("-"), QStringLiteral("Later"), QStringLiteral("-"),
+                QStringLiteral("Reload") }));
+        QMenu* tools = scripts->actions().first()->menu();
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(tools->actions().first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+        EXPECT_FALSE(scripts->actions().at(2)->isEnabled());
+        if (round == 0) {
+            tools->actions().first()->trigger();
+            EXPECT_EQ(runs, 2);
+        }
+        emit scripts->aboutToHide();
+        EXPECT_EQ(entries(scripts), QStringList { QStringLiteral("Reload") });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Removing the item removes its shortcut.
+    items->removeItem(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(scripts->scriptShortcuts().isEmpty());
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(runs, 2);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "MessageBoxInterceptor.h"
+#include "ModalWatcher.h"
+#include "UndoMacroScope.h"
+#include "ToolSettingsTestSupport.h"
+#include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
+#include "WorkspaceWindowEvent.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+
+// Answers every message box with a chosen button and keeps the titles it was asked about.
+class AnsweringInterceptor : public MessageBoxInterceptor
+{
+public:
+    explicit AnsweringInterceptor(int answer = QMessageBox::Ok)
+        : answer(answer)
+    {
+    }
+    int answerMessageBox(QMessageBox* box) override
+    {
+        titles.append(box->windowTitle());
+        texts.append(box->text());
+        return answer;
+    }
+    int answer;
+    QStringList titles;
+    QStringList texts;
+};
+
+// Projects opened in their own window controllers, with the tool settings in a temporary
+// per-user folder; whatever a test leaves open is closed at its end.
+class WorkspaceWindowTest : public ToolSettingsTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const QPointer<WorkspaceWindowController>& controller : qAsConst(controllers))
+            delete controller.data();
+        controllers.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ToolSettingsTest::TearDown();
+    }
+
+    // A new, unsaved project with its first event editor window.
+    WorkspaceWindowController* openProject(const QString& name = QStringLiteral("Untitled"))
+    {
+        auto* dataSet = new WorkspaceDataSet(nullptr);
+        if (dataSet->workspace())
+            dataSet->workspace()->setUntitledName(name);
+        return adopt(dataSet);
+    }
+
+    // A controller for a data set opened elsewhere (the controller owns it).
+    WorkspaceWindowController* adopt(WorkspaceDataSet* dataSet)
+    {
+        auto* controller = new WorkspaceWindowController(dataSet);
+        controllers.append(controller);
+        return controller;
+    }
+
+    static bool activate(QWidget* window)
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
+
+    static void send(WorkspaceWindowController* controller, int request, int windowType, const QVariantMap& arguments = {})
+    {
+        sendWorkspaceWindowEvent(WorkspaceWindowEventScope(controller->workspace()), request, windowType, arguments);
+    }
+
+    // Processes the posted events until the condition holds or a second has passed.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 1000);
+    }
+
+    // The top-level menu of the window's menu bar with that title, or null.
+    static QMenu* menuOf(QWidget* window, const QString& title)
+    {
+        auto* main = qobject_cast<QMainWindow*>(window);
+        for (QAction* action : main ? main->menuBar()->actions() : QList<QAction*>()) {
+            if (action->menu() && action->text() == title)
+                return action->menu();
+        }
+        return nullptr;
+    }
+
+    // The visible action of the menu with that text (mnemonics removed), or null.
+    static QAction* actionOf(QMenu* menu, const QString& text)
+    {
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->isVisible() && QString(action->text()).remove(QLatin1Char('&')) == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    // One undoable edit of the project: its master event folder renamed.
+    static void edit(WorkspaceWindowController* controller, const QString& name)
+    {
+        UndoMacroScope scope(QStringLiteral("Rename Folder"));
+        controller->workspace()->masterEventFolder()->setPropertyValue("name", name);
+    }
+
+    QList<QPointer<WorkspaceWindowController>> controllers;
+    QTemporaryDir folder;
+};
