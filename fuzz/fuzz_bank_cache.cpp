@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     key.targetRate = getFloat(data + 28);
     key.percent = getFloat(data + 32);
     VqzBank::BankEncoded sub;
-    if (!VqzBank::cacheLoad(cachePath(), key, &sub))
+    if (!(VqzBank::BankCache { cachePath(), key }.load(&sub)))
         return 0;
     if (sub.codecChunkNumber != neededChunk(key.format))
         return 0;
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::atomic<bool> cancel(false);
     std::vector<uint8_t> container;
     std::string message;
-    if (VqzBank::writeContainer(subs, key.format, nullptr, cancel, &container, &message) != VQZBANK_RESULT_OK)
+    if (VqzBank::BankWriterVQZ5 {}.write(subs, key.format, nullptr, cancel, &container, &message) != VQZBANK_RESULT_OK)
         return 0;
 
     ZEVO_CREATESOUNDEXINFO exinfo;

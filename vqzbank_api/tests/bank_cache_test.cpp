@@ -188,9 +188,9 @@ TEST(BankCacheFile, DamagedRateOrChannelsAreNotReused)
     sub.frames = 100;
     sub.loopEnd = 99;
     sub.data = patternBytes(100, 2, 2, 3);
-    ASSERT_EQ(VqzBank::cacheStore(path, key, sub), VQZBANK_RESULT_OK);
+    ASSERT_EQ((VqzBank::BankCache { path, key }.store(sub)), VQZBANK_RESULT_OK);
     VqzBank::BankEncoded back;
-    ASSERT_TRUE(VqzBank::cacheLoad(path, key, &back));
+    ASSERT_TRUE((VqzBank::BankCache { path, key }.load(&back)));
     EXPECT_EQ(back.rate, 44100.0f);
     EXPECT_EQ(back.channels, 2);
     EXPECT_TRUE(back.data == sub.data);
@@ -219,7 +219,7 @@ TEST(BankCacheFile, DamagedRateOrChannelsAreNotReused)
         else
             memcpy(damaged.data() + 44, &c.channels, 4);
         ASSERT_TRUE(writeFile(path, damaged));
-        EXPECT_FALSE(VqzBank::cacheLoad(path, key, &back));
+        EXPECT_FALSE((VqzBank::BankCache { path, key }.load(&back)));
     }
 }
 
