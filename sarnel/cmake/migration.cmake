@@ -8,6 +8,7 @@ set(_migration_classes
     # the policies of the upgrade steps
     AddEncodingSettingToAudioTablePolicy AdjustAutomationPointForSoundVolumePolicy AudioBinItemToEncodableAssetPolicy ConvertZEVOPluginEffectToBuiltInPolicy
     EventAutomatablePropertiesVoiceStealingBoolToIntPolicy InitializeAutoPitchAtMinimumPolicy MigrateFolderSubtypesPolicy
+    MixerInputFoldInMigrationPolicy
     ModuleStartOffsetSecondsToPercentagePolicy PatchUnconnectedSidechainModulatorPolicy RemapAsyncCutoffAndLoopingPolicy
     RemapVoiceStealingBehaviourEnumPolicy RemoveParameterAutomationScaleMigrationPolicy
     Sarnel1DP0ToSarnel131BuildSettingsPolicy Sarnel1DP0ToSarnel131PluginEffectPolicy WorkspacePlatformsFromBanksPolicy)
@@ -34,6 +35,7 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/MigrationPartsTest.cpp
         ${_migration_tests}/DevPreviewPolicyTest.cpp
         ${_migration_tests}/MigrationFileOrderTest.cpp
+        ${_migration_tests}/MixerInputFoldInTest.cpp
         ${_migration_tests}/MigrationStepTest.cpp
         ${_migration_tests}/ObjectFileComparisonTest.cpp
         ${_migration_tests}/ObjectFileMergeTest.cpp

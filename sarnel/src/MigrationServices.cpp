@@ -9,6 +9,7 @@
 #include "GlobalSettingsFiles.h"
 #include "InitializeAutoPitchAtMinimumPolicy.h"
 #include "MigrateFolderSubtypesPolicy.h"
+#include "MixerInputFoldInMigrationPolicy.h"
 #include "LightWeightMigrationPolicy.h"
 #include "MigrationModel.h"
 #include "MigrationStep.h"
@@ -38,6 +39,7 @@ void registerMigrationServices()
         ModelManager::registerMigrationPolicyMetaObject(&RemapVoiceStealingBehaviourEnumPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&RemoveParameterAutomationScaleMigrationPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&MigrateFolderSubtypesPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&MixerInputFoldInMigrationPolicy::staticMetaObject);
         // The upgrade from 01.07.00.
         ModelManager::registerMigrationPolicyMetaObject(&WorkspacePlatformsFromBanksPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&AddEncodingSettingToAudioTablePolicy::staticMetaObject);
