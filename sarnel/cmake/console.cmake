@@ -17,6 +17,7 @@ target_sources(sarnel_app PRIVATE
 set(_console_tests ${SARNEL_TESTS}/console)
 zevo_add_gtest(sarnel_console_tests QT
     SOURCES
+        ${_console_tests}/ConsoleScreenshotTest.cpp
         ${_console_tests}/ConsoleTextEditTest.cpp
         ${_console_tests}/ConsoleWidgetTest.cpp
         ${_console_tests}/LoggingWidgetTest.cpp
@@ -25,3 +26,9 @@ zevo_add_gtest(sarnel_console_tests QT
 if(TARGET sarnel_console_tests)
     target_include_directories(sarnel_console_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app)
 endif()
+zevo_test_paths(sarnel_console_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_console_bench QT
+    SOURCES ${SARNEL_BENCH}/console/LoggingWidgetBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)

@@ -1,9 +1,11 @@
 # The editor frame (part of sarnel_app): the editor context, the editor stack and the central
 # views of the editor windows. The popup line edit joins the framework, since the tab widget
-# below the editors opens it.
+# below the editors opens it, and so do the pictures of the style table, which the framework
+# registers with the table (drawn by resources/make_browser_icons.py).
 target_sources(sarnel_framework PRIVATE
     ${SARNEL_SRC}/Editor/PopupLineEdit.cpp
-    ${SARNEL_SRC}/Editor/PopupLineEdit.h)
+    ${SARNEL_SRC}/Editor/PopupLineEdit.h
+    ${SARNEL_RESOURCES}/AppStyleIcons.qrc)
 
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Editor/AudioTableView.cpp
@@ -35,6 +37,7 @@ zevo_add_gtest(sarnel_editor_tests QT
         ${_editor_tests}/EditorContextTest.cpp
         ${_editor_tests}/EditorViewTest.cpp
         ${_editor_tests}/PopupLineEditTest.cpp
+        ${_editor_tests}/StyleTableTest.cpp
         ${_editor_tests}/TabWidgetTest.cpp
     LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_editor_tests)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the small icons of the browser rows and their source-control states.
+"""Draws the small icons of the browser rows and their source-control states, and the buttons
+and icons the style table names.
 
 Each icon is drawn at four times its size from simple shapes and scaled down, so edges are
 smooth. Run from any folder; the PNG files are written next to this script.
@@ -163,12 +164,240 @@ OTHER_LOCK = (70, 120, 210, 255)
 OTHER_DELETE = (229, 75, 60, 255)
 OTHER_EDIT = (232, 150, 40, 255)
 
+
+# Buttons and icons named by the style table: a light glyph, on a highlight when switched on and
+# dimmed when disabled.
+GLYPH = (224, 224, 224, 255)
+GLYPH_ON = (30, 30, 30, 255)
+HIGHLIGHT = (249, 210, 14, 255)
+DIMMED = (120, 120, 120, 255)
+RECORD = (229, 75, 60, 255)
+BUS = (90, 160, 230, 255)
+
+
+def glyph(kind, size=16, state="off"):
+    c = Canvas(size)
+    s = size / 16.0
+    fg = {"off": GLYPH, "on": GLYPH_ON, "disabled": DIMMED}[state]
+    if state == "on":
+        c.rect(0.5, 0.5, size - 0.5, size - 0.5, HIGHLIGHT, 3 * s)
+
+    def at(*points):
+        return [(x * s, y * s) for x, y in points]
+
+    if kind == "play":
+        c.polygon(at((5, 3.5), (12.5, 8), (5, 12.5)), fg)
+    elif kind == "stop":
+        c.rect(4.5 * s, 4.5 * s, 11.5 * s, 11.5 * s, fg, 0.5 * s)
+    elif kind == "record":
+        c.circle(8 * s, 8 * s, 4 * s, RECORD if state != "on" else GLYPH_ON)
+    elif kind == "loop":
+        c.ring(8 * s, 8 * s, 5 * s, 1.6 * s, fg)
+        c.polygon(at((10.5, 1.5), (14, 3.5), (10.5, 5.5)), fg)
+    elif kind == "follow":
+        c.line(3 * s, 8 * s, 11 * s, 8 * s, 1.6 * s, fg)
+        c.polygon(at((10, 4.5), (14, 8), (10, 11.5)), fg)
+        c.line(2.5 * s, 3 * s, 2.5 * s, 13 * s, 1.2 * s, fg)
+    elif kind == "keyoff":
+        c.ring(5.5 * s, 8 * s, 3 * s, 1.4 * s, fg)
+        c.line(8.5 * s, 8 * s, 14 * s, 8 * s, 1.4 * s, fg)
+        c.line(12.5 * s, 8 * s, 12.5 * s, 11 * s, 1.4 * s, fg)
+    elif kind == "apiplay":
+        c.polygon(at((3.5, 3.5), (10, 8), (3.5, 12.5)), fg)
+        for y in (4, 8, 12):
+            c.circle(13 * s, y * s, 1.1 * s, fg)
+    elif kind == "mute":
+        c.polygon(at((2.5, 6), (5, 6), (8.5, 3), (8.5, 13), (5, 10), (2.5, 10)), fg)
+        c.line(10.5 * s, 6 * s, 14 * s, 10 * s, 1.3 * s, fg)
+        c.line(14 * s, 6 * s, 10.5 * s, 10 * s, 1.3 * s, fg)
+    elif kind == "solo":
+        c.ring(8 * s, 9 * s, 4.5 * s, 1.3 * s, fg)
+        c.rect(2.5 * s, 8.5 * s, 5 * s, 13 * s, fg, 1 * s)
+        c.rect(11 * s, 8.5 * s, 13.5 * s, 13 * s, fg, 1 * s)
+    elif kind == "monitor":
+        c.fill(lambda x, y: ((x - 8 * s) / (6 * s)) ** 2 + ((y - 8 * s) / (3.5 * s)) ** 2 <= 1, fg)
+        c.circle(8 * s, 8 * s, 2 * s, HIGHLIGHT if state == "on" else (60, 60, 60, 255))
+    elif kind == "stream":
+        for i, h in enumerate([2, 4, 5.5, 3.5, 2]):
+            x = (3.5 + i * 2.2) * s
+            c.line(x, 8 * s - h * s, x, 8 * s + h * s, 1.2 * s, fg)
+    elif kind == "reveal":
+        c.polygon(at((4, 6), (12, 6), (8, 11)), fg)
+    elif kind == "flip":
+        c.polygon(at((3, 6), (7, 2.5), (7, 9.5)), fg)
+        c.polygon(at((13, 10), (9, 6.5), (9, 13.5)), fg)
+    elif kind == "lock":
+        c.rect(4 * s, 7.5 * s, 12 * s, 13.5 * s, fg, 1 * s)
+        c.ring(8 * s, 7 * s, 3.2 * s, 1.3 * s, fg)
+    elif kind == "randomize":
+        c.rect(3 * s, 3 * s, 13 * s, 13 * s, fg, 2 * s)
+        for x, y in ((5.5, 5.5), (8, 8), (10.5, 10.5), (10.5, 5.5), (5.5, 10.5)):
+            c.circle(x * s, y * s, 1.1 * s, (60, 60, 60, 255))
+    elif kind == "popup":
+        c.ring(8 * s, 8 * s, 5.5 * s, 1.2 * s, fg)
+        c.polygon(at((5.5, 7), (10.5, 7), (8, 10)), fg)
+    elif kind == "plus":
+        c.line(8 * s, 3.5 * s, 8 * s, 12.5 * s, 2 * s, fg)
+        c.line(3.5 * s, 8 * s, 12.5 * s, 8 * s, 2 * s, fg)
+    return c
+
+
+def tile(color, inner):
+    """A 16-pixel browser icon: a rounded tile in the kind's colour with a white mark."""
+    c = Canvas(16)
+    c.rect(1.5, 1.5, 14.5, 14.5, color, 3)
+    white = (255, 255, 255, 255)
+    if inner == "event":
+        c.polygon([(9, 3), (5, 9), (8, 9), (7, 13), (11, 7), (8, 7)], white)
+    elif inner == "table":
+        for x in (4, 8, 12):
+            c.line(x, 4, x, 12, 1, white)
+        for y in (4, 8, 12):
+            c.line(4, y, 12, y, 1, white)
+    elif inner == "bank":
+        for y in (4.5, 7.5, 10.5):
+            c.rect(4, y, 12, y + 2, white, 0.5)
+    elif inner == "session":
+        c.line(3.5, 11, 6.5, 7, 1.2, white)
+        c.line(6.5, 7, 9, 9.5, 1.2, white)
+        c.line(9, 9.5, 12.5, 4.5, 1.2, white)
+    elif inner == "project":
+        c.rect(4, 5, 12, 12, white, 1)
+        c.rect(5.5, 3.5, 10.5, 5.5, white, 0.5)
+    elif inner == "tag":
+        c.polygon([(4, 5), (9.5, 5), (12.5, 8), (9.5, 11), (4, 11)], white)
+        c.circle(6, 8, 0.9, color)
+    elif inner == "bus":
+        for x, h in ((5, 6), (8, 4), (11, 7)):
+            c.line(x, 12, x, 12 - h, 1.6, white)
+    elif inner == "input":
+        c.polygon([(4, 5), (10, 8), (4, 11)], white)
+        c.line(11.5, 4, 11.5, 12, 1.4, white)
+    elif inner == "return":
+        c.ring(8, 8, 4, 1.3, white)
+        c.polygon([(3, 6.5), (6, 6.5), (4.5, 9.5)], white)
+    elif inner == "vca":
+        c.polygon([(4, 4), (6, 4), (8, 10), (10, 4), (12, 4), (9, 12.5), (7, 12.5)], white)
+    elif inner == "blend":
+        c.circle(6.5, 8, 3.5, (255, 255, 255, 170))
+        c.circle(9.5, 8, 3.5, (255, 255, 255, 170))
+    elif inner == "override":
+        c.circle(8, 8, 4, white)
+    return c
+
+
+def small_event():
+    c = Canvas(12)
+    c.rect(1, 1, 11, 11, (230, 150, 50, 255), 2.5)
+    c.polygon([(6.5, 2.5), (3.5, 6.5), (6, 6.5), (5.2, 9.5), (8.5, 5.5), (6, 5.5)], (255, 255, 255, 255))
+    return c
+
+
+def linked_page():
+    c = page(WAVE)
+    c.ring(11.5, 12, 2.5, 1, (60, 60, 60, 255))
+    c.ring(13.5, 12, 2.5, 1, (60, 60, 60, 255))
+    return c
+
+
+def tab_plus(inverse):
+    c = Canvas(16)
+    mark = (40, 40, 40, 255) if inverse else (236, 236, 236, 255)
+    c.line(8, 3, 8, 13, 2, mark)
+    c.line(3, 8, 13, 8, 2, mark)
+    return c
+
+
+# Each button of the style table: folder, file name stem, glyph, and the variants it has.
+BUTTONS = [
+    ("AudioBin", "PlayButton", "play", ("", "On")),
+    ("ControlSurfaces", "MonitorButton", "monitor", ("",)),
+    ("ControlSurfaces", "MuteButton", "mute", ("",)),
+    ("ControlSurfaces", "SoloButton", "solo", ("",)),
+    ("Deck", "SpatialiserPopupButton", "popup", ("", "On")),
+    ("EventEditor", "LockButton", "lock", ("", "On")),
+    ("EventEditor", "RandomizeButton", "randomize", ("", "On")),
+    ("EventEditor", "SoundLoopButton", "loop", ("", "On", "Disabled")),
+    ("EventEditor/TrackHead", "AutomationRevealButton", "reveal", ("", "On")),
+    ("EventEditor/TrackHead", "MonitorButton", "monitor", ("", "On", "Disabled")),
+    ("EventEditor/TrackHead", "MuteButton", "mute", ("", "On")),
+    ("EventEditor/TrackHead", "SoloButton", "solo", ("", "On")),
+    ("EventEditor/TrackHead", "StreamButton", "stream", ("", "On")),
+    ("EventEditor/TransportBar", "ApiPlaybackButton", "apiplay", ("", "On")),
+    ("EventEditor/TransportBar", "FollowButton", "follow", ("", "On")),
+    ("EventEditor/TransportBar", "KeyOffButton", "keyoff", ("", "On")),
+    ("EventEditor/TransportBar", "LoopButton", "loop", ("", "On")),
+    ("EventEditor/TransportBar", "PlayButton", "play", ("", "On")),
+    ("EventEditor/TransportBar", "RecordButton", "record", ("", "On")),
+    ("EventEditor/TransportBar", "StopButton", "stop", ("", "On")),
+    ("Mixer", "FlipButton", "flip", ("", "On", "Disabled")),
+    ("Mixer", "MonitorButton", "monitor", ("", "On", "Disabled")),
+    ("Mixer", "MuteButton", "mute", ("", "On")),
+    ("Mixer", "SoloButton", "solo", ("", "On")),
+    ("Mixer", "SnapshotRevealButton", "reveal", ("", "On")),
+    ("Snapshots", "SnapshotRevealButton", "reveal", ("", "On")),
+]
+
+
+def style_images():
+    """Every picture of the style table and of the editor tabs, as (folder, file name, canvas)."""
+    images = []
+    states = {"": "off", "On": "on", "Disabled": "disabled"}
+    for folder_name, stem, kind, variants in BUTTONS:
+        for variant in variants:
+            images.append((folder_name, stem + variant + ".png", glyph(kind, 16, states[variant])))
+    images.append(("MultiTrack", "RevealDownSmallButtonOff.png", glyph("reveal", 12, "off")))
+    images.append(("MultiTrack", "RevealDownSmallButtonOn.png", glyph("reveal", 12, "on")))
+    images.append(("Mixer", "TabPlusIcon.png", tab_plus(False)))
+    images.append(("Mixer", "TabPlusIconInverse.png", tab_plus(True)))
+    event_color = (230, 150, 50, 255)
+    for folder_name, name, color, inner in [
+        ("WorkspaceBrowser", "EventIcon.png", event_color, "event"),
+        ("WorkspaceBrowser", "AudioTableIcon.png", (110, 150, 90, 255), "table"),
+        ("WorkspaceBrowser", "BankIcon.png", (150, 110, 200, 255), "bank"),
+        ("WorkspaceBrowser", "ProfilerSessionIcon.png", (200, 80, 80, 255), "session"),
+        ("WorkspaceBrowser", "ProjectIcon.png", (110, 110, 110, 255), "project"),
+        ("WorkspaceBrowser", "WorkspaceIcon.png", (90, 90, 90, 255), "project"),
+        ("WorkspaceBrowser", "TagIcon.png", (60, 170, 160, 255), "tag"),
+        ("Mixer", "GroupBusIcon.png", BUS, "bus"),
+        ("Mixer", "InputBusIcon.png", BUS, "input"),
+        ("Mixer", "ReturnBusIcon.png", BUS, "return"),
+        ("Mixer", "VCAIcon.png", (70, 180, 120, 255), "vca"),
+        ("Snapshots", "BlendingSnapshotIcon.png", (200, 120, 60, 255), "blend"),
+        ("Snapshots", "OverridingSnapshotIcon.png", (200, 120, 60, 255), "override"),
+    ]:
+        images.append((folder_name, name, tile(color, inner)))
+    images.append(("WorkspaceBrowser", "EventIconSmall.png", small_event()))
+    images.append(("WorkspaceBrowser", "LinkedAudioFileIcon.png", linked_page()))
+    return images
+
+
+def write_style_qrc(images):
+    """The resource file that lists the style table's pictures, grouped by folder."""
+    folders = {}
+    for folder_name, name, _ in images:
+        folders.setdefault(folder_name, []).append(name)
+    lines = ["<!DOCTYPE RCC><RCC version=\"1.0\">"]
+    for folder_name in sorted(folders):
+        lines.append("<qresource prefix=\"/%s\">" % folder_name)
+        for name in sorted(folders[folder_name]):
+            lines.append("    <file alias=\"%s\">%s/%s</file>" % (name, folder_name, name))
+        lines.append("</qresource>")
+    lines.append("</RCC>")
+    with open(os.path.join(HERE, "AppStyleIcons.qrc"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
 if __name__ == "__main__":
     save("WorkspaceBrowser", "FolderIcon.png", folder(False))
     save("WorkspaceBrowser", "FolderIconClosed.png", folder(False))
     save("WorkspaceBrowser", "FolderOpenIcon.png", folder(True))
     save("WorkspaceBrowser", "AudioFileIcon.png", page(WAVE))
     save("WorkspaceBrowser", "MissingAudioFileIcon.png", missing())
+    style = style_images()
+    for folder_name, name, canvas in style:
+        os.makedirs(os.path.join(HERE, folder_name), exist_ok=True)
+        save(folder_name, name, canvas)
+    write_style_qrc(style)
     save("SourceControl", "OutOfSyncStatusIcon.png", status(OUT_OF_SYNC, "down"))
     save("SourceControl", "CheckedOutAndOutOfSyncStatusIcon.png", status(CHECKED_OUT, "down"))
     save("SourceControl", "CheckedOutStatusIcon.png", status(CHECKED_OUT, "check"))

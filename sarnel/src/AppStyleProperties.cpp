@@ -7,6 +7,8 @@ static void initAppStyleResourceOnce()
 {
     static const bool initialised = [] {
         Q_INIT_RESOURCE(AppStyle);
+        // The pictures the table names.
+        Q_INIT_RESOURCE(AppStyleIcons);
         return true;
     }();
     Q_UNUSED(initialised)

@@ -7,6 +7,7 @@
 #include "ManagedObjectSelectionModel.h"
 #include "SourceControl/SourceControlWidgets.h"
 #include "Workspace.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowEvent.h"
 
@@ -25,6 +26,8 @@ EditorView::EditorView(ManagedObjectDataSet* dataSet, QWidget* parent)
         mWorkspace = workspaceDataSet->workspace();
     mTabWidget->setFocusPolicy(Qt::StrongFocus);
     mTabWidget->setStyleSheet(appStyleString(QStringLiteral("Browser.StyleSheet")));
+    // Menu requests raised while a browser tab has the focus reach the browsers' commands.
+    new WorkspaceWindowArea(WorkspaceWindowArea::BrowserArea, mTabWidget);
     mBrowserSelectionModel->setFlags(mBrowserSelectionModel->flags()
                                      | ManagedObjectSelectionModel::CurrentMustBeSelected);
     mBulkEditModel->setEnabled(true);

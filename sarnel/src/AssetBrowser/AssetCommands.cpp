@@ -27,6 +27,7 @@
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QCoreApplication>
@@ -51,10 +52,6 @@ void recordEdit(Model* model, EditCommand* edit)
 {
     UndoManager::instance()->push(model, edit);
 }
-
-// The request that shows a window of the project, and the window kind of the audio bin.
-constexpr int kShowWindowRequest = 30;
-constexpr quint32 kAudioBinWindow = 1;
 
 // The two files have the same name and the same bytes.
 bool isSameFile(const QString& existing, const QString& candidate)
@@ -209,7 +206,8 @@ void ImportAudioFilesCommand::doExecute()
         box.exec();
     }
     if (fromDialog && run.failedPaths.size() + run.conflicts.size() != paths.size()) {
-        sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), kShowWindowRequest, kAudioBinWindow, QVariantMap());
+        sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), WorkspaceWindowEventRequest::ShowWindow,
+                                 WorkspaceWindow::AudioBin, QVariantMap());
     }
 }
 
@@ -244,8 +242,12 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
                 if (!entries.isEmpty())
                     queue.append({ target, entries });
                 if (!master->findAsset(target, false)) {
-                    createEncodableAsset(ManagedObjectFactory(master->model()), target, QUuid::createUuid());
-                    QDir().mkpath(assets.absoluteFilePath(target));
+                    const ManagedObjectPtr made
+                        = createEncodableAsset(ManagedObjectFactory(master->model()), target, QUuid::createUuid());
+                    const QString onDisk = assets.absoluteFilePath(target);
+                    const bool madeOnDisk = !QFileInfo::exists(onDisk) && QDir().mkpath(onDisk);
+                    if (auto* folderAsset = qobject_cast<Asset*>(made.data()))
+                        recordEdit(master->model(), new AssetFolderCreateEdit(folderAsset, madeOnDisk));
                 }
                 continue;
             }

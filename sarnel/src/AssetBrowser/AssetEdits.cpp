@@ -142,6 +142,47 @@ EditCommand* AssetImportEdit::clone() const
     return copy;
 }
 
+AssetFolderCreateEdit::AssetFolderCreateEdit(Asset* folder, bool madeOnDisk)
+    : mFolder(folder)
+    , mAssetPath(folder->assetPath())
+    , mMadeOnDisk(madeOnDisk)
+{
+}
+
+void AssetFolderCreateEdit::undo()
+{
+    auto* folder = static_cast<Asset*>(mFolder.data());
+    MasterAssetFolder* master = MasterAssetFolder::existingInstance(folder->model());
+    folder->deleteObject();
+    // Only an emptied folder goes: anything else in it stays on disk.
+    if (mMadeOnDisk && master)
+        QDir().rmdir(master->assetsFolder().absoluteFilePath(mAssetPath));
+}
+
+void AssetFolderCreateEdit::redo()
+{
+    if (mSkipRedo) {
+        mSkipRedo = false;
+        return;
+    }
+    auto* folder = static_cast<Asset*>(mFolder.data());
+    MasterAssetFolder* master = MasterAssetFolder::existingInstance(folder->model());
+    if (!master)
+        return;
+    if (mMadeOnDisk)
+        QDir().mkpath(master->assetsFolder().absoluteFilePath(mAssetPath));
+    UndoManager::instance()->push(folder->model(), new ManagedObjectLifecycleCommand(
+                                                       { mFolder }, ManagedObject::Inserted, ManagedObject::Removed, false));
+    folder->addRelationshipDestination("masterAssetFolder", master);
+}
+
+EditCommand* AssetFolderCreateEdit::clone() const
+{
+    auto* copy = new AssetFolderCreateEdit(static_cast<Asset*>(mFolder.data()), mMadeOnDisk);
+    copy->mSkipRedo = false;
+    return copy;
+}
+
 AssetReplaceEdit::AssetReplaceEdit(Asset* asset)
     : mAsset(asset)
     , mParking(makeParking())

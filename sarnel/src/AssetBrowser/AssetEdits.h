@@ -55,6 +55,23 @@ private:
     std::shared_ptr<QTemporaryDir> mParking;
 };
 
+// A folder asset made by an import, with its folder on disk when the import made that too; undo
+// takes both away again (the files in it went back first, as their steps came later).
+class AssetFolderCreateEdit : public EditCommand
+{
+public:
+    AssetFolderCreateEdit(Asset* folder, bool madeOnDisk);
+    void undo() override;
+    void redo() override;
+    EditCommand* clone() const override;
+
+private:
+    ManagedObjectPtr mFolder;
+    QString mAssetPath;
+    bool mMadeOnDisk;
+    bool mSkipRedo = true;
+};
+
 // The file of an asset replaced by another file's content; undo puts the old content back.
 class AssetReplaceEdit : public EditCommand
 {

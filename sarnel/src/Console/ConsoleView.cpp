@@ -5,6 +5,7 @@
 #include "Console/LoggingWidget.h"
 #include "Console/WarningsWidget.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QVBoxLayout>
@@ -27,6 +28,8 @@ ConsoleView::ConsoleView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mPages->addTab(mWarnings, tr("Validation"));
     mPages->addTab(mLogging, tr("Logging"));
     layout->addWidget(mPages, 3);
+    // Menu requests reach the console's commands while its pages have the focus.
+    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, mPages);
 }
 
 ConsoleView::~ConsoleView() = default;

@@ -171,6 +171,11 @@ TEST_F(ImportAudioFilesCommandTest, FoldersBecomeFolderAssetsLevelByLevel)
     undoStack()->undo();
     EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Ambience/Forest/birds.wav"))));
     EXPECT_EQ(master->findAsset(QStringLiteral("Ambience/Forest/Night/owl.wav"), false), nullptr);
+    EXPECT_EQ(master->findAsset(QStringLiteral("Ambience/Forest/"), false), nullptr) << "the folders go too";
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Ambience/Forest/Night"))));
+    undoStack()->redo();
+    EXPECT_NE(master->findAsset(QStringLiteral("Ambience/Forest/Night/"), false), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Ambience/Forest/Night/owl.wav"))));
 }
 
 TEST_F(ImportAudioFilesCommandTest, AFileThatIsNoAudioIsReportedAsFailed)

@@ -4,9 +4,13 @@
 
 #include "Console/ConsoleLineEdit.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,34 @@ TEST(ConsoleTextEditTest, ReplacingAllLinesMakesOneLineEach)
     lines = coloredLines(&view);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(2).first, QStringLiteral("three"));
+}
+
+TEST(ConsoleTextEditTest, TheContextMenuOffersClear)
+{
+    ConsoleTextEdit view;
+    view.appendText(QStringLiteral("output"));
+    view.flush();
+    view.resize(200, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QStringList offered;
+    // The menu runs its own loop: it is answered from there.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            offered.append(action->text());
+            if (action->text() == QLatin1String("Clear")) {
+                menu->close();
+                action->trigger();
+            }
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    EXPECT_EQ(offered.last(), QStringLiteral("Clear")) << "added after the standard entries";
+    EXPECT_GT(offered.size(), 1);
+    EXPECT_TRUE(view.toPlainText().isEmpty());
 }
 
 TEST(ConsoleLineEditTest, EnteredLinesGoToTheHistoryOnceAndTheArrowsWalkIt)

@@ -7,6 +7,7 @@
 #include "Console/ConsoleWidget.h"
 #include "Framework/UserDataPath.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QDir>
@@ -207,6 +208,9 @@ TEST_F(ConsoleWidgetTest, TheConsoleViewOpensOnValidationWhenAsked)
     EXPECT_EQ(view.pages()->tabText(1), QStringLiteral("Validation"));
     EXPECT_EQ(view.pages()->tabText(2), QStringLiteral("Logging"));
     EXPECT_EQ(view.pages()->focusPolicy(), Qt::NoFocus);
+    auto* area = view.pages()->findChild<WorkspaceWindowArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->area(), WorkspaceWindowArea::EditorArea);
 
     WorkspaceWindowEventRequest request;
     EXPECT_FALSE(view.handleRequest(request));

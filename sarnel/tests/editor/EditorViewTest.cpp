@@ -7,6 +7,7 @@
 #include "EditorView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QLineEdit>
@@ -111,11 +112,14 @@ TEST_F(EditorViewTest, TurningBulkEditingOffDisablesEveryOpenEditorView)
     EXPECT_FALSE(third.bulkEditModel()->isEnabled());
 }
 
-TEST_F(EditorViewTest, TheBrowserTabsAreAChildWithStrongFocus)
+TEST_F(EditorViewTest, TheBrowserTabsAreABrowserAreaWithStrongFocus)
 {
     EditorView view(nullptr);
     EXPECT_EQ(view.tabWidget()->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(view.tabWidget()->parentWidget(), &view);
+    auto* area = view.tabWidget()->findChild<WorkspaceWindowArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(area, nullptr) << "requests from the browser tabs reach the browsers";
+    EXPECT_EQ(area->area(), WorkspaceWindowArea::BrowserArea);
 }
 
 TEST_F(EditorViewTest, TheEnumerationLookupLowersTheKeysButNotTheText)
