@@ -33,13 +33,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>

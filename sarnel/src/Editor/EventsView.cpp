@@ -7,6 +7,7 @@
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectSelectionModel.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/WorkspaceWindowArea.h"
 
 #include <QHBoxLayout>
 
@@ -31,6 +32,8 @@ EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
     layout->setSpacing(4);
     layout->addWidget(tabWidget(), 1);
     layout->addWidget(mEditorWidget, 3);
+    // Menu requests raised while the editor has the focus reach the editor's commands.
+    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, mEditorWidget);
 }
 
 EventsView::~EventsView() = default;

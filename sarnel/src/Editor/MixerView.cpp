@@ -2,6 +2,7 @@
 
 #include "Editor/EditorWidget.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/WorkspaceWindowArea.h"
 #include "Workspace.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@ MixerView::MixerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     layout->setSpacing(4);
     layout->addWidget(tabWidget(), 1);
     layout->addWidget(mEditorWidget, 3);
+    // Menu requests raised while the editor has the focus reach the editor's commands.
+    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, mEditorWidget);
     if (Workspace* project = workspace())
         mEditorWidget->setRootObject(project->mixer());
 }

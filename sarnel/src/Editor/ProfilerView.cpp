@@ -2,6 +2,7 @@
 
 #include "Editor/EditorWidget.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/WorkspaceWindowArea.h"
 
 #include <QHBoxLayout>
 
@@ -15,6 +16,8 @@ ProfilerView::ProfilerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     layout->setSpacing(4);
     layout->addWidget(tabWidget(), 1);
     layout->addWidget(mEditorWidget, 3);
+    // Menu requests raised while the editor has the focus reach the editor's commands.
+    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, mEditorWidget);
 }
 
 ProfilerView::~ProfilerView() = default;

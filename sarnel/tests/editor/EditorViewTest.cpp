@@ -4,6 +4,13 @@
 
 #include "Browser/BrowserWidget.h"
 #include "BulkEditModel.h"
+#include "Editor/AudioTableView.h"
+#include "Editor/EventBrowserView.h"
+#include "Editor/EventsView.h"
+#include "Editor/MixerView.h"
+#include "Editor/ProfilerView.h"
+#include "Editor/RoutingBrowserView.h"
+#include "Editor/SandboxView.h"
 #include "EditorView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "SourceControl/SourceControlWidgets.h"
@@ -11,6 +18,9 @@
 #include "WorkspaceWindowEvent.h"
 
 #include <QLineEdit>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -120,6 +130,39 @@ TEST_F(EditorViewTest, TheBrowserTabsAreABrowserAreaWithStrongFocus)
     auto* area = view.tabWidget()->findChild<WorkspaceWindowArea*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(area, nullptr) << "requests from the browser tabs reach the browsers";
     EXPECT_EQ(area->area(), WorkspaceWindowArea::BrowserArea);
+}
+
+TEST_F(EditorViewTest, EachWindowViewHasItsBrowserTabsAndItsEditorArea)
+{
+    const struct
+    {
+        const char* name;
+        std::function<EditorView*()> make;
+        QStringList tabs;
+        bool editor;
+    } cases[] = {
+        { "events", [] { return new EventsView(nullptr); },
+            { QStringLiteral("Events"), QStringLiteral("Banks"), QStringLiteral("Assets") }, true },
+        { "event browser", [] { return new EventBrowserView(nullptr); }, { QStringLiteral("Events") }, false },
+        { "mixer", [] { return new MixerView(nullptr); }, { QStringLiteral("Routing"), QStringLiteral("Snapshots") }, true },
+        { "routing", [] { return new RoutingBrowserView(nullptr); }, { QStringLiteral("Routing"), QStringLiteral("VCAs") },
+            false },
+        { "profiler", [] { return new ProfilerView(nullptr); }, { QStringLiteral("Sessions") }, true },
+        { "sandbox", [] { return new SandboxView(nullptr); }, { QStringLiteral("Events"), QStringLiteral("Snapshots") },
+            false },
+        { "audio table", [] { return new AudioTableView(nullptr); }, {}, false },
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<EditorView> view(c.make());
+        QStringList tabs;
+        for (int i = 0; i < view->tabWidget()->count(); ++i)
+            tabs.append(view->tabWidget()->tabText(i));
+        EXPECT_EQ(tabs, c.tabs) << c.name;
+        bool editorArea = false;
+        for (auto* area : view->findChildren<WorkspaceWindowArea*>())
+            editorArea = editorArea || area->area() == WorkspaceWindowArea::EditorArea;
+        EXPECT_EQ(editorArea, c.editor) << c.name;
+    }
 }
 
 TEST_F(EditorViewTest, TheEnumerationLookupLowersTheKeysButNotTheText)
