@@ -83,8 +83,12 @@ TEST_F(WorkspaceWindowTest, TheExampleProjectIsEditedSavedAndClosedByKeyboard)
     ASSERT_TRUE(assetsFolder.exists(QStringLiteral("Music")));
 
     // An edit: the Music folder renamed in place (F2, a name, Return). The windows show the mark.
-    const auto renameFirstRow = [&](const QString& name) {
+    // The folder is reached with the arrow keys from the top of the tree.
+    const auto renameFolder = [&](const QString& from, const QString& name) {
         press(QKeySequence(Qt::Key_Home));
+        for (int i = 0; i < 20 && assets->treeView()->currentIndex().data().toString() != from; ++i)
+            press(QKeySequence(Qt::Key_Down));
+        ASSERT_EQ(assets->treeView()->currentIndex().data().toString(), from);
         press(QKeySequence(Qt::Key_F2));
         QWidget* field = QApplication::focusWidget();
         ASSERT_NE(field, assets->treeView());
@@ -92,7 +96,7 @@ TEST_F(WorkspaceWindowTest, TheExampleProjectIsEditedSavedAndClosedByKeyboard)
         QTest::keyClicks(field, name);
         press(QKeySequence(Qt::Key_Return));
     };
-    renameFirstRow(QStringLiteral("Tunes"));
+    renameFolder(QStringLiteral("Music"), QStringLiteral("Tunes"));
     EXPECT_TRUE(assetsFolder.exists(QStringLiteral("Tunes")));
     EXPECT_FALSE(assetsFolder.exists(QStringLiteral("Music")));
     EXPECT_TRUE(waitFor([&] { return editor->isWindowModified() && mixer->isWindowModified(); }));
@@ -107,7 +111,7 @@ TEST_F(WorkspaceWindowTest, TheExampleProjectIsEditedSavedAndClosedByKeyboard)
     EXPECT_FALSE(assetsFolder.exists(QStringLiteral("Tunes")));
 
     // Edited again and saved with Ctrl+S: written, nothing left unsaved, and it opens renamed.
-    renameFirstRow(QStringLiteral("Score"));
+    renameFolder(QStringLiteral("Music"), QStringLiteral("Score"));
     ASSERT_TRUE(assetsFolder.exists(QStringLiteral("Score")));
     press(QKeySequence::Save);
     EXPECT_FALSE(project->dataSet()->hasUnsavedChanges());
@@ -128,7 +132,7 @@ TEST_F(WorkspaceWindowTest, TheExampleProjectIsEditedSavedAndClosedByKeyboard)
     ASSERT_TRUE(activate(editor));
     ASSERT_EQ(QApplication::focusWidget(), assets->treeView());
     // One more edit; closing the mixer asks nothing, closing the last main window asks.
-    renameFirstRow(QStringLiteral("Themes"));
+    renameFolder(QStringLiteral("Score"), QStringLiteral("Themes"));
     ASSERT_TRUE(waitFor([&] { return editor->isWindowModified(); }));
     AnsweringInterceptor boxes(QMessageBox::Cancel);
     QPointer<WorkspaceWindow> openMixer = mixer;
