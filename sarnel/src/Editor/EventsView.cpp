@@ -9,7 +9,9 @@
 #include "SourceControl/SourceControlWidgets.h"
 #include "Workspace/WorkspaceWindowArea.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QTabBar>
 
 EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
     : EditorView(dataSet, parent)
@@ -26,6 +28,13 @@ EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
         controller->setSelectionModel(assetSelection);
     }
     assets->treeView()->setTextElideMode(Qt::ElideMiddle);
+
+    // The browser pane is wide enough to show its tab labels whole.
+    const QFontMetrics metrics(tabWidget()->tabBar()->font());
+    int labels = 0;
+    for (int i = 0; i < tabWidget()->count(); ++i)
+        labels += metrics.horizontalAdvance(tabWidget()->tabText(i)) + 2 * metrics.averageCharWidth() + 12;
+    tabWidget()->setMinimumWidth(labels);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

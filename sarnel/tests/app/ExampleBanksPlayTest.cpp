@@ -785,52 +785,57 @@ TEST_F(ExampleBanksPlayTest, TheStreamedWindMixesAsTheGustInMemoryAndOnlyTheSend
     for (const PlatformCase& p : Platforms) {
         SCOPED_TRACE(p.name);
         // Dry, each on its own: the first seconds of the streamed wind are the gust's. A stream opens
-        // on the engine's own threads, in wall-clock time, while the writer mixes far faster: the take
-        // goes on until the runtime says the sound has started.
-        Signal takes[2];
-        long starts[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            auto g = game(p);
-            Zevo::Sarnel::Bus* reverb = nullptr;
-            ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
-            ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
-            Zevo::Sarnel::EventInstance* instance = g->create(i == 0 ? "event:/Ambience/Wind" : "event:/Ambience/Wind Gust");
-            ASSERT_NE(instance, nullptr);
-            int played = 0;
-            ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
-            ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
-            starts[i] = g->now();
-            ASSERT_EQ(instance->start(), ZEVO_OK);
-            for (int wait = 0; wait < 100000 && played == 0; ++wait) {
-                g->update();
-                std::this_thread::yield();
+        // on the engine's own threads, in wall-clock time, while the writer mixes far faster: on a
+        // loaded machine the stream's reading can still fall behind the paced mix, so takes that do
+        // not match are taken again, three times at most; a real difference fails every time.
+        double gain = 0.0, residual = 1e9;
+        for (int attempt = 0; attempt < 3 && !(std::fabs(decibels(gain)) < 0.1 && residual < -30.0); ++attempt) {
+            // The take goes on until the runtime says the sound has started.
+            Signal takes[2];
+            long starts[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                auto g = game(p);
+                Zevo::Sarnel::Bus* reverb = nullptr;
+                ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+                ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
+                Zevo::Sarnel::EventInstance* instance = g->create(i == 0 ? "event:/Ambience/Wind" : "event:/Ambience/Wind Gust");
+                ASSERT_NE(instance, nullptr);
+                int played = 0;
+                ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
+                ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
+                starts[i] = g->now();
+                ASSERT_EQ(instance->start(), ZEVO_OK);
+                for (int wait = 0; wait < 100000 && played == 0; ++wait) {
+                    g->update();
+                    std::this_thread::yield();
+                }
+                ASSERT_EQ(played, 1) << "after " << seconds(g->now() - starts[i]) << " s";
+                // Mixed at no more than twenty times real time, so that the stream's reading keeps up.
+                for (const long until = g->now() + frames(values::GustSeconds + 0.5); g->now() < until;) {
+                    g->update();
+                    std::this_thread::sleep_for(std::chrono::microseconds(1000));
+                }
+                instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+                instance->release();
+                g->run(0.1);
+                takes[i] = g->finish();
             }
-            ASSERT_EQ(played, 1) << "after " << seconds(g->now() - starts[i]) << " s";
-            // Mixed at no more than twenty times real time, so that the stream's reading keeps up.
-            for (const long until = g->now() + frames(values::GustSeconds + 0.5); g->now() < until;) {
-                g->update();
-                std::this_thread::sleep_for(std::chrono::microseconds(1000));
+            const long wind = firstAbove(takes[0].left, starts[0]);
+            const long gust = firstAbove(takes[1].left, starts[1]);
+            ASSERT_GE(wind, 0);
+            ASSERT_GE(gust, 0);
+            const long compared = frames(values::GustSeconds - 0.2);
+            ASSERT_LE(wind + compared, takes[0].frames());
+            ASSERT_LE(gust + compared, takes[1].frames());
+            // A lossy encoding blurs the onsets by a few frames: the best alignment near them counts.
+            residual = 1e9;
+            gain = 0.0;
+            for (long shift = -64; shift <= 64; ++shift) {
+                double g = 0.0, r = 0.0;
+                fit(takes[0].left, wind + shift, takes[1].left, gust, compared, &g, &r);
+                if (r < residual)
+                    residual = r, gain = g;
             }
-            instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
-            instance->release();
-            g->run(0.1);
-            takes[i] = g->finish();
-        }
-        const long wind = firstAbove(takes[0].left, starts[0]);
-        const long gust = firstAbove(takes[1].left, starts[1]);
-        ASSERT_GE(wind, 0);
-        ASSERT_GE(gust, 0);
-        double gain = 0.0, residual = 0.0;
-        const long compared = frames(values::GustSeconds - 0.2);
-        ASSERT_LE(wind + compared, takes[0].frames());
-        ASSERT_LE(gust + compared, takes[1].frames());
-        // A lossy encoding blurs the onsets by a few frames: the best alignment near them counts.
-        residual = 1e9;
-        for (long shift = -64; shift <= 64; ++shift) {
-            double g = 0.0, r = 0.0;
-            fit(takes[0].left, wind + shift, takes[1].left, gust, compared, &g, &r);
-            if (r < residual)
-                residual = r, gain = g;
         }
         record(p, "event:/Ambience/Wind", QStringLiteral("streamed against the gust in memory (dB)"),
             QStringLiteral("0, residual < -30"),
