@@ -54,7 +54,8 @@ function(zevo_add_gtest name)
         set_property(TARGET ${group} PROPERTY ZEVO_TEST_QT ON)
     endif()
     set_property(TARGET ${group} APPEND PROPERTY ZEVO_TEST_ENV ${ARG_ENV})
-    _zevo_add_member(${name} ${group} "${ZEVO_BUILD_TESTS}" "${ARG_SOURCES}"
+    zevo_test_group_selected(${group} selected)
+    _zevo_add_member(${name} ${group} "${selected}" "${ARG_SOURCES}"
         "${ARG_LIBS};GTest::gtest;GTest::gmock;Threads::Threads")
     zevo_warnings(${name})
     zevo_test_flags(${name})
@@ -75,8 +76,19 @@ function(zevo_test_flags target)
     endif()
 endfunction()
 
+# Whether an executable's tests are built by default and registered with ctest: with the tests switched on, those
+# whose name matches ZEVO_TEST_GROUPS (a regular expression, default: all).
+function(zevo_test_group_selected group out)
+    if(ZEVO_BUILD_TESTS AND group MATCHES "${ZEVO_TEST_GROUPS}")
+        set(${out} ON PARENT_SCOPE)
+    else()
+        set(${out} OFF PARENT_SCOPE)
+    endif()
+endfunction()
+
 function(_zevo_add_test_executable group)
-    if(ZEVO_BUILD_TESTS)
+    zevo_test_group_selected(${group} selected)
+    if(selected)
         add_executable(${group} ${ZEVO_TESTSUPPORT_DIR}/test_main.cpp)
     else()
         add_executable(${group} EXCLUDE_FROM_ALL ${ZEVO_TESTSUPPORT_DIR}/test_main.cpp)
@@ -94,7 +106,8 @@ function(_zevo_finish_test_executable group)
         target_compile_definitions(${group} PRIVATE ZEVO_TEST_MAIN_QT)
         target_link_libraries(${group} PRIVATE Qt5::Widgets)
     endif()
-    if(NOT ZEVO_BUILD_TESTS)
+    zevo_test_group_selected(${group} selected)
+    if(NOT selected)
         return()
     endif()
     get_target_property(env ${group} ZEVO_TEST_ENV)
@@ -104,6 +117,14 @@ function(_zevo_finish_test_executable group)
     # Under ThreadSanitizer the tests read the suppressions of Qt's own code (testsupport/tsan.supp).
     if(ZEVO_SANITIZE MATCHES "thread")
         list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/tsan.supp second_deadlock_stack=1")
+    endif()
+    # Under the address and undefined-behaviour sanitizers every report ends the test with a failure; the leaks of
+    # Qt's own start-up are suppressed (testsupport/lsan.supp).
+    if(ZEVO_SANITIZE MATCHES "address")
+        list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/lsan.supp print_suppressions=0")
+    endif()
+    if(ZEVO_SANITIZE MATCHES "undefined")
+        list(APPEND env "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
     endif()
     gtest_discover_tests(${group}
         DISCOVERY_MODE PRE_TEST
