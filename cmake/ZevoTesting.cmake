@@ -95,6 +95,8 @@ function(_zevo_add_test_executable group)
     endif()
     zevo_warnings(${group})
     target_link_libraries(${group} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    # The main gives a sanitized run its leak suppressions (see test_main.cpp).
+    target_compile_definitions(${group} PRIVATE "ZEVO_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/testsupport/lsan.supp\"")
     set_target_properties(${group} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # The main and the tests' environment are known once every member was added.
     cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _zevo_finish_test_executable [[${group}]])")
@@ -117,14 +119,6 @@ function(_zevo_finish_test_executable group)
     # Under ThreadSanitizer the tests read the suppressions of Qt's own code (testsupport/tsan.supp).
     if(ZEVO_SANITIZE MATCHES "thread")
         list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/tsan.supp second_deadlock_stack=1")
-    endif()
-    # Under the address and undefined-behaviour sanitizers every report ends the test with a failure; the leaks of
-    # Qt's own start-up are suppressed (testsupport/lsan.supp).
-    if(ZEVO_SANITIZE MATCHES "address")
-        list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/lsan.supp print_suppressions=0")
-    endif()
-    if(ZEVO_SANITIZE MATCHES "undefined")
-        list(APPEND env "UBSAN_OPTIONS=halt_on_error=1 print_stacktrace=1")
     endif()
     gtest_discover_tests(${group}
         DISCOVERY_MODE PRE_TEST
