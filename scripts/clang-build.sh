@@ -1,13 +1,37 @@
 #!/bin/sh
-# Configures (once) and builds the engine and tool libraries with clang into build-clang/ (or
-# $ZEVO_CLANG_BUILD_DIR), tests and benchmarks left out, and without precompiled headers so that
-# every source shows it includes what it uses. $ZEVO_CLANG_JOBS sets the parallel jobs (default 3).
+# The sanitizer build: configures (once) and builds with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-clang/ (or $ZEVO_CLANG_BUILD_DIR), without precompiled headers so that every source shows it includes
+# what it uses: every library and executable of the tree, and the engine, runtime and sample-bank tests and the fuzz
+# replays, which it then runs under the sanitizers; any sanitizer report fails its test and the script. The tool's own
+# tests are built and run in the gcc build only: Debian's Qt is not instrumented, and building them here too would
+# take a cold CI run past its hour on two cores. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run.
+# $ZEVO_CLANG_JOBS sets the parallel jobs (default 3). Prints the time of each step.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_CLANG_BUILD_DIR:-$ROOT/build-clang}
+JOBS=${ZEVO_CLANG_JOBS:-3}
+. "$ROOT/scripts/timing.sh"
+ZEVO_TIMES=""
+
+# The test executables built and run under the sanitizers.
+SANITIZED='^(zevo_engine_tests|zevo_public_headers_tests|zevo_runtime_tests|zevo_vqzbank(_[a-z]+)?_tests|zevo_fuzz_replay_[a-z0-9_]+)$'
 "$ROOT/scripts/setup.sh"
+start=$(zevo_now)
 if [ ! -f "$BUILD/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZEVO_BUILD_TYPE:-RelWithDebInfo} \
-        -DZEVO_BUILD_TESTS=OFF -DZEVO_BUILD_BENCH=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON ${ZEVO_CMAKE_ARGS:-}
+        "-DZEVO_SANITIZE=address;undefined" -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DZEVO_BUILD_BENCH=OFF \
+        "-DZEVO_TEST_GROUPS=$SANITIZED" ${ZEVO_CMAKE_ARGS:-}
 fi
-cmake --build "$BUILD" -j "${ZEVO_CLANG_JOBS:-3}"
+zevo_time_step "sanitizer configure" "$start"
+
+start=$(zevo_now)
+cmake --build "$BUILD" -j "$JOBS"
+zevo_time_step "sanitizer build" "$start"
+
+start=$(zevo_now)
+status=0
+(cd "$BUILD" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 900 \
+    ${ZEVO_SANITIZED_TESTS:+-R "$ZEVO_SANITIZED_TESTS"}) || status=$?
+zevo_time_step "sanitized tests" "$start"
+zevo_print_times
+exit $status

@@ -8,6 +8,19 @@
 #include <QApplication>
 #endif
 
+// Defaults of the sanitizers of a sanitized build, which its runtime asks the program for (the environment's
+// options still come after them): the leaks of Qt's own start-up are suppressed (testsupport/lsan.supp), and an
+// undefined-behaviour report ends the test with a failure instead of letting it pass.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "suppressions=" ZEVO_LSAN_SUPPRESSIONS;
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+
 int main(int argc, char** argv)
 {
 #ifdef ZEVO_TEST_MAIN_QT

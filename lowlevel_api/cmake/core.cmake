@@ -78,6 +78,11 @@ if(TARGET zevo_lowlevel_tests)
         add_library(${_name} MODULE ${LOWLEVEL_TESTS}/plugins/zevo_test_plugin_library.cpp)
         target_compile_definitions(${_name} PRIVATE ZEVO_TEST_PLUGIN_VARIANT=${_variant})
         target_include_directories(${_name} PRIVATE ${LOWLEVEL_INC} ${LOWLEVEL_SRC})
+        # They stand in for plug-ins of other makers, which declare the entry points the engine finds by name
+        # with types of their own: clang's check of a called function's type would compare those with the loader's.
+        if(ZEVO_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            target_compile_options(${_name} PRIVATE -fno-sanitize=function)
+        endif()
         set_target_properties(${_name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${_plugin_libraries})
         add_dependencies(zevo_lowlevel_tests ${_name})
         if(TARGET ${ZEVO_TEST_GROUP})

@@ -112,9 +112,13 @@ const char* const sErrorText[ZEVO_RESULT_COUNT] = {
 
 extern "C" const char* ZEVO_ErrorString(ZEVO_RESULT result)
 {
-    if ((uint32_t)result > 81u)
+    // A C caller may pass any int, also one outside the enumeration's values: it is read as the int it is.
+    uint32_t code = 0;
+    static_assert(sizeof(code) == sizeof(result), "results are passed as 32-bit ints");
+    memcpy(&code, &result, sizeof(code));
+    if (code > 81u)
         return "Unknown error.";
-    return sErrorText[(uint32_t)result];
+    return sErrorText[code];
 }
 
 namespace Zevo {

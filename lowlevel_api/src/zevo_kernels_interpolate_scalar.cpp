@@ -18,13 +18,13 @@ constexpr float kPcm16Scale = 1.0f / 32768.0f;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
 
 // Sources need not be aligned for their sample type (a sample may start at any byte): loads go through memcpy.
-inline float at(const int16_t* source, size_t n)
+inline float at(const int16_t* source, ptrdiff_t n)
 {
     int16_t v;
     memcpy(&v, source + n, sizeof(v));
     return static_cast<float>(v) * kPcm16Scale;
 }
-inline float at(const float* source, size_t n)
+inline float at(const float* source, ptrdiff_t n)
 {
     float v;
     memcpy(&v, source + n, sizeof(v));
@@ -38,7 +38,7 @@ void cubicMono(float* output, int length, const Sample* source, uint64_t* positi
 {
     uint64_t p = *position;
     for (int k = 0; k < length; ++k, p += s) {
-        const size_t n = frameOf(p);
+        const ptrdiff_t n = ptrdiff_t(frameOf(p));
         output[k] = cubicOf(at(source, n - 1), at(source, n), at(source, n + 1), at(source, n + 2), fractionOf(p));
     }
     *position = p;
@@ -49,7 +49,7 @@ void cubicStereo(float* output, int length, const Sample* source, uint64_t* posi
 {
     uint64_t p = *position;
     for (int k = 0; k < length; ++k, p += s) {
-        const size_t n = 2 * frameOf(p);
+        const ptrdiff_t n = 2 * ptrdiff_t(frameOf(p));
         const float t = fractionOf(p);
         for (size_t c = 0; c < 2; ++c)
             *output++ = cubicOf(at(source, n - 2 + c), at(source, n + c), at(source, n + 2 + c), at(source, n + 4 + c), t);
@@ -62,7 +62,7 @@ void splineMono(float* output, int length, const Sample* source, uint64_t* posit
 {
     uint64_t p = *position;
     for (int k = 0; k < length; ++k, p += s) {
-        const size_t n = frameOf(p);
+        const ptrdiff_t n = ptrdiff_t(frameOf(p));
         output[k] = splineOf(at(source, n - 2), at(source, n - 1), at(source, n), at(source, n + 1), at(source, n + 2),
                              at(source, n + 3), fractionOf(p));
     }
@@ -74,7 +74,7 @@ void splineStereo(float* output, int length, const Sample* source, uint64_t* pos
 {
     uint64_t p = *position;
     for (int k = 0; k < length; ++k, p += s) {
-        const size_t n = 2 * frameOf(p);
+        const ptrdiff_t n = 2 * ptrdiff_t(frameOf(p));
         const float t = fractionOf(p);
         for (size_t c = 0; c < 2; ++c)
             *output++ = splineOf(at(source, n - 4 + c), at(source, n - 2 + c), at(source, n + c), at(source, n + 2 + c),

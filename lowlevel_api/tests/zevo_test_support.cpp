@@ -20,6 +20,18 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEVO_TEST_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEVO_TEST_LEAK_CHECKS 1
+#endif
+#ifdef ZEVO_TEST_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ZevoTest {
 
 namespace {
@@ -220,6 +232,15 @@ NeverEndingSoundWaits::~NeverEndingSoundWaits() { Zevo::soundWaits().setStep(mUs
 void NeverEndingSoundWaits::finishesOnSignalsAlone(const std::function<void()>& work)
 {
     ZevoTest::finishesOnSignalsAlone(work, [this] { Zevo::soundWaits().setStep(mUsualStep); });
+}
+
+void abandonOnPurpose(const void* object)
+{
+#ifdef ZEVO_TEST_LEAK_CHECKS
+    __lsan_ignore_object(object);
+#else
+    (void)object;
+#endif
 }
 
 void startNoSoundEngine(Zevo::System** system, int maxChannels, int sampleRate)

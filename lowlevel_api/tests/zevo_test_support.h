@@ -17,6 +17,10 @@ namespace ZevoTest {
 /// 0 keeps the default format. Gtest failures and a null `*system` on failure.
 void startNoSoundEngine(Zevo::System** system, int maxChannels = 4, int sampleRate = 0);
 
+/// Marks an object a test leaves allocated on purpose (say, a sound whose engine went first), so that the leak
+/// checker of a sanitized build does not count it, nor what it holds; nothing in other builds.
+void abandonOnPurpose(const void* object);
+
 /// A step for the engine's waits that never runs out: a wait given it ends only because what it waits for happened.
 const unsigned int kNeverEndingStepMs = 3600u * 1000u;
 

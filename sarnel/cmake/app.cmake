@@ -143,7 +143,8 @@ zevo_add_gtest(sarnel_app_tests QT
 zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt)
 
 # Builds the application object itself, so it has a main of its own.
-if(ZEVO_BUILD_TESTS)
+zevo_test_group_selected(sarnel_app_instance_tests _selected)
+if(_selected)
     add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)

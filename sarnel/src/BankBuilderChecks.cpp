@@ -20,7 +20,6 @@
 #include "Model/UserProperty.h"
 #include "Workspace.h"
 
-
 namespace {
 
 // The runtime writer refuses texts of this many UTF-8 bytes or more.

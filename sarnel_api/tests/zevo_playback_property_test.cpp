@@ -110,8 +110,9 @@ TEST_P(PropertyResolve, SourcesCombineByMethod)
     ModelProperty record(0);
     record.mMethod = (uint16_t)c.method;
     record.mType = c.type;
-    AutomationDistributor distributor(&owner, &record, 1);
+    // The sources outlive the distributor, which destroys those still attached.
     std::vector<std::unique_ptr<FakeSource>> sources;
+    AutomationDistributor distributor(&owner, &record, 1);
     for (const auto& s : c.sources) {
         sources.push_back(std::make_unique<FakeSource>(s.first, s.second));
         distributor.addSource(sources.back().get());
@@ -151,8 +152,8 @@ TEST(PropertyResolveRules, AThirdPartialSourceFails)
     FakeOwner owner;
     ModelProperty record(0);
     record.mMethod = Resolution_Override;
-    AutomationDistributor distributor(&owner, &record, 1);
     FakeSource a(1.0f, 0.5f), b(2.0f, 0.25f), c(3.0f, 0.75f);
+    AutomationDistributor distributor(&owner, &record, 1);
     distributor.addSource(&a);
     distributor.addSource(&b);
     RecordingSink sink(&owner);

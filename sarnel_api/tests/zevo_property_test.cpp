@@ -23,8 +23,9 @@ std::vector<uint32_t> indices(const PropertyOwner& owner)
 
 TEST(PropertyTest, CreationKeepsIndicesSortedAndNotifiesOncePerNewRecord)
 {
-    SnapshotModel owner(RuntimeTest::guid(1));
+    // The observer outlives the owner, which detaches it when it goes.
     RuntimeTest::RecordingPropertyObserver observer;
+    SnapshotModel owner(RuntimeTest::guid(1));
     owner.mPropertyOwnerObservers.registerObserver(&observer);
     for (uint32_t index : { 5u, 1u, 1000u, 3u, 999u }) {
         ModelProperty* p = nullptr;
@@ -61,8 +62,9 @@ TEST(PropertyTest, NullOutputIsRefused)
 
 TEST(PropertyTest, FailedAddNotificationKeepsTheRecord)
 {
-    SnapshotModel owner(RuntimeTest::guid(1));
+    // The observer outlives the owner, which detaches it when it goes.
     RuntimeTest::RecordingPropertyObserver observer;
+    SnapshotModel owner(RuntimeTest::guid(1));
     observer.failWith = ZEVO_ERR_INVALID_PARAM;
     owner.mPropertyOwnerObservers.registerObserver(&observer);
     ModelProperty* p = nullptr;
@@ -73,8 +75,9 @@ TEST(PropertyTest, FailedAddNotificationKeepsTheRecord)
 
 TEST(PropertyTest, RemovalNotifiesBeforeAndAFailureKeepsTheRecord)
 {
-    SnapshotModel owner(RuntimeTest::guid(1));
+    // The observer outlives the owner, which detaches it when it goes.
     RuntimeTest::RecordingPropertyObserver observer;
+    SnapshotModel owner(RuntimeTest::guid(1));
     ModelProperty* p = nullptr;
     owner.getOrCreateProperty(7, &p);
     owner.getOrCreateProperty(1007, &p);

@@ -30,7 +30,7 @@ Stream makeStream(int rate, int channels)
     s.entry = Zevo::findPackedCodecSetup(s.encoded.setupCrc);
     if (s.entry)
         s.ogg = ZevoTest::oggStream(s.encoded.headers[0], s.encoded.headers[2], s.encoded.packets,
-                                    s.entry->shortBlock, s.entry->longBlock, channels, rate);
+                                    s.entry->shortBlock, s.entry->longBlock);
     return s;
 }
 

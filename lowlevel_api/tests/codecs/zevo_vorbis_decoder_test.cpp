@@ -40,7 +40,7 @@ TEST_P(VorbisDecoderReference, MatchesLibvorbisfileOnEverySample)
     const VorbisSetup* s = CodecVorbis::findCodecSetup(e.setupCrc);
     ASSERT_NE(nullptr, s);
     std::vector<int16_t> ours = engineDecode(s, c.channels, e.packets);
-    VorbisBytes ogg = oggStream(e.headers[0], setup, e.packets, entry->shortBlock, entry->longBlock, c.channels, c.rate);
+    VorbisBytes ogg = oggStream(e.headers[0], setup, e.packets, entry->shortBlock, entry->longBlock);
     std::vector<float> reference = referenceDecode(ogg, c.channels);
     ASSERT_EQ(reference.size(), ours.size());
     ASSERT_GE(ours.size(), (size_t)c.rate * c.channels);

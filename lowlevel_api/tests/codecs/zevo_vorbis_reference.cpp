@@ -94,7 +94,7 @@ Encoded encode(int rate, int channels, int quality, int frames)
 /// An Ogg stream of an identification header, an empty comment, the setup and the packets; granule positions
 /// count every packet's output, so the reference hands out what the engine's decoder does.
 VorbisBytes oggStream(const VorbisBytes& id, const VorbisBytes& setup, const std::vector<VorbisBytes>& packets, int shortBlock,
-                int longBlock, int channels, int rate)
+                int longBlock)
 {
     ogg_stream_state os;
     ogg_stream_init(&os, 1);
@@ -106,23 +106,15 @@ VorbisBytes oggStream(const VorbisBytes& id, const VorbisBytes& setup, const std
             out.insert(out.end(), page.body, page.body + page.body_len);
         }
     };
-    vorbis_info vi;
-    vorbis_info_init(&vi);
     vorbis_comment vc;
     vorbis_comment_init(&vc);
-    ogg_packet h[3];
     VorbisBytes comment;
     {
-        vorbis_dsp_state vd;
         // Comment header from libvorbis itself.
-        vorbis_info enc;
-        vorbis_info_init(&enc);
-        vorbis_encode_init_vbr(&enc, channels, rate, 0.5f);
-        vorbis_analysis_init(&vd, &enc);
-        vorbis_analysis_headerout(&vd, &vc, &h[0], &h[1], &h[2]);
-        comment.assign(h[1].packet, h[1].packet + h[1].bytes);
-        vorbis_dsp_clear(&vd);
-        vorbis_info_clear(&enc);
+        ogg_packet op;
+        vorbis_commentheader_out(&vc, &op);
+        comment.assign(op.packet, op.packet + op.bytes);
+        ogg_packet_clear(&op);
     }
     VorbisBytes ident = id;
     ident[28] = (uint8_t)((__builtin_ctz((unsigned)longBlock) << 4) | __builtin_ctz((unsigned)shortBlock));
@@ -168,7 +160,6 @@ VorbisBytes oggStream(const VorbisBytes& id, const VorbisBytes& setup, const std
     vorbis_comment_clear(&rc);
     vorbis_info_clear(&ri);
     vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
     ogg_stream_clear(&os);
     return out;
 }

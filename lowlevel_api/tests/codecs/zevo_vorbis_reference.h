@@ -24,7 +24,7 @@ Encoded encode(int rate, int channels, int quality, int frames);
 /// An Ogg stream of an identification header with the given block sizes, a comment, the setup and the
 /// packets; granule positions count every packet's output.
 VorbisBytes oggStream(const VorbisBytes& id, const VorbisBytes& setup, const std::vector<VorbisBytes>& packets,
-                      int shortBlock, int longBlock, int channels, int rate);
+                      int shortBlock, int longBlock);
 /// libvorbisfile's output of an Ogg stream, interleaved floats.
 std::vector<float> referenceDecode(const VorbisBytes& ogg, int channels);
 /// Reads a whole Ogg stream with libvorbisfile's ov_read (16-bit little-endian) through a buffer; the bytes

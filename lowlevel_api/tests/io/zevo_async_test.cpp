@@ -427,6 +427,7 @@ TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
     std::vector<Finished> finished = waitForFinished(1);
     EXPECT_EQ(finished[0].result, ZEVO_OK);
     // The sound outlives its engine here, which keeps no list to free it by: it is left as it is.
+    abandonOnPurpose(finished[0].sound);
     EXPECT_EQ(keeper->release(), ZEVO_OK);
 }
 
@@ -731,7 +732,10 @@ TEST_F(NonBlockingWakes, EngineReleaseDuringAnOpenReturnsAsTheOpenEnds)
         gGate.release();
         releaser.join();
     });
-    EXPECT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+    const std::vector<Finished> finished = waitForFinished(1);
+    EXPECT_EQ(finished[0].result, ZEVO_OK);
+    // As above, the sound outlives its engine.
+    abandonOnPurpose(finished[0].sound);
     EXPECT_EQ(keeper->release(), ZEVO_OK);
 }
 

@@ -95,7 +95,9 @@ TEST_F(ChannelFormatWhileMixing, AFormatSetWhileABlockRunsChangesOnceThatBlockHa
         SCOPED_TRACE(round);
         const ZEVO_SPEAKERMODE mode = modes[round % 3];
         ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
-        ASSERT_TRUE(gate->holdNextBlock());
+        // The format change waits for the held block, which goes on when its hold has passed: a hold longer than
+        // the default keeps a busy machine from letting the block go before its count is read.
+        ASSERT_TRUE(gate->holdNextBlock(kMidMix, std::chrono::milliseconds(250)));
         const int played = gate->playedBlocks();
         EXPECT_EQ(fader->setChannelFormat(0, 0, mode), ZEVO_OK);
         EXPECT_GT(gate->playedBlocks(), played) << "the format changed under the block that reads it";
