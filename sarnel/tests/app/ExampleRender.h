@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -233,11 +235,15 @@ public:
             mError = QStringLiteral("no event \"%1\"").arg(QString::fromUtf8(path));
             return nullptr;
         }
+        // Loading runs on the engine's own thread in wall-clock time while the writer mixes far
+        // faster, so the wait is bounded in time, not in updates (a loaded machine needs more).
         int state = ZEVO_SARNEL_LOADING_STATE_LOADING;
-        for (int i = 0; i < 1000 && description->getSampleLoadingState(&state) == ZEVO_OK
-             && state == ZEVO_SARNEL_LOADING_STATE_LOADING;
-             ++i)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (description->getSampleLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_LOADING
+            && std::chrono::steady_clock::now() < giveUp) {
             update();
+            std::this_thread::yield();
+        }
         if (state != ZEVO_SARNEL_LOADING_STATE_LOADED)
             mError = QStringLiteral("the sample data of \"%1\" does not load").arg(QString::fromUtf8(path));
         return instance;
