@@ -9,18 +9,7 @@ using namespace migration_test;
 
 namespace {
 
-const char kSettings[] = R"(
-    <entity name="CompressionSetting"><property name="type" dataType="string"/>
-        <relationship name="buildSetting" inverseName="compressionSettings" destinationType="BuildSetting" cardinality="toone"/></entity>
-    <entity name="LossyCompressionSetting" superEntity="CompressionSetting">
-        <property name="quality" dataType="float" defaultValue="80"/></entity>
-    <entity name="BuildSetting" isAbstract="true">
-        <relationship name="bank" inverseName="buildSettings" destinationType="Bank" cardinality="toone"/>
-        <relationship name="compressionSettings" inverseName="buildSetting" destinationType="CompressionSetting"
-                      cardinality="tomany" ordering="ordered" encodingMethod="embed" nullifyBehavior="cascade"/>
-        <relationship name="activeCompressionSetting" destinationType="CompressionSetting" cardinality="toone"
-                      encodingMethod="reference"/></entity>
-    <entity name="DesktopBuildSetting" superEntity="BuildSetting"/>
+const char kBanks[] = R"(
     <entity name="Bank" filePath="Metadata/Bank/{id}.xml">
         <relationship name="buildSettings" inverseName="bank" destinationType="BuildSetting" cardinality="tomany"
                       ordering="ordered" encodingMethod="embed" nullifyBehavior="cascade"/></entity>
@@ -52,7 +41,7 @@ QByteArray oldSchema()
     <entity name="SingleSound">
         <relationship name="track" inverseName="modules" destinationType="GroupTrack" cardinality="toone"/>
         <relationship name="audioFile" destinationType="AudioFile" cardinality="toone" encodingMethod="reference"/></entity>)")
-        + kSettings + "</entities></model>";
+        + kBanks + kBuildSettingEntities + "</entities></model>";
 }
 
 const char kNewSchema[] = R"(<model name="Test.Assets" rootEntity="Workspace"><entities>

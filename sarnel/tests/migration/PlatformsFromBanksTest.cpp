@@ -9,22 +9,6 @@ using namespace migration_test;
 
 namespace {
 
-const char kSettings[] = R"(
-    <entity name="CompressionSetting"><property name="type" dataType="string"/>
-        <relationship name="buildSetting" inverseName="compressionSettings" destinationType="BuildSetting" cardinality="toone"/></entity>
-    <entity name="PCMCompressionSetting" superEntity="CompressionSetting">
-        <property name="sampleRate" dataType="float" defaultValue="44100"/></entity>
-    <entity name="LossyCompressionSetting" superEntity="CompressionSetting">
-        <property name="quality" dataType="float" defaultValue="80"/></entity>
-    <entity name="BuildSetting" isAbstract="true">
-        <relationship name="bank" inverseName="buildSettings" destinationType="Bank" cardinality="toone"/>
-        <relationship name="compressionSettings" inverseName="buildSetting" destinationType="CompressionSetting"
-                      cardinality="tomany" ordering="ordered" encodingMethod="embed" nullifyBehavior="cascade"/>
-        <relationship name="activeCompressionSetting" destinationType="CompressionSetting" cardinality="toone"
-                      encodingMethod="reference"/></entity>
-    <entity name="DesktopBuildSetting" superEntity="BuildSetting"/>
-    <entity name="PlayStationBuildSetting" superEntity="BuildSetting"/>)";
-
 QByteArray oldSchema()
 {
     return QByteArray(R"(<model name="Test.Banks" rootEntity="Workspace"><entities>
@@ -39,7 +23,7 @@ QByteArray oldSchema()
         <entity name="MasterBank" superEntity="Bank" filePath="Metadata/Bank/{id}.xml"/>
         <entity name="AudioTable"><property name="sourceDirectory" dataType="string"/>
             <relationship name="bank" inverseName="audioTable" destinationType="Bank" cardinality="toone"/></entity>)")
-        + kSettings + "</entities></model>";
+        + kBuildSettingEntities + "</entities></model>";
 }
 
 const char kNewSchema[] = R"(<model name="Test.Platforms" rootEntity="Workspace"><entities>

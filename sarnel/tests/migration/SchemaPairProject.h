@@ -13,6 +13,24 @@
 
 namespace migration_test {
 
+// The build and compression settings of projects before 01.08.00, for the schemas of a test; the
+// schema adds its own `Bank` with a "buildSettings" relationship.
+constexpr char kBuildSettingEntities[] = R"(
+    <entity name="CompressionSetting"><property name="type" dataType="string"/>
+        <relationship name="buildSetting" inverseName="compressionSettings" destinationType="BuildSetting" cardinality="toone"/></entity>
+    <entity name="PCMCompressionSetting" superEntity="CompressionSetting">
+        <property name="sampleRate" dataType="float" defaultValue="44100"/></entity>
+    <entity name="LossyCompressionSetting" superEntity="CompressionSetting">
+        <property name="quality" dataType="float" defaultValue="80"/></entity>
+    <entity name="BuildSetting" isAbstract="true">
+        <relationship name="bank" inverseName="buildSettings" destinationType="Bank" cardinality="toone"/>
+        <relationship name="compressionSettings" inverseName="buildSetting" destinationType="CompressionSetting"
+                      cardinality="tomany" ordering="ordered" encodingMethod="embed" nullifyBehavior="cascade"/>
+        <relationship name="activeCompressionSetting" destinationType="CompressionSetting" cardinality="toone"
+                      encodingMethod="reference"/></entity>
+    <entity name="DesktopBuildSetting" superEntity="BuildSetting"/>
+    <entity name="PlayStationBuildSetting" superEntity="BuildSetting"/>)";
+
 // A manager over the given schema and migration model files (name to text), with the migration
 // services installed; kept until the last test has run.
 inline ModelManager& managerOverFiles(const QList<QPair<QString, QByteArray>>& files)

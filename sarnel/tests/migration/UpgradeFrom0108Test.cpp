@@ -176,13 +176,29 @@ EventFixture writeEvent(OlderProject& project)
     return f;
 }
 
+// The event of `writeEvent` in a project first written with the given version (none: no project
+// file), upgraded and read back.
+struct UpgradedEvent
+{
+    explicit UpgradedEvent(const QString& firstVersion, const QByteArray& projectText = QByteArray())
+        : project(kOld)
+    {
+        if (!firstVersion.isEmpty())
+            project.writeProjectFile(firstVersion, projectText);
+        f = writeEvent(project);
+        project.migrate();
+        out = std::make_unique<Migrated>(project.staging() + QLatin1Char('/') + f.eventFile);
+    }
+    OlderProject project;
+    EventFixture f;
+    std::unique_ptr<Migrated> out;
+};
+
 TEST(UpgradeFrom0108, InstrumentsTakeTheAsyncCutoffAndLoopingRulesAndTheirVolumesAreRescaled)
 {
-    OlderProject project(kOld);
-    project.writeProjectFile(kOld);
-    const EventFixture f = writeEvent(project);
-    project.migrate();
-    const Migrated out(project.staging() + QLatin1Char('/') + f.eventFile);
+    const UpgradedEvent upgraded(kOld);
+    const EventFixture& f = upgraded.f;
+    const Migrated& out = *upgraded.out;
 
     struct Row
     {
@@ -218,11 +234,9 @@ TEST(UpgradeFrom0108, InstrumentsTakeTheAsyncCutoffAndLoopingRulesAndTheirVolume
 
 TEST(UpgradeFrom0108, UnconnectedSidechainModulatorsShareOneNewSidechainAtTheEndOfTheMasterChain)
 {
-    OlderProject project(kOld);
-    project.writeProjectFile(kOld);
-    const EventFixture f = writeEvent(project);
-    project.migrate();
-    const Migrated out(project.staging() + QLatin1Char('/') + f.eventFile);
+    const UpgradedEvent upgraded(kOld);
+    const EventFixture& f = upgraded.f;
+    const Migrated& out = *upgraded.out;
 
     const QList<QUuid> effects = out.links(f.chain, "effects");
     ASSERT_EQ(effects.size(), 4);
@@ -262,11 +276,9 @@ TEST(UpgradeFrom0108, ASidechainAlreadyEndingTheChainServesTheUnconnectedModulat
 
 TEST(UpgradeFrom0108, VolumeAutomationPointsBecomeAbsoluteWithinTheFaderRange)
 {
-    OlderProject project(kOld);
-    project.writeProjectFile(kOld);
-    const EventFixture f = writeEvent(project);
-    project.migrate();
-    const Migrated out(project.staging() + QLatin1Char('/') + f.eventFile);
+    const UpgradedEvent upgraded(kOld);
+    const EventFixture& f = upgraded.f;
+    const Migrated& out = *upgraded.out;
     EXPECT_EQ(out.stored(f.volumePointLow, "value"), -9.0f);
     EXPECT_EQ(out.stored(f.volumePointHigh, "value"), 6.0f);
     EXPECT_EQ(out.stored(f.parameterCurvePoint, "value"), 9.0f);
@@ -274,11 +286,9 @@ TEST(UpgradeFrom0108, VolumeAutomationPointsBecomeAbsoluteWithinTheFaderRange)
 
 TEST(UpgradeFrom0108, OurPluginEffectsBecomeBuiltInEffectsAndTheirAutomationFollows)
 {
-    OlderProject project(kOld);
-    project.writeProjectFile(kOld);
-    const EventFixture f = writeEvent(project);
-    project.migrate();
-    const Migrated out(project.staging() + QLatin1Char('/') + f.eventFile);
+    const UpgradedEvent upgraded(kOld);
+    const EventFixture& f = upgraded.f;
+    const Migrated& out = *upgraded.out;
     EXPECT_EQ(out.entity(f.tremolo), QStringLiteral("TremoloEffect"));
     EXPECT_EQ(out.stored(f.tremolo, "frequency"), 7.0f);
     EXPECT_EQ(out.stored(f.tremolo, "depth"), 0.5f) << "a parameter named with other letter case is not taken";
@@ -306,11 +316,9 @@ TEST(UpgradeFrom0108, VolumesOfProjectsFirstWrittenBefore0107AreKeptUnlessModula
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OlderProject project(kOld);
-        project.writeProjectFile(c.version, c.projectText);
-        const EventFixture f = writeEvent(project);
-        project.migrate();
-        const Migrated out(project.staging() + QLatin1Char('/') + f.eventFile);
+        const UpgradedEvent upgraded(c.version, c.projectText);
+        const EventFixture& f = upgraded.f;
+        const Migrated& out = *upgraded.out;
         // With volume automation, without modulation, with a randomizer of amount 0, with an ADSR.
         EXPECT_EQ(out.stored(f.timeLocked, "volume"), c.old ? -6.0f : -12.0f);
         EXPECT_EQ(out.stored(f.notTimeLocked, "volume"), c.old ? -50.0f : -80.0f);
@@ -321,10 +329,9 @@ TEST(UpgradeFrom0108, VolumesOfProjectsFirstWrittenBefore0107AreKeptUnlessModula
 
 TEST(UpgradeFrom0108, AProjectWithoutAProjectFileCountsAsNew)
 {
-    OlderProject project(kOld);
-    const EventFixture f = writeEvent(project);
-    project.migrate();
-    const Migrated out(project.staging() + QLatin1Char('/') + f.eventFile);
+    const UpgradedEvent upgraded { QString() };
+    const EventFixture& f = upgraded.f;
+    const Migrated& out = *upgraded.out;
     EXPECT_EQ(out.stored(f.randomizedSound, "volume"), -12.0f);
 }
 
