@@ -805,7 +805,9 @@ TEST_F(ExampleBanksPlayTest, TheStreamedWindMixesAsTheGustInMemoryAndOnlyTheSend
                 ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
                 starts[i] = g->now();
                 ASSERT_EQ(instance->start(), ZEVO_OK);
-                for (int wait = 0; wait < 100000 && played == 0; ++wait) {
+                // The stream opens in wall-clock time: the wait is bounded in time, not in updates.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (played == 0 && std::chrono::steady_clock::now() < giveUp) {
                     g->update();
                     std::this_thread::yield();
                 }
