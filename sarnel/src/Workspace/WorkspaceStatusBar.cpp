@@ -11,6 +11,7 @@
 #include "Workspace/ValidationIndicator.h"
 #include "Workspace/WorkspaceWindow.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QStyleOption>
