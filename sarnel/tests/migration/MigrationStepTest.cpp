@@ -293,51 +293,6 @@ TEST_F(MigrationStepTest, ProgressAddsUpToAHundredPerStep)
 
 namespace {
 
-// The staged files with each id the project did not hold replaced by a token of its own, "{new 1}",
-// "{new 2}", ... in the order the ids first appear, so that two migrations compare equal only when
-// their new objects are written and linked alike. The files are walked in the order of their paths
-// and contents with the new ids blanked, which does not depend on the ids drawn.
-QMap<QString, QByteArray> normalizedStaging(const QString& folder, const QSet<QUuid>& known)
-{
-    static const QRegularExpression sId(QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}"));
-    // Each new id of the text by `token`, the known ones kept.
-    const auto replaced = [&](const QString& text, const std::function<QString(const QString&)>& token) {
-        QString out;
-        int last = 0;
-        QRegularExpressionMatchIterator it = sId.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            const QString id = match.captured();
-            out += text.mid(last, match.capturedStart() - last);
-            out += known.contains(QUuid(id)) ? id : token(id);
-            last = match.capturedEnd();
-        }
-        return out + text.mid(last);
-    };
-    const auto blanked = [&](const QString& text) {
-        return replaced(text, [](const QString&) { return QStringLiteral("{new}"); });
-    };
-    QList<QPair<QString, QString>> files;
-    const QMap<QString, QByteArray> read = filesBelow(folder);
-    for (auto it = read.cbegin(); it != read.cend(); ++it)
-        files.append({ it.key(), QString::fromUtf8(it.value()) });
-    std::stable_sort(files.begin(), files.end(), [&](const QPair<QString, QString>& a, const QPair<QString, QString>& b) {
-        return qMakePair(blanked(a.first), blanked(a.second)) < qMakePair(blanked(b.first), blanked(b.second));
-    });
-    QHash<QString, QString> tokens;
-    const auto token = [&](const QString& id) {
-        auto found = tokens.constFind(id);
-        if (found == tokens.cend())
-            found = tokens.insert(id, QStringLiteral("{new %1}").arg(tokens.size() + 1));
-        return found.value();
-    };
-    QMap<QString, QByteArray> result;
-    for (const auto& file : qAsConst(files)) {
-        const QString path = replaced(file.first, token);
-        result.insert(path, replaced(file.second, token).toUtf8());
-    }
-    return result;
-}
 
 } // namespace
 

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QList>
 #include <QMap>
+#include <QSet>
+#include <QUuid>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -47,6 +49,10 @@ struct ReadObject
 };
 // Decodes an object file with the named fixture model (plain objects, nothing kept).
 QList<ReadObject> readObjects(const QString& path, const QString& modelName);
+// The files below a staging folder with every id not in `known` (the ids a migration drew) put
+// as "{new N}" in order of first appearance, the files taken in an order that does not depend
+// on those ids: two migrations of one project compare equal when they wrote the same.
+QMap<QString, QByteArray> normalizedStaging(const QString& folder, const QSet<QUuid>& known);
 
 // A project folder of form-A files made with the object writer, and its staging folder.
 class FormAProject

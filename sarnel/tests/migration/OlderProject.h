@@ -79,6 +79,14 @@ public:
         else
             shippedManager().migrate(task);
     }
+    // The ids of every object made for the project.
+    QSet<QUuid> ids() const
+    {
+        QSet<QUuid> made;
+        for (const ManagedObjectPtr& object : mKept)
+            made.insert(object->id());
+        return made;
+    }
     QString folder() const { return mDir.path() + QStringLiteral("/Project"); }
     QString staging() const { return folder() + QStringLiteral("/.unsaved"); }
     QString path(const QString& relative) const { return folder() + QLatin1Char('/') + relative; }

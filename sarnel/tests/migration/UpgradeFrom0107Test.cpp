@@ -11,9 +11,20 @@ namespace {
 
 const QString kOld = QStringLiteral("Sarnel.01.07.00");
 
-TEST(UpgradeFrom0107, PlatformsAssetsAndStartOffsetsReachTheCurrentSchema)
+// A small 01.07.00 project: a master bank encoding Desktop as Vorbis 60, an audio file in a Music
+// folder of the audio bin, and an event playing it with a start offset.
+struct Fixture0107
 {
-    OlderProject project(kOld);
+    ManagedObject* workspace;
+    ManagedObject* masterFolder;
+    ManagedObject* music;
+    ManagedObject* theme;
+    ManagedObject* sound;
+    QString eventFile;
+};
+
+Fixture0107 writeFixture(OlderProject& project)
+{
     project.writeProjectFile(kOld);
     ManagedObject* workspace = project.create("Workspace");
     set(workspace, "outputFormat", 3);
@@ -57,6 +68,19 @@ TEST(UpgradeFrom0107, PlatformsAssetsAndStartOffsetsReachTheCurrentSchema)
     const QString eventFile = QStringLiteral("Metadata/Event/%1.xml").arg(event->id().toString());
     project.write(event, eventFile);
 
+    return { workspace, masterFolder, music, theme, sound, eventFile };
+}
+
+TEST(UpgradeFrom0107, PlatformsAssetsAndStartOffsetsReachTheCurrentSchema)
+{
+    OlderProject project(kOld);
+    const Fixture0107 f = writeFixture(project);
+    ManagedObject* workspace = f.workspace;
+    ManagedObject* masterFolder = f.masterFolder;
+    ManagedObject* music = f.music;
+    ManagedObject* theme = f.theme;
+    ManagedObject* sound = f.sound;
+    const QString eventFile = f.eventFile;
     project.migrate();
 
     const Migrated ws(project.staging() + QStringLiteral("/Metadata/Workspace.xml"));
@@ -80,6 +104,22 @@ TEST(UpgradeFrom0107, PlatformsAssetsAndStartOffsetsReachTheCurrentSchema)
     EXPECT_FLOAT_EQ(out.stored(sound->id(), "startOffset").toFloat(), 25.0f);
     EXPECT_FLOAT_EQ(out.stored(sound->id(), "volume").toFloat(), -6.0f);
     EXPECT_EQ(out.links(sound->id(), "audioFile"), QList<QUuid> { theme->id() });
+}
+
+TEST(UpgradeFrom0107, MigratingTwiceWritesTheSameBytesWhateverTheHashOrder)
+{
+    OlderProject project(kOld);
+    writeFixture(project);
+    qSetGlobalQHashSeed(0);
+    project.migrate();
+    const QMap<QString, QByteArray> once = normalizedStaging(project.staging(), project.ids());
+    ASSERT_TRUE(QDir(project.staging()).removeRecursively());
+    qSetGlobalQHashSeed(-1);
+    project.migrate();
+    const QMap<QString, QByteArray> twice = normalizedStaging(project.staging(), project.ids());
+    ASSERT_FALSE(once.isEmpty());
+    EXPECT_EQ(once.keys(), twice.keys());
+    EXPECT_EQ(once, twice);
 }
 
 TEST(UpgradeFrom0107, AFileNamingWhatTheSchemaLacksIsRefused)
