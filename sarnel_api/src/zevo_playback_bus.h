@@ -157,8 +157,9 @@ public:
     DynamicArray<BusInstance*> mInputs;
     /// The VCAs that control this bus (each holds a reference taken by `attachVCAs`).
     DynamicArray<VCAInstance*> mVCAs;
-    /// Set while the bus waits on the relinquish list for its DSP to go idle.
-    bool mRelinquished = false;
+    /// Set once the bus, waiting on the relinquish list for its DSP to go idle, lost its model with its bank:
+    /// it is no longer found or walked, only heard to its end.
+    bool mOrphaned = false;
     /// The effects in front of and behind the fader, each in signal order.
     DynamicArray<EffectInstance*> mPreFaderEffects;
     DynamicArray<EffectInstance*> mPostFaderEffects;

@@ -2,6 +2,7 @@
 // instances in one container per description; their factories build them and take them apart.
 #include "zevo.h"
 #include "zevo_autocleanup.h"
+#include "zevo_bankmodel.h"
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
@@ -9,6 +10,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_shadow_mixer.h"
 
 namespace Zevo {
 
@@ -56,7 +58,8 @@ ZEVO_RESULT PlaybackSystem::releaseBusInstance(BusInstance* instance)
         ZEVO_CHECK_RESULT(mRelinquish.add(instance));
         return ZEVO_OK;
     }
-    mBusInstances.remove(instance->id(), instance->mIndex);
+    if (!instance->mOrphaned)
+        mBusInstances.remove(instance->id(), instance->mIndex);
     poolDelete(instance, ZEVO_SRC, __LINE__);
     return ZEVO_OK;
 }
@@ -109,10 +112,37 @@ ZEVO_RESULT PlaybackSystem::releaseIdleBuses()
             continue;
         }
         mRelinquish.erase(i);
-        mBusInstances.remove(bus->id(), bus->mIndex);
+        // An orphan is out of the repository already, where a new instance may have its key.
+        if (!bus->mOrphaned)
+            mBusInstances.remove(bus->id(), bus->mIndex);
         poolDelete(bus, ZEVO_SRC, __LINE__);
     }
     return ZEVO_OK;
+}
+
+void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
+{
+    // The models only this bank holds are freed with it.
+    DynamicArray<BusInstance*> orphans;
+    mBusInstances.forEach([&](BusInstance* bus) {
+        BusModel* model = bus->mModel;
+        if (!model || model->getRefCount() != 1)
+            return;
+        const DynamicArray<ModelBase*>& models = bank->mModels[model->type()];
+        for (int m = 0; m < models.count(); m++)
+            if (models[m] == model) {
+                if (orphans.add(bus) != ZEVO_OK)
+                    ZEVO_ASSERT_FAILED("orphans.add(bus) == ZEVO_OK");
+                return;
+            }
+    });
+    for (int i = 0; i < orphans.count(); i++) {
+        BusInstance* bus = orphans[i];
+        mBusInstances.remove(bus->id(), bus->mIndex);
+        unlinkDestroyedBusInstance(bus);
+        bus->mModel = nullptr;
+        bus->mOrphaned = true;
+    }
 }
 
 EventInstanceContainer* PlaybackSystem::findContainer(const ZEVO_GUID& eventId) const

@@ -251,7 +251,10 @@ ZEVO_RESULT PlaybackSystem::release()
             result = released;
         mMasterBusInstance = nullptr;
     }
-    // Buses still waiting to go idle, and any other bus left, go now.
+    // Buses still waiting to go idle, and any other bus left, go now (orphans are in the repository no more).
+    for (int i = 0; i < mRelinquish.count(); i++)
+        if (mRelinquish[i]->mOrphaned)
+            poolDelete(mRelinquish[i], ZEVO_SRC, __LINE__);
     mRelinquish.clear();
     while (mBusInstances.committedCount() > 0) {
         BusInstance* bus = mBusInstances.at(mBusInstances.committedCount() - 1).item;

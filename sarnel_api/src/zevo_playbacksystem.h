@@ -272,6 +272,8 @@ private:
     void destroyVCA(VCAInstance* instance);
     void forgetEventInstance(EventInstance* instance);
     ZEVO_RESULT releaseIdleBuses();
+    /// Takes the bus instances whose model goes with `bank` out of the repository (see unloadBank).
+    void orphanBusesOf(RuntimeBankModel* bank);
     ZEVO_RESULT destroyReleasedInstances();
 
     DynamicArray<WaveformResourceInstance*> mInstances;

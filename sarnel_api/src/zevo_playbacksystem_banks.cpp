@@ -1,4 +1,5 @@
 #include "zevo.h"
+#include "zevo_bankmodel.h"
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_dsp.h"
@@ -55,6 +56,10 @@ ZEVO_RESULT PlaybackSystem::releaseMasterBus(RuntimeBankModel* bank, MasterBusMo
 
 ZEVO_RESULT PlaybackSystem::unloadBank(RuntimeBankModel* bank)
 {
+    // A bus still sounding its tail, or one whose output such a bus holds, outlives the models its bank frees:
+    // it must no longer be found by its id (a reload makes a new instance) nor walked, as by monitoring, which
+    // read the freed model.
+    orphanBusesOf(bank);
     return mResourceLoader ? ZEVO_TRACE(mResourceLoader->unloadBank(bank)) : ZEVO_OK;
 }
 

@@ -6,6 +6,9 @@
 #include "zevo_instance_repository.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_objectlookup.h"
+#include "zevo_busmodel.h"
 #include "zevo_waveform_instance.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +218,53 @@ TEST(PlaybackBuses, GlobalBusesAreSharedAndKeptUntilIdle)
     EXPECT_EQ(playback->relinquishedCount(), 0);
     EXPECT_EQ(playback->findBusInstance(guid(2), GLOBAL_INDEX), nullptr);
     EXPECT_EQ(playback->masterBusInstance()->mRefCount, masterRefs) << "its reference on the master bus went too";
+}
+
+TEST(PlaybackBuses, ABusStillSoundingWhenItsBankGoesIsHeardOutButNoLongerFound)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    PlaybackSystem* playback = runtime.playback();
+    BusInstance* input = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
+    // An oscillator keeps the bus sounding, whatever the bank's sample data does.
+    System* system = runtime.manager()->system();
+    DSP* tone = nullptr;
+    ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &tone), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playDSP(tone, input->channelGroup(), false, &channel), ZEVO_OK);
+    runtime.update(1);
+    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
+    ASSERT_EQ(playback->relinquishedCount(), 1);
+
+    ASSERT_EQ(runtime.manager()->performBankUnload(runtime.mBank), ZEVO_OK);
+    runtime.mBank = nullptr;
+    // Every bus still walked has a model the runtime still knows: the sounding input bus and the master bus it
+    // holds kept pointers to the models the unload freed.
+    EXPECT_EQ(playback->findBusInstance(guid(2), GLOBAL_INDEX), nullptr);
+    EXPECT_EQ(playback->findBusInstance(guid(1), GLOBAL_INDEX), nullptr);
+    int walked = 0;
+    playback->forEachBusInstance([&](BusInstance*) { walked++; });
+    EXPECT_EQ(walked, 0);
+    EXPECT_EQ(playback->relinquishedCount(), 1) << "the tail is still heard";
+    runtime.update(2);
+
+    // Loaded again, the bank's bus is a new instance on the new model while the old one sounds on.
+    ASSERT_TRUE(runtime.loadBank(spec));
+    BusInstance* again = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &again), ZEVO_OK);
+    EXPECT_NE(again, input);
+    EXPECT_EQ(again->model(), runtime.manager()->models().lookup()->get<BusModel>(guid(2)));
+    ASSERT_EQ(playback->releaseBusInstance(again), ZEVO_OK);
+
+    ASSERT_EQ(channel->stop(), ZEVO_OK);
+    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
+        runtime.update(1);
+    EXPECT_EQ(playback->relinquishedCount(), 0);
+    EXPECT_NE(playback->findBusInstance(guid(1), GLOBAL_INDEX), nullptr) << "the new master bus stays";
+    EXPECT_EQ(tone->release(), ZEVO_OK);
 }
 
 } // namespace

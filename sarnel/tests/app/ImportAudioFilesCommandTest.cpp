@@ -7,6 +7,7 @@
 #include "ModalWatcher.h"
 
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace {
 
@@ -32,11 +33,14 @@ protected:
         return path;
     }
 
-    // Answers every box by pressing the button of the text, keeping title and text.
+    // Answers every box by pressing the button of the text, keeping title and text. The progress dialog a
+    // slow machine lets appear is no question and is left alone.
     std::unique_ptr<ModalWatcher> answer(const QString& button)
     {
         return std::make_unique<ModalWatcher>([this, button](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box && qobject_cast<QProgressDialog*>(modal))
+                return;
             ASSERT_NE(box, nullptr);
             boxes.append({ box->windowTitle(), box->text() });
             clickMessageBoxButton(modal, box->buttons().size() == 1 ? box->buttons().first()->text() : button);
