@@ -6,10 +6,13 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
-"$ROOT/scripts/build.sh" zevosarnel zevosarnel-gui >&2
 if [ "$#" -eq 0 ]; then
+    # The example's plug-in effect and sound come from the test plug-in library, which its
+    # generator places into the copy's plug-in folder.
+    "$ROOT/scripts/build.sh" zevosarnel zevosarnel-gui make_example_project >&2
     rm -rf "$BUILD/example"
     cp -R "$ROOT/examples/Example" "$BUILD/example"
+    "$BUILD/bin/make_example_project" --place-plugins "$BUILD/example"
     "$BUILD/bin/zevosarnel" -build "$BUILD/example/Example.kavro"
     cd "$BUILD/example/Build"
     echo "Banks written:"
@@ -18,4 +21,5 @@ if [ "$#" -eq 0 ]; then
     done
     exit 0
 fi
+"$ROOT/scripts/build.sh" zevosarnel zevosarnel-gui >&2
 exec "$BUILD/bin/zevosarnel" "$@"

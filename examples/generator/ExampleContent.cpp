@@ -25,6 +25,12 @@
 #include "Model/MixerVCA.h"
 #include "Model/MultiSound.h"
 #include "Model/Platform.h"
+#include "Model/Plugin.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginInfo.h"
+#include "Model/PluginParameters.h"
+#include "Model/PluginSound.h"
+#include "Model/WorkspacePlugins.h"
 #include "Model/Sidechain.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotGroup.h"
@@ -34,6 +40,7 @@
 #include "Model/SpatialEffects.h"
 #include "Model/ThreeEQEffect.h"
 #include "Model/TransitionMarker.h"
+#include "SoundSystem.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
@@ -86,12 +93,19 @@ SpatialiserEffect* spatialiserOf(Event* event)
 
 } // namespace
 
-bool buildExampleContent(Workspace* workspace, ProjectBuilder& builder, QString* error)
+bool buildExampleContent(Workspace* workspace, SoundSystem* sound, ProjectBuilder& builder, QString* error)
 {
     auto* desktop = qobject_cast<Platform*>(workspace->findPlatform(QStringLiteral("Desktop"), QString(), QVariant()));
     auto* mixer = qobject_cast<Mixer*>(workspace->mixer());
     if (!desktop || !mixer || !mixer->masterBus()) {
         *error = QStringLiteral("The new project has no Desktop platform or mixer.");
+        return false;
+    }
+    WorkspacePlugins* plugins = sound ? sound->plugins() : nullptr;
+    const PluginInfo gainPlugin = plugins ? plugins->pluginInfoByIdentifier(text(GainPlugin)) : PluginInfo();
+    const PluginInfo tonePlugin = plugins ? plugins->pluginInfoByIdentifier(text(TonePlugin)) : PluginInfo();
+    if (gainPlugin.isNull() || tonePlugin.isNull()) {
+        *error = QStringLiteral("The plug-ins \"%1\" and \"%2\" are not loaded.").arg(text(GainPlugin), text(TonePlugin));
         return false;
     }
     Content c { builder, mixer, error };
@@ -128,6 +142,17 @@ bool buildExampleContent(Workspace* workspace, ProjectBuilder& builder, QString*
     // SFX: one feature each.
     Event* beep = builder.addEvent(QStringLiteral("SFX"), QStringLiteral("Beep"), beepFile, Beep.seconds);
     beep->masterTrack()->mixerGroup()->setVolume(BeepTrackDb);
+    // Its master track runs the gain plug-in before its fader.
+    auto* beepGain = qobject_cast<PluginEffect*>(builder.keep(gainPlugin.createPluginEffect(beep)));
+    if (!beepGain || !beepGain->plugin() || !beepGain->plugin()->parameterByName(QStringLiteral("Gain")))
+        return c.fail(QStringLiteral("Cannot make the beep's plug-in effect."));
+    beep->masterTrack()->mixerGroup()->effectChain()->insertEffect(0, beepGain);
+    beepGain->plugin()->parameterByName(QStringLiteral("Gain"))->setValue(BeepPluginGainDb);
+
+    // The generator plug-in as an instrument.
+    Event* drone = builder.addEvent(QStringLiteral("SFX"), QStringLiteral("Drone"));
+    if (!builder.place(drone, tonePlugin.createPluginSound(drone), 0.0, DroneSeconds))
+        return c.fail(QStringLiteral("Cannot make the drone's plug-in sound."));
 
     Event* footsteps = builder.addEvent(QStringLiteral("SFX/Footsteps"), QStringLiteral("Footsteps Shuffle"));
     MultiSound* shuffle = builder.addMultiSound(
@@ -237,7 +262,7 @@ bool buildExampleContent(Workspace* workspace, ProjectBuilder& builder, QString*
     MixerReturn* reverb = mixer->returnBuses().value(0);
     if (!sfxBus || !musicBus || !ambienceBus || !dialogueBus || !vehiclesBus || !reverb)
         return c.fail(QStringLiteral("Cannot make the example's buses."));
-    if (!c.route({ beep, footsteps, sequence, surface, charge, swell, impact, whoosh }, sfxBus)
+    if (!c.route({ beep, footsteps, sequence, surface, charge, swell, impact, whoosh, drone }, sfxBus)
         || !c.route({ theme, arrangement, stinger }, musicBus) || !c.route({ birds, fountain, wind, gust }, ambienceBus)
         || !c.route({ engine }, vehiclesBus) || !c.route({ announcer }, dialogueBus))
         return false;
@@ -288,7 +313,8 @@ bool buildExampleContent(Workspace* workspace, ProjectBuilder& builder, QString*
     musicLevel->setValue(PauseSnapshotMusicDb);
 
     // The banks split the events; the master bank holds the mixer and the snapshot.
-    builder.addBank(QStringLiteral("SFX"), { beep, footsteps, sequence, surface, charge, swell, impact, whoosh, engine });
+    builder.addBank(
+        QStringLiteral("SFX"), { beep, footsteps, sequence, surface, charge, swell, impact, whoosh, drone, engine });
     builder.addBank(QStringLiteral("Music"), { theme, arrangement, stinger });
     builder.addBank(QStringLiteral("Ambience"), { birds, fountain, wind, gust });
     builder.addBank(QStringLiteral("Dialogue"), { announcer });

@@ -2,9 +2,12 @@
 
 #include "ExampleAudio.h"
 #include "ExampleContent.h"
+#include "ExampleValues.h"
 #include "ProjectBuilder.h"
 
 #include "AudioBin/MasterAssetFolder.h"
+#include "Model/WorkspacePlugins.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -98,8 +101,52 @@ QString exampleProjectFile(const QString& folder)
     return QDir(folder).filePath(QStringLiteral("Example.kavro"));
 }
 
-bool writeExampleProject(const QString& folder, QString* error)
+namespace {
+
+// The path of each plug-in library the example uses, in `pluginLibraries`; empty with `error` set
+// when one is not there.
+QStringList pluginLibraryFiles(const QString& pluginLibraries, QString* error)
 {
+    QStringList files;
+    for (const char* name : example::PluginLibraries) {
+        const QString path = QDir(pluginLibraries).filePath(QString::fromUtf8(name));
+        if (!QFileInfo(path).isFile()) {
+            *error = QStringLiteral("The plug-in library \"%1\" is missing.").arg(path);
+            return {};
+        }
+        files.append(path);
+    }
+    return files;
+}
+
+} // namespace
+
+bool placeExamplePlugins(const QString& folder, const QString& pluginLibraries, QString* error)
+{
+    const QStringList files = pluginLibraryFiles(pluginLibraries, error);
+    const QDir plugins(QDir(folder).filePath(QStringLiteral("Plugins")));
+    if (files.isEmpty())
+        return false;
+    if (!QDir().mkpath(plugins.path())) {
+        *error = QStringLiteral("Cannot make \"%1\".").arg(plugins.path());
+        return false;
+    }
+    for (const QString& file : files) {
+        const QString target = plugins.filePath(QFileInfo(file).fileName());
+        QFile::remove(target);
+        if (!QFile::copy(file, target)) {
+            *error = QStringLiteral("Cannot copy \"%1\" to \"%2\".").arg(file, target);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeExampleProject(const QString& folder, const QString& pluginLibraries, QString* error)
+{
+    const QStringList libraries = pluginLibraryFiles(pluginLibraries, error);
+    if (libraries.isEmpty())
+        return false;
     {
         auto dataSet = std::make_unique<WorkspaceDataSet>();
         Workspace* workspace = dataSet->workspace();
@@ -112,8 +159,13 @@ bool writeExampleProject(const QString& folder, QString* error)
             *error = QStringLiteral("The new project has no assets folder.");
             return false;
         }
+        SoundSystem* sound = dataSet->soundSystem();
+        if (sound && sound->plugins()) {
+            for (const QString& library : libraries)
+                sound->plugins()->loadPluginFile(QFileInfo(library));
+        }
         ProjectBuilder builder(workspace);
-        if (!writeExampleAudio(assets->assetsFolder(), error) || !buildExampleContent(workspace, builder, error))
+        if (!writeExampleAudio(assets->assetsFolder(), error) || !buildExampleContent(workspace, sound, builder, error))
             return false;
         if (!dataSet->saveAs(exampleProjectFile(folder))) {
             *error = QStringLiteral("Cannot save the example project.");

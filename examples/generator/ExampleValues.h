@@ -67,8 +67,23 @@ constexpr const char* GustPath = "Ambience/Wind Gust.wav";
 constexpr double GustSeconds = 2.0;
 constexpr double WindRmsDb = -20.0;
 
+// Plug-ins of the test plug-in library (built once per variant of what it exports), which the
+// project's "Plugins" folder holds when the example is written, built or played: a gain effect
+// that scales its input by its "Gain" parameter, and a generator of a steady level.
+constexpr const char* GainPluginLibrary = "libzevo_test_plugins_7.so";
+constexpr const char* GainPlugin = "Zevo Test Gain";
+constexpr const char* TonePluginLibrary = "libzevo_test_plugins_10.so";
+constexpr const char* TonePlugin = "Zevo Test Tone";
+constexpr const char* PluginLibraries[] = { GainPluginLibrary, TonePluginLibrary };
+
+// The drone: the generator plug-in as the instrument of an event, for this long; the generator
+// writes a steady mono level.
+constexpr double DroneSeconds = 0.5;
+constexpr double ToneLevel = 0.25;
+
 // Event and bus levels.
 constexpr float BeepTrackDb = -6.0f; // the beep event's master track
+constexpr float BeepPluginGainDb = -5.0f; // the gain plug-in on the beep event's master track
 constexpr float GameplayVcaDb = -4.0f; // the "Gameplay" VCA over the SFX and Ambience buses
 constexpr float PauseSnapshotMusicDb = -12.0f; // the "Pause Menu" snapshot on the Music bus
 constexpr float ReverbSendDb = -6.0f; // the Ambience bus's send to the Reverb return

@@ -92,11 +92,31 @@ Module* ProjectBuilder::addInstrumentOn(Event* event, const char* entity, double
         object->addRelationshipDestination("audioTrack", track);
         object->addRelationshipDestination("parameter", on ? on : event->timeline());
     });
+    return placed(made, start, length);
+}
+
+Module* ProjectBuilder::place(Event* event, const ManagedObjectPtr& instrument, double start, double length)
+{
+    if (!instrument)
+        return nullptr;
+    instrument->addRelationshipDestination("audioTrack", event->groupTracks().value(0));
+    instrument->addRelationshipDestination("parameter", event->timeline());
+    return placed(instrument, start, length);
+}
+
+Module* ProjectBuilder::placed(const ManagedObjectPtr& made, double start, double length)
+{
     mHeld.append(made);
     auto* module = qobject_cast<Module*>(made.data());
     module->setStart(start, false);
     module->setLength(length, false);
     return module;
+}
+
+ManagedObject* ProjectBuilder::keep(const ManagedObjectPtr& object)
+{
+    mHeld.append(object);
+    return object.data();
 }
 
 SingleSound* ProjectBuilder::addSound(Event* event, AudioFile* file, double start, double length, Parameter* on)

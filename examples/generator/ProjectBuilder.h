@@ -74,9 +74,14 @@ public:
 
     // A new object of the entity made through the tool's factory, kept alive.
     ManagedObject* make(ManagedObject* parent, const char* entity);
+    // An object made elsewhere (a plug-in's effect or sound), kept alive.
+    ManagedObject* keep(const ManagedObjectPtr& object);
+    // An instrument made elsewhere placed on the event's first track and its timeline.
+    Module* place(Event* event, const ManagedObjectPtr& instrument, double start, double length);
 
 private:
     Module* addInstrumentOn(Event* event, const char* entity, double start, double length, Parameter* on);
+    Module* placed(const ManagedObjectPtr& made, double start, double length);
 
     Workspace* mWorkspace;
     QList<ManagedObjectPtr> mHeld;

@@ -1,4 +1,7 @@
-// Writes the bundled example project: make_example_project <empty folder>.
+// Writes the bundled example project, or places its plug-in libraries into a copy of it:
+//   make_example_project <empty folder> [<plug-in libraries>]
+//   make_example_project --place-plugins <project folder> [<plug-in libraries>]
+// <plug-in libraries> is the folder of the test plug-in library's builds (by default this build's).
 #include "ExampleProjectWriter.h"
 
 #include "Model/AutomationModelClasses.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -18,13 +22,28 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: make_example_project <empty folder>\n");
+    QStringList arguments = application.arguments().mid(1);
+    const bool placing = !arguments.isEmpty() && arguments.first() == QLatin1String("--place-plugins");
+    if (placing)
+        arguments.removeFirst();
+    if (arguments.size() != 1 && arguments.size() != 2) {
+        std::fprintf(stderr,
+            "Usage: make_example_project <empty folder> [<plug-in libraries>]\n"
+            "       make_example_project --place-plugins <project folder> [<plug-in libraries>]\n");
         return 2;
     }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString folder = QDir(arguments.first()).absolutePath();
+    const QString pluginLibraries = arguments.value(1, QString::fromUtf8(ZEVO_EXAMPLE_PLUGIN_LIBRARIES));
+    QString error;
+    if (placing) {
+        if (!placeExamplePlugins(folder, pluginLibraries, &error)) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        return 0;
+    }
     if (QDir(folder).exists() && !QDir(folder).isEmpty()) {
-        std::fprintf(stderr, "The folder \"%s\" is not empty.\n", argv[1]);
+        std::fprintf(stderr, "The folder \"%s\" is not empty.\n", folder.toLocal8Bit().constData());
         return 1;
     }
     initSchemaResources();
@@ -33,8 +52,7 @@ int main(int argc, char** argv)
     registerWorkspaceModelClasses();
     registerEventModelClasses();
     ModelManager::instance();
-    QString error;
-    if (!writeExampleProject(folder, &error)) {
+    if (!writeExampleProject(folder, pluginLibraries, &error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }

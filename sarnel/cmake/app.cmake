@@ -184,19 +184,30 @@ add_executable(make_example_project ${_example_generator}/main.cpp)
 zevo_warnings(make_example_project)
 target_link_libraries(make_example_project PRIVATE sarnel_example_writer)
 set_target_properties(make_example_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The example uses plug-ins of the engine tests' plug-in library, which it loads from this build.
+set(ZEVO_EXAMPLE_PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+set(ZEVO_EXAMPLE_PLUGIN_TARGETS zevo_test_plugins_7 zevo_test_plugins_10)
+target_compile_definitions(make_example_project PRIVATE ZEVO_EXAMPLE_PLUGIN_LIBRARIES="${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}")
+foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
+    if(TARGET ${_plugin})
+        add_dependencies(make_example_project ${_plugin})
+    endif()
+endforeach()
 # The command-line builds run the host executable, whose path the process tests give.
 zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
     SOURCES ${_app_tests}/ExampleProjectTest.cpp ${_app_tests}/BuildCommandLineTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
-    # A build of banks that use a plug-in effect loads one of the engine tests' plug-in libraries.
-    if(TARGET zevo_test_plugins_7)
-        add_dependencies(sarnel_example_tests zevo_test_plugins_7)
-    endif()
+    # The example's plug-in effect and sound come from the engine tests' plug-in libraries.
+    foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_example_tests ${_plugin})
+        endif()
+    endforeach()
 endif()
 zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
-    PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+    PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES})
 
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp

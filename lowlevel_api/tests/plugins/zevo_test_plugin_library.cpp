@@ -4,16 +4,55 @@
 #include "zevo_dsp_description.h"
 #include "zevo_output.h"
 
+#include <cmath>
 #include <cstring>
 
 #define ZEVO_TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// Passes audio through unchanged.
-ZEVO_RESULT passThrough(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
+// The float parameters of a unit: "Gain" in dB scales the audio, "Mix" is only kept.
+struct FloatValues
 {
-    std::memcpy(out, in, sizeof(float) * length * unsigned(inChannels));
+    float values[2];
+};
+
+ZEVO_RESULT createValues(ZEVO_DSP_STATE* state)
+{
+    state->plugindata = new FloatValues { { 0.0f, 50.0f } };
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT releaseValues(ZEVO_DSP_STATE* state)
+{
+    delete static_cast<FloatValues*>(state->plugindata);
+    state->plugindata = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT setFloat(ZEVO_DSP_STATE* state, int index, float value)
+{
+    if (index < 0 || index > 1)
+        return ZEVO_ERR_INVALID_PARAM;
+    static_cast<FloatValues*>(state->plugindata)->values[index] = value;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT getFloat(ZEVO_DSP_STATE* state, int index, float* value, char*)
+{
+    if (index < 0 || index > 1)
+        return ZEVO_ERR_INVALID_PARAM;
+    *value = static_cast<FloatValues*>(state->plugindata)->values[index];
+    return ZEVO_OK;
+}
+
+// Passes audio through, scaled by the unit's "Gain" (unchanged at its default of 0 dB).
+ZEVO_RESULT applyGain(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
+{
+    const float decibels = static_cast<FloatValues*>(state->plugindata)->values[0];
+    const float gain = std::pow(10.0f, decibels / 20.0f);
+    for (unsigned int i = 0; i < length * unsigned(inChannels); ++i)
+        out[i] = in[i] * gain;
     *outChannels = inChannels;
     return ZEVO_OK;
 }
@@ -56,7 +95,11 @@ ZEVO_DSP_DESCRIPTION makeDsp(const char* name, int inputs, int outputs)
     d.version = 0x00010000;
     d.numinputbuffers = inputs;
     d.numoutputbuffers = outputs;
-    d.read = passThrough;
+    d.create = createValues;
+    d.release = releaseValues;
+    d.read = applyGain;
+    d.setparameterfloat = setFloat;
+    d.getparameterfloat = getFloat;
     d.numparameters = 3;
     d.paramdesc = gParameters;
     return d;

@@ -2,17 +2,7 @@
 // built end with exit code 1 and their exact lines, write no bank and change no earlier file.
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
-#include "Model/Bank.h"
-#include "Model/Event.h"
-#include "Model/GroupTrack.h"
-#include "Model/MasterBankFolder.h"
-#include "Model/MixerBusEffectChain.h"
-#include "Model/MixerGroup.h"
-#include "Model/PluginEffect.h"
-#include "Model/PluginInfo.h"
-#include "Model/WorkspacePlugins.h"
 #include "ProjectTestSupport.h"
-#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -45,10 +35,14 @@ protected:
         loadProjectModel();
     }
 
-    // A fresh copy of the example in a folder of its own; its project file.
+    // A fresh copy of the example in a folder of its own, with its plug-in libraries in its
+    // plug-in folder; its project file.
     QString copyExample(QTemporaryDir& into) const
     {
         EXPECT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), into.path()));
+        QString error;
+        EXPECT_TRUE(placeExamplePlugins(into.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+            << error.toStdString();
         return exampleProjectFile(into.path());
     }
 
@@ -487,39 +481,12 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
 {
     QTemporaryDir folder;
     const QString project = copyExample(folder);
-    // The library of the gain plug-in lies in the project's own plug-in folder.
-    const QString library = QDir(folder.path()).filePath(QStringLiteral("Plugins/libgain.so"));
+    // The beep's event runs the example's gain plug-in on its master track; the effects bank holds
+    // it, and the music bank too, nested in the stinger. Its library lies in the project's own
+    // plug-in folder.
+    const QString library = QDir(folder.path()).filePath(QStringLiteral("Plugins/libzevo_test_plugins_7.so"));
     const QString testLibrary = QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES) + QStringLiteral("/libzevo_test_plugins_7.so");
-    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Plugins")));
-    ASSERT_TRUE(QFile::copy(testLibrary, library));
-    // The whoosh's event, which only the effects bank holds, runs the plug-in as an effect on its
-    // master track.
-    {
-        WorkspaceDataSet dataSet(project, nullptr);
-        ASSERT_NE(dataSet.workspace(), nullptr);
-        ASSERT_NE(dataSet.soundSystem(), nullptr);
-        const PluginInfo gain = dataSet.soundSystem()->plugins()->pluginInfoByIdentifier(QStringLiteral("Zevo Test Gain"));
-        ASSERT_FALSE(gain.isNull());
-        Bank* sfx = nullptr;
-        for (Bank* bank : qobject_cast<MasterBankFolder*>(dataSet.workspace()->masterBankFolder())->banks()) {
-            if (bank->name() == QStringLiteral("SFX"))
-                sfx = bank;
-        }
-        ASSERT_NE(sfx, nullptr);
-        sfx->loadEvents();
-        Event* whoosh = nullptr;
-        for (ManagedObject* event : sfx->events()) {
-            if (auto* e = qobject_cast<Event*>(event); e && e->objectPath() == QStringLiteral("event:/SFX/Whoosh"))
-                whoosh = e;
-        }
-        ASSERT_NE(whoosh, nullptr);
-        const ManagedObjectPtr made = gain.createPluginEffect(whoosh);
-        auto* effect = qobject_cast<PluginEffect*>(made.data());
-        ASSERT_NE(effect, nullptr);
-        whoosh->masterTrack()->mixerGroup()->effectChain()->insertEffect(0, effect);
-        ASSERT_FALSE(effect->isMissing());
-        ASSERT_TRUE(dataSet.saveAs(project));
-    }
+    ASSERT_TRUE(QFileInfo::exists(library));
     const QString record = [&] {
         for (const QString& file : QDir(QDir(folder.path()).filePath(QStringLiteral("Metadata/Event"))).entryList(QDir::Files)) {
             const QString path = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/") + file);
@@ -559,10 +526,15 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
         EXPECT_TRUE(result.out.endsWith(QStringLiteral(
             "Build Status: Building \"SFX\" for Desktop...\n"
             "Build Error: Some plug-ins used within the built banks are invalid; the details follow below.\n"
-            "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
+            "Build Error: The following plug-ins referenced in the bank 'Music' are missing from the plug-ins folder or "
             "are not compatible with their placed instances, and will be ignored:\n"
             "    Zevo Test Gain, which is referenced by:\n"
-            "        event:/SFX/Whoosh\n"
+            "        event:/SFX/Beep\n"
+            "\n"
+            "The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
+            "are not compatible with their placed instances, and will be ignored:\n"
+            "    Zevo Test Gain, which is referenced by:\n"
+            "        event:/SFX/Beep\n"
             "One or more errors occurred during the build.\n")))
             << result.out.toStdString();
     }

@@ -27,6 +27,7 @@
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 }
 
 namespace {
@@ -42,6 +43,9 @@ struct PlatformCase
     double levelTolerance; // dB, for lossy encodings
 };
 const PlatformCase Platforms[] = { { "Desktop", true, 0.25 }, { "Mobile", false, 0.5 } };
+
+// A mono signal panned to the centre of a stereo output: each side at half its power.
+const double CentrePanDb = -3.0103;
 
 QMap<QString, QByteArray> bankFiles(const QString& folder)
 {
@@ -129,6 +133,12 @@ protected:
         sRows = new QList<Row>;
         if (!copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), sProject->path()))
             return;
+        // The project's plug-in folder holds the libraries of its plug-in effect and sound.
+        QString error;
+        if (!placeExamplePlugins(sProject->path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return;
+        }
         sFirstBuild = new CommandLineResult(build());
         for (const PlatformCase& p : Platforms)
             sBuilt.insert(QString::fromLatin1(p.name), bankFiles(banks(p)));
@@ -152,7 +162,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(sFirstBuild) << "the example could not be copied";
+        ASSERT_TRUE(sFirstBuild) << "the example or its plug-ins could not be copied";
         ASSERT_EQ(sFirstBuild->exitCode, 0) << sFirstBuild->out.toStdString();
         ASSERT_TRUE(output.isValid());
     }
@@ -173,13 +183,27 @@ protected:
         return QDir(sProject->path()).filePath(QStringLiteral("Assets/") + QString::fromUtf8(path));
     }
 
-    // A fresh game on the platform's banks, writing its own WAV file.
+    // The plug-in libraries a game of the example ships: those of the project's plug-in folder.
+    static QStringList pluginLibraries()
+    {
+        QStringList files;
+        for (const char* name : values::PluginLibraries)
+            files.append(QDir(sProject->path()).filePath(QStringLiteral("Plugins/") + QString::fromUtf8(name)));
+        return files;
+    }
+
+    // A fresh game on the platform's banks with the example's plug-ins, writing its own WAV file.
     std::unique_ptr<Game> game(const PlatformCase& p)
     {
-        auto made = std::make_unique<Game>(
-            banks(p), QDir(output.path()).filePath(QStringLiteral("take%1.wav").arg(++mTakes)));
+        auto made = gameWith(p, pluginLibraries());
         EXPECT_TRUE(made->error().isEmpty()) << made->error().toStdString();
         return made;
+    }
+
+    std::unique_ptr<Game> gameWith(const PlatformCase& p, const QStringList& plugins)
+    {
+        return std::make_unique<Game>(
+            banks(p), QDir(output.path()).filePath(QStringLiteral("take%1.wav").arg(++mTakes)), plugins);
     }
 
     // Plays the source file through the engine alone, to its end; its start time.
@@ -323,6 +347,19 @@ TEST_F(ExampleBanksPlayTest, TheCommandLineBuildsEveryBankOfBothPlatformsAndASec
         EXPECT_EQ(bankFiles(banks(p)), sBuilt.value(QString::fromLatin1(p.name))) << p.name;
 }
 
+TEST_F(ExampleBanksPlayTest, AGameLoadsTheBanksOfPluginsOnlyWithTheirLibraries)
+{
+    // The effects bank holds the beep's plug-in effect and the drone's plug-in sound, the music bank
+    // the beep nested in the stinger: without the libraries loaded those two do not load, and every
+    // other bank does.
+    for (const PlatformCase& p : Platforms) {
+        auto g = gameWith(p, {});
+        record(p, "bank:/SFX, bank:/Music", QStringLiteral("load without the plug-ins"), QStringLiteral("no"),
+            g->error().isEmpty() ? QStringLiteral("all load") : g->error(),
+            g->error() == QStringLiteral("bank \"Music.bank\" does not load; bank \"SFX.bank\" does not load; "));
+    }
+}
+
 namespace {
 
 // The chunks of a RIFF body: for every list, the chunk ids found directly inside it.
@@ -350,19 +387,17 @@ void listChunks(const QByteArray& bytes, int from, int to, const QByteArray& lis
 TEST_F(ExampleBanksPlayTest, EveryModelChunkTypeTheBankFormatWritesOccursInABankOfTheExample)
 {
     // The project's model lists in the order the format writes them, each with the chunk of one
-    // object. A tool build embeds every waveform, so it never writes a loose waveform resource
-    // ("LWVS"), which only the tool's own auditions hold. Plug-in effects and plug-in instruments
-    // ("PEFX", "EFIS") need a plug-in library in the project's plug-in folder, which the bundled
-    // example does not ship: the plug-in build tests place one.
+    // object. The plug-in effect on the beep and the generator plug-in of the drone write the
+    // plug-in effects ("PEFX") and plug-in instruments ("EFIS").
     const struct
     {
         const char* list;
         const char* object;
     } types[] = { { "IBSS", "IBUS" }, { "GBSS", "GBUS" }, { "RBSS", "RBUS" }, { "MBSS", "MBUS" }, { "BEFX", "BEFF" },
-        { "SEFX", "SEFF" }, { "SCFX", "SCEF" }, { "VCAS", "VCA " }, { "EVTS", "EVNT" },
+        { "PEFX", "PEFF" }, { "SEFX", "SEFF" }, { "SCFX", "SCEF" }, { "VCAS", "VCA " }, { "EVTS", "EVNT" },
         { "TLNS", "TMLN" }, { "PMLS", "PMLO" }, { "PRMS", "PARM" }, { "CTRS", "CTRL" }, { "CRVS", "CURV" },
         { "MPGS", "MAP " }, { "MUIS", "MUIT" }, { "SPIS", "SPIT" }, { "PRIS", "PRIT" }, { "EVIS", "EVIT" },
-        { "WAIS", "WAIT" }, { "WAVS", "WAV " }, { "SNAS", "SNAP" }, { "MODS", "MODU" } };
+        { "WAIS", "WAIT" }, { "EFIS", "EFIT" }, { "WAVS", "WAV " }, { "SNAS", "SNAP" }, { "MODS", "MODU" } };
     QMap<QByteArray, QSet<QByteArray>> found;
     for (const PlatformCase& p : Platforms) {
         for (const QByteArray& bytes : sBuilt.value(QString::fromLatin1(p.name)))
@@ -375,13 +410,31 @@ TEST_F(ExampleBanksPlayTest, EveryModelChunkTypeTheBankFormatWritesOccursInABank
     }
     std::printf("Model chunk types found in the example's banks: %s\n", qPrintable(present.join(QLatin1Char(' '))));
     EXPECT_TRUE(missing.isEmpty()) << "no bank holds an object of " << missing.join(QLatin1Char(' ')).toStdString();
+
+    // The one list left out, loose waveform resources ("LWVS"): a bank keeps a loose resource only
+    // when its waveform asks not to be embedded, and the tool's audio files, the only loose
+    // resources it makes, always ask to be embedded, so a build turns each into a bank waveform.
+    // Every bank writes the list, and it is empty in each.
+    for (const PlatformCase& p : Platforms) {
+        const QMap<QString, QByteArray>& built = sBuilt[QString::fromLatin1(p.name)];
+        for (auto it = built.cbegin(); it != built.cend(); ++it) {
+            if (it.key().endsWith(QStringLiteral(".strings.bank")))
+                continue;
+            QMap<QByteArray, QSet<QByteArray>> chunks;
+            listChunks(it.value(), 0, it.value().size(), QByteArray(), &chunks);
+            EXPECT_TRUE(chunks.value("PROJ").contains("LWVS")) << p.name << "/" << it.key().toStdString();
+            EXPECT_TRUE(chunks.value("LWVS").isEmpty()) << p.name << "/" << it.key().toStdString() << " holds a loose waveform";
+        }
+    }
 }
 
 TEST_F(ExampleBanksPlayTest, SingleSoundsPlayAtTheirLevelsAndLengthsThroughTheVca)
 {
     for (const PlatformCase& p : Platforms) {
         SCOPED_TRACE(p.name);
-        // The beep: its track at -6 dB, under the Gameplay VCA at -4 dB.
+        // The beep: its track at -6 dB after the gain plug-in's -5 dB, under the Gameplay VCA at -4 dB.
+        // Without the plug-in's processing (a unit that passes the signal unchanged) it would be 5 dB
+        // louder.
         {
             auto g = game(p);
             const long event = g->play("event:/SFX/Beep");
@@ -394,12 +447,33 @@ TEST_F(ExampleBanksPlayTest, SingleSoundsPlayAtTheirLevelsAndLengthsThroughTheVc
             expectSilence(p, "event:/SFX/Beep", heard, onset + frames(values::Beep.seconds) + block, source);
             double residual = 0.0;
             const double gain = gainAgainstSource(heard, event, source, frames(values::Beep.seconds), &residual);
-            const double expected = values::BeepTrackDb + values::GameplayVcaDb;
-            record(p, "event:/SFX/Beep", QStringLiteral("level against its file, track + VCA (dB)"), number(expected, 2),
+            const double expected = values::BeepPluginGainDb + values::BeepTrackDb + values::GameplayVcaDb;
+            record(p, "event:/SFX/Beep", QStringLiteral("against its file, plug-in+track+VCA (dB)"), number(expected, 2),
                 number(gain, 2), std::fabs(gain - expected) < (p.lossless ? 0.05 : p.levelTolerance));
             record(p, "event:/SFX/Beep", QStringLiteral("shape against its file (residual dB)"),
                 p.lossless ? QStringLiteral("< -80") : QStringLiteral("< -20"), number(residual, 1),
                 residual < (p.lossless ? -80.0 : -20.0));
+        }
+        // The drone: the generator plug-in holds one steady level for its instrument's length.
+        {
+            auto g = game(p);
+            const long event = g->play("event:/SFX/Drone");
+            const long block = g->block();
+            const Signal heard = g->finish();
+            const long onset = expectLength(p, "event:/SFX/Drone", heard, event, values::DroneSeconds, block);
+            // Past the master track's ramp in and before the end, every frame is the same.
+            float lowest = 1.0f, highest = 0.0f;
+            for (long i = onset + block; onset >= 0 && i < onset + frames(values::DroneSeconds) - block; ++i) {
+                lowest = std::min(lowest, heard.left[size_t(i)]);
+                highest = std::max(highest, heard.left[size_t(i)]);
+            }
+            record(p, "event:/SFX/Drone", QStringLiteral("steady level: lowest..highest"), QStringLiteral("one level"),
+                QStringLiteral("%1..%2").arg(number(lowest, 5), number(highest, 5)),
+                lowest > 0.0f && highest - lowest < 1e-5f);
+            // The generator's level under the VCA, a mono signal panned to the centre of stereo.
+            const double expected = decibels(values::ToneLevel) + values::GameplayVcaDb + CentrePanDb;
+            record(p, "event:/SFX/Drone", QStringLiteral("level: generator + VCA + centre pan (dB)"),
+                number(expected, 2), number(decibels(highest), 2), std::fabs(decibels(highest) - expected) < 0.05);
         }
         // The whoosh: a chirp whose envelope modulator hears nothing on the dialogue's side chain.
         {

@@ -32,6 +32,7 @@
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 }
 
 namespace {
@@ -55,7 +56,8 @@ TEST_F(ExampleProjectTest, RegeneratingGivesTheCheckedInBytes)
 {
     QTemporaryDir folder;
     QString error;
-    ASSERT_TRUE(writeExampleProject(folder.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(writeExampleProject(folder.path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+        << error.toStdString();
     const QMap<QString, QByteArray> written = folderContents(folder.path());
     const QMap<QString, QByteArray> checkedIn = folderContents(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH));
     EXPECT_EQ(written.keys(), checkedIn.keys());
@@ -99,6 +101,7 @@ TEST_F(ExampleProjectTest, TheExampleOpensWithItsEventsBanksAndBus)
             QStringLiteral("event:/Music/Theme"),
             QStringLiteral("event:/SFX/Beep"),
             QStringLiteral("event:/SFX/Charge Up"),
+            QStringLiteral("event:/SFX/Drone"),
             QStringLiteral("event:/SFX/Footsteps/Footstep Surface"),
             QStringLiteral("event:/SFX/Footsteps/Footsteps Sequence"),
             QStringLiteral("event:/SFX/Footsteps/Footsteps Shuffle"),

@@ -165,11 +165,12 @@ inline void fit(const std::vector<float>& got, long gotStart, const std::vector<
 }
 
 // A game: a runtime with its update on the calling thread, writing what it mixes to a WAV file,
-// with every bank of a folder loaded. Times are output frames from the first mixed one.
+// with the plug-in libraries it ships loaded into the engine and then every bank of a folder
+// loaded. Times are output frames from the first mixed one.
 class Game
 {
 public:
-    Game(const QString& banksFolder, const QString& wavPath)
+    Game(const QString& banksFolder, const QString& wavPath, const QStringList& pluginLibraries)
         : mWav(wavPath.toUtf8())
     {
         if (Zevo::Sarnel::System::create(&mSystem) != ZEVO_OK || mSystem->getLowLevelSystem(&mEngine) != ZEVO_OK
@@ -184,6 +185,12 @@ public:
         int buffers = 0;
         mEngine->getDSPBufferSize(&length, &buffers);
         mBlock = long(length);
+        // Plug-ins before the banks whose effects use them: a bank with a missing one does not load.
+        for (const QString& library : pluginLibraries) {
+            unsigned int handle = 0;
+            if (mEngine->loadPlugin(library.toUtf8().constData(), &handle, 0) != ZEVO_OK)
+                mError += QStringLiteral("the plug-in library \"%1\" does not load; ").arg(library);
+        }
         // The master bank and its strings first, as a game loads them.
         QStringList names = QDir(banksFolder).entryList({ QStringLiteral("*.bank") }, QDir::Files, QDir::Name);
         std::stable_partition(names.begin(), names.end(),
