@@ -44,7 +44,11 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
         stream->mParent->stop();
     stream->setFinished(true);
     const bool serviced = system && system->mStreamThreadActive && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
-    if (!hasFlags(ZEVO_SOUND_FLAG_PLAYED) || !serviced) {
+    // A container stream shares its channel with the sub-sound that was played, which carries the mark.
+    bool played = hasFlags(ZEVO_SOUND_FLAG_PLAYED);
+    for (int i = 0; !played && mSubSound && i < mNumSubSounds; i++)
+        played = mSubSound[i] && mSubSound[i]->hasFlags(ZEVO_SOUND_FLAG_PLAYED);
+    if (!played || !serviced) {
         setFlags(ZEVO_SOUND_FLAG_DETACHED);
     } else {
         // The stream thread may still hold the channel from a pass that began before the stop: it marks the

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -696,6 +699,37 @@ TEST_F(SoundObject, StreamWithOneSubSoundKeepsADedicatedOneThatCanBeReleased)
     EXPECT_EQ(stream->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(stream->release(), ZEVO_OK);
     EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+// The stream thread may be inside a pass that took the played sub-sound's stream before a stop took the stream
+// off its list (a stop does not wait for a refill): the container's release, which owns the shared channel and the
+// file, waits until that pass let go of it, although only the sub-sound was played.
+TEST_F(SoundObject, ContainerStreamReleaseWaitsForAPassStillHoldingItsPlayedSubSound)
+{
+    std::string path = subsFile("held.subs");
+    Sound* stream = open(path, ZEVO_CREATESTREAM);
+    ASSERT_NE(stream, nullptr);
+    Sound* sub = nullptr;
+    ASSERT_EQ(stream->getSubSound(0, &sub), ZEVO_OK);
+    ASSERT_NE(sub, nullptr);
+    SystemI* system = (SystemI*)mSystem;
+    ASSERT_TRUE(system->mStreamThreadActive);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(sub, nullptr, false, &channel), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    // Holding the read lock stops the thread's next pass at this stream, with the stream in hand.
+    ASSERT_EQ(system->enterCrit(ZEVO_CRIT_STREAM_READ), ZEVO_OK);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (__atomic_load_n(&system->mStreamListNext, __ATOMIC_ACQUIRE) == nullptr
+           && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_NE(__atomic_load_n(&system->mStreamListNext, __ATOMIC_ACQUIRE), nullptr) << "no pass reached the stream";
+    ASSERT_EQ(channel->stop(), ZEVO_OK);
+    std::future<ZEVO_RESULT> released = std::async(std::launch::async, [stream] { return stream->release(); });
+    EXPECT_EQ(released.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the container freed the stream the pass still holds";
+    system->leaveCrit(ZEVO_CRIT_STREAM_READ);
+    EXPECT_EQ(released.get(), ZEVO_OK);
 }
 
 TEST_F(SoundObject, SampleSubSoundReleasedAloneLeavesItsContainer)
