@@ -27,10 +27,9 @@ void TimerWithTimeElapsed::start(int intervalInMilliseconds)
 
 void TimerWithTimeElapsed::resume()
 {
-    if (mTimerId != 0 && mInterval != 0)
+    // Without an interval there is nothing to resume: a 0 ms timer would spin the event loop.
+    if (mTimerId != 0 || mInterval <= 0)
         return;
-    if (mTimerId != 0)
-        killTimer(mTimerId);
     mTimerId = startTimer(mInterval, Qt::CoarseTimer);
 }
 

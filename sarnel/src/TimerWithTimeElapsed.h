@@ -23,6 +23,7 @@ public slots:
     // Starts ticking every interval and restarts the clock; only the timer started last ticks.
     void start(int intervalInMilliseconds);
     // Starts ticking again with the stored interval; the clock keeps what passed meanwhile.
+    // Does nothing while running or before a start gave an interval.
     void resume();
     // Stops ticking; the clock keeps running.
     void pause();
