@@ -1,0 +1,116 @@
+#include "TwoColumnGraphicsLayout.h"
+
+#include "Framework/SelectionTint.h"
+
+#include <QGraphicsLinearLayout>
+#include <QPainter>
+
+TwoColumnGraphicsLayout::TwoColumnGraphicsLayout(QGraphicsLayoutItem* parent)
+    : QGraphicsLayout(parent)
+{
+}
+
+TwoColumnGraphicsLayout::~TwoColumnGraphicsLayout()
+{
+    for (int i = mItems.size() - 1; i >= 0; --i) {
+        QGraphicsLayoutItem* item = mItems.takeAt(i);
+        item->setParentLayoutItem(nullptr);
+        if (item->ownedByLayout())
+            delete item;
+    }
+}
+
+void TwoColumnGraphicsLayout::addItem(QGraphicsLayoutItem* item)
+{
+    if (!item)
+        return;
+    invalidate();
+    item->setParentLayoutItem(this);
+    addChildLayoutItem(item);
+    mItems.append(item);
+}
+
+void TwoColumnGraphicsLayout::setSpacing(qreal spacing)
+{
+    mSpacing = spacing;
+    invalidate();
+}
+
+int TwoColumnGraphicsLayout::count() const
+{
+    return mItems.size();
+}
+
+QGraphicsLayoutItem* TwoColumnGraphicsLayout::itemAt(int index) const
+{
+    return index >= 0 && index < mItems.size() ? mItems.at(index) : nullptr;
+}
+
+void TwoColumnGraphicsLayout::removeAt(int index)
+{
+    invalidate();
+    // A removed item must not point back at the layout: it may outlive it.
+    if (index >= 0 && index < mItems.size())
+        mItems.takeAt(index)->setParentLayoutItem(nullptr);
+}
+
+void TwoColumnGraphicsLayout::setGeometry(const QRectF& rect)
+{
+    QGraphicsLayout::setGeometry(rect);
+    if (mItems.isEmpty())
+        return;
+    qreal left = 0;
+    qreal top = 0;
+    qreal right = 0;
+    qreal bottom = 0;
+    getContentsMargins(&left, &top, &right, &bottom);
+    // In the coordinates of the widget that holds the layout.
+    const qreal column = (rect.width() - left - right - mSpacing) / 2;
+    const qreal x[2] = { left, left + column + mSpacing };
+    qreal y[2] = { top, top };
+    for (int i = 0; i < mItems.size(); ++i) {
+        QGraphicsLayoutItem* item = mItems.at(i);
+        const int c = i % 2;
+        const QSizeF preferred = item->effectiveSizeHint(Qt::PreferredSize);
+        const qreal h = preferred.height();
+        if (y[c] + h <= rect.height() - bottom) {
+            QRectF cell(QPointF(), preferred);
+            cell.moveCenter(QRectF(x[c], y[c], column, h).center());
+            item->setGeometry(cell);
+        } else {
+            item->setGeometry(QRectF(x[c], y[c], preferred.width(), h));
+        }
+        y[c] += h + mSpacing;
+    }
+}
+
+QSizeF TwoColumnGraphicsLayout::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
+{
+    if (mItems.isEmpty() || which != Qt::PreferredSize)
+        return constraint;
+    qreal left = 0;
+    qreal top = 0;
+    qreal right = 0;
+    qreal bottom = 0;
+    getContentsMargins(&left, &top, &right, &bottom);
+    const QSizeF first = mItems.first()->effectiveSizeHint(Qt::PreferredSize);
+    const int rows = (mItems.size() + 1) / 2;
+    return QSizeF(2 * first.width() + left + right, first.height() * rows + top + bottom);
+}
+
+ItemFrameGraphicsWidget::ItemFrameGraphicsWidget(QGraphicsWidget* framed, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+{
+    auto* layout = new QGraphicsLinearLayout(Qt::Vertical, this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addItem(framed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ItemFrameGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.Background")));
+    painter->drawRoundedRect(rect(), 3, 3);
+}
