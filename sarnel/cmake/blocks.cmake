@@ -7,7 +7,7 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Controls/PathLineEdit.h)
 
 set(_blocks ${SARNEL_SRC}/Controls)
-set(_blocks_files ExpandingGraphicsViewWithLinearLayout ExpandingSceneGraphicsViews GraphicsLinearLayout TwoColumnGraphicsLayout)
+set(_blocks_files DataDropWidget DropdownGraphicsWidget ExpandingGraphicsViewWithLinearLayout ExpandingSceneGraphicsViews GraphicsLinearLayout TwoColumnGraphicsLayout)
 set(_blocks_sources)
 foreach(_file ${_blocks_files})
     list(APPEND _blocks_sources ${_blocks}/${_file}.cpp ${_blocks}/${_file}.h)
@@ -17,6 +17,7 @@ target_sources(sarnel_controls PRIVATE ${_blocks_sources})
 set(_blocks_tests ${SARNEL_TESTS}/controls)
 zevo_add_gtest(sarnel_blocks_tests QT GROUP sarnel_controls_tests
     SOURCES
+        ${_blocks_tests}/DropdownAndDataDropTest.cpp
         ${_blocks_tests}/ExpandingViewsTest.cpp
         ${_blocks_tests}/GraphicsLayoutsTest.cpp
         ${_blocks_tests}/PathLineEditTest.cpp
