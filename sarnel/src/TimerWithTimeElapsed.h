@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 
+#include <functional>
 #include <limits>
 
 // A repeating coarse timer that also tells how many milliseconds passed since its last tick,
@@ -17,6 +17,9 @@ public:
     // Milliseconds since the last tick or the last start, at most the elapsed cap.
     int elapsed() const;
     bool isActive() const { return mTimerId != 0; }
+    // The monotonic milliseconds that elapsed() measures; the process's steady clock unless set,
+    // so that animations can be stepped by a known time.
+    void setClock(std::function<qint64()> clock);
     int interval() const { return mInterval; }
 
 public slots:
@@ -38,5 +41,7 @@ private:
     int mTimerId = 0;
     int mInterval = 0;
     int mElapsedCap = std::numeric_limits<int>::max();
-    QElapsedTimer mClock;
+    std::function<qint64()> mClock;
+    // The clock's reading at the last tick or start; below 0 before the first start.
+    qint64 mLastTick = -1;
 };
