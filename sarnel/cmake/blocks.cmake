@@ -8,7 +8,8 @@ target_sources(sarnel_app PRIVATE
 
 set(_blocks ${SARNEL_SRC}/Controls)
 set(_blocks_files ClonePainter DataDropWidget DropdownGraphicsWidget ExpandingGraphicsViewWithLinearLayout
-    ExpandingSceneGraphicsViews FadingGraphicsItem GraphicsLinearLayout PopupWidget TwoColumnGraphicsLayout)
+    ExpandingSceneGraphicsViews FadingGraphicsItem GraphicsLinearLayout ListGraphicsLayout PopupWidget
+    TwoColumnGraphicsLayout)
 set(_blocks_sources)
 foreach(_file ${_blocks_files})
     list(APPEND _blocks_sources ${_blocks}/${_file}.cpp ${_blocks}/${_file}.h)
@@ -31,6 +32,7 @@ zevo_add_gtest(sarnel_blocks_tests QT GROUP sarnel_controls_tests
         ${_blocks_tests}/DropdownAndDataDropTest.cpp
         ${_blocks_tests}/ExpandingViewsTest.cpp
         ${_blocks_tests}/GraphicsLayoutsTest.cpp
+        ${_blocks_tests}/GraphicsTestItems.h
         ${SARNEL_TESTS}/framework/ObjectConnectorHelperTest.cpp
         ${_blocks_tests}/PathLineEditTest.cpp
         ${_blocks_tests}/PopupWidgetTest.cpp

@@ -24,10 +24,26 @@ QGraphicsWidget* stripOf(int index)
     return strip;
 }
 
-// Alternates between two geometries so that every pass moves every item.
+// Lays out the items in a row (the hidden ones only when kept), alternating between two geometries so
+// that every pass moves every item.
 template<typename Layout>
-void layOut(benchmark::State& state, Layout* layout)
+void layOut(benchmark::State& state, Layout* layout, bool keepHidden)
 {
+    QGraphicsScene scene;
+    auto* host = new QGraphicsWidget;
+    scene.addItem(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    host->setLayout(layout);
+    for (int i = 0; i < ItemCount; ++i) {
+        const bool hidden = i % HiddenEvery == 0;
+        if (hidden && !keepHidden)
+            continue;
+        QGraphicsWidget* strip = stripOf(i);
+        layout->addItem(strip);
+        if (hidden)
+            strip->hide();
+    }
     const QRectF wide(0, 0, 60000, 300);
     const QRectF tall(0, 0, 60000, 320);
     bool which = false;
@@ -41,37 +57,13 @@ void layOut(benchmark::State& state, Layout* layout)
 
 void BM_GraphicsLinearLayoutWithHiddenItems(benchmark::State& state)
 {
-    QGraphicsScene scene;
-    auto* host = new QGraphicsWidget;
-    scene.addItem(host);
-    auto* layout = new GraphicsLinearLayout(Qt::Horizontal);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    host->setLayout(layout);
-    for (int i = 0; i < ItemCount; ++i) {
-        QGraphicsWidget* strip = stripOf(i);
-        layout->addItem(strip);
-        if (i % HiddenEvery == 0)
-            strip->hide();
-    }
-    layOut(state, layout);
+    layOut(state, new GraphicsLinearLayout(Qt::Horizontal), true);
 }
 BENCHMARK(BM_GraphicsLinearLayoutWithHiddenItems);
 
 void BM_QtLinearLayoutWithTheVisibleItems(benchmark::State& state)
 {
-    QGraphicsScene scene;
-    auto* host = new QGraphicsWidget;
-    scene.addItem(host);
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    host->setLayout(layout);
-    for (int i = 0; i < ItemCount; ++i) {
-        if (i % HiddenEvery != 0)
-            layout->addItem(stripOf(i));
-    }
-    layOut(state, layout);
+    layOut(state, new QGraphicsLinearLayout(Qt::Horizontal), false);
 }
 BENCHMARK(BM_QtLinearLayoutWithTheVisibleItems);
 

@@ -16,19 +16,15 @@ QGraphicsObject* graphicsObjectOf(const QGraphicsLayoutItem* item)
 } // namespace
 
 GraphicsLinearLayout::GraphicsLinearLayout(int orientation, QGraphicsLayoutItem* parent)
-    : QGraphicsLayout(parent)
+    : ListGraphicsLayout(parent)
     , mOrientation(orientation)
 {
 }
 
 GraphicsLinearLayout::~GraphicsLinearLayout()
 {
-    for (int i = mItems.size() - 1; i >= 0; --i) {
-        QGraphicsLayoutItem* item = mItems.at(i);
-        removeAt(i);
-        if (item->ownedByLayout())
-            delete item;
-    }
+    // Here, so that the removal cuts the visibility connections.
+    removeAll();
 }
 
 void GraphicsLinearLayout::insertItem(int index, QGraphicsLayoutItem* item)
@@ -37,11 +33,7 @@ void GraphicsLinearLayout::insertItem(int index, QGraphicsLayoutItem* item)
         return;
     if (QGraphicsObject* object = graphicsObjectOf(item))
         connect(object, &QGraphicsObject::visibleChanged, this, &GraphicsLinearLayout::updateForVisiblityChange);
-    invalidate();
-    item->setParentLayoutItem(this);
-    // The item's graphics item joins the widget that holds the layout.
-    addChildLayoutItem(item);
-    mItems.insert(qBound(0, index, int(mItems.size())), item);
+    insertListItem(index, item);
 }
 
 void GraphicsLinearLayout::addItem(QGraphicsLayoutItem* item)
@@ -55,9 +47,7 @@ void GraphicsLinearLayout::removeAt(int index)
         return;
     if (QGraphicsObject* object = graphicsObjectOf(mItems.at(index)))
         disconnect(object, &QGraphicsObject::visibleChanged, this, &GraphicsLinearLayout::updateForVisiblityChange);
-    // A removed item must not point back at the layout: it may outlive it.
-    mItems.takeAt(index)->setParentLayoutItem(nullptr);
-    invalidate();
+    ListGraphicsLayout::removeAt(index);
 }
 
 void GraphicsLinearLayout::moveItem(int from, int to)
@@ -67,22 +57,6 @@ void GraphicsLinearLayout::moveItem(int from, int to)
     invalidate();
     QGraphicsLayoutItem* item = mItems.takeAt(from);
     mItems.insert(qBound(0, to, int(mItems.size())), item);
-}
-
-void GraphicsLinearLayout::setSpacing(qreal spacing)
-{
-    mSpacing = spacing;
-    invalidate();
-}
-
-int GraphicsLinearLayout::count() const
-{
-    return mItems.size();
-}
-
-QGraphicsLayoutItem* GraphicsLinearLayout::itemAt(int index) const
-{
-    return index >= 0 && index < mItems.size() ? mItems.at(index) : nullptr;
 }
 
 void GraphicsLinearLayout::updateForVisiblityChange()
@@ -101,12 +75,7 @@ void GraphicsLinearLayout::setGeometry(const QRectF& rect)
     QGraphicsLayout::setGeometry(rect);
     if (mItems.isEmpty())
         return;
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    getContentsMargins(&left, &top, &right, &bottom);
-    const QRectF area = rect.adjusted(left, top, -right, -bottom);
+    const QRectF area = contentsArea(rect);
     qreal position = mOrientation == Qt::Horizontal ? area.left() : area.top();
     for (QGraphicsLayoutItem* item : qAsConst(mItems)) {
         // One size hint per item and pass: asking for it is most of a pass's cost.

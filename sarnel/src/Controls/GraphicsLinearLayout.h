@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QGraphicsLayout>
-#include <QList>
+#include "ListGraphicsLayout.h"
+
 #include <QObject>
 
 // One row or one column of items at their preferred length. An item counts (takes room and a
@@ -9,7 +9,7 @@
 // not 0; others take neither room nor spacing and stay where they are. Graphics objects report
 // their visibility changes at once; other items count at the next invalidation. `aboutToResize`
 // comes once after every outermost geometry update.
-class GraphicsLinearLayout : public QObject, public QGraphicsLayout
+class GraphicsLinearLayout : public QObject, public ListGraphicsLayout
 {
     Q_OBJECT
 public:
@@ -21,11 +21,6 @@ public:
     void insertItem(int index, QGraphicsLayoutItem* item);
     void addItem(QGraphicsLayoutItem* item);
     void moveItem(int from, int to);
-    qreal spacing() const { return mSpacing; }
-    void setSpacing(qreal spacing);
-
-    int count() const override;
-    QGraphicsLayoutItem* itemAt(int index) const override;
     void removeAt(int index) override;
     void setGeometry(const QRectF& rect) override;
     void updateGeometry() override;
@@ -42,8 +37,6 @@ protected:
 private:
     qreal preferredLength(const QGraphicsLayoutItem* item) const;
 
-    QList<QGraphicsLayoutItem*> mItems;
-    qreal mSpacing = 0.0;
     int mOrientation;
     bool mUpdating = false;
 };

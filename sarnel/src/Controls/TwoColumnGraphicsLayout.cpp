@@ -5,53 +5,10 @@
 #include <QGraphicsLinearLayout>
 #include <QPainter>
 
-TwoColumnGraphicsLayout::TwoColumnGraphicsLayout(QGraphicsLayoutItem* parent)
-    : QGraphicsLayout(parent)
-{
-}
-
-TwoColumnGraphicsLayout::~TwoColumnGraphicsLayout()
-{
-    for (int i = mItems.size() - 1; i >= 0; --i) {
-        QGraphicsLayoutItem* item = mItems.takeAt(i);
-        item->setParentLayoutItem(nullptr);
-        if (item->ownedByLayout())
-            delete item;
-    }
-}
-
 void TwoColumnGraphicsLayout::addItem(QGraphicsLayoutItem* item)
 {
-    if (!item)
-        return;
-    invalidate();
-    item->setParentLayoutItem(this);
-    addChildLayoutItem(item);
-    mItems.append(item);
-}
-
-void TwoColumnGraphicsLayout::setSpacing(qreal spacing)
-{
-    mSpacing = spacing;
-    invalidate();
-}
-
-int TwoColumnGraphicsLayout::count() const
-{
-    return mItems.size();
-}
-
-QGraphicsLayoutItem* TwoColumnGraphicsLayout::itemAt(int index) const
-{
-    return index >= 0 && index < mItems.size() ? mItems.at(index) : nullptr;
-}
-
-void TwoColumnGraphicsLayout::removeAt(int index)
-{
-    invalidate();
-    // A removed item must not point back at the layout: it may outlive it.
-    if (index >= 0 && index < mItems.size())
-        mItems.takeAt(index)->setParentLayoutItem(nullptr);
+    if (item)
+        insertListItem(count(), item);
 }
 
 void TwoColumnGraphicsLayout::setGeometry(const QRectF& rect)

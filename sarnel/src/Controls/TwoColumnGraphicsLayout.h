@@ -1,32 +1,20 @@
 #pragma once
 
-#include <QGraphicsLayout>
-#include <QList>
+#include "ListGraphicsLayout.h"
 
 // Items placed alternately into two equal columns, each at its preferred size centred in its
 // cell; an item that would pass the bottom margin keeps its preferred size, uncentred.
-class TwoColumnGraphicsLayout : public QGraphicsLayout
+class TwoColumnGraphicsLayout : public ListGraphicsLayout
 {
 public:
-    explicit TwoColumnGraphicsLayout(QGraphicsLayoutItem* parent = nullptr);
-    ~TwoColumnGraphicsLayout() override;
+    using ListGraphicsLayout::ListGraphicsLayout;
 
     void addItem(QGraphicsLayoutItem* item);
-    qreal spacing() const { return mSpacing; }
-    void setSpacing(qreal spacing);
-
-    int count() const override;
-    QGraphicsLayoutItem* itemAt(int index) const override;
-    void removeAt(int index) override;
     void setGeometry(const QRectF& rect) override;
 
 protected:
     // The preferred size asks for rows of the first item's size; other kinds give the constraint.
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
-
-private:
-    QList<QGraphicsLayoutItem*> mItems;
-    qreal mSpacing = 0.0;
 };
 
 #include <QGraphicsWidget>

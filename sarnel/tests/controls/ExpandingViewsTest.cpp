@@ -4,6 +4,7 @@
 #include "Controls/ExpandingGraphicsViewWithLinearLayout.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Controls/GraphicsLinearLayout.h"
+#include "GraphicsTestItems.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -20,14 +21,6 @@
 #include <memory>
 
 namespace {
-
-QGraphicsWidget* boxOf(qreal width, qreal height)
-{
-    auto* box = new QGraphicsWidget;
-    box->setPreferredSize(width, height);
-    box->setMinimumSize(0, 0);
-    return box;
-}
 
 void showAndWait(QWidget* widget)
 {

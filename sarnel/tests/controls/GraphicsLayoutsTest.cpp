@@ -1,6 +1,7 @@
 // The graphics layouts: a row or column in which hidden and zero-length items take no room,
 // one aboutToResize per outermost update, two alternating columns, and the framing widget.
 #include "Controls/GraphicsLinearLayout.h"
+#include "GraphicsTestItems.h"
 #include "Controls/TwoColumnGraphicsLayout.h"
 
 #include <QApplication>
@@ -16,14 +17,6 @@
 #include <memory>
 
 namespace {
-
-QGraphicsWidget* boxOf(qreal width, qreal height)
-{
-    auto* box = new QGraphicsWidget;
-    box->setPreferredSize(width, height);
-    box->setMinimumSize(0, 0);
-    return box;
-}
 
 // A layout item whose graphics item is a plain item, not a graphics object: it cannot report
 // its visibility changes.
