@@ -110,15 +110,11 @@ QSizeF GraphicsLinearLayout::sizeHint(Qt::SizeHint, const QSizeF& constraint) co
     }
     if (counted == 0)
         return constraint;
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    getContentsMargins(&left, &top, &right, &bottom);
+    const QMarginsF margins = contentsMargins();
     length += mSpacing * (counted - 1);
     if (mOrientation == Qt::Horizontal)
-        return QSizeF(length + left + right, constraint.height());
-    return QSizeF(constraint.width(), length + top + bottom);
+        return QSizeF(length + margins.left() + margins.right(), constraint.height());
+    return QSizeF(constraint.width(), length + margins.top() + margins.bottom());
 }
 
 void GraphicsLinearLayout::updateGeometry()

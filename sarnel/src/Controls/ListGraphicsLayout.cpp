@@ -53,12 +53,12 @@ void ListGraphicsLayout::insertListItem(int index, QGraphicsLayoutItem* item)
     mItems.insert(qBound(0, index, int(mItems.size())), item);
 }
 
-QRectF ListGraphicsLayout::contentsArea(const QRectF& rect) const
+QMarginsF ListGraphicsLayout::contentsMargins() const
 {
     qreal left = 0;
     qreal top = 0;
     qreal right = 0;
     qreal bottom = 0;
     getContentsMargins(&left, &top, &right, &bottom);
-    return rect.adjusted(left, top, -right, -bottom);
+    return QMarginsF(left, top, right, bottom);
 }

@@ -2,6 +2,7 @@
 
 #include <QGraphicsLayout>
 #include <QList>
+#include <QMarginsF>
 
 // The item list that the tool's own graphics layouts share: items in order with a spacing; a
 // removed item no longer names the layout as its parent, and the layout deletes the items it
@@ -22,8 +23,9 @@ public:
 protected:
     // Invalidates, becomes the item's parent layout item and puts it at the index.
     void insertListItem(int index, QGraphicsLayoutItem* item);
+    QMarginsF contentsMargins() const;
     // The rectangle shrunk by the contents margins.
-    QRectF contentsArea(const QRectF& rect) const;
+    QRectF contentsArea(const QRectF& rect) const { return rect.marginsRemoved(contentsMargins()); }
     // Removes every item from the last to the first and deletes those the layout owns; the
     // deriving layout calls it from its own destructor so that its removeAt still runs.
     void removeAll();

@@ -16,11 +16,11 @@ void TwoColumnGraphicsLayout::setGeometry(const QRectF& rect)
     QGraphicsLayout::setGeometry(rect);
     if (mItems.isEmpty())
         return;
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    getContentsMargins(&left, &top, &right, &bottom);
+    const QMarginsF margins = contentsMargins();
+    const qreal left = margins.left();
+    const qreal top = margins.top();
+    const qreal right = margins.right();
+    const qreal bottom = margins.bottom();
     // In the coordinates of the widget that holds the layout.
     const qreal column = (rect.width() - left - right - mSpacing) / 2;
     const qreal x[2] = { left, left + column + mSpacing };
@@ -45,11 +45,11 @@ QSizeF TwoColumnGraphicsLayout::sizeHint(Qt::SizeHint which, const QSizeF& const
 {
     if (mItems.isEmpty() || which != Qt::PreferredSize)
         return constraint;
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    getContentsMargins(&left, &top, &right, &bottom);
+    const QMarginsF margins = contentsMargins();
+    const qreal left = margins.left();
+    const qreal top = margins.top();
+    const qreal right = margins.right();
+    const qreal bottom = margins.bottom();
     const QSizeF first = mItems.first()->effectiveSizeHint(Qt::PreferredSize);
     const int rows = (mItems.size() + 1) / 2;
     return QSizeF(2 * first.width() + left + right, first.height() * rows + top + bottom);

@@ -22,6 +22,14 @@
 
 namespace {
 
+// Without frame and scroll bars, so that the viewport is the view.
+void makePlain(QGraphicsView* view)
+{
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 void showAndWait(QWidget* widget)
 {
     widget->show();
@@ -46,9 +54,7 @@ TEST(GraphicsViewWithExpandingScene, TheSceneFollowsTheViewportInTheFittedDimens
     EXPECT_EQ(empty.scene(), nullptr);
 
     GraphicsViewWithExpandingScene deck(Qt::Vertical);
-    deck.setFrameShape(QFrame::NoFrame);
-    deck.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    deck.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makePlain(&deck);
     QGraphicsScene scene(0, 0, 900, 50);
     deck.setScene(&scene);
     deck.resize(300, 200);
@@ -59,9 +65,7 @@ TEST(GraphicsViewWithExpandingScene, TheSceneFollowsTheViewportInTheFittedDimens
     EXPECT_EQ(scene.sceneRect(), QRectF(0, 0, 900, 260));
 
     GraphicsViewWithExpandingScene tracks(Qt::Horizontal);
-    tracks.setFrameShape(QFrame::NoFrame);
-    tracks.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tracks.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makePlain(&tracks);
     QGraphicsScene column(0, 0, 20, 700);
     tracks.setScene(&column);
     tracks.resize(240, 100);
@@ -116,9 +120,7 @@ TEST(GraphicsViewWithExpandingScene, IncludingScrollBarsFitsTheSceneToTheViewpor
 TEST(GraphicsViewWithExpandingSceneWidget, TheWidgetGrowsWithTheViewportAndNeverShrinksBelowWhatItGrewTo)
 {
     GraphicsViewWithExpandingSceneWidget view(Qt::Horizontal);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makePlain(&view);
     view.resize(250, 300);
     showAndWait(&view);
     QGraphicsWidget* tracks = boxOf(100, 400);
@@ -154,9 +156,7 @@ TEST(GraphicsViewWithExpandingSceneWidget, AReplacedWidgetsSceneIsDeletedAtTheNe
 TEST(GraphicsViewWithExpandingSceneWidget, BottomAlignmentShowsAShortWidgetAgainstTheViewportsBottomEdge)
 {
     GraphicsViewWithExpandingSceneWidget view(Qt::Horizontal);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makePlain(&view);
     view.alignment = Qt::AlignBottom;
     view.resize(200, 300);
     showAndWait(&view);
