@@ -1,7 +1,7 @@
 #include "ProgressDialog.h"
 
-#include "WorkspaceWindowEvent.h"
 #include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceWindowEvent.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,7 +54,8 @@ void ProgressDialog::setVisible(bool visible)
 void ProgressDialog::setLabelTextForFile(const QString& label, const QString& filePath)
 {
     const QFontMetrics metrics(font());
-    const int room = qMax(0, kLabelWidth - metrics.horizontalAdvance(QString(label).remove(QStringLiteral("%1"))));
+    const int room
+        = qMax(0, kLabelWidth - metrics.horizontalAdvance(QString(label).remove(QStringLiteral("%1"))));
     setLabelText(label.arg(metrics.elidedText(QFileInfo(filePath).fileName(), Qt::ElideMiddle, room)));
 }
 

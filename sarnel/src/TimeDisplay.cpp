@@ -22,7 +22,10 @@ QString timeDisplayText(double seconds)
             .arg(secs, 2, 10, zero)
             .arg(milliseconds, 3, 10, zero);
     }
-    return QStringLiteral("%1:%2:%3").arg(hours, 2, 10, zero).arg(minutes, 2, 10, zero).arg(secs, 2, 10, zero);
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours, 2, 10, zero)
+        .arg(minutes, 2, 10, zero)
+        .arg(secs, 2, 10, zero);
 }
 
 double parseTimeDisplayText(const QString& text, double seconds)
@@ -30,9 +33,8 @@ double parseTimeDisplayText(const QString& text, double seconds)
     static const QRegularExpression minutesForm(QStringLiteral("^(\\d*):(\\d*)\\.(\\d*)$"));
     static const QRegularExpression hoursForm(QStringLiteral("^(\\d*):(\\d*)\\:(\\d*)$"));
     // An empty group reads as 0.
-    const auto group = [](const QRegularExpressionMatch& match, int index) {
-        return match.captured(index).toLongLong();
-    };
+    const auto group
+        = [](const QRegularExpressionMatch& match, int index) { return match.captured(index).toLongLong(); };
     const QRegularExpressionMatch minutes = minutesForm.match(text);
     if (minutes.hasMatch())
         return double(group(minutes, 1) * 60 + group(minutes, 2)) + double(group(minutes, 3)) / 1000.0;

@@ -26,8 +26,7 @@ QGraphicsWidget* stripOf(int index)
 
 // Lays out the items in a row (the hidden ones only when kept), alternating between two geometries so
 // that every pass moves every item.
-template<typename Layout>
-void layOut(benchmark::State& state, Layout* layout, bool keepHidden)
+template <typename Layout> void layOut(benchmark::State& state, Layout* layout, bool keepHidden)
 {
     QGraphicsScene scene;
     auto* host = new QGraphicsWidget;

@@ -9,7 +9,8 @@ ClonePainter::ClonePainter(QGraphicsObject* source)
 {
 }
 
-void ClonePainter::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QGraphicsItem* target) const
+void ClonePainter::paint(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, QGraphicsItem* target) const
 {
     if (!mSource || !target)
         return;
@@ -22,8 +23,8 @@ void ClonePainter::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     painter->restore();
 }
 
-void ClonePainter::paintItemTree(
-    QPainter* painter, const QStyleOptionGraphicsItem* option, QGraphicsItem* item, const QPointF& position) const
+void ClonePainter::paintItemTree(QPainter* painter, const QStyleOptionGraphicsItem* option,
+    QGraphicsItem* item, const QPointF& position) const
 {
     if (!mSource || !item || !item->isVisible())
         return;

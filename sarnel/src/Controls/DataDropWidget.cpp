@@ -61,7 +61,9 @@ bool DataDropWidget::acceptsFile(const QString& path) const
         return true;
     const QString name = QFileInfo(path).fileName();
     for (const QString& pattern : mFilePatterns) {
-        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(name).hasMatch())
+        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                .match(name)
+                .hasMatch())
             return true;
     }
     return false;

@@ -124,7 +124,8 @@ void DropdownGraphicsWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     // The menu's top right corner at the widget's bottom right corner.
     QPoint at = event->widget() ? event->widget()->mapToGlobal(QPoint()) : QPoint();
     if (auto* graphicsView = qobject_cast<QGraphicsView*>(view))
-        at = graphicsView->viewport()->mapToGlobal(graphicsView->mapFromScene(mapToScene(rect().bottomRight())));
+        at = graphicsView->viewport()->mapToGlobal(
+            graphicsView->mapFromScene(mapToScene(rect().bottomRight())));
     at.rx() -= menu->sizeHint().width();
     menu->exec(at);
     delete menu;

@@ -56,8 +56,10 @@ ExpandingGraphicsViewWithLinearLayout::ExpandingGraphicsViewWithLinearLayout(int
     mScene->addItem(mContent);
     connect(mScene, &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
     connect(mScene, &QGraphicsScene::sceneRectChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(mContent, &QGraphicsWidget::geometryChanged, this, &ExpandingGraphicsViewWithLinearLayout::resizeToFit);
-    connect(mLayout, &GraphicsLinearLayout::aboutToResize, this, &ExpandingGraphicsViewWithLinearLayout::resizeToFit);
+    connect(mContent, &QGraphicsWidget::geometryChanged, this,
+        &ExpandingGraphicsViewWithLinearLayout::resizeToFit);
+    connect(mLayout, &GraphicsLinearLayout::aboutToResize, this,
+        &ExpandingGraphicsViewWithLinearLayout::resizeToFit);
 }
 
 ExpandingGraphicsViewWithLinearLayout::~ExpandingGraphicsViewWithLinearLayout()

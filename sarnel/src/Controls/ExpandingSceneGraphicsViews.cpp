@@ -79,11 +79,13 @@ void GraphicsViewWithExpandingSceneWidget::setWidget(QGraphicsWidget* widget)
         disconnect(mWidget, nullptr, this, nullptr);
     mWidget = widget;
     if (mWidget)
-        connect(mWidget, &QGraphicsWidget::geometryChanged, this, &GraphicsViewWithExpandingSceneWidget::adjustSceneRect);
+        connect(mWidget, &QGraphicsWidget::geometryChanged, this,
+            &GraphicsViewWithExpandingSceneWidget::adjustSceneRect);
     if (QGraphicsScene* previous = scene())
         previous->deleteLater();
     auto* own = new QGraphicsScene(this);
-    connect(own, &QGraphicsScene::sceneRectChanged, this, &GraphicsViewWithExpandingSceneWidget::adjustWidgetSize);
+    connect(own, &QGraphicsScene::sceneRectChanged, this,
+        &GraphicsViewWithExpandingSceneWidget::adjustWidgetSize);
     if (mWidget)
         own->addItem(mWidget);
     setScene(own);
@@ -101,10 +103,13 @@ void GraphicsViewWithExpandingSceneWidget::adjustSceneRect()
     // the scene rectangle starts before it and ends with it. In the fitted dimension the widget
     // is at least as large as the viewport, so there is nothing to align.
     if (mOrientation == Qt::Vertical) {
-        const qreal x = alignment.testFlag(Qt::AlignRight) ? qMin<qreal>(0, preferred.width() - port.width()) : 0;
-        shown->setSceneRect(x, 0, preferred.width() - x, qMax(qreal(port.height()), mWidget->size().height()));
+        const qreal x
+            = alignment.testFlag(Qt::AlignRight) ? qMin<qreal>(0, preferred.width() - port.width()) : 0;
+        shown->setSceneRect(
+            x, 0, preferred.width() - x, qMax(qreal(port.height()), mWidget->size().height()));
     } else {
-        const qreal y = alignment.testFlag(Qt::AlignBottom) ? qMin<qreal>(0, preferred.height() - port.height()) : 0;
+        const qreal y
+            = alignment.testFlag(Qt::AlignBottom) ? qMin<qreal>(0, preferred.height() - port.height()) : 0;
         shown->setSceneRect(0, y, qMax(qreal(port.width()), mWidget->size().width()), preferred.height() - y);
     }
 }

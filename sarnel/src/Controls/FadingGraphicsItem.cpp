@@ -50,7 +50,8 @@ double FadingGraphicsItem::currentValue() const
 
 void FadingGraphicsItem::setFadedOut(bool fadedOut)
 {
-    const int duration = appStyleStringOr(QStringLiteral("Mixer.MixerStrip.FadeAnimation.Duration"), QString()).toInt();
+    const int duration
+        = appStyleStringOr(QStringLiteral("Mixer.MixerStrip.FadeAnimation.Duration"), QString()).toInt();
     if (fadedOut)
         startAnimation(0.0, 1.0, duration);
     else
@@ -79,7 +80,8 @@ void FadingGraphicsItem::startAnimation(double start, double end, int duration)
 void FadingGraphicsItem::advanceAnimation()
 {
     if (mElapsed >= mDuration) {
-        disconnect(animationTimer(), &TimerWithTimeElapsed::timeout, this, &FadingGraphicsItem::advanceAnimation);
+        disconnect(
+            animationTimer(), &TimerWithTimeElapsed::timeout, this, &FadingGraphicsItem::advanceAnimation);
         mConnected = false;
     } else {
         mElapsed = qMin(mDuration, mElapsed + animationTimer()->elapsed());
@@ -95,7 +97,8 @@ QColor FadingGraphicsItem::fadedColor(const QColor& base) const
     const QColor fill = fadeFillColor();
     const double w = fill.alphaF() * currentValue();
     const auto mix = [w](int from, int to) { return int(double(from) * (1.0 - w) + double(to) * w) & 0xff; };
-    return QColor(mix(base.red(), fill.red()), mix(base.green(), fill.green()), mix(base.blue(), fill.blue()), 255);
+    return QColor(
+        mix(base.red(), fill.red()), mix(base.green(), fill.green()), mix(base.blue(), fill.blue()), 255);
 }
 
 void FadingGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)

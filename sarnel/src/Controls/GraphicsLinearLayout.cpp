@@ -32,7 +32,8 @@ void GraphicsLinearLayout::insertItem(int index, QGraphicsLayoutItem* item)
     if (!item)
         return;
     if (QGraphicsObject* object = graphicsObjectOf(item))
-        connect(object, &QGraphicsObject::visibleChanged, this, &GraphicsLinearLayout::updateForVisiblityChange);
+        connect(
+            object, &QGraphicsObject::visibleChanged, this, &GraphicsLinearLayout::updateForVisiblityChange);
     insertListItem(index, item);
 }
 
@@ -46,7 +47,8 @@ void GraphicsLinearLayout::removeAt(int index)
     if (index < 0 || index >= mItems.size())
         return;
     if (QGraphicsObject* object = graphicsObjectOf(mItems.at(index)))
-        disconnect(object, &QGraphicsObject::visibleChanged, this, &GraphicsLinearLayout::updateForVisiblityChange);
+        disconnect(
+            object, &QGraphicsObject::visibleChanged, this, &GraphicsLinearLayout::updateForVisiblityChange);
     ListGraphicsLayout::removeAt(index);
 }
 

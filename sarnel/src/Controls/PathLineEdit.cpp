@@ -76,9 +76,15 @@ void PathLineEdit::selectPath()
     const QString start = absolutePath();
     QString chosen;
     switch (mMode) {
-    case ExistingFile: chosen = selectOpenFileName(this, mCaption, start, mNameFilter); break;
-    case SaveFile: chosen = selectSaveFileName(this, mCaption, start, mNameFilter); break;
-    default: chosen = selectExistingDirectory(this, mCaption, start); break;
+    case ExistingFile:
+        chosen = selectOpenFileName(this, mCaption, start, mNameFilter);
+        break;
+    case SaveFile:
+        chosen = selectSaveFileName(this, mCaption, start, mNameFilter);
+        break;
+    default:
+        chosen = selectExistingDirectory(this, mCaption, start);
+        break;
     }
     if (!chosen.isEmpty())
         setText(chosen);

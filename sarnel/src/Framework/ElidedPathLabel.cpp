@@ -29,8 +29,7 @@ QString ElidedPathLabel::elidedText(int width) const
 QSize ElidedPathLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(mText), fontMetrics().height())
-        .grownBy(margins);
+    return QSize(fontMetrics().horizontalAdvance(mText), fontMetrics().height()).grownBy(margins);
 }
 
 QSize ElidedPathLabel::minimumSizeHint() const

@@ -18,7 +18,8 @@ void ObjectConnectorHelper::setSender(QObject* sender)
         disconnect(mSender, nullptr, this, nullptr);
         for (const Connection& connection : qAsConst(mConnections)) {
             if (connection.receiver)
-                disconnect(mSender, connection.signal.constData(), connection.receiver, connection.slot.constData());
+                disconnect(
+                    mSender, connection.signal.constData(), connection.receiver, connection.slot.constData());
         }
     }
     mSender = sender;

@@ -3,8 +3,8 @@
 // form for runs without a window, and its place over the first workspace window.
 #include "ProgressDialog.h"
 
-#include "WorkspaceWindowEvent.h"
 #include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceWindowEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ TEST(ProgressDialogTest, StepsAdvanceByTheirWeights)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.maximum(), 5000);
     EXPECT_EQ(dialog.width(), 300);
-    struct Step {
+    struct Step
+    {
         int progress;
         int total;
         int value;
@@ -44,12 +45,14 @@ TEST(ProgressDialogTest, StepsAdvanceByTheirWeights)
 
 TEST(ProgressDialogTest, TheSpecifiedSequencesRoundHalfUpAndAnOvershootStaysInItsStep)
 {
-    struct Call {
+    struct Call
+    {
         int minor;
         int total;
         int value;
     };
-    const struct {
+    const struct
+    {
         QList<int> weights;
         QVector<Call> calls;
     } cases[] = {
@@ -61,7 +64,8 @@ TEST(ProgressDialogTest, TheSpecifiedSequencesRoundHalfUpAndAnOvershootStaysInIt
         { { 1, 2 }, { { 1, 1, 1667 }, { 1, 5, 2333 } } },
         // 1/8 of 5000 is 625 exactly, 1/16 is 312.5: rounded up.
         { { 1 }, { { 1, 16, 313 }, { 1, 16, 625 } } },
-        // 3 of 2 passes the total without equalling it: the step is not finished and shows more than its share.
+        // 3 of 2 passes the total without equalling it: the step is not finished and shows more than its
+        // share.
         { { 1, 1 }, { { 3, 2, 3750 }, { 1, 2, 5000 } } },
         // Weights that sum to 0 fill the bar.
         { { 0, 0 }, { { 1, 2, 5000 } } },
@@ -111,7 +115,8 @@ TEST(ProgressDialogTest, AHiddenDialogIsNeverShownAndItsValueStaysZero)
 TEST(ProgressDialogTest, TheFileLabelShortensLongNamesInTheMiddle)
 {
     ProgressDialog dialog({ 1 }, true);
-    dialog.setLabelTextForFile(QStringLiteral("Opening \"%1\"..."), QStringLiteral("/projects/Game/Game.kavro"));
+    dialog.setLabelTextForFile(
+        QStringLiteral("Opening \"%1\"..."), QStringLiteral("/projects/Game/Game.kavro"));
     EXPECT_EQ(dialog.labelText(), QStringLiteral("Opening \"Game.kavro\"..."));
 
     const QString longName = QString(200, QLatin1Char('a')) + QStringLiteral("end.kavro");

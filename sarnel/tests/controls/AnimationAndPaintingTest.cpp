@@ -82,7 +82,8 @@ TEST_F(FadingTest, AFadeReversedHalfwayTurnsBackFromItsPresentOpacityInLessThanT
     const double halfway = overlay.currentValue();
     EXPECT_NEAR(halfway, 0.75, 1e-9);
     overlay.setFadedOut(false);
-    // No jump: the return starts where the fade was (to within the millisecond its entry point is truncated to).
+    // No jump: the return starts where the fade was (to within the millisecond its entry point is truncated
+    // to).
     EXPECT_NEAR(overlay.currentValue(), halfway, 0.005);
     // 1 - c (2 - c) = 0.75 gives c = 1 - sqrt(0.75): the return enters at 53 ms, so 347 ms end it.
     tick(346);
@@ -94,7 +95,8 @@ TEST_F(FadingTest, AFadeReversedHalfwayTurnsBackFromItsPresentOpacityInLessThanT
 TEST_F(FadingTest, WithoutADurationTheEndStateShowsAtTheNextTickAndOpacityZeroHides)
 {
     if (isNativeDialogsDisabled())
-        GTEST_SKIP() << "a test driver's run keeps overlays shown; this needs a process without QT_NO_NATIVE_DIALOGS";
+        GTEST_SKIP()
+            << "a test driver's run keeps overlays shown; this needs a process without QT_NO_NATIVE_DIALOGS";
     QSettings settings(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     const AppStyleTable shipped = loadAppStyleProperties(settings);
     AppStyleTable table = shipped;

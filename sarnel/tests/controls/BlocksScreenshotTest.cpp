@@ -119,7 +119,8 @@ TEST_F(ControlsTest, AScreenshotShowsALinearLayoutViewWithADropDownADropZoneAndA
     unitCaption->setGeometry(10, 10, 110, 16);
     auto* overlay = new FadingGraphicsItem(unit);
     // The overlay covers the unit as the row sizes it.
-    QObject::connect(unit, &QGraphicsWidget::geometryChanged, overlay, [unit, overlay] { overlay->setRect(unit->rect()); });
+    QObject::connect(unit, &QGraphicsWidget::geometryChanged, overlay,
+        [unit, overlay] { overlay->setRect(unit->rect()); });
     row->layout()->addItem(unit);
 
     TimerWithTimeElapsed* timer = FadingGraphicsItem::animationTimer();
@@ -141,14 +142,16 @@ TEST_F(ControlsTest, AScreenshotShowsALinearLayoutViewWithADropDownADropZoneAndA
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../screenshots"));
+    const QString folder
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../screenshots"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("building_blocks.png"))));
 
     // The view takes its content's width: three panels, their spacing and the margins.
     EXPECT_EQ(row->width(), 6 + 130 + 8 + 220 + 8 + 130 + 6);
     const QPoint origin = row->mapTo(&window, QPoint());
-    const auto at = [&](qreal x, qreal y) { return QColor(shot.pixel(origin + row->mapFromScene(QPointF(x, y)))); };
+    const auto at
+        = [&](qreal x, qreal y) { return QColor(shot.pixel(origin + row->mapFromScene(QPointF(x, y)))); };
     // The drop-down's grey face with its rim.
     const QColor face = at(6 + 10 + 4, 6 + 34 + 10);
     EXPECT_GE(face.red(), 169);

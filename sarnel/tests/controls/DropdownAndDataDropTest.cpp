@@ -127,9 +127,11 @@ TEST_F(DropdownTest, ClickingOpensTheMenuUnderTheRightEdgeAndAChoiceSelectsIt)
         choose(menu, QStringLiteral("High"));
     });
     EXPECT_EQ(pressed.count(), 1);
-    EXPECT_EQ(entries, (QStringList { QStringLiteral("Low"), QStringLiteral("Mid"), QStringLiteral("High") }));
+    EXPECT_EQ(
+        entries, (QStringList { QStringLiteral("Low"), QStringLiteral("Mid"), QStringLiteral("High") }));
     EXPECT_EQ(checked, QStringList { QStringLiteral("Low") });
-    // Its top right corner at the widget's bottom right corner; the toolkit may nudge a popup up by its margin.
+    // Its top right corner at the widget's bottom right corner; the toolkit may nudge a popup up by its
+    // margin.
     const QPoint corner = globalPoint(QPointF(190, 80));
     EXPECT_EQ(menuTopRight.x(), corner.x());
     EXPECT_LE(menuTopRight.y(), corner.y());
@@ -179,7 +181,9 @@ TEST_F(DropdownTest, TheBoxIsFilledDarkWithAGreyFaceOrOutlinedInTheOutlineColour
     dropdown->setCurrentIndex(0);
     QCoreApplication::processEvents();
     QImage filled = grab();
-    const auto at = [&](const QImage& image, int x, int y) { return QColor(image.pixel(view->mapFromScene(QPointF(x, y)))); };
+    const auto at = [&](const QImage& image, int x, int y) {
+        return QColor(image.pixel(view->mapFromScene(QPointF(x, y))));
+    };
     // Widget at (100, 60), 90 by 20: the dark rim, then the grey face inside 2 pixels.
     EXPECT_EQ(at(filled, 100, 70), QColor(QStringLiteral("#1a1a1a")));
     const QColor face = at(filled, 104, 70);
@@ -193,8 +197,7 @@ TEST_F(DropdownTest, TheBoxIsFilledDarkWithAGreyFaceOrOutlinedInTheOutlineColour
     QCoreApplication::processEvents();
     const QImage outlined = grab();
     EXPECT_EQ(at(outlined, 101, 70), QColor(Qt::red));
-    EXPECT_EQ(at(outlined, 104, 70), at(filled, 300, 300))
-        << "an outlined box is not filled";
+    EXPECT_EQ(at(outlined, 104, 70), at(filled, 300, 300)) << "an outlined box is not filled";
 }
 
 namespace {
@@ -267,7 +270,8 @@ TEST_F(DataDropTest, OnlyOneLocalFileMatchingAPatternWithLetterCaseIsAccepted)
 {
     const QString wav = file("room.wav", "RIFF");
     const QString upper = file("x.WAV", "RIFF");
-    const struct {
+    const struct
+    {
         QStringList paths;
         bool accepted;
     } cases[] = {
@@ -318,7 +322,8 @@ TEST_F(DataDropTest, AnUnreadableFileChangesNothingLeavesNoStepAndNamesTheFileIn
     EXPECT_EQ(reverb->originalIR(), QByteArray("data"));
     EXPECT_EQ(undoStack()->count(), steps);
     EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Set Data")) << "the good drop stays the last step";
-    EXPECT_TRUE(warnings.caught().filter(missing).size() == 1) << warnings.caught().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.caught().filter(missing).size() == 1)
+        << warnings.caught().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DataDropTest, TheContextMenuSetsThroughTheDialogAndClearsOnlyExistingData)

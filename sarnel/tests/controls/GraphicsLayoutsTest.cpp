@@ -1,8 +1,8 @@
 // The graphics layouts: a row or column in which hidden and zero-length items take no room,
 // one aboutToResize per outermost update, two alternating columns, and the framing widget.
 #include "Controls/GraphicsLinearLayout.h"
-#include "GraphicsTestItems.h"
 #include "Controls/TwoColumnGraphicsLayout.h"
+#include "GraphicsTestItems.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -33,7 +33,8 @@ public:
 protected:
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF&) const override
     {
-        return which == Qt::MaximumSize ? QSizeF(1e6, 1e6) : (which == Qt::PreferredSize ? mPreferred : QSizeF(0, 0));
+        return which == Qt::MaximumSize ? QSizeF(1e6, 1e6)
+                                        : (which == Qt::PreferredSize ? mPreferred : QSizeF(0, 0));
     }
 
 private:
@@ -144,7 +145,8 @@ TEST(GraphicsLinearLayout, ARowWithoutCountingItemsReportsTheConstraintAndOtherw
         EXPECT_EQ(row->sizeHint(which, QSizeF(70, 30)), QSizeF(70, 30));
     a->show();
     b->show();
-    // The same for every kind: the items' preferred widths, the spacing and the margins; the constraint's height.
+    // The same for every kind: the items' preferred widths, the spacing and the margins; the constraint's
+    // height.
     for (const Qt::SizeHint which : { Qt::MinimumSize, Qt::PreferredSize, Qt::MaximumSize })
         EXPECT_EQ(row->sizeHint(which, QSizeF(70, 30)), QSizeF(3 + 10 + 2 + 20 + 5, 30));
 }

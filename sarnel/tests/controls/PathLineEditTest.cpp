@@ -83,7 +83,8 @@ TEST(PathLineEdit, SetTextAppliesTheRelativeFlagAndTheSuffixOnlyToFiles)
 {
     QTemporaryDir project;
     ASSERT_TRUE(project.isValid());
-    const struct {
+    const struct
+    {
         int mode;
         bool relative;
         const char* suffix;
@@ -95,8 +96,10 @@ TEST(PathLineEdit, SetTextAppliesTheRelativeFlagAndTheSuffixOnlyToFiles)
         { PathLineEdit::SaveFile, true, ".zip", project.filePath(QStringLiteral("out/Package")),
             QStringLiteral("out/Package.zip") },
         // The suffix is compared with letter case.
-        { PathLineEdit::SaveFile, false, ".zip", QStringLiteral("/x/Package.ZIP"), QStringLiteral("/x/Package.ZIP.zip") },
-        { PathLineEdit::SaveFile, false, ".zip", QStringLiteral("/x/Package.zip"), QStringLiteral("/x/Package.zip") },
+        { PathLineEdit::SaveFile, false, ".zip", QStringLiteral("/x/Package.ZIP"),
+            QStringLiteral("/x/Package.ZIP.zip") },
+        { PathLineEdit::SaveFile, false, ".zip", QStringLiteral("/x/Package.zip"),
+            QStringLiteral("/x/Package.zip") },
         // Folders take no suffix.
         { PathLineEdit::Folder, false, ".wav", QStringLiteral("C:\\Audio"), QStringLiteral("C:/Audio") },
         { PathLineEdit::Folder, true, "", project.path(), QStringLiteral(".") },
