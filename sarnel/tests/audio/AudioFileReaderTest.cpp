@@ -425,3 +425,31 @@ TEST(TrimmedCopyWriter, ASourceThatEndsEarlyIsReportedAndTheHeaderSaysWhatWasWri
     EXPECT_EQ(copy.headerField(4), 236u);
     EXPECT_EQ(QFileInfo(copy.output).size(), 244);
 }
+
+TEST(TrimmedCopyWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWhole)
+{
+    TrimmedCopy copy;
+    // The data chunk announces 1,000 frames; only 600 are on disk. The decoder measures the file,
+    // so the copy is of the 600 and complete.
+    WavFixture wav;
+    wav.rate = 1000;
+    QByteArray bytes = wav.bytes(1000, [](int frame, int) { return frame; });
+    bytes.chop(400 * 2);
+    {
+        QFile source(copy.source);
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(bytes);
+    }
+    TrimmedCopyWriter writer(copy.source, copy.output);
+    writer.setRegion(0.5, 1.0);
+    EXPECT_TRUE(writer.write());
+    EXPECT_EQ(writer.length(), 600u);
+    const QVector<qint16> samples = samplesOf(copy.output);
+    ASSERT_EQ(samples.size(), 600);
+    EXPECT_EQ(copy.headerField(40), 1200u);
+    // From half a second in, wrapping once: 500 to 599, then 0 to 499.
+    EXPECT_EQ(samples.at(0), 500);
+    EXPECT_EQ(samples.at(99), 599);
+    EXPECT_EQ(samples.at(100), 0);
+    EXPECT_EQ(samples.at(599), 499);
+}
