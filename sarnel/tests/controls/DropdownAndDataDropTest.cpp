@@ -130,12 +130,13 @@ TEST_F(DropdownTest, ClickingOpensTheMenuUnderTheRightEdgeAndAChoiceSelectsIt)
     EXPECT_EQ(
         entries, (QStringList { QStringLiteral("Low"), QStringLiteral("Mid"), QStringLiteral("High") }));
     EXPECT_EQ(checked, QStringList { QStringLiteral("Low") });
-    // Its top right corner at the widget's bottom right corner; the toolkit may nudge a popup up by its
-    // margin.
+    // Its top right corner at the widget's bottom right corner, where the toolkit puts a menu popped up there.
     const QPoint corner = globalPoint(QPointF(190, 80));
+    std::unique_ptr<QMenu> reference(dropdown->createMenu());
+    reference->popup(corner - QPoint(reference->sizeHint().width(), 0));
+    EXPECT_EQ(menuTopRight, reference->geometry().topLeft() + QPoint(reference->sizeHint().width(), 0));
     EXPECT_EQ(menuTopRight.x(), corner.x());
-    EXPECT_LE(menuTopRight.y(), corner.y());
-    EXPECT_GE(menuTopRight.y(), corner.y() - 8);
+    reference->close();
     EXPECT_EQ(dropdown->currentIndex(), 2);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.at(0).at(0).toInt(), 2);
