@@ -12,7 +12,7 @@
 #include <QTimer>
 
 PathLineEdit::PathLineEdit(
-    const QString& label, const QString& caption, int mode, QBoxLayout::Direction direction, QWidget* parent)
+    const QString& label, const QString& caption, int mode, int direction, QWidget* parent)
     : QFrame(parent)
     , mCaption(caption)
     , mMode(mode)
@@ -20,7 +20,7 @@ PathLineEdit::PathLineEdit(
     , mLineEdit(new QLineEdit(this))
     , mBrowseButton(new QPushButton(tr("Browse..."), this))
 {
-    auto* layout = new QBoxLayout(direction, this);
+    auto* layout = new QBoxLayout(QBoxLayout::Direction(qBound(0, direction, 3)), this);
     layout->setSpacing(6);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mLabel);

@@ -24,10 +24,10 @@ public:
         Folder = 2,
     };
 
-    // `direction` places the label before the field (left to right) or above it (top to bottom);
-    // an empty label is hidden.
+    // `direction` is a QBoxLayout direction: the label before the field (left to right, 0) or
+    // above it (top to bottom, 2); an empty label is hidden.
     PathLineEdit(const QString& label, const QString& caption, int mode,
-        QBoxLayout::Direction direction = QBoxLayout::LeftToRight, QWidget* parent = nullptr);
+        int direction = QBoxLayout::LeftToRight, QWidget* parent = nullptr);
 
     QString text() const;
     int mode() const { return mMode; }
