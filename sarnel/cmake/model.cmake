@@ -129,6 +129,7 @@ zevo_add_gtest(sarnel_model_tests QT
         ${_model_tests}/DescriptorFixtures.cpp
         ${_model_tests}/DescriptorFixtures.h
         ${_model_tests}/PropertyDescriptorTest.cpp
+        ${_model_tests}/TimeDisplayTest.cpp
         ${_model_tests}/ToolSettingsBinding.cpp
     LIBS sarnel_model Qt5::Test)
 zevo_test_paths(sarnel_model_tests MODEL_TEST_DATA ${_model_tests}/data)

@@ -630,7 +630,7 @@ void AudioFileAuditionWidget::updateAudioFileDisplay()
              static_cast<QWidget*>(mCompressButton) })
         widget->setVisible(visible);
     if (visible) {
-        mPathLabel->setPath(mAudioFile->assetPath());
+        mPathLabel->setText(mAudioFile->assetPath());
         mFormatLabel->setText(tr("%1 kHz, %2 Ch")
                                   .arg(double(mAudioFile->frequencyInKHz()), 0, 'f', 1)
                                   .arg(mAudioFile->channelCount()));

@@ -1,12 +1,13 @@
 #include "ProgressDialog.h"
 
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceWindowEvent.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -14,80 +15,80 @@ namespace {
 constexpr int kRange = 5000;
 constexpr int kLabelWidth = 250;
 
+QWidget* firstWorkspaceWindow()
+{
+    const QList<WorkspaceWindow*>& windows = WorkspaceWindowContext::instance()->windows();
+    return windows.isEmpty() ? nullptr : windows.first();
+}
+
 } // namespace
 
-ProgressDialog::ProgressDialog(const QList<int>& stepWeights, bool hidden, QWidget* parent)
-    : QDialog(parent)
-    , mWeights(stepWeights)
+ProgressDialog::ProgressDialog(const QList<int>& stepWeights, bool hidden)
+    : QProgressDialog(firstWorkspaceWindow(), Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    , mStepWeights(stepWeights)
+    , mHidden(hidden)
     , mWeightSum(std::accumulate(stepWeights.cbegin(), stepWeights.cend(), 0))
-    , mLabel(new QLabel(this))
-    , mBar(new QProgressBar(this))
 {
-    setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setAutoClose(false);
+    setAutoReset(false);
+    setCancelButton(nullptr);
+    setWindowModality(Qt::WindowModal);
+    setMinimumDuration(0);
+    setRange(0, kRange);
+    setValue(0);
     setFixedWidth(300);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(mLabel);
-    mBar->setRange(0, kRange);
-    mBar->setValue(0);
-    layout->addWidget(mBar);
-    if (!hidden) {
+    if (!mHidden)
         show();
-        QCoreApplication::processEvents();
-    }
+    QCoreApplication::processEvents();
 }
 
 ProgressDialog::~ProgressDialog() = default;
 
-void ProgressDialog::setFileLabel(const QString& text, const QString& path)
+void ProgressDialog::setVisible(bool visible)
 {
-    const QFontMetrics metrics(mLabel->font());
-    const int room = qMax(0, kLabelWidth - metrics.horizontalAdvance(QString(text).remove(QStringLiteral("%1"))));
-    mLabel->setText(text.arg(metrics.elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, room)));
-}
-
-QString ProgressDialog::labelText() const
-{
-    return mLabel->text();
-}
-
-int ProgressDialog::value() const
-{
-    return mBar->value();
-}
-
-int ProgressDialog::maximum() const
-{
-    return mBar->maximum();
-}
-
-void ProgressDialog::advanceProgress(int progress, int totalSteps)
-{
-    if (totalSteps <= 0 || mStep >= mWeights.size())
+    if (visible && mHidden)
         return;
-    mDone += progress;
-    if (mDone >= totalSteps) {
-        ++mStep;
-        mDone = 0;
+    QProgressDialog::setVisible(visible);
+}
+
+void ProgressDialog::setLabelTextForFile(const QString& label, const QString& filePath)
+{
+    const QFontMetrics metrics(font());
+    const int room
+        = qMax(0, kLabelWidth - metrics.horizontalAdvance(QString(label).remove(QStringLiteral("%1"))));
+    setLabelText(label.arg(metrics.elidedText(QFileInfo(filePath).fileName(), Qt::ElideMiddle, room)));
+}
+
+double ProgressDialog::stepWeight(int step) const
+{
+    if (step < 0 || step >= mStepWeights.size() || mWeightSum == 0)
+        return 0.0;
+    return double(mStepWeights.at(step)) / double(mWeightSum);
+}
+
+void ProgressDialog::advanceProgress(const QString& status, int minorStepsToAdvance, int totalMinorSteps)
+{
+    if (!mHidden)
+        setLabelText(status);
+    advanceProgress(minorStepsToAdvance, totalMinorSteps);
+}
+
+void ProgressDialog::advanceProgress(int minorStepsToAdvance, int totalMinorSteps)
+{
+    // A report without a total has no fraction to show.
+    if (!mHidden && totalMinorSteps > 0) {
+        mMinorStepsDone += minorStepsToAdvance;
+        // Only an exact total finishes the step: an overshoot stays in it, past its share.
+        if (mMinorStepsDone == totalMinorSteps) {
+            ++mCurrentStep;
+            mMinorStepsDone = 0;
+        }
+        double progress = stepWeight(mCurrentStep) * (double(mMinorStepsDone) / double(totalMinorSteps));
+        for (int step = 0; step < mCurrentStep; ++step)
+            progress += stepWeight(step);
+        // Weights that sum to 0 tell nothing: the bar is full.
+        const int value = mWeightSum == 0 ? kRange : int(std::floor(progress * kRange + 0.5));
+        setValue(qBound(0, value, kRange));
     }
-    // The share of the steps done so far plus the part of the current one.
-    qint64 weight = std::accumulate(mWeights.cbegin(), mWeights.cbegin() + mStep, 0);
-    double share = double(weight);
-    if (mStep < mWeights.size())
-        share += double(mWeights.at(mStep)) * double(mDone) / double(totalSteps);
-    const int value = mWeightSum > 0 ? int(share * kRange / mWeightSum) : kRange;
-    mBar->setValue(qBound(0, value, kRange));
-    showProgress();
-}
-
-void ProgressDialog::advanceProgress(const QString& text, int progress, int totalSteps)
-{
-    mLabel->setText(text);
-    advanceProgress(progress, totalSteps);
-}
-
-void ProgressDialog::showProgress()
-{
-    if (isVisible())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents();
 }

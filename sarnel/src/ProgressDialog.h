@@ -1,42 +1,40 @@
 #pragma once
 
-#include <QDialog>
 #include <QList>
+#include <QProgressDialog>
 
-class QLabel;
-class QProgressBar;
-
-// A modal progress dialog without a cancel button for work made of weighted steps. Each step
-// reports increments against its own total; a step whose increments reach its total hands on to
-// the next one, and the bar shows the weighted share of all steps done.
-class ProgressDialog : public QDialog
+// The window-modal progress of a long operation on the interface thread, made of major steps
+// with relative weights. Each major step reports minor steps against its own total; a step whose
+// minor steps reach its total exactly hands on to the next, and the bar (0 to 5000) shows the
+// weighted sum. Every call processes pending events so the window keeps painting. A hidden
+// dialog is never shown and only processes events. Callers may add a cancel button themselves.
+class ProgressDialog : public QProgressDialog
 {
     Q_OBJECT
 public:
-    // Shown at once unless hidden.
-    ProgressDialog(const QList<int>& stepWeights, bool hidden, QWidget* parent = nullptr);
+    // Parented to the first open workspace window; shown at once unless hidden.
+    ProgressDialog(const QList<int>& stepWeights, bool hidden);
     ~ProgressDialog() override;
 
-    // The label: the text with %1 replaced by the path's file name, shortened in the middle so
+    // The label: `label` with its %1 replaced by the path's file name, shortened in the middle so
     // that the label fits 250 pixels.
-    void setFileLabel(const QString& text, const QString& path);
-    QString labelText() const;
-    int value() const;
-    int maximum() const;
-    // The step that the next increments count for (the number of steps once all are done).
-    int currentStep() const { return mStep; }
+    void setLabelTextForFile(const QString& label, const QString& filePath);
+    // The major step in progress (the number of steps once all are done).
+    int currentStep() const { return mCurrentStep; }
+    bool isHiddenProgress() const { return mHidden; }
+    // A hidden dialog refuses to be shown, also by the base class's delayed show.
+    void setVisible(bool visible) override;
 
 public slots:
-    void advanceProgress(int progress, int totalSteps);
-    void advanceProgress(const QString& text, int progress, int totalSteps);
+    void advanceProgress(const QString& status, int minorStepsToAdvance = 1, int totalMinorSteps = 1);
+    void advanceProgress(int minorStepsToAdvance = 1, int totalMinorSteps = 1);
 
 private:
-    void showProgress();
+    double stepWeight(int step) const;
 
-    QList<int> mWeights;
+    QList<int> mStepWeights;
+    int mCurrentStep = 0;
+    int mMinorStepsDone = 0;
+    bool mHidden;
     int mWeightSum = 0;
-    int mStep = 0;
-    int mDone = 0;
-    QLabel* mLabel;
-    QProgressBar* mBar;
 };

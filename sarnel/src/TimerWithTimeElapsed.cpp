@@ -1,19 +1,42 @@
 #include "TimerWithTimeElapsed.h"
 
+#include <QElapsedTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
 
+namespace {
+
+qint64 steadyMilliseconds()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
 TimerWithTimeElapsed::TimerWithTimeElapsed(QObject* parent)
     : QObject(parent)
+    , mClock(&steadyMilliseconds)
 {
+}
+
+void TimerWithTimeElapsed::setClock(std::function<qint64()> clock)
+{
+    mClock = clock ? std::move(clock) : std::function<qint64()>(&steadyMilliseconds);
+    if (mLastTick >= 0)
+        mLastTick = mClock();
 }
 
 int TimerWithTimeElapsed::elapsed() const
 {
-    if (!mClock.isValid())
+    if (mLastTick < 0)
         return 0;
-    return int(std::min<qint64>(mClock.elapsed(), mElapsedCap));
+    return int(std::clamp<qint64>(mClock() - mLastTick, 0, mElapsedCap));
 }
 
 void TimerWithTimeElapsed::start(int intervalInMilliseconds)
@@ -22,15 +45,14 @@ void TimerWithTimeElapsed::start(int intervalInMilliseconds)
         killTimer(mTimerId);
     mInterval = intervalInMilliseconds;
     mTimerId = startTimer(mInterval, Qt::CoarseTimer);
-    mClock.start();
+    mLastTick = mClock();
 }
 
 void TimerWithTimeElapsed::resume()
 {
-    if (mTimerId != 0 && mInterval != 0)
+    // Without an interval there is nothing to resume: a 0 ms timer would spin the event loop.
+    if (mTimerId != 0 || mInterval <= 0)
         return;
-    if (mTimerId != 0)
-        killTimer(mTimerId);
     mTimerId = startTimer(mInterval, Qt::CoarseTimer);
 }
 
@@ -47,5 +69,5 @@ void TimerWithTimeElapsed::timerEvent(QTimerEvent* event)
     if (event->timerId() != mTimerId || mTimerId == 0)
         return;
     emit timeout();
-    mClock.start();
+    mLastTick = mClock();
 }

@@ -365,7 +365,7 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
     }
     ProgressDialog progress(weights, !interactive);
     progress.setWindowTitle(tr("Opening Sarnel Project"));
-    progress.setFileLabel(tr("Opening \"%1\"..."), path);
+    progress.setLabelTextForFile(tr("Opening \"%1\"..."), path);
     const QMetaObject::Connection progressConnection = connect(registry(),
         &ManagedObjectDataSetRegistry::progressMade, &progress,
         qOverload<int, int>(&ProgressDialog::advanceProgress));
@@ -378,7 +378,7 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
     QElapsedTimer loading;
     loading.start();
     ScopedLoadTimer loadTimer(timerName(QStringLiteral("Opening"), path));
-    progress.setFileLabel(tr("Opening \"%1\"..."), path);
+    progress.setLabelTextForFile(tr("Opening \"%1\"..."), path);
     registry()->load();
     disconnect(progressConnection);
     auto* root = qobject_cast<Workspace*>(model()->rootEntity()->singletonInstance());
@@ -505,7 +505,7 @@ void WorkspaceDataSet::confirmMigration(const QString& path)
 
 void WorkspaceDataSet::migrateProject(const QString& path, const QString& version, ProgressDialog* progress)
 {
-    progress->setFileLabel(tr("Migrating \"%1\"..."), path);
+    progress->setLabelTextForFile(tr("Migrating \"%1\"..."), path);
     ScopedLoadTimer migrationTimer(QStringLiteral("Migrating %1").arg(path));
     QElapsedTimer timer;
     timer.start();

@@ -54,10 +54,8 @@ void WorkspaceDataSet::setLegacyDecoder(LegacyDecoder decoder)
 Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
 {
     const bool isWorkspace = QFileInfo(path).suffix().compare(QLatin1String("zjm"), Qt::CaseInsensitive) == 0;
-    // Titled before it shows.
-    ProgressDialog progress({ 20, 30, 10 }, true);
+    ProgressDialog progress({ 20, 30, 10 }, false);
     progress.setWindowTitle(isWorkspace ? tr("Opening Morvik Workspace") : tr("Opening Morvik Project"));
-    progress.show();
     QCoreApplication::processEvents();
 
     QFile legacy(path);
@@ -84,7 +82,7 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
         intermediate.close();
     }
 
-    progress.setFileLabel(tr("Converting to Sarnel project..."), path);
+    progress.setLabelTextForFile(tr("Converting to Sarnel project..."), path);
     QDir conversion(temporaryFolder + QStringLiteral("/MorvikToSarnel/%1").arg(QUuid::createUuid().toString()));
     if (!conversion.mkpath(QStringLiteral(".")))
         throw failed;

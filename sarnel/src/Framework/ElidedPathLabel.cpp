@@ -1,53 +1,47 @@
 #include "ElidedPathLabel.h"
 
+#include "WidgetUtilities.h"
+
 #include <QFontMetrics>
+#include <QPainter>
 
 ElidedPathLabel::ElidedPathLabel(QWidget* parent)
-    : QLabel(parent)
+    : QFrame(parent)
 {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void ElidedPathLabel::setPath(const QString& path)
+void ElidedPathLabel::setText(const QString& text)
 {
-    mPath = path;
-    setToolTip(path);
-    updateText();
+    if (text == mText)
+        return;
+    mText = text;
+    setToolTip(text);
+    updateGeometry();
+    update();
 }
 
-QString ElidedPathLabel::elidedPath(int width) const
+QString ElidedPathLabel::elidedText(int width) const
 {
-    const QFontMetrics metrics(font());
-    if (metrics.horizontalAdvance(mPath) <= width)
-        return mPath;
-    const QString ellipsis(QChar(0x2026));
-    const int slash = mPath.lastIndexOf(QLatin1Char('/'));
-    const QString fileName = mPath.mid(slash + 1);
-    // Whole folders go from the front while the rest does not fit.
-    QString rest = mPath.left(slash + 1);
-    while (!rest.isEmpty()) {
-        const int next = rest.indexOf(QLatin1Char('/'), 1);
-        rest = next < 0 ? QString() : rest.mid(next);
-        const QString candidate = ellipsis + rest + fileName;
-        if (metrics.horizontalAdvance(candidate) <= width)
-            return candidate;
-    }
-    // Not even the file name fits: shorten it in the middle.
-    return metrics.elidedText(fileName, Qt::ElideMiddle, width);
+    return elidedPath(fontMetrics(), mText, width);
+}
+
+QSize ElidedPathLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return QSize(fontMetrics().horizontalAdvance(mText), fontMetrics().height()).grownBy(margins);
 }
 
 QSize ElidedPathLabel::minimumSizeHint() const
 {
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(0, sizeHint().height());
 }
 
-void ElidedPathLabel::resizeEvent(QResizeEvent* event)
+void ElidedPathLabel::paintEvent(QPaintEvent* event)
 {
-    QLabel::resizeEvent(event);
-    updateText();
-}
-
-void ElidedPathLabel::updateText()
-{
-    QLabel::setText(elidedPath(contentsRect().width()));
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, elidedText(area.width()));
 }

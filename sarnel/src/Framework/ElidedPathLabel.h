@@ -1,26 +1,28 @@
 #pragma once
 
-#include <QLabel>
+#include <QFrame>
+#include <QString>
 
-// A label for a path that is too long for its width: folders are dropped from the front
-// ("…/folder/file.wav") so that the file name stays readable; the full path is the tooltip.
-class ElidedPathLabel : public QLabel
+// A framed label for a path that may be too long for its width: the folder part is shortened in
+// the middle so that the file name stays readable. The full path is the tooltip.
+class ElidedPathLabel : public QFrame
 {
     Q_OBJECT
 public:
     explicit ElidedPathLabel(QWidget* parent = nullptr);
 
-    QString path() const { return mPath; }
-    void setPath(const QString& path);
-    // The path shortened to fit `width` pixels in the label's font.
-    QString elidedPath(int width) const;
+    QString text() const { return mText; }
+    // The text as painted in `width` pixels of the label's font.
+    QString elidedText(int width) const;
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+public slots:
+    void setText(const QString& text);
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void updateText();
-
-    QString mPath;
+    QString mText;
 };

@@ -8,6 +8,12 @@ TrimmedCopyWriter::TrimmedCopyWriter(const QString& sourcePath, const QString& o
     setSoundFilePath(sourcePath);
 }
 
+TrimmedCopyWriter::~TrimmedCopyWriter()
+{
+    if (mOutput.isOpen())
+        mOutput.close();
+}
+
 void TrimmedCopyWriter::setRegion(double startSeconds, double durationSeconds)
 {
     mStart = startSeconds;
@@ -22,33 +28,46 @@ bool TrimmedCopyWriter::write()
     if (total == 0)
         return false;
     const double rate = sampleRate();
-    const unsigned int start = unsigned((quint64(qMax(0.0, rate * mStart))) % total);
-    const unsigned int count = unsigned(qMin<quint64>(quint64(qMax(0.0, rate * mDuration)), total));
+    const unsigned int start = unsigned(quint32(quint64(qMax(0.0, rate * mStart))) % total);
+    const unsigned int count = unsigned(qMin<quint64>(quint32(quint64(qMax(0.0, rate * mDuration))), total));
     const quint64 end = quint64(start) + count;
     if (!mOutput.open(QIODevice::WriteOnly))
         return false;
-    writePcm16WavHeader(&mOutput, quint16(channelCount()), int(rate), int(count));
+    const auto channels = quint16(channelCount());
+    writePcm16WavHeader(&mOutput, channels, int(rate), int(count));
+    mSamplesWritten = 0;
     if (end > total) {
         setRange(start, total);
         readFile();
         setRange(0, unsigned(end - total));
-    } else {
+        readFile();
+    } else if (count > 0) {
+        // An end frame of 0 would read to the end of the source, hence only a non-empty range.
         setRange(start, unsigned(end));
+        readFile();
     }
-    readFile();
+    // A source that ended early: the header says what the file holds, and the caller is told.
+    const qint64 frames = channels > 0 ? mSamplesWritten / channels : 0;
+    const bool complete = frames >= qint64(count);
+    if (!complete)
+        writePcm16WavHeader(&mOutput, channels, int(rate), int(frames));
     mOutput.close();
-    return true;
+    return complete;
 }
 
-void TrimmedCopyWriter::processSample(int channel, float value)
+void TrimmedCopyWriter::processSample(int, float value)
 {
-    // Values beyond full scale are clamped rather than wrapped.
-    const float scaled = std::trunc(qBound(-1.0f, value, 1.0f) * 32767.0f);
+    // Values beyond full scale are clamped rather than wrapped; a value that is not a number is silence.
+    const float scaled = std::isnan(value) ? 0.0f : std::trunc(qBound(-1.0f, value, 1.0f) * 32767.0f);
     mBuffer.append(qint16(scaled));
 }
 
-void TrimmedCopyWriter::blockFinished(int block)
+void TrimmedCopyWriter::blockFinished(int)
 {
-    writePcmSamples(&mOutput, mBuffer, mBuffer.size());
-    mBuffer.clear();
+    if (mOutput.isOpen()) {
+        writePcmSamples(&mOutput, mBuffer, mBuffer.size());
+        mSamplesWritten += mBuffer.size();
+    }
+    // Released, not only emptied: a long region must not keep the largest block's memory.
+    mBuffer = QVector<qint16>();
 }

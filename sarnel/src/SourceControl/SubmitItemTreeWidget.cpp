@@ -1,11 +1,13 @@
 #include "SubmitItemTreeWidget.h"
 
 #include "AppStyleProperties.h"
+#include "Browser/TreeItem.h"
 #include "SourceControl/SubmitItem.h"
 
 #include <QAtomicInt>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -49,10 +51,59 @@ bool TreeModelController::dropMimeData(
 TreeModel::TreeModel(TreeModelController* controller, QObject* parent)
     : QStandardItemModel(parent)
     , mController(controller)
+    , mRoot(new TreeModelNode)
 {
 }
 
-int TreeModel::nextItemType()
+TreeModel::TreeModel(const QList<QVariant>& headerValues, QObject* parent)
+    : QStandardItemModel(parent)
+    , mRoot(new TreeModelNode)
+{
+    mRoot->item = new HeaderTreeItem(headerValues);
+    mRoot->item->setNode(mRoot);
+}
+
+TreeModel::~TreeModel()
+{
+    delete mRoot;
+}
+
+int TreeModel::columnCount(const QModelIndex& parent) const
+{
+    if (mRoot->item)
+        return mRoot->item->columnCount();
+    return qMax(1, QStandardItemModel::columnCount(parent));
+}
+
+QVariant TreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!mRoot->item)
+        return QStandardItemModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return mRoot->item->data(section, role);
+}
+
+void TreeModel::rebuild()
+{
+    const auto* header = dynamic_cast<const HeaderTreeItem*>(mRoot->item);
+    const QList<QVariant> values = header ? header->values() : QList<QVariant>();
+    beginResetModel();
+    {
+        // Inside the one reset: the rows go without signals of their own.
+        const QSignalBlocker quiet(this);
+        removeRows(0, rowCount());
+    }
+    delete mRoot;
+    mRoot = new TreeModelNode;
+    if (!values.isEmpty()) {
+        mRoot->item = new HeaderTreeItem(values);
+        mRoot->item->setNode(mRoot);
+    }
+    endResetModel();
+}
+
+int TreeModel::nextItemId()
 {
     static QAtomicInt next(QStandardItem::UserType + 1);
     return next.fetchAndAddRelaxed(1);
@@ -95,7 +146,7 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
 
 int SubmitItemTreeWidget::submitItemType()
 {
-    static const int type = TreeModel::nextItemType();
+    static const int type = TreeModel::nextItemId();
     return type;
 }
 

@@ -28,16 +28,30 @@ public:
     virtual Qt::ItemFlags rootItemFlags() const { return Qt::NoItemFlags; }
 };
 
-// An item model whose drag and drop answers come from its controller.
+struct TreeModelNode;
+
+// An item model whose drag and drop answers come from its controller. A model made with column
+// header values holds them in a header item at its root, which gives its columns and headers.
 class TreeModel : public QStandardItemModel
 {
     Q_OBJECT
 
 public:
     explicit TreeModel(TreeModelController* controller, QObject* parent = nullptr);
+    // A root node holding a HeaderTreeItem of the values, also when there are none.
+    TreeModel(const QList<QVariant>& headerValues, QObject* parent);
+    ~TreeModel() override;
 
-    // A fresh item type id for a kind of rows.
-    static int nextItemType();
+    // A fresh type id for a kind of rows or items.
+    static int nextItemId();
+
+    TreeModelNode* rootNode() const { return mRoot; }
+    // The root item's column count; 1 without one.
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Drops the whole tree in one reset and starts again from a root with the same header values
+    // (no header item when there are none).
+    void rebuild();
 
     Qt::DropActions supportedDropActions() const override;
     QStringList mimeTypes() const override;
@@ -48,7 +62,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    TreeModelController* mController;
+    TreeModelController* mController = nullptr;
+    TreeModelNode* mRoot;
 };
 
 // The rows of submit items, grouped under their category.

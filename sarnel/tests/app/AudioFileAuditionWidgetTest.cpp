@@ -15,7 +15,6 @@
 #include "ManagedObjectSelectionModel.h"
 #include "ModalWatcher.h"
 #include "TallixDownloader.h"
-#include "TimeDisplay.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
@@ -362,9 +361,9 @@ TEST_F(AuditionStripTest, OnlyAnAudioFileOnDiskFillsTheStrip)
     EXPECT_TRUE(strip->isEnabled());
     EXPECT_TRUE(controlsShown());
     EXPECT_EQ(strip->formatLabel()->text(), QStringLiteral("44.1 kHz, 2 Ch"));
-    EXPECT_EQ(strip->pathLabel()->path(), QStringLiteral("Music/theme.wav"));
-    EXPECT_EQ(strip->lengthLabel()->text(), QStringLiteral(" / ") + timeDisplayText(0.5));
-    EXPECT_EQ(strip->positionLabel()->text(), timeDisplayText(0.0));
+    EXPECT_EQ(strip->pathLabel()->text(), QStringLiteral("Music/theme.wav"));
+    EXPECT_EQ(strip->lengthLabel()->text(), QStringLiteral(" / 00:00.500"));
+    EXPECT_EQ(strip->positionLabel()->text(), QStringLiteral("00:00.000"));
     EXPECT_EQ(strip->player()->audioFile(), file);
 
     // Not an audio file: empty and disabled.
@@ -441,14 +440,36 @@ TEST(AuditionBadgeTest, TheBadgeIsOutlinedWhileOffAndFilledWithTheAccentWhileOn)
     EXPECT_EQ(coloredIcon(QStringLiteral("Loop"), accent).cacheKey(), icon.cacheKey());
 }
 
-TEST(AuditionPathLabelTest, ALongPathLosesFoldersFromTheFrontAndKeepsTheFileName)
+TEST(AuditionPathLabelTest, ALongPathIsShortenedInItsFolderPartAndKeepsTheFileName)
 {
     ElidedPathLabel label;
-    label.setPath(QStringLiteral("Sound Effects/Footsteps/Gravel/Running/step_01.wav"));
+    const QString path = QStringLiteral("Sound Effects/Footsteps/Gravel/Running/step_01.wav");
+    label.setText(path);
     const QFontMetrics metrics(label.font());
-    EXPECT_EQ(label.elidedPath(10000), label.path());
-    const int narrow = metrics.horizontalAdvance(QStringLiteral("\u2026/Running/step_01.wav")) + 2;
-    EXPECT_EQ(label.elidedPath(narrow), QStringLiteral("\u2026/Running/step_01.wav"));
-    EXPECT_TRUE(label.elidedPath(metrics.horizontalAdvance(QStringLiteral("step_01.wav")) + 2).endsWith(QStringLiteral("step_01.wav")));
-    EXPECT_EQ(label.toolTip(), label.path());
+    EXPECT_EQ(label.elidedText(10000), path);
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("Sound\u2026Running/step_01.wav")) + 2;
+    const QString shortened = label.elidedText(narrow);
+    EXPECT_TRUE(shortened.startsWith(QStringLiteral("Sound"))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith(QStringLiteral("/step_01.wav"))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shortened), narrow);
+    EXPECT_EQ(label.toolTip(), path);
+
+    // What is painted is the shortened text, in the label's own frame.
+    label.setFrameShape(QFrame::Box);
+    label.resize(narrow + 2 * label.frameWidth(), 30);
+    const QImage painted = label.grab().toImage();
+    QImage expected(painted.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        ElidedPathLabel same;
+        same.setFrameShape(QFrame::Box);
+        same.resize(label.size());
+        same.setText(shortened);
+        ASSERT_EQ(same.elidedText(same.contentsRect().width()), shortened);
+        expected = same.grab().toImage();
+        same.setText(QString());
+        EXPECT_NE(same.grab().toImage(), painted) << "no text painted";
+    }
+    EXPECT_EQ(painted, expected);
 }

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTest>
 #include <QStandardItemModel>
 #include <QStatusTipEvent>
 
@@ -103,4 +106,24 @@ TEST(FileNameValidator, LineFeedsGoAndAnEmptyNameFallsBackToTheFormerOne)
     validator.addExistingName(QStringLiteral("Other.wav"), model.index(0, 0));
     EXPECT_EQ(validator.existingIndex(QStringLiteral("OTHER.WAV")), model.index(0, 0));
     EXPECT_FALSE(validator.existingIndex(QStringLiteral("free.wav")).isValid());
+}
+
+TEST(FileNameValidator, ARefusalOfTypedTextReachesTheWindowsStatusBar)
+{
+    QMainWindow window;
+    auto* edit = new QLineEdit(&window);
+    window.setCentralWidget(edit);
+    QStatusBar* bar = window.statusBar();
+    FileNameValidator validator;
+    edit->setValidator(&validator);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("kick?"));
+    // The refused character is not taken, and the window says why.
+    EXPECT_EQ(edit->text(), QStringLiteral("kick"));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("The following characters are not permitted: < > : \" / \\ | ? *"));
+    EXPECT_EQ(edit->whatsThis(), bar->currentMessage());
+    edit->setValidator(nullptr);
 }

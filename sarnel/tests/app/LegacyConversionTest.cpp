@@ -32,10 +32,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<ProgressDialog*>(watched))
-                titles.append(dialog->windowTitle());
-        }
+        // A progress dialog shows as it is made, so its title may come just after.
+        auto* dialog = qobject_cast<ProgressDialog*>(watched);
+        if (dialog && !dialog->windowTitle().isEmpty()
+            && (event->type() == QEvent::Show || (event->type() == QEvent::WindowTitleChange && dialog->isVisible())))
+            titles.append(dialog->windowTitle());
         return false;
     }
 

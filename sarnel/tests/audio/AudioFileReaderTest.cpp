@@ -6,11 +6,14 @@
 #include "WavFixtures.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVector>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -282,4 +285,171 @@ TEST(TrimmedCopyWriter, ValuesBeyondFullScaleAreClampedAndBadFilesRefused)
     TrimmedCopyWriter unwritable(source, dir.filePath(QStringLiteral("no/such/folder/x.wav")));
     unwritable.setRegion(0.0, 1.0);
     EXPECT_FALSE(unwritable.write());
+}
+
+namespace {
+
+// A trimmed copy written into a temporary folder from a generated mono 16-bit source whose
+// frame i holds the value 100 × (i + 1).
+struct TrimmedCopy
+{
+    QTemporaryDir dir;
+    QString source = dir.filePath(QStringLiteral("source.wav"));
+    QString output = dir.filePath(QStringLiteral("copy.wav"));
+
+    bool makeSource(int frames, int rate)
+    {
+        WavFixture wav;
+        wav.rate = rate;
+        return wav.write(source, frames, [](int frame, int) { return 100 * (frame + 1); });
+    }
+    QByteArray header() const
+    {
+        QFile file(output);
+        return file.open(QIODevice::ReadOnly) ? file.read(44) : QByteArray();
+    }
+    quint32 headerField(int offset) const
+    {
+        const QByteArray h = header();
+        return h.size() == 44 ? qFromLittleEndian<quint32>(h.constData() + offset) : 0xffffffffu;
+    }
+};
+
+// Stops the read after its first block, as a source that ends before its announced length does.
+class CutShortWriter : public TrimmedCopyWriter
+{
+public:
+    using TrimmedCopyWriter::TrimmedCopyWriter;
+
+protected:
+    void blockFinished(int block) override
+    {
+        TrimmedCopyWriter::blockFinished(block);
+        cancel();
+    }
+};
+
+} // namespace
+
+TEST(TrimmedCopyWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
+{
+    struct Case {
+        int sourceFrames;
+        int rate;
+        double start;
+        double duration;
+        QVector<int> frames; // of the source, in the order written
+    } cases[] = {
+        { 10, 10, 0.8, 0.5, { 8, 9, 0, 1, 2 } },
+        // A start beyond the source's length wraps: 2.5 s on a 1-second source begins half way in.
+        { 10, 10, 2.5, 0.3, { 5, 6, 7 } },
+        // A duration longer than the source gives exactly one copy of it, beginning at the start.
+        { 10, 10, 0.3, 7.0, { 3, 4, 5, 6, 7, 8, 9, 0, 1, 2 } },
+        // No frame: the header alone, announcing no data.
+        { 10, 10, 0.0, 0.05, {} },
+        { 10, 10, 0.4, 0.0, {} },
+        // Negative values count as 0.
+        { 10, 10, -0.5, 0.2, { 0, 1 } },
+        { 10, 10, 0.2, -1.0, {} },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index++);
+        TrimmedCopy copy;
+        ASSERT_TRUE(copy.makeSource(c.sourceFrames, c.rate));
+        TrimmedCopyWriter writer(copy.source, copy.output);
+        writer.setRegion(c.start, c.duration);
+        ASSERT_TRUE(writer.write());
+        QVector<qint16> expected;
+        for (const int frame : c.frames)
+            expected.append(qint16(100 * (frame + 1)));
+        EXPECT_EQ(samplesOf(copy.output), expected);
+        EXPECT_EQ(copy.headerField(40), quint32(c.frames.size() * 2));
+        EXPECT_EQ(copy.headerField(4), quint32(c.frames.size() * 2 + 36));
+        EXPECT_EQ(QFileInfo(copy.output).size(), 44 + c.frames.size() * 2);
+    }
+}
+
+TEST(TrimmedCopyWriter, SamplesScaleToSixteenBitsTruncatedTowardZeroAndNotANumberIsSilence)
+{
+    TrimmedCopy copy;
+    WavFixture wav;
+    wav.bits = 32;
+    wav.isFloat = true;
+    wav.rate = 4;
+    const double values[] = { 1.0, -1.0, 0.5, -0.5, std::nan(""), 0.0 };
+    ASSERT_TRUE(wav.write(copy.source, 6, [&](int frame, int) { return values[frame]; }));
+    TrimmedCopyWriter writer(copy.source, copy.output);
+    writer.setRegion(0.0, 1.5);
+    ASSERT_TRUE(writer.write());
+    EXPECT_EQ(samplesOf(copy.output), (QVector<qint16> { 32767, -32767, 16383, -16383, 0, 0 }));
+}
+
+TEST(TrimmedCopyWriter, AOneSecondMonoCopyAtFortyEightKilohertzHasTheRiffSizesOfItsData)
+{
+    TrimmedCopy copy;
+    WavFixture wav;
+    wav.rate = 48000;
+    ASSERT_TRUE(wav.write(copy.source, 72000, [](int frame, int) { return frame % 30000; }));
+    TrimmedCopyWriter writer(copy.source, copy.output);
+    writer.setRegion(0.25, 1.0);
+    ASSERT_TRUE(writer.write());
+    EXPECT_EQ(QFileInfo(copy.output).size(), 96044);
+    const QByteArray h = copy.header();
+    ASSERT_EQ(h.size(), 44);
+    EXPECT_EQ(h.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(h.mid(8, 8), QByteArray("WAVEfmt "));
+    EXPECT_EQ(qFromLittleEndian<quint16>(h.constData() + 20), 1);
+    EXPECT_EQ(qFromLittleEndian<quint16>(h.constData() + 22), 1);
+    EXPECT_EQ(copy.headerField(24), 48000u);
+    EXPECT_EQ(copy.headerField(28), 96000u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(h.constData() + 32), 2);
+    EXPECT_EQ(qFromLittleEndian<quint16>(h.constData() + 34), 16);
+    EXPECT_EQ(copy.headerField(40), 96000u);
+    const QVector<qint16> samples = samplesOf(copy.output);
+    ASSERT_EQ(samples.size(), 48000);
+    EXPECT_EQ(samples.front(), 12000);
+    EXPECT_EQ(samples.back(), (12000 + 47999) % 30000);
+}
+
+TEST(TrimmedCopyWriter, ASourceThatEndsEarlyIsReportedAndTheHeaderSaysWhatWasWritten)
+{
+    TrimmedCopy copy;
+    ASSERT_TRUE(copy.makeSource(1000, 100));
+    CutShortWriter writer(copy.source, copy.output);
+    writer.setBlockSize(200); // 100 frames a block: the read stops after the first
+    writer.setRegion(1.0, 5.0);
+    EXPECT_FALSE(writer.write());
+    EXPECT_EQ(samplesOf(copy.output).size(), 100);
+    EXPECT_EQ(copy.headerField(40), 200u);
+    EXPECT_EQ(copy.headerField(4), 236u);
+    EXPECT_EQ(QFileInfo(copy.output).size(), 244);
+}
+
+TEST(TrimmedCopyWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWhole)
+{
+    TrimmedCopy copy;
+    // The data chunk announces 1,000 frames; only 600 are on disk. The decoder measures the file,
+    // so the copy is of the 600 and complete.
+    WavFixture wav;
+    wav.rate = 1000;
+    QByteArray bytes = wav.bytes(1000, [](int frame, int) { return frame; });
+    bytes.chop(400 * 2);
+    {
+        QFile source(copy.source);
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(bytes);
+    }
+    TrimmedCopyWriter writer(copy.source, copy.output);
+    writer.setRegion(0.5, 1.0);
+    EXPECT_TRUE(writer.write());
+    EXPECT_EQ(writer.length(), 600u);
+    const QVector<qint16> samples = samplesOf(copy.output);
+    ASSERT_EQ(samples.size(), 600);
+    EXPECT_EQ(copy.headerField(40), 1200u);
+    // From half a second in, wrapping once: 500 to 599, then 0 to 499.
+    EXPECT_EQ(samples.at(0), 500);
+    EXPECT_EQ(samples.at(99), 599);
+    EXPECT_EQ(samples.at(100), 0);
+    EXPECT_EQ(samples.at(599), 499);
 }

@@ -105,7 +105,8 @@ TEST(PropertyDescriptorTest, ValueToStringOfEveryKind)
         { "timeline", 3725.0, 5, false, "1h02m" },
         { "timeline", 40000.0, -1, false, "11h06m40s" },
         { "timeline", 45.0, -1, false, "00m45s" },
-        { "timeline", 3725.0, 0, false, "1:02:05.000" },
+        { "timeline", 3725.0, 0, false, "01:02:05" },
+        { "timeline", 61.25, 0, false, "01:01.250" },
     };
     for (const ToStringCase& c : cases) {
         SCOPED_TRACE(describe(c));

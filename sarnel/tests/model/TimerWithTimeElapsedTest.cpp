@@ -128,3 +128,23 @@ TEST(TimerWithTimeElapsedTest, StartingAgainTicksOnlyWithTheNewInterval)
     ASSERT_FALSE(seen.empty());
     EXPECT_GE(seen.front(), earliest(300));
 }
+
+TEST(TimerWithTimeElapsedTest, ResumingWithoutAnIntervalStartsNoTimer)
+{
+    // A never started timer has no interval to resume with; a 0 ms timer would spin the loop.
+    TimerWithTimeElapsed fresh;
+    QSignalSpy freshTicks(&fresh, &TimerWithTimeElapsed::timeout);
+    fresh.resume();
+    EXPECT_FALSE(fresh.isActive());
+
+    // Nor one whose start gave 0 ms and was paused.
+    TimerWithTimeElapsed zero;
+    QSignalSpy zeroTicks(&zero, &TimerWithTimeElapsed::timeout);
+    zero.start(0);
+    zero.pause();
+    zero.resume();
+    EXPECT_FALSE(zero.isActive());
+    waitFor(50);
+    EXPECT_EQ(freshTicks.count(), 0);
+    EXPECT_EQ(zeroTicks.count(), 0);
+}
