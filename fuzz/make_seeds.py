@@ -858,6 +858,48 @@ def liveupdate_packet_seeds():
     }
 
 
+def dls_seeds():
+    """Small DLS collections: a melodic instrument with articulation, a drum kit with a key group, 8- and
+    16-bit waves, one looped; and one whose counts do not match its lists."""
+    def lst(kind, chunks):
+        return chunk(b'LIST', kind + b''.join(chunks))
+
+    def wave(bits, frames, loop):
+        fmt = struct.pack('<HHIIHH', 1, 1, 22050, 22050 * bits // 8, bits // 8, bits)
+        data = bytes((i * 37) & 255 for i in range(frames * bits // 8))
+        wsmp = struct.pack('<IHhiII', 20, 60, 3, 0, 0, 1 if loop else 0)
+        if loop:
+            wsmp += struct.pack('<IIII', 16, 0, 4, frames // 2)
+        return lst(b'wave', [chunk(b'fmt ', fmt), chunk(b'wsmp', wsmp), chunk(b'data', data),
+                             lst(b'INFO', [chunk(b'INAM', b'w\0')])])
+
+    def region(low, high, group, index):
+        return lst(b'rgn ', [chunk(b'rgnh', struct.pack('<6H', low, high, 0, 127, 0, group)),
+                             chunk(b'wlnk', struct.pack('<HHII', 0, 0, 1, index))])
+
+    art = lst(b'lart', [chunk(b'art1', struct.pack('<II', 8, 2) + struct.pack('<HHHHi', 0, 0, 518, 0, -600000)
+                                + struct.pack('<HHHHi', 0, 0, 522, 0, 500 * 65536))])
+
+    def collection(instruments, waves, declared_instruments=None, declared_waves=None):
+        body = b'DLS ' + chunk(b'colh', struct.pack('<I', len(instruments) if declared_instruments is None
+                                                     else declared_instruments))
+        body += lst(b'lins', instruments)
+        body += chunk(b'ptbl', struct.pack('<II', 8, len(waves) if declared_waves is None else declared_waves)
+                      + b'\0' * 4 * len(waves))
+        body += lst(b'wvpl', waves)
+        return chunk(b'RIFF', body)
+
+    piano = lst(b'ins ', [chunk(b'insh', struct.pack('<III', 2, 0, 0)),
+                          lst(b'lrgn', [region(0, 59, 0, 0), region(60, 127, 0, 1)]), art])
+    kit = lst(b'ins ', [chunk(b'insh', struct.pack('<III', 1, 0x80000000, 0)), art,
+                        lst(b'lrgn', [region(42, 46, 1, 0)])])
+    waves = [wave(8, 64, False), wave(16, 96, True)]
+    return {
+        'dls_collection': bytes([SAMPLE]) + collection([piano, kit], waves),
+        'dls_counts_mismatch': bytes([SAMPLE]) + collection([piano, kit], waves, 5, 1),
+    }
+
+
 def write(folder, files, keep=False):
     """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
     if not keep:
@@ -968,6 +1010,7 @@ def main():
     seeds.update(mp3_sound_seeds())
     seeds.update(ogg_sound_seeds())
     seeds.update(sox_aiff_seeds())
+    seeds.update(dls_seeds())
     write(os.path.join(corpus, 'sound_create'), seeds)
     write(os.path.join(corpus, 'playlist_file'), playlist_file_seeds())
     write(os.path.join(corpus, 'bank_cache'), bank_cache_seeds())

@@ -5,6 +5,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec.cpp
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
         ${LOWLEVEL_SRC}/zevo_codec_asf.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_dls.cpp
         ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
         ${LOWLEVEL_SRC}/zevo_codec_mpeg.cpp
         ${LOWLEVEL_SRC}/zevo_codec_oggvorbis.cpp
@@ -72,6 +73,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_dls_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_asf_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp

@@ -1,0 +1,398 @@
+// DLS collections written by the test (melodic regions, articulation blocks, a drum kit, looped and plain
+// waves of every sample width) opened through sound creation: waves as sub-sounds with their own formats and
+// loops, instruments, regions and articulation as the file gives them, declared counts that the lists do not
+// match, and sub-sounds loaded one at a time.
+#include "zevo_codec_test_support.h"
+
+#include "zevo.h"
+#include "zevo_codec_dls.h"
+#include "zevo_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace ZevoTest;
+
+namespace {
+
+Bytes text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes list(const char* type, const std::vector<Bytes>& chunks)
+{
+    Bytes body = text(std::string(type, 4));
+    for (const Bytes& c : chunks)
+        append(body, c);
+    return chunk("LIST", body);
+}
+
+Bytes u32s(const std::vector<unsigned int>& values)
+{
+    Bytes b;
+    for (unsigned int v : values)
+        putLE32(b, v);
+    return b;
+}
+
+/// "wsmp" with unity note, fine tune, attenuation and an optional loop.
+Bytes wsmp(
+    unsigned int unity, int fine, int attenuation, bool loop, unsigned int start = 0, unsigned int length = 0)
+{
+    Bytes b;
+    putLE32(b, 20);
+    putLE16(b, unity);
+    putLE16(b, (unsigned int)(fine & 0xFFFF));
+    putLE32(b, (unsigned int)attenuation);
+    putLE32(b, 0);
+    putLE32(b, loop ? 1 : 0);
+    if (loop) {
+        putLE32(b, 16);
+        putLE32(b, 0);
+        putLE32(b, start);
+        putLE32(b, length);
+    }
+    return chunk("wsmp", b);
+}
+
+struct Conn
+{
+    unsigned int source, control, destination, transform;
+    int scale;
+};
+
+Bytes art1(const std::vector<Conn>& conns)
+{
+    Bytes b;
+    putLE32(b, 8);
+    putLE32(b, (unsigned int)conns.size());
+    for (const Conn& c : conns) {
+        putLE16(b, c.source);
+        putLE16(b, c.control);
+        putLE16(b, c.destination);
+        putLE16(b, c.transform);
+        putLE32(b, (unsigned int)c.scale);
+    }
+    return list("lart", { chunk("art1", b) });
+}
+
+Bytes wave(const std::string& name, unsigned int tag, unsigned int bits, unsigned int channels,
+    const Bytes& data, const Bytes& sample = Bytes())
+{
+    std::vector<Bytes> chunks = { fmtChunk(tag, channels, 22050, bits) };
+    if (!sample.empty())
+        chunks.push_back(sample);
+    chunks.push_back(chunk("data", data));
+    chunks.push_back(list("INFO", { chunk("INAM", text(name + std::string(1, '\0'))) }));
+    return list("wave", chunks);
+}
+
+Bytes region(unsigned int low, unsigned int high, unsigned int keyGroup, unsigned int waveIndex,
+    const Bytes& sample = Bytes(), const Bytes& articulation = Bytes())
+{
+    Bytes h;
+    for (unsigned int v : { low, high, 0u, 127u, 0u, keyGroup })
+        putLE16(h, v);
+    std::vector<Bytes> chunks = { chunk("rgnh", h) };
+    if (!sample.empty())
+        chunks.push_back(sample);
+    Bytes link;
+    putLE16(link, 0);
+    putLE16(link, 0);
+    putLE32(link, 1);
+    putLE32(link, waveIndex);
+    chunks.push_back(chunk("wlnk", link));
+    if (!articulation.empty())
+        chunks.push_back(articulation);
+    return list("rgn ", chunks);
+}
+
+Bytes instrument(const std::string& name, unsigned int bank, unsigned int program,
+    const std::vector<Bytes>& regions, const Bytes& before = Bytes(), const Bytes& after = Bytes(),
+    long long declaredRegions = -1)
+{
+    std::vector<Bytes> chunks = { chunk("insh",
+        u32s(
+            { declaredRegions < 0 ? (unsigned)regions.size() : (unsigned)declaredRegions, bank, program })) };
+    if (!before.empty())
+        chunks.push_back(before);
+    chunks.push_back(list("lrgn", regions));
+    if (!after.empty())
+        chunks.push_back(after);
+    chunks.push_back(list("INFO", { chunk("INAM", text(name)) }));
+    return list("ins ", chunks);
+}
+
+Bytes collection(const std::vector<Bytes>& instruments, const std::vector<Bytes>& waves,
+    long long declaredInstruments = -1, long long declaredWaves = -1)
+{
+    Bytes body = text("DLS ");
+    append(body,
+        chunk("colh",
+            u32s(
+                { declaredInstruments < 0 ? (unsigned)instruments.size() : (unsigned)declaredInstruments })));
+    append(body, chunk("vers", u32s({ 1, 0 })));
+    append(body, list("lins", instruments));
+    Bytes table = u32s({ 8, declaredWaves < 0 ? (unsigned)waves.size() : (unsigned)declaredWaves });
+    for (size_t i = 0; i < waves.size(); i++)
+        putLE32(table, 0);
+    append(body, chunk("ptbl", table));
+    append(body, list("wvpl", waves));
+    return chunk("RIFF", body);
+}
+
+struct Engine
+{
+    System* system = nullptr;
+    Engine()
+    {
+        EXPECT_EQ(createSystem(&system), ZEVO_OK);
+        EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        EXPECT_EQ(system->init(8, 0, nullptr), ZEVO_OK);
+    }
+    ~Engine() { system->release(); }
+    ZEVO_RESULT open(
+        const Bytes& bytes, unsigned int mode, Sound** sound, const std::vector<int>& inclusion = {})
+    {
+        ZEVO_CREATESOUNDEXINFO x;
+        memset(&x, 0, sizeof(x));
+        x.cbsize = (int)sizeof(x);
+        x.length = (unsigned int)bytes.size();
+        std::vector<int> list = inclusion;
+        if (!list.empty()) {
+            x.inclusionlist = list.data();
+            x.inclusionlistnum = (int)list.size();
+        }
+        return system->createSound((const char*)bytes.data(), mode | ZEVO_OPENMEMORY, &x, sound);
+    }
+};
+
+CodecDLS* dlsOf(Sound* sound)
+{
+    return static_cast<CodecDLS*>(((SoundI*)sound)->mCodec);
+}
+
+const Bytes kData8 = patternBytes(100, 1, 1, 1);
+const Bytes kData16 = patternBytes(300, 2, 2, 2);
+const Bytes kData24 = patternBytes(50, 1, 3, 3);
+
+Bytes floatData()
+{
+    Bytes b;
+    for (int i = 0; i < 64; i++) {
+        float f = (float)i / 64.0f - 0.5f;
+        unsigned char p[4];
+        memcpy(p, &f, 4);
+        b.insert(b.end(), p, p + 4);
+    }
+    return b;
+}
+
+Bytes standardCollection()
+{
+    const Bytes attack = art1({ { 0, 0, 518, 0, -12000 * 65536 } });
+    return collection(
+        {
+            instrument("Piano", 0, 0, { region(0, 59, 0, 0), region(60, 127, 0, 1, wsmp(72, -20, 0, false)) },
+                Bytes(), attack),
+            instrument("Kit", 0x80000000u, 0, { region(42, 42, 1, 2), region(46, 46, 1, 3) }, attack),
+        },
+        { wave("eight", 1, 8, 1, kData8), wave("sixteen", 1, 16, 2, kData16, wsmp(60, 5, 0, true, 10, 200)),
+            wave("twentyfour", 1, 24, 1, kData24), wave("float", 3, 32, 1, floatData()) });
+}
+
+TEST(CodecDLS, WavesAreSubSoundsWithTheirOwnFormatsAndLoops)
+{
+    CodecGlobals globals;
+    Engine e;
+    Sound* sound = nullptr;
+    ASSERT_EQ(e.open(standardCollection(), ZEVO_CREATESAMPLE, &sound), ZEVO_OK);
+    int count = 0;
+    ASSERT_EQ(sound->getNumSubSounds(&count), ZEVO_OK);
+    ASSERT_EQ(count, 4);
+    struct Expect
+    {
+        const char* name;
+        int format;
+        int channels;
+        unsigned int length;
+    };
+    const Expect expect[] = { { "eight", ZEVO_SOUND_FORMAT_PCM8, 1, 100 },
+        { "sixteen", ZEVO_SOUND_FORMAT_PCM16, 2, 300 }, { "twentyfour", ZEVO_SOUND_FORMAT_PCM24, 1, 50 },
+        { "float", ZEVO_SOUND_FORMAT_PCMFLOAT, 1, 64 } };
+    const Bytes datas[] = { kData8, kData16, kData24, floatData() };
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(expect[i].name);
+        Sound* sub = nullptr;
+        ASSERT_EQ(sound->getSubSound(i, &sub), ZEVO_OK);
+        ASSERT_NE(sub, nullptr);
+        SoundI* s = (SoundI*)sub;
+        char name[64] = "";
+        EXPECT_EQ(sub->getName(name, sizeof(name)), ZEVO_OK);
+        EXPECT_STREQ(name, expect[i].name);
+        EXPECT_EQ(s->mFormat, expect[i].format);
+        EXPECT_EQ(s->mChannels, expect[i].channels);
+        unsigned int length = 0;
+        EXPECT_EQ(sub->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        EXPECT_EQ(length, expect[i].length);
+        Bytes want = datas[i];
+        // 8-bit waves are unsigned in the file and signed in the engine.
+        if (i == 0)
+            for (uint8_t& b : want)
+                b ^= 0x80;
+        Bytes got = sampleBytes(sub);
+        ASSERT_GE(got.size(), want.size());
+        got.resize(want.size());
+        EXPECT_TRUE(got == want);
+    }
+    Sound* looped = nullptr;
+    ASSERT_EQ(sound->getSubSound(1, &looped), ZEVO_OK);
+    unsigned int start = 0, end = 0;
+    EXPECT_EQ(looped->getLoopPoints(&start, ZEVO_TIMEUNIT_PCM, &end, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(start, 10u);
+    EXPECT_EQ(end, 209u) << "loop end = start + length - 1";
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
+TEST(CodecDLS, InstrumentsRegionsAndArticulationAsWritten)
+{
+    CodecGlobals globals;
+    Engine e;
+    Sound* sound = nullptr;
+    ASSERT_EQ(e.open(standardCollection(), ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &sound, { -1 }), ZEVO_OK);
+    CodecDLS* dls = dlsOf(sound);
+    ASSERT_EQ(dls->numInstruments, 2);
+    const DLSInstrument& piano = dls->instruments[0];
+    EXPECT_STREQ(piano.name, "Piano");
+    EXPECT_EQ(piano.bank, 0u);
+    ASSERT_EQ(piano.regionCount, 2u);
+    EXPECT_EQ(piano.regions[0].keyHigh, 59);
+    EXPECT_EQ(piano.regions[0].waveSample.size, 0u) << "a region without its own wave sample";
+    EXPECT_EQ(piano.regions[1].waveSample.unityNote, 72);
+    EXPECT_EQ(piano.regions[1].waveSample.fineTune, -20);
+    EXPECT_EQ(piano.regions[1].tableIndex, 1u);
+    // After the region list: the instrument's own list.
+    ASSERT_EQ(piano.articulationCount, 1u);
+    EXPECT_EQ(piano.articulation[0].destination, 518);
+    EXPECT_EQ(piano.articulation[0].scale, -12000 * 65536);
+    EXPECT_EQ(piano.regions[0].articulationCount, 0u);
+    const DLSInstrument& kit = dls->instruments[1];
+    EXPECT_EQ(kit.bank, 0x80000000u);
+    EXPECT_EQ(kit.regions[0].keyGroup, 1);
+    // Before the region list: taken by the first region.
+    EXPECT_EQ(kit.articulationCount, 0u);
+    EXPECT_EQ(kit.regions[0].articulationCount, 1u);
+    EXPECT_EQ(dls->waves[1].waveSample.unityNote, 60);
+    EXPECT_EQ(dls->waves[1].waveSample.fineTune, 5);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
+TEST(CodecDLS, CountsThatDoNotMatchTheLists)
+{
+    CodecGlobals globals;
+    Engine e;
+    const Bytes a = instrument("A", 0, 1, { region(0, 127, 0, 0) });
+    const Bytes b
+        = instrument("B", 0, 2, { region(0, 127, 0, 1), region(0, 127, 0, 0) }, Bytes(), Bytes(), 1);
+    const Bytes w0 = wave("w0", 1, 16, 1, kData16);
+    const Bytes w1 = wave("w1", 1, 8, 1, kData8);
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        int instruments;
+        int waves;
+    };
+    const Case cases[] = {
+        { "fewer instruments declared", collection({ a, b }, { w0, w1 }, 1), 1, 2 },
+        { "more instruments declared", collection({ a }, { w0, w1 }, 3), 3, 2 },
+        { "fewer waves declared", collection({ a, b }, { w0, w1 }, -1, 1), 2, 1 },
+        { "more waves declared than the file could hold", collection({ a }, { w0 }, -1, 0x7FFFFFFF), 1, -1 },
+        { "huge instrument count", collection({ a }, { w0 }, 0x40000000), -1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sound* sound = nullptr;
+        ASSERT_EQ(e.open(c.file, ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &sound, { -1 }), ZEVO_OK);
+        CodecDLS* dls = dlsOf(sound);
+        if (c.instruments >= 0)
+            EXPECT_EQ(dls->numInstruments, c.instruments);
+        else
+            EXPECT_LE((size_t)dls->numInstruments, c.file.size() / 8) << "bounded by the file's size";
+        if (c.waves >= 0)
+            EXPECT_EQ(dls->numWaves, c.waves);
+        else
+            EXPECT_LE((size_t)dls->numWaves, c.file.size() / 8) << "bounded by the file's size";
+        EXPECT_STREQ(dls->instruments[0].name, "A");
+        if (dls->numInstruments > 1 && c.instruments == 2)
+            EXPECT_EQ(dls->instruments[1].regionCount, 1u)
+                << "the region beyond the declared count is skipped";
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
+}
+
+TEST(CodecDLS, LongNamesAreCutAndFilesWithoutInstrumentsDecline)
+{
+    CodecGlobals globals;
+    Engine e;
+    const std::string longName(400, 'n');
+    Sound* sound = nullptr;
+    ASSERT_EQ(e.open(collection({ instrument(longName, 0, 0, { region(0, 127, 0, 0) }) },
+                         { wave("w", 1, 16, 1, kData16) }),
+                  ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &sound, { -1 }),
+        ZEVO_OK);
+    EXPECT_EQ(std::string(dlsOf(sound)->instruments[0].name), longName.substr(0, 255));
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    Sound* none = nullptr;
+    EXPECT_NE(e.open(collection({}, { wave("w", 1, 16, 1, kData16) }), ZEVO_CREATESAMPLE, &none), ZEVO_OK);
+}
+
+TEST(SoundLoadSubSound, LoadsOneWaveOfAnOpenedCollection)
+{
+    CodecGlobals globals;
+    Engine e;
+    Sound* sound = nullptr;
+    ASSERT_EQ(e.open(standardCollection(), ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &sound, { -1 }), ZEVO_OK);
+    SoundI* s = (SoundI*)sound;
+    Sound* sub = nullptr;
+    ASSERT_EQ(sound->getSubSound(1, &sub), ZEVO_OK);
+    EXPECT_EQ(sub, nullptr) << "nothing loaded yet";
+    EXPECT_EQ(s->loadSubSound(4, 0x8), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(s->loadSubSound(-1, 0x8), ZEVO_ERR_INVALID_PARAM);
+    ASSERT_EQ(s->loadSubSound(1, 0x8), ZEVO_OK);
+    ASSERT_EQ(sound->getSubSound(1, &sub), ZEVO_OK);
+    ASSERT_NE(sub, nullptr);
+    Bytes got = sampleBytes(sub);
+    got.resize(kData16.size());
+    EXPECT_TRUE(got == kData16) << "the wave's data";
+    // The seek chose the wave: the one after it reads with its own format.
+    ASSERT_EQ(s->loadSubSound(0, 0x8), ZEVO_OK);
+    ASSERT_EQ(sound->getSubSound(0, &sub), ZEVO_OK);
+    got = sampleBytes(sub);
+    got.resize(kData8.size());
+    Bytes signed8 = kData8;
+    for (uint8_t& b : signed8)
+        b ^= 0x80;
+    EXPECT_TRUE(got == signed8);
+    // ZEVO_OPENONLY makes the sample and reads nothing into it.
+    ASSERT_EQ(s->loadSubSound(3, 0x8 | ZEVO_OPENONLY), ZEVO_OK);
+    ASSERT_EQ(sound->getSubSound(3, &sub), ZEVO_OK);
+    ASSERT_NE(sub, nullptr);
+    got = sampleBytes(sub);
+    EXPECT_EQ(got, Bytes(got.size(), 0)) << "silence, not the wave";
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+
+    // A sound without sub-sounds.
+    Sound* plain = nullptr;
+    const Bytes wav = riffWave({ fmtChunk(1, 1, 22050, 16), chunk("data", kData16) });
+    ASSERT_EQ(e.open(wav, ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &plain), ZEVO_OK);
+    EXPECT_EQ(((SoundI*)plain)->loadSubSound(0, 0x8), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(plain->release(), ZEVO_OK);
+}
+
+} // namespace
