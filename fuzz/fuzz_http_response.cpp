@@ -16,7 +16,8 @@ class MemoryConnection : public Zevo::NetConnection
 {
 public:
     MemoryConnection(const uint8_t* data, size_t size)
-        : mData(data), mSize(size)
+        : mData(data)
+        , mSize(size)
     {
     }
 
@@ -45,7 +46,8 @@ class FuzzNetFile : public Zevo::NetFile
 {
 public:
     FuzzNetFile(const uint8_t* data, size_t size)
-        : mData(data), mSize(size)
+        : mData(data)
+        , mSize(size)
     {
     }
 
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char buffer[5000];
     for (int i = 0; i < 100000; i++) {
         unsigned int got = 0;
-        if (file.read(buffer, 1, (unsigned int)(sizeof(buffer) - (size_t)(i % 7) * 600), &got) != ZEVO_OK || !got)
+        if (file.read(buffer, 1, (unsigned int)(sizeof(buffer) - (size_t)(i % 7) * 600), &got) != ZEVO_OK
+            || !got)
             break;
         void* tags = nullptr;
         if (file.getMetadata(&tags) == ZEVO_OK && tags)

@@ -900,6 +900,37 @@ def dls_seeds():
     }
 
 
+def midi_seeds():
+    """Standard MIDI Files for the midi_song target (first byte: bit 0 stream, bits 1-3 polyphony / 4, bit 4 fine
+    updates): notes, drums with key groups, controllers, pitch wheel, tempo and text events, SMPTE time."""
+    def vlq(v):
+        out = [v & 0x7F]
+        v >>= 7
+        while v:
+            out.insert(0, 0x80 | (v & 0x7F))
+            v >>= 7
+        return bytes(out)
+
+    def track(events):
+        body = b''.join(vlq(d) + bytes(e) for d, e in events) + b'\0\xff\x2f\0'
+        return b'MTrk' + struct.pack('>I', len(body)) + body
+
+    def smf(division, tracks, fmt=1):
+        return b'MThd' + struct.pack('>IHHH', 6, fmt, len(tracks), division) + b''.join(tracks)
+
+    melody = track([(0, [0xFF, 0x51, 3, 0x07, 0xA1, 0x20]), (0, [0xFF, 0x01, 5] + list(b'hello')),
+                    (0, [0xB0, 101, 0]), (0, [0xB0, 100, 0]), (0, [0xB0, 6, 12]), (0, [0xB0, 7, 90]),
+                    (0, [0x90, 60, 100]), (0, [64, 90]), (120, [0xE0, 0x7F, 0x7F]), (120, [0xB0, 64, 127]),
+                    (0, [0x80, 60, 0]), (240, [0xB0, 64, 0]), (0, [0x90, 64, 0])])
+    drums = track([(0, [0x99, 42, 100]), (60, [0x99, 46, 100]), (60, [0xC9, 40]), (60, [0x89, 46, 0])])
+    smpte = smf((0x100 - 25) << 8 | 40, [track([(0, [0x90, 70, 100]), (500, [0x80, 70, 0])])], 0)
+    return {
+        'song_stream': bytes([0x01]) + smf(480, [melody, drums]),
+        'song_sample_fine': bytes([0x10 | 0x02]) + smf(96, [melody, drums]),
+        'song_smpte': bytes([0x01]) + smpte,
+    }
+
+
 def write(folder, files, keep=False):
     """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
     if not keep:
@@ -1013,6 +1044,7 @@ def main():
     seeds.update(dls_seeds())
     write(os.path.join(corpus, 'sound_create'), seeds)
     write(os.path.join(corpus, 'playlist_file'), playlist_file_seeds())
+    write(os.path.join(corpus, 'midi_song'), midi_seeds())
     write(os.path.join(corpus, 'bank_cache'), bank_cache_seeds())
     write(os.path.join(corpus, 'tag_reader'), tag_seeds())
     mpeg_open, mpeg_frame = mpeg_seeds()

@@ -6,6 +6,8 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
         ${LOWLEVEL_SRC}/zevo_codec_asf.cpp
         ${LOWLEVEL_SRC}/zevo_codec_dls.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_midi.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_midi_voice.cpp
         ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
         ${LOWLEVEL_SRC}/zevo_codec_mpeg.cpp
         ${LOWLEVEL_SRC}/zevo_codec_oggvorbis.cpp
@@ -74,6 +76,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_dls_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_midi_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_asf_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
