@@ -65,21 +65,12 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
     return d;
 }
 
+// Bytes of one sample of the formats a wave can have; 0 for none.
 int bytesPerSample(int format)
 {
-    switch (format) {
-    case ZEVO_SOUND_FORMAT_PCM8:
-        return 1;
-    case ZEVO_SOUND_FORMAT_PCM16:
-        return 2;
-    case ZEVO_SOUND_FORMAT_PCM24:
-        return 3;
-    case ZEVO_SOUND_FORMAT_PCM32:
-    case ZEVO_SOUND_FORMAT_PCMFLOAT:
-        return 4;
-    default:
-        return 0;
-    }
+    return format >= ZEVO_SOUND_FORMAT_PCM8 && format <= ZEVO_SOUND_FORMAT_PCMFLOAT
+        ? codecBytesPerSample(format)
+        : 0;
 }
 
 // Lists nest only so deep in a real collection; deeper ones are skipped rather than followed.

@@ -452,15 +452,9 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
 
     reset(false);
     numsubsounds = 0;
-    if (mode & ZEVO_CREATESTREAM) {
-        // The song is in memory: the file is no longer needed.
-        ZEVO_RESULT result = mFile->close();
-        ZEVO_DELETE(mFile);
-        mFile = nullptr;
-        filehandle = nullptr;
-        if (result != ZEVO_OK)
-            return ZEVO_TRACE(result);
-    }
+    // The song is in memory now; the file stays with the codec, which sound creation may still discard after
+    // this open (the file is then closed with it), so it is not freed here.
+    (void)mode;
     return ZEVO_OK;
 }
 
@@ -707,7 +701,7 @@ ZEVO_RESULT CodecMIDITrack::process(bool firstPass, bool audible)
                 else if (length <= 4) {
                     int v = 0;
                     for (unsigned int i = 0; i < length; i++)
-                        v = v << 8 | p[i];
+                        v = (int)((unsigned int)v << 8 | p[i]);
                     s->sequenceNumber = v;
                 }
             } else if ((type >= 0x01 && type <= 0x09) || type == 0x7F) {
@@ -847,7 +841,7 @@ ZEVO_RESULT CodecMIDIChannel::process(
     case 0xE0:
         if (!data(&a, runningStatus) || !data(&b, false))
             return ZEVO_ERR_FILE_EOF;
-        pitchWheel = ((int)b - 64) << 7 | a;
+        pitchWheel = ((int)b - 64) * 128 + a;
         return ZEVO_OK;
     default:
         return ZEVO_OK;

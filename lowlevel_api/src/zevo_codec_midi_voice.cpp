@@ -91,6 +91,38 @@ float stageLevel(const MIDIEnvelopeStage& st, float t)
     return st.start;
 }
 
+// The stage walk both envelopes share. A note released with the pedal up enters the release stage from the
+// level reached (`attackInDecibels`: EG1's linear attack counts in decibels there); otherwise the stages run
+// on, the decay holding while `holdDecay`. Gives false once the release stage is over.
+bool walkEnvelope(MIDIEnvelopeStage* st, int* stage, float* t, float sustain, bool release, bool holdDecay,
+    bool attackInDecibels)
+{
+    if (release && *stage != 2) {
+        if (*t >= st[*stage].duration && *stage < 2) {
+            *t -= st[*stage].duration;
+            (*stage)++;
+        }
+        float level = stageLevel(st[*stage], *t);
+        if (*stage == 1 && level < sustain)
+            level = sustain;
+        if (attackInDecibels && *stage == 0 && level > -96.0f)
+            level = 20.0f * log10f(1.0f + level / 96.0f);
+        *stage = 2;
+        const MIDIEnvelopeStage& r = st[2];
+        *t = (r.end == r.start || r.duration == 0) ? 0.0f
+                                                   : (level - r.start) / ((r.end - r.start) / r.duration);
+    }
+    while (*stage <= 2 && *t >= st[*stage].duration) {
+        if (*stage == 1 && holdDecay) {
+            *t = st[1].duration;
+            break;
+        }
+        *t -= st[*stage].duration;
+        (*stage)++;
+    }
+    return *stage <= 2;
+}
+
 float sampleAt(const SoundI* s, unsigned int frame, int channel)
 {
     const unsigned int index = frame * (unsigned int)s->mChannels + (unsigned int)channel;
@@ -156,36 +188,149 @@ void MIDIVoicePlayer::stop()
     sound = nullptr;
 }
 
+namespace {
+
+struct Pcm16
+{
+    static float at(const void* data, unsigned int index)
+    {
+        return ((const int16_t*)data)[index] * (1.0f / 32768.0f);
+    }
+};
+
+struct Pcm8
+{
+    static float at(const void* data, unsigned int index)
+    {
+        return ((const int8_t*)data)[index] * (1.0f / 128.0f);
+    }
+};
+
+struct PcmFloat
+{
+    static float at(const void* data, unsigned int index) { return ((const float*)data)[index]; }
+};
+
+// Other formats: the sound itself stands in for the data, and its first channel is read.
+struct PcmAny
+{
+    static float at(const void* sound, unsigned int frame)
+    {
+        return sampleAt((const SoundI*)sound, frame, 0);
+    }
+};
+
+// Adds frames from `position` on, stepping `step` frames, until `frames` are done or the position reaches
+// `end`; gives the frames done. `wrap` is the frame after the last one (the loop start when looping).
+template <typename Format, int Channels>
+unsigned int mixRun(const void* data, double& position, double step, double end, unsigned int wrap,
+    unsigned int last, float* out, unsigned int frames, float left, float right)
+{
+    unsigned int i = 0;
+    for (; i < frames && position < end; i++) {
+        const unsigned int f = (unsigned int)position;
+        const float frac = (float)(position - (double)f);
+        const unsigned int g = f + 1 > last ? wrap : f + 1;
+        const float l0 = Format::at(data, f * Channels), l1 = Format::at(data, g * Channels);
+        const float l = l0 + (l1 - l0) * frac;
+        float r = l;
+        if (Channels == 2) {
+            const float r0 = Format::at(data, f * 2 + 1), r1 = Format::at(data, g * 2 + 1);
+            r = r0 + (r1 - r0) * frac;
+        }
+        out[i * 2] += l * left;
+        out[i * 2 + 1] += r * right;
+        position += step;
+    }
+    return i;
+}
+
+// The run before the last frame, where the next frame never wraps: positions in 32.32 fixed point.
+template <typename Format, int Channels>
+unsigned int mixFast(const void* data, double& position, double step, unsigned int last, float* out,
+    unsigned int frames, float left, float right)
+{
+    if (position >= (double)last || step <= 0)
+        return 0;
+    const double scale = 4294967296.0;
+    uint64_t pos = (uint64_t)(position * scale);
+    const uint64_t st = (uint64_t)(step * scale);
+    if (!st)
+        return 0;
+    const uint64_t limit = (uint64_t)last << 32;
+    uint64_t count = (limit - pos + st - 1) / st;
+    const unsigned int n = count < frames ? (unsigned int)count : frames;
+    for (unsigned int i = 0; i < n; i++) {
+        const unsigned int f = (unsigned int)(pos >> 32);
+        const float frac = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
+        const float l0 = Format::at(data, f * Channels), l1 = Format::at(data, (f + 1) * Channels);
+        const float l = l0 + (l1 - l0) * frac;
+        float r = l;
+        if (Channels == 2) {
+            const float r0 = Format::at(data, f * 2 + 1), r1 = Format::at(data, (f + 1) * 2 + 1);
+            r = r0 + (r1 - r0) * frac;
+        }
+        out[i * 2] += l * left;
+        out[i * 2 + 1] += r * right;
+        pos += st;
+    }
+    position = (double)pos / scale;
+    return n;
+}
+
+template <typename Format>
+unsigned int mixRunChannels(int channels, const void* data, double& position, double step, double end,
+    unsigned int wrap, unsigned int last, float* out, unsigned int frames, float left, float right)
+{
+    unsigned int done = channels >= 2
+        ? mixFast<Format, 2>(data, position, step, last, out, frames, left, right)
+        : mixFast<Format, 1>(data, position, step, last, out, frames, left, right);
+    if (done)
+        return done;
+    return channels >= 2 ? mixRun<Format, 2>(data, position, step, end, wrap, last, out, frames, left, right)
+                         : mixRun<Format, 1>(data, position, step, end, wrap, last, out, frames, left, right);
+}
+
+} // namespace
+
 void MIDIVoicePlayer::mix(float* out, unsigned int frames, int rate)
 {
     if (!playing || paused || !sound || rate <= 0)
         return;
     const SoundI* s = sound;
     const double step = (double)frequency / rate;
-    const bool loop = (s->mMode & ZEVO_LOOP_FORWARD) && s->mLoopLength > 0;
-    const double loopEnd = (double)s->mLoopStart + s->mLoopLength;
-    const double end = loop ? loopEnd : (double)s->mLength;
+    const bool loop = (s->mMode & ZEVO_LOOP_FORWARD) && s->mLoopLength > 0
+        && s->mLoopStart + s->mLoopLength <= s->mLength;
+    const double end = loop ? (double)s->mLoopStart + s->mLoopLength : (double)s->mLength;
+    const unsigned int last = (unsigned int)end - 1;
+    const unsigned int wrap = loop ? s->mLoopStart : last;
     const float left = volume * cosf((pan + 1.0f) * kPi * 0.25f);
     const float right = volume * sinf((pan + 1.0f) * kPi * 0.25f);
-    const bool stereo = s->mChannels >= 2;
-    for (unsigned int i = 0; i < frames; i++) {
+    // Only two channels are mixed; more are taken as a stereo pair of their first two.
+    const int channels = s->mChannels >= 2 ? 2 : 1;
+    while (frames) {
         if (position >= end) {
             if (!loop) {
                 playing = false;
                 return;
             }
             position -= s->mLoopLength;
+            continue;
         }
-        const unsigned int f = (unsigned int)position;
-        const float frac = (float)(position - f);
-        unsigned int g = f + 1;
-        if (g >= (unsigned int)end)
-            g = loop ? s->mLoopStart : f;
-        float l = sampleAt(s, f, 0) + (sampleAt(s, g, 0) - sampleAt(s, f, 0)) * frac;
-        float r = stereo ? sampleAt(s, f, 1) + (sampleAt(s, g, 1) - sampleAt(s, f, 1)) * frac : l;
-        out[i * 2] += l * left;
-        out[i * 2 + 1] += r * right;
-        position += step;
+        unsigned int done = 0;
+        if (s->mFormat == ZEVO_SOUND_FORMAT_PCM16 && s->mChannels <= 2)
+            done = mixRunChannels<Pcm16>(
+                channels, s->mData, position, step, end, wrap, last, out, frames, left, right);
+        else if (s->mFormat == ZEVO_SOUND_FORMAT_PCM8 && s->mChannels <= 2)
+            done = mixRunChannels<Pcm8>(
+                channels, s->mData, position, step, end, wrap, last, out, frames, left, right);
+        else if (s->mFormat == ZEVO_SOUND_FORMAT_PCMFLOAT && s->mChannels <= 2)
+            done = mixRunChannels<PcmFloat>(
+                channels, s->mData, position, step, end, wrap, last, out, frames, left, right);
+        else
+            done = mixRun<PcmAny, 1>(s, position, step, end, wrap, last, out, frames, left, right);
+        out += (size_t)done * 2;
+        frames -= done;
     }
 }
 
@@ -343,31 +488,7 @@ ZEVO_RESULT CodecMIDIVoice::updateVolume()
     float a = 1.0f;
     if (eg1Active) {
         MIDIEnvelopeStage* st = eg1;
-        if (released && !channel->sustain && eg1Stage != 2) {
-            if (eg1Time >= st[eg1Stage].duration && eg1Stage < 2) {
-                eg1Time -= st[eg1Stage].duration;
-                eg1Stage++;
-            }
-            float level = stageLevel(st[eg1Stage], eg1Time);
-            if (eg1Stage == 1 && level < eg1Sustain)
-                level = eg1Sustain;
-            if (eg1Stage == 0 && level > -96.0f)
-                level = 20.0f * log10f(1.0f + level / 96.0f);
-            eg1Stage = 2;
-            const MIDIEnvelopeStage& r = st[2];
-            eg1Time = (r.end == r.start || r.duration == 0)
-                ? 0.0f
-                : (level - r.start) / ((r.end - r.start) / r.duration);
-        }
-        while (eg1Stage <= 2 && eg1Time >= st[eg1Stage].duration) {
-            if (eg1Stage == 1 && held) {
-                eg1Time = st[1].duration;
-                break;
-            }
-            eg1Time -= st[eg1Stage].duration;
-            eg1Stage++;
-        }
-        if (eg1Stage > 2) {
+        if (!walkEnvelope(st, &eg1Stage, &eg1Time, eg1Sustain, released && !channel->sustain, held, true)) {
             free();
             return ZEVO_OK;
         }
@@ -406,28 +527,7 @@ ZEVO_RESULT CodecMIDIVoice::updatePitch()
     if (eg2Active) {
         MIDIEnvelopeStage* st = eg2;
         const bool held = (!released || channel->sustain) && eg2Sustain > 0;
-        if (released && !channel->sustain && eg2Stage != 2) {
-            if (eg2Time >= st[eg2Stage].duration && eg2Stage < 2) {
-                eg2Time -= st[eg2Stage].duration;
-                eg2Stage++;
-            }
-            float level = stageLevel(st[eg2Stage], eg2Time);
-            if (eg2Stage == 1 && level < eg2Sustain)
-                level = eg2Sustain;
-            eg2Stage = 2;
-            const MIDIEnvelopeStage& r = st[2];
-            eg2Time = (r.end == r.start || r.duration == 0)
-                ? 0.0f
-                : (level - r.start) / ((r.end - r.start) / r.duration);
-        }
-        while (eg2Stage <= 2 && eg2Time >= st[eg2Stage].duration) {
-            if (eg2Stage == 1 && held) {
-                eg2Time = st[1].duration;
-                break;
-            }
-            eg2Time -= st[eg2Stage].duration;
-            eg2Stage++;
-        }
+        walkEnvelope(st, &eg2Stage, &eg2Time, eg2Sustain, released && !channel->sustain, held, false);
         if (eg2Stage > 2) {
             eg2Active = 0;
         } else {

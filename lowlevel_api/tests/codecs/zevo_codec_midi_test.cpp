@@ -671,7 +671,7 @@ TEST(CodecMIDI, CollectionLookUpAndSharing)
     EXPECT_EQ(second->release(), ZEVO_OK);
 }
 
-TEST(CodecMIDI, TwoSongsOpenedNonBlockingAtOnce)
+TEST(CodecMIDI, TwoSongsOpenedOnNonBlockingThreadsAtOnce)
 {
     const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
     TempFolder folder;

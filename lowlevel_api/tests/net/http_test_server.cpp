@@ -210,6 +210,16 @@ void trustAuthority(const TestAuthority& authority)
     setenv("SSL_CERT_DIR", "/nonexistent", 1);
 }
 
+const TestAuthority& trustedAuthority()
+{
+    static const TestAuthority* authority = [] {
+        TestAuthority* made = new TestAuthority();
+        trustAuthority(*made);
+        return made;
+    }();
+    return *authority;
+}
+
 HttpTestServer::HttpTestServer(HttpHandler handler)
     : mHandler(std::move(handler))
 {

@@ -71,6 +71,8 @@ TestIdentity selfSigned(const std::string& names);
 
 /// Writes `pem` to a temporary file and points SSL_CERT_FILE at it for the rest of the process.
 void trustAuthority(const TestAuthority& authority);
+/// The process's one test authority, made and trusted on first use.
+const TestAuthority& trustedAuthority();
 
 class HttpTestServer
 {

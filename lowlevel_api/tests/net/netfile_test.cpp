@@ -518,20 +518,8 @@ TEST(NetFile, LongestRequestIsSentWhole)
 class NetTls : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sAuthority = new nettest::TestAuthority();
-        nettest::trustAuthority(*sAuthority);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sAuthority;
-        sAuthority = nullptr;
-    }
-    static nettest::TestAuthority* sAuthority;
+    const nettest::TestAuthority* sAuthority = &nettest::trustedAuthority();
 };
-
-nettest::TestAuthority* NetTls::sAuthority = nullptr;
 
 TEST_F(NetTls, TrustedServerPlays)
 {
@@ -624,7 +612,7 @@ TEST(NetFile, EveryNetworkStreamGetsAFileThreadOfItsOwn)
     }
 }
 
-TEST(NetFile, CancelWakesAReadThatWaits)
+TEST(NetFile, CancelFromAnotherThreadWakesAReadThatWaits)
 {
     HttpTestServer server([&](const HttpRequest&, HttpExchange& x) {
         x.send(httpResponse("200 OK", "Content-Length: 100000\r\n", "abc"));

@@ -78,20 +78,8 @@ std::vector<float> renderStream(
 class NetStreamPlayback : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sAuthority = new nettest::TestAuthority();
-        nettest::trustAuthority(*sAuthority);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sAuthority;
-        sAuthority = nullptr;
-    }
-    static nettest::TestAuthority* sAuthority;
+    const nettest::TestAuthority* sAuthority = &nettest::trustedAuthority();
 };
-
-nettest::TestAuthority* NetStreamPlayback::sAuthority = nullptr;
 
 TEST_F(NetStreamPlayback, HttpAndHttpsPlayTheDiskFileBitForBitAlsoAfterARangeSeek)
 {
