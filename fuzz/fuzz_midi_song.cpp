@@ -1,6 +1,8 @@
 // Standard MIDI Files through sound creation from memory, with a small DLS collection of the entry's own (a
 // melodic instrument with articulation, a drum kit with a key group, a looped and a plain wave): the first
-// byte chooses a stream or an opened-only sample; a stream's first second is decoded, it seeks back and on.
+// byte chooses a stream that is decoded (its first second, then after seeks back and on) or one that is only
+// opened. Songs are streams, as the codec opens them by default: a few bytes can describe hours of music,
+// which as a sample would be that many hours of memory.
 #include "fuzz_temp_folder.h"
 #include "zevo.h"
 
