@@ -205,7 +205,9 @@ TEST(SoundLoadSubSound, LoadsOneWaveOfAnOpenedCollection)
     CodecGlobals globals;
     Engine e;
     Sound* sound = nullptr;
-    ASSERT_EQ(e.open(standardCollection(), ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &sound, { -1 }), ZEVO_OK);
+    // An opened-only sound keeps reading the memory it was made from.
+    const Bytes file = standardCollection();
+    ASSERT_EQ(e.open(file, ZEVO_CREATESAMPLE | ZEVO_OPENONLY, &sound, { -1 }), ZEVO_OK);
     SoundI* s = (SoundI*)sound;
     Sound* sub = nullptr;
     ASSERT_EQ(sound->getSubSound(1, &sub), ZEVO_OK);
