@@ -173,8 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     x.maxpolyphony = (data[0] >> 1) & 7 ? (data[0] >> 1 & 7) * 4 : 0;
     x.minmidigranularity = data[0] & 0x10 ? 64 : 0;
     Zevo::Sound* sound = nullptr;
-    unsigned int mode
-        = ZEVO_OPENMEMORY | ZEVO_MODE_2D | (stream ? ZEVO_CREATESTREAM : ZEVO_CREATESAMPLE | ZEVO_OPENONLY);
+    unsigned int mode = ZEVO_OPENMEMORY | ZEVO_MODE_2D | ZEVO_CREATESTREAM | (stream ? 0 : ZEVO_OPENONLY);
     if (s.system->createSound((const char*)data + 1, mode, &x, &sound) != ZEVO_OK || !sound)
         return 0;
     if (stream) {
