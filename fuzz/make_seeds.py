@@ -858,6 +858,79 @@ def liveupdate_packet_seeds():
     }
 
 
+def dls_seeds():
+    """Small DLS collections: a melodic instrument with articulation, a drum kit with a key group, 8- and
+    16-bit waves, one looped; and one whose counts do not match its lists."""
+    def lst(kind, chunks):
+        return chunk(b'LIST', kind + b''.join(chunks))
+
+    def wave(bits, frames, loop):
+        fmt = struct.pack('<HHIIHH', 1, 1, 22050, 22050 * bits // 8, bits // 8, bits)
+        data = bytes((i * 37) & 255 for i in range(frames * bits // 8))
+        wsmp = struct.pack('<IHhiII', 20, 60, 3, 0, 0, 1 if loop else 0)
+        if loop:
+            wsmp += struct.pack('<IIII', 16, 0, 4, frames // 2)
+        return lst(b'wave', [chunk(b'fmt ', fmt), chunk(b'wsmp', wsmp), chunk(b'data', data),
+                             lst(b'INFO', [chunk(b'INAM', b'w\0')])])
+
+    def region(low, high, group, index):
+        return lst(b'rgn ', [chunk(b'rgnh', struct.pack('<6H', low, high, 0, 127, 0, group)),
+                             chunk(b'wlnk', struct.pack('<HHII', 0, 0, 1, index))])
+
+    art = lst(b'lart', [chunk(b'art1', struct.pack('<II', 8, 2) + struct.pack('<HHHHi', 0, 0, 518, 0, -600000)
+                                + struct.pack('<HHHHi', 0, 0, 522, 0, 500 * 65536))])
+
+    def collection(instruments, waves, declared_instruments=None, declared_waves=None):
+        body = b'DLS ' + chunk(b'colh', struct.pack('<I', len(instruments) if declared_instruments is None
+                                                     else declared_instruments))
+        body += lst(b'lins', instruments)
+        body += chunk(b'ptbl', struct.pack('<II', 8, len(waves) if declared_waves is None else declared_waves)
+                      + b'\0' * 4 * len(waves))
+        body += lst(b'wvpl', waves)
+        return chunk(b'RIFF', body)
+
+    piano = lst(b'ins ', [chunk(b'insh', struct.pack('<III', 2, 0, 0)),
+                          lst(b'lrgn', [region(0, 59, 0, 0), region(60, 127, 0, 1)]), art])
+    kit = lst(b'ins ', [chunk(b'insh', struct.pack('<III', 1, 0x80000000, 0)), art,
+                        lst(b'lrgn', [region(42, 46, 1, 0)])])
+    waves = [wave(8, 64, False), wave(16, 96, True)]
+    return {
+        'dls_collection': bytes([SAMPLE]) + collection([piano, kit], waves),
+        'dls_counts_mismatch': bytes([SAMPLE]) + collection([piano, kit], waves, 5, 1),
+    }
+
+
+def midi_seeds():
+    """Standard MIDI Files for the midi_song target (first byte: bit 0 decoded or only opened, bits 1-3
+    polyphony / 4, bit 4 fine updates): notes, drums with key groups, controllers, pitch wheel, tempo and text events, SMPTE time."""
+    def vlq(v):
+        out = [v & 0x7F]
+        v >>= 7
+        while v:
+            out.insert(0, 0x80 | (v & 0x7F))
+            v >>= 7
+        return bytes(out)
+
+    def track(events):
+        body = b''.join(vlq(d) + bytes(e) for d, e in events) + b'\0\xff\x2f\0'
+        return b'MTrk' + struct.pack('>I', len(body)) + body
+
+    def smf(division, tracks, fmt=1):
+        return b'MThd' + struct.pack('>IHHH', 6, fmt, len(tracks), division) + b''.join(tracks)
+
+    melody = track([(0, [0xFF, 0x51, 3, 0x07, 0xA1, 0x20]), (0, [0xFF, 0x01, 5] + list(b'hello')),
+                    (0, [0xB0, 101, 0]), (0, [0xB0, 100, 0]), (0, [0xB0, 6, 12]), (0, [0xB0, 7, 90]),
+                    (0, [0x90, 60, 100]), (0, [64, 90]), (120, [0xE0, 0x7F, 0x7F]), (120, [0xB0, 64, 127]),
+                    (0, [0x80, 60, 0]), (240, [0xB0, 64, 0]), (0, [0x90, 64, 0])])
+    drums = track([(0, [0x99, 42, 100]), (60, [0x99, 46, 100]), (60, [0xC9, 40]), (60, [0x89, 46, 0])])
+    smpte = smf((0x100 - 25) << 8 | 40, [track([(0, [0x90, 70, 100]), (500, [0x80, 70, 0])])], 0)
+    return {
+        'song_stream': bytes([0x01]) + smf(480, [melody, drums]),
+        'song_sample_fine': bytes([0x10 | 0x02]) + smf(96, [melody, drums]),
+        'song_smpte': bytes([0x01]) + smpte,
+    }
+
+
 def write(folder, files, keep=False):
     """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
     if not keep:
@@ -968,8 +1041,10 @@ def main():
     seeds.update(mp3_sound_seeds())
     seeds.update(ogg_sound_seeds())
     seeds.update(sox_aiff_seeds())
+    seeds.update(dls_seeds())
     write(os.path.join(corpus, 'sound_create'), seeds)
     write(os.path.join(corpus, 'playlist_file'), playlist_file_seeds())
+    write(os.path.join(corpus, 'midi_song'), midi_seeds())
     write(os.path.join(corpus, 'bank_cache'), bank_cache_seeds())
     write(os.path.join(corpus, 'tag_reader'), tag_seeds())
     mpeg_open, mpeg_frame = mpeg_seeds()

@@ -5,6 +5,9 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec.cpp
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
         ${LOWLEVEL_SRC}/zevo_codec_asf.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_dls.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_midi.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_midi_voice.cpp
         ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
         ${LOWLEVEL_SRC}/zevo_codec_mpeg.cpp
         ${LOWLEVEL_SRC}/zevo_codec_oggvorbis.cpp
@@ -72,6 +75,8 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_dls_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_midi_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_asf_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
@@ -97,6 +102,12 @@ if(TARGET zevo_lowlevel)
         LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS} PkgConfig::ZEVO_MPG123_TEST)
     zevo_add_bench(zevo_codecs_bench SOURCES ${LOWLEVEL_BENCH}/codecs/mpeg_decode_bench.cpp
         ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp LIBS zevo_lowlevel PkgConfig::ZEVO_MPG123_TEST)
+    zevo_add_bench(zevo_midi_bench SOURCES ${LOWLEVEL_BENCH}/codecs/midi_voices_bench.cpp
+        ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp LIBS zevo_lowlevel GTest::gtest)
+    if(TARGET zevo_midi_bench)
+        target_include_directories(zevo_midi_bench PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/codecs)
+        target_compile_options(zevo_midi_bench PRIVATE -fno-rtti)
+    endif()
     if(TARGET zevo_codecs_bench)
         target_include_directories(zevo_codecs_bench PRIVATE ${LOWLEVEL_TESTS}/codecs)
     endif()

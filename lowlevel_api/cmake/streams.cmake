@@ -10,7 +10,8 @@ if(TARGET zevo_lowlevel)
 
     set(ZEVO_STREAMS_TESTS ${LOWLEVEL_TESTS}/streams)
     set(_zevo_streams_test_sources "")
-    foreach(_src streams_test_support.cpp stream_fill_test.cpp stream_channel_test.cpp stream_playback_test.cpp)
+    foreach(_src streams_test_support.cpp stream_fill_test.cpp stream_channel_test.cpp stream_playback_test.cpp
+                 netstream_playback_test.cpp)
         if(EXISTS ${ZEVO_STREAMS_TESTS}/${_src})
             list(APPEND _zevo_streams_test_sources ${ZEVO_STREAMS_TESTS}/${_src})
         endif()
@@ -18,6 +19,7 @@ if(TARGET zevo_lowlevel)
     if(_zevo_streams_test_sources)
         zevo_add_gtest(zevo_streams_tests
             SOURCES ${_zevo_streams_test_sources} ${LOWLEVEL_TESTS}/zevo_test_support.cpp
+                    ${LOWLEVEL_TESTS}/net/http_test_server.cpp
             LIBS zevo_lowlevel)
         if(TARGET zevo_streams_tests)
             # The tests use engine classes, which carry no type information.

@@ -7,6 +7,7 @@
 #include "zevo_codec_zadpcm.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
+#include "zevo_file_net.h"
 #include "zevo_memory.h"
 #include "zevo_output_software.h"
 #include "zevo_pluginfactory.h"
@@ -35,11 +36,6 @@ const ExtensionRow kExtensionTable[] = {
     { 12, { "RAW" } },              { 13, { "S3M" } },              { 15, { "WAV" } },
     { 16, { "XM" } },               { 17, { "XMA" } },              { 19, { "AT9" } },
 };
-
-bool hasPrefixNoCase(const char* name, const char* prefix)
-{
-    return stringCompareNoCaseN(name, prefix, stringLength(prefix)) == 0;
-}
 
 int poolSizeOr32(int size) { return size ? size : 32; }
 
@@ -110,14 +106,12 @@ ZEVO_RESULT SystemI::createDiskFile(SystemI* system, const char* name, ZEVO_CREA
         if (!user)
             return ZEVO_ERR_MEMORY;
         made = user;
-    } else if (name
-               && (hasPrefixNoCase(name, "http://") || hasPrefixNoCase(name, "http:\\")
-                   || hasPrefixNoCase(name, "https://") || hasPrefixNoCase(name, "https:\\")
-                   || hasPrefixNoCase(name, "mms://") || hasPrefixNoCase(name, "mms:\\"))) {
-        // Network streams need the network file, which this engine does not have.
+    } else if (isNetworkName(name)) {
         if (isNetwork)
             *isNetwork = true;
-        return ZEVO_ERR_NET_URL;
+        made = ZEVO_NEW(NetFile);
+        if (!made)
+            return ZEVO_ERR_MEMORY;
     } else {
         made = ZEVO_NEW(DiskFile);
         if (!made)

@@ -2,6 +2,7 @@
 
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
+#include "zevo_file_net.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_statewait.h"
@@ -908,7 +909,8 @@ ZEVO_RESULT File::getFileThread()
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::getFileThread", "creating file thread\n");
     Globals* g = gGlobals;
     FileThread* thread = nullptr;
-    bool network = stringCompareNoCaseN(mName, "http://", 7) == 0;
+    // Every network stream gets a thread of its own: a stalled server holds up only its own stream.
+    bool network = isNetworkName(mName);
     if (!network && sSharedFileThread) {
         thread = sSharedFileThread;
     } else {

@@ -120,6 +120,65 @@ struct OpenState
 
 } // namespace
 
+ZEVO_RESULT SoundI::readSubSoundData(SoundI* sample, SoundI* container, Codec* codec, int index, int numSubSounds,
+                                     unsigned int mode, bool overwritten)
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (codec->mDescription.soundcreate)
+        codec->mDescription.soundcreate(codec, index, (void*)sample);
+
+    if (codec->mDescription.reset)
+        codec->mDescription.reset(codec);
+    result = codec->setPosition(numSubSounds > 0 ? index : 0, 0, ZEVO_TIMEUNIT_PCM);
+    if (result != ZEVO_OK)
+        return result;
+    if (sample->mPCMSetPosCallback)
+        sample->mPCMSetPosCallback((ZEVO_SOUND*)(container ? container : sample), index, 0, ZEVO_TIMEUNIT_PCM);
+
+    if (mode & ZEVO_OPENMEMORY_POINT) {
+        unsigned int at = 0;
+        File* f = codec->mFile;
+        MemoryFile* memFile = f && f->hasFlag(ZEVO_FILE_FLAG_MEMORY) ? (MemoryFile*)f : nullptr;
+        if (!memFile || memFile->tell(&at) != ZEVO_OK) {
+            return ZEVO_ERR_MEMORY_POINT;
+        }
+        result = static_cast<SampleSoftware*>(sample)->setData(
+            (void*)(memFile->mMemory + memFile->mStartOffset + at));
+        if (result != ZEVO_OK)
+            return result;
+        result = static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
+        if (result != ZEVO_OK)
+            return result;
+    } else if (!(mode & ZEVO_OPENONLY)) {
+        unsigned int got = 0;
+        result = sample->read(sample->mData, sample->mDataBytes, &got);
+        if (overwritten)
+            static_cast<SampleSoftware*>(sample)->clearDataFrom(got);
+        if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+            return result;
+        // A compressed sample holds the file's bytes: its length is counted in bytes.
+        int bytes = (sample->mMode & ZEVO_CREATECOMPRESSEDSAMPLE) ? 0 : soundBytesPerSample(sample->mFormat);
+        unsigned int gotFrames = bytes ? got / (unsigned)bytes / (unsigned)sample->mChannels : got;
+        unsigned int wanted = bytes ? sample->mLength : sample->mDataBytes;
+        if (gotFrames < wanted) {
+            if (gotFrames == 0 || gotFrames > sample->mLength) {
+                debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate,
+                         "sound open failed - tried to read %d samples and got %d.  result = %d\n",
+                         (int)wanted, (int)gotFrames, (int)result);
+                result = ZEVO_ERR_FILE_BAD;
+                return result;
+            }
+            if (bytes && sample->mLoopStart == 0 && sample->mLoopLength == sample->mLength)
+                sample->mLoopLength = gotFrames;
+        }
+        // With the data in place the loop guard can copy the frames it needs.
+        result = static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
+        if (result != ZEVO_OK)
+            return result;
+    }
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT SystemI::createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
                                  SoundI** sound)
 {
@@ -787,59 +846,9 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                 sample->mPCMReadCallback = container->mPCMReadCallback;
                 sample->mPCMSetPosCallback = container->mPCMSetPosCallback;
             }
-            if (codec->mDescription.soundcreate)
-                codec->mDescription.soundcreate(codec, i, (void*)sample);
-
-            if (codec->mDescription.reset)
-                codec->mDescription.reset(codec);
-            result = codec->setPosition(numSubSounds > 0 ? i : 0, 0, ZEVO_TIMEUNIT_PCM);
+            result = SoundI::readSubSoundData(sample, container, codec, i, numSubSounds, mode, overwritten);
             if (result != ZEVO_OK)
                 break;
-            if (sample->mPCMSetPosCallback)
-                sample->mPCMSetPosCallback((ZEVO_SOUND*)(container ? container : sample), i, 0, ZEVO_TIMEUNIT_PCM);
-
-            if (mode & ZEVO_OPENMEMORY_POINT) {
-                unsigned int at = 0;
-                File* f = codec->mFile;
-                MemoryFile* memFile = f && f->hasFlag(ZEVO_FILE_FLAG_MEMORY) ? (MemoryFile*)f : nullptr;
-                if (!memFile || memFile->tell(&at) != ZEVO_OK) {
-                    result = ZEVO_ERR_MEMORY_POINT;
-                    break;
-                }
-                result = static_cast<SampleSoftware*>(sample)->setData(
-                    (void*)(memFile->mMemory + memFile->mStartOffset + at));
-                if (result != ZEVO_OK)
-                    break;
-                result = static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
-                if (result != ZEVO_OK)
-                    break;
-            } else if (!(mode & ZEVO_OPENONLY)) {
-                unsigned int got = 0;
-                result = sample->read(sample->mData, sample->mDataBytes, &got);
-                if (overwritten)
-                    static_cast<SampleSoftware*>(sample)->clearDataFrom(got);
-                if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
-                    break;
-                // A compressed sample holds the file's bytes: its length is counted in bytes.
-                int bytes = (sample->mMode & ZEVO_CREATECOMPRESSEDSAMPLE) ? 0 : soundBytesPerSample(sample->mFormat);
-                unsigned int gotFrames = bytes ? got / (unsigned)bytes / (unsigned)sample->mChannels : got;
-                unsigned int wanted = bytes ? sample->mLength : sample->mDataBytes;
-                if (gotFrames < wanted) {
-                    if (gotFrames == 0 || gotFrames > sample->mLength) {
-                        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate,
-                                 "sound open failed - tried to read %d samples and got %d.  result = %d\n",
-                                 (int)wanted, (int)gotFrames, (int)result);
-                        result = ZEVO_ERR_FILE_BAD;
-                        break;
-                    }
-                    if (bytes && sample->mLoopStart == 0 && sample->mLoopLength == sample->mLength)
-                        sample->mLoopLength = gotFrames;
-                }
-                // With the data in place the loop guard can copy the frames it needs.
-                result = static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
-                if (result != ZEVO_OK)
-                    break;
-            }
         }
         if (result == ZEVO_OK && !(mode & ZEVO_OPENONLY) && codec->mFile) {
             // A loaded sample needs its file no more.

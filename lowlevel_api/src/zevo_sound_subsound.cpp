@@ -187,4 +187,48 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
     return entry->flush();
 }
 
+ZEVO_RESULT SoundI::loadSubSound(int index, unsigned int mode)
+{
+    if (mNumSubSounds <= 0 || !mSubSound || !mCodec)
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (index < 0 || index >= mNumSubSounds)
+        return ZEVO_ERR_INVALID_PARAM;
+    // A loaded sub-sound may be playing: it stays as it is.
+    if (mSubSound[index])
+        return ZEVO_OK;
+    ZEVO_CODEC_WAVEFORMAT wf;
+    memset(&wf, 0, sizeof(wf));
+    ZEVO_RESULT result = mCodec->getWaveFormat(index, &wf);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    const bool overwritten
+        = !(mode & (ZEVO_OPENONLY | ZEVO_OPENMEMORY_POINT)) && mCodec->mType != ZEVO_SOUND_TYPE_USER;
+    SoundI* sample = nullptr;
+    result = SystemI::createSample(mSystem, mode, &wf, &sample, !overwritten);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    float distanceFactor = mSystem ? mSystem->mDistanceFactor : 1.0f;
+    sample->mSubSoundIndex = index;
+    sample->mSubSoundParent = this;
+    sample->mType = mCodec->mType;
+    sample->mCodec = mCodec;
+    sample->mMinDistance = 1.0f * distanceFactor;
+    sample->mMaxDistance = 10000.0f * distanceFactor;
+    sample->mUserData = mUserData;
+    sample->mCallbackSound = this;
+    sample->mPCMReadCallback = mPCMReadCallback;
+    sample->mPCMSetPosCallback = mPCMSetPosCallback;
+    result = readSubSoundData(sample, this, mCodec, index, mNumSubSounds, mode, overwritten);
+    if (result != ZEVO_OK) {
+        // The codec belongs to this sound, not to the failed sample.
+        sample->mCodec = nullptr;
+        sample->mSubSoundParent = nullptr;
+        sample->release();
+        return ZEVO_TRACE(result);
+    }
+    mSubSound[index] = sample;
+    mNumActiveSubSounds++;
+    return ZEVO_OK;
+}
+
 } // namespace Zevo

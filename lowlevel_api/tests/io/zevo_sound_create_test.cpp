@@ -905,8 +905,9 @@ TEST(CodecScan, FileChoiceFollowsTheCallbacksAndTheName)
     ZEVO_DELETE(f);
 
     x.ignoresetfilesystem = 1;
-    ASSERT_EQ(SystemI::createDiskFile(e.get(), "http://example.invalid/x.mp3", &x, &f, &network), ZEVO_ERR_NET_URL);
-    EXPECT_TRUE(network);
+    ASSERT_EQ(SystemI::createDiskFile(e.get(), "http://example.invalid/x.mp3", &x, &f, &network), ZEVO_OK);
+    EXPECT_TRUE(network) << "a network file";
+    ZEVO_DELETE(f);
 }
 
 } // namespace

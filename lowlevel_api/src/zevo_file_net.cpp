@@ -1,0 +1,810 @@
+#include "zevo_file_net.h"
+
+#include "zevo_autocleanup.h"
+#include "zevo_base64.h"
+#include "zevo_debug.h"
+#include "zevo_memory.h"
+#include "zevo_metadata.h"
+#include "zevo_net.h"
+#include "zevo_net_connection.h"
+#include "zevo_string.h"
+
+#include <mutex>
+#include <stdio.h>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const char kSrc[] = "zevo_file_net";
+const int kRequestSize = 8192;
+const int kMaxRedirects = 16;
+const int kMetaBufferSize = 255 * 16 + 1;
+
+// Guards the connection pointer and the tag list: the file thread reads and seeks while the owner may cancel
+// or collect the tags.
+std::mutex& netFileLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool startsNoCase(const char* text, const char* prefix)
+{
+    return stringCompareNoCaseN(text, prefix, stringLength(prefix)) == 0;
+}
+
+// A header name, compared without case as HTTP defines it; `value` points behind the colon and its spaces.
+bool headerIs(const char* line, const char* name, const char** value)
+{
+    int n = stringLength(name);
+    if (stringCompareNoCaseN(line, name, n) != 0 || line[n] != ':')
+        return false;
+    const char* v = line + n + 1;
+    while (*v == ' ' || *v == '\t')
+        v++;
+    if (value)
+        *value = v;
+    return true;
+}
+
+struct SchemeForm
+{
+    const char* prefix;
+    bool secure;
+    bool mms;
+};
+
+const SchemeForm kSchemes[] = {
+    { "http://", false, false },
+    { "http:\\", false, false },
+    { "https://", true, false },
+    { "https:\\", true, false },
+    { "mms://", false, true },
+    { "mms:\\", false, true },
+};
+
+const SchemeForm* schemeOf(const char* address)
+{
+    for (const SchemeForm& s : kSchemes)
+        if (startsNoCase(address, s.prefix))
+            return &s;
+    return nullptr;
+}
+
+bool isLineSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A decimal integer header value; false for anything else (or one beyond 31 bits).
+bool parseDecimal(const char* text, int* value)
+{
+    long long v = 0;
+    int digits = 0;
+    while (*text >= '0' && *text <= '9') {
+        v = v * 10 + (*text++ - '0');
+        if (v > 0x7FFFFFFF)
+            return false;
+        digits++;
+    }
+    while (isLineSpace(*text))
+        text++;
+    if (!digits || *text)
+        return false;
+    *value = (int)v;
+    return true;
+}
+
+struct HeaderTag
+{
+    const char* header;
+    const char* tag;
+};
+
+const HeaderTag kIcyTags[] = {
+    { "icy-br", "icy-br" },
+    { "icy-pub", "icy-pub" },
+    { "icy-notice1", "icy-notice1" },
+    { "icy-notice2", "icy-notice2" },
+    { "icy-name", "icy-name" },
+    { "icy-genre", "icy-genre" },
+    { "icy-url", "icy-url" },
+    { "icy-irc", "icy-irc" },
+    { "icy-icq", "icy-icq" },
+    { "icy-aim", "icy-aim" },
+};
+
+const HeaderTag kIceTags[] = {
+    { "ice-bitrate", "ice-bitrate" },
+    { "ice-description", "ice-description" },
+    { "ice-public", "ice-public" },
+    { "ice-name", "ice-name" },
+    { "ice-genre", "ice-genre" },
+    { "ice-url", "ice-url" },
+    { "ice-irc", "ice-irc" },
+    { "ice-icq", "ice-icq" },
+    { "ice-aim", "ice-aim" },
+    { "ice-audio-info", "ice-audio-info" },
+    { "ice-private", "ice-private" },
+};
+
+} // namespace
+
+bool isNetworkName(const char* name)
+{
+    return name && schemeOf(name) != nullptr;
+}
+
+ZEVO_RESULT parseUrl(const char* address, char* host, int hostSize, char* credentials, int credentialsSize,
+    unsigned short* port, char* path, int pathSize, bool* isMms, bool* isSecure)
+{
+    if (!address || !host || hostSize <= 0 || !port || !path || pathSize <= 0)
+        return ZEVO_ERR_INVALID_PARAM;
+    const SchemeForm* scheme = schemeOf(address);
+    if (!scheme)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (isMms)
+        *isMms = scheme->mms;
+    if (isSecure)
+        *isSecure = scheme->secure;
+    if (credentials && credentialsSize > 0)
+        credentials[0] = 0;
+
+    const char* p = address + stringLength(scheme->prefix);
+    // The backslash forms take one or two backslashes, as the slash form takes two slashes.
+    if (p[-1] == '\\' && *p == '\\')
+        p++;
+    const char* slash = p;
+    while (*slash && *slash != '/' && *slash != '\\')
+        slash++;
+    const char* at = nullptr;
+    for (const char* q = p; q < slash; q++)
+        if (*q == '@')
+            at = q;
+    if (at) {
+        int length = (int)(at - p);
+        if (length >= 4096)
+            return ZEVO_ERR_INVALID_PARAM;
+        if (credentials && credentialsSize > 0) {
+            char plain[4096];
+            memcpy(plain, p, (size_t)length);
+            plain[length] = 0;
+            ZEVO_RESULT result = base64Encode(plain, credentials, credentialsSize);
+            memset(plain, 0, sizeof(plain));
+            if (result != ZEVO_OK)
+                return result;
+        }
+        p = at + 1;
+    }
+
+    const char* hostEnd = p;
+    while (*hostEnd && *hostEnd != ':' && *hostEnd != '/' && *hostEnd != '\\')
+        hostEnd++;
+    int hostLength = (int)(hostEnd - p);
+    if (hostLength == 0 || hostLength >= hostSize)
+        return ZEVO_ERR_INVALID_PARAM;
+    memcpy(host, p, (size_t)hostLength);
+    host[hostLength] = 0;
+    p = hostEnd;
+
+    unsigned int portValue = scheme->secure ? 443 : 80;
+    if (*p == ':') {
+        p++;
+        unsigned int v = 0;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = v * 10 + (unsigned int)(*p++ - '0');
+            if (v > 65535)
+                return ZEVO_ERR_INVALID_PARAM;
+            digits++;
+        }
+        if (digits)
+            portValue = v;
+    }
+    *port = (unsigned short)portValue;
+
+    if (!*p || isLineSpace(*p)) {
+        if (pathSize < 2)
+            return ZEVO_ERR_INVALID_PARAM;
+        path[0] = '/';
+        path[1] = 0;
+        return ZEVO_OK;
+    }
+    int length = stringLength(p);
+    while (length > 0 && isLineSpace(p[length - 1]))
+        length--;
+    if (length >= pathSize)
+        return ZEVO_ERR_INVALID_PARAM;
+    memcpy(path, p, (size_t)length);
+    path[length] = 0;
+    // A path never starts with the backslash form of the separator on the wire.
+    if (path[0] == '\\')
+        path[0] = '/';
+    return ZEVO_OK;
+}
+
+NetFile::NetFile()
+    : mSocket(nullptr)
+    , mBytesRead(0)
+    , mStatusCode(0)
+    , mMetaInterval(0)
+    , mMetaCountdown(0)
+    , mMetaBuffer(nullptr)
+    , mTags(nullptr)
+    , mChunked(false)
+    , mChunkLeft(0)
+    , mHost()
+    , mUserAgent()
+    , mCredentials()
+    , mPort(0)
+    , mSecure(false)
+    , mPath()
+    , mTypedSecure(false)
+    , mTypedHost()
+    , mTypedPort(0)
+    , mRedirected(false)
+    , mNetStarted(false)
+    , mChunksEnded(false)
+{
+    setFlag(ZEVO_FILE_FLAG_SEEKABLE, false);
+}
+
+NetFile::~NetFile()
+{
+    dropConnection();
+    if (mMetaBuffer)
+        ZEVO_Memory_Free(mMetaBuffer);
+    if (mTags)
+        mTags->release();
+    memset(mCredentials, 0, sizeof(mCredentials));
+}
+
+ZEVO_RESULT NetFile::connect(const char* host, unsigned short port, bool secure, NetConnection** connection)
+{
+    return netOpenConnection(host, port, secure, connection);
+}
+
+void NetFile::dropConnection()
+{
+    NetConnection* connection = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(netFileLock());
+        connection = mSocket;
+        mSocket = nullptr;
+    }
+    if (connection)
+        ZEVO_DELETE(connection);
+}
+
+ZEVO_RESULT NetFile::getMetadata(void** tags)
+{
+    if (!tags)
+        return ZEVO_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> lock(netFileLock());
+    // The codec takes the list over; tags that arrive later start a new one.
+    *tags = mTags;
+    mTags = nullptr;
+    return *tags ? ZEVO_OK : ZEVO_ERR_TAG_NOTFOUND;
+}
+
+void NetFile::addTag(int kind, const char* name, const char* value)
+{
+    std::lock_guard<std::mutex> lock(netFileLock());
+    if (!mTags && Metadata::create(&mTags) != ZEVO_OK)
+        return;
+    mTags->addTag(kind, name, value, (unsigned int)strlen(value), ZEVO_TAGDATATYPE_STRING, true);
+}
+
+ZEVO_RESULT NetFile::reallyOpen(const char* name, int* fileSize)
+{
+    ZEVO_RESULT result = netInit();
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    mNetStarted = true;
+    if (fileSize)
+        *fileSize = -1;
+    bool mms = false;
+    result = parseUrl(
+        name, mHost, 1024, mCredentials, sizeof(mCredentials), &mPort, mPath, 1024, &mms, &mSecure);
+    if (result == ZEVO_OK && mms)
+        result = ZEVO_ERR_UNSUPPORTED;
+    if (result == ZEVO_OK) {
+        mTypedSecure = mSecure;
+        stringCopy(mTypedHost, mHost, sizeof(mTypedHost));
+        mTypedPort = mPort;
+        mRedirected = false;
+        int length = -1;
+        result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, 0);
+        if (result == ZEVO_OK && fileSize)
+            *fileSize = length;
+        // Seeks need a known size and a server that takes ranges.
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE, result == ZEVO_OK && length > 0 && hasFlag(0x2000));
+    }
+    if (result != ZEVO_OK) {
+        reallyClose();
+        return ZEVO_TRACE(result);
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT NetFile::openConnection(const char* target, const char* host, const char* path,
+    const char* credentials, unsigned short port, int* contentLength, unsigned int startPosition)
+{
+    if (host != mHost)
+        stringCopy(mHost, host, sizeof(mHost));
+    if (path != mPath)
+        stringCopy(mPath, path, sizeof(mPath));
+    if (credentials != mCredentials)
+        stringCopy(mCredentials, credentials ? credentials : "", sizeof(mCredentials));
+    mPort = port;
+    snprintf(mUserAgent, sizeof(mUserAgent), "ZevoSarnel/%x.%02x.%02x", 1, 9, 6);
+    (void)target;
+
+    bool triedAgent = false;
+    for (int redirects = 0;;) {
+        bool retry = false;
+        ZEVO_RESULT result = request(mPath, contentLength, startPosition, &retry);
+        if (result == ZEVO_OK)
+            return ZEVO_OK;
+        if (!retry)
+            return ZEVO_TRACE(result);
+        if (mStatusCode == 403) {
+            if (triedAgent)
+                return ZEVO_ERR_HTTP_ACCESS;
+            triedAgent = true;
+            stringCopy(mUserAgent, "Winamp", sizeof(mUserAgent));
+            continue;
+        }
+        if (++redirects > kMaxRedirects)
+            return ZEVO_ERR_HTTP;
+    }
+}
+
+ZEVO_RESULT NetFile::request(const char* target, int* contentLength, unsigned int startPosition, bool* retry)
+{
+    *retry = false;
+    dropConnection();
+    mChunked = false;
+    mChunkLeft = 0;
+    mChunksEnded = false;
+    mBytesRead = startPosition;
+
+    struct Buffer
+    {
+        char* data = (char*)ZEVO_Memory_Alloc(kRequestSize);
+        ~Buffer()
+        {
+            if (data)
+                ZEVO_Memory_Free(data);
+        }
+    } request;
+    char* buffer = request.data;
+    if (!buffer)
+        return ZEVO_ERR_MEMORY;
+
+    // Credentials go only to the scheme, host and port the user typed, and never after a redirect.
+    bool sendCredentials = mCredentials[0] && !mRedirected && mSecure == mTypedSecure && mPort == mTypedPort
+        && strcmp(mHost, mTypedHost) == 0;
+    int length = snprintf(buffer, kRequestSize,
+        "GET %s HTTP/1.1\r\nHost: %s\r\nUser-Agent: %s\r\nIcy-MetaData:1\r\n", target, mHost, mUserAgent);
+    if (length >= 0 && length < kRequestSize && sendCredentials)
+        length += snprintf(
+            buffer + length, (size_t)(kRequestSize - length), "Authorization: Basic %s\r\n", mCredentials);
+    if (length >= 0 && length < kRequestSize && startPosition && hasFlag(0x2000))
+        length += snprintf(buffer + length, (size_t)(kRequestSize - length), "Range: bytes=%u-%d\r\n",
+            startPosition, mFileSize);
+    if (length >= 0 && length < kRequestSize)
+        length += snprintf(buffer + length, (size_t)(kRequestSize - length), "Connection: close\r\n\r\n");
+    // A request that does not fit is refused rather than sent cut.
+    if (length < 0 || length >= kRequestSize) {
+        memset(buffer, 0, kRequestSize);
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::openConnection",
+            "request longer than %d bytes\n", kRequestSize);
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+
+    NetConnection* connection = nullptr;
+    ZEVO_RESULT result = connect(mHost, mPort, mSecure, &connection);
+    if (result != ZEVO_OK) {
+        memset(buffer, 0, kRequestSize);
+        return ZEVO_TRACE(result);
+    }
+    {
+        std::lock_guard<std::mutex> lock(netFileLock());
+        mSocket = connection;
+    }
+    result = connection->writeAll(buffer, (unsigned int)length);
+    memset(buffer, 0, (size_t)length);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+
+    result = connection->readLine(buffer, kRequestSize);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    int protocol = 0;
+    // The code must end in a space: "HTTP/1.1 200" alone is taken with one.
+    int lineLength = stringLength(buffer);
+    if (lineLength < kRequestSize - 1) {
+        buffer[lineLength] = ' ';
+        buffer[lineLength + 1] = 0;
+    }
+    if (netParseStatusLine(buffer, stringLength(buffer), &protocol, &mStatusCode) != ZEVO_OK) {
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::openConnection", "not an HTTP answer\n");
+        return ZEVO_ERR_HTTP;
+    }
+
+    switch (mStatusCode) {
+    case 200:
+    case 206:
+        return readHeaders(contentLength);
+    case 301:
+    case 302:
+    case 303:
+    case 305:
+    case 307: {
+        bool changed = false;
+        bool sandbox = false;
+        result = readRedirect(&changed, &sandbox);
+        if (result != ZEVO_OK)
+            return result;
+        if (changed) {
+            *retry = true;
+            return ZEVO_ERR_HTTP;
+        }
+        return sandbox ? ZEVO_ERR_HTTP_ACCESS : ZEVO_ERR_HTTP;
+    }
+    case 403:
+        *retry = true;
+        return ZEVO_ERR_HTTP_ACCESS;
+    case 401:
+        return ZEVO_ERR_HTTP_ACCESS;
+    case 404:
+        return ZEVO_ERR_FILE_NOTFOUND;
+    case 407:
+        return ZEVO_ERR_HTTP_PROXY_AUTH;
+    case 408:
+        return ZEVO_ERR_HTTP_TIMEOUT;
+    default:
+        return mStatusCode >= 500 && mStatusCode <= 505 ? ZEVO_ERR_HTTP_SERVER : ZEVO_ERR_HTTP;
+    }
+}
+
+ZEVO_RESULT NetFile::readHeaders(int* contentLength)
+{
+    char line[kRequestSize];
+    for (;;) {
+        ZEVO_RESULT result = mSocket->readLine(line, sizeof(line));
+        if (result != ZEVO_OK)
+            return ZEVO_TRACE(result);
+        if (!line[0])
+            break;
+        const char* value = nullptr;
+        int number = 0;
+        if (headerIs(line, "Content-Length", &value)) {
+            if (contentLength && parseDecimal(value, &number))
+                *contentLength = number;
+        } else if (headerIs(line, "Content-Range", nullptr)) {
+            // The range asked for: nothing to keep.
+        } else if (headerIs(line, "Accept-Ranges", &value)) {
+            if (startsNoCase(value, "bytes"))
+                setFlag(0x2000, true);
+        } else if (headerIs(line, "Transfer-Encoding", &value)) {
+            if (startsNoCase(value, "chunked"))
+                mChunked = true;
+        } else if (headerIs(line, "icy-metaint", &value)) {
+            if (parseDecimal(value, &number))
+                mMetaInterval = number;
+        } else {
+            bool tagged = false;
+            for (const HeaderTag& t : kIcyTags)
+                if (!tagged && headerIs(line, t.header, &value)) {
+                    addTag(4, t.tag, value);
+                    tagged = true;
+                }
+            for (const HeaderTag& t : kIceTags)
+                if (!tagged && headerIs(line, t.header, &value)) {
+                    addTag(5, t.tag, value);
+                    tagged = true;
+                }
+        }
+    }
+    if (mMetaInterval > 0) {
+        if (!mMetaBuffer)
+            mMetaBuffer = (char*)ZEVO_Memory_Alloc(kMetaBufferSize);
+        if (!mMetaBuffer)
+            return ZEVO_ERR_MEMORY;
+        mMetaCountdown = mMetaInterval;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT NetFile::readRedirect(bool* changed, bool* sandbox)
+{
+    char line[kRequestSize];
+    char location[kRequestSize];
+    location[0] = 0;
+    for (;;) {
+        ZEVO_RESULT result = mSocket->readLine(line, sizeof(line));
+        if (result != ZEVO_OK)
+            return ZEVO_TRACE(result);
+        if (!line[0])
+            break;
+        const char* value = nullptr;
+        if (headerIs(line, "Location", &value))
+            stringCopy(location, value, sizeof(location));
+        else if (headerIs(line, "content-security-policy", &value) && startsNoCase(value, "sandbox"))
+            *sandbox = true;
+    }
+    if (!location[0])
+        return ZEVO_OK;
+
+    // The new address, resolved against the current one: absolute, scheme-relative, an absolute path or a
+    // path relative to the current one's folder.
+    char resolved[kRequestSize];
+    const char* scheme = mSecure ? "https://" : "http://";
+    char authority[1100];
+    if (mPort == (mSecure ? 443 : 80))
+        snprintf(authority, sizeof(authority), "%s", mHost);
+    else
+        snprintf(authority, sizeof(authority), "%s:%u", mHost, (unsigned int)mPort);
+    int n = 0;
+    if (schemeOf(location)) {
+        n = snprintf(resolved, sizeof(resolved), "%s", location);
+    } else if (location[0] == '/' && location[1] == '/') {
+        n = snprintf(resolved, sizeof(resolved), "%s%s", mSecure ? "https:" : "http:", location);
+    } else if (location[0] == '/') {
+        n = snprintf(resolved, sizeof(resolved), "%s%s%s", scheme, authority, location);
+    } else {
+        char folder[1024];
+        stringCopy(folder, mPath, sizeof(folder));
+        char* query = strchr(folder, '?');
+        if (query)
+            *query = 0;
+        char* lastSlash = strrchr(folder, '/');
+        if (lastSlash)
+            lastSlash[1] = 0;
+        else
+            stringCopy(folder, "/", sizeof(folder));
+        n = snprintf(resolved, sizeof(resolved), "%s%s%s%s", scheme, authority, folder, location);
+    }
+    if (n < 0 || n >= (int)sizeof(resolved))
+        return ZEVO_ERR_HTTP;
+
+    char host[1024];
+    char path[1024];
+    unsigned short port = 0;
+    bool mms = false;
+    bool secure = false;
+    if (parseUrl(resolved, host, sizeof(host), nullptr, 0, &port, path, sizeof(path), &mms, &secure)
+            != ZEVO_OK
+        || mms)
+        return ZEVO_ERR_HTTP;
+    // A secure stream never continues in the clear.
+    if (mSecure && !secure) {
+        debugLog(ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::openConnection",
+            "redirect from https to http refused\n");
+        return ZEVO_ERR_HTTP;
+    }
+    if (secure != mSecure || strcmp(host, mHost) != 0 || strcmp(path, mPath) != 0 || port != mPort) {
+        mSecure = secure;
+        stringCopy(mHost, host, sizeof(mHost));
+        stringCopy(mPath, path, sizeof(mPath));
+        mPort = port;
+        mRedirected = true;
+        *changed = true;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT NetFile::readData(void* buffer, int length, unsigned int* got)
+{
+    if (got)
+        *got = 0;
+    if (!buffer) {
+        ZEVO_ASSERT_FAILED("buffer");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (length < 0) {
+        ZEVO_ASSERT_FAILED("lengthBytes >= 0");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!mSocket)
+        return ZEVO_ERR_FILE_EOF;
+    if (!mChunked) {
+        ZEVO_RESULT result = mSocket->readExact(buffer, (unsigned int)length, got);
+        return result == ZEVO_OK ? ZEVO_OK : ZEVO_TRACE(result);
+    }
+
+    if (mChunksEnded)
+        return ZEVO_ERR_FILE_EOF;
+    unsigned char* out = (unsigned char*)buffer;
+    unsigned int total = 0;
+    ZEVO_RESULT result = ZEVO_OK;
+    while ((int)total < length) {
+        if (mChunkLeft == 0) {
+            char line[257];
+            result = mSocket->readLine(line, sizeof(line));
+            if (result != ZEVO_OK)
+                break;
+            // Hexadecimal digits, optionally followed by chunk extensions; anything else is a broken body.
+            long long size = 0;
+            int digits = 0;
+            const char* p = line;
+            for (;; p++) {
+                int d = (*p >= '0' && *p <= '9') ? *p - '0'
+                    : (*p >= 'a' && *p <= 'f')   ? *p - 'a' + 10
+                    : (*p >= 'A' && *p <= 'F')   ? *p - 'A' + 10
+                                                 : -1;
+                if (d < 0)
+                    break;
+                size = size * 16 + d;
+                if (size > 0x7FFFFFFF) {
+                    digits = 0;
+                    break;
+                }
+                digits++;
+            }
+            while (*p == ' ' || *p == '\t')
+                p++;
+            if (!digits || (*p && *p != ';')) {
+                debugLog(
+                    ZEVO_DEBUG_ERROR, kSrc, __LINE__, "NetFile::readData", "bad chunk size '%.32s'\n", line);
+                result = ZEVO_ERR_HTTP;
+                break;
+            }
+            if (size == 0) {
+                // The last chunk: the body ends here, whatever trailer lines follow.
+                mChunksEnded = true;
+                result = ZEVO_ERR_FILE_EOF;
+                break;
+            }
+            mChunkLeft = (int)size;
+        }
+        unsigned int want = (unsigned int)length - total;
+        if (want > (unsigned int)mChunkLeft)
+            want = (unsigned int)mChunkLeft;
+        unsigned int n = 0;
+        result = mSocket->readExact(out + total, want, &n);
+        total += n;
+        mChunkLeft -= (int)n;
+        if (result != ZEVO_OK)
+            break;
+        if (mChunkLeft == 0) {
+            char end[4];
+            result = mSocket->readLine(end, sizeof(end));
+            if (result != ZEVO_OK)
+                break;
+        }
+    }
+    if (got)
+        *got = total;
+    if (result != ZEVO_OK)
+        traceResult(result, kSrc, __LINE__);
+    return result;
+}
+
+ZEVO_RESULT NetFile::readMetadataBlock()
+{
+    unsigned char count = 0;
+    unsigned int got = 0;
+    ZEVO_RESULT result = mSocket->readExact(&count, 1, &got);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    memset(mMetaBuffer, 0, kMetaBufferSize);
+    result = mSocket->readExact(mMetaBuffer, (unsigned int)count * 16, &got);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    mMetaCountdown = mMetaInterval;
+
+    struct Field
+    {
+        const char* key;
+        bool title;
+    };
+    const Field fields[] = { { "StreamTitle='", true }, { "StreamUrl='", false } };
+    for (const Field& f : fields) {
+        const char* start = strstr(mMetaBuffer, f.key);
+        if (!start)
+            continue;
+        start += strlen(f.key);
+        const char* end = strchr(start, ';');
+        if (!end)
+            end = start + strlen(start);
+        if (end > start && end[-1] == '\'')
+            end--;
+        char text[kMetaBufferSize];
+        size_t length = (size_t)(end - start);
+        memcpy(text, start, length);
+        text[length] = 0;
+        if (!f.title) {
+            addTag(4, "StreamUrl", text);
+            continue;
+        }
+        char* dash = strstr(text, " - ");
+        if (dash) {
+            *dash = 0;
+            addTag(4, "ARTIST", text);
+            addTag(4, "TITLE", dash + 3);
+        } else {
+            addTag(4, "ARTIST", text);
+        }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT NetFile::reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    if (!buffer)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!mSocket)
+        return ZEVO_ERR_FILE_EOF;
+    if (mMetaInterval > 0) {
+        if (mMetaCountdown == 0) {
+            ZEVO_RESULT result = readMetadataBlock();
+            if (result != ZEVO_OK)
+                return result;
+        }
+        if (size > (unsigned int)mMetaCountdown)
+            size = (unsigned int)mMetaCountdown;
+    }
+    if (mFileSize >= 0) {
+        if (mBytesRead >= (unsigned int)mFileSize)
+            return ZEVO_ERR_FILE_EOF;
+        if (size > (unsigned int)mFileSize - mBytesRead)
+            size = (unsigned int)mFileSize - mBytesRead;
+    }
+    if (size > 4096)
+        size = 4096;
+    unsigned int got = 0;
+    ZEVO_RESULT result = readData(buffer, (int)size, &got);
+    mBytesRead += got;
+    if (mMetaInterval > 0)
+        mMetaCountdown -= (int)got;
+    if (bytesRead)
+        *bytesRead = got;
+    return result;
+}
+
+ZEVO_RESULT NetFile::reallySeek(unsigned int position)
+{
+    if (position == mBytesRead && mSocket)
+        return ZEVO_OK;
+    dropConnection();
+    int length = -1;
+    ZEVO_RESULT result = openConnection(mPath, mHost, mPath, mCredentials, mPort, &length, position);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    // A server that answered the range request with the whole body starts at 0.
+    if (mStatusCode != 206)
+        mBytesRead = 0;
+    return mBytesRead == position ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+}
+
+ZEVO_RESULT NetFile::reallyCancel(AsyncReadInfo*)
+{
+    // Only wakes a read that waits on the file thread; the socket is closed by the thread that owns it.
+    std::lock_guard<std::mutex> lock(netFileLock());
+    if (mSocket)
+        mSocket->cancel();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT NetFile::reallyClose()
+{
+    dropConnection();
+    if (mMetaBuffer) {
+        ZEVO_Memory_Free(mMetaBuffer);
+        mMetaBuffer = nullptr;
+    }
+    memset(mCredentials, 0, sizeof(mCredentials));
+    if (!mNetStarted)
+        return ZEVO_OK;
+    mNetStarted = false;
+    return netRelease();
+}
+
+} // namespace Zevo

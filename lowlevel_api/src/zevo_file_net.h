@@ -1,0 +1,80 @@
+// The file back-end of "http://" and "https://" addresses: one HTTP/1.1 GET with redirects, chunked
+// transfer coding, ranges for seeks and the Shoutcast/Icecast conventions, whose stream tags it publishes.
+#pragma once
+
+#include "zevo_file.h"
+
+namespace Zevo {
+
+class Metadata;
+class NetConnection;
+
+/// True for names that the network file serves ("http", "https" and "mms", either slash, any case).
+bool isNetworkName(const char* name);
+
+/// Splits an address into host, Base64 credentials, port and path. "https" without a port gives 443, other
+/// schemes 80; `isSecure` (optional) tells "https".
+ZEVO_RESULT parseUrl(const char* address, char* host, int hostSize, char* credentials, int credentialsSize,
+    unsigned short* port, char* path, int pathSize, bool* isMms, bool* isSecure = nullptr);
+
+class NetFile : public File
+{
+public:
+    NetFile();
+    ~NetFile() override;
+
+    ZEVO_RESULT getMetadata(void** tags) override;
+    ZEVO_RESULT reallyOpen(const char* name, int* fileSize) override;
+    ZEVO_RESULT reallyClose() override;
+    ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
+    ZEVO_RESULT reallySeek(unsigned int position) override;
+    ZEVO_RESULT reallyCancel(AsyncReadInfo* info) override;
+
+    /// Sends the request for `target` on `host`:`port` and reads the answer's head, following redirects;
+    /// `contentLength` (optional) takes "Content-Length".
+    ZEVO_RESULT openConnection(const char* target, const char* host, const char* path,
+        const char* credentials, unsigned short port, int* contentLength, unsigned int startPosition);
+    /// Body bytes into `buffer`, undoing chunked coding; `got` counts them also when the body ends early.
+    ZEVO_RESULT readData(void* buffer, int length, unsigned int* got);
+
+    NetConnection* mSocket;
+    unsigned int mBytesRead;
+    int mStatusCode;
+    int mMetaInterval;
+    int mMetaCountdown;
+    char* mMetaBuffer;
+    Metadata* mTags;
+    bool mChunked;
+    int mChunkLeft;
+    char mHost[1024];
+    char mUserAgent[32];
+    char mCredentials[4096];
+    unsigned short mPort;
+    /// Whether the current address speaks TLS, and its path.
+    bool mSecure;
+    char mPath[1024];
+    /// The scheme, host and port the user typed: the only ones credentials ever go to.
+    bool mTypedSecure;
+    char mTypedHost[1024];
+    unsigned short mTypedPort;
+    /// A redirect was followed since the open: no request carries credentials any more.
+    bool mRedirected;
+    bool mNetStarted;
+    /// The chunk of size 0 was read: the body is over.
+    bool mChunksEnded;
+
+protected:
+    /// Opens the byte stream to a server; tests and fuzzing put their own in.
+    virtual ZEVO_RESULT connect(
+        const char* host, unsigned short port, bool secure, NetConnection** connection);
+
+private:
+    ZEVO_RESULT request(const char* target, int* contentLength, unsigned int startPosition, bool* retry);
+    ZEVO_RESULT readHeaders(int* contentLength);
+    ZEVO_RESULT readRedirect(bool* changed, bool* sandbox);
+    ZEVO_RESULT readMetadataBlock();
+    void addTag(int kind, const char* name, const char* value);
+    void dropConnection();
+};
+
+} // namespace Zevo
