@@ -8,6 +8,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_output_mix.cpp
         ${LOWLEVEL_SRC}/zevo_output_emulated.cpp
         ${LOWLEVEL_SRC}/zevo_output_ringbuffer.cpp
+        ${LOWLEVEL_SRC}/zevo_output_record.cpp
         ${LOWLEVEL_SRC}/zevo_output_nosound.cpp
         ${LOWLEVEL_SRC}/zevo_output_nosound_nrt.cpp
         ${LOWLEVEL_SRC}/zevo_output_wavwriter.cpp
@@ -29,6 +30,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/outputs/zevo_output_signal_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_emulated_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_record_test.cpp
+            ${LOWLEVEL_TESTS}/outputs/zevo_output_pump_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_outputs_tests)

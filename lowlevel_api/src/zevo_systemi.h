@@ -188,6 +188,10 @@ public:
     /// Re-enumerates the output's record drivers when their count changed (at most once a second).
     ZEVO_RESULT updateRecordCache();
     ZEVO_RESULT recordStop(int id);
+    /// Starts recording driver `id` into a sample sound (its format, rate and channels proposed to the device).
+    ZEVO_RESULT recordStart(int id, SoundI* sound, bool loop);
+    /// The record pump of every running recording (mix step, section 14).
+    ZEVO_RESULT updateRecord();
     /// Stops running recordings and frees the record-driver cache (close).
     void releaseRecordCache();
 
