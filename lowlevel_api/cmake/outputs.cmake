@@ -16,6 +16,8 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_PLATFORM_SRC}/zevo_os_audio_endpoint.cpp
         ${LOWLEVEL_PLATFORM_SRC}/zevo_os_output.cpp
         ${LOWLEVEL_PLATFORM_SRC}/zevo_output_wasapi.cpp
+        ${LOWLEVEL_PLATFORM_SRC}/zevo_os_wave.cpp
+        ${LOWLEVEL_PLATFORM_SRC}/zevo_output_winmm.cpp
     )
     target_include_directories(zevo_lowlevel PRIVATE ${LOWLEVEL_PLATFORM_SRC})
     target_link_libraries(zevo_lowlevel PUBLIC PkgConfig::ALSA)
@@ -31,6 +33,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/outputs/zevo_output_emulated_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_record_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_pump_test.cpp
+            ${LOWLEVEL_TESTS}/outputs/zevo_output_winmm_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_outputs_tests)

@@ -20,7 +20,7 @@ ZEVO_RESULT registerPlatformOutputs(PluginFactory* factory)
 {
     if (!factory)
         return ZEVO_ERR_INVALID_PARAM;
-    // Of the platform back-ends only the audio-endpoint output exists on this platform.
+    ZEVO_CHECK_RESULT(factory->registerOutputEx(getWinMMOutputDescription(), nullptr));
     ZEVO_CHECK_RESULT(factory->registerOutputEx(getWASAPIOutputDescription(), nullptr));
     return ZEVO_OK;
 }

@@ -7,5 +7,7 @@ namespace Zevo {
 
 /// The audio-endpoint output (shared-mode playback on the system's audio devices).
 ZEVO_OUTPUT_DESCRIPTION* getWASAPIOutputDescription();
+/// The wave-out output (a looping wave-out buffer; wave-in recording).
+ZEVO_OUTPUT_DESCRIPTION* getWinMMOutputDescription();
 
 } // namespace Zevo
