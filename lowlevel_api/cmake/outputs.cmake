@@ -18,6 +18,10 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_PLATFORM_SRC}/zevo_output_wasapi.cpp
         ${LOWLEVEL_PLATFORM_SRC}/zevo_os_wave.cpp
         ${LOWLEVEL_PLATFORM_SRC}/zevo_output_winmm.cpp
+        ${LOWLEVEL_PLATFORM_SRC}/zevo_os_asio.cpp
+        ${LOWLEVEL_PLATFORM_SRC}/zevo_output_asio.cpp
+        ${LOWLEVEL_PLATFORM_SRC}/zevo_output_dsound.cpp
+        ${LOWLEVEL_PLATFORM_SRC}/zevo_output_atmos.cpp
     )
     target_include_directories(zevo_lowlevel PRIVATE ${LOWLEVEL_PLATFORM_SRC})
     target_link_libraries(zevo_lowlevel PUBLIC PkgConfig::ALSA)
@@ -34,6 +38,8 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/outputs/zevo_output_record_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_pump_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_winmm_test.cpp
+            ${LOWLEVEL_TESTS}/outputs/zevo_output_asio_test.cpp
+            ${LOWLEVEL_TESTS}/outputs/zevo_output_platform_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_outputs_tests)

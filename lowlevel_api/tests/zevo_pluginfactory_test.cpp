@@ -69,7 +69,8 @@ protected:
 TEST_F(Factory, BuiltInOutputsComeFirstInOrder)
 {
     // The platform's outputs, then the WAV writers and the no-sound outputs.
-    const char* names[] = { "Zevo WinMM Output", "Zevo WASAPI Output", "Zevo WavWriter Output",
+    const char* names[] = { "Zevo DirectSound Output", "Zevo WinMM Output", "Zevo WASAPI Output",
+                            "Zevo ASIO Output", "Zevo Atmos Output", "Zevo WavWriter Output",
                             "Zevo WavWriter Output - Non real-time", "Zevo NoSound Output",
                             "Zevo NoSound Output - Non real-time" };
     const int count = (int)(sizeof(names) / sizeof(names[0]));

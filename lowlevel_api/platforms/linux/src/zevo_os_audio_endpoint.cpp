@@ -5,6 +5,7 @@
 
 #include "zevo_os_misc.h"
 
+#include <atomic>
 #include <alsa/asoundlib.h>
 #include <errno.h>
 #include <pthread.h>
@@ -507,6 +508,28 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFlow(AudioEndpointEnumerator* e, c
         return ZEVO_ENDPOINT_E_NOTFOUND;
     *flow = ep->mFlow;
     return ZEVO_ENDPOINT_OK;
+}
+
+namespace {
+std::atomic<ZEVO_ENDPOINT_STATUS (*)(const char*, const AudioEndpointBitstreamFormat*)> sBitstreamCheck { nullptr };
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_IsBitstreamSupported(AudioEndpointEnumerator* e, const char* id,
+                                                                const AudioEndpointBitstreamFormat* format)
+{
+    if (!format)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    const AudioEndpoint* ep = e ? e->find(id) : nullptr;
+    if (!ep)
+        return ZEVO_ENDPOINT_E_NOTFOUND;
+    auto check = sBitstreamCheck.load(std::memory_order_acquire);
+    return check ? check(id, format) : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
+}
+
+void ZEVO_OS_AudioEndpoint_SetBitstreamCheck(ZEVO_ENDPOINT_STATUS (*check)(const char*,
+                                                                           const AudioEndpointBitstreamFormat*))
+{
+    sBitstreamCheck.store(check, std::memory_order_release);
 }
 
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenCapture(AudioEndpointEnumerator* e, const char* id,

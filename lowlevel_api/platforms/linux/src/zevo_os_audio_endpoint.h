@@ -108,6 +108,26 @@ void ZEVO_OS_AudioEndpoint_Close(AudioEndpointStream* stream);
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFlow(AudioEndpointEnumerator* enumerator, const char* id,
                                                    ZEVO_ENDPOINT_FLOW* flow);
 
+/// The format a device is asked about for exclusive compressed playback: an IEC 61937 stream of 16-bit frames.
+struct AudioEndpointBitstreamFormat
+{
+    int channels;
+    int rate;
+    /// The stream's sub-format GUID (which compressed format the bursts carry).
+    ZEVO_GUID subFormat;
+};
+
+#define ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT 0x88890008u
+
+/// Whether the device plays the bitstream exclusively. The devices of this platform take PCM only, so the answer
+/// is ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT for every present endpoint (ZEVO_ENDPOINT_E_NOTFOUND for others), unless
+/// a test installs its own answer.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_IsBitstreamSupported(AudioEndpointEnumerator* enumerator, const char* id,
+                                                                const AudioEndpointBitstreamFormat* format);
+/// Test seam: answers the bitstream question instead of the devices (null restores them).
+void ZEVO_OS_AudioEndpoint_SetBitstreamCheck(ZEVO_ENDPOINT_STATUS (*check)(const char* id,
+                                                                           const AudioEndpointBitstreamFormat* format));
+
 /// Opens a float capture stream of about `bufferFrames`. On a capture endpoint it records the device; with
 /// `loopback` on a render endpoint it records what this process plays on that device.
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenCapture(AudioEndpointEnumerator* enumerator, const char* id,
