@@ -1,12 +1,19 @@
 // The Atmos encoder binding and the IEC 61937 packing of its MAT frames: the parser and burst writer on MAT data
 // the test makes, and the library binding, objects and bed over fake encoder libraries of the tests' own folder.
 #include "zevo_atmos_state.h"
+#include "zevo_os_audio_endpoint.h"
+#include "zevo_output.h"
+#include "zevo_systemi.h"
 
+#include "outputs/zevo_output_test_support.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <dlfcn.h>
+#include <mutex>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -263,6 +270,177 @@ TEST(AtmosBinding, ObjectsAndTheBedReachTheEncoderAndFramesComeBack)
     }
     EXPECT_EQ(s->release(), ZEVO_OK);
     delete s;
+}
+
+/// An exclusive receiver the test paces: each device period waits for the test to grant it, and what the device
+/// is handed is kept.
+class Receiver : public AudioEndpointBitstreamStream
+{
+public:
+    unsigned int bufferFrames() override { return 3840; }
+    ZEVO_ENDPOINT_STATUS start() override { return ZEVO_ENDPOINT_OK; }
+    ZEVO_ENDPOINT_STATUS stop() override { return ZEVO_ENDPOINT_OK; }
+    ZEVO_ENDPOINT_STATUS wait(int timeoutMs, bool* signalled) override
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        *signalled = mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return mGranted > 0; });
+        if (*signalled) {
+            mGranted--;
+            mPeriods++;
+            mChanged.notify_all();
+        }
+        return ZEVO_ENDPOINT_OK;
+    }
+    ZEVO_ENDPOINT_STATUS write(const void* frames) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (frames)
+            mPlayed.insert(mPlayed.end(), (const uint8_t*)frames, (const uint8_t*)frames + 3840 * 16);
+        mChanged.notify_all();
+        return ZEVO_ENDPOINT_OK;
+    }
+    /// Grants `count` periods and waits until the feeder has taken them.
+    void grant(int count)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const int target = mPeriods + count;
+        mGranted += count;
+        mChanged.notify_all();
+        EXPECT_TRUE(mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return mPeriods >= target; }));
+    }
+    /// Waits until the device was handed `bytes` bytes.
+    bool waitForPlayed(size_t bytes)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return mPlayed.size() >= bytes; });
+    }
+    std::vector<uint8_t> played()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mPlayed;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mGranted = 0;
+    int mPeriods = 0;
+    std::vector<uint8_t> mPlayed;
+};
+
+struct Receivers : AudioEndpointBitstreamDevices
+{
+    Receivers() { ZEVO_OS_AudioEndpoint_SetBitstreamDevices(this); }
+    ~Receivers() override { ZEVO_OS_AudioEndpoint_SetBitstreamDevices(nullptr); }
+    ZEVO_ENDPOINT_STATUS isSupported(const char*, const AudioEndpointBitstreamFormat*) override
+    {
+        return ZEVO_ENDPOINT_OK;
+    }
+    ZEVO_ENDPOINT_STATUS open(const char*, const AudioEndpointBitstreamFormat*,
+                              AudioEndpointBitstreamStream** stream) override
+    {
+        last = new Receiver();
+        *stream = last;
+        return ZEVO_ENDPOINT_OK;
+    }
+    Receiver* last = nullptr;
+};
+
+/// Holds the engine's mix steps until opened (a pre-mix user callback that waits).
+struct MixGate
+{
+    static ZEVO_RESULT callback(ZEVO_SYSTEM*, uint32_t, void*, void*, void* user)
+    {
+        MixGate* gate = (MixGate*)user;
+        std::unique_lock<std::mutex> lock(gate->mMutex);
+        gate->mChanged.wait(lock, [&] { return gate->mOpen; });
+        return ZEVO_OK;
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mOpen = false;
+};
+
+TEST(AtmosOutput, BlockLengthsOutsideTheEncoderRangeAreRefused)
+{
+    const struct
+    {
+        unsigned int length;
+        ZEVO_RESULT result;
+        const char* message;
+    } cases[] = {{1024, ZEVO_ERR_OUTPUT_NO_DRIVERS, nullptr},
+                 {1152, ZEVO_ERR_OUTPUT_INIT, "DSP block size must be between 128 and 1024 inclusive."},
+                 {1000, ZEVO_ERR_OUTPUT_INIT, "DSP block size must be a multiple of 128."}};
+    for (auto& c : cases) {
+        ZevoOutputTest::Instance s;
+        ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_ATMOS), ZEVO_OK);
+        Output* o = s->mOutput;
+        int rate = 48000, channels = 2;
+        ZEVO_SPEAKERMODE mode = ZEVO_SPEAKERMODE_STEREO;
+        ZEVO_SOUND_FORMAT format = ZEVO_SOUND_FORMAT_PCM16;
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(o->mDescription.init(&o->mState, 0, 0, &rate, &mode, &channels, &format, (int)c.length, 4, nullptr),
+                  c.result)
+            << c.length;
+        if (c.message)
+            EXPECT_TRUE(log.contains(c.message)) << c.message;
+        else {
+            EXPECT_EQ(format, ZEVO_SOUND_FORMAT_PCMFLOAT);
+            EXPECT_EQ(mode, ZEVO_SPEAKERMODE_7POINT1);
+            EXPECT_EQ(channels, 8);
+        }
+        EXPECT_EQ(o->mDescription.close(&o->mState), ZEVO_OK);
+    }
+}
+
+TEST(AtmosOutput, TheMixReachesTheReceiverAsWholeBurstsAndAStarvedDeviceIsLogged)
+{
+    ZevoOutputTest::TempDir dir;
+    ZevoOutputTest::AlsaConfig config(dir, ZevoOutputTest::fileDevice("zevotest", dir.file("a.raw"), "Receiver"));
+    FakeLibrary fake("libzevo_fake_atmos.so");
+    Receivers receivers;
+    MixGate gate;
+    ZevoOutputTest::Instance s;
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_ATMOS), ZEVO_OK);
+    s->mCallback = MixGate::callback;
+    s->mCallbackMask |= 0x20;
+    s->mCallbackUserData = &gate;
+    ASSERT_EQ(s.system->init(8, 0, nullptr), ZEVO_OK);
+    ASSERT_EQ(s->mOutputType, (unsigned int)ZEVO_OUTPUTTYPE_ATMOS);
+    Receiver* device = receivers.last;
+    ASSERT_NE(device, nullptr);
+    // The ring starts as four blocks of zeros: two device buffers, then the feeder finds the mixer held.
+    device->grant(2);
+    {
+        ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+        device->grant(1);
+        EXPECT_TRUE(log.contains("Starvation detected in WASAPI output buffer!"));
+    }
+    gate.open();
+    device->grant(6);
+    ASSERT_TRUE(device->waitForPlayed((size_t)(2 + 6) * 61440));
+    std::vector<uint8_t> played = device->played();
+    const uint8_t preamble[] = {0x72, 0xF8, 0x1F, 0x4E, 0x16, 0x00, 0xF0, 0xEF};
+    size_t first = 0;
+    while (first < played.size() && played[first] == 0)
+        first++;
+    ASSERT_LT(first, played.size());
+    EXPECT_EQ(first % 30720, 0u) << "bursts start at block boundaries";
+    int bursts = 0;
+    for (size_t at = first; at + 61440 <= played.size(); at += 61440) {
+        EXPECT_EQ(memcmp(played.data() + at, preamble, 8), 0) << at;
+        EXPECT_EQ(played[at + 8], 0x9E) << at;
+        bursts++;
+    }
+    EXPECT_GE(bursts, 2);
+    EXPECT_EQ(s.system->release(), ZEVO_OK);
+    s.system = nullptr;
 }
 
 } // namespace

@@ -85,18 +85,28 @@ TEST(OutputPlatform, WithoutTheirDevicesThePlatformOutputsFallBackToNoSound)
     }
 }
 
-ZEVO_ENDPOINT_STATUS acceptBitstream(const char*, const AudioEndpointBitstreamFormat* format)
+/// Devices that take the Atmos bitstream (8 channels at 192 kHz of the MAT sub-format) and nothing else.
+struct BitstreamReceivers : AudioEndpointBitstreamDevices
 {
-    return format->channels == 8 && format->rate == 192000 && format->subFormat.Data1 == 0x0000000C
-               ? ZEVO_ENDPOINT_OK
-               : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
-}
+    BitstreamReceivers() { ZEVO_OS_AudioEndpoint_SetBitstreamDevices(this); }
+    ~BitstreamReceivers() override { ZEVO_OS_AudioEndpoint_SetBitstreamDevices(nullptr); }
+    ZEVO_ENDPOINT_STATUS isSupported(const char*, const AudioEndpointBitstreamFormat* format) override
+    {
+        return format->channels == 8 && format->rate == 192000 && format->subFormat.Data1 == 0x0000000C
+                   ? ZEVO_ENDPOINT_OK
+                   : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
+    }
+    ZEVO_ENDPOINT_STATUS open(const char*, const AudioEndpointBitstreamFormat*, AudioEndpointBitstreamStream**) override
+    {
+        return ZEVO_ENDPOINT_E_DEVICE_IN_USE;
+    }
+};
 
 TEST(OutputPlatform, TheAtmosOutputListsOnlyEndpointsThatTakeItsBitstream)
 {
     TempDir dir;
     AlsaConfig one(dir, fileDevice("zevotest", dir.file("a.raw"), "Zevo receiver") + defaultDevice("zevotest"));
-    ZEVO_OS_AudioEndpoint_SetBitstreamCheck(acceptBitstream);
+    BitstreamReceivers receivers;
     {
         Instance s;
         ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_ATMOS), ZEVO_OK);
@@ -111,8 +121,11 @@ TEST(OutputPlatform, TheAtmosOutputListsOnlyEndpointsThatTakeItsBitstream)
         EXPECT_NE(std::string(name).find("Zevo receiver"), std::string::npos) << name;
         EXPECT_EQ(rate, 48000);
         EXPECT_EQ(channels, 8);
+        // Held by another exclusive client.
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(s.system->init(4, 0, nullptr), ZEVO_ERR_OUTPUT_IN_USE);
+        EXPECT_TRUE(log.contains("IAudioClient::Initialize returned AUDCLNT_E_DEVICE_IN_USE."));
     }
-    ZEVO_OS_AudioEndpoint_SetBitstreamCheck(nullptr);
 }
 
 } // namespace

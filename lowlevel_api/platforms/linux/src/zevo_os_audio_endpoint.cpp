@@ -511,7 +511,7 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFlow(AudioEndpointEnumerator* e, c
 }
 
 namespace {
-std::atomic<ZEVO_ENDPOINT_STATUS (*)(const char*, const AudioEndpointBitstreamFormat*)> sBitstreamCheck { nullptr };
+std::atomic<AudioEndpointBitstreamDevices*> sBitstreamDevices { nullptr };
 }
 
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_IsBitstreamSupported(AudioEndpointEnumerator* e, const char* id,
@@ -519,17 +519,28 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_IsBitstreamSupported(AudioEndpointEnu
 {
     if (!format)
         return ZEVO_ENDPOINT_E_INVALIDARG;
-    const AudioEndpoint* ep = e ? e->find(id) : nullptr;
-    if (!ep)
+    if (!e || !e->find(id))
         return ZEVO_ENDPOINT_E_NOTFOUND;
-    auto check = sBitstreamCheck.load(std::memory_order_acquire);
-    return check ? check(id, format) : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
+    AudioEndpointBitstreamDevices* devices = sBitstreamDevices.load(std::memory_order_acquire);
+    return devices ? devices->isSupported(id, format) : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
 }
 
-void ZEVO_OS_AudioEndpoint_SetBitstreamCheck(ZEVO_ENDPOINT_STATUS (*check)(const char*,
-                                                                           const AudioEndpointBitstreamFormat*))
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenBitstream(AudioEndpointEnumerator* e, const char* id,
+                                                         const AudioEndpointBitstreamFormat* format,
+                                                         AudioEndpointBitstreamStream** stream)
 {
-    sBitstreamCheck.store(check, std::memory_order_release);
+    if (!format || !stream)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    *stream = nullptr;
+    if (!e || !e->find(id))
+        return ZEVO_ENDPOINT_E_NOTFOUND;
+    AudioEndpointBitstreamDevices* devices = sBitstreamDevices.load(std::memory_order_acquire);
+    return devices ? devices->open(id, format, stream) : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
+}
+
+void ZEVO_OS_AudioEndpoint_SetBitstreamDevices(AudioEndpointBitstreamDevices* devices)
+{
+    sBitstreamDevices.store(devices, std::memory_order_release);
 }
 
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenCapture(AudioEndpointEnumerator* e, const char* id,
