@@ -405,6 +405,8 @@ public:
     int mRecordCacheCapacity = 0;
     bool mRecordListChanged = false;
     unsigned int mRecordLastPoll = 0;
+    /// Processing buffers and unit list of this instance's VST host units (while any exists).
+    void* mVSTHost = nullptr;
     /// Every sound of the instance (global sound lock).
     LinkedListNode mSoundHead;
     unsigned int mUserOutputType;
