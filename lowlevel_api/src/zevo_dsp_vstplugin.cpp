@@ -2,6 +2,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_kernels.h"
 #include "zevo_memory.h"
 #include "zevo_pan.h"
 #include "zevo_pluginfactory.h"
@@ -9,6 +10,7 @@
 #include "zevo_systemi.h"
 
 #include <new>
+#include <xmmintrin.h>
 #include <strings.h>
 #include <string.h>
 
@@ -80,6 +82,37 @@ void fileNameOf(const char* path, char* out, int capacity)
             out[length - n] = 0;
             break;
         }
+    }
+}
+
+/// Stereo frames into two channel buffers and back: the host's common case, four frames at a time.
+void splitStereo(const float* src, float* left, float* right, unsigned int n)
+{
+    unsigned int f = 0;
+    for (; f + 4 <= n; f += 4) {
+        const __m128 a = _mm_loadu_ps(src + 2 * f);
+        const __m128 b = _mm_loadu_ps(src + 2 * f + 4);
+        _mm_storeu_ps(left + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(right + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (; f < n; f++) {
+        left[f] = src[2 * f];
+        right[f] = src[2 * f + 1];
+    }
+}
+
+void joinStereo(const float* left, const float* right, float* dst, unsigned int n)
+{
+    unsigned int f = 0;
+    for (; f + 4 <= n; f += 4) {
+        const __m128 l = _mm_loadu_ps(left + f);
+        const __m128 r = _mm_loadu_ps(right + f);
+        _mm_storeu_ps(dst + 2 * f, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(dst + 2 * f + 4, _mm_unpackhi_ps(l, r));
+    }
+    for (; f < n; f++) {
+        dst[2 * f] = left[f];
+        dst[2 * f + 1] = right[f];
     }
 }
 
@@ -329,6 +362,10 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
                 matrix[(c & 1) * I + c] = 1.0f;
         }
     }
+    // In downmix mode every output channel carries the effect's first output.
+    float* firstOutput[VSTHostEngineData::CHANNELS];
+    for (int c = 0; c < O; c++)
+        firstOutput[c] = shared->mOutputs[0];
     const int clearCount = O < effect->numOutputs ? effect->numOutputs : O;
     for (int c = 0; c < clearCount && c < VSTHostEngineData::CHANNELS; c++)
         memset(shared->mOutputs[c], 0, sizeof(float) * VSTHostEngineData::FRAMES);
@@ -337,10 +374,10 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
                                    ? length - done
                                    : (unsigned int)VSTHostEngineData::FRAMES;
         const float* src = input + (size_t)done * I;
-        if (!downmix) {
-            for (unsigned int f = 0; f < n; f++)
-                for (int c = 0; c < I; c++)
-                    shared->mInputs[c][f] = src[(size_t)f * I + c];
+        if (!downmix && I == 2) {
+            splitStereo(src, shared->mInputs[0], shared->mInputs[1], n);
+        } else if (!downmix) {
+            gVectorKernels.deinterleaveChannels(src, shared->mInputs, I, I, n);
         } else if (effectInputs == 1) {
             const float scale = 1.0f / (float)I;
             for (unsigned int f = 0; f < n; f++) {
@@ -364,16 +401,11 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
         if (effect->processReplacing)
             effect->processReplacing(effect, shared->mInputs, shared->mOutputs, (int32_t)n);
         send(effect, VST2_STOP_PROCESS);
-        float* dst = output + (size_t)done * O;
-        if (!downmix) {
-            for (unsigned int f = 0; f < n; f++)
-                for (int c = 0; c < O; c++)
-                    dst[(size_t)f * O + c] = shared->mOutputs[c][f];
-        } else {
-            for (unsigned int f = 0; f < n; f++)
-                for (int c = 0; c < O; c++)
-                    dst[(size_t)f * O + c] = shared->mOutputs[0][f];
-        }
+        float* const* channels = downmix ? firstOutput : shared->mOutputs;
+        if (O == 2)
+            joinStereo(channels[0], channels[1], output + (size_t)done * O, n);
+        else
+            gVectorKernels.interleaveChannels(channels, output + (size_t)done * O, O, n);
         done += n;
     }
     return ZEVO_OK;
