@@ -69,4 +69,25 @@ if(TARGET zevo_lowlevel)
         file(WRITE ${_atmos_fakes}/libzevo_fake_atmos_text.so "This is not a shared library.\n")
         zevo_test_paths(zevo_outputs_tests ATMOS_FAKES ${_atmos_fakes})
     endif()
+
+    # The DirectSound tests are a program of their own, in a folder of their own beside the stand-in for the
+    # DirectSound library, which the output looks for beside the program.
+    zevo_add_gtest(zevo_dsound_tests GROUP zevo_dsound_tests
+        SOURCES
+            ${LOWLEVEL_TESTS}/outputs/dsound/zevo_output_dsound_test.cpp
+            ${LOWLEVEL_TESTS}/outputs/zevo_output_test_support.cpp
+            ${LOWLEVEL_TESTS}/zevo_test_support.cpp
+        LIBS zevo_lowlevel)
+    if(TARGET zevo_dsound_tests)
+        set(_dsound_dir ${CMAKE_BINARY_DIR}/tests/dsound)
+        set_target_properties(zevo_dsound_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_dsound_dir})
+        target_compile_options(zevo_dsound_tests PRIVATE -fno-rtti)
+        target_include_directories(zevo_dsound_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_PLATFORM_SRC})
+        target_link_libraries(zevo_dsound_tests PRIVATE ${CMAKE_DL_LIBS})
+        add_library(zevo_fake_dsound MODULE ${LOWLEVEL_TESTS}/outputs/dsound/zevo_fake_dsound_library.cpp)
+        target_include_directories(zevo_fake_dsound PRIVATE ${LOWLEVEL_INC} ${LOWLEVEL_PLATFORM_SRC})
+        set_target_properties(zevo_fake_dsound PROPERTIES PREFIX "lib" OUTPUT_NAME dsound
+                                                           LIBRARY_OUTPUT_DIRECTORY ${_dsound_dir})
+        add_dependencies(zevo_dsound_tests zevo_fake_dsound)
+    endif()
 endif()

@@ -283,10 +283,13 @@ public:
     ZEVO_ENDPOINT_STATUS wait(int timeoutMs, bool* signalled) override
     {
         std::unique_lock<std::mutex> lock(mMutex);
+        mEntries++;
+        mChanged.notify_all();
         *signalled = mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return mGranted > 0; });
         if (*signalled) {
             mGranted--;
             mPeriods++;
+            mEntryOfLastPeriod = mEntries;
             mChanged.notify_all();
         }
         return ZEVO_ENDPOINT_OK;
@@ -299,14 +302,15 @@ public:
         mChanged.notify_all();
         return ZEVO_ENDPOINT_OK;
     }
-    /// Grants `count` periods and waits until the feeder has taken them.
+    /// Grants `count` periods and waits until the feeder has served them and come back for the next.
     void grant(int count)
     {
         std::unique_lock<std::mutex> lock(mMutex);
         const int target = mPeriods + count;
         mGranted += count;
         mChanged.notify_all();
-        EXPECT_TRUE(mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return mPeriods >= target; }));
+        EXPECT_TRUE(mChanged.wait_for(lock, std::chrono::seconds(30),
+                                      [&] { return mPeriods >= target && mEntries > mEntryOfLastPeriod; }));
     }
     /// Waits until the device was handed `bytes` bytes.
     bool waitForPlayed(size_t bytes)
@@ -325,6 +329,9 @@ private:
     std::condition_variable mChanged;
     int mGranted = 0;
     int mPeriods = 0;
+    /// Turns of the feeder that reached the wait, and the turn that took the last period.
+    int mEntries = 0;
+    int mEntryOfLastPeriod = 0;
     std::vector<uint8_t> mPlayed;
 };
 
