@@ -421,15 +421,8 @@ TEST(OutputASIO, InputsReachARecordSoundAndTheRecordLockWraps)
     ASSERT_EQ(e.init(512), ZEVO_OK);
     FakeASIO* fake = FakeASIO::sLast;
     ASSERT_NE(fake, nullptr);
-    ZEVO_CREATESOUNDEXINFO ex;
-    memset(&ex, 0, sizeof(ex));
-    ex.cbsize = (int)sizeof(ex);
-    ex.format = ZEVO_SOUND_FORMAT_PCM16;
-    ex.numchannels = 2;
-    ex.defaultfrequency = 48000;
-    ex.length = 48000 * 4;
-    SoundI* sound = nullptr;
-    ASSERT_EQ(e.s->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE, &ex, &sound), ZEVO_OK);
+    SoundI* sound = makeSampleSound(e.s.get(), ZEVO_SOUND_FORMAT_PCM16, 2, 48000, 48000);
+    ASSERT_NE(sound, nullptr);
     ASSERT_EQ(e.s->recordStart(0, sound, false), ZEVO_OK);
     RecordInfo* record = e.s->mRecordDriverCache[0].mRecording;
     ASSERT_NE(record, nullptr);

@@ -188,14 +188,8 @@ struct Recorder
     {
         ASSERT_EQ(s.system->setOutputByPlugin(ScriptedCapture::install(s.get(), withPosition, withStop)), ZEVO_OK);
         ASSERT_EQ(s.system->init(4, ZEVO_INIT_MIX_FROM_UPDATE, nullptr), ZEVO_OK);
-        ZEVO_CREATESOUNDEXINFO ex;
-        memset(&ex, 0, sizeof(ex));
-        ex.cbsize = (int)sizeof(ex);
-        ex.format = format;
-        ex.numchannels = channels;
-        ex.defaultfrequency = rate;
-        ex.length = frames * (unsigned int)(outputBytesPerSample(format) * channels);
-        ASSERT_EQ(s->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_MODE_2D, &ex, &sound), ZEVO_OK);
+        sound = makeSampleSound(s.get(), format, channels, rate, frames, ZEVO_MODE_2D);
+        ASSERT_NE(sound, nullptr);
         ASSERT_EQ(s->recordStart(0, sound, loop), ZEVO_OK);
         record = s->mRecordDriverCache[0].mRecording;
         ASSERT_NE(record, nullptr);

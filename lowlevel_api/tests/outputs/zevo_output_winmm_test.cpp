@@ -459,15 +459,8 @@ TEST(OutputWinMM, CapturedAudioReachesARecordSound)
     FakeWaveDevices devices(1, 1);
     WinMMEngine e;
     ASSERT_EQ(e.init(), ZEVO_OK);
-    ZEVO_CREATESOUNDEXINFO ex;
-    memset(&ex, 0, sizeof(ex));
-    ex.cbsize = (int)sizeof(ex);
-    ex.format = ZEVO_SOUND_FORMAT_PCM16;
-    ex.numchannels = 1;
-    ex.defaultfrequency = 48000;
-    ex.length = 48000 * 2;
-    SoundI* sound = nullptr;
-    ASSERT_EQ(e.s->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE, &ex, &sound), ZEVO_OK);
+    SoundI* sound = makeSampleSound(e.s.get(), ZEVO_SOUND_FORMAT_PCM16, 1, 48000, 48000);
+    ASSERT_NE(sound, nullptr);
     ASSERT_EQ(e.s->recordStart(0, sound, false), ZEVO_OK);
     RecordInfo* record = e.s->mRecordDriverCache[0].mRecording;
     ASSERT_NE(record, nullptr);

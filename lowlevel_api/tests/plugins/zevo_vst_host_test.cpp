@@ -8,6 +8,7 @@
 #include "zevo_systemi.h"
 
 #include "../zevo_test_support.h"
+#include "vst/zevo_test_vst_log.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,7 @@ namespace {
 
 using namespace Zevo;
 
-struct EffectLog
-{
-    int opcodes[4096];
-    int numOpcodes;
-    int lengths[1024];
-    int numLengths;
-    float sampleRate;
-    intptr_t blockSize;
-    int mainsOn;
-    int editorOpen;
-};
+typedef ZevoTestVSTLog EffectLog;
 
 std::string library(const char* name) { return std::string(zevo_test_paths::VST_PLUGINS) + "/" + name; }
 

@@ -408,6 +408,42 @@ struct WaveIn : WaveDevice
     }
 };
 
+namespace {
+
+template <class Device> ZEVO_WAVE_RESULT openDevice(Device** handle, bool capture, uint32_t id, const WaveFormat* format)
+{
+    if (!handle)
+        return MMSYSERR_INVALPARAM;
+    *handle = nullptr;
+    Device* device = new (std::nothrow) Device();
+    if (!device)
+        return MMSYSERR_NOMEM;
+    ZEVO_WAVE_RESULT result = openStream(capture, id, format, device);
+    if (result != MMSYSERR_NOERROR) {
+        delete device;
+        return result;
+    }
+    *handle = device;
+    return MMSYSERR_NOERROR;
+}
+
+template <class Device> ZEVO_WAVE_RESULT closeDevice(Device* handle)
+{
+    if (!handle)
+        return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard<std::mutex> lock(handle->mMutex);
+        if (handle->mHead)
+            return WAVERR_STILLPLAYING;
+    }
+    handle->stopThread();
+    delete handle->mStream;
+    delete handle;
+    return MMSYSERR_NOERROR;
+}
+
+} // namespace
+
 void ZEVO_OS_Wave_SetProvider(WaveDeviceProvider* p) { sProvider.store(p, std::memory_order_release); }
 
 uint32_t ZEVO_OS_WaveOut_GetNumDevs() { return provider()->count(false); }
@@ -424,19 +460,7 @@ ZEVO_WAVE_RESULT ZEVO_OS_WaveOut_GetDevCaps(uint32_t id, WaveCaps* caps)
 
 ZEVO_WAVE_RESULT ZEVO_OS_WaveOut_Open(WaveOut** handle, uint32_t id, const WaveFormat* format)
 {
-    if (!handle)
-        return MMSYSERR_INVALPARAM;
-    *handle = nullptr;
-    WaveOut* out = new (std::nothrow) WaveOut();
-    if (!out)
-        return MMSYSERR_NOMEM;
-    ZEVO_WAVE_RESULT result = openStream(false, id, format, out);
-    if (result != MMSYSERR_NOERROR) {
-        delete out;
-        return result;
-    }
-    *handle = out;
-    return MMSYSERR_NOERROR;
+    return openDevice(handle, false, id, format);
 }
 
 ZEVO_WAVE_RESULT ZEVO_OS_WaveOut_PrepareHeader(WaveOut* handle, WaveHeader* header)
@@ -504,20 +528,7 @@ ZEVO_WAVE_RESULT ZEVO_OS_WaveOut_Reset(WaveOut* handle)
     return MMSYSERR_NOERROR;
 }
 
-ZEVO_WAVE_RESULT ZEVO_OS_WaveOut_Close(WaveOut* handle)
-{
-    if (!handle)
-        return MMSYSERR_INVALHANDLE;
-    {
-        std::lock_guard<std::mutex> lock(handle->mMutex);
-        if (handle->mHead)
-            return WAVERR_STILLPLAYING;
-    }
-    handle->stopThread();
-    delete handle->mStream;
-    delete handle;
-    return MMSYSERR_NOERROR;
-}
+ZEVO_WAVE_RESULT ZEVO_OS_WaveOut_Close(WaveOut* handle) { return closeDevice(handle); }
 
 uint32_t ZEVO_OS_WaveIn_GetNumDevs() { return provider()->count(true); }
 
@@ -534,21 +545,12 @@ ZEVO_WAVE_RESULT ZEVO_OS_WaveIn_GetDevCaps(uint32_t id, WaveCaps* caps)
 ZEVO_WAVE_RESULT ZEVO_OS_WaveIn_Open(WaveIn** handle, uint32_t id, const WaveFormat* format, WaveInProc callback,
                                      uintptr_t instance)
 {
-    if (!handle)
-        return MMSYSERR_INVALPARAM;
-    *handle = nullptr;
-    WaveIn* in = new (std::nothrow) WaveIn();
-    if (!in)
-        return MMSYSERR_NOMEM;
-    ZEVO_WAVE_RESULT result = openStream(true, id, format, in);
-    if (result != MMSYSERR_NOERROR) {
-        delete in;
-        return result;
+    ZEVO_WAVE_RESULT result = openDevice(handle, true, id, format);
+    if (result == MMSYSERR_NOERROR) {
+        (*handle)->mCallback = callback;
+        (*handle)->mInstance = instance;
     }
-    in->mCallback = callback;
-    in->mInstance = instance;
-    *handle = in;
-    return MMSYSERR_NOERROR;
+    return result;
 }
 
 ZEVO_WAVE_RESULT ZEVO_OS_WaveIn_PrepareHeader(WaveIn* handle, WaveHeader* header)
@@ -599,19 +601,6 @@ ZEVO_WAVE_RESULT ZEVO_OS_WaveIn_Reset(WaveIn* handle)
     return MMSYSERR_NOERROR;
 }
 
-ZEVO_WAVE_RESULT ZEVO_OS_WaveIn_Close(WaveIn* handle)
-{
-    if (!handle)
-        return MMSYSERR_INVALHANDLE;
-    {
-        std::lock_guard<std::mutex> lock(handle->mMutex);
-        if (handle->mHead)
-            return WAVERR_STILLPLAYING;
-    }
-    handle->stopThread();
-    delete handle->mStream;
-    delete handle;
-    return MMSYSERR_NOERROR;
-}
+ZEVO_WAVE_RESULT ZEVO_OS_WaveIn_Close(WaveIn* handle) { return closeDevice(handle); }
 
 } // namespace Zevo

@@ -41,26 +41,6 @@ int formatOfType(long type)
     }
 }
 
-ZEVO_SPEAKERMODE modeOfChannels(int channels)
-{
-    switch (channels) {
-    case 1:
-        return ZEVO_SPEAKERMODE_MONO;
-    case 2:
-        return ZEVO_SPEAKERMODE_STEREO;
-    case 4:
-        return ZEVO_SPEAKERMODE_QUAD;
-    case 5:
-        return ZEVO_SPEAKERMODE_SURROUND;
-    case 6:
-        return ZEVO_SPEAKERMODE_5POINT1;
-    case 8:
-        return ZEVO_SPEAKERMODE_7POINT1;
-    default:
-        return ZEVO_SPEAKERMODE_RAW;
-    }
-}
-
 bool isPowerOfTwo(long v) { return v > 0 && (v & (v - 1)) == 0; }
 
 } // namespace
@@ -297,7 +277,7 @@ ZEVO_RESULT OutputASIO::init(ZEVO_OUTPUT_STATE* state, int driverId, unsigned in
         *channels = *channels < outputs ? *channels : outputs;
     } else if (*mode == ZEVO_SPEAKERMODE_DEFAULT || *channels > outputs) {
         *channels = outputs < 8 ? outputs : 8;
-        *mode = modeOfChannels(*channels);
+        *mode = (ZEVO_SPEAKERMODE)getSpeakerModeFromChannels(*channels);
     }
     if (numBlocks != 2)
         state->log(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "OutputASIO::init",

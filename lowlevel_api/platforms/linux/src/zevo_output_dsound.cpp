@@ -94,22 +94,7 @@ ZEVO_SPEAKERMODE modeOfConfig(uint32_t config)
     }
 }
 
-int bitsOf(ZEVO_SOUND_FORMAT format)
-{
-    switch (format) {
-    case ZEVO_SOUND_FORMAT_PCM8:
-        return 8;
-    case ZEVO_SOUND_FORMAT_PCM16:
-        return 16;
-    case ZEVO_SOUND_FORMAT_PCM24:
-        return 24;
-    case ZEVO_SOUND_FORMAT_PCM32:
-    case ZEVO_SOUND_FORMAT_PCMFLOAT:
-        return 32;
-    default:
-        return 0;
-    }
-}
+int bitsOf(ZEVO_SOUND_FORMAT format) { return outputBytesPerSample(format) * 8; }
 
 } // namespace
 

@@ -1,36 +1,12 @@
 // A stand-in for the DirectSound library, built beside the DirectSound tests only. What it lists and answers comes
 // from `zevo_fake_dsound`, which the tests set; what the output handed it is kept there for them to read.
-#include "zevo_os_dsound.h"
+#include "zevo_fake_dsound.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
 
 using namespace Zevo;
-
-struct FakeDSoundControl
-{
-    int devices;          // listed after the default device (which has no GUID)
-    int captureDevices;
-    uint32_t speakerConfig;
-    DSRESULT cooperativeResult;
-    uint32_t playCursor;
-    uint32_t writeCursor;
-    uint32_t captureReadCursor;
-    int loseNextLock;
-    // What the output asked for.
-    DSBufferDesc lastDesc;
-    DSWaveFormat lastFormat;
-    DSWaveFormat primaryFormat;
-    int playing;
-    int restored;
-    int volumeSet;
-    uint8_t* buffer;
-    uint32_t bufferBytes;
-    uint8_t* captureBuffer;
-    uint32_t captureBytes;
-    int captureStarted;
-};
 
 extern "C" __attribute__((visibility("default"))) FakeDSoundControl zevo_fake_dsound;
 FakeDSoundControl zevo_fake_dsound = {1, 1, DSSPEAKER_STEREO, DS_OK, 0, 0, 0, 0, {}, {}, {}, 0, 0, 0, nullptr, 0,

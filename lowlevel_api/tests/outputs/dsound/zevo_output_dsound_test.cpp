@@ -1,6 +1,7 @@
 // The DirectSound output over a fake DirectSound library that lives beside this test program only: device
 // listing, the buffer that holds at least 500 ms, speaker configurations and buffer formats, the cursors, 8-bit
 // silence, the mix reaching the buffer and recording into a sound.
+#include "outputs/dsound/zevo_fake_dsound.h"
 #include "zevo_os_dsound.h"
 #include "zevo_output.h"
 #include "zevo_output_manager.h"
@@ -24,29 +25,6 @@ namespace {
 
 using namespace Zevo;
 using namespace ZevoOutputTest;
-
-struct FakeDSoundControl
-{
-    int devices;
-    int captureDevices;
-    uint32_t speakerConfig;
-    DSRESULT cooperativeResult;
-    uint32_t playCursor;
-    uint32_t writeCursor;
-    uint32_t captureReadCursor;
-    int loseNextLock;
-    DSBufferDesc lastDesc;
-    DSWaveFormat lastFormat;
-    DSWaveFormat primaryFormat;
-    int playing;
-    int restored;
-    int volumeSet;
-    uint8_t* buffer;
-    uint32_t bufferBytes;
-    uint8_t* captureBuffer;
-    uint32_t captureBytes;
-    int captureStarted;
-};
 
 /// The fake library's controls, reset for each test (the engine loads the library on first use).
 FakeDSoundControl* fake()
@@ -260,15 +238,8 @@ TEST(OutputDSound, TheMixReachesTheBufferAndCaptureReachesASound)
     ASSERT_EQ(e.d->record_getnumdrivers(e.state, &count, &changed), ZEVO_OK);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(changed, 0);
-    ZEVO_CREATESOUNDEXINFO ex;
-    memset(&ex, 0, sizeof(ex));
-    ex.cbsize = (int)sizeof(ex);
-    ex.format = ZEVO_SOUND_FORMAT_PCM16;
-    ex.numchannels = 1;
-    ex.defaultfrequency = 48000;
-    ex.length = 48000 * 2;
-    SoundI* sound = nullptr;
-    ASSERT_EQ(e.s->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE, &ex, &sound), ZEVO_OK);
+    SoundI* sound = makeSampleSound(e.s.get(), ZEVO_SOUND_FORMAT_PCM16, 1, 48000, 48000);
+    ASSERT_NE(sound, nullptr);
     ASSERT_EQ(e.s->recordStart(0, sound, false), ZEVO_OK);
     RecordInfo* record = e.s->mRecordDriverCache[0].mRecording;
     ASSERT_NE(record, nullptr);

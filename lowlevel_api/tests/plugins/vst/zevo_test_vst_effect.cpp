@@ -2,6 +2,7 @@
 // of its number, or from the last input) and keeps a log of what the host sent it. Variants:
 // 1 "Copy Through": 2 inputs, 2 outputs, 3 parameters, an editor; 2 nameless mono (1 in, 1 out);
 // 3 a wrong magic.
+#include "zevo_test_vst_log.h"
 #include "zevo_vst2.h"
 
 #include <string.h>
@@ -14,28 +15,16 @@ Vst2Effect sEffect;
 float sParameters[3] = {0.25f, 0.5f, 0.75f};
 Vst2Rect sRect = {10, 20, 110, 320};
 
-struct Log
-{
-    int opcodes[4096];
-    int numOpcodes;
-    int lengths[1024];
-    int numLengths;
-    float sampleRate;
-    intptr_t blockSize;
-    int mainsOn;
-    int editorOpen;
-};
-
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) Log zevo_test_vst_log;
-Log zevo_test_vst_log;
+extern "C" __attribute__((visibility("default"))) ZevoTestVSTLog zevo_test_vst_log;
+ZevoTestVSTLog zevo_test_vst_log;
 
 namespace {
 
 intptr_t dispatcher(Vst2Effect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    Log& log = zevo_test_vst_log;
+    ZevoTestVSTLog& log = zevo_test_vst_log;
     if (log.numOpcodes < 4096)
         log.opcodes[log.numOpcodes++] = opcode;
     static const char* names[3] = {"Drive", "Tone", "Mix"};
@@ -84,7 +73,7 @@ float getParameter(Vst2Effect*, int32_t index) { return sParameters[index]; }
 
 void processReplacing(Vst2Effect* effect, float** inputs, float** outputs, int32_t frames)
 {
-    Log& log = zevo_test_vst_log;
+    ZevoTestVSTLog& log = zevo_test_vst_log;
     if (log.numLengths < 1024)
         log.lengths[log.numLengths++] = frames;
     for (int o = 0; o < effect->numOutputs; o++) {
