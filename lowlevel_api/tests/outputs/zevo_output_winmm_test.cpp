@@ -259,6 +259,12 @@ TEST(OutputWinMM, OpenFailuresKeepTheirMeaning)
     ZevoTest::LogCapture log(ZEVO_DEBUG_LOG);
     EXPECT_EQ(e.d->start(e.state), ZEVO_OK);
     EXPECT_TRUE(log.contains("Opened wave device successfully"));
+    // Without an open device the position query fails, and says so, rather than inventing a position.
+    ASSERT_EQ(e.d->stop(e.state), ZEVO_OK);
+    unsigned int position = 77;
+    EXPECT_EQ(e.d->getposition(e.state, &position), ZEVO_ERR_OUTPUT_DRIVER_CALL);
+    EXPECT_EQ(position, 77u);
+    ASSERT_EQ(e.d->start(e.state), ZEVO_OK);
 }
 
 TEST(OutputWinMM, TheDeviceLoopsOverTheRingAndTheLockWrapsAtItsEnd)
