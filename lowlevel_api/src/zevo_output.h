@@ -181,6 +181,19 @@ struct RecordInfo
     float* mRecordTempBuffer2;
 };
 
+/// Channel conversion of captured frames (device channels to the record sound's), by the engine's
+/// conversion matrix between the two speaker layouts.
+struct RecordChannelConverter
+{
+    static ZEVO_RESULT create(SystemI* system, int inChannels, int outChannels, RecordChannelConverter** converter);
+    void convert(const float* in, float* out, unsigned int frames) const;
+
+    int mInChannels;
+    int mOutChannels;
+    /// One row per output channel, `mInChannels` gains each.
+    float mMatrix[ZEVO_MAX_CHANNEL_WIDTH * ZEVO_MAX_CHANNEL_WIDTH];
+};
+
 /// An auxiliary port of an output (never opened by the engine itself; see Output::closePort).
 struct OutputPort
 {
@@ -233,6 +246,17 @@ public:
     ZEVO_RESULT getFreeChannel(ChannelReal** channel, bool acceptReserved);
     ZEVO_RESULT closePort(int portId);
     ZEVO_RESULT readFromPort(unsigned long long portId, void* buffer, unsigned int length);
+
+    /// One pump step of a recording: moves what the device captured since the last step into its sound.
+    ZEVO_RESULT recordUpdate(RecordInfo* record);
+    /// Moves `available` device samples into the sound, in pieces of at most 2048 of its samples.
+    ZEVO_RESULT recordFill(RecordInfo* record, unsigned int available);
+    /// Reads `samples` captured frames as float (in the sound's channel count); also the record resampler's
+    /// source.
+    ZEVO_RESULT recordRead(RecordInfo* record, float* buffer, unsigned int samples);
+    /// Stops the back-end's recording and frees the pump's buffers, resampler and converter.
+    ZEVO_RESULT recordStop(RecordInfo* record);
+    static void releaseRecordBuffers(RecordInfo* record);
 
     /// Calls the system-mix callback of every registered DSP description with `stage`.
     void notifyPluginsMixStage(int stage) noexcept;

@@ -188,9 +188,12 @@ ZEVO_RESULT SystemI::recordStop(int id)
     if (!entry->mRecording)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_RECORD));
-    ZEVO_RESULT result = mOutput && mOutput->mDescription.record_stop
-        ? mOutput->mDescription.record_stop(&mOutput->mState, entry->mRecording)
-        : ZEVO_OK;
+    // An output without a stop of its own has nothing to close: the recording is only freed.
+    ZEVO_RESULT result = ZEVO_OK;
+    if (mOutput && mOutput->mDescription.record_stop)
+        result = mOutput->recordStop(entry->mRecording);
+    else
+        Output::releaseRecordBuffers(entry->mRecording);
     if (result == ZEVO_OK) {
         ZEVO_Memory_Free(entry->mRecording);
         entry->mRecording = nullptr;
@@ -203,10 +206,18 @@ void SystemI::releaseRecordCache()
 {
     for (int i = 0; i < mRecordNumDrivers; i++) {
         RecordDriverEntry* entry = &mRecordDriverCache[i];
-        if (entry->mRecording && mOutput && mOutput->mDescription.record_stop)
-            mOutput->mDescription.record_stop(&mOutput->mState, entry->mRecording);
-        if (entry->mRecording)
-            ZEVO_Memory_Free(entry->mRecording);
+        if (entry->mRecording) {
+            // The mixer may be pumping it right now.
+            const bool locked = mCrit[ZEVO_CRIT_RECORD] && enterCrit(ZEVO_CRIT_RECORD) == ZEVO_OK;
+            RecordInfo* recording = entry->mRecording;
+            entry->mRecording = nullptr;
+            if (mOutput && mOutput->mDescription.record_stop)
+                mOutput->mDescription.record_stop(&mOutput->mState, recording);
+            Output::releaseRecordBuffers(recording);
+            ZEVO_Memory_Free(recording);
+            if (locked)
+                leaveCrit(ZEVO_CRIT_RECORD);
+        }
         if (entry->mName)
             ZEVO_Memory_Free(entry->mName);
     }

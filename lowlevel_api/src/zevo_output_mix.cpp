@@ -165,6 +165,10 @@ ZEVO_RESULT Output::beginMix(unsigned int length, DSPI** headOut) noexcept
     notifyPluginsMixStage(0);
     if (result == ZEVO_OK && head)
         result = prepareJobList(system, head, length, (int)mMixTick);
+    // Captured audio reaches the record sounds before the units of this block run.
+    // The pump's failures end recordings; they never fail the block.
+    if (result == ZEVO_OK)
+        ZEVO_TRACE(system->updateRecord());
     // Read by other threads (voices' finished and stop clocks): a new tick means this block's queued edits ran.
     __atomic_store_n(&mMixTick, mMixTick + 1, __ATOMIC_RELEASE);
     system->leaveCrit(ZEVO_CRIT_MIXER_GRAPH);

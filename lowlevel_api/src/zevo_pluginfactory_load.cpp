@@ -1,6 +1,7 @@
 // Loading plug-in libraries into the plug-in factory: the library is found by name, and the first of the
-// engine's description getters it exports decides what is registered.
+// engine's description getters it exports, else a VST 2 entry point, decides what is registered.
 #include "zevo_debug.h"
+#include "zevo_dsp_vstplugin.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
 #include "zevo_pluginfactory.h"
@@ -160,6 +161,22 @@ ZEVO_RESULT PluginFactory::loadPlugin(const char* fileName, unsigned int* handle
             ZEVO_OS_Library_Free(library);
         }
         return result;
+    }
+
+    // A VST 2 effect: its entry point, called with the host callback, returns the effect instance.
+    if (ZEVO_OS_Library_GetProcAddress(library, "VSTPluginMain", &entry) == ZEVO_OK
+        || ZEVO_OS_Library_GetProcAddress(library, "main", &entry) == ZEVO_OK) {
+        Vst2Effect* effect = ((Vst2Entry)entry)(DSPVSTPlugin::hostCallback);
+        if (effect && effect->magic == ZEVO_VST2_MAGIC) {
+            result = DSPVSTPlugin::registerEffect(this, effect, library, libraryName, handle);
+            if (result != ZEVO_OK) {
+                traceResult(result, ZEVO_SRC, __LINE__);
+                if (handle)
+                    *handle = 0;
+                ZEVO_OS_Library_Free(library);
+            }
+            return result;
+        }
     }
 
     debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "PluginFactory::loadPlugin",

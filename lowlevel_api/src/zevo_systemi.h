@@ -188,6 +188,10 @@ public:
     /// Re-enumerates the output's record drivers when their count changed (at most once a second).
     ZEVO_RESULT updateRecordCache();
     ZEVO_RESULT recordStop(int id);
+    /// Starts recording driver `id` into a sample sound (its format, rate and channels proposed to the device).
+    ZEVO_RESULT recordStart(int id, SoundI* sound, bool loop);
+    /// The record pump of every running recording (mix step, section 14).
+    ZEVO_RESULT updateRecord();
     /// Stops running recordings and frees the record-driver cache (close).
     void releaseRecordCache();
 
@@ -401,6 +405,8 @@ public:
     int mRecordCacheCapacity = 0;
     bool mRecordListChanged = false;
     unsigned int mRecordLastPoll = 0;
+    /// Processing buffers and unit list of this instance's VST host units (while any exists).
+    void* mVSTHost = nullptr;
     /// Every sound of the instance (global sound lock).
     LinkedListNode mSoundHead;
     unsigned int mUserOutputType;

@@ -1,6 +1,7 @@
 // Output selection and driver start/stop of an engine instance.
 #include "zevo_debug.h"
 #include "zevo_output.h"
+#include "zevo_output_manager.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_systemi.h"
 
@@ -226,6 +227,10 @@ ZEVO_RESULT SystemI::startDriver(int driver)
 ZEVO_RESULT SystemI::stopDriver()
 {
     ZEVO_CHECK_RESULT(update(false));
+    // A recording lives on the driver that captures it.
+    for (int i = 0; i < mRecordNumDrivers; i++)
+        if (mRecordDriverCache[i].mRecording)
+            ZEVO_CHECK_RESULT(recordStop(i));
     if (mOutput) {
         ZEVO_CHECK_RESULT(mOutput->stop());
         ZEVO_CHECK_RESULT(mOutput->closeDriver());

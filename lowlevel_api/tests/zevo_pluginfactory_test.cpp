@@ -69,10 +69,13 @@ protected:
 TEST_F(Factory, BuiltInOutputsComeFirstInOrder)
 {
     // The platform's outputs, then the WAV writers and the no-sound outputs.
-    const char* names[] = { "Zevo WASAPI Output", "Zevo WavWriter Output", "Zevo WavWriter Output - Non real-time",
-                            "Zevo NoSound Output", "Zevo NoSound Output - Non real-time" };
-    ASSERT_EQ(builtIns, 5);
-    for (int i = 0; i < 5; i++) {
+    const char* names[] = { "Zevo DirectSound Output", "Zevo WinMM Output", "Zevo WASAPI Output",
+                            "Zevo ASIO Output", "Zevo Atmos Output", "Zevo WavWriter Output",
+                            "Zevo WavWriter Output - Non real-time", "Zevo NoSound Output",
+                            "Zevo NoSound Output - Non real-time" };
+    const int count = (int)(sizeof(names) / sizeof(names[0]));
+    ASSERT_EQ(builtIns, count);
+    for (int i = 0; i < count; i++) {
         unsigned int handle = 0;
         ASSERT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, i, &handle), ZEVO_OK);
         EXPECT_EQ(handle, (unsigned int)i + 1);
@@ -83,10 +86,10 @@ TEST_F(Factory, BuiltInOutputsComeFirstInOrder)
         EXPECT_EQ(type, ZEVO_PLUGINTYPE_OUTPUT);
         EXPECT_STREQ(name, names[i]);
     }
-    int count = -1;
-    EXPECT_EQ(system->getNumPlugins(3, &count), ZEVO_ERR_INVALID_PARAM);
+    int plugins = -1;
+    EXPECT_EQ(system->getNumPlugins(3, &plugins), ZEVO_ERR_INVALID_PARAM);
     unsigned int handle = 0;
-    EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, 5, &handle), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, count, &handle), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_DSP, -1, &handle), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(system->getPluginInfo(999, nullptr, nullptr, 0, nullptr), ZEVO_ERR_PLUGIN_UNAVAILABLE);
 }

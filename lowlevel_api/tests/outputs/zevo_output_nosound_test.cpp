@@ -190,7 +190,7 @@ TEST(OutputRegistration, BuiltInOutputsInTheirFixedOrder)
                                             "Zevo NoSound Output", "Zevo NoSound Output - Non real-time" };
     ASSERT_GE(names.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()), tail);
-    EXPECT_EQ(names.front(), "Zevo WASAPI Output") << "the platform outputs come first";
+    EXPECT_EQ(names.front(), "Zevo DirectSound Output") << "the platform outputs come first";
 }
 
 } // namespace

@@ -195,4 +195,19 @@ std::vector<unsigned char> readFile(const std::string& path)
     return data;
 }
 
+Zevo::SoundI* makeSampleSound(Zevo::SystemI* system, ZEVO_SOUND_FORMAT format, int channels, int rate,
+                              unsigned int frames, unsigned int extraMode)
+{
+    ZEVO_CREATESOUNDEXINFO ex;
+    memset(&ex, 0, sizeof(ex));
+    ex.cbsize = (int)sizeof(ex);
+    ex.format = format;
+    ex.numchannels = channels;
+    ex.defaultfrequency = rate;
+    ex.length = frames * (unsigned int)(Zevo::outputBytesPerSample(format) * channels);
+    Zevo::SoundI* sound = nullptr;
+    EXPECT_EQ(system->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | extraMode, &ex, &sound), ZEVO_OK);
+    return sound;
+}
+
 } // namespace ZevoOutputTest

@@ -3,6 +3,7 @@
 
 #include "zevo.h"
 #include "zevo_output.h"
+#include "zevo_sound.h"
 #include "zevo_systemi.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,11 @@ private:
 /// Runs an engine on a WAV writer output (file name as driver data unless empty), updates it `updates` times
 /// and releases it; returns the number of blocks mixed, those of the release included.
 int runWavWriter(int outputType, int driver, const std::string& path, int updates);
+
+/// A zero-filled sample sound of `frames` frames (created by the caller's code, as a record sound is); null and a
+/// test failure when the engine refuses it.
+Zevo::SoundI* makeSampleSound(Zevo::SystemI* system, ZEVO_SOUND_FORMAT format, int channels, int rate,
+                              unsigned int frames, unsigned int extraMode = 0);
 
 /// A folder below the system's temporary folder, removed with its files at the end of the scope.
 class TempDir

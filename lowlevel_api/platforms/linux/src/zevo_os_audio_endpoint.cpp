@@ -5,6 +5,7 @@
 
 #include "zevo_os_misc.h"
 
+#include <atomic>
 #include <alsa/asoundlib.h>
 #include <errno.h>
 #include <pthread.h>
@@ -507,6 +508,39 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFlow(AudioEndpointEnumerator* e, c
         return ZEVO_ENDPOINT_E_NOTFOUND;
     *flow = ep->mFlow;
     return ZEVO_ENDPOINT_OK;
+}
+
+namespace {
+std::atomic<AudioEndpointBitstreamDevices*> sBitstreamDevices { nullptr };
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_IsBitstreamSupported(AudioEndpointEnumerator* e, const char* id,
+                                                                const AudioEndpointBitstreamFormat* format)
+{
+    if (!format)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    if (!e || !e->find(id))
+        return ZEVO_ENDPOINT_E_NOTFOUND;
+    AudioEndpointBitstreamDevices* devices = sBitstreamDevices.load(std::memory_order_acquire);
+    return devices ? devices->isSupported(id, format) : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenBitstream(AudioEndpointEnumerator* e, const char* id,
+                                                         const AudioEndpointBitstreamFormat* format,
+                                                         AudioEndpointBitstreamStream** stream)
+{
+    if (!format || !stream)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    *stream = nullptr;
+    if (!e || !e->find(id))
+        return ZEVO_ENDPOINT_E_NOTFOUND;
+    AudioEndpointBitstreamDevices* devices = sBitstreamDevices.load(std::memory_order_acquire);
+    return devices ? devices->open(id, format, stream) : ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT;
+}
+
+void ZEVO_OS_AudioEndpoint_SetBitstreamDevices(AudioEndpointBitstreamDevices* devices)
+{
+    sBitstreamDevices.store(devices, std::memory_order_release);
 }
 
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenCapture(AudioEndpointEnumerator* e, const char* id,

@@ -108,6 +108,55 @@ void ZEVO_OS_AudioEndpoint_Close(AudioEndpointStream* stream);
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFlow(AudioEndpointEnumerator* enumerator, const char* id,
                                                    ZEVO_ENDPOINT_FLOW* flow);
 
+/// The format a device is asked about for exclusive compressed playback: an IEC 61937 stream of 16-bit frames.
+struct AudioEndpointBitstreamFormat
+{
+    int channels;
+    int rate;
+    /// The stream's sub-format GUID (which compressed format the bursts carry).
+    ZEVO_GUID subFormat;
+};
+
+#define ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT 0x88890008u
+
+#define ZEVO_ENDPOINT_E_DEVICE_IN_USE 0x8889000Au
+
+/// An exclusive bitstream stream: the device asks for a whole buffer of frames at a time.
+class AudioEndpointBitstreamStream
+{
+public:
+    virtual ~AudioEndpointBitstreamStream() = default;
+    /// Device buffer length in frames.
+    virtual unsigned int bufferFrames() = 0;
+    virtual ZEVO_ENDPOINT_STATUS start() = 0;
+    virtual ZEVO_ENDPOINT_STATUS stop() = 0;
+    /// Waits until the device wants its next buffer or `timeoutMs` passed.
+    virtual ZEVO_ENDPOINT_STATUS wait(int timeoutMs, bool* signalled) = 0;
+    /// Hands the device one buffer (`bufferFrames` frames); null data plays silence.
+    virtual ZEVO_ENDPOINT_STATUS write(const void* frames) = 0;
+};
+
+/// Devices that take an exclusive bitstream. The devices of this platform take PCM only, so without a test's
+/// own devices every present endpoint answers ZEVO_ENDPOINT_E_UNSUPPORTED_FORMAT.
+class AudioEndpointBitstreamDevices
+{
+public:
+    virtual ~AudioEndpointBitstreamDevices() = default;
+    virtual ZEVO_ENDPOINT_STATUS isSupported(const char* id, const AudioEndpointBitstreamFormat* format) = 0;
+    virtual ZEVO_ENDPOINT_STATUS open(const char* id, const AudioEndpointBitstreamFormat* format,
+                                      AudioEndpointBitstreamStream** stream) = 0;
+};
+
+/// Whether the device plays the bitstream exclusively (ZEVO_ENDPOINT_E_NOTFOUND for an id not in the list).
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_IsBitstreamSupported(AudioEndpointEnumerator* enumerator, const char* id,
+                                                                const AudioEndpointBitstreamFormat* format);
+/// Opens the device exclusively for the bitstream (the caller deletes the stream).
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenBitstream(AudioEndpointEnumerator* enumerator, const char* id,
+                                                         const AudioEndpointBitstreamFormat* format,
+                                                         AudioEndpointBitstreamStream** stream);
+/// Test seam: bitstream devices of a test's own (null restores the system's).
+void ZEVO_OS_AudioEndpoint_SetBitstreamDevices(AudioEndpointBitstreamDevices* devices);
+
 /// Opens a float capture stream of about `bufferFrames`. On a capture endpoint it records the device; with
 /// `loopback` on a render endpoint it records what this process plays on that device.
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenCapture(AudioEndpointEnumerator* enumerator, const char* id,

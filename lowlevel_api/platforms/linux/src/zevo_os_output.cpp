@@ -20,8 +20,11 @@ ZEVO_RESULT registerPlatformOutputs(PluginFactory* factory)
 {
     if (!factory)
         return ZEVO_ERR_INVALID_PARAM;
-    // Of the platform back-ends only the audio-endpoint output exists on this platform.
-    ZEVO_CHECK_RESULT(factory->registerOutputEx(getWASAPIOutputDescription(), nullptr));
+    ZEVO_OUTPUT_DESCRIPTION* (*const outputs[])() = { getDSoundOutputDescription, getWinMMOutputDescription,
+                                                      getWASAPIOutputDescription, getASIOOutputDescription,
+                                                      getAtmosOutputDescription };
+    for (auto getter : outputs)
+        ZEVO_CHECK_RESULT(factory->registerOutputEx(getter(), nullptr));
     return ZEVO_OK;
 }
 

@@ -1,0 +1,43 @@
+# The VST 2 host unit (sources of zevo_lowlevel) and its tests over VST 2 effects of our own, built into a folder
+# that only these tests name.
+if(TARGET zevo_lowlevel)
+    target_sources(zevo_lowlevel PRIVATE ${LOWLEVEL_SRC}/zevo_dsp_vstplugin.cpp)
+
+    zevo_add_gtest(zevo_vsthost_tests
+        SOURCES ${LOWLEVEL_TESTS}/plugins/zevo_vst_host_test.cpp ${LOWLEVEL_TESTS}/zevo_test_support.cpp
+        LIBS zevo_lowlevel)
+    if(TARGET zevo_vsthost_tests)
+        target_compile_options(zevo_vsthost_tests PRIVATE -fno-rtti)
+        target_include_directories(zevo_vsthost_tests PRIVATE ${LOWLEVEL_TESTS})
+        set(_vst_plugins ${CMAKE_BINARY_DIR}/tests/vst_plugins)
+        foreach(_variant copy mono badmagic)
+            set(_name zevo_test_vst_${_variant})
+            add_library(${_name} MODULE ${LOWLEVEL_TESTS}/plugins/vst/zevo_test_vst_effect.cpp)
+            if(_variant STREQUAL "copy")
+                target_compile_definitions(${_name} PRIVATE ZEVO_TEST_VST_VARIANT=1)
+            elseif(_variant STREQUAL "mono")
+                target_compile_definitions(${_name} PRIVATE ZEVO_TEST_VST_VARIANT=2)
+            else()
+                target_compile_definitions(${_name} PRIVATE ZEVO_TEST_VST_VARIANT=3)
+            endif()
+            target_include_directories(${_name} PRIVATE ${LOWLEVEL_SRC})
+            set_target_properties(${_name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${_vst_plugins})
+            add_dependencies(zevo_vsthost_tests ${_name})
+            if(TARGET ${ZEVO_TEST_GROUP})
+                add_dependencies(${ZEVO_TEST_GROUP} ${_name})
+            endif()
+        endforeach()
+        zevo_test_paths(zevo_vsthost_tests VST_PLUGINS ${_vst_plugins})
+    endif()
+
+    # The host against the engine's own copy, and the record pump.
+    zevo_add_bench(zevo_outputs_bench SOURCES ${LOWLEVEL_BENCH}/outputs/outputs_bench.cpp LIBS zevo_lowlevel)
+    if(TARGET zevo_outputs_bench AND TARGET zevo_test_vst_copy)
+        target_compile_options(zevo_outputs_bench PRIVATE -fno-rtti)
+        target_include_directories(zevo_outputs_bench PRIVATE ${LOWLEVEL_SRC})
+        zevo_test_paths(zevo_outputs_bench VST_PLUGINS ${CMAKE_BINARY_DIR}/tests/vst_plugins)
+        if(TARGET ${ZEVO_BENCH_GROUP})
+            add_dependencies(${ZEVO_BENCH_GROUP} zevo_test_vst_copy)
+        endif()
+    endif()
+endif()
