@@ -1,0 +1,20 @@
+# Tracker songs (sources of zevo_lowlevel): the shared song player and the MOD, S3M, XM and IT codecs.
+if(TARGET zevo_lowlevel)
+    target_sources(zevo_lowlevel PRIVATE
+        ${LOWLEVEL_SRC}/zevo_music.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_music.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_mod.cpp
+    )
+
+    zevo_add_gtest(zevo_tracker_tests
+        SOURCES
+            ${LOWLEVEL_TESTS}/tracker/tracker_song_writer.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_test_support.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_player_test.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_mod_test.cpp
+            ${LOWLEVEL_TESTS}/zevo_test_support.cpp
+        LIBS zevo_lowlevel)
+    if(TARGET zevo_tracker_tests)
+        target_include_directories(zevo_tracker_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/tracker)
+    endif()
+endif()

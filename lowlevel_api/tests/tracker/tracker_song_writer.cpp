@@ -1,0 +1,201 @@
+#include "tracker_song_writer.h"
+
+#include <math.h>
+#include <string.h>
+
+namespace TrackerTest {
+
+namespace {
+
+void put8(Bytes& b, unsigned int v) { b.push_back((uint8_t)v); }
+void putLE16(Bytes& b, unsigned int v)
+{
+    put8(b, v & 0xFF);
+    put8(b, (v >> 8) & 0xFF);
+}
+void putBE16(Bytes& b, unsigned int v)
+{
+    put8(b, (v >> 8) & 0xFF);
+    put8(b, v & 0xFF);
+}
+void putLE32(Bytes& b, unsigned int v)
+{
+    putLE16(b, v & 0xFFFF);
+    putLE16(b, v >> 16);
+}
+void putText(Bytes& b, const std::string& text, size_t length)
+{
+    for (size_t i = 0; i < length; i++)
+        put8(b, i < text.size() ? (uint8_t)text[i] : 0);
+}
+void setLE16(Bytes& b, size_t at, unsigned int v)
+{
+    b[at] = (uint8_t)(v & 0xFF);
+    b[at + 1] = (uint8_t)(v >> 8);
+}
+void padTo16(Bytes& b)
+{
+    while (b.size() % 16)
+        put8(b, 0);
+}
+
+} // namespace
+
+std::vector<int> cycle(int length, int amplitude)
+{
+    std::vector<int> out((size_t)length);
+    for (int i = 0; i < length; i++)
+        out[(size_t)i] = (int)lround(amplitude * sin(2.0 * M_PI * (i + 0.5) / length));
+    return out;
+}
+
+Bytes writeMod(const Song& song)
+{
+    Bytes b;
+    putText(b, song.title, 20);
+    for (int i = 0; i < 31; i++) {
+        const Sample* s = i < (int)song.samples.size() ? &song.samples[(size_t)i] : nullptr;
+        putText(b, s ? "sample" : "", 22);
+        putBE16(b, s ? (unsigned int)s->frames.size() / 2 : 0);
+        put8(b, s ? (unsigned int)s->finetune & 15 : 0);
+        put8(b, s ? (unsigned int)s->volume : 0);
+        putBE16(b, s ? s->loopStart / 2 : 0);
+        putBE16(b, s ? s->loopLength / 2 : 0);
+    }
+    put8(b, (unsigned int)song.orders.size());
+    put8(b, 127);
+    for (int i = 0; i < 128; i++)
+        put8(b, i < (int)song.orders.size() ? (unsigned int)song.orders[(size_t)i] : 0);
+    putText(b, song.signature, 4);
+    for (const Pattern& p : song.patterns) {
+        for (int r = 0; r < 64; r++) {
+            for (int c = 0; c < song.channels; c++) {
+                const Cell& cell = r < p.rows ? p.cells[(size_t)r * (size_t)song.channels + (size_t)c] : Cell();
+                const unsigned int period = (unsigned int)cell.note & 0xFFF;
+                const unsigned int ins = (unsigned int)cell.instrument;
+                put8(b, (ins & 0xF0) | (period >> 8));
+                put8(b, period & 0xFF);
+                put8(b, ((ins & 15) << 4) | ((unsigned int)cell.effect & 15));
+                put8(b, (unsigned int)cell.param);
+            }
+        }
+    }
+    for (const Sample& s : song.samples)
+        for (size_t i = 0; i < s.frames.size() / 2 * 2; i++)
+            put8(b, (unsigned int)(s.frames[i] & 0xFF));
+    return b;
+}
+
+Bytes writeS3M(const Song& song)
+{
+    Bytes b;
+    putText(b, song.title, 28);
+    put8(b, 0x1A);
+    put8(b, 16);
+    putLE16(b, 0);
+    putLE16(b, (unsigned int)song.orders.size());
+    putLE16(b, (unsigned int)song.samples.size());
+    putLE16(b, (unsigned int)song.patterns.size());
+    putLE16(b, (unsigned int)song.s3mFlags);
+    putLE16(b, (unsigned int)song.s3mVersion);
+    putLE16(b, 2);
+    putText(b, "SCRM", 4);
+    put8(b, (unsigned int)song.globalVolume);
+    put8(b, (unsigned int)song.speed);
+    put8(b, (unsigned int)song.tempo);
+    put8(b, (unsigned int)song.s3mMasterVolume);
+    put8(b, 0);
+    put8(b, song.s3mPanTable.empty() ? 0 : 252);
+    while (b.size() < 64)
+        put8(b, 0);
+    for (int c = 0; c < 32; c++)
+        put8(b, c < song.channels ? (unsigned int)(c % 2 ? 8 + c / 2 : c / 2) % 16 : 255);
+    for (int o : song.orders)
+        put8(b, (unsigned int)o);
+    const size_t instrumentPointers = b.size();
+    for (size_t i = 0; i < song.samples.size(); i++)
+        putLE16(b, 0);
+    const size_t patternPointers = b.size();
+    for (size_t i = 0; i < song.patterns.size(); i++)
+        putLE16(b, 0);
+    if (!song.s3mPanTable.empty())
+        for (int c = 0; c < 32; c++)
+            put8(b, c < (int)song.s3mPanTable.size() ? (unsigned int)song.s3mPanTable[(size_t)c] : 0);
+
+    std::vector<size_t> headerAt;
+    for (size_t i = 0; i < song.samples.size(); i++) {
+        padTo16(b);
+        setLE16(b, instrumentPointers + 2 * i, (unsigned int)(b.size() / 16));
+        headerAt.push_back(b.size());
+        const Sample& s = song.samples[i];
+        const unsigned int frames = (unsigned int)(s.frames.size() / (s.stereo ? 2 : 1));
+        put8(b, 1);
+        putText(b, "file", 12);
+        put8(b, 0);
+        putLE16(b, 0); // data pointer, set below
+        putLE32(b, frames);
+        putLE32(b, s.loopStart);
+        putLE32(b, s.loopStart + s.loopLength);
+        put8(b, (unsigned int)s.volume);
+        put8(b, 0);
+        put8(b, 0);
+        put8(b, (s.loopLength ? 1u : 0u) | (s.stereo ? 2u : 0u) | (s.sixteenBit ? 4u : 0u));
+        putLE32(b, s.baseFrequency);
+        while (b.size() - headerAt.back() < 48)
+            put8(b, 0);
+        putText(b, "sample", 28);
+        putText(b, "SCRS", 4);
+    }
+    for (size_t i = 0; i < song.patterns.size(); i++) {
+        padTo16(b);
+        setLE16(b, patternPointers + 2 * i, (unsigned int)(b.size() / 16));
+        const size_t start = b.size();
+        putLE16(b, 0);
+        const Pattern& p = song.patterns[i];
+        for (int r = 0; r < 64; r++) {
+            for (int c = 0; c < song.channels && r < p.rows; c++) {
+                const Cell& cell = p.cells[(size_t)r * (size_t)song.channels + (size_t)c];
+                const bool note = cell.note || cell.instrument;
+                const bool volume = cell.volume != 0;
+                const bool effect = cell.effect || cell.param;
+                if (!note && !volume && !effect)
+                    continue;
+                put8(b, (unsigned int)c | (note ? 0x20u : 0u) | (volume ? 0x40u : 0u) | (effect ? 0x80u : 0u));
+                if (note) {
+                    put8(b, cell.note ? (unsigned int)cell.note : 255u);
+                    put8(b, (unsigned int)cell.instrument);
+                }
+                if (volume)
+                    put8(b, (unsigned int)cell.volume - 1);
+                if (effect) {
+                    put8(b, (unsigned int)cell.effect);
+                    put8(b, (unsigned int)cell.param);
+                }
+            }
+            put8(b, 0);
+        }
+        setLE16(b, start, (unsigned int)(b.size() - start));
+    }
+    for (size_t i = 0; i < song.samples.size(); i++) {
+        padTo16(b);
+        const unsigned int pointer = (unsigned int)(b.size() / 16);
+        b[headerAt[i] + 13] = (uint8_t)(pointer >> 16);
+        setLE16(b, headerAt[i] + 14, pointer & 0xFFFF);
+        const Sample& s = song.samples[i];
+        const size_t channels = s.stereo ? 2 : 1;
+        const size_t frames = s.frames.size() / channels;
+        // Unsigned data; a stereo sample is stored as all left values, then all right values.
+        for (size_t ch = 0; ch < channels; ch++) {
+            for (size_t f = 0; f < frames; f++) {
+                const int v = s.frames[f * channels + ch];
+                if (s.sixteenBit)
+                    putLE16(b, (unsigned int)(v + 0x8000) & 0xFFFF);
+                else
+                    put8(b, (unsigned int)(v + 128) & 0xFF);
+            }
+        }
+    }
+    return b;
+}
+
+} // namespace TrackerTest
