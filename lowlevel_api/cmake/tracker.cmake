@@ -4,6 +4,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_music.cpp
         ${LOWLEVEL_SRC}/zevo_sound_music.cpp
         ${LOWLEVEL_SRC}/zevo_codec_mod.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_s3m.cpp
     )
 
     zevo_add_gtest(zevo_tracker_tests
@@ -12,6 +13,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/tracker/tracker_test_support.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_player_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_mod_test.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_s3m_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_tracker_tests)

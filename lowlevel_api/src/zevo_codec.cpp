@@ -6,6 +6,7 @@
 #include "zevo_codec_asf.h"
 #include "zevo_codec_flac.h"
 #include "zevo_codec_mod.h"
+#include "zevo_codec_s3m.h"
 #include "zevo_codec_mpeg.h"
 #include "zevo_codec_oggvorbis.h"
 #include "zevo_codec_playlist.h"
@@ -89,6 +90,7 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecAIFF::getDescription(), &other, ZEVO_CODEC_PRIORITY_AIFF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecFLAC::getDescription(), &other, ZEVO_CODEC_PRIORITY_FLAC));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMOD::getDescription(), &other, ZEVO_CODEC_PRIORITY_MOD));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecS3M::getDescription(), &other, ZEVO_CODEC_PRIORITY_S3M));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecASF::getDescription(), &other, ZEVO_CODEC_PRIORITY_ASF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMPEG::getDescription(), &other, ZEVO_CODEC_PRIORITY_MPEG));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecPlaylist::getDescription(), &other, ZEVO_CODEC_PRIORITY_PLAYLIST));

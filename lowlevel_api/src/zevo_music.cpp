@@ -855,6 +855,16 @@ ZEVO_RESULT TrackerSong::setPositionInternal(unsigned int position, unsigned int
         if (position >= (unsigned int)numOrders || position > 255)
             return ZEVO_ERR_INVALID_PARAM;
         ZEVO_CHECK_RESULT(restart(false));
+        if (mOrderSeekPlaysThrough && rowsVisited) {
+            while (order != (int)position) {
+                // A song that ends first never reaches the order (a jump passes over it).
+                if (finished)
+                    return ZEVO_ERR_INVALID_PARAM;
+                ZEVO_CHECK_RESULT(update(true));
+            }
+            samplesLeftInTick = 0;
+            return ZEVO_OK;
+        }
         order = nextOrder = (int)position;
         return ZEVO_OK;
     }

@@ -246,6 +246,8 @@ public:
     void (*mCommitRow)(TrackerSong* song);
     /// Frees format-only memory (XM instruments).
     void (*mReleaseExtra)(TrackerSong* song);
+    /// S3M with the rows-visited table: an order seek plays ticks until the order is reached.
+    bool mOrderSeekPlaysThrough;
     /// Whether speed 0 ends the song (MOD and XM; S3M never looks).
     bool mSpeedZeroEnds;
     /// MOD: a speed of 0 also parks the tick at -1.
