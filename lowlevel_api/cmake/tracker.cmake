@@ -5,6 +5,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_sound_music.cpp
         ${LOWLEVEL_SRC}/zevo_codec_mod.cpp
         ${LOWLEVEL_SRC}/zevo_codec_s3m.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_xm.cpp
     )
 
     zevo_add_gtest(zevo_tracker_tests
@@ -14,6 +15,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/tracker/tracker_player_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_mod_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_s3m_test.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_xm_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_tracker_tests)

@@ -7,6 +7,7 @@
 #include "zevo_codec_flac.h"
 #include "zevo_codec_mod.h"
 #include "zevo_codec_s3m.h"
+#include "zevo_codec_xm.h"
 #include "zevo_codec_mpeg.h"
 #include "zevo_codec_oggvorbis.h"
 #include "zevo_codec_playlist.h"
@@ -91,6 +92,7 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecFLAC::getDescription(), &other, ZEVO_CODEC_PRIORITY_FLAC));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMOD::getDescription(), &other, ZEVO_CODEC_PRIORITY_MOD));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecS3M::getDescription(), &other, ZEVO_CODEC_PRIORITY_S3M));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecXM::getDescription(), &other, ZEVO_CODEC_PRIORITY_XM));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecASF::getDescription(), &other, ZEVO_CODEC_PRIORITY_ASF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMPEG::getDescription(), &other, ZEVO_CODEC_PRIORITY_MPEG));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecPlaylist::getDescription(), &other, ZEVO_CODEC_PRIORITY_PLAYLIST));

@@ -1081,13 +1081,29 @@ ZEVO_RESULT TrackerSong::applyVoice(TrackerChannel* channel, TrackerVoice* v, Tr
         engine->setPan((float)(v->pan - 128) * panSeparation / 128.0f);
     if (v->updateFlags & TRACKER_UPDATE_FREQUENCY)
         engine->setFrequency(trackerAmigaFrequency(v->period + v->periodDelta));
-    if (v->updateFlags & TRACKER_UPDATE_STOP) {
+    if (v->updateFlags & TRACKER_UPDATE_STOP)
+        stopVoiceChannel(v);
+    return ZEVO_OK;
+}
+
+void TrackerSong::stopVoiceChannel(TrackerVoice* v)
+{
+    ChannelI* engine = v->engineChannel;
+    if (engine && engineChannels) {
         stopEngineChannel(engine);
         engine->mRealChannel = &realChannels[engine - engineChannels];
         engine->mRealChannel->mParent = engine;
-        v->sampleOffset = 0;
     }
-    return ZEVO_OK;
+    v->sampleOffset = 0;
+}
+
+void TrackerSong::silenceVoices()
+{
+    for (int c = 0; c < numChannels; c++) {
+        TrackerVoice* v = channels[c] ? channels[c]->currentVoice() : nullptr;
+        if (v)
+            stopVoiceChannel(v);
+    }
 }
 
 } // namespace Zevo

@@ -224,6 +224,10 @@ public:
     static void advanceWave(int8_t* position, int speed);
     /// The shared rule that applies a voice's state to its engine channel (MOD and S3M volume formulas).
     ZEVO_RESULT applyVoice(TrackerChannel* channel, TrackerVoice* voice, TrackerSample* sample, float gain);
+    /// Stops a voice's engine channel (kept bound to its real channel) and clears its sample offset.
+    void stopVoiceChannel(TrackerVoice* voice);
+    /// Stops the engine channels of every channel's current voice; the voices stay.
+    void silenceVoices();
     /// The pattern cell of a channel at the current order and row.
     const TrackerNote* cell(int channel) const;
     /// Creates a sample's user sound: `bytes` of data, `channels`, PCM8 or PCM16; loops when `loop`.

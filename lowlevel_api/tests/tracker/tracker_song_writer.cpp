@@ -198,4 +198,107 @@ Bytes writeS3M(const Song& song)
     return b;
 }
 
+Bytes writeXM(const Song& song)
+{
+    Bytes b;
+    putText(b, "Extended Module: ", 17);
+    putText(b, song.title, 20);
+    put8(b, 0x1A);
+    putText(b, "test writer", 20);
+    putLE16(b, 0x0104);
+    putLE32(b, 276);
+    putLE16(b, (unsigned int)song.orders.size());
+    putLE16(b, (unsigned int)song.restart);
+    putLE16(b, (unsigned int)song.channels);
+    putLE16(b, (unsigned int)song.patterns.size());
+    putLE16(b, (unsigned int)song.samples.size());
+    putLE16(b, song.linear ? 1u : 0u);
+    putLE16(b, (unsigned int)song.speed);
+    putLE16(b, (unsigned int)song.tempo);
+    for (int i = 0; i < 256; i++)
+        put8(b, i < (int)song.orders.size() ? (unsigned int)song.orders[(size_t)i] : 0);
+    for (const Pattern& p : song.patterns) {
+        Bytes packed;
+        if (p.rows > 0) {
+            for (const Cell& c : p.cells) {
+                const unsigned int bits = (c.note ? 1u : 0u) | (c.instrument ? 2u : 0u) | (c.volume ? 4u : 0u)
+                    | (c.effect ? 8u : 0u) | (c.param ? 16u : 0u);
+                put8(packed, 0x80 | bits);
+                if (c.note)
+                    put8(packed, (unsigned int)c.note);
+                if (c.instrument)
+                    put8(packed, (unsigned int)c.instrument);
+                if (c.volume)
+                    put8(packed, (unsigned int)c.volume);
+                if (c.effect)
+                    put8(packed, (unsigned int)c.effect);
+                if (c.param)
+                    put8(packed, (unsigned int)c.param);
+            }
+        }
+        putLE32(b, 9);
+        put8(b, 0);
+        putLE16(b, (unsigned int)(p.rows > 0 ? p.rows : 64));
+        putLE16(b, (unsigned int)packed.size());
+        b.insert(b.end(), packed.begin(), packed.end());
+    }
+    for (const Sample& s : song.samples) {
+        putLE32(b, 263);
+        putText(b, "instrument", 22);
+        put8(b, 0);
+        putLE16(b, 1);
+        putLE32(b, 40);
+        for (int k = 0; k < 96; k++)
+            put8(b, (unsigned int)s.noteMapSlot);
+        const Envelope* envelopes[2] = { &s.volumeEnvelope, &s.panEnvelope };
+        for (const Envelope* e : envelopes) {
+            for (int k = 0; k < 12; k++) {
+                const bool has = k < (int)e->points.size();
+                putLE16(b, has ? (unsigned int)e->points[(size_t)k].first : 0);
+                putLE16(b, has ? (unsigned int)e->points[(size_t)k].second : 0);
+            }
+        }
+        put8(b, (unsigned int)s.volumeEnvelope.points.size());
+        put8(b, (unsigned int)s.panEnvelope.points.size());
+        for (const Envelope* e : envelopes) {
+            put8(b, (unsigned int)e->sustain);
+            put8(b, (unsigned int)e->loopStart);
+            put8(b, (unsigned int)e->loopEnd);
+        }
+        put8(b, (unsigned int)s.volumeEnvelope.type);
+        put8(b, (unsigned int)s.panEnvelope.type);
+        put8(b, (unsigned int)s.vibratoType);
+        put8(b, (unsigned int)s.vibratoSweep);
+        put8(b, (unsigned int)s.vibratoDepth);
+        put8(b, (unsigned int)s.vibratoRate);
+        putLE16(b, (unsigned int)s.fadeout);
+        putText(b, "", 22);
+        const unsigned int width = s.sixteenBit ? 2 : 1;
+        const unsigned int bytes = s.raw.empty() ? (unsigned int)s.frames.size() * width : (unsigned int)s.raw.size();
+        putLE32(b, bytes);
+        putLE32(b, s.loopStart * width);
+        putLE32(b, s.loopLength * width);
+        put8(b, (unsigned int)s.volume);
+        put8(b, (unsigned int)s.finetune & 0xFF);
+        put8(b, (s.loopLength ? (s.pingPong ? 2u : 1u) : 0u) | (s.sixteenBit ? 0x10u : 0u));
+        put8(b, (unsigned int)s.pan);
+        put8(b, (unsigned int)s.relativeNote & 0xFF);
+        put8(b, 0);
+        putText(b, "sample", 22);
+        if (!s.raw.empty()) {
+            b.insert(b.end(), s.raw.begin(), s.raw.end());
+            continue;
+        }
+        int previous = 0;
+        for (int v : s.frames) {
+            if (s.sixteenBit)
+                putLE16(b, (unsigned int)(v - previous) & 0xFFFF);
+            else
+                put8(b, (unsigned int)(v - previous) & 0xFF);
+            previous = v;
+        }
+    }
+    return b;
+}
+
 } // namespace TrackerTest

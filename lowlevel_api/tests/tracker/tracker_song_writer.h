@@ -31,6 +31,16 @@ struct Pattern
     Cell& at(int row, int channel, int channels) { return cells[(size_t)row * (size_t)channels + (size_t)channel]; }
 };
 
+/// An XM envelope: (tick, value) points and its type bits (1 on, 2 sustain, 4 loop).
+struct Envelope
+{
+    std::vector<std::pair<int, int>> points;
+    int type = 0;
+    int sustain = 0;
+    int loopStart = 0;
+    int loopEnd = 0;
+};
+
 struct Sample
 {
     /// 8-bit signed frames (or 16-bit values when `sixteenBit`), interleaved when stereo.
@@ -46,6 +56,15 @@ struct Sample
     unsigned int loopStart = 0;
     unsigned int loopLength = 0;
     unsigned int baseFrequency = 8363;
+    /// XM: the instrument around the sample (one sample per instrument, every note mapped to it unless
+    /// `noteMapSlot` says otherwise), ping-pong loop, raw data (written as is instead of delta-coded frames).
+    Envelope volumeEnvelope;
+    Envelope panEnvelope;
+    int fadeout = 0;
+    int vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
+    int noteMapSlot = 0;
+    bool pingPong = false;
+    Bytes raw;
 };
 
 struct Song
@@ -65,6 +84,9 @@ struct Song
     int s3mVersion = 0x1320;
     int s3mMasterVolume = 0xB0;
     std::vector<int> s3mPanTable;
+    /// XM: linear frequency table, restart order; a pattern whose `rows` is 0 is written with no packed data.
+    bool linear = true;
+    int restart = 0;
 };
 
 /// A sine-like looped cycle of `length` 8-bit frames at `amplitude`.
@@ -72,5 +94,6 @@ std::vector<int> cycle(int length, int amplitude);
 
 Bytes writeMod(const Song& song);
 Bytes writeS3M(const Song& song);
+Bytes writeXM(const Song& song);
 
 } // namespace TrackerTest
