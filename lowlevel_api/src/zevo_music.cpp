@@ -403,12 +403,17 @@ ZEVO_RESULT TrackerSong::playVoice(TrackerSample* sample, TrackerVoice* voice, b
     if (!voice || voice == &mIdleVoice || !engineChannels)
         return ZEVO_ERR_INVALID_PARAM;
     // The old note fades out under the engine's volume ramp instead of being cut.
-    if (engineChannelPlaying(voice->engineChannel))
+    if (engineChannelPlaying(voice->engineChannel)) {
         voice->engineChannel->setVolume(0.0f, false);
+        voice->fadingChannel = voice->engineChannel;
+        voice->fadeStart = pcmPosition;
+    }
     const int index = voice->secondEngineChannel ? voice->index + numVoices : voice->index;
     voice->secondEngineChannel ^= 1;
     ChannelI* channel = &engineChannels[index];
     ChannelSoftware* real = &realChannels[index];
+    if (voice->fadingChannel == channel)
+        voice->fadingChannel = nullptr;
     voice->engineChannel = channel;
     stopEngineChannel(channel);
     channel->mRealChannel = real;
@@ -759,6 +764,8 @@ ZEVO_RESULT TrackerSong::update(bool withAudio)
     const bool lock = withAudio && mSystem && mSystem->mCrit[ZEVO_CRIT_DSP];
     if (lock)
         mSystem->enterCrit(ZEVO_CRIT_DSP);
+    if (withAudio)
+        stopFadedChannels();
     if (tick == 0) {
         if (!finished || playOnAfterEnd) {
             if (mCommitRow)
@@ -855,12 +862,15 @@ ZEVO_RESULT TrackerSong::setPositionInternal(unsigned int position, unsigned int
         if (position >= (unsigned int)numOrders || position > 255)
             return ZEVO_ERR_INVALID_PARAM;
         ZEVO_CHECK_RESULT(restart(false));
-        if (mOrderSeekPlaysThrough && rowsVisited) {
+        // A song whose scan found no end loops for ever: it jumps like the others.
+        if (mOrderSeekPlaysThrough && rowsVisited && mWaveFormat.lengthpcm != 0xFFFFFFFFu) {
+            unsigned long long played = 0;
             while (order != (int)position) {
                 // A song that ends first never reaches the order (a jump passes over it).
-                if (finished)
+                if (finished || played > mWaveFormat.lengthpcm)
                     return ZEVO_ERR_INVALID_PARAM;
                 ZEVO_CHECK_RESULT(update(true));
+                played += (unsigned int)samplesPerTick;
             }
             samplesLeftInTick = 0;
             return ZEVO_OK;
@@ -1095,6 +1105,23 @@ void TrackerSong::stopVoiceChannel(TrackerVoice* v)
         engine->mRealChannel->mParent = engine;
     }
     v->sampleOffset = 0;
+}
+
+void TrackerSong::stopFadedChannels()
+{
+    // The engine ramps a volume change over 64 samples.
+    for (int i = 0; i < numVoices; i++) {
+        TrackerVoice* v = &voices[i];
+        if (!v->fadingChannel || pcmPosition - v->fadeStart < 64)
+            continue;
+        if (v->fadingChannel != v->engineChannel) {
+            const int index = (int)(v->fadingChannel - engineChannels);
+            stopEngineChannel(v->fadingChannel);
+            engineChannels[index].mRealChannel = &realChannels[index];
+            realChannels[index].mParent = &engineChannels[index];
+        }
+        v->fadingChannel = nullptr;
+    }
 }
 
 void TrackerSong::silenceVoices()

@@ -92,6 +92,10 @@ struct TrackerVoice
     int autoVibratoPosition;
     int autoVibratoSweep;
     uint8_t keyOff;
+    /// The engine channel of the previous note while it fades to silence, and the song position it began at:
+    /// it is stopped once its volume ramp is over, so that a silent note costs nothing.
+    ChannelI* fadingChannel;
+    unsigned int fadeStart;
 };
 
 struct TrackerChannel
@@ -226,6 +230,8 @@ public:
     ZEVO_RESULT applyVoice(TrackerChannel* channel, TrackerVoice* voice, TrackerSample* sample, float gain);
     /// Stops a voice's engine channel (kept bound to its real channel) and clears its sample offset.
     void stopVoiceChannel(TrackerVoice* voice);
+    /// Stops the engine channels of earlier notes whose fade to silence is over.
+    void stopFadedChannels();
     /// Stops the engine channels of every channel's current voice; the voices stay.
     void silenceVoices();
     /// The pattern cell of a channel at the current order and row.
