@@ -76,13 +76,21 @@ void resetEnvelope(TrackerEnvelopeState* e, int value)
 
 int clampEnvelope(int value) { return value < 0 ? 0 : value > 64 ? 64 : value; }
 
+/// Change of value16 per tick between two points (values 0..64; equal ticks give 0).
+int envelopeStep(const uint16_t* from, const uint16_t* to)
+{
+    const int dt = to[0] - from[0];
+    return dt == 0 ? 0 : (int)(((long long)to[1] - from[1]) * 65536 / dt);
+}
+
 /// One tick of an envelope (points as (tick, value) pairs, `count` of them).
 void processEnvelope(TrackerEnvelopeState* e, const uint16_t (*points)[2], int count, int type, int sustain,
                      int loopStart, int loopEnd, bool keyOff)
 {
     if (e->pointIndex < count) {
         if (e->tick != 0 && e->tick != points[e->pointIndex][0]) {
-            e->value16 += e->step16;
+            const long long value = (long long)e->value16 + e->step16;
+            e->value16 = value < 0 ? 0 : value > (64 << 16) ? (64 << 16) : (int)value;
         } else {
             for (int guard = 0; guard <= count; guard++) {
                 if ((type & 4) && e->pointIndex == loopEnd) {
@@ -101,8 +109,7 @@ void processEnvelope(TrackerEnvelopeState* e, const uint16_t (*points)[2], int c
                     e->value16 = e->value << 16;
                     return;
                 }
-                const int dt = points[j + 1][0] - points[j][0];
-                e->step16 = dt == 0 ? 0 : ((points[j + 1][1] - points[j][1]) * 65536) / dt;
+                e->step16 = envelopeStep(points[j], points[j + 1]);
                 e->value16 = points[j][1] * 65536;
                 e->pointIndex = j + 1;
                 if (e->tick != points[e->pointIndex][0])
@@ -116,7 +123,8 @@ void processEnvelope(TrackerEnvelopeState* e, const uint16_t (*points)[2], int c
     if (e->value16 > (64 << 16))
         e->value16 = 64 << 16;
     e->value = e->value16 >> 16;
-    e->tick++;
+    if (e->tick < 0x7FFFFFFF)
+        e->tick++;
 }
 
 void volumeEnvelopeTick(TrackerVoice* v, XMInstrument* ins)
@@ -335,13 +343,10 @@ void positionEnvelope(TrackerEnvelopeState* e, const XMInstrument* ins, int p)
     if (j < n - 1) {
         e->finished = 0;
         e->tick = p;
-        const int dt = ins->volumePoints[j + 1][0] - ins->volumePoints[j][0];
-        e->step16 = dt == 0 ? 0 : ((ins->volumePoints[j + 1][1] - ins->volumePoints[j][1]) * 65536) / dt;
-        e->value16 = ins->volumePoints[j][1] * 65536 + (p - ins->volumePoints[j][0]) * e->step16;
-        if (e->value16 < 0)
-            e->value16 = 0;
-        if (e->value16 > (64 << 16))
-            e->value16 = 64 << 16;
+        e->step16 = envelopeStep(ins->volumePoints[j], ins->volumePoints[j + 1]);
+        const long long value
+            = (long long)ins->volumePoints[j][1] * 65536 + (long long)(p - ins->volumePoints[j][0]) * e->step16;
+        e->value16 = value < 0 ? 0 : value > (64 << 16) ? (64 << 16) : (int)value;
         e->value = e->value16 >> 16;
         e->pointIndex = j + 1;
     } else {
@@ -786,7 +791,9 @@ void readEnvelope(const TrackerBytes& f, unsigned int pointsAt, uint16_t (*point
 {
     for (int k = 0; k < kMaxEnvelopePoints; k++) {
         points[k][0] = (uint16_t)f.le16(pointsAt + 4 * (unsigned int)k);
-        points[k][1] = (uint16_t)f.le16(pointsAt + 4 * (unsigned int)k + 2);
+        // Envelope values are 0..64.
+        const unsigned int value = f.le16(pointsAt + 4 * (unsigned int)k + 2);
+        points[k][1] = (uint16_t)(value > 64 ? 64 : value);
     }
     if (*count > kMaxEnvelopePoints)
         *count = kMaxEnvelopePoints;

@@ -909,6 +909,19 @@ ZEVO_RESULT TrackerSong::calculateLength()
     unsigned long long total = 0;
     bool unknown = false;
     while (!finished) {
+        // Later ticks do nothing without audio: the rest of the row is counted at once.
+        if (tick > 0 && speed > 0) {
+            const int left = speed + patternDelayTicks - tick;
+            total += (unsigned long long)(left > 0 ? left : 0) * (unsigned int)samplesPerTick;
+            pcmPosition += (unsigned int)(left > 0 ? left : 0) * (unsigned int)samplesPerTick;
+            tick = 0;
+            patternDelayTicks = 0;
+            if (total > 0xFFFFFFFEull) {
+                unknown = true;
+                break;
+            }
+            continue;
+        }
         // The tick that finds its row visited is not part of the song.
         mRevisited = false;
         update(false);
