@@ -19,7 +19,9 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_tracker_tests)
-        target_include_directories(zevo_tracker_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/tracker)
+        # The Ogg sample case encodes through the Vorbis reference of the codec tests (same test executable).
+        target_include_directories(zevo_tracker_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/tracker
+            ${LOWLEVEL_TESTS}/codecs)
     endif()
     if(COMMAND zevo_add_bench)
         zevo_add_bench(zevo_tracker_bench SOURCES ${LOWLEVEL_BENCH}/tracker/tracker_bench.cpp

@@ -3,6 +3,7 @@
 #include "tracker_test_support.h"
 
 #include "zevo_codec_xm.h"
+#include "zevo_vorbis_reference.h"
 #include "zevo_sound.h"
 
 #include <math.h>
@@ -213,6 +214,32 @@ TEST_F(TrackerXM, FlowAndLayout)
     for (int i = 0; i < 100; i++)
         ASSERT_EQ(((const int16_t*)p1)[i], wide.samples[0].frames[(size_t)i]) << i;
     smp->sound->unlock(p1, p2, l1, l2);
+}
+
+// Sample data of 4 bytes then "OggS" are an Ogg Vorbis stream: the sample becomes a sound of that codec with the
+// sample's loop, and plays.
+TEST_F(TrackerXM, OggSamplesBecomeCompressedSoundsWithTheirLoop)
+{
+    const ZevoTest::Encoded e = ZevoTest::encode(44100, 1, 40, 22050);
+    const uint8_t blocks = e.headers[0].size() > 28 ? e.headers[0][28] : 0x86;
+    const ZevoTest::VorbisBytes ogg
+        = ZevoTest::oggStream(e.headers[0], e.headers[2], e.packets, 1 << (blocks & 15), 1 << (blocks >> 4));
+    Song s = xmSong();
+    s.samples[0].raw = { 0, 0, 0, 0 };
+    s.samples[0].raw.insert(s.samples[0].raw.end(), ogg.begin(), ogg.end());
+    s.samples[0].loopStart = 1000;
+    s.samples[0].loopLength = 5000;
+    s.patterns[0].at(0, 0, 4) = Cell { kC4, 1, 0, 0, 0 };
+    SoundI* sound = nullptr;
+    ASSERT_EQ(open(writeXM(s), 0, &sound), ZEVO_OK);
+    TrackerSample* smp = song(sound)->samples[0];
+    ASSERT_NE(smp->sound, nullptr);
+    EXPECT_EQ(smp->sound->mType, ZEVO_SOUND_TYPE_OGGVORBIS);
+    unsigned int start = 0, end = 0;
+    ASSERT_EQ(smp->sound->getLoopPoints(&start, ZEVO_TIMEUNIT_PCM, &end, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(start, 1000u);
+    EXPECT_EQ(end, 5999u);
+    EXPECT_GT(peak(renderFromStart(sound, kTick * 3), 0, kTick, 3 * kTick), 0.01f);
 }
 
 TEST_F(TrackerXM, TheTickCallbackAdvancesOneTick)
