@@ -304,35 +304,18 @@ int CodecMOD::channelsOfSignature(const uint8_t* sig)
 
 ZEVO_RESULT CodecMOD::openInternal(unsigned int mode, void* exinfo)
 {
-    if (!fileCanSeek())
-        return ZEVO_ERR_FORMAT;
-    mType = ZEVO_SOUND_TYPE_MOD;
-    debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, "CodecMOD::openInternal", "attempting to open as MOD..\n");
-    uint8_t* data = nullptr;
-    unsigned int size = 0;
-    ZEVO_CHECK_RESULT(readWholeFile(&data, &size));
-    struct Free
-    {
-        uint8_t* p;
-        ~Free()
-        {
-            if (p)
-                ZEVO_Memory_Free(p);
-        }
-    } freeData = { data };
-    const TrackerBytes f = { data, size };
+    TrackerFile file;
+    ZEVO_CHECK_RESULT(
+        beginOpen(ZEVO_SOUND_TYPE_MOD, "CodecMOD::openInternal", "attempting to open as MOD..\n", &file));
+    const TrackerBytes& f = file;
+    const uint8_t* data = file.data;
+    const unsigned int size = file.size;
     if (size < kPatternsAt)
         return ZEVO_ERR_FORMAT;
     const uint8_t* sig = data + kSignatureAt;
     const int count = channelsOfSignature(sig);
-    if (count == 0) {
-        char shown[4];
-        for (int i = 0; i < 4; i++)
-            shown[i] = (sig[i] == 0 || sig[i] > 0x7F) ? '?' : (char)sig[i];
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecMOD::openInternal",
-                 "'M.K.' etc ID check failed [%c%c%c%c]\n", shown[0], shown[1], shown[2], shown[3]);
-        return ZEVO_ERR_FORMAT;
-    }
+    if (count == 0)
+        return signatureFailed("CodecMOD::openInternal", "'M.K.' etc ID check failed [%c%c%c%c]\n", sig, true);
     if (count < 1 || count > 32)
         return ZEVO_ERR_FORMAT;
     numChannels = count;

@@ -409,32 +409,15 @@ ZEVO_CODEC_DESCRIPTION* CodecS3M::getDescription()
 
 ZEVO_RESULT CodecS3M::openInternal(unsigned int mode, void* exinfo)
 {
-    if (!fileCanSeek())
-        return ZEVO_ERR_FORMAT;
-    mType = ZEVO_SOUND_TYPE_S3M;
-    debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, "CodecS3M::openInternal", "attempting to open as S3M..\n");
-    uint8_t* data = nullptr;
-    unsigned int size = 0;
-    ZEVO_CHECK_RESULT(readWholeFile(&data, &size));
-    struct Free
-    {
-        uint8_t* p;
-        ~Free()
-        {
-            if (p)
-                ZEVO_Memory_Free(p);
-        }
-    } freeData = { data };
-    const TrackerBytes f = { data, size };
+    TrackerFile file;
+    ZEVO_CHECK_RESULT(
+        beginOpen(ZEVO_SOUND_TYPE_S3M, "CodecS3M::openInternal", "attempting to open as S3M..\n", &file));
+    const TrackerBytes& f = file;
+    const uint8_t* data = file.data;
+    const unsigned int size = file.size;
     if (size < 96 || memcmp(data + 44, "SCRM", 4) != 0) {
-        char shown[4];
-        for (int i = 0; i < 4; i++) {
-            const uint8_t b = f.u8(44 + (unsigned int)i);
-            shown[i] = b == 0 ? '?' : (char)b;
-        }
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecS3M::openInternal", "'SCRM' ID check failed [%c%c%c%c]\n",
-                 shown[0], shown[1], shown[2], shown[3]);
-        return ZEVO_ERR_FORMAT;
+        const uint8_t signature[4] = { f.u8(44), f.u8(45), f.u8(46), f.u8(47) };
+        return signatureFailed("CodecS3M::openInternal", "'SCRM' ID check failed [%c%c%c%c]\n", signature, false);
     }
     mUpdateNote = s3mUpdateNote;
     mUpdateEffects = s3mUpdateEffects;

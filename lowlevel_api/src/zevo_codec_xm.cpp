@@ -825,32 +825,16 @@ ZEVO_RESULT CodecXM::updateCallback(ZEVO_CODEC_STATE* state)
 
 ZEVO_RESULT CodecXM::openInternal(unsigned int mode, void* exinfo)
 {
-    if (!fileCanSeek())
-        return ZEVO_ERR_FORMAT;
-    mType = ZEVO_SOUND_TYPE_XM;
-    debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, "CodecXM::openInternal", "attempting to open as XM..\n");
-    uint8_t* data = nullptr;
-    unsigned int size = 0;
-    ZEVO_CHECK_RESULT(readWholeFile(&data, &size));
-    struct Free
-    {
-        uint8_t* p;
-        ~Free()
-        {
-            if (p)
-                ZEVO_Memory_Free(p);
-        }
-    } freeData = { data };
-    const TrackerBytes f = { data, size };
+    TrackerFile file;
+    ZEVO_CHECK_RESULT(
+        beginOpen(ZEVO_SOUND_TYPE_XM, "CodecXM::openInternal", "attempting to open as XM..\n", &file));
+    const TrackerBytes& f = file;
+    const uint8_t* data = file.data;
+    const unsigned int size = file.size;
     if (size < 17 || memcmp(data, "Extended Module: ", 17) != 0) {
-        char shown[4];
-        for (int i = 0; i < 4; i++) {
-            const uint8_t b = f.u8((unsigned int)i);
-            shown[i] = (b == 0 || b > 0x7F) ? '?' : (char)b;
-        }
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecXM::openInternal",
-                 "'Extended Module: ' ID check failed [%c%c%c%c]\n", shown[0], shown[1], shown[2], shown[3]);
-        return ZEVO_ERR_FORMAT;
+        const uint8_t signature[4] = { f.u8(0), f.u8(1), f.u8(2), f.u8(3) };
+        return signatureFailed("CodecXM::openInternal", "'Extended Module: ' ID check failed [%c%c%c%c]\n", signature,
+                               true);
     }
     debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, "CodecXM::openInternal", "Loading XM header\n");
     mUpdateNote = xmUpdateNote;

@@ -71,21 +71,10 @@ bool engineChannelPlaying(ChannelI* channel)
     return channel->isPlaying(&playing) == ZEVO_OK && playing;
 }
 
+/// Bytes of a sample of the formats a song renders to (PCM8 to PCMFLOAT), 0 for any other.
 int bytesPerSample(int format)
 {
-    switch (format) {
-    case ZEVO_SOUND_FORMAT_PCM8:
-        return 1;
-    case ZEVO_SOUND_FORMAT_PCM16:
-        return 2;
-    case ZEVO_SOUND_FORMAT_PCM24:
-        return 3;
-    case ZEVO_SOUND_FORMAT_PCM32:
-    case ZEVO_SOUND_FORMAT_PCMFLOAT:
-        return 4;
-    default:
-        return 0;
-    }
+    return format >= ZEVO_SOUND_FORMAT_PCM8 && format <= ZEVO_SOUND_FORMAT_PCMFLOAT ? codecBytesPerSample(format) : 0;
 }
 
 } // namespace
@@ -939,12 +928,17 @@ ZEVO_RESULT TrackerSong::calculateLength()
 
 // ---- Open helpers ----
 
-ZEVO_RESULT TrackerSong::readWholeFile(uint8_t** data, unsigned int* size)
+TrackerFile::~TrackerFile()
 {
-    *data = nullptr;
-    *size = 0;
-    if (!mFile)
+    freeBlock((void*)data);
+}
+
+ZEVO_RESULT TrackerSong::beginOpen(int type, const char* function, const char* attempt, TrackerFile* file)
+{
+    if (!fileCanSeek() || !mFile)
         return ZEVO_ERR_FORMAT;
+    mType = type;
+    debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, function, "%s", attempt);
     int length = 0;
     ZEVO_CHECK_RESULT(mFile->getSize(&length));
     if (length <= 0)
@@ -952,19 +946,25 @@ ZEVO_RESULT TrackerSong::readWholeFile(uint8_t** data, unsigned int* size)
     uint8_t* bytes = (uint8_t*)ZEVO_Memory_Alloc((size_t)length);
     if (!bytes)
         return ZEVO_ERR_MEMORY;
+    file->data = bytes;
     ZEVO_RESULT result = fileSeek(0);
     unsigned int got = 0;
     if (result == ZEVO_OK)
         result = fileRead(bytes, 1, (unsigned int)length, &got);
     if (result == ZEVO_ERR_FILE_EOF)
         result = ZEVO_OK;
-    if (result != ZEVO_OK) {
-        freeBlock(bytes);
-        return result;
-    }
-    *data = bytes;
-    *size = got;
-    return ZEVO_OK;
+    file->size = got;
+    return result;
+}
+
+ZEVO_RESULT TrackerSong::signatureFailed(const char* function, const char* message, const uint8_t* bytes,
+                                         bool highAsUnknown)
+{
+    char shown[4];
+    for (int i = 0; i < 4; i++)
+        shown[i] = (bytes[i] == 0 || (highAsUnknown && bytes[i] > 0x7F)) ? '?' : (char)bytes[i];
+    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function, message, shown[0], shown[1], shown[2], shown[3]);
+    return ZEVO_ERR_FORMAT;
 }
 
 ZEVO_RESULT TrackerSong::createTrackerChannels()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_codec.h"
+#include "zevo_music_read.h"
 
 #include <stdint.h>
 
@@ -242,8 +243,12 @@ public:
     ZEVO_RESULT fillSampleSound(TrackerSample* sample, const void* data, unsigned int bytes);
     /// The end of the open: wave format, Target Unit, channels, length scan, restart, stream file closed.
     ZEVO_RESULT finishOpen(unsigned int mode, const void* exinfo, const char* targetName);
-    /// Reads the whole file into memory (freed by the caller with ZEVO_Memory_Free).
-    ZEVO_RESULT readWholeFile(uint8_t** data, unsigned int* size);
+    /// The start of every format's open: a file that cannot seek is refused, the type is set, the attempt
+    /// traced and the whole file read into `file`.
+    ZEVO_RESULT beginOpen(int type, const char* function, const char* attempt, TrackerFile* file);
+    /// Logs a failed signature check with the format's message and four bytes (0, and with `highAsUnknown`
+    /// bytes above 0x7F, printed as "?"); returns the decline result.
+    ZEVO_RESULT signatureFailed(const char* function, const char* message, const uint8_t* bytes, bool highAsUnknown);
     /// Allocates `count` zeroed channel objects for numChannels.
     ZEVO_RESULT createTrackerChannels();
     /// Allocates the pattern table and the cells of each pattern (`rows` per pattern).

@@ -31,4 +31,13 @@ struct TrackerBytes
     }
 };
 
+/// A module read whole into memory for an open; the memory goes with the object.
+struct TrackerFile : TrackerBytes
+{
+    TrackerFile() : TrackerBytes { nullptr, 0 } {}
+    ~TrackerFile();
+    TrackerFile(const TrackerFile&) = delete;
+    TrackerFile& operator=(const TrackerFile&) = delete;
+};
+
 } // namespace Zevo

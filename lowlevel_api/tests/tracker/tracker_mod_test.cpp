@@ -20,11 +20,7 @@ protected:
     /// Renders a one-channel-used song from the start for `ticks` ticks.
     std::vector<float> play(const Song& song, int ticks, SoundI** out = nullptr)
     {
-        SoundI* sound = nullptr;
-        EXPECT_EQ(open(writeMod(song), 0, &sound), ZEVO_OK);
-        if (out)
-            *out = sound;
-        return sound ? renderFromStart(sound, kTick * (unsigned int)ticks) : std::vector<float>();
+        return playBytes(writeMod(song), ticks, out);
     }
 };
 
@@ -32,15 +28,6 @@ protected:
 // cycle of 8 frames.
 constexpr int kPeriodC = 856;
 double toneOf(int quarterPeriod) { return 14317056.0 / quarterPeriod / 8.0; }
-double tickHz(const std::vector<float>& mix, int tick)
-{
-    // The first frames of a tick still carry the crossing from the previous pitch.
-    return measureFrequency(mix, 0, (unsigned int)tick * kTick + 30, (unsigned int)(tick + 1) * kTick);
-}
-float tickPeak(const std::vector<float>& mix, int tick, int channel = 0)
-{
-    return peak(mix, channel, (unsigned int)tick * kTick + 200, (unsigned int)(tick + 1) * kTick);
-}
 
 TEST_F(TrackerMod, SignaturesGiveTheirChannelCounts)
 {
@@ -160,14 +147,14 @@ TEST_F(TrackerMod, VolumeAndPanFollowTheirEffects)
         float ratio;
         Cell second; // row 1
     } cases[] = {
-        { "C20", Cell { kPeriodC, 1, 0, 12, 0x20 }, 2, 0.5f },
-        { "C50 is louder than 64", Cell { kPeriodC, 1, 0, 12, 0x50 }, 2, 80.0f / 64.0f },
-        { "A04 slides down 4 a tick", Cell { kPeriodC, 1, 0, 10, 0x04 }, 3, 52.0f / 64.0f },
-        { "A40 slides up, not past 64", Cell { kPeriodC, 1, 0, 10, 0x40 }, 3, 1.0f },
+        { "C20", Cell { kPeriodC, 1, 0, 12, 0x20 }, 2, 0.5f, {} },
+        { "C50 is louder than 64", Cell { kPeriodC, 1, 0, 12, 0x50 }, 2, 80.0f / 64.0f, {} },
+        { "A04 slides down 4 a tick", Cell { kPeriodC, 1, 0, 10, 0x04 }, 3, 52.0f / 64.0f, {} },
+        { "A40 slides up, not past 64", Cell { kPeriodC, 1, 0, 10, 0x40 }, 3, 1.0f, {} },
         { "EA8 fine up from C20", Cell { kPeriodC, 1, 0, 12, 0x20 }, 7, 40.0f / 64.0f, Cell { 0, 0, 0, 14, 0xA8 } },
         { "EB8 fine down", Cell { kPeriodC, 1, 0, 0, 0 }, 7, 56.0f / 64.0f, Cell { 0, 0, 0, 14, 0xB8 } },
-        { "E92 retriggers at the same level", Cell { kPeriodC, 1, 0, 14, 0x92 }, 4, 1.0f },
-        { "EC2 cuts on tick 2", Cell { kPeriodC, 1, 0, 14, 0xC2 }, 3, 0.0f },
+        { "E92 retriggers at the same level", Cell { kPeriodC, 1, 0, 14, 0x92 }, 4, 1.0f, {} },
+        { "EC2 cuts on tick 2", Cell { kPeriodC, 1, 0, 14, 0xC2 }, 3, 0.0f, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,15 +22,7 @@ class TrackerPlayer : public TrackerFixture
 {
 protected:
     /// Length in PCM frames of a MOD song opened with accurate time.
-    unsigned int lengthOf(const Song& song)
-    {
-        SoundI* sound = nullptr;
-        EXPECT_EQ(open(writeMod(song), ZEVO_ACCURATETIME, &sound), ZEVO_OK);
-        unsigned int length = 0;
-        if (sound)
-            EXPECT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-        return length;
-    }
+    unsigned int lengthOf(const Song& song) { return lengthOfBytes(writeMod(song)); }
 };
 
 /// Samples per tick for a tempo at 48 kHz: 48000 / (bpm × 2 × 0.2).

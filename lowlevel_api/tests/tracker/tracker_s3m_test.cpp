@@ -15,36 +15,16 @@ namespace {
 class TrackerS3M : public TrackerFixture
 {
 protected:
-    std::vector<float> play(const Song& song, int ticks, SoundI** out = nullptr, unsigned int mode = 0)
+    std::vector<float> play(const Song& song, int ticks, SoundI** out = nullptr)
     {
-        SoundI* sound = nullptr;
-        EXPECT_EQ(open(writeS3M(song), mode, &sound), ZEVO_OK);
-        if (out)
-            *out = sound;
-        return sound ? renderFromStart(sound, kTick * (unsigned int)ticks) : std::vector<float>();
+        return playBytes(writeS3M(song), ticks, out);
     }
-    unsigned int lengthOf(const Song& song)
-    {
-        SoundI* sound = nullptr;
-        EXPECT_EQ(open(writeS3M(song), ZEVO_ACCURATETIME, &sound), ZEVO_OK);
-        unsigned int length = 0;
-        if (sound)
-            sound->getLength(&length, ZEVO_TIMEUNIT_PCM);
-        return length;
-    }
+    unsigned int lengthOf(const Song& song) { return lengthOfBytes(writeS3M(song)); }
 };
 
 constexpr int kNoteC4 = 0x40;
 // C-4 with a base frequency of 8363 Hz: quarter period 1712, 14317056 / 1712 Hz, over an 8-frame cycle.
 double toneOf(int quarterPeriod) { return 14317056.0 / quarterPeriod / 8.0; }
-double tickHz(const std::vector<float>& mix, int tick)
-{
-    return measureFrequency(mix, 0, (unsigned int)tick * kTick + 30, (unsigned int)(tick + 1) * kTick);
-}
-float tickPeak(const std::vector<float>& mix, int tick, int channel = 0)
-{
-    return peak(mix, channel, (unsigned int)tick * kTick + 200, (unsigned int)(tick + 1) * kTick);
-}
 Song s3mSong() { return basicSong(4, 8); }
 
 TEST_F(TrackerS3M, CFourPlaysAtTheSampleRate)

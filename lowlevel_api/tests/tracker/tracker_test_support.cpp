@@ -76,6 +76,36 @@ std::vector<float> TrackerFixture::renderFromStart(SoundI* sound, unsigned int f
     return render(sound, frames);
 }
 
+std::vector<float> TrackerFixture::playBytes(const Bytes& bytes, int ticks, SoundI** out)
+{
+    SoundI* sound = nullptr;
+    EXPECT_EQ(open(bytes, 0, &sound), ZEVO_OK);
+    if (out)
+        *out = sound;
+    return sound ? renderFromStart(sound, kTick * (unsigned int)ticks) : std::vector<float>();
+}
+
+unsigned int TrackerFixture::lengthOfBytes(const Bytes& bytes)
+{
+    SoundI* sound = nullptr;
+    EXPECT_EQ(open(bytes, ZEVO_ACCURATETIME, &sound), ZEVO_OK);
+    unsigned int length = 0;
+    if (sound) {
+        EXPECT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    }
+    return length;
+}
+
+double tickHz(const std::vector<float>& mix, int tick, int channel)
+{
+    return measureFrequency(mix, channel, (unsigned int)tick * kTick + 30, (unsigned int)(tick + 1) * kTick);
+}
+
+float tickPeak(const std::vector<float>& mix, int tick, int channel)
+{
+    return peak(mix, channel, (unsigned int)tick * kTick + 200, (unsigned int)(tick + 1) * kTick);
+}
+
 double measureFrequency(const std::vector<float>& mix, int channel, unsigned int from, unsigned int to)
 {
     double first = -1.0, last = -1.0;

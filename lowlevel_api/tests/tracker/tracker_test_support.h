@@ -32,6 +32,10 @@ protected:
     std::vector<float> render(Zevo::SoundI* sound, unsigned int frames);
     /// Rewinds (a PCM seek to 0) and renders.
     std::vector<float> renderFromStart(Zevo::SoundI* sound, unsigned int frames);
+    /// Opens module bytes as a stream and renders `ticks` ticks of 125 BPM from the start.
+    std::vector<float> playBytes(const Bytes& bytes, int ticks, Zevo::SoundI** out = nullptr);
+    /// The PCM length of module bytes opened with accurate time.
+    unsigned int lengthOfBytes(const Bytes& bytes);
 
     Zevo::System* mSystem = nullptr;
     std::vector<Zevo::SoundI*> mSounds;
@@ -42,6 +46,10 @@ protected:
 double measureFrequency(const std::vector<float>& mix, int channel, unsigned int from, unsigned int to);
 /// Peak magnitude of a channel over frames [from, to).
 float peak(const std::vector<float>& mix, int channel, unsigned int from, unsigned int to);
+/// Frequency during tick `tick` (its first frames still carry the crossing from the previous pitch).
+double tickHz(const std::vector<float>& mix, int tick, int channel = 0);
+/// Peak during tick `tick` once the engine's volume ramp is over.
+float tickPeak(const std::vector<float>& mix, int tick, int channel = 0);
 
 /// A song of `channels` channels with one pattern of 64 empty rows, order list {0} and a looped cycle sample
 /// of `cycleLength` frames (sample 1).

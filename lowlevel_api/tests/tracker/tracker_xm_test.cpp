@@ -18,32 +18,12 @@ class TrackerXM : public TrackerFixture
 protected:
     std::vector<float> play(const Song& song, int ticks, SoundI** out = nullptr)
     {
-        SoundI* sound = nullptr;
-        EXPECT_EQ(open(writeXM(song), 0, &sound), ZEVO_OK);
-        if (out)
-            *out = sound;
-        return sound ? renderFromStart(sound, kTick * (unsigned int)ticks) : std::vector<float>();
+        return playBytes(writeXM(song), ticks, out);
     }
-    unsigned int lengthOf(const Song& song)
-    {
-        SoundI* sound = nullptr;
-        EXPECT_EQ(open(writeXM(song), ZEVO_ACCURATETIME, &sound), ZEVO_OK);
-        unsigned int length = 0;
-        if (sound)
-            sound->getLength(&length, ZEVO_TIMEUNIT_PCM);
-        return length;
-    }
+    unsigned int lengthOf(const Song& song) { return lengthOfBytes(writeXM(song)); }
 };
 
 constexpr int kC4 = 49; // XM note 49: C-4
-double tickHz(const std::vector<float>& mix, int tick, int channel = 0)
-{
-    return measureFrequency(mix, channel, (unsigned int)tick * kTick + 30, (unsigned int)(tick + 1) * kTick);
-}
-float tickPeak(const std::vector<float>& mix, int tick, int channel = 0)
-{
-    return peak(mix, channel, (unsigned int)tick * kTick + 200, (unsigned int)(tick + 1) * kTick);
-}
 Song xmSong() { return basicSong(4, 8); }
 
 TEST_F(TrackerXM, LinearAndAmigaFrequencies)
