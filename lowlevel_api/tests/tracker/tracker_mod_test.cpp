@@ -195,6 +195,26 @@ TEST_F(TrackerMod, VolumeAndPanFollowTheirEffects)
     }
 }
 
+// Tremolo 748 from volume 32: on later tick k of the row the volume is 32 + 8 × sine[4k] >> 6; the row after
+// keeps the last offset.
+TEST_F(TrackerMod, TremoloFollowsTheSineTable)
+{
+    Song base = basicSong(4, 8);
+    base.patterns[0].at(0, 0, 4) = Cell { kPeriodC, 1, 0, 0, 0 };
+    const float full = tickPeak(play(base, 3), 2);
+    ASSERT_GT(full, 0.05f);
+    Song s = base;
+    s.patterns[0].at(0, 0, 4) = Cell { kPeriodC, 1, 0, 12, 0x20 };
+    s.patterns[0].at(1, 0, 4) = Cell { 0, 0, 0, 7, 0x48 };
+    const std::vector<float> mix = play(s, 14);
+    const int sine[5] = { 0, 97, 180, 235, 255 };
+    for (int k = 0; k < 5; k++) {
+        const float expected = (32.0f + (float)((8 * sine[k]) >> 6)) / 64.0f;
+        EXPECT_NEAR(tickPeak(mix, 7 + k) / full, expected, 0.02f) << "tick " << 7 + k;
+    }
+    EXPECT_NEAR(tickPeak(mix, 12) / full, (32.0f + 31.0f) / 64.0f, 0.02f);
+}
+
 TEST_F(TrackerMod, NoteDelayStartsTheNoteLate)
 {
     Song s = basicSong(4, 8);
