@@ -395,6 +395,33 @@ TEST_F(TrackerPlayer, ANewNoteFadesTheOldOneOnTheOtherEngineChannel)
     EXPECT_EQ(volume, 0.0f) << "the first note fades to 0";
 }
 
+// A song created as a sample is rendered whole at creation: its length is the scan's, its data the song.
+TEST_F(TrackerPlayer, ASongDecodesIntoASample)
+{
+    Song s = basicSong(4, 8);
+    s.patterns[0].at(0, 0, 4) = Cell { 856, 1, 0, 8, 0x40 };
+    s.patterns[0].at(0, 1, 4) = Cell { 0, 0, 0, 15, 2 }; // two ticks a row: 128 ticks
+    SoundI* sound = nullptr;
+    ASSERT_EQ(open(writeMod(s), ZEVO_CREATESAMPLE, &sound), ZEVO_OK);
+    unsigned int length = 0;
+    ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, 128 * kTick);
+    int type = 0, format = 0, channels = 0, bits = 0;
+    ASSERT_EQ(sound->getFormat(&type, &format, &channels, &bits), ZEVO_OK);
+    EXPECT_EQ(type, ZEVO_SOUND_TYPE_MOD);
+    EXPECT_EQ(format, ZEVO_SOUND_FORMAT_PCMFLOAT);
+    EXPECT_EQ(channels, 2);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    ASSERT_EQ(sound->lock(0, length * 8, &p1, &p2, &l1, &l2), ZEVO_OK);
+    ASSERT_EQ(l1, length * 8);
+    const std::vector<float> mix((const float*)p1, (const float*)p1 + (size_t)length * 2);
+    sound->unlock(p1, p2, l1, l2);
+    const double expected = 14317056.0 / 3424 / 8;
+    EXPECT_NEAR(measureFrequency(mix, 0, kTick, 100 * kTick), expected, expected * 0.005);
+}
+
 TEST_F(TrackerPlayer, AStreamPlaysThroughTheWavWriter)
 {
     ZevoTest::TempFolder folder;
