@@ -49,6 +49,14 @@ void freeBlock(void* p)
         ZEVO_Memory_Free(p);
 }
 
+uint64_t mix64(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
 /// Room of the job list a song pulls its Target Unit with.
 const int kJobListCapacity = 512;
 
@@ -485,6 +493,7 @@ ZEVO_RESULT TrackerSong::restart(bool firstStart)
     channelGroup->mVolume = 1.0f;
     if (rowsVisited)
         memset(rowsVisited, 0, (size_t)numOrders * 256);
+    mVisitedHash = 0;
     bpm = initialBPM < 1 ? 1 : initialBPM;
     recomputeSamplesPerTick();
     for (int c = 0; c < numChannels; c++) {
@@ -655,6 +664,7 @@ bool TrackerSong::rowAlreadyVisited()
         return true;
     }
     seen = 1;
+    mVisitedHash ^= mix64((uint64_t)(order * 256 + row));
     return false;
 }
 
@@ -662,8 +672,11 @@ void TrackerSong::clearVisited(int fromRow)
 {
     if (!rowsVisited || order < 0 || order >= numOrders)
         return;
-    for (int r = fromRow < 0 ? 0 : fromRow; r <= row && r < 256; r++)
+    for (int r = fromRow < 0 ? 0 : fromRow; r <= row && r < 256; r++) {
+        if (rowsVisited[order * 256 + r])
+            mVisitedHash ^= mix64((uint64_t)(order * 256 + r));
         rowsVisited[order * 256 + r] = 0;
+    }
 }
 
 void TrackerSong::patternLoop(TrackerChannel* channel, int y)
@@ -891,12 +904,27 @@ ZEVO_RESULT TrackerSong::setPositionInternal(unsigned int position, unsigned int
     return ZEVO_OK;
 }
 
+uint64_t TrackerSong::flowHash() const
+{
+    uint64_t h = mix64(mVisitedHash ^ ((uint64_t)(uint32_t)order << 32 | (uint32_t)row));
+    h = mix64(h ^ ((uint64_t)(uint32_t)nextOrder << 32 | (uint32_t)nextRow));
+    h = mix64(h ^ ((uint64_t)(uint32_t)speed << 32 | (uint32_t)tick));
+    for (int c = 0; c < numChannels; c++) {
+        const TrackerChannel* ch = channels[c];
+        if (ch)
+            h = mix64(h ^ ((uint64_t)(uint32_t)ch->patternLoopRow << 32 | (uint32_t)ch->patternLoopCount));
+    }
+    return h;
+}
+
 ZEVO_RESULT TrackerSong::calculateLength()
 {
     mWaveFormat.lengthpcm = 0;
     ZEVO_CHECK_RESULT(restart(false));
     unsigned long long total = 0;
     bool unknown = false;
+    uint64_t savedFlow = flowHash() ^ 1;
+    unsigned long long savePeriod = 1, sinceSaved = 0;
     while (!finished) {
         // Later ticks do nothing without audio: the rest of the row is counted at once.
         if (tick > 0 && speed > 0) {
@@ -910,6 +938,20 @@ ZEVO_RESULT TrackerSong::calculateLength()
                 break;
             }
             continue;
+        }
+        // A row start in exactly the state of an earlier one repeats for ever (checked the way of Brent: against
+        // the state saved at powers of two).
+        if (tick == 0) {
+            const uint64_t h = flowHash();
+            if (h == savedFlow) {
+                unknown = true;
+                break;
+            }
+            if (++sinceSaved == savePeriod) {
+                savedFlow = h;
+                savePeriod *= 2;
+                sinceSaved = 0;
+            }
         }
         // The tick that finds its row visited is not part of the song.
         mRevisited = false;

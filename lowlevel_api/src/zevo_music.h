@@ -321,6 +321,11 @@ public:
 
     /// The last row start found its row visited before (the tick that ends the length scan).
     bool mRevisited;
+    /// A hash of the rows-visited table (each set byte's own value XORed in), kept as the table changes.
+    uint64_t mVisitedHash;
+    /// A hash of everything that decides which rows play from a row start on: a song whose scan meets the
+    /// same value twice repeats for ever.
+    uint64_t flowHash() const;
     /// A jump effect was seen in the current row (later breaks keep its order).
     bool jumpInRow;
     /// Placeholders: the empty sample of missing instruments and the voice of channels without one.

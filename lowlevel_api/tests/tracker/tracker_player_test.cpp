@@ -88,6 +88,10 @@ TEST_F(TrackerPlayer, LengthScanSumsTheTicksOfEveryRow)
         { "E60 at 16, E62 at 20 plays rows 16-20 three times",
           { { 16, Cell { 0, 0, 0, 14, 0x60 } }, { 20, Cell { 0, 0, 0, 14, 0x62 } } }, (64 + 10) * row6 },
         { "ED3 note delay keeps the row length", { { 5, Cell { 0, 0, 0, 14, 0xD3 } } }, 64 * row6 },
+        // E62 on row 2 and again on row 5 (both back to row 0): row 5 arms the count again each time row 2
+        // has used it up, so the song never ends and its length is unknown.
+        { "loops that re-arm each other never end",
+          { { 2, Cell { 0, 0, 0, 14, 0x62 } }, { 5, Cell { 0, 0, 0, 14, 0x62 } } }, 0xFFFFFFFFu },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
