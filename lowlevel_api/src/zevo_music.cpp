@@ -250,8 +250,8 @@ ZEVO_RESULT TrackerSong::setMusicSpeed(float multiplier)
     uint32_t bits;
     memcpy(&bits, &multiplier, sizeof(bits));
     __atomic_store_n((uint32_t*)&speedMultiplier, bits, __ATOMIC_RELAXED);
-    if (bpm < 1)
-        bpm = 1;
+    if (tempo() < 1)
+        __atomic_store_n(&bpm, 1, __ATOMIC_RELAXED);
     recomputeSamplesPerTick();
     return ZEVO_OK;
 }
@@ -266,7 +266,7 @@ ZEVO_RESULT TrackerSong::getMusicSpeed(float* multiplier)
 
 void TrackerSong::recomputeSamplesPerTick()
 {
-    const float divisor = (float)bpm * 2.0f * 0.2f * speedMultiplierValue();
+    const float divisor = (float)tempo() * 2.0f * 0.2f * speedMultiplierValue();
     if (divisor < 0.01f)
         return;
     const float rate = (float)(mSystem ? mSystem->mSampleRate : 48000);
@@ -278,7 +278,7 @@ void TrackerSong::recomputeSamplesPerTick()
 
 ZEVO_RESULT TrackerSong::setBPM(int value)
 {
-    bpm = value < 1 ? 1 : value;
+    __atomic_store_n(&bpm, value < 1 ? 1 : value, __ATOMIC_RELAXED);
     recomputeSamplesPerTick();
     return ZEVO_OK;
 }
@@ -494,7 +494,7 @@ ZEVO_RESULT TrackerSong::restart(bool firstStart)
     if (rowsVisited)
         memset(rowsVisited, 0, (size_t)numOrders * 256);
     mVisitedHash = 0;
-    bpm = initialBPM < 1 ? 1 : initialBPM;
+    __atomic_store_n(&bpm, initialBPM < 1 ? 1 : initialBPM, __ATOMIC_RELAXED);
     recomputeSamplesPerTick();
     for (int c = 0; c < numChannels; c++) {
         TrackerChannel* channel = channels[c];
@@ -793,7 +793,7 @@ ZEVO_RESULT TrackerSong::update(bool withAudio)
         if (mSpeedZeroParksTick)
             tick = -1;
     }
-    pcmPosition += (unsigned int)samplesPerTick;
+    pcmPosition += (unsigned int)tickSamples();
     if (lock)
         mSystem->leaveCrit(ZEVO_CRIT_DSP);
     return ZEVO_OK;
@@ -819,7 +819,7 @@ ZEVO_RESULT TrackerSong::readInternal(void* buffer, unsigned int count, unsigned
     while (left) {
         if (samplesLeftInTick == 0) {
             ZEVO_CHECK_RESULT(update(true));
-            samplesLeftInTick = (unsigned int)samplesPerTick;
+            samplesLeftInTick = (unsigned int)tickSamples();
         }
         unsigned int piece = samplesLeftInTick < left ? samplesLeftInTick : left;
         if (piece > block)
@@ -872,7 +872,7 @@ ZEVO_RESULT TrackerSong::setPositionInternal(unsigned int position, unsigned int
                 if (finished || played > mWaveFormat.lengthpcm)
                     return ZEVO_ERR_INVALID_PARAM;
                 ZEVO_CHECK_RESULT(update(true));
-                played += (unsigned int)samplesPerTick;
+                played += (unsigned int)tickSamples();
             }
             samplesLeftInTick = 0;
             return ZEVO_OK;
@@ -929,8 +929,8 @@ ZEVO_RESULT TrackerSong::calculateLength()
         // Later ticks do nothing without audio: the rest of the row is counted at once.
         if (tick > 0 && speed > 0) {
             const int left = speed + patternDelayTicks - tick;
-            total += (unsigned long long)(left > 0 ? left : 0) * (unsigned int)samplesPerTick;
-            pcmPosition += (unsigned int)(left > 0 ? left : 0) * (unsigned int)samplesPerTick;
+            total += (unsigned long long)(left > 0 ? left : 0) * (unsigned int)tickSamples();
+            pcmPosition += (unsigned int)(left > 0 ? left : 0) * (unsigned int)tickSamples();
             tick = 0;
             patternDelayTicks = 0;
             if (total > 0xFFFFFFFEull) {
@@ -957,7 +957,7 @@ ZEVO_RESULT TrackerSong::calculateLength()
         mRevisited = false;
         update(false);
         if (!mRevisited)
-            total += (unsigned int)samplesPerTick;
+            total += (unsigned int)tickSamples();
         // A length that no 32-bit count can hold is unknown.
         if (total > 0xFFFFFFFEull) {
             unknown = true;

@@ -338,6 +338,9 @@ public:
     TrackerSample* mSampleStore;
 
     float speedMultiplierValue() const;
+    /// Samples per tick and tempo, also changed by API threads through the tempo scale: relaxed atomics.
+    int tickSamples() const { return __atomic_load_n(&samplesPerTick, __ATOMIC_RELAXED); }
+    int tempo() const { return __atomic_load_n(&bpm, __ATOMIC_RELAXED); }
     void recomputeSamplesPerTick();
 };
 
