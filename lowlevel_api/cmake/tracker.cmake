@@ -6,6 +6,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_mod.cpp
         ${LOWLEVEL_SRC}/zevo_codec_s3m.cpp
         ${LOWLEVEL_SRC}/zevo_codec_xm.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_it.cpp
     )
 
     zevo_add_gtest(zevo_tracker_tests
@@ -16,6 +17,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/tracker/tracker_mod_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_s3m_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_xm_test.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_it_sample_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_tracker_tests)

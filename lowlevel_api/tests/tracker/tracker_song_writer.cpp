@@ -301,4 +301,98 @@ Bytes writeXM(const Song& song)
     return b;
 }
 
+namespace {
+
+struct BitWriter
+{
+    Bytes bytes;
+    unsigned long long bit = 0;
+    void put(unsigned int value, int n)
+    {
+        for (int i = 0; i < n; i++, bit++) {
+            if ((bit >> 3) >= bytes.size())
+                bytes.push_back(0);
+            if ((value >> i) & 1)
+                bytes[(size_t)(bit >> 3)] |= (uint8_t)(1u << (bit & 7));
+        }
+    }
+};
+
+/// Writes the marker that takes width `from` to `to`.
+void changeWidth(BitWriter* w, int bits, int from, int to)
+{
+    const int top = bits + 1;
+    if (from == top) {
+        w->put((1u << bits) | (unsigned int)(to - 1), from);
+    } else if (from >= 7) {
+        const unsigned int mask = (1u << bits) - 1;
+        const unsigned int border = (mask >> (top - from)) - (bits == 8 ? 4u : 8u);
+        w->put(border + (unsigned int)(to < from ? to : to - 1), from);
+    } else {
+        w->put(1u << (from - 1), from);
+        w->put((unsigned int)(to < from ? to : to - 1) - 1, bits == 8 ? 3 : 4);
+    }
+}
+
+/// Whether a delta (signed, of `bits`) can be written at `width` without reading as a marker.
+bool fits(int delta, int bits, int width)
+{
+    const int top = bits + 1;
+    if (width == top)
+        return true;
+    if (width < bits && (delta < -(1 << (width - 1)) || delta > (1 << (width - 1)) - 1))
+        return false;
+    const unsigned int v = (unsigned int)delta & ((1u << width) - 1);
+    if (width < 7)
+        return v != 1u << (width - 1);
+    const unsigned int mask = (1u << bits) - 1;
+    const unsigned int border = (mask >> (top - width)) - (bits == 8 ? 4u : 8u);
+    return !(v > border && v <= border + (bits == 8 ? 8u : 16u));
+}
+
+} // namespace
+
+Bytes compressIT(const std::vector<int>& samples, int bits, bool delta, const std::vector<std::pair<size_t, int>>& widths)
+{
+    const size_t blockSamples = bits == 8 ? 0x8000 : 0x4000;
+    const unsigned int mask = (1u << bits) - 1;
+    const int top = bits + 1;
+    Bytes out;
+    for (size_t start = 0; start < samples.size(); start += blockSamples) {
+        const size_t end = start + blockSamples < samples.size() ? start + blockSamples : samples.size();
+        BitWriter w;
+        int width = top;
+        unsigned int previous = 0, previousFirst = 0;
+        for (size_t i = start; i < end; i++) {
+            for (const auto& change : widths) {
+                if (change.first == i && change.second != width) {
+                    changeWidth(&w, bits, width, change.second);
+                    width = change.second;
+                }
+            }
+            const unsigned int value = (unsigned int)samples[i] & mask;
+            const unsigned int first = (value - previous) & mask;
+            const unsigned int coded = delta ? (first - previousFirst) & mask : first;
+            previous = value;
+            previousFirst = first;
+            // The coded value as a signed number of `bits`.
+            const int signedValue = (coded & (1u << (bits - 1))) ? (int)coded - (1 << bits) : (int)coded;
+            if (width == top) {
+                w.put(coded, width);
+            } else if (width == bits) {
+                if (!fits(signedValue, bits, width))
+                    return Bytes();
+                w.put(coded, width);
+            } else {
+                if (!fits(signedValue, bits, width))
+                    return Bytes();
+                w.put((unsigned int)signedValue & ((1u << width) - 1), width);
+            }
+        }
+        putLE16(out, (unsigned int)w.bytes.size());
+        out.insert(out.end(), w.bytes.begin(), w.bytes.end());
+    }
+    return out;
+}
+
 } // namespace TrackerTest

@@ -96,4 +96,10 @@ Bytes writeMod(const Song& song);
 Bytes writeS3M(const Song& song);
 Bytes writeXM(const Song& song);
 
+/// IT sample compression of one channel of 8-bit (`bits` 8) or 16-bit samples: blocks of 0x8000 or 0x4000
+/// samples at the fixed width 9 or 17, except where `widths` switches to another width from a sample index on
+/// (until the next switch or the block's end); `delta` codes for IT 2.15 (integrated twice). Empty when a
+/// sample does not fit the width it is given.
+Bytes compressIT(const std::vector<int>& samples, int bits, bool delta, const std::vector<std::pair<size_t, int>>& widths);
+
 } // namespace TrackerTest
