@@ -7,6 +7,9 @@
 #include "zevo_codec_dls.h"
 #include "zevo_codec_midi.h"
 #include "zevo_codec_flac.h"
+#include "zevo_codec_mod.h"
+#include "zevo_codec_s3m.h"
+#include "zevo_codec_xm.h"
 #include "zevo_codec_mpeg.h"
 #include "zevo_codec_oggvorbis.h"
 #include "zevo_codec_playlist.h"
@@ -89,6 +92,9 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
         factory->registerCodecEx(CodecOggVorbis::getDescription(), &other, ZEVO_CODEC_PRIORITY_OGGVORBIS));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecAIFF::getDescription(), &other, ZEVO_CODEC_PRIORITY_AIFF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecFLAC::getDescription(), &other, ZEVO_CODEC_PRIORITY_FLAC));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMOD::getDescription(), &other, ZEVO_CODEC_PRIORITY_MOD));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecS3M::getDescription(), &other, ZEVO_CODEC_PRIORITY_S3M));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecXM::getDescription(), &other, ZEVO_CODEC_PRIORITY_XM));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMIDI::getDescription(), &other, ZEVO_CODEC_PRIORITY_MIDI));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecDLS::getDescription(), &other, ZEVO_CODEC_PRIORITY_DLS));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecASF::getDescription(), &other, ZEVO_CODEC_PRIORITY_ASF));

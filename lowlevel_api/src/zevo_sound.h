@@ -171,6 +171,14 @@ public:
                      unsigned int* len2);
     ZEVO_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2);
 
+    // Music controls of tracker songs, through the codec's music callbacks (ZEVO_ERR_FORMAT without them).
+    ZEVO_RESULT getMusicChannelCount(int* count);
+    ZEVO_RESULT setMusicChannelLevel(int channel, float level);
+    ZEVO_RESULT getMusicChannelLevel(int channel, float* level);
+    /// The scale is clamped to 0.01..100 first.
+    ZEVO_RESULT setMusicTempoScale(float scale);
+    ZEVO_RESULT getMusicTempoScale(float* scale);
+
     // Tags of the codec.
     ZEVO_RESULT getTagCount(int* count, int* updated);
     ZEVO_RESULT findTag(const char* name, int index, ZEVO_TAGINFO* tag);

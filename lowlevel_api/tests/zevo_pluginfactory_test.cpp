@@ -246,12 +246,13 @@ TEST_F(Factory, CodecPriorityOrder)
         EXPECT_EQ(type, ZEVO_PLUGINTYPE_CODEC);
         order.push_back(name);
     }
-    // The built-in codecs (container 250, WAV 600, Ogg Vorbis 800, AIFF 1000, FLAC 1100, MIDI 1600, DLS 1700,
-    // ASF 1900, MPEG 2400, playlist 2450, raw 2500, user 2600) keep their places ahead of codecs of equal
-    // priority registered later.
+    // The built-in codecs (container 250, WAV 600, Ogg Vorbis 800, AIFF 1000, FLAC 1100, the tracker codecs 1200 to
+    // 1500, MIDI 1600, DLS 1700, ASF 1900, MPEG 2400, playlist 2450, raw 2500, user 2600) keep their places ahead of
+    // codecs of equal priority registered later.
     EXPECT_EQ(order,
         (std::vector<std::string> { "Zevo VQZ Codec", "B 250", "Zevo Wav Codec", "A 600", "C 600",
-            "Zevo Ogg Vorbis Codec", "Zevo AIFF Codec", "Zevo FLAC Codec", "Zevo MIDI Codec", "Zevo DLS Codec",
+            "Zevo Ogg Vorbis Codec", "Zevo AIFF Codec", "Zevo FLAC Codec",
+            "Zevo MOD Codec", "Zevo S3M Codec", "Zevo XM Codec", "Zevo MIDI Codec", "Zevo DLS Codec",
             "Zevo ASF Codec",
             "Zevo MPEG Codec", "Zevo Playlist Reader Codec", "Zevo Raw Codec", "Zevo User Reader Codec",
             "D max" }));
