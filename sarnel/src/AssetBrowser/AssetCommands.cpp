@@ -2,6 +2,18 @@
 
 #include "AppStyleProperties.h"
 #include "AssetEdits.h"
+#include "Commands/FolderPlacement.h"
+#include "Commands/SnapshotScopeCommands.h"
+#include "BulkEditModel.h"
+#include "BulkEditResult.h"
+#include "Entity.h"
+#include "LoadObjectsOperation.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/MixerGroup.h"
+#include "Model/Module.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotTrack.h"
 #include "EventCreationDialog.h"
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/AssetTreeModel.h"
@@ -19,6 +31,8 @@
 #include "Model/Event.h"
 #include "Model/MasterEventFolder.h"
 #include "Model/MixerInput.h"
+#include "Model/NewObject.h"
+#include "Model/SnapshotGroup.h"
 #include "Model/Sound.h"
 #include "ManagedObjectFactory.h"
 #include "PathUtilities.h"
@@ -421,31 +435,32 @@ void RearrangeAssetsCommand::doExecute()
 }
 
 NewFolderCommand::NewFolderCommand(ManagedObjectBrowserController* controller, QObject* parent)
-    : Command(nullptr, parent)
-    , mController(controller)
+    : BrowserCreateCommand(controller, parent)
 {
 }
 
 QString NewFolderCommand::text() const
 {
-    return tr("New Folder");
-}
-
-bool NewFolderCommand::canExecute() const
-{
-    return mController;
+    auto* root = controller() ? qobject_cast<Folder*>(controller()->rootObject()) : nullptr;
+    return root ? root->newFolderName() : tr("New Folder");
 }
 
 void NewFolderCommand::doExecute()
 {
-    auto* master = mController ? qobject_cast<MasterAssetFolder*>(mController->rootObject()) : nullptr;
-    if (!master) {
-        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("New folder refused: not an asset browser."));
-        return;
-    }
+    ManagedObject* root = controller() ? controller()->rootObject() : nullptr;
+    if (auto* master = qobject_cast<MasterAssetFolder*>(root))
+        createAssetFolder(master);
+    else if (auto* folder = qobject_cast<Folder*>(root))
+        createSubFolder(folder);
+    else
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("New folder refused: the browser shows no folders."));
+}
+
+void NewFolderCommand::createAssetFolder(MasterAssetFolder* master)
+{
     AssetTreeModel* tree = master->treeModel();
     // The current folder, the folder of the current file, or the top level.
-    QModelIndex parent = mController->view()->currentIndex();
+    QModelIndex parent = controller()->view()->currentIndex();
     if (parent.isValid() && !isDirectoryPath(parent.data(PathRole).toString()))
         parent = parent.parent();
     QStringList names;
@@ -456,7 +471,35 @@ void NewFolderCommand::doExecute()
     UndoMacroScope macro(text());
     ManagedObjectPtr folder = createEncodableAsset(ManagedObjectFactory(master->model()), path, QUuid::createUuid());
     QDir().mkpath(master->assetsFolder().absoluteFilePath(path));
-    emit mController->indexCreated(mController->findIndex(folder.data()));
+    reveal(folder.data());
+    setSucceeded(true);
+}
+
+void NewFolderCommand::createSubFolder(Folder* root)
+{
+    // Snapshot groups are made at the top level only.
+    Folder* into = qobject_cast<SnapshotList*>(root)
+                       ? root
+                       : qobject_cast<Folder*>(target([](const ManagedObject* o) { return isGeneralFolder(o); }));
+    if (!into)
+        return;
+    UndoMacroScope macro(text());
+    // Profiler folders have no class of their own; their entity says what they are.
+    ManagedObjectPtr made = into->entity()->isOfType(QStringLiteral("ProfilerFolder"), true)
+                                ? createNewObject(into, QStringLiteral("ProfilerFolder"))
+                                : into->createSubFolder();
+    auto* folder = qobject_cast<Folder*>(made.data());
+    if (!folder)
+        return;
+    const QList<WorkspaceItem*> items = into->items();
+    QStringList names;
+    for (const WorkspaceItem* item : items) {
+        if (qobject_cast<const Folder*>(item))
+            names << item->name();
+    }
+    folder->setName(makeUniqueName(folder->newFolderName(), names, QStringLiteral("%1 (%2)")));
+    into->insertItem(folderInsertIndex(items, folder, items.size()), folder);
+    reveal(folder);
     setSucceeded(true);
 }
 
@@ -693,7 +736,7 @@ QString DeleteCommand::text() const
     const QList<ManagedObject*> selection = objects();
     const auto all = [&](const char* className) {
         return !selection.isEmpty() && std::all_of(selection.cbegin(), selection.cend(), [&](const ManagedObject* o) {
-            return o && o->inherits(className);
+            return o && (o->inherits(className) || (o->entity() && o->entity()->isOfType(QString::fromLatin1(className), true)));
         });
     };
     if (all("AutomationCurve"))
@@ -711,17 +754,45 @@ QString DeleteCommand::text() const
     return QStringLiteral("Delete");
 }
 
+namespace {
+
+bool isOfEntity(const ManagedObject* object, const char* entity)
+{
+    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
+}
+
+// Still part of the project: not deleted with an object handled before it.
+bool isLive(const ManagedObject* object)
+{
+    return object && object->isRegistered() && object->isInGraph();
+}
+
+} // namespace
+
 bool DeleteCommand::isDeletable(const ManagedObject* object)
 {
     if (!object)
         return false;
+    // The master bus carries the whole mix; the other kept objects belong to their owners.
     for (const char* kept : { "MixerBusFader", "MasterTrack", "SnapshotMasterTrack", "MarkerTrack", "MixerInput",
-                              "ProfilerRecordingMarker" }) {
+                              "MixerMaster" }) {
         if (object->inherits(kept))
             return false;
     }
-    // Tracks leave their snapshot or session through track commands the tool does not have yet.
-    return !object->inherits("SnapshotTrack") && !object->inherits("ProfilerTrack");
+    if (isOfEntity(object, "ProfilerRecordingMarker"))
+        return false;
+    if (auto* track = qobject_cast<const SnapshotTrack*>(object)) {
+        QList<ManagedObject*> strips;
+        if (MixerStrip* strip = track->mixerStrip())
+            strips << strip;
+        return RemoveFromSnapshotScopeCommand(strips, track->snapshot()).canExecute();
+    }
+    if (isOfEntity(object, "ProfilerTrack")) {
+        const QList<ManagedObject*> strips = object->relationshipDestinations("mixerStrip");
+        return RemoveFromProfilerSessionCommand(strips, object->relationshipDestinations("profilerSession").value(0))
+            .canExecute();
+    }
+    return true;
 }
 
 QList<ManagedObject*> DeleteCommand::deletableObjects() const
@@ -734,6 +805,21 @@ QList<ManagedObject*> DeleteCommand::deletableObjects() const
     return deletable;
 }
 
+QList<ManagedObject*> DeleteCommand::equivalentObjects(ManagedObject* object) const
+{
+    QList<ManagedObject*> result;
+    if (BulkEditModel* model = bulkEditModel()) {
+        if (const BulkEditResultPointer found = model->resultForObject(object)) {
+            for (ManagedObject* equivalent : found->equivalentObjects()) {
+                if (equivalent && equivalent != object)
+                    result << equivalent;
+            }
+        }
+    }
+    result << object;
+    return result;
+}
+
 bool DeleteCommand::canExecute() const
 {
     return !deletableObjects().isEmpty();
@@ -741,10 +827,166 @@ bool DeleteCommand::canExecute() const
 
 void DeleteCommand::doExecute()
 {
-    if (deleteAssets())
+    if (deleteAssets() || deleteBuses() || deleteWorkspaceItems() || removeTracks() || deleteAutomatableObject())
         return;
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("Deleting these objects from here is not available in this version of the tool."));
+    deleteGenerically();
+}
+
+QList<MixerBus*> collectRoutedInputs(const MixerGroup* group)
+{
+    QList<MixerBus*> routed;
+    if (!group)
+        return routed;
+    for (MixerBus* input : group->inputs()) {
+        if (qobject_cast<MixerInput*>(input))
+            routed << input;
+        else if (auto* nested = qobject_cast<MixerGroup*>(input))
+            routed << collectRoutedInputs(nested);
+    }
+    return routed;
+}
+
+template <typename T> static bool allAre(const QList<ManagedObject*>& objects)
+{
+    return !objects.isEmpty()
+           && std::all_of(objects.cbegin(), objects.cend(), [](ManagedObject* o) { return qobject_cast<T*>(o); });
+}
+
+bool DeleteCommand::deleteBuses()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    if (!allAre<MixerBus>(deletable))
+        return false;
+    UndoMacroScope macro(QStringLiteral("Delete Buses"));
+    QList<ManagedObjectPtr> held(deletable.cbegin(), deletable.cend());
+    for (ManagedObject* object : deletable) {
+        if (!isLive(object))
+            continue;
+        if (auto* group = qobject_cast<MixerGroup*>(object)) {
+            for (MixerBus* routed : collectRoutedInputs(group))
+                routed->setOutput(group->output());
+        }
+        object->deleteObject();
+    }
+    return true;
+}
+
+bool DeleteCommand::deleteWorkspaceItems()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    if (!allAre<WorkspaceItem>(deletable))
+        return false;
+    QList<ManagedObject*> expanded;
+    for (ManagedObject* object : deletable) {
+        expanded << object;
+        if (auto* folder = qobject_cast<Folder*>(object)) {
+            for (WorkspaceItem* leaf : folder->descendantLeafItems())
+                expanded << leaf;
+        }
+    }
+    // What is below unloaded folders is loaded first, so that references are known and the
+    // deletion is complete.
+    LoadObjectsOperation load(expanded);
+    load.execute();
+    QStringList referenced;
+    for (ManagedObject* object : expanded) {
+        if (auto* event = qobject_cast<Event*>(object); event && event->isReferenced() && !referenced.contains(event->name()))
+            referenced << event->name();
+    }
+    if (!referenced.isEmpty()) {
+        ExtendedMessageBox box;
+        box.setWindowTitle(tr("Delete Items"));
+        box.setText(referenced.size() == 1
+                        ? tr("\"%1\" is currently referenced by one or more modules. Are you sure you want to remove "
+                             "this item from the project?")
+                              .arg(referenced.first())
+                        : tr("The following items are currently referenced by one or more modules:\n\"%1\"\nAre you "
+                             "sure you want to remove these items from the project?")
+                              .arg(referenced.join(QStringLiteral("\"\n\""))));
+        box.setInformativeText(tr("Selecting 'Delete' will remove any modules that reference the %1.")
+                                   .arg(pluralize(tr("item"), referenced.size())));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+        box.setButtonText(QMessageBox::Yes, tr("Delete"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Yes)
+            return true;
+    }
+    UndoMacroScope macro(QStringLiteral("Delete %1").arg(pluralize(QStringLiteral("Item"), deletable.size())));
+    QList<ManagedObjectPtr> held(deletable.cbegin(), deletable.cend());
+    for (ManagedObject* object : deletable) {
+        if (isLive(object))
+            object->deleteObject();
+    }
+    return true;
+}
+
+bool DeleteCommand::removeTracks()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    QMap<ManagedObject*, QList<ManagedObject*>> snapshots;
+    QMap<ManagedObject*, QList<ManagedObject*>> sessions;
+    for (ManagedObject* object : deletable) {
+        if (auto* track = qobject_cast<SnapshotTrack*>(object))
+            snapshots[track->snapshot()] << track->mixerStrip();
+        else if (isOfEntity(object, "ProfilerTrack"))
+            sessions[object->relationshipDestinations("profilerSession").value(0)]
+                << object->relationshipDestinations("mixerStrip").value(0);
+    }
+    if (!snapshots.isEmpty()) {
+        for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it)
+            RemoveFromSnapshotScopeCommand(it.value(), qobject_cast<Snapshot*>(it.key())).execute();
+        return true;
+    }
+    for (auto it = sessions.cbegin(); it != sessions.cend(); ++it)
+        RemoveFromProfilerSessionCommand(it.value(), it.key()).execute();
+    return !sessions.isEmpty();
+}
+
+bool DeleteCommand::deleteAutomatableObject()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    auto* object = deletable.size() == 1 ? qobject_cast<AutomatableObject*>(deletable.first()) : nullptr;
+    if (!object)
+        return false;
+    auto* module = qobject_cast<Module*>(object);
+    const QString type = module && !module->typeDisplayName().isEmpty() ? module->typeDisplayName()
+                                                                         : QString::fromLatin1(object->metaObject()->className());
+    UndoMacroScope macro(tr("Delete %1").arg(type));
+    QList<ManagedObjectPtr> held;
+    for (ManagedObject* equivalent : equivalentObjects(object)) {
+        if (qobject_cast<AutomatableObject*>(equivalent))
+            held << ManagedObjectPtr(equivalent);
+    }
+    for (const ManagedObjectPtr& equivalent : qAsConst(held)) {
+        if (isLive(equivalent.data()))
+            equivalent->deleteObject();
+    }
+    return true;
+}
+
+void DeleteCommand::deleteGenerically()
+{
+    UndoMacroScope macro(text());
+    QList<ManagedObjectPtr> curves;
+    QList<ManagedObjectPtr> held;
+    for (ManagedObject* object : deletableObjects()) {
+        for (ManagedObject* equivalent : equivalentObjects(object))
+            held << ManagedObjectPtr(equivalent);
+    }
+    for (const ManagedObjectPtr& object : qAsConst(held)) {
+        if (!isLive(object.data()))
+            continue;
+        if (auto* point = qobject_cast<AutomationPoint*>(object.data())) {
+            ManagedObjectPtr curve(point->automationCurve());
+            if (curve && !curves.contains(curve))
+                curves << curve;
+        }
+        object->deleteObject();
+    }
+    for (const ManagedObjectPtr& curve : qAsConst(curves)) {
+        if (isLive(curve.data()) && static_cast<AutomationCurve*>(curve.data())->automationPoints().isEmpty())
+            curve->deleteObject();
+    }
 }
 
 void removeAssetAndFile(Asset* asset, QStringList& failedPaths, QStringList& errors)

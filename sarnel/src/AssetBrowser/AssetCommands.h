@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "Commands/CreateCommands.h"
 #include "WorkspaceCommand.h"
 #include "ManagedObjectPtr.h"
 #include "SelectionCommand.h"
@@ -14,6 +15,9 @@
 
 class Asset;
 class AudioFile;
+class Folder;
+class MixerBus;
+class MixerGroup;
 class ManagedObjectBrowserController;
 class MasterAssetFolder;
 
@@ -77,20 +81,22 @@ private:
     ManagedObjectPtr mDestination;
 };
 
-// Makes a folder asset "New Folder" (numbered when taken) in the browser's current folder.
-class NewFolderCommand : public Command
+// Makes a folder where the browser points: a folder asset "New Folder" (numbered when taken) in
+// the asset browser's current folder; in the other browsers a sub-folder of the target folder,
+// after its leading sub-folders, named by the folder kind ("New Group" for snapshot groups).
+class NewFolderCommand : public BrowserCreateCommand
 {
     Q_OBJECT
 public:
     explicit NewFolderCommand(ManagedObjectBrowserController* controller, QObject* parent = nullptr);
     QString text() const override;
-    bool canExecute() const override;
 
 protected:
     void doExecute() override;
 
 private:
-    QPointer<ManagedObjectBrowserController> mController;
+    void createAssetFolder(MasterAssetFolder* master);
+    void createSubFolder(Folder* root);
 };
 
 // Shows the files of objects (or the assets folder for the master asset folder) in the file
@@ -170,9 +176,11 @@ protected:
     void doExecute() override;
 };
 
-// Deletes the selection. Assets (a folder with every asset below it) leave the project and
-// the disk after a confirmation; other selections are left to the views that own them and are
-// refused with a log line for now.
+// Deletes the selection, as the selection calls for: assets leave the project and the disk
+// after a confirmation; buses go with the event buses fed into them rerouted to their output;
+// workspace items go after a warning about references; snapshot and profiler tracks leave their
+// snapshot or session; other objects go with their bulk-edit equivalents, a curve with its last
+// points. Objects already gone with an earlier one are skipped.
 class DeleteCommand : public SelectionCommand
 {
     Q_OBJECT
@@ -182,13 +190,23 @@ public:
     bool canExecute() const override;
     static bool isDeletable(const ManagedObject* object);
     QList<ManagedObject*> deletableObjects() const;
+    // The object's bulk-edit equivalents, then the object.
+    QList<ManagedObject*> equivalentObjects(ManagedObject* object) const;
 
 protected:
     void doExecute() override;
 
 private:
     bool deleteAssets();
+    bool deleteBuses();
+    bool deleteWorkspaceItems();
+    bool removeTracks();
+    bool deleteAutomatableObject();
+    void deleteGenerically();
 };
+
+// The event input buses fed into the group, directly or through nested groups, in order.
+QList<MixerBus*> collectRoutedInputs(const MixerGroup* group);
 
 // Takes the asset's file or folder off the disk and the asset out of the project; when the file
 // cannot go, the asset stays and its absolute path joins `failedPaths`, the reasons `errors`.
