@@ -36,6 +36,9 @@
 #include "Model/Sound.h"
 #include "ManagedObjectFactory.h"
 #include "PathUtilities.h"
+#include "ProfilerSession.h"
+#include "SourceControl/SourceControlProvider.h"
+#include "WorkspaceDataSet.h"
 #include "ProjectRecovery.h"
 #include "TextUtilities.h"
 #include "UndoMacroScope.h"
@@ -508,25 +511,40 @@ QString OpenInFileSystemCommand::text() const
     return tr("Open in %1").arg(fileManagerName());
 }
 
+QString OpenInFileSystemCommand::pathToReveal() const
+{
+    if (objects().size() != 1)
+        return QString();
+    ManagedObject* object = objects().first();
+    if (auto* master = qobject_cast<MasterAssetFolder*>(object))
+        return master->assetsFolder().absolutePath();
+    Asset* asset = qobject_cast<Asset*>(object);
+    if (auto* sound = qobject_cast<SingleSound*>(object))
+        asset = sound->audioFile();
+    if (asset)
+        return QFileInfo::exists(asset->absoluteFilePath()) ? asset->absoluteFilePath() : QString();
+    if (auto* session = qobject_cast<ProfilerSession*>(object)) {
+        const QString folder = session->dataFolder();
+        return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+    }
+    return QString();
+}
+
 bool OpenInFileSystemCommand::canExecute() const
 {
-    for (ManagedObject* object : objects()) {
-        auto* asset = qobject_cast<Asset*>(object);
-        if (asset && (qobject_cast<MasterAssetFolder*>(asset) || !asset->absoluteFilePath().isEmpty()))
-            return true;
-    }
-    return false;
+    return !pathToReveal().isEmpty();
 }
 
 void OpenInFileSystemCommand::doExecute()
 {
-    for (ManagedObject* object : objects()) {
-        auto* asset = qobject_cast<Asset*>(object);
-        if (auto* master = qobject_cast<MasterAssetFolder*>(asset))
-            revealInExplorer(master->assetsFolder().absolutePath());
-        else if (asset && !asset->absoluteFilePath().isEmpty())
-            revealInExplorer(asset->absoluteFilePath());
-    }
+    const QString path = pathToReveal();
+    if (!path.isEmpty())
+        revealInExplorer(path);
+}
+
+OpenInExternalEditorCommand::OpenInExternalEditorCommand(const QList<ManagedObject*>& objects, QObject* parent)
+    : SelectionCommand(objects, parent)
+{
 }
 
 OpenInExternalEditorCommand::OpenInExternalEditorCommand(const QStringList& absoluteFilePaths, QObject* parent)
@@ -540,9 +558,24 @@ QString OpenInExternalEditorCommand::text() const
     return tr("Open in External Sample Editor");
 }
 
+bool OpenInExternalEditorCommand::requestedFiles(QStringList& files) const
+{
+    for (ManagedObject* object : objects()) {
+        auto* file = qobject_cast<AudioFile*>(object);
+        if (auto* sound = qobject_cast<SingleSound*>(object))
+            file = sound->audioFile();
+        if (!file || !QFileInfo::exists(file->absoluteFilePath()))
+            return false;
+        files << file->absoluteFilePath();
+    }
+    files << mFilePaths;
+    return true;
+}
+
 bool OpenInExternalEditorCommand::canExecute() const
 {
-    return !openableFiles().isEmpty();
+    QStringList files;
+    return requestedFiles(files) && !files.isEmpty() && !openableFiles().isEmpty();
 }
 
 QStringList OpenInExternalEditorCommand::openableFiles() const
@@ -553,11 +586,14 @@ QStringList OpenInExternalEditorCommand::openableFiles() const
             folded.insert(suffix.toCaseFolded());
         return folded;
     }();
+    QStringList requested;
+    if (!requestedFiles(requested))
+        return QStringList();
     QStringList files;
-    for (const QString& path : mFilePaths) {
+    for (const QString& path : requested) {
         const QFileInfo info(path);
         if (QDir::isAbsolutePath(path) && info.isFile() && audio.contains(info.suffix().toCaseFolded()))
-            files << info.absoluteFilePath();
+            files << QDir::toNativeSeparators(info.absoluteFilePath());
     }
     return files;
 }
@@ -570,11 +606,24 @@ void OpenInExternalEditorCommand::setLauncher(Launcher replacement)
 void OpenInExternalEditorCommand::doExecute()
 {
     const QStringList files = openableFiles();
-    if (files.size() != mFilePaths.size())
+    QStringList requested;
+    requestedFiles(requested);
+    if (files.size() != requested.size())
         writeLog(LogCategoryGeneral, LogLevelWarning,
                  QStringLiteral("Only existing audio files are opened in the sample editor; %1 of %2 skipped.")
-                     .arg(mFilePaths.size() - files.size())
-                     .arg(mFilePaths.size()));
+                     .arg(requested.size() - files.size())
+                     .arg(requested.size()));
+    // Under source control the editor may write the files; the open does not wait for it.
+    ManagedObjectDataSet* data = dataSet();
+    if (!data && !objects().isEmpty() && objects().first())
+        data = objects().first()->dataSet();
+    auto* project = qobject_cast<WorkspaceDataSet*>(data);
+    if (auto* provider = project ? qobject_cast<SourceControlProvider*>(project->sourceControlProvider()) : nullptr) {
+        for (const QString& file : files) {
+            QString error;
+            provider->checkout(file, false, error);
+        }
+    }
     EditorSettings* settings = EditorSettings::instance();
     const QString editor = settings ? settings->sampleEditor() : QString();
     if (!editor.isEmpty()) {
@@ -764,7 +813,7 @@ bool isOfEntity(const ManagedObject* object, const char* entity)
 // Still part of the project: not deleted with an object handled before it.
 bool isLive(const ManagedObject* object)
 {
-    return object && object->isRegistered() && object->isInGraph();
+    return object && object->state() != ManagedObject::Removed;
 }
 
 } // namespace
@@ -780,6 +829,10 @@ bool DeleteCommand::isDeletable(const ManagedObject* object)
             return false;
     }
     if (isOfEntity(object, "ProfilerRecordingMarker"))
+        return false;
+    // The project and its roots (folders, mixer, snapshot list): deleting the master asset
+    // folder would take every audio file off the disk.
+    if (object->entity() && object->entity()->isSingleton())
         return false;
     if (auto* track = qobject_cast<const SnapshotTrack*>(object)) {
         QList<ManagedObject*> strips;

@@ -99,8 +99,8 @@ private:
     void createSubFolder(Folder* root);
 };
 
-// Shows the files of objects (or the assets folder for the master asset folder) in the file
-// manager.
+// Shows the one selected object's file in the file manager: a sound's audio file, an asset's
+// file or folder (the assets folder for the master asset folder), a profiler session's folder.
 class OpenInFileSystemCommand : public SelectionCommand
 {
     Q_OBJECT
@@ -108,18 +108,22 @@ public:
     using SelectionCommand::SelectionCommand;
     QString text() const override;
     bool canExecute() const override;
+    // What would be revealed; empty when nothing on disk.
+    QString pathToReveal() const;
 
 protected:
     void doExecute() override;
 };
 
 // Opens audio files in the user's external sample editor, or their default program when none
-// is set. Only existing audio files given by absolute path are opened, each as one argument of
-// the program: a file name never becomes part of a command line.
+// is set: the files of selected sounds and audio files, or given paths. Only existing audio
+// files given by absolute path are opened, each as one argument of the program: a file name
+// never becomes part of a command line. Under source control the files are checked out first.
 class OpenInExternalEditorCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
+    explicit OpenInExternalEditorCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
     explicit OpenInExternalEditorCommand(const QStringList& absoluteFilePaths, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
@@ -135,6 +139,9 @@ protected:
     void doExecute() override;
 
 private:
+    // The files of the selected objects, then the given paths; false when an object has none.
+    bool requestedFiles(QStringList& files) const;
+
     QStringList mFilePaths;
 };
 

@@ -8,18 +8,45 @@
 #include "Model/EventSound.h"
 #include "Model/GroupTrack.h"
 #include "Model/MasterEventFolder.h"
+#include "Model/Mixer.h"
+#include "Model/MixerGroup.h"
 #include "Model/NewObject.h"
+#include "Model/Snapshot.h"
 #include "Model/Timeline.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "Workspace.h"
 
 #include <QAbstractItemModel>
+#include <QMessageBox>
 #include <QAction>
 #include <QMenu>
 
 #include <functional>
 #include <memory>
+
+// Answers every box with one button and records the boxes' titles and texts.
+class AnsweringInterceptor : public MessageBoxInterceptor
+{
+public:
+    explicit AnsweringInterceptor(int answer)
+        : mAnswer(answer)
+    {
+    }
+    int answerMessageBox(QMessageBox* box) override
+    {
+        titles << box->windowTitle();
+        texts << box->text();
+        informativeTexts << box->informativeText();
+        return mAnswer;
+    }
+    QStringList titles;
+    QStringList texts;
+    QStringList informativeTexts;
+
+private:
+    int mAnswer;
+};
 
 // A tree model over project objects that asks the objects for its rows each time, so that it
 // shows what commands create without change signals; `reset` tells the view.
@@ -105,6 +132,7 @@ protected:
     Workspace* workspace() const { return project->workspace(); }
     MasterEventFolder* masterEvents() const { return qobject_cast<MasterEventFolder*>(workspace()->masterEventFolder()); }
     UndoStack* undoStack() const { return project->undoStack(); }
+    Mixer* mixer() const { return qobject_cast<Mixer*>(workspace()->mixer()); }
 
     // Runs the edit as one undo step.
     void edit(const std::function<void()>& work)
@@ -163,6 +191,40 @@ protected:
             sound->setEvent(nested);
         });
         return sound;
+    }
+
+    // A new bus named and routed into the group.
+    template <typename T> T* newBus(const char* entity, const QString& name, MixerGroup* into)
+    {
+        T* bus = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(into, QString::fromLatin1(entity));
+            held.append(made);
+            bus = qobject_cast<T*>(made.data());
+            ASSERT_NE(bus, nullptr);
+            bus->setName(name);
+            into->insertInput(into->insertLimit(bus), bus);
+        });
+        return bus;
+    }
+
+    // A new snapshot of the project mixer at the end of the snapshot list.
+    Snapshot* newSnapshot(const QString& name)
+    {
+        Snapshot* snapshot = nullptr;
+        edit([&] {
+            ManagedObjectPtr made(ManagedObjectFactory(project->model()).create(
+                *project->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
+            held.append(made);
+            snapshot = qobject_cast<Snapshot*>(made.data());
+            ASSERT_NE(snapshot, nullptr);
+            snapshot->initializeNewSnapshot(mixer());
+            snapshot->setName(name);
+            auto* list = qobject_cast<Folder*>(mixer()->relationshipDestinations("snapshotList").value(0));
+            ASSERT_NE(list, nullptr);
+            list->addItem(snapshot);
+        });
+        return snapshot;
     }
 
     // A pane over the workspace items below the root.

@@ -19,7 +19,6 @@ class CreateCommandsTest : public CommandsTest
 {
 protected:
     MasterBankFolder* masterBanks() const { return qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder()); }
-    Mixer* mixer() const { return qobject_cast<Mixer*>(workspace()->mixer()); }
     SnapshotList* snapshots() const
     {
         return qobject_cast<SnapshotList*>(mixer()->relationshipDestinations("snapshotList").value(0));
@@ -56,20 +55,6 @@ protected:
             masterBanks()->addItem(bank);
         });
         return bank;
-    }
-
-    template <typename T> T* newBus(const char* entity, const QString& name, MixerGroup* into)
-    {
-        T* bus = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(into, QString::fromLatin1(entity));
-            held.append(made);
-            bus = qobject_cast<T*>(made.data());
-            ASSERT_NE(bus, nullptr);
-            bus->setName(name);
-            into->insertInput(into->insertLimit(bus), bus);
-        });
-        return bus;
     }
 
     static QAction* entry(QMenu* menu, const QString& text)
