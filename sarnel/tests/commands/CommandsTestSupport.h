@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AssetBrowserTestSupport.h"
 #include "AssetTestSupport.h"
+#include "ToolSettingsTestSupport.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/ManagedObjectBrowserController.h"
 #include "ManagedObjectSelectionModel.h"
@@ -129,6 +131,14 @@ private:
 class CommandsTest : public AssetProjectTest
 {
 protected:
+    void SetUp() override
+    {
+        AssetProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        loadAppStyle();
+    }
+
     Workspace* workspace() const { return project->workspace(); }
     MasterEventFolder* masterEvents() const { return qobject_cast<MasterEventFolder*>(workspace()->masterEventFolder()); }
     UndoStack* undoStack() const { return project->undoStack(); }
