@@ -15,6 +15,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/CreateCommandsTest.cpp
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
         ${_commands_tests}/DeleteCommandTest.cpp
+        ${_commands_tests}/MergeConflictingAssetsTest.cpp
         ${_commands_tests}/OpenCommandsTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)

@@ -1202,7 +1202,11 @@ void MergeConflictingAssetsCommand::doExecute()
         group.erase(std::unique(group.begin(), group.end()), group.end());
         if (group.isEmpty())
             continue;
-        Asset* survivor = group.takeFirst();
+        // The first audio file by id survives, so that sounds never lose their file to a
+        // folder asset of the same path; without audio files the first asset by id.
+        const auto firstFile = std::find_if(group.begin(), group.end(), [](Asset* a) { return qobject_cast<AudioFile*>(a); });
+        Asset* survivor = firstFile != group.end() ? *firstFile : group.first();
+        group.removeOne(survivor);
         for (ManagedObject* setting : survivor->relationshipDestinations("encodingSettings"))
             setting->deleteObject();
         auto* survivingFile = qobject_cast<AudioFile*>(survivor);

@@ -224,8 +224,8 @@ QString failedDeletionText(const QStringList& paths);
 // Assets with every asset below each folder, the folder after its contents; each once.
 QList<Asset*> expandAssetFolders(const QList<Asset*>& assets);
 
-// Repairs assets whose paths clash, after a confirmation: per path the asset of the lowest id
-// stays, without encoding settings of its own and streaming by the threshold; the sounds of the
+// Repairs assets whose paths clash, after a confirmation: per path the audio file of the lowest
+// id (else the asset of the lowest id) stays, without encoding settings of its own and streaming by the threshold; the sounds of the
 // others move to it and the others leave the project. Enabled while the project has such assets.
 class MergeConflictingAssetsCommand : public WorkspaceCommand
 {

@@ -40,11 +40,13 @@ public:
         titles << box->windowTitle();
         texts << box->text();
         informativeTexts << box->informativeText();
+        detailedTexts << box->detailedText();
         return mAnswer;
     }
     QStringList titles;
     QStringList texts;
     QStringList informativeTexts;
+    QStringList detailedTexts;
 
 private:
     int mAnswer;
