@@ -1,7 +1,8 @@
 # The browser commands (part of sarnel_app): create, convert, delete, open, mixer-view,
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
-    CreateCommands CreatePrivateEventCommand FolderPlacement MixerStripPlacement OpenCommands SnapshotScopeCommands)
+    CreateCommands CreatePrivateEventCommand FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
+    SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
@@ -16,7 +17,9 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
         ${_commands_tests}/DeleteCommandTest.cpp
         ${_commands_tests}/MergeConflictingAssetsTest.cpp
+        ${_commands_tests}/MixerViewCommandsTest.cpp
         ${_commands_tests}/OpenCommandsTest.cpp
+        ${_commands_tests}/SnapshotScopeCommandsTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
     target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)

@@ -35,6 +35,7 @@
 #include "Model/SnapshotGroup.h"
 #include "Model/Sound.h"
 #include "ManagedObjectFactory.h"
+#include "Model.h"
 #include "PathUtilities.h"
 #include "ProfilerSession.h"
 #include "SourceControl/SourceControlProvider.h"
@@ -62,6 +63,11 @@
 #include <algorithm>
 
 namespace {
+
+bool isOfEntity(const ManagedObject* object, const char* entity)
+{
+    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
+}
 
 void recordEdit(Model* model, EditCommand* edit)
 {
@@ -455,6 +461,8 @@ void NewFolderCommand::doExecute()
         createAssetFolder(master);
     else if (auto* folder = qobject_cast<Folder*>(root))
         createSubFolder(folder);
+    else if (isOfEntity(root, "ProfilerFolder"))
+        createProfilerFolder();
     else
         writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("New folder refused: the browser shows no folders."));
 }
@@ -474,6 +482,33 @@ void NewFolderCommand::createAssetFolder(MasterAssetFolder* master)
     UndoMacroScope macro(text());
     ManagedObjectPtr folder = createEncodableAsset(ManagedObjectFactory(master->model()), path, QUuid::createUuid());
     QDir().mkpath(master->assetsFolder().absoluteFilePath(path));
+    reveal(folder.data());
+    setSucceeded(true);
+}
+
+void NewFolderCommand::createProfilerFolder()
+{
+    // Profiler folders have no class of their own: they are edited through their relationships.
+    ManagedObject* into = target([](const ManagedObject* o) { return isOfEntity(o, "ProfilerFolder"); });
+    Entity* entity = into && into->model() ? into->model()->entity(QStringLiteral("ProfilerFolder")) : nullptr;
+    if (!entity)
+        return;
+    UndoMacroScope macro(text());
+    ManagedObjectPtr folder(ManagedObjectFactory(into->model()).create(*entity, QUuid::createUuid()));
+    if (!folder)
+        return;
+    const QList<ManagedObject*> items = into->relationshipDestinations("items");
+    QStringList names;
+    for (const ManagedObject* item : items) {
+        if (isOfEntity(item, "ProfilerFolder"))
+            names << item->stringPropertyValue("name");
+    }
+    // After the leading sub-folders.
+    int leading = 0;
+    while (leading < items.size() && isOfEntity(items.at(leading), "ProfilerFolder"))
+        ++leading;
+    folder->setPropertyValue("name", makeUniqueName(tr("New Folder"), names, QStringLiteral("%1 (%2)")));
+    into->insertRelationshipDestination("items", leading, folder.data());
     reveal(folder.data());
     setSucceeded(true);
 }
@@ -804,11 +839,6 @@ QString DeleteCommand::text() const
 }
 
 namespace {
-
-bool isOfEntity(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
-}
 
 // Still part of the project: not deleted with an object handled before it.
 bool isLive(const ManagedObject* object)

@@ -97,6 +97,7 @@ protected:
 private:
     void createAssetFolder(MasterAssetFolder* master);
     void createSubFolder(Folder* root);
+    void createProfilerFolder();
 };
 
 // Shows the one selected object's file in the file manager: a sound's audio file, an asset's

@@ -349,3 +349,34 @@ TEST_F(CreateCommandsTest, VCAsAreNumberedAtTheEndOfTheMixer)
     EXPECT_EQ(controllerSpy->size(), 2);
     EXPECT_FALSE(NewVCACommand(nullptr).canExecute());
 }
+
+TEST_F(CreateCommandsTest, SessionsAndProfilerFoldersGoIntoTheProfilerFolderPointedAt)
+{
+    ManagedObject* sessions = workspace()->relationshipDestinations("profilerSessionFolder").value(0);
+    ASSERT_NE(sessions, nullptr);
+    const auto items = [](const ManagedObject* object) { return object->relationshipDestinations("items"); };
+    TestBrowserController* pane = browserOver(
+        sessions, [&](const ManagedObject* object) { return items(object); },
+        [](const ManagedObject* object) { return object->relationshipDestinations("folder").value(0); });
+    NewSessionCommand newSession(pane);
+    EXPECT_EQ(newSession.text(), "New Session");
+    ManagedObject* first = run<ManagedObject>(newSession);
+    ManagedObject* second = run<ManagedObject>(newSession);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->entity()->isOfType(QStringLiteral("ProfilerSession"), false));
+    EXPECT_EQ(first->stringPropertyValue("name"), "New Session");
+    EXPECT_EQ(second->stringPropertyValue("name"), "New Session (2)");
+    EXPECT_EQ(items(sessions), QList<ManagedObject*>({ first, second }));
+
+    NewFolderCommand newFolder(pane);
+    ManagedObject* folder = run<ManagedObject>(newFolder);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->entity()->isOfType(QStringLiteral("ProfilerFolder"), false));
+    EXPECT_EQ(items(sessions).first(), folder);
+    select(pane, folder);
+    ManagedObject* inside = run<ManagedObject>(newSession);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(items(folder), QList<ManagedObject*>({ inside }));
+    EXPECT_EQ(inside->stringPropertyValue("name"), "New Session");
+}
