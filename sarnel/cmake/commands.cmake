@@ -2,12 +2,16 @@
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
     CreateCommands CreatePrivateEventCommand FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
-    SnapshotScopeCommands)
+    PackageProject ProfilerSessionData SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
 endforeach()
-target_sources(sarnel_app PRIVATE ${_commands_files})
+# The path field is a small stand-in of the controls' complete one.
+target_sources(sarnel_app PRIVATE ${_commands_files}
+    ${SARNEL_SRC}/Controls/PathLineEdit.cpp ${SARNEL_SRC}/Controls/PathLineEdit.h)
+# Packages are written with Qt's zip writer, which Qt keeps in its private headers.
+target_include_directories(sarnel_app PRIVATE ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 
 set(_commands_tests ${SARNEL_TESTS}/commands)
 zevo_add_gtest(sarnel_commands_tests QT
@@ -19,9 +23,11 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/MergeConflictingAssetsTest.cpp
         ${_commands_tests}/MixerViewCommandsTest.cpp
         ${_commands_tests}/OpenCommandsTest.cpp
+        ${_commands_tests}/PackageProjectTest.cpp
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
-    target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
+    target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
+                               ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 endif()
 zevo_test_paths(sarnel_commands_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

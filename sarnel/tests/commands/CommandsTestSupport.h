@@ -41,12 +41,14 @@ public:
         texts << box->text();
         informativeTexts << box->informativeText();
         detailedTexts << box->detailedText();
-        return mAnswer;
+        return byTitle.value(box->windowTitle(), mAnswer);
     }
     QStringList titles;
     QStringList texts;
     QStringList informativeTexts;
     QStringList detailedTexts;
+    // Answers that differ from the default, by box title.
+    QMap<QString, int> byTitle;
 
 private:
     int mAnswer;
