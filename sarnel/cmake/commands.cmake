@@ -31,3 +31,10 @@ if(TARGET sarnel_commands_tests)
                                ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 endif()
 zevo_test_paths(sarnel_commands_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_commands_bench QT
+    SOURCES ${SARNEL_BENCH}/commands/PackageBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)
+if(TARGET sarnel_commands_bench)
+    target_include_directories(sarnel_commands_bench PRIVATE ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+endif()
