@@ -1,7 +1,7 @@
 # The browser commands (part of sarnel_app): create, convert, delete, open, mixer-view,
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
-    CreateCommands CreatePrivateEventCommand FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
+    CreateCommands CreatePrivateEventCommand EntityKind FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
     PackageProject ProfilerSessionData SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})

@@ -46,7 +46,8 @@ class PackagingAnswers : public MessageBoxInterceptor
 public:
     int answerMessageBox(QMessageBox* box) override
     {
-        return box->windowTitle() == QLatin1String("Packaging Completed") ? QMessageBox::No : QMessageBox::Yes;
+        return box->windowTitle() == QLatin1String("Packaging Completed") ? QMessageBox::No
+                                                                          : QMessageBox::Yes;
     }
 };
 
@@ -62,7 +63,8 @@ bool writeWav(const QString& path, int frames)
     file.write("RIFF");
     out << quint32(36 + data);
     file.write("WAVEfmt ");
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(48000) << quint32(96000) << quint16(2) << quint16(16);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(48000) << quint32(96000) << quint16(2)
+        << quint16(16);
     file.write("data");
     out << data;
     file.write(QByteArray(int(data), '\0'));
@@ -89,7 +91,8 @@ struct PackagedProject
         MasterAssetFolder* master = MasterAssetFolder::existingInstance(project->model());
         QDir().mkpath(master->assetsFolder().absolutePath());
         // The object files of the project as saved, without the project file.
-        const auto objectFiles = [&] { return collectPackageEntries(project.get(), { project->workspace() }, {}).size() - 1; };
+        const auto objectFiles
+            = [&] { return collectPackageEntries(project.get(), { project->workspace() }, {}).size() - 1; };
         const auto addEvents = [&](int count) {
             UndoMacroScope macro(QStringLiteral("Bench Events"));
             for (int i = 0; i < count; ++i) {
@@ -107,7 +110,8 @@ struct PackagedProject
                 const QString path = QStringLiteral("Bank%1/sound%2.wav").arg(i % 10).arg(i);
                 QDir().mkpath(QFileInfo(master->assetsFolder().absoluteFilePath(path)).absolutePath());
                 writeWav(master->assetsFolder().absoluteFilePath(path), 24000);
-                ManagedObjectPtr asset(ManagedObjectFactory(project->model()).create(*audio, QUuid::createUuid()));
+                ManagedObjectPtr asset(
+                    ManagedObjectFactory(project->model()).create(*audio, QUuid::createUuid()));
                 qobject_cast<AudioFile*>(asset.data())->initializeAssetPath(path, false);
                 held << asset;
             }

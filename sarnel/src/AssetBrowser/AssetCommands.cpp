@@ -3,6 +3,7 @@
 #include "AppStyleProperties.h"
 #include "AssetEdits.h"
 #include "Commands/FolderPlacement.h"
+#include "Commands/EntityKind.h"
 #include "Commands/SnapshotScopeCommands.h"
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
@@ -63,11 +64,6 @@
 #include <algorithm>
 
 namespace {
-
-bool isOfEntity(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
-}
 
 void recordEdit(Model* model, EditCommand* edit)
 {

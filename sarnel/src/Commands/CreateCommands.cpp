@@ -4,6 +4,8 @@
 #include "Browser/BrowserWidget.h"
 #include "Browser/ManagedObjectBrowserController.h"
 #include "Entity.h"
+#include "EntityKind.h"
+#include "FolderPlacement.h"
 #include "MakeUniqueName.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedObjectSelectionModel.h"
@@ -20,7 +22,6 @@
 #include "Model/NewObject.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotGroup.h"
-#include "FolderPlacement.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
@@ -35,11 +36,6 @@ Workspace* workspaceOf(const ManagedObject* object)
         return nullptr;
     ManagedObjectPtr workspace = singletonInstance<Workspace>(ManagedObjectFactory(object->model()));
     return qobject_cast<Workspace*>(workspace.data());
-}
-
-bool isOfEntity(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
 }
 
 QStringList namesOf(const QList<WorkspaceItem*>& items)
@@ -90,14 +86,16 @@ void BrowserCreateCommand::connectAction(QAction* action, bool clearFirst)
 {
     if (clearFirst && mController && mController->selectionModel())
         connect(action, &QAction::triggered, mController->selectionModel(),
-                &ManagedObjectSelectionModel::clearCurrentAndSelection);
+            &ManagedObjectSelectionModel::clearCurrentAndSelection);
     // The view's own selection goes too, since the target search reads it.
     if (clearFirst && mController)
-        connect(action, &QAction::triggered, mController->view()->selectionModel(), &QItemSelectionModel::clear);
+        connect(
+            action, &QAction::triggered, mController->view()->selectionModel(), &QItemSelectionModel::clear);
     connect(action, &QAction::triggered, this, &Command::execute);
 }
 
-NewEventCommand::NewEventCommand(ManagedObjectBrowserController* controller, bool clearSelectionFirst, QObject* parent)
+NewEventCommand::NewEventCommand(
+    ManagedObjectBrowserController* controller, bool clearSelectionFirst, QObject* parent)
     : BrowserCreateCommand(controller, parent)
     , mClearSelectionFirst(clearSelectionFirst)
 {
@@ -167,7 +165,8 @@ QString NewBankCommand::text() const
 
 void NewBankCommand::doExecute()
 {
-    auto* folder = qobject_cast<BankFolder*>(target([](const ManagedObject* o) { return qobject_cast<const BankFolder*>(o); }));
+    auto* folder = qobject_cast<BankFolder*>(
+        target([](const ManagedObject* o) { return qobject_cast<const BankFolder*>(o); }));
     auto* master = qobject_cast<MasterBankFolder*>(controller() ? controller()->rootObject() : nullptr);
     if (!folder || !master)
         return;
@@ -180,7 +179,7 @@ void NewBankCommand::doExecute()
     if (!bank)
         return;
     bank->setName(makeUniqueName(QStringLiteral("Bank"), names, QStringLiteral("%1 %2"),
-                                 MakeUniqueNameNumberFirst | MakeUniqueNameAlphabetic));
+        MakeUniqueNameNumberFirst | MakeUniqueNameAlphabetic));
     folder->insertItem(folder->items().size(), bank);
     reveal(bank);
     setSucceeded(true);
@@ -198,7 +197,8 @@ QString NewReturnCommand::text() const
 
 void NewGroupCommand::doExecute()
 {
-    auto* group = qobject_cast<MixerGroup*>(target([](const ManagedObject* o) { return qobject_cast<const MixerGroup*>(o); }));
+    auto* group = qobject_cast<MixerGroup*>(
+        target([](const ManagedObject* o) { return qobject_cast<const MixerGroup*>(o); }));
     if (!group)
         return;
     UndoMacroScope macro(text());
@@ -243,13 +243,14 @@ void NewSessionCommand::doExecute()
             names << item->stringPropertyValue("name");
     }
     session->setPropertyValue("name", makeUniqueName(text(), names, QStringLiteral("%1 (%2)")));
-    folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session.data());
+    folder->insertRelationshipDestination(
+        "items", folder->relationshipDestinations("items").size(), session.data());
     reveal(session.data());
     setSucceeded(true);
 }
 
-NewSnapshotCommand::NewSnapshotCommand(ManagedObjectBrowserController* controller, bool clearSelectionFirst,
-                                       QObject* parent)
+NewSnapshotCommand::NewSnapshotCommand(
+    ManagedObjectBrowserController* controller, bool clearSelectionFirst, QObject* parent)
     : BrowserCreateCommand(controller, parent)
     , mClearSelectionFirst(clearSelectionFirst)
 {
@@ -275,9 +276,8 @@ void NewSnapshotCommand::fillMenu(QMenu* menu)
 
 void NewSnapshotCommand::doExecute()
 {
-    auto* group = qobject_cast<SnapshotGroup*>(target([](const ManagedObject* o) {
-        return qobject_cast<const SnapshotGroup*>(o) != nullptr;
-    }));
+    auto* group = qobject_cast<SnapshotGroup*>(
+        target([](const ManagedObject* o) { return qobject_cast<const SnapshotGroup*>(o) != nullptr; }));
     auto* list = qobject_cast<SnapshotList*>(controller() ? controller()->rootObject() : nullptr);
     Entity* entity = list && list->model() ? list->model()->entity(QStringLiteral("Snapshot")) : nullptr;
     if (!group || !entity)
@@ -289,8 +289,9 @@ void NewSnapshotCommand::doExecute()
         return;
     snapshot->initializeNewSnapshot(list->mixer());
     auto* action = qobject_cast<QAction*>(sender());
-    snapshot->setBehavior(action && action->text() == QLatin1String("New Blending Snapshot") ? Snapshot::Blend
-                                                                                             : Snapshot::Override);
+    snapshot->setBehavior(action && action->text() == QLatin1String("New Blending Snapshot")
+            ? Snapshot::Blend
+            : Snapshot::Override);
     snapshot->setName(makeUniqueName(text(), namesOf(group->items()), QStringLiteral("%1 (%2)")));
     group->insertItem(group->items().size(), snapshot);
     reveal(snapshot);

@@ -42,7 +42,8 @@ class NewEventCommand : public BrowserCreateCommand
 {
     Q_OBJECT
 public:
-    NewEventCommand(ManagedObjectBrowserController* controller, bool clearSelectionFirst, QObject* parent = nullptr);
+    NewEventCommand(
+        ManagedObjectBrowserController* controller, bool clearSelectionFirst, QObject* parent = nullptr);
     QString text() const override;
     QAction* createAction(QObject* parent) override;
     // "New 3D Event", "New 2D Event", a separator and the "Defaults" submenu (disabled without
@@ -112,7 +113,8 @@ class NewSnapshotCommand : public BrowserCreateCommand
 {
     Q_OBJECT
 public:
-    NewSnapshotCommand(ManagedObjectBrowserController* controller, bool clearSelectionFirst, QObject* parent = nullptr);
+    NewSnapshotCommand(
+        ManagedObjectBrowserController* controller, bool clearSelectionFirst, QObject* parent = nullptr);
     QString text() const override;
     QAction* createAction(QObject* parent) override;
     void fillMenu(QMenu* menu);

@@ -19,8 +19,8 @@ bool isExactly(const ManagedObject* object, const char* className)
 
 } // namespace
 
-CreatePrivateEventCommand::CreatePrivateEventCommand(Event* parentEvent, const QList<ManagedObject*>& selection,
-                                                     QObject* parent)
+CreatePrivateEventCommand::CreatePrivateEventCommand(
+    Event* parentEvent, const QList<ManagedObject*>& selection, QObject* parent)
     : Command(nullptr, parent)
     , mParentEvent(parentEvent)
 {

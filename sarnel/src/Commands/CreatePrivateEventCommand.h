@@ -15,7 +15,8 @@ class CreatePrivateEventCommand : public Command
 {
     Q_OBJECT
 public:
-    CreatePrivateEventCommand(Event* parentEvent, const QList<ManagedObject*>& selection, QObject* parent = nullptr);
+    CreatePrivateEventCommand(
+        Event* parentEvent, const QList<ManagedObject*>& selection, QObject* parent = nullptr);
 
     QString text() const override;
     bool canExecute() const override;

@@ -10,7 +10,8 @@ bool isGeneralFolder(const ManagedObject* object)
 {
     if (!qobject_cast<const Folder*>(object) || !object->entity())
         return false;
-    const RelationshipDescription* items = object->entity()->relationshipDescription(QByteArrayLiteral("items"));
+    const RelationshipDescription* items
+        = object->entity()->relationshipDescription(QByteArrayLiteral("items"));
     return items && items->destinationType == QLatin1String("WorkspaceItem");
 }
 

@@ -24,8 +24,11 @@ int mixerStripInsertLimit(const QList<MixerStrip*>& strips, const MixerStrip* st
             ++count;
         return count;
     };
-    const int groups = leading([](const MixerStrip* s) { return qobject_cast<const MixerReturn*>(s) || qobject_cast<const MixerInput*>(s); });
-    const int beforeInputs = leading([](const MixerStrip* s) { return qobject_cast<const MixerInput*>(s) != nullptr; });
+    const int groups = leading([](const MixerStrip* s) {
+        return qobject_cast<const MixerReturn*>(s) || qobject_cast<const MixerInput*>(s);
+    });
+    const int beforeInputs
+        = leading([](const MixerStrip* s) { return qobject_cast<const MixerInput*>(s) != nullptr; });
     if (qobject_cast<const MixerReturn*>(strip))
         return std::clamp(wanted, groups, beforeInputs);
     if (qobject_cast<const MixerInput*>(strip))

@@ -1,5 +1,6 @@
 #include "MixerViewCommands.h"
 
+#include "MixerStripPlacement.h"
 #include "Model/Event.h"
 #include "Model/Mixer.h"
 #include "Model/MixerInput.h"
@@ -17,18 +18,9 @@ namespace {
 
 bool allStrips(const QList<ManagedObject*>& objects)
 {
-    return !objects.isEmpty()
-           && std::all_of(objects.cbegin(), objects.cend(), [](ManagedObject* o) { return qobject_cast<MixerStrip*>(o); });
-}
-
-QList<MixerStrip*> stripsOf(const QList<ManagedObject*>& objects)
-{
-    QList<MixerStrip*> strips;
-    for (ManagedObject* object : objects) {
-        if (auto* strip = qobject_cast<MixerStrip*>(object))
-            strips << strip;
-    }
-    return strips;
+    return !objects.isEmpty() && std::all_of(objects.cbegin(), objects.cend(), [](ManagedObject* o) {
+        return qobject_cast<MixerStrip*>(o);
+    });
 }
 
 bool holdsAll(const UiMixerView* view, const QList<MixerStrip*>& strips)
@@ -39,7 +31,8 @@ bool holdsAll(const UiMixerView* view, const QList<MixerStrip*>& strips)
 
 } // namespace
 
-AssignToMixerViewCommand::AssignToMixerViewCommand(const QList<ManagedObject*>& strips, Mixer* mixer, QObject* parent)
+AssignToMixerViewCommand::AssignToMixerViewCommand(
+    const QList<ManagedObject*>& strips, Mixer* mixer, QObject* parent)
     : SelectionCommand(strips, parent)
     , mMixer(mixer)
 {
@@ -58,7 +51,7 @@ bool AssignToMixerViewCommand::canExecute() const
 QAction* AssignToMixerViewCommand::createAction(QObject* parent)
 {
     auto* menu = new QMenu(text(), qobject_cast<QWidget*>(parent));
-    const QList<MixerStrip*> strips = stripsOf(objects());
+    const QList<MixerStrip*> strips = mixerStripsOf(objects());
     if (mMixer) {
         for (UiMixerView* view : mMixer->uiMixerViews()) {
             QAction* entry = menu->addAction(view->name());
@@ -70,7 +63,7 @@ QAction* AssignToMixerViewCommand::createAction(QObject* parent)
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("New Mixer View...")), &QAction::triggered, this,
-            &AssignToMixerViewCommand::executeForSender);
+        &AssignToMixerViewCommand::executeForSender);
     return menu->menuAction();
 }
 
@@ -85,7 +78,7 @@ void AssignToMixerViewCommand::doExecute()
 {
     if (!mMixer)
         return;
-    const QList<MixerStrip*> strips = stripsOf(objects());
+    const QList<MixerStrip*> strips = mixerStripsOf(objects());
     UndoMacroScope macro(text());
     if (mTarget) {
         const bool remove = holdsAll(mTarget, strips);
@@ -98,8 +91,8 @@ void AssignToMixerViewCommand::doExecute()
         return;
     }
     bool accepted = false;
-    const QString name = QInputDialog::getText(nullptr, QStringLiteral("Add Mixer View"), QStringLiteral("Name:"),
-                                               QLineEdit::Normal, mMixer->uniqueMixerViewName(), &accepted);
+    const QString name = QInputDialog::getText(nullptr, QStringLiteral("Add Mixer View"),
+        QStringLiteral("Name:"), QLineEdit::Normal, mMixer->uniqueMixerViewName(), &accepted);
     if (!accepted) {
         macro.cancel();
         return;
@@ -116,7 +109,8 @@ void AssignToMixerViewCommand::doExecute()
     mMixer->addUiMixerView(view);
 }
 
-AddToUiMixerViewCommand::AddToUiMixerViewCommand(const QList<ManagedObject*>& objects, UiMixerView* view, QObject* parent)
+AddToUiMixerViewCommand::AddToUiMixerViewCommand(
+    const QList<ManagedObject*>& objects, UiMixerView* view, QObject* parent)
     : SelectionCommand(objects, parent)
     , mView(view)
 {
@@ -137,9 +131,9 @@ bool AddToUiMixerViewCommand::canExecute() const
         if (qstrcmp(event->metaObject()->className(), "Event") != 0 || qobject_cast<Event*>(event->folder()))
             return false;
     }
-    return mView && !objects().isEmpty() && std::all_of(objects().cbegin(), objects().cend(), [](ManagedObject* o) {
-        return qobject_cast<MixerStrip*>(o) || qobject_cast<Event*>(o);
-    });
+    return mView && !objects().isEmpty()
+        && std::all_of(objects().cbegin(), objects().cend(),
+            [](ManagedObject* o) { return qobject_cast<MixerStrip*>(o) || qobject_cast<Event*>(o); });
 }
 
 void AddToUiMixerViewCommand::doExecute()
@@ -147,7 +141,7 @@ void AddToUiMixerViewCommand::doExecute()
     if (!mView)
         return;
     UndoMacroScope macro(text());
-    for (MixerStrip* strip : stripsOf(objects()))
+    for (MixerStrip* strip : mixerStripsOf(objects()))
         mView->addAssignedStrip(strip);
     for (ManagedObject* object : objects()) {
         if (auto* event = qobject_cast<Event*>(object); event && event->mixerInput())
@@ -155,8 +149,8 @@ void AddToUiMixerViewCommand::doExecute()
     }
 }
 
-RemoveFromUiMixerViewCommand::RemoveFromUiMixerViewCommand(const QList<ManagedObject*>& strips, UiMixerView* view,
-                                                           QObject* parent)
+RemoveFromUiMixerViewCommand::RemoveFromUiMixerViewCommand(
+    const QList<ManagedObject*>& strips, UiMixerView* view, QObject* parent)
     : SelectionCommand(strips, parent)
     , mView(view)
 {
@@ -177,7 +171,7 @@ void RemoveFromUiMixerViewCommand::doExecute()
     if (!mView)
         return;
     UndoMacroScope macro(text());
-    for (MixerStrip* strip : stripsOf(objects()))
+    for (MixerStrip* strip : mixerStripsOf(objects()))
         mView->removeAssignedStrip(strip);
 }
 

@@ -38,7 +38,8 @@ class AddToUiMixerViewCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
-    AddToUiMixerViewCommand(const QList<ManagedObject*>& objects, UiMixerView* view, QObject* parent = nullptr);
+    AddToUiMixerViewCommand(
+        const QList<ManagedObject*>& objects, UiMixerView* view, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
 
@@ -54,7 +55,8 @@ class RemoveFromUiMixerViewCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
-    RemoveFromUiMixerViewCommand(const QList<ManagedObject*>& strips, UiMixerView* view, QObject* parent = nullptr);
+    RemoveFromUiMixerViewCommand(
+        const QList<ManagedObject*>& strips, UiMixerView* view, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
 

@@ -6,6 +6,7 @@
 #include "Editor/EditorWidget.h"
 #include "EditorSettings.h"
 #include "Entity.h"
+#include "EntityKind.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/AudioTrack.h"
 #include "Model/Event.h"
@@ -21,23 +22,20 @@
 
 namespace {
 
-bool isOfEntity(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
-}
-
 // The open preference: 0 the current window, 1 a new window, 2 the external sample editor.
 int preferredOpenMethod()
 {
     EditorSettings* settings = EditorSettings::instance();
-    if (!settings || !settings->entity() || !settings->entity()->propertyDescription("preferredOpenItemMethod"))
+    if (!settings || !settings->entity()
+        || !settings->entity()->propertyDescription("preferredOpenItemMethod"))
         return 0;
     return settings->intPropertyValue("preferredOpenItemMethod");
 }
 
 } // namespace
 
-OpenHereCommand::OpenHereCommand(const QList<ManagedObject*>& objects, EditorContext* context, QObject* parent)
+OpenHereCommand::OpenHereCommand(
+    const QList<ManagedObject*>& objects, EditorContext* context, QObject* parent)
     : SelectionCommand(objects, parent)
     , mContext(context)
 {
@@ -53,7 +51,8 @@ bool OpenHereCommand::canExecute() const
     if (!mContext || objects().size() != 1)
         return false;
     ManagedObject* object = objects().first();
-    return qobject_cast<EventSound*>(object) && !qobject_cast<SnapshotModule*>(object) && !isInvalidObject(object);
+    return qobject_cast<EventSound*>(object) && !qobject_cast<SnapshotModule*>(object)
+        && !isInvalidObject(object);
 }
 
 void OpenHereCommand::doExecute()
@@ -67,7 +66,8 @@ void OpenHereCommand::doExecute()
     }
 }
 
-OpenInWindowCommand::OpenInWindowCommand(ManagedObject* object, const WorkspaceWindowEventScope& scope, QObject* parent)
+OpenInWindowCommand::OpenInWindowCommand(
+    ManagedObject* object, const WorkspaceWindowEventScope& scope, QObject* parent)
     : SelectionCommand(object, parent)
     , mScope(scope)
 {
@@ -106,8 +106,8 @@ bool OpenInWindowCommand::canExecute() const
     return found && !isInvalidObject(found);
 }
 
-OpenInWindowAction* OpenInWindowCommand::addWindowAction(QObject* parent, const QString& text, int windowType,
-                                                         WorkspaceWindow* window)
+OpenInWindowAction* OpenInWindowCommand::addWindowAction(
+    QObject* parent, const QString& text, int windowType, WorkspaceWindow* window)
 {
     auto* action = new OpenInWindowAction(text, windowType, window, parent);
     if (auto* menu = qobject_cast<QMenu*>(parent))
@@ -116,8 +116,8 @@ OpenInWindowAction* OpenInWindowCommand::addWindowAction(QObject* parent, const 
     return action;
 }
 
-QAction* OpenInWindowCommand::windowChoiceAction(int windowType, const QString& menuTitle, const QString& singleText,
-                                                 QWidget* parent)
+QAction* OpenInWindowCommand::windowChoiceAction(
+    int windowType, const QString& menuTitle, const QString& singleText, QWidget* parent)
 {
     QList<WorkspaceWindow*> windows = WorkspaceWindowContext::instance()->windowsOfType(windowType, target());
     windows.removeAll(mScope.window);
@@ -139,7 +139,8 @@ QAction* OpenInWindowCommand::createAction(QObject* parent)
         return windowChoiceAction(WorkspaceWindow::Mixer, tr("Open in..."), tr("Open in Mixer"), widget);
     if (qobject_cast<Event*>(found) || isOfEntity(found, "ProfilerSession")) {
         auto* menu = new QMenu(tr("Open Event in..."), widget);
-        menu->addAction(windowChoiceAction(WorkspaceWindow::EventEditor, tr("Event Editor"), tr("New Event Editor"), menu));
+        menu->addAction(windowChoiceAction(
+            WorkspaceWindow::EventEditor, tr("Event Editor"), tr("New Event Editor"), menu));
         menu->addAction(windowChoiceAction(WorkspaceWindow::Mixer, tr("Mixer"), tr("New Mixer"), menu));
         return menu->menuAction();
     }
@@ -234,12 +235,13 @@ void OpenInWindowCommand::openInWindow(int windowType, WorkspaceWindow* window)
     }
     if (window && !(window->type() & windowType))
         window = nullptr;
-    WorkspaceWindowEvent event(mScope, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::OpenWindow, windowType,
-                                                                   window, arguments));
+    WorkspaceWindowEvent event(mScope,
+        WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::OpenWindow, windowType, window, arguments));
     sendWorkspaceWindowEvent(&event);
 }
 
-bool openWithPreferredMethod(ManagedObject* object, const WorkspaceWindowEventScope& scope, EditorContext* context)
+bool openWithPreferredMethod(
+    ManagedObject* object, const WorkspaceWindowEventScope& scope, EditorContext* context)
 {
     QList<ManagedObject*> selection;
     if (object)

@@ -46,7 +46,8 @@ class OpenInWindowCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
-    OpenInWindowCommand(ManagedObject* object, const WorkspaceWindowEventScope& scope, QObject* parent = nullptr);
+    OpenInWindowCommand(
+        ManagedObject* object, const WorkspaceWindowEventScope& scope, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
     QAction* createAction(QObject* parent) override;
@@ -63,12 +64,15 @@ protected:
 
 private:
     // The other windows of the type as a submenu with "New Window", or one entry when none.
-    QAction* windowChoiceAction(int windowType, const QString& menuTitle, const QString& singleText, QWidget* parent);
-    OpenInWindowAction* addWindowAction(QObject* parent, const QString& text, int windowType, WorkspaceWindow* window);
+    QAction* windowChoiceAction(
+        int windowType, const QString& menuTitle, const QString& singleText, QWidget* parent);
+    OpenInWindowAction* addWindowAction(
+        QObject* parent, const QString& text, int windowType, WorkspaceWindow* window);
 
     WorkspaceWindowEventScope mScope;
 };
 
 // Opens the object as a double-click does: in place, else in the external sample editor when
 // the user prefers it, else in a window. Answers whether something opened.
-bool openWithPreferredMethod(ManagedObject* object, const WorkspaceWindowEventScope& scope, EditorContext* context);
+bool openWithPreferredMethod(
+    ManagedObject* object, const WorkspaceWindowEventScope& scope, EditorContext* context);

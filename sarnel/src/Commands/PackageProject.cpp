@@ -4,6 +4,7 @@
 #include "AudioFile.h"
 #include "Controls/PathLineEdit.h"
 #include "Entity.h"
+#include "EntityKind.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "Framework/ElidedPathLabel.h"
@@ -37,11 +38,6 @@ constexpr qint64 kMaxEntrySize = qint64(1) << 31;
 constexpr qint64 kMaxPackageSize = (qint64(1) << 32) - 1;
 constexpr int kMaxEntries = 65535;
 
-bool isOfEntity(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
-}
-
 bool isWholeProject(const QList<ManagedObject*>& selection)
 {
     return !selection.isEmpty() && std::all_of(selection.cbegin(), selection.cend(), [](ManagedObject* o) {
@@ -51,13 +47,15 @@ bool isWholeProject(const QList<ManagedObject*>& selection)
 
 QList<ManagedObject*> instancesOf(ManagedObjectDataSet* dataSet, const char* entity, bool derived)
 {
-    Entity* type = dataSet && dataSet->model() ? dataSet->model()->entity(QString::fromLatin1(entity)) : nullptr;
+    Entity* type
+        = dataSet && dataSet->model() ? dataSet->model()->entity(QString::fromLatin1(entity)) : nullptr;
     if (!type)
         return {};
     const QSet<ManagedObject*> found = type->instances(derived);
     QList<ManagedObject*> result(found.cbegin(), found.cend());
     // A stable order for equal runs; the lists are sorted by archive path afterwards.
-    std::sort(result.begin(), result.end(), [](ManagedObject* a, ManagedObject* b) { return a->id() < b->id(); });
+    std::sort(
+        result.begin(), result.end(), [](ManagedObject* a, ManagedObject* b) { return a->id() < b->id(); });
     return result;
 }
 
@@ -89,7 +87,7 @@ public:
     QList<PackageEntry> sorted()
     {
         std::sort(mEntries.begin(), mEntries.end(),
-                  [](const PackageEntry& a, const PackageEntry& b) { return a.archivePath < b.archivePath; });
+            [](const PackageEntry& a, const PackageEntry& b) { return a.archivePath < b.archivePath; });
         return mEntries;
     }
 
@@ -119,29 +117,29 @@ QString packageRefusal(const QList<PackageEntry>& entries)
 {
     if (entries.size() > kMaxEntries)
         return QCoreApplication::translate("PackageProjectDialog",
-                                           "The package would hold %1 files, more than the 65,535 a package can hold.")
+            "The package would hold %1 files, more than the 65,535 a package can hold.")
             .arg(entries.size());
     qint64 total = 0;
     for (const PackageEntry& entry : entries) {
         if (!isSafeArchivePath(entry.archivePath))
             return QCoreApplication::translate("PackageProjectDialog",
-                                               "\"%1\" cannot be packaged: its path in the package, \"%2\", is not a "
-                                               "plain relative path.")
+                "\"%1\" cannot be packaged: its path in the package, \"%2\", is not a "
+                "plain relative path.")
                 .arg(entry.sourcePath, entry.archivePath);
         if (entry.size >= kMaxEntrySize)
-            return QCoreApplication::translate("PackageProjectDialog",
-                                               "\"%1\" is 2 GiB or larger, more than a package can hold.")
+            return QCoreApplication::translate(
+                "PackageProjectDialog", "\"%1\" is 2 GiB or larger, more than a package can hold.")
                 .arg(entry.sourcePath);
         total += entry.size;
     }
     if (total > kMaxPackageSize)
-        return QCoreApplication::translate("PackageProjectDialog",
-                                           "The files to package add up to more than the 4 GiB a package can hold.");
+        return QCoreApplication::translate(
+            "PackageProjectDialog", "The files to package add up to more than the 4 GiB a package can hold.");
     return QString();
 }
 
-QList<PackageEntry> collectPackageEntries(ManagedObjectDataSet* dataSet, const QList<ManagedObject*>& selection,
-                                          const PackageOptions& options)
+QList<PackageEntry> collectPackageEntries(
+    ManagedObjectDataSet* dataSet, const QList<ManagedObject*>& selection, const PackageOptions& options)
 {
     auto* project = qobject_cast<WorkspaceDataSet*>(dataSet);
     if (!project || !project->fileSystem())
@@ -192,7 +190,8 @@ QList<PackageEntry> collectPackageEntries(ManagedObjectDataSet* dataSet, const Q
         } else {
             for (Event* event : qAsConst(sessionEvents)) {
                 ManagedObjectFileMapper* mapper = event->fileMapper();
-                for (ManagedObjectFileMapper* referenced : mapper ? mapper->referencedFiles() : QList<ManagedObjectFileMapper*>()) {
+                for (ManagedObjectFileMapper* referenced :
+                    mapper ? mapper->referencedFiles() : QList<ManagedObjectFileMapper*>()) {
                     ManagedObject* root = referenced->rootObject();
                     if (qobject_cast<AudioFile*>(root) && !files.contains(root))
                         files << root;
@@ -260,7 +259,7 @@ QList<PackageEntry> collectPackageEntries(ManagedObjectDataSet* dataSet, const Q
 QString PackageProjectCommand::text() const
 {
     const bool project = std::any_of(objects().cbegin(), objects().cend(),
-                                     [](ManagedObject* o) { return qobject_cast<Workspace*>(o) != nullptr; });
+        [](ManagedObject* o) { return qobject_cast<Workspace*>(o) != nullptr; });
     return project ? QCoreApplication::translate("PackageProjectCommand", "Package Project...")
                    : QCoreApplication::translate("PackageProjectCommand", "Package Selection...");
 }
@@ -291,7 +290,7 @@ void PackageProjectCommand::doExecute()
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(QCoreApplication::translate("PackageProjectCommand", "Unsaved Project Changes"));
         box.setText(QCoreApplication::translate("PackageProjectCommand",
-                                                "Please save changes prior to packaging to ensure the files are up to date."));
+            "Please save changes prior to packaging to ensure the files are up to date."));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return;
@@ -300,30 +299,32 @@ void PackageProjectCommand::doExecute()
     dialog.exec();
 }
 
-PackageProjectOptionsWidget::PackageProjectOptionsWidget(ManagedObjectDataSet* dataSet, bool wholeProject, QWidget* parent)
+PackageProjectOptionsWidget::PackageProjectOptionsWidget(
+    ManagedObjectDataSet* dataSet, bool wholeProject, QWidget* parent)
     : QWidget(parent)
     , mAudioAssets(new QCheckBox(QCoreApplication::translate("PackageProjectDialog", "Audio Assets"), this))
     , mBanks(new QCheckBox(QCoreApplication::translate("PackageProjectDialog", "Banks"), this))
     , mPlatforms(new QComboBox(this))
-    , mProfilerSessions(new QCheckBox(QCoreApplication::translate("PackageProjectDialog", "Profiler Sessions"), this))
+    , mProfilerSessions(
+          new QCheckBox(QCoreApplication::translate("PackageProjectDialog", "Profiler Sessions"), this))
     , mPath(new PathLineEdit(QCoreApplication::translate("PackageProjectDialog", "Package output path:"),
-                             QCoreApplication::translate("PackageProjectDialog", "Select path to output the package to"),
-                             PathLineEdit::SaveFile, QBoxLayout::TopToBottom, this))
+          QCoreApplication::translate("PackageProjectDialog", "Select path to output the package to"),
+          PathLineEdit::SaveFile, QBoxLayout::TopToBottom, this))
     , mDataSet(dataSet)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* intro = new QLabel(
-        QCoreApplication::translate("PackageProjectDialog", "Select the additional project components to include in the package:"),
+    auto* intro = new QLabel(QCoreApplication::translate("PackageProjectDialog",
+                                 "Select the additional project components to include in the package:"),
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     layout->addWidget(mAudioAssets);
-    auto* warning = new QLabel(QCoreApplication::translate(
-                                   "PackageProjectDialog",
-                                   "Including the audio assets in the package could significantly increase its file size."),
-                               this);
+    auto* warning = new QLabel(
+        QCoreApplication::translate("PackageProjectDialog",
+            "Including the audio assets in the package could significantly increase its file size."),
+        this);
     warning->setWordWrap(true);
     warning->setStyleSheet(appStyleString(QStringLiteral("Preferences.WarningLabel")));
     warning->setVisible(false);
@@ -342,7 +343,8 @@ PackageProjectOptionsWidget::PackageProjectOptionsWidget(ManagedObjectDataSet* d
     Workspace* workspace = project ? project->workspace() : nullptr;
     if (workspace) {
         for (ManagedObject* platform : workspace->platforms())
-            mPlatforms->addItem(platform->stringPropertyValue("name"), QVariant::fromValue<QObject*>(platform));
+            mPlatforms->addItem(
+                platform->stringPropertyValue("name"), QVariant::fromValue<QObject*>(platform));
     }
     if (mPlatforms->count() < 2) {
         mPlatforms->setVisible(false);
@@ -354,7 +356,9 @@ PackageProjectOptionsWidget::PackageProjectOptionsWidget(ManagedObjectDataSet* d
     layout->addStretch();
     mPath->setNameFilter(QStringLiteral("*.zip"));
     mPath->setDefaultSuffix(QStringLiteral(".zip"));
-    const QString folder = project && project->fileSystem() ? project->fileSystem()->sourceDirectory().absolutePath() : QString();
+    const QString folder = project && project->fileSystem()
+        ? project->fileSystem()->sourceDirectory().absolutePath()
+        : QString();
     mPath->setText(QStringLiteral("%1/Package.zip").arg(folder));
     layout->addWidget(mPath);
 }
@@ -424,7 +428,8 @@ PackageProjectDialog::PackageProjectDialog(const QList<ManagedObject*>& selectio
     mCancel->setAutoDefault(false);
     connect(mPackage, &QPushButton::clicked, this, &PackageProjectDialog::package);
     connect(mCancel, &QPushButton::clicked, this, &PackageProjectDialog::cancel);
-    connect(mOptions->pathField(), &PathLineEdit::editingFinished, this, &PackageProjectDialog::updatePackageButtonState);
+    connect(mOptions->pathField(), &PathLineEdit::editingFinished, this,
+        &PackageProjectDialog::updatePackageButtonState);
     resetState();
     updatePackageButtonState(mOptions->packagePath());
     // Larger fonts than the tool's own get room for every line.
@@ -498,7 +503,8 @@ void PackageProjectDialog::package()
     bool written = false;
     {
         QZipWriter writer(path);
-        written = writeEntries(writer, entries, path) && !mCancelled && writer.status() == QZipWriter::NoError;
+        written
+            = writeEntries(writer, entries, path) && !mCancelled && writer.status() == QZipWriter::NoError;
         writer.close();
         written = written && writer.status() == QZipWriter::NoError;
     }
@@ -506,7 +512,8 @@ void PackageProjectDialog::package()
         ExtendedMessageBox box;
         box.setIcon(QMessageBox::Question);
         box.setWindowTitle(tr("Packaging Completed"));
-        box.setText(tr("Packaging completed. Would you like to open the package in %1?").arg(fileManagerName()));
+        box.setText(
+            tr("Packaging completed. Would you like to open the package in %1?").arg(fileManagerName()));
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         if (box.exec() == QMessageBox::Yes)
             revealInExplorer(path);
@@ -514,7 +521,8 @@ void PackageProjectDialog::package()
     resetState();
 }
 
-bool PackageProjectDialog::writeEntries(QZipWriter& writer, const QList<PackageEntry>& entries, const QString& packagePath)
+bool PackageProjectDialog::writeEntries(
+    QZipWriter& writer, const QList<PackageEntry>& entries, const QString& packagePath)
 {
     // The status and the event loop are served a few times a second rather than per file, so
     // that thousands of small object files do not pay a repaint each; Cancel is still seen
@@ -537,8 +545,8 @@ bool PackageProjectDialog::writeEntries(QZipWriter& writer, const QList<PackageE
         writer.addFile(entry.archivePath, &file);
         if (writer.status() != QZipWriter::NoError) {
             warn(tr("Error Adding File to Package"),
-                 tr("Failed to add \"%1\" to package. Please make sure you have permission to \"%2\".")
-                     .arg(entry.sourcePath, packagePath));
+                tr("Failed to add \"%1\" to package. Please make sure you have permission to \"%2\".")
+                    .arg(entry.sourcePath, packagePath));
             return false;
         }
         done += kibibytes(entry.size);

@@ -35,8 +35,8 @@ struct PackageOptions
 // audio assets, the profiler sessions with the profiler folders, the built banks; each list
 // sorted by archive path. A selection of profiler sessions and folders packages those sessions;
 // a selection of the project's Workspace the whole project.
-QList<PackageEntry> collectPackageEntries(ManagedObjectDataSet* dataSet, const QList<ManagedObject*>& selection,
-                                          const PackageOptions& options);
+QList<PackageEntry> collectPackageEntries(
+    ManagedObjectDataSet* dataSet, const QList<ManagedObject*>& selection, const PackageOptions& options);
 // A relative path of "/"-separated names, none empty, "." or "..", without backslashes.
 bool isSafeArchivePath(const QString& path);
 // Why the entries cannot be written as one zip archive (the writer has no 64-bit extensions and

@@ -1,5 +1,6 @@
 #include "SnapshotScopeCommands.h"
 
+#include "MixerStripPlacement.h"
 #include "Model/AutomatableObject.h"
 #include "Model/MixerBusFader.h"
 #include "Model/MixerInput.h"
@@ -40,7 +41,8 @@ QAction* checkableAction(QAction* action, bool checked)
 
 } // namespace
 
-SnapshotStripCommand::SnapshotStripCommand(const QList<ManagedObject*>& strips, Snapshot* snapshot, QObject* parent)
+SnapshotStripCommand::SnapshotStripCommand(
+    const QList<ManagedObject*>& strips, Snapshot* snapshot, QObject* parent)
     : SelectionCommand(strips, parent)
     , mSnapshot(snapshot)
 {
@@ -53,19 +55,14 @@ Snapshot* SnapshotStripCommand::snapshot() const
 
 bool SnapshotStripCommand::canExecute() const
 {
-    return mSnapshot && !objects().isEmpty() && std::all_of(objects().cbegin(), objects().cend(), [](ManagedObject* o) {
-        return qobject_cast<MixerStrip*>(o) && !qobject_cast<MixerInput*>(o);
-    });
+    return mSnapshot && !objects().isEmpty()
+        && std::all_of(objects().cbegin(), objects().cend(),
+            [](ManagedObject* o) { return qobject_cast<MixerStrip*>(o) && !qobject_cast<MixerInput*>(o); });
 }
 
 QList<MixerStrip*> SnapshotStripCommand::strips() const
 {
-    QList<MixerStrip*> result;
-    for (ManagedObject* object : objects()) {
-        if (auto* strip = qobject_cast<MixerStrip*>(object))
-            result << strip;
-    }
-    return result;
+    return mixerStripsOf(objects());
 }
 
 QString SnapshotStripCommand::stripWord() const
@@ -125,7 +122,8 @@ void ToggleScopeInSnapshotCommand::doExecute()
     if (!snapshot())
         return;
     const bool scopeOut = isChecked();
-    UndoMacroScope macro((scopeOut ? QStringLiteral("Scope Out %1") : QStringLiteral("Scope In %1")).arg(stripWord()));
+    UndoMacroScope macro(
+        (scopeOut ? QStringLiteral("Scope Out %1") : QStringLiteral("Scope In %1")).arg(stripWord()));
     for (MixerStrip* strip : strips()) {
         if (scopeOut)
             snapshot()->removeStrip(strip);
@@ -134,8 +132,8 @@ void ToggleScopeInSnapshotCommand::doExecute()
     }
 }
 
-TogglePropertyScopeInSnapshotCommand::TogglePropertyScopeInSnapshotCommand(const QList<ManagedObject*>& objects,
-                                                                           Snapshot* snapshot, QObject* parent)
+TogglePropertyScopeInSnapshotCommand::TogglePropertyScopeInSnapshotCommand(
+    const QList<ManagedObject*>& objects, Snapshot* snapshot, QObject* parent)
     : SelectionCommand(objects, parent)
     , mSnapshot(snapshot)
 {
@@ -148,9 +146,9 @@ QString TogglePropertyScopeInSnapshotCommand::text() const
 
 bool TogglePropertyScopeInSnapshotCommand::canExecute() const
 {
-    return mSnapshot && !objects().isEmpty() && std::all_of(objects().cbegin(), objects().cend(), [](ManagedObject* o) {
-        return qobject_cast<AutomatableObject*>(o) != nullptr;
-    });
+    return mSnapshot && !objects().isEmpty()
+        && std::all_of(objects().cbegin(), objects().cend(),
+            [](ManagedObject* o) { return qobject_cast<AutomatableObject*>(o) != nullptr; });
 }
 
 bool TogglePropertyScopeInSnapshotCommand::isChecked() const
@@ -163,7 +161,8 @@ bool TogglePropertyScopeInSnapshotCommand::isChecked() const
             continue;
         for (const QByteArray& name : object->descriptorSet().descriptorNames()) {
             const QString property = QString::fromLatin1(name);
-            if (mSnapshot->canHoldProperty(object, property) && !mSnapshot->snapshotProperty(object, property))
+            if (mSnapshot->canHoldProperty(object, property)
+                && !mSnapshot->snapshotProperty(object, property))
                 return false;
         }
     }
@@ -180,7 +179,8 @@ void TogglePropertyScopeInSnapshotCommand::doExecute()
     if (!mSnapshot)
         return;
     const bool scopeOut = isChecked();
-    UndoMacroScope macro(scopeOut ? QStringLiteral("Scope Out Properties") : QStringLiteral("Scope In Properties"));
+    UndoMacroScope macro(
+        scopeOut ? QStringLiteral("Scope Out Properties") : QStringLiteral("Scope In Properties"));
     for (ManagedObject* selected : objects()) {
         AutomatableObject* object = scopeObject(selected);
         if (!object)
@@ -192,8 +192,8 @@ void TogglePropertyScopeInSnapshotCommand::doExecute()
     }
 }
 
-RemoveFromProfilerSessionCommand::RemoveFromProfilerSessionCommand(const QList<ManagedObject*>& strips,
-                                                                   ManagedObject* session, QObject* parent)
+RemoveFromProfilerSessionCommand::RemoveFromProfilerSessionCommand(
+    const QList<ManagedObject*>& strips, ManagedObject* session, QObject* parent)
     : SelectionCommand(strips, parent)
     , mSession(session)
 {
@@ -207,11 +207,12 @@ QString RemoveFromProfilerSessionCommand::text() const
 bool RemoveFromProfilerSessionCommand::canExecute() const
 {
     const auto masters = std::count_if(objects().cbegin(), objects().cend(),
-                                       [](ManagedObject* o) { return qobject_cast<MixerMaster*>(o) != nullptr; });
+        [](ManagedObject* o) { return qobject_cast<MixerMaster*>(o) != nullptr; });
     return mSession && objects().size() != masters;
 }
 
-ManagedObject* RemoveFromProfilerSessionCommand::trackForStrip(const ManagedObject* session, const ManagedObject* strip)
+ManagedObject* RemoveFromProfilerSessionCommand::trackForStrip(
+    const ManagedObject* session, const ManagedObject* strip)
 {
     if (!session || !strip)
         return nullptr;

@@ -73,8 +73,8 @@ class TogglePropertyScopeInSnapshotCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
-    TogglePropertyScopeInSnapshotCommand(const QList<ManagedObject*>& objects, Snapshot* snapshot,
-                                         QObject* parent = nullptr);
+    TogglePropertyScopeInSnapshotCommand(
+        const QList<ManagedObject*>& objects, Snapshot* snapshot, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
     QAction* createAction(QObject* parent) override;
@@ -93,8 +93,8 @@ class RemoveFromProfilerSessionCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
-    RemoveFromProfilerSessionCommand(const QList<ManagedObject*>& strips, ManagedObject* session,
-                                     QObject* parent = nullptr);
+    RemoveFromProfilerSessionCommand(
+        const QList<ManagedObject*>& strips, ManagedObject* session, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
     // The session's track standing for the strip, or null.

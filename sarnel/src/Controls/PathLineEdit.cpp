@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-PathLineEdit::PathLineEdit(const QString& label, const QString& caption, int mode, QBoxLayout::Direction direction,
-                           QWidget* parent)
+PathLineEdit::PathLineEdit(
+    const QString& label, const QString& caption, int mode, QBoxLayout::Direction direction, QWidget* parent)
     : QFrame(parent)
     , mCaption(caption)
     , mMode(mode)

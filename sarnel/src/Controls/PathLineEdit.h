@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDir>
 #include <QBoxLayout>
+#include <QDir>
 #include <QFrame>
 
 class QLineEdit;
@@ -21,7 +21,7 @@ public:
     };
 
     PathLineEdit(const QString& label, const QString& caption, int mode, QBoxLayout::Direction direction,
-                 QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     QString text() const;
     void setNameFilter(const QString& filter) { mNameFilter = filter; }

@@ -2,7 +2,6 @@
 
 #include "AssetBrowserTestSupport.h"
 #include "AssetTestSupport.h"
-#include "ToolSettingsTestSupport.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/ManagedObjectBrowserController.h"
 #include "ManagedObjectSelectionModel.h"
@@ -14,15 +13,17 @@
 #include "Model/MixerGroup.h"
 #include "Model/NewObject.h"
 #include "Model/Snapshot.h"
+#include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "ToolSettingsTestSupport.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "Workspace.h"
 
 #include <QAbstractItemModel>
-#include <QMessageBox>
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <functional>
 #include <memory>
@@ -144,7 +145,10 @@ protected:
     }
 
     Workspace* workspace() const { return project->workspace(); }
-    MasterEventFolder* masterEvents() const { return qobject_cast<MasterEventFolder*>(workspace()->masterEventFolder()); }
+    MasterEventFolder* masterEvents() const
+    {
+        return qobject_cast<MasterEventFolder*>(workspace()->masterEventFolder());
+    }
     UndoStack* undoStack() const { return project->undoStack(); }
     Mixer* mixer() const { return qobject_cast<Mixer*>(workspace()->mixer()); }
 
@@ -227,8 +231,9 @@ protected:
     {
         Snapshot* snapshot = nullptr;
         edit([&] {
-            ManagedObjectPtr made(ManagedObjectFactory(project->model()).create(
-                *project->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
+            ManagedObjectPtr made(
+                ManagedObjectFactory(project->model())
+                    .create(*project->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
             held.append(made);
             snapshot = qobject_cast<Snapshot*>(made.data());
             ASSERT_NE(snapshot, nullptr);
@@ -239,6 +244,22 @@ protected:
             list->addItem(snapshot);
         });
         return snapshot;
+    }
+
+    // A single sound of the file on the event's first group track.
+    SingleSound* soundOf(Event* event, AudioFile* file)
+    {
+        SingleSound* sound = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("SingleSound"));
+            held.append(made);
+            sound = qobject_cast<SingleSound*>(made.data());
+            ASSERT_NE(sound, nullptr);
+            sound->setAudioTrack(event->groupTracks().first());
+            sound->setParameter(event->timeline());
+            sound->setAudioFile(file);
+        });
+        return sound;
     }
 
     // A pane over the workspace items below the root.
@@ -260,8 +281,8 @@ protected:
             });
     }
 
-    TestBrowserController* browserOver(ManagedObject* root, LiveObjectTreeModel::Children children,
-                                       LiveObjectTreeModel::Parent parentOf)
+    TestBrowserController* browserOver(
+        ManagedObject* root, LiveObjectTreeModel::Children children, LiveObjectTreeModel::Parent parentOf)
     {
         auto browser = std::make_unique<BrowserWidget>();
         auto* model = new LiveObjectTreeModel(root, std::move(children), std::move(parentOf), browser.get());

@@ -18,7 +18,10 @@
 class CreateCommandsTest : public CommandsTest
 {
 protected:
-    MasterBankFolder* masterBanks() const { return qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder()); }
+    MasterBankFolder* masterBanks() const
+    {
+        return qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder());
+    }
     SnapshotList* snapshots() const
     {
         return qobject_cast<SnapshotList*>(mixer()->relationshipDestinations("snapshotList").value(0));
@@ -124,7 +127,8 @@ TEST_F(CreateCommandsTest, NewFoldersAreNumberedAmongFoldersAndGoAfterTheLeading
     Folder* made = run<Folder>(command);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->name(), "New Folder (3)");
-    EXPECT_EQ(names(sounds->items()), QStringList({ "New Folder", "new folder (2)", "New Folder (3)", "Step" }));
+    EXPECT_EQ(
+        names(sounds->items()), QStringList({ "New Folder", "new folder (2)", "New Folder (3)", "Step" }));
     EXPECT_TRUE(made->inherits("EventFolder"));
 
     // An event named like the folder counts, since an event is a folder of nested events.

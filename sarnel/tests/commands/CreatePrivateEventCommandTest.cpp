@@ -68,7 +68,9 @@ TEST_F(CreatePrivateEventCommandTest, WhatIsAlreadyNestedOrNoPlainEventIsNoCandi
 
 TEST_F(CreatePrivateEventCommandTest, ANestedCopyLeavesTheProjectMixerAndSharesTagsButNotBanks)
 {
-    MixerMaster* master = footstep->mixerInput()->output() ? qobject_cast<MixerMaster*>(footstep->mixerInput()->output()) : nullptr;
+    MixerMaster* master = footstep->mixerInput()->output()
+        ? qobject_cast<MixerMaster*>(footstep->mixerInput()->output())
+        : nullptr;
     ASSERT_NE(master, nullptr);
     Bank* bank = nullptr;
     edit([&] {

@@ -30,7 +30,8 @@ TEST_F(DeleteCommandTest, WhatBelongsToItsOwnerIsNotDeletable)
     Snapshot* snapshot = newSnapshot(QStringLiteral("Quiet"));
     MixerMaster* master = mixer()->masterBus();
     ManagedObject* masterFader = master->effectChain() ? master->effectChain()->fader() : nullptr;
-    const struct {
+    const struct
+    {
         const char* what;
         ManagedObject* object;
     } kept[] = {
@@ -132,9 +133,11 @@ TEST_F(DeleteCommandTest, ReferencedEventsAreNamedBeforeTheirFolderGoes)
         const int steps = undoStack()->count();
         command.execute();
         ASSERT_EQ(cancel.titles, QStringList({ "Delete Items" }));
-        EXPECT_EQ(cancel.texts.first(), "The following items are currently referenced by one or more modules:\n"
-                                        "\"Walk\"\n\"Run\"\nAre you sure you want to remove these items from the project?");
-        EXPECT_EQ(cancel.informativeTexts.first(), "Selecting 'Delete' will remove any modules that reference the items.");
+        EXPECT_EQ(cancel.texts.first(),
+            "The following items are currently referenced by one or more modules:\n"
+            "\"Walk\"\n\"Run\"\nAre you sure you want to remove these items from the project?");
+        EXPECT_EQ(cancel.informativeTexts.first(),
+            "Selecting 'Delete' will remove any modules that reference the items.");
         EXPECT_EQ(undoStack()->count(), steps);
         EXPECT_TRUE(folder->state() != ManagedObject::Removed);
     }
@@ -146,9 +149,10 @@ TEST_F(DeleteCommandTest, ReferencedEventsAreNamedBeforeTheirFolderGoes)
         DeleteCommand both(QList<ManagedObject*> { folder, walk });
         const int steps = undoStack()->count();
         both.execute();
-        EXPECT_EQ(answer.texts, QStringList({ "The following items are currently referenced by one or more modules:\n"
-                                              "\"Walk\"\n\"Run\"\nAre you sure you want to remove these items from the "
-                                              "project?" }));
+        EXPECT_EQ(answer.texts,
+            QStringList({ "The following items are currently referenced by one or more modules:\n"
+                          "\"Walk\"\n\"Run\"\nAre you sure you want to remove these items from the "
+                          "project?" }));
         EXPECT_EQ(undoStack()->count(), steps + 1);
         EXPECT_EQ(undoStack()->undoText(), "Delete Items");
         EXPECT_FALSE(folder->state() != ManagedObject::Removed);
@@ -164,9 +168,11 @@ TEST_F(DeleteCommandTest, ReferencedEventsAreNamedBeforeTheirFolderGoes)
     // One referenced item alone.
     AnsweringInterceptor answer(QMessageBox::Cancel);
     DeleteCommand(QList<ManagedObject*> { run }).execute();
-    EXPECT_EQ(answer.texts, QStringList({ "\"Run\" is currently referenced by one or more modules. Are you sure you "
-                                          "want to remove this item from the project?" }));
-    EXPECT_EQ(answer.informativeTexts.first(), "Selecting 'Delete' will remove any modules that reference the item.");
+    EXPECT_EQ(answer.texts,
+        QStringList({ "\"Run\" is currently referenced by one or more modules. Are you sure you "
+                      "want to remove this item from the project?" }));
+    EXPECT_EQ(answer.informativeTexts.first(),
+        "Selecting 'Delete' will remove any modules that reference the item.");
     // Unreferenced items go without a box.
     AnsweringInterceptor unasked(QMessageBox::Cancel);
     DeleteCommand(QList<ManagedObject*> { user }).execute();
@@ -235,7 +241,8 @@ TEST_F(DeleteCommandTest, AFolderOfUnloadedEventsIsLoadedOnTheDataSetThreadAndDe
     project.reset();
     project = std::make_unique<WorkspaceDataSet>(projectFile, nullptr);
     ASSERT_NE(project->workspace(), nullptr);
-    ManagedObject* folder = project->model()->entity(QStringLiteral("EventFolder"))->instanceWithId(folderId, true);
+    ManagedObject* folder
+        = project->model()->entity(QStringLiteral("EventFolder"))->instanceWithId(folderId, true);
     ASSERT_NE(folder, nullptr);
     QList<ManagedObject*> events;
     for (const QUuid& id : eventIds) {
@@ -250,8 +257,9 @@ TEST_F(DeleteCommandTest, AFolderOfUnloadedEventsIsLoadedOnTheDataSetThreadAndDe
     ASSERT_TRUE(command.canExecute());
     const int steps = undoStack()->count();
     command.execute();
-    EXPECT_EQ(answer.texts, QStringList({ "\"Gust\" is currently referenced by one or more modules. Are you sure you "
-                                          "want to remove this item from the project?" }));
+    EXPECT_EQ(answer.texts,
+        QStringList({ "\"Gust\" is currently referenced by one or more modules. Are you sure you "
+                      "want to remove this item from the project?" }));
     EXPECT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(folder->state(), ManagedObject::Removed);
     for (ManagedObject* event : events)

@@ -13,8 +13,9 @@ protected:
     // An asset of the entity with the id at the path.
     template <typename T> T* asset(const char* entity, const char* id, const QString& path)
     {
-        ManagedObjectPtr object(ManagedObjectFactory(project->model())
-                                    .create(*project->model()->entity(QString::fromLatin1(entity)), QUuid(id)));
+        ManagedObjectPtr object(
+            ManagedObjectFactory(project->model())
+                .create(*project->model()->entity(QString::fromLatin1(entity)), QUuid(id)));
         held.append(object);
         auto* typed = qobject_cast<T*>(object.data());
         if (typed)
@@ -24,18 +25,7 @@ protected:
 
     SingleSound* soundOf(AudioFile* file)
     {
-        Event* event = newEvent(QStringLiteral("Shot"));
-        SingleSound* sound = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(event, QStringLiteral("SingleSound"));
-            held.append(made);
-            sound = qobject_cast<SingleSound*>(made.data());
-            ASSERT_NE(sound, nullptr);
-            sound->setAudioTrack(event->groupTracks().first());
-            sound->setParameter(event->timeline());
-            sound->setAudioFile(file);
-        });
-        return sound;
+        return CommandsTest::soundOf(newEvent(QStringLiteral("Shot")), file);
     }
 };
 
@@ -43,8 +33,10 @@ TEST_F(MergeConflictingAssetsTest, InAMixedGroupTheAudioFileSurvivesAndTheFileSt
 {
     ASSERT_TRUE(writeFile(QStringLiteral("shot.wav"), 8000 * 12));
     // The folder-kind asset sorts first by id.
-    auto* plain = asset<EncodableAsset>("EncodableAsset", "{00000000-0000-0000-0000-000000000001}", QStringLiteral("shot.wav"));
-    auto* file = asset<AudioFile>("AudioFile", "{00000000-0000-0000-0000-000000000002}", QStringLiteral("shot.wav"));
+    auto* plain = asset<EncodableAsset>(
+        "EncodableAsset", "{00000000-0000-0000-0000-000000000001}", QStringLiteral("shot.wav"));
+    auto* file
+        = asset<AudioFile>("AudioFile", "{00000000-0000-0000-0000-000000000002}", QStringLiteral("shot.wav"));
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(file, nullptr);
     SingleSound* sound = soundOf(file);

@@ -29,8 +29,8 @@ public:
             requests << sent->request();
             // The selection model lives only while the request is delivered.
             auto* selection = sent->value(QStringLiteral("setBrowserCurrentAndSelection"),
-                                          sent->value(QStringLiteral("setEventSelection"),
-                                                      sent->value(QStringLiteral("setAssetBrowserCurrentAndSelection"))))
+                                      sent->value(QStringLiteral("setEventSelection"),
+                                          sent->value(QStringLiteral("setAssetBrowserCurrentAndSelection"))))
                                   .value<ManagedObjectSelectionModel*>();
             selected << (selection ? selection->current() : nullptr);
         }
@@ -45,21 +45,6 @@ public:
 class OpenCommandsTest : public CommandsTest
 {
 protected:
-    SingleSound* soundOf(Event* event, AudioFile* file)
-    {
-        SingleSound* sound = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(event, QStringLiteral("SingleSound"));
-            held.append(made);
-            sound = qobject_cast<SingleSound*>(made.data());
-            ASSERT_NE(sound, nullptr);
-            sound->setAudioTrack(event->groupTracks().first());
-            sound->setParameter(event->timeline());
-            sound->setAudioFile(file);
-        });
-        return sound;
-    }
-
     AudioFile* importedFile(const QString& path)
     {
         if (!writeFile(path))
@@ -101,7 +86,8 @@ TEST_F(OpenCommandsTest, ObjectsOpenInTheWindowKindThatEditsWhatTheyStandFor)
     Snapshot* snapshot = newSnapshot(QStringLiteral("Quiet"));
     const WorkspaceWindowEventScope scope(workspace());
 
-    const struct {
+    const struct
+    {
         const char* what;
         ManagedObject* object;
         int windowType;
@@ -124,7 +110,8 @@ TEST_F(OpenCommandsTest, ObjectsOpenInTheWindowKindThatEditsWhatTheyStandFor)
         ASSERT_EQ(log.requests.size(), 1);
         EXPECT_EQ(log.requests.first().id, int(WorkspaceWindowEventRequest::OpenWindow));
         EXPECT_EQ(log.requests.first().windowType, c.windowType);
-        EXPECT_EQ(log.requests.first().value(QStringLiteral("switchToBrowserTab")).toString(), QString::fromLatin1(c.tab));
+        EXPECT_EQ(log.requests.first().value(QStringLiteral("switchToBrowserTab")).toString(),
+            QString::fromLatin1(c.tab));
         EXPECT_EQ(log.selected.first(), c.selected);
     }
     EXPECT_FALSE(OpenInWindowCommand(event->groupTracks().first(), scope).canExecute());
@@ -158,7 +145,8 @@ TEST_F(OpenCommandsTest, TheSampleEditorProgramGetsEachAudioFileAsOneArgumentAnd
     {
         QFile program(editor);
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.part'; done\nmv '%1.part' '%1'\n")
+        program.write(QStringLiteral(
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.part'; done\nmv '%1.part' '%1'\n")
                           .arg(record)
                           .toUtf8());
         program.close();

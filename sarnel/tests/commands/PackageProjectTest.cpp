@@ -86,7 +86,8 @@ protected:
 
     QStringList masterBankFileNames() const
     {
-        const QSet<ManagedObject*> banks = project->model()->entity(QStringLiteral("MasterBank"))->instances(false);
+        const QSet<ManagedObject*> banks
+            = project->model()->entity(QStringLiteral("MasterBank"))->instances(false);
         return banks.isEmpty() ? QStringList() : qobject_cast<Bank*>(*banks.begin())->builtFileNames();
     }
     QString masterBankFileName() const { return masterBankFileNames().value(0); }
@@ -100,7 +101,8 @@ TEST_F(PackageProjectTest, TheProjectFilesThenTheAssetsAreWrittenInArchivePathOr
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.windowTitle(), "Package Project");
-    EXPECT_EQ(dialog.optionsPage()->packagePath(), QDir(saved.path()).absoluteFilePath(QStringLiteral("Package.zip")));
+    EXPECT_EQ(dialog.optionsPage()->packagePath(),
+        QDir(saved.path()).absoluteFilePath(QStringLiteral("Package.zip")));
     EXPECT_TRUE(dialog.optionsPage()->profilerSessions()->isVisible());
     EXPECT_FALSE(dialog.optionsPage()->banks()->isChecked());
     // One platform: no choice of platforms.
@@ -126,7 +128,8 @@ TEST_F(PackageProjectTest, TheProjectFilesThenTheAssetsAreWrittenInArchivePathOr
     ASSERT_TRUE(wind.open(QIODevice::ReadOnly));
     EXPECT_EQ(reader.fileData(QStringLiteral("Assets/Weather/wind.wav")), wind.readAll());
 
-    dialog.grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/package_project_dialog.png"));
+    dialog.grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+        + QStringLiteral("/package_project_dialog.png"));
 }
 
 TEST_F(PackageProjectTest, AnExistingPackageIsReplacedOnlyWhenTheUserSaysSo)
@@ -143,8 +146,10 @@ TEST_F(PackageProjectTest, AnExistingPackageIsReplacedOnlyWhenTheUserSaysSo)
     {
         AnsweringInterceptor keep(QMessageBox::No);
         QTest::mouseClick(dialog.packageButton(), Qt::LeftButton);
-        ASSERT_EQ(keep.texts, QStringList({ QStringLiteral("The file \"%1\" already exists. Are you sure you want to "
-                                                           "replace it?").arg(output()) }));
+        ASSERT_EQ(keep.texts,
+            QStringList({ QStringLiteral("The file \"%1\" already exists. Are you sure you want to "
+                                         "replace it?")
+                              .arg(output()) }));
         QFile untouched(output());
         ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
         EXPECT_EQ(untouched.readAll(), "old");
@@ -191,9 +196,11 @@ TEST_F(PackageProjectTest, AMissingBankFileStopsPackagingWithAnErrorNamingIt)
     AnsweringInterceptor answer(QMessageBox::Ok);
     QTest::mouseClick(dialog.packageButton(), Qt::LeftButton);
     ASSERT_EQ(answer.titles, QStringList({ "Error Adding File to Package" }));
-    EXPECT_EQ(answer.texts.first().toStdString(), QStringLiteral("Failed to add \"%1\" to package. Please make sure you have "
-                                                   "permission to \"%2\".")
-                                        .arg(bankFile, output()).toStdString());
+    EXPECT_EQ(answer.texts.first().toStdString(),
+        QStringLiteral("Failed to add \"%1\" to package. Please make sure you have "
+                       "permission to \"%2\".")
+            .arg(bankFile, output())
+            .toStdString());
     // What was written before the failure stays.
     EXPECT_EQ(archiveEntries(output()), projectEntries());
 
@@ -208,7 +215,8 @@ TEST_F(PackageProjectTest, AMissingBankFileStopsPackagingWithAnErrorNamingIt)
     noReveal.byTitle.insert(QStringLiteral("Package Project"), QMessageBox::Yes);
     noReveal.byTitle.insert(QStringLiteral("Error Adding File to Package"), QMessageBox::Ok);
     QTest::mouseClick(dialog.packageButton(), Qt::LeftButton);
-    EXPECT_EQ(noReveal.titles, QStringList({ "Package Project", "Packaging Completed" })) << noReveal.texts.join("|").toStdString();
+    EXPECT_EQ(noReveal.titles, QStringList({ "Package Project", "Packaging Completed" }))
+        << noReveal.texts.join("|").toStdString();
     QStringList banks;
     for (const QString& name : masterBankFileNames()) {
         const QString entry = QStringLiteral("Build/%1/%2").arg(platform->name(), name);
@@ -223,7 +231,8 @@ TEST_F(PackageProjectTest, AMissingBankFileStopsPackagingWithAnErrorNamingIt)
 TEST_F(PackageProjectTest, UnsafeOrOversizedPackagesAreRefusedBeforeWriting)
 {
     const qint64 gib = qint64(1) << 30;
-    struct Case {
+    struct Case
+    {
         const char* what;
         QList<PackageEntry> entries;
         bool refused;
@@ -235,7 +244,8 @@ TEST_F(PackageProjectTest, UnsafeOrOversizedPackagesAreRefusedBeforeWriting)
         { "plain", { { "/a", "Metadata/a.xml", 10 }, { "/b", "Build/Desktop/Master.bank", 20 } }, false },
         { "entry of 2 GiB", { { "/a", "a.wav", 2 * gib } }, true },
         { "just under 2 GiB", { { "/a", "a.wav", 2 * gib - 1 } }, false },
-        { "over 4 GiB in all", { { "/a", "a", 2 * gib - 1 }, { "/b", "b", 2 * gib - 1 }, { "/c", "c", 3 } }, true },
+        { "over 4 GiB in all", { { "/a", "a", 2 * gib - 1 }, { "/b", "b", 2 * gib - 1 }, { "/c", "c", 3 } },
+            true },
         { "65,536 entries", many, true },
         { "parent part", { { "/a", "Build/../a.bank", 1 } }, true },
         { "dot part", { { "/a", "Build/./a.bank", 1 } }, true },
@@ -261,7 +271,8 @@ TEST_F(PackageProjectTest, UnsafeOrOversizedPackagesAreRefusedBeforeWriting)
     AnsweringInterceptor answer(QMessageBox::Ok);
     QTest::mouseClick(dialog.packageButton(), Qt::LeftButton);
     ASSERT_EQ(answer.titles, QStringList({ "Package Project" }));
-    EXPECT_TRUE(answer.texts.first().contains(QStringLiteral("\"Build/../%1\"").arg(masterBankFileName()))) << answer.texts.first().toStdString();
+    EXPECT_TRUE(answer.texts.first().contains(QStringLiteral("\"Build/../%1\"").arg(masterBankFileName())))
+        << answer.texts.first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(output()));
 }
 
@@ -277,7 +288,8 @@ TEST_F(PackageProjectTest, TheCommandRefusesUnsavedWorkAndAnEmptyPathDisablesPac
     AnsweringInterceptor answer(QMessageBox::Ok);
     command.execute();
     EXPECT_EQ(answer.titles, QStringList({ "Unsaved Project Changes" }));
-    EXPECT_EQ(answer.texts, QStringList({ "Please save changes prior to packaging to ensure the files are up to date." }));
+    EXPECT_EQ(answer.texts,
+        QStringList({ "Please save changes prior to packaging to ensure the files are up to date." }));
 
     PackageProjectDialog dialog({ workspace() });
     dialog.show();
@@ -306,7 +318,8 @@ TEST_F(PackageProjectTest, SeveralPlatformsOfferEachOrAll)
     EXPECT_TRUE(combo->isVisible());
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentIndex(), 0);
-    EXPECT_EQ(dialog.optionsPage()->selectedPlatforms(), QList<ManagedObject*>({ workspace()->platforms().first() }));
+    EXPECT_EQ(dialog.optionsPage()->selectedPlatforms(),
+        QList<ManagedObject*>({ workspace()->platforms().first() }));
     EXPECT_EQ(combo->itemText(2), "All Platforms");
     combo->setCurrentIndex(2);
     EXPECT_EQ(dialog.optionsPage()->selectedPlatforms(), workspace()->platforms());

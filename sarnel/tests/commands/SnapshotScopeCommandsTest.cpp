@@ -99,6 +99,7 @@ TEST_F(SnapshotScopeCommandsTest, AFaderStandsForItsBusInThePropertyToggle)
     EXPECT_EQ(undoStack()->undoText(), "Scope Out Properties");
     EXPECT_FALSE(toggle.isChecked());
 
-    EXPECT_FALSE(TogglePropertyScopeInSnapshotCommand({ newEvent(QStringLiteral("E")) }, snapshot).canExecute());
+    EXPECT_FALSE(
+        TogglePropertyScopeInSnapshotCommand({ newEvent(QStringLiteral("E")) }, snapshot).canExecute());
     EXPECT_FALSE(TogglePropertyScopeInSnapshotCommand({ fader }, nullptr).canExecute());
 }
