@@ -37,7 +37,9 @@ protected:
     {
         return std::make_unique<ModalWatcher>([this, button](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
+            // The rearrangement's progress dialog is modal too, and closes by itself.
+            if (!box)
+                return;
             boxes.append({ box->windowTitle(), box->text() });
             clickMessageBoxButton(modal, box->buttons().size() == 1 ? box->buttons().first()->text() : button);
         });

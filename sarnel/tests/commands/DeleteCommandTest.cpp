@@ -269,3 +269,36 @@ TEST_F(DeleteCommandTest, AFolderOfUnloadedEventsIsLoadedOnTheDataSetThreadAndDe
     for (ManagedObject* event : events)
         EXPECT_NE(event->state(), ManagedObject::Removed);
 }
+
+TEST_F(DeleteCommandTest, ProfilerTracksLeaveTheirSessionButTheMasterBusKeepsItsTrack)
+{
+    Entity* sessionType = project->model()->entity(QStringLiteral("ProfilerSession"));
+    Entity* trackType = project->model()->entity(QStringLiteral("ProfilerTrack"));
+    ASSERT_NE(sessionType, nullptr);
+    ASSERT_NE(trackType, nullptr);
+    auto* group = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    ManagedObject* session = nullptr;
+    QList<ManagedObject*> tracks;
+    edit([&] {
+        ManagedObjectPtr made(ManagedObjectFactory(project->model()).create(*sessionType, QUuid::createUuid()));
+        held.append(made);
+        session = made.data();
+        for (ManagedObject* strip : { static_cast<ManagedObject*>(group), static_cast<ManagedObject*>(mixer()->masterBus()) }) {
+            ManagedObjectPtr track(ManagedObjectFactory(project->model()).create(*trackType, QUuid::createUuid()));
+            held.append(track);
+            track->addRelationshipDestination("mixerStrip", strip);
+            session->addRelationshipDestination("profilerTracks", track.data());
+            tracks << track.data();
+        }
+    });
+    ASSERT_EQ(session->relationshipDestinations("profilerTracks").size(), 2);
+    EXPECT_FALSE(DeleteCommand(tracks.at(1)).canExecute());
+    DeleteCommand command(tracks.at(0));
+    EXPECT_EQ(command.text(), "Remove Track");
+    ASSERT_TRUE(command.canExecute());
+    const int steps = undoStack()->count();
+    command.execute();
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Remove Strip from Session");
+    EXPECT_EQ(session->relationshipDestinations("profilerTracks"), QList<ManagedObject*>({ tracks.at(1) }));
+}
