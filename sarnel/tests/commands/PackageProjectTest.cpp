@@ -1,5 +1,6 @@
 #include "CommandsTestSupport.h"
 
+#include "ApplicationStyle.h"
 #include "Commands/PackageProject.h"
 #include "Controls/PathLineEdit.h"
 #include "FileSystem.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSettings>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -325,4 +327,34 @@ TEST_F(PackageProjectTest, SeveralPlatformsOfferEachOrAll)
     EXPECT_EQ(dialog.optionsPage()->selectedPlatforms(), workspace()->platforms());
     click(dialog.optionsPage()->banks());
     EXPECT_TRUE(dialog.optionsPage()->selectedPlatforms().isEmpty());
+}
+
+// The dialog in the tool's look, with the assets warning and the platform choice shown.
+TEST_F(PackageProjectTest, Screenshot)
+{
+    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+    setAppStyleProperties(loadAppStyleProperties(style));
+    QApplication::setStyle(new ApplicationStyle);
+    qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(workspace(), QStringLiteral("Platform"));
+        held.append(made);
+        auto* mobile = qobject_cast<Platform*>(made.data());
+        ASSERT_NE(mobile, nullptr);
+        mobile->initializeForHardwareType(Platform::Mobile);
+        if (!workspace()->platforms().contains(mobile))
+            workspace()->addRelationshipDestination("platforms", mobile);
+    });
+    {
+        PackageProjectDialog dialog({ workspace() });
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        click(dialog.optionsPage()->audioAssets());
+        click(dialog.optionsPage()->banks());
+        QCoreApplication::processEvents();
+        const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/package_project_dialog.png");
+        EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
+    }
+    qApp->setStyleSheet(QString());
+    loadAppStyle();
 }
