@@ -95,13 +95,16 @@ QString plural(const QString& word, int count)
     return count >= 2 ? word + QLatin1Char('s') : word;
 }
 
+bool launchProgram(const QString& program, const QStringList& arguments)
+{
+    if (program.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(arguments.value(0)));
+    return QProcess::startDetached(program, arguments);
+}
+
 OpenInExternalEditorCommand::Launcher& launcher()
 {
-    static OpenInExternalEditorCommand::Launcher sLauncher = [](const QString& program, const QStringList& arguments) {
-        if (program.isEmpty())
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(arguments.value(0)));
-        return QProcess::startDetached(program, arguments);
-    };
+    static OpenInExternalEditorCommand::Launcher sLauncher = launchProgram;
     return sLauncher;
 }
 
@@ -631,7 +634,8 @@ QStringList OpenInExternalEditorCommand::openableFiles() const
 
 void OpenInExternalEditorCommand::setLauncher(Launcher replacement)
 {
-    launcher() = std::move(replacement);
+    // An empty launcher puts the real one back.
+    launcher() = replacement ? std::move(replacement) : Launcher(launchProgram);
 }
 
 void OpenInExternalEditorCommand::doExecute()

@@ -132,7 +132,7 @@ public:
     QStringList openableFiles() const;
 
     // Starts `program` with `arguments`; an empty program opens the one file argument with the
-    // desktop's default program. Replaced by tests.
+    // desktop's default program. Replaced by tests; an empty one restores the real launcher.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
     static void setLauncher(Launcher launcher);
 

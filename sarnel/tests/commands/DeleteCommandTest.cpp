@@ -280,11 +280,14 @@ TEST_F(DeleteCommandTest, ProfilerTracksLeaveTheirSessionButTheMasterBusKeepsIts
     ManagedObject* session = nullptr;
     QList<ManagedObject*> tracks;
     edit([&] {
-        ManagedObjectPtr made(ManagedObjectFactory(project->model()).create(*sessionType, QUuid::createUuid()));
+        ManagedObjectPtr made(
+            ManagedObjectFactory(project->model()).create(*sessionType, QUuid::createUuid()));
         held.append(made);
         session = made.data();
-        for (ManagedObject* strip : { static_cast<ManagedObject*>(group), static_cast<ManagedObject*>(mixer()->masterBus()) }) {
-            ManagedObjectPtr track(ManagedObjectFactory(project->model()).create(*trackType, QUuid::createUuid()));
+        for (ManagedObject* strip :
+            { static_cast<ManagedObject*>(group), static_cast<ManagedObject*>(mixer()->masterBus()) }) {
+            ManagedObjectPtr track(
+                ManagedObjectFactory(project->model()).create(*trackType, QUuid::createUuid()));
             held.append(track);
             track->addRelationshipDestination("mixerStrip", strip);
             session->addRelationshipDestination("profilerTracks", track.data());

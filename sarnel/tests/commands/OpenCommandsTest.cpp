@@ -1,5 +1,6 @@
 #include "CommandsTestSupport.h"
 
+#include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "Commands/OpenCommands.h"
 #include "Editor/EditorContext.h"
@@ -193,4 +194,28 @@ TEST_F(OpenCommandsTest, TheFileManagerShowsTheFileOfOneSoundOrAsset)
     EXPECT_FALSE(OpenInFileSystemCommand(event).canExecute());
     ASSERT_TRUE(QFile::remove(file->absoluteFilePath()));
     EXPECT_FALSE(OpenInFileSystemCommand(sound).canExecute());
+}
+
+TEST_F(OpenCommandsTest, UnderSourceControlTheFileIsCheckedOutBeforeItOpens)
+{
+    AudioFile* file = importedFile(QStringLiteral("shot.wav"));
+    ASSERT_NE(file, nullptr);
+    auto* provider = new FakeSourceControlProvider;
+    held.append(ManagedObjectPtr(provider));
+    provider->initialize(
+        project->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(), Entity::Generic);
+    provider->initializedFlag = true;
+    project->setSourceControlProvider(provider);
+    QStringList launched;
+    OpenInExternalEditorCommand::setLauncher([&](const QString&, const QStringList& arguments) {
+        // The checkout came first.
+        launched << provider->calls.filter(QStringLiteral("checkout")) << arguments;
+        return true;
+    });
+    OpenInExternalEditorCommand open(QList<ManagedObject*> { file });
+    ASSERT_TRUE(open.canExecute());
+    open.execute();
+    OpenInExternalEditorCommand::setLauncher({});
+    EXPECT_EQ(launched,
+        QStringList({ QStringLiteral("checkout ") + file->absoluteFilePath(), file->absoluteFilePath() }));
 }

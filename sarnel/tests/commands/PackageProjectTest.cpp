@@ -10,10 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSettings>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QtGui/private/qzipreader_p.h>
 
@@ -352,7 +352,8 @@ TEST_F(PackageProjectTest, Screenshot)
         click(dialog.optionsPage()->audioAssets());
         click(dialog.optionsPage()->banks());
         QCoreApplication::processEvents();
-        const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/package_project_dialog.png");
+        const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+            + QStringLiteral("/package_project_dialog.png");
         EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
     }
     qApp->setStyleSheet(QString());
