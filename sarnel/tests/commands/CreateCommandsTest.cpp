@@ -1,6 +1,8 @@
 #include "CommandsTestSupport.h"
 
+#include "AssetBrowser/AssetBrowserController.h"
 #include "AssetBrowser/AssetCommands.h"
+#include "AudioBin/AssetTreeModel.h"
 #include "Commands/CreateCommands.h"
 #include "Commands/FolderPlacement.h"
 #include "Model/Bank.h"
@@ -383,4 +385,37 @@ TEST_F(CreateCommandsTest, SessionsAndProfilerFoldersGoIntoTheProfilerFolderPoin
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(items(folder), QList<ManagedObject*>({ inside }));
     EXPECT_EQ(inside->stringPropertyValue("name"), "New Session");
+}
+
+TEST_F(CreateCommandsTest, NewAssetFoldersAreNumberedInTheCurrentFolderAndMadeOnDisk)
+{
+    BrowserWidget browser;
+    auto* assetsPane = new AssetBrowserController(&browser, master, project.get(), &browser);
+    NewFolderCommand command(assetsPane);
+    EXPECT_EQ(command.text(), "New Folder");
+    QSignalSpy created(assetsPane, &ManagedObjectBrowserController::indexCreated);
+    command.execute();
+    // The pane shows the new folder as current; back at the top level the next is numbered.
+    assetsPane->view()->selectionModel()->clear();
+    command.execute();
+    ASSERT_EQ(created.size(), 2);
+    auto* first
+        = qobject_cast<Asset*>(objectFromIndex<ManagedObject>(created.at(0).first().value<QModelIndex>()));
+    auto* second
+        = qobject_cast<Asset*>(objectFromIndex<ManagedObject>(created.at(1).first().value<QModelIndex>()));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->assetPath(), "New Folder/");
+    EXPECT_EQ(second->assetPath().toStdString(), "New Folder (2)/");
+    EXPECT_TRUE(QFileInfo(onDisk(QStringLiteral("New Folder (2)"))).isDir());
+
+    // Inside the current folder.
+    assetsPane->view()->selectionModel()->clear();
+    assetsPane->view()->setCurrentIndex(master->treeModel()->indexForPath(QStringLiteral("New Folder/")));
+    command.execute();
+    ASSERT_EQ(created.size(), 3);
+    auto* inner
+        = qobject_cast<Asset*>(objectFromIndex<ManagedObject>(created.at(2).first().value<QModelIndex>()));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->assetPath().toStdString(), "New Folder/New Folder/");
 }
