@@ -86,6 +86,20 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
     }
 
+    // A second platform beside the new project's Desktop.
+    void addMobilePlatform()
+    {
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(workspace(), QStringLiteral("Platform"));
+            held.append(made);
+            auto* mobile = qobject_cast<Platform*>(made.data());
+            ASSERT_NE(mobile, nullptr);
+            mobile->initializeForHardwareType(Platform::Mobile);
+            if (!workspace()->platforms().contains(mobile))
+                workspace()->addRelationshipDestination("platforms", mobile);
+        });
+    }
+
     QStringList masterBankFileNames() const
     {
         const QSet<ManagedObject*> banks
@@ -302,15 +316,7 @@ TEST_F(PackageProjectTest, TheCommandRefusesUnsavedWorkAndAnEmptyPathDisablesPac
 
 TEST_F(PackageProjectTest, SeveralPlatformsOfferEachOrAll)
 {
-    edit([&] {
-        ManagedObjectPtr made = createNewObject(workspace(), QStringLiteral("Platform"));
-        held.append(made);
-        auto* mobile = qobject_cast<Platform*>(made.data());
-        ASSERT_NE(mobile, nullptr);
-        mobile->initializeForHardwareType(Platform::Mobile);
-        if (!workspace()->platforms().contains(mobile))
-            workspace()->addRelationshipDestination("platforms", mobile);
-    });
+    addMobilePlatform();
     ASSERT_EQ(workspace()->platforms().size(), 2);
     PackageProjectDialog dialog({ workspace() });
     dialog.show();
@@ -336,15 +342,7 @@ TEST_F(PackageProjectTest, Screenshot)
     setAppStyleProperties(loadAppStyleProperties(style));
     QApplication::setStyle(new ApplicationStyle);
     qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
-    edit([&] {
-        ManagedObjectPtr made = createNewObject(workspace(), QStringLiteral("Platform"));
-        held.append(made);
-        auto* mobile = qobject_cast<Platform*>(made.data());
-        ASSERT_NE(mobile, nullptr);
-        mobile->initializeForHardwareType(Platform::Mobile);
-        if (!workspace()->platforms().contains(mobile))
-            workspace()->addRelationshipDestination("platforms", mobile);
-    });
+    addMobilePlatform();
     {
         PackageProjectDialog dialog({ workspace() });
         dialog.show();
