@@ -219,3 +219,28 @@ TEST_F(OpenCommandsTest, UnderSourceControlTheFileIsCheckedOutBeforeItOpens)
     EXPECT_EQ(launched,
         QStringList({ QStringLiteral("checkout ") + file->absoluteFilePath(), file->absoluteFilePath() }));
 }
+
+TEST_F(OpenCommandsTest, ADoubleClickOpensInPlaceElseInAWindow)
+{
+    Event* outer = newEvent(QStringLiteral("Outer"));
+    Event* inner = newEvent(QStringLiteral("Inner"));
+    EventSound* nested = player(outer, inner);
+    AudioFile* file = importedFile(QStringLiteral("shot.wav"));
+    ASSERT_NE(file, nullptr);
+    SingleSound* sound = soundOf(outer, file);
+    EditorView view(nullptr);
+    auto* editor = new EditorWidget(&view, &view);
+    editor->setRootObject(outer);
+    const WorkspaceWindowEventScope scope(workspace());
+
+    WindowRequestLog log;
+    EXPECT_TRUE(openWithPreferredMethod(nested, scope, editor->currentContext()));
+    EXPECT_EQ(editor->currentEvent(), inner);
+    EXPECT_TRUE(log.requests.isEmpty());
+    // The sound's audio file, by the default preference in the current window's asset browser.
+    EXPECT_TRUE(openWithPreferredMethod(sound, scope, editor->currentContext()));
+    ASSERT_EQ(log.requests.size(), 1);
+    EXPECT_EQ(log.requests.first().windowType, int(WorkspaceWindow::EventEditor));
+    EXPECT_EQ(log.selected.first(), file);
+    EXPECT_FALSE(openWithPreferredMethod(nullptr, scope, editor->currentContext()));
+}
