@@ -2,6 +2,19 @@
 
 #include "AppStyleProperties.h"
 #include "AssetEdits.h"
+#include "Commands/FolderPlacement.h"
+#include "Commands/EntityKind.h"
+#include "Commands/SnapshotScopeCommands.h"
+#include "BulkEditModel.h"
+#include "BulkEditResult.h"
+#include "Entity.h"
+#include "LoadObjectsOperation.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/MixerGroup.h"
+#include "Model/Module.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotTrack.h"
 #include "EventCreationDialog.h"
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/AssetTreeModel.h"
@@ -19,9 +32,15 @@
 #include "Model/Event.h"
 #include "Model/MasterEventFolder.h"
 #include "Model/MixerInput.h"
+#include "Model/NewObject.h"
+#include "Model/SnapshotGroup.h"
 #include "Model/Sound.h"
 #include "ManagedObjectFactory.h"
+#include "Model.h"
 #include "PathUtilities.h"
+#include "ProfilerSession.h"
+#include "SourceControl/SourceControlProvider.h"
+#include "WorkspaceDataSet.h"
 #include "ProjectRecovery.h"
 #include "TextUtilities.h"
 #include "UndoMacroScope.h"
@@ -76,13 +95,16 @@ QString plural(const QString& word, int count)
     return count >= 2 ? word + QLatin1Char('s') : word;
 }
 
+bool launchProgram(const QString& program, const QStringList& arguments)
+{
+    if (program.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(arguments.value(0)));
+    return QProcess::startDetached(program, arguments);
+}
+
 OpenInExternalEditorCommand::Launcher& launcher()
 {
-    static OpenInExternalEditorCommand::Launcher sLauncher = [](const QString& program, const QStringList& arguments) {
-        if (program.isEmpty())
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(arguments.value(0)));
-        return QProcess::startDetached(program, arguments);
-    };
+    static OpenInExternalEditorCommand::Launcher sLauncher = launchProgram;
     return sLauncher;
 }
 
@@ -421,31 +443,34 @@ void RearrangeAssetsCommand::doExecute()
 }
 
 NewFolderCommand::NewFolderCommand(ManagedObjectBrowserController* controller, QObject* parent)
-    : Command(nullptr, parent)
-    , mController(controller)
+    : BrowserCreateCommand(controller, parent)
 {
 }
 
 QString NewFolderCommand::text() const
 {
-    return tr("New Folder");
-}
-
-bool NewFolderCommand::canExecute() const
-{
-    return mController;
+    auto* root = controller() ? qobject_cast<Folder*>(controller()->rootObject()) : nullptr;
+    return root ? root->newFolderName() : tr("New Folder");
 }
 
 void NewFolderCommand::doExecute()
 {
-    auto* master = mController ? qobject_cast<MasterAssetFolder*>(mController->rootObject()) : nullptr;
-    if (!master) {
-        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("New folder refused: not an asset browser."));
-        return;
-    }
+    ManagedObject* root = controller() ? controller()->rootObject() : nullptr;
+    if (auto* master = qobject_cast<MasterAssetFolder*>(root))
+        createAssetFolder(master);
+    else if (auto* folder = qobject_cast<Folder*>(root))
+        createSubFolder(folder);
+    else if (isOfEntity(root, "ProfilerFolder"))
+        createProfilerFolder();
+    else
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("New folder refused: the browser shows no folders."));
+}
+
+void NewFolderCommand::createAssetFolder(MasterAssetFolder* master)
+{
     AssetTreeModel* tree = master->treeModel();
     // The current folder, the folder of the current file, or the top level.
-    QModelIndex parent = mController->view()->currentIndex();
+    QModelIndex parent = controller()->view()->currentIndex();
     if (parent.isValid() && !isDirectoryPath(parent.data(PathRole).toString()))
         parent = parent.parent();
     QStringList names;
@@ -456,7 +481,62 @@ void NewFolderCommand::doExecute()
     UndoMacroScope macro(text());
     ManagedObjectPtr folder = createEncodableAsset(ManagedObjectFactory(master->model()), path, QUuid::createUuid());
     QDir().mkpath(master->assetsFolder().absoluteFilePath(path));
-    emit mController->indexCreated(mController->findIndex(folder.data()));
+    reveal(folder.data());
+    setSucceeded(true);
+}
+
+void NewFolderCommand::createProfilerFolder()
+{
+    // Profiler folders have no class of their own: they are edited through their relationships.
+    ManagedObject* into = target([](const ManagedObject* o) { return isOfEntity(o, "ProfilerFolder"); });
+    Entity* entity = into && into->model() ? into->model()->entity(QStringLiteral("ProfilerFolder")) : nullptr;
+    if (!entity)
+        return;
+    UndoMacroScope macro(text());
+    ManagedObjectPtr folder(ManagedObjectFactory(into->model()).create(*entity, QUuid::createUuid()));
+    if (!folder)
+        return;
+    const QList<ManagedObject*> items = into->relationshipDestinations("items");
+    QStringList names;
+    for (const ManagedObject* item : items) {
+        if (isOfEntity(item, "ProfilerFolder"))
+            names << item->stringPropertyValue("name");
+    }
+    // After the leading sub-folders.
+    int leading = 0;
+    while (leading < items.size() && isOfEntity(items.at(leading), "ProfilerFolder"))
+        ++leading;
+    folder->setPropertyValue("name", makeUniqueName(tr("New Folder"), names, QStringLiteral("%1 (%2)")));
+    into->insertRelationshipDestination("items", leading, folder.data());
+    reveal(folder.data());
+    setSucceeded(true);
+}
+
+void NewFolderCommand::createSubFolder(Folder* root)
+{
+    // Snapshot groups are made at the top level only.
+    Folder* into = qobject_cast<SnapshotList*>(root)
+                       ? root
+                       : qobject_cast<Folder*>(target([](const ManagedObject* o) { return isGeneralFolder(o); }));
+    if (!into)
+        return;
+    UndoMacroScope macro(text());
+    // Profiler folders have no class of their own; their entity says what they are.
+    ManagedObjectPtr made = into->entity()->isOfType(QStringLiteral("ProfilerFolder"), true)
+                                ? createNewObject(into, QStringLiteral("ProfilerFolder"))
+                                : into->createSubFolder();
+    auto* folder = qobject_cast<Folder*>(made.data());
+    if (!folder)
+        return;
+    const QList<WorkspaceItem*> items = into->items();
+    QStringList names;
+    for (const WorkspaceItem* item : items) {
+        if (qobject_cast<const Folder*>(item))
+            names << item->name();
+    }
+    folder->setName(makeUniqueName(folder->newFolderName(), names, QStringLiteral("%1 (%2)")));
+    into->insertItem(folderInsertIndex(items, folder, items.size()), folder);
+    reveal(folder);
     setSucceeded(true);
 }
 
@@ -465,25 +545,40 @@ QString OpenInFileSystemCommand::text() const
     return tr("Open in %1").arg(fileManagerName());
 }
 
+QString OpenInFileSystemCommand::pathToReveal() const
+{
+    if (objects().size() != 1)
+        return QString();
+    ManagedObject* object = objects().first();
+    if (auto* master = qobject_cast<MasterAssetFolder*>(object))
+        return master->assetsFolder().absolutePath();
+    Asset* asset = qobject_cast<Asset*>(object);
+    if (auto* sound = qobject_cast<SingleSound*>(object))
+        asset = sound->audioFile();
+    if (asset)
+        return QFileInfo::exists(asset->absoluteFilePath()) ? asset->absoluteFilePath() : QString();
+    if (auto* session = qobject_cast<ProfilerSession*>(object)) {
+        const QString folder = session->dataFolder();
+        return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+    }
+    return QString();
+}
+
 bool OpenInFileSystemCommand::canExecute() const
 {
-    for (ManagedObject* object : objects()) {
-        auto* asset = qobject_cast<Asset*>(object);
-        if (asset && (qobject_cast<MasterAssetFolder*>(asset) || !asset->absoluteFilePath().isEmpty()))
-            return true;
-    }
-    return false;
+    return !pathToReveal().isEmpty();
 }
 
 void OpenInFileSystemCommand::doExecute()
 {
-    for (ManagedObject* object : objects()) {
-        auto* asset = qobject_cast<Asset*>(object);
-        if (auto* master = qobject_cast<MasterAssetFolder*>(asset))
-            revealInExplorer(master->assetsFolder().absolutePath());
-        else if (asset && !asset->absoluteFilePath().isEmpty())
-            revealInExplorer(asset->absoluteFilePath());
-    }
+    const QString path = pathToReveal();
+    if (!path.isEmpty())
+        revealInExplorer(path);
+}
+
+OpenInExternalEditorCommand::OpenInExternalEditorCommand(const QList<ManagedObject*>& objects, QObject* parent)
+    : SelectionCommand(objects, parent)
+{
 }
 
 OpenInExternalEditorCommand::OpenInExternalEditorCommand(const QStringList& absoluteFilePaths, QObject* parent)
@@ -497,9 +592,24 @@ QString OpenInExternalEditorCommand::text() const
     return tr("Open in External Sample Editor");
 }
 
+bool OpenInExternalEditorCommand::requestedFiles(QStringList& files) const
+{
+    for (ManagedObject* object : objects()) {
+        auto* file = qobject_cast<AudioFile*>(object);
+        if (auto* sound = qobject_cast<SingleSound*>(object))
+            file = sound->audioFile();
+        if (!file || !QFileInfo::exists(file->absoluteFilePath()))
+            return false;
+        files << file->absoluteFilePath();
+    }
+    files << mFilePaths;
+    return true;
+}
+
 bool OpenInExternalEditorCommand::canExecute() const
 {
-    return !openableFiles().isEmpty();
+    QStringList files;
+    return requestedFiles(files) && !files.isEmpty() && !openableFiles().isEmpty();
 }
 
 QStringList OpenInExternalEditorCommand::openableFiles() const
@@ -510,28 +620,45 @@ QStringList OpenInExternalEditorCommand::openableFiles() const
             folded.insert(suffix.toCaseFolded());
         return folded;
     }();
+    QStringList requested;
+    if (!requestedFiles(requested))
+        return QStringList();
     QStringList files;
-    for (const QString& path : mFilePaths) {
+    for (const QString& path : requested) {
         const QFileInfo info(path);
         if (QDir::isAbsolutePath(path) && info.isFile() && audio.contains(info.suffix().toCaseFolded()))
-            files << info.absoluteFilePath();
+            files << QDir::toNativeSeparators(info.absoluteFilePath());
     }
     return files;
 }
 
 void OpenInExternalEditorCommand::setLauncher(Launcher replacement)
 {
-    launcher() = std::move(replacement);
+    // An empty launcher puts the real one back.
+    launcher() = replacement ? std::move(replacement) : Launcher(launchProgram);
 }
 
 void OpenInExternalEditorCommand::doExecute()
 {
     const QStringList files = openableFiles();
-    if (files.size() != mFilePaths.size())
+    QStringList requested;
+    requestedFiles(requested);
+    if (files.size() != requested.size())
         writeLog(LogCategoryGeneral, LogLevelWarning,
                  QStringLiteral("Only existing audio files are opened in the sample editor; %1 of %2 skipped.")
-                     .arg(mFilePaths.size() - files.size())
-                     .arg(mFilePaths.size()));
+                     .arg(requested.size() - files.size())
+                     .arg(requested.size()));
+    // Under source control the editor may write the files; the open does not wait for it.
+    ManagedObjectDataSet* data = dataSet();
+    if (!data && !objects().isEmpty() && objects().first())
+        data = objects().first()->dataSet();
+    auto* project = qobject_cast<WorkspaceDataSet*>(data);
+    if (auto* provider = project ? qobject_cast<SourceControlProvider*>(project->sourceControlProvider()) : nullptr) {
+        for (const QString& file : files) {
+            QString error;
+            provider->checkout(file, false, error);
+        }
+    }
     EditorSettings* settings = EditorSettings::instance();
     const QString editor = settings ? settings->sampleEditor() : QString();
     if (!editor.isEmpty()) {
@@ -693,7 +820,7 @@ QString DeleteCommand::text() const
     const QList<ManagedObject*> selection = objects();
     const auto all = [&](const char* className) {
         return !selection.isEmpty() && std::all_of(selection.cbegin(), selection.cend(), [&](const ManagedObject* o) {
-            return o && o->inherits(className);
+            return o && (o->inherits(className) || (o->entity() && o->entity()->isOfType(QString::fromLatin1(className), true)));
         });
     };
     if (all("AutomationCurve"))
@@ -711,17 +838,44 @@ QString DeleteCommand::text() const
     return QStringLiteral("Delete");
 }
 
+namespace {
+
+// Still part of the project: not deleted with an object handled before it.
+bool isLive(const ManagedObject* object)
+{
+    return object && object->state() != ManagedObject::Removed;
+}
+
+} // namespace
+
 bool DeleteCommand::isDeletable(const ManagedObject* object)
 {
     if (!object)
         return false;
+    // The master bus carries the whole mix; the other kept objects belong to their owners.
     for (const char* kept : { "MixerBusFader", "MasterTrack", "SnapshotMasterTrack", "MarkerTrack", "MixerInput",
-                              "ProfilerRecordingMarker" }) {
+                              "MixerMaster" }) {
         if (object->inherits(kept))
             return false;
     }
-    // Tracks leave their snapshot or session through track commands the tool does not have yet.
-    return !object->inherits("SnapshotTrack") && !object->inherits("ProfilerTrack");
+    if (isOfEntity(object, "ProfilerRecordingMarker"))
+        return false;
+    // The project and its roots (folders, mixer, snapshot list): deleting the master asset
+    // folder would take every audio file off the disk.
+    if (object->entity() && object->entity()->isSingleton())
+        return false;
+    if (auto* track = qobject_cast<const SnapshotTrack*>(object)) {
+        QList<ManagedObject*> strips;
+        if (MixerStrip* strip = track->mixerStrip())
+            strips << strip;
+        return RemoveFromSnapshotScopeCommand(strips, track->snapshot()).canExecute();
+    }
+    if (isOfEntity(object, "ProfilerTrack")) {
+        const QList<ManagedObject*> strips = object->relationshipDestinations("mixerStrip");
+        return RemoveFromProfilerSessionCommand(strips, object->relationshipDestinations("profilerSession").value(0))
+            .canExecute();
+    }
+    return true;
 }
 
 QList<ManagedObject*> DeleteCommand::deletableObjects() const
@@ -734,6 +888,21 @@ QList<ManagedObject*> DeleteCommand::deletableObjects() const
     return deletable;
 }
 
+QList<ManagedObject*> DeleteCommand::equivalentObjects(ManagedObject* object) const
+{
+    QList<ManagedObject*> result;
+    if (BulkEditModel* model = bulkEditModel()) {
+        if (const BulkEditResultPointer found = model->resultForObject(object)) {
+            for (ManagedObject* equivalent : found->equivalentObjects()) {
+                if (equivalent && equivalent != object)
+                    result << equivalent;
+            }
+        }
+    }
+    result << object;
+    return result;
+}
+
 bool DeleteCommand::canExecute() const
 {
     return !deletableObjects().isEmpty();
@@ -741,10 +910,166 @@ bool DeleteCommand::canExecute() const
 
 void DeleteCommand::doExecute()
 {
-    if (deleteAssets())
+    if (deleteAssets() || deleteBuses() || deleteWorkspaceItems() || removeTracks() || deleteAutomatableObject())
         return;
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("Deleting these objects from here is not available in this version of the tool."));
+    deleteGenerically();
+}
+
+QList<MixerBus*> collectRoutedInputs(const MixerGroup* group)
+{
+    QList<MixerBus*> routed;
+    if (!group)
+        return routed;
+    for (MixerBus* input : group->inputs()) {
+        if (qobject_cast<MixerInput*>(input))
+            routed << input;
+        else if (auto* nested = qobject_cast<MixerGroup*>(input))
+            routed << collectRoutedInputs(nested);
+    }
+    return routed;
+}
+
+template <typename T> static bool allAre(const QList<ManagedObject*>& objects)
+{
+    return !objects.isEmpty()
+           && std::all_of(objects.cbegin(), objects.cend(), [](ManagedObject* o) { return qobject_cast<T*>(o); });
+}
+
+bool DeleteCommand::deleteBuses()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    if (!allAre<MixerBus>(deletable))
+        return false;
+    UndoMacroScope macro(QStringLiteral("Delete Buses"));
+    QList<ManagedObjectPtr> held(deletable.cbegin(), deletable.cend());
+    for (ManagedObject* object : deletable) {
+        if (!isLive(object))
+            continue;
+        if (auto* group = qobject_cast<MixerGroup*>(object)) {
+            for (MixerBus* routed : collectRoutedInputs(group))
+                routed->setOutput(group->output());
+        }
+        object->deleteObject();
+    }
+    return true;
+}
+
+bool DeleteCommand::deleteWorkspaceItems()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    if (!allAre<WorkspaceItem>(deletable))
+        return false;
+    QList<ManagedObject*> expanded;
+    for (ManagedObject* object : deletable) {
+        expanded << object;
+        if (auto* folder = qobject_cast<Folder*>(object)) {
+            for (WorkspaceItem* leaf : folder->descendantLeafItems())
+                expanded << leaf;
+        }
+    }
+    // What is below unloaded folders is loaded first, so that references are known and the
+    // deletion is complete.
+    LoadObjectsOperation load(expanded);
+    load.execute();
+    QStringList referenced;
+    for (ManagedObject* object : expanded) {
+        if (auto* event = qobject_cast<Event*>(object); event && event->isReferenced() && !referenced.contains(event->name()))
+            referenced << event->name();
+    }
+    if (!referenced.isEmpty()) {
+        ExtendedMessageBox box;
+        box.setWindowTitle(tr("Delete Items"));
+        box.setText(referenced.size() == 1
+                        ? tr("\"%1\" is currently referenced by one or more modules. Are you sure you want to remove "
+                             "this item from the project?")
+                              .arg(referenced.first())
+                        : tr("The following items are currently referenced by one or more modules:\n\"%1\"\nAre you "
+                             "sure you want to remove these items from the project?")
+                              .arg(referenced.join(QStringLiteral("\"\n\""))));
+        box.setInformativeText(tr("Selecting 'Delete' will remove any modules that reference the %1.")
+                                   .arg(pluralize(tr("item"), referenced.size())));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+        box.setButtonText(QMessageBox::Yes, tr("Delete"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Yes)
+            return true;
+    }
+    UndoMacroScope macro(QStringLiteral("Delete %1").arg(pluralize(QStringLiteral("Item"), deletable.size())));
+    QList<ManagedObjectPtr> held(deletable.cbegin(), deletable.cend());
+    for (ManagedObject* object : deletable) {
+        if (isLive(object))
+            object->deleteObject();
+    }
+    return true;
+}
+
+bool DeleteCommand::removeTracks()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    QMap<ManagedObject*, QList<ManagedObject*>> snapshots;
+    QMap<ManagedObject*, QList<ManagedObject*>> sessions;
+    for (ManagedObject* object : deletable) {
+        if (auto* track = qobject_cast<SnapshotTrack*>(object))
+            snapshots[track->snapshot()] << track->mixerStrip();
+        else if (isOfEntity(object, "ProfilerTrack"))
+            sessions[object->relationshipDestinations("profilerSession").value(0)]
+                << object->relationshipDestinations("mixerStrip").value(0);
+    }
+    if (!snapshots.isEmpty()) {
+        for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it)
+            RemoveFromSnapshotScopeCommand(it.value(), qobject_cast<Snapshot*>(it.key())).execute();
+        return true;
+    }
+    for (auto it = sessions.cbegin(); it != sessions.cend(); ++it)
+        RemoveFromProfilerSessionCommand(it.value(), it.key()).execute();
+    return !sessions.isEmpty();
+}
+
+bool DeleteCommand::deleteAutomatableObject()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    auto* object = deletable.size() == 1 ? qobject_cast<AutomatableObject*>(deletable.first()) : nullptr;
+    if (!object)
+        return false;
+    auto* module = qobject_cast<Module*>(object);
+    const QString type = module && !module->typeDisplayName().isEmpty() ? module->typeDisplayName()
+                                                                         : QString::fromLatin1(object->metaObject()->className());
+    UndoMacroScope macro(tr("Delete %1").arg(type));
+    QList<ManagedObjectPtr> held;
+    for (ManagedObject* equivalent : equivalentObjects(object)) {
+        if (qobject_cast<AutomatableObject*>(equivalent))
+            held << ManagedObjectPtr(equivalent);
+    }
+    for (const ManagedObjectPtr& equivalent : qAsConst(held)) {
+        if (isLive(equivalent.data()))
+            equivalent->deleteObject();
+    }
+    return true;
+}
+
+void DeleteCommand::deleteGenerically()
+{
+    UndoMacroScope macro(text());
+    QList<ManagedObjectPtr> curves;
+    QList<ManagedObjectPtr> held;
+    for (ManagedObject* object : deletableObjects()) {
+        for (ManagedObject* equivalent : equivalentObjects(object))
+            held << ManagedObjectPtr(equivalent);
+    }
+    for (const ManagedObjectPtr& object : qAsConst(held)) {
+        if (!isLive(object.data()))
+            continue;
+        if (auto* point = qobject_cast<AutomationPoint*>(object.data())) {
+            ManagedObjectPtr curve(point->automationCurve());
+            if (curve && !curves.contains(curve))
+                curves << curve;
+        }
+        object->deleteObject();
+    }
+    for (const ManagedObjectPtr& curve : qAsConst(curves)) {
+        if (isLive(curve.data()) && static_cast<AutomationCurve*>(curve.data())->automationPoints().isEmpty())
+            curve->deleteObject();
+    }
 }
 
 void removeAssetAndFile(Asset* asset, QStringList& failedPaths, QStringList& errors)
@@ -907,7 +1232,11 @@ void MergeConflictingAssetsCommand::doExecute()
         group.erase(std::unique(group.begin(), group.end()), group.end());
         if (group.isEmpty())
             continue;
-        Asset* survivor = group.takeFirst();
+        // The first audio file by id survives, so that sounds never lose their file to a
+        // folder asset of the same path; without audio files the first asset by id.
+        const auto firstFile = std::find_if(group.begin(), group.end(), [](Asset* a) { return qobject_cast<AudioFile*>(a); });
+        Asset* survivor = firstFile != group.end() ? *firstFile : group.first();
+        group.removeOne(survivor);
         for (ManagedObject* setting : survivor->relationshipDestinations("encodingSettings"))
             setting->deleteObject();
         auto* survivingFile = qobject_cast<AudioFile*>(survivor);

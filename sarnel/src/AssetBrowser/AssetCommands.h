@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "Commands/CreateCommands.h"
 #include "WorkspaceCommand.h"
 #include "ManagedObjectPtr.h"
 #include "SelectionCommand.h"
@@ -14,6 +15,9 @@
 
 class Asset;
 class AudioFile;
+class Folder;
+class MixerBus;
+class MixerGroup;
 class ManagedObjectBrowserController;
 class MasterAssetFolder;
 
@@ -77,24 +81,27 @@ private:
     ManagedObjectPtr mDestination;
 };
 
-// Makes a folder asset "New Folder" (numbered when taken) in the browser's current folder.
-class NewFolderCommand : public Command
+// Makes a folder where the browser points: a folder asset "New Folder" (numbered when taken) in
+// the asset browser's current folder; in the other browsers a sub-folder of the target folder,
+// after its leading sub-folders, named by the folder kind ("New Group" for snapshot groups).
+class NewFolderCommand : public BrowserCreateCommand
 {
     Q_OBJECT
 public:
     explicit NewFolderCommand(ManagedObjectBrowserController* controller, QObject* parent = nullptr);
     QString text() const override;
-    bool canExecute() const override;
 
 protected:
     void doExecute() override;
 
 private:
-    QPointer<ManagedObjectBrowserController> mController;
+    void createAssetFolder(MasterAssetFolder* master);
+    void createSubFolder(Folder* root);
+    void createProfilerFolder();
 };
 
-// Shows the files of objects (or the assets folder for the master asset folder) in the file
-// manager.
+// Shows the one selected object's file in the file manager: a sound's audio file, an asset's
+// file or folder (the assets folder for the master asset folder), a profiler session's folder.
 class OpenInFileSystemCommand : public SelectionCommand
 {
     Q_OBJECT
@@ -102,18 +109,22 @@ public:
     using SelectionCommand::SelectionCommand;
     QString text() const override;
     bool canExecute() const override;
+    // What would be revealed; empty when nothing on disk.
+    QString pathToReveal() const;
 
 protected:
     void doExecute() override;
 };
 
 // Opens audio files in the user's external sample editor, or their default program when none
-// is set. Only existing audio files given by absolute path are opened, each as one argument of
-// the program: a file name never becomes part of a command line.
+// is set: the files of selected sounds and audio files, or given paths. Only existing audio
+// files given by absolute path are opened, each as one argument of the program: a file name
+// never becomes part of a command line. Under source control the files are checked out first.
 class OpenInExternalEditorCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
+    explicit OpenInExternalEditorCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
     explicit OpenInExternalEditorCommand(const QStringList& absoluteFilePaths, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
@@ -121,7 +132,7 @@ public:
     QStringList openableFiles() const;
 
     // Starts `program` with `arguments`; an empty program opens the one file argument with the
-    // desktop's default program. Replaced by tests.
+    // desktop's default program. Replaced by tests; an empty one restores the real launcher.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
     static void setLauncher(Launcher launcher);
 
@@ -129,6 +140,9 @@ protected:
     void doExecute() override;
 
 private:
+    // The files of the selected objects, then the given paths; false when an object has none.
+    bool requestedFiles(QStringList& files) const;
+
     QStringList mFilePaths;
 };
 
@@ -170,9 +184,11 @@ protected:
     void doExecute() override;
 };
 
-// Deletes the selection. Assets (a folder with every asset below it) leave the project and
-// the disk after a confirmation; other selections are left to the views that own them and are
-// refused with a log line for now.
+// Deletes the selection, as the selection calls for: assets leave the project and the disk
+// after a confirmation; buses go with the event buses fed into them rerouted to their output;
+// workspace items go after a warning about references; snapshot and profiler tracks leave their
+// snapshot or session; other objects go with their bulk-edit equivalents, a curve with its last
+// points. Objects already gone with an earlier one are skipped.
 class DeleteCommand : public SelectionCommand
 {
     Q_OBJECT
@@ -182,13 +198,23 @@ public:
     bool canExecute() const override;
     static bool isDeletable(const ManagedObject* object);
     QList<ManagedObject*> deletableObjects() const;
+    // The object's bulk-edit equivalents, then the object.
+    QList<ManagedObject*> equivalentObjects(ManagedObject* object) const;
 
 protected:
     void doExecute() override;
 
 private:
     bool deleteAssets();
+    bool deleteBuses();
+    bool deleteWorkspaceItems();
+    bool removeTracks();
+    bool deleteAutomatableObject();
+    void deleteGenerically();
 };
+
+// The event input buses fed into the group, directly or through nested groups, in order.
+QList<MixerBus*> collectRoutedInputs(const MixerGroup* group);
 
 // Takes the asset's file or folder off the disk and the asset out of the project; when the file
 // cannot go, the asset stays and its absolute path joins `failedPaths`, the reasons `errors`.
@@ -199,8 +225,8 @@ QString failedDeletionText(const QStringList& paths);
 // Assets with every asset below each folder, the folder after its contents; each once.
 QList<Asset*> expandAssetFolders(const QList<Asset*>& assets);
 
-// Repairs assets whose paths clash, after a confirmation: per path the asset of the lowest id
-// stays, without encoding settings of its own and streaming by the threshold; the sounds of the
+// Repairs assets whose paths clash, after a confirmation: per path the audio file of the lowest
+// id (else the asset of the lowest id) stays, without encoding settings of its own and streaming by the threshold; the sounds of the
 // others move to it and the others leave the project. Enabled while the project has such assets.
 class MergeConflictingAssetsCommand : public WorkspaceCommand
 {

@@ -1,5 +1,7 @@
 #include "EventCreationDialog.h"
 
+#include "Commands/FolderPlacement.h"
+
 #include "AppStyleProperties.h"
 #include "AssetEdits.h"
 #include "AudioBin/MasterAssetFolder.h"
@@ -144,20 +146,6 @@ EventCreationDialog::EventCreationDialog(const QList<Event*>& defaultEvents, con
 
 namespace {
 
-bool isGeneralFolder(const WorkspaceItem* item)
-{
-    return qobject_cast<const Folder*>(item) && !qobject_cast<const Event*>(item);
-}
-
-// Events go after the sub-folders that lead the folder's items.
-int folderInsertIndex(const QList<WorkspaceItem*>& items, int wanted)
-{
-    int leading = 0;
-    while (leading < items.size() && isGeneralFolder(items.at(leading)))
-        ++leading;
-    return std::max(wanted, leading);
-}
-
 GroupTrack* firstGroupTrack(Event* event)
 {
     const QList<GroupTrack*> tracks = event->groupTracks();
@@ -194,7 +182,7 @@ Event* EventCreationDialog::createEvent(const QString& name, int index)
     }
     if (!event)
         return nullptr;
-    mFolder->insertItem(folderInsertIndex(mFolder->items(), index), event);
+    mFolder->insertItem(folderInsertIndex(mFolder->items(), event, index), event);
     event->setName(name);
     event->setName(mFolder->uniqueName(event));
     return event;

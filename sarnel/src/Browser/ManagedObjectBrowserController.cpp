@@ -47,6 +47,13 @@ QModelIndex ManagedObjectBrowserController::findIndex(const ManagedObject* objec
     return QModelIndex();
 }
 
+QModelIndex ManagedObjectBrowserController::selectedCurrentIndex() const
+{
+    QItemSelectionModel* rows = view()->selectionModel();
+    const QModelIndex current = rows ? rows->currentIndex() : QModelIndex();
+    return current.isValid() && rows->isSelected(current) ? current : QModelIndex();
+}
+
 ManagedObjectDataSet* ManagedObjectBrowserController::dataSet() const
 {
     return mDataSet.data();

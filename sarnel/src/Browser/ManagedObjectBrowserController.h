@@ -33,6 +33,9 @@ public:
     // The object the invalid index stands for.
     virtual ManagedObject* rootObject() const { return nullptr; }
 
+    // The view's current row when it is also selected, else invalid: where create commands
+    // start looking for their target.
+    QModelIndex selectedCurrentIndex() const;
     // The row carrying the object, searched below `parent`; invalid when there is none.
     QModelIndex findIndex(const ManagedObject* object, const QModelIndex& parent = QModelIndex()) const;
     // From now on the view's selection and current row are the selection model's.

@@ -355,9 +355,9 @@ TEST_F(AssetCommandsTest, CommandsThatCannotActHereKeepTheirTextsAndRefuseWithAL
         const char* refusal; // null: not run here
     };
     Case cases[] = {
-        // Selections other than assets are left to their own views.
-        { std::make_unique<DeleteCommand>(QList<ManagedObject*> { file, workspace }), QStringLiteral("Delete"), true,
-          "not available" },
+        // The project itself is never deleted.
+        { std::make_unique<DeleteCommand>(QList<ManagedObject*> { workspace }), QStringLiteral("Delete"), false,
+          nullptr },
         // Events go into event folders only.
         { std::make_unique<CreateEventsFromAudioFileCommand>(file, QStringList { path }, -1),
           QStringLiteral("Create Event"), true, "event folders only" },
@@ -447,15 +447,20 @@ TEST_F(AssetCommandsTest, DeletingAssetsAsksAsTheSelectionCallsForAndRemovesThei
     EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Music"))));
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
 
-    // A mixed selection is not deleted here, and an event's input bus alone cannot be deleted.
-    Asset* top = tree()->assetForPath(QStringLiteral("top.wav"));
-    const int logged = LoggingHistory::instance()->messages().size();
-    DeleteCommand(QList<ManagedObject*> { top, workspace }).execute();
-    EXPECT_GT(LoggingHistory::instance()->messages().size(), logged);
-    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
-    EXPECT_NE(master->findAsset(QStringLiteral("top.wav"), false), nullptr);
+    // An event's input bus alone cannot be deleted, nor the assets folder.
     ASSERT_NE(event->mixerInput(), nullptr);
     EXPECT_FALSE(DeleteCommand(QList<ManagedObject*> { event->mixerInput() }).canExecute());
+    EXPECT_FALSE(DeleteCommand(QList<ManagedObject*> { master }).canExecute());
+
+    // A selection mixing an asset with other objects leaves the disk alone and asks nothing.
+    Asset* top = tree()->assetForPath(QStringLiteral("top.wav"));
+    {
+        ModalWatcher watcher([](QWidget* modal) { clickMessageBoxButton(modal, QStringLiteral("Cancel")); });
+        DeleteCommand(QList<ManagedObject*> { top, event }).execute();
+        EXPECT_EQ(watcher.seen(), 0);
+    }
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
+    EXPECT_EQ(event->state(), ManagedObject::Removed);
 }
 
 TEST_F(AssetCommandsTest, RepairingPathConflictsKeepsTheFirstAssetByIdAndMovesTheSoundsToIt)

@@ -1,0 +1,38 @@
+# The browser commands (part of sarnel_app): create, convert, delete, open, mixer-view,
+# snapshot-scope and packaging commands; their tests have an executable of their own.
+set(_commands_sources
+    CreateCommands CreatePrivateEventCommand EntityKind FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
+    PackageProject ProfilerSessionData SnapshotScopeCommands)
+set(_commands_files)
+foreach(_name ${_commands_sources})
+    list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
+endforeach()
+target_sources(sarnel_app PRIVATE ${_commands_files})
+# Packages are written with Qt's zip writer, which Qt keeps in its private headers.
+target_include_directories(sarnel_app PRIVATE ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+
+set(_commands_tests ${SARNEL_TESTS}/commands)
+zevo_add_gtest(sarnel_commands_tests QT
+    SOURCES
+        ${_commands_tests}/CommandsTestSupport.h
+        ${_commands_tests}/CreateCommandsTest.cpp
+        ${_commands_tests}/CreatePrivateEventCommandTest.cpp
+        ${_commands_tests}/DeleteCommandTest.cpp
+        ${_commands_tests}/MergeConflictingAssetsTest.cpp
+        ${_commands_tests}/MixerViewCommandsTest.cpp
+        ${_commands_tests}/OpenCommandsTest.cpp
+        ${_commands_tests}/PackageProjectTest.cpp
+        ${_commands_tests}/SnapshotScopeCommandsTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_commands_tests)
+    target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
+                               ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+endif()
+zevo_test_paths(sarnel_commands_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_commands_bench QT
+    SOURCES ${SARNEL_BENCH}/commands/PackageBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)
+if(TARGET sarnel_commands_bench)
+    target_include_directories(sarnel_commands_bench PRIVATE ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+endif()

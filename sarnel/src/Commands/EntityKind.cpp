@@ -1,0 +1,9 @@
+#include "EntityKind.h"
+
+#include "Entity.h"
+#include "ManagedObject.h"
+
+bool isOfEntity(const ManagedObject* object, const char* entity)
+{
+    return object && object->entity() && object->entity()->isOfType(QString::fromLatin1(entity), true);
+}

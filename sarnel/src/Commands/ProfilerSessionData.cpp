@@ -1,0 +1,6 @@
+#include "ProfilerSessionData.h"
+
+QList<QUuid> ProfilerSessionData::modelIds(const ManagedObject*)
+{
+    return {};
+}

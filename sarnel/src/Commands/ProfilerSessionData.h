@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QUuid>
+
+class ManagedObject;
+
+// The captured data of a profiler session, as far as packaging needs it.
+class ProfilerSessionData
+{
+public:
+    // The ids under which the session's captured data is stored. The capture format is the
+    // profiler's; until it reads it, no ids are known, so packaging a selection takes no events
+    // of the sessions (their assets and banks are then not included).
+    static QList<QUuid> modelIds(const ManagedObject* session);
+};

@@ -1,0 +1,324 @@
+#pragma once
+
+#include "AssetBrowserTestSupport.h"
+#include "AssetTestSupport.h"
+#include "Browser/BrowserWidget.h"
+#include "Browser/ManagedObjectBrowserController.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/Event.h"
+#include "Model/EventSound.h"
+#include "Model/GroupTrack.h"
+#include "Model/MasterEventFolder.h"
+#include "Model/Mixer.h"
+#include "Model/MixerGroup.h"
+#include "Model/NewObject.h"
+#include "Model/Snapshot.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "ToolSettingsTestSupport.h"
+#include "UndoMacroScope.h"
+#include "UndoStack.h"
+#include "Workspace.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <functional>
+#include <memory>
+
+// Answers every box with one button and records the boxes' titles and texts.
+class AnsweringInterceptor : public MessageBoxInterceptor
+{
+public:
+    explicit AnsweringInterceptor(int answer)
+        : mAnswer(answer)
+    {
+    }
+    int answerMessageBox(QMessageBox* box) override
+    {
+        titles << box->windowTitle();
+        texts << box->text();
+        informativeTexts << box->informativeText();
+        detailedTexts << box->detailedText();
+        return byTitle.value(box->windowTitle(), mAnswer);
+    }
+    QStringList titles;
+    QStringList texts;
+    QStringList informativeTexts;
+    QStringList detailedTexts;
+    // Answers that differ from the default, by box title.
+    QMap<QString, int> byTitle;
+
+private:
+    int mAnswer;
+};
+
+// A tree model over project objects that asks the objects for its rows each time, so that it
+// shows what commands create without change signals; `reset` tells the view.
+class LiveObjectTreeModel : public QAbstractItemModel
+{
+public:
+    using Children = std::function<QList<ManagedObject*>(const ManagedObject*)>;
+    using Parent = std::function<ManagedObject*(const ManagedObject*)>;
+
+    LiveObjectTreeModel(ManagedObject* root, Children children, Parent parentOf, QObject* parent = nullptr)
+        : QAbstractItemModel(parent)
+        , mRoot(root)
+        , mChildren(std::move(children))
+        , mParentOf(std::move(parentOf))
+    {
+    }
+
+    ManagedObject* root() const { return mRoot; }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override
+    {
+        const QList<ManagedObject*> rows = mChildren(objectAt(parent));
+        if (row < 0 || row >= rows.size() || column != 0)
+            return QModelIndex();
+        return createIndex(row, column, rows.at(row));
+    }
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        ManagedObject* above = child.isValid() ? mParentOf(objectAt(child)) : nullptr;
+        if (!above || above == mRoot)
+            return QModelIndex();
+        const int row = mChildren(mParentOf(above)).indexOf(above);
+        return row < 0 ? QModelIndex() : createIndex(row, 0, above);
+    }
+    int rowCount(const QModelIndex& parent) const override { return mChildren(objectAt(parent)).size(); }
+    int columnCount(const QModelIndex&) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        ManagedObject* object = objectAt(index);
+        if (role == ObjectRole)
+            return QVariant::fromValue<QObject*>(object);
+        if (role == Qt::DisplayRole)
+            return object->stringPropertyValue("name");
+        return QVariant();
+    }
+
+private:
+    ManagedObject* objectAt(const QModelIndex& index) const
+    {
+        return index.isValid() ? static_cast<ManagedObject*>(index.internalPointer()) : mRoot;
+    }
+
+    ManagedObject* mRoot;
+    Children mChildren;
+    Parent mParentOf;
+};
+
+// A browser pane over a live tree of the root's objects.
+class TestBrowserController : public ManagedObjectBrowserController
+{
+public:
+    TestBrowserController(BrowserWidget* browser, LiveObjectTreeModel* model, ManagedObjectDataSet* dataSet)
+        : ManagedObjectBrowserController(browser, model, dataSet, browser)
+        , mModel(model)
+    {
+    }
+    ManagedObject* rootObject() const override { return mModel->root(); }
+    LiveObjectTreeModel* liveModel() const { return mModel; }
+
+private:
+    LiveObjectTreeModel* mModel;
+};
+
+// A new project whose events, folders and browser panes the tests make.
+class CommandsTest : public AssetProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        loadAppStyle();
+    }
+
+    Workspace* workspace() const { return project->workspace(); }
+    MasterEventFolder* masterEvents() const
+    {
+        return qobject_cast<MasterEventFolder*>(workspace()->masterEventFolder());
+    }
+    UndoStack* undoStack() const { return project->undoStack(); }
+    Mixer* mixer() const { return qobject_cast<Mixer*>(workspace()->mixer()); }
+
+    // Runs the edit as one undo step.
+    void edit(const std::function<void()>& work)
+    {
+        UndoMacroScope macro(QStringLiteral("Test Edit"));
+        work();
+    }
+
+    // A new 2D event with one group track, named and moved into the folder (the master event
+    // folder when none).
+    Event* newEvent(const QString& name, Folder* folder = nullptr)
+    {
+        Event* event = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(masterEvents(), QStringLiteral("Event"));
+            held.append(made);
+            event = qobject_cast<Event*>(made.data());
+            ASSERT_NE(event, nullptr);
+            event->setUpNewEvent(workspace(), true);
+            event->addGroupTrack(QString());
+            event->setName(name);
+            if (folder)
+                folder->addItem(event);
+        });
+        return event;
+    }
+
+    // A new folder of the entity, named and appended to `parent`.
+    Folder* newFolder(const QString& name, Folder* parent, const char* entity = "EventFolder")
+    {
+        Folder* folder = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(parent, QString::fromLatin1(entity));
+            held.append(made);
+            folder = qobject_cast<Folder*>(made.data());
+            ASSERT_NE(folder, nullptr);
+            folder->setName(name);
+            parent->addItem(folder);
+        });
+        return folder;
+    }
+
+    // A nested-event instrument on the event's first group track that plays `nested`.
+    EventSound* player(Event* event, Event* nested)
+    {
+        EventSound* sound = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("EventSound"));
+            held.append(made);
+            sound = qobject_cast<EventSound*>(made.data());
+            ASSERT_NE(sound, nullptr);
+            sound->setAudioTrack(event->groupTracks().first());
+            sound->setParameter(event->timeline());
+            sound->setStart(0.0);
+            sound->setLength(1.0);
+            sound->setEvent(nested);
+        });
+        return sound;
+    }
+
+    // A new bus named and routed into the group.
+    template <typename T> T* newBus(const char* entity, const QString& name, MixerGroup* into)
+    {
+        T* bus = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(into, QString::fromLatin1(entity));
+            held.append(made);
+            bus = qobject_cast<T*>(made.data());
+            ASSERT_NE(bus, nullptr);
+            bus->setName(name);
+            into->insertInput(into->insertLimit(bus), bus);
+        });
+        return bus;
+    }
+
+    // A new snapshot of the project mixer at the end of the snapshot list.
+    Snapshot* newSnapshot(const QString& name)
+    {
+        Snapshot* snapshot = nullptr;
+        edit([&] {
+            ManagedObjectPtr made(
+                ManagedObjectFactory(project->model())
+                    .create(*project->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
+            held.append(made);
+            snapshot = qobject_cast<Snapshot*>(made.data());
+            ASSERT_NE(snapshot, nullptr);
+            snapshot->initializeNewSnapshot(mixer());
+            snapshot->setName(name);
+            auto* list = qobject_cast<Folder*>(mixer()->relationshipDestinations("snapshotList").value(0));
+            ASSERT_NE(list, nullptr);
+            list->addItem(snapshot);
+        });
+        return snapshot;
+    }
+
+    // A single sound of the file on the event's first group track.
+    SingleSound* soundOf(Event* event, AudioFile* file)
+    {
+        SingleSound* sound = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("SingleSound"));
+            held.append(made);
+            sound = qobject_cast<SingleSound*>(made.data());
+            ASSERT_NE(sound, nullptr);
+            sound->setAudioTrack(event->groupTracks().first());
+            sound->setParameter(event->timeline());
+            sound->setAudioFile(file);
+        });
+        return sound;
+    }
+
+    // A pane over the workspace items below the root.
+    TestBrowserController* workspaceBrowser(ManagedObject* root)
+    {
+        return browserOver(
+            root,
+            [](const ManagedObject* object) {
+                QList<ManagedObject*> rows;
+                if (auto* item = qobject_cast<const WorkspaceItem*>(object)) {
+                    for (WorkspaceItem* child : item->childItems())
+                        rows << child;
+                }
+                return rows;
+            },
+            [](const ManagedObject* object) -> ManagedObject* {
+                auto* item = qobject_cast<const WorkspaceItem*>(object);
+                return item ? item->folder() : nullptr;
+            });
+    }
+
+    TestBrowserController* browserOver(
+        ManagedObject* root, LiveObjectTreeModel::Children children, LiveObjectTreeModel::Parent parentOf)
+    {
+        auto browser = std::make_unique<BrowserWidget>();
+        auto* model = new LiveObjectTreeModel(root, std::move(children), std::move(parentOf), browser.get());
+        auto* controller = new TestBrowserController(browser.get(), model, project.get());
+        auto* selection = new ManagedObjectSelectionModel(browser.get());
+        controller->setSelectionModel(selection);
+        browsers.push_back(std::move(browser));
+        return controller;
+    }
+
+    // Makes the object's row the only selected one and current; null clears both.
+    static void select(TestBrowserController* controller, ManagedObject* object)
+    {
+        controller->liveModel()->reset();
+        QItemSelectionModel* rows = controller->view()->selectionModel();
+        rows->clear();
+        if (!object)
+            return;
+        const QModelIndex index = controller->findIndex(object);
+        ASSERT_TRUE(index.isValid());
+        rows->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    static QStringList names(const QList<WorkspaceItem*>& items)
+    {
+        QStringList result;
+        for (const WorkspaceItem* item : items)
+            result << item->name();
+        return result;
+    }
+
+    void TearDown() override
+    {
+        browsers.clear();
+        AssetProjectTest::TearDown();
+    }
+
+    std::vector<std::unique_ptr<BrowserWidget>> browsers;
+};
