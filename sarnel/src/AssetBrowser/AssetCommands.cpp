@@ -39,6 +39,7 @@
 #include "Model.h"
 #include "PathUtilities.h"
 #include "ProfilerSession.h"
+#include "ProgressDialog.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "WorkspaceDataSet.h"
 #include "ProjectRecovery.h"
@@ -56,7 +57,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -400,18 +400,14 @@ void RearrangeAssetsCommand::doExecute()
     const QDir assets = master->assetsFolder();
     UndoMacroScope macro(text());
     const int steps = 2 * mAssets.size();
-    QProgressDialog progress(QString(), QCoreApplication::translate("WorkspaceCommand", "Cancel"), 0, steps);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoReset(false);
-    int done = 0;
+    ProgressDialog progress({ 1 }, false);
+    progress.setCancelButtonText(QCoreApplication::translate("WorkspaceCommand", "Cancel"));
     for (const ManagedObjectPtr& held : qAsConst(mAssets)) {
         if (progress.wasCanceled())
             break;
         auto* asset = qobject_cast<Asset*>(held.data());
-        const QString label = QCoreApplication::translate("WorkspaceCommand", "Moving \"%1\"...");
-        progress.setLabelText(label.arg(progress.fontMetrics().elidedText(asset->fileName(), Qt::ElideMiddle, 250)));
-        progress.setValue(++done);
+        progress.setLabelTextForFile(QCoreApplication::translate("WorkspaceCommand", "Moving \"%1\"..."), asset->fileName());
+        progress.advanceProgress(1, steps);
         const QString from = asset->assetPath();
         const bool isFolder = isDirectoryPath(from);
         const QString to = QStringLiteral("%1%2%3").arg(folder, asset->fileName(), isFolder ? QStringLiteral("/") : QString());
@@ -437,7 +433,7 @@ void RearrangeAssetsCommand::doExecute()
                     progress.cancel();
             }
         }
-        progress.setValue(++done);
+        progress.advanceProgress(1, steps);
     }
     setSucceeded(!progress.wasCanceled());
 }
