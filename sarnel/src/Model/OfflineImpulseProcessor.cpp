@@ -202,8 +202,12 @@ void OfflineImpulseProcessor::loadOriginalIR(const QByteArray& blob)
         rate = float(qFromLittleEndian<double>(blob.constData() + 4));
         frames = qFromLittleEndian<quint32>(blob.constData() + 12);
     }
-    const qint64 expected = BlobHeaderBytes + qint64(BlobBytesPerSample) * qint64(frames) * qMax(channels, 0);
-    const bool sound = channels > 0 && rate > 0.0f && expected == blob.size();
+    // The data must hold exactly frames x channels samples; compared by division, as the product of a damaged
+    // header's counts passes 64 bits.
+    const qint64 frameBytes = qint64(BlobBytesPerSample) * qMax(channels, 0);
+    const qint64 payload = qint64(blob.size()) - BlobHeaderBytes;
+    const bool sound = channels > 0 && rate > 0.0f && payload >= 0 && payload % frameBytes == 0
+        && payload / frameBytes == qint64(frames);
     setFormat(32, sound ? channels : 0, sound ? rate : 0.0f, sound ? frames : 0, 0);
     AudioFileReader::setRange(0, 0);
     clearSamples();

@@ -226,6 +226,7 @@ TEST_F(ConvolutionReverbTest, StoredBlobReloadsAndCorruptBlobsReadAsNothing)
         { "more data than the length", header(1, 48000.0f, 2, 4) },
         { "no channels", header(0, 48000.0f, 4, 4) },
         { "no rate", header(1, 0.0f, 4, 4) },
+        { "counts whose byte count passes 64 bits", header(1 << 30, 48000.0f, 1u << 31, 0) },
         { "truncated header", QByteArray("\x01\x00", 2) },
     };
     for (const auto& c : corrupt) {
