@@ -42,7 +42,10 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/ObjectFileOperationsTest.cpp
         ${_migration_tests}/ObjectFileText.h
         ${_migration_tests}/OlderProject.h
+        ${_migration_tests}/OlderProjectFiles.h
+        ${_migration_tests}/OlderVersionsTest.cpp
         ${_migration_tests}/PlatformsFromBanksTest.cpp
+        ${_migration_tests}/SchemaChainTest.cpp
         ${_migration_tests}/SchemaPairProject.h
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/StartOffsetPolicyTest.cpp

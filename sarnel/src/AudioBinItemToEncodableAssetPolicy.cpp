@@ -64,7 +64,9 @@ QString text(const ManagedObject* object, const QByteArray& name)
 struct ProjectTables
 {
     QHash<QUuid, QUuid> parentOf;
-    QHash<QUuid, QSet<QUuid>> childrenOf;
+    // Children and banks in the order the files were read, so that no result depends on hash order.
+    QHash<QUuid, QList<QUuid>> childrenOf;
+    QList<QUuid> banks;
     QHash<QUuid, QSet<QUuid>> eventBanks;
     QHash<QUuid, QSet<QUuid>> eventAudioFiles;
     QHash<QUuid, QSet<QUuid>> parentEvents;
@@ -83,7 +85,9 @@ void readAudioBinItem(const QList<ManagedObject*>& objects, ScanState& state, Pr
         state.folderPaths.insert(item->id(), text(item, "name") + QLatin1Char('/'));
     const QUuid container = firstId(item, "container");
     tables.parentOf.insert(item->id(), container);
-    tables.childrenOf[container].insert(item->id());
+    QList<QUuid>& children = tables.childrenOf[container];
+    if (!children.contains(item->id()))
+        children.append(item->id());
 }
 
 void readEventFile(const QList<ManagedObject*>& objects, ScanState& state, ProjectTables& tables)
@@ -162,7 +166,10 @@ void completeFolderPaths(ScanState& state, ProjectTables& tables)
     for (auto it = own.cbegin(); it != own.cend(); ++it) {
         QString prefix;
         QUuid container = tables.parentOf.take(it.key());
-        while (!container.isNull()) {
+        // Containers may name each other in a cycle: the walk stops at a container met before.
+        QSet<QUuid> met;
+        while (!container.isNull() && !met.contains(container)) {
+            met.insert(container);
             prefix.prepend(state.folderPaths.value(container));
             container = tables.parentOf.value(container);
         }
@@ -173,7 +180,7 @@ void completeFolderPaths(ScanState& state, ProjectTables& tables)
 void reduceSettings(ScanState& state, const ProjectTables& tables)
 {
     // Banks that all encode alike leave every asset to the platform defaults.
-    const QList<QUuid> banks = state.bankEncodings.keys();
+    const QList<QUuid>& banks = tables.banks;
     QSet<QUuid> duplicates;
     for (int i = 0; i < banks.size(); ++i) {
         if (duplicates.contains(banks.at(i)))
@@ -196,7 +203,7 @@ void reduceSettings(ScanState& state, const ProjectTables& tables)
         BuildEncodingTable common;
         bool first = true;
         bool disagree = false;
-        const QSet<QUuid> children = tables.childrenOf.value(*folder);
+        const QList<QUuid> children = tables.childrenOf.value(*folder);
         for (const QUuid& child : children) {
             const auto table = state.assetEncodings.constFind(child);
             if (table == state.assetEncodings.cend())
@@ -230,7 +237,7 @@ void reduceSettings(ScanState& state, const ProjectTables& tables)
         const QUuid folder = queue.takeFirst();
         qDebug().noquote() << "Migrating asset folder" << state.folderPaths.value(folder);
         const BuildEncodingTable inherited = state.assetEncodings.value(folder);
-        QList<QUuid> work = tables.childrenOf.value(folder).values();
+        QList<QUuid> work = tables.childrenOf.value(folder);
         while (!work.isEmpty()) {
             const QUuid child = work.takeFirst();
             if (sameBuildEncodings(state.assetEncodings.value(child), inherited))
@@ -239,7 +246,7 @@ void reduceSettings(ScanState& state, const ProjectTables& tables)
                 if (state.assetEncodings.contains(child))
                     queue.append(child);
                 else
-                    work += tables.childrenOf.value(child).values();
+                    work += tables.childrenOf.value(child);
             }
         }
     }
@@ -275,6 +282,8 @@ void AudioBinItemToEncodableAssetPolicy::scanAudioProject(ScanState& state, Migr
             if (first->entity() && first->entity()->name() == QLatin1String("MasterBank"))
                 state.masterBankId = first->id();
             state.bankEncodings.insert(first->id(), readBuildSettingEncodings(objects));
+            if (!tables.banks.contains(first->id()))
+                tables.banks.append(first->id());
         } else if (event) {
             readEventFile(objects, state, tables);
         } else {
