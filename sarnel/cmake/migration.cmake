@@ -58,5 +58,6 @@ zevo_add_gtest(sarnel_migration_tests QT
 zevo_add_bench(sarnel_migration_bench QT
     SOURCES
         ${SARNEL_BENCH}/migration/MigrationBenchmark.cpp
+        ${SARNEL_BENCH}/migration/UpgradeFrom0107Benchmark.cpp
         ${_migration_tests}/migration_fixtures.qrc
-    LIBS sarnel_migration)
+    LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources)

@@ -97,8 +97,11 @@ QString MigrationFileProcessor::patchFilePath(MigrationContext& context, const Q
     const QString stagingPath = staging.absolutePath();
     if (QFileInfo(path).isRelative()) {
         const QString target = QDir::cleanPath(stagingPath + QLatin1Char('/') + path);
-        if (!QFileInfo::exists(target))
-            QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!mFolders.contains(folder)) {
+            QDir().mkpath(folder);
+            mFolders.insert(folder);
+        }
         return target;
     }
     if (staging.path() != QLatin1String(".") && !path.startsWith(stagingPath, Qt::CaseSensitive)) {

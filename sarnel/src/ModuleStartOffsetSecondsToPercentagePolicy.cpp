@@ -9,6 +9,9 @@
 #include "ObjectFileOperations.h"
 #include "PropertyDescription.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <limits>
 
@@ -31,6 +34,44 @@ QString text(const ManagedObject* object, const QByteArray& name)
     return property ? property->value().toString() : QString();
 }
 
+// The stored value of one property of the object with the id in an object file, read as text
+// without building the file's objects; an invalid value when the file, object or property is
+// missing.
+QVariant storedPropertyOf(const QString& path, const QUuid& id, const QString& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariant();
+    const QString wanted = id.toString();
+    QXmlStreamReader xml(&file);
+    // The id of each open object element; a property belongs to the innermost.
+    QStringList objects;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name() == QLatin1String("object")) {
+                objects.append(xml.attributes().value(QLatin1String("id")).toString());
+            } else if (xml.name() == QLatin1String("property") && !objects.isEmpty() && objects.last() == wanted
+                && xml.attributes().value(QLatin1String("name")) == name) {
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == QLatin1String("value"))
+                        return xml.readElementText();
+                    xml.skipCurrentElement();
+                }
+                return QVariant();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (xml.name() == QLatin1String("object") && !objects.isEmpty())
+                objects.removeLast();
+            break;
+        default:
+            break;
+        }
+    }
+    return QVariant();
+}
+
 QList<ManagedObject*> destinationsOf(const ManagedObject* object, const QByteArray& name)
 {
     QList<ManagedObject*> result;
@@ -51,12 +92,18 @@ float percentOf(double seconds, double length)
 
 ModuleStartOffsetSecondsToPercentagePolicy::ModuleStartOffsetSecondsToPercentagePolicy() = default;
 
-QString ModuleStartOffsetSecondsToPercentagePolicy::fileCarrying(const QUuid& id, MigrationContext& context) const
+QString ModuleStartOffsetSecondsToPercentagePolicy::fileCarrying(const QUuid& id, MigrationContext& context)
 {
-    const QStringList& files = context.task().files;
-    const auto found = std::find_if(
-        files.cbegin(), files.cend(), [&](const QString& path) { return idFromObjectFileName(path) == id; });
-    return found == files.cend() ? QString() : *found;
+    // The task's list is read once per step: the first file that carries each id.
+    if (!mFilesIndexed) {
+        for (const QString& path : qAsConst(context.task().files)) {
+            const QUuid carried = idFromObjectFileName(path);
+            if (!carried.isNull() && !mFileOfId.contains(carried))
+                mFileOfId.insert(carried, path);
+        }
+        mFilesIndexed = true;
+    }
+    return mFileOfId.value(id);
 }
 
 double ModuleStartOffsetSecondsToPercentagePolicy::audioFileLength(const ManagedObject* audioFile, MigrationContext& context)
@@ -66,13 +113,8 @@ double ModuleStartOffsetSecondsToPercentagePolicy::audioFileLength(const Managed
         return cached.value();
     double length = 0.0;
     const QString path = fileCarrying(audioFile->id(), context);
-    if (!path.isEmpty()) {
-        const MigrationFileObjects file(path, context.sourceModel());
-        for (const ManagedObject* object : file.objects()) {
-            if (object->id() == audioFile->id())
-                length = number(object, "length");
-        }
-    }
+    if (!path.isEmpty())
+        length = storedPropertyOf(path, audioFile->id(), QStringLiteral("length")).toDouble();
     if (length <= 0.0)
         length = kUnknownLength;
     mAudioFileLengths.insert(audioFile->id(), length);
@@ -169,4 +211,6 @@ void ModuleStartOffsetSecondsToPercentagePolicy::finalize(MigrationContext& cont
     LightWeightMigrationPolicy::finalize(context);
     mAudioFileLengths.clear();
     mEventLengths.clear();
+    mFileOfId.clear();
+    mFilesIndexed = false;
 }
