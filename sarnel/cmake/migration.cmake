@@ -57,6 +57,7 @@ zevo_add_gtest(sarnel_migration_tests QT
 
 zevo_add_bench(sarnel_migration_bench QT
     SOURCES
+        ${SARNEL_BENCH}/migration/BenchObjectFiles.h
         ${SARNEL_BENCH}/migration/MigrationBenchmark.cpp
         ${SARNEL_BENCH}/migration/UpgradeFrom0107Benchmark.cpp
         ${_migration_tests}/migration_fixtures.qrc

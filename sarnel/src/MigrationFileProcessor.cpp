@@ -182,6 +182,13 @@ QStringList MigrationFileProcessor::writeFile(MigrationContext& context, bool lo
         const QString target = writePatchFile(context, object, relative);
         written.append(target);
         continuesRoot = continuesRoot || isRoot;
+        // A file an earlier step made has no place in the project to move from: it stays new.
+        const QString earliest = isRoot ? task.metadataFileMoves.from(current) : QString();
+        if (!earliest.isEmpty() && !QFileInfo::exists(task.projectDirectory.absoluteFilePath(earliest))) {
+            task.removeFileMove(current);
+            task.recordFileMove(relative, target);
+            continue;
+        }
         task.recordFileMove(isRoot ? current : relative, target);
     }
 

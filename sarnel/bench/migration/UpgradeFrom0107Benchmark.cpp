@@ -3,6 +3,7 @@
 // writer alone, in the same run. The counters give the ratio of the two in processor time of the
 // running thread (stepOverReadWrite: on a shared machine wall time also counts other programs'
 // turns) and in wall time (wallStepOverReadWrite).
+#include "BenchObjectFiles.h"
 #include "Entity.h"
 #include "ManagedObject.h"
 #include "ManagedObjectFileReader.h"
@@ -120,10 +121,7 @@ public:
             write(event);
         }
         mFiles = MigrationTask::projectFilesInOrder(QDir(folder()), mModel->folderMap(), QString());
-        for (const ManagedObjectPtr& object : qAsConst(mKept)) {
-            for (ManagedRelationship* relationship : object->relationships())
-                relationship->setStoredDestinations({});
-        }
+        migration_bench::unlinkObjects(mKept);
         mKept.clear();
     }
 
@@ -163,15 +161,7 @@ private:
 public:
     static void writeObjectFile(ManagedObject* root, const QString& path)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write %s", qPrintable(path));
-        const ProjectFileFilter filter;
-        ManagedObjectXmlWriter writer;
-        writer.writeHeader(&file, kVersion, &filter);
-        writer.writeObject(root);
-        writer.finish();
+        migration_bench::writeObjectFile(root, path, kVersion);
     }
 
 private:
@@ -248,10 +238,7 @@ Seconds timeReadAndWrite()
         // Each file at its own place below another folder, as a migration writes it.
         Project0107::writeObjectFile(result.objects.first().data(),
             QDir(output.path()).filePath(QDir(project().folder()).relativeFilePath(path)));
-        for (const ManagedObjectPtr& object : result.objects) {
-            for (ManagedRelationship* relationship : object->relationships())
-                relationship->setStoredDestinations({});
-        }
+        migration_bench::unlinkObjects(result.objects);
     }
     });
 }

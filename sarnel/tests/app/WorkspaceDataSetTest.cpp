@@ -442,6 +442,15 @@ TEST_F(WorkspaceDataSetTest, ProjectsOfEveryOlderVersionMigrateAndOpenWithTheirF
         }
         for (const QString& key : before.keys())
             EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+
+        // Saved, the project is one of the current version that opens without a question.
+        const bool saved = opened.saveAs(path);
+        ASSERT_TRUE(saved) << boxes.texts.join(QLatin1Char('\n')).toStdString() << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(readObjectFileHeader(path), ModelManager::instance()->currentModelName());
+        QuestionAnswer none(QStringLiteral("a migration is required"), QMessageBox::Cancel);
+        WorkspaceDataSet again(path, nullptr);
+        ASSERT_NE(again.workspace(), nullptr);
+        EXPECT_TRUE(none.texts.isEmpty()) << none.texts.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -138,23 +138,18 @@ TEST(SchemaChain, EveryNameAStepsMappingsUseResolvesInItsSchemas)
             }
             const QList<const Entity*> to = candidates(target, derived);
             const QDomElement policy = mapping.firstChildElement("policy");
-            for (const QDomElement& map : children(policy, "propertyMapping")) {
-                if (checkSource) {
-                    EXPECT_EQ(resolvePath(from, map.attribute("from"), false).toStdString(), "");
+            // Property mappings end in a property, relationship mappings in a relationship.
+            for (const bool relationships : { false, true }) {
+                for (const QDomElement& map :
+                    children(policy, relationships ? "relationshipMapping" : "propertyMapping")) {
+                    if (checkSource) {
+                        EXPECT_EQ(resolvePath(from, map.attribute("from"), relationships).toStdString(), "");
+                    }
+                    if (target) {
+                        EXPECT_EQ(resolvePath(to, map.attribute("to"), relationships).toStdString(), "");
+                    }
+                    ++checked;
                 }
-                if (target) {
-                    EXPECT_EQ(resolvePath(to, map.attribute("to"), false).toStdString(), "");
-                }
-                ++checked;
-            }
-            for (const QDomElement& map : children(policy, "relationshipMapping")) {
-                if (checkSource) {
-                    EXPECT_EQ(resolvePath(from, map.attribute("from"), true).toStdString(), "");
-                }
-                if (target) {
-                    EXPECT_EQ(resolvePath(to, map.attribute("to"), true).toStdString(), "");
-                }
-                ++checked;
             }
             for (const QDomElement& transfer : children(policy, "transferRelationshipEncoding")) {
                 const Entity* owner = source->entity(transfer.attribute("sourceType"));

@@ -17,20 +17,27 @@ using namespace migration_test;
 
 namespace {
 
-// A settings file of the named fixture model whose preferences object has the zoom given.
-void writeSettings(const QString& path, const QString& modelName, int zoom)
+// A settings file of the manager's named model holding one object of the entity with the value.
+void writeSettingsObject(const QString& path, const ModelManager& manager, const QString& modelName,
+    const char* entity, const char* property, const QVariant& value)
 {
-    std::unique_ptr<Model> model(fixtureManager().createModelCopy(modelName));
+    std::unique_ptr<Model> model(manager.createModelCopy(modelName));
     ASSERT_TRUE(model);
-    ManagedObjectPtr prefs(model->entity(QStringLiteral("Prefs"))->createGenericInstance(QUuid::createUuid()));
-    prefs->property("zoom")->applyValue(zoom);
+    ManagedObjectPtr object(model->entity(QString::fromLatin1(entity))->createGenericInstance(QUuid::createUuid()));
+    object->property(property)->applyValue(value);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const GlobalSettingsFilter filter;
     ManagedObjectXmlWriter writer;
     writer.writeHeader(&file, modelName, &filter);
-    writer.writeObject(prefs.data());
+    writer.writeObject(object.data());
     writer.finish();
+}
+
+// A settings file of the named fixture model whose preferences object has the zoom given.
+void writeSettings(const QString& path, const QString& modelName, int zoom)
+{
+    writeSettingsObject(path, fixtureManager(), modelName, "Prefs", "zoom", zoom);
 }
 
 int loadedZoom(const ModelManager& manager)
@@ -130,20 +137,8 @@ TEST_F(SettingsFilesTest, ASettingsFileOfEveryShippedOlderVersionIsMigratedThrou
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         const QString name = QString::fromLatin1(version);
-        {
-            std::unique_ptr<Model> model(shippedManager().createModelCopy(name));
-            ASSERT_TRUE(model);
-            ManagedObjectPtr settings(
-                model->entity(QStringLiteral("EditorSettings"))->createGenericInstance(QUuid::createUuid()));
-            settings->property("sampleEditor")->applyValue(QStringLiteral("/usr/bin/waveeditor"));
-            QFile older(file(name + QStringLiteral(".config")));
-            ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            const GlobalSettingsFilter filter;
-            ManagedObjectXmlWriter writer;
-            writer.writeHeader(&older, name, &filter);
-            writer.writeObject(settings.data());
-            writer.finish();
-        }
+        ASSERT_NO_FATAL_FAILURE(writeSettingsObject(file(name + QStringLiteral(".config")), shippedManager(), name,
+            "EditorSettings", "sampleEditor", QStringLiteral("/usr/bin/waveeditor")));
         auto manager = std::make_unique<ModelManager>();
         manager->load(QStringLiteral(":/ManagedObjectModel"));
         const ManagedObject* loaded
