@@ -192,3 +192,51 @@ TEST(OlderVersions, TwoMigrationsWriteTheSameBytesWhateverTheHashOrderAndFileOrd
         }
     }
 }
+
+// Older files are read with rebuilt schemas: a name the schema lacks refuses the migration,
+// naming the file, rather than dropping what it holds; the project's files stay as they were.
+TEST(OlderVersions, AFileNamingWhatItsSchemaLacksRefusesTheMigrationAndLeavesTheProject)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray from;
+        QByteArray to;
+    };
+    const Case cases[] = {
+        { "an unknown entity", "<object class=\"MixerInput\"", "<object class=\"MixerStripe\"" },
+        { "an unknown property", "<property name=\"name\">", "<property name=\"title\">" },
+        { "an unknown relationship", "<relationship name=\"folder\">", "<relationship name=\"parentFolder\">" },
+    };
+    for (const QString& version : kOlderVersions) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(version.toStdString() + ", " + c.what);
+            QTemporaryDir folder;
+            OlderProjectFiles project(
+                std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
+            const OlderProjectFiles::Ids ids = project.write();
+            // The event file holds all three: its input's object is changed in the input file.
+            const QString path = QDir(folder.path())
+                                     .filePath(QString::fromLatin1(c.from.contains("MixerInput") ? "Mixing Desk/%1.input"
+                                                                                                   : "Events/%1.event")
+                                                   .arg((c.from.contains("MixerInput") ? ids.input : ids.event).toString()));
+            QByteArray bytes = readAll(path);
+            ASSERT_TRUE(bytes.contains(c.from)) << path.toStdString();
+            writeAll(path, bytes.replace(c.from, c.to));
+            const QMap<QString, QByteArray> before = filesBelow(folder.path());
+            try {
+                migrateFolder(folder.path(), version);
+                ADD_FAILURE() << "the migration ran";
+            } catch (const Exception& error) {
+                // An earlier step may have copied the file into the staging folder first.
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Invalid Sarnel file ")))
+                    << error.message().toStdString();
+                EXPECT_TRUE(error.message().endsWith(QFileInfo(path).fileName())) << error.message().toStdString();
+            }
+            QMap<QString, QByteArray> after = filesBelow(folder.path());
+            for (auto it = after.begin(); it != after.end();)
+                it = it.key().startsWith(QLatin1String(".unsaved")) ? after.erase(it) : std::next(it);
+            EXPECT_EQ(after, before);
+        }
+    }
+}
