@@ -1,6 +1,8 @@
 #include "ModuleStartOffsetSecondsToPercentagePolicy.h"
 
+#include "Entity.h"
 #include "ManagedObject.h"
+#include "ManagedObjectDecoder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "MigrationContext.h"
@@ -8,9 +10,6 @@
 #include "MigrationTask.h"
 #include "ObjectFileOperations.h"
 #include "PropertyDescription.h"
-
-#include <QFile>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <limits>
@@ -34,42 +33,18 @@ QString text(const ManagedObject* object, const QByteArray& name)
     return property ? property->value().toString() : QString();
 }
 
-// The stored value of one property of the object with the id in an object file, read as text
-// without building the file's objects; an invalid value when the file, object or property is
-// missing.
-QVariant storedPropertyOf(const QString& path, const QUuid& id, const QString& name)
+// The stored length of the audio file with the id in an object file, decoded without building
+// the file's objects; 0 when the file, object or value is missing.
+double storedLengthOf(const QString& path, const QUuid& id, const Model* model)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QVariant();
-    const QString wanted = id.toString();
-    QXmlStreamReader xml(&file);
-    // The id of each open object element; a property belongs to the innermost.
-    QStringList objects;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (xml.name() == QLatin1String("object")) {
-                objects.append(xml.attributes().value(QLatin1String("id")).toString());
-            } else if (xml.name() == QLatin1String("property") && !objects.isEmpty() && objects.last() == wanted
-                && xml.attributes().value(QLatin1String("name")) == name) {
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("value"))
-                        return xml.readElementText();
-                    xml.skipCurrentElement();
-                }
-                return QVariant();
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (xml.name() == QLatin1String("object") && !objects.isEmpty())
-                objects.removeLast();
-            break;
-        default:
-            break;
-        }
+    const ManagedObjectDecoder decoded(path, model);
+    for (const DecodedObjectRecord& record : decoded.records) {
+        if (record.id != id || !record.entity)
+            continue;
+        const int index = record.entity->propertyIndex("length");
+        return index < 0 ? 0.0 : record.properties.value(index).toDouble();
     }
-    return QVariant();
+    return 0.0;
 }
 
 QList<ManagedObject*> destinationsOf(const ManagedObject* object, const QByteArray& name)
@@ -114,7 +89,7 @@ double ModuleStartOffsetSecondsToPercentagePolicy::audioFileLength(const Managed
     double length = 0.0;
     const QString path = fileCarrying(audioFile->id(), context);
     if (!path.isEmpty())
-        length = storedPropertyOf(path, audioFile->id(), QStringLiteral("length")).toDouble();
+        length = storedLengthOf(path, audioFile->id(), context.sourceModel());
     if (length <= 0.0)
         length = kUnknownLength;
     mAudioFileLengths.insert(audioFile->id(), length);
