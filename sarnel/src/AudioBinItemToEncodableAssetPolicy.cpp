@@ -73,7 +73,10 @@ public:
     }
     QUuid id() const { return mRecord.id; }
     const Entity* entity() const { return mRecord.entity; }
-    bool isOfType(const QString& type) const { return mRecord.entity && mRecord.entity->isOfType(type, true); }
+    bool isOfType(const QString& type) const
+    {
+        return mRecord.entity && mRecord.entity->isOfType(type, true);
+    }
     // The stored value, else the schema's default.
     QVariant value(const QByteArray& property) const
     {

@@ -119,7 +119,7 @@ void MixerInputFoldInMigrationPolicy::migrateEvent(ManagedObject* source, Manage
     if (const ManagedObject* instrument = firstDestination(source, "sounds")) {
         // A nested event: under the event that plays it, named after the instrument.
         const ManagedObject* parent = nullptr;
-        for (const QByteArray path : { QByteArray("audioTrack.event"), QByteArray("owner.audioTrack.event"),
+        for (const QByteArray& path : { QByteArray("audioTrack.event"), QByteArray("owner.audioTrack.event"),
                  QByteArray("owner.owner.audioTrack.event") }) {
             if ((parent = resolveObject(const_cast<ManagedObject*>(instrument), path)))
                 break;

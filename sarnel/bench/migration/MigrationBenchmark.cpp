@@ -2,6 +2,7 @@
 // writing the same files with the object reader and writer alone, and a step that selects
 // 1% of the files against one that selects them all. Counters give the ratios of one run.
 #include "BenchObjectFiles.h"
+#include "Entity.h"
 #include "ManagedObject.h"
 #include "ManagedObjectFileReader.h"
 #include "ManagedObjectPlaceholderProvider.h"
@@ -13,7 +14,6 @@
 #include "MigrationServices.h"
 #include "MigrationStep.h"
 #include "MigrationTask.h"
-#include "Entity.h"
 #include "Model.h"
 #include "ModelManager.h"
 

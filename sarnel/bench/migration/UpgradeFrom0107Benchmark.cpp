@@ -12,7 +12,6 @@
 #include "ManagedObjectXmlWriter.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
-#include "RelationshipDescription.h"
 #include "MigrationModel.h"
 #include "MigrationResources.h"
 #include "MigrationServices.h"
@@ -20,6 +19,7 @@
 #include "MigrationTask.h"
 #include "Model.h"
 #include "ModelManager.h"
+#include "RelationshipDescription.h"
 #include "SchemaResources.h"
 
 #include <benchmark/benchmark.h>
@@ -153,10 +153,7 @@ private:
     {
         object->relationship(name)->addDestinationWithoutUndo(destination);
     }
-    void write(ManagedObject* root)
-    {
-        writeObjectFile(root, QDir(folder()).filePath(root->filePath()));
-    }
+    void write(ManagedObject* root) { writeObjectFile(root, QDir(folder()).filePath(root->filePath())); }
 
 public:
     static void writeObjectFile(ManagedObject* root, const QString& path)
@@ -229,17 +226,18 @@ Seconds timeReadAndWrite()
 {
     QTemporaryDir output;
     return measured([&] {
-    for (const QString& path : project().files()) {
-        ManagedObjectPlaceholderProvider provider;
-        const ManagedObjectFileReader reader(project().model(), &provider, ManagedObjectFileReader::GenericMode);
-        const ManagedObjectBuildResult result = reader.readFile(path);
-        if (result.objects.isEmpty())
-            qFatal("unreadable %s", qPrintable(path));
-        // Each file at its own place below another folder, as a migration writes it.
-        Project0107::writeObjectFile(result.objects.first().data(),
-            QDir(output.path()).filePath(QDir(project().folder()).relativeFilePath(path)));
-        migration_bench::unlinkObjects(result.objects);
-    }
+        for (const QString& path : project().files()) {
+            ManagedObjectPlaceholderProvider provider;
+            const ManagedObjectFileReader reader(
+                project().model(), &provider, ManagedObjectFileReader::GenericMode);
+            const ManagedObjectBuildResult result = reader.readFile(path);
+            if (result.objects.isEmpty())
+                qFatal("unreadable %s", qPrintable(path));
+            // Each file at its own place below another folder, as a migration writes it.
+            Project0107::writeObjectFile(result.objects.first().data(),
+                QDir(output.path()).filePath(QDir(project().folder()).relativeFilePath(path)));
+            migration_bench::unlinkObjects(result.objects);
+        }
     });
 }
 
@@ -263,6 +261,9 @@ void BM_UpgradeFrom0107AgainstReadAndWrite(benchmark::State& state)
     state.counters["stepOverReadWrite"] = step.cpu / base.cpu;
     state.counters["wallStepOverReadWrite"] = step.wall / base.wall;
 }
-BENCHMARK(BM_UpgradeFrom0107AgainstReadAndWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UpgradeFrom0107AgainstReadAndWrite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace

@@ -3,14 +3,14 @@
 // message and nothing on disk changed. The application controller keeps at most four
 // projects open.
 #include "WorkspaceDataSet.h"
-#include "../persistence/PersistenceTestSupport.h"
 #include "../migration/OlderProjectFiles.h"
+#include "../persistence/PersistenceTestSupport.h"
 #include "AboutBox.h"
 #include "AppController.h"
 #include "AudioSettings.h"
 #include "Entity.h"
-#include "FileSystem.h"
 #include "FileOperator.h"
+#include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
@@ -20,8 +20,8 @@
 #include "Model/MasterBankFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerMaster.h"
-#include "ProjectTestSupport.h"
 #include "ProgressDialog.h"
+#include "ProjectTestSupport.h"
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 #include "SoundSystem.h"
@@ -445,7 +445,8 @@ TEST_F(WorkspaceDataSetTest, ProjectsOfEveryOlderVersionMigrateAndOpenWithTheirF
 
         // Saved, the project is one of the current version that opens without a question.
         const bool saved = opened.saveAs(path);
-        ASSERT_TRUE(saved) << boxes.texts.join(QLatin1Char('\n')).toStdString() << answer.texts.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(saved) << boxes.texts.join(QLatin1Char('\n')).toStdString()
+                           << answer.texts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(readObjectFileHeader(path), ModelManager::instance()->currentModelName());
         QuestionAnswer none(QStringLiteral("a migration is required"), QMessageBox::Cancel);
         WorkspaceDataSet again(path, nullptr);

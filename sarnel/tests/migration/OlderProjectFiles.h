@@ -6,10 +6,10 @@
 // that plays an audio file of the audio bin, and a bank that holds the event.
 #include "Entity.h"
 #include "ManagedObject.h"
-#include "ManagedProperty.h"
-#include "ManagedRelationship.h"
 #include "ManagedObjectWriteFilter.h"
 #include "ManagedObjectXmlWriter.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
 #include "Model.h"
 
 #include <QDir>
@@ -28,7 +28,8 @@ class OlderProjectFiles
 public:
     struct Ids
     {
-        QUuid workspace, masterFolder, folder, bankFolder, event, input, master, audioFile, bank, masterBank, parameter;
+        QUuid workspace, masterFolder, folder, bankFolder, event, input, master, audioFile, bank, masterBank,
+            parameter;
     };
 
     // `model` is a copy of the version's schema; objects are made in the order given, or in
@@ -92,15 +93,18 @@ public:
         link(event, "timeline", timeline);
         ManagedObject* track = make("GroupTrack", id(16));
         link(event, "groupTracks", track);
-        ManagedObject* sound = make("SingleSound", id(17), { { "start", 0.0 }, { "length", 4.0 }, { "volume", -6.0f } });
+        ManagedObject* sound
+            = make("SingleSound", id(17), { { "start", 0.0 }, { "length", 4.0 }, { "volume", -6.0f } });
         link(track, "modules", sound);
         link(sound, "parameter", timeline);
         link(sound, "audioFile", audioFile);
-        ManagedObject* parameter = make("GameParameter", ids.parameter, { { "name", QStringLiteral("Speed") } });
+        ManagedObject* parameter
+            = make("GameParameter", ids.parameter, { { "name", QStringLiteral("Speed") } });
         link(event, "parameters", parameter);
-        ManagedObject* scale = mModel->entity(QStringLiteral("AutomationScale")) ? make("AutomationScale", id(18),
-                                   { { "curve", QStringLiteral("LinearCurveStrategy{(0,0)(1,10)}") } })
-                                                                                 : nullptr;
+        ManagedObject* scale = mModel->entity(QStringLiteral("AutomationScale"))
+            ? make("AutomationScale", id(18),
+                { { "curve", QStringLiteral("LinearCurveStrategy{(0,0)(1,10)}") } })
+            : nullptr;
         if (scale)
             link(parameter, "automationScale", scale);
         ManagedObject* input = make("MixerInput", ids.input);
@@ -110,7 +114,8 @@ public:
         ManagedObject* bank = make("Bank", ids.bank, { { "name", QStringLiteral("Ambience") } });
         link(event, "banks", bank);
         // The master bank says how the project is encoded for the desktop.
-        ManagedObject* masterBank = make("MasterBank", ids.masterBank, { { "name", QStringLiteral("Master") } });
+        ManagedObject* masterBank
+            = make("MasterBank", ids.masterBank, { { "name", QStringLiteral("Master") } });
         ManagedObject* build = make("DesktopBuildSetting", id(23));
         link(masterBank, "buildSettings", build);
         ManagedObject* vorbis = make("LossyCompressionSetting", id(24),
@@ -146,8 +151,8 @@ public:
         }
 
         writeLater(workspace, QStringLiteral("Game.kavro"));
-        for (ManagedObject* object : { masterFolder, folder, mixer, master, audioFolder, audioFile, event, input, bank,
-                 masterBank, snapshots, tags })
+        for (ManagedObject* object : { masterFolder, folder, mixer, master, audioFolder, audioFile, event,
+                 input, bank, masterBank, snapshots, tags })
             writeLater(object);
         // A folder of the bank tree lies in the directory of that tree.
         if (bankFolder)
@@ -160,10 +165,14 @@ public:
     }
 
     // The fixed id number n of the fixture.
-    static QUuid id(int n) { return QUuid(QStringLiteral("{0a1b2c3d-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0'))); }
+    static QUuid id(int n)
+    {
+        return QUuid(QStringLiteral("{0a1b2c3d-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0')));
+    }
 
 private:
-    ManagedObject* make(const char* entity, const QUuid& id, const QList<QPair<const char*, QVariant>>& values = {})
+    ManagedObject* make(
+        const char* entity, const QUuid& id, const QList<QPair<const char*, QVariant>>& values = {})
     {
         Entity* description = mModel->entity(QString::fromLatin1(entity));
         if (!description)

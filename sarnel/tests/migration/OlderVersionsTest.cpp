@@ -51,7 +51,8 @@ TEST(OlderVersions, EachVersionRunsEveryStepFromItToTheCurrentSchema)
         const char* version;
         QStringList path;
     };
-    const QStringList fromFirstRelease = { "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", kCurrent };
+    const QStringList fromFirstRelease
+        = { "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", kCurrent };
     const Case cases[] = {
         { "Sarnel.1.DeveloperPreview.0", QStringList { "Sarnel.01.03.01" } + fromFirstRelease },
         { "Sarnel.01.03.01", fromFirstRelease },
@@ -71,7 +72,8 @@ TEST(OlderVersions, EachVersionRunsEveryStepFromItToTheCurrentSchema)
     for (const QString& version : kOlderVersions) {
         SCOPED_TRACE(version.toStdString());
         QTemporaryDir folder;
-        OlderProjectFiles project(std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
+        OlderProjectFiles project(
+            std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
         project.write();
         MigrationRun run;
         try {
@@ -88,7 +90,8 @@ TEST(OlderVersions, AMigratedProjectReadsBackWithTheCurrentSchemaAsTheUserHadIt)
     for (const QString& version : kOlderVersions) {
         SCOPED_TRACE(version.toStdString());
         QTemporaryDir folder;
-        OlderProjectFiles project(std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
+        OlderProjectFiles project(
+            std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
         const OlderProjectFiles::Ids ids = project.write();
         const QMap<QString, QByteArray> before = filesBelow(folder.path());
         ASSERT_NO_THROW(migrateFolder(folder.path(), version));
@@ -108,7 +111,8 @@ TEST(OlderVersions, AMigratedProjectReadsBackWithTheCurrentSchemaAsTheUserHadIt)
         ASSERT_EQ(roots.size(), 1);
         EXPECT_NE(roots.first(), ids.workspace);
         EXPECT_EQ(workspace.links(roots.first(), "masterEventFolder"), QList<QUuid> { ids.masterFolder });
-        EXPECT_EQ(workspace.links(roots.first(), "masterAssetFolder"), QList<QUuid> { OlderProjectFiles::id(13) });
+        EXPECT_EQ(
+            workspace.links(roots.first(), "masterAssetFolder"), QList<QUuid> { OlderProjectFiles::id(13) });
         EXPECT_EQ(workspace.links(roots.first(), "mixer"), QList<QUuid> { OlderProjectFiles::id(11) });
         // The master bank's build setting became the project's platform.
         const QList<QUuid> platforms = workspace.links(roots.first(), "platforms");
@@ -138,7 +142,8 @@ TEST(OlderVersions, AMigratedProjectReadsBackWithTheCurrentSchemaAsTheUserHadIt)
         EXPECT_FLOAT_EQ(event.stored(sound, "volume").toFloat(),
             version == QLatin1String("Sarnel.01.05.00") ? -12.0f : -6.0f);
 
-        const Migrated folderFile(staging + QStringLiteral("Metadata/EventFolder/%1.xml").arg(ids.folder.toString()));
+        const Migrated folderFile(
+            staging + QStringLiteral("Metadata/EventFolder/%1.xml").arg(ids.folder.toString()));
         EXPECT_EQ(folderFile.entity(ids.folder), QStringLiteral("EventFolder"));
         EXPECT_EQ(folderFile.stored(ids.folder, "name"), QStringLiteral("Ambience"));
         const Migrated masterFolder(
@@ -154,7 +159,8 @@ TEST(OlderVersions, AMigratedProjectReadsBackWithTheCurrentSchemaAsTheUserHadIt)
         EXPECT_EQ(bank.entity(ids.bank), QStringLiteral("Bank"));
         EXPECT_EQ(bank.links(ids.bank, "folder").size(), 1);
 
-        const Migrated audio(staging + QStringLiteral("Metadata/AudioFile/%1.xml").arg(ids.audioFile.toString()));
+        const Migrated audio(
+            staging + QStringLiteral("Metadata/AudioFile/%1.xml").arg(ids.audioFile.toString()));
         EXPECT_EQ(audio.entity(ids.audioFile), QStringLiteral("AudioFile"));
         EXPECT_EQ(audio.stored(ids.audioFile, "assetPath"), QStringLiteral("Wind.wav"));
     }
@@ -206,7 +212,8 @@ TEST(OlderVersions, AFileNamingWhatItsSchemaLacksRefusesTheMigrationAndLeavesThe
     const Case cases[] = {
         { "an unknown entity", "<object class=\"MixerInput\"", "<object class=\"MixerStripe\"" },
         { "an unknown property", "<property name=\"name\">", "<property name=\"title\">" },
-        { "an unknown relationship", "<relationship name=\"folder\">", "<relationship name=\"parentFolder\">" },
+        { "an unknown relationship", "<relationship name=\"folder\">",
+            "<relationship name=\"parentFolder\">" },
     };
     for (const QString& version : kOlderVersions) {
         for (const Case& c : cases) {
@@ -216,10 +223,11 @@ TEST(OlderVersions, AFileNamingWhatItsSchemaLacksRefusesTheMigrationAndLeavesThe
                 std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
             const OlderProjectFiles::Ids ids = project.write();
             // The event file holds all three: its input's object is changed in the input file.
-            const QString path = QDir(folder.path())
-                                     .filePath(QString::fromLatin1(c.from.contains("MixerInput") ? "Mixing Desk/%1.input"
-                                                                                                   : "Events/%1.event")
-                                                   .arg((c.from.contains("MixerInput") ? ids.input : ids.event).toString()));
+            const QString path
+                = QDir(folder.path())
+                      .filePath(QString::fromLatin1(
+                          c.from.contains("MixerInput") ? "Mixing Desk/%1.input" : "Events/%1.event")
+                                    .arg((c.from.contains("MixerInput") ? ids.input : ids.event).toString()));
             QByteArray bytes = readAll(path);
             ASSERT_TRUE(bytes.contains(c.from)) << path.toStdString();
             writeAll(path, bytes.replace(c.from, c.to));
@@ -231,7 +239,8 @@ TEST(OlderVersions, AFileNamingWhatItsSchemaLacksRefusesTheMigrationAndLeavesThe
                 // An earlier step may have copied the file into the staging folder first.
                 EXPECT_TRUE(error.message().startsWith(QStringLiteral("Invalid Sarnel file ")))
                     << error.message().toStdString();
-                EXPECT_TRUE(error.message().endsWith(QFileInfo(path).fileName())) << error.message().toStdString();
+                EXPECT_TRUE(error.message().endsWith(QFileInfo(path).fileName()))
+                    << error.message().toStdString();
             }
             QMap<QString, QByteArray> after = filesBelow(folder.path());
             for (auto it = after.begin(); it != after.end();)

@@ -86,7 +86,8 @@ QList<Step> shippedSteps()
 QList<QDomElement> children(const QDomElement& parent, const QString& tag)
 {
     QList<QDomElement> found;
-    for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
+    for (QDomElement child = parent.firstChildElement(tag); !child.isNull();
+         child = child.nextSiblingElement(tag))
         found.append(child);
     return found;
 }
@@ -120,7 +121,10 @@ TEST(SchemaChain, EveryNameAStepsMappingsUseResolvesInItsSchemas)
         int number = 0;
         for (const QDomElement& mapping : children(root, "mapping")) {
             ++number;
-            SCOPED_TRACE(QStringLiteral("%1 mapping %2 (%3)").arg(step.file).arg(number).arg(mapping.attribute("source"))
+            SCOPED_TRACE(QStringLiteral("%1 mapping %2 (%3)")
+                             .arg(step.file)
+                             .arg(number)
+                             .arg(mapping.attribute("source"))
                              .toStdString());
             const bool derived = mapping.attribute("includeDerivedTypes") == QLatin1String("true");
             QList<const Entity*> from;
@@ -156,7 +160,8 @@ TEST(SchemaChain, EveryNameAStepsMappingsUseResolvesInItsSchemas)
                 const Entity* holder = source->entity(transfer.attribute("destinationType"));
                 ASSERT_NE(owner, nullptr) << "sourceType";
                 ASSERT_NE(holder, nullptr) << "destinationType";
-                EXPECT_EQ(resolvePath(candidates(owner, true), transfer.attribute("name"), true).toStdString(), "");
+                EXPECT_EQ(
+                    resolvePath(candidates(owner, true), transfer.attribute("name"), true).toStdString(), "");
                 EXPECT_EQ(resolvePath({ holder }, transfer.attribute("inverse"), true).toStdString(), "");
                 // The relationship is filled on what the mapping or its policy makes.
                 QList<const Entity*> made = to;
@@ -262,13 +267,16 @@ TEST(SchemaChain, EveryNameAPolicyReadsOrWritesResolvesInItsSchema)
         { "Sarnel.01.07.00", "TransitionTimeline", "leadInLength leadOutLength" },
         { "Sarnel.01.07.00", "AutomationPoint", "value automationCurve" },
         { "Sarnel.01.07.00", "AutomationCurve", "automationTrack parameter" },
-        { "Sarnel.01.07.00", "AutomationTrack", "objectBeingAutomated nameOfPropertyBeingAutomated automationCurves" },
-        { "Sarnel.01.07.00", "RandomizerModulator", "objectBeingModulated nameOfPropertyBeingModulated amount" },
+        { "Sarnel.01.07.00", "AutomationTrack",
+            "objectBeingAutomated nameOfPropertyBeingAutomated automationCurves" },
+        { "Sarnel.01.07.00", "RandomizerModulator",
+            "objectBeingModulated nameOfPropertyBeingModulated amount" },
         { "Sarnel.01.07.00", "ADSRModulator", "initialValue peakValue sustainValue" },
         { "Sarnel.01.07.00", "GroupTrack", "streaming modules" },
         { "Sarnel.01.08.00", "Workspace", "platforms masterAssetFolder" },
         { "Sarnel.01.08.00", "Platform", "name hardwareType subDirectory speakerFormat encodingSettings" },
-        { "Sarnel.01.08.00", "EncodingSetting", "encodingFormat quality sampleRate loadingMode platform encodable" },
+        { "Sarnel.01.08.00", "EncodingSetting",
+            "encodingFormat quality sampleRate loadingMode platform encodable" },
         { "Sarnel.01.08.00", "AudioTable", "encodingSettings" },
         { "Sarnel.01.08.00", "EncodableAsset", "assetPath masterAssetFolder encodingSettings" },
         { "Sarnel.01.08.00", "MasterAssetFolder", "assetDirectory" },
@@ -279,7 +287,8 @@ TEST(SchemaChain, EveryNameAPolicyReadsOrWritesResolvesInItsSchema)
         { "Sarnel.01.08.00", "MultiSound", "looping sounds" },
         { "Sarnel.01.08.00", "ProgrammerSound", "looping" },
         { "Sarnel.01.08.00", "SoundScatterer", "sound" },
-        { "Sarnel.01.08.00", "AutopitchModulator", "root pitchAtMinimum vkr_startAutoPitchAtZero objectBeingModulated" },
+        { "Sarnel.01.08.00", "AutopitchModulator",
+            "root pitchAtMinimum vkr_startAutoPitchAtZero objectBeingModulated" },
         { "Sarnel.01.08.00", "GameParameter", "minimum" },
         { "Sarnel.01.08.00", "SidechainModulator", "sidechains" },
         { "Sarnel.01.08.00", "EventMixerMaster", "effectChain" },
@@ -311,8 +320,9 @@ TEST(SchemaChain, EveryNameAPolicyReadsOrWritesResolvesInItsSchema)
         }
     }
     // The build-setting kinds stand for the hardware types up to 01.07.00.
-    for (const char* kind : { "DesktopBuildSetting", "MobileBuildSetting", "XboxBuildSetting", "XboxOneBuildSetting",
-             "PlayStation3BuildSetting", "PlayStationBuildSetting", "PlayStationVitaBuildSetting", "WiiUBuildSetting" }) {
+    for (const char* kind : { "DesktopBuildSetting", "MobileBuildSetting", "XboxBuildSetting",
+             "XboxOneBuildSetting", "PlayStation3BuildSetting", "PlayStationBuildSetting",
+             "PlayStationVitaBuildSetting", "WiiUBuildSetting" }) {
         for (const QString& version : kVersions.mid(0, 4)) {
             const Entity* entity = shippedManager().model(version)->entity(QString::fromLatin1(kind));
             EXPECT_TRUE(entity && entity->isOfType(QStringLiteral("BuildSetting"), true))

@@ -4,10 +4,10 @@
 
 #include "Framework/UserDataPath.h"
 #include "GlobalSettingsFiles.h"
-#include "MigrationContext.h"
-#include "RemapAsyncCutoffAndLoopingPolicy.h"
 #include "ManagedObjectWriteFilter.h"
 #include "ManagedObjectXmlWriter.h"
+#include "MigrationContext.h"
+#include "RemapAsyncCutoffAndLoopingPolicy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +23,8 @@ void writeSettingsObject(const QString& path, const ModelManager& manager, const
 {
     std::unique_ptr<Model> model(manager.createModelCopy(modelName));
     ASSERT_TRUE(model);
-    ManagedObjectPtr object(model->entity(QString::fromLatin1(entity))->createGenericInstance(QUuid::createUuid()));
+    ManagedObjectPtr object(
+        model->entity(QString::fromLatin1(entity))->createGenericInstance(QUuid::createUuid()));
     object->property(property)->applyValue(value);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -137,14 +138,15 @@ TEST_F(SettingsFilesTest, ASettingsFileOfEveryShippedOlderVersionIsMigratedThrou
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         const QString name = QString::fromLatin1(version);
-        ASSERT_NO_FATAL_FAILURE(writeSettingsObject(file(name + QStringLiteral(".config")), shippedManager(), name,
-            "EditorSettings", "sampleEditor", QStringLiteral("/usr/bin/waveeditor")));
+        ASSERT_NO_FATAL_FAILURE(writeSettingsObject(file(name + QStringLiteral(".config")), shippedManager(),
+            name, "EditorSettings", "sampleEditor", QStringLiteral("/usr/bin/waveeditor")));
         auto manager = std::make_unique<ModelManager>();
         manager->load(QStringLiteral(":/ManagedObjectModel"));
         const ManagedObject* loaded
             = manager->currentModel()->entity(QStringLiteral("EditorSettings"))->singletonInstance();
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->property("sampleEditor")->value().toString(), QStringLiteral("/usr/bin/waveeditor"));
+        EXPECT_EQ(
+            loaded->property("sampleEditor")->value().toString(), QStringLiteral("/usr/bin/waveeditor"));
         EXPECT_EQ(readObjectFileHeader(file("Sarnel.01.09.00.config")), QStringLiteral("Sarnel.01.09.00"));
     }
 }
