@@ -42,7 +42,10 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/ObjectFileOperationsTest.cpp
         ${_migration_tests}/ObjectFileText.h
         ${_migration_tests}/OlderProject.h
+        ${_migration_tests}/OlderProjectFiles.h
+        ${_migration_tests}/OlderVersionsTest.cpp
         ${_migration_tests}/PlatformsFromBanksTest.cpp
+        ${_migration_tests}/SchemaChainTest.cpp
         ${_migration_tests}/SchemaPairProject.h
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/StartOffsetPolicyTest.cpp
@@ -54,6 +57,8 @@ zevo_add_gtest(sarnel_migration_tests QT
 
 zevo_add_bench(sarnel_migration_bench QT
     SOURCES
+        ${SARNEL_BENCH}/migration/BenchObjectFiles.h
         ${SARNEL_BENCH}/migration/MigrationBenchmark.cpp
+        ${SARNEL_BENCH}/migration/UpgradeFrom0107Benchmark.cpp
         ${_migration_tests}/migration_fixtures.qrc
-    LIBS sarnel_migration)
+    LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources)

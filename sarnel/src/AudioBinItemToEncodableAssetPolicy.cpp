@@ -3,6 +3,7 @@
 #include "Entity.h"
 #include "Framework/PathUtilities.h"
 #include "ManagedObject.h"
+#include "ManagedObjectDecoder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "MigrationContext.h"
@@ -30,17 +31,6 @@ QUuid firstId(const ManagedObject* object, const QByteArray& relationship)
     return first ? first->id() : QUuid();
 }
 
-QList<ManagedObject*> destinationsOf(const ManagedObject* object, const QByteArray& name)
-{
-    QList<ManagedObject*> result;
-    const ManagedRelationship* relationship = object ? object->relationship(name) : nullptr;
-    if (relationship) {
-        for (const ManagedObjectPtr& held : relationship->storedDestinations())
-            result.append(held.data());
-    }
-    return result;
-}
-
 // Asset paths stay below the assets folder: a path that keeps a "." or ".." part, a drive letter
 // or a leading "/" keeps only its file name.
 QString confinedAssetPath(QString path)
@@ -64,54 +54,93 @@ QString text(const ManagedObject* object, const QByteArray& name)
 struct ProjectTables
 {
     QHash<QUuid, QUuid> parentOf;
-    QHash<QUuid, QSet<QUuid>> childrenOf;
+    // Children and banks in the order the files were read, so that no result depends on hash order.
+    QHash<QUuid, QList<QUuid>> childrenOf;
+    QList<QUuid> banks;
     QHash<QUuid, QSet<QUuid>> eventBanks;
     QHash<QUuid, QSet<QUuid>> eventAudioFiles;
     QHash<QUuid, QSet<QUuid>> parentEvents;
 };
 
-void readAudioBinItem(const QList<ManagedObject*>& objects, ScanState& state, ProjectTables& tables)
+// What the scan reads of one decoded object: the scan reads every file of the project besides
+// the step's own reading, so it takes the decoded records without building objects of them.
+class Record
 {
-    if (objects.isEmpty())
+public:
+    explicit Record(const DecodedObjectRecord& record)
+        : mRecord(record)
+    {
+    }
+    QUuid id() const { return mRecord.id; }
+    const Entity* entity() const { return mRecord.entity; }
+    bool isOfType(const QString& type) const
+    {
+        return mRecord.entity && mRecord.entity->isOfType(type, true);
+    }
+    // The stored value, else the schema's default.
+    QVariant value(const QByteArray& property) const
+    {
+        const int index = mRecord.entity ? mRecord.entity->propertyIndex(property) : -1;
+        if (index < 0)
+            return QVariant();
+        if (mRecord.properties.contains(index))
+            return mRecord.properties.value(index);
+        return mRecord.entity->propertyDescription(property)->defaultValue;
+    }
+    QVector<QUuid> links(const QByteArray& relationship) const
+    {
+        const int index = mRecord.entity ? mRecord.entity->relationshipIndex(relationship) : -1;
+        return index < 0 ? QVector<QUuid>() : mRecord.relationships.value(index);
+    }
+    QUuid first(const QByteArray& relationship) const { return links(relationship).value(0); }
+
+private:
+    const DecodedObjectRecord& mRecord;
+};
+
+void readAudioBinItem(const QVector<DecodedObjectRecord>& records, ScanState& state, ProjectTables& tables)
+{
+    if (records.isEmpty())
         return;
-    const ManagedObject* item = objects.first();
-    if (LightWeightMigrationPolicy::isOfType(item, QStringLiteral("MasterAudioBinFolder"))) {
-        state.masterFolderId = item->id();
+    const Record item(records.first());
+    if (item.isOfType(QStringLiteral("MasterAudioBinFolder"))) {
+        state.masterFolderId = item.id();
         return;
     }
-    if (LightWeightMigrationPolicy::isOfType(item, QStringLiteral("AudioBinFolder")))
-        state.folderPaths.insert(item->id(), text(item, "name") + QLatin1Char('/'));
-    const QUuid container = firstId(item, "container");
-    tables.parentOf.insert(item->id(), container);
-    tables.childrenOf[container].insert(item->id());
+    if (item.isOfType(QStringLiteral("AudioBinFolder")))
+        state.folderPaths.insert(item.id(), item.value("name").toString() + QLatin1Char('/'));
+    const QUuid container = item.first("container");
+    tables.parentOf.insert(item.id(), container);
+    QList<QUuid>& children = tables.childrenOf[container];
+    if (!children.contains(item.id()))
+        children.append(item.id());
 }
 
-void readEventFile(const QList<ManagedObject*>& objects, ScanState& state, ProjectTables& tables)
+void readEventFile(const QVector<DecodedObjectRecord>& records, ScanState& state, ProjectTables& tables)
 {
     QSet<QUuid> streamingModules;
     QUuid event;
-    for (const ManagedObject* object : objects) {
-        if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("Event"))) {
-            event = object->id();
-            for (const ManagedObject* bank : destinationsOf(object, "banks"))
-                tables.eventBanks[event].insert(bank->id());
-        } else if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("GroupTrack"))
-            && object->property("streaming") && object->property("streaming")->value().toBool()) {
-            for (const ManagedObject* module : destinationsOf(object, "modules"))
-                streamingModules.insert(module->id());
-        } else if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("MultiSound"))
-            && streamingModules.contains(object->id())) {
-            for (const ManagedObject* sound : destinationsOf(object, "sounds"))
-                streamingModules.insert(sound->id());
-        } else if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("SingleSound"))) {
-            const QUuid audioFile = firstId(object, "audioFile");
+    for (const DecodedObjectRecord& decoded : records) {
+        const Record object(decoded);
+        if (object.isOfType(QStringLiteral("Event"))) {
+            event = object.id();
+            for (const QUuid& bank : object.links("banks"))
+                tables.eventBanks[event].insert(bank);
+        } else if (object.isOfType(QStringLiteral("GroupTrack")) && object.value("streaming").toBool()) {
+            for (const QUuid& module : object.links("modules"))
+                streamingModules.insert(module);
+        } else if (object.isOfType(QStringLiteral("MultiSound")) && streamingModules.contains(object.id())) {
+            for (const QUuid& sound : object.links("sounds"))
+                streamingModules.insert(sound);
+        } else if (object.isOfType(QStringLiteral("SingleSound"))) {
+            const QUuid audioFile = object.first("audioFile");
             if (!audioFile.isNull()) {
                 tables.eventAudioFiles[event].insert(audioFile);
-                if (streamingModules.contains(object->id()))
+                if (streamingModules.contains(object.id()))
                     state.streamingAssets.insert(audioFile);
             }
-        } else if (object->entity() && object->entity()->name() == QLatin1String("EventSound")) {
-            const QUuid nested = firstId(object, "event");
+        } else if (object.entity() && object.entity()->name() == QLatin1String("EventSound")) {
+            const QUuid nested = object.first("event");
             if (!nested.isNull())
                 tables.parentEvents[nested].insert(event);
         }
@@ -162,7 +191,10 @@ void completeFolderPaths(ScanState& state, ProjectTables& tables)
     for (auto it = own.cbegin(); it != own.cend(); ++it) {
         QString prefix;
         QUuid container = tables.parentOf.take(it.key());
-        while (!container.isNull()) {
+        // Containers may name each other in a cycle: the walk stops at a container met before.
+        QSet<QUuid> met;
+        while (!container.isNull() && !met.contains(container)) {
+            met.insert(container);
             prefix.prepend(state.folderPaths.value(container));
             container = tables.parentOf.value(container);
         }
@@ -173,7 +205,7 @@ void completeFolderPaths(ScanState& state, ProjectTables& tables)
 void reduceSettings(ScanState& state, const ProjectTables& tables)
 {
     // Banks that all encode alike leave every asset to the platform defaults.
-    const QList<QUuid> banks = state.bankEncodings.keys();
+    const QList<QUuid>& banks = tables.banks;
     QSet<QUuid> duplicates;
     for (int i = 0; i < banks.size(); ++i) {
         if (duplicates.contains(banks.at(i)))
@@ -196,7 +228,7 @@ void reduceSettings(ScanState& state, const ProjectTables& tables)
         BuildEncodingTable common;
         bool first = true;
         bool disagree = false;
-        const QSet<QUuid> children = tables.childrenOf.value(*folder);
+        const QList<QUuid> children = tables.childrenOf.value(*folder);
         for (const QUuid& child : children) {
             const auto table = state.assetEncodings.constFind(child);
             if (table == state.assetEncodings.cend())
@@ -230,7 +262,7 @@ void reduceSettings(ScanState& state, const ProjectTables& tables)
         const QUuid folder = queue.takeFirst();
         qDebug().noquote() << "Migrating asset folder" << state.folderPaths.value(folder);
         const BuildEncodingTable inherited = state.assetEncodings.value(folder);
-        QList<QUuid> work = tables.childrenOf.value(folder).values();
+        QList<QUuid> work = tables.childrenOf.value(folder);
         while (!work.isEmpty()) {
             const QUuid child = work.takeFirst();
             if (sameBuildEncodings(state.assetEncodings.value(child), inherited))
@@ -239,7 +271,7 @@ void reduceSettings(ScanState& state, const ProjectTables& tables)
                 if (state.assetEncodings.contains(child))
                     queue.append(child);
                 else
-                    work += tables.childrenOf.value(child).values();
+                    work += tables.childrenOf.value(child);
             }
         }
     }
@@ -264,19 +296,25 @@ void AudioBinItemToEncodableAssetPolicy::scanAudioProject(ScanState& state, Migr
         const bool workspace = !item && !bank && !event && path.endsWith(QLatin1String("Workspace.xml"));
         if (!item && !bank && !event && !workspace)
             continue;
+        if (item || event) {
+            const ManagedObjectDecoder decoded(path, context.sourceModel());
+            if (item)
+                readAudioBinItem(decoded.records, state, tables);
+            else
+                readEventFile(decoded.records, state, tables);
+            continue;
+        }
         const MigrationFileObjects file(path, context.sourceModel());
         const QList<ManagedObject*>& objects = file.objects();
-        if (item) {
-            readAudioBinItem(objects, state, tables);
-        } else if (bank) {
+        if (bank) {
             if (objects.isEmpty())
                 continue;
             const ManagedObject* first = objects.first();
             if (first->entity() && first->entity()->name() == QLatin1String("MasterBank"))
                 state.masterBankId = first->id();
             state.bankEncodings.insert(first->id(), readBuildSettingEncodings(objects));
-        } else if (event) {
-            readEventFile(objects, state, tables);
+            if (!tables.banks.contains(first->id()))
+                tables.banks.append(first->id());
         } else {
             const auto manager = std::find_if(objects.cbegin(), objects.cend(),
                 [](const ManagedObject* object) { return isOfType(object, QStringLiteral("AudioBinManager")); });

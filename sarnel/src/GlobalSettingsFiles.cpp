@@ -64,7 +64,7 @@ void migrateOlderSettings(ModelManager& manager, const QDir& folder)
         MigrationTask task;
         task.source = version;
         task.files = QStringList { candidate.absoluteFilePath() };
-        task.projectDirectory = folder;
+        // The settings file belongs to no project: the task has no project folder.
         task.stagingDirectory = folder;
         task.manager = &manager;
         try {

@@ -26,6 +26,15 @@ QString tr(const char* text)
     return QCoreApplication::translate("General", text);
 }
 
+// The path of a file of the project or of its staging folder, relative to that folder.
+QString relativeToProject(const MigrationTask& task, const QString& path)
+{
+    const QString staging = task.stagingDirectory.absolutePath();
+    if (path.startsWith(staging + QLatin1Char('/')))
+        return task.stagingDirectory.relativeFilePath(path);
+    return task.projectDirectory.relativeFilePath(path);
+}
+
 } // namespace
 
 void MigrationFileProcessor::reset()
@@ -88,8 +97,11 @@ QString MigrationFileProcessor::patchFilePath(MigrationContext& context, const Q
     const QString stagingPath = staging.absolutePath();
     if (QFileInfo(path).isRelative()) {
         const QString target = QDir::cleanPath(stagingPath + QLatin1Char('/') + path);
-        if (!QFileInfo::exists(target))
-            QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!mFolders.contains(folder)) {
+            QDir().mkpath(folder);
+            mFolders.insert(folder);
+        }
         return target;
     }
     if (staging.path() != QLatin1String(".") && !path.startsWith(stagingPath, Qt::CaseSensitive)) {
@@ -114,7 +126,9 @@ QString MigrationFileProcessor::writePatchFile(MigrationContext& context, Manage
     const PatchFileFilter filter;
     ManagedObjectXmlWriter writer;
     writer.writeHeader(&file, context.sourceModel()->name(), &filter);
-    writer.writeObject(root);
+    // A schema without a stub entity leaves a file of no objects.
+    if (root)
+        writer.writeObject(root);
     writer.finish();
     return target;
 }
@@ -156,13 +170,25 @@ QStringList MigrationFileProcessor::writeFile(MigrationContext& context, bool lo
     QStringList written;
     bool continuesRoot = false;
     for (ManagedObject* object : destinations) {
-        const QString relative = object->filePath();
+        const bool isRoot = mRootObject && object->id() == mRootObject->id();
+        QString relative = object->filePath();
         if (relative.isEmpty())
             continue;
+        // A file whose place the step leaves as it was keeps its name: the project file is named
+        // by the user, and a folder's file lies in the directory of its tree.
+        if (isRoot && mRootObject->entity() && object->entity()
+            && mRootObject->entity()->fileNamePattern() == object->entity()->fileNamePattern())
+            relative = relativeToProject(task, current);
         const QString target = writePatchFile(context, object, relative);
         written.append(target);
-        const bool isRoot = mRootObject && object->id() == mRootObject->id();
         continuesRoot = continuesRoot || isRoot;
+        // A file an earlier step made has no place in the project to move from: it stays new.
+        const QString earliest = isRoot ? task.metadataFileMoves.from(current) : QString();
+        if (!earliest.isEmpty() && !QFileInfo::exists(task.projectDirectory.absoluteFilePath(earliest))) {
+            task.removeFileMove(current);
+            task.recordFileMove(relative, target);
+            continue;
+        }
         task.recordFileMove(isRoot ? current : relative, target);
     }
 

@@ -2,6 +2,7 @@
 
 #include "ManagedObjectPtr.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,4 +44,6 @@ private:
 
     ManagedObjectPtr mRootObject;
     bool mGlobal = false;
+    // The staging folders this step has made or found, so that each is made once.
+    QSet<QString> mFolders;
 };

@@ -48,6 +48,7 @@ public:
     QString target;
     // Absolute paths still to migrate; after each step, the paths it wrote.
     QStringList files;
+    // The project's folder; none (the default, ".") for a settings file's task.
     QDir projectDirectory;
     QDir stagingDirectory;
     qint32 stepCount = 0;
@@ -63,6 +64,7 @@ public:
     void beginStep(const QString& destination, int fileCount);
     // One selected file of the step is done: reports the progress made since the last report.
     void fileDone();
+    bool hasProjectDirectory() const { return projectDirectory.path() != QLatin1String("."); }
     void recordFileMove(const QString& from, const QString& to) { metadataFileMoves.record(from, to); }
     void removeFileMove(const QString& path) { metadataFileMoves.remove(path); }
 

@@ -79,8 +79,12 @@ std::pair<QString, QUuid> MixerInputFoldInMigrationPolicy::parseInputFileName(
         ".+\\/(?<name>.*)(?<id>\\{\\w{8}-\\w{4}-\\w{4}-\\w{4}-\\w{12}\\}).input$"));
     QRegularExpressionMatch match = form.match(path);
     // Files the tool wrote are named by id only: the name is in the path they had earlier.
-    if (match.captured(QStringLiteral("name")).isEmpty())
-        match = form.match(context.task().metadataFileMoves.from(path));
+    // Without an earlier path the file keeps its own id.
+    if (match.captured(QStringLiteral("name")).isEmpty()) {
+        const QString earlier = context.task().metadataFileMoves.from(path);
+        if (!earlier.isEmpty())
+            match = form.match(earlier);
+    }
     return { match.captured(QStringLiteral("name")).trimmed(),
         QUuid::fromString(match.captured(QStringLiteral("id"))) };
 }
@@ -115,7 +119,7 @@ void MixerInputFoldInMigrationPolicy::migrateEvent(ManagedObject* source, Manage
     if (const ManagedObject* instrument = firstDestination(source, "sounds")) {
         // A nested event: under the event that plays it, named after the instrument.
         const ManagedObject* parent = nullptr;
-        for (const QByteArray path : { QByteArray("audioTrack.event"), QByteArray("owner.audioTrack.event"),
+        for (const QByteArray& path : { QByteArray("audioTrack.event"), QByteArray("owner.audioTrack.event"),
                  QByteArray("owner.owner.audioTrack.event") }) {
             if ((parent = resolveObject(const_cast<ManagedObject*>(instrument), path)))
                 break;

@@ -1,6 +1,8 @@
 #include "ModuleStartOffsetSecondsToPercentagePolicy.h"
 
+#include "Entity.h"
 #include "ManagedObject.h"
+#include "ManagedObjectDecoder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "MigrationContext.h"
@@ -31,6 +33,20 @@ QString text(const ManagedObject* object, const QByteArray& name)
     return property ? property->value().toString() : QString();
 }
 
+// The stored length of the audio file with the id in an object file, decoded without building
+// the file's objects; 0 when the file, object or value is missing.
+double storedLengthOf(const QString& path, const QUuid& id, const Model* model)
+{
+    const ManagedObjectDecoder decoded(path, model);
+    for (const DecodedObjectRecord& record : decoded.records) {
+        if (record.id != id || !record.entity)
+            continue;
+        const int index = record.entity->propertyIndex("length");
+        return index < 0 ? 0.0 : record.properties.value(index).toDouble();
+    }
+    return 0.0;
+}
+
 QList<ManagedObject*> destinationsOf(const ManagedObject* object, const QByteArray& name)
 {
     QList<ManagedObject*> result;
@@ -51,12 +67,18 @@ float percentOf(double seconds, double length)
 
 ModuleStartOffsetSecondsToPercentagePolicy::ModuleStartOffsetSecondsToPercentagePolicy() = default;
 
-QString ModuleStartOffsetSecondsToPercentagePolicy::fileCarrying(const QUuid& id, MigrationContext& context) const
+QString ModuleStartOffsetSecondsToPercentagePolicy::fileCarrying(const QUuid& id, MigrationContext& context)
 {
-    const QStringList& files = context.task().files;
-    const auto found = std::find_if(
-        files.cbegin(), files.cend(), [&](const QString& path) { return idFromObjectFileName(path) == id; });
-    return found == files.cend() ? QString() : *found;
+    // The task's list is read once per step: the first file that carries each id.
+    if (!mFilesIndexed) {
+        for (const QString& path : qAsConst(context.task().files)) {
+            const QUuid carried = idFromObjectFileName(path);
+            if (!carried.isNull() && !mFileOfId.contains(carried))
+                mFileOfId.insert(carried, path);
+        }
+        mFilesIndexed = true;
+    }
+    return mFileOfId.value(id);
 }
 
 double ModuleStartOffsetSecondsToPercentagePolicy::audioFileLength(const ManagedObject* audioFile, MigrationContext& context)
@@ -66,13 +88,8 @@ double ModuleStartOffsetSecondsToPercentagePolicy::audioFileLength(const Managed
         return cached.value();
     double length = 0.0;
     const QString path = fileCarrying(audioFile->id(), context);
-    if (!path.isEmpty()) {
-        const MigrationFileObjects file(path, context.sourceModel());
-        for (const ManagedObject* object : file.objects()) {
-            if (object->id() == audioFile->id())
-                length = number(object, "length");
-        }
-    }
+    if (!path.isEmpty())
+        length = storedLengthOf(path, audioFile->id(), context.sourceModel());
     if (length <= 0.0)
         length = kUnknownLength;
     mAudioFileLengths.insert(audioFile->id(), length);
@@ -169,4 +186,6 @@ void ModuleStartOffsetSecondsToPercentagePolicy::finalize(MigrationContext& cont
     LightWeightMigrationPolicy::finalize(context);
     mAudioFileLengths.clear();
     mEventLengths.clear();
+    mFileOfId.clear();
+    mFilesIndexed = false;
 }

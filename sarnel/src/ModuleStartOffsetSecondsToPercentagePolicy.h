@@ -25,8 +25,10 @@ public:
 private:
     double audioFileLength(const ManagedObject* audioFile, MigrationContext& context);
     double eventLength(const ManagedObject* event, MigrationContext& context);
-    QString fileCarrying(const QUuid& id, MigrationContext& context) const;
+    QString fileCarrying(const QUuid& id, MigrationContext& context);
 
     QHash<QUuid, double> mAudioFileLengths;
     QHash<QUuid, double> mEventLengths;
+    QHash<QUuid, QString> mFileOfId;
+    bool mFilesIndexed = false;
 };

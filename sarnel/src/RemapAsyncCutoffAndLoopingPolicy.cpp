@@ -42,7 +42,10 @@ bool RemapAsyncCutoffAndLoopingPolicy::isOldProject(MigrationContext& context)
         return mOldProject.toBool();
     bool old = false;
     const QDir project = context.task().projectDirectory;
-    const QStringList names = project.entryList({ QStringLiteral("*.kavro") }, QDir::Files, QDir::Name);
+    // A task without a project folder (the settings file's) has no project file to ask.
+    const QStringList names = context.task().hasProjectDirectory()
+        ? project.entryList({ QStringLiteral("*.kavro") }, QDir::Files, QDir::Name)
+        : QStringList();
     if (!names.isEmpty()) {
         QFile file(project.filePath(names.first()));
         if (file.open(QIODevice::ReadOnly)) {

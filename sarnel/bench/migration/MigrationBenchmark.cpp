@@ -1,6 +1,8 @@
 // A migration step over a generated project of 5,000 form-A files against reading and
 // writing the same files with the object reader and writer alone, and a step that selects
 // 1% of the files against one that selects them all. Counters give the ratios of one run.
+#include "BenchObjectFiles.h"
+#include "Entity.h"
 #include "ManagedObject.h"
 #include "ManagedObjectFileReader.h"
 #include "ManagedObjectPlaceholderProvider.h"
@@ -12,7 +14,6 @@
 #include "MigrationServices.h"
 #include "MigrationStep.h"
 #include "MigrationTask.h"
-#include "Entity.h"
 #include "Model.h"
 #include "ModelManager.h"
 
@@ -46,23 +47,12 @@ ModelManager& manager()
 
 void writeFile(ManagedObject* root, const QString& path, const QString& modelName)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    const ProjectFileFilter filter;
-    ManagedObjectXmlWriter writer;
-    writer.writeHeader(&file, modelName, &filter);
-    writer.writeObject(root);
-    writer.finish();
+    migration_bench::writeObjectFile(root, path, modelName);
 }
 
 void unlink(const QList<ManagedObjectPtr>& objects)
 {
-    for (const ManagedObjectPtr& object : objects) {
-        for (ManagedRelationship* relationship : object->relationships())
-            relationship->setStoredDestinations({});
-    }
+    migration_bench::unlinkObjects(objects);
 }
 
 // The project: one library per file with a shelf, three books and a magazine.

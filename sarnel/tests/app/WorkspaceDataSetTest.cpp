@@ -3,13 +3,14 @@
 // message and nothing on disk changed. The application controller keeps at most four
 // projects open.
 #include "WorkspaceDataSet.h"
+#include "../migration/OlderProjectFiles.h"
 #include "../persistence/PersistenceTestSupport.h"
 #include "AboutBox.h"
 #include "AppController.h"
 #include "AudioSettings.h"
 #include "Entity.h"
-#include "FileSystem.h"
 #include "FileOperator.h"
+#include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
@@ -19,8 +20,8 @@
 #include "Model/MasterBankFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerMaster.h"
-#include "ProjectTestSupport.h"
 #include "ProgressDialog.h"
+#include "ProjectTestSupport.h"
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 #include "SoundSystem.h"
@@ -358,7 +359,7 @@ TEST_F(WorkspaceDataSetTest, AProjectOfAShippedOlderVersionMigratesAndOpensAndOt
     boxes.enabled = false;
     {
         SCOPED_TRACE("a version no schema ships for");
-        ASSERT_NO_FATAL_FAILURE(rewrite(current, "Sarnel.01.05.00"));
+        ASSERT_NO_FATAL_FAILURE(rewrite(current, "Sarnel.01.04.00"));
         const QMap<QString, QByteArray> before = folderContents(folder.path());
         QuestionAnswer answer(QStringLiteral("could not be loaded"), QMessageBox::Ok);
         {
@@ -371,7 +372,7 @@ TEST_F(WorkspaceDataSetTest, AProjectOfAShippedOlderVersionMigratesAndOpensAndOt
     }
     {
         SCOPED_TRACE("01.08.00");
-        ASSERT_NO_FATAL_FAILURE(rewrite("Sarnel.01.05.00", "Sarnel.01.08.00"));
+        ASSERT_NO_FATAL_FAILURE(rewrite("Sarnel.01.04.00", "Sarnel.01.08.00"));
         // The files of the project (opening makes the folders of its content).
         const auto filesOutsideStaging = [&] {
             QStringList files;
@@ -392,6 +393,65 @@ TEST_F(WorkspaceDataSetTest, AProjectOfAShippedOlderVersionMigratesAndOpensAndOt
         EXPECT_TRUE(staged.contains(current)) << staged.left(300).toStdString();
         // The migration writes into the staging folder only.
         EXPECT_EQ(filesOutsideStaging(), projectFiles);
+    }
+}
+
+// Projects of the versions before 01.07.00, in their own file layout, open through the chain.
+TEST_F(WorkspaceDataSetTest, ProjectsOfEveryOlderVersionMigrateAndOpenWithTheirFilesUntouched)
+{
+    boxes.enabled = false;
+    for (const char* version : { "Sarnel.1.DeveloperPreview.0", "Sarnel.01.03.01", "Sarnel.01.05.00" }) {
+        SCOPED_TRACE(version);
+        QTemporaryDir project;
+        ASSERT_TRUE(project.isValid());
+        migration_test::OlderProjectFiles files(
+            std::unique_ptr<Model>(ModelManager::instance()->createModelCopy(QString::fromLatin1(version))),
+            project.path());
+        const migration_test::OlderProjectFiles::Ids ids = files.write();
+        const QMap<QString, QByteArray> before = folderContents(project.path());
+        const QString path = QDir(project.path()).filePath(QStringLiteral("Game.kavro"));
+
+        QuestionAnswer answer(QStringLiteral("a migration is required"), QMessageBox::Yes);
+        WorkspaceDataSet opened(path, nullptr);
+        ASSERT_NE(opened.workspace(), nullptr) << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(answer.texts.size(), 1) << answer.texts.join(QLatin1Char('\n')).toStdString();
+
+        Entity* events = opened.model()->entity(QStringLiteral("Event"));
+        ASSERT_NE(events, nullptr);
+        ManagedObject* event = nullptr;
+        for (ManagedObject* object : events->instances(false)) {
+            if (object->id() == ids.event)
+                event = object;
+        }
+        ASSERT_NE(event, nullptr);
+        event->ensureLoaded();
+        EXPECT_EQ(event->stringPropertyValue("name"), QStringLiteral("Wind"));
+        const QList<ManagedObject*> folders = event->relationshipDestinations("folder");
+        ASSERT_EQ(folders.size(), 1);
+        EXPECT_EQ(folders.first()->stringPropertyValue("name"), QStringLiteral("Ambience"));
+        auto* mixer = qobject_cast<Mixer*>(opened.workspace()->mixer());
+        ASSERT_NE(mixer, nullptr);
+        ASSERT_NE(mixer->masterBus(), nullptr);
+        EXPECT_EQ(mixer->masterBus()->id(), ids.master);
+
+        // The migration wrote into the staging folder only.
+        QMap<QString, QByteArray> after = folderContents(project.path());
+        for (const QString& key : after.keys()) {
+            if (key.startsWith(QLatin1String(".unsaved")))
+                after.remove(key);
+        }
+        for (const QString& key : before.keys())
+            EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+
+        // Saved, the project is one of the current version that opens without a question.
+        const bool saved = opened.saveAs(path);
+        ASSERT_TRUE(saved) << boxes.texts.join(QLatin1Char('\n')).toStdString()
+                           << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(readObjectFileHeader(path), ModelManager::instance()->currentModelName());
+        QuestionAnswer none(QStringLiteral("a migration is required"), QMessageBox::Cancel);
+        WorkspaceDataSet again(path, nullptr);
+        ASSERT_NE(again.workspace(), nullptr);
+        EXPECT_TRUE(none.texts.isEmpty()) << none.texts.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -1,6 +1,6 @@
 // The seven migration models the tool carries, as the model manager reads them with the
 // generic policies registered: their mappings, a spot check of filters and configurations,
-// and the refusal of every step while its older schemas and concrete policies are missing.
+// every version step complete, and the refusal of the legacy steps while their policies are missing.
 #include "MigrationTestSupport.h"
 #include "../schemamodel/SchemaTestSupport.h"
 
@@ -126,11 +126,8 @@ TEST(BuiltInMigrationModels, FiltersAndConfigurationsAsWritten)
     EXPECT_NE(last->mappings[7]->policy.get(), last->mappings[8]->policy.get());
 }
 
-TEST(BuiltInMigrationModels, EveryShippedStepWithoutItsSchemasRefusesBeforeReadingAFile)
+TEST(BuiltInMigrationModels, EveryVersionStepHasItsPartsAndTheLegacyStepsRefuseBeforeReadingAFile)
 {
-    // The schemas that ship; a step between two of them has every part it names.
-    const QSet<QString> shipped
-        = { QStringLiteral("Sarnel.01.07.00"), QStringLiteral("Sarnel.01.08.00"), QStringLiteral("Sarnel.01.09.00") };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // A file every step would select if it ran: it does not exist, so a step that read it
@@ -141,13 +138,14 @@ TEST(BuiltInMigrationModels, EveryShippedStepWithoutItsSchemasRefusesBeforeReadi
         MigrationModel* model = shippedStep(step.source, step.destination);
         ASSERT_NE(model, nullptr);
         const QString source = QString::fromLatin1(step.source);
-        const QString destination = QString::fromLatin1(step.destination);
-        if (shipped.contains(source) && shipped.contains(destination)) {
+        if (source.startsWith(QLatin1String("Sarnel"))) {
+            // Every schema of the chain ships and every policy it names is registered.
             EXPECT_EQ(model->missingParts(shippedManager()), QStringList());
             continue;
         }
+        // The legacy conversion's own policies come with the legacy import.
         MigrationTask task;
-        task.source = QString::fromLatin1(step.source);
+        task.source = source;
         task.target = QString::fromLatin1(step.destination);
         task.files = QStringList { path };
         task.projectDirectory = QDir(folder.path());
@@ -162,11 +160,8 @@ TEST(BuiltInMigrationModels, EveryShippedStepWithoutItsSchemasRefusesBeforeReadi
                                            .arg(QString::fromLatin1(step.source), QString::fromLatin1(step.destination)));
         }
         ASSERT_EQ(messages.criticals.size(), 1);
-        EXPECT_TRUE(messages.criticals.first().contains(QStringLiteral("missing")))
+        EXPECT_TRUE(messages.criticals.first().contains(QStringLiteral("MorvikToWorkspaceMigrationPolicy")))
             << messages.criticals.first().toStdString();
-        // The message names the schema that does not ship.
-        const QString absent = shipped.contains(destination) ? source : destination;
-        EXPECT_TRUE(messages.criticals.first().contains(absent)) << messages.criticals.first().toStdString();
         EXPECT_EQ(task.source, QString::fromLatin1(step.source));
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".unsaved"))));
     }

@@ -153,6 +153,17 @@ public:
         }
         return ids;
     }
+    // The ids of the objects of the entity, in id order.
+    QList<QUuid> idsOf(const QString& entity) const
+    {
+        QList<QUuid> ids;
+        for (const ManagedObjectPtr& object : mObjects) {
+            if (object->entity() && object->entity()->name() == entity)
+                ids.append(object->id());
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     QList<QString> entities(const QList<QUuid>& ids) const
     {
         QList<QString> names;

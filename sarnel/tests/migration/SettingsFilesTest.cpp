@@ -6,28 +6,39 @@
 #include "GlobalSettingsFiles.h"
 #include "ManagedObjectWriteFilter.h"
 #include "ManagedObjectXmlWriter.h"
+#include "MigrationContext.h"
+#include "RemapAsyncCutoffAndLoopingPolicy.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace migration_test;
 
 namespace {
 
-// A settings file of the named fixture model whose preferences object has the zoom given.
-void writeSettings(const QString& path, const QString& modelName, int zoom)
+// A settings file of the manager's named model holding one object of the entity with the value.
+void writeSettingsObject(const QString& path, const ModelManager& manager, const QString& modelName,
+    const char* entity, const char* property, const QVariant& value)
 {
-    std::unique_ptr<Model> model(fixtureManager().createModelCopy(modelName));
+    std::unique_ptr<Model> model(manager.createModelCopy(modelName));
     ASSERT_TRUE(model);
-    ManagedObjectPtr prefs(model->entity(QStringLiteral("Prefs"))->createGenericInstance(QUuid::createUuid()));
-    prefs->property("zoom")->applyValue(zoom);
+    ManagedObjectPtr object(
+        model->entity(QString::fromLatin1(entity))->createGenericInstance(QUuid::createUuid()));
+    object->property(property)->applyValue(value);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const GlobalSettingsFilter filter;
     ManagedObjectXmlWriter writer;
     writer.writeHeader(&file, modelName, &filter);
-    writer.writeObject(prefs.data());
+    writer.writeObject(object.data());
     writer.finish();
+}
+
+// A settings file of the named fixture model whose preferences object has the zoom given.
+void writeSettings(const QString& path, const QString& modelName, int zoom)
+{
+    writeSettingsObject(path, fixtureManager(), modelName, "Prefs", "zoom", zoom);
 }
 
 int loadedZoom(const ModelManager& manager)
@@ -118,27 +129,55 @@ TEST_F(SettingsFilesTest, WritingReplacesTheFileOfTheCurrentVersion)
     EXPECT_EQ(loadedZoom(*again), 12);
 }
 
-TEST_F(SettingsFilesTest, ASettingsFileOfAShippedOlderVersionIsMigratedThroughTheToolsChain)
+TEST_F(SettingsFilesTest, ASettingsFileOfEveryShippedOlderVersionIsMigratedThroughTheToolsChain)
 {
     shippedManager();
-    {
-        std::unique_ptr<Model> model(shippedManager().createModelCopy(QStringLiteral("Sarnel.01.07.00")));
-        ASSERT_TRUE(model);
-        ManagedObjectPtr settings(
-            model->entity(QStringLiteral("EditorSettings"))->createGenericInstance(QUuid::createUuid()));
-        settings->property("sampleEditor")->applyValue(QStringLiteral("/usr/bin/waveeditor"));
-        QFile older(file("Sarnel.01.07.00.config"));
-        ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const GlobalSettingsFilter filter;
-        ManagedObjectXmlWriter writer;
-        writer.writeHeader(&older, QStringLiteral("Sarnel.01.07.00"), &filter);
-        writer.writeObject(settings.data());
-        writer.finish();
+    for (const char* version : { "Sarnel.1.DeveloperPreview.0", "Sarnel.01.03.01", "Sarnel.01.05.00",
+             "Sarnel.01.07.00", "Sarnel.01.08.00" }) {
+        SCOPED_TRACE(version);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString name = QString::fromLatin1(version);
+        ASSERT_NO_FATAL_FAILURE(writeSettingsObject(file(name + QStringLiteral(".config")), shippedManager(),
+            name, "EditorSettings", "sampleEditor", QStringLiteral("/usr/bin/waveeditor")));
+        auto manager = std::make_unique<ModelManager>();
+        manager->load(QStringLiteral(":/ManagedObjectModel"));
+        const ManagedObject* loaded
+            = manager->currentModel()->entity(QStringLiteral("EditorSettings"))->singletonInstance();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(
+            loaded->property("sampleEditor")->value().toString(), QStringLiteral("/usr/bin/waveeditor"));
+        EXPECT_EQ(readObjectFileHeader(file("Sarnel.01.09.00.config")), QStringLiteral("Sarnel.01.09.00"));
     }
-    auto manager = std::make_unique<ModelManager>();
-    manager->load(QStringLiteral(":/ManagedObjectModel"));
-    const ManagedObject* loaded = manager->currentModel()->entity(QStringLiteral("EditorSettings"))->singletonInstance();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->property("sampleEditor")->value().toString(), QStringLiteral("/usr/bin/waveeditor"));
-    EXPECT_EQ(readObjectFileHeader(file("Sarnel.01.09.00.config")), QStringLiteral("Sarnel.01.09.00"));
+}
+
+// The settings file's task has no project folder, so no project file of whatever folder the
+// tool runs in makes it an old project.
+TEST_F(SettingsFilesTest, TheSettingsTaskHasNoProjectFolderAndCountsAsNoOldProject)
+{
+    QTemporaryDir elsewhere;
+    writeAll(QDir(elsewhere.path()).filePath(QStringLiteral("Old.kavro")),
+        "<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.01.03.01\"/>\n");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    struct Case
+    {
+        const char* what;
+        bool projectFolder;
+        bool old;
+    };
+    for (const Case c : { Case { "a settings task", false, false }, Case { "a project task", true, true } }) {
+        SCOPED_TRACE(c.what);
+        MigrationTask task;
+        task.source = QStringLiteral("Sarnel.01.08.00");
+        task.target = QStringLiteral("Sarnel.01.09.00");
+        task.manager = &shippedManager();
+        if (c.projectFolder)
+            task.projectDirectory = QDir(elsewhere.path());
+        EXPECT_EQ(task.hasProjectDirectory(), c.projectFolder);
+        MigrationContext context(task);
+        RemapAsyncCutoffAndLoopingPolicy policy;
+        EXPECT_EQ(policy.isOldProject(context), c.old);
+    }
+    QDir::setCurrent(before);
 }
