@@ -6,6 +6,8 @@
 
 #include "zevo_codec_dls.h"
 #include "zevo_codec_midi.h"
+#include "zevo_channeli.h"
+#include "zevo_channelpool.h"
 #include "zevo_sound.h"
 #include "zevo_test_support.h"
 
@@ -198,6 +200,19 @@ struct Song
     }
     Bytes midiBytes;
 };
+
+/// What a voice gave its engine channel.
+float engineFrequency(CodecMIDIVoice* v)
+{
+    float hz = 0;
+    EXPECT_EQ(v->engineChannel->getFrequency(&hz), ZEVO_OK);
+    return hz;
+}
+bool enginePlaying(CodecMIDIVoice* v)
+{
+    bool playing = false;
+    return v->engineChannel->mRealChannel && v->engineChannel->isPlaying(&playing) == ZEVO_OK && playing;
+}
 
 /// The frequency of the left channel from its rising zero crossings, interpolated between samples.
 double measuredFrequency(const std::vector<float>& stereo, size_t skipFrames)
@@ -419,7 +434,7 @@ TEST(CodecMIDI, ReleaseSustainAndPedal)
         while (m->tickPosition < 240)
             m->update(false, true);
         std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
-        *level = v.empty() ? -1.0f : v[0]->engineChannel.volume;
+        *level = v.empty() ? -1.0f : v[0]->engineVolume();
         double start = -1, ms = 0;
         for (int i = 0; i < 10000 && !song.voicesOf(0).empty(); i++) {
             if (start < 0 && song.voicesOf(0)[0]->eg1Stage == 2)
@@ -500,8 +515,10 @@ TEST(CodecMIDI, KeyGroupsStealingAndRunningOutOfVoices)
 
     // A pool with fewer real channels than voices warns and leaves the note silent.
     LogCapture log(ZEVO_DEBUG_WARNING);
-    m->realChannelCount = 0;
+    const int poolSize = m->channelPool->mNumChannels;
+    m->channelPool->mNumChannels = 0;
     m->channels[1].noteOn(70, 100, false, true);
+    m->channelPool->mNumChannels = poolSize;
     EXPECT_TRUE(log.contains("Ran out of voices for midi file.  Consider using "
                              "ZEVO_CREATESOUNDEXINFO::maxpolyphony and increase."));
 }
@@ -522,8 +539,8 @@ TEST(CodecMIDI, LfoDepthModulatesThePitch)
         std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
         ASSERT_FALSE(v.empty());
         EXPECT_NEAR(v[0]->lfoFrequency, 5.0f, 0.01f);
-        low = std::min(low, v[0]->engineChannel.frequency);
-        high = std::max(high, v[0]->engineChannel.frequency);
+        low = std::min(low, engineFrequency(v[0]));
+        high = std::max(high, engineFrequency(v[0]));
     }
     const double base = (double)kWaveRate;
     EXPECT_NEAR(cents(high, base), 50.0, 1.0);
@@ -604,8 +621,10 @@ TEST(CodecMIDI, SeekForwardStartsHeldMelodicNotesButNoDrums)
     ASSERT_EQ(m->setPositionInternal(0, 24000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
     ASSERT_EQ(v.size(), 1u);
-    EXPECT_TRUE(v[0]->engineChannel.playing);
-    EXPECT_EQ(v[0]->engineChannel.position, 0.0) << "the wave starts from its beginning";
+    EXPECT_TRUE(enginePlaying(v[0]));
+    unsigned int position = 1;
+    EXPECT_EQ(v[0]->engineChannel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(position, 0u) << "the wave starts from its beginning";
     EXPECT_GT(v[0]->time, 400.0f) << "the envelopes ran through the skipped updates";
     EXPECT_TRUE(song.voicesOf(9).empty()) << "the drum note before the position is not heard";
 }
