@@ -39,6 +39,11 @@ struct CodecMIDIVoice
     /// The voice's private engine channel (one of the song's), with a real channel from the song's pool
     /// while a note sounds.
     ChannelI* engineChannel;
+    /// What the engine channel was last given: an unchanged value is not set again (a pan rebuilds the
+    /// channel's level matrix, a volume restarts its ramp). NaN after a start.
+    float appliedVolume;
+    float appliedFrequency;
+    float appliedPan;
     const DLSInstrument* instrument;
     float lfoDelay;
     float lfoFrequency;

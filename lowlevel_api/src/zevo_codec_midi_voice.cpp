@@ -350,9 +350,12 @@ ZEVO_RESULT CodecMIDIVoice::updateVolume()
         free();
         return ZEVO_OK;
     }
-    ZEVO_RESULT result = engineChannelPlaying(engineChannel)
-        ? engineChannel->setVolume(volume * channel->volume.load(std::memory_order_relaxed), false)
-        : ZEVO_OK;
+    const float level = volume * channel->volume.load(std::memory_order_relaxed);
+    ZEVO_RESULT result = ZEVO_OK;
+    if (engineChannelPlaying(engineChannel) && level != appliedVolume) {
+        result = engineChannel->setVolume(level, false);
+        appliedVolume = level;
+    }
     if (!engineChannelPlaying(engineChannel))
         free();
     return result;
@@ -387,14 +390,22 @@ ZEVO_RESULT CodecMIDIVoice::updatePitch()
         = bend + e + (float)keyScale * midiKey / 128.0f + (float)fineTune - 100.0f * unityNote + vibrato;
     if (!engineChannel || !engineChannel->mRealChannel || !sound)
         return ZEVO_OK;
-    return engineChannel->setFrequency(powf(2.0f, cents / 1200.0f) * sound->mDefaultFrequency);
+    const float hz = powf(2.0f, cents / 1200.0f) * sound->mDefaultFrequency;
+    if (hz == appliedFrequency)
+        return ZEVO_OK;
+    appliedFrequency = hz;
+    return engineChannel->setFrequency(hz);
 }
 
 ZEVO_RESULT CodecMIDIVoice::updatePan()
 {
     if (!engineChannel || !engineChannel->mRealChannel)
         return ZEVO_OK;
-    return engineChannel->setPan((float)channel->pan / 64.0f - 1.0f);
+    const float pan = (float)channel->pan / 64.0f - 1.0f;
+    if (pan == appliedPan)
+        return ZEVO_OK;
+    appliedPan = pan;
+    return engineChannel->setPan(pan);
 }
 
 // ---- Channels: notes and the voices' updates ----
@@ -565,6 +576,7 @@ ZEVO_RESULT CodecMIDIChannel::noteOn(int key, int velocity, bool firstPass, bool
     }
     // The song holds its waves itself: its voices do not count as plays of the collection's sounds.
     engine->countSound(nullptr);
+    voice->appliedVolume = voice->appliedFrequency = voice->appliedPan = NAN;
     ZEVO_CHECK_RESULT(voice->updatePitch());
     ZEVO_CHECK_RESULT(voice->updateVolume());
     if (voice->instrument) {
