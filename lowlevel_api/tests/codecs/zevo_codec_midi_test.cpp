@@ -6,13 +6,17 @@
 
 #include "zevo_codec_dls.h"
 #include "zevo_codec_midi.h"
+#include "zevo_channel_real.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
 #include "zevo_channelpool.h"
+#include "zevo_dspi.h"
 #include "zevo_sound.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <math.h>
 #include <stdlib.h>
@@ -521,6 +525,60 @@ TEST(CodecMIDI, KeyGroupsStealingAndRunningOutOfVoices)
     m->channelPool->mNumChannels = poolSize;
     EXPECT_TRUE(log.contains("Ran out of voices for midi file.  Consider using "
                              "ZEVO_CREATESOUNDEXINFO::maxpolyphony and increase."));
+}
+
+TEST(CodecMIDI, VoicesPlayOnEngineChannelsOfTheSongsOwnPool)
+{
+    // Four voices: four notes, all ended by tick 480, then four more at tick 960.
+    Track t;
+    for (int round = 0; round < 2; round++) {
+        for (int k = 0; k < 4; k++)
+            t.event(k == 0 && round ? 480 : 0, { 0x90, 60 + k, 100 });
+        for (int k = 0; k < 4; k++)
+            t.event(k == 0 ? 480 : 0, { 0x80, 60 + k, 0 });
+    }
+    Song song(smf(0, 480, { t.end(0) }), kitAndPiano({}), 4);
+    ASSERT_EQ(song.result, ZEVO_OK);
+    CodecMIDI* m = song.codec();
+    char name[32] = "";
+    ASSERT_NE(m->targetUnit, nullptr);
+    ASSERT_EQ(m->targetUnit->getInfo(name, nullptr, nullptr, nullptr, nullptr), ZEVO_OK);
+    EXPECT_STREQ(name, "Zevo MIDI Target Unit");
+    ASSERT_NE(m->channelGroup, nullptr);
+    EXPECT_EQ(m->channelGroup->mDSPHead, m->targetUnit);
+    EXPECT_EQ(m->channelGroup->mDSPTail, m->targetUnit);
+    ASSERT_NE(m->channelPool, nullptr);
+    EXPECT_EQ(m->channelPool->mNumChannels, 4);
+
+    auto checkVoices = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
+        ASSERT_EQ(v.size(), 4u);
+        std::vector<ChannelReal*> reals;
+        for (CodecMIDIVoice* voice : v) {
+            ChannelReal* real = voice->engineChannel->mRealChannel;
+            ASSERT_NE(real, nullptr);
+            EXPECT_EQ(real->mPool, m->channelPool) << "a real channel of the song's own pool";
+            EXPECT_TRUE(real->loadFlags() & CHANNELREAL_FLAG_IN_MIXER);
+            EXPECT_EQ(voice->engineChannel->mParent, m->channelGroup);
+            EXPECT_TRUE(enginePlaying(voice));
+            EXPECT_EQ(std::count(reals.begin(), reals.end(), real), 0) << "one real channel a voice";
+            reals.push_back(real);
+        }
+    };
+    LogCapture log(ZEVO_DEBUG_WARNING);
+    std::vector<float> out = song.render(512);
+    checkVoices("first notes");
+    EXPECT_GT(rms(out, 0, 512), 0.01) << "the engine channels sound through the Target Unit";
+    while (m->tickPosition < 900)
+        m->update(false, true);
+    EXPECT_TRUE(song.voicesOf(0).empty()) << "released and freed";
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(m->voices[i].engineChannel->mRealChannel, nullptr) << "back in the pool";
+    while (m->tickPosition < 1000)
+        m->update(false, true);
+    checkVoices("second notes, on the freed real channels");
+    EXPECT_FALSE(log.contains("Ran out of voices"));
 }
 
 TEST(CodecMIDI, LfoDepthModulatesThePitch)
