@@ -478,26 +478,10 @@ ZEVO_RESULT CodecMIDI::createEngineChannels()
     initSongChannelGroup(channelGroup, mSystem, targetUnit);
     unitBlockCounter = 1;
 
-    const size_t count = (size_t)maxPolyphony;
-    engineChannels = (ChannelI*)ZEVO_Memory_Calloc(sizeof(ChannelI) * count);
-    realChannels = (ChannelSoftware*)ZEVO_Memory_Calloc(sizeof(ChannelSoftware) * count);
+    ZEVO_CHECK_RESULT(allocateSongChannels(maxPolyphony, &engineChannels, &realChannels));
     void* poolMemory = ZEVO_Memory_Calloc(sizeof(ChannelPool));
-    if (!engineChannels || !realChannels || !poolMemory) {
-        // Nothing constructed yet: the close sees no engine channels.
-        if (engineChannels)
-            ZEVO_Memory_Free(engineChannels);
-        if (realChannels)
-            ZEVO_Memory_Free(realChannels);
-        if (poolMemory)
-            ZEVO_Memory_Free(poolMemory);
-        engineChannels = nullptr;
-        realChannels = nullptr;
+    if (!poolMemory)
         return ZEVO_ERR_MEMORY;
-    }
-    for (size_t i = 0; i < count; i++) {
-        new (&engineChannels[i]) ChannelI();
-        new (&realChannels[i]) ChannelSoftware();
-    }
     channelPool = new (poolMemory) ChannelPool();
     result = channelPool->init(mSystem, nullptr, maxPolyphony);
     for (int i = 0; result == ZEVO_OK && i < maxPolyphony; i++) {
@@ -515,30 +499,15 @@ void CodecMIDI::releaseEngineChannels()
     for (int i = 0; engineChannels && i < maxPolyphony; i++)
         releaseSongEngineChannel(&engineChannels[i]);
     if (channelPool) {
-        for (int i = 0; realChannels && i < maxPolyphony; i++) {
-            realChannels[i].close();
-            // Slots the pool never received (a failed open) end here.
-            if (!channelPool->mChannel || i >= channelPool->mNumChannels || !channelPool->mChannel[i])
-                realChannels[i].~ChannelSoftware();
-        }
-        // The pool ends its real channels' lifetime; their storage is the song's.
+        // The song owns its real channels and ends their lifetime below, not the pool, which they forget.
+        for (int i = 0; channelPool->mChannel && i < channelPool->mNumChannels; i++)
+            channelPool->mChannel[i] = nullptr;
+        for (int i = 0; realChannels && i < maxPolyphony; i++)
+            realChannels[i].mPool = nullptr;
         channelPool->release();
         channelPool = nullptr;
-    } else {
-        for (int i = 0; realChannels && i < maxPolyphony; i++)
-            realChannels[i].~ChannelSoftware();
     }
-    if (realChannels)
-        ZEVO_Memory_Free(realChannels);
-    realChannels = nullptr;
-    if (engineChannels) {
-        for (int i = 0; i < maxPolyphony; i++) {
-            engineChannels[i].mRealChannel = nullptr;
-            engineChannels[i].~ChannelI();
-        }
-        ZEVO_Memory_Free(engineChannels);
-        engineChannels = nullptr;
-    }
+    freeSongChannels(maxPolyphony, &engineChannels, &realChannels);
     if (channelGroup) {
         channelGroup->~ChannelGroupI();
         ZEVO_Memory_Free(channelGroup);

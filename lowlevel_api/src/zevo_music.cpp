@@ -180,6 +180,46 @@ void releaseSongEngineChannel(ChannelI* channel)
     }
 }
 
+ZEVO_RESULT allocateSongChannels(int count, ChannelI** engines, ChannelSoftware** reals)
+{
+    const size_t n = count > 0 ? (size_t)count : 0;
+    *engines = (ChannelI*)ZEVO_Memory_Calloc(sizeof(ChannelI) * (n ? n : 1));
+    *reals = (ChannelSoftware*)ZEVO_Memory_Calloc(sizeof(ChannelSoftware) * (n ? n : 1));
+    if (!*engines || !*reals) {
+        // Nothing constructed yet.
+        freeBlock(*engines);
+        freeBlock(*reals);
+        *engines = nullptr;
+        *reals = nullptr;
+        return ZEVO_ERR_MEMORY;
+    }
+    for (size_t i = 0; i < n; i++) {
+        new (&(*engines)[i]) ChannelI();
+        new (&(*reals)[i]) ChannelSoftware();
+    }
+    return ZEVO_OK;
+}
+
+void freeSongChannels(int count, ChannelI** engines, ChannelSoftware** reals)
+{
+    if (*reals) {
+        for (int i = 0; i < count; i++) {
+            (*reals)[i].close();
+            (*reals)[i].~ChannelSoftware();
+        }
+        freeBlock(*reals);
+        *reals = nullptr;
+    }
+    if (*engines) {
+        for (int i = 0; i < count; i++) {
+            (*engines)[i].mRealChannel = nullptr;
+            (*engines)[i].~ChannelI();
+        }
+        freeBlock(*engines);
+        *engines = nullptr;
+    }
+}
+
 const uint8_t kTrackerSine[32] = { 0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
                                    255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24 };
 
@@ -399,21 +439,10 @@ ZEVO_RESULT TrackerSong::createChannels(int count)
         voices[i].index = i;
         voices[i].song = this;
     }
-    const size_t engines = (size_t)numEngineChannels;
-    engineChannels = (ChannelI*)ZEVO_Memory_Calloc(sizeof(ChannelI) * (engines ? engines : 1));
-    realChannels = (ChannelSoftware*)ZEVO_Memory_Calloc(sizeof(ChannelSoftware) * (engines ? engines : 1));
-    if (!engineChannels || !realChannels) {
-        // Nothing constructed yet: the release sees no engine channels.
-        freeBlock(engineChannels);
-        freeBlock(realChannels);
-        engineChannels = nullptr;
-        realChannels = nullptr;
+    if (allocateSongChannels(numEngineChannels, &engineChannels, &realChannels) != ZEVO_OK) {
+        // The release sees no engine channels.
         numEngineChannels = 0;
         return ZEVO_ERR_MEMORY;
-    }
-    for (size_t i = 0; i < engines; i++) {
-        new (&engineChannels[i]) ChannelI();
-        new (&realChannels[i]) ChannelSoftware();
     }
     for (int i = 0; i < numEngineChannels; i++) {
         ChannelI* channel = &engineChannels[i];
@@ -613,22 +642,7 @@ ZEVO_RESULT TrackerSong::release()
         for (int i = 0; i < numEngineChannels; i++)
             releaseSongEngineChannel(&engineChannels[i]);
     }
-    if (realChannels) {
-        for (int i = 0; i < numEngineChannels; i++) {
-            realChannels[i].close();
-            realChannels[i].~ChannelSoftware();
-        }
-        freeBlock(realChannels);
-        realChannels = nullptr;
-    }
-    if (engineChannels) {
-        for (int i = 0; i < numEngineChannels; i++) {
-            engineChannels[i].mRealChannel = nullptr;
-            engineChannels[i].~ChannelI();
-        }
-        freeBlock(engineChannels);
-        engineChannels = nullptr;
-    }
+    freeSongChannels(numEngineChannels, &engineChannels, &realChannels);
     numEngineChannels = 0;
     if (channelGroup) {
         channelGroup->~ChannelGroupI();

@@ -180,6 +180,11 @@ void stopEngineChannel(ChannelI* channel);
 bool engineChannelPlaying(ChannelI* channel);
 /// Stops a private engine channel and releases its fader unit, before the channel is destroyed.
 void releaseSongEngineChannel(ChannelI* channel);
+/// Allocates and constructs `count` engine channels and as many software channels (at least one slot each);
+/// on failure nothing is left allocated.
+ZEVO_RESULT allocateSongChannels(int count, ChannelI** engines, ChannelSoftware** reals);
+/// Closes and destroys the software channels, then destroys the engine channels, and frees both arrays.
+void freeSongChannels(int count, ChannelI** engines, ChannelSoftware** reals);
 
 class TrackerSong : public Codec
 {
