@@ -155,14 +155,15 @@ struct Song
     std::string dlsPath;
 
     Song(const Bytes& midi, const Bytes& dls, int polyphony = 0, unsigned int granularity = 0,
-        unsigned int length = 0, const char* dlsName = "", bool stream = false)
+        unsigned int length = 0, const char* dlsName = "", bool stream = false, int format = 0)
     {
         dlsPath = folder.file("test.dls");
         writeFile(dlsPath, dls);
-        open(midi, polyphony, granularity, length, dlsName && !*dlsName ? dlsPath.c_str() : dlsName, stream);
+        open(midi, polyphony, granularity, length, dlsName && !*dlsName ? dlsPath.c_str() : dlsName, stream,
+            format);
     }
     void open(const Bytes& midi, int polyphony, unsigned int granularity, unsigned int length,
-        const char* dlsName, bool stream)
+        const char* dlsName, bool stream, int format = 0)
     {
         ZEVO_CREATESOUNDEXINFO x;
         memset(&x, 0, sizeof(x));
@@ -171,6 +172,7 @@ struct Song
         x.dlsname = dlsName;
         x.maxpolyphony = polyphony;
         x.minmidigranularity = granularity;
+        x.format = format;
         if (length)
             x.length = length;
         midiBytes = midi;
@@ -579,6 +581,31 @@ TEST(CodecMIDI, VoicesPlayOnEngineChannelsOfTheSongsOwnPool)
         m->update(false, true);
     checkVoices("second notes, on the freed real channels");
     EXPECT_FALSE(log.contains("Ran out of voices"));
+}
+
+TEST(CodecMIDI, ASixteenBitSongHoldsTheFloatMixConverted)
+{
+    Track t;
+    t.event(0, { 0x90, 60, 127 }).event(0, { 0x90, 67, 127 }).event(4800, { 0x80, 60, 0 }).end(0);
+    const Bytes midi = smf(0, 480, { t });
+    Song asFloat(midi, kitAndPiano({}));
+    Song as16(midi, kitAndPiano({}), 0, 0, 0, "", false, ZEVO_SOUND_FORMAT_PCM16);
+    ASSERT_EQ(asFloat.result, ZEVO_OK);
+    ASSERT_EQ(as16.result, ZEVO_OK);
+    ASSERT_EQ(as16.codec()->waveFormat.format, ZEVO_SOUND_FORMAT_PCM16);
+    const unsigned int frames = 4096;
+    std::vector<float> reference = asFloat.render(frames);
+    std::vector<int16_t> pcm((size_t)frames * 2, 0x5555);
+    unsigned int got = 0;
+    ASSERT_EQ(as16.codec()->readInternal(pcm.data(), frames, &got), ZEVO_OK);
+    EXPECT_EQ(got, frames);
+    double worst = 0, peak = 0;
+    for (size_t i = 0; i < pcm.size(); i++) {
+        worst = std::max(worst, fabs(pcm[i] - reference[i] * 32767.0));
+        peak = std::max(peak, fabs((double)reference[i]));
+    }
+    EXPECT_GT(peak, 0.05) << "the notes sound";
+    EXPECT_LE(worst, 2.0) << "within two steps of the float mix";
 }
 
 TEST(CodecMIDI, LfoDepthModulatesThePitch)
