@@ -509,7 +509,7 @@ void CodecMIDI::releaseEngineChannels()
     }
     freeSongChannels(maxPolyphony, &engineChannels, &realChannels);
     if (channelGroup) {
-        channelGroup->~ChannelGroupI();
+        channelGroup->ChannelGroupI::~ChannelGroupI();
         ZEVO_Memory_Free(channelGroup);
         channelGroup = nullptr;
     }

@@ -213,7 +213,7 @@ void freeSongChannels(int count, ChannelI** engines, ChannelSoftware** reals)
     if (*engines) {
         for (int i = 0; i < count; i++) {
             (*engines)[i].mRealChannel = nullptr;
-            (*engines)[i].~ChannelI();
+            (*engines)[i].ChannelI::~ChannelI();
         }
         freeBlock(*engines);
         *engines = nullptr;
