@@ -1,16 +1,22 @@
 #include "zevo_codec_midi.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_channel_software.h"
+#include "zevo_channelgroupi.h"
+#include "zevo_channeli.h"
+#include "zevo_channelpool.h"
 #include "zevo_codec_dls.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_memory.h"
+#include "zevo_music.h"
 #include "zevo_sound.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
 #include <mutex>
+#include <new>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -179,7 +185,7 @@ void CodecMIDI::reset(bool full)
     freeVoices.prev = freeVoices.next = &freeVoices;
     for (int v = 0; voices && v < maxPolyphony; v++) {
         CodecMIDIVoice& voice = voices[v];
-        voice.engineChannel.stop();
+        voice.stopEngineChannel();
         voice.instrument = nullptr;
         voice.released = 0;
         voice.key = -1;
@@ -188,7 +194,6 @@ void CodecMIDI::reset(bool full)
         freeVoices.prev->next = &voice;
         freeVoices.prev = &voice;
     }
-    realChannelsUsed = 0;
     for (int c = 0; channels && c < 16; c++) {
         CodecMIDIChannel& ch = channels[c];
         ch.voices.prev = ch.voices.next = &ch.voices;
@@ -221,7 +226,7 @@ void CodecMIDI::reset(bool full)
 ZEVO_RESULT CodecMIDI::update(bool withLock, bool audible)
 {
     if (withLock && mSystem)
-        mSystem->enterCrit(1);
+        mSystem->enterCrit(ZEVO_CRIT_DSP);
     for (int t = 0; t < tracksRead; t++)
         tracks[t].process(false, audible);
     for (int c = 0; c < 16; c++)
@@ -229,7 +234,7 @@ ZEVO_RESULT CodecMIDI::update(bool withLock, bool audible)
     samplePosition += samplesPerUpdate;
     tickPosition += ticksPerUpdate;
     if (withLock && mSystem)
-        mSystem->leaveCrit(1);
+        mSystem->leaveCrit(ZEVO_CRIT_DSP);
     return ZEVO_OK;
 }
 
@@ -338,12 +343,13 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
     channels = (CodecMIDIChannel*)ZEVO_Memory_Calloc(sizeof(CodecMIDIChannel) * 16);
     if (!tracks || !voices || !channels)
         return ZEVO_ERR_MEMORY;
+    ZEVO_CHECK_RESULT(createEngineChannels());
     for (int v = 0; v < maxPolyphony; v++) {
         voices[v].song = this;
         voices[v].key = -1;
         voices[v].prev = voices[v].next = &voices[v];
+        voices[v].engineChannel = &engineChannels[v];
     }
-    realChannelCount = maxPolyphony;
 
     memset(&waveFormat, 0, sizeof(waveFormat));
     waveFormat.lengthbytes = fileSize;
@@ -458,18 +464,65 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
     return ZEVO_OK;
 }
 
+ZEVO_RESULT CodecMIDI::createEngineChannels()
+{
+    if (!mSystem)
+        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_RESULT result = createSongTargetUnit(mSystem, "Zevo MIDI Target Unit", &targetUnit, &jobList);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    void* groupMemory = ZEVO_Memory_Calloc(sizeof(ChannelGroupI));
+    if (!groupMemory)
+        return ZEVO_ERR_MEMORY;
+    channelGroup = new (groupMemory) ChannelGroupI();
+    initSongChannelGroup(channelGroup, mSystem, targetUnit);
+    unitBlockCounter = 1;
+
+    ZEVO_CHECK_RESULT(allocateSongChannels(maxPolyphony, &engineChannels, &realChannels));
+    void* poolMemory = ZEVO_Memory_Calloc(sizeof(ChannelPool));
+    if (!poolMemory)
+        return ZEVO_ERR_MEMORY;
+    channelPool = new (poolMemory) ChannelPool();
+    result = channelPool->init(mSystem, nullptr, maxPolyphony);
+    for (int i = 0; result == ZEVO_OK && i < maxPolyphony; i++) {
+        result = initSongEngineChannel(&engineChannels[i], i, mSystem);
+        if (result == ZEVO_OK)
+            result = channelPool->setChannel(i, &realChannels[i]);
+    }
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    return ZEVO_OK;
+}
+
+void CodecMIDI::releaseEngineChannels()
+{
+    for (int i = 0; engineChannels && i < maxPolyphony; i++)
+        releaseSongEngineChannel(&engineChannels[i]);
+    if (channelPool) {
+        // The song owns its real channels and ends their lifetime below, not the pool, which they forget.
+        for (int i = 0; channelPool->mChannel && i < channelPool->mNumChannels; i++)
+            channelPool->mChannel[i] = nullptr;
+        for (int i = 0; realChannels && i < maxPolyphony; i++)
+            realChannels[i].mPool = nullptr;
+        channelPool->release();
+        channelPool = nullptr;
+    }
+    freeSongChannels(maxPolyphony, &engineChannels, &realChannels);
+    if (channelGroup) {
+        channelGroup->ChannelGroupI::~ChannelGroupI();
+        ZEVO_Memory_Free(channelGroup);
+        channelGroup = nullptr;
+    }
+    releaseSongTargetUnit(&targetUnit, &jobList);
+}
+
 ZEVO_RESULT CodecMIDI::readInternal(void* buffer, unsigned int samples, unsigned int* samplesRead)
 {
     const bool asFloat = waveFormat.format == ZEVO_SOUND_FORMAT_PCMFLOAT;
+    const size_t frameBytes = 2 * (asFloat ? 4 : 2);
     if (buffer)
-        memset(buffer, 0, (size_t)samples * 2 * (asFloat ? 4 : 2));
-    const unsigned int block = 1024;
-    if (!mixBuffer) {
-        mixBuffer = (float*)ZEVO_Memory_Alloc(sizeof(float) * 2 * block);
-        if (!mixBuffer)
-            return ZEVO_ERR_MEMORY;
-        mixBufferFrames = block;
-    }
+        memset(buffer, 0, (size_t)samples * frameBytes);
+    const unsigned int block = mSystem && mSystem->mDSPBlockSize ? mSystem->mDSPBlockSize : 1024;
     unsigned int done = 0;
     while (done < samples) {
         if (samplesLeftInUpdate == 0) {
@@ -481,24 +534,15 @@ ZEVO_RESULT CodecMIDI::readInternal(void* buffer, unsigned int samples, unsigned
             piece = samples - done;
         if (piece > block)
             piece = block;
-        if (buffer) {
-            if (mSystem)
-                mSystem->enterCrit(1);
-            memset(mixBuffer, 0, sizeof(float) * 2 * piece);
-            for (int v = 0; v < maxPolyphony; v++)
-                if (voices[v].instrument)
-                    voices[v].engineChannel.mix(mixBuffer, piece, outputRate);
-            if (mSystem)
-                mSystem->leaveCrit(1);
-            if (asFloat) {
-                memcpy((float*)buffer + (size_t)done * 2, mixBuffer, sizeof(float) * 2 * piece);
-            } else {
-                short* out = (short*)buffer + (size_t)done * 2;
-                for (unsigned int i = 0; i < piece * 2; i++) {
-                    float v = mixBuffer[i] * 32768.0f;
-                    out[i] = (short)(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : (int)v);
-                }
-            }
+        if (buffer && mSystem) {
+            mSystem->enterCrit(ZEVO_CRIT_DSP);
+            mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
+            ZEVO_RESULT result = pullSongTargetUnit(targetUnit, jobList, &unitBlockCounter,
+                (unsigned char*)buffer + (size_t)done * frameBytes, waveFormat.format, piece);
+            mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
+            mSystem->leaveCrit(ZEVO_CRIT_DSP);
+            if (result != ZEVO_OK)
+                return ZEVO_TRACE(result);
         }
         done += piece;
         samplesLeftInUpdate -= piece;
@@ -548,6 +592,7 @@ ZEVO_RESULT CodecMIDI::closeInternal()
     if (tracks)
         ZEVO_Memory_Free(tracks);
     tracks = nullptr;
+    releaseEngineChannels();
     if (voices)
         ZEVO_Memory_Free(voices);
     voices = nullptr;
@@ -557,9 +602,6 @@ ZEVO_RESULT CodecMIDI::closeInternal()
     if (wavesUsed)
         ZEVO_Memory_Free(wavesUsed);
     wavesUsed = nullptr;
-    if (mixBuffer)
-        ZEVO_Memory_Free(mixBuffer);
-    mixBuffer = nullptr;
     waveformat = nullptr;
     return ZEVO_OK;
 }
@@ -597,11 +639,11 @@ ZEVO_RESULT CodecMIDI::setMusicSpeed(float value)
     if (!(value >= 0.0f) || !isfinite(value))
         return ZEVO_ERR_INVALID_PARAM;
     if (mSystem)
-        mSystem->enterCrit(1);
+        mSystem->enterCrit(ZEVO_CRIT_DSP);
     speed.store(value, std::memory_order_relaxed);
     calculateTiming();
     if (mSystem)
-        mSystem->leaveCrit(1);
+        mSystem->leaveCrit(ZEVO_CRIT_DSP);
     return ZEVO_OK;
 }
 

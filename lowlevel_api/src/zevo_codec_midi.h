@@ -1,6 +1,7 @@
 // MIDI codec: Standard MIDI Files played with the instruments of a DLS collection. The song's tracks stay in
 // memory and are sequenced in ticks; sixteen MIDI channels drive a pool of voices, each playing one DLS wave
-// shaped by the instrument's articulation, and the voices are mixed into the song's stereo output.
+// on a private engine channel shaped by the instrument's articulation. The engine channels feed the song's
+// "Zevo MIDI Target Unit", which the song pulls through its own job list into its stereo output.
 #pragma once
 
 #include "zevo_codec.h"
@@ -9,29 +10,18 @@
 
 namespace Zevo {
 
+class ChannelGroupI;
+class ChannelI;
+class ChannelPool;
+class ChannelSoftware;
 class CodecDLS;
 class CodecMIDI;
+class DSPI;
 class SoundI;
+struct DSPJobList;
 struct DLSConnection;
 struct DLSInstrument;
 struct CodecMIDIChannel;
-
-/// The playing side of a voice: one DLS wave resampled into the song's mix at a frequency, volume and pan.
-struct MIDIVoicePlayer
-{
-    SoundI* sound = nullptr;
-    double position = 0;
-    float frequency = 0;
-    float volume = 0;
-    float pan = 0;
-    bool playing = false;
-    bool paused = false;
-
-    void start(SoundI* wave);
-    void stop();
-    /// Adds `frames` stereo frames of the wave into `out`; `rate` is the output rate.
-    void mix(float* out, unsigned int frames, int rate);
-};
 
 /// One envelope stage: duration in ms, start and end levels.
 struct MIDIEnvelopeStage
@@ -46,7 +36,14 @@ struct CodecMIDIVoice
     CodecMIDIVoice* prev;
     CodecMIDIVoice* next;
     CodecMIDI* song;
-    MIDIVoicePlayer engineChannel;
+    /// The voice's private engine channel (one of the song's), with a real channel from the song's pool
+    /// while a note sounds.
+    ChannelI* engineChannel;
+    /// What the engine channel was last given: an unchanged value is not set again (a pan rebuilds the
+    /// channel's level matrix, a volume restarts its ramp). NaN after a start.
+    float appliedVolume;
+    float appliedFrequency;
+    float appliedPan;
     const DLSInstrument* instrument;
     float lfoDelay;
     float lfoFrequency;
@@ -84,6 +81,10 @@ struct CodecMIDIVoice
     ZEVO_RESULT updatePan();
     void free();
     void unlink();
+    /// Stops the engine channel and gives its real channel back to the pool.
+    void stopEngineChannel();
+    /// The volume last given to the engine channel.
+    float engineVolume() const;
     /// The sum over the connection blocks of `destination` whose source `accept` takes (Part of the DLS
     /// level 1 articulation rules); `present` tells whether any such block exists.
     long long sum(int destination, bool (*accept)(int source), bool* present) const;
@@ -163,8 +164,11 @@ public:
     bool hasInstrument(int bank, int program) const;
     /// Takes a free voice, stealing one when there is none; null only without voices.
     CodecMIDIVoice* takeVoice();
-    /// Frees the voice's real channel slot; false when none is free.
-    bool allocateRealChannel();
+    /// Binds a real channel of the pool to the voice's engine channel; false when none is free.
+    bool allocateRealChannel(CodecMIDIVoice* voice);
+    /// The Target Unit, its group and job list, the pool of real channels and the voices' engine channels.
+    ZEVO_RESULT createEngineChannels();
+    void releaseEngineChannels();
 
     ZEVO_CODEC_WAVEFORMAT waveFormat;
     int maxPolyphony;
@@ -199,12 +203,17 @@ public:
     /// Sentinel of the voices that no channel holds.
     CodecMIDIVoice freeVoices;
     int outputRate;
-    /// Real channels of the pool in use by voices, and the pool's size.
-    int realChannelsUsed;
-    int realChannelCount;
     bool inFirstPass;
-    float* mixBuffer;
-    unsigned int mixBufferFrames;
+    /// "Zevo MIDI Target Unit": the head and tail of channelGroup, pulled through jobList.
+    DSPI* targetUnit;
+    DSPJobList* jobList;
+    int unitBlockCounter;
+    /// The group the engine channels play in (not linked under the master group).
+    ChannelGroupI* channelGroup;
+    /// maxPolyphony real channels for the voices, their storage, and one engine channel per voice.
+    ChannelPool* channelPool;
+    ChannelSoftware* realChannels;
+    ChannelI* engineChannels;
 };
 
 /// The time-cents table entry i = 1000 × 2^(31 i / 256 − 10) ms, and the conversion of a summed 16.16

@@ -1,6 +1,10 @@
 #include "zevo_codec_dls.h"
 #include "zevo_codec_midi.h"
+#include "zevo_channel_real.h"
+#include "zevo_channelpool.h"
+#include "zevo_channeli.h"
 #include "zevo_debug.h"
+#include "zevo_music.h"
 #include "zevo_sound.h"
 
 #include <math.h>
@@ -123,28 +127,6 @@ bool walkEnvelope(MIDIEnvelopeStage* st, int* stage, float* t, float sustain, bo
     return *stage <= 2;
 }
 
-float sampleAt(const SoundI* s, unsigned int frame, int channel)
-{
-    const unsigned int index = frame * (unsigned int)s->mChannels + (unsigned int)channel;
-    switch (s->mFormat) {
-    case ZEVO_SOUND_FORMAT_PCM8:
-        return ((const int8_t*)s->mData)[index] * (1.0f / 128.0f);
-    case ZEVO_SOUND_FORMAT_PCM16:
-        return ((const int16_t*)s->mData)[index] * (1.0f / 32768.0f);
-    case ZEVO_SOUND_FORMAT_PCM24: {
-        const uint8_t* p = (const uint8_t*)s->mData + index * 3;
-        int v = (int)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
-        return v * (1.0f / 8388608.0f);
-    }
-    case ZEVO_SOUND_FORMAT_PCM32:
-        return (float)((const int32_t*)s->mData)[index] * (1.0f / 2147483648.0f);
-    case ZEVO_SOUND_FORMAT_PCMFLOAT:
-        return ((const float*)s->mData)[index];
-    default:
-        return 0.0f;
-    }
-}
-
 } // namespace
 
 float midiTimeCentsTable(int index)
@@ -170,168 +152,6 @@ float midiTimeToMs(long long value)
     if (k < 0)
         return midiTimeCentsTable(0);
     return midiTimeCentsTable(k >= 127.0f ? 127 : (int)k);
-}
-
-// ---- The playing side ----
-
-void MIDIVoicePlayer::start(SoundI* wave)
-{
-    sound = wave;
-    position = 0;
-    playing = wave && wave->mData && wave->mLength > 0;
-    paused = true;
-}
-
-void MIDIVoicePlayer::stop()
-{
-    playing = false;
-    sound = nullptr;
-}
-
-namespace {
-
-struct Pcm16
-{
-    static float at(const void* data, unsigned int index)
-    {
-        return ((const int16_t*)data)[index] * (1.0f / 32768.0f);
-    }
-};
-
-struct Pcm8
-{
-    static float at(const void* data, unsigned int index)
-    {
-        return ((const int8_t*)data)[index] * (1.0f / 128.0f);
-    }
-};
-
-struct PcmFloat
-{
-    static float at(const void* data, unsigned int index) { return ((const float*)data)[index]; }
-};
-
-// Other formats: the sound itself stands in for the data, and its first channel is read.
-struct PcmAny
-{
-    static float at(const void* sound, unsigned int frame)
-    {
-        return sampleAt((const SoundI*)sound, frame, 0);
-    }
-};
-
-// Adds frames from `position` on, stepping `step` frames, until `frames` are done or the position reaches
-// `end`; gives the frames done. `wrap` is the frame after the last one (the loop start when looping).
-template <typename Format, int Channels>
-unsigned int mixRun(const void* data, double& position, double step, double end, unsigned int wrap,
-    unsigned int last, float* out, unsigned int frames, float left, float right)
-{
-    unsigned int i = 0;
-    for (; i < frames && position < end; i++) {
-        const unsigned int f = (unsigned int)position;
-        const float frac = (float)(position - (double)f);
-        const unsigned int g = f + 1 > last ? wrap : f + 1;
-        const float l0 = Format::at(data, f * Channels), l1 = Format::at(data, g * Channels);
-        const float l = l0 + (l1 - l0) * frac;
-        float r = l;
-        if (Channels == 2) {
-            const float r0 = Format::at(data, f * 2 + 1), r1 = Format::at(data, g * 2 + 1);
-            r = r0 + (r1 - r0) * frac;
-        }
-        out[i * 2] += l * left;
-        out[i * 2 + 1] += r * right;
-        position += step;
-    }
-    return i;
-}
-
-// The run before the last frame, where the next frame never wraps: positions in 32.32 fixed point.
-template <typename Format, int Channels>
-unsigned int mixFast(const void* data, double& position, double step, unsigned int last, float* out,
-    unsigned int frames, float left, float right)
-{
-    if (position >= (double)last || step <= 0)
-        return 0;
-    const double scale = 4294967296.0;
-    uint64_t pos = (uint64_t)(position * scale);
-    const uint64_t st = (uint64_t)(step * scale);
-    if (!st)
-        return 0;
-    const uint64_t limit = (uint64_t)last << 32;
-    uint64_t count = (limit - pos + st - 1) / st;
-    const unsigned int n = count < frames ? (unsigned int)count : frames;
-    for (unsigned int i = 0; i < n; i++) {
-        const unsigned int f = (unsigned int)(pos >> 32);
-        const float frac = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
-        const float l0 = Format::at(data, f * Channels), l1 = Format::at(data, (f + 1) * Channels);
-        const float l = l0 + (l1 - l0) * frac;
-        float r = l;
-        if (Channels == 2) {
-            const float r0 = Format::at(data, f * 2 + 1), r1 = Format::at(data, (f + 1) * 2 + 1);
-            r = r0 + (r1 - r0) * frac;
-        }
-        out[i * 2] += l * left;
-        out[i * 2 + 1] += r * right;
-        pos += st;
-    }
-    position = (double)pos / scale;
-    return n;
-}
-
-template <typename Format>
-unsigned int mixRunChannels(int channels, const void* data, double& position, double step, double end,
-    unsigned int wrap, unsigned int last, float* out, unsigned int frames, float left, float right)
-{
-    unsigned int done = channels >= 2
-        ? mixFast<Format, 2>(data, position, step, last, out, frames, left, right)
-        : mixFast<Format, 1>(data, position, step, last, out, frames, left, right);
-    if (done)
-        return done;
-    return channels >= 2 ? mixRun<Format, 2>(data, position, step, end, wrap, last, out, frames, left, right)
-                         : mixRun<Format, 1>(data, position, step, end, wrap, last, out, frames, left, right);
-}
-
-} // namespace
-
-void MIDIVoicePlayer::mix(float* out, unsigned int frames, int rate)
-{
-    if (!playing || paused || !sound || rate <= 0)
-        return;
-    const SoundI* s = sound;
-    const double step = (double)frequency / rate;
-    const bool loop = (s->mMode & ZEVO_LOOP_FORWARD) && s->mLoopLength > 0
-        && s->mLoopStart + s->mLoopLength <= s->mLength;
-    const double end = loop ? (double)s->mLoopStart + s->mLoopLength : (double)s->mLength;
-    const unsigned int last = (unsigned int)end - 1;
-    const unsigned int wrap = loop ? s->mLoopStart : last;
-    const float left = volume * cosf((pan + 1.0f) * kPi * 0.25f);
-    const float right = volume * sinf((pan + 1.0f) * kPi * 0.25f);
-    // Only two channels are mixed; more are taken as a stereo pair of their first two.
-    const int channels = s->mChannels >= 2 ? 2 : 1;
-    while (frames) {
-        if (position >= end) {
-            if (!loop) {
-                playing = false;
-                return;
-            }
-            position -= s->mLoopLength;
-            continue;
-        }
-        unsigned int done = 0;
-        if (s->mFormat == ZEVO_SOUND_FORMAT_PCM16 && s->mChannels <= 2)
-            done = mixRunChannels<Pcm16>(
-                channels, s->mData, position, step, end, wrap, last, out, frames, left, right);
-        else if (s->mFormat == ZEVO_SOUND_FORMAT_PCM8 && s->mChannels <= 2)
-            done = mixRunChannels<Pcm8>(
-                channels, s->mData, position, step, end, wrap, last, out, frames, left, right);
-        else if (s->mFormat == ZEVO_SOUND_FORMAT_PCMFLOAT && s->mChannels <= 2)
-            done = mixRunChannels<PcmFloat>(
-                channels, s->mData, position, step, end, wrap, last, out, frames, left, right);
-        else
-            done = mixRun<PcmAny, 1>(s, position, step, end, wrap, last, out, frames, left, right);
-        out += (size_t)done * 2;
-        frames -= done;
-    }
 }
 
 // ---- Voices ----
@@ -466,11 +286,26 @@ void CodecMIDIVoice::unlink()
     prev = next = this;
 }
 
+void CodecMIDIVoice::stopEngineChannel()
+{
+    if (!engineChannel || !engineChannel->mRealChannel)
+        return;
+    Zevo::stopEngineChannel(engineChannel);
+    // The real channel is the pool's again: another voice may take it.
+    engineChannel->mRealChannel = nullptr;
+}
+
+float CodecMIDIVoice::engineVolume() const
+{
+    float volume = 0.0f;
+    if (engineChannel)
+        engineChannel->getVolume(&volume);
+    return volume;
+}
+
 void CodecMIDIVoice::free()
 {
-    if (engineChannel.sound)
-        song->realChannelsUsed--;
-    engineChannel.stop();
+    stopEngineChannel();
     instrument = nullptr;
     released = 0;
     key = -1;
@@ -515,10 +350,15 @@ ZEVO_RESULT CodecMIDIVoice::updateVolume()
         free();
         return ZEVO_OK;
     }
-    engineChannel.volume = volume * channel->volume.load(std::memory_order_relaxed);
-    if (!engineChannel.playing)
+    const float level = volume * channel->volume.load(std::memory_order_relaxed);
+    ZEVO_RESULT result = ZEVO_OK;
+    if (engineChannelPlaying(engineChannel) && level != appliedVolume) {
+        result = engineChannel->setVolume(level, false);
+        appliedVolume = level;
+    }
+    if (!engineChannelPlaying(engineChannel))
         free();
-    return ZEVO_OK;
+    return result;
 }
 
 ZEVO_RESULT CodecMIDIVoice::updatePitch()
@@ -548,14 +388,24 @@ ZEVO_RESULT CodecMIDIVoice::updatePitch()
         = (float)channel->pitchBendRange / 256.0f * 100.0f * (float)channel->pitchWheel / 8192.0f;
     const float cents
         = bend + e + (float)keyScale * midiKey / 128.0f + (float)fineTune - 100.0f * unityNote + vibrato;
-    engineChannel.frequency = powf(2.0f, cents / 1200.0f) * (float)(sound ? sound->mDefaultFrequency : 0);
-    return ZEVO_OK;
+    if (!engineChannel || !engineChannel->mRealChannel || !sound)
+        return ZEVO_OK;
+    const float hz = powf(2.0f, cents / 1200.0f) * sound->mDefaultFrequency;
+    if (hz == appliedFrequency)
+        return ZEVO_OK;
+    appliedFrequency = hz;
+    return engineChannel->setFrequency(hz);
 }
 
 ZEVO_RESULT CodecMIDIVoice::updatePan()
 {
-    engineChannel.pan = (float)channel->pan / 64.0f - 1.0f;
-    return ZEVO_OK;
+    if (!engineChannel || !engineChannel->mRealChannel)
+        return ZEVO_OK;
+    const float pan = (float)channel->pan / 64.0f - 1.0f;
+    if (pan == appliedPan)
+        return ZEVO_OK;
+    appliedPan = pan;
+    return engineChannel->setPan(pan);
 }
 
 // ---- Channels: notes and the voices' updates ----
@@ -635,7 +485,7 @@ CodecMIDIVoice* CodecMIDI::takeVoice()
             CodecMIDIVoice& head = channels[c].voices;
             for (CodecMIDIVoice* v = head.next; v != &head; v = v->next) {
                 const bool inRelease = v->eg1Stage == 2;
-                const float volume = v->engineChannel.volume;
+                const float volume = v->engineVolume();
                 if ((inRelease && !bestReleased) || (inRelease == bestReleased && volume < bestVolume)) {
                     best = v;
                     bestVolume = volume;
@@ -651,11 +501,14 @@ CodecMIDIVoice* CodecMIDI::takeVoice()
     return voice == &freeVoices ? nullptr : voice;
 }
 
-bool CodecMIDI::allocateRealChannel()
+bool CodecMIDI::allocateRealChannel(CodecMIDIVoice* voice)
 {
-    if (realChannelsUsed >= realChannelCount)
+    ChannelReal* real = nullptr;
+    if (!channelPool || channelPool->allocateChannel(&real, -1, false) != ZEVO_OK || !real)
         return false;
-    realChannelsUsed++;
+    // It runs inside the song's own mix, not the engine's.
+    real->setFlagBits(CHANNELREAL_FLAG_IN_MIXER);
+    bindSongRealChannel(voice->engineChannel, real);
     return true;
 }
 
@@ -709,18 +562,26 @@ ZEVO_RESULT CodecMIDIChannel::noteOn(int key, int velocity, bool firstPass, bool
     voice->init();
     if (isDrum() && !audible)
         return ZEVO_OK;
-    if (!song->allocateRealChannel()) {
+    if (!song->allocateRealChannel(voice)) {
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "CodecMIDIChannel::noteOn",
             "Ran out of voices for midi file.  Consider using ZEVO_CREATESOUNDEXINFO::maxpolyphony and "
             "increase.\n");
         return ZEVO_OK;
     }
-    voice->engineChannel.start(wave);
-    voice->updatePitch();
-    voice->updateVolume();
+    ChannelI* engine = voice->engineChannel;
+    result = engine->startSound(wave, song->channelGroup, true, true, false);
+    if (result != ZEVO_OK) {
+        voice->free();
+        return result;
+    }
+    // The song holds its waves itself: its voices do not count as plays of the collection's sounds.
+    engine->countSound(nullptr);
+    voice->appliedVolume = voice->appliedFrequency = voice->appliedPan = NAN;
+    ZEVO_CHECK_RESULT(voice->updatePitch());
+    ZEVO_CHECK_RESULT(voice->updateVolume());
     if (voice->instrument) {
-        voice->updatePan();
-        voice->engineChannel.paused = false;
+        ZEVO_CHECK_RESULT(voice->updatePan());
+        ZEVO_CHECK_RESULT(engine->setPaused(false));
     }
     return ZEVO_OK;
 }

@@ -62,7 +62,98 @@ const int kJobListCapacity = 512;
 
 TrackerSong* songOf(ZEVO_CODEC_STATE* state) { return static_cast<TrackerSong*>(static_cast<Codec*>(state)); }
 
-/// Stops a private engine channel without touching the engine's voice lists.
+/// Bytes of a sample of the formats a song renders to (PCM8 to PCMFLOAT), 0 for any other.
+int bytesPerSample(int format)
+{
+    return format >= ZEVO_SOUND_FORMAT_PCM8 && format <= ZEVO_SOUND_FORMAT_PCMFLOAT ? codecBytesPerSample(format) : 0;
+}
+
+} // namespace
+
+// ---- Engine mechanisms of the song players ----
+
+ZEVO_RESULT createSongTargetUnit(SystemI* system, const char* name, DSPI** unit, DSPJobList** jobs)
+{
+    ZEVO_DSP_DESCRIPTION description;
+    memset(&description, 0, sizeof(description));
+    strncpy(description.name, name, sizeof(description.name) - 1);
+    description.numinputbuffers = 1;
+    description.numoutputbuffers = 1;
+    ZEVO_RESULT result = system->createDSP(&description, unit);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    DSPI* target = *unit;
+    target->setFlags(DSP_FLAG_MIXER_OWNED);
+    ZEVO_CHECK_RESULT(target->setChannelFormat(0, 2, 0));
+    system->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
+    result = target->setActiveInternal(true, true);
+    system->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
+    ZEVO_CHECK_RESULT(result);
+    *jobs = (DSPJobList*)ZEVO_Memory_Calloc(sizeof(DSPJobList));
+    if (!*jobs)
+        return ZEVO_ERR_MEMORY;
+    return (*jobs)->init(system, kJobListCapacity, 64);
+}
+
+ZEVO_RESULT pullSongTargetUnit(DSPI* unit, DSPJobList* jobs, int* blockCounter, void* out, int format,
+                               unsigned int frames)
+{
+    if (!unit || !jobs || !unit->mixerActive()) {
+        memset(out, 0, (size_t)frames * 2 * (size_t)bytesPerSample(format));
+        return ZEVO_OK;
+    }
+    DSPBufferHandle mixed;
+    if (++jobs->mGeneration == 0)
+        jobs->mGeneration = 1;
+    jobs->mCount = 0;
+    ZEVO_RESULT result = buildJobList(jobs, unit, frames, (*blockCounter)++);
+    if (result == ZEVO_OK)
+        result = executeJobList(jobs, frames, 1000, 2, &mixed);
+    if (result == ZEVO_OK)
+        result = convertSampleFormat(out, mixed.getBuffer(), format, ZEVO_SOUND_FORMAT_PCMFLOAT, frames * 2, 1, 1,
+                                     1.0f, false);
+    mixed.release();
+    return result;
+}
+
+void releaseSongTargetUnit(DSPI** unit, DSPJobList** jobs)
+{
+    if (*unit) {
+        (*unit)->disconnectAll(true, true);
+        (*unit)->release();
+        *unit = nullptr;
+    }
+    if (*jobs) {
+        (*jobs)->close();
+        freeBlock(*jobs);
+        *jobs = nullptr;
+    }
+}
+
+void initSongChannelGroup(ChannelGroupI* group, SystemI* system, DSPI* targetUnit)
+{
+    group->mSystem = system;
+    group->mDSPHead = group->mDSPTail = targetUnit;
+    group->mDSPFader = nullptr;
+    group->mVolume = 1.0f;
+}
+
+ZEVO_RESULT initSongEngineChannel(ChannelI* channel, int index, SystemI* system)
+{
+    ZEVO_CHECK_RESULT(channel->init(index, system));
+    // Speaker mode 1000: a stereo level matrix whatever the system's mode.
+    channel->mSpeakerMode = 1000;
+    return ZEVO_OK;
+}
+
+void bindSongRealChannel(ChannelI* channel, ChannelReal* real)
+{
+    channel->mRealChannel = real;
+    real->mParent = channel;
+    if (channel->mDSPHead)
+        channel->mDSPHead->setFlags(DSP_FLAG_MIXER_OWNED);
+}
+
 void stopEngineChannel(ChannelI* channel)
 {
     if (!channel)
@@ -79,13 +170,55 @@ bool engineChannelPlaying(ChannelI* channel)
     return channel->isPlaying(&playing) == ZEVO_OK && playing;
 }
 
-/// Bytes of a sample of the formats a song renders to (PCM8 to PCMFLOAT), 0 for any other.
-int bytesPerSample(int format)
+void releaseSongEngineChannel(ChannelI* channel)
 {
-    return format >= ZEVO_SOUND_FORMAT_PCM8 && format <= ZEVO_SOUND_FORMAT_PCMFLOAT ? codecBytesPerSample(format) : 0;
+    stopEngineChannel(channel);
+    if (channel->mDSPFader) {
+        channel->mDSPFader->clearFlags(DSP_FLAG_RESERVED | DSP_FLAG_ATTACHED);
+        channel->mDSPFader->release();
+        channel->mDSPFader = channel->mDSPHead = channel->mDSPTail = nullptr;
+    }
 }
 
-} // namespace
+ZEVO_RESULT allocateSongChannels(int count, ChannelI** engines, ChannelSoftware** reals)
+{
+    const size_t n = count > 0 ? (size_t)count : 0;
+    *engines = (ChannelI*)ZEVO_Memory_Calloc(sizeof(ChannelI) * (n ? n : 1));
+    *reals = (ChannelSoftware*)ZEVO_Memory_Calloc(sizeof(ChannelSoftware) * (n ? n : 1));
+    if (!*engines || !*reals) {
+        // Nothing constructed yet.
+        freeBlock(*engines);
+        freeBlock(*reals);
+        *engines = nullptr;
+        *reals = nullptr;
+        return ZEVO_ERR_MEMORY;
+    }
+    for (size_t i = 0; i < n; i++) {
+        new (&(*engines)[i]) ChannelI();
+        new (&(*reals)[i]) ChannelSoftware();
+    }
+    return ZEVO_OK;
+}
+
+void freeSongChannels(int count, ChannelI** engines, ChannelSoftware** reals)
+{
+    if (*reals) {
+        for (int i = 0; i < count; i++) {
+            (*reals)[i].close();
+            (*reals)[i].~ChannelSoftware();
+        }
+        freeBlock(*reals);
+        *reals = nullptr;
+    }
+    if (*engines) {
+        for (int i = 0; i < count; i++) {
+            (*engines)[i].mRealChannel = nullptr;
+            (*engines)[i].ChannelI::~ChannelI();
+        }
+        freeBlock(*engines);
+        *engines = nullptr;
+    }
+}
 
 const uint8_t kTrackerSine[32] = { 0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
                                    255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24 };
@@ -306,34 +439,18 @@ ZEVO_RESULT TrackerSong::createChannels(int count)
         voices[i].index = i;
         voices[i].song = this;
     }
-    const size_t engines = (size_t)numEngineChannels;
-    engineChannels = (ChannelI*)ZEVO_Memory_Calloc(sizeof(ChannelI) * (engines ? engines : 1));
-    realChannels = (ChannelSoftware*)ZEVO_Memory_Calloc(sizeof(ChannelSoftware) * (engines ? engines : 1));
-    if (!engineChannels || !realChannels) {
-        // Nothing constructed yet: the release sees no engine channels.
-        freeBlock(engineChannels);
-        freeBlock(realChannels);
-        engineChannels = nullptr;
-        realChannels = nullptr;
+    if (allocateSongChannels(numEngineChannels, &engineChannels, &realChannels) != ZEVO_OK) {
+        // The release sees no engine channels.
         numEngineChannels = 0;
         return ZEVO_ERR_MEMORY;
-    }
-    for (size_t i = 0; i < engines; i++) {
-        new (&engineChannels[i]) ChannelI();
-        new (&realChannels[i]) ChannelSoftware();
     }
     for (int i = 0; i < numEngineChannels; i++) {
         ChannelI* channel = &engineChannels[i];
         ChannelSoftware* real = &realChannels[i];
-        ZEVO_CHECK_RESULT(channel->init(i, mSystem));
-        // Speaker mode 1000: a stereo level matrix whatever the system's mode.
-        channel->mSpeakerMode = 1000;
+        ZEVO_CHECK_RESULT(initSongEngineChannel(channel, i, mSystem));
         ZEVO_CHECK_RESULT(real->init(i, mSystem, mSystem->mOutput));
         real->setFlagBits(CHANNELREAL_FLAG_IN_MIXER);
-        channel->mRealChannel = real;
-        real->mParent = channel;
-        if (channel->mDSPHead)
-            channel->mDSPHead->setFlags(DSP_FLAG_MIXER_OWNED);
+        bindSongRealChannel(channel, real);
     }
     return ZEVO_OK;
 }
@@ -487,10 +604,7 @@ ZEVO_RESULT TrackerSong::restart(bool firstStart)
     if (channelGroup)
         channelGroup->~ChannelGroupI();
     channelGroup = new (channelGroupMemory) ChannelGroupI();
-    channelGroup->mSystem = mSystem;
-    channelGroup->mDSPHead = channelGroup->mDSPTail = targetUnit;
-    channelGroup->mDSPFader = nullptr;
-    channelGroup->mVolume = 1.0f;
+    initSongChannelGroup(channelGroup, mSystem, targetUnit);
     if (rowsVisited)
         memset(rowsVisited, 0, (size_t)numOrders * 256);
     mVisitedHash = 0;
@@ -525,47 +639,16 @@ ZEVO_RESULT TrackerSong::restart(bool firstStart)
 ZEVO_RESULT TrackerSong::release()
 {
     if (engineChannels) {
-        for (int i = 0; i < numEngineChannels; i++) {
-            ChannelI* channel = &engineChannels[i];
-            stopEngineChannel(channel);
-            if (channel->mDSPFader) {
-                channel->mDSPFader->clearFlags(DSP_FLAG_RESERVED | DSP_FLAG_ATTACHED);
-                channel->mDSPFader->release();
-                channel->mDSPFader = channel->mDSPHead = channel->mDSPTail = nullptr;
-            }
-        }
+        for (int i = 0; i < numEngineChannels; i++)
+            releaseSongEngineChannel(&engineChannels[i]);
     }
-    if (realChannels) {
-        for (int i = 0; i < numEngineChannels; i++) {
-            realChannels[i].close();
-            realChannels[i].~ChannelSoftware();
-        }
-        freeBlock(realChannels);
-        realChannels = nullptr;
-    }
-    if (engineChannels) {
-        for (int i = 0; i < numEngineChannels; i++) {
-            engineChannels[i].mRealChannel = nullptr;
-            engineChannels[i].~ChannelI();
-        }
-        freeBlock(engineChannels);
-        engineChannels = nullptr;
-    }
+    freeSongChannels(numEngineChannels, &engineChannels, &realChannels);
     numEngineChannels = 0;
     if (channelGroup) {
         channelGroup->~ChannelGroupI();
         channelGroup = nullptr;
     }
-    if (targetUnit) {
-        targetUnit->disconnectAll(true, true);
-        targetUnit->release();
-        targetUnit = nullptr;
-    }
-    if (mJobList) {
-        mJobList->close();
-        freeBlock(mJobList);
-        mJobList = nullptr;
-    }
+    releaseSongTargetUnit(&targetUnit, &mJobList);
     freeBlock(voices);
     voices = nullptr;
     numVoices = 0;
@@ -828,21 +911,10 @@ ZEVO_RESULT TrackerSong::readInternal(void* buffer, unsigned int count, unsigned
             mSystem->enterCrit(ZEVO_CRIT_DSP);
             mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
             ZEVO_RESULT result = ZEVO_OK;
-            if (playing && targetUnit && targetUnit->mixerActive()) {
-                DSPBufferHandle mixed;
-                if (++mJobList->mGeneration == 0)
-                    mJobList->mGeneration = 1;
-                mJobList->mCount = 0;
-                result = buildJobList(mJobList, targetUnit, piece, unitBlockCounter++);
-                if (result == ZEVO_OK)
-                    result = executeJobList(mJobList, piece, 1000, 2, &mixed);
-                if (result == ZEVO_OK)
-                    result = convertSampleFormat(out, mixed.getBuffer(), format, ZEVO_SOUND_FORMAT_PCMFLOAT, piece * 2,
-                                                 1, 1, 1.0f, false);
-                mixed.release();
-            } else {
+            if (playing)
+                result = pullSongTargetUnit(targetUnit, mJobList, &unitBlockCounter, out, format, piece);
+            else
                 memset(out, 0, (size_t)piece * (size_t)frameBytes);
-            }
             mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
             mSystem->leaveCrit(ZEVO_CRIT_DSP);
             if (result != ZEVO_OK)
@@ -1088,27 +1160,10 @@ ZEVO_RESULT TrackerSong::finishOpen(unsigned int mode, const void* exinfoPointer
     waveformat = &mWaveFormat;
     waveformatversion = ZEVO_CODEC_WAVEFORMAT_VERSION;
 
-    ZEVO_DSP_DESCRIPTION description;
-    memset(&description, 0, sizeof(description));
-    strncpy(description.name, targetName, sizeof(description.name) - 1);
-    description.numinputbuffers = 1;
-    description.numoutputbuffers = 1;
-    ZEVO_RESULT result = mSystem->createDSP(&description, &targetUnit);
-    if (result != ZEVO_OK)
-        return ZEVO_TRACE(result);
-    targetUnit->setFlags(DSP_FLAG_MIXER_OWNED);
-    ZEVO_CHECK_RESULT(targetUnit->setChannelFormat(0, 2, 0));
-    mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
-    result = targetUnit->setActiveInternal(true, true);
-    mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
-    ZEVO_CHECK_RESULT(result);
-    mJobList = (DSPJobList*)ZEVO_Memory_Calloc(sizeof(DSPJobList));
-    if (!mJobList)
-        return ZEVO_ERR_MEMORY;
-    ZEVO_CHECK_RESULT(mJobList->init(mSystem, kJobListCapacity, 64));
+    ZEVO_CHECK_RESULT(createSongTargetUnit(mSystem, targetName, &targetUnit, &mJobList));
 
     speedMultiplier = 1.0f;
-    result = createChannels(numChannels);
+    ZEVO_RESULT result = createChannels(numChannels);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
     if (mode & (ZEVO_ACCURATETIME | ZEVO_CREATESAMPLE)) {

@@ -11,10 +11,12 @@
 namespace Zevo {
 
 class ChannelI;
+class ChannelReal;
 class ChannelSoftware;
 class ChannelGroupI;
 class DSPI;
 class SoundI;
+class SystemI;
 struct DSPJobList;
 class TrackerSong;
 struct XMInstrument;
@@ -154,6 +156,35 @@ int trackerPeriod(int n);
 float trackerAmigaFrequency(int period);
 /// The half-sine magnitude table shared by vibrato and tremolo.
 extern const uint8_t kTrackerSine[32];
+
+// ---- Engine mechanisms every song player shares (the tracker songs and the MIDI songs) ----
+
+/// Creates a song's Target Unit: a stereo pass-through unit named `name`, mixer-owned and active, and the job
+/// list the song pulls it through.
+ZEVO_RESULT createSongTargetUnit(SystemI* system, const char* name, DSPI** unit, DSPJobList** jobs);
+/// Pulls `frames` stereo frames of the Target Unit (silence when it is inactive) and converts them into
+/// `format` at `out`; the caller holds the DSP and DSP connection sections. `blockCounter` moves on by one.
+ZEVO_RESULT pullSongTargetUnit(DSPI* unit, DSPJobList* jobs, int* blockCounter, void* out, int format,
+                               unsigned int frames);
+/// Disconnects and releases the Target Unit and closes and frees the job list.
+void releaseSongTargetUnit(DSPI** unit, DSPJobList** jobs);
+/// Makes `group` (constructed) a group whose head and tail are the Target Unit, at volume 1.
+void initSongChannelGroup(ChannelGroupI* group, SystemI* system, DSPI* targetUnit);
+/// Initialises a private engine channel: index, system and the stereo level matrix whatever the system's mode.
+ZEVO_RESULT initSongEngineChannel(ChannelI* channel, int index, SystemI* system);
+/// Gives a private engine channel its real channel (run inside the song's own mix).
+void bindSongRealChannel(ChannelI* channel, ChannelReal* real);
+/// Stops a private engine channel without touching the engine's voice lists; its real channel stays bound.
+void stopEngineChannel(ChannelI* channel);
+/// Whether a private engine channel's real channel still plays.
+bool engineChannelPlaying(ChannelI* channel);
+/// Stops a private engine channel and releases its fader unit, before the channel is destroyed.
+void releaseSongEngineChannel(ChannelI* channel);
+/// Allocates and constructs `count` engine channels and as many software channels (at least one slot each);
+/// on failure nothing is left allocated.
+ZEVO_RESULT allocateSongChannels(int count, ChannelI** engines, ChannelSoftware** reals);
+/// Closes and destroys the software channels, then destroys the engine channels, and frees both arrays.
+void freeSongChannels(int count, ChannelI** engines, ChannelSoftware** reals);
 
 class TrackerSong : public Codec
 {

@@ -3,6 +3,7 @@
 // non-real-time no-sound output for as many blocks. Both report CPU time per second of audio.
 #include "zevo_dls_test_builder.h"
 
+#include "zevo_channeli.h"
 #include "zevo_codec_midi.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -96,7 +97,7 @@ void BM_MidiVoices(benchmark::State& state)
     }
     int playing = 0;
     for (int v = 0; v < m->maxPolyphony; v++)
-        playing += m->voices[v].engineChannel.playing ? 1 : 0;
+        playing += m->voices[v].engineChannel->mRealChannel ? 1 : 0;
     state.counters["voices"] = playing;
     sound->release();
     system->release();

@@ -6,11 +6,17 @@
 
 #include "zevo_codec_dls.h"
 #include "zevo_codec_midi.h"
+#include "zevo_channel_real.h"
+#include "zevo_channelgroupi.h"
+#include "zevo_channeli.h"
+#include "zevo_channelpool.h"
+#include "zevo_dspi.h"
 #include "zevo_sound.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <math.h>
 #include <stdlib.h>
@@ -149,14 +155,15 @@ struct Song
     std::string dlsPath;
 
     Song(const Bytes& midi, const Bytes& dls, int polyphony = 0, unsigned int granularity = 0,
-        unsigned int length = 0, const char* dlsName = "", bool stream = false)
+        unsigned int length = 0, const char* dlsName = "", bool stream = false, int format = 0)
     {
         dlsPath = folder.file("test.dls");
         writeFile(dlsPath, dls);
-        open(midi, polyphony, granularity, length, dlsName && !*dlsName ? dlsPath.c_str() : dlsName, stream);
+        open(midi, polyphony, granularity, length, dlsName && !*dlsName ? dlsPath.c_str() : dlsName, stream,
+            format);
     }
     void open(const Bytes& midi, int polyphony, unsigned int granularity, unsigned int length,
-        const char* dlsName, bool stream)
+        const char* dlsName, bool stream, int format = 0)
     {
         ZEVO_CREATESOUNDEXINFO x;
         memset(&x, 0, sizeof(x));
@@ -165,6 +172,7 @@ struct Song
         x.dlsname = dlsName;
         x.maxpolyphony = polyphony;
         x.minmidigranularity = granularity;
+        x.format = format;
         if (length)
             x.length = length;
         midiBytes = midi;
@@ -198,6 +206,19 @@ struct Song
     }
     Bytes midiBytes;
 };
+
+/// What a voice gave its engine channel.
+float engineFrequency(CodecMIDIVoice* v)
+{
+    float hz = 0;
+    EXPECT_EQ(v->engineChannel->getFrequency(&hz), ZEVO_OK);
+    return hz;
+}
+bool enginePlaying(CodecMIDIVoice* v)
+{
+    bool playing = false;
+    return v->engineChannel->mRealChannel && v->engineChannel->isPlaying(&playing) == ZEVO_OK && playing;
+}
 
 /// The frequency of the left channel from its rising zero crossings, interpolated between samples.
 double measuredFrequency(const std::vector<float>& stereo, size_t skipFrames)
@@ -419,7 +440,7 @@ TEST(CodecMIDI, ReleaseSustainAndPedal)
         while (m->tickPosition < 240)
             m->update(false, true);
         std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
-        *level = v.empty() ? -1.0f : v[0]->engineChannel.volume;
+        *level = v.empty() ? -1.0f : v[0]->engineVolume();
         double start = -1, ms = 0;
         for (int i = 0; i < 10000 && !song.voicesOf(0).empty(); i++) {
             if (start < 0 && song.voicesOf(0)[0]->eg1Stage == 2)
@@ -500,10 +521,91 @@ TEST(CodecMIDI, KeyGroupsStealingAndRunningOutOfVoices)
 
     // A pool with fewer real channels than voices warns and leaves the note silent.
     LogCapture log(ZEVO_DEBUG_WARNING);
-    m->realChannelCount = 0;
+    const int poolSize = m->channelPool->mNumChannels;
+    m->channelPool->mNumChannels = 0;
     m->channels[1].noteOn(70, 100, false, true);
+    m->channelPool->mNumChannels = poolSize;
     EXPECT_TRUE(log.contains("Ran out of voices for midi file.  Consider using "
                              "ZEVO_CREATESOUNDEXINFO::maxpolyphony and increase."));
+}
+
+TEST(CodecMIDI, VoicesPlayOnEngineChannelsOfTheSongsOwnPool)
+{
+    // Four voices: four notes, all ended by tick 480, then four more at tick 960.
+    Track t;
+    for (int round = 0; round < 2; round++) {
+        for (int k = 0; k < 4; k++)
+            t.event(k == 0 && round ? 480 : 0, { 0x90, 60 + k, 100 });
+        for (int k = 0; k < 4; k++)
+            t.event(k == 0 ? 480 : 0, { 0x80, 60 + k, 0 });
+    }
+    Song song(smf(0, 480, { t.end(0) }), kitAndPiano({}), 4);
+    ASSERT_EQ(song.result, ZEVO_OK);
+    CodecMIDI* m = song.codec();
+    char name[32] = "";
+    ASSERT_NE(m->targetUnit, nullptr);
+    ASSERT_EQ(m->targetUnit->getInfo(name, nullptr, nullptr, nullptr, nullptr), ZEVO_OK);
+    EXPECT_STREQ(name, "Zevo MIDI Target Unit");
+    ASSERT_NE(m->channelGroup, nullptr);
+    EXPECT_EQ(m->channelGroup->mDSPHead, m->targetUnit);
+    EXPECT_EQ(m->channelGroup->mDSPTail, m->targetUnit);
+    ASSERT_NE(m->channelPool, nullptr);
+    EXPECT_EQ(m->channelPool->mNumChannels, 4);
+
+    auto checkVoices = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
+        ASSERT_EQ(v.size(), 4u);
+        std::vector<ChannelReal*> reals;
+        for (CodecMIDIVoice* voice : v) {
+            ChannelReal* real = voice->engineChannel->mRealChannel;
+            ASSERT_NE(real, nullptr);
+            EXPECT_EQ(real->mPool, m->channelPool) << "a real channel of the song's own pool";
+            EXPECT_TRUE(real->loadFlags() & CHANNELREAL_FLAG_IN_MIXER);
+            EXPECT_EQ(voice->engineChannel->mParent, m->channelGroup);
+            EXPECT_TRUE(enginePlaying(voice));
+            EXPECT_EQ(std::count(reals.begin(), reals.end(), real), 0) << "one real channel a voice";
+            reals.push_back(real);
+        }
+    };
+    LogCapture log(ZEVO_DEBUG_WARNING);
+    std::vector<float> out = song.render(512);
+    checkVoices("first notes");
+    EXPECT_GT(rms(out, 0, 512), 0.01) << "the engine channels sound through the Target Unit";
+    while (m->tickPosition < 900)
+        m->update(false, true);
+    EXPECT_TRUE(song.voicesOf(0).empty()) << "released and freed";
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(m->voices[i].engineChannel->mRealChannel, nullptr) << "back in the pool";
+    while (m->tickPosition < 1000)
+        m->update(false, true);
+    checkVoices("second notes, on the freed real channels");
+    EXPECT_FALSE(log.contains("Ran out of voices"));
+}
+
+TEST(CodecMIDI, ASixteenBitSongHoldsTheFloatMixConverted)
+{
+    Track t;
+    t.event(0, { 0x90, 60, 127 }).event(0, { 0x90, 67, 127 }).event(4800, { 0x80, 60, 0 }).end(0);
+    const Bytes midi = smf(0, 480, { t });
+    Song asFloat(midi, kitAndPiano({}));
+    Song as16(midi, kitAndPiano({}), 0, 0, 0, "", false, ZEVO_SOUND_FORMAT_PCM16);
+    ASSERT_EQ(asFloat.result, ZEVO_OK);
+    ASSERT_EQ(as16.result, ZEVO_OK);
+    ASSERT_EQ(as16.codec()->waveFormat.format, ZEVO_SOUND_FORMAT_PCM16);
+    const unsigned int frames = 4096;
+    std::vector<float> reference = asFloat.render(frames);
+    std::vector<int16_t> pcm((size_t)frames * 2, 0x5555);
+    unsigned int got = 0;
+    ASSERT_EQ(as16.codec()->readInternal(pcm.data(), frames, &got), ZEVO_OK);
+    EXPECT_EQ(got, frames);
+    double worst = 0, peak = 0;
+    for (size_t i = 0; i < pcm.size(); i++) {
+        worst = std::max(worst, fabs(pcm[i] - reference[i] * 32767.0));
+        peak = std::max(peak, fabs((double)reference[i]));
+    }
+    EXPECT_GT(peak, 0.05) << "the notes sound";
+    EXPECT_LE(worst, 2.0) << "within two steps of the float mix";
 }
 
 TEST(CodecMIDI, LfoDepthModulatesThePitch)
@@ -522,8 +624,8 @@ TEST(CodecMIDI, LfoDepthModulatesThePitch)
         std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
         ASSERT_FALSE(v.empty());
         EXPECT_NEAR(v[0]->lfoFrequency, 5.0f, 0.01f);
-        low = std::min(low, v[0]->engineChannel.frequency);
-        high = std::max(high, v[0]->engineChannel.frequency);
+        low = std::min(low, engineFrequency(v[0]));
+        high = std::max(high, engineFrequency(v[0]));
     }
     const double base = (double)kWaveRate;
     EXPECT_NEAR(cents(high, base), 50.0, 1.0);
@@ -604,8 +706,10 @@ TEST(CodecMIDI, SeekForwardStartsHeldMelodicNotesButNoDrums)
     ASSERT_EQ(m->setPositionInternal(0, 24000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     std::vector<CodecMIDIVoice*> v = song.voicesOf(0);
     ASSERT_EQ(v.size(), 1u);
-    EXPECT_TRUE(v[0]->engineChannel.playing);
-    EXPECT_EQ(v[0]->engineChannel.position, 0.0) << "the wave starts from its beginning";
+    EXPECT_TRUE(enginePlaying(v[0]));
+    unsigned int position = 1;
+    EXPECT_EQ(v[0]->engineChannel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(position, 0u) << "the wave starts from its beginning";
     EXPECT_GT(v[0]->time, 400.0f) << "the envelopes ran through the skipped updates";
     EXPECT_TRUE(song.voicesOf(9).empty()) << "the drum note before the position is not heard";
 }
