@@ -61,6 +61,11 @@ if(TARGET zevo_lowlevel)
                 set_target_properties(${_name} PROPERTIES OUTPUT_NAME zevo_fake_atmos)
             endif()
             set_target_properties(${_name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${_atmos_fakes})
+            # The real library is C, whose functions carry no C++ type for the sanitizer to compare with the
+            # engine's declarations; the stand-in's records are its own types, so it goes unchecked alike.
+            if(ZEVO_SANITIZE MATCHES "undefined")
+                target_compile_options(${_name} PRIVATE -fno-sanitize=function)
+            endif()
             add_dependencies(zevo_outputs_tests ${_name})
             if(TARGET ${ZEVO_TEST_GROUP})
                 add_dependencies(${ZEVO_TEST_GROUP} ${_name})

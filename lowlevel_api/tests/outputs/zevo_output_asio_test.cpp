@@ -377,6 +377,8 @@ TEST(OutputASIO, TheMixReachesTheDriverBuffersThroughTheSpeakerMapAndOnlyInTypes
             ASSERT_EQ(untouched3[b], 0x55) << "64-bit output never written";
         }
     }
+    EXPECT_EQ(channel->stop(), ZEVO_OK);
+    EXPECT_EQ(tone->release(), ZEVO_OK);
     EXPECT_EQ(e.s.system->release(), ZEVO_OK);
     e.s.system = nullptr;
 }
