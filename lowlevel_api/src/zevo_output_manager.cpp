@@ -204,19 +204,18 @@ ZEVO_RESULT SystemI::recordStop(int id)
 
 void SystemI::releaseRecordCache()
 {
+    // The mixer may be pumping a recording right now, and it walks the cache itself: the whole cache goes
+    // under the record lock (recursive, so a stop callback that takes it again is fine).
+    const bool locked = mCrit[ZEVO_CRIT_RECORD] && enterCrit(ZEVO_CRIT_RECORD) == ZEVO_OK;
     for (int i = 0; i < mRecordNumDrivers; i++) {
         RecordDriverEntry* entry = &mRecordDriverCache[i];
         if (entry->mRecording) {
-            // The mixer may be pumping it right now.
-            const bool locked = mCrit[ZEVO_CRIT_RECORD] && enterCrit(ZEVO_CRIT_RECORD) == ZEVO_OK;
             RecordInfo* recording = entry->mRecording;
             entry->mRecording = nullptr;
             if (mOutput && mOutput->mDescription.record_stop)
                 mOutput->mDescription.record_stop(&mOutput->mState, recording);
             Output::releaseRecordBuffers(recording);
             ZEVO_Memory_Free(recording);
-            if (locked)
-                leaveCrit(ZEVO_CRIT_RECORD);
         }
         if (entry->mName)
             ZEVO_Memory_Free(entry->mName);
@@ -227,6 +226,8 @@ void SystemI::releaseRecordCache()
     mRecordNumDrivers = mRecordNumConnected = mRecordCacheCapacity = 0;
     mRecordListChanged = false;
     mRecordLastPoll = 0;
+    if (locked)
+        leaveCrit(ZEVO_CRIT_RECORD);
 }
 
 } // namespace Zevo
