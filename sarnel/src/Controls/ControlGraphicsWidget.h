@@ -12,6 +12,7 @@
 class ControlGraphicsWidget : public QGraphicsWidget, public ControlContext
 {
     Q_OBJECT
+    Q_INTERFACES(ControlContext)
 public:
     explicit ControlGraphicsWidget(QGraphicsItem* parent = nullptr);
 
