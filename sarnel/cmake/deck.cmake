@@ -18,6 +18,8 @@ zevo_add_gtest(sarnel_deck_tests QT
     SOURCES
         ${_deck_tests}/ControlContextTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
+        ${_deck_tests}/DeckTestSupport.h
+        ${_deck_tests}/EditProtocolTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_deck_tests)
     target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls)

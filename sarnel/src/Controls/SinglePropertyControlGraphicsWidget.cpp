@@ -4,6 +4,8 @@
 #include "MergingUndoMacroCommand.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Modulator.h"
+#include "Model/NewObject.h"
+#include "Model/RandomizerModulator.h"
 #include "UndoMacroScope.h"
 
 SinglePropertyControlGraphicsWidget::SinglePropertyControlGraphicsWidget(QGraphicsItem* parent)
@@ -124,4 +126,31 @@ void SinglePropertyControlGraphicsWidget::resetValue()
     scopeInForEdit();
     mAccessor->beginEdit();
     mAccessor->resetValue();
+}
+
+void SinglePropertyControlGraphicsWidget::applyModulationChange(float percentage)
+{
+    auto* automatable = qobject_cast<AutomatablePropertyAccessor*>(mAccessor.data());
+    if (!automatable || !automatable->isModulatable())
+        return;
+    AutomatableObject* target = automatable->targetObject();
+    if (!target)
+        return;
+    const QString name = QString::fromLatin1(automatable->effectivePropertyName());
+    UndoMacroScope scope(tr("Set Modulator"), new MergingUndoMacroCommand);
+    RandomizerModulator* randomizer = nullptr;
+    for (Modulator* modulator : target->modulatorsForProperty(name)) {
+        if ((randomizer = qobject_cast<RandomizerModulator*>(modulator)))
+            break;
+    }
+    if (!randomizer) {
+        // Attaching makes the object hold the new modulator, which outlives the local pointer.
+        const ManagedObjectPtr made = createNewObject(target, QStringLiteral("RandomizerModulator"));
+        randomizer = qobject_cast<RandomizerModulator*>(made.data());
+        if (!randomizer)
+            return;
+        randomizer->attachTo(target, name);
+    }
+    const float amount = randomizer->isModulatingDecibelProperty() ? percentage / 100.0f * 80.0f : percentage;
+    randomizer->setPropertyValue("amount", amount);
 }

@@ -30,6 +30,9 @@ public slots:
     void applyValueChange(const QVariant& value);
     // Writes the default inside "Reset %1" (or "Reset Modulator").
     void resetValue();
+    // Sets the randomizer amount from the modulation ring inside "Set Modulator", creating the
+    // randomizer at first use; a volume's ring spans 0 to 80 dB.
+    void applyModulationChange(float percentage);
 
 protected slots:
     virtual void updateControlValue(const QVariant& value) = 0;
