@@ -2,6 +2,8 @@
 # effect and modulator panel bases and the meters placed on them (sarnel_deck). Its own test
 # program drives them through an offscreen graphics view.
 set(_deck ${SARNEL_SRC}/Deck)
+# The commands of the property controls' context menus, which the control base adds.
+target_sources(sarnel_controls PRIVATE ${_deck}/PropertyMenuCommands.cpp ${_deck}/PropertyMenuCommands.h)
 set(_deck_files DeckButtonIcons)
 set(_deck_sources)
 foreach(_file ${_deck_files})
@@ -20,6 +22,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckTestSupport.h
         ${_deck_tests}/EditProtocolTest.cpp
+        ${_deck_tests}/PropertyMenuTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_deck_tests)
     target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls)

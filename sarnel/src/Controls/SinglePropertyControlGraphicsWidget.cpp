@@ -1,12 +1,18 @@
 #include "Controls/SinglePropertyControlGraphicsWidget.h"
 
 #include "AutomatablePropertyAccessor.h"
+#include "Deck/PropertyMenuCommands.h"
+#include "Menu.h"
 #include "MergingUndoMacroCommand.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Modulator.h"
 #include "Model/NewObject.h"
 #include "Model/RandomizerModulator.h"
 #include "UndoMacroScope.h"
+
+#include <QGraphicsSceneContextMenuEvent>
+
+#include <memory>
 
 SinglePropertyControlGraphicsWidget::SinglePropertyControlGraphicsWidget(QGraphicsItem* parent)
     : ControlGraphicsWidget(parent)
@@ -24,7 +30,8 @@ void SinglePropertyControlGraphicsWidget::setPropertyAccessor(PropertyAccessor* 
 {
     if (PropertyAccessor* old = mAccessor) {
         disconnect(old, nullptr, this, nullptr);
-        if (old->parent() == this)
+        // Binding the bound accessor again only refreshes the control.
+        if (old != accessor && old->parent() == this)
             delete old;
     }
     mAccessor = accessor;
@@ -153,4 +160,37 @@ void SinglePropertyControlGraphicsWidget::applyModulationChange(float percentage
     }
     const float amount = randomizer->isModulatingDecibelProperty() ? percentage / 100.0f * 80.0f : percentage;
     randomizer->setPropertyValue("amount", amount);
+}
+
+Menu* SinglePropertyControlGraphicsWidget::createContextMenu()
+{
+    if (!mAccessor)
+        return nullptr;
+    auto* menu = new Menu;
+    menu->setBulkEditModel(bulkEditModel());
+    menu->setContextObject(bulkEditModel());
+    addContextMenuActions(menu, mAccessor);
+    menu->addSeparator();
+    addCommandAction(menu, new RemoveRandomizerModulatorCommand(mAccessor));
+    menu->addSeparator();
+    addCommandAction(menu, new SetInitialParameterValueCommand(mAccessor));
+    return menu;
+}
+
+void SinglePropertyControlGraphicsWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (!mAccessor || !displayAutomationMenuForMousePosition(event->pos())) {
+        event->ignore();
+        return;
+    }
+    const std::unique_ptr<Menu> menu(createContextMenu());
+    const QList<QAction*> actions = menu->actions();
+    const bool shown = std::any_of(
+        actions.begin(), actions.end(), [](QAction* action) { return action->isVisible() && !action->isSeparator(); });
+    if (!shown) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    menu->exec(event->screenPos());
 }

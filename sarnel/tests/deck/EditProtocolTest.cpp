@@ -15,6 +15,7 @@
 #include "Model/Timeline.h"
 #include "UndoMacroScope.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace {
@@ -62,23 +63,6 @@ protected:
         control->setPropertyAccessor(volume);
     }
 
-    // A sound on the timeline of a new event: its properties take modulators.
-    SingleSound* newSound()
-    {
-        UndoMacroScope edit(QStringLiteral("Add Sound"));
-        auto* owner = project->make<Event>("Event");
-        if (!owner)
-            return nullptr;
-        owner->objectCreated();
-        owner->setUpNewEvent(project->workspace, false);
-        auto* sound = project->make<SingleSound>("SingleSound");
-        if (!sound || owner->groupTracks().isEmpty())
-            return nullptr;
-        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
-        sound->addRelationshipDestination("parameter", owner->timeline());
-        return sound;
-    }
-
     float busVolume() const { return bus->floatPropertyValue("volume"); }
     QString topText() const { return undoStack()->text(undoStack()->index() - 1); }
 
@@ -119,6 +103,16 @@ TEST_F(EditProtocolTest, ADragIsOneStepThatUndoRevertsAndASecondDragIsAnother)
     EXPECT_EQ(topText(), QStringLiteral("Reset Volume"));
     undoStack()->undo();
     EXPECT_FLOAT_EQ(busVolume(), 10.0f);
+}
+
+TEST_F(EditProtocolTest, BindingTheBoundAccessorAgainKeepsIt)
+{
+    QPointer<PropertyAccessor> kept(volume);
+    control->setPropertyAccessor(volume);
+    ASSERT_FALSE(kept.isNull());
+    control->applyValueChange(-20.0f);
+    EXPECT_FLOAT_EQ(busVolume(), -20.0f);
+    EXPECT_FLOAT_EQ(control->dial->value(), -20.0f);
 }
 
 TEST_F(EditProtocolTest, UnboundControlsIgnoreEdits)
