@@ -184,10 +184,7 @@ void SinglePropertyControlGraphicsWidget::contextMenuEvent(QGraphicsSceneContext
         return;
     }
     const std::unique_ptr<Menu> menu(createContextMenu());
-    const QList<QAction*> actions = menu->actions();
-    const bool shown = std::any_of(
-        actions.begin(), actions.end(), [](QAction* action) { return action->isVisible() && !action->isSeparator(); });
-    if (!shown) {
+    if (!hasVisibleEntry(menu.get())) {
         event->ignore();
         return;
     }
