@@ -13,6 +13,9 @@
 #include "UndoMacroScope.h"
 
 #include <QAction>
+#include <QGraphicsSceneContextMenuEvent>
+
+#include <memory>
 
 ControlGraphicsWidget::ControlGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent)
@@ -141,4 +144,15 @@ void ControlGraphicsWidget::scopeInObject()
         UndoMacroScope scope(tr("Scope In %1").arg(name));
         snapshot->addObjectToScope(object);
     }
+}
+
+void ControlGraphicsWidget::showContextMenu(QMenu* menu, QGraphicsSceneContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> owned(menu);
+    if (!owned || !hasVisibleEntry(owned.get())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    owned->exec(event->screenPos());
 }

@@ -7,6 +7,7 @@
 
 #include "PropertyAccessor.h"
 
+class QGraphicsSceneContextMenuEvent;
 class QMenu;
 
 // The base of the controls that show and edit model properties: a graphics widget that carries
@@ -25,6 +26,11 @@ public:
 
     void updateBulkEditModel(BulkEditModel* model) override;
     void updateSnapshot(Snapshot* snapshot) override;
+
+protected:
+    // Runs the menu (taking ownership) at the event's point when it holds an entry worth
+    // showing; otherwise, and without a menu, lets the event pass to the items below.
+    static void showContextMenu(QMenu* menu, QGraphicsSceneContextMenuEvent* event);
 
 private slots:
     // Each reads the accessor from the triggering action's data.

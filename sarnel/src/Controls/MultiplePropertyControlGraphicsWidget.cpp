@@ -110,11 +110,5 @@ void MultiplePropertyControlGraphicsWidget::contextMenuEvent(QGraphicsSceneConte
         event->ignore();
         return;
     }
-    const std::unique_ptr<QMenu> menu(createContextMenu());
-    if (!hasVisibleEntry(menu.get())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    menu->exec(event->screenPos());
+    showContextMenu(createContextMenu(), event);
 }

@@ -183,11 +183,5 @@ void SinglePropertyControlGraphicsWidget::contextMenuEvent(QGraphicsSceneContext
         event->ignore();
         return;
     }
-    const std::unique_ptr<Menu> menu(createContextMenu());
-    if (!hasVisibleEntry(menu.get())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    menu->exec(event->screenPos());
+    showContextMenu(createContextMenu(), event);
 }
