@@ -1,5 +1,10 @@
 // The deck's button faces: the text plate of value buttons, its cache and colours, and the
 // standard toggle images.
+#include "ControlsTestSupport.h"
+
+#include "Controls/ButtonGroup.h"
+#include "Controls/ButtonGroupGraphicsWidget.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/DeckButtonIcons.h"
 
 
@@ -64,6 +69,31 @@ TEST(DeckButtonIconsTest, ToggleIconUsesTheStandardImagesAtTheirOwnSize)
     EXPECT_TRUE(same(icon, QIcon::Off, offImage));
     EXPECT_TRUE(same(icon, QIcon::On, onImage));
     EXPECT_EQ(icon.actualSize(QSize(100, 100), QIcon::Normal, QIcon::Off), offImage.size());
+}
+
+using DeckButtonGroupTest = ControlsTest;
+
+TEST_F(DeckButtonGroupTest, TheClickedButtonShowsTheGoldPlateAndTheOthersGrey)
+{
+    auto* group = new ButtonGroupGraphicsWidget;
+    group->addIconButton(createTextButtonIcon(QStringLiteral("Async"), 40, 16), 0, 0, 0);
+    group->addIconButton(createTextButtonIcon(QStringLiteral("Cut"), 40, 16), 1, 0, 1);
+    group->setPos(100, 100);
+    scene->addItem(group);
+    group->resize(group->effectiveSizeHint(Qt::PreferredSize));
+    // The owner writes the chosen value back, as the bound property does.
+    QObject::connect(group, &ButtonGroupGraphicsWidget::buttonClicked, group->group(), &ButtonGroup::setCheckedId);
+    const QList<SimpleButtonGraphicsWidget*> buttons = group->group()->buttons();
+    ASSERT_EQ(buttons.size(), 2);
+    const QPointF cut = buttons.at(1)->sceneBoundingRect().center();
+    press(cut);
+    release(cut);
+    ASSERT_EQ(group->group()->checkedId(), 1);
+    const auto plateRed = [](SimpleButtonGraphicsWidget* button) {
+        return button->currentPixmap().toImage().pixelColor(3, 2).red();
+    };
+    EXPECT_GT(plateRed(buttons.at(1)), 200) << "gold";
+    EXPECT_LT(plateRed(buttons.at(0)), 120) << "grey";
 }
 
 } // namespace
