@@ -5,7 +5,7 @@ set(_controls ${SARNEL_SRC}/Controls)
 set(_controls_files
     BusMeters ButtonGroup ButtonGroupGraphicsWidget ControlContext ControlGraphicsWidget CurveDragStepper
     DialGraphicsWidget EditableSimpleLabelGraphicsItem EffectMeters FaderBase FaderHandles MeterChannels
-    MeterDelegate MinMaxFaderControl MouseDragTracker NumberBoxGraphicsWidget PropertyAccessorPopupLineEdit
+    MeterDelegate MinMaxFaderControl MouseDragTracker MultiplePropertyControlGraphicsWidget NumberBoxGraphicsWidget PropertyAccessorPopupLineEdit
     SimpleButtonGraphicsWidget SimpleLabelGraphicsItem SinglePropertyControlGraphicsWidget StylePainting)
 set(_controls_sources ${_controls}/ControlSurfaceRenderer.h)
 

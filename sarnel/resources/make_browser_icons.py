@@ -415,3 +415,6 @@ if __name__ == "__main__":
     # The pictures of the graphics controls.
     import icons_controls
     icons_controls.run()
+    # The pictures of the deck.
+    import icons_deck
+    icons_deck.run()

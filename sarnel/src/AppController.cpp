@@ -8,7 +8,6 @@
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/Environment.h"
-#include "Framework/MakeUniqueName.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ModelManager.h"
@@ -152,12 +151,12 @@ WorkspaceWindowController* AppController::launchNewWorkspace()
     Workspace* workspace = dataSet->workspace();
     if (!workspace)
         return nullptr;
-    QStringList names;
+    QList<Workspace*> open;
     for (const WorkspaceWindowController* controller : qAsConst(mControllers)) {
-        if (const Workspace* open = workspaceOf(controller))
-            names.append(open->displayName());
+        if (Workspace* each = workspaceOf(controller))
+            open.append(each);
     }
-    workspace->setUntitledName(makeUniqueName(QStringLiteral("Untitled"), names, QStringLiteral("%1 (%2)")));
+    workspace->setUntitledName(uniqueWorkspaceName(QStringLiteral("Untitled"), open, QStringLiteral("%1 (%2)")));
     return addController(dataSet.release());
 }
 

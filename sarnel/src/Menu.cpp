@@ -1,5 +1,7 @@
 #include "Menu.h"
 
+#include <algorithm>
+
 Menu::Menu(const QString& title, QWidget* parent)
     : QMenu(title, parent)
 {
@@ -42,4 +44,11 @@ Menu* Menu::addSeparator()
 {
     QMenu::addSeparator();
     return this;
+}
+
+bool hasVisibleEntry(const QMenu* menu)
+{
+    const QList<QAction*> actions = menu->actions();
+    return std::any_of(
+        actions.begin(), actions.end(), [](const QAction* action) { return action->isVisible() && !action->isSeparator(); });
 }

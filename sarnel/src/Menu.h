@@ -31,3 +31,6 @@ private:
     QObject* mContextObject = nullptr;
     QPointer<BulkEditModel> mBulkEditModel;
 };
+
+// Whether the menu holds a visible action other than separators, so that showing it is worth it.
+bool hasVisibleEntry(const QMenu* menu);

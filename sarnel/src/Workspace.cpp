@@ -3,6 +3,7 @@
 #include "Entity.h"
 #include "FileSystem.h"
 #include "Framework/Environment.h"
+#include "Framework/MakeUniqueName.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedObjectXmlWriter.h"
@@ -330,4 +331,17 @@ bool Workspace::moveFilesIntoPlace(QString* errorMessage)
         }
     }
     return ManagedObject::moveFilesIntoPlace(errorMessage);
+}
+
+QString uniqueWorkspaceName(
+    const QString& base, const QList<Workspace*>& workspaces, const QString& pattern, int options, Workspace** matching)
+{
+    QStringList names;
+    for (Workspace* workspace : workspaces) {
+        const QString name = workspace->displayName();
+        names.append(name);
+        if (matching && name.compare(base, Qt::CaseInsensitive) == 0)
+            *matching = workspace;
+    }
+    return makeUniqueName(base, names, pattern, options);
 }

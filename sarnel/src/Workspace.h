@@ -113,3 +113,10 @@ private:
     // The project file as last written, until it is moved into place.
     ContentFile mWrittenProjectFile;
 };
+
+// The name for a new workspace that none of the open ones displays (`makeUniqueName` over their
+// display names, in list order). When `matching` is given, each workspace displayed as `base`
+// (without regard to letter case) is stored into it in turn, so it holds the last one; without
+// any it keeps what the caller put there.
+QString uniqueWorkspaceName(const QString& base, const QList<Workspace*>& workspaces, const QString& pattern,
+    int options = 0, Workspace** matching = nullptr);

@@ -67,6 +67,10 @@ private:
     QSet<ControlContext*> mChildren;
 };
 
+// Every client's meta-object answers this cast name with its ControlContext part, so that
+// qobject_cast finds the context of any QObject client.
+Q_DECLARE_INTERFACE(ControlContext, "ControlContext")
+
 // Receives the editor context's signals for its client, which is no QObject.
 class ControlContextUpdater : public QObject
 {

@@ -1,10 +1,18 @@
 #include "Controls/SinglePropertyControlGraphicsWidget.h"
 
 #include "AutomatablePropertyAccessor.h"
+#include "Deck/PropertyMenuCommands.h"
+#include "Menu.h"
 #include "MergingUndoMacroCommand.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Modulator.h"
+#include "Model/NewObject.h"
+#include "Model/RandomizerModulator.h"
 #include "UndoMacroScope.h"
+
+#include <QGraphicsSceneContextMenuEvent>
+
+#include <memory>
 
 SinglePropertyControlGraphicsWidget::SinglePropertyControlGraphicsWidget(QGraphicsItem* parent)
     : ControlGraphicsWidget(parent)
@@ -22,7 +30,8 @@ void SinglePropertyControlGraphicsWidget::setPropertyAccessor(PropertyAccessor* 
 {
     if (PropertyAccessor* old = mAccessor) {
         disconnect(old, nullptr, this, nullptr);
-        if (old->parent() == this)
+        // Binding the bound accessor again only refreshes the control.
+        if (old != accessor && old->parent() == this)
             delete old;
     }
     mAccessor = accessor;
@@ -124,4 +133,55 @@ void SinglePropertyControlGraphicsWidget::resetValue()
     scopeInForEdit();
     mAccessor->beginEdit();
     mAccessor->resetValue();
+}
+
+void SinglePropertyControlGraphicsWidget::applyModulationChange(float percentage)
+{
+    auto* automatable = qobject_cast<AutomatablePropertyAccessor*>(mAccessor.data());
+    if (!automatable || !automatable->isModulatable())
+        return;
+    AutomatableObject* target = automatable->targetObject();
+    if (!target)
+        return;
+    const QString name = QString::fromLatin1(automatable->effectivePropertyName());
+    UndoMacroScope scope(tr("Set Modulator"), new MergingUndoMacroCommand);
+    RandomizerModulator* randomizer = nullptr;
+    for (Modulator* modulator : target->modulatorsForProperty(name)) {
+        if ((randomizer = qobject_cast<RandomizerModulator*>(modulator)))
+            break;
+    }
+    if (!randomizer) {
+        // Attaching makes the object hold the new modulator, which outlives the local pointer.
+        const ManagedObjectPtr made = createNewObject(target, QStringLiteral("RandomizerModulator"));
+        randomizer = qobject_cast<RandomizerModulator*>(made.data());
+        if (!randomizer)
+            return;
+        randomizer->attachTo(target, name);
+    }
+    const float amount = randomizer->isModulatingDecibelProperty() ? percentage / 100.0f * 80.0f : percentage;
+    randomizer->setPropertyValue("amount", amount);
+}
+
+Menu* SinglePropertyControlGraphicsWidget::createContextMenu()
+{
+    if (!mAccessor)
+        return nullptr;
+    auto* menu = new Menu;
+    menu->setBulkEditModel(bulkEditModel());
+    menu->setContextObject(bulkEditModel());
+    addContextMenuActions(menu, mAccessor);
+    menu->addSeparator();
+    addCommandAction(menu, new RemoveRandomizerModulatorCommand(mAccessor));
+    menu->addSeparator();
+    addCommandAction(menu, new SetInitialParameterValueCommand(mAccessor));
+    return menu;
+}
+
+void SinglePropertyControlGraphicsWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (!mAccessor || !displayAutomationMenuForMousePosition(event->pos())) {
+        event->ignore();
+        return;
+    }
+    showContextMenu(createContextMenu(), event);
 }

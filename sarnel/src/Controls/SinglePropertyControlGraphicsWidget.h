@@ -6,12 +6,13 @@
 #include <QVariant>
 
 class AutomationTrack;
+class Menu;
 class Modulator;
 
 // A control bound to one property: mirrors the accessor's value, read-only state, scope,
 // automation, modulation and analogous values through its update slots, and writes through the
 // edit protocol, whose macros merge the writes of one mouse gesture into one undo step.
-// The property's context menu is not offered yet.
+// A right click opens the property's context menu.
 class SinglePropertyControlGraphicsWidget : public ControlGraphicsWidget
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     PropertyAccessor* propertyAccessor() const { return mAccessor; }
     // Binds the accessor (null unbinds) and takes ownership of it; deletes an owned previous one.
     virtual void setPropertyAccessor(PropertyAccessor* accessor);
+    // The context menu of the bound property, owned by the caller, with the commands that can
+    // run now; null when unbound.
+    Menu* createContextMenu();
 
 public slots:
     // Opens the undoable edit at a press: scopes the property in first when it is not.
@@ -30,6 +34,9 @@ public slots:
     void applyValueChange(const QVariant& value);
     // Writes the default inside "Reset %1" (or "Reset Modulator").
     void resetValue();
+    // Sets the randomizer amount from the modulation ring inside "Set Modulator", creating the
+    // randomizer at first use; a volume's ring spans 0 to 80 dB.
+    void applyModulationChange(float percentage);
 
 protected slots:
     virtual void updateControlValue(const QVariant& value) = 0;
@@ -44,6 +51,15 @@ protected slots:
     virtual void updateControlForScopeChanged(bool scopedIn) { Q_UNUSED(scopedIn); }
     virtual void updateControlForAnalogousValuesChanged() {}
     virtual void updateControlForDescriptorChange();
+    // Whether a right click at this point (item coordinates) opens the context menu.
+    virtual bool displayAutomationMenuForMousePosition(const QPointF& position)
+    {
+        Q_UNUSED(position);
+        return true;
+    }
+
+protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     void scopeInForEdit();

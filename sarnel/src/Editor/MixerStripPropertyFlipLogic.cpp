@@ -12,3 +12,17 @@ BulkEditModel* MixerStripPropertyFlipLogic::bulkEditModel() const
 {
     return mBulkEditModel.data();
 }
+
+void MixerStripPropertyFlipLogic::flipTo(QObject* object, const QByteArray& propertyName)
+{
+    mObject = object;
+    mPropertyName = propertyName;
+    emit flippedChanged(true);
+}
+
+void MixerStripPropertyFlipLogic::clearFlip()
+{
+    mObject = nullptr;
+    mPropertyName.clear();
+    emit flippedChanged(false);
+}

@@ -5,6 +5,7 @@
 #include <QCache>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -24,7 +25,15 @@ QPixmap badge(const IconPainter& d, const QString& text, bool on)
     const QRectF box = QRectF(pixmap.rect()).adjusted(1, 1, -1, -1);
     QPainterPath path;
     path.addRoundedRect(box, 2, 2);
-    if (on) {
+    if (d.plate) {
+        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+        gradient.setColorAt(0, on ? QColor(250, 210, 76) : QColor(101, 101, 101));
+        gradient.setColorAt(1, on ? QColor(204, 169, 49) : QColor(91, 90, 90));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawPath(path);
+        painter.setPen(Qt::black);
+    } else if (on) {
         painter.setPen(d.accentColor);
         painter.setBrush(d.accentColor);
         painter.drawPath(path);
@@ -41,12 +50,13 @@ QPixmap badge(const IconPainter& d, const QString& text, bool on)
 
 QString cacheKey(const IconPainter& d)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
         .arg(d.text, d.offText, d.color.name(QColor::HexArgb), d.accentColor.name(QColor::HexArgb))
         .arg(d.width)
         .arg(d.height)
         .arg(d.fontPixelSize)
-        .arg(int(d.alignment));
+        .arg(int(d.alignment))
+        .arg(int(d.plate));
 }
 
 } // namespace

@@ -19,10 +19,14 @@ struct IconPainter
     int fontPixelSize = 10;
     Qt::Alignment alignment = Qt::AlignCenter;
     bool cached = true;
+    // The deck's text plate instead of the badge: black text on a rounded plate with a grey
+    // gradient (Off) or a gold one (On); the colours above are not used.
+    bool plate = false;
 };
 
 // The badge of a description: for the Off state an outlined rounded box with the text in the
-// text colour, for the On state the box filled in the accent colour with dark text.
+// text colour, for the On state the box filled in the accent colour with dark text (or the
+// plate, when the description asks for it).
 QIcon paintedIcon(const IconPainter& description);
 // A text badge in the strip style with the given accent colour.
 QIcon coloredIcon(const QString& text, const QColor& color);

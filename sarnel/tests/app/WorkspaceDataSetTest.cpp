@@ -173,6 +173,27 @@ TEST_F(WorkspaceDataSetTest, AFifthProjectIsRefused)
     EXPECT_TRUE(controller->windowControllers().isEmpty());
 }
 
+TEST_F(WorkspaceDataSetTest, AClosedUntitledNameIsFreeAgain)
+{
+    AppController* controller = AppController::instance();
+    ASSERT_TRUE(controller->windowControllers().isEmpty());
+    const auto newName = [&] {
+        WorkspaceWindowController* window = controller->launchNewWorkspace();
+        return window ? window->dataSet()->workspace()->displayName() : QString();
+    };
+    EXPECT_EQ(newName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(newName(), QStringLiteral("Untitled (2)"));
+    EXPECT_EQ(newName(), QStringLiteral("Untitled (3)"));
+    Workspace* first = controller->windowControllers().first()->dataSet()->workspace();
+    ASSERT_EQ(first->displayName(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(controller->closeWorkspaceInstantly(first));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(newName(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(controller->closeAllWorkspaces());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(controller->windowControllers().isEmpty());
+}
+
 TEST_F(WorkspaceDataSetTest, SourceControlCoversTheProjectAndItsOwnBuiltBanksFolder)
 {
     saveNewProject();

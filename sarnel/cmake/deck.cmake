@@ -1,0 +1,31 @@
+# The deck: the property controls bound to accessors, the deck's panels, stack and decks, the
+# effect and modulator panel bases and the meters placed on them (sarnel_deck). Its own test
+# program drives them through an offscreen graphics view.
+set(_deck ${SARNEL_SRC}/Deck)
+# The commands of the property controls' context menus, which the control base adds.
+target_sources(sarnel_controls PRIVATE ${_deck}/PropertyMenuCommands.cpp ${_deck}/PropertyMenuCommands.h)
+set(_deck_files DeckButtonIcons)
+set(_deck_sources)
+foreach(_file ${_deck_files})
+    list(APPEND _deck_sources ${_deck}/${_file}.cpp ${_deck}/${_file}.h)
+endforeach()
+add_library(sarnel_deck STATIC ${_deck_sources} ${SARNEL_RESOURCES}/DeckIcons.qrc)
+zevo_warnings(sarnel_deck)
+zevo_use_pch(sarnel_deck sarnel_pch)
+target_include_directories(sarnel_deck PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_deck PUBLIC sarnel_controls sarnel_app sarnel_model Qt5::Widgets)
+
+set(_deck_tests ${SARNEL_TESTS}/deck)
+zevo_add_gtest(sarnel_deck_tests QT
+    SOURCES
+        ${_deck_tests}/ControlContextTest.cpp
+        ${_deck_tests}/DeckButtonIconsTest.cpp
+        ${_deck_tests}/DeckTestSupport.h
+        ${_deck_tests}/EditProtocolTest.cpp
+        ${_deck_tests}/MultiplePropertyControlTest.cpp
+        ${_deck_tests}/PropertyMenuTest.cpp
+        ${_deck_tests}/UniqueNamesTest.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_deck_tests)
+    target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls)
+endif()

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ControlsTestSupport.h"
+
+#include "Editor/EditorContext.h"
+#include "Editor/EditorWidget.h"
+#include "EditorView.h"
+#include "Model/Mixer.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/Snapshot.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "UndoMacroScope.h"
+
+// The controls' fixture with an editor around it: a view, its editor widget and an editor
+// context on the project mixer, as an editor window holds them, and snapshots made in code.
+class DeckTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        mixer = qobject_cast<Mixer*>(project->workspace->mixer());
+        editorView = std::make_unique<EditorView>(project->dataSet.get());
+        editorWidget = new EditorWidget(editorView.get(), editorView.get());
+        editorContext = new EditorContext(mixer, editorWidget);
+    }
+
+    void TearDown() override
+    {
+        editorView.reset();
+        ControlsTest::TearDown();
+    }
+
+    Snapshot* newSnapshot()
+    {
+        auto* snapshot = project->make<Snapshot>("Snapshot");
+        if (snapshot && mixer)
+            snapshot->initializeNewSnapshot(mixer);
+        return snapshot;
+    }
+
+    // A sound on the timeline of a new event: its properties take automation tracks.
+    SingleSound* newSound()
+    {
+        UndoMacroScope edit(QStringLiteral("Add Sound"));
+        auto* owner = project->make<Event>("Event");
+        if (!owner)
+            return nullptr;
+        owner->objectCreated();
+        owner->setUpNewEvent(project->workspace, false);
+        auto* sound = project->make<SingleSound>("SingleSound");
+        if (!sound || owner->groupTracks().isEmpty())
+            return nullptr;
+        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
+        sound->addRelationshipDestination("parameter", owner->timeline());
+        return sound;
+    }
+
+    Mixer* mixer = nullptr;
+    std::unique_ptr<EditorView> editorView;
+    EditorWidget* editorWidget = nullptr;
+    // Owned by the editor widget.
+    EditorContext* editorContext = nullptr;
+};
