@@ -1,0 +1,489 @@
+#include "PasteDestination.h"
+
+#include "AutomatablePropertyAccessor.h"
+#include "Commands/FolderPlacement.h"
+#include "Commands/PasteReport.h"
+#include "Entity.h"
+#include "ManagedObject.h"
+#include "Model.h"
+#include "Model/AudioTrack.h"
+#include "Model/AutomatableObject.h"
+#include "Model/Event.h"
+#include "Model/Folder.h"
+#include "Model/MarkerTrack.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerGroup.h"
+#include "Model/WorkspaceItem.h"
+#include "ObjectCopyResult.h"
+#include "ProjectRecovery.h"
+#include "Workspace.h"
+
+namespace {
+
+bool isA(const ManagedObject* object, const char* entity)
+{
+    return object && object->entity() && object->entity()->isOfType(QLatin1String(entity), true);
+}
+
+bool isExactly(const ManagedObject* object, const char* entity)
+{
+    return object && object->entity() && object->entity()->name() == QLatin1String(entity);
+}
+
+// The event (or event-like owner: snapshot, profiler session) that contains the object.
+Event* eventOf(ManagedObject* object)
+{
+    if (auto* event = qobject_cast<Event*>(object))
+        return event;
+    if (auto* automatable = qobject_cast<AutomatableObject*>(object))
+        return automatable->event();
+    if (auto* track = qobject_cast<AudioTrack*>(object))
+        return track->event();
+    if (auto* markers = qobject_cast<MarkerTrack*>(object))
+        return markers->event();
+    return nullptr;
+}
+
+// The first object a copied object links to through the relationship, within the copy.
+ManagedObject* firstInCopy(ManagedObject* copy, const char* relationship)
+{
+    return copy ? copy->relationshipDestinations(relationship).value(0) : nullptr;
+}
+
+bool ownerIsRoot(PasteCommandLogicToFilterDestination* logic, const char* relationship)
+{
+    ManagedObject* owner = firstInCopy(logic->candidate(), relationship);
+    return owner && logic->graph().isTopLevelCopy(owner);
+}
+
+// The sends of the chain in chain order, nested chains contributing theirs at their place.
+void collectSends(ManagedObject* chain, QList<ManagedObject*>& sends)
+{
+    for (ManagedObject* effect : chain->relationshipDestinations("effects")) {
+        if (isA(effect, "MixerSend"))
+            sends.append(effect);
+        else if (isA(effect, "EffectChain"))
+            collectSends(effect, sends);
+    }
+}
+
+// R2: a spatial effect goes only onto an event's effect chain.
+void rejectSpatialEffectOutsideEvent(PasteCommandLogicToFilterDestination* logic, Event* event)
+{
+    if (event || !isA(logic->candidate(), "SpatialEffect"))
+        return;
+    logic->report()->addModification(QStringLiteral(
+        "A spatial effect can only be placed on the effect chain of an event. The effect will not be pasted."));
+    logic->reject();
+}
+
+// R3: a chain feeds one return through one send only.
+void rejectSecondSendToReturn(PasteCommandLogicToFilterDestination* logic, ManagedObject* chain)
+{
+    if (!isA(logic->candidate(), "MixerSend"))
+        return;
+    ManagedObject* fed = logic->graph().referencedObjectByPath(logic->candidate(), QStringLiteral("mixerReturn"));
+    if (!isA(fed, "MixerReturn"))
+        return;
+    QList<ManagedObject*> sends;
+    collectSends(chain, sends);
+    for (ManagedObject* send : qAsConst(sends)) {
+        if (send->relationshipDestinations("mixerReturn").value(0) == fed) {
+            logic->report()->addModification(
+                QStringLiteral("There is already a send to the return \"%1\". The send will not be pasted.")
+                    .arg(fed->stringPropertyValue("name")));
+            logic->reject();
+            return;
+        }
+    }
+}
+
+// R4: the project mixer's chains take no automation.
+void rejectAutomationOutsideEvent(PasteCommandLogicToFilterDestination* logic, Event* event)
+{
+    if (!event && (isA(logic->candidate(), "AutomationTrack") || isA(logic->candidate(), "Modulator")))
+        logic->reject();
+}
+
+// R5: an event sound may not play the event it is pasted into.
+void rejectRecursiveEventSound(PasteCommandLogicToFilterDestination* logic, Event* event)
+{
+    if (!event || !isA(logic->candidate(), "EventSound"))
+        return;
+    ManagedObject* played = logic->graph().referencedObjectByPath(logic->candidate(), QStringLiteral("event"));
+    if (played != event)
+        return;
+    logic->report()->addModification(
+        QStringLiteral("Pasting pluralize(an event sound|event sounds) that pluralize(references|reference) \"%1\" "
+                       "would cause infinite recursion. The event pluralize(sound|sounds) will be removed.")
+            .arg(event->name()));
+    logic->reject();
+}
+
+// R6: autopitch follows a game parameter only.
+void rejectAutopitchOnTimeline(PasteCommandLogicToFilterDestination* logic, ManagedObject* parameter)
+{
+    if (isA(parameter, "GameParameter") || !isA(logic->candidate(), "AutopitchModulator")
+        || !ownerIsRoot(logic, "objectBeingModulated"))
+        return;
+    logic->report()->addModification(
+        QStringLiteral("Autopitch modulation is not supported on the timeline. The pluralize(modulator|modulators) "
+                       "will be removed from pluralize(its sound|their sounds)."));
+    logic->reject();
+}
+
+// R8: items of a transition timeline stay in that timeline's event.
+void rejectForeignTransitionItem(PasteCommandLogicToFilterDestination* logic, Event* event)
+{
+    ManagedObject* candidate = logic->candidate();
+    if (!isA(candidate, "AutomationCurve") && !isA(candidate, "Module"))
+        return;
+    if (!isA(firstInCopy(candidate, "parameter"), "TransitionTimeline"))
+        return;
+    ManagedObject* timeline = logic->graph().referencedObjectByPath(candidate, QStringLiteral("parameter"));
+    if (isA(timeline, "TransitionTimeline") && (!logic->isLiveInDestination(timeline) || eventOf(timeline) != event))
+        logic->reject();
+}
+
+// R9: the buses of an event's tracks are not referred to from outside their event.
+void rejectTrackBusReference(PasteCommandLogicToFilterDestination* logic)
+{
+    auto* bus = qobject_cast<MixerGroup*>(logic->graph().referencedObjectByPath(logic->candidate(), QString()));
+    if (bus && bus->ownerTrack())
+        logic->reject();
+}
+
+// R10: sounds in a playlist carry no automation, modulators or trigger conditions.
+void rejectObjectsOwnedByPastedSound(PasteCommandLogicToFilterDestination* logic)
+{
+    ManagedObject* candidate = logic->candidate();
+    if ((isA(candidate, "AutomationTrack") && ownerIsRoot(logic, "objectBeingAutomated"))
+        || (isA(candidate, "Modulator") && ownerIsRoot(logic, "objectBeingModulated"))
+        || (isA(candidate, "ParameterCondition") && ownerIsRoot(logic, "owner")))
+        logic->reject();
+}
+
+} // namespace
+
+PasteCommandLogic::PasteCommandLogic(Model* model, const ObjectCopyResult* graph, PasteReport* report)
+    : mModel(model)
+    , mGraph(graph)
+    , mReport(report)
+{
+}
+
+bool PasteCommandLogic::isLiveInDestination(const ManagedObject* object) const
+{
+    if (!object)
+        return true;
+    return object->isConnectedToGraph() && !isInvalidObject(object) && object->model() == mModel;
+}
+
+Workspace* PasteCommandLogic::workspace() const
+{
+    Entity* entity = mModel ? mModel->entity(QStringLiteral("Workspace")) : nullptr;
+    if (!entity)
+        return nullptr;
+    const QSet<ManagedObject*> instances = entity->instances(false);
+    return instances.isEmpty() ? nullptr : qobject_cast<Workspace*>(*instances.begin());
+}
+
+PasteCommandLogicToFilterDestination::PasteCommandLogicToFilterDestination(
+    Model* model, const ObjectCopyResult* graph, PasteReport* report, ManagedObject* candidate)
+    : PasteCommandLogic(model, graph, report)
+    , mCandidate(candidate)
+{
+}
+
+PasteCommandLogicToGenerateDestination::PasteCommandLogicToGenerateDestination(Model* model,
+    const ObjectCopyResult* graph, PasteReport* report, ManagedRelationship* relationship, ManagedObject* referenced)
+    : PasteCommandLogic(model, graph, report)
+    , mRelationship(relationship)
+    , mReferenced(referenced)
+{
+}
+
+void PasteCommandLogicToGenerateDestination::decide(const ManagedObjectPtr& object)
+{
+    mAnswer = object;
+    mDecided = true;
+}
+
+ManagedObjectPtr PasteCommandLogicToGenerateDestination::answer() const
+{
+    if (mDecided)
+        return mAnswer;
+    return isLiveInDestination(mReferenced) ? ManagedObjectPtr(mReferenced) : ManagedObjectPtr();
+}
+
+QString PasteDestination::text() const
+{
+    return QStringLiteral("Paste");
+}
+
+void PasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination*) { }
+
+void PasteDestination::visitFilter(PasteCommandLogicToFilterDestination*) { }
+
+void PasteDestination::refuseMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    logic->report()->cancel();
+}
+
+QList<ManagedObject*> PasteDestination::pastableObjects(const QList<ManagedObject*>& objects) const
+{
+    QList<ManagedObject*> result;
+    for (ManagedObject* object : objects) {
+        if (canPaste(object))
+            result.append(object);
+    }
+    return result;
+}
+
+void PasteDestination::accept(PasteCommandLogic* logic)
+{
+    if (auto* filter = qobject_cast<PasteCommandLogicToFilterDestination*>(logic)) {
+        ManagedObject* candidate = filter->candidate();
+        if (isA(candidate, "Snapshot")) {
+            ManagedObject* mixer = filter->graph().referencedObjectByPath(candidate, QStringLiteral("mixer"));
+            if (mixer && !filter->isLiveInDestination(mixer)) {
+                filter->report()->addError(
+                    QStringLiteral("pluralize(A snapshot|Snapshots) cannot be pasted between projects."));
+                filter->reject();
+            }
+        }
+        if (isA(candidate, "SnapshotProperty")) {
+            ManagedObject* object
+                = filter->graph().referencedObjectByPath(candidate, QStringLiteral("automatableObject"));
+            if (object && !filter->isLiveInDestination(object))
+                filter->reject();
+        }
+        visitFilter(filter);
+    } else if (auto* generate = qobject_cast<PasteCommandLogicToGenerateDestination*>(logic)) {
+        visitGenerate(generate);
+    } else if (auto* merge = qobject_cast<PasteCommandLogicToMergeGraph*>(logic)) {
+        visitMerge(merge);
+    }
+}
+
+WorkspaceItemPasteDestination::WorkspaceItemPasteDestination(ManagedObject* object)
+    : mItem(qobject_cast<WorkspaceItem*>(object))
+{
+}
+
+Model* WorkspaceItemPasteDestination::model() const
+{
+    return mItem ? mItem->model() : nullptr;
+}
+
+bool WorkspaceItemPasteDestination::canPaste(ManagedObject* object) const
+{
+    if (!mItem || !isA(object, "WorkspaceItem"))
+        return false;
+    const QVariant rootType = mItem->extraAttributes().value(QStringLiteral("rootFolderType"));
+    if (rootType != object->extraAttributes().value(QStringLiteral("rootFolderType")))
+        return false;
+    if (rootType.toString() == QLatin1String("SnapshotList") && isA(object, "Folder")
+        && !isExactly(mItem, "SnapshotList"))
+        return false;
+    if (isA(mItem, "Event"))
+        return isExactly(object, "Event");
+    return true;
+}
+
+void WorkspaceItemPasteDestination::visitFilter(PasteCommandLogicToFilterDestination*)
+{
+    // A send pasted with a browser item is judged against the project mixer; its prompt comes
+    // with the send rules.
+}
+
+void WorkspaceItemPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    ManagedObject* current = mItem;
+    while (current && !isGeneralFolder(current)) {
+        auto* item = qobject_cast<WorkspaceItem*>(current);
+        current = item ? item->folder() : nullptr;
+    }
+    auto* folder = qobject_cast<Folder*>(current);
+    if (!folder)
+        return;
+    for (ManagedObject* object : logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly)) {
+        auto* item = qobject_cast<WorkspaceItem*>(object);
+        if (!item)
+            continue;
+        item->setName(folder->uniqueName(item));
+        const QList<WorkspaceItem*> items = folder->items();
+        folder->insertItem(folderInsertIndex(items, item, items.size()), item);
+    }
+}
+
+AutomatableObjectPasteDestination::AutomatableObjectPasteDestination(ManagedObject* holder, ManagedObject* target)
+    : mHolder(holder)
+    , mTarget(target)
+{
+}
+
+Model* AutomatableObjectPasteDestination::model() const
+{
+    return mHolder ? mHolder->model() : nullptr;
+}
+
+bool AutomatableObjectPasteDestination::canPaste(ManagedObject* object) const
+{
+    if (!mHolder || !mTarget)
+        return false;
+    if (isA(object, "Modulator")) {
+        auto* target = qobject_cast<AutomatableObject*>(mTarget);
+        const QByteArray name = object->stringPropertyValue("nameOfPropertyBeingModulated").toLatin1();
+        if (!target || name.isEmpty() || !target->property(name))
+            return false;
+        AutomatablePropertyAccessor accessor(target, name);
+        return accessor.isModulatable();
+    }
+    if (isA(object, "AutomationTrack"))
+        return !isExactly(eventOf(mHolder), "ProfilerSession");
+    return false;
+}
+
+void AutomatableObjectPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
+{
+    rejectForeignTransitionItem(logic, eventOf(mHolder));
+}
+
+EffectChainPasteDestination::EffectChainPasteDestination(ManagedObject* chain, ManagedObject* anchor)
+    : mChain(chain)
+    , mAnchor(anchor)
+{
+}
+
+Model* EffectChainPasteDestination::model() const
+{
+    return mChain ? mChain->model() : nullptr;
+}
+
+Event* EffectChainPasteDestination::chainEvent() const
+{
+    return eventOf(mChain);
+}
+
+bool EffectChainPasteDestination::canPaste(ManagedObject* object) const
+{
+    return mChain && !mChain->relationshipDestinations("bus").isEmpty() && isA(object, "MixerEffect")
+        && !isExactly(object, "MixerBusFader");
+}
+
+void EffectChainPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
+{
+    Event* event = chainEvent();
+    rejectSpatialEffectOutsideEvent(logic, event);
+    rejectSecondSendToReturn(logic, mChain);
+    rejectAutomationOutsideEvent(logic, event);
+    rejectForeignTransitionItem(logic, event);
+}
+
+AutomationCurvePasteDestination::AutomationCurvePasteDestination(
+    ManagedObject* automationTrack, ManagedObject* parameter)
+    : mAutomationTrack(automationTrack)
+    , mParameter(parameter)
+{
+}
+
+Model* AutomationCurvePasteDestination::model() const
+{
+    return mAutomationTrack ? mAutomationTrack->model() : nullptr;
+}
+
+QString AutomationCurvePasteDestination::text() const
+{
+    return QStringLiteral("Paste Curve");
+}
+
+bool AutomationCurvePasteDestination::canPaste(ManagedObject* object) const
+{
+    return mAutomationTrack && isA(object, "AutomationCurve");
+}
+
+AudioTrackPasteDestination::AudioTrackPasteDestination(ManagedObject* track, ManagedObject* parameter, double position)
+    : mTrack(track)
+    , mParameter(parameter)
+    , mHasPosition(true)
+    , mPosition(position)
+{
+}
+
+AudioTrackPasteDestination::AudioTrackPasteDestination(ManagedObject* track, ManagedObject* parameter)
+    : mTrack(track)
+    , mParameter(parameter)
+    , mHasPosition(false)
+    , mPosition(0.0)
+{
+}
+
+Model* AudioTrackPasteDestination::model() const
+{
+    return mParameter ? mParameter->model() : nullptr;
+}
+
+bool AudioTrackPasteDestination::canPaste(ManagedObject* object) const
+{
+    if (!mParameter)
+        return false;
+    if (isA(object, "Marker"))
+        return isExactly(mParameter, "Timeline") && !isExactly(eventOf(mParameter), "ProfilerSession");
+    return mTrack && eventOf(mTrack) == eventOf(mParameter) && isA(mTrack, "GroupTrack")
+        && (isA(object, "Sound") || isExactly(object, "SnapshotModule"));
+}
+
+void AudioTrackPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
+{
+    Event* event = eventOf(mParameter);
+    rejectRecursiveEventSound(logic, event);
+    rejectAutopitchOnTimeline(logic, mParameter);
+    rejectForeignTransitionItem(logic, event);
+}
+
+EventPasteDestination::EventPasteDestination(ManagedObject* event, ManagedObject* anchorTrack, bool rename)
+    : mEvent(event)
+    , mAnchorTrack(anchorTrack)
+    , mRename(rename)
+{
+}
+
+Model* EventPasteDestination::model() const
+{
+    return mEvent ? mEvent->model() : nullptr;
+}
+
+bool EventPasteDestination::canPaste(ManagedObject* object) const
+{
+    return mEvent && !isA(mEvent, "Snapshot") && !isA(mEvent, "ProfilerSession") && isA(object, "AudioTrack");
+}
+
+void EventPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
+{
+    Event* event = eventOf(mEvent);
+    rejectTrackBusReference(logic);
+    rejectRecursiveEventSound(logic, event);
+    rejectForeignTransitionItem(logic, event);
+}
+
+MultiSoundPasteDestination::MultiSoundPasteDestination(ManagedObject* multiSound)
+    : mMultiSound(multiSound)
+{
+}
+
+Model* MultiSoundPasteDestination::model() const
+{
+    return mMultiSound ? mMultiSound->model() : nullptr;
+}
+
+bool MultiSoundPasteDestination::canPaste(ManagedObject* object) const
+{
+    return mMultiSound && (isExactly(object, "SingleSound") || isExactly(object, "EventSound"));
+}
+
+void MultiSoundPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
+{
+    rejectRecursiveEventSound(logic, eventOf(mMultiSound));
+    rejectObjectsOwnedByPastedSound(logic);
+}

@@ -1,0 +1,342 @@
+#include "CommandsTestSupport.h"
+
+#include "Commands/PasteCommand.h"
+#include "Commands/PasteDestination.h"
+#include "Commands/PasteReport.h"
+#include "Entity.h"
+#include "ManagedObjectCopyMimeData.h"
+#include "Model/EffectChain.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerSend.h"
+#include "Model/MultiSound.h"
+#include "ObjectCopyResult.h"
+#include "ObjectPasteContext.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSet>
+
+class PasteCommandTest : public CommandsTest
+{
+protected:
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        CommandsTest::TearDown();
+    }
+
+    // Puts copies of the objects on the clipboard; gives the clipboard form.
+    static ManagedObjectCopyMimeData* copyToClipboard(const QList<ManagedObject*>& objects)
+    {
+        auto* data = new ManagedObjectCopyMimeData(objects);
+        QGuiApplication::clipboard()->setMimeData(data);
+        return data;
+    }
+
+    static QSet<QUuid> idsOf(const QList<WorkspaceItem*>& items)
+    {
+        QSet<QUuid> ids;
+        for (WorkspaceItem* item : items)
+            ids.insert(item->id());
+        return ids;
+    }
+
+    MultiSound* multiSoundOf(Event* event)
+    {
+        MultiSound* sound = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("MultiSound"));
+            held.append(made);
+            sound = qobject_cast<MultiSound*>(made.data());
+            ASSERT_NE(sound, nullptr);
+            sound->setAudioTrack(event->groupTracks().first());
+            sound->setParameter(event->timeline());
+        });
+        return sound;
+    }
+};
+
+TEST(PasteReportTest, MessagesArePluralisedByTheirCountsAndListedInTextOrder)
+{
+    struct Case
+    {
+        int count;
+        QString expected;
+    };
+    const QString message = QStringLiteral("pluralize(An item|Items) pluralize(is|are) gone.");
+    for (const Case& row : { Case { 1, "An item is gone." }, Case { 2, "Items are gone." }, Case { 5, "Items are gone." } }) {
+        PasteReport::Messages messages;
+        messages.insert(message, row.count);
+        EXPECT_EQ(PasteReport::expandedMessages(messages), QStringList { row.expected }) << row.count;
+    }
+
+    PasteReport report;
+    report.addModification(QStringLiteral("b pluralize(x|xs)"));
+    report.addModification(QStringLiteral("a"));
+    report.addModification(QStringLiteral("b pluralize(x|xs)"));
+    report.addModification(QStringLiteral("Z"));
+    // Upper case sorts before lower case; each message is one line.
+    EXPECT_EQ(PasteReport::expandedMessages(report.modifications()), (QStringList { "Z", "a", "b xs" }));
+    EXPECT_EQ(report.modifications().value(QStringLiteral("b pluralize(x|xs)")), 2);
+}
+
+TEST(PasteReportTest, AnErrorAlwaysStopsThePasteAndCancelStopsAConfirmation)
+{
+    {
+        PasteReport quiet;
+        AnsweringInterceptor unasked(QMessageBox::No);
+        quiet.showErrors();
+        quiet.confirmModifications();
+        EXPECT_TRUE(unasked.titles.isEmpty());
+        EXPECT_FALSE(quiet.isCancelled());
+    }
+    {
+        PasteReport report;
+        report.addError(QStringLiteral("pluralize(A snapshot|Snapshots) cannot be pasted between projects."));
+        report.addError(QStringLiteral("pluralize(A snapshot|Snapshots) cannot be pasted between projects."));
+        AnsweringInterceptor answer(QMessageBox::Yes);
+        report.showErrors();
+        EXPECT_TRUE(report.isCancelled());
+        ASSERT_EQ(answer.titles, QStringList { "Paste Error" });
+        EXPECT_EQ(answer.texts.first(), "The paste operation could not be completed.");
+        EXPECT_EQ(answer.informativeTexts.first(), "Please see below for further details.");
+        EXPECT_EQ(answer.detailedTexts.first(), "Snapshots cannot be pasted between projects.");
+        // A cancelled report asks nothing more.
+        report.addModification(QStringLiteral("changed"));
+        report.confirmModifications();
+        EXPECT_EQ(answer.titles.size(), 1);
+    }
+    for (const int button : { int(QMessageBox::Yes), int(QMessageBox::No) }) {
+        PasteReport report;
+        report.addModification(QStringLiteral("first"));
+        report.addModification(QStringLiteral("Second"));
+        AnsweringInterceptor answer(button);
+        report.confirmModifications();
+        ASSERT_EQ(answer.titles, QStringList { "Paste" });
+        EXPECT_EQ(answer.texts.first(), "Pasted objects have been modified to match the pasted destination.");
+        EXPECT_EQ(answer.informativeTexts.first(), "Are you sure you want to continue pasting?");
+        EXPECT_EQ(answer.detailedTexts.first(), "Second\nfirst");
+        EXPECT_EQ(report.isCancelled(), button == QMessageBox::No);
+    }
+}
+
+TEST_F(PasteCommandTest, BrowserItemsArePastedOnlyIntoTheirOwnTree)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    Folder* folder = newFolder(QStringLiteral("Weapons"), masterEvents());
+    auto* group = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    Folder* busFolder = qobject_cast<Folder*>(group);
+    ManagedObjectCopyMimeData* data = copyToClipboard({ event, folder });
+    const QList<ManagedObject*> copies = data->pasteContext()->copiesOf({ event, folder });
+    ASSERT_EQ(copies.size(), 2);
+    ManagedObject* eventCopy = copies.at(0);
+    ManagedObject* folderCopy = copies.at(1);
+
+    struct Case
+    {
+        const char* name;
+        ManagedObject* destination;
+        bool event;
+        bool folder;
+    };
+    const Case cases[] = {
+        { "event folder", folder, true, true },
+        { "master event folder", masterEvents(), true, true },
+        { "event: only events", event, true, false },
+        { "a bus: another tree", busFolder ? static_cast<ManagedObject*>(busFolder) : group, false, false },
+        { "no item", nullptr, false, false },
+    };
+    for (const Case& row : cases) {
+        WorkspaceItemPasteDestination destination(row.destination);
+        EXPECT_EQ(destination.canPaste(eventCopy), row.event) << row.name;
+        EXPECT_EQ(destination.canPaste(folderCopy), row.folder) << row.name;
+        EXPECT_EQ(destination.text(), "Paste");
+    }
+    PasteFromClipboardCommand enabled(new WorkspaceItemPasteDestination(folder));
+    EXPECT_TRUE(enabled.canExecute());
+    EXPECT_EQ(enabled.text(), "Paste");
+    PasteFromClipboardCommand refused(new WorkspaceItemPasteDestination(group));
+    EXPECT_FALSE(refused.canExecute());
+
+    // Text from another program is nothing to paste.
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
+    EXPECT_TRUE(enabled.sourceObjects().isEmpty());
+    EXPECT_FALSE(enabled.canExecute());
+}
+
+TEST_F(PasteCommandTest, SnapshotFoldersGoOnlyOntoTheSnapshotListItself)
+{
+    Snapshot* snapshot = newSnapshot(QStringLiteral("Quiet"));
+    auto* list = qobject_cast<Folder*>(mixer()->relationshipDestinations("snapshotList").value(0));
+    ASSERT_NE(list, nullptr);
+    Folder* group = newFolder(QStringLiteral("Combat"), list, "SnapshotGroup");
+    ManagedObjectCopyMimeData* data = copyToClipboard({ group, snapshot });
+    const QList<ManagedObject*> copies = data->pasteContext()->copiesOf({ group, snapshot });
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_TRUE(WorkspaceItemPasteDestination(list).canPaste(copies.at(0)));
+    EXPECT_FALSE(WorkspaceItemPasteDestination(group).canPaste(copies.at(0)));
+    // A snapshot is a folder of nested events, so it too goes onto the list only.
+    EXPECT_TRUE(WorkspaceItemPasteDestination(list).canPaste(copies.at(1)));
+    EXPECT_FALSE(WorkspaceItemPasteDestination(group).canPaste(copies.at(1)));
+    EXPECT_FALSE(WorkspaceItemPasteDestination(masterEvents()).canPaste(copies.at(1)));
+}
+
+TEST_F(PasteCommandTest, DestinationsTakeOnlyTheirKindsOfObject)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    Event* other = newEvent(QStringLiteral("Other"));
+    MultiSound* playlist = multiSoundOf(event);
+    EventSound* nested = player(event, other);
+    auto* chain = qobject_cast<EffectChain*>(mixer()->masterBus()->relationshipDestinations("effectChain").value(0));
+    ASSERT_NE(chain, nullptr);
+    ManagedObject* fader = chain->effects().value(0);
+    ASSERT_TRUE(fader && fader->entity()->name() == "MixerBusFader");
+    ManagedObject* track = event->groupTracks().first();
+    ManagedObject* otherTrack = other->groupTracks().first();
+
+    ManagedObjectCopyMimeData* data = copyToClipboard({ nested, fader, playlist, track });
+    const QList<ManagedObject*> copies = data->pasteContext()->copiesOf({ nested, fader, playlist, track });
+    ASSERT_EQ(copies.size(), 4);
+    ManagedObject* soundCopy = copies.at(0);
+    ManagedObject* faderCopy = copies.at(1);
+    ManagedObject* multiCopy = copies.at(2);
+    ManagedObject* trackCopy = copies.at(3);
+
+    EXPECT_TRUE(MultiSoundPasteDestination(playlist).canPaste(soundCopy));
+    EXPECT_FALSE(MultiSoundPasteDestination(playlist).canPaste(multiCopy));
+    EXPECT_FALSE(MultiSoundPasteDestination(nullptr).canPaste(soundCopy));
+
+    EXPECT_FALSE(EffectChainPasteDestination(chain, nullptr).canPaste(faderCopy));
+    EXPECT_FALSE(EffectChainPasteDestination(chain, nullptr).canPaste(soundCopy));
+
+    EXPECT_TRUE(AudioTrackPasteDestination(track, event->timeline(), 2.0).canPaste(soundCopy));
+    EXPECT_TRUE(AudioTrackPasteDestination(track, event->timeline()).canPaste(multiCopy));
+    // A track of another event than the parameter's takes no instrument.
+    EXPECT_FALSE(AudioTrackPasteDestination(otherTrack, event->timeline()).canPaste(soundCopy));
+    EXPECT_FALSE(AudioTrackPasteDestination(track, event->timeline()).canPaste(trackCopy));
+
+    EXPECT_TRUE(EventPasteDestination(other, nullptr, false).canPaste(trackCopy));
+    EXPECT_FALSE(EventPasteDestination(other, nullptr, false).canPaste(soundCopy));
+    EXPECT_FALSE(EventPasteDestination(nullptr, nullptr, false).canPaste(trackCopy));
+
+    EXPECT_FALSE(NullPasteDestination().canPaste(soundCopy));
+    EXPECT_EQ(AutomationCurvePasteDestination(nullptr, nullptr).text(), "Paste Curve");
+}
+
+TEST_F(PasteCommandTest, ProjectBusChainsRefuseSpatialEffectsAndASecondSendToOneReturn)
+{
+    MixerReturn* reverb = nullptr;
+    edit([&] { reverb = mixer()->createReturnBus(QStringLiteral("Reverb")); });
+    ASSERT_NE(reverb, nullptr);
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    auto* sfx = newBus<MixerGroup>("MixerGroup", QStringLiteral("Sfx"), mixer()->masterBus());
+    // Adds an effect of the entity to the bus's chain.
+    const auto addEffect = [&](MixerBus* bus, const char* entity) {
+        ManagedObject* effect = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(bus, QString::fromLatin1(entity));
+            held.append(made);
+            effect = made.data();
+            bus->effectChain()->addRelationshipDestination("effects", effect);
+        });
+        return effect;
+    };
+    auto* send = qobject_cast<MixerSend*>(addEffect(music, "MixerSend"));
+    auto* existing = qobject_cast<MixerSend*>(addEffect(mixer()->masterBus(), "MixerSend"));
+    ASSERT_TRUE(send && existing);
+    edit([&] {
+        send->setMixerReturn(reverb);
+        existing->setMixerReturn(reverb);
+    });
+    ManagedObject* panner = addEffect(music, "SpatialiserEffect");
+    ManagedObjectCopyMimeData* data = copyToClipboard({ send, panner });
+    const ObjectCopyResult graph = data->pasteContext()->result();
+    const QList<ManagedObject*> copies = data->pasteContext()->copiesOf({ send, panner });
+    ASSERT_EQ(copies.size(), 2);
+
+    struct Case
+    {
+        const char* name;
+        MixerBus* bus;
+        QList<bool> rejected;
+        QStringList messages;
+    };
+    const QString spatial = QStringLiteral(
+        "A spatial effect can only be placed on the effect chain of an event. The effect will not be pasted.");
+    const QString twice = QStringLiteral("There is already a send to the return \"Reverb\". The send will not be pasted.");
+    const Case cases[] = {
+        { "chain with a send to the return", mixer()->masterBus(), { true, true }, { spatial, twice } },
+        { "chain without one", sfx, { false, true }, { spatial } },
+    };
+    for (const Case& row : cases) {
+        EffectChainPasteDestination destination(row.bus->effectChain(), nullptr);
+        EXPECT_TRUE(destination.canPaste(copies.at(0))) << row.name;
+        PasteReport report;
+        QList<bool> rejected;
+        for (ManagedObject* copy : copies) {
+            PasteCommandLogicToFilterDestination logic(project->model(), &graph, &report, copy);
+            destination.accept(&logic);
+            rejected.append(logic.isRejected());
+        }
+        EXPECT_EQ(rejected, row.rejected) << row.name;
+        EXPECT_EQ(PasteReport::expandedMessages(report.modifications()), row.messages) << row.name;
+        EXPECT_TRUE(report.errors().isEmpty()) << row.name;
+    }
+}
+
+TEST_F(PasteCommandTest, PastedEventsAreNewObjectsInOneUndoStep)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    Folder* folder = newFolder(QStringLiteral("Weapons"), masterEvents());
+    copyToClipboard({ event });
+    const QSet<QUuid> before = idsOf(folder->items());
+
+    PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(folder));
+    ASSERT_TRUE(command.canExecute());
+    QSet<QUuid> pastedIds;
+    for (int run = 0; run < 2; ++run) {
+        const int steps = undoStack()->count();
+        command.execute();
+        EXPECT_TRUE(command.succeeded());
+        EXPECT_EQ(undoStack()->count(), steps + 1);
+        EXPECT_EQ(undoStack()->undoText(), "Paste");
+        const QList<WorkspaceItem*> items = folder->items();
+        ASSERT_EQ(items.size(), before.size() + run + 1);
+        WorkspaceItem* pasted = items.last();
+        EXPECT_EQ(pasted->name(), run == 0 ? QStringLiteral("Shot") : QStringLiteral("Shot (2)"));
+        EXPECT_EQ(pasted->entity()->name(), "Event");
+        // Never the id of the copied object, nor of an earlier paste.
+        EXPECT_NE(pasted->id(), event->id());
+        EXPECT_FALSE(pastedIds.contains(pasted->id()));
+        pastedIds.insert(pasted->id());
+        EXPECT_TRUE(pasted->isConnectedToGraph());
+        auto* pastedEvent = qobject_cast<Event*>(pasted);
+        ASSERT_NE(pastedEvent, nullptr);
+        EXPECT_EQ(pastedEvent->groupTracks().size(), event->groupTracks().size());
+    }
+    undoStack()->undo();
+    undoStack()->undo();
+    EXPECT_EQ(idsOf(folder->items()), before);
+    undoStack()->redo();
+    EXPECT_EQ(folder->items().size(), before.size() + 1);
+    EXPECT_EQ(folder->items().last()->name(), "Shot");
+}
+
+TEST_F(PasteCommandTest, APasteThatCannotBeMergedYetIsUndoneWithoutAnUndoEntry)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    Event* other = newEvent(QStringLiteral("Other"));
+    MultiSound* playlist = multiSoundOf(event);
+    EventSound* sound = player(event, other);
+    copyToClipboard({ sound });
+    const QList<ManagedObject*> before = playlist->relationshipDestinations("sounds");
+    PasteFromClipboardCommand command(new MultiSoundPasteDestination(playlist));
+    ASSERT_TRUE(command.canExecute());
+    const int steps = undoStack()->count();
+    command.execute();
+    EXPECT_FALSE(command.succeeded());
+    EXPECT_EQ(undoStack()->count(), steps);
+    EXPECT_EQ(playlist->relationshipDestinations("sounds"), before);
+}
