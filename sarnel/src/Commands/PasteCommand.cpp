@@ -2,7 +2,6 @@
 
 #include "Commands/PasteDestination.h"
 #include "Commands/PasteReport.h"
-#include "GenericCopy.h"
 #include "ManagedObject.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ObjectCopyResult.h"
@@ -75,10 +74,7 @@ PasteDestinationDelegate::PasteDestinationDelegate(
 
 ManagedObjectPtr PasteDestinationDelegate::referenceObject(ManagedRelationship* relationship, ManagedObject* referenced)
 {
-    // The copy stands for an object of the project it was copied from.
-    auto* shallow = qobject_cast<GenericShallowCopy*>(referenced);
-    ManagedObject* original = shallow ? shallow->referencedObject() : referenced;
-    PasteCommandLogicToGenerateDestination logic(mModel, mGraph, mReport, relationship, original);
+    PasteCommandLogicToGenerateDestination logic(mModel, mGraph, mReport, relationship, referenced);
     mDestination->accept(&logic);
     return logic.answer();
 }

@@ -1,22 +1,35 @@
 #include "PasteDestination.h"
 
+#include "AudioBin/Asset.h"
+#include "AudioBin/MasterAssetFolder.h"
+#include "AudioFile.h"
 #include "AutomatablePropertyAccessor.h"
 #include "Commands/FolderPlacement.h"
 #include "Commands/PasteReport.h"
 #include "Entity.h"
+#include "GenericCopy.h"
+#include "Framework/Log.h"
+#include "ManagedObjectFactory.h"
+#include "ManagedRelationship.h"
 #include "ManagedObject.h"
 #include "Model.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
 #include "Model/Event.h"
+#include "Model/EventMixer.h"
 #include "Model/Folder.h"
+#include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerGroup.h"
+#include "Model/MixerMaster.h"
+#include "Model/Parameter.h"
 #include "Model/WorkspaceItem.h"
 #include "ObjectCopyResult.h"
 #include "ProjectRecovery.h"
 #include "Workspace.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -163,6 +176,142 @@ void rejectObjectsOwnedByPastedSound(PasteCommandLogicToFilterDestination* logic
         logic->reject();
 }
 
+// The generate rules: what a reference to an object outside the copy points at.
+
+// G1: the merge gives pasted root objects their parameter.
+void leaveRootParameterToMerge(PasteCommandLogicToGenerateDestination* logic)
+{
+    if (isA(logic->referenced(), "Parameter") && logic->graph().isTopLevelCopy(logic->referringObject()))
+        logic->decide(ManagedObjectPtr());
+}
+
+// G2: an audio file of another project is found by asset path and size, else imported.
+void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
+{
+    auto* foreign = qobject_cast<AudioFile*>(logic->foreignTarget());
+    Workspace* workspace = logic->workspace();
+    auto* assets = workspace ? qobject_cast<MasterAssetFolder*>(workspace->masterAssetFolder()) : nullptr;
+    if (!foreign || !assets)
+        return;
+    const QString sourcePath = foreign->absoluteFilePath();
+    if (auto* same = qobject_cast<AudioFile*>(assets->findAsset(foreign->assetPath(), false))) {
+        if (same->absoluteFilePath() == sourcePath
+            || QFileInfo(same->absoluteFilePath()).size() == QFileInfo(sourcePath).size()) {
+            logic->decide(ManagedObjectPtr(same));
+            return;
+        }
+    }
+    QStringList errors;
+    if (AudioFile* imported = assets->importAudioFile(sourcePath, foreign->assetPath(), errors)) {
+        logic->decide(ManagedObjectPtr(imported));
+        return;
+    }
+    for (const QString& error : qAsConst(errors))
+        writeLog(0, 3, error);
+}
+
+// G3: an event's input routed to a bus of another project goes to the master bus.
+void routeForeignInputToMaster(PasteCommandLogicToGenerateDestination* logic)
+{
+    if (!isA(logic->referringObject(), "MixerInput") || !isA(logic->referenced(), "MixerGroup")
+        || logic->liveTarget())
+        return;
+    Workspace* workspace = logic->workspace();
+    auto* mixer = workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
+    if (mixer && mixer->masterBus())
+        logic->decide(ManagedObjectPtr(mixer->masterBus()));
+}
+
+// G4: a tag of another project becomes the destination's tag of that exact name.
+void findOrCreateTag(PasteCommandLogicToGenerateDestination* logic)
+{
+    ManagedObject* foreign = logic->foreignTarget();
+    Workspace* workspace = logic->workspace();
+    if (!isA(foreign, "Tag") || !workspace)
+        return;
+    const QString name = foreign->stringPropertyValue("name");
+    for (ManagedObject* tag : workspace->tags()) {
+        if (tag->stringPropertyValue("name") == name) {
+            logic->decide(ManagedObjectPtr(tag));
+            return;
+        }
+    }
+    Entity* entity = logic->model()->entity(QStringLiteral("Tag"));
+    if (!entity)
+        return;
+    ManagedObjectPtr made(ManagedObjectFactory(logic->model()).create(*entity, QUuid::createUuid()));
+    if (!made)
+        return;
+    made->objectCreated();
+    made->setPropertyValue("name", name);
+    workspace->addTag(made.data());
+    logic->decide(made);
+}
+
+// G5: a pasted send feeds the return at its routing path, found or created, unless it can keep
+// the one it feeds.
+void findOrCreateReturn(PasteCommandLogicToGenerateDestination* logic, Event* event)
+{
+    if (!isA(logic->referringObject(), "MixerSend") || !isA(logic->referenced(), "MixerReturn"))
+        return;
+    ManagedObject* live = logic->liveTarget();
+    if (live && !(isA(live, "EventMixerReturn") && eventOf(live) != event))
+        return;
+    const QVariant inEvent = logic->graph().extraAttributeByPath(logic->referenced(), QStringLiteral("isInEventMixer"));
+    const QString path = logic->graph().extraAttributeByPath(logic->referenced(), QStringLiteral("routingPath")).toString();
+    Mixer* mixer = nullptr;
+    if (inEvent.toBool() && event)
+        mixer = event->mixer();
+    else if (Workspace* workspace = logic->workspace())
+        mixer = qobject_cast<Mixer*>(workspace->mixer());
+    MixerGroup* master = mixer ? mixer->masterBus() : nullptr;
+    if (!master)
+        return;
+    if (MixerBus* bus = master->findInputByPath(path, MixerGroup::ReturnBusOrCreate))
+        logic->decide(ManagedObjectPtr(bus));
+}
+
+// G6: objects inside a pasted item use the destination event's parameter of the same kind and
+// name, made with the copied range when missing.
+void findOrCreateEventParameter(PasteCommandLogicToGenerateDestination* logic, Event* event)
+{
+    ManagedObject* referenced = logic->referenced();
+    ManagedObject* referring = logic->referringObject();
+    if (!event || !isA(referenced, "Parameter") || logic->graph().isTopLevelCopy(referring)
+        || isA(referring, "ParameterProperty") || isA(referenced, "TransitionTimeline"))
+        return;
+    const QMetaObject* kind = referenced->entity()->classMetaObject();
+    if (!kind)
+        return;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    if (auto* original = qobject_cast<Parameter*>(logic->liveTarget() ? logic->liveTarget() : logic->foreignTarget())) {
+        minimum = original->range().first;
+        maximum = original->range().second;
+    }
+    const QVariant copiedMinimum = logic->graph().extraAttributeByPath(referenced, QStringLiteral("minimum"));
+    const QVariant copiedMaximum = logic->graph().extraAttributeByPath(referenced, QStringLiteral("maximum"));
+    if (copiedMinimum.isValid() && copiedMaximum.isValid()) {
+        minimum = copiedMinimum.toDouble();
+        maximum = copiedMaximum.toDouble();
+    }
+    Parameter* parameter = event->findOrCreateBuiltInParameter(
+        kind, referenced->stringPropertyValue("name"), minimum, maximum);
+    if (parameter)
+        logic->decide(ManagedObjectPtr(parameter));
+}
+
+// G7: a transition to a marker of another event loses its destination.
+void dropForeignTransitionMarker(PasteCommandLogicToGenerateDestination* logic, Event* event)
+{
+    ManagedObject* referring = logic->referringObject();
+    if (!isA(referring, "TransitionMarker") && !isA(referring, "TransitionRegion"))
+        return;
+    auto* marker = qobject_cast<Marker*>(logic->liveTarget());
+    if (marker && marker->event() != event)
+        logic->decide(ManagedObjectPtr());
+}
+
 } // namespace
 
 PasteCommandLogic::PasteCommandLogic(Model* model, const ObjectCopyResult* graph, PasteReport* report)
@@ -203,6 +352,29 @@ PasteCommandLogicToGenerateDestination::PasteCommandLogicToGenerateDestination(M
 {
 }
 
+ManagedObject* PasteCommandLogicToGenerateDestination::referringObject() const
+{
+    return mRelationship ? mRelationship->owner() : nullptr;
+}
+
+ManagedObject* PasteCommandLogicToGenerateDestination::target() const
+{
+    auto* shallow = qobject_cast<GenericShallowCopy*>(mReferenced);
+    return shallow ? shallow->referencedObject() : mReferenced;
+}
+
+ManagedObject* PasteCommandLogicToGenerateDestination::liveTarget() const
+{
+    ManagedObject* object = target();
+    return object && isLiveInDestination(object) ? object : nullptr;
+}
+
+ManagedObject* PasteCommandLogicToGenerateDestination::foreignTarget() const
+{
+    ManagedObject* object = target();
+    return object && !isLiveInDestination(object) ? object : nullptr;
+}
+
 void PasteCommandLogicToGenerateDestination::decide(const ManagedObjectPtr& object)
 {
     mAnswer = object;
@@ -213,7 +385,7 @@ ManagedObjectPtr PasteCommandLogicToGenerateDestination::answer() const
 {
     if (mDecided)
         return mAnswer;
-    return isLiveInDestination(mReferenced) ? ManagedObjectPtr(mReferenced) : ManagedObjectPtr();
+    return ManagedObjectPtr(liveTarget());
 }
 
 QString PasteDestination::text() const
@@ -260,6 +432,10 @@ void PasteDestination::accept(PasteCommandLogic* logic)
         }
         visitFilter(filter);
     } else if (auto* generate = qobject_cast<PasteCommandLogicToGenerateDestination*>(logic)) {
+        leaveRootParameterToMerge(generate);
+        findOrImportAudioFile(generate);
+        routeForeignInputToMaster(generate);
+        findOrCreateTag(generate);
         visitGenerate(generate);
     } else if (auto* merge = qobject_cast<PasteCommandLogicToMergeGraph*>(logic)) {
         visitMerge(merge);
@@ -289,6 +465,11 @@ bool WorkspaceItemPasteDestination::canPaste(ManagedObject* object) const
     if (isA(mItem, "Event"))
         return isExactly(object, "Event");
     return true;
+}
+
+void WorkspaceItemPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
+{
+    findOrCreateReturn(logic, nullptr);
 }
 
 void WorkspaceItemPasteDestination::visitFilter(PasteCommandLogicToFilterDestination*)
@@ -345,6 +526,11 @@ bool AutomatableObjectPasteDestination::canPaste(ManagedObject* object) const
     return false;
 }
 
+void AutomatableObjectPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
+{
+    findOrCreateEventParameter(logic, eventOf(mHolder));
+}
+
 void AutomatableObjectPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
 {
     rejectForeignTransitionItem(logic, eventOf(mHolder));
@@ -370,6 +556,13 @@ bool EffectChainPasteDestination::canPaste(ManagedObject* object) const
 {
     return mChain && !mChain->relationshipDestinations("bus").isEmpty() && isA(object, "MixerEffect")
         && !isExactly(object, "MixerBusFader");
+}
+
+void EffectChainPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
+{
+    Event* event = chainEvent();
+    findOrCreateReturn(logic, event);
+    findOrCreateEventParameter(logic, event);
 }
 
 void EffectChainPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
@@ -434,6 +627,13 @@ bool AudioTrackPasteDestination::canPaste(ManagedObject* object) const
         && (isA(object, "Sound") || isExactly(object, "SnapshotModule"));
 }
 
+void AudioTrackPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
+{
+    Event* event = eventOf(mParameter);
+    findOrCreateEventParameter(logic, event);
+    dropForeignTransitionMarker(logic, event);
+}
+
 void AudioTrackPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
 {
     Event* event = eventOf(mParameter);
@@ -457,6 +657,13 @@ Model* EventPasteDestination::model() const
 bool EventPasteDestination::canPaste(ManagedObject* object) const
 {
     return mEvent && !isA(mEvent, "Snapshot") && !isA(mEvent, "ProfilerSession") && isA(object, "AudioTrack");
+}
+
+void EventPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
+{
+    Event* event = eventOf(mEvent);
+    findOrCreateReturn(logic, event);
+    findOrCreateEventParameter(logic, event);
 }
 
 void EventPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)

@@ -60,7 +60,14 @@ public:
         ManagedRelationship* relationship, ManagedObject* referenced);
 
     ManagedRelationship* relationship() const { return mRelationship; }
+    // The copied object that holds the reference.
+    ManagedObject* referringObject() const;
+    // The copy standing for the object referred to; class tests are made on it.
     ManagedObject* referenced() const { return mReferenced; }
+    // The object referred to when it is live in the destination, else null.
+    ManagedObject* liveTarget() const;
+    // The object referred to when it is of another project (or deleted since), else null.
+    ManagedObject* foreignTarget() const;
     bool isDecided() const { return mDecided; }
     // The chosen object; null leaves the reference unset.
     void decide(const ManagedObjectPtr& object);
@@ -68,6 +75,8 @@ public:
     ManagedObjectPtr answer() const;
 
 private:
+    ManagedObject* target() const;
+
     ManagedRelationship* mRelationship;
     ManagedObject* mReferenced;
     ManagedObjectPtr mAnswer;
@@ -110,6 +119,7 @@ public:
     ManagedObject* item() const { return mItem; }
     Model* model() const override;
     bool canPaste(ManagedObject* object) const override;
+    void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
     void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
 
@@ -124,6 +134,7 @@ public:
     AutomatableObjectPasteDestination(ManagedObject* holder, ManagedObject* target);
     Model* model() const override;
     bool canPaste(ManagedObject* object) const override;
+    void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
     void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
 
@@ -139,6 +150,7 @@ public:
     EffectChainPasteDestination(ManagedObject* chain, ManagedObject* anchor);
     Model* model() const override;
     bool canPaste(ManagedObject* object) const override;
+    void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
     void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
 
@@ -172,6 +184,7 @@ public:
     AudioTrackPasteDestination(ManagedObject* track, ManagedObject* parameter);
     Model* model() const override;
     bool canPaste(ManagedObject* object) const override;
+    void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
     void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
 
@@ -189,6 +202,7 @@ public:
     EventPasteDestination(ManagedObject* event, ManagedObject* anchorTrack, bool rename);
     Model* model() const override;
     bool canPaste(ManagedObject* object) const override;
+    void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
     void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
 

@@ -6,6 +6,7 @@
 #include "Entity.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "Model/EffectChain.h"
+#include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerBusEffectChain.h"
@@ -13,6 +14,7 @@
 #include "Model/MultiSound.h"
 #include "ObjectCopyResult.h"
 #include "ObjectPasteContext.h"
+#include "WorkspaceDataSet.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -339,4 +341,81 @@ TEST_F(PasteCommandTest, APasteThatCannotBeMergedYetIsUndoneWithoutAnUndoEntry)
     EXPECT_FALSE(command.succeeded());
     EXPECT_EQ(undoStack()->count(), steps);
     EXPECT_EQ(playlist->relationshipDestinations("sounds"), before);
+}
+
+TEST_F(PasteCommandTest, WithinAProjectPastedEventsKeepTheirTagsAndRouting)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    edit([&] {
+        event->addTag(QStringLiteral("Loud"));
+        ASSERT_TRUE(event->mixerInput()->setOutput(music));
+    });
+    ASSERT_EQ(event->tags().size(), 1);
+    copyToClipboard({ event });
+    PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(masterEvents()));
+    command.execute();
+    ASSERT_TRUE(command.succeeded());
+    auto* pasted = qobject_cast<Event*>(masterEvents()->items().last());
+    ASSERT_TRUE(pasted && pasted != event);
+    EXPECT_EQ(pasted->tags(), event->tags());
+    EXPECT_EQ(pasted->mixerInput()->output(), music);
+    EXPECT_EQ(workspace()->tags().size(), 1);
+}
+
+TEST_F(PasteCommandTest, BetweenProjectsTagsMatchByExactNameAndRoutingFallsBackToTheMasterBus)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    edit([&] {
+        event->addTag(QStringLiteral("Loud"));
+        event->addTag(QStringLiteral("Quiet"));
+        ASSERT_TRUE(event->mixerInput()->setOutput(music));
+    });
+    copyToClipboard({ event });
+
+    auto other = std::make_unique<WorkspaceDataSet>();
+    Workspace* destination = other->workspace();
+    ASSERT_NE(destination, nullptr);
+    auto* events = qobject_cast<Folder*>(destination->masterEventFolder());
+    ASSERT_NE(events, nullptr);
+    ManagedObjectPtr loud;
+    ManagedObjectPtr quiet;
+    {
+        UndoMacroScope macro(QStringLiteral("Tags"));
+        for (const auto& [made, name] : { std::pair<ManagedObjectPtr*, const char*> { &loud, "Loud" },
+                 std::pair<ManagedObjectPtr*, const char*> { &quiet, "quiet" } }) {
+            *made = createNewObject(events, QStringLiteral("Tag"));
+            ASSERT_TRUE(*made);
+            (*made)->setPropertyValue("name", QString::fromLatin1(name));
+            destination->addTag(made->data());
+        }
+    }
+    const int itemsBefore = events->items().size();
+
+    PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(events));
+    ASSERT_TRUE(command.canExecute());
+    command.execute();
+    ASSERT_TRUE(command.succeeded());
+    ASSERT_EQ(events->items().size(), itemsBefore + 1);
+    auto* pasted = qobject_cast<Event*>(events->items().last());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->model(), other->model());
+    const QList<ManagedObject*> tags = pasted->tags();
+    ASSERT_EQ(tags.size(), 2);
+    // "Loud" is the destination's own tag; "Quiet" differs from "quiet" in case, so it is new.
+    EXPECT_EQ(tags.at(0), loud.data());
+    EXPECT_NE(tags.at(1), quiet.data());
+    EXPECT_EQ(tags.at(1)->stringPropertyValue("name"), "Quiet");
+    EXPECT_EQ(tags.at(1)->model(), other->model());
+    EXPECT_EQ(destination->tags().size(), 3);
+    auto* otherMixer = qobject_cast<Mixer*>(destination->mixer());
+    ASSERT_NE(otherMixer, nullptr);
+    EXPECT_EQ(pasted->mixerInput()->output(), otherMixer->masterBus());
+
+    other->undoStack()->undo();
+    EXPECT_EQ(events->items().size(), itemsBefore);
+    EXPECT_EQ(destination->tags().size(), 2);
+    pasted = nullptr;
+    QGuiApplication::clipboard()->clear();
 }
