@@ -9,20 +9,29 @@
 #include "Entity.h"
 #include "GenericCopy.h"
 #include "Framework/Log.h"
+#include "ExtendedMessageBox.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedRelationship.h"
 #include "ManagedObject.h"
 #include "Model.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
+#include "Model/AutomationTrack.h"
+#include "Model/EffectChain.h"
 #include "Model/Event.h"
 #include "Model/EventMixer.h"
+#include "Model/EventSound.h"
+#include "Model/MixerInput.h"
 #include "Model/Folder.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
+#include "Model/FadeCurve.h"
+#include "Model/Module.h"
+#include "Model/MultiSound.h"
+#include "Model/Sound.h"
 #include "Model/Parameter.h"
 #include "Model/WorkspaceItem.h"
 #include "ObjectCopyResult.h"
@@ -30,6 +39,7 @@
 #include "Workspace.h"
 
 #include <QFileInfo>
+#include <QPushButton>
 
 namespace {
 
@@ -78,6 +88,50 @@ void collectSends(ManagedObject* chain, QList<ManagedObject*>& sends)
         else if (isA(effect, "EffectChain"))
             collectSends(effect, sends);
     }
+}
+
+// R1: a send whose return the destination cannot reach is generated, skipped or cancels the
+// paste, as the user answers.
+void askAboutUnreachableReturn(PasteCommandLogicToFilterDestination* logic, Event* event)
+{
+    ManagedObject* send = logic->candidate();
+    if (!isA(send, "MixerSend") || logic->graph().referencedObjectByPath(send, QString()))
+        return;
+    ManagedObject* fed = logic->graph().referencedObjectByPath(send, QStringLiteral("mixerReturn"));
+    if (logic->report()->isCancelled() || !isA(fed, "MixerReturn"))
+        return;
+    const QString path = logic->graph().extraAttributeByPath(send, QStringLiteral("mixerReturn.routingPath")).toString();
+    const bool inEvent = logic->graph().extraAttributeByPath(send, QStringLiteral("mixerReturn.isInEventMixer")).toBool();
+    Mixer* mixer = nullptr;
+    if (inEvent && event)
+        mixer = event->mixer();
+    else if (Workspace* workspace = logic->workspace())
+        mixer = qobject_cast<Mixer*>(workspace->mixer());
+    MixerGroup* master = mixer ? mixer->masterBus() : nullptr;
+    const bool found = master && master->findInputByPath(path, MixerGroup::ReturnBus);
+    const bool live = logic->isLiveInDestination(fed);
+    if (!((!live && !found) || (live && isA(fed, "EventMixerReturn") && eventOf(fed) != event)))
+        return;
+    ExtendedMessageBox box;
+    box.setWindowTitle(QStringLiteral("Paste"));
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::No | QMessageBox::Yes);
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Skip"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Generate"));
+    box.setText((live ? QStringLiteral("Pasting a send to the return \"%1\" is invalid as it is unreachable from this "
+                                       "event. Do you want to generate the required return or skip pasting this "
+                                       "send entirely?")
+                      : QStringLiteral("Pasting a send to the return \"%1\" is not possible as it does not exist. Do "
+                                       "you want to remove the send or generate its return?"))
+                    .arg(path));
+    box.setInformativeText(QStringLiteral("Selecting 'Skip' will prevent the send from being pasted.\nSelecting "
+                                          "'Generate' will recreate the destination return \"%1\".")
+                               .arg(path));
+    const int answer = box.exec();
+    if (answer == QMessageBox::No)
+        logic->reject();
+    else if (answer != QMessageBox::Yes)
+        logic->report()->cancel();
 }
 
 // R2: a spatial effect goes only onto an event's effect chain.
@@ -312,6 +366,47 @@ void dropForeignTransitionMarker(PasteCommandLogicToGenerateDestination* logic, 
         logic->decide(ManagedObjectPtr());
 }
 
+// M2: pasted nested events join their container, or give way to its event of the same name.
+void mergeNestedEvents(PasteCommandLogicToMergeGraph* logic, Event* event)
+{
+    Workspace* workspace = logic->workspace();
+    auto* masterEvents = workspace ? qobject_cast<Folder*>(workspace->masterEventFolder()) : nullptr;
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* nested = qobject_cast<Event*>(object);
+        if (!nested || logic->graph().isTopLevelCopy(nested) || nested->folder())
+            continue;
+        Folder* container = event;
+        MixerInput* input = nested->mixerInput();
+        if ((input && input->output()) || !container) {
+            const QString itemPath = logic->graph().extraAttributeByPath(nested, QStringLiteral("itemPath")).toString();
+            container = masterEvents ? masterEvents->findOrCreateFolderPath(itemPath) : nullptr;
+        }
+        if (!container)
+            continue;
+        WorkspaceItem* same = container->findItem(nested->name(), true);
+        if (!same) {
+            nested->setName(container->uniqueName(nested));
+            const QList<WorkspaceItem*> items = container->items();
+            container->insertItem(folderInsertIndex(items, nested, items.size()), nested);
+        } else if (auto* existing = qobject_cast<Event*>(same)) {
+            // Pasting one nested event twice shares it.
+            for (EventSound* sound : nested->relationshipDestinations<EventSound>("references"))
+                sound->setEvent(existing);
+            nested->deleteObject();
+        }
+    }
+}
+
+// M6: pasted automation tracks without a track go onto the holder.
+void attachAutomationTracks(PasteCommandLogicToMergeGraph* logic, AudioTrack* holder)
+{
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* automation = qobject_cast<AutomationTrack*>(object);
+        if (automation && !automation->audioTrack())
+            holder->addAutomationTrack(automation);
+    }
+}
+
 } // namespace
 
 PasteCommandLogic::PasteCommandLogic(Model* model, const ObjectCopyResult* graph, PasteReport* report)
@@ -472,10 +567,9 @@ void WorkspaceItemPasteDestination::visitGenerate(PasteCommandLogicToGenerateDes
     findOrCreateReturn(logic, nullptr);
 }
 
-void WorkspaceItemPasteDestination::visitFilter(PasteCommandLogicToFilterDestination*)
+void WorkspaceItemPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
 {
-    // A send pasted with a browser item is judged against the project mixer; its prompt comes
-    // with the send rules.
+    askAboutUnreachableReturn(logic, nullptr);
 }
 
 void WorkspaceItemPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
@@ -496,6 +590,7 @@ void WorkspaceItemPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* lo
         const QList<WorkspaceItem*> items = folder->items();
         folder->insertItem(folderInsertIndex(items, item, items.size()), item);
     }
+    mergeNestedEvents(logic, nullptr);
 }
 
 AutomatableObjectPasteDestination::AutomatableObjectPasteDestination(ManagedObject* holder, ManagedObject* target)
@@ -565,9 +660,27 @@ void EffectChainPasteDestination::visitGenerate(PasteCommandLogicToGenerateDesti
     findOrCreateEventParameter(logic, event);
 }
 
+void EffectChainPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    auto* chain = qobject_cast<EffectChain*>(mChain);
+    if (!chain)
+        return;
+    for (ManagedObject* object : logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly)) {
+        auto* effect = qobject_cast<MixerEffect*>(object);
+        if (!effect)
+            continue;
+        const int anchor = mAnchor ? chain->indexOfEffect(qobject_cast<MixerEffect*>(mAnchor)) : -1;
+        chain->insertEffect(anchor >= 0 ? anchor : chain->effects().size(), effect);
+    }
+    auto* bus = qobject_cast<MixerBus*>(chain->relationshipDestinations("bus").value(0));
+    if (AudioTrack* holder = bus ? bus->ownerTrack() : nullptr)
+        attachAutomationTracks(logic, holder);
+}
+
 void EffectChainPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
 {
     Event* event = chainEvent();
+    askAboutUnreachableReturn(logic, event);
     rejectSpatialEffectOutsideEvent(logic, event);
     rejectSecondSendToReturn(logic, mChain);
     rejectAutomationOutsideEvent(logic, event);
@@ -670,6 +783,7 @@ void EventPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* lo
 {
     Event* event = eventOf(mEvent);
     rejectTrackBusReference(logic);
+    askAboutUnreachableReturn(logic, event);
     rejectRecursiveEventSound(logic, event);
     rejectForeignTransitionItem(logic, event);
 }
@@ -687,6 +801,27 @@ Model* MultiSoundPasteDestination::model() const
 bool MultiSoundPasteDestination::canPaste(ManagedObject* object) const
 {
     return mMultiSound && (isExactly(object, "SingleSound") || isExactly(object, "EventSound"));
+}
+
+void MultiSoundPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    auto* playlist = qobject_cast<MultiSound*>(mMultiSound);
+    if (!playlist)
+        return;
+    for (ManagedObject* object : logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly)) {
+        auto* sound = qobject_cast<Sound*>(object);
+        if (!sound)
+            continue;
+        sound->setStart(0.0, false);
+        sound->setLength(1.0);
+        sound->setTimelockedOffset(0.0);
+        if (ManagedObject* fade = sound->fadeInCurve())
+            fade->deleteObject();
+        if (ManagedObject* fade = sound->fadeOutCurve())
+            fade->deleteObject();
+        playlist->addSound(sound);
+    }
+    mergeNestedEvents(logic, eventOf(mMultiSound));
 }
 
 void MultiSoundPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)

@@ -152,7 +152,7 @@ public:
     bool canPaste(ManagedObject* object) const override;
     void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
-    void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
+    void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
 
 private:
     Event* chainEvent() const;
@@ -220,7 +220,7 @@ public:
     Model* model() const override;
     bool canPaste(ManagedObject* object) const override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
-    void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
+    void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
 
 private:
     ManagedObject* mMultiSound;

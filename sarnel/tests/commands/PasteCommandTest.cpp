@@ -326,21 +326,142 @@ TEST_F(PasteCommandTest, PastedEventsAreNewObjectsInOneUndoStep)
     EXPECT_EQ(folder->items().last()->name(), "Shot");
 }
 
-TEST_F(PasteCommandTest, APasteThatCannotBeMergedYetIsUndoneWithoutAnUndoEntry)
+TEST_F(PasteCommandTest, SoundsPastedIntoAPlaylistStartAtZeroWithLengthOne)
 {
     Event* event = newEvent(QStringLiteral("Shot"));
     Event* other = newEvent(QStringLiteral("Other"));
     MultiSound* playlist = multiSoundOf(event);
     EventSound* sound = player(event, other);
+    edit([&] {
+        sound->setStart(3.0);
+        sound->setLength(2.5);
+    });
     copyToClipboard({ sound });
-    const QList<ManagedObject*> before = playlist->relationshipDestinations("sounds");
+    const int browserItems = masterEvents()->items().size();
     PasteFromClipboardCommand command(new MultiSoundPasteDestination(playlist));
+    ASSERT_TRUE(command.canExecute());
+    const int steps = undoStack()->count();
+    command.execute();
+    EXPECT_TRUE(command.succeeded());
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    const QList<Sound*> sounds = playlist->relationshipDestinations<Sound>("sounds");
+    ASSERT_EQ(sounds.size(), 1);
+    EXPECT_NE(sounds.first(), sound);
+    EXPECT_EQ(sounds.first()->start(), 0.0);
+    EXPECT_EQ(sounds.first()->length(), 1.0);
+    // The copied event lives in the browser, so the pasted sound plays that very event.
+    auto* pasted = qobject_cast<EventSound*>(sounds.first());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->relationshipDestinations("event").value(0), other);
+    EXPECT_EQ(masterEvents()->items().size(), browserItems);
+    undoStack()->undo();
+    EXPECT_TRUE(playlist->relationshipDestinations("sounds").isEmpty());
+    undoStack()->redo();
+    EXPECT_EQ(playlist->relationshipDestinations("sounds").size(), 1);
+}
+
+TEST_F(PasteCommandTest, APasteThatCannotBeMergedYetIsUndoneWithoutAnUndoEntry)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    Event* other = newEvent(QStringLiteral("Other"));
+    copyToClipboard({ event->groupTracks().first() });
+    const int tracks = other->groupTracks().size();
+    PasteFromClipboardCommand command(new EventPasteDestination(other, nullptr, true));
     ASSERT_TRUE(command.canExecute());
     const int steps = undoStack()->count();
     command.execute();
     EXPECT_FALSE(command.succeeded());
     EXPECT_EQ(undoStack()->count(), steps);
-    EXPECT_EQ(playlist->relationshipDestinations("sounds"), before);
+    EXPECT_EQ(other->groupTracks().size(), tracks);
+}
+
+TEST_F(PasteCommandTest, EffectsArePastedBeforeTheAnchorInTheirOrder)
+{
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    auto* sfx = newBus<MixerGroup>("MixerGroup", QStringLiteral("Sfx"), mixer()->masterBus());
+    QList<ManagedObject*> copied;
+    edit([&] {
+        for (const char* entity : { "CompressorEffect", "MultibandEqEffect" }) {
+            ManagedObjectPtr made = createNewObject(music, QString::fromLatin1(entity));
+            ASSERT_TRUE(made) << entity;
+            held.append(made);
+            music->effectChain()->addRelationshipDestination("effects", made.data());
+            copied.append(made.data());
+        }
+    });
+    copyToClipboard(copied);
+    MixerBusEffectChain* chain = sfx->effectChain();
+    const QList<MixerEffect*> before = chain->effects();
+    ASSERT_EQ(before.size(), 1);
+    PasteFromClipboardCommand command(new EffectChainPasteDestination(chain, before.first()));
+    ASSERT_TRUE(command.canExecute());
+    command.execute();
+    ASSERT_TRUE(command.succeeded());
+    QStringList entities;
+    for (MixerEffect* effect : chain->effects())
+        entities << effect->entity()->name();
+    EXPECT_EQ(entities, (QStringList { "CompressorEffect", "MultibandEqEffect", "MixerBusFader" }));
+    EXPECT_EQ(chain->effects().last(), before.first());
+}
+
+TEST_F(PasteCommandTest, ASendToAReturnMissingInTheDestinationIsGeneratedSkippedOrCancelled)
+{
+    MixerReturn* reverb = nullptr;
+    auto* fx = newBus<MixerGroup>("MixerGroup", QStringLiteral("FX"), mixer()->masterBus());
+    edit([&] { reverb = mixer()->createReturnBus(QStringLiteral("Reverb"), fx); });
+    ASSERT_NE(reverb, nullptr);
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    MixerSend* send = nullptr;
+    ManagedObject* compressor = nullptr;
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(music, QStringLiteral("MixerSend"));
+        held.append(made);
+        send = qobject_cast<MixerSend*>(made.data());
+        music->effectChain()->addRelationshipDestination("effects", send);
+        send->setMixerReturn(reverb);
+        ManagedObjectPtr other = createNewObject(music, QStringLiteral("CompressorEffect"));
+        held.append(other);
+        compressor = other.data();
+        music->effectChain()->addRelationshipDestination("effects", compressor);
+    });
+    ASSERT_TRUE(send && compressor);
+    copyToClipboard({ send, compressor });
+
+    struct Case
+    {
+        int answer;
+        bool succeeded;
+        int pastedEffects;
+        bool returnMade;
+    };
+    for (const Case& row : { Case { QMessageBox::Yes, true, 2, true }, Case { QMessageBox::No, true, 1, false },
+             Case { QMessageBox::Cancel, false, 0, false } }) {
+        auto other = std::make_unique<WorkspaceDataSet>();
+        auto* otherMixer = qobject_cast<Mixer*>(other->workspace()->mixer());
+        ASSERT_NE(otherMixer, nullptr);
+        MixerBusEffectChain* chain = otherMixer->masterBus()->effectChain();
+        const int effectsBefore = chain->effects().size();
+        const int steps = other->undoStack()->count();
+        AnsweringInterceptor answer(row.answer);
+        PasteFromClipboardCommand command(new EffectChainPasteDestination(chain, nullptr));
+        ASSERT_TRUE(command.canExecute());
+        command.execute();
+        EXPECT_EQ(command.succeeded(), row.succeeded) << row.answer;
+        ASSERT_EQ(answer.titles, QStringList { "Paste" }) << row.answer;
+        EXPECT_EQ(answer.texts.first(), "Pasting a send to the return \"FX/Reverb\" is not possible as it does not "
+                                        "exist. Do you want to remove the send or generate its return?");
+        EXPECT_EQ(answer.informativeTexts.first(), "Selecting 'Skip' will prevent the send from being pasted.\n"
+                                                   "Selecting 'Generate' will recreate the destination return \"FX/Reverb\".");
+        EXPECT_EQ(chain->effects().size(), effectsBefore + row.pastedEffects) << row.answer;
+        EXPECT_EQ(other->undoStack()->count(), steps + (row.succeeded ? 1 : 0)) << row.answer;
+        MixerBus* made = otherMixer->masterBus()->findInputByPath(QStringLiteral("FX/Reverb"), MixerGroup::ReturnBus);
+        EXPECT_EQ(made != nullptr, row.returnMade) << row.answer;
+        if (row.returnMade) {
+            auto* pastedSend = qobject_cast<MixerSend*>(chain->effects().value(effectsBefore));
+            ASSERT_NE(pastedSend, nullptr);
+            EXPECT_EQ(pastedSend->mixerReturn(), made);
+        }
+    }
 }
 
 TEST_F(PasteCommandTest, WithinAProjectPastedEventsKeepTheirTagsAndRouting)
