@@ -9,6 +9,7 @@
 #include "Entity.h"
 #include "GenericCopy.h"
 #include "Framework/Log.h"
+#include "Framework/MakeUniqueName.h"
 #include "ExtendedMessageBox.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedRelationship.h"
@@ -16,6 +17,7 @@
 #include "Model.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
+#include "Model/AutomationCurve.h"
 #include "Model/AutomationTrack.h"
 #include "Model/EffectChain.h"
 #include "Model/Event.h"
@@ -23,8 +25,12 @@
 #include "Model/EventSound.h"
 #include "Model/MixerInput.h"
 #include "Model/Folder.h"
+#include "Model/GroupTrack.h"
 #include "Model/Marker.h"
+#include "Model/Modulator.h"
+#include "Model/Timeline.h"
 #include "Model/MarkerTrack.h"
+#include "Model/NewObject.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
@@ -40,6 +46,9 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -397,6 +406,101 @@ void mergeNestedEvents(PasteCommandLogicToMergeGraph* logic, Event* event)
     }
 }
 
+// The roots of the new graph of the class, in graph order.
+template <typename T> QList<T*> rootsOfType(PasteCommandLogicToMergeGraph* logic)
+{
+    QList<T*> result;
+    for (ManagedObject* object : logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly)) {
+        if (auto* typed = qobject_cast<T*>(object))
+            result.append(typed);
+    }
+    return result;
+}
+
+// M3 and M4: pasted automation and modulators without an object go onto the target.
+void attachToTarget(PasteCommandLogicToMergeGraph* logic, ManagedObject* holder, ManagedObject* target)
+{
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* automation = qobject_cast<AutomationTrack*>(object);
+        if (!automation)
+            continue;
+        if (!automation->objectBeingAutomated())
+            automation->addRelationshipDestination("objectBeingAutomated", target);
+        if (!automation->audioTrack())
+            holder->addRelationshipDestination("automationTracks", automation);
+    }
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* modulator = qobject_cast<Modulator*>(object);
+        if (modulator && !modulator->objectBeingModulated())
+            modulator->addRelationshipDestination("objectBeingModulated", target);
+    }
+}
+
+// M10: markers keep their distances, the earliest at x, on the marker track of their copied index.
+void attachMarkers(PasteCommandLogicToMergeGraph* logic, Timeline* timeline, double x)
+{
+    QList<Marker*> markers = rootsOfType<Marker>(logic);
+    if (markers.isEmpty() || !timeline)
+        return;
+    double earliest = std::numeric_limits<float>::max();
+    for (Marker* marker : qAsConst(markers))
+        earliest = std::min(earliest, marker->position());
+    const auto trackIndex = [logic](Marker* marker) {
+        const QVariant index = logic->graph().extraAttributeByPath(marker, QStringLiteral("markerTrackIndex"));
+        return index.isValid() ? index.toInt() : -1;
+    };
+    // Equal indexes in reverse graph order.
+    std::reverse(markers.begin(), markers.end());
+    std::stable_sort(markers.begin(), markers.end(),
+        [&](Marker* a, Marker* b) { return trackIndex(a) < trackIndex(b); });
+    Event* event = timeline->event();
+    for (Marker* marker : qAsConst(markers)) {
+        marker->setPosition(marker->position() + (x - earliest));
+        timeline->addMarker(marker);
+        if (!event)
+            continue;
+        const QList<MarkerTrack*> tracks = event->markerTracks();
+        const int index = trackIndex(marker);
+        if (index >= 0 && index < tracks.size()) {
+            marker->setMarkerTrack(tracks.at(index));
+            continue;
+        }
+        MarkerTrack* last = tracks.isEmpty() ? nullptr : tracks.last();
+        if (!last || !last->markers().isEmpty()) {
+            // An event without marker tracks gets one as well.
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("MarkerTrack"));
+            last = qobject_cast<MarkerTrack*>(made.data());
+            if (!last)
+                continue;
+            event->insertMarkerTrack(tracks.size(), last);
+        }
+        marker->setMarkerTrack(last);
+    }
+}
+
+// M11: pasted instruments start at x and keep their spacing where the axes agree; returns false
+// where they are to be laid out one after another, which needs the rulers' grid steps.
+bool placeInstruments(PasteCommandLogicToMergeGraph* logic, double x)
+{
+    QList<Module*> modules = rootsOfType<Module>(logic);
+    if (modules.isEmpty())
+        return true;
+    std::reverse(modules.begin(), modules.end());
+    std::stable_sort(modules.begin(), modules.end(), [](Module* a, Module* b) { return a->start() < b->start(); });
+    Module* first = modules.first();
+    ManagedObject* source = logic->graph().sourceById.value(first->id());
+    ManagedObject* copiedParameter = source ? source->relationshipDestinations("parameter").value(0) : nullptr;
+    const bool sourceIsGame = isA(copiedParameter, "GameParameter");
+    const bool sourceIsTimeline = isA(copiedParameter, "Timeline");
+    const bool destinationIsGame = isA(first->relationshipDestinations("parameter").value(0), "GameParameter");
+    if (!((sourceIsGame && destinationIsGame) || (sourceIsTimeline && !destinationIsGame)))
+        return false;
+    const double earliest = first->start();
+    for (Module* module : qAsConst(modules))
+        module->setStart(module->start() + (x - earliest));
+    return true;
+}
+
 // M6: pasted automation tracks without a track go onto the holder.
 void attachAutomationTracks(PasteCommandLogicToMergeGraph* logic, AudioTrack* holder)
 {
@@ -626,6 +730,11 @@ void AutomatableObjectPasteDestination::visitGenerate(PasteCommandLogicToGenerat
     findOrCreateEventParameter(logic, eventOf(mHolder));
 }
 
+void AutomatableObjectPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    attachToTarget(logic, mHolder, mTarget);
+}
+
 void AutomatableObjectPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
 {
     rejectForeignTransitionItem(logic, eventOf(mHolder));
@@ -704,6 +813,21 @@ QString AutomationCurvePasteDestination::text() const
     return QStringLiteral("Paste Curve");
 }
 
+void AutomationCurvePasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    auto* track = qobject_cast<AutomationTrack*>(mAutomationTrack);
+    auto* parameter = qobject_cast<Parameter*>(mParameter);
+    if (!track || !parameter)
+        return;
+    // The pasted curve replaces the one the track has for the parameter.
+    if (AutomationCurve* existing = track->automationCurveForParameter(parameter))
+        existing->deleteObject();
+    for (AutomationCurve* curve : rootsOfType<AutomationCurve>(logic)) {
+        curve->addRelationshipDestination("parameter", parameter);
+        curve->addRelationshipDestination("automationTrack", track);
+    }
+}
+
 bool AutomationCurvePasteDestination::canPaste(ManagedObject* object) const
 {
     return mAutomationTrack && isA(object, "AutomationCurve");
@@ -747,6 +871,27 @@ void AudioTrackPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestin
     dropForeignTransitionMarker(logic, event);
 }
 
+void AudioTrackPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    auto* track = qobject_cast<AudioTrack*>(mTrack);
+    auto* parameter = qobject_cast<Parameter*>(mParameter);
+    if (!parameter)
+        return;
+    const double x = mHasPosition ? mPosition : parameter->cursorPosition();
+    if (track) {
+        for (Module* module : rootsOfType<Module>(logic)) {
+            module->setAudioTrack(track, false);
+            module->setParameter(parameter, false);
+        }
+    }
+    attachMarkers(logic, qobject_cast<Timeline*>(parameter), x);
+    if (track)
+        attachAutomationTracks(logic, track);
+    mergeNestedEvents(logic, parameter->event());
+    if (!placeInstruments(logic, x))
+        refuseMerge(logic);
+}
+
 void AudioTrackPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
 {
     Event* event = eventOf(mParameter);
@@ -777,6 +922,40 @@ void EventPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination
     Event* event = eventOf(mEvent);
     findOrCreateReturn(logic, event);
     findOrCreateEventParameter(logic, event);
+}
+
+void EventPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
+{
+    auto* event = qobject_cast<Event*>(mEvent);
+    if (!event)
+        return;
+    auto* master = event->masterTrack() ? qobject_cast<MixerGroup*>(event->masterTrack()->bus()) : nullptr;
+    // Each track goes directly after the anchor, so several end up in reverse copy order.
+    const auto insert = [&](AudioTrack* track, QList<AudioTrack*> tracks, bool group) {
+        const int anchor = tracks.indexOf(qobject_cast<AudioTrack*>(mAnchorTrack));
+        const int index = anchor >= 0 ? anchor + 1 : tracks.size();
+        if (auto* bus = qobject_cast<MixerBus*>(track->bus()); bus && master)
+            bus->setOutput(master);
+        if (group)
+            event->insertGroupTrack(index, track);
+        else
+            event->insertReturnTrack(index, track);
+        if (mRename) {
+            QStringList names;
+            for (AudioTrack* other : qAsConst(tracks))
+                names << other->name();
+            track->setName(makeUniqueName(track->name(), names, QStringLiteral("%1 (%2)")));
+        }
+    };
+    for (GroupTrack* track : rootsOfType<GroupTrack>(logic)) {
+        const QList<GroupTrack*> tracks = event->groupTracks();
+        insert(track, QList<AudioTrack*>(tracks.begin(), tracks.end()), true);
+    }
+    for (ReturnTrack* track : rootsOfType<ReturnTrack>(logic)) {
+        const QList<ReturnTrack*> tracks = event->returnTracks();
+        insert(track, QList<AudioTrack*>(tracks.begin(), tracks.end()), false);
+    }
+    mergeNestedEvents(logic, event);
 }
 
 void EventPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)

@@ -136,7 +136,7 @@ public:
     bool canPaste(ManagedObject* object) const override;
     void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
-    void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
+    void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
 
 private:
     ManagedObject* mHolder;
@@ -169,7 +169,7 @@ public:
     Model* model() const override;
     QString text() const override;
     bool canPaste(ManagedObject* object) const override;
-    void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
+    void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
 
 private:
     ManagedObject* mAutomationTrack;
@@ -186,7 +186,7 @@ public:
     bool canPaste(ManagedObject* object) const override;
     void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
-    void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
+    void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
 
 private:
     ManagedObject* mTrack;
@@ -204,7 +204,7 @@ public:
     bool canPaste(ManagedObject* object) const override;
     void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
-    void visitMerge(PasteCommandLogicToMergeGraph* logic) override { refuseMerge(logic); }
+    void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
 
 private:
     ManagedObject* mEvent;

@@ -6,6 +6,8 @@
 #include "Entity.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "Model/EffectChain.h"
+#include "Model/GameParameter.h"
+#include "Model/Module.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
@@ -19,6 +21,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSet>
+
+#include <algorithm>
 
 class PasteCommandTest : public CommandsTest
 {
@@ -360,19 +364,97 @@ TEST_F(PasteCommandTest, SoundsPastedIntoAPlaylistStartAtZeroWithLengthOne)
     EXPECT_EQ(playlist->relationshipDestinations("sounds").size(), 1);
 }
 
+TEST_F(PasteCommandTest, TracksArePastedRightAfterTheAnchorWithUniqueNames)
+{
+    Event* source = newEvent(QStringLiteral("Source"));
+    Event* event = newEvent(QStringLiteral("Shot"));
+    GroupTrack* first = event->groupTracks().first();
+    GroupTrack* copiedA = source->groupTracks().first();
+    GroupTrack* drums = nullptr;
+    edit([&] {
+        first->setName(QStringLiteral("A"));
+        event->addGroupTrack(QStringLiteral("B"));
+        copiedA->setName(QStringLiteral("A"));
+        drums = source->addGroupTrack(QStringLiteral("Drums"));
+    });
+    ASSERT_NE(drums, nullptr);
+    copyToClipboard({ copiedA, drums });
+    const QList<GroupTrack*> before = event->groupTracks();
+    PasteFromClipboardCommand command(new EventPasteDestination(event, first, true));
+    ASSERT_TRUE(command.canExecute());
+    const int steps = undoStack()->count();
+    command.execute();
+    ASSERT_TRUE(command.succeeded());
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    QStringList names;
+    for (GroupTrack* track : event->groupTracks())
+        names << track->name();
+    QStringList expected;
+    for (GroupTrack* track : before)
+        expected << track->name();
+    // Each pasted track goes directly after the anchor: the later copy ends up first.
+    expected.insert(1, QStringLiteral("A (2)"));
+    expected.insert(1, QStringLiteral("Drums"));
+    EXPECT_EQ(names, expected);
+    auto* master = qobject_cast<MixerGroup*>(event->masterTrack()->bus());
+    for (GroupTrack* track : event->groupTracks()) {
+        if (!before.contains(track)) {
+            EXPECT_EQ(qobject_cast<MixerBus*>(track->bus())->output(), master) << track->name().toStdString();
+        }
+    }
+    undoStack()->undo();
+    EXPECT_EQ(event->groupTracks(), before);
+    undoStack()->redo();
+    EXPECT_EQ(event->groupTracks().size(), before.size() + 2);
+}
+
+TEST_F(PasteCommandTest, InstrumentsPastedOntoATimelineKeepTheirSpacingFromThePastePosition)
+{
+    Event* source = newEvent(QStringLiteral("Source"));
+    Event* nested = newEvent(QStringLiteral("Nested"));
+    Event* event = newEvent(QStringLiteral("Shot"));
+    QList<ManagedObject*> sounds;
+    for (const double start : { 5.0, 2.0, 3.0 }) {
+        EventSound* sound = player(source, nested);
+        edit([&] { sound->setStart(start); });
+        sounds.append(sound);
+    }
+    copyToClipboard(sounds);
+    GroupTrack* track = event->groupTracks().first();
+    PasteFromClipboardCommand command(new AudioTrackPasteDestination(track, event->timeline(), 10.0));
+    ASSERT_TRUE(command.canExecute());
+    command.execute();
+    ASSERT_TRUE(command.succeeded());
+    QList<double> starts;
+    for (ManagedObject* object : track->relationshipDestinations("modules")) {
+        auto* module = qobject_cast<Module*>(object);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->relationshipDestinations("parameter").value(0), event->timeline());
+        EXPECT_EQ(module->relationshipDestinations("event").value(0), nested);
+        starts << module->start();
+    }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (QList<double> { 10.0, 11.0, 13.0 }));
+}
+
 TEST_F(PasteCommandTest, APasteThatCannotBeMergedYetIsUndoneWithoutAnUndoEntry)
 {
+    // Instruments from a timeline laid out along a game parameter need the ruler's grid.
+    Event* source = newEvent(QStringLiteral("Source"));
+    Event* nested = newEvent(QStringLiteral("Nested"));
     Event* event = newEvent(QStringLiteral("Shot"));
-    Event* other = newEvent(QStringLiteral("Other"));
-    copyToClipboard({ event->groupTracks().first() });
-    const int tracks = other->groupTracks().size();
-    PasteFromClipboardCommand command(new EventPasteDestination(other, nullptr, true));
+    Parameter* speed = nullptr;
+    edit([&] { speed = event->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, "Speed", 0.0, 10.0); });
+    ASSERT_NE(speed, nullptr);
+    copyToClipboard({ player(source, nested) });
+    GroupTrack* track = event->groupTracks().first();
+    PasteFromClipboardCommand command(new AudioTrackPasteDestination(track, speed, 1.0));
     ASSERT_TRUE(command.canExecute());
     const int steps = undoStack()->count();
     command.execute();
     EXPECT_FALSE(command.succeeded());
     EXPECT_EQ(undoStack()->count(), steps);
-    EXPECT_EQ(other->groupTracks().size(), tracks);
+    EXPECT_TRUE(track->relationshipDestinations("modules").isEmpty());
 }
 
 TEST_F(PasteCommandTest, EffectsArePastedBeforeTheAnchorInTheirOrder)
