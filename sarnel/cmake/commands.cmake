@@ -2,7 +2,7 @@
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
     CreateCommands CreatePrivateEventCommand EntityKind FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
-    PackageProject PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
+    CopyCommands PackageProject PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
@@ -15,6 +15,7 @@ set(_commands_tests ${SARNEL_TESTS}/commands)
 zevo_add_gtest(sarnel_commands_tests QT
     SOURCES
         ${_commands_tests}/CommandsTestSupport.h
+        ${_commands_tests}/CopyCommandsTest.cpp
         ${_commands_tests}/CreateCommandsTest.cpp
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
         ${_commands_tests}/DeleteCommandTest.cpp
