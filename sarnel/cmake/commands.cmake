@@ -2,7 +2,7 @@
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
     CreateCommands CreatePrivateEventCommand EntityKind FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
-    CopyCommands PackageProject PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
+    CopyCommands DuplicateCommand PackageProject PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
@@ -19,6 +19,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/CreateCommandsTest.cpp
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
         ${_commands_tests}/DeleteCommandTest.cpp
+        ${_commands_tests}/DuplicateCommandTest.cpp
         ${_commands_tests}/MergeConflictingAssetsTest.cpp
         ${_commands_tests}/MixerViewCommandsTest.cpp
         ${_commands_tests}/OpenCommandsTest.cpp

@@ -18,6 +18,13 @@ public:
     const Messages& errors() const { return mErrors; }
 
     bool isCancelled() const { return mCancelled; }
+    // Forgets every message and the cancelled state, for a new run of a command that keeps its report.
+    void clear()
+    {
+        mModifications.clear();
+        mErrors.clear();
+        mCancelled = false;
+    }
     void cancel() { mCancelled = true; }
 
     // The "Paste Error" box when there are errors; the paste is cancelled however it closes.
