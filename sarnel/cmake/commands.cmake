@@ -34,7 +34,7 @@ endif()
 zevo_test_paths(sarnel_commands_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_commands_bench QT
-    SOURCES ${SARNEL_BENCH}/commands/PackageBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/commands/PackageBenchmark.cpp ${SARNEL_BENCH}/commands/PasteBenchmark.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_commands_bench)
     target_include_directories(sarnel_commands_bench PRIVATE ${Qt5Gui_PRIVATE_INCLUDE_DIRS})

@@ -251,8 +251,10 @@ void leaveRootParameterToMerge(PasteCommandLogicToGenerateDestination* logic)
 // G2: an audio file of another project is found by asset path and size, else imported.
 void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
 {
+    if (!isA(logic->referenced(), "AudioFile"))
+        return;
     auto* foreign = qobject_cast<AudioFile*>(logic->foreignTarget());
-    Workspace* workspace = logic->workspace();
+    Workspace* workspace = foreign ? logic->workspace() : nullptr;
     auto* assets = workspace ? qobject_cast<MasterAssetFolder*>(workspace->masterAssetFolder()) : nullptr;
     if (!foreign || !assets)
         return;
@@ -288,8 +290,10 @@ void routeForeignInputToMaster(PasteCommandLogicToGenerateDestination* logic)
 // G4: a tag of another project becomes the destination's tag of that exact name.
 void findOrCreateTag(PasteCommandLogicToGenerateDestination* logic)
 {
+    if (!isA(logic->referenced(), "Tag"))
+        return;
     ManagedObject* foreign = logic->foreignTarget();
-    Workspace* workspace = logic->workspace();
+    Workspace* workspace = foreign ? logic->workspace() : nullptr;
     if (!isA(foreign, "Tag") || !workspace)
         return;
     const QString name = foreign->stringPropertyValue("name");
