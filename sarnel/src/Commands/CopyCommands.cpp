@@ -1,5 +1,6 @@
 #include "CopyCommands.h"
 
+#include "Commands/EntityKind.h"
 #include "Commands/PasteReport.h"
 #include "Entity.h"
 #include "ManagedObject.h"
@@ -22,24 +23,14 @@
 
 namespace {
 
-bool isA(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->isOfType(QLatin1String(entity), true);
-}
-
-bool isExactly(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->name() == QLatin1String(entity);
-}
-
 // The one selected object whose id or path can be copied, else null.
 ManagedObject* identifiableObject(const QList<ManagedObject*>& objects)
 {
     if (objects.size() != 1)
         return nullptr;
     ManagedObject* object = objects.first();
-    const bool identifiable = isExactly(object, "Snapshot") || isExactly(object, "Event")
-        || (isA(object, "MixerBus") && !isA(object, "MixerInput")) || isA(object, "MixerVCA") || isA(object, "Bank");
+    const bool identifiable = isExactlyOfEntity(object, "Snapshot") || isExactlyOfEntity(object, "Event")
+        || (isOfEntity(object, "MixerBus") && !isOfEntity(object, "MixerInput")) || isOfEntity(object, "MixerVCA") || isOfEntity(object, "Bank");
     return identifiable ? object : nullptr;
 }
 
@@ -76,7 +67,7 @@ bool DeleteOrRemoveFromBankCommand::isRemoval() const
     if (objects().isEmpty())
         return false;
     for (ManagedObject* object : objects()) {
-        if (!isExactly(object, "Event"))
+        if (!isExactlyOfEntity(object, "Event"))
             return false;
     }
     const QList<ManagedObject*> keys = mBankAssignments.uniqueKeys();
@@ -88,8 +79,8 @@ bool DeleteOrRemoveFromBankCommand::canDelete() const
     int events = 0;
     int masterBanks = 0;
     for (ManagedObject* object : objects()) {
-        events += isA(object, "Event") ? 1 : 0;
-        masterBanks += isA(object, "MasterBank") ? 1 : 0;
+        events += isOfEntity(object, "Event") ? 1 : 0;
+        masterBanks += isOfEntity(object, "MasterBank") ? 1 : 0;
     }
     return objects().size() - events != masterBanks;
 }
@@ -115,36 +106,36 @@ void DeleteOrRemoveFromBankCommand::doExecute()
     if (!canDelete())
         return;
     for (ManagedObject* object : objects()) {
-        if (!isA(object, "MasterBank") && !isA(object, "Event"))
+        if (!isOfEntity(object, "MasterBank") && !isOfEntity(object, "Event"))
             object->deleteObject();
     }
 }
 
 QString copyCategory(const ManagedObject* object)
 {
-    if (isA(object, "AutomationCurve"))
+    if (isOfEntity(object, "AutomationCurve"))
         return QStringLiteral("AutomationCurve");
-    if (isExactly(object, "GroupTrack"))
+    if (isExactlyOfEntity(object, "GroupTrack"))
         return QStringLiteral("AudioTrack");
-    if (isA(object, "MixerBusFader"))
+    if (isOfEntity(object, "MixerBusFader"))
         return QString();
-    if (isA(object, "MixerEffect"))
+    if (isOfEntity(object, "MixerEffect"))
         return QStringLiteral("MixerEffect");
-    if (isA(object, "Module"))
+    if (isOfEntity(object, "Module"))
         return QStringLiteral("Module");
-    if (isA(object, "ReturnTrack"))
+    if (isOfEntity(object, "ReturnTrack"))
         return QStringLiteral("AudioTrack");
-    if (isA(object, "Snapshot"))
+    if (isOfEntity(object, "Snapshot"))
         return QStringLiteral("Snapshot");
-    if (isA(object, "WorkspaceItem")) {
+    if (isOfEntity(object, "WorkspaceItem")) {
         const ManagedObject* top = object;
         while (ManagedObject* above = top->relationshipDestinations("folder").value(0))
             top = above;
-        return isA(top, "ProfilerSessionFolder") ? QString() : QStringLiteral("WorkspaceItem");
+        return isOfEntity(top, "ProfilerSessionFolder") ? QString() : QStringLiteral("WorkspaceItem");
     }
-    if (isA(object, "ProfilerRecordingMarker"))
+    if (isOfEntity(object, "ProfilerRecordingMarker"))
         return QString();
-    if (isA(object, "Marker"))
+    if (isOfEntity(object, "Marker"))
         return QStringLiteral("Marker");
     return QString();
 }
@@ -154,7 +145,7 @@ QString CopyCommand::text() const
     if (objects().isEmpty())
         return QStringLiteral("Copy");
     for (ManagedObject* object : objects()) {
-        if (!isA(object, "AutomationCurve"))
+        if (!isOfEntity(object, "AutomationCurve"))
             return QStringLiteral("Copy");
     }
     return QStringLiteral("Copy Curve");

@@ -5,6 +5,7 @@
 #include "AudioFile.h"
 #include "AutomatablePropertyAccessor.h"
 #include "Commands/FolderPlacement.h"
+#include "Commands/EntityKind.h"
 #include "Commands/PasteReport.h"
 #include "Entity.h"
 #include "GenericCopy.h"
@@ -52,16 +53,6 @@
 
 namespace {
 
-bool isA(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->isOfType(QLatin1String(entity), true);
-}
-
-bool isExactly(const ManagedObject* object, const char* entity)
-{
-    return object && object->entity() && object->entity()->name() == QLatin1String(entity);
-}
-
 // The event (or event-like owner: snapshot, profiler session) that contains the object.
 Event* eventOf(ManagedObject* object)
 {
@@ -92,9 +83,9 @@ bool ownerIsRoot(PasteCommandLogicToFilterDestination* logic, const char* relati
 void collectSends(ManagedObject* chain, QList<ManagedObject*>& sends)
 {
     for (ManagedObject* effect : chain->relationshipDestinations("effects")) {
-        if (isA(effect, "MixerSend"))
+        if (isOfEntity(effect, "MixerSend"))
             sends.append(effect);
-        else if (isA(effect, "EffectChain"))
+        else if (isOfEntity(effect, "EffectChain"))
             collectSends(effect, sends);
     }
 }
@@ -104,10 +95,10 @@ void collectSends(ManagedObject* chain, QList<ManagedObject*>& sends)
 void askAboutUnreachableReturn(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
     ManagedObject* send = logic->candidate();
-    if (!isA(send, "MixerSend") || logic->graph().referencedObjectByPath(send, QString()))
+    if (!isOfEntity(send, "MixerSend") || logic->graph().referencedObjectByPath(send, QString()))
         return;
     ManagedObject* fed = logic->graph().referencedObjectByPath(send, QStringLiteral("mixerReturn"));
-    if (logic->report()->isCancelled() || !isA(fed, "MixerReturn"))
+    if (logic->report()->isCancelled() || !isOfEntity(fed, "MixerReturn"))
         return;
     const QString path = logic->graph().extraAttributeByPath(send, QStringLiteral("mixerReturn.routingPath")).toString();
     const bool inEvent = logic->graph().extraAttributeByPath(send, QStringLiteral("mixerReturn.isInEventMixer")).toBool();
@@ -119,7 +110,7 @@ void askAboutUnreachableReturn(PasteCommandLogicToFilterDestination* logic, Even
     MixerGroup* master = mixer ? mixer->masterBus() : nullptr;
     const bool found = master && master->findInputByPath(path, MixerGroup::ReturnBus);
     const bool live = logic->isLiveInDestination(fed);
-    if (!((!live && !found) || (live && isA(fed, "EventMixerReturn") && eventOf(fed) != event)))
+    if (!((!live && !found) || (live && isOfEntity(fed, "EventMixerReturn") && eventOf(fed) != event)))
         return;
     ExtendedMessageBox box;
     box.setWindowTitle(QStringLiteral("Paste"));
@@ -146,7 +137,7 @@ void askAboutUnreachableReturn(PasteCommandLogicToFilterDestination* logic, Even
 // R2: a spatial effect goes only onto an event's effect chain.
 void rejectSpatialEffectOutsideEvent(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
-    if (event || !isA(logic->candidate(), "SpatialEffect"))
+    if (event || !isOfEntity(logic->candidate(), "SpatialEffect"))
         return;
     logic->report()->addModification(QStringLiteral(
         "A spatial effect can only be placed on the effect chain of an event. The effect will not be pasted."));
@@ -156,10 +147,10 @@ void rejectSpatialEffectOutsideEvent(PasteCommandLogicToFilterDestination* logic
 // R3: a chain feeds one return through one send only.
 void rejectSecondSendToReturn(PasteCommandLogicToFilterDestination* logic, ManagedObject* chain)
 {
-    if (!isA(logic->candidate(), "MixerSend"))
+    if (!isOfEntity(logic->candidate(), "MixerSend"))
         return;
     ManagedObject* fed = logic->graph().referencedObjectByPath(logic->candidate(), QStringLiteral("mixerReturn"));
-    if (!isA(fed, "MixerReturn"))
+    if (!isOfEntity(fed, "MixerReturn"))
         return;
     QList<ManagedObject*> sends;
     collectSends(chain, sends);
@@ -177,14 +168,14 @@ void rejectSecondSendToReturn(PasteCommandLogicToFilterDestination* logic, Manag
 // R4: the project mixer's chains take no automation.
 void rejectAutomationOutsideEvent(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
-    if (!event && (isA(logic->candidate(), "AutomationTrack") || isA(logic->candidate(), "Modulator")))
+    if (!event && (isOfEntity(logic->candidate(), "AutomationTrack") || isOfEntity(logic->candidate(), "Modulator")))
         logic->reject();
 }
 
 // R5: an event sound may not play the event it is pasted into.
 void rejectRecursiveEventSound(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
-    if (!event || !isA(logic->candidate(), "EventSound"))
+    if (!event || !isOfEntity(logic->candidate(), "EventSound"))
         return;
     ManagedObject* played = logic->graph().referencedObjectByPath(logic->candidate(), QStringLiteral("event"));
     if (played != event)
@@ -199,7 +190,7 @@ void rejectRecursiveEventSound(PasteCommandLogicToFilterDestination* logic, Even
 // R6: autopitch follows a game parameter only.
 void rejectAutopitchOnTimeline(PasteCommandLogicToFilterDestination* logic, ManagedObject* parameter)
 {
-    if (isA(parameter, "GameParameter") || !isA(logic->candidate(), "AutopitchModulator")
+    if (isOfEntity(parameter, "GameParameter") || !isOfEntity(logic->candidate(), "AutopitchModulator")
         || !ownerIsRoot(logic, "objectBeingModulated"))
         return;
     logic->report()->addModification(
@@ -212,12 +203,12 @@ void rejectAutopitchOnTimeline(PasteCommandLogicToFilterDestination* logic, Mana
 void rejectForeignTransitionItem(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
     ManagedObject* candidate = logic->candidate();
-    if (!isA(candidate, "AutomationCurve") && !isA(candidate, "Module"))
+    if (!isOfEntity(candidate, "AutomationCurve") && !isOfEntity(candidate, "Module"))
         return;
-    if (!isA(firstInCopy(candidate, "parameter"), "TransitionTimeline"))
+    if (!isOfEntity(firstInCopy(candidate, "parameter"), "TransitionTimeline"))
         return;
     ManagedObject* timeline = logic->graph().referencedObjectByPath(candidate, QStringLiteral("parameter"));
-    if (isA(timeline, "TransitionTimeline") && (!logic->isLiveInDestination(timeline) || eventOf(timeline) != event))
+    if (isOfEntity(timeline, "TransitionTimeline") && (!logic->isLiveInDestination(timeline) || eventOf(timeline) != event))
         logic->reject();
 }
 
@@ -233,9 +224,9 @@ void rejectTrackBusReference(PasteCommandLogicToFilterDestination* logic)
 void rejectObjectsOwnedByPastedSound(PasteCommandLogicToFilterDestination* logic)
 {
     ManagedObject* candidate = logic->candidate();
-    if ((isA(candidate, "AutomationTrack") && ownerIsRoot(logic, "objectBeingAutomated"))
-        || (isA(candidate, "Modulator") && ownerIsRoot(logic, "objectBeingModulated"))
-        || (isA(candidate, "ParameterCondition") && ownerIsRoot(logic, "owner")))
+    if ((isOfEntity(candidate, "AutomationTrack") && ownerIsRoot(logic, "objectBeingAutomated"))
+        || (isOfEntity(candidate, "Modulator") && ownerIsRoot(logic, "objectBeingModulated"))
+        || (isOfEntity(candidate, "ParameterCondition") && ownerIsRoot(logic, "owner")))
         logic->reject();
 }
 
@@ -244,14 +235,14 @@ void rejectObjectsOwnedByPastedSound(PasteCommandLogicToFilterDestination* logic
 // G1: the merge gives pasted root objects their parameter.
 void leaveRootParameterToMerge(PasteCommandLogicToGenerateDestination* logic)
 {
-    if (isA(logic->referenced(), "Parameter") && logic->graph().isTopLevelCopy(logic->referringObject()))
+    if (isOfEntity(logic->referenced(), "Parameter") && logic->graph().isTopLevelCopy(logic->referringObject()))
         logic->decide(ManagedObjectPtr());
 }
 
 // G2: an audio file of another project is found by asset path and size, else imported.
 void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
 {
-    if (!isA(logic->referenced(), "AudioFile"))
+    if (!isOfEntity(logic->referenced(), "AudioFile"))
         return;
     auto* foreign = qobject_cast<AudioFile*>(logic->foreignTarget());
     Workspace* workspace = foreign ? logic->workspace() : nullptr;
@@ -278,7 +269,7 @@ void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
 // G3: an event's input routed to a bus of another project goes to the master bus.
 void routeForeignInputToMaster(PasteCommandLogicToGenerateDestination* logic)
 {
-    if (!isA(logic->referringObject(), "MixerInput") || !isA(logic->referenced(), "MixerGroup")
+    if (!isOfEntity(logic->referringObject(), "MixerInput") || !isOfEntity(logic->referenced(), "MixerGroup")
         || logic->liveTarget())
         return;
     Workspace* workspace = logic->workspace();
@@ -290,11 +281,11 @@ void routeForeignInputToMaster(PasteCommandLogicToGenerateDestination* logic)
 // G4: a tag of another project becomes the destination's tag of that exact name.
 void findOrCreateTag(PasteCommandLogicToGenerateDestination* logic)
 {
-    if (!isA(logic->referenced(), "Tag"))
+    if (!isOfEntity(logic->referenced(), "Tag"))
         return;
     ManagedObject* foreign = logic->foreignTarget();
     Workspace* workspace = foreign ? logic->workspace() : nullptr;
-    if (!isA(foreign, "Tag") || !workspace)
+    if (!isOfEntity(foreign, "Tag") || !workspace)
         return;
     const QString name = foreign->stringPropertyValue("name");
     for (ManagedObject* tag : workspace->tags()) {
@@ -319,10 +310,10 @@ void findOrCreateTag(PasteCommandLogicToGenerateDestination* logic)
 // the one it feeds.
 void findOrCreateReturn(PasteCommandLogicToGenerateDestination* logic, Event* event)
 {
-    if (!isA(logic->referringObject(), "MixerSend") || !isA(logic->referenced(), "MixerReturn"))
+    if (!isOfEntity(logic->referringObject(), "MixerSend") || !isOfEntity(logic->referenced(), "MixerReturn"))
         return;
     ManagedObject* live = logic->liveTarget();
-    if (live && !(isA(live, "EventMixerReturn") && eventOf(live) != event))
+    if (live && !(isOfEntity(live, "EventMixerReturn") && eventOf(live) != event))
         return;
     const QVariant inEvent = logic->graph().extraAttributeByPath(logic->referenced(), QStringLiteral("isInEventMixer"));
     const QString path = logic->graph().extraAttributeByPath(logic->referenced(), QStringLiteral("routingPath")).toString();
@@ -344,8 +335,8 @@ void findOrCreateEventParameter(PasteCommandLogicToGenerateDestination* logic, E
 {
     ManagedObject* referenced = logic->referenced();
     ManagedObject* referring = logic->referringObject();
-    if (!event || !isA(referenced, "Parameter") || logic->graph().isTopLevelCopy(referring)
-        || isA(referring, "ParameterProperty") || isA(referenced, "TransitionTimeline"))
+    if (!event || !isOfEntity(referenced, "Parameter") || logic->graph().isTopLevelCopy(referring)
+        || isOfEntity(referring, "ParameterProperty") || isOfEntity(referenced, "TransitionTimeline"))
         return;
     const QMetaObject* kind = referenced->entity()->classMetaObject();
     if (!kind)
@@ -372,7 +363,7 @@ void findOrCreateEventParameter(PasteCommandLogicToGenerateDestination* logic, E
 void dropForeignTransitionMarker(PasteCommandLogicToGenerateDestination* logic, Event* event)
 {
     ManagedObject* referring = logic->referringObject();
-    if (!isA(referring, "TransitionMarker") && !isA(referring, "TransitionRegion"))
+    if (!isOfEntity(referring, "TransitionMarker") && !isOfEntity(referring, "TransitionRegion"))
         return;
     auto* marker = qobject_cast<Marker*>(logic->liveTarget());
     if (marker && marker->event() != event)
@@ -494,9 +485,9 @@ bool placeInstruments(PasteCommandLogicToMergeGraph* logic, double x)
     Module* first = modules.first();
     ManagedObject* source = logic->graph().sourceById.value(first->id());
     ManagedObject* copiedParameter = source ? source->relationshipDestinations("parameter").value(0) : nullptr;
-    const bool sourceIsGame = isA(copiedParameter, "GameParameter");
-    const bool sourceIsTimeline = isA(copiedParameter, "Timeline");
-    const bool destinationIsGame = isA(first->relationshipDestinations("parameter").value(0), "GameParameter");
+    const bool sourceIsGame = isOfEntity(copiedParameter, "GameParameter");
+    const bool sourceIsTimeline = isOfEntity(copiedParameter, "Timeline");
+    const bool destinationIsGame = isOfEntity(first->relationshipDestinations("parameter").value(0), "GameParameter");
     if (!((sourceIsGame && destinationIsGame) || (sourceIsTimeline && !destinationIsGame)))
         return false;
     const double earliest = first->start();
@@ -619,7 +610,7 @@ void PasteDestination::accept(PasteCommandLogic* logic)
 {
     if (auto* filter = qobject_cast<PasteCommandLogicToFilterDestination*>(logic)) {
         ManagedObject* candidate = filter->candidate();
-        if (isA(candidate, "Snapshot")) {
+        if (isOfEntity(candidate, "Snapshot")) {
             ManagedObject* mixer = filter->graph().referencedObjectByPath(candidate, QStringLiteral("mixer"));
             if (mixer && !filter->isLiveInDestination(mixer)) {
                 filter->report()->addError(
@@ -627,7 +618,7 @@ void PasteDestination::accept(PasteCommandLogic* logic)
                 filter->reject();
             }
         }
-        if (isA(candidate, "SnapshotProperty")) {
+        if (isOfEntity(candidate, "SnapshotProperty")) {
             ManagedObject* object
                 = filter->graph().referencedObjectByPath(candidate, QStringLiteral("automatableObject"));
             if (object && !filter->isLiveInDestination(object))
@@ -657,16 +648,16 @@ Model* WorkspaceItemPasteDestination::model() const
 
 bool WorkspaceItemPasteDestination::canPaste(ManagedObject* object) const
 {
-    if (!mItem || !isA(object, "WorkspaceItem"))
+    if (!mItem || !isOfEntity(object, "WorkspaceItem"))
         return false;
     const QVariant rootType = mItem->extraAttributes().value(QStringLiteral("rootFolderType"));
     if (rootType != object->extraAttributes().value(QStringLiteral("rootFolderType")))
         return false;
-    if (rootType.toString() == QLatin1String("SnapshotList") && isA(object, "Folder")
-        && !isExactly(mItem, "SnapshotList"))
+    if (rootType.toString() == QLatin1String("SnapshotList") && isOfEntity(object, "Folder")
+        && !isExactlyOfEntity(mItem, "SnapshotList"))
         return false;
-    if (isA(mItem, "Event"))
-        return isExactly(object, "Event");
+    if (isOfEntity(mItem, "Event"))
+        return isExactlyOfEntity(object, "Event");
     return true;
 }
 
@@ -716,7 +707,7 @@ bool AutomatableObjectPasteDestination::canPaste(ManagedObject* object) const
 {
     if (!mHolder || !mTarget)
         return false;
-    if (isA(object, "Modulator")) {
+    if (isOfEntity(object, "Modulator")) {
         auto* target = qobject_cast<AutomatableObject*>(mTarget);
         const QByteArray name = object->stringPropertyValue("nameOfPropertyBeingModulated").toLatin1();
         if (!target || name.isEmpty() || !target->property(name))
@@ -724,8 +715,8 @@ bool AutomatableObjectPasteDestination::canPaste(ManagedObject* object) const
         AutomatablePropertyAccessor accessor(target, name);
         return accessor.isModulatable();
     }
-    if (isA(object, "AutomationTrack"))
-        return !isExactly(eventOf(mHolder), "ProfilerSession");
+    if (isOfEntity(object, "AutomationTrack"))
+        return !isExactlyOfEntity(eventOf(mHolder), "ProfilerSession");
     return false;
 }
 
@@ -762,8 +753,8 @@ Event* EffectChainPasteDestination::chainEvent() const
 
 bool EffectChainPasteDestination::canPaste(ManagedObject* object) const
 {
-    return mChain && !mChain->relationshipDestinations("bus").isEmpty() && isA(object, "MixerEffect")
-        && !isExactly(object, "MixerBusFader");
+    return mChain && !mChain->relationshipDestinations("bus").isEmpty() && isOfEntity(object, "MixerEffect")
+        && !isExactlyOfEntity(object, "MixerBusFader");
 }
 
 void EffectChainPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
@@ -834,7 +825,7 @@ void AutomationCurvePasteDestination::visitMerge(PasteCommandLogicToMergeGraph* 
 
 bool AutomationCurvePasteDestination::canPaste(ManagedObject* object) const
 {
-    return mAutomationTrack && isA(object, "AutomationCurve");
+    return mAutomationTrack && isOfEntity(object, "AutomationCurve");
 }
 
 AudioTrackPasteDestination::AudioTrackPasteDestination(ManagedObject* track, ManagedObject* parameter, double position)
@@ -862,10 +853,10 @@ bool AudioTrackPasteDestination::canPaste(ManagedObject* object) const
 {
     if (!mParameter)
         return false;
-    if (isA(object, "Marker"))
-        return isExactly(mParameter, "Timeline") && !isExactly(eventOf(mParameter), "ProfilerSession");
-    return mTrack && eventOf(mTrack) == eventOf(mParameter) && isA(mTrack, "GroupTrack")
-        && (isA(object, "Sound") || isExactly(object, "SnapshotModule"));
+    if (isOfEntity(object, "Marker"))
+        return isExactlyOfEntity(mParameter, "Timeline") && !isExactlyOfEntity(eventOf(mParameter), "ProfilerSession");
+    return mTrack && eventOf(mTrack) == eventOf(mParameter) && isOfEntity(mTrack, "GroupTrack")
+        && (isOfEntity(object, "Sound") || isExactlyOfEntity(object, "SnapshotModule"));
 }
 
 void AudioTrackPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
@@ -918,7 +909,7 @@ Model* EventPasteDestination::model() const
 
 bool EventPasteDestination::canPaste(ManagedObject* object) const
 {
-    return mEvent && !isA(mEvent, "Snapshot") && !isA(mEvent, "ProfilerSession") && isA(object, "AudioTrack");
+    return mEvent && !isOfEntity(mEvent, "Snapshot") && !isOfEntity(mEvent, "ProfilerSession") && isOfEntity(object, "AudioTrack");
 }
 
 void EventPasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination* logic)
@@ -983,7 +974,7 @@ Model* MultiSoundPasteDestination::model() const
 
 bool MultiSoundPasteDestination::canPaste(ManagedObject* object) const
 {
-    return mMultiSound && (isExactly(object, "SingleSound") || isExactly(object, "EventSound"));
+    return mMultiSound && (isExactlyOfEntity(object, "SingleSound") || isExactlyOfEntity(object, "EventSound"));
 }
 
 void MultiSoundPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)

@@ -8,6 +8,8 @@
 #include "Model/Event.h"
 #include "Model/EventSound.h"
 #include "Model/GroupTrack.h"
+#include "Model/Bank.h"
+#include "Model/MasterBankFolder.h"
 #include "Model/MasterEventFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerGroup.h"
@@ -176,6 +178,26 @@ protected:
                 folder->addItem(event);
         });
         return event;
+    }
+
+    MasterBankFolder* masterBanks() const
+    {
+        return qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder());
+    }
+
+    // A new bank, named, at the end of the bank tree.
+    Bank* newBank(const QString& name)
+    {
+        Bank* bank = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(masterBanks(), QStringLiteral("Bank"));
+            held.append(made);
+            bank = qobject_cast<Bank*>(made.data());
+            ASSERT_NE(bank, nullptr);
+            bank->setName(name);
+            masterBanks()->addItem(bank);
+        });
+        return bank;
     }
 
     // A new folder of the entity, named and appended to `parent`.

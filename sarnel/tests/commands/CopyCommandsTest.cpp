@@ -32,27 +32,10 @@ protected:
         CommandsTest::TearDown();
     }
 
-    MasterBankFolder* masterBanks() const
-    {
-        return qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder());
-    }
     ManagedObject* masterBank() const
     {
         const QSet<ManagedObject*> banks = project->model()->entity(QStringLiteral("MasterBank"))->instances(false);
         return banks.isEmpty() ? nullptr : *banks.begin();
-    }
-    Bank* newBank(const QString& name)
-    {
-        Bank* bank = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(masterBanks(), QStringLiteral("Bank"));
-            held.append(made);
-            bank = qobject_cast<Bank*>(made.data());
-            ASSERT_NE(bank, nullptr);
-            bank->setName(name);
-            masterBanks()->addItem(bank);
-        });
-        return bank;
     }
     ManagedObject* addEffect(MixerBus* bus, const char* entity)
     {
