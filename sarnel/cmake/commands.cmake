@@ -15,6 +15,7 @@ set(_commands_tests ${SARNEL_TESTS}/commands)
 zevo_add_gtest(sarnel_commands_tests QT
     SOURCES
         ${_commands_tests}/CommandsTestSupport.h
+        ${_commands_tests}/BulkEditEquivalentsTest.cpp
         ${_commands_tests}/CopyCommandsTest.cpp
         ${_commands_tests}/CreateCommandsTest.cpp
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
