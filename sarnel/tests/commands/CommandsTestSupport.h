@@ -21,8 +21,12 @@
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "Workspace.h"
+#include "WorkspaceDataSet.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
@@ -198,6 +202,22 @@ protected:
             masterBanks()->addItem(bank);
         });
         return bank;
+    }
+
+    // Saves the project into the folder; every file written, by relative path (empty on failure).
+    static QMap<QString, QByteArray> savedFiles(WorkspaceDataSet* project, const QString& folder)
+    {
+        QMap<QString, QByteArray> files;
+        if (!project->saveAs(QDir(folder).filePath(QStringLiteral("Project.kavro"))))
+            return files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+        }
+        return files;
     }
 
     // A new folder of the entity, named and appended to `parent`.

@@ -4,6 +4,7 @@
 #include "Model/MixerMaster.h"
 
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 
 class DuplicateCommandTest : public CommandsTest
@@ -73,4 +74,27 @@ TEST_F(DuplicateCommandTest, EveryRunStartsWithAnEmptyReport)
     EXPECT_EQ(masterEvents()->items().last()->name(), "Shot (2)");
     command.execute();
     EXPECT_EQ(masterEvents()->items().last()->name(), "Shot (3)");
+}
+
+TEST_F(DuplicateCommandTest, UndoingAndRedoingADuplicateSavesTheSameProject)
+{
+    Folder* weapons = newFolder(QStringLiteral("Weapons"), masterEvents());
+    Event* shot = newEvent(QStringLiteral("Shot"), weapons);
+    Event* nested = newEvent(QStringLiteral("Nested"));
+    player(shot, nested);
+    DuplicateCommand command(QList<ManagedObject*> { shot, weapons });
+    ASSERT_TRUE(command.canExecute());
+    command.execute();
+    ASSERT_TRUE(command.succeeded());
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QMap<QString, QByteArray> before = savedFiles(project.get(), first.path());
+    ASSERT_FALSE(before.isEmpty());
+    undoStack()->undo();
+    undoStack()->redo();
+    const QMap<QString, QByteArray> after = savedFiles(project.get(), second.path());
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        EXPECT_EQ(after.value(file.key()), file.value()) << file.key().toStdString();
+    EXPECT_GT(before.size(), 4);
 }

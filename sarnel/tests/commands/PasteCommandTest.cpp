@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -322,12 +323,19 @@ TEST_F(PasteCommandTest, PastedEventsAreNewObjectsInOneUndoStep)
         ASSERT_NE(pastedEvent, nullptr);
         EXPECT_EQ(pastedEvent->groupTracks().size(), event->groupTracks().size());
     }
+    QTemporaryDir pasted;
+    const QMap<QString, QByteArray> saved = savedFiles(project.get(), pasted.path());
+    ASSERT_FALSE(saved.isEmpty());
     undoStack()->undo();
     undoStack()->undo();
     EXPECT_EQ(idsOf(folder->items()), before);
     undoStack()->redo();
     EXPECT_EQ(folder->items().size(), before.size() + 1);
     EXPECT_EQ(folder->items().last()->name(), "Shot");
+    undoStack()->redo();
+    // Undone and redone, the project saves as it did after the pastes.
+    QTemporaryDir redone;
+    EXPECT_EQ(savedFiles(project.get(), redone.path()), saved);
 }
 
 TEST_F(PasteCommandTest, SoundsPastedIntoAPlaylistStartAtZeroWithLengthOne)
