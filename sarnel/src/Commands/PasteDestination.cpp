@@ -199,6 +199,20 @@ void rejectAutopitchOnTimeline(PasteCommandLogicToFilterDestination* logic, Mana
     logic->reject();
 }
 
+// R7: a trigger condition on the parameter the instrument is pasted onto would always hold.
+void rejectConditionOnOwnParameter(PasteCommandLogicToFilterDestination* logic, ManagedObject* parameter)
+{
+    ManagedObject* candidate = logic->candidate();
+    if (!isOfEntity(candidate, "ParameterCondition") || !ownerIsRoot(logic, "owner"))
+        return;
+    ManagedObject* conditionParameter = firstInCopy(candidate, "parameter");
+    const QMetaObject* kind
+        = conditionParameter && conditionParameter->entity() ? conditionParameter->entity()->classMetaObject() : nullptr;
+    Event* event = eventOf(parameter);
+    if (kind && event && event->builtInParameter(kind, conditionParameter->stringPropertyValue("name")) == parameter)
+        logic->reject();
+}
+
 // R8: items of a transition timeline stay in that timeline's event.
 void rejectForeignTransitionItem(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
@@ -892,6 +906,7 @@ void AudioTrackPasteDestination::visitFilter(PasteCommandLogicToFilterDestinatio
     Event* event = eventOf(mParameter);
     rejectRecursiveEventSound(logic, event);
     rejectAutopitchOnTimeline(logic, mParameter);
+    rejectConditionOnOwnParameter(logic, mParameter);
     rejectForeignTransitionItem(logic, event);
 }
 

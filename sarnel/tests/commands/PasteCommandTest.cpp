@@ -8,6 +8,7 @@
 #include "Model/EffectChain.h"
 #include "Model/GameParameter.h"
 #include "Model/Module.h"
+#include "Model/ParameterCondition.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
@@ -629,4 +630,48 @@ TEST_F(PasteCommandTest, BetweenProjectsTagsMatchByExactNameAndRoutingFallsBackT
     EXPECT_EQ(destination->tags().size(), 2);
     pasted = nullptr;
     QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(PasteCommandTest, ConditionsOfPastedInstrumentsAreDroppedWhereTheyCannotHold)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    Event* nested = newEvent(QStringLiteral("Nested"));
+    Parameter* speed = nullptr;
+    edit([&] { speed = event->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, "Speed", 0.0, 10.0); });
+    auto* game = qobject_cast<GameParameter*>(speed);
+    ASSERT_NE(game, nullptr);
+    EventSound* sound = player(event, nested);
+    ParameterCondition* condition = nullptr;
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(sound, QStringLiteral("ParameterCondition"));
+        held.append(made);
+        condition = qobject_cast<ParameterCondition*>(made.data());
+        ASSERT_NE(condition, nullptr);
+        condition->setUp(game, sound);
+    });
+    ManagedObjectCopyMimeData* data = copyToClipboard({ sound });
+    const ObjectCopyResult graph = data->pasteContext()->result();
+    const QList<ManagedObject*> copies = data->pasteContext()->copiesOf({ condition });
+    ASSERT_EQ(copies.size(), 1);
+    GroupTrack* track = event->groupTracks().first();
+    MultiSound* playlist = multiSoundOf(event);
+
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<PasteDestination> destination;
+        bool rejected;
+    };
+    Case cases[] = {
+        { "onto the condition's own parameter", std::make_unique<AudioTrackPasteDestination>(track, speed, 1.0), true },
+        { "onto the timeline", std::make_unique<AudioTrackPasteDestination>(track, event->timeline(), 1.0), false },
+        { "into a playlist", std::make_unique<MultiSoundPasteDestination>(playlist), true },
+    };
+    for (Case& row : cases) {
+        PasteReport report;
+        PasteCommandLogicToFilterDestination logic(project->model(), &graph, &report, copies.first());
+        row.destination->accept(&logic);
+        EXPECT_EQ(logic.isRejected(), row.rejected) << row.name;
+        EXPECT_TRUE(report.modifications().isEmpty()) << row.name;
+    }
 }
