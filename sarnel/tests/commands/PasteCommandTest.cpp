@@ -675,3 +675,34 @@ TEST_F(PasteCommandTest, ConditionsOfPastedInstrumentsAreDroppedWhereTheyCannotH
         EXPECT_TRUE(report.modifications().isEmpty()) << row.name;
     }
 }
+
+TEST_F(PasteCommandTest, SnapshotsAreNotPastedBetweenProjects)
+{
+    Snapshot* quiet = newSnapshot(QStringLiteral("Quiet"));
+    Snapshot* loud = newSnapshot(QStringLiteral("Loud"));
+    copyToClipboard({ quiet, loud });
+    auto other = std::make_unique<WorkspaceDataSet>();
+    auto* otherMixer = qobject_cast<Mixer*>(other->workspace()->mixer());
+    ASSERT_NE(otherMixer, nullptr);
+    auto* list = qobject_cast<Folder*>(otherMixer->relationshipDestinations("snapshotList").value(0));
+    ASSERT_NE(list, nullptr);
+    const int items = list->items().size();
+    const int steps = other->undoStack()->count();
+    AnsweringInterceptor answer(QMessageBox::Yes);
+    PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(list));
+    ASSERT_TRUE(command.canExecute());
+    command.execute();
+    EXPECT_FALSE(command.succeeded());
+    ASSERT_EQ(answer.titles, QStringList { "Paste Error" });
+    EXPECT_EQ(answer.detailedTexts.first(), "Snapshots cannot be pasted between projects.");
+    EXPECT_EQ(list->items().size(), items);
+    EXPECT_EQ(other->undoStack()->count(), steps);
+
+    // Within the project they paste.
+    auto* own = qobject_cast<Folder*>(mixer()->relationshipDestinations("snapshotList").value(0));
+    PasteFromClipboardCommand within(new WorkspaceItemPasteDestination(own));
+    within.execute();
+    EXPECT_TRUE(within.succeeded());
+    EXPECT_EQ(answer.titles.size(), 1);
+    EXPECT_EQ(names(own->items()).mid(2), (QStringList { "Quiet (2)", "Loud (2)" }));
+}
