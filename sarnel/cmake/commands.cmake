@@ -2,7 +2,7 @@
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
     CreateCommands CreatePrivateEventCommand EntityKind FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
-    PackageProject ProfilerSessionData SnapshotScopeCommands)
+    CopyCommands DuplicateCommand PackageProject PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
@@ -15,13 +15,17 @@ set(_commands_tests ${SARNEL_TESTS}/commands)
 zevo_add_gtest(sarnel_commands_tests QT
     SOURCES
         ${_commands_tests}/CommandsTestSupport.h
+        ${_commands_tests}/BulkEditEquivalentsTest.cpp
+        ${_commands_tests}/CopyCommandsTest.cpp
         ${_commands_tests}/CreateCommandsTest.cpp
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
         ${_commands_tests}/DeleteCommandTest.cpp
+        ${_commands_tests}/DuplicateCommandTest.cpp
         ${_commands_tests}/MergeConflictingAssetsTest.cpp
         ${_commands_tests}/MixerViewCommandsTest.cpp
         ${_commands_tests}/OpenCommandsTest.cpp
         ${_commands_tests}/PackageProjectTest.cpp
+        ${_commands_tests}/PasteCommandTest.cpp
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
@@ -31,7 +35,7 @@ endif()
 zevo_test_paths(sarnel_commands_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_commands_bench QT
-    SOURCES ${SARNEL_BENCH}/commands/PackageBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/commands/PackageBenchmark.cpp ${SARNEL_BENCH}/commands/PasteBenchmark.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_commands_bench)
     target_include_directories(sarnel_commands_bench PRIVATE ${Qt5Gui_PRIVATE_INCLUDE_DIRS})

@@ -4,6 +4,7 @@
 #include "BulkEditWatcher.h"
 #include "BulkEditModel.h"
 #include "EditorView.h"
+#include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "Menu.h"
 
@@ -100,4 +101,29 @@ QAction* addCommandAction(QWidget* parent, Command* command, bool addWhenDisable
     else
         parent->addAction(action);
     return action;
+}
+
+QList<ManagedObject*> bulkEditEquivalentsIn(
+    const BulkEditModel* model, ManagedObject* object, const QMetaObject& ofClass)
+{
+    QList<ManagedObject*> equivalents;
+    if (!model || !object)
+        return equivalents;
+    const BulkEditResultPointer result = model->resultForObject(object);
+    if (!result)
+        return equivalents;
+    for (ManagedObject* equivalent : result->equivalentObjects()) {
+        if (equivalent && equivalent != object && equivalent->metaObject()->inherits(&ofClass))
+            equivalents.append(equivalent);
+    }
+    return equivalents;
+}
+
+QList<ManagedObject*> withBulkEditEquivalentsIn(
+    const BulkEditModel* model, ManagedObject* object, const QMetaObject& ofClass)
+{
+    QList<ManagedObject*> objects = bulkEditEquivalentsIn(model, object, ofClass);
+    if (object)
+        objects.append(object);
+    return objects;
 }

@@ -45,6 +45,17 @@ public:
     // True when every watcher has equivalent objects (or there is no watcher).
     bool hasEquivalentObjects() const;
 
+    // The equivalents of `object` of class T in the context bulk-edit model, without or with the
+    // object itself (appended last).
+    template <typename T> QList<T*> bulkEditEquivalents(ManagedObject* object) const
+    {
+        return typedList<T>(bulkEditEquivalentsIn(bulkEditModel(), object, T::staticMetaObject));
+    }
+    template <typename T> QList<T*> withBulkEditEquivalents(ManagedObject* object) const
+    {
+        return typedList<T>(withBulkEditEquivalentsIn(bulkEditModel(), object, T::staticMetaObject));
+    }
+
 public slots:
     // Reports the command to usage statistics, then does its work; does not ask canExecute.
     void execute();
@@ -56,12 +67,28 @@ protected:
     void setSucceeded(bool succeeded) { mSucceeded = succeeded; }
 
 private:
+    template <typename T> static QList<T*> typedList(const QList<ManagedObject*>& objects)
+    {
+        QList<T*> typed;
+        for (ManagedObject* object : objects)
+            typed.append(static_cast<T*>(object));
+        return typed;
+    }
+
     QSet<BulkEditWatcher*> mWatchers;
     QPointer<BulkEditModel> mBulkEditModel;
     QPointer<ManagedObjectDataSet> mDataSet;
     Workspace* mWorkspace;
     bool mSucceeded = false;
 };
+
+// The objects the bulk-edit model treats as equivalent to `object` that are of the class, in the
+// model's order, the object itself not among them; empty without a model or a result for it.
+QList<ManagedObject*> bulkEditEquivalentsIn(
+    const BulkEditModel* model, ManagedObject* object, const QMetaObject& ofClass);
+// The same with the object itself appended; the object alone without a model.
+QList<ManagedObject*> withBulkEditEquivalentsIn(
+    const BulkEditModel* model, ManagedObject* object, const QMetaObject& ofClass);
 
 // Parents the command to the widget or menu, gives it its context and adds its action there;
 // a command that cannot run adds nothing (unless asked to) and gives null.

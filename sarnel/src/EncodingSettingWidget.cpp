@@ -4,6 +4,7 @@
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/ModelHelpers.h"
 #include "BulkEditModel.h"
+#include "Command.h"
 #include "EditorView.h"
 #include "Entity.h"
 #include "ManagedObjectFactory.h"
@@ -279,16 +280,8 @@ void EncodingSettingWidget::writeValue(PropertyAccessor* accessor, const QVarian
 
 QList<ManagedObject*> EncodingSettingWidget::withEquivalents(ManagedObject* object) const
 {
-    QList<ManagedObject*> objects;
-    BulkEditModel* model = mView ? mView->bulkEditModel() : nullptr;
-    if (model && object) {
-        if (const BulkEditResultPointer result = model->resultForObject(object))
-            objects = result->equivalentObjects();
-        objects.removeAll(object);
-    }
-    if (object)
-        objects.append(object);
-    return objects;
+    return withBulkEditEquivalentsIn(
+        mView ? mView->bulkEditModel() : nullptr, object, ManagedObject::staticMetaObject);
 }
 
 void EncodingSettingWidget::createEncodingSetting()

@@ -8,6 +8,8 @@
 #include "Model/Event.h"
 #include "Model/EventSound.h"
 #include "Model/GroupTrack.h"
+#include "Model/Bank.h"
+#include "Model/MasterBankFolder.h"
 #include "Model/MasterEventFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerGroup.h"
@@ -19,8 +21,12 @@
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "Workspace.h"
+#include "WorkspaceDataSet.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
@@ -176,6 +182,42 @@ protected:
                 folder->addItem(event);
         });
         return event;
+    }
+
+    MasterBankFolder* masterBanks() const
+    {
+        return qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder());
+    }
+
+    // A new bank, named, at the end of the bank tree.
+    Bank* newBank(const QString& name)
+    {
+        Bank* bank = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(masterBanks(), QStringLiteral("Bank"));
+            held.append(made);
+            bank = qobject_cast<Bank*>(made.data());
+            ASSERT_NE(bank, nullptr);
+            bank->setName(name);
+            masterBanks()->addItem(bank);
+        });
+        return bank;
+    }
+
+    // Saves the project into the folder; every file written, by relative path (empty on failure).
+    static QMap<QString, QByteArray> savedFiles(WorkspaceDataSet* project, const QString& folder)
+    {
+        QMap<QString, QByteArray> files;
+        if (!project->saveAs(QDir(folder).filePath(QStringLiteral("Project.kavro"))))
+            return files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+        }
+        return files;
     }
 
     // A new folder of the entity, named and appended to `parent`.

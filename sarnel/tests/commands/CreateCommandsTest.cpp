@@ -20,10 +20,6 @@
 class CreateCommandsTest : public CommandsTest
 {
 protected:
-    MasterBankFolder* masterBanks() const
-    {
-        return qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder());
-    }
     SnapshotList* snapshots() const
     {
         return qobject_cast<SnapshotList*>(mixer()->relationshipDestinations("snapshotList").value(0));
@@ -48,19 +44,6 @@ protected:
         return qobject_cast<T*>(objectFromIndex<ManagedObject>(index));
     }
 
-    Bank* newBank(const QString& name)
-    {
-        Bank* bank = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(masterBanks(), QStringLiteral("Bank"));
-            held.append(made);
-            bank = qobject_cast<Bank*>(made.data());
-            ASSERT_NE(bank, nullptr);
-            bank->setName(name);
-            masterBanks()->addItem(bank);
-        });
-        return bank;
-    }
 
     static QAction* entry(QMenu* menu, const QString& text)
     {

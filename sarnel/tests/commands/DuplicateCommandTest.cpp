@@ -1,0 +1,100 @@
+#include "CommandsTestSupport.h"
+
+#include "Commands/DuplicateCommand.h"
+#include "Model/MixerMaster.h"
+
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QGuiApplication>
+
+class DuplicateCommandTest : public CommandsTest
+{
+};
+
+TEST_F(DuplicateCommandTest, EachItemIsDuplicatedIntoItsOwnFolderAsOneUndoStep)
+{
+    Folder* weapons = newFolder(QStringLiteral("Weapons"), masterEvents());
+    Folder* ambience = newFolder(QStringLiteral("Ambience"), masterEvents());
+    Folder* sub = newFolder(QStringLiteral("Sub"), weapons);
+    Event* shot = newEvent(QStringLiteral("Shot"), weapons);
+    Event* wind = newEvent(QStringLiteral("Wind"), ambience);
+    Event* top = newEvent(QStringLiteral("Explosion"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    const QList<WorkspaceItem*> weaponsBefore = weapons->items();
+    const QList<WorkspaceItem*> ambienceBefore = ambience->items();
+    const QList<WorkspaceItem*> topBefore = masterEvents()->items();
+
+    DuplicateCommand command(QList<ManagedObject*> { shot, wind, top, sub });
+    EXPECT_EQ(command.text(), "Duplicate");
+    ASSERT_TRUE(command.canExecute());
+    const int steps = undoStack()->count();
+    command.execute();
+    EXPECT_TRUE(command.succeeded());
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Duplicate");
+    // A folder joins the leading folders, anything else goes to the end.
+    EXPECT_EQ(names(weapons->items()), (QStringList { "Sub", "Sub (2)", "Shot", "Shot (2)" }));
+    EXPECT_EQ(names(ambience->items()), (QStringList { "Wind", "Wind (2)" }));
+    EXPECT_EQ(masterEvents()->items().size(), topBefore.size() + 1);
+    EXPECT_EQ(masterEvents()->items().last()->name(), "Explosion (2)");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+
+    undoStack()->undo();
+    EXPECT_EQ(weapons->items(), weaponsBefore);
+    EXPECT_EQ(ambience->items(), ambienceBefore);
+    EXPECT_EQ(masterEvents()->items(), topBefore);
+    undoStack()->redo();
+    EXPECT_EQ(weapons->items().size(), weaponsBefore.size() + 2);
+}
+
+TEST_F(DuplicateCommandTest, ASelectionWithAnythingButBrowserItemsIsDisabled)
+{
+    Event* shot = newEvent(QStringLiteral("Shot"));
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    EXPECT_FALSE(DuplicateCommand({}).canExecute());
+    EXPECT_FALSE(DuplicateCommand(QList<ManagedObject*> { music }).canExecute());
+    EXPECT_FALSE(DuplicateCommand(QList<ManagedObject*> { shot, music }).canExecute());
+    EXPECT_FALSE(DuplicateCommand(QList<ManagedObject*> { nullptr }).canExecute());
+    EXPECT_TRUE(DuplicateCommand(QList<ManagedObject*> { shot }).canExecute());
+    // The master folder has no folder to be duplicated into.
+    EXPECT_FALSE(DuplicateCommand(QList<ManagedObject*> { masterEvents() }).canExecute());
+}
+
+TEST_F(DuplicateCommandTest, EveryRunStartsWithAnEmptyReport)
+{
+    Event* shot = newEvent(QStringLiteral("Shot"));
+    DuplicateCommand command(QList<ManagedObject*> { shot });
+    // As after a run whose prompt was cancelled.
+    const_cast<PasteReport&>(command.report()).cancel();
+    const int steps = undoStack()->count();
+    command.execute();
+    EXPECT_TRUE(command.succeeded());
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_FALSE(command.report().isCancelled());
+    EXPECT_EQ(masterEvents()->items().last()->name(), "Shot (2)");
+    command.execute();
+    EXPECT_EQ(masterEvents()->items().last()->name(), "Shot (3)");
+}
+
+TEST_F(DuplicateCommandTest, UndoingAndRedoingADuplicateSavesTheSameProject)
+{
+    Folder* weapons = newFolder(QStringLiteral("Weapons"), masterEvents());
+    Event* shot = newEvent(QStringLiteral("Shot"), weapons);
+    Event* nested = newEvent(QStringLiteral("Nested"));
+    player(shot, nested);
+    DuplicateCommand command(QList<ManagedObject*> { shot, weapons });
+    ASSERT_TRUE(command.canExecute());
+    command.execute();
+    ASSERT_TRUE(command.succeeded());
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QMap<QString, QByteArray> before = savedFiles(project.get(), first.path());
+    ASSERT_FALSE(before.isEmpty());
+    undoStack()->undo();
+    undoStack()->redo();
+    const QMap<QString, QByteArray> after = savedFiles(project.get(), second.path());
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        EXPECT_EQ(after.value(file.key()), file.value()) << file.key().toStdString();
+    EXPECT_GT(before.size(), 4);
+}
