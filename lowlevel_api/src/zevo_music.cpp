@@ -519,6 +519,8 @@ ZEVO_RESULT TrackerSong::restart(bool firstStart)
     mIdleVoice.song = this;
     mIdleVoice.index = -1;
     playing = 1;
+    if (mRestartExtra)
+        mRestartExtra(this);
     return ZEVO_OK;
 }
 
@@ -766,6 +768,7 @@ ZEVO_RESULT TrackerSong::update(bool withAudio)
     const bool lock = withAudio && mSystem && mSystem->mCrit[ZEVO_CRIT_DSP];
     if (lock)
         mSystem->enterCrit(ZEVO_CRIT_DSP);
+    mTickAudio = withAudio;
     if (withAudio)
         stopFadedChannels();
     if (tick == 0) {
@@ -779,7 +782,7 @@ ZEVO_RESULT TrackerSong::update(bool withAudio)
         } else {
             stop();
         }
-    } else if (withAudio) {
+    } else if (withAudio || mEffectsWithoutAudio) {
         mUpdateEffects(this);
     }
     if (speed != 0) {
@@ -828,12 +831,13 @@ ZEVO_RESULT TrackerSong::readInternal(void* buffer, unsigned int count, unsigned
             mSystem->enterCrit(ZEVO_CRIT_DSP);
             mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
             ZEVO_RESULT result = ZEVO_OK;
-            if (playing && targetUnit && targetUnit->mixerActive()) {
+            DSPI* pulled = mOutputUnit ? mOutputUnit : targetUnit;
+            if (playing && pulled && pulled->mixerActive()) {
                 DSPBufferHandle mixed;
                 if (++mJobList->mGeneration == 0)
                     mJobList->mGeneration = 1;
                 mJobList->mCount = 0;
-                result = buildJobList(mJobList, targetUnit, piece, unitBlockCounter++);
+                result = buildJobList(mJobList, pulled, piece, unitBlockCounter++);
                 if (result == ZEVO_OK)
                     result = executeJobList(mJobList, piece, 1000, 2, &mixed);
                 if (result == ZEVO_OK)
@@ -927,7 +931,7 @@ ZEVO_RESULT TrackerSong::calculateLength()
     unsigned long long savePeriod = 1, sinceSaved = 0;
     while (!finished) {
         // Later ticks do nothing without audio: the rest of the row is counted at once.
-        if (tick > 0 && speed > 0) {
+        if (tick > 0 && speed > 0 && !mEffectsWithoutAudio) {
             const int left = speed + patternDelayTicks - tick;
             total += (unsigned long long)(left > 0 ? left : 0) * (unsigned int)tickSamples();
             pcmPosition += (unsigned int)(left > 0 ? left : 0) * (unsigned int)tickSamples();
@@ -1108,7 +1112,7 @@ ZEVO_RESULT TrackerSong::finishOpen(unsigned int mode, const void* exinfoPointer
     ZEVO_CHECK_RESULT(mJobList->init(mSystem, kJobListCapacity, 64));
 
     speedMultiplier = 1.0f;
-    result = createChannels(numChannels);
+    result = createChannels(mVoiceCount > 0 ? mVoiceCount : numChannels);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
     if (mode & (ZEVO_ACCURATETIME | ZEVO_CREATESAMPLE)) {
