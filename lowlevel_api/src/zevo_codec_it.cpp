@@ -117,20 +117,9 @@ ZEVO_RESULT decompress(ITSampleCursor* cursor, Sample* destination, unsigned int
 
 namespace {
 
-const uint16_t kITPeriods[144] = {
-    54784, 51712, 48768, 46080, 43392, 40960, 38656, 36480, 34432, 32512, 30720, 28992,
-    27392, 25856, 24384, 23040, 21696, 20480, 19328, 18240, 17216, 16256, 15360, 14496,
-    13696, 12928, 12192, 11520, 10848, 10240, 9664, 9120, 8608, 8128, 7680, 7248,
-    6848, 6464, 6096, 5760, 5424, 5120, 4832, 4560, 4304, 4064, 3840, 3624,
-    3424, 3232, 3048, 2880, 2712, 2560, 2416, 2280, 2152, 2032, 1920, 1812,
-    1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906,
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
-    107, 101, 95, 90, 85, 80, 75, 71, 67, 63, 60, 56,
-    53, 50, 47, 45, 42, 40, 37, 35, 33, 31, 30, 28,
-    26, 25, 23, 22, 21, 20, 18, 17, 16, 15, 15, 14,
-};
+/// The IT period table of notes 0..143: the shared table one octave down from IT's octave 1, and octave 0
+/// twice its first octave.
+int itTablePeriod(int note) { return note < 12 ? 2 * trackerPeriod(note + 1) : trackerPeriod(note - 11); }
 
 struct Sine256
 {
@@ -151,7 +140,7 @@ int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 int amigaPeriod(int note, unsigned int c5Speed)
 {
     const int n = clampInt(note, 0, 143);
-    return (int)((unsigned int)kITPeriods[n] * 8363u / (c5Speed ? c5Speed : 8363u));
+    return (int)((unsigned int)itTablePeriod(n) * 8363u / (c5Speed ? c5Speed : 8363u));
 }
 
 int notePeriod(CodecIT* s, int realNote, const TrackerSample* sample)
@@ -396,8 +385,6 @@ void slide(int* value, uint8_t m, bool firstTick, int top)
             *value += x;
         else if (x == 0 && y)
             *value -= y;
-        else if (y == 0xF && x == 0)
-            *value -= y; // 0F on later ticks slides down by 15 as the plain rule says
     }
     *value = clampInt(*value, 0, top);
 }
