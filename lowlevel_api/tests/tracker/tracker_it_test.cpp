@@ -420,4 +420,67 @@ TEST_F(TrackerIT, DisabledChannelStartsNothingAndSeeks)
               ZEVO_ERR_INVALID_PARAM);
 }
 
+TEST_F(TrackerIT, SettledAndMendedCases)
+{
+    SoundI* sound = nullptr;
+    // T1x raises the tempo by x on each later tick: T13 at speed 6 ends the row at 125 + 15.
+    Song up = itSong();
+    up.patterns[0].at(0, 1, 4) = Cell { 0, 0, 0, 20, 0x13 };
+    play(up, 6, &sound);
+    EXPECT_EQ(song_(sound)->tempo(), 140);
+
+    // A negative header speed takes 6.
+    Bytes negative = writeIT(itSong());
+    negative[50] = 0x80;
+    ASSERT_EQ(open(negative, 0, &sound), ZEVO_OK);
+    EXPECT_EQ(song_(sound)->initialSpeed, 6);
+
+    // After an end marker the walk goes to the restart order past its markers; order 3 is never reached.
+    Song marker = itSong();
+    marker.orders = { 254, 0, 255, 1 };
+    marker.patterns.emplace_back(16, 4);
+    EXPECT_EQ(lengthOf(marker), 64u * 6u * kTick);
+
+    // Packed rows are never read past the stored bytes: a pattern cut after its first row plays 64 rows, the rest
+    // empty.
+    Song cut = itSong();
+    cut.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 0, 0, 0 };
+    cut.patterns[0].at(10, 0, 4) = Cell { 0, 0, 0, 1, 3 };
+    Bytes bytes = writeIT(cut);
+    const size_t tables = 192 + cut.orders.size();
+    const size_t patternAt = bytes[tables + 4] | (bytes[tables + 5] << 8) | (bytes[tables + 6] << 16);
+    bytes[patternAt] = 6; // the first row: channel, mask, note, instrument, end of row (5 bytes) and one more
+    bytes[patternAt + 1] = 0;
+    EXPECT_EQ(lengthOfBytes(bytes), 64u * 6u * kTick) << "the speed change on row 10 is not read";
+
+    // Envelope counts above the 25 stored points are clamped; output routed to a slot without a unit feeds the
+    // Target Unit.
+    Song clamp = instrumentSong(0);
+    clamp.it.instruments[0].volume.points.assign(25, { 0, 64 });
+    for (int k = 0; k < 25; k++)
+        clamp.it.instruments[0].volume.points[(size_t)k].first = k * 2;
+    clamp.it.instruments[0].volume.flags = 1;
+    clamp.it.chunks = itPluginChunk(3, "Echo", { 0.0f, 0.5f, 0.25f, 0.1f, 0.2f, 1.0f }, 0, 9);
+    Bytes withCount = writeIT(clamp);
+    const size_t instrumentAt = withCount[tables] | (withCount[tables + 1] << 8) | (withCount[tables + 2] << 16);
+    withCount[instrumentAt + 304 + 1] = 30;
+    ASSERT_EQ(open(withCount, 0, &sound), ZEVO_OK);
+    CodecIT* codec = static_cast<CodecIT*>(song_(sound));
+    EXPECT_EQ(codec->mInstruments[0].volumeEnvelope.pointCount, 25);
+    ASSERT_TRUE(codec->pluginSlots[3] && codec->pluginSlots[3]->unit);
+    DSPI* input = nullptr;
+    ASSERT_EQ(codec->targetUnit->getInput(0, &input, nullptr, false, true), ZEVO_OK);
+    EXPECT_EQ(input, codec->pluginSlots[3]->unit);
+    render(sound, 40u * kTick);
+
+    // A sample longer than the file holds is cut to what is there.
+    Song longer = itSong();
+    longer.samples[0].loopLength = 0;
+    Bytes big = writeIT(longer);
+    const size_t sampleAt = big[tables] | (big[tables + 1] << 8) | (big[tables + 2] << 16);
+    big[sampleAt + 48 + 3] = 0x40; // about a billion frames
+    ASSERT_EQ(open(big, 0, &sound), ZEVO_OK);
+    EXPECT_LE(static_cast<CodecIT*>(song_(sound))->mSampleInfo[0].length, (unsigned int)big.size());
+}
+
 } // namespace
