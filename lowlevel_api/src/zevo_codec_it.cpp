@@ -631,6 +631,7 @@ void special(CodecIT* s, TrackerChannel* ch, ITChannelState* cs, TrackerVoice* v
             cs->panbrelloWaveform = (uint8_t)(y & 3);
         break;
     case 6:
+        // Fine delay: the row lasts y ticks longer.
         if (first)
             s->patternDelayTicks += y;
         break;
@@ -1000,8 +1001,11 @@ void applyVoice(CodecIT* s, int j, TrackerChannel* ch, ITChannelState* cs, Track
         s->playVoice(v->sample, v, filterWanted, groupFor(s, j, ins));
         if (v->engineChannel && s->channelUnits && filterWanted) {
             DSPI* unit = s->channelUnits[v->engineChannel - s->engineChannels];
-            if (unit)
+            // An engine channel stopped by a fade may still hold its filter.
+            if (unit) {
+                v->engineChannel->removeDSP(unit);
                 v->engineChannel->addDSP(0, unit);
+            }
         }
         if (vs->direction < 0 && v->engineChannel && v->sample->sound) {
             unsigned int length = 0;
@@ -1198,7 +1202,6 @@ void itRestartExtra(TrackerSong* song)
     }
     memset(&s->mIdleState, 0, sizeof(s->mIdleState));
     s->mIdleState.direction = 1;
-    s->fineDelayTicks = 0;
 }
 
 } // namespace

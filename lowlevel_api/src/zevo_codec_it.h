@@ -158,7 +158,6 @@ public:
     int channelPlugin[64];
     ITPluginSlot* pluginSlots[50];
     DSPI* finalMixdownUnit;
-    int fineDelayTicks;
     bool mFilterUsed;
 };
 

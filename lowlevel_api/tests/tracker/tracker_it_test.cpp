@@ -390,6 +390,48 @@ TEST_F(TrackerIT, FlowAndTiming)
     Song delay = itSong();
     delay.patterns[0].at(5, 0, 4) = Cell { 0, 0, 0, 19, 0xE2 };
     EXPECT_EQ(lengthOf(delay), (64u * 6u + 12u) * kTick);
+    // S62: the row lasts two ticks longer.
+    Song fine = itSong();
+    fine.patterns[0].at(5, 0, 4) = Cell { 0, 0, 0, 19, 0x62 };
+    EXPECT_EQ(lengthOf(fine), (64u * 6u + 2u) * kTick);
+}
+
+TEST_F(TrackerIT, VolumeFactorsMultiply)
+{
+    // Channel 0 (left) is the reference at full note, channel, global and mix volume; channel 1 (right) halves
+    // one factor per case.
+    struct Case
+    {
+        const char* name;
+        Cell right;
+        int channelVolume;
+        int globalVolume;
+        double ratio;
+    };
+    const Case cases[] = {
+        { "volume column 32", Cell { kC5, 1, 33, 0, 0 }, 64, 128, 0.5 },
+        { "channel volume 32 from the header", Cell { kC5, 1, 0, 0, 0 }, 32, 128, 0.5 },
+        { "M10: channel volume 16", Cell { kC5, 1, 0, 13, 0x10 }, 64, 128, 0.25 },
+        { "sample default volume kept at 64", Cell { kC5, 1, 0, 0, 0 }, 64, 128, 1.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song s = itSong();
+        s.globalVolume = c.globalVolume;
+        s.it.channelVolume = { 64, c.channelVolume, 64, 64 };
+        s.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 0, 0, 0 };
+        s.patterns[0].at(0, 1, 4) = c.right;
+        const std::vector<float> mix = play(s, 3);
+        const float left = tickPeak(mix, 2, 0);
+        ASSERT_GT(left, 0.05f);
+        EXPECT_NEAR(tickPeak(mix, 2, 1) / left, c.ratio, 0.02);
+    }
+    // Global volume 64 halves everything against 128.
+    Song full = itSong();
+    full.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 0, 0, 0 };
+    Song half = full;
+    half.globalVolume = 64;
+    EXPECT_NEAR(tickPeak(play(half, 3), 2, 0) / tickPeak(play(full, 3), 2, 0), 0.5, 0.02);
 }
 
 TEST_F(TrackerIT, DisabledChannelStartsNothingAndSeeks)
