@@ -525,4 +525,29 @@ TEST_F(TrackerIT, SettledAndMendedCases)
     EXPECT_LE(static_cast<CodecIT*>(song_(sound))->mSampleInfo[0].length, (unsigned int)big.size());
 }
 
+TEST_F(TrackerIT, PitchEffectsOnTheLinearTable)
+{
+    // Per tick window: F10 slides up by 4 × 16 = 64 period units (one semitone) per later tick; J0C plays the note
+    // an octave up on every third tick (k = tick mod 3 = 2); G with speed 8 climbs to C-6 by 32 units per tick.
+    Song s = itSong();
+    s.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 0, 6, 0x10 };
+    s.patterns[0].at(0, 1, 4) = Cell { kC5, 1, 0, 10, 0x0C };
+    const std::vector<float> mix = play(s, 6);
+    const double base = 8363.0 / 16;
+    for (int t = 2; t < 6; t++) {
+        const double up = base * pow(2.0, t / 12.0);
+        EXPECT_NEAR(tickHz(mix, t, 0), up, up * 0.005) << "tick " << t;
+        const double arp = t % 3 == 2 ? 2 * base : base;
+        EXPECT_NEAR(tickHz(mix, t, 1), arp, arp * 0.005) << "tick " << t;
+    }
+    Song g = itSong();
+    g.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 0, 0, 0 };
+    g.patterns[0].at(1, 0, 4) = Cell { kC5 + 12, 0, 0, 7, 0x08 };
+    const std::vector<float> slide = play(g, 12);
+    for (int t = 8; t < 12; t++) {
+        const double hz = base * pow(2.0, 32.0 * (t - 6) / 768.0);
+        EXPECT_NEAR(tickHz(slide, t, 0), hz, hz * 0.005) << "tick " << t;
+    }
+}
+
 } // namespace
