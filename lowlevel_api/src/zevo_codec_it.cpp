@@ -1236,11 +1236,6 @@ ZEVO_RESULT itSetPosition(ZEVO_CODEC_STATE* state, int, unsigned int position, u
     return static_cast<CodecIT*>(static_cast<Codec*>(state))->setPositionInternalIT(position, timeunit);
 }
 
-ZEVO_RESULT itUpdate(ZEVO_CODEC_STATE* state)
-{
-    return static_cast<CodecIT*>(static_cast<Codec*>(state))->update(true);
-}
-
 const unsigned int kFileChunkGuard = 0x7FFFFFFF;
 
 void readEnvelope(const TrackerBytes& f, unsigned int at, ITEnvelope* e, bool pitch)
@@ -1279,7 +1274,6 @@ ZEVO_CODEC_DESCRIPTION* CodecIT::getDescription()
             = TrackerSong::makeDescription("Zevo IT Codec", ZEVO_SOUND_TYPE_IT, (int)sizeof(CodecIT), itOpen);
         d.close = itClose;
         d.setposition = itSetPosition;
-        d.update = itUpdate;
         return d;
     }();
     return &description;
