@@ -1079,12 +1079,31 @@ void processTick(TrackerSong* song, bool withAudio)
     const bool first = s->tick == 0;
     if (first && s->rowAlreadyVisited())
         return;
+    static const TrackerNote kEmptyCell = { 0, 0, 0, 0, 0 };
+    const TrackerNote* rowCells = nullptr;
+    if (s->patterns && s->order >= 0 && s->order < 256 && s->orderList[s->order] < s->patternSlots) {
+        const TrackerPattern& pattern = s->patterns[s->orderList[s->order]];
+        if (pattern.notes && s->row >= 0 && s->row < pattern.rows)
+            rowCells = &pattern.notes[s->row * 64];
+    }
+    if (first) {
+        s->mRowHasTempoSlide = false;
+        for (int j = 0; rowCells && j < 64; j++)
+            if (rowCells[j].effect == 20 && rowCells[j].parameter < 0x20)
+                s->mRowHasTempoSlide = true;
+    }
+    // Without audio only the flow counts: of the later ticks' commands only tempo slides change it.
+    if (!withAudio && !first && !s->mRowHasTempoSlide)
+        return;
     for (int j = 0; j < 64; j++) {
         TrackerChannel* ch = s->channels[j];
         if (!ch)
             continue;
         ITChannelState* cs = &s->mChannelStates[j];
-        const TrackerNote* n = s->cell(j);
+        const TrackerNote* n = rowCells ? &rowCells[j] : &kEmptyCell;
+        // A later tick of a channel without a voice, a volume-column byte or a command changes nothing.
+        if (!first && !n->effect && !n->volume && ch->voiceHead.next == &ch->voiceHead)
+            continue;
         TrackerVoice* v = s->voiceOf(ch);
         // A note delay (SDx) skips the channel until tick x and triggers there.
         int triggerTick = 0;

@@ -159,6 +159,8 @@ public:
     ITPluginSlot* pluginSlots[50];
     DSPI* finalMixdownUnit;
     bool mFilterUsed;
+    /// The current row holds a tempo slide (T0x or T1x), the only later-tick command that changes the flow.
+    bool mRowHasTempoSlide;
 };
 
 } // namespace Zevo
