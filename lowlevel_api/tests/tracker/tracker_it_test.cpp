@@ -540,6 +540,16 @@ TEST_F(TrackerIT, PitchEffectsOnTheLinearTable)
         const double arp = t % 3 == 2 ? 2 * base : base;
         EXPECT_NEAR(tickHz(mix, t, 1), arp, arp * 0.005) << "tick " << t;
     }
+    // H4F: on tick t the step reads the sine at position 4t and sets the delta (15 × w) >> 6 with its low bit clear;
+    // the position it moves to is positive, so the pitch goes up.
+    Song h = itSong();
+    h.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 0, 8, 0x4F };
+    const std::vector<float> vib = play(h, 4);
+    for (int t = 1; t < 4; t++) {
+        const int delta = ((15 * (int)kTrackerSine[4 * t]) >> 6) & ~1;
+        const double hz = base * pow(2.0, delta / 768.0);
+        EXPECT_NEAR(tickHz(vib, t, 0), hz, hz * 0.005) << "tick " << t;
+    }
     Song g = itSong();
     g.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 0, 0, 0 };
     g.patterns[0].at(1, 0, 4) = Cell { kC5 + 12, 0, 0, 7, 0x08 };
