@@ -1032,6 +1032,16 @@ def vorbis_seeds(build, corpus):
     shutil.rmtree(os.path.join(containers, 'cache'), ignore_errors=True)
 
 
+def tracker_seeds(build, fuzz_root):
+    if not os.path.isfile(os.path.join(build, 'build.ninja')):
+        print('Tracker seeds kept: no configured build in %s' % build)
+        return
+    subprocess.run(['cmake', '--build', build, '-j', '3', '--target', 'zevo_make_tracker_seeds'], check=True)
+    for name in ('mod_song', 's3m_song', 'xm_song', 'it_song'):
+        write(os.path.join(fuzz_root, 'corpus', name), {})
+    subprocess.run([os.path.join(build, 'bin', 'zevo_make_tracker_seeds'), fuzz_root], check=True)
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, 'build')
     corpus = os.path.join(ROOT, 'corpus')
@@ -1073,6 +1083,7 @@ def main():
                                                 os.path.join(corpus, 'bank_manager_load')],
                        os.path.join(corpus, 'bank_cache'))
     vorbis_seeds(os.path.abspath(build), corpus)
+    tracker_seeds(os.path.abspath(build), ROOT)
     return 0
 
 

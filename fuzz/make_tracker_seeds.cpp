@@ -99,5 +99,50 @@ int main(int argc, char** argv)
     xa.orders = { 0, 254, 1, 255 };
     xa.samples[1].sixteenBit = true;
     save(root + "/corpus/xm_song", "amiga_markers", writeXM(xa));
+
+    // IT: notes are IT notes + 1; commands 1..26 are A..Z.
+    const std::vector<std::pair<int, int>> it = { { 4, 0x0F }, { 5, 0xF2 }, { 7, 0x20 }, { 8, 0x44 }, { 9, 0x11 },
+                                                  { 10, 0x37 }, { 14, 0x02 }, { 16, 0x4F }, { 17, 0x61 },
+                                                  { 18, 0x33 }, { 19, 0x73 }, { 19, 0xB2 }, { 19, 0xD2 },
+                                                  { 20, 0x05 }, { 21, 0x24 }, { 23, 0x01 }, { 25, 0x44 } };
+    Song i = busySong(4, 61, it, 32);
+    i.globalVolume = 128;
+    i.it.flags = 0x0004 | 0x0008 | 0x0020;
+    i.it.compatible = 0x0215;
+    i.it.sampleStorage = { 2, 1 };
+    for (int k = 0; k < 2; k++) {
+        ITInstrumentSpec ins;
+        ins.sample = k + 1;
+        ins.nna = k ? 3 : 1;
+        ins.dct = 1 + k;
+        ins.dca = 2;
+        ins.fadeout = 256;
+        ins.filterCutoff = 0xC0;
+        ins.filterResonance = 40;
+        ins.volume.points = { { 0, 64 }, { 8, 32 }, { 20, 0 } };
+        ins.volume.flags = 1 | 2 | 4;
+        ins.volume.loopEnd = 1;
+        ins.volume.sustainBegin = ins.volume.sustainEnd = 1;
+        ins.pan.points = { { 0, -32 }, { 10, 32 } };
+        ins.pan.flags = 1;
+        ins.pitch.points = { { 0, 0 }, { 6, 16 } };
+        ins.pitch.flags = k ? 0x81 : 1;
+        i.it.instruments.push_back(ins);
+    }
+    i.it.chunks = itPluginChunk(0, "Echo", { 0, 0.5f, 0.3f, 0.1f, 0.2f, 0 });
+    const Bytes flange = itPluginChunk(1, "Flanger", { 0, 0.5f, 0, 0.3f, 0.4f, 0, 0, 0.5f }, 0, 0);
+    i.it.chunks.insert(i.it.chunks.end(), flange.begin(), flange.end());
+    const uint8_t chfx[] = { 'C', 'H', 'F', 'X', 8, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0 };
+    i.it.chunks.insert(i.it.chunks.end(), chfx, chfx + sizeof(chfx));
+    save(root + "/corpus/it_song", "instruments", writeIT(i));
+    Song ia = busySong(6, 49, { { 11, 1 }, { 13, 0x20 }, { 6, 0x21 }, { 3, 8 }, { 2, 1 }, { 24, 0x80 } }, 64);
+    ia.globalVolume = 128;
+    ia.it.flags = 0;
+    ia.orders = { 0, 254, 1, 255 };
+    ia.samples[1].sixteenBit = true;
+    ia.samples[1].stereo = true;
+    ia.samples[1].frames = cycle(128, 60);
+    ia.it.sampleStorage = { 3, 0 };
+    save(root + "/corpus/it_song", "samples_amiga_markers", writeIT(ia));
     return 0;
 }

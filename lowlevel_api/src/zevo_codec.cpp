@@ -9,6 +9,7 @@
 #include "zevo_codec_flac.h"
 #include "zevo_codec_mod.h"
 #include "zevo_codec_s3m.h"
+#include "zevo_codec_it.h"
 #include "zevo_codec_xm.h"
 #include "zevo_codec_mpeg.h"
 #include "zevo_codec_oggvorbis.h"
@@ -95,6 +96,7 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMOD::getDescription(), &other, ZEVO_CODEC_PRIORITY_MOD));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecS3M::getDescription(), &other, ZEVO_CODEC_PRIORITY_S3M));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecXM::getDescription(), &other, ZEVO_CODEC_PRIORITY_XM));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecIT::getDescription(), &other, ZEVO_CODEC_PRIORITY_IT));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMIDI::getDescription(), &other, ZEVO_CODEC_PRIORITY_MIDI));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecDLS::getDescription(), &other, ZEVO_CODEC_PRIORITY_DLS));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecASF::getDescription(), &other, ZEVO_CODEC_PRIORITY_ASF));

@@ -633,6 +633,8 @@ ZEVO_RESULT TrackerSong::restart(bool firstStart)
     mIdleVoice.song = this;
     mIdleVoice.index = -1;
     playing = 1;
+    if (mRestartExtra)
+        mRestartExtra(this);
     return ZEVO_OK;
 }
 
@@ -849,6 +851,7 @@ ZEVO_RESULT TrackerSong::update(bool withAudio)
     const bool lock = withAudio && mSystem && mSystem->mCrit[ZEVO_CRIT_DSP];
     if (lock)
         mSystem->enterCrit(ZEVO_CRIT_DSP);
+    mTickAudio = withAudio;
     if (withAudio)
         stopFadedChannels();
     if (tick == 0) {
@@ -862,7 +865,7 @@ ZEVO_RESULT TrackerSong::update(bool withAudio)
         } else {
             stop();
         }
-    } else if (withAudio) {
+    } else if (withAudio || mEffectsWithoutAudio) {
         mUpdateEffects(this);
     }
     if (speed != 0) {
@@ -912,7 +915,8 @@ ZEVO_RESULT TrackerSong::readInternal(void* buffer, unsigned int count, unsigned
             mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
             ZEVO_RESULT result = ZEVO_OK;
             if (playing)
-                result = pullSongTargetUnit(targetUnit, mJobList, &unitBlockCounter, out, format, piece);
+                result = pullSongTargetUnit(mOutputUnit ? mOutputUnit : targetUnit, mJobList, &unitBlockCounter, out,
+                                            format, piece);
             else
                 memset(out, 0, (size_t)piece * (size_t)frameBytes);
             mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
@@ -999,7 +1003,7 @@ ZEVO_RESULT TrackerSong::calculateLength()
     unsigned long long savePeriod = 1, sinceSaved = 0;
     while (!finished) {
         // Later ticks do nothing without audio: the rest of the row is counted at once.
-        if (tick > 0 && speed > 0) {
+        if (tick > 0 && speed > 0 && !mEffectsWithoutAudio) {
             const int left = speed + patternDelayTicks - tick;
             total += (unsigned long long)(left > 0 ? left : 0) * (unsigned int)tickSamples();
             pcmPosition += (unsigned int)(left > 0 ? left : 0) * (unsigned int)tickSamples();
@@ -1163,7 +1167,7 @@ ZEVO_RESULT TrackerSong::finishOpen(unsigned int mode, const void* exinfoPointer
     ZEVO_CHECK_RESULT(createSongTargetUnit(mSystem, targetName, &targetUnit, &mJobList));
 
     speedMultiplier = 1.0f;
-    ZEVO_RESULT result = createChannels(numChannels);
+    ZEVO_RESULT result = createChannels(mVoiceCount > 0 ? mVoiceCount : numChannels);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
     if (mode & (ZEVO_ACCURATETIME | ZEVO_CREATESAMPLE)) {

@@ -298,6 +298,16 @@ public:
     bool mSpeedZeroEnds;
     /// MOD: a speed of 0 also parks the tick at -1.
     bool mSpeedZeroParksTick;
+    /// IT: later ticks run their effects without audio too (the length scan counts their tempo changes).
+    bool mEffectsWithoutAudio;
+    /// Whether the tick being processed renders audio (read by the format hooks).
+    bool mTickAudio;
+    /// Called at the end of a restart for format-only state (IT).
+    void (*mRestartExtra)(TrackerSong* song);
+    /// The unit rendering pulls when not the Target Unit (IT's final mixdown unit).
+    DSPI* mOutputUnit;
+    /// Voices in the pool when not one per pattern channel (IT).
+    int mVoiceCount;
 
     // ---- Song state ----
     int numChannels;

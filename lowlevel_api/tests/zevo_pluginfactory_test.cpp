@@ -252,7 +252,7 @@ TEST_F(Factory, CodecPriorityOrder)
     EXPECT_EQ(order,
         (std::vector<std::string> { "Zevo VQZ Codec", "B 250", "Zevo Wav Codec", "A 600", "C 600",
             "Zevo Ogg Vorbis Codec", "Zevo AIFF Codec", "Zevo FLAC Codec",
-            "Zevo MOD Codec", "Zevo S3M Codec", "Zevo XM Codec", "Zevo MIDI Codec", "Zevo DLS Codec",
+            "Zevo MOD Codec", "Zevo S3M Codec", "Zevo XM Codec", "Zevo IT Codec", "Zevo MIDI Codec", "Zevo DLS Codec",
             "Zevo ASF Codec",
             "Zevo MPEG Codec", "Zevo Playlist Reader Codec", "Zevo Raw Codec", "Zevo User Reader Codec",
             "D max" }));

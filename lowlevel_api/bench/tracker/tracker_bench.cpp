@@ -1,4 +1,4 @@
-// Tracker songs: a 32-channel XM song rendered through its codec against 32 engine voices playing the same
+// Tracker songs: 32-channel XM and IT songs rendered through its codec against 32 engine voices playing the same
 // sample through the non-real-time no-sound output, and the length scan of a 5-minute song against rendering it.
 // Each iteration is one second of audio (the scan and the 5-minute render: the whole song).
 #include "tracker_song_writer.h"
@@ -65,10 +65,20 @@ Song xm32()
     return song;
 }
 
-void BM_XMSong32Channels(benchmark::State& state)
+/// The same 32 notes as an IT song (sample mode, linear slides), panned by X.
+Song it32()
+{
+    Song song = xm32();
+    song.globalVolume = 128;
+    for (int c = 0; c < 32; c++)
+        song.patterns[0].at(0, c, 32) = Cell { 49 + c % 24, 1, 0, 24, c * 8 };
+    return song;
+}
+
+void renderSong(benchmark::State& state, const Bytes& bytes)
 {
     System* system = startEngine(64);
-    SoundI* sound = system ? openSong(system, writeXM(xm32()), 0) : nullptr;
+    SoundI* sound = system ? openSong(system, bytes, 0) : nullptr;
     if (!sound) {
         state.SkipWithError("no song");
         return;
@@ -84,7 +94,10 @@ void BM_XMSong32Channels(benchmark::State& state)
     ((Sound*)sound)->release();
     system->release();
 }
+void BM_XMSong32Channels(benchmark::State& state) { renderSong(state, writeXM(xm32())); }
 BENCHMARK(BM_XMSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_ITSong32Channels(benchmark::State& state) { renderSong(state, writeIT(it32())); }
+BENCHMARK(BM_ITSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_EngineVoices32(benchmark::State& state)
 {
@@ -145,10 +158,20 @@ Song fiveMinutes()
     return song;
 }
 
+Bytes fiveMinuteSong(int format)
+{
+    if (format == 0)
+        return writeXM(fiveMinutes());
+    Song song = fiveMinutes();
+    song.globalVolume = 128;
+    return writeIT(song);
+}
+
+/// Argument 0: the XM song; 1: the same song as IT.
 void BM_LengthScanFiveMinutes(benchmark::State& state)
 {
     System* system = startEngine(16);
-    SoundI* sound = system ? openSong(system, writeXM(fiveMinutes()), ZEVO_ACCURATETIME) : nullptr;
+    SoundI* sound = system ? openSong(system, fiveMinuteSong((int)state.range(0)), ZEVO_ACCURATETIME) : nullptr;
     if (!sound) {
         state.SkipWithError("no song");
         return;
@@ -162,12 +185,12 @@ void BM_LengthScanFiveMinutes(benchmark::State& state)
     ((Sound*)sound)->release();
     system->release();
 }
-BENCHMARK(BM_LengthScanFiveMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LengthScanFiveMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFiveMinutes(benchmark::State& state)
 {
     System* system = startEngine(16);
-    SoundI* sound = system ? openSong(system, writeXM(fiveMinutes()), ZEVO_ACCURATETIME) : nullptr;
+    SoundI* sound = system ? openSong(system, fiveMinuteSong((int)state.range(0)), ZEVO_ACCURATETIME) : nullptr;
     if (!sound) {
         state.SkipWithError("no song");
         return;
@@ -188,6 +211,6 @@ void BM_RenderFiveMinutes(benchmark::State& state)
     ((Sound*)sound)->release();
     system->release();
 }
-BENCHMARK(BM_RenderFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderFiveMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -290,7 +290,7 @@ TEST(BuiltinCodecs, RegisterInPriorityOrder)
     ASSERT_EQ(registerBuiltinCodecs(factory, &wav), ZEVO_OK);
     const char* expected[] = { "Zevo VQZ Codec", "Early", "Zevo Wav Codec", "Late", "Zevo Ogg Vorbis Codec",
         "Zevo AIFF Codec", "Zevo FLAC Codec",
-        "Zevo MOD Codec", "Zevo S3M Codec", "Zevo XM Codec",
+        "Zevo MOD Codec", "Zevo S3M Codec", "Zevo XM Codec", "Zevo IT Codec",
         "Zevo MIDI Codec", "Zevo DLS Codec", "Zevo ASF Codec", "Zevo MPEG Codec",
         "Zevo Playlist Reader Codec", "Zevo Raw Codec", "Zevo User Reader Codec" };
     const int kExpected = (int)(sizeof(expected) / sizeof(expected[0]));

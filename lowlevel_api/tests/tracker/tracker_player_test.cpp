@@ -466,21 +466,27 @@ TEST_F(TrackerPlayer, LevelsAndTempoChangeWhileRendering)
     Song s = basicSong(4, 8);
     for (int r = 0; r < 64; r += 4)
         s.patterns[0].at(r, r / 4 % 4, 4) = Cell { 856, 1, 0, 0, 0 };
-    SoundI* sound = nullptr;
-    ASSERT_EQ(open(writeMod(s), 0, &sound), ZEVO_OK);
-    std::atomic<bool> stopNow(false);
-    std::thread changer([&] {
-        int i = 0;
-        while (!stopNow.load()) {
-            sound->setMusicChannelLevel(i % 4, (float)(i % 10) / 10.0f);
-            sound->setMusicTempoScale(0.5f + (float)(i % 4) * 0.5f);
-            i++;
-        }
-    });
-    for (int i = 0; i < 50; i++)
-        render(sound, 2048);
-    stopNow.store(true);
-    changer.join();
+    // The same notes as an IT song (notes + 1 from C-5 on).
+    Song it = basicSong(4, 8);
+    for (int r = 0; r < 64; r += 4)
+        it.patterns[0].at(r, r / 4 % 4, 4) = Cell { 61, 1, 0, 0, 0 };
+    for (const Bytes& bytes : { writeMod(s), writeIT(it) }) {
+        SoundI* sound = nullptr;
+        ASSERT_EQ(open(bytes, 0, &sound), ZEVO_OK);
+        std::atomic<bool> stopNow(false);
+        std::thread changer([&] {
+            int i = 0;
+            while (!stopNow.load()) {
+                sound->setMusicChannelLevel(i % 4, (float)(i % 10) / 10.0f);
+                sound->setMusicTempoScale(0.5f + (float)(i % 4) * 0.5f);
+                i++;
+            }
+        });
+        for (int i = 0; i < 50; i++)
+            render(sound, 2048);
+        stopNow.store(true);
+        changer.join();
+    }
 }
 
 } // namespace

@@ -395,4 +395,217 @@ Bytes compressIT(const std::vector<int>& samples, int bits, bool delta, const st
     return out;
 }
 
+namespace {
+
+void putEnvelope(Bytes& b, const ITEnvelopeSpec& e)
+{
+    put8(b, (unsigned int)e.flags);
+    put8(b, (unsigned int)e.points.size());
+    put8(b, (unsigned int)e.loopBegin);
+    put8(b, (unsigned int)e.loopEnd);
+    put8(b, (unsigned int)e.sustainBegin);
+    put8(b, (unsigned int)e.sustainEnd);
+    for (size_t k = 0; k < 25; k++) {
+        put8(b, k < e.points.size() ? (unsigned int)(e.points[k].second & 0xFF) : 0);
+        putLE16(b, k < e.points.size() ? (unsigned int)e.points[k].first : 0);
+    }
+    put8(b, 0);
+}
+
+void patch32(Bytes& b, size_t at, unsigned int v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+}
+
+} // namespace
+
+Bytes itPluginChunk(int slot, const std::string& library, const std::vector<float>& floats, int routingFlags,
+                    unsigned int outputRouting, int cutBytes)
+{
+    Bytes body(128, 0);
+    body[8] = (uint8_t)routingFlags;
+    for (int i = 0; i < 4; i++)
+        body[12 + (size_t)i] = (uint8_t)(outputRouting >> (8 * i));
+    for (size_t i = 0; i < library.size() && i < 64; i++)
+        body[64 + i] = (uint8_t)library[i];
+    putLE32(body, (unsigned int)(floats.size() * 4));
+    for (float f : floats) {
+        uint32_t v;
+        memcpy(&v, &f, 4);
+        putLE32(body, v);
+    }
+    body.resize(body.size() - (size_t)cutBytes);
+    Bytes chunk = { 'F', 'X', (uint8_t)('0' + slot / 10), (uint8_t)('0' + slot % 10) };
+    putLE32(chunk, (unsigned int)body.size());
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    return chunk;
+}
+
+Bytes writeIT(const Song& song)
+{
+    const ITSpec& it = song.it;
+    Bytes b;
+    putText(b, "IMPM", 4);
+    putText(b, song.title, 26);
+    putLE16(b, 0x1004);
+    putLE16(b, (unsigned int)song.orders.size());
+    putLE16(b, (unsigned int)it.instruments.size());
+    putLE16(b, (unsigned int)song.samples.size());
+    putLE16(b, (unsigned int)song.patterns.size());
+    putLE16(b, 0x0214);
+    putLE16(b, (unsigned int)it.compatible);
+    putLE16(b, (unsigned int)it.flags);
+    putLE16(b, it.message.empty() ? 0 : 1);
+    put8(b, (unsigned int)song.globalVolume);
+    put8(b, (unsigned int)it.mixVolume);
+    put8(b, (unsigned int)song.speed);
+    put8(b, (unsigned int)song.tempo);
+    put8(b, 128);
+    put8(b, 0);
+    const size_t messageAt = b.size();
+    putLE16(b, (unsigned int)it.message.size());
+    putLE32(b, 0);
+    putLE32(b, 0);
+    for (size_t c = 0; c < 64; c++)
+        put8(b, c < it.channelPan.size() ? (unsigned int)it.channelPan[c] : 32);
+    for (size_t c = 0; c < 64; c++)
+        put8(b, c < it.channelVolume.size() ? (unsigned int)it.channelVolume[c] : 64);
+    for (int o : song.orders)
+        put8(b, (unsigned int)o);
+    const size_t tables = b.size();
+    for (size_t i = 0; i < it.instruments.size() + song.samples.size() + song.patterns.size(); i++)
+        putLE32(b, 0);
+    putLE16(b, 0);
+    b.insert(b.end(), it.chunks.begin(), it.chunks.end());
+    size_t slot = tables;
+    for (const ITInstrumentSpec& ins : it.instruments) {
+        patch32(b, slot, (unsigned int)b.size());
+        slot += 4;
+        putText(b, "IMPI", 4);
+        putText(b, "", 13);
+        put8(b, (unsigned int)ins.nna);
+        put8(b, (unsigned int)ins.dct);
+        put8(b, (unsigned int)ins.dca);
+        putLE16(b, (unsigned int)ins.fadeout);
+        put8(b, (unsigned int)(ins.pitchPanSeparation & 0xFF));
+        put8(b, (unsigned int)ins.pitchPanCentre);
+        put8(b, (unsigned int)ins.globalVolume);
+        put8(b, (unsigned int)ins.defaultPan);
+        put8(b, 0);
+        put8(b, 0);
+        putLE16(b, 0x0214);
+        put8(b, 1);
+        put8(b, 0);
+        putText(b, "instrument", 26);
+        put8(b, (unsigned int)ins.filterCutoff);
+        put8(b, (unsigned int)ins.filterResonance);
+        put8(b, (unsigned int)ins.midiChannel);
+        put8(b, 0);
+        putLE16(b, 0);
+        for (int n = 0; n < 120; n++) {
+            if (ins.noteMap.size() == 120) {
+                put8(b, (unsigned int)ins.noteMap[(size_t)n].first);
+                put8(b, (unsigned int)ins.noteMap[(size_t)n].second);
+            } else {
+                put8(b, (unsigned int)n);
+                put8(b, (unsigned int)ins.sample);
+            }
+        }
+        putEnvelope(b, ins.volume);
+        putEnvelope(b, ins.pan);
+        putEnvelope(b, ins.pitch);
+        putText(b, "", 4);
+    }
+    std::vector<size_t> dataPointers;
+    for (size_t i = 0; i < song.samples.size(); i++) {
+        const Sample& s = song.samples[i];
+        const int storage = i < it.sampleStorage.size() ? it.sampleStorage[i] : 0;
+        patch32(b, slot, (unsigned int)b.size());
+        slot += 4;
+        const unsigned int frames = (unsigned int)(s.frames.size() / (s.stereo ? 2 : 1));
+        putText(b, "IMPS", 4);
+        putText(b, "", 13);
+        put8(b, 64);
+        put8(b, (s.sixteenBit ? 0x02u : 0u) | (s.stereo ? 0x04u : 0u) | (storage == 1 || storage == 2 ? 0x08u : 0u)
+                 | (s.loopLength ? 0x10u : 0u) | (s.pingPong ? 0x40u : 0u) | 0x01u);
+        put8(b, (unsigned int)s.volume);
+        putText(b, "sample", 26);
+        put8(b, (storage == 3 ? 0u : 1u) | (storage == 2 ? 4u : 0u));
+        put8(b, (unsigned int)(s.pan == 128 ? 0 : s.pan));
+        putLE32(b, frames);
+        putLE32(b, s.loopStart);
+        putLE32(b, s.loopStart + s.loopLength);
+        putLE32(b, s.baseFrequency);
+        putLE32(b, 0);
+        putLE32(b, 0);
+        dataPointers.push_back(b.size());
+        putLE32(b, 0);
+        put8(b, (unsigned int)s.vibratoRate);
+        put8(b, (unsigned int)s.vibratoDepth);
+        put8(b, (unsigned int)s.vibratoSweep);
+        put8(b, (unsigned int)s.vibratoType);
+    }
+    for (const Pattern& p : song.patterns) {
+        patch32(b, slot, (unsigned int)b.size());
+        slot += 4;
+        Bytes packed;
+        for (int r = 0; r < p.rows; r++) {
+            for (int c = 0; c < song.channels; c++) {
+                const Cell& cell = p.cells[(size_t)r * (size_t)song.channels + (size_t)c];
+                const unsigned int mask = (cell.note ? 1u : 0u) | (cell.instrument ? 2u : 0u) | (cell.volume ? 4u : 0u)
+                    | (cell.effect ? 8u : 0u);
+                if (!mask)
+                    continue;
+                put8(packed, (unsigned int)(c + 1) | 0x80);
+                put8(packed, mask);
+                if (mask & 1)
+                    put8(packed, cell.note >= 254 ? (unsigned int)cell.note : (unsigned int)(cell.note - 1));
+                if (mask & 2)
+                    put8(packed, (unsigned int)cell.instrument);
+                if (mask & 4)
+                    put8(packed, (unsigned int)(cell.volume - 1));
+                if (mask & 8) {
+                    put8(packed, (unsigned int)cell.effect);
+                    put8(packed, (unsigned int)cell.param);
+                }
+            }
+            put8(packed, 0);
+        }
+        putLE16(b, (unsigned int)packed.size());
+        putLE16(b, (unsigned int)p.rows);
+        putLE32(b, 0);
+        b.insert(b.end(), packed.begin(), packed.end());
+    }
+    for (size_t i = 0; i < song.samples.size(); i++) {
+        const Sample& s = song.samples[i];
+        const int storage = i < it.sampleStorage.size() ? it.sampleStorage[i] : 0;
+        patch32(b, dataPointers[i], (unsigned int)b.size());
+        const int channels = s.stereo ? 2 : 1;
+        const size_t frames = s.frames.size() / (size_t)channels;
+        for (int c = 0; c < channels; c++) {
+            std::vector<int> one;
+            for (size_t k = 0; k < frames; k++)
+                one.push_back(s.frames[k * (size_t)channels + (size_t)c]);
+            if (storage == 1 || storage == 2) {
+                const Bytes packed = compressIT(one, s.sixteenBit ? 16 : 8, storage == 2, {});
+                b.insert(b.end(), packed.begin(), packed.end());
+                continue;
+            }
+            for (int v : one) {
+                const unsigned int flip = storage == 3 ? (s.sixteenBit ? 0x8000u : 0x80u) : 0u;
+                if (s.sixteenBit)
+                    putLE16(b, ((unsigned int)v & 0xFFFF) ^ flip);
+                else
+                    put8(b, ((unsigned int)v & 0xFF) ^ flip);
+            }
+        }
+    }
+    if (!it.message.empty()) {
+        patch32(b, messageAt + 2, (unsigned int)b.size());
+        putText(b, it.message, it.message.size());
+    }
+    return b;
+}
+
 } // namespace TrackerTest

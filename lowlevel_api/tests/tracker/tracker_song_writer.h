@@ -67,6 +67,47 @@ struct Sample
     Bytes raw;
 };
 
+/// IT: an instrument (its samples are the song's, named 1-based in `noteMap`; empty maps every note to
+/// `sample` at its own pitch) and envelopes written with the file's flag bits (1 on, 2 loop, 4 sustain, 8 carry,
+/// 0x80 filter), sustain and loop as point indices.
+struct ITEnvelopeSpec
+{
+    std::vector<std::pair<int, int>> points; // (tick, value)
+    int flags = 0;
+    int loopBegin = 0, loopEnd = 0, sustainBegin = 0, sustainEnd = 0;
+};
+
+struct ITInstrumentSpec
+{
+    int sample = 1;
+    std::vector<std::pair<int, int>> noteMap; // 120 (note, sample) entries when not empty
+    int nna = 0, dct = 0, dca = 0;
+    int fadeout = 0;
+    int globalVolume = 128;
+    int defaultPan = 0x80; // bit 7: none
+    int pitchPanSeparation = 0, pitchPanCentre = 60;
+    int filterCutoff = 0, filterResonance = 0;
+    int midiChannel = 0;
+    ITEnvelopeSpec volume, pan, pitch;
+};
+
+/// IT-only parts of a song: header flags (instrument mode 4, linear 8, old effects 0x10, compatible G 0x20,
+/// extended filter range 0x1000), the compatible-with version, mix volume, channel pans and volumes, the
+/// instruments and the extension chunks written after the header tables (raw bytes, e.g. "CHFX" and "FXnn").
+struct ITSpec
+{
+    int flags = 0x0008;
+    int compatible = 0x0214;
+    int mixVolume = 128;
+    std::vector<int> channelPan;    // 64 bytes (default 32)
+    std::vector<int> channelVolume; // 64 bytes (default 64)
+    std::vector<ITInstrumentSpec> instruments;
+    Bytes chunks;
+    /// Per sample: 0 stored plain (signed), 1 compressed 2.14, 2 compressed 2.15 (delta), 3 stored unsigned.
+    std::vector<int> sampleStorage;
+    std::string message;
+};
+
 struct Song
 {
     std::string title = "test song";
@@ -87,6 +128,7 @@ struct Song
     /// XM: linear frequency table, restart order; a pattern whose `rows` is 0 is written with no packed data.
     bool linear = true;
     int restart = 0;
+    ITSpec it;
 };
 
 /// A sine-like looped cycle of `length` 8-bit frames at `amplitude`.
@@ -95,6 +137,12 @@ std::vector<int> cycle(int length, int amplitude);
 Bytes writeMod(const Song& song);
 Bytes writeS3M(const Song& song);
 Bytes writeXM(const Song& song);
+/// IT: 64 channels (the song's `channels` are the first ones written); cells use IT notes + 1 (0 none, 254 cut,
+/// 255 off), volume-column byte + 1 (0 none), commands 1..26 for A..Z. Global volume is 0..128 here.
+Bytes writeIT(const Song& song);
+/// A plug-in chunk "FXnn" for `slot` naming `library` with `floats` as parameter data.
+Bytes itPluginChunk(int slot, const std::string& library, const std::vector<float>& floats, int routingFlags = 0,
+                    unsigned int outputRouting = 0, int cutBytes = 0);
 
 /// IT sample compression of one channel of 8-bit (`bits` 8) or 16-bit samples: blocks of 0x8000 or 0x4000
 /// samples at the fixed width 9 or 17, except where `widths` switches to another width from a sample index on
