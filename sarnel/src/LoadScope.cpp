@@ -18,8 +18,7 @@ UnitOfWork* unitOfWorkOf(ManagedObjectDataSetRegistry* registry)
 LoadScope::LoadScope(ManagedObjectDataSetRegistry* registry)
     : mRegistry(registry)
 {
-    mWasLazyLoadingEnabled = registry->isLazyLoadingEnabled();
-    registry->setLazyLoadingEnabled(false);
+    registry->suspendLazyLoading();
     if (UnitOfWork* unit = unitOfWorkOf(registry)) {
         mWasIgnoringChanges = unit->isIgnoringChanges();
         unit->setIgnoringChanges(true);
@@ -35,7 +34,7 @@ LoadScope::~LoadScope()
     UndoManager::instance()->setSuspended(mWasUndoSuspended);
     if (UnitOfWork* unit = unitOfWorkOf(mRegistry))
         unit->setIgnoringChanges(mWasIgnoringChanges);
-    mRegistry->setLazyLoadingEnabled(mWasLazyLoadingEnabled);
+    mRegistry->resumeLazyLoading();
 }
 
 void LoadScope::pumpEvents()

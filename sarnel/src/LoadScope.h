@@ -24,7 +24,6 @@ private:
 
     ManagedObjectDataSetRegistry* mRegistry;
     bool mWasIgnoringChanges = false;
-    bool mWasLazyLoadingEnabled = true;
     bool mWasUndoSuspended = false;
     QElapsedTimer mPumpTimer;
     DeferredLoadWork::Scope mDeferredWork;

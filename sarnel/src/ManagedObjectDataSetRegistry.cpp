@@ -374,7 +374,7 @@ void ManagedObjectDataSetRegistry::updateManagedObjectFileMapper(ManagedObject* 
 
 QList<ManagedObject*> ManagedObjectDataSetRegistry::loadObjects(const QList<ManagedObject*>& objects)
 {
-    if (!mLazyLoadingEnabled || objects.isEmpty())
+    if (!isLazyLoadingEnabled() || objects.isEmpty())
         return {};
     emit lazyLoadInProgress(true);
     {
@@ -462,7 +462,7 @@ bool ManagedObjectDataSetRegistry::hasReferringObjects(ManagedRelationship* rela
 
 void ManagedObjectDataSetRegistry::loadReferringObjects(ManagedRelationship* relationship)
 {
-    if (!mLazyLoadingEnabled)
+    if (!isLazyLoadingEnabled())
         return;
     QList<ManagedObject*> roots;
     for (ManagedObjectFileMapper* mapper : mReferencingMappers.value(relationship->owner()->id())) {

@@ -35,11 +35,40 @@ public:
     QString projectFolder() const;
     void setProjectFolder(const QString& folder) { mProjectFolder = folder; }
 
-    bool isLazyLoadingEnabled() const { return mLazyLoadingEnabled; }
-    void setLazyLoadingEnabled(bool enabled) { mLazyLoadingEnabled = enabled; }
+    // Lazy loading runs while the switch is on and no suspension is held. Writers and loads on
+    // any thread suspend it by counting, so overlapping suspensions never restore a stale value.
+    bool isLazyLoadingEnabled() const
+    {
+        return mLazyLoadingEnabled.loadAcquire() != 0 && mLazyLoadingSuspensions.loadAcquire() == 0;
+    }
+    void setLazyLoadingEnabled(bool enabled) { mLazyLoadingEnabled.storeRelease(enabled ? 1 : 0); }
     // 1 while lazy loading may run, 0 otherwise.
-    int lazyLoading() const { return mLazyLoadingEnabled ? 1 : 0; }
-    void setLazyLoading(int value) { mLazyLoadingEnabled = value != 0; }
+    int lazyLoading() const { return isLazyLoadingEnabled() ? 1 : 0; }
+    void setLazyLoading(int value) { setLazyLoadingEnabled(value != 0); }
+    void suspendLazyLoading() { mLazyLoadingSuspensions.ref(); }
+    void resumeLazyLoading() { mLazyLoadingSuspensions.deref(); }
+
+    // Holds lazy loading off for its lifetime; null registries are allowed.
+    class LazyLoadingSuspension
+    {
+    public:
+        explicit LazyLoadingSuspension(ManagedObjectDataSetRegistry* registry)
+            : mRegistry(registry)
+        {
+            if (mRegistry)
+                mRegistry->suspendLazyLoading();
+        }
+        ~LazyLoadingSuspension()
+        {
+            if (mRegistry)
+                mRegistry->resumeLazyLoading();
+        }
+        LazyLoadingSuspension(const LazyLoadingSuspension&) = delete;
+        LazyLoadingSuspension& operator=(const LazyLoadingSuspension&) = delete;
+
+    private:
+        ManagedObjectDataSetRegistry* mRegistry;
+    };
 
     // Full load of the project at opening; throws Exception when it has no root object.
     void load();
@@ -123,7 +152,8 @@ private:
 
     ManagedObjectDataSet* mDataSet;
     QString mProjectFolder;
-    bool mLazyLoadingEnabled = true;
+    QAtomicInt mLazyLoadingEnabled = 1;
+    QAtomicInt mLazyLoadingSuspensions = 0;
     QSet<ManagedObjectFileMapper*> mFileMappers;
     QHash<QUuid, ManagedObjectFileMapper*> mIdToMapper;
     QHash<QUuid, QSet<ManagedObjectFileMapper*>> mReferencingMappers;

@@ -34,28 +34,6 @@ QSet<const ManagedObjectFileMapper*>& liveMappers()
     return sMappers;
 }
 
-// Restores the registry's lazy-loading switch on every way out.
-class LazyLoadingOff
-{
-public:
-    explicit LazyLoadingOff(ManagedObjectDataSetRegistry* registry)
-        : mRegistry(registry)
-        , mPrevious(registry && registry->isLazyLoadingEnabled())
-    {
-        if (mRegistry)
-            mRegistry->setLazyLoadingEnabled(false);
-    }
-    ~LazyLoadingOff()
-    {
-        if (mRegistry)
-            mRegistry->setLazyLoadingEnabled(mPrevious);
-    }
-
-private:
-    ManagedObjectDataSetRegistry* mRegistry;
-    bool mPrevious;
-};
-
 bool isStoredReference(const RelationshipDescription* description)
 {
     return description->encodingMethod == EncodingMethod::Reference
@@ -551,7 +529,7 @@ bool ManagedObjectFileMapper::save(QString& error)
 
 bool ManagedObjectFileMapper::writeFile(QString& error)
 {
-    LazyLoadingOff lazyLoadingOff(mRegistry);
+    const ManagedObjectDataSetRegistry::LazyLoadingSuspension noLazyLoading(mRegistry);
     if (!mFile.fileSystem()) {
         if (FileSystem* files = fileSystem())
             mFile = files->contentFile(patternPath());

@@ -56,18 +56,18 @@ void ManagedObjectRegistryLoadState::restore()
         mDone->acquire();
         return;
     }
-    const int lazyLoading = mRegistry->lazyLoading();
-    mRegistry->setLazyLoading(0);
-    QSet<QString> paths;
-    for (const ManagedObjectFileMapper* mapper : qAsConst(mUnloadedFiles)) {
-        if (isLoaded(mapper))
-            paths.insert(mapper->relativePath());
+    {
+        const ManagedObjectDataSetRegistry::LazyLoadingSuspension noLazyLoading(mRegistry);
+        QSet<QString> paths;
+        for (const ManagedObjectFileMapper* mapper : qAsConst(mUnloadedFiles)) {
+            if (isLoaded(mapper))
+                paths.insert(mapper->relativePath());
+        }
+        if (mReload == Reload::FromReadDocuments)
+            mRegistry->handBackFiles(paths);
+        else
+            mRegistry->reloadFiles(paths);
     }
-    if (mReload == Reload::FromReadDocuments)
-        mRegistry->handBackFiles(paths);
-    else
-        mRegistry->reloadFiles(paths);
-    mRegistry->setLazyLoading(lazyLoading);
     // Wakes one waiting worker; a run that nobody waits for leaves no token behind, so a
     // later worker call cannot return before its own reload ran. The worker may destroy this
     // object as soon as it wakes, so nothing of it is touched after the release.

@@ -12,28 +12,6 @@
 
 namespace {
 
-// Puts the registry's lazy-loading switch back on every way out.
-class LazyLoadingOff
-{
-public:
-    explicit LazyLoadingOff(ManagedObjectDataSetRegistry* registry)
-        : mRegistry(registry)
-        , mPrevious(registry && registry->isLazyLoadingEnabled())
-    {
-        if (mRegistry)
-            mRegistry->setLazyLoadingEnabled(false);
-    }
-    ~LazyLoadingOff()
-    {
-        if (mRegistry)
-            mRegistry->setLazyLoadingEnabled(mPrevious);
-    }
-
-private:
-    ManagedObjectDataSetRegistry* mRegistry;
-    bool mPrevious;
-};
-
 QUuid rootId(const ManagedObjectFileMapper* file)
 {
     const ManagedObject* root = file->rootObject();
@@ -54,7 +32,8 @@ void WritingPersistentState::doWork(QString& error)
 {
     emit statusChanged(tr("Writing Data To Disk:"));
     ManagedObjectDataSet* dataSet = owner() ? owner()->dataSet() : nullptr;
-    LazyLoadingOff lazyLoadingOff(dataSet ? dataSet->registry() : nullptr);
+    const ManagedObjectDataSetRegistry::LazyLoadingSuspension noLazyLoading(
+        dataSet ? dataSet->registry() : nullptr);
 
     QList<ManagedObjectFileMapper*> ordered = mFiles;
     std::stable_sort(ordered.begin(), ordered.end(),

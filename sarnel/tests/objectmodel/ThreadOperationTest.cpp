@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 class SumOperation : public ThreadOperation
@@ -132,6 +133,35 @@ TEST_F(ObjectModelTest, LazyLoadFromAWorkerReadsOnTheGuiThread)
     EXPECT_EQ(registry->loadThreads.size(), 1);
     registry->setLazyLoading(1);
     folder->setState(ManagedObject::Inserted);
+}
+
+// A save's writer thread and a load on the interface thread suspend lazy loading in
+// overlapping, not nested, order; the switch must come back on once both end.
+TEST_F(ObjectModelTest, OverlappingLazyLoadingSuspensionsRestoreTheSwitch)
+{
+    auto* registry = new FakeRegistry(dataSet);
+    dataSet->setRegistry(registry);
+    ASSERT_TRUE(registry->isLazyLoadingEnabled());
+
+    auto writer = std::make_unique<ManagedObjectDataSetRegistry::LazyLoadingSuspension>(registry);
+    auto load = std::make_unique<ManagedObjectDataSetRegistry::LazyLoadingSuspension>(registry);
+    writer.reset();
+    EXPECT_FALSE(registry->isLazyLoadingEnabled());
+    load.reset();
+    EXPECT_TRUE(registry->isLazyLoadingEnabled());
+
+    // A suspension held on a worker is seen here; the switch turned off stays off after it.
+    runOnWorker([&] {
+        const ManagedObjectDataSetRegistry::LazyLoadingSuspension held(registry);
+        EXPECT_EQ(registry->lazyLoading(), 0);
+    });
+    EXPECT_EQ(registry->lazyLoading(), 1);
+    registry->setLazyLoading(0);
+    {
+        const ManagedObjectDataSetRegistry::LazyLoadingSuspension held(registry);
+    }
+    EXPECT_EQ(registry->lazyLoading(), 0);
+    registry->setLazyLoading(1);
 }
 
 TEST_F(ObjectModelTest, RegistryLoadStateReloadsFilesLoadedSince)
