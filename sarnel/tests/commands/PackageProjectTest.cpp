@@ -9,13 +9,17 @@
 #include "Model/Platform.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QtGui/private/qzipreader_p.h>
+
+#include <algorithm>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -352,7 +356,19 @@ TEST_F(PackageProjectTest, Screenshot)
         QCoreApplication::processEvents();
         const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
             + QStringLiteral("/package_project_dialog.png");
-        EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
+        const QImage shot = dialog.grab().toImage();
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        // Buttons and the status field take the dark theme: a pale face would leave the white
+        // text unreadable.
+        const auto faceLightness = [&](QWidget* widget) {
+            const QRect rect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+            qint64 sum = 0;
+            for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y)
+                sum += QColor(shot.pixel(rect.left() + 3, y)).lightness();
+            return sum / std::max(1, rect.height() - 3);
+        };
+        EXPECT_LT(faceLightness(dialog.packageButton()), 100);
+        EXPECT_LT(faceLightness(dialog.progressBar()), 100);
     }
     qApp->setStyleSheet(QString());
     loadAppStyle();
