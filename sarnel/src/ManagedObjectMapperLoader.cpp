@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <memory>
 
@@ -46,9 +45,9 @@ ManagedObjectMapperLoader::~ManagedObjectMapperLoader()
     {
         // A decode that ended early by an exception leaves the reader waiting for room:
         // let it go and drop what it still hands over.
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         mStopping = true;
-        mCondition.wakeAll();
+        mCondition.notify_all();
     }
     for (ManagedObjectMapperLoaderWorker* worker : qAsConst(mWorkers))
         worker->wait();
@@ -63,7 +62,7 @@ ManagedObjectMapperLoader::~ManagedObjectMapperLoader()
 
 void ManagedObjectMapperLoader::startWorkers(const QList<ManagedObjectFileMapper*>& mappers)
 {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     QList<ManagedObjectMapperLoaderWorker::File> files;
     files.reserve(mappers.size());
     for (ManagedObjectFileMapper* mapper : mappers)
@@ -75,14 +74,14 @@ void ManagedObjectMapperLoader::startWorkers(const QList<ManagedObjectFileMapper
 
 void ManagedObjectMapperLoader::queueResult(const Result& result)
 {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     if (mStopping) {
         delete result.document;
         delete result.userDocument;
         return;
     }
     while (mQueue.size() >= kQueueLimit && !mStopping)
-        mCondition.wait(&mMutex);
+        mCondition.wait(lock);
     if (mStopping) {
         delete result.document;
         delete result.userDocument;
@@ -91,7 +90,7 @@ void ManagedObjectMapperLoader::queueResult(const Result& result)
     mQueue.append(result);
     mLargestQueue = qMax(mLargestQueue, int(mQueue.size()));
     lock.unlock();
-    mCondition.wakeOne();
+    mCondition.notify_one();
 }
 
 void ManagedObjectMapperLoader::decodeObjects()
@@ -128,15 +127,15 @@ void ManagedObjectMapperLoader::decodeObjects()
             taken.clear();
             next = 0;
             {
-                QMutexLocker lock(&mMutex);
+                std::unique_lock<std::mutex> lock(mMutex);
                 while (mQueue.isEmpty()) {
                     mIoBound.timer.start();
-                    mCondition.wait(&mMutex);
+                    mCondition.wait(lock);
                     mIoBound.total += mIoBound.timer.nsecsElapsed();
                 }
                 taken.swap(mQueue);
             }
-            mCondition.wakeOne();
+            mCondition.notify_one();
         }
         decodeResult(taken.at(next++));
     }

@@ -4,16 +4,16 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QWaitCondition>
 
 #include "ManagedObjectPtr.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class ManagedObjectDecoder;
 class ManagedObjectFileMapper;
@@ -111,8 +111,9 @@ private:
     QList<ManagedObjectPtr> mLoadedObjects;
     QSet<ManagedObjectFileMapper*> mFailedMappers;
     QStringList mFailedFiles;
-    QMutex mMutex;
-    QWaitCondition mCondition;
+    // Standard primitives rather than Qt's, so the thread sanitizer sees the hand-over.
+    std::mutex mMutex;
+    std::condition_variable mCondition;
     QList<Result> mQueue;
     StageTimer mIoBound { QStringLiteral("I/O Bound") };
     StageTimer mObjectDecoder { QStringLiteral("Object Decoder") };

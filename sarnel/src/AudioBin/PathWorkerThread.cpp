@@ -1,7 +1,6 @@
 #include "PathWorkerThread.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
+#include <chrono>
 
 PathWorkerThread::PathWorkerThread(QObject* parent)
     : QThread(parent)
@@ -16,7 +15,7 @@ PathWorkerThread::~PathWorkerThread()
 void PathWorkerThread::begin()
 {
     {
-        QMutexLocker locker(&mMutex);
+        std::unique_lock<std::mutex> locker(mMutex);
         mRunning = true;
     }
     start(InheritPriority);
@@ -31,45 +30,43 @@ void PathWorkerThread::stop()
 void PathWorkerThread::requestStop()
 {
     {
-        QMutexLocker locker(&mMutex);
+        std::unique_lock<std::mutex> locker(mMutex);
         mRunning = false;
     }
-    mWakeUp.wakeAll();
+    mWakeUp.notify_all();
 }
 
 void PathWorkerThread::queuePath(const QString& path)
 {
     {
-        QMutexLocker locker(&mMutex);
+        std::unique_lock<std::mutex> locker(mMutex);
         mPending.append(path);
     }
-    mWakeUp.wakeAll();
+    mWakeUp.notify_all();
 }
 
 int PathWorkerThread::pendingCount() const
 {
-    QMutexLocker locker(&mMutex);
+    std::unique_lock<std::mutex> locker(mMutex);
     return mPending.size();
 }
 
 bool PathWorkerThread::keepsRunning() const
 {
-    QMutexLocker locker(&mMutex);
+    std::unique_lock<std::mutex> locker(mMutex);
     return mRunning;
 }
 
 void PathWorkerThread::putBack(const QStringList& paths)
 {
-    QMutexLocker locker(&mMutex);
+    std::unique_lock<std::mutex> locker(mMutex);
     mPending = paths + mPending;
 }
 
 bool PathWorkerThread::pause(int milliseconds)
 {
-    QMutexLocker locker(&mMutex);
-    QDeadlineTimer deadline(milliseconds);
-    while (mRunning && !deadline.hasExpired())
-        mWakeUp.wait(&mMutex, deadline);
+    std::unique_lock<std::mutex> locker(mMutex);
+    mWakeUp.wait_for(locker, std::chrono::milliseconds(milliseconds), [this] { return !mRunning; });
     return mRunning;
 }
 
@@ -79,11 +76,11 @@ void PathWorkerThread::run()
     for (;;) {
         QStringList batch;
         {
-            QMutexLocker locker(&mMutex);
+            std::unique_lock<std::mutex> locker(mMutex);
             if (!mRunning)
                 break;
             if (mPending.isEmpty())
-                mWakeUp.wait(&mMutex);
+                mWakeUp.wait(locker);
             batch.swap(mPending);
         }
         processPaths(batch);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 // A worker thread that takes file paths in batches: paths queued from any thread wake it, and
 // each pass hands over every path pending at that moment.
@@ -38,7 +39,8 @@ protected:
 
 private:
     QStringList mPending;
-    mutable QMutex mMutex;
-    QWaitCondition mWakeUp;
+    // Standard primitives rather than Qt's, so the thread sanitizer sees the locking.
+    mutable std::mutex mMutex;
+    std::condition_variable mWakeUp;
     bool mRunning = false;
 };
