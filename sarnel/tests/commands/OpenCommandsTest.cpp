@@ -13,6 +13,7 @@
 #include "WorkspaceWindowEvent.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -51,6 +52,21 @@ protected:
         if (!writeFile(path))
             return nullptr;
         return make<AudioFile>("AudioFile", path);
+    }
+    // A sample editor that writes each argument it gets on a line of the record file.
+    static QString recordingEditor(const QTemporaryDir& folder, const QString& record)
+    {
+        const QString editor = QDir(folder.path()).filePath(QStringLiteral("editor"));
+        QFile program(editor);
+        if (!program.open(QIODevice::WriteOnly))
+            return QString();
+        program.write(QStringLiteral(
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.part'; done\nmv '%1.part' '%1'\n")
+                          .arg(record)
+                          .toUtf8());
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        return editor;
     }
 };
 
@@ -142,17 +158,8 @@ TEST_F(OpenCommandsTest, TheSampleEditorProgramGetsEachAudioFileAsOneArgumentAnd
     QTemporaryDir tools;
     ASSERT_TRUE(tools.isValid());
     const QString record = QDir(tools.path()).filePath(QStringLiteral("arguments.txt"));
-    const QString editor = QDir(tools.path()).filePath(QStringLiteral("editor"));
-    {
-        QFile program(editor);
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write(QStringLiteral(
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.part'; done\nmv '%1.part' '%1'\n")
-                          .arg(record)
-                          .toUtf8());
-        program.close();
-        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
-    }
+    const QString editor = recordingEditor(tools, record);
+    ASSERT_FALSE(editor.isEmpty());
     AudioFile* odd = importedFile(QStringLiteral("a b; rm -rf x $(y).wav"));
     ASSERT_NE(odd, nullptr);
     AudioFile* missing = importedFile(QStringLiteral("gone.wav"));
@@ -243,4 +250,28 @@ TEST_F(OpenCommandsTest, ADoubleClickOpensInPlaceElseInAWindow)
     EXPECT_EQ(log.requests.first().windowType, int(WorkspaceWindow::EventEditor));
     EXPECT_EQ(log.selected.first(), file);
     EXPECT_FALSE(openWithPreferredMethod(nullptr, scope, editor->currentContext()));
+
+    // "New window" opens the audio bin; "External sample editor" hands the file to the editor.
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->setPropertyValue("preferredOpenItemMethod", 1);
+    EXPECT_TRUE(openWithPreferredMethod(sound, scope, editor->currentContext()));
+    ASSERT_EQ(log.requests.size(), 2);
+    EXPECT_EQ(log.requests.last().windowType, int(WorkspaceWindow::AudioBin));
+    EXPECT_EQ(log.selected.last(), file);
+
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    const QString record = QDir(tools.path()).filePath(QStringLiteral("arguments.txt"));
+    settings->setSampleEditor(recordingEditor(tools, record));
+    settings->setPropertyValue("preferredOpenItemMethod", 2);
+    const bool opened = openWithPreferredMethod(sound, scope, editor->currentContext());
+    settings->setPropertyValue("preferredOpenItemMethod", 0);
+    settings->setSampleEditor(QString());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(log.requests.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 10000));
+    QFile recorded(record);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(recorded.readAll()), file->absoluteFilePath() + QLatin1Char('\n'));
 }
