@@ -25,7 +25,7 @@ namespace {
 // The event's folder path and name, as the copy-to-all dialogs list events.
 QString itemPathWithName(const Event* event)
 {
-    const QString path = event->searchPath();
+    const QString path = event->path();
     return path.isEmpty() ? event->name() : path + QLatin1Char('/') + event->name();
 }
 
