@@ -400,3 +400,20 @@ TEST_F(MoveToDialogTest, ScreenshotOfATimeLockedSound)
     }
     qApp->setStyleSheet(QString());
 }
+
+TEST_F(MoveToDialogTest, MarkerStartBeyondTwelveHoursArrivesAsTheEndAndIsApplied)
+{
+    auto* a = newMarker<NamedMarker>(event, "NamedMarker", 5.0);
+    auto* b = newMarker<NamedMarker>(event, "NamedMarker", 7.0);
+    MoveMarkerToDialog dialog({ a, b });
+    showActive(&dialog);
+    // 13 hours in the long shape.
+    dialog.startField()->setValue(3600.0);
+    ASSERT_EQ(dialog.startField()->text(), "01:00:00");
+    type(dialog.startField(), QStringLiteral("130000"));
+    EXPECT_DOUBLE_EQ(dialog.startField()->value(), Timeline::kEnd);
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    // No marker is tested against the range: the later one keeps its distance.
+    EXPECT_DOUBLE_EQ(a->position(), Timeline::kEnd);
+    EXPECT_DOUBLE_EQ(b->position(), Timeline::kEnd + 2.0);
+}

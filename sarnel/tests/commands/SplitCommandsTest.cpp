@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 class SplitCommandsTest : public TimelineCommandsTest
 {
@@ -58,6 +59,7 @@ TEST_F(SplitCommandsTest, SplitEndsTheInstrumentAndPlaysOnInItsCopy)
     EXPECT_DOUBLE_EQ(copy->timelockedOffset(), 3.0);
     EXPECT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->undoText(), "Split");
+    expectUndoAndRedoSaveTheSame();
 
     undoStack()->undo();
     EXPECT_EQ(modulesOn(event), QList<Module*> { sound });
@@ -214,13 +216,17 @@ TEST_F(CopyCurveToAllTest, FreeTargetsGetTheCurveAndOnlyTickedOnesAreOverwritten
     const int steps = undoStack()->count();
     QStringList listed;
     QString message;
-    ModalWatcher watcher([&](QWidget* modal) {
-        if (auto* label = modal->findChild<QLabel*>())
-            message = label->text();
-        answerDialog(modal, { 0 }, QStringLiteral("Overwrite"), &listed);
-    });
-    command.execute();
-    EXPECT_EQ(watcher.seen(), 1);
+    int dialogs = 0;
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* label = modal->findChild<QLabel*>())
+                message = label->text();
+            answerDialog(modal, { 0 }, QStringLiteral("Overwrite"), &listed);
+        });
+        command.execute();
+        dialogs = watcher.seen();
+    }
+    EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(listed, (QStringList { "Weapons/Taken", "Weapons/Kept" }));
     EXPECT_EQ(message, "The following events already have an automation curve for this property its corresponding "
                        "timeline. Do you wish to overwrite the existing automation curves?");
@@ -232,6 +238,7 @@ TEST_F(CopyCurveToAllTest, FreeTargetsGetTheCurveAndOnlyTickedOnesAreOverwritten
     EXPECT_TRUE(kept->isConnectedToGraph());
     EXPECT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->undoText(), "Copy Curve to All");
+    expectUndoAndRedoSaveTheSame();
 
     undoStack()->undo();
     EXPECT_TRUE(pointPositions(tracks.at(1)).isEmpty());
@@ -287,3 +294,4 @@ TEST_F(CopyCurveToAllTest, ANameListedTwiceStandsForEachOfItsTargets)
     EXPECT_EQ(pointPositions(overwritten), QList<double> { 1.0 });
     EXPECT_EQ(pointPositions(untouched), QList<double> { untouched == tracks.at(1) ? 5.0 : 6.0 });
 }
+

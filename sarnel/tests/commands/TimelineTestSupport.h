@@ -8,6 +8,7 @@
 #include "Model/NewObject.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Objects = QList<ManagedObject*>;
@@ -69,6 +70,21 @@ protected:
         AudioFile* file = audioFile(path);
         edit([&] { file->setFileInfo(8.0f, seconds, 1); });
         return file;
+    }
+
+    // The last step undone and redone saves the project as it was saved after the step.
+    void expectUndoAndRedoSaveTheSame()
+    {
+        QTemporaryDir done;
+        QTemporaryDir redone;
+        const QMap<QString, QByteArray> saved = savedFiles(project.get(), done.path());
+        ASSERT_FALSE(saved.isEmpty());
+        undoStack()->undo();
+        undoStack()->redo();
+        const QMap<QString, QByteArray> again = savedFiles(project.get(), redone.path());
+        EXPECT_EQ(again.keys(), saved.keys());
+        for (auto file = saved.cbegin(); file != saved.cend(); ++file)
+            EXPECT_EQ(again.value(file.key()), file.value()) << file.key().toStdString();
     }
 
     // Shows the dialog and makes it the active window, so that its fields take focus.
