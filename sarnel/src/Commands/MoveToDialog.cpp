@@ -178,7 +178,8 @@ MoveToDialog::MoveToDialog(MoveToTarget* target, QWidget* parent)
         mOffsetField->setLengthOrigin(start);
         mOffsetField->setValue(mTarget->offset());
     }
-    mLockButton = new SimpleButton(styleIcon(QStringLiteral("EventEditor.MultiTrack.MoveToDialog.LockButton")), this);
+    mLockButton
+        = new SimpleButton(styleIcon(QStringLiteral("EventEditor.MultiTrack.MoveToDialog.LockButton")), this);
     mLockButton->setSelfToggle(true);
     mLockButton->setCheckable(true);
     mLockButton->setChecked(true);
@@ -188,11 +189,13 @@ MoveToDialog::MoveToDialog(MoveToTarget* target, QWidget* parent)
     if (mOffsetField)
         columns.append({ QStringLiteral("Offset:"), mOffsetField });
     const bool onGameParameter = qobject_cast<GameParameter*>(axis) != nullptr;
-    columns.append({ onGameParameter ? QStringLiteral("Length:") : QStringLiteral("Duration:"), mLengthField });
+    columns.append(
+        { onGameParameter ? QStringLiteral("Length:") : QStringLiteral("Duration:"), mLengthField });
     for (int column = 0; column < columns.size(); ++column) {
         grid->addWidget(new QLabel(columns.at(column).first, this), 0, column);
         grid->addWidget(columns.at(column).second, 1, column);
-        connect(columns.at(column).second, &QLineEdit::editingFinished, this, &MoveToDialog::resizeComponents);
+        connect(
+            columns.at(column).second, &QLineEdit::editingFinished, this, &MoveToDialog::resizeComponents);
     }
     grid->addWidget(mLockButton, 1, columns.size());
     grid->addLayout(buttonRow(this), 2, 0, 1, columns.size() + 1);
@@ -254,8 +257,8 @@ void MoveToDialog::acceptChanges()
 {
     const bool startChanged = !fuzzyEqual(mStartField->value(), mTarget->start());
     const bool lengthChanged = !fuzzyEqual(mLengthField->value(), mTarget->length());
-    const bool offsetChanged = mOffsetField && mTarget->hasOffset()
-        && !fuzzyEqual(mOffsetField->value(), mTarget->offset());
+    const bool offsetChanged
+        = mOffsetField && mTarget->hasOffset() && !fuzzyEqual(mOffsetField->value(), mTarget->offset());
     if (!startChanged && !lengthChanged && !offsetChanged)
         return;
     UndoMacroScope macro(QStringLiteral("Move To"));
@@ -302,7 +305,8 @@ void MoveMarkerToDialog::acceptChanges()
         marker->setPosition(marker->position() + (b - a));
 }
 
-MovePointToDialog::MovePointToDialog(const QList<AutomationPoint*>& points, AutomationCurve* curve, QWidget* parent)
+MovePointToDialog::MovePointToDialog(
+    const QList<AutomationPoint*>& points, AutomationCurve* curve, QWidget* parent)
     : QDialog(parent)
     , mPoints(points)
     , mFirstPoint(points.value(0))
@@ -352,8 +356,8 @@ void MovePointToDialog::resizeComponents()
     PropertyDescriptor* read = descriptor();
     float v = read ? read->valueFromString(mValueField->text(), &ok).toFloat() : 0.0f;
     if (sender() == mPositionField) {
-        const QPair<double, double> range = mCurve && mCurve->parameter() ? mCurve->parameter()->range()
-                                                                           : QPair<double, double>(p, p);
+        const QPair<double, double> range
+            = mCurve && mCurve->parameter() ? mCurve->parameter()->range() : QPair<double, double>(p, p);
         if (range.first <= range.second && range.first <= p && p <= range.second)
             mPendingPosition = p;
     } else if (sender() == mValueField && ok) {

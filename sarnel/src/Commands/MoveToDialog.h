@@ -139,7 +139,8 @@ class MovePointToDialog : public QDialog
     Q_OBJECT
 public:
     // The list must not be empty; the curve holds the points.
-    MovePointToDialog(const QList<AutomationPoint*>& points, AutomationCurve* curve, QWidget* parent = nullptr);
+    MovePointToDialog(
+        const QList<AutomationPoint*>& points, AutomationCurve* curve, QWidget* parent = nullptr);
 
     TimeCodeLabel* positionField() const { return mPositionField; }
     QLineEdit* valueField() const { return mValueField; }

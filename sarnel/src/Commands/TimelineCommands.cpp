@@ -29,8 +29,9 @@ namespace {
 
 template <typename T> bool allOf(const QList<ManagedObject*>& objects)
 {
-    return !objects.isEmpty()
-        && std::all_of(objects.cbegin(), objects.cend(), [](ManagedObject* object) { return qobject_cast<T*>(object); });
+    return !objects.isEmpty() && std::all_of(objects.cbegin(), objects.cend(), [](ManagedObject* object) {
+        return qobject_cast<T*>(object);
+    });
 }
 
 template <typename T> QList<T*> objectsOfType(const QList<ManagedObject*>& objects)
@@ -96,9 +97,10 @@ QString MoveToCursorCommand::text() const
 
 bool MoveToCursorCommand::canExecute() const
 {
-    return !objects().isEmpty() && std::all_of(objects().cbegin(), objects().cend(), [](ManagedObject* object) {
-        return qobject_cast<Module*>(object) || qobject_cast<Marker*>(object);
-    });
+    return !objects().isEmpty()
+        && std::all_of(objects().cbegin(), objects().cend(), [](ManagedObject* object) {
+               return qobject_cast<Module*>(object) || qobject_cast<Marker*>(object);
+           });
 }
 
 void MoveToCursorCommand::doExecute()
@@ -141,7 +143,8 @@ void MoveToCursorCommand::doExecute()
     }
 }
 
-MovePointToCommand::MovePointToCommand(const QList<AutomationPoint*>& points, AutomationCurve* curve, QObject* parent)
+MovePointToCommand::MovePointToCommand(
+    const QList<AutomationPoint*>& points, AutomationCurve* curve, QObject* parent)
     : Command(nullptr, parent)
     , mPoints(points)
     , mCurve(curve)
@@ -267,8 +270,8 @@ void ReplaceWithTrimmedAudioCommand::doExecute()
         if (!assets || source.isEmpty() || !QFileInfo::exists(source))
             continue;
         const QFileInfo info(source);
-        const QString target = uniqueFilePath(
-            info.absolutePath(), info.completeBaseName() + QStringLiteral(" - Trimmed.wav"), QStringLiteral("%1 (%2)"));
+        const QString target = uniqueFilePath(info.absolutePath(),
+            info.completeBaseName() + QStringLiteral(" - Trimmed.wav"), QStringLiteral("%1 (%2)"));
         TrimmedCopyWriter writer(source, target);
         writer.setRegion(sound->timelockedOffset(), sound->length() / sound->pitchRatio());
         if (!writer.write()) {
@@ -285,7 +288,8 @@ void ReplaceWithTrimmedAudioCommand::doExecute()
     }
 }
 
-SetTransitionDestinationCommand::SetTransitionDestinationCommand(const QList<ManagedObject*>& objects, QObject* parent)
+SetTransitionDestinationCommand::SetTransitionDestinationCommand(
+    const QList<ManagedObject*>& objects, QObject* parent)
     : SelectionCommand(objects, parent)
 {
     auto* marker = objects.isEmpty() ? nullptr : qobject_cast<Marker*>(objects.first());
@@ -343,7 +347,8 @@ void SetTransitionDestinationCommand::executeForSender()
     }
 }
 
-RemoveTransitionTimelineCommand::RemoveTransitionTimelineCommand(const QList<ManagedObject*>& objects, QObject* parent)
+RemoveTransitionTimelineCommand::RemoveTransitionTimelineCommand(
+    const QList<ManagedObject*>& objects, QObject* parent)
     : SelectionCommand(objects, parent)
 {
     for (ManagedObject* object : objects) {

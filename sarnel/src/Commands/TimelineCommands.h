@@ -46,7 +46,8 @@ class MovePointToCommand : public Command
 {
     Q_OBJECT
 public:
-    MovePointToCommand(const QList<AutomationPoint*>& points, AutomationCurve* curve, QObject* parent = nullptr);
+    MovePointToCommand(
+        const QList<AutomationPoint*>& points, AutomationCurve* curve, QObject* parent = nullptr);
 
     QString text() const override;
     bool canExecute() const override;

@@ -1,15 +1,15 @@
 #include "TimelineTestSupport.h"
 
+#include "AppStyleProperties.h"
 #include "ApplicationStyle.h"
 #include "Commands/MoveToDialog.h"
 #include "Commands/TimelineCommands.h"
-#include "AppStyleProperties.h"
-#include "Model/FloatPropertyDescriptor.h"
 #include "Framework/SimpleButton.h"
 #include "ModalWatcher.h"
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
+#include "Model/FloatPropertyDescriptor.h"
 #include "Transport/TimeCodeLabel.h"
 
 #include <QGridLayout>
@@ -323,13 +323,17 @@ TEST_F(MoveToDialogTest, PointDialogClampsPositionAndValueAndRestoresUnreadableT
     edit([&] {
         automation = sound->createAutomationTrack(QStringLiteral("volume"));
         ASSERT_NE(automation, nullptr);
-        ManagedObjectPtr made = createNewObject(automation, QStringLiteral("AutomationCurve"),
-            [&](ManagedObject* object) { qobject_cast<AutomationCurve*>(object)->setParameterAndAutomationTrack(speed, automation); });
+        ManagedObjectPtr made
+            = createNewObject(automation, QStringLiteral("AutomationCurve"), [&](ManagedObject* object) {
+                  qobject_cast<AutomationCurve*>(object)->setParameterAndAutomationTrack(speed, automation);
+              });
         held.append(made);
         curve = qobject_cast<AutomationCurve*>(made.data());
         for (const double position : { 2.0, 5.0 }) {
-            ManagedObjectPtr point = createNewObject(curve, QStringLiteral("AutomationPoint"),
-                [&](ManagedObject* object) { curve->addAutomationPoint(qobject_cast<AutomationPoint*>(object)); });
+            ManagedObjectPtr point
+                = createNewObject(curve, QStringLiteral("AutomationPoint"), [&](ManagedObject* object) {
+                      curve->addAutomationPoint(qobject_cast<AutomationPoint*>(object));
+                  });
             held.append(point);
             auto* typed = qobject_cast<AutomationPoint*>(point.data());
             typed->setPosition(position);
@@ -366,7 +370,8 @@ TEST_F(MoveToDialogTest, PointDialogClampsPositionAndValueAndRestoresUnreadableT
         value->selectAll();
         QTest::keyClicks(value, QStringLiteral("80"));
         QTest::keyClick(value, Qt::Key_Tab);
-        EXPECT_EQ(value->text(), descriptor->valueToString(QVariant::fromValue(descriptor->maximum()), 0, true));
+        EXPECT_EQ(
+            value->text(), descriptor->valueToString(QVariant::fromValue(descriptor->maximum()), 0, true));
         QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
     });
     command.execute();

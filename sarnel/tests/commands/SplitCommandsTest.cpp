@@ -9,6 +9,7 @@
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
+#include "Model/AutopitchModulator.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/EventBulkEditEvaluator.h"
 #include "Model/GroupTrack.h"
@@ -29,7 +30,8 @@ protected:
             if (module->audioTrack() == event->groupTracks().first())
                 modules << module;
         }
-        std::sort(modules.begin(), modules.end(), [](Module* a, Module* b) { return a->start() < b->start(); });
+        std::sort(
+            modules.begin(), modules.end(), [](Module* a, Module* b) { return a->start() < b->start(); });
         return modules;
     }
 };
@@ -94,6 +96,42 @@ TEST_F(SplitCommandsTest, OnlyInstrumentsTheSplitLiesInsideAreSplit)
     EXPECT_EQ(speedEnds, (QList<double> { 2.5, 5.0 }));
 }
 
+TEST_F(SplitCommandsTest, AStoppedPasteLeavesTheProjectAsItWas)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    SingleSound* first = placedSound(event, 0.0, 2.0);
+    SingleSound* second = placedSound(event, 1.0, 5.0);
+    // Autopitch cannot go on the timeline: pasting its sound asks whether to go on without it.
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(
+            second, QStringLiteral("AutopitchModulator"), [&](ManagedObject* object) {
+                qobject_cast<AutopitchModulator*>(object)->setupForProperty(second, QStringLiteral("pitch"));
+            });
+        held.append(made);
+    });
+    ASSERT_EQ(second->modulators().size(), 1);
+    const int steps = undoStack()->count();
+    {
+        // The first instrument is split before the second one's paste is stopped: both stay whole.
+        AnsweringInterceptor answer(QMessageBox::No);
+        SplitCommand(Objects { first, second }, 1.5).execute();
+        EXPECT_EQ(answer.titles.size(), 1);
+    }
+    EXPECT_DOUBLE_EQ(first->end(), 2.0);
+    EXPECT_EQ(undoStack()->count(), steps);
+    EXPECT_DOUBLE_EQ(second->end(), 6.0);
+    EXPECT_EQ(modulesOn(event), (QList<Module*> { first, second }));
+
+    // Going on, the copy comes without the modulator.
+    AnsweringInterceptor answer(QMessageBox::Yes);
+    SplitCommand(Objects { second }, 5.0).execute();
+    const QList<Module*> modules = modulesOn(event);
+    ASSERT_EQ(modules.size(), 3);
+    EXPECT_DOUBLE_EQ(second->end(), 5.0);
+    EXPECT_TRUE(modules.at(2)->modulators().isEmpty());
+    EXPECT_EQ(second->modulators().size(), 1);
+}
+
 class CopyCurveToAllTest : public TimelineCommandsTest
 {
 protected:
@@ -121,7 +159,9 @@ protected:
     AutomationTrack* automationOf(Event* event)
     {
         AutomationTrack* track = nullptr;
-        edit([&] { track = event->automatableProperties()->createAutomationTrack(QStringLiteral("dopplerScale")); });
+        edit([&] {
+            track = event->automatableProperties()->createAutomationTrack(QStringLiteral("dopplerScale"));
+        });
         EXPECT_NE(track, nullptr);
         return track;
     }
@@ -131,14 +171,18 @@ protected:
     {
         AutomationCurve* curve = nullptr;
         edit([&] {
-            ManagedObjectPtr made = createNewObject(track, QStringLiteral("AutomationCurve"), [&](ManagedObject* object) {
-                qobject_cast<AutomationCurve*>(object)->setParameterAndAutomationTrack(event->timeline(), track);
-            });
+            ManagedObjectPtr made
+                = createNewObject(track, QStringLiteral("AutomationCurve"), [&](ManagedObject* object) {
+                      qobject_cast<AutomationCurve*>(object)->setParameterAndAutomationTrack(
+                          event->timeline(), track);
+                  });
             held.append(made);
             curve = qobject_cast<AutomationCurve*>(made.data());
             for (const double position : positions) {
-                ManagedObjectPtr point = createNewObject(curve, QStringLiteral("AutomationPoint"),
-                    [&](ManagedObject* object) { curve->addAutomationPoint(qobject_cast<AutomationPoint*>(object)); });
+                ManagedObjectPtr point
+                    = createNewObject(curve, QStringLiteral("AutomationPoint"), [&](ManagedObject* object) {
+                          curve->addAutomationPoint(qobject_cast<AutomationPoint*>(object));
+                      });
                 held.append(point);
                 qobject_cast<AutomationPoint*>(point.data())->setPosition(position);
             }
@@ -166,7 +210,8 @@ protected:
     }
 
     // Ticks the rows of the open overwrite dialog through the mouse, then answers it.
-    static void answerDialog(QWidget* modal, const QList<int>& rows, const QString& answer, QStringList* listed)
+    static void answerDialog(
+        QWidget* modal, const QList<int>& rows, const QString& answer, QStringList* listed)
     {
         auto* dialog = qobject_cast<CopyToAllDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -228,8 +273,9 @@ TEST_F(CopyCurveToAllTest, FreeTargetsGetTheCurveAndOnlyTickedOnesAreOverwritten
     }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(listed, (QStringList { "Weapons/Taken", "Weapons/Kept" }));
-    EXPECT_EQ(message, "The following events already have an automation curve for this property its corresponding "
-                       "timeline. Do you wish to overwrite the existing automation curves?");
+    EXPECT_EQ(message,
+        "The following events already have an automation curve for this property its corresponding "
+        "timeline. Do you wish to overwrite the existing automation curves?");
     EXPECT_EQ(pointPositions(tracks.at(1)), (QList<double> { 1.0, 3.0 }));
     EXPECT_EQ(pointPositions(tracks.at(2)), (QList<double> { 1.0, 3.0 }));
     EXPECT_FALSE(taken->isConnectedToGraph());
@@ -259,7 +305,8 @@ TEST_F(CopyCurveToAllTest, CancellingTheOverwriteUndoesTheCopiesMadeAlready)
     ASSERT_NO_FATAL_FAILURE(bulkEdit(Objects(events.cbegin(), events.cend()), &command));
     const int steps = undoStack()->count();
     QStringList listed;
-    ModalWatcher watcher([&](QWidget* modal) { answerDialog(modal, { 0 }, QStringLiteral("Cancel"), &listed); });
+    ModalWatcher watcher(
+        [&](QWidget* modal) { answerDialog(modal, { 0 }, QStringLiteral("Cancel"), &listed); });
     command.execute();
     EXPECT_EQ(listed, QStringList { "Taken" });
     EXPECT_TRUE(pointPositions(tracks.at(1)).isEmpty());
@@ -282,7 +329,8 @@ TEST_F(CopyCurveToAllTest, ANameListedTwiceStandsForEachOfItsTargets)
     CopyCurveToAllCommand command(Objects { source });
     ASSERT_NO_FATAL_FAILURE(bulkEdit(Objects(events.cbegin(), events.cend()), &command));
     QStringList listed;
-    ModalWatcher watcher([&](QWidget* modal) { answerDialog(modal, { 1 }, QStringLiteral("Overwrite"), &listed); });
+    ModalWatcher watcher(
+        [&](QWidget* modal) { answerDialog(modal, { 1 }, QStringLiteral("Overwrite"), &listed); });
     command.execute();
     ASSERT_EQ(listed, (QStringList { "Twin", "Twin" }));
     // The second entry is the second target of the name in the bulk-edit model's order.
@@ -294,4 +342,3 @@ TEST_F(CopyCurveToAllTest, ANameListedTwiceStandsForEachOfItsTargets)
     EXPECT_EQ(pointPositions(overwritten), QList<double> { 1.0 });
     EXPECT_EQ(pointPositions(untouched), QList<double> { untouched == tracks.at(1) ? 5.0 : 6.0 });
 }
-

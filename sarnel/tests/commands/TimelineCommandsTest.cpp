@@ -74,8 +74,10 @@ TEST_F(TimelineCommandsTest, MoveToCursorMovesMarkersButLeavesAShownTransitionIn
     setCursor(event->timeline(), 20.0);
     // Held: shown with a transition timeline of its own.
     edit([&] {
-        ManagedObjectPtr made = createNewObject(transition, QStringLiteral("TransitionTimeline"),
-            [&](ManagedObject* object) { transition->addRelationshipDestination("transitionTimeline", object); });
+        ManagedObjectPtr made
+            = createNewObject(transition, QStringLiteral("TransitionTimeline"), [&](ManagedObject* object) {
+                  transition->addRelationshipDestination("transitionTimeline", object);
+              });
         held.append(made);
         transition->setPropertyValue("uiTransitionTimelineVisible", true);
     });
@@ -261,8 +263,10 @@ TEST_F(TimelineCommandsTest, RemoveTransitionTimelineCountsTheTimelines)
     EXPECT_FALSE(RemoveTransitionTimelineCommand(Objects { bare }).canExecute());
     edit([&] {
         for (Marker* owner : QList<Marker*> { first, second }) {
-            ManagedObjectPtr made = createNewObject(owner, QStringLiteral("TransitionTimeline"),
-                [&](ManagedObject* object) { owner->addRelationshipDestination("transitionTimeline", object); });
+            ManagedObjectPtr made
+                = createNewObject(owner, QStringLiteral("TransitionTimeline"), [&](ManagedObject* object) {
+                      owner->addRelationshipDestination("transitionTimeline", object);
+                  });
             held.append(made);
         }
     });

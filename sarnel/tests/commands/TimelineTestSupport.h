@@ -20,8 +20,8 @@ class TimelineCommandsTest : public CommandsTest
 protected:
     // A single sound (of the file, when given) on the event's first group track and the axis
     // (the timeline when none).
-    SingleSound* placedSound(Event* event, double start, double length, AudioFile* file = nullptr,
-        Parameter* axis = nullptr)
+    SingleSound* placedSound(
+        Event* event, double start, double length, AudioFile* file = nullptr, Parameter* axis = nullptr)
     {
         SingleSound* sound = soundOf(event, file);
         edit([&] {
@@ -36,7 +36,10 @@ protected:
     GameParameter* gameParameter(Event* event, const QString& name, double minimum, double maximum)
     {
         Parameter* made = nullptr;
-        edit([&] { made = event->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, name, minimum, maximum); });
+        edit([&] {
+            made = event->findOrCreateBuiltInParameter(
+                &GameParameter::staticMetaObject, name, minimum, maximum);
+        });
         return qobject_cast<GameParameter*>(made);
     }
 

@@ -73,11 +73,13 @@ TEST_F(TimeCodeLabelTest, ValuesAreClampedToTheAxisAndShownInTheirShape)
         { false, TimeCodeLabel::NumberMode, true, -1.0, 0.0, "0", "" },
     };
     for (const Case& row : cases) {
-        TimeCodeLabel field(row.onTimeline ? static_cast<Parameter*>(event->timeline()) : axis, row.mode, row.isLength);
+        TimeCodeLabel field(
+            row.onTimeline ? static_cast<Parameter*>(event->timeline()) : axis, row.mode, row.isLength);
         field.setValue(row.value);
         EXPECT_DOUBLE_EQ(field.value(), row.stored) << row.value;
         EXPECT_EQ(field.text(), QString::fromLatin1(row.text)) << row.value;
-        EXPECT_EQ(field.inputMask().section(QLatin1Char(';'), 0, 0), QString::fromLatin1(row.mask)) << row.value;
+        EXPECT_EQ(field.inputMask().section(QLatin1Char(';'), 0, 0), QString::fromLatin1(row.mask))
+            << row.value;
     }
     // Without an axis nothing clamps.
     TimeCodeLabel free(nullptr, TimeCodeLabel::NumberMode, false);
