@@ -342,3 +342,51 @@ TEST_F(CopyCurveToAllTest, ANameListedTwiceStandsForEachOfItsTargets)
     EXPECT_EQ(pointPositions(overwritten), QList<double> { 1.0 });
     EXPECT_EQ(pointPositions(untouched), QList<double> { untouched == tracks.at(1) ? 5.0 : 6.0 });
 }
+
+TEST_F(CopyCurveToAllTest, AGameParameterMissingInATargetIsMadeThereWithTheSameRange)
+{
+    QList<Event*> events;
+    QList<AutomationTrack*> tracks;
+    for (const char* name : { "Source", "Has", "Lacks" }) {
+        events << newEvent(QString::fromLatin1(name));
+        tracks << automationOf(events.last());
+    }
+    GameParameter* speed = gameParameter(events.at(0), QStringLiteral("Speed"), -10.0, 10.0);
+    GameParameter* speedThere = gameParameter(events.at(1), QStringLiteral("Speed"), -10.0, 10.0);
+    ASSERT_TRUE(speed && speedThere);
+    AutomationCurve* source = nullptr;
+    edit([&] {
+        ManagedObjectPtr made
+            = createNewObject(tracks.at(0), QStringLiteral("AutomationCurve"), [&](ManagedObject* object) {
+                  qobject_cast<AutomationCurve*>(object)->setParameterAndAutomationTrack(speed, tracks.at(0));
+              });
+        held.append(made);
+        source = qobject_cast<AutomationCurve*>(made.data());
+    });
+    ASSERT_EQ(events.at(2)->parameterNamed(QStringLiteral("Speed")), nullptr);
+    CopyCurveToAllCommand command(Objects { source });
+    selection->setCurrentAndSelection(events.first());
+    selection->setSelection(Objects(events.cbegin(), events.cend()));
+    command.setContextFromWidget(&menu);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return bulkEditEquivalentsIn(model.get(), tracks.at(0), AutomationTrack::staticMetaObject).size()
+                == 2;
+        },
+        5000));
+    // The parameter's own watcher finds no equivalent in every event, so the menu offers no
+    // action; run directly, the command still gives the curve to every equivalent track.
+    EXPECT_FALSE(command.canExecute());
+    command.execute();
+
+    Parameter* made = events.at(2)->parameterNamed(QStringLiteral("Speed"));
+    ASSERT_NE(qobject_cast<GameParameter*>(made), nullptr);
+    EXPECT_EQ(made->range(), (Parameter::Range(-10.0, 10.0)));
+    for (int target : { 1, 2 }) {
+        const QSet<AutomationCurve*> curves = tracks.at(target)->automationCurves();
+        ASSERT_EQ(curves.size(), 1) << target;
+        EXPECT_EQ((*curves.begin())->parameter(), events.at(target)->parameterNamed(QStringLiteral("Speed")));
+    }
+    undoStack()->undo();
+    EXPECT_EQ(events.at(2)->parameterNamed(QStringLiteral("Speed")), nullptr);
+}
