@@ -8,6 +8,12 @@ foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
 endforeach()
 target_sources(sarnel_app PRIVATE ${_commands_files})
+# The timeline item commands with their move-to dialogs, and the time code field they type in.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Commands/MoveToDialog.cpp ${SARNEL_SRC}/Commands/MoveToDialog.h
+    ${SARNEL_SRC}/Commands/SplitCommands.cpp ${SARNEL_SRC}/Commands/SplitCommands.h
+    ${SARNEL_SRC}/Commands/TimelineCommands.cpp ${SARNEL_SRC}/Commands/TimelineCommands.h
+    ${SARNEL_SRC}/Transport/TimeCodeLabel.cpp ${SARNEL_SRC}/Transport/TimeCodeLabel.h)
 # Packages are written with Qt's zip writer, which Qt keeps in its private headers.
 target_include_directories(sarnel_app PRIVATE ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 
@@ -27,6 +33,11 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/PackageProjectTest.cpp
         ${_commands_tests}/PasteCommandTest.cpp
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
+        ${_commands_tests}/TimelineTestSupport.h
+        ${_commands_tests}/MoveToDialogTest.cpp
+        ${_commands_tests}/SplitCommandsTest.cpp
+        ${_commands_tests}/TimelineCommandsTest.cpp
+        ${SARNEL_TESTS}/transport/TimeCodeLabelTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
     target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio

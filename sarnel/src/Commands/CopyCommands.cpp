@@ -263,9 +263,17 @@ CopyToAllDialog::CopyToAllDialog(const QStringList& names, const QString& target
 QStringList CopyToAllDialog::checkedNames() const
 {
     QStringList checked;
+    for (const int row : checkedRows())
+        checked.append(mList->item(row)->text());
+    return checked;
+}
+
+QList<int> CopyToAllDialog::checkedRows() const
+{
+    QList<int> rows;
     for (int row = 0; row < mList->count(); ++row) {
         if (mList->item(row)->checkState() == Qt::Checked)
-            checked.append(mList->item(row)->text());
+            rows.append(row);
     }
-    return checked;
+    return rows;
 }

@@ -106,6 +106,8 @@ public:
 
     // The ticked names, in list order.
     QStringList checkedNames() const;
+    // The rows of the ticked names: a name listed twice stands for two targets.
+    QList<int> checkedRows() const;
     QListWidget* listWidget() const { return mList; }
 
 private:

@@ -1,0 +1,383 @@
+#include "Commands/MoveToDialog.h"
+
+#include "EditorSettings.h"
+#include "Framework/PaintedIcon.h"
+#include "Framework/SimpleButton.h"
+#include "Framework/TextUtilities.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/AutomationTrack.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Model/GameParameter.h"
+#include "Model/Marker.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "Transport/TimeCodeLabel.h"
+#include "UndoMacroScope.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Equal within relative rounding; 0 equals only 0.
+bool fuzzyEqual(double a, double b)
+{
+    return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
+}
+
+// A game parameter's values are plain numbers; time follows the editor setting.
+int displayModeFor(const Parameter* axis)
+{
+    if (qobject_cast<const GameParameter*>(axis))
+        return TimeCodeLabel::NumberMode;
+    EditorSettings* settings = EditorSettings::instance();
+    return settings ? settings->timeDisplayMode() : TimeCodeLabel::TimeMode;
+}
+
+void setUpDialog(QDialog* dialog, const QString& title, QGridLayout* grid)
+{
+    dialog->setWindowTitle(title);
+    dialog->setFocusPolicy(Qt::StrongFocus);
+    grid->setHorizontalSpacing(12);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// A stretch, then "OK" (the default) and "Cancel", acting when the mouse button goes down.
+QHBoxLayout* buttonRow(QDialog* dialog)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::pressed, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::pressed, dialog, &QDialog::reject);
+    return row;
+}
+
+SingleSound* singleSound(Module* module)
+{
+    return qobject_cast<SingleSound*>(module);
+}
+
+} // namespace
+
+void ModuleMoveToTarget::setStart(double start)
+{
+    mModule->setStart(start, true);
+}
+
+double ModuleMoveToTarget::start() const
+{
+    return mModule->start();
+}
+
+void ModuleMoveToTarget::setLength(double length)
+{
+    mModule->setLength(length, true);
+}
+
+double ModuleMoveToTarget::length() const
+{
+    return mModule->length();
+}
+
+QPair<double, double> ModuleMoveToTarget::range() const
+{
+    Parameter* parameter = mModule->parameter();
+    return parameter ? parameter->range() : QPair<double, double>(0.0, 0.0);
+}
+
+bool ModuleMoveToTarget::hasOffset() const
+{
+    return singleSound(mModule) && !mModule->isAsynchronous();
+}
+
+void ModuleMoveToTarget::setOffset(double offset)
+{
+    if (singleSound(mModule))
+        mModule->setTimelockedOffset(offset);
+}
+
+double ModuleMoveToTarget::offset() const
+{
+    return singleSound(mModule) ? mModule->timelockedOffset() : 0.0;
+}
+
+double ModuleMoveToTarget::maxOffset() const
+{
+    SingleSound* sound = singleSound(mModule);
+    return sound ? sound->sourceLength() : 0.0;
+}
+
+Parameter* ModuleMoveToTarget::axis() const
+{
+    return mModule->parameter();
+}
+
+void RegionMoveToTarget::setStart(double start)
+{
+    mRegion->setPosition(start);
+}
+
+double RegionMoveToTarget::start() const
+{
+    return mRegion->position();
+}
+
+void RegionMoveToTarget::setLength(double length)
+{
+    mRegion->setLength(length);
+}
+
+double RegionMoveToTarget::length() const
+{
+    return mRegion->length();
+}
+
+QPair<double, double> RegionMoveToTarget::range() const
+{
+    Timeline* timeline = mRegion->timeline();
+    return timeline ? timeline->range() : QPair<double, double>(0.0, 0.0);
+}
+
+Parameter* RegionMoveToTarget::axis() const
+{
+    return mRegion->timeline();
+}
+
+MoveToDialog::MoveToDialog(MoveToTarget* target, QWidget* parent)
+    : QDialog(parent)
+    , mTarget(target)
+{
+    auto* grid = new QGridLayout(this);
+    setUpDialog(this, QStringLiteral("Move To"), grid);
+    Parameter* axis = mTarget->axis();
+    const int mode = displayModeFor(axis);
+    const double start = mTarget->start();
+
+    mStartField = new TimeCodeLabel(axis, mode, false, this);
+    mStartField->setValue(start);
+    mEndField = new TimeCodeLabel(axis, mode, false, this);
+    mEndField->setValue(start + mTarget->length());
+    mLengthField = new TimeCodeLabel(axis, mode, true, this);
+    mLengthField->setLengthOrigin(start);
+    mLengthField->setValue(mTarget->length());
+    if (mTarget->hasOffset()) {
+        mOffsetField = new TimeCodeLabel(axis, mode, true, this);
+        mOffsetField->setLengthOrigin(start);
+        mOffsetField->setValue(mTarget->offset());
+    }
+    mLockButton
+        = new SimpleButton(styleIcon(QStringLiteral("EventEditor.MultiTrack.MoveToDialog.LockButton")), this);
+    mLockButton->setSelfToggle(true);
+    mLockButton->setCheckable(true);
+    mLockButton->setChecked(true);
+
+    QList<QPair<QString, TimeCodeLabel*>> columns { { QStringLiteral("Start:"), mStartField },
+        { QStringLiteral("End:"), mEndField } };
+    if (mOffsetField)
+        columns.append({ QStringLiteral("Offset:"), mOffsetField });
+    const bool onGameParameter = qobject_cast<GameParameter*>(axis) != nullptr;
+    columns.append(
+        { onGameParameter ? QStringLiteral("Length:") : QStringLiteral("Duration:"), mLengthField });
+    for (int column = 0; column < columns.size(); ++column) {
+        grid->addWidget(new QLabel(columns.at(column).first, this), 0, column);
+        grid->addWidget(columns.at(column).second, 1, column);
+        connect(
+            columns.at(column).second, &QLineEdit::editingFinished, this, &MoveToDialog::resizeComponents);
+    }
+    grid->addWidget(mLockButton, 1, columns.size());
+    grid->addLayout(buttonRow(this), 2, 0, 1, columns.size() + 1);
+
+    connect(mLockButton, &QAbstractButton::toggled, this, &MoveToDialog::updateDurationState);
+    connect(this, &QDialog::accepted, this, &MoveToDialog::acceptChanges);
+    updateDurationState();
+}
+
+void MoveToDialog::updateDurationState()
+{
+    const bool locked = mLockButton->isChecked();
+    mLengthField->setEnabled(!locked);
+    mLengthField->setStyleSheet(locked ? QStringLiteral("QLineEdit { background:#444444; }") : QString());
+}
+
+void MoveToDialog::resizeComponents()
+{
+    const double a = mStartField->value();
+    const double b = mEndField->value();
+    const double c = mLengthField->value();
+    const QPair<double, double> range = mTarget->range();
+    const double min = range.first;
+    const double max = range.second;
+    const bool locked = mLockButton->isChecked();
+    QObject* field = sender();
+    if (field == mStartField) {
+        if (!locked && a >= min && b > a)
+            applyStartAndLength(a, b - a);
+        else if (locked && a >= min && a <= max - c)
+            applyStartAndLength(a, c);
+    } else if (field == mEndField) {
+        if (locked && b >= min + c && b <= max)
+            applyStartAndLength(b - c, c);
+        else if (!locked && b > a && b <= max)
+            applyStartAndLength(a, b - a);
+    } else if (field == mLengthField) {
+        if (c > 0.0 && c <= max - a)
+            applyStartAndLength(a, c);
+    }
+    if (mOffsetField)
+        mOffsetField->setValue(std::max(0.0, std::min(mTarget->maxOffset(), mOffsetField->value())));
+}
+
+void MoveToDialog::applyStartAndLength(double start, double length)
+{
+    // A length that vanishes at six decimals is no change.
+    if (formatNumberTrimmed(start + length) == formatNumberTrimmed(start))
+        return;
+    mStartField->setValue(start);
+    mEndField->setValue(start + length);
+    mLengthField->setLengthOrigin(start);
+    mLengthField->setValue(length);
+    if (mOffsetField)
+        mOffsetField->setLengthOrigin(start);
+}
+
+void MoveToDialog::acceptChanges()
+{
+    const bool startChanged = !fuzzyEqual(mStartField->value(), mTarget->start());
+    const bool lengthChanged = !fuzzyEqual(mLengthField->value(), mTarget->length());
+    const bool offsetChanged
+        = mOffsetField && mTarget->hasOffset() && !fuzzyEqual(mOffsetField->value(), mTarget->offset());
+    if (!startChanged && !lengthChanged && !offsetChanged)
+        return;
+    UndoMacroScope macro(QStringLiteral("Move To"));
+    if (startChanged)
+        mTarget->setStart(mStartField->value());
+    if (lengthChanged)
+        mTarget->setLength(mLengthField->value());
+    if (offsetChanged)
+        mTarget->setOffset(mOffsetField->value());
+}
+
+MoveMarkerToDialog::MoveMarkerToDialog(const QList<Marker*>& markers, QWidget* parent)
+    : QDialog(parent)
+    , mMarkers(markers)
+    , mInitialStart(0.0)
+{
+    auto* grid = new QGridLayout(this);
+    setUpDialog(this, QStringLiteral("Move To"), grid);
+    // The earliest marker: the first of the smallest position.
+    const auto earliest = std::min_element(mMarkers.cbegin(), mMarkers.cend(),
+        [](const Marker* a, const Marker* b) { return a->position() < b->position(); });
+    mInitialStart = earliest != mMarkers.cend() ? (*earliest)->position() : 0.0;
+    Timeline* timeline = mMarkers.isEmpty() ? nullptr : mMarkers.first()->timeline();
+    grid->addWidget(new QLabel(QStringLiteral("Start:"), this), 0, 0);
+    mStartField = new TimeCodeLabel(timeline, displayModeFor(timeline), false, this);
+    mStartField->setValue(mInitialStart);
+    grid->addWidget(mStartField, 1, 0);
+    grid->addLayout(buttonRow(this), 2, 0);
+    connect(this, &QDialog::accepted, this, &MoveMarkerToDialog::acceptChanges);
+}
+
+void MoveMarkerToDialog::acceptChanges()
+{
+    if (mMarkers.isEmpty())
+        return;
+    double a = mMarkers.first()->position();
+    for (const Marker* marker : mMarkers)
+        a = std::min(a, marker->position());
+    const double b = mStartField->value();
+    if (fuzzyEqual(a, b) || b < 0.0 || b > Timeline::kEnd)
+        return;
+    UndoMacroScope macro(QStringLiteral("Move To"));
+    for (Marker* marker : mMarkers)
+        marker->setPosition(marker->position() + (b - a));
+}
+
+MovePointToDialog::MovePointToDialog(
+    const QList<AutomationPoint*>& points, AutomationCurve* curve, QWidget* parent)
+    : QDialog(parent)
+    , mPoints(points)
+    , mFirstPoint(points.value(0))
+    , mCurve(curve)
+    , mPendingPosition(mFirstPoint ? mFirstPoint->position() : 0.0)
+    , mPendingValue(mFirstPoint ? mFirstPoint->value() : 0.0f)
+{
+    auto* grid = new QGridLayout(this);
+    setUpDialog(this, QStringLiteral("Edit"), grid);
+    Parameter* axis = mCurve ? mCurve->parameter() : nullptr;
+    grid->addWidget(new QLabel(QStringLiteral("Position:"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Value:"), this), 1, 0);
+    mPositionField = new TimeCodeLabel(axis, displayModeFor(axis), false, this);
+    grid->addWidget(mPositionField, 0, 1);
+    mValueField = new QLineEdit(this);
+    mValueField->setAlignment(Qt::AlignCenter);
+    grid->addWidget(mValueField, 1, 1);
+    grid->addLayout(buttonRow(this), 2, 0, 1, 2);
+    connect(mPositionField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
+    connect(mValueField, &QLineEdit::editingFinished, this, &MovePointToDialog::resizeComponents);
+    connect(this, &QDialog::accepted, this, &MovePointToDialog::acceptChanges);
+    updateFields();
+}
+
+PropertyDescriptor* MovePointToDialog::descriptor() const
+{
+    AutomationTrack* track = mCurve ? mCurve->automationTrack() : nullptr;
+    return track ? track->propertyDescriptor() : nullptr;
+}
+
+QString MovePointToDialog::valueText(float value) const
+{
+    PropertyDescriptor* shown = descriptor();
+    return shown ? shown->valueToString(QVariant::fromValue(value), 0, true) : formatNumberTrimmed(value);
+}
+
+void MovePointToDialog::updateFields()
+{
+    mPositionField->setValue(mPendingPosition);
+    mValueField->setText(valueText(mPendingValue));
+}
+
+void MovePointToDialog::resizeComponents()
+{
+    const double p = mPositionField->value();
+    bool ok = false;
+    PropertyDescriptor* read = descriptor();
+    float v = read ? read->valueFromString(mValueField->text(), &ok).toFloat() : 0.0f;
+    if (sender() == mPositionField) {
+        const QPair<double, double> range
+            = mCurve && mCurve->parameter() ? mCurve->parameter()->range() : QPair<double, double>(p, p);
+        if (range.first <= range.second && range.first <= p && p <= range.second)
+            mPendingPosition = p;
+    } else if (sender() == mValueField && ok) {
+        if (auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(read))
+            v = std::max(floatDescriptor->minimum(), std::min(v, floatDescriptor->maximum()));
+        mPendingValue = v;
+    }
+    updateFields();
+}
+
+void MovePointToDialog::acceptChanges()
+{
+    if (!mFirstPoint)
+        return;
+    if (fuzzyEqual(mPositionField->value(), mFirstPoint->position())
+        && mValueField->text() == valueText(mFirstPoint->value()))
+        return;
+    UndoMacroScope macro(QStringLiteral("Move Automation Point"));
+    for (AutomationPoint* point : mPoints) {
+        point->setPosition(mPendingPosition);
+        point->setValue(mPendingValue);
+    }
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+
+class AutomationCurve;
+class AutomationPoint;
+class Marker;
+class Module;
+class Parameter;
+class PropertyDescriptor;
+class QLineEdit;
+class Region;
+class SimpleButton;
+class TimeCodeLabel;
+
+// What the move-to dialog edits: one item between a start and an end on an axis, with an
+// offset into its audio for a time-locked single sound.
+class MoveToTarget
+{
+public:
+    virtual ~MoveToTarget() = default;
+    virtual void setStart(double start) = 0;
+    virtual double start() const = 0;
+    // Keeps the start.
+    virtual void setLength(double length) = 0;
+    virtual double length() const = 0;
+    virtual QPair<double, double> range() const = 0;
+    virtual bool hasOffset() const = 0;
+    virtual void setOffset(double offset) = 0;
+    virtual double offset() const = 0;
+    virtual double maxOffset() const = 0;
+    virtual Parameter* axis() const = 0;
+};
+
+// An instrument, whose fades move with it.
+class ModuleMoveToTarget : public MoveToTarget
+{
+public:
+    explicit ModuleMoveToTarget(Module* module)
+        : mModule(module)
+    {
+    }
+    void setStart(double start) override;
+    double start() const override;
+    void setLength(double length) override;
+    double length() const override;
+    QPair<double, double> range() const override;
+    bool hasOffset() const override;
+    void setOffset(double offset) override;
+    double offset() const override;
+    double maxOffset() const override;
+    Parameter* axis() const override;
+
+private:
+    Module* mModule;
+};
+
+// A region of a timeline; it has no audio, so no offset.
+class RegionMoveToTarget : public MoveToTarget
+{
+public:
+    explicit RegionMoveToTarget(Region* region)
+        : mRegion(region)
+    {
+    }
+    void setStart(double start) override;
+    double start() const override;
+    void setLength(double length) override;
+    double length() const override;
+    QPair<double, double> range() const override;
+    bool hasOffset() const override { return false; }
+    void setOffset(double) override { }
+    double offset() const override { return 0.0; }
+    double maxOffset() const override { return 0.0; }
+    Parameter* axis() const override;
+
+private:
+    Region* mRegion;
+};
+
+// Start, end, length and (for a time-locked sound) offset of one item, typed exactly. The lock
+// keeps the length while the start or the end moves. Nothing is written before OK; then only
+// what differs, as one undo step.
+class MoveToDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The target must outlive the dialog.
+    explicit MoveToDialog(MoveToTarget* target, QWidget* parent = nullptr);
+
+    TimeCodeLabel* startField() const { return mStartField; }
+    TimeCodeLabel* endField() const { return mEndField; }
+    TimeCodeLabel* lengthField() const { return mLengthField; }
+    // Null unless the target has an offset.
+    TimeCodeLabel* offsetField() const { return mOffsetField; }
+    SimpleButton* lockButton() const { return mLockButton; }
+
+private slots:
+    void acceptChanges();
+    void updateDurationState();
+    void resizeComponents();
+
+private:
+    void applyStartAndLength(double start, double length);
+
+    MoveToTarget* mTarget;
+    TimeCodeLabel* mStartField;
+    TimeCodeLabel* mEndField;
+    TimeCodeLabel* mLengthField;
+    TimeCodeLabel* mOffsetField = nullptr;
+    SimpleButton* mLockButton;
+};
+
+// Moves markers together: the earliest goes to the typed start, the others keep their distance.
+class MoveMarkerToDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The list must not be empty.
+    explicit MoveMarkerToDialog(const QList<Marker*>& markers, QWidget* parent = nullptr);
+
+    TimeCodeLabel* startField() const { return mStartField; }
+
+private slots:
+    void acceptChanges();
+
+private:
+    QList<Marker*> mMarkers;
+    TimeCodeLabel* mStartField;
+    double mInitialStart;
+};
+
+// Gives automation points one position and one value, read and shown by the automated
+// property's descriptor.
+class MovePointToDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The list must not be empty; the curve holds the points.
+    MovePointToDialog(
+        const QList<AutomationPoint*>& points, AutomationCurve* curve, QWidget* parent = nullptr);
+
+    TimeCodeLabel* positionField() const { return mPositionField; }
+    QLineEdit* valueField() const { return mValueField; }
+
+private slots:
+    void acceptChanges();
+    void resizeComponents();
+
+private:
+    void updateFields();
+    PropertyDescriptor* descriptor() const;
+    QString valueText(float value) const;
+
+    QList<AutomationPoint*> mPoints;
+    AutomationPoint* mFirstPoint;
+    AutomationCurve* mCurve;
+    TimeCodeLabel* mPositionField;
+    QLineEdit* mValueField;
+    double mPendingPosition;
+    float mPendingValue;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLineEdit>
+
+class Parameter;
+class QValidator;
+
+// The edit field of one position or length on a parameter's axis: time ("mm:ss.mmm" below an
+// hour, "hh:mm:ss" from one hour) or a plain number, under an input mask that the user types
+// over in place. Every value set is clamped to the axis. The field commits typed text on Enter
+// or when it loses focus, and only acceptable text: owners listen to editingFinished, which the
+// line edit emits only then, and read `value`.
+class TimeCodeLabel : public QLineEdit
+{
+    Q_OBJECT
+public:
+    enum DisplayMode
+    {
+        TimeMode = 0,
+        BeatsMode = 1,
+        NumberMode = 2
+    };
+
+    TimeCodeLabel(Parameter* parameter, int displayMode, bool isLength, QWidget* parent = nullptr);
+
+    Parameter* parameter() const { return mParameter; }
+    void setParameter(Parameter* parameter) { mParameter = parameter; }
+    int displayMode() const { return mDisplayMode; }
+    void setDisplayMode(int mode) { mDisplayMode = mode; }
+    bool isLength() const { return mIsLength; }
+    // The position a length is measured from.
+    double lengthOrigin() const { return mLengthOrigin; }
+    void setLengthOrigin(double position) { mLengthOrigin = position; }
+
+    double value() const { return mValue; }
+    // Clamps the value to the axis, stores and shows it; the shown text becomes the committed one.
+    void setValue(double value);
+    // Steps the time group under the cursor by +1 or -1 and emits editingFinished.
+    void step(int delta);
+
+    QSize sizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void commitText();
+    void jumpToNextField();
+    void moveFocusAway();
+    void keepCursorOnCharacter();
+    bool showsLongTime() const;
+
+    Parameter* mParameter;
+    int mDisplayMode;
+    bool mIsLength;
+    double mLengthOrigin = 0.0;
+    double mValue = 0.0;
+    QString mCommittedText;
+    QValidator* mShortTimeValidator;
+    QValidator* mLongTimeValidator;
+    QValidator* mNumberValidator;
+};

@@ -1,0 +1,424 @@
+#include "TimelineTestSupport.h"
+
+#include "AppStyleProperties.h"
+#include "ApplicationStyle.h"
+#include "Commands/MoveToDialog.h"
+#include "Commands/TimelineCommands.h"
+#include "Framework/SimpleButton.h"
+#include "ModalWatcher.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/AutomationTrack.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Transport/TimeCodeLabel.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+class MoveToDialogTest : public TimelineCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        TimelineCommandsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        event = newEvent(QStringLiteral("Shot"));
+    }
+
+    // Types over the field from its first character and commits with Enter.
+    static void type(TimeCodeLabel* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Home);
+        if (field->displayMode() == TimeCodeLabel::NumberMode)
+            QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    static QPushButton* button(QWidget* dialog, const QString& text)
+    {
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+
+    static QStringList labelsOf(QDialog* dialog)
+    {
+        QStringList texts;
+        auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
+        for (int column = 0; grid && column < grid->columnCount(); ++column) {
+            QLayoutItem* item = grid->itemAtPosition(0, column);
+            auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+            if (label)
+                texts << label->text();
+        }
+        return texts;
+    }
+
+    Event* event = nullptr;
+};
+
+TEST_F(MoveToDialogTest, LockedLengthMovesTheOtherEndAndIsWrittenAsOneStep)
+{
+    SingleSound* sound = placedSound(event, 2.0, 4.0);
+    ModuleMoveToTarget target(sound);
+    MoveToDialog dialog(&target);
+    showActive(&dialog);
+    EXPECT_EQ(dialog.windowTitle(), "Move To");
+    EXPECT_EQ(dialog.startField()->text(), "00:02.000");
+    EXPECT_EQ(dialog.endField()->text(), "00:06.000");
+    EXPECT_EQ(dialog.lengthField()->text(), "00:04.000");
+    ASSERT_TRUE(dialog.lockButton()->isChecked());
+    EXPECT_FALSE(dialog.lengthField()->isEnabled());
+    EXPECT_EQ(dialog.lengthField()->styleSheet(), "QLineEdit { background:#444444; }");
+
+    type(dialog.startField(), QStringLiteral("0003500"));
+    EXPECT_EQ(dialog.endField()->text(), "00:07.500");
+    EXPECT_EQ(dialog.lengthField()->text(), "00:04.000");
+    type(dialog.endField(), QStringLiteral("0009000"));
+    EXPECT_EQ(dialog.startField()->text(), "00:05.000");
+    // An end the locked length cannot reach back from stays in its field alone.
+    type(dialog.endField(), QStringLiteral("0003000"));
+    EXPECT_EQ(dialog.startField()->text(), "00:05.000");
+    type(dialog.endField(), QStringLiteral("0009000"));
+    // Nothing is written while the dialog is open.
+    EXPECT_DOUBLE_EQ(sound->start(), 2.0);
+
+    const int steps = undoStack()->count();
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(sound->start(), 5.0);
+    EXPECT_DOUBLE_EQ(sound->length(), 4.0);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Move To");
+    undoStack()->undo();
+    EXPECT_DOUBLE_EQ(sound->start(), 2.0);
+    EXPECT_DOUBLE_EQ(sound->length(), 4.0);
+}
+
+TEST_F(MoveToDialogTest, UnlockedStartKeepsTheEndAndBadEndsOrLengthsAreNotCarriedOver)
+{
+    SingleSound* sound = placedSound(event, 2.0, 4.0);
+    ModuleMoveToTarget target(sound);
+    MoveToDialog dialog(&target);
+    showActive(&dialog);
+    QTest::mouseClick(dialog.lockButton(), Qt::LeftButton);
+    ASSERT_FALSE(dialog.lockButton()->isChecked());
+    EXPECT_TRUE(dialog.lengthField()->isEnabled());
+    EXPECT_TRUE(dialog.lengthField()->styleSheet().isEmpty());
+
+    type(dialog.startField(), QStringLiteral("0003000"));
+    EXPECT_EQ(dialog.endField()->text(), "00:06.000");
+    EXPECT_EQ(dialog.lengthField()->text(), "00:03.000");
+    // An end before the start, and a length of 0, stay in their own fields.
+    type(dialog.endField(), QStringLiteral("0002000"));
+    EXPECT_EQ(dialog.startField()->text(), "00:03.000");
+    EXPECT_EQ(dialog.lengthField()->text(), "00:03.000");
+    type(dialog.endField(), QStringLiteral("0006000"));
+    type(dialog.lengthField(), QStringLiteral("0000000"));
+    EXPECT_EQ(dialog.endField()->text(), "00:06.000");
+    type(dialog.lengthField(), QStringLiteral("0003000"));
+
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(sound->start(), 3.0);
+    EXPECT_DOUBLE_EQ(sound->length(), 3.0);
+    EXPECT_DOUBLE_EQ(sound->end(), 6.0);
+}
+
+TEST_F(MoveToDialogTest, OkWithoutAnEditAndCancelAfterOneWriteNothing)
+{
+    SingleSound* sound = placedSound(event, 2.0, 4.0);
+    ModuleMoveToTarget target(sound);
+    const int steps = undoStack()->count();
+    {
+        MoveToDialog dialog(&target);
+        showActive(&dialog);
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    {
+        MoveToDialog dialog(&target);
+        showActive(&dialog);
+        type(dialog.startField(), QStringLiteral("0010000"));
+        QTest::mouseClick(button(&dialog, "Cancel"), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(undoStack()->count(), steps);
+    EXPECT_DOUBLE_EQ(sound->start(), 2.0);
+}
+
+TEST_F(MoveToDialogTest, ColumnsFollowTheItemAndTheAxis)
+{
+    AudioFile* file = audioOfSeconds(QStringLiteral("rain.wav"), 3.0);
+    SingleSound* locked = placedSound(event, 2.0, 4.0, file);
+    SingleSound* missing = placedSound(event, 8.0, 1.0);
+    auto* region = newMarker<LoopRegion>(event, "LoopRegion", 1.0, 2.0);
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), -10.0, 10.0);
+    SingleSound* onSpeed = placedSound(event, -8.0, 4.0, nullptr, speed);
+
+    struct Case
+    {
+        MoveToTarget* target;
+        QStringList labels;
+        int lockColumn;
+    };
+    ModuleMoveToTarget lockedTarget(locked);
+    RegionMoveToTarget regionTarget(region);
+    ModuleMoveToTarget speedTarget(onSpeed);
+    const Case cases[] = {
+        { &lockedTarget, { "Start:", "End:", "Offset:", "Duration:" }, 4 },
+        { &regionTarget, { "Start:", "End:", "Duration:" }, 3 },
+        // A sound on a game parameter plays freely: no offset, and plain numbers.
+        { &speedTarget, { "Start:", "End:", "Length:" }, 3 },
+    };
+    for (const Case& row : cases) {
+        MoveToDialog dialog(row.target);
+        EXPECT_EQ(labelsOf(&dialog), row.labels);
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->itemAtPosition(1, row.lockColumn), nullptr);
+        EXPECT_EQ(grid->itemAtPosition(1, row.lockColumn)->widget(), dialog.lockButton());
+        EXPECT_EQ(grid->horizontalSpacing(), 12);
+        EXPECT_EQ(grid->sizeConstraint(), QLayout::SetFixedSize);
+    }
+    {
+        MoveToDialog dialog(&speedTarget);
+        EXPECT_EQ(dialog.startField()->text(), "-8");
+        EXPECT_EQ(dialog.endField()->text(), "-4");
+        EXPECT_EQ(dialog.lengthField()->text(), "4");
+    }
+
+    // The offset stays within the audio file.
+    {
+        MoveToDialog dialog(&lockedTarget);
+        showActive(&dialog);
+        ASSERT_NE(dialog.offsetField(), nullptr);
+        type(dialog.offsetField(), QStringLiteral("0005000"));
+        EXPECT_EQ(dialog.offsetField()->text(), "00:03.000");
+        type(dialog.offsetField(), QStringLiteral("0001500"));
+        QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(locked->timelockedOffset(), 1.5);
+        EXPECT_DOUBLE_EQ(locked->start(), 2.0);
+    }
+    // Without an audio file there is nothing to be offset into.
+    {
+        ModuleMoveToTarget target(missing);
+        MoveToDialog dialog(&target);
+        showActive(&dialog);
+        ASSERT_NE(dialog.offsetField(), nullptr);
+        type(dialog.offsetField(), QStringLiteral("0002000"));
+        EXPECT_EQ(dialog.offsetField()->text(), "00:00.000");
+    }
+}
+
+TEST_F(MoveToDialogTest, TypedGameParameterPositionsAreClampedToTheAxis)
+{
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), -10.0, 10.0);
+    SingleSound* sound = placedSound(event, -8.0, 4.0, nullptr, speed);
+    ModuleMoveToTarget target(sound);
+    MoveToDialog dialog(&target);
+    showActive(&dialog);
+    // 50 arrives as 10, where the locked length of 4 does not fit.
+    type(dialog.startField(), QStringLiteral("50"));
+    EXPECT_EQ(dialog.startField()->text(), "10");
+    EXPECT_EQ(dialog.endField()->text(), "-4");
+    type(dialog.startField(), QStringLiteral("-9.5"));
+    EXPECT_EQ(dialog.endField()->text(), "-5.5");
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(sound->start(), -9.5);
+    EXPECT_DOUBLE_EQ(sound->length(), 4.0);
+}
+
+TEST_F(MoveToDialogTest, MoveToOpensTheMarkerDialogThatKeepsTheMarkersApart)
+{
+    auto* a = newMarker<NamedMarker>(event, "NamedMarker", 5.0);
+    auto* b = newMarker<NamedMarker>(event, "NamedMarker", 2.0);
+    auto* c = newMarker<LoopRegion>(event, "LoopRegion", 9.0, 1.0);
+    MoveToCommand command(Objects { a, b, c });
+    ASSERT_TRUE(command.canExecute());
+    const int steps = undoStack()->count();
+    QString shown;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* dialog = qobject_cast<MoveMarkerToDialog*>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "not the marker dialog";
+            modal->close();
+            return;
+        }
+        showActive(dialog);
+        shown = dialog->startField()->text();
+        type(dialog->startField(), QStringLiteral("0004000"));
+        QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
+    });
+    command.execute();
+    EXPECT_EQ(watcher.seen(), 1);
+    EXPECT_EQ(shown, "00:02.000");
+    EXPECT_DOUBLE_EQ(a->position(), 7.0);
+    EXPECT_DOUBLE_EQ(b->position(), 4.0);
+    EXPECT_DOUBLE_EQ(c->position(), 11.0);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Move To");
+    undoStack()->undo();
+    EXPECT_DOUBLE_EQ(b->position(), 2.0);
+}
+
+TEST_F(MoveToDialogTest, MoveToPicksItsDialogByTheSelection)
+{
+    SingleSound* one = placedSound(event, 2.0, 4.0);
+    SingleSound* two = placedSound(event, 8.0, 1.0);
+    auto* first = newMarker<LoopRegion>(event, "LoopRegion", 3.0, 2.0);
+    auto* second = newMarker<LoopRegion>(event, "LoopRegion", 1.0, 1.0);
+    auto* named = newMarker<NamedMarker>(event, "NamedMarker", 6.0);
+    EXPECT_EQ(MoveToCommand(Objects { one }).text(), "Move To...");
+    EXPECT_FALSE(MoveToCommand(Objects { one, two }).canExecute());
+    EXPECT_FALSE(MoveToCommand(Objects { one, first }).canExecute());
+    EXPECT_FALSE(MoveToCommand(QList<ManagedObject*>()).canExecute());
+
+    struct Case
+    {
+        Objects selection;
+        const char* dialogClass;
+        const char* start;
+    };
+    const Case cases[] = {
+        { { one }, "MoveToDialog", "00:02.000" },
+        // Regions only: the first region's own dialog.
+        { { first, second }, "MoveToDialog", "00:03.000" },
+        { { first, named }, "MoveMarkerToDialog", "00:03.000" },
+    };
+    for (const Case& row : cases) {
+        MoveToCommand command(row.selection);
+        ASSERT_TRUE(command.canExecute());
+        QString className;
+        QString start;
+        ModalWatcher watcher([&](QWidget* modal) {
+            className = QString::fromLatin1(modal->metaObject()->className());
+            auto* field = modal->findChild<TimeCodeLabel*>();
+            start = field ? field->text() : QString();
+            QTest::mouseClick(button(modal, "Cancel"), Qt::LeftButton);
+        });
+        command.execute();
+        EXPECT_EQ(className, QString::fromLatin1(row.dialogClass));
+        EXPECT_EQ(start, QString::fromLatin1(row.start));
+    }
+}
+
+TEST_F(MoveToDialogTest, PointDialogClampsPositionAndValueAndRestoresUnreadableText)
+{
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), 0.0, 10.0);
+    AutomationTrack* automation = nullptr;
+    AutomationCurve* curve = nullptr;
+    QList<AutomationPoint*> points;
+    SingleSound* sound = placedSound(event, 0.0, 10.0);
+    edit([&] {
+        automation = sound->createAutomationTrack(QStringLiteral("volume"));
+        ASSERT_NE(automation, nullptr);
+        ManagedObjectPtr made
+            = createNewObject(automation, QStringLiteral("AutomationCurve"), [&](ManagedObject* object) {
+                  qobject_cast<AutomationCurve*>(object)->setParameterAndAutomationTrack(speed, automation);
+              });
+        held.append(made);
+        curve = qobject_cast<AutomationCurve*>(made.data());
+        for (const double position : { 2.0, 5.0 }) {
+            ManagedObjectPtr point
+                = createNewObject(curve, QStringLiteral("AutomationPoint"), [&](ManagedObject* object) {
+                      curve->addAutomationPoint(qobject_cast<AutomationPoint*>(object));
+                  });
+            held.append(point);
+            auto* typed = qobject_cast<AutomationPoint*>(point.data());
+            typed->setPosition(position);
+            typed->setValue(-6.0f);
+            points << typed;
+        }
+    });
+    ASSERT_NE(curve, nullptr);
+    auto* descriptor = qobject_cast<FloatPropertyDescriptor*>(automation->propertyDescriptor());
+    ASSERT_NE(descriptor, nullptr);
+
+    MovePointToCommand command(points, curve);
+    EXPECT_EQ(command.text(), "Edit...");
+    EXPECT_FALSE(MovePointToCommand(points, nullptr).canExecute());
+    const int steps = undoStack()->count();
+    QString title;
+    QString unreadableShown;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* dialog = qobject_cast<MovePointToDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        showActive(dialog);
+        title = dialog->windowTitle();
+        EXPECT_EQ(dialog->positionField()->text(), "2");
+        type(dialog->positionField(), QStringLiteral("25"));
+        EXPECT_EQ(dialog->positionField()->text(), "10");
+        QLineEdit* value = dialog->valueField();
+        // Tab leaves the field; Enter would press OK at once.
+        QTest::mouseClick(value, Qt::LeftButton);
+        value->selectAll();
+        QTest::keyClicks(value, QStringLiteral("loud"));
+        QTest::keyClick(value, Qt::Key_Tab);
+        unreadableShown = value->text();
+        QTest::mouseClick(value, Qt::LeftButton);
+        value->selectAll();
+        QTest::keyClicks(value, QStringLiteral("80"));
+        QTest::keyClick(value, Qt::Key_Tab);
+        EXPECT_EQ(
+            value->text(), descriptor->valueToString(QVariant::fromValue(descriptor->maximum()), 0, true));
+        QTest::mouseClick(button(dialog, "OK"), Qt::LeftButton);
+    });
+    command.execute();
+    EXPECT_EQ(watcher.seen(), 1);
+    EXPECT_EQ(title, "Edit");
+    EXPECT_EQ(unreadableShown, descriptor->valueToString(QVariant::fromValue(-6.0f), 0, true));
+    for (AutomationPoint* point : points) {
+        EXPECT_DOUBLE_EQ(point->position(), 10.0);
+        EXPECT_FLOAT_EQ(point->value(), descriptor->maximum());
+    }
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Move Automation Point");
+}
+
+TEST_F(MoveToDialogTest, ScreenshotOfATimeLockedSound)
+{
+    AudioFile* file = audioOfSeconds(QStringLiteral("rain.wav"), 3.0);
+    SingleSound* sound = placedSound(event, 2.0, 4.0, file);
+    edit([&] { sound->setTimelockedOffset(0.5); });
+    QApplication::setStyle(new ApplicationStyle);
+    qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
+    {
+        ModuleMoveToTarget target(sound);
+        MoveToDialog dialog(&target);
+        showActive(&dialog);
+        ASSERT_NE(dialog.offsetField(), nullptr);
+        EXPECT_EQ(dialog.offsetField()->text(), "00:00.500");
+        const QString path
+            = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/move_to_dialog.png");
+        EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
+    }
+    qApp->setStyleSheet(QString());
+}
+
+TEST_F(MoveToDialogTest, MarkerStartBeyondTwelveHoursArrivesAsTheEndAndIsApplied)
+{
+    auto* a = newMarker<NamedMarker>(event, "NamedMarker", 5.0);
+    auto* b = newMarker<NamedMarker>(event, "NamedMarker", 7.0);
+    MoveMarkerToDialog dialog({ a, b });
+    showActive(&dialog);
+    // 13 hours in the long shape.
+    dialog.startField()->setValue(3600.0);
+    ASSERT_EQ(dialog.startField()->text(), "01:00:00");
+    type(dialog.startField(), QStringLiteral("130000"));
+    EXPECT_DOUBLE_EQ(dialog.startField()->value(), Timeline::kEnd);
+    QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
+    // No marker is tested against the range: the later one keeps its distance.
+    EXPECT_DOUBLE_EQ(a->position(), Timeline::kEnd);
+    EXPECT_DOUBLE_EQ(b->position(), Timeline::kEnd + 2.0);
+}
