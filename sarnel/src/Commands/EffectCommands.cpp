@@ -4,7 +4,6 @@
 #include "Commands/CopyCommands.h"
 #include "Commands/PasteDestination.h"
 #include "Commands/PasteReport.h"
-#include "ManagedObjectFactory.h"
 #include "Model.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationTrack.h"
@@ -16,6 +15,7 @@
 #include "Model/MixerEffect.h"
 #include "Model/MixerSend.h"
 #include "Model/Modulator.h"
+#include "Model/NewObject.h"
 #include "Model/WorkspaceItem.h"
 #include "UndoMacroScope.h"
 
@@ -221,12 +221,7 @@ ManagedObjectPtr AddBuiltInEffectCommand::createEffectFor(EffectChain* target)
 {
     if (!mEntity || !target || !target->model())
         return ManagedObjectPtr();
-    Entity* entity = target->model()->entity(mEntry.className);
-    if (!entity)
-        return ManagedObjectPtr();
-    ManagedObjectPtr effect(ManagedObjectFactory(target->model()).create(*entity, QUuid::createUuid()));
-    if (effect)
-        effect->objectCreated();
+    const ManagedObjectPtr effect = createNewObject(target, mEntry.className);
     return qobject_cast<MixerEffect*>(effect.data()) ? effect : ManagedObjectPtr();
 }
 

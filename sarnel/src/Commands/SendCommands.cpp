@@ -1,8 +1,6 @@
 #include "Commands/SendCommands.h"
 
 #include "Framework/MakeUniqueName.h"
-#include "ManagedObjectFactory.h"
-#include "Model.h"
 #include "Model/EffectChain.h"
 #include "Model/EventMixer.h"
 #include "Model/Mixer.h"
@@ -10,6 +8,7 @@
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
+#include "Model/NewObject.h"
 #include "Model/Sidechain.h"
 #include "UndoMacroScope.h"
 
@@ -21,14 +20,7 @@ namespace {
 
 ManagedObjectPtr createEffectNamed(EffectChain* chain, const char* entityName)
 {
-    Model* model = chain ? chain->model() : nullptr;
-    Entity* entity = model ? model->entity(QString::fromLatin1(entityName)) : nullptr;
-    if (!entity)
-        return ManagedObjectPtr();
-    ManagedObjectPtr made(ManagedObjectFactory(model).create(*entity, QUuid::createUuid()));
-    if (made)
-        made->objectCreated();
-    return made;
+    return chain ? createNewObject(chain, QString::fromLatin1(entityName)) : ManagedObjectPtr();
 }
 
 // The mixer of the chain's bus.

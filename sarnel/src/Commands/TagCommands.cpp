@@ -1,8 +1,7 @@
 #include "Commands/TagCommands.h"
 
-#include "ManagedObjectFactory.h"
-#include "Model.h"
 #include "Model/Event.h"
+#include "Model/NewObject.h"
 #include "Model/UserProperty.h"
 #include "UndoMacroScope.h"
 
@@ -123,11 +122,7 @@ void CopyUserPropertyToAllCommand::doExecute()
             present->setValue(value);
             continue;
         }
-        Model* model = event->model();
-        Entity* entity = model ? model->entity(QStringLiteral("UserProperty")) : nullptr;
-        if (!entity)
-            continue;
-        ManagedObjectPtr made(ManagedObjectFactory(model).create(*entity, QUuid::createUuid()));
+        const ManagedObjectPtr made = createNewObject(event, QStringLiteral("UserProperty"));
         auto* property = qobject_cast<UserProperty*>(made.data());
         if (!property)
             continue;
