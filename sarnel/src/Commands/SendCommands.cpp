@@ -70,7 +70,10 @@ MixerSend* sendInChain(const Command* command, MixerSend* send, EffectChain* cha
 void connectSidechain(Sidechain* sidechain, MixerEffect* target)
 {
     sidechain->addTarget(target);
-    if (target->sidechains().size() == 1)
+    // A sidechain not yet in its chain may not be listed on the target yet.
+    QSet<Sidechain*> others = target->sidechains();
+    others.remove(sidechain);
+    if (others.isEmpty())
         target->setSidechainEnabled(true);
 }
 
