@@ -21,6 +21,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
         ${_commands_tests}/DeleteCommandTest.cpp
         ${_commands_tests}/DuplicateCommandTest.cpp
+        ${_commands_tests}/AutomationCommandsTest.cpp
         ${_commands_tests}/BulkEditCommandsTestSupport.h
         ${_commands_tests}/EffectCommandsTest.cpp
         ${_commands_tests}/SendCommandsTest.cpp
@@ -30,7 +31,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/PackageProjectTest.cpp
         ${_commands_tests}/PasteCommandTest.cpp
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
     target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
                                ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
