@@ -31,6 +31,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/PackageProjectTest.cpp
         ${_commands_tests}/PasteCommandTest.cpp
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
+        ${_commands_tests}/TagCommandsTest.cpp
     LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
     target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
