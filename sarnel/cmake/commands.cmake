@@ -24,6 +24,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/AutomationCommandsTest.cpp
         ${_commands_tests}/BulkEditCommandsTestSupport.h
         ${_commands_tests}/EffectCommandsTest.cpp
+        ${_commands_tests}/IdentifyLocalChangesCommandTest.cpp
         ${_commands_tests}/SendCommandsTest.cpp
         ${_commands_tests}/MergeConflictingAssetsTest.cpp
         ${_commands_tests}/MixerViewCommandsTest.cpp

@@ -12,6 +12,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -261,15 +262,17 @@ TEST_F(BulkEditCommandsTest, CopyingAnEffectAsksBeforeOverwritingMatchingOnes)
     EXPECT_EQ(chainOf(b)->effects().value(index), inB);
 
     // Ticking B overwrites B's only; D gets a copy without being asked.
-    std::unique_ptr<CopyEffectToAllCommand> command(inContext(new CopyEffectToAllCommand({ source })));
-    ModalWatcher tickB([&](QWidget* modal) {
-        auto* dialog = qobject_cast<CopyToAllDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->listWidget()->item(0)->setCheckState(Qt::Checked);
-        dialog->accept();
-    });
-    command->execute();
-    EXPECT_EQ(tickB.seen(), 1);
+    {
+        std::unique_ptr<CopyEffectToAllCommand> command(inContext(new CopyEffectToAllCommand({ source })));
+        ModalWatcher tickB([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CopyToAllDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->listWidget()->item(0)->setCheckState(Qt::Checked);
+            dialog->accept();
+        });
+        command->execute();
+        EXPECT_EQ(tickB.seen(), 1);
+    }
     EXPECT_EQ(undoStack()->count(), steps + 1);
     auto* copyInB = qobject_cast<CompressorEffect*>(chainOf(b)->effects().value(index));
     ASSERT_NE(copyInB, nullptr);
@@ -281,4 +284,18 @@ TEST_F(BulkEditCommandsTest, CopyingAnEffectAsksBeforeOverwritingMatchingOnes)
     ASSERT_NE(copyInD, nullptr);
     EXPECT_FLOAT_EQ(copyInD->threshold(), -30.0f);
     EXPECT_EQ(undoStack()->undoText(), "Copy Effect to All");
+
+    // Undone and redone, the project saves as it did.
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QMap<QString, QByteArray> before = savedFiles(project.get(), first.path());
+    ASSERT_FALSE(before.isEmpty());
+    undoStack()->undo();
+    EXPECT_EQ(chainOf(b)->effects().value(index), inB);
+    EXPECT_EQ(entityNames(chainOf(d)), dBefore);
+    undoStack()->redo();
+    const QMap<QString, QByteArray> after = savedFiles(project.get(), second.path());
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        EXPECT_EQ(after.value(file.key()), file.value()) << file.key().toStdString();
 }
