@@ -33,6 +33,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/PasteCommandTest.cpp
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
         ${_commands_tests}/TagCommandsTest.cpp
+        ${SARNEL_TESTS}/app/WindowRequestsTestSupport.h
     LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
     target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio

@@ -7,8 +7,7 @@
 #include "Model/MixerReturn.h"
 #include "Model/Tag.h"
 #include "Model/UserProperty.h"
-#include "Workspace/WorkspaceWindow.h"
-#include "WorkspaceWindowEvent.h"
+#include "WindowRequestsTestSupport.h"
 
 namespace {
 
@@ -19,27 +18,6 @@ QStringList tagNames(const Event* event)
         names << tag->stringPropertyValue("name");
     return names;
 }
-
-// The window requests sent while it lives: id, window type, tab and filter text.
-class WindowRequests : public QObject
-{
-public:
-    WindowRequests() { WorkspaceWindowContext::instance()->installEventFilter(this); }
-    ~WindowRequests() override { WorkspaceWindowContext::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == workspaceWindowEventType()) {
-            const auto* request = static_cast<WorkspaceWindowEvent*>(event);
-            seen << QStringLiteral("%1 %2 %3 %4")
-                        .arg(request->request().id)
-                        .arg(request->request().windowType)
-                        .arg(request->value(QStringLiteral("switchToBrowserTab")).toString(),
-                            request->value(QStringLiteral("filterText")).toString());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    QStringList seen;
-};
 
 } // namespace
 
