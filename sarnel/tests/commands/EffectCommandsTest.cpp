@@ -9,10 +9,14 @@
 #include "Model/MixerBusFader.h"
 #include "Model/MixerInput.h"
 #include "Model/Modulator.h"
+#include "Model/PluginEffect.h"
+#include "zevo_dsp_description.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -173,6 +177,32 @@ TEST_F(BulkEditCommandsTest, BypassOfAMixedSelectionBypassesAllAndIsMissingForAF
     MixerEffect* fader = chainOf(a)->fader();
     ASSERT_NE(qobject_cast<MixerBusFader*>(fader), nullptr);
     EXPECT_EQ(addCommandAction(menu.get(), new SetBypassCommand({ on, fader })), nullptr);
+    // A send that lost its return is invalid.
+    MixerEffect* lost = appendEffect(chainOf(a), "MixerSend");
+    ASSERT_TRUE(lost->isMissing());
+    EXPECT_EQ(addCommandAction(menu.get(), new SetBypassCommand({ lost })), nullptr);
+    EXPECT_TRUE(SetBypassCommand({}).canExecute());
+}
+
+TEST_F(BulkEditCommandsTest, APluginEffectComesFromItsLoadedDescription)
+{
+    Event* event = newEvent(QStringLiteral("Shot"));
+    ZEVO_DSP_DESCRIPTION description;
+    std::memset(&description, 0, sizeof(description));
+    std::strncpy(description.name, "Crusher", sizeof(description.name) - 1);
+    description.numinputbuffers = 1;
+    description.numoutputbuffers = 1;
+    const PluginInfo crusher = PluginInfo::fromDescription(&description);
+    EffectChain* chain = chainOf(event);
+    const int length = chain->effects().size();
+    AddPluginEffectCommand command(crusher, chain, length);
+    EXPECT_EQ(command.text(), "Crusher");
+    ASSERT_TRUE(command.canExecute());
+    command.execute();
+    EXPECT_EQ(undoStack()->undoText(), "Add Effect");
+    ASSERT_EQ(chain->effects().size(), length + 1);
+    EXPECT_NE(qobject_cast<PluginEffect*>(chain->effects().last()), nullptr);
+    EXPECT_FALSE(AddPluginEffectCommand(PluginInfo(), chain, 0).canExecute());
 }
 
 TEST_F(BulkEditCommandsTest, CopyingAFaderCarriesAutomationModulationAndVolumeWithoutAsking)
