@@ -14,7 +14,7 @@
 
 #include <QAction>
 
-#include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -23,37 +23,20 @@ ManagedObjectPtr createEffectNamed(EffectChain* chain, const char* entityName)
     return chain ? createNewObject(chain, QString::fromLatin1(entityName)) : ManagedObjectPtr();
 }
 
-// The mixer of the chain's bus.
-Mixer* mixerOfChain(const EffectChain* chain)
-{
-    MixerBus* bus = chain ? chain->mixerBus() : nullptr;
-    return bus ? bus->mixer() : nullptr;
-}
-
-// Each object keyed by its mixer; a later object of a mixer replaces an earlier one.
-template <typename T> QHash<Mixer*, T*> byMixer(const QList<T*>& objects, Mixer* (*mixerOf)(const T*))
+// Each object keyed by the mixer that holds it; a later object of a mixer replaces an earlier one.
+template <typename T> QHash<Mixer*, T*> byMixer(const QList<T*>& objects)
 {
     QHash<Mixer*, T*> map;
     for (T* object : objects) {
-        if (Mixer* mixer = mixerOf(object))
+        Mixer* mixer = nullptr;
+        if constexpr (std::is_base_of_v<MixerBus, T>)
+            mixer = object->mixer();
+        else
+            mixer = owningMixerOf(object);
+        if (mixer)
             map.insert(mixer, object);
     }
     return map;
-}
-
-Mixer* mixerOfReturn(const MixerReturn* bus)
-{
-    return bus->mixer();
-}
-
-Mixer* mixerOfEffect(const MixerEffect* effect)
-{
-    return owningMixerOf(effect);
-}
-
-Mixer* mixerOfSidechain(const Sidechain* sidechain)
-{
-    return owningMixerOf(sidechain);
 }
 
 // The send among the rerouted send and its equivalents that sits in the chain.
@@ -140,9 +123,9 @@ QHash<EffectChain*, MixerReturn*> AddSendCommand::sendTargetsByChain() const
     targets.insert(chain(), mTarget);
     const QList<EffectChain*> equivalents = bulkEditEquivalents<EffectChain>(chain());
     if (qobject_cast<EventMixerReturn*>(mTarget)) {
-        const QHash<Mixer*, MixerReturn*> returns = byMixer(bulkEditEquivalents<MixerReturn>(mTarget), &mixerOfReturn);
+        const QHash<Mixer*, MixerReturn*> returns = byMixer(bulkEditEquivalents<MixerReturn>(mTarget));
         for (EffectChain* each : equivalents)
-            targets.insert(each, returns.value(mixerOfChain(each)));
+            targets.insert(each, returns.value(owningMixerOf(each)));
     } else {
         for (EffectChain* each : equivalents)
             targets.insert(each, mTarget);
@@ -224,7 +207,7 @@ QString AddSendToNewReturnCommand::newReturnName() const
 {
     QStringList used;
     for (EffectChain* each : withBulkEditEquivalents<EffectChain>(chain())) {
-        Mixer* mixer = mixerOfChain(each);
+        Mixer* mixer = owningMixerOf(each);
         MixerBus* master = mixer ? mixer->masterBus() : nullptr;
         if (!master)
             continue;
@@ -239,7 +222,7 @@ QString AddSendToNewReturnCommand::newReturnName() const
 
 MixerReturn* AddSendToNewReturnCommand::createNamedReturn(EffectChain* target) const
 {
-    Mixer* mixer = mixerOfChain(target);
+    Mixer* mixer = owningMixerOf(target);
     if (!mixer)
         return nullptr;
     // An event's mixer makes a return track; the project's a return bus under its master.
@@ -326,7 +309,7 @@ QHash<EffectChain*, MixerEffect*> AddSidechainCommand::sidechainTargetsByChain()
     if (!mTarget)
         return targets;
     targets.insert(chain(), mTarget);
-    const QHash<Mixer*, MixerEffect*> effects = byMixer(bulkEditEquivalents<MixerEffect>(mTarget), &mixerOfEffect);
+    const QHash<Mixer*, MixerEffect*> effects = byMixer(bulkEditEquivalents<MixerEffect>(mTarget));
     for (EffectChain* each : bulkEditEquivalents<EffectChain>(chain()))
         targets.insert(each, effects.value(owningMixerOf(each)));
     return targets;
@@ -383,7 +366,7 @@ void SetSidechainCommand::doExecute()
         return;
     UndoMacroScope macro(QStringLiteral("Set Sidechains"));
     const QHash<Mixer*, Sidechain*> sidechains =
-        byMixer(withBulkEditEquivalents<Sidechain>(mSidechain), &mixerOfSidechain);
+        byMixer(withBulkEditEquivalents<Sidechain>(mSidechain));
     const bool connecting = !isChecked();
     for (MixerEffect* effect : withBulkEditEquivalents<MixerEffect>(mTarget)) {
         Sidechain* sidechain = sidechains.value(owningMixerOf(effect));
