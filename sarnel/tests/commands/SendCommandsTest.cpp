@@ -195,3 +195,38 @@ TEST_F(SendCommandsTest, AnUnconnectedSidechainGoesToEveryEquivalentChain)
         EXPECT_TRUE(sidechain->targets().isEmpty());
     }
 }
+
+TEST_F(SendCommandsTest, EachEventsSendFeedsItsOwnReturnOnlyWhenEveryEventHasOne)
+{
+    Event* a = eventWithReturns(QStringLiteral("A"), { "Reverb" });
+    Event* b = eventWithReturns(QStringLiteral("B"), { "Reverb" });
+    Event* c = eventWithReturns(QStringLiteral("C"), { "Echo" });
+    MixerReturn* reverb = returnNamed(a, QStringLiteral("Reverb"));
+    const int index = chainOf(a)->effects().size();
+
+    // C has no return standing for A's: no event gets a send that C could not have.
+    bulkEdit({ a, b, c });
+    ASSERT_TRUE(equivalentsReady(chainOf(a), EffectChain::staticMetaObject, 2));
+    std::unique_ptr<AddSendCommand> refused(inContext(new AddSendCommand(chainOf(a), reverb, {}, index)));
+    EXPECT_FALSE(refused->canExecute());
+
+    bulkEdit({ a, b });
+    ASSERT_TRUE(equivalentsReady(chainOf(a), EffectChain::staticMetaObject, 1));
+    ASSERT_TRUE(equivalentsReady(reverb, MixerReturn::staticMetaObject, 1));
+    std::unique_ptr<AddSendCommand> command(inContext(new AddSendCommand(chainOf(a), reverb, {}, index)));
+    ASSERT_TRUE(command->canExecute());
+    const int steps = undoStack()->count();
+    command->execute();
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    for (Event* event : { a, b }) {
+        auto* send = qobject_cast<MixerSend*>(chainOf(event)->effects().value(index));
+        ASSERT_NE(send, nullptr) << event->name().toStdString();
+        EXPECT_EQ(send->mixerReturn(), returnNamed(event, QStringLiteral("Reverb")));
+    }
+
+    // Once an equivalent chain feeds its return, a second send goes to the shown chain only.
+    std::unique_ptr<AddSendCommand> again(inContext(new AddSendCommand(chainOf(a), reverb, {}, 0)));
+    again->execute();
+    EXPECT_NE(qobject_cast<MixerSend*>(chainOf(a)->effects().value(0)), nullptr);
+    EXPECT_EQ(qobject_cast<MixerSend*>(chainOf(b)->effects().value(0)), nullptr);
+}
