@@ -40,6 +40,7 @@ zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
     SOURCES
         ${SARNEL_TESTS}/app/AssetBrowserControllerTest.cpp
         ${SARNEL_TESTS}/app/AssetBrowserTestSupport.h
+        ${SARNEL_TESTS}/app/WindowRequestsTestSupport.h
         ${SARNEL_TESTS}/app/AssetCommandsTest.cpp
         ${SARNEL_TESTS}/app/AssetRenameTest.cpp
         ${SARNEL_TESTS}/app/AudioFilesViewTest.cpp

@@ -2,7 +2,7 @@
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
     CreateCommands CreatePrivateEventCommand EntityKind FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
-    CopyCommands DuplicateCommand PackageProject PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
+    CopyCommands DuplicateCommand EffectCommands FindSendsCommand PackageProject SendCommands TagCommands PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
@@ -27,18 +27,25 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/CreatePrivateEventCommandTest.cpp
         ${_commands_tests}/DeleteCommandTest.cpp
         ${_commands_tests}/DuplicateCommandTest.cpp
+        ${_commands_tests}/AutomationCommandsTest.cpp
+        ${_commands_tests}/BulkEditCommandsTestSupport.h
+        ${_commands_tests}/EffectCommandsTest.cpp
+        ${_commands_tests}/IdentifyLocalChangesCommandTest.cpp
+        ${_commands_tests}/SendCommandsTest.cpp
         ${_commands_tests}/MergeConflictingAssetsTest.cpp
         ${_commands_tests}/MixerViewCommandsTest.cpp
         ${_commands_tests}/OpenCommandsTest.cpp
         ${_commands_tests}/PackageProjectTest.cpp
         ${_commands_tests}/PasteCommandTest.cpp
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
+        ${_commands_tests}/TagCommandsTest.cpp
+        ${SARNEL_TESTS}/app/WindowRequestsTestSupport.h
         ${_commands_tests}/TimelineTestSupport.h
         ${_commands_tests}/MoveToDialogTest.cpp
         ${_commands_tests}/SplitCommandsTest.cpp
         ${_commands_tests}/TimelineCommandsTest.cpp
         ${SARNEL_TESTS}/transport/TimeCodeLabelTest.cpp
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_commands_tests)
     target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
                                ${Qt5Gui_PRIVATE_INCLUDE_DIRS})

@@ -1,12 +1,20 @@
 #include "Deck/PropertyMenuCommands.h"
 
 #include "AutomatablePropertyAccessor.h"
-#include "BulkEditWatcher.h"
+#include "CurveStrategy.h"
+#include "Entity.h"
+#include "ManagedObjectFactory.h"
+#include "Model.h"
+#include "ObjectGraphBatch.h"
 #include "Model/ADSRModulator.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
 #include "Model/AutopitchModulator.h"
 #include "Model/EventAutomatableProperties.h"
+#include "Model/Event.h"
 #include "Model/GameParameter.h"
+#include "Model/IntensityCurve.h"
 #include "Model/NewObject.h"
 #include "Model/RandomizerModulator.h"
 #include "Model/SidechainModulator.h"
@@ -18,6 +26,44 @@
 #include <QAction>
 
 #include <algorithm>
+
+Modulator* createModulator(const ManagedObjectFactory& factory, AutomatableObject* object,
+    const QString& propertyName, const QUuid& id, const QMetaObject& modulatorClass)
+{
+    Model* model = factory.model();
+    Entity* entity = model ? model->entity(QString::fromLatin1(modulatorClass.className())) : nullptr;
+    if (!entity || !object)
+        return nullptr;
+    ManagedObjectPtr made(factory.create(*entity, id));
+    auto* modulator = qobject_cast<Modulator*>(made.data());
+    if (!modulator)
+        return nullptr;
+    initializeNewObject(modulator);
+    // The class's own initial values.
+    modulator->objectCreated();
+    // Attaching makes the object hold the new modulator.
+    modulator->attachTo(object, propertyName);
+    return modulator;
+}
+
+namespace {
+
+// Deletes the automated property's track on each object that has one.
+void deleteAutomationTracks(const QList<AutomatableObject*>& objects, const QString& propertyName)
+{
+    for (AutomatableObject* object : objects) {
+        if (AutomationTrack* track = object->automationTrackForProperty(propertyName))
+            track->deleteObject();
+    }
+}
+
+void deleteAll(const QList<ManagedObject*>& objects)
+{
+    for (ManagedObject* object : objects)
+        object->deleteObject();
+}
+
+} // namespace
 
 AutomatablePropertyAccessorCommand::AutomatablePropertyAccessorCommand(QObject* accessor, QObject* parent)
     : Command(nullptr, parent)
@@ -33,25 +79,6 @@ AutomatablePropertyAccessor* AutomatablePropertyAccessorCommand::accessor() cons
 bool AutomatablePropertyAccessorCommand::canExecute() const
 {
     return mAccessor && mAccessor->targetObject();
-}
-
-QList<ManagedObject*> AutomatablePropertyAccessorCommand::withBulkEditEquivalents(
-    ManagedObject* object, const QMetaObject* type) const
-{
-    QList<ManagedObject*> objects;
-    if (!object)
-        return objects;
-    if (BulkEditModel* model = bulkEditModel()) {
-        BulkEditWatcher watcher;
-        watcher.setBulkEditModel(model);
-        watcher.setTarget(object);
-        for (ManagedObject* equivalent : watcher.equivalentObjects()) {
-            if (equivalent != object && (!type || equivalent->metaObject()->inherits(type)))
-                objects.append(equivalent);
-        }
-    }
-    objects.append(object);
-    return objects;
 }
 
 AutomatableObject* AutomatablePropertyAccessorCommand::target() const
@@ -80,9 +107,45 @@ bool ExposeAsParameterCommand::canExecute() const
 
 void ExposeAsParameterCommand::doExecute()
 {
-    // The intensity parameter and its curve come with the snapshot editing commands.
-    qWarning("Expose as Parameter is not available yet");
-    setSucceeded(false);
+    const QString name = automatedPropertyName();
+    const QList<AutomatableObject*> objects = withBulkEditEquivalents<AutomatableObject>(target());
+    UndoMacroScope scope(text());
+    // Only a stale action gets here with a track already present: it takes the tracks away.
+    if (accessor()->automationTrack()) {
+        deleteAutomationTracks(objects, name);
+        setSucceeded(true);
+        return;
+    }
+    const CurveStrategyPointer scale = intensityCurveStrategy();
+    const double low = std::min(scale->startY(), scale->endY());
+    const double high = std::max(scale->startY(), scale->endY());
+    for (AutomatableObject* object : objects) {
+        object->createAutomationTrack(name);
+        AutomationTrack* track = object->automationTrackForProperty(name);
+        Event* event = track ? object->event() : nullptr;
+        if (!event)
+            continue;
+        Parameter* parameter = event->findOrCreateBuiltInParameter(
+            &GameParameter::staticMetaObject, QStringLiteral("Intensity"), low, high);
+        if (!parameter)
+            continue;
+        parameter->setCursorPositionFromRuntime(high);
+        const ManagedObjectPtr made = createNewObject(track, QStringLiteral("AutomationCurve"));
+        auto* curve = qobject_cast<AutomationCurve*>(made.data());
+        if (!curve)
+            continue;
+        curve->setParameterAndAutomationTrack(parameter, track);
+        // The intensity follows the parameter one to one.
+        for (const double at : { low, high }) {
+            const ManagedObjectPtr point = createNewObject(curve, QStringLiteral("AutomationPoint"));
+            if (auto* each = qobject_cast<AutomationPoint*>(point.data())) {
+                each->setPosition(at);
+                each->setValue(float(at));
+                curve->addAutomationPoint(each);
+            }
+        }
+    }
+    setSucceeded(true);
 }
 
 QString ToggleAutomationTrackCommand::text() const
@@ -99,14 +162,15 @@ void ToggleAutomationTrackCommand::doExecute()
 {
     const bool removing = accessor()->automationTrack() != nullptr;
     const QString name = automatedPropertyName();
+    const QList<AutomatableObject*> objects = withBulkEditEquivalents<AutomatableObject>(target());
     UndoMacroScope scope(text());
-    for (ManagedObject* object : withBulkEditEquivalents(target(), &AutomatableObject::staticMetaObject)) {
-        auto* automatable = static_cast<AutomatableObject*>(object);
-        AutomationTrack* track = automatable->automationTrackForProperty(name);
-        if (removing && track)
-            track->deleteObject();
-        else if (!removing && !track)
-            automatable->createAutomationTrack(name);
+    if (removing) {
+        deleteAutomationTracks(objects, name);
+    } else {
+        for (AutomatableObject* object : objects) {
+            if (!object->automationTrackForProperty(name))
+                object->createAutomationTrack(name);
+        }
     }
     setSucceeded(true);
 }
@@ -125,10 +189,8 @@ bool RemoveAllModulatorsCommand::canExecute() const
 void RemoveAllModulatorsCommand::doExecute()
 {
     UndoMacroScope scope(QStringLiteral("Remove All Modulation"));
-    for (Modulator* modulator : accessor()->modulators()) {
-        for (ManagedObject* object : withBulkEditEquivalents(modulator, &Modulator::staticMetaObject))
-            object->deleteObject();
-    }
+    for (Modulator* modulator : accessor()->modulators())
+        deleteAll(withBulkEditEquivalentsIn(bulkEditModel(), modulator, Modulator::staticMetaObject));
     setSucceeded(true);
 }
 
@@ -146,8 +208,7 @@ void RemoveRandomizerModulatorCommand::doExecute()
 {
     UndoMacroScope scope(QStringLiteral("Remove Modulator"));
     auto* randomizer = qobject_cast<RandomizerModulator*>(accessor()->object());
-    for (ManagedObject* object : withBulkEditEquivalents(randomizer, &Modulator::staticMetaObject))
-        object->deleteObject();
+    deleteAll(withBulkEditEquivalentsIn(bulkEditModel(), randomizer, Modulator::staticMetaObject));
     setSucceeded(true);
 }
 
@@ -168,8 +229,7 @@ void SetInitialParameterValueCommand::doExecute()
 {
     UndoMacroScope scope(QStringLiteral("Set as Initial Value"));
     auto* parameter = qobject_cast<GameParameter*>(accessor()->object());
-    for (ManagedObject* object : withBulkEditEquivalents(parameter, &GameParameter::staticMetaObject)) {
-        auto* each = static_cast<GameParameter*>(object);
+    for (GameParameter* each : withBulkEditEquivalents<GameParameter>(parameter)) {
         const Parameter::Range range = each->range();
         const double low = std::min(range.first, range.second), high = std::max(range.first, range.second);
         each->setPropertyValue("initialValue", std::clamp(each->cursorPosition(), low, high));
@@ -215,24 +275,18 @@ void CheckableAutomatablePropertyAccessorCommand::doExecute()
     const QString name = automatedPropertyName();
     if (Modulator* existing = existingModulator()) {
         UndoMacroScope scope(QStringLiteral("Remove %1 Modulator").arg(mName));
-        for (ManagedObject* object : withBulkEditEquivalents(existing, mModulatorClass))
-            object->deleteObject();
+        deleteAll(withBulkEditEquivalentsIn(bulkEditModel(), existing, *mModulatorClass));
         setSucceeded(true);
         return;
     }
     UndoMacroScope scope(QStringLiteral("Add %1 Modulator").arg(mName));
-    for (ManagedObject* object : withBulkEditEquivalents(target(), &AutomatableObject::staticMetaObject)) {
-        auto* automatable = static_cast<AutomatableObject*>(object);
-        automatable->setUiModulationDrawerVisible(true);
-        const QSet<Modulator*> present = automatable->modulatorsForProperty(name);
+    for (AutomatableObject* object : withBulkEditEquivalents<AutomatableObject>(target())) {
+        object->setUiModulationDrawerVisible(true);
+        const QSet<Modulator*> present = object->modulatorsForProperty(name);
         const bool has = std::any_of(present.begin(), present.end(),
             [&](Modulator* modulator) { return modulator->metaObject()->inherits(mModulatorClass); });
-        if (has)
-            continue;
-        // Attaching makes the object hold the new modulator.
-        const ManagedObjectPtr made = createNewObject(automatable, QString::fromLatin1(mModulatorClass->className()));
-        if (auto* modulator = qobject_cast<Modulator*>(made.data()))
-            modulator->attachTo(automatable, name);
+        if (!has)
+            createModulator(ManagedObjectFactory(object->model()), object, name, QUuid::createUuid(), *mModulatorClass);
     }
     setSucceeded(true);
 }

@@ -7,7 +7,14 @@
 class AutomatableObject;
 class AutomatablePropertyAccessor;
 class ManagedObject;
+class ManagedObjectFactory;
 class Modulator;
+class QUuid;
+
+// A new modulator of the class with the id in the factory's model, attached to the object's
+// property and given its class's initial values; null when the class is no modulator entity.
+Modulator* createModulator(const ManagedObjectFactory& factory, AutomatableObject* object,
+    const QString& propertyName, const QUuid& id, const QMetaObject& modulatorClass);
 
 // The commands of a property control's context menu, each acting on the control's accessor:
 // automation, modulators and game parameter values. They spread their edits over the
@@ -23,9 +30,6 @@ public:
     bool canExecute() const override;
 
 protected:
-    // The objects the context's bulk-edit model treats as equivalent to `object` (those that
-    // are of `type` when given), followed by the object itself.
-    QList<ManagedObject*> withBulkEditEquivalents(ManagedObject* object, const QMetaObject* type = nullptr) const;
     // The accessor's target object and the property name its automation and modulators use.
     AutomatableObject* target() const;
     QString automatedPropertyName() const;

@@ -15,6 +15,8 @@
 #include "Model/Module.h"
 #include "Model/OrderedDescriptorTable.h"
 #include "Model/PercentagePropertyDescriptor.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotTrack.h"
 #include "Model/SwitchedPropertyAccessors.h"
 #include "Model/VoiceStealingBehavior.h"
 #include "PropertyDescription.h"
@@ -102,6 +104,9 @@ Event* EventAutomatableProperties::event() const
 AudioTrack* EventAutomatableProperties::audioTrack() const
 {
     Event* owner = event();
+    // A snapshot keeps its intensity automation on a master track of its own kind.
+    if (auto* snapshot = qobject_cast<Snapshot*>(owner))
+        return snapshot->snapshotMasterTrack();
     return owner ? owner->masterTrack() : nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "LoggingHistory.h"
 #include "ModalWatcher.h"
 
+#include "WindowRequestsTestSupport.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QAbstractButton>
@@ -533,30 +534,6 @@ TEST_F(AssetCommandsTest, RecoveryIsNotOfferedForAssetsNoObjectFileHolds)
     EXPECT_FALSE(recover.canExecute());
 }
 
-namespace {
-
-// The window requests sent while it lives.
-class WindowRequests : public QObject
-{
-public:
-    WindowRequests() { WorkspaceWindowContext::instance()->installEventFilter(this); }
-    ~WindowRequests() override { WorkspaceWindowContext::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == workspaceWindowEventType()) {
-            const auto* request = static_cast<WorkspaceWindowEvent*>(event);
-            seen << QStringLiteral("%1 %2 %3 %4")
-                        .arg(request->request().id)
-                        .arg(request->request().windowType)
-                        .arg(request->value(QStringLiteral("switchToBrowserTab")).toString(),
-                             request->value(QStringLiteral("filterText")).toString());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    QStringList seen;
-};
-
-} // namespace
 
 TEST_F(AssetCommandsTest, FindingReferencesAsksTheWindowsToSearchForTheObject)
 {
