@@ -1,6 +1,7 @@
 #include "Commands/SplitCommands.h"
 
 #include "Commands/CopyCommands.h"
+#include "Commands/EffectCommands.h"
 #include "Commands/PasteCommand.h"
 #include "Commands/PasteDestination.h"
 #include "Commands/PasteReport.h"
@@ -21,13 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-// The event's folder path and name, as the copy-to-all dialogs list events.
-QString itemPathWithName(const Event* event)
-{
-    const QString path = event->path();
-    return path.isEmpty() ? event->name() : path + QLatin1Char('/') + event->name();
-}
 
 const char copyCurveText[] = "Copy Curve to All";
 
