@@ -11,6 +11,7 @@
 #include "GenericCopy.h"
 #include "Framework/Log.h"
 #include "Framework/MakeUniqueName.h"
+#include "Framework/TextUtilities.h"
 #include "ExtendedMessageBox.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedRelationship.h"
@@ -19,6 +20,7 @@
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
 #include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
 #include "Model/EffectChain.h"
 #include "Model/Event.h"
@@ -40,6 +42,11 @@
 #include "Model/MultiSound.h"
 #include "Model/Sound.h"
 #include "Model/Parameter.h"
+#include "Model/GameParameter.h"
+#include "Model/ParameterCondition.h"
+#include "Model/ParameterRange.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Model/Ruler.h"
 #include "Model/WorkspaceItem.h"
 #include "ObjectCopyResult.h"
 #include "ProjectRecovery.h"
@@ -487,27 +494,211 @@ void attachMarkers(PasteCommandLogicToMergeGraph* logic, Timeline* timeline, dou
     }
 }
 
-// M11: pasted instruments start at x and keep their spacing where the axes agree; returns false
-// where they are to be laid out one after another, which needs the rulers' grid steps.
-bool placeInstruments(PasteCommandLogicToMergeGraph* logic, double x)
+// The parameter a new object's copy sat on, as copied.
+ManagedObject* copiedParameter(PasteCommandLogicToMergeGraph* logic, ManagedObject* object)
+{
+    ManagedObject* source = logic->graph().sourceById.value(object->id());
+    return source ? source->relationshipDestinations("parameter").value(0) : nullptr;
+}
+
+// M11: pasted instruments start at x and keep their spacing where the axes agree; otherwise
+// they are laid out one after another, one grid step apart, without fades.
+void placeInstruments(PasteCommandLogicToMergeGraph* logic, double x)
 {
     QList<Module*> modules = rootsOfType<Module>(logic);
     if (modules.isEmpty())
-        return true;
+        return;
     std::reverse(modules.begin(), modules.end());
     std::stable_sort(modules.begin(), modules.end(), [](Module* a, Module* b) { return a->start() < b->start(); });
     Module* first = modules.first();
-    ManagedObject* source = logic->graph().sourceById.value(first->id());
-    ManagedObject* copiedParameter = source ? source->relationshipDestinations("parameter").value(0) : nullptr;
-    const bool sourceIsGame = isOfEntity(copiedParameter, "GameParameter");
-    const bool sourceIsTimeline = isOfEntity(copiedParameter, "Timeline");
-    const bool destinationIsGame = isOfEntity(first->relationshipDestinations("parameter").value(0), "GameParameter");
-    if (!((sourceIsGame && destinationIsGame) || (sourceIsTimeline && !destinationIsGame)))
+    ManagedObject* source = copiedParameter(logic, first);
+    const bool sourceIsGame = isOfEntity(source, "GameParameter");
+    const bool sourceIsTimeline = isOfEntity(source, "Timeline");
+    Parameter* destination = first->parameter();
+    const bool destinationIsGame = isOfEntity(destination, "GameParameter");
+    if ((sourceIsGame && destinationIsGame) || (sourceIsTimeline && !destinationIsGame)) {
+        const double earliest = first->start();
+        for (Module* module : qAsConst(modules))
+            module->setStart(module->start() + (x - earliest));
+        return;
+    }
+    Ruler* ruler = destination ? destination->ruler() : nullptr;
+    const auto gridStep = [ruler](double at) { return ruler ? ruler->step(at) : 1.0; };
+    double p = x;
+    for (Module* module : qAsConst(modules)) {
+        module->setStart(p);
+        auto* sound = qobject_cast<Sound*>(module);
+        const double own = sound ? sound->sourceLength() : 0.0;
+        module->setLength(own > 0.0 && !destinationIsGame ? own : gridStep(p));
+        if (ManagedObject* fade = module->fadeInCurve())
+            fade->deleteObject();
+        if (ManagedObject* fade = module->fadeOutCurve())
+            fade->deleteObject();
+        p = module->start() + module->length() + gridStep(p);
+    }
+}
+
+// M8: a curve copied from a property with other base units is flat at the destination
+// property's default; otherwise its values are kept within the property's range.
+void fitCurvesToUnits(PasteCommandLogicToMergeGraph* logic)
+{
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* curve = qobject_cast<AutomationCurve*>(object);
+        AutomationTrack* track = curve ? curve->automationTrack() : nullptr;
+        if (!track || !(logic->graph().isTopLevelCopy(curve) || curve->isConnectedToGraph()))
+            continue;
+        auto* descriptor = qobject_cast<FloatPropertyDescriptor*>(track->propertyDescriptor());
+        if (!descriptor)
+            continue;
+        const QString units = logic->graph().extraAttributeByPath(curve, QStringLiteral("baseUnits")).toString();
+        if (units != descriptor->units().value(0)) {
+            const float flat = descriptor->defaultValue().toFloat();
+            for (AutomationPoint* point : curve->automationPoints())
+                point->setValue(flat);
+        } else {
+            curve->clampValues(descriptor->minimum(), descriptor->maximum());
+        }
+    }
+}
+
+// One object whose parameter's range at the destination differs from the one it was copied with.
+struct RangeChange
+{
+    ManagedObject* object;
+    Parameter::Range copied;
+    Parameter::Range destination;
+};
+
+// Whether the new object's parameter had another range where it was copied from than the
+// destination parameter has; the two ranges in the change.
+bool rangeChanged(PasteCommandLogicToMergeGraph* logic, ManagedObject* object, Parameter* destination, RangeChange* change)
+{
+    const QVariant minimum = logic->graph().extraAttributeByPath(object, QStringLiteral("parameter.minimum"));
+    const QVariant maximum = logic->graph().extraAttributeByPath(object, QStringLiteral("parameter.maximum"));
+    if (!destination || !minimum.isValid() || !maximum.isValid())
         return false;
-    const double earliest = first->start();
-    for (Module* module : qAsConst(modules))
-        module->setStart(module->start() + (x - earliest));
-    return true;
+    *change = { object, { minimum.toDouble(), maximum.toDouble() }, destination->range() };
+    return !rangeFuzzyEqual(change->copied, change->destination);
+}
+
+enum class ScaleAnswer { Cancel, Scale, Fit };
+
+// Asks once whether the gathered objects are scaled to their new ranges or cut to them; Cancel
+// (also when nothing was gathered or the paste is cancelled) changes nothing.
+ScaleAnswer askToScale(PasteCommandLogicToMergeGraph* logic, const QString& noun, const QList<RangeChange>& gathered)
+{
+    if (logic->report()->isCancelled() || gathered.isEmpty())
+        return ScaleAnswer::Cancel;
+    ExtendedMessageBox box;
+    box.setWindowTitle(QStringLiteral("Paste"));
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::No | QMessageBox::Yes);
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Scale"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Don't Scale"));
+    const QString nouns = pluralize(noun, gathered.size());
+    const QString items
+        = pluralize(QStringLiteral("pasted item"), logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly).size());
+    if (gathered.size() == 1 && logic->graph().isTopLevelCopy(gathered.first().object))
+        box.setText(QStringLiteral("The %1 is being pasted to a parameter with a different range. Would you like to "
+                                   "scale the %1 to match its destination parameter?")
+                        .arg(nouns));
+    else if (gathered.size() == 1)
+        box.setText(QStringLiteral("%1 %2 associated with the %3 is being pasted to a parameter with a different "
+                                   "range. Would you like to scale the %2 to match its destination parameter?")
+                        .arg(indefiniteArticle(noun, true), nouns, items));
+    else
+        box.setText(QStringLiteral("Some %1 associated with the %2 are being pasted to parameters with different "
+                                   "ranges. Would you like to scale the %1 to match their destination parameters?")
+                        .arg(nouns, items));
+    box.setInformativeText(QStringLiteral("Note that selecting \"Don't Scale\" may result in trimming of the %1.").arg(nouns));
+    const int answer = box.exec();
+    if (answer == QMessageBox::No)
+        return ScaleAnswer::Scale;
+    if (answer == QMessageBox::Yes)
+        return ScaleAnswer::Fit;
+    logic->report()->cancel();
+    return ScaleAnswer::Cancel;
+}
+
+// S1 and S2: instruments moved from one game parameter to another of a different range.
+void scaleInstruments(PasteCommandLogicToMergeGraph* logic, const QList<Module*>& modules)
+{
+    QList<RangeChange> gathered;
+    for (Module* module : modules) {
+        RangeChange change;
+        if (module->isConnectedToGraph() && isOfEntity(copiedParameter(logic, module), "GameParameter")
+            && isOfEntity(module->parameter(), "GameParameter") && rangeChanged(logic, module, module->parameter(), &change))
+            gathered.append(change);
+    }
+    const ScaleAnswer answer = askToScale(logic, QStringLiteral("module"), gathered);
+    for (const RangeChange& change : qAsConst(gathered)) {
+        auto* module = static_cast<Module*>(change.object);
+        if (answer == ScaleAnswer::Scale)
+            module->remapToRange(change.copied, change.destination);
+        else if (answer == ScaleAnswer::Fit)
+            module->clampToRange(change.destination);
+    }
+}
+
+void scaleRootInstruments(PasteCommandLogicToMergeGraph* logic)
+{
+    scaleInstruments(logic, rootsOfType<Module>(logic));
+}
+
+void scaleInstrumentsOnTracks(PasteCommandLogicToMergeGraph* logic)
+{
+    QList<Module*> modules;
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* track = qobject_cast<AudioTrack*>(object);
+        if (track && track->isConnectedToGraph()) {
+            const QSet<Module*> own = track->modules();
+            modules += QList<Module*>(own.begin(), own.end());
+        }
+    }
+    scaleInstruments(logic, modules);
+}
+
+// S3: curves whose parameter's range differs, unless they go from timeline to timeline.
+void scaleCurves(PasteCommandLogicToMergeGraph* logic)
+{
+    QList<RangeChange> gathered;
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* curve = qobject_cast<AutomationCurve*>(object);
+        RangeChange change;
+        if (curve && curve->isConnectedToGraph()
+            && !(isOfEntity(copiedParameter(logic, curve), "Timeline") && isOfEntity(curve->parameter(), "Timeline"))
+            && rangeChanged(logic, curve, curve->parameter(), &change))
+            gathered.append(change);
+    }
+    const ScaleAnswer answer = askToScale(logic, QStringLiteral("automation curve"), gathered);
+    for (const RangeChange& change : qAsConst(gathered)) {
+        auto* curve = static_cast<AutomationCurve*>(change.object);
+        if (answer == ScaleAnswer::Scale)
+            curve->rescalePositions(change.copied.first, change.copied.second, change.destination.first,
+                change.destination.second);
+        else if (answer == ScaleAnswer::Fit)
+            curve->trimToRange(change.destination.first, change.destination.second);
+    }
+}
+
+// S4: trigger conditions whose parameter's range differs.
+void scaleConditions(PasteCommandLogicToMergeGraph* logic)
+{
+    QList<RangeChange> gathered;
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* condition = qobject_cast<ParameterCondition*>(object);
+        RangeChange change;
+        if (condition && condition->isConnectedToGraph() && rangeChanged(logic, condition, condition->parameter(), &change))
+            gathered.append(change);
+    }
+    const ScaleAnswer answer = askToScale(logic, QStringLiteral("parameter condition"), gathered);
+    for (const RangeChange& change : qAsConst(gathered)) {
+        auto* condition = static_cast<ParameterCondition*>(change.object);
+        if (answer == ScaleAnswer::Scale)
+            condition->remapToRange(change.copied, change.destination);
+        else if (answer == ScaleAnswer::Fit)
+            condition->clampToRange(change.destination);
+    }
 }
 
 // M6: pasted automation tracks without a track go onto the holder.
@@ -604,11 +795,6 @@ QString PasteDestination::text() const
 void PasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination*) { }
 
 void PasteDestination::visitFilter(PasteCommandLogicToFilterDestination*) { }
-
-void PasteDestination::refuseMerge(PasteCommandLogicToMergeGraph* logic)
-{
-    logic->report()->cancel();
-}
 
 QList<ManagedObject*> PasteDestination::pastableObjects(const QList<ManagedObject*>& objects) const
 {
@@ -742,6 +928,7 @@ void AutomatableObjectPasteDestination::visitGenerate(PasteCommandLogicToGenerat
 void AutomatableObjectPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
 {
     attachToTarget(logic, mHolder, mTarget);
+    scaleCurves(logic);
 }
 
 void AutomatableObjectPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
@@ -793,6 +980,7 @@ void EffectChainPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logi
     auto* bus = qobject_cast<MixerBus*>(chain->relationshipDestinations("bus").value(0));
     if (AudioTrack* holder = bus ? bus->ownerTrack() : nullptr)
         attachAutomationTracks(logic, holder);
+    scaleCurves(logic);
 }
 
 void EffectChainPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
@@ -835,6 +1023,8 @@ void AutomationCurvePasteDestination::visitMerge(PasteCommandLogicToMergeGraph* 
         curve->addRelationshipDestination("parameter", parameter);
         curve->addRelationshipDestination("automationTrack", track);
     }
+    fitCurvesToUnits(logic);
+    scaleCurves(logic);
 }
 
 bool AutomationCurvePasteDestination::canPaste(ManagedObject* object) const
@@ -897,8 +1087,11 @@ void AudioTrackPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic
     if (track)
         attachAutomationTracks(logic, track);
     mergeNestedEvents(logic, parameter->event());
-    if (!placeInstruments(logic, x))
-        refuseMerge(logic);
+    scaleRootInstruments(logic);
+    scaleConditions(logic);
+    scaleCurves(logic);
+    if (!logic->report()->isCancelled())
+        placeInstruments(logic, x);
 }
 
 void AudioTrackPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
@@ -966,6 +1159,9 @@ void EventPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
         insert(track, QList<AudioTrack*>(tracks.begin(), tracks.end()), false);
     }
     mergeNestedEvents(logic, event);
+    scaleInstrumentsOnTracks(logic);
+    scaleConditions(logic);
+    scaleCurves(logic);
 }
 
 void EventPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)

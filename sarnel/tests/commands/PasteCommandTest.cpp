@@ -1,4 +1,4 @@
-#include "CommandsTestSupport.h"
+#include "PasteTestSupport.h"
 
 #include "Commands/PasteCommand.h"
 #include "Commands/PasteDestination.h"
@@ -25,46 +25,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-
-class PasteCommandTest : public CommandsTest
-{
-protected:
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        CommandsTest::TearDown();
-    }
-
-    // Puts copies of the objects on the clipboard; gives the clipboard form.
-    static ManagedObjectCopyMimeData* copyToClipboard(const QList<ManagedObject*>& objects)
-    {
-        auto* data = new ManagedObjectCopyMimeData(objects);
-        QGuiApplication::clipboard()->setMimeData(data);
-        return data;
-    }
-
-    static QSet<QUuid> idsOf(const QList<WorkspaceItem*>& items)
-    {
-        QSet<QUuid> ids;
-        for (WorkspaceItem* item : items)
-            ids.insert(item->id());
-        return ids;
-    }
-
-    MultiSound* multiSoundOf(Event* event)
-    {
-        MultiSound* sound = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(event, QStringLiteral("MultiSound"));
-            held.append(made);
-            sound = qobject_cast<MultiSound*>(made.data());
-            ASSERT_NE(sound, nullptr);
-            sound->setAudioTrack(event->groupTracks().first());
-            sound->setParameter(event->timeline());
-        });
-        return sound;
-    }
-};
 
 TEST(PasteReportTest, MessagesArePluralisedByTheirCountsAndListedInTextOrder)
 {
@@ -444,26 +404,6 @@ TEST_F(PasteCommandTest, InstrumentsPastedOntoATimelineKeepTheirSpacingFromThePa
     }
     std::sort(starts.begin(), starts.end());
     EXPECT_EQ(starts, (QList<double> { 10.0, 11.0, 13.0 }));
-}
-
-TEST_F(PasteCommandTest, APasteThatCannotBeMergedYetIsUndoneWithoutAnUndoEntry)
-{
-    // Instruments from a timeline laid out along a game parameter need the ruler's grid.
-    Event* source = newEvent(QStringLiteral("Source"));
-    Event* nested = newEvent(QStringLiteral("Nested"));
-    Event* event = newEvent(QStringLiteral("Shot"));
-    Parameter* speed = nullptr;
-    edit([&] { speed = event->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, "Speed", 0.0, 10.0); });
-    ASSERT_NE(speed, nullptr);
-    copyToClipboard({ player(source, nested) });
-    GroupTrack* track = event->groupTracks().first();
-    PasteFromClipboardCommand command(new AudioTrackPasteDestination(track, speed, 1.0));
-    ASSERT_TRUE(command.canExecute());
-    const int steps = undoStack()->count();
-    command.execute();
-    EXPECT_FALSE(command.succeeded());
-    EXPECT_EQ(undoStack()->count(), steps);
-    EXPECT_TRUE(track->relationshipDestinations("modules").isEmpty());
 }
 
 TEST_F(PasteCommandTest, EffectsArePastedBeforeTheAnchorInTheirOrder)
