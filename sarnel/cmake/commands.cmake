@@ -27,6 +27,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/PackageProjectTest.cpp
         ${_commands_tests}/PasteCommandTest.cpp
         ${_commands_tests}/PasteMergeTest.cpp
+        ${_commands_tests}/PasteRulesTest.cpp
         ${_commands_tests}/PasteTestSupport.h
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)

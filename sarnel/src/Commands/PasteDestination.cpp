@@ -65,6 +65,12 @@ Event* eventOf(ManagedObject* object)
 {
     if (auto* event = qobject_cast<Event*>(object))
         return event;
+    // Effects and chains know their bus, whose mixer is an event's or the project's.
+    if (auto* effect = qobject_cast<MixerEffect*>(object)) {
+        MixerBus* bus = effect->mixerBus();
+        auto* mixer = bus ? qobject_cast<EventMixer*>(bus->mixer()) : nullptr;
+        return mixer ? mixer->event() : nullptr;
+    }
     if (auto* automatable = qobject_cast<AutomatableObject*>(object))
         return automatable->event();
     if (auto* track = qobject_cast<AudioTrack*>(object))
@@ -271,15 +277,20 @@ void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
     if (!foreign || !assets)
         return;
     const QString sourcePath = foreign->absoluteFilePath();
-    if (auto* same = qobject_cast<AudioFile*>(assets->findAsset(foreign->assetPath(), false))) {
-        if (same->absoluteFilePath() == sourcePath
-            || QFileInfo(same->absoluteFilePath()).size() == QFileInfo(sourcePath).size()) {
+    QString target = foreign->assetPath();
+    if (Asset* taken = assets->findAsset(target, false)) {
+        auto* same = qobject_cast<AudioFile*>(taken);
+        if (same
+            && (same->absoluteFilePath() == sourcePath
+                || QFileInfo(same->absoluteFilePath()).size() == QFileInfo(sourcePath).size())) {
             logic->decide(ManagedObjectPtr(same));
             return;
         }
+        // Another file of the destination keeps its path and its audio: the copy gets a free path.
+        target = assets->uniqueAssetPath(target, MakeUniqueNameNumberFirst);
     }
     QStringList errors;
-    if (AudioFile* imported = assets->importAudioFile(sourcePath, foreign->assetPath(), errors)) {
+    if (AudioFile* imported = assets->importAudioFile(sourcePath, target, errors)) {
         logic->decide(ManagedObjectPtr(imported));
         return;
     }

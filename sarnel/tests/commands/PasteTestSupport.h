@@ -49,8 +49,9 @@ protected:
     }
 
     // Runs the paste into the target project (the test's own when none). A paste that succeeds
-    // is one undo step: undone, the project saves as before it, redone as after it. One that
-    // does not leaves the project as it was and adds no undo step. Gives whether it succeeded.
+    // is one undo step: undone, the project saves as before it, redone as after it (a paste whose
+    // objects were all dropped changes nothing and adds none). One that does not succeed leaves the
+    // project as it was and adds no undo step. Gives whether it succeeded.
     bool pasteChecked(PasteFromClipboardCommand& command, WorkspaceDataSet* target = nullptr)
     {
         WorkspaceDataSet* dataSet = target ? target : project.get();
@@ -69,6 +70,11 @@ protected:
             EXPECT_EQ(dataSet->undoStack()->count(), steps);
             EXPECT_EQ(differences(after, before).toStdString(), "") << "a paste that did not succeed changed the project";
             return false;
+        }
+        // Everything dropped: nothing changed, so there is nothing to undo.
+        if (dataSet->undoStack()->count() == steps) {
+            EXPECT_EQ(differences(after, before).toStdString(), "") << "a paste without an undo step changed the project";
+            return true;
         }
         EXPECT_EQ(dataSet->undoStack()->count(), steps + 1);
         dataSet->undoStack()->undo();
