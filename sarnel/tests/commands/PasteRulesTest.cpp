@@ -431,3 +431,31 @@ TEST_F(PasteRulesTest, ASpatialEffectIsPastedOntoAnEventsTrackButNotOntoAProject
         EXPECT_EQ(row.bus->effectChain()->effects().size(), effects + (row.pasted ? 1 : 0)) << row.name;
     }
 }
+
+TEST_F(PasteRulesTest, APastedEventsBusesCarryTheFormatsOfWhatTheyPlay)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("Wide.wav"), 8000, 2));
+    AudioFile* file = audioFile(QStringLiteral("Wide.wav"));
+    ASSERT_NE(file, nullptr);
+    Event* event = newEvent(QStringLiteral("Shot"));
+    edit([&] { event->addGroupTrack(QStringLiteral("Dry")); });
+    ASSERT_NE(soundOf(event, file), nullptr);
+    auto* wide = qobject_cast<MixerBus*>(event->groupTracks().first()->bus());
+    auto* dry = qobject_cast<MixerBus*>(event->groupTracks().last()->bus());
+    auto* master = qobject_cast<MixerBus*>(event->masterTrack()->bus());
+    ASSERT_TRUE(wide && dry && master);
+    ASSERT_NE(wide->outputFormat(), dry->outputFormat());
+    copyToClipboard({ event });
+
+    PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(masterEvents()));
+    ASSERT_TRUE(pasteChecked(command));
+    auto* pasted = qobject_cast<Event*>(masterEvents()->items().last());
+    ASSERT_TRUE(pasted && pasted != event);
+    ASSERT_EQ(pasted->groupTracks().size(), event->groupTracks().size());
+    for (int i = 0; i < event->groupTracks().size(); ++i) {
+        EXPECT_EQ(qobject_cast<MixerBus*>(pasted->groupTracks().at(i)->bus())->outputFormat(),
+            qobject_cast<MixerBus*>(event->groupTracks().at(i)->bus())->outputFormat())
+            << i;
+    }
+    EXPECT_EQ(qobject_cast<MixerBus*>(pasted->masterTrack()->bus())->outputFormat(), master->outputFormat());
+}
