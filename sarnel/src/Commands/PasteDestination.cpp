@@ -864,9 +864,15 @@ bool WorkspaceItemPasteDestination::canPaste(ManagedObject* object) const
     const QVariant rootType = mItem->extraAttributes().value(QStringLiteral("rootFolderType"));
     if (rootType != object->extraAttributes().value(QStringLiteral("rootFolderType")))
         return false;
-    if (rootType.toString() == QLatin1String("SnapshotList") && isOfEntity(object, "Folder")
+    // A snapshot is a folder of nested events in this model, but in the snapshot tree it is an
+    // item like an event in the events tree: it goes into any snapshot group, and next to a
+    // snapshot into that snapshot's group. Only snapshot groups stay on the list itself.
+    const bool snapshot = isOfEntity(object, "Snapshot");
+    if (rootType.toString() == QLatin1String("SnapshotList") && isOfEntity(object, "Folder") && !snapshot
         && !isExactlyOfEntity(mItem, "SnapshotList"))
         return false;
+    if (isOfEntity(mItem, "Snapshot"))
+        return snapshot;
     if (isOfEntity(mItem, "Event"))
         return isExactlyOfEntity(object, "Event");
     return true;

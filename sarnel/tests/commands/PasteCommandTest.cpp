@@ -145,10 +145,42 @@ TEST_F(PasteCommandTest, SnapshotFoldersGoOnlyOntoTheSnapshotListItself)
     ASSERT_EQ(copies.size(), 2);
     EXPECT_TRUE(WorkspaceItemPasteDestination(list).canPaste(copies.at(0)));
     EXPECT_FALSE(WorkspaceItemPasteDestination(group).canPaste(copies.at(0)));
-    // A snapshot is a folder of nested events, so it too goes onto the list only.
+    // A snapshot goes onto the list, into a group and next to another snapshot; a group not
+    // next to a snapshot.
     EXPECT_TRUE(WorkspaceItemPasteDestination(list).canPaste(copies.at(1)));
-    EXPECT_FALSE(WorkspaceItemPasteDestination(group).canPaste(copies.at(1)));
+    EXPECT_TRUE(WorkspaceItemPasteDestination(group).canPaste(copies.at(1)));
+    EXPECT_TRUE(WorkspaceItemPasteDestination(snapshot).canPaste(copies.at(1)));
+    EXPECT_FALSE(WorkspaceItemPasteDestination(snapshot).canPaste(copies.at(0)));
     EXPECT_FALSE(WorkspaceItemPasteDestination(masterEvents()).canPaste(copies.at(1)));
+}
+
+TEST_F(PasteCommandTest, SnapshotsPastedIntoAGroupOrOntoASnapshotLandInThatGroup)
+{
+    auto* list = qobject_cast<Folder*>(mixer()->relationshipDestinations("snapshotList").value(0));
+    ASSERT_NE(list, nullptr);
+    Folder* group = newFolder(QStringLiteral("Combat"), list, "SnapshotGroup");
+    Snapshot* quiet = newSnapshot(QStringLiteral("Quiet"));
+    Snapshot* inGroup = newSnapshot(QStringLiteral("Loud"));
+    edit([&] { group->addItem(inGroup); });
+    ASSERT_EQ(inGroup->folder(), group);
+    copyToClipboard({ quiet });
+
+    for (ManagedObject* destination : { static_cast<ManagedObject*>(group), static_cast<ManagedObject*>(inGroup) }) {
+        const QStringList before = names(group->items());
+        PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(destination));
+        ASSERT_TRUE(command.canExecute());
+        ASSERT_TRUE(pasteChecked(command));
+        const QStringList after = names(group->items());
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.mid(0, before.size()), before);
+        EXPECT_TRUE(after.last().startsWith(QStringLiteral("Quiet"))) << after.last().toStdString();
+    }
+    EXPECT_EQ(names(group->items()), (QStringList { "Loud", "Quiet", "Quiet (2)" }));
+    // The copied group goes onto the list only.
+    copyToClipboard({ group });
+    EXPECT_FALSE(PasteFromClipboardCommand(new WorkspaceItemPasteDestination(inGroup)).canExecute());
+    EXPECT_FALSE(PasteFromClipboardCommand(new WorkspaceItemPasteDestination(group)).canExecute());
+    EXPECT_TRUE(PasteFromClipboardCommand(new WorkspaceItemPasteDestination(list)).canExecute());
 }
 
 TEST_F(PasteCommandTest, DestinationsTakeOnlyTheirKindsOfObject)
