@@ -372,3 +372,29 @@ TEST_F(PasteMergeTest, MarkersKeepTheirDistancesAndTracksAndLoseTransitionsIntoO
     ASSERT_EQ(bare->markerTracks().first()->markers().size(), 1);
     EXPECT_EQ(bare->markerTracks().first()->markers().first()->position(), 3.0);
 }
+
+TEST_F(PasteMergeTest, InstrumentsOnAPastedTrackAreScaledToTheDestinationEventsParameter)
+{
+    Event* source = newEvent(QStringLiteral("Source"));
+    Event* nested = newEvent(QStringLiteral("Nested"));
+    GameParameter* from = gameParameter(source, QStringLiteral("Speed"), 0.0, 10.0);
+    ASSERT_NE(from, nullptr);
+    GroupTrack* track = source->groupTracks().first();
+    playerOn(source, nested, from, 2.0, 4.0);
+    copyToClipboard({ track });
+
+    Event* event = newEvent(QStringLiteral("Shot"));
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), 0.0, 5.0);
+    ASSERT_NE(speed, nullptr);
+    AnsweringInterceptor answer(QMessageBox::No);
+    PasteFromClipboardCommand command(new EventPasteDestination(event, nullptr, true));
+    ASSERT_TRUE(pasteChecked(command));
+    ASSERT_EQ(answer.texts, QStringList { "A module associated with the pasted item is being pasted to a parameter with a "
+                                          "different range. Would you like to scale the module to match its destination "
+                                          "parameter?" });
+    const QList<Module*> modules = modulesOf(event->groupTracks().last());
+    ASSERT_EQ(modules.size(), 1);
+    EXPECT_EQ(modules.first()->parameter(), speed);
+    EXPECT_DOUBLE_EQ(modules.first()->start(), 1.0);
+    EXPECT_DOUBLE_EQ(modules.first()->length(), 2.0);
+}
