@@ -631,24 +631,47 @@ ScaleAnswer askToScale(PasteCommandLogicToMergeGraph* logic, const QString& noun
     return ScaleAnswer::Cancel;
 }
 
+// Asks once about the gathered objects, then scales each to its new range or cuts it to it.
+template <typename T, typename ScaleStep, typename FitStep>
+void scaleOrFit(PasteCommandLogicToMergeGraph* logic, const QString& noun, const QList<RangeChange>& gathered,
+    ScaleStep scale, FitStep fit)
+{
+    const ScaleAnswer answer = askToScale(logic, noun, gathered);
+    for (const RangeChange& change : gathered) {
+        auto* object = static_cast<T*>(change.object);
+        if (answer == ScaleAnswer::Scale)
+            scale(object, change);
+        else if (answer == ScaleAnswer::Fit)
+            fit(object, change);
+    }
+}
+
+// The connected objects of the class among the given ones whose parameter's range changed;
+// `applies` says which are considered at all.
+template <typename T, typename Objects, typename Applies>
+QList<RangeChange> gatherRangeChanges(PasteCommandLogicToMergeGraph* logic, const Objects& objects, Applies applies)
+{
+    QList<RangeChange> gathered;
+    for (auto* object : objects) {
+        auto* typed = qobject_cast<T*>(object);
+        RangeChange change;
+        if (typed && typed->isConnectedToGraph() && applies(typed) && rangeChanged(logic, typed, typed->parameter(), &change))
+            gathered.append(change);
+    }
+    return gathered;
+}
+
 // S1 and S2: instruments moved from one game parameter to another of a different range.
 void scaleInstruments(PasteCommandLogicToMergeGraph* logic, const QList<Module*>& modules)
 {
-    QList<RangeChange> gathered;
-    for (Module* module : modules) {
-        RangeChange change;
-        if (module->isConnectedToGraph() && isOfEntity(copiedParameter(logic, module), "GameParameter")
-            && isOfEntity(module->parameter(), "GameParameter") && rangeChanged(logic, module, module->parameter(), &change))
-            gathered.append(change);
-    }
-    const ScaleAnswer answer = askToScale(logic, QStringLiteral("module"), gathered);
-    for (const RangeChange& change : qAsConst(gathered)) {
-        auto* module = static_cast<Module*>(change.object);
-        if (answer == ScaleAnswer::Scale)
-            module->remapToRange(change.copied, change.destination);
-        else if (answer == ScaleAnswer::Fit)
-            module->clampToRange(change.destination);
-    }
+    const QList<RangeChange> gathered = gatherRangeChanges<Module>(logic, modules, [logic](Module* module) {
+        return isOfEntity(copiedParameter(logic, module), "GameParameter")
+            && isOfEntity(module->parameter(), "GameParameter");
+    });
+    scaleOrFit<Module>(
+        logic, QStringLiteral("module"), gathered,
+        [](Module* module, const RangeChange& change) { module->remapToRange(change.copied, change.destination); },
+        [](Module* module, const RangeChange& change) { module->clampToRange(change.destination); });
 }
 
 void scaleRootInstruments(PasteCommandLogicToMergeGraph* logic)
@@ -672,44 +695,32 @@ void scaleInstrumentsOnTracks(PasteCommandLogicToMergeGraph* logic)
 // S3: curves whose parameter's range differs, unless they go from timeline to timeline.
 void scaleCurves(PasteCommandLogicToMergeGraph* logic)
 {
-    QList<RangeChange> gathered;
-    for (ManagedObject* object : logic->graph().copies) {
-        auto* curve = qobject_cast<AutomationCurve*>(object);
-        RangeChange change;
-        if (curve && curve->isConnectedToGraph()
-            && !(isOfEntity(copiedParameter(logic, curve), "Timeline") && isOfEntity(curve->parameter(), "Timeline"))
-            && rangeChanged(logic, curve, curve->parameter(), &change))
-            gathered.append(change);
-    }
-    const ScaleAnswer answer = askToScale(logic, QStringLiteral("automation curve"), gathered);
-    for (const RangeChange& change : qAsConst(gathered)) {
-        auto* curve = static_cast<AutomationCurve*>(change.object);
-        if (answer == ScaleAnswer::Scale)
-            curve->rescalePositions(change.copied.first, change.copied.second, change.destination.first,
-                change.destination.second);
-        else if (answer == ScaleAnswer::Fit)
+    const QList<RangeChange> gathered
+        = gatherRangeChanges<AutomationCurve>(logic, logic->graph().copies, [logic](AutomationCurve* curve) {
+              return !(isOfEntity(copiedParameter(logic, curve), "Timeline") && isOfEntity(curve->parameter(), "Timeline"));
+          });
+    scaleOrFit<AutomationCurve>(
+        logic, QStringLiteral("automation curve"), gathered,
+        [](AutomationCurve* curve, const RangeChange& change) {
+            curve->rescalePositions(
+                change.copied.first, change.copied.second, change.destination.first, change.destination.second);
+        },
+        [](AutomationCurve* curve, const RangeChange& change) {
             curve->trimToRange(change.destination.first, change.destination.second);
-    }
+        });
 }
 
 // S4: trigger conditions whose parameter's range differs.
 void scaleConditions(PasteCommandLogicToMergeGraph* logic)
 {
-    QList<RangeChange> gathered;
-    for (ManagedObject* object : logic->graph().copies) {
-        auto* condition = qobject_cast<ParameterCondition*>(object);
-        RangeChange change;
-        if (condition && condition->isConnectedToGraph() && rangeChanged(logic, condition, condition->parameter(), &change))
-            gathered.append(change);
-    }
-    const ScaleAnswer answer = askToScale(logic, QStringLiteral("parameter condition"), gathered);
-    for (const RangeChange& change : qAsConst(gathered)) {
-        auto* condition = static_cast<ParameterCondition*>(change.object);
-        if (answer == ScaleAnswer::Scale)
+    const QList<RangeChange> gathered
+        = gatherRangeChanges<ParameterCondition>(logic, logic->graph().copies, [](ParameterCondition*) { return true; });
+    scaleOrFit<ParameterCondition>(
+        logic, QStringLiteral("parameter condition"), gathered,
+        [](ParameterCondition* condition, const RangeChange& change) {
             condition->remapToRange(change.copied, change.destination);
-        else if (answer == ScaleAnswer::Fit)
-            condition->clampToRange(change.destination);
-    }
+        },
+        [](ParameterCondition* condition, const RangeChange& change) { condition->clampToRange(change.destination); });
 }
 
 // M6: pasted automation tracks without a track go onto the holder.

@@ -37,17 +37,6 @@ protected:
         const QSet<ManagedObject*> banks = project->model()->entity(QStringLiteral("MasterBank"))->instances(false);
         return banks.isEmpty() ? nullptr : *banks.begin();
     }
-    ManagedObject* addEffect(MixerBus* bus, const char* entity)
-    {
-        ManagedObject* effect = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(bus, QString::fromLatin1(entity));
-            held.append(made);
-            effect = made.data();
-            bus->effectChain()->addRelationshipDestination("effects", effect);
-        });
-        return effect;
-    }
     static QString clipboardText() { return QGuiApplication::clipboard()->mimeData()->text(); }
 };
 

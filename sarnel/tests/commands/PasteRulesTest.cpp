@@ -23,19 +23,6 @@ namespace {
 class PasteRulesTest : public PasteCommandTest
 {
 protected:
-    // An effect of the entity at the end of the bus's chain, before its fader.
-    ManagedObject* addEffect(MixerBus* bus, const char* entity)
-    {
-        ManagedObject* effect = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(bus, QString::fromLatin1(entity));
-            held.append(made);
-            effect = made.data();
-            bus->effectChain()->insertEffect(0, qobject_cast<MixerEffect*>(effect));
-        });
-        return effect;
-    }
-
     // A nested-event instrument on the parameter.
     EventSound* playerOn(Event* event, Event* nested, Parameter* parameter, double start)
     {
