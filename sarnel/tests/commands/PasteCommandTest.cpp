@@ -232,17 +232,6 @@ TEST_F(PasteCommandTest, ProjectBusChainsRefuseSpatialEffectsAndASecondSendToOne
     ASSERT_NE(reverb, nullptr);
     auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
     auto* sfx = newBus<MixerGroup>("MixerGroup", QStringLiteral("Sfx"), mixer()->masterBus());
-    // Adds an effect of the entity to the bus's chain.
-    const auto addEffect = [&](MixerBus* bus, const char* entity) {
-        ManagedObject* effect = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(bus, QString::fromLatin1(entity));
-            held.append(made);
-            effect = made.data();
-            bus->effectChain()->addRelationshipDestination("effects", effect);
-        });
-        return effect;
-    };
     auto* send = qobject_cast<MixerSend*>(addEffect(music, "MixerSend"));
     auto* existing = qobject_cast<MixerSend*>(addEffect(mixer()->masterBus(), "MixerSend"));
     ASSERT_TRUE(send && existing);
