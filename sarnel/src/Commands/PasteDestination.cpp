@@ -185,13 +185,42 @@ void rejectAutomationOutsideEvent(PasteCommandLogicToFilterDestination* logic, E
         logic->reject();
 }
 
+// The folder at the path below the folder, without making any; null when one is missing.
+Folder* existingFolderPath(Folder* folder, const QString& path)
+{
+    if (path.isEmpty())
+        return folder;
+    for (const QString& component : path.split(QLatin1Char('/'))) {
+        folder = folder ? qobject_cast<Folder*>(folder->findItem(component, false)) : nullptr;
+        if (!folder)
+            return nullptr;
+    }
+    return folder;
+}
+
+// The event a copied event sound plays once pasted: the event it refers to; or, when it carries
+// a copy of a browser event (one routed into the mixer), the destination's event of that name in
+// that folder, which the merge then shares with it.
+ManagedObject* eventPlayedOncePasted(PasteCommandLogicToFilterDestination* logic, ManagedObject* sound)
+{
+    if (ManagedObject* referenced = logic->graph().referencedObjectByPath(sound, QStringLiteral("event")))
+        return referenced;
+    ManagedObject* nested = firstInCopy(sound, "event");
+    ManagedObject* input = firstInCopy(nested, "mixerInput");
+    Workspace* workspace = logic->workspace();
+    if (!input || input->relationshipDestinations("output").isEmpty() || !workspace)
+        return nullptr;
+    const QString itemPath = logic->graph().extraAttributeByPath(nested, QStringLiteral("itemPath")).toString();
+    Folder* folder = existingFolderPath(qobject_cast<Folder*>(workspace->masterEventFolder()), itemPath);
+    return folder ? folder->findItem(nested->stringPropertyValue("name"), true) : nullptr;
+}
+
 // R5: an event sound may not play the event it is pasted into.
 void rejectRecursiveEventSound(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
     if (!event || !isOfEntity(logic->candidate(), "EventSound"))
         return;
-    ManagedObject* played = logic->graph().referencedObjectByPath(logic->candidate(), QStringLiteral("event"));
-    if (played != event)
+    if (eventPlayedOncePasted(logic, logic->candidate()) != event)
         return;
     logic->report()->addModification(
         QStringLiteral("Pasting pluralize(an event sound|event sounds) that pluralize(references|reference) \"%1\" "

@@ -446,3 +446,39 @@ TEST_F(PasteRulesTest, APastedEventsBusesCarryTheFormatsOfWhatTheyPlay)
     }
     EXPECT_EQ(qobject_cast<MixerBus*>(pasted->masterTrack()->bus())->outputFormat(), master->outputFormat());
 }
+
+TEST_F(PasteRulesTest, AnEventSoundPastedIntoTheEventItPlaysIsRemoved)
+{
+    // The copy carries the played browser event, which the paste would share with the
+    // destination's event of that name: the sound would play the event it is in.
+    Event* source = newEvent(QStringLiteral("Source"));
+    Event* shot = newEvent(QStringLiteral("Shot"));
+    Event* other = newEvent(QStringLiteral("Other"));
+    struct Case
+    {
+        int count;
+        QString message;
+    };
+    const Case cases[] = {
+        { 1, "Pasting an event sound that references \"Shot\" would cause infinite recursion. The event sound will be removed." },
+        { 3, "Pasting event sounds that reference \"Shot\" would cause infinite recursion. The event sounds will be removed." },
+    };
+    for (const Case& row : cases) {
+        QList<ManagedObject*> copied;
+        for (int i = 0; i < row.count; ++i)
+            copied << player(source, shot);
+        copied << player(source, other);
+        copyToClipboard(copied);
+        GroupTrack* track = shot->groupTracks().first();
+        const int before = track->modules().size();
+        AnsweringInterceptor answer(QMessageBox::Yes);
+        PasteFromClipboardCommand command(new AudioTrackPasteDestination(track, shot->timeline(), 1.0));
+        ASSERT_TRUE(command.canExecute());
+        ASSERT_TRUE(pasteChecked(command)) << row.count;
+        EXPECT_EQ(answer.detailedTexts, QStringList { row.message }) << row.count;
+        // Only the sound of the other event is pasted.
+        ASSERT_EQ(track->modules().size(), before + 1) << row.count;
+        for (Module* module : track->modules())
+            EXPECT_NE(module->relationshipDestinations("event").value(0), shot) << "the event plays itself";
+    }
+}
