@@ -1,5 +1,6 @@
 #include "PasteDestination.h"
 
+#include "AssetBrowser/AssetEdits.h"
 #include "AudioBin/Asset.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
@@ -10,6 +11,7 @@
 #include "Entity.h"
 #include "GenericCopy.h"
 #include "Framework/Log.h"
+#include "Framework/PathUtilities.h"
 #include "Framework/MakeUniqueName.h"
 #include "Framework/TextUtilities.h"
 #include "ExtendedMessageBox.h"
@@ -50,6 +52,7 @@
 #include "Model/WorkspaceItem.h"
 #include "ObjectCopyResult.h"
 #include "ProjectRecovery.h"
+#include "UndoManager.h"
 #include "Workspace.h"
 
 #include <QFileInfo>
@@ -319,7 +322,10 @@ void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
         target = assets->uniqueAssetPath(target, MakeUniqueNameNumberFirst);
     }
     QStringList errors;
+    const bool copiedIn = !isPathInsideDirectory(sourcePath, assets->assetsFolder());
     if (AudioFile* imported = assets->importAudioFile(sourcePath, target, errors)) {
+        // Undoing (or cancelling) the paste takes the copied file out of the assets folder again.
+        UndoManager::instance()->push(logic->model(), new AssetImportEdit(imported, copiedIn, QString()));
         logic->decide(ManagedObjectPtr(imported));
         return;
     }

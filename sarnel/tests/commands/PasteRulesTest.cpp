@@ -360,14 +360,8 @@ TEST_F(PasteRulesTest, AnAudioFileOfAnotherProjectIsReusedWhenPathAndSizeMatchEl
         }
         auto* events = qobject_cast<Folder*>(other->workspace()->masterEventFolder());
         PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(events));
-        // A file copied into the assets folder stays there when the paste is undone, as after any
-        // import, so only the paste that copies nothing saves the same once undone.
-        if (row.reused) {
-            ASSERT_TRUE(pasteChecked(command, other.get())) << row.name;
-        } else {
-            command.execute();
-            ASSERT_TRUE(command.succeeded()) << row.name;
-        }
+        // Undone, an imported file leaves the assets folder again.
+        ASSERT_TRUE(pasteChecked(command, other.get())) << row.name;
         auto* pasted = qobject_cast<Event*>(events->items().last());
         ASSERT_NE(pasted, nullptr) << row.name;
         QList<SingleSound*> sounds;
