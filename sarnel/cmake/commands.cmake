@@ -37,6 +37,9 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/OpenCommandsTest.cpp
         ${_commands_tests}/PackageProjectTest.cpp
         ${_commands_tests}/PasteCommandTest.cpp
+        ${_commands_tests}/PasteMergeTest.cpp
+        ${_commands_tests}/PasteRulesTest.cpp
+        ${_commands_tests}/PasteTestSupport.h
         ${_commands_tests}/SnapshotScopeCommandsTest.cpp
         ${_commands_tests}/TagCommandsTest.cpp
         ${SARNEL_TESTS}/app/WindowRequestsTestSupport.h

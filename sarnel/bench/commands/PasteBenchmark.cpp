@@ -116,6 +116,27 @@ void BM_PlainPasteIntoLargeEvent(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPasteIntoLargeEvent)->Unit(benchmark::kMillisecond);
 
+// The plain paste with the new event then put into the events folder, as the paste command's
+// merge does: the share of the paste that is the model taking the event in.
+void BM_PlainPasteAndAttachLargeEvent(benchmark::State& state)
+{
+    PasteProject& project = pasteProject();
+    const ObjectCopyResult graph = project.copy->pasteContext()->result();
+    for (auto _ : state) {
+        UndoMacroScope macro(QStringLiteral("Bench Paste"));
+        DataSetCopyDelegate delegate(project.project->model());
+        ObjectPasteContext context(graph.filteredCopies(ObjectCopyResult::TopLevelOnly));
+        context.pasteInto(&delegate);
+        for (ManagedObject* object : context.result().filteredCopies(ObjectCopyResult::TopLevelOnly)) {
+            if (auto* event = qobject_cast<Event*>(object))
+                project.events->insertItem(project.events->items().size(), event);
+        }
+        macro.cancel();
+    }
+    state.counters["objects"] = graph.copies.size();
+}
+BENCHMARK(BM_PlainPasteAndAttachLargeEvent)->Unit(benchmark::kMillisecond);
+
 // Duplicating 100 events; the duplicate is undone outside the timing.
 void BM_Duplicate100Events(benchmark::State& state)
 {

@@ -159,7 +159,9 @@ bool CopyCommand::canExecute() const
     if (category.isEmpty())
         return false;
     for (ManagedObject* object : objects()) {
-        if (copyCategory(object) != category)
+        // An object missing what it depends on (an instrument's event, an effect's plug-in) is
+        // invalid: the copy would leave it out.
+        if (copyCategory(object) != category || object->isMissing())
             return false;
     }
     return true;

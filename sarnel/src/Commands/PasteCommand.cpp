@@ -2,6 +2,7 @@
 
 #include "Commands/PasteDestination.h"
 #include "Commands/PasteReport.h"
+#include "DeferredLoadWork.h"
 #include "ManagedObject.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ObjectCopyResult.h"
@@ -30,6 +31,9 @@ void PasteCommand::paste(const ObjectCopyResult& graph, PasteReport* report)
 {
     PasteDestinationDelegate delegate(&graph, mDestination.get(), report);
     ObjectPasteContext context(graph.filteredCopies(ObjectCopyResult::TopLevelOnly));
+    // A pasted event joins the project with all its tracks at once, as when it is read from
+    // its file: what the buses derive from all their inputs is worked out once, at the end.
+    DeferredLoadWork::Scope attaching;
     context.pasteInto(&delegate);
 }
 

@@ -1,5 +1,6 @@
 #include "PasteDestination.h"
 
+#include "AssetBrowser/AssetEdits.h"
 #include "AudioBin/Asset.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
@@ -10,7 +11,9 @@
 #include "Entity.h"
 #include "GenericCopy.h"
 #include "Framework/Log.h"
+#include "Framework/PathUtilities.h"
 #include "Framework/MakeUniqueName.h"
+#include "Framework/TextUtilities.h"
 #include "ExtendedMessageBox.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedRelationship.h"
@@ -19,6 +22,7 @@
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
 #include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
 #include "Model/EffectChain.h"
 #include "Model/Event.h"
@@ -40,9 +44,15 @@
 #include "Model/MultiSound.h"
 #include "Model/Sound.h"
 #include "Model/Parameter.h"
+#include "Model/GameParameter.h"
+#include "Model/ParameterCondition.h"
+#include "Model/ParameterRange.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Model/Ruler.h"
 #include "Model/WorkspaceItem.h"
 #include "ObjectCopyResult.h"
 #include "ProjectRecovery.h"
+#include "UndoManager.h"
 #include "Workspace.h"
 
 #include <QFileInfo>
@@ -58,6 +68,12 @@ Event* eventOf(ManagedObject* object)
 {
     if (auto* event = qobject_cast<Event*>(object))
         return event;
+    // Effects and chains know their bus, whose mixer is an event's or the project's.
+    if (auto* effect = qobject_cast<MixerEffect*>(object)) {
+        MixerBus* bus = effect->mixerBus();
+        auto* mixer = bus ? qobject_cast<EventMixer*>(bus->mixer()) : nullptr;
+        return mixer ? mixer->event() : nullptr;
+    }
     if (auto* automatable = qobject_cast<AutomatableObject*>(object))
         return automatable->event();
     if (auto* track = qobject_cast<AudioTrack*>(object))
@@ -172,13 +188,42 @@ void rejectAutomationOutsideEvent(PasteCommandLogicToFilterDestination* logic, E
         logic->reject();
 }
 
+// The folder at the path below the folder, without making any; null when one is missing.
+Folder* existingFolderPath(Folder* folder, const QString& path)
+{
+    if (path.isEmpty())
+        return folder;
+    for (const QString& component : path.split(QLatin1Char('/'))) {
+        folder = folder ? qobject_cast<Folder*>(folder->findItem(component, false)) : nullptr;
+        if (!folder)
+            return nullptr;
+    }
+    return folder;
+}
+
+// The event a copied event sound plays once pasted: the event it refers to; or, when it carries
+// a copy of a browser event (one routed into the mixer), the destination's event of that name in
+// that folder, which the merge then shares with it.
+ManagedObject* eventPlayedOncePasted(PasteCommandLogicToFilterDestination* logic, ManagedObject* sound)
+{
+    if (ManagedObject* referenced = logic->graph().referencedObjectByPath(sound, QStringLiteral("event")))
+        return referenced;
+    ManagedObject* nested = firstInCopy(sound, "event");
+    ManagedObject* input = firstInCopy(nested, "mixerInput");
+    Workspace* workspace = logic->workspace();
+    if (!input || input->relationshipDestinations("output").isEmpty() || !workspace)
+        return nullptr;
+    const QString itemPath = logic->graph().extraAttributeByPath(nested, QStringLiteral("itemPath")).toString();
+    Folder* folder = existingFolderPath(qobject_cast<Folder*>(workspace->masterEventFolder()), itemPath);
+    return folder ? folder->findItem(nested->stringPropertyValue("name"), true) : nullptr;
+}
+
 // R5: an event sound may not play the event it is pasted into.
 void rejectRecursiveEventSound(PasteCommandLogicToFilterDestination* logic, Event* event)
 {
     if (!event || !isOfEntity(logic->candidate(), "EventSound"))
         return;
-    ManagedObject* played = logic->graph().referencedObjectByPath(logic->candidate(), QStringLiteral("event"));
-    if (played != event)
+    if (eventPlayedOncePasted(logic, logic->candidate()) != event)
         return;
     logic->report()->addModification(
         QStringLiteral("Pasting pluralize(an event sound|event sounds) that pluralize(references|reference) \"%1\" "
@@ -264,15 +309,23 @@ void findOrImportAudioFile(PasteCommandLogicToGenerateDestination* logic)
     if (!foreign || !assets)
         return;
     const QString sourcePath = foreign->absoluteFilePath();
-    if (auto* same = qobject_cast<AudioFile*>(assets->findAsset(foreign->assetPath(), false))) {
-        if (same->absoluteFilePath() == sourcePath
-            || QFileInfo(same->absoluteFilePath()).size() == QFileInfo(sourcePath).size()) {
+    QString target = foreign->assetPath();
+    if (Asset* taken = assets->findAsset(target, false)) {
+        auto* same = qobject_cast<AudioFile*>(taken);
+        if (same
+            && (same->absoluteFilePath() == sourcePath
+                || QFileInfo(same->absoluteFilePath()).size() == QFileInfo(sourcePath).size())) {
             logic->decide(ManagedObjectPtr(same));
             return;
         }
+        // Another file of the destination keeps its path and its audio: the copy gets a free path.
+        target = assets->uniqueAssetPath(target, MakeUniqueNameNumberFirst);
     }
     QStringList errors;
-    if (AudioFile* imported = assets->importAudioFile(sourcePath, foreign->assetPath(), errors)) {
+    const bool copiedIn = !isPathInsideDirectory(sourcePath, assets->assetsFolder());
+    if (AudioFile* imported = assets->importAudioFile(sourcePath, target, errors)) {
+        // Undoing (or cancelling) the paste takes the copied file out of the assets folder again.
+        UndoManager::instance()->push(logic->model(), new AssetImportEdit(imported, copiedIn, QString()));
         logic->decide(ManagedObjectPtr(imported));
         return;
     }
@@ -487,27 +540,222 @@ void attachMarkers(PasteCommandLogicToMergeGraph* logic, Timeline* timeline, dou
     }
 }
 
-// M11: pasted instruments start at x and keep their spacing where the axes agree; returns false
-// where they are to be laid out one after another, which needs the rulers' grid steps.
-bool placeInstruments(PasteCommandLogicToMergeGraph* logic, double x)
+// The parameter a new object's copy sat on, as copied.
+ManagedObject* copiedParameter(PasteCommandLogicToMergeGraph* logic, ManagedObject* object)
+{
+    ManagedObject* source = logic->graph().sourceById.value(object->id());
+    return source ? source->relationshipDestinations("parameter").value(0) : nullptr;
+}
+
+// M11: pasted instruments start at x and keep their spacing where the axes agree; otherwise
+// they are laid out one after another, one grid step apart, without fades.
+void placeInstruments(PasteCommandLogicToMergeGraph* logic, double x)
 {
     QList<Module*> modules = rootsOfType<Module>(logic);
     if (modules.isEmpty())
-        return true;
+        return;
     std::reverse(modules.begin(), modules.end());
     std::stable_sort(modules.begin(), modules.end(), [](Module* a, Module* b) { return a->start() < b->start(); });
     Module* first = modules.first();
-    ManagedObject* source = logic->graph().sourceById.value(first->id());
-    ManagedObject* copiedParameter = source ? source->relationshipDestinations("parameter").value(0) : nullptr;
-    const bool sourceIsGame = isOfEntity(copiedParameter, "GameParameter");
-    const bool sourceIsTimeline = isOfEntity(copiedParameter, "Timeline");
-    const bool destinationIsGame = isOfEntity(first->relationshipDestinations("parameter").value(0), "GameParameter");
-    if (!((sourceIsGame && destinationIsGame) || (sourceIsTimeline && !destinationIsGame)))
+    ManagedObject* source = copiedParameter(logic, first);
+    const bool sourceIsGame = isOfEntity(source, "GameParameter");
+    const bool sourceIsTimeline = isOfEntity(source, "Timeline");
+    Parameter* destination = first->parameter();
+    const bool destinationIsGame = isOfEntity(destination, "GameParameter");
+    if ((sourceIsGame && destinationIsGame) || (sourceIsTimeline && !destinationIsGame)) {
+        const double earliest = first->start();
+        for (Module* module : qAsConst(modules))
+            module->setStart(module->start() + (x - earliest));
+        return;
+    }
+    Ruler* ruler = destination ? destination->ruler() : nullptr;
+    const auto gridStep = [ruler](double at) { return ruler ? ruler->step(at) : 1.0; };
+    double p = x;
+    for (Module* module : qAsConst(modules)) {
+        module->setStart(p);
+        auto* sound = qobject_cast<Sound*>(module);
+        const double own = sound ? sound->sourceLength() : 0.0;
+        module->setLength(own > 0.0 && !destinationIsGame ? own : gridStep(p));
+        if (ManagedObject* fade = module->fadeInCurve())
+            fade->deleteObject();
+        if (ManagedObject* fade = module->fadeOutCurve())
+            fade->deleteObject();
+        p = module->start() + module->length() + gridStep(p);
+    }
+}
+
+// M8: a curve copied from a property with other base units is flat at the destination
+// property's default; otherwise its values are kept within the property's range.
+void fitCurvesToUnits(PasteCommandLogicToMergeGraph* logic)
+{
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* curve = qobject_cast<AutomationCurve*>(object);
+        AutomationTrack* track = curve ? curve->automationTrack() : nullptr;
+        if (!track || !(logic->graph().isTopLevelCopy(curve) || curve->isConnectedToGraph()))
+            continue;
+        auto* descriptor = qobject_cast<FloatPropertyDescriptor*>(track->propertyDescriptor());
+        if (!descriptor)
+            continue;
+        const QString units = logic->graph().extraAttributeByPath(curve, QStringLiteral("baseUnits")).toString();
+        if (units != descriptor->units().value(0)) {
+            const float flat = descriptor->defaultValue().toFloat();
+            for (AutomationPoint* point : curve->automationPoints())
+                point->setValue(flat);
+        } else {
+            curve->clampValues(descriptor->minimum(), descriptor->maximum());
+        }
+    }
+}
+
+// One object whose parameter's range at the destination differs from the one it was copied with.
+struct RangeChange
+{
+    ManagedObject* object;
+    Parameter::Range copied;
+    Parameter::Range destination;
+};
+
+// Whether the new object's parameter had another range where it was copied from than the
+// destination parameter has; the two ranges in the change.
+bool rangeChanged(PasteCommandLogicToMergeGraph* logic, ManagedObject* object, Parameter* destination, RangeChange* change)
+{
+    const QVariant minimum = logic->graph().extraAttributeByPath(object, QStringLiteral("parameter.minimum"));
+    const QVariant maximum = logic->graph().extraAttributeByPath(object, QStringLiteral("parameter.maximum"));
+    if (!destination || !minimum.isValid() || !maximum.isValid())
         return false;
-    const double earliest = first->start();
-    for (Module* module : qAsConst(modules))
-        module->setStart(module->start() + (x - earliest));
-    return true;
+    *change = { object, { minimum.toDouble(), maximum.toDouble() }, destination->range() };
+    return !rangeFuzzyEqual(change->copied, change->destination);
+}
+
+enum class ScaleAnswer { Cancel, Scale, Fit };
+
+// Asks once whether the gathered objects are scaled to their new ranges or cut to them; Cancel
+// (also when nothing was gathered or the paste is cancelled) changes nothing.
+ScaleAnswer askToScale(PasteCommandLogicToMergeGraph* logic, const QString& noun, const QList<RangeChange>& gathered)
+{
+    if (logic->report()->isCancelled() || gathered.isEmpty())
+        return ScaleAnswer::Cancel;
+    ExtendedMessageBox box;
+    box.setWindowTitle(QStringLiteral("Paste"));
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::No | QMessageBox::Yes);
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Scale"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Don't Scale"));
+    const QString nouns = pluralize(noun, gathered.size());
+    const QString items
+        = pluralize(QStringLiteral("pasted item"), logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly).size());
+    if (gathered.size() == 1 && logic->graph().isTopLevelCopy(gathered.first().object))
+        box.setText(QStringLiteral("The %1 is being pasted to a parameter with a different range. Would you like to "
+                                   "scale the %1 to match its destination parameter?")
+                        .arg(nouns));
+    else if (gathered.size() == 1)
+        box.setText(QStringLiteral("%1 %2 associated with the %3 is being pasted to a parameter with a different "
+                                   "range. Would you like to scale the %2 to match its destination parameter?")
+                        .arg(indefiniteArticle(noun, true), nouns, items));
+    else
+        box.setText(QStringLiteral("Some %1 associated with the %2 are being pasted to parameters with different "
+                                   "ranges. Would you like to scale the %1 to match their destination parameters?")
+                        .arg(nouns, items));
+    box.setInformativeText(QStringLiteral("Note that selecting \"Don't Scale\" may result in trimming of the %1.").arg(nouns));
+    const int answer = box.exec();
+    if (answer == QMessageBox::No)
+        return ScaleAnswer::Scale;
+    if (answer == QMessageBox::Yes)
+        return ScaleAnswer::Fit;
+    logic->report()->cancel();
+    return ScaleAnswer::Cancel;
+}
+
+// Asks once about the gathered objects, then scales each to its new range or cuts it to it.
+template <typename T, typename ScaleStep, typename FitStep>
+void scaleOrFit(PasteCommandLogicToMergeGraph* logic, const QString& noun, const QList<RangeChange>& gathered,
+    ScaleStep scale, FitStep fit)
+{
+    const ScaleAnswer answer = askToScale(logic, noun, gathered);
+    for (const RangeChange& change : gathered) {
+        auto* object = static_cast<T*>(change.object);
+        if (answer == ScaleAnswer::Scale)
+            scale(object, change);
+        else if (answer == ScaleAnswer::Fit)
+            fit(object, change);
+    }
+}
+
+// The connected objects of the class among the given ones whose parameter's range changed;
+// `applies` says which are considered at all.
+template <typename T, typename Objects, typename Applies>
+QList<RangeChange> gatherRangeChanges(PasteCommandLogicToMergeGraph* logic, const Objects& objects, Applies applies)
+{
+    QList<RangeChange> gathered;
+    for (auto* object : objects) {
+        auto* typed = qobject_cast<T*>(object);
+        RangeChange change;
+        if (typed && typed->isConnectedToGraph() && applies(typed) && rangeChanged(logic, typed, typed->parameter(), &change))
+            gathered.append(change);
+    }
+    return gathered;
+}
+
+// S1 and S2: instruments moved from one game parameter to another of a different range.
+void scaleInstruments(PasteCommandLogicToMergeGraph* logic, const QList<Module*>& modules)
+{
+    const QList<RangeChange> gathered = gatherRangeChanges<Module>(logic, modules, [logic](Module* module) {
+        return isOfEntity(copiedParameter(logic, module), "GameParameter")
+            && isOfEntity(module->parameter(), "GameParameter");
+    });
+    scaleOrFit<Module>(
+        logic, QStringLiteral("module"), gathered,
+        [](Module* module, const RangeChange& change) { module->remapToRange(change.copied, change.destination); },
+        [](Module* module, const RangeChange& change) { module->clampToRange(change.destination); });
+}
+
+void scaleRootInstruments(PasteCommandLogicToMergeGraph* logic)
+{
+    scaleInstruments(logic, rootsOfType<Module>(logic));
+}
+
+void scaleInstrumentsOnTracks(PasteCommandLogicToMergeGraph* logic)
+{
+    QList<Module*> modules;
+    for (ManagedObject* object : logic->graph().copies) {
+        auto* track = qobject_cast<AudioTrack*>(object);
+        if (track && track->isConnectedToGraph()) {
+            const QSet<Module*> own = track->modules();
+            modules += QList<Module*>(own.begin(), own.end());
+        }
+    }
+    scaleInstruments(logic, modules);
+}
+
+// S3: curves whose parameter's range differs, unless they go from timeline to timeline.
+void scaleCurves(PasteCommandLogicToMergeGraph* logic)
+{
+    const QList<RangeChange> gathered
+        = gatherRangeChanges<AutomationCurve>(logic, logic->graph().copies, [logic](AutomationCurve* curve) {
+              return !(isOfEntity(copiedParameter(logic, curve), "Timeline") && isOfEntity(curve->parameter(), "Timeline"));
+          });
+    scaleOrFit<AutomationCurve>(
+        logic, QStringLiteral("automation curve"), gathered,
+        [](AutomationCurve* curve, const RangeChange& change) {
+            curve->rescalePositions(
+                change.copied.first, change.copied.second, change.destination.first, change.destination.second);
+        },
+        [](AutomationCurve* curve, const RangeChange& change) {
+            curve->trimToRange(change.destination.first, change.destination.second);
+        });
+}
+
+// S4: trigger conditions whose parameter's range differs.
+void scaleConditions(PasteCommandLogicToMergeGraph* logic)
+{
+    const QList<RangeChange> gathered
+        = gatherRangeChanges<ParameterCondition>(logic, logic->graph().copies, [](ParameterCondition*) { return true; });
+    scaleOrFit<ParameterCondition>(
+        logic, QStringLiteral("parameter condition"), gathered,
+        [](ParameterCondition* condition, const RangeChange& change) {
+            condition->remapToRange(change.copied, change.destination);
+        },
+        [](ParameterCondition* condition, const RangeChange& change) { condition->clampToRange(change.destination); });
 }
 
 // M6: pasted automation tracks without a track go onto the holder.
@@ -605,11 +853,6 @@ void PasteDestination::visitGenerate(PasteCommandLogicToGenerateDestination*) { 
 
 void PasteDestination::visitFilter(PasteCommandLogicToFilterDestination*) { }
 
-void PasteDestination::refuseMerge(PasteCommandLogicToMergeGraph* logic)
-{
-    logic->report()->cancel();
-}
-
 QList<ManagedObject*> PasteDestination::pastableObjects(const QList<ManagedObject*>& objects) const
 {
     QList<ManagedObject*> result;
@@ -667,9 +910,15 @@ bool WorkspaceItemPasteDestination::canPaste(ManagedObject* object) const
     const QVariant rootType = mItem->extraAttributes().value(QStringLiteral("rootFolderType"));
     if (rootType != object->extraAttributes().value(QStringLiteral("rootFolderType")))
         return false;
-    if (rootType.toString() == QLatin1String("SnapshotList") && isOfEntity(object, "Folder")
+    // A snapshot is a folder of nested events in this model, but in the snapshot tree it is an
+    // item like an event in the events tree: it goes into any snapshot group, and next to a
+    // snapshot into that snapshot's group. Only snapshot groups stay on the list itself.
+    const bool snapshot = isOfEntity(object, "Snapshot");
+    if (rootType.toString() == QLatin1String("SnapshotList") && isOfEntity(object, "Folder") && !snapshot
         && !isExactlyOfEntity(mItem, "SnapshotList"))
         return false;
+    if (isOfEntity(mItem, "Snapshot"))
+        return snapshot;
     if (isOfEntity(mItem, "Event"))
         return isExactlyOfEntity(object, "Event");
     return true;
@@ -742,6 +991,7 @@ void AutomatableObjectPasteDestination::visitGenerate(PasteCommandLogicToGenerat
 void AutomatableObjectPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
 {
     attachToTarget(logic, mHolder, mTarget);
+    scaleCurves(logic);
 }
 
 void AutomatableObjectPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
@@ -793,6 +1043,7 @@ void EffectChainPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logi
     auto* bus = qobject_cast<MixerBus*>(chain->relationshipDestinations("bus").value(0));
     if (AudioTrack* holder = bus ? bus->ownerTrack() : nullptr)
         attachAutomationTracks(logic, holder);
+    scaleCurves(logic);
 }
 
 void EffectChainPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
@@ -835,6 +1086,8 @@ void AutomationCurvePasteDestination::visitMerge(PasteCommandLogicToMergeGraph* 
         curve->addRelationshipDestination("parameter", parameter);
         curve->addRelationshipDestination("automationTrack", track);
     }
+    fitCurvesToUnits(logic);
+    scaleCurves(logic);
 }
 
 bool AutomationCurvePasteDestination::canPaste(ManagedObject* object) const
@@ -897,8 +1150,11 @@ void AudioTrackPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic
     if (track)
         attachAutomationTracks(logic, track);
     mergeNestedEvents(logic, parameter->event());
-    if (!placeInstruments(logic, x))
-        refuseMerge(logic);
+    scaleRootInstruments(logic);
+    scaleConditions(logic);
+    scaleCurves(logic);
+    if (!logic->report()->isCancelled())
+        placeInstruments(logic, x);
 }
 
 void AudioTrackPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)
@@ -966,6 +1222,9 @@ void EventPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* logic)
         insert(track, QList<AudioTrack*>(tracks.begin(), tracks.end()), false);
     }
     mergeNestedEvents(logic, event);
+    scaleInstrumentsOnTracks(logic);
+    scaleConditions(logic);
+    scaleCurves(logic);
 }
 
 void EventPasteDestination::visitFilter(PasteCommandLogicToFilterDestination* logic)

@@ -105,10 +105,6 @@ public:
     QList<ManagedObject*> pastableObjects(const QList<ManagedObject*>& objects) const;
     // Runs the common rules of the visitor's kind, then the destination's own.
     void accept(PasteCommandLogic* logic);
-
-protected:
-    // Until a destination's merge is built, its pastes are undone rather than dropped unseen.
-    static void refuseMerge(PasteCommandLogicToMergeGraph* logic);
 };
 
 // Events, folders and other browser items into the item's folder.

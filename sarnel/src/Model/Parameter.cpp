@@ -62,6 +62,15 @@ Parameter::Range Parameter::range() const
     return mRuler ? Range(mRuler->minimum(), mRuler->maximum()) : Range(0.0, 1.0);
 }
 
+QHash<QString, QVariant> Parameter::extraAttributes() const
+{
+    QHash<QString, QVariant> attributes = AutomatableObject::extraAttributes();
+    const Range axis = range();
+    attributes.insert(QStringLiteral("minimum"), axis.first);
+    attributes.insert(QStringLiteral("maximum"), axis.second);
+    return attributes;
+}
+
 double Parameter::cursorPosition() const
 {
     ManagedProperty* stored = property("cursorPosition");

@@ -35,6 +35,8 @@ public:
     Ruler* ruler() const { return mRuler; }
     // The axis range: the ruler's, except for the timeline (always 0 to 43200 seconds).
     virtual Range range() const;
+    // The range as "minimum" and "maximum", so that a copy remembers the range it came from.
+    QHash<QString, QVariant> extraAttributes() const override;
 
     // The stored cursor clamped into the range, or the default when none is stored.
     double cursorPosition() const;

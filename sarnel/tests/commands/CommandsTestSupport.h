@@ -13,6 +13,7 @@
 #include "Model/MasterEventFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerGroup.h"
+#include "Model/MixerBusEffectChain.h"
 #include "Model/NewObject.h"
 #include "Model/Snapshot.h"
 #include "Model/Sound.h"
@@ -266,6 +267,19 @@ protected:
             into->insertInput(into->insertLimit(bus), bus);
         });
         return bus;
+    }
+
+    // An effect of the entity added to the bus's chain, before its fader.
+    ManagedObject* addEffect(MixerBus* bus, const char* entity)
+    {
+        ManagedObject* effect = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(bus, QString::fromLatin1(entity));
+            held.append(made);
+            effect = made.data();
+            bus->effectChain()->addRelationshipDestination("effects", effect);
+        });
+        return effect;
     }
 
     // A new snapshot of the project mixer at the end of the snapshot list.

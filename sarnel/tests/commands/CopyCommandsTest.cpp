@@ -37,17 +37,6 @@ protected:
         const QSet<ManagedObject*> banks = project->model()->entity(QStringLiteral("MasterBank"))->instances(false);
         return banks.isEmpty() ? nullptr : *banks.begin();
     }
-    ManagedObject* addEffect(MixerBus* bus, const char* entity)
-    {
-        ManagedObject* effect = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(bus, QString::fromLatin1(entity));
-            held.append(made);
-            effect = made.data();
-            bus->effectChain()->addRelationshipDestination("effects", effect);
-        });
-        return effect;
-    }
     static QString clipboardText() { return QGuiApplication::clipboard()->mimeData()->text(); }
 };
 
@@ -69,6 +58,10 @@ TEST_F(CopyCommandsTest, OnlyObjectsOfOneCopyCategoryAreCopiedTogether)
     ManagedObject* compressor = addEffect(music, "CompressorEffect");
     ManagedObject* fader = music->effectChain()->effects().first();
     EventSound* sound = player(event, nested);
+    // An instrument whose event is gone is invalid: copying it would copy nothing.
+    EventSound* orphan = player(event, nested);
+    edit([&] { orphan->setEvent(nullptr); });
+    ASSERT_TRUE(orphan->isMissing());
     Snapshot* snapshot = newSnapshot(QStringLiteral("Quiet"));
 
     struct Case
@@ -83,6 +76,8 @@ TEST_F(CopyCommandsTest, OnlyObjectsOfOneCopyCategoryAreCopiedTogether)
         { "fader", { fader }, false },
         { "effect", { compressor }, true },
         { "instrument", { sound }, true },
+        { "instrument without its event", { orphan }, false },
+        { "instruments, one without its event", { sound, orphan }, false },
         { "snapshot and event", { snapshot, event }, false },
         { "events and a folder", { event, nested, masterEvents() }, true },
         { "a bus is no browser item", { music }, false },

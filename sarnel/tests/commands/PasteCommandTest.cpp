@@ -1,4 +1,4 @@
-#include "CommandsTestSupport.h"
+#include "PasteTestSupport.h"
 
 #include "Commands/PasteCommand.h"
 #include "Commands/PasteDestination.h"
@@ -25,46 +25,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-
-class PasteCommandTest : public CommandsTest
-{
-protected:
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        CommandsTest::TearDown();
-    }
-
-    // Puts copies of the objects on the clipboard; gives the clipboard form.
-    static ManagedObjectCopyMimeData* copyToClipboard(const QList<ManagedObject*>& objects)
-    {
-        auto* data = new ManagedObjectCopyMimeData(objects);
-        QGuiApplication::clipboard()->setMimeData(data);
-        return data;
-    }
-
-    static QSet<QUuid> idsOf(const QList<WorkspaceItem*>& items)
-    {
-        QSet<QUuid> ids;
-        for (WorkspaceItem* item : items)
-            ids.insert(item->id());
-        return ids;
-    }
-
-    MultiSound* multiSoundOf(Event* event)
-    {
-        MultiSound* sound = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(event, QStringLiteral("MultiSound"));
-            held.append(made);
-            sound = qobject_cast<MultiSound*>(made.data());
-            ASSERT_NE(sound, nullptr);
-            sound->setAudioTrack(event->groupTracks().first());
-            sound->setParameter(event->timeline());
-        });
-        return sound;
-    }
-};
 
 TEST(PasteReportTest, MessagesArePluralisedByTheirCountsAndListedInTextOrder)
 {
@@ -185,10 +145,42 @@ TEST_F(PasteCommandTest, SnapshotFoldersGoOnlyOntoTheSnapshotListItself)
     ASSERT_EQ(copies.size(), 2);
     EXPECT_TRUE(WorkspaceItemPasteDestination(list).canPaste(copies.at(0)));
     EXPECT_FALSE(WorkspaceItemPasteDestination(group).canPaste(copies.at(0)));
-    // A snapshot is a folder of nested events, so it too goes onto the list only.
+    // A snapshot goes onto the list, into a group and next to another snapshot; a group not
+    // next to a snapshot.
     EXPECT_TRUE(WorkspaceItemPasteDestination(list).canPaste(copies.at(1)));
-    EXPECT_FALSE(WorkspaceItemPasteDestination(group).canPaste(copies.at(1)));
+    EXPECT_TRUE(WorkspaceItemPasteDestination(group).canPaste(copies.at(1)));
+    EXPECT_TRUE(WorkspaceItemPasteDestination(snapshot).canPaste(copies.at(1)));
+    EXPECT_FALSE(WorkspaceItemPasteDestination(snapshot).canPaste(copies.at(0)));
     EXPECT_FALSE(WorkspaceItemPasteDestination(masterEvents()).canPaste(copies.at(1)));
+}
+
+TEST_F(PasteCommandTest, SnapshotsPastedIntoAGroupOrOntoASnapshotLandInThatGroup)
+{
+    auto* list = qobject_cast<Folder*>(mixer()->relationshipDestinations("snapshotList").value(0));
+    ASSERT_NE(list, nullptr);
+    Folder* group = newFolder(QStringLiteral("Combat"), list, "SnapshotGroup");
+    Snapshot* quiet = newSnapshot(QStringLiteral("Quiet"));
+    Snapshot* inGroup = newSnapshot(QStringLiteral("Loud"));
+    edit([&] { group->addItem(inGroup); });
+    ASSERT_EQ(inGroup->folder(), group);
+    copyToClipboard({ quiet });
+
+    for (ManagedObject* destination : { static_cast<ManagedObject*>(group), static_cast<ManagedObject*>(inGroup) }) {
+        const QStringList before = names(group->items());
+        PasteFromClipboardCommand command(new WorkspaceItemPasteDestination(destination));
+        ASSERT_TRUE(command.canExecute());
+        ASSERT_TRUE(pasteChecked(command));
+        const QStringList after = names(group->items());
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.mid(0, before.size()), before);
+        EXPECT_TRUE(after.last().startsWith(QStringLiteral("Quiet"))) << after.last().toStdString();
+    }
+    EXPECT_EQ(names(group->items()), (QStringList { "Loud", "Quiet", "Quiet (2)" }));
+    // The copied group goes onto the list only.
+    copyToClipboard({ group });
+    EXPECT_FALSE(PasteFromClipboardCommand(new WorkspaceItemPasteDestination(inGroup)).canExecute());
+    EXPECT_FALSE(PasteFromClipboardCommand(new WorkspaceItemPasteDestination(group)).canExecute());
+    EXPECT_TRUE(PasteFromClipboardCommand(new WorkspaceItemPasteDestination(list)).canExecute());
 }
 
 TEST_F(PasteCommandTest, DestinationsTakeOnlyTheirKindsOfObject)
@@ -240,17 +232,6 @@ TEST_F(PasteCommandTest, ProjectBusChainsRefuseSpatialEffectsAndASecondSendToOne
     ASSERT_NE(reverb, nullptr);
     auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
     auto* sfx = newBus<MixerGroup>("MixerGroup", QStringLiteral("Sfx"), mixer()->masterBus());
-    // Adds an effect of the entity to the bus's chain.
-    const auto addEffect = [&](MixerBus* bus, const char* entity) {
-        ManagedObject* effect = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(bus, QString::fromLatin1(entity));
-            held.append(made);
-            effect = made.data();
-            bus->effectChain()->addRelationshipDestination("effects", effect);
-        });
-        return effect;
-    };
     auto* send = qobject_cast<MixerSend*>(addEffect(music, "MixerSend"));
     auto* existing = qobject_cast<MixerSend*>(addEffect(mixer()->masterBus(), "MixerSend"));
     ASSERT_TRUE(send && existing);
@@ -444,26 +425,6 @@ TEST_F(PasteCommandTest, InstrumentsPastedOntoATimelineKeepTheirSpacingFromThePa
     }
     std::sort(starts.begin(), starts.end());
     EXPECT_EQ(starts, (QList<double> { 10.0, 11.0, 13.0 }));
-}
-
-TEST_F(PasteCommandTest, APasteThatCannotBeMergedYetIsUndoneWithoutAnUndoEntry)
-{
-    // Instruments from a timeline laid out along a game parameter need the ruler's grid.
-    Event* source = newEvent(QStringLiteral("Source"));
-    Event* nested = newEvent(QStringLiteral("Nested"));
-    Event* event = newEvent(QStringLiteral("Shot"));
-    Parameter* speed = nullptr;
-    edit([&] { speed = event->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, "Speed", 0.0, 10.0); });
-    ASSERT_NE(speed, nullptr);
-    copyToClipboard({ player(source, nested) });
-    GroupTrack* track = event->groupTracks().first();
-    PasteFromClipboardCommand command(new AudioTrackPasteDestination(track, speed, 1.0));
-    ASSERT_TRUE(command.canExecute());
-    const int steps = undoStack()->count();
-    command.execute();
-    EXPECT_FALSE(command.succeeded());
-    EXPECT_EQ(undoStack()->count(), steps);
-    EXPECT_TRUE(track->relationshipDestinations("modules").isEmpty());
 }
 
 TEST_F(PasteCommandTest, EffectsArePastedBeforeTheAnchorInTheirOrder)
