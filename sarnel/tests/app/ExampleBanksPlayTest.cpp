@@ -879,11 +879,13 @@ TEST_F(ExampleBanksPlayTest, TheStreamedWindMixesAsTheGustInMemoryAndOnlyTheSend
                 ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
                 starts[i] = g->now();
                 ASSERT_EQ(instance->start(), ZEVO_OK);
-                // The stream opens in wall-clock time: the wait is bounded in time, not in updates.
+                // The stream opens in wall-clock time: the wait is bounded in time, not in updates, and
+                // paced like the mix below. Mixing freely, a few milliseconds of a loaded machine are
+                // seconds of game time, and a stream that opens after its sound's end rightly never plays.
                 const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
                 while (played == 0 && std::chrono::steady_clock::now() < giveUp) {
                     g->update();
-                    std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::microseconds(1000));
                 }
                 ASSERT_EQ(played, 1) << "after " << seconds(g->now() - starts[i]) << " s";
                 // Mixed at no more than twenty times real time, so that the stream's reading keeps up.
