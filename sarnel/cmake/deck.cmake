@@ -4,7 +4,12 @@
 set(_deck ${SARNEL_SRC}/Deck)
 # The commands of the property controls' context menus, which the control base adds.
 target_sources(sarnel_controls PRIVATE ${_deck}/PropertyMenuCommands.cpp ${_deck}/PropertyMenuCommands.h)
-set(_deck_files DeckButtonIcons)
+# The control-surface side of bindable controls.
+set(_controls ${SARNEL_SRC}/Controls)
+target_sources(sarnel_controls PRIVATE
+    ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
+    ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
+set(_deck_files DeckButtonIcons DeckControls DialControl)
 set(_deck_sources)
 foreach(_file ${_deck_files})
     list(APPEND _deck_sources ${_deck}/${_file}.cpp ${_deck}/${_file}.h)
@@ -20,6 +25,8 @@ zevo_add_gtest(sarnel_deck_tests QT
     SOURCES
         ${_deck_tests}/ControlContextTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
+        ${_deck_tests}/DeckControlsTest.cpp
+        ${_deck_tests}/DescribedObject.h
         ${_deck_tests}/DeckTestSupport.h
         ${_deck_tests}/EditProtocolTest.cpp
         ${_deck_tests}/MultiplePropertyControlTest.cpp

@@ -58,6 +58,11 @@ MixerBus* MixerEffect::mixerBus() const
     return own ? own->mixerBus() : nullptr;
 }
 
+AutomatableObject* MixerEffect::owner() const
+{
+    return mixerBus();
+}
+
 QSet<Sidechain*> MixerEffect::sidechains() const
 {
     return relationshipDestinationSet<Sidechain>(QByteArrayLiteral("sidechains"));

@@ -50,6 +50,8 @@ public:
     ~Module() override;
 
     AudioTrack* audioTrack() const override;
+    // The bus of the module's audio track.
+    AutomatableObject* owner() const override;
     Parameter* parameter() const;
     void setAudioTrack(AudioTrack* track, bool updateCrossfades = true);
     void setParameter(Parameter* parameter, bool updateCrossfades = true);

@@ -172,12 +172,24 @@ TEST_F(EditProtocolTest, ModulatorPropertiesNameTheirSteps)
 
 TEST_F(EditProtocolTest, TheRingLeavesPropertiesThatTakeNoModulatorsAlone)
 {
-    ASSERT_FALSE(volume->isModulatable());
+    // A modulator's own amount takes no modulators of its own.
+    RandomizerModulator* randomizer = nullptr;
+    {
+        UndoMacroScope edit(QStringLiteral("Add Modulator"));
+        randomizer = project->make<RandomizerModulator>("RandomizerModulator");
+        ASSERT_NE(randomizer, nullptr);
+        randomizer->attachTo(bus, QStringLiteral("volume"));
+    }
+    auto* amount = qobject_cast<AutomatablePropertyAccessor*>(randomizer->createPropertyAccessor("amount", nullptr));
+    ASSERT_NE(amount, nullptr);
+    control->setPropertyAccessor(amount);
+    ASSERT_FALSE(amount->isModulatable());
     const int before = undoStack()->count();
     drag(centre, 100, Qt::AltModifier);
     control->applyModulationChange(50.0f);
     EXPECT_EQ(undoStack()->count(), before);
-    EXPECT_TRUE(volume->modulators().isEmpty());
+    EXPECT_TRUE(amount->modulators().isEmpty());
+    EXPECT_EQ(bus->modulatorsForProperty(QStringLiteral("volume")).size(), 1);
 }
 
 } // namespace
