@@ -12,7 +12,8 @@
 LFEFaderHandle::LFEFaderHandle(QGraphicsItem* parent)
     : SimpleHandle(parent)
     , mPicture(QStringLiteral(":/Mixer/LFEFaderHandle"))
-    , mDisabledColor(QColor(Qt::white).darker(800))
+    // White darkened by a factor of 8, truncated.
+    , mDisabledColor(31, 31, 31)
 {
     setHotSpot(QRectF(QPointF(), mPicture.size()).center());
     pictureChanged();
