@@ -9,7 +9,8 @@ set(_controls ${SARNEL_SRC}/Controls)
 target_sources(sarnel_controls PRIVATE
     ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
     ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
-set(_deck_files DataDropControl DeckButtonIcons DeckControls DeckFaderControl DialControl)
+set(_deck_files AutoHideScrollBar DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
+    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DialControl VerticalGraphicsLayout)
 set(_deck_sources)
 foreach(_file ${_deck_files})
     list(APPEND _deck_sources ${_deck}/${_file}.cpp ${_deck}/${_file}.h)
@@ -26,6 +27,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/ControlContextTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckControlsTest.cpp
+        ${_deck_tests}/DeckPanelTest.cpp
         ${_deck_tests}/DescribedObject.h
         ${_deck_tests}/DropZoneAndFaderTest.cpp
         ${_deck_tests}/DeckTestSupport.h
