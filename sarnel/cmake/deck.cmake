@@ -10,7 +10,8 @@ target_sources(sarnel_controls PRIVATE
     ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
     ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
 set(_deck_files AutoHideScrollBar DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
-    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DialControl VerticalGraphicsLayout)
+    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget DeckWidget DialControl EffectsDeckTab
+    EventMacrosDeckUnitGraphicsWidget VerticalGraphicsLayout)
 set(_deck_sources)
 foreach(_file ${_deck_files})
     list(APPEND _deck_sources ${_deck}/${_file}.cpp ${_deck}/${_file}.h)
@@ -28,6 +29,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckControlsTest.cpp
         ${_deck_tests}/DeckPanelTest.cpp
+        ${_deck_tests}/DeckStackTest.cpp
         ${_deck_tests}/DescribedObject.h
         ${_deck_tests}/DropZoneAndFaderTest.cpp
         ${_deck_tests}/DeckTestSupport.h

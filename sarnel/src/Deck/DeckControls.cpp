@@ -283,7 +283,7 @@ void NumberBoxControl::updateControlForDescriptorChange()
 NumberBoxControl* createNumberBoxControl(const QColor& color, int maximumCharacters)
 {
     auto* control = new NumberBoxControl(false);
-    control->numberBox()->setColor(color);
+    control->numberBox()->setBarColor(color);
     control->numberBox()->maximumCharacters = maximumCharacters > 0 ? maximumCharacters : -1;
     return control;
 }

@@ -92,7 +92,7 @@ NumberBoxControl* DeckPanel::addNumberBoxControl(
     QObject* object, const QByteArray& property, const QColor& textColor, bool withCaption)
 {
     auto* control = new NumberBoxControl(withCaption);
-    control->numberBox()->setColor(textColor);
+    control->numberBox()->setBarColor(textColor);
     addChild(control);
     control->setPropertyAccessor(accessorFor(object, property));
     return control;

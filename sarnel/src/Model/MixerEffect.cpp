@@ -63,6 +63,11 @@ AutomatableObject* MixerEffect::owner() const
     return mixerBus();
 }
 
+AutomatableObject* MixerEffect::chainOwnerObject() const
+{
+    return mixerBus();
+}
+
 QSet<Sidechain*> MixerEffect::sidechains() const
 {
     return relationshipDestinationSet<Sidechain>(QByteArrayLiteral("sidechains"));

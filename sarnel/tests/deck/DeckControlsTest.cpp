@@ -303,7 +303,7 @@ TEST_F(DeckControlsTest, NumberBoxesShowTheirPropertyAndAbbreviateOnlyWithALimit
         std::unique_ptr<NumberBoxControl> control(
             createNumberBoxControl(static_cast<PropertyAccessorInterface*>(bus), "volume", QColor(250, 199, 71), c.maximum));
         EXPECT_EQ(control->numberBox()->maximumCharacters, c.expected);
-        EXPECT_EQ(control->numberBox()->color(), QColor(250, 199, 71));
+        EXPECT_EQ(control->numberBox()->barColor(), QColor(250, 199, 71));
         EXPECT_EQ(control->numberBox()->propertyAccessor(), control->propertyAccessor());
         EXPECT_EQ(control->captionLabel(), nullptr);
     }

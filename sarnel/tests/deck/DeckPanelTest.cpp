@@ -275,7 +275,7 @@ TEST_F(DeckPanelTest, AddOperationsBindControlsThatFollowThePanelsContext)
     ASSERT_NE(button->propertyAccessor(), nullptr);
     EXPECT_EQ(button->propertyAccessor()->propertyName(), QByteArray("inputFormatOverridden"));
     EXPECT_EQ(dropdown->preferredWidth(), 70.0);
-    EXPECT_EQ(number->numberBox()->color(), QColor(250, 199, 71));
+    EXPECT_EQ(number->numberBox()->barColor(), QColor(250, 199, 71));
     EXPECT_EQ(fader->captionLabel()->text(), QStringLiteral("Volume"));
 
     // A snapshot in view reaches every control through the panel.
