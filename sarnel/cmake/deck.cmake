@@ -9,8 +9,9 @@ set(_controls ${SARNEL_SRC}/Controls)
 target_sources(sarnel_controls PRIVATE
     ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
     ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
-set(_deck_files AutoHideScrollBar DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
-    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget DeckWidget DialControl EffectsDeckTab
+set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
+    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget DeckWidget DialControl EffectMeterGraphicsWidget
+    EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
     EventMacrosDeckUnitGraphicsWidget VerticalGraphicsLayout)
 set(_deck_sources)
 foreach(_file ${_deck_files})
@@ -34,6 +35,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DropZoneAndFaderTest.cpp
         ${_deck_tests}/DeckTestSupport.h
         ${_deck_tests}/EditProtocolTest.cpp
+        ${_deck_tests}/EffectPanelsAndMetersTest.cpp
         ${_deck_tests}/MultiplePropertyControlTest.cpp
         ${_deck_tests}/PropertyMenuTest.cpp
         ${_deck_tests}/UniqueNamesTest.cpp
