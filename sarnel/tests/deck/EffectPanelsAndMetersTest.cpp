@@ -114,7 +114,7 @@ TEST_F(EffectPanelsTest, BusMetersFollowTheFormatAndTheOrdering)
     in.setBus(master);
     out.setBus(master);
     ASSERT_NE(in.meter(), nullptr);
-    EXPECT_EQ(master->referenceCount(), unshown + 2) << "each panel retains its bus";
+    EXPECT_EQ(master->referenceCount(), unshown + 4) << "each panel and its meter retain the bus";
 
     const struct
     {
