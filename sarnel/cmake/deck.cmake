@@ -12,7 +12,7 @@ target_sources(sarnel_controls PRIVATE
 set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
     DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget DeckWidget DialControl EffectMeterGraphicsWidget
     EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
-    EventMacrosDeckUnitGraphicsWidget VerticalGraphicsLayout)
+    EventMacrosDeckUnitGraphicsWidget SoundTriggerControls VerticalGraphicsLayout)
 set(_deck_sources)
 foreach(_file ${_deck_files})
     list(APPEND _deck_sources ${_deck}/${_file}.cpp ${_deck}/${_file}.h)
@@ -38,6 +38,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/EffectPanelsAndMetersTest.cpp
         ${_deck_tests}/MultiplePropertyControlTest.cpp
         ${_deck_tests}/PropertyMenuTest.cpp
+        ${_deck_tests}/SoundTriggerControlsTest.cpp
         ${_deck_tests}/UniqueNamesTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_deck_tests)
