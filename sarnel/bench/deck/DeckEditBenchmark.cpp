@@ -48,10 +48,11 @@ struct DialScene
     std::unique_ptr<DeckDialControl> dial;
 };
 
+// Made once and left for the process's end, after the application it needs is gone.
 DialScene& scene()
 {
-    static DialScene sScene;
-    return sScene;
+    static DialScene* sScene = new DialScene;
+    return *sScene;
 }
 
 // Moves of long gestures through the control: every 1,000 moves a new press.
@@ -83,23 +84,36 @@ void BM_BarePropertyWriteInAnOpenMacro(benchmark::State& state)
 }
 BENCHMARK(BM_BarePropertyWriteInAnOpenMacro);
 
-// The n-th move of a fresh gesture, the n - 1 before it untimed.
-void BM_NthMoveOfAGesture(benchmark::State& state)
+// First moves: every move starts a gesture of its own and so a new undo step.
+void BM_FirstMoveOfAGesture(benchmark::State& state)
 {
     DialScene& s = scene();
-    const long n = state.range(0);
+    long i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         ++sGesture;
-        for (long i = 1; i < n; ++i)
-            s.dial->applyValueChange(s.value(i));
-        state.ResumeTiming();
-        s.dial->applyValueChange(s.value(n));
-        state.PauseTiming();
-        s.project->dataSet->undoStack()->clear();
-        state.ResumeTiming();
+        s.dial->applyValueChange(s.value(++i));
+        if (i % 1000 == 0) {
+            state.PauseTiming();
+            s.project->dataSet->undoStack()->clear();
+            state.ResumeTiming();
+        }
     }
+    s.project->dataSet->undoStack()->clear();
 }
-BENCHMARK(BM_NthMoveOfAGesture)->Arg(1)->Arg(1000)->Iterations(200)->Repetitions(5);
+BENCHMARK(BM_FirstMoveOfAGesture);
+
+// Moves from the 1,000th on of one gesture, which all merge into its step.
+void BM_ThousandthMoveOfAGesture(benchmark::State& state)
+{
+    DialScene& s = scene();
+    ++sGesture;
+    long i = 0;
+    while (i < 999)
+        s.dial->applyValueChange(s.value(++i));
+    for (auto _ : state)
+        s.dial->applyValueChange(s.value(++i));
+    s.project->dataSet->undoStack()->clear();
+}
+BENCHMARK(BM_ThousandthMoveOfAGesture);
 
 } // namespace
