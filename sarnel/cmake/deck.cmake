@@ -30,6 +30,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckControlsTest.cpp
         ${_deck_tests}/DeckPanelTest.cpp
+        ${_deck_tests}/DeckRuntimeTest.cpp
         ${_deck_tests}/DeckStackTest.cpp
         ${_deck_tests}/DescribedObject.h
         ${_deck_tests}/DropZoneAndFaderTest.cpp
@@ -42,7 +43,8 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/UniqueNamesTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_deck_tests)
-    target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls)
+    target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
+        ${SARNEL_TESTS}/model/Runtime)
 endif()
 
 # What a drag on a deck control costs against a bare property write.
