@@ -47,6 +47,15 @@ if(TARGET sarnel_deck_tests)
         ${SARNEL_TESTS}/model/Runtime)
 endif()
 
+# A deck dial's drag heard through the audition's WAV writer.
+zevo_add_gtest(sarnel_deck_wav_tests QT
+    SOURCES ${_deck_tests}/DeckWavRenderTest.cpp ${SARNEL_TESTS}/model/ToolSettingsBinding.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_deck_wav_tests)
+    target_include_directories(sarnel_deck_wav_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/model
+        ${SARNEL_TESTS}/model/Runtime ${SARNEL_TESTS}/persistence)
+endif()
+
 # What a drag on a deck control costs against a bare property write.
 zevo_add_bench(sarnel_deck_bench QT
     SOURCES ${SARNEL_BENCH}/deck/DeckEditBenchmark.cpp
