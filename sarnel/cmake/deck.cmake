@@ -4,7 +4,15 @@
 set(_deck ${SARNEL_SRC}/Deck)
 # The commands of the property controls' context menus, which the control base adds.
 target_sources(sarnel_controls PRIVATE ${_deck}/PropertyMenuCommands.cpp ${_deck}/PropertyMenuCommands.h)
-set(_deck_files DeckButtonIcons)
+# The control-surface side of bindable controls.
+set(_controls ${SARNEL_SRC}/Controls)
+target_sources(sarnel_controls PRIVATE
+    ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
+    ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
+set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
+    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget DeckWidget DialControl EffectMeterGraphicsWidget
+    EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
+    EventMacrosDeckUnitGraphicsWidget SoundTriggerControls VerticalGraphicsLayout)
 set(_deck_sources)
 foreach(_file ${_deck_files})
     list(APPEND _deck_sources ${_deck}/${_file}.cpp ${_deck}/${_file}.h)
@@ -20,12 +28,38 @@ zevo_add_gtest(sarnel_deck_tests QT
     SOURCES
         ${_deck_tests}/ControlContextTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
+        ${_deck_tests}/DeckControlsTest.cpp
+        ${_deck_tests}/DeckPanelTest.cpp
+        ${_deck_tests}/DeckRuntimeTest.cpp
+        ${_deck_tests}/DeckStackTest.cpp
+        ${_deck_tests}/DescribedObject.h
+        ${_deck_tests}/DropZoneAndFaderTest.cpp
         ${_deck_tests}/DeckTestSupport.h
         ${_deck_tests}/EditProtocolTest.cpp
+        ${_deck_tests}/EffectPanelsAndMetersTest.cpp
         ${_deck_tests}/MultiplePropertyControlTest.cpp
         ${_deck_tests}/PropertyMenuTest.cpp
+        ${_deck_tests}/SoundTriggerControlsTest.cpp
         ${_deck_tests}/UniqueNamesTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_deck_tests)
-    target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls)
+    target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
+        ${SARNEL_TESTS}/model/Runtime)
+endif()
+
+# A deck dial's drag heard through the audition's WAV writer.
+zevo_add_gtest(sarnel_deck_wav_tests QT
+    SOURCES ${_deck_tests}/DeckWavRenderTest.cpp ${SARNEL_TESTS}/model/ToolSettingsBinding.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_deck_wav_tests)
+    target_include_directories(sarnel_deck_wav_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/model
+        ${SARNEL_TESTS}/model/Runtime ${SARNEL_TESTS}/persistence)
+endif()
+
+# What a drag on a deck control costs against a bare property write.
+zevo_add_bench(sarnel_deck_bench QT
+    SOURCES ${SARNEL_BENCH}/deck/DeckEditBenchmark.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources)
+if(TARGET sarnel_deck_bench)
+    target_include_directories(sarnel_deck_bench PRIVATE ${SARNEL_TESTS}/app)
 endif()

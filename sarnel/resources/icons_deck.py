@@ -1,5 +1,5 @@
 """Draws the pictures of the deck: the standard faces of toggle buttons that have no images of
-their own.
+their own, and the round handle of small faders.
 
 Imported and run by make_browser_icons.py; the PNG files are written next to this script.
 """
@@ -19,6 +19,14 @@ def toggle(on):
     return c
 
 
+def lfe_handle():
+    """The round handle of small faders; the fader paints the circle itself, the image sets its size."""
+    c = Canvas(14, 14)
+    c.circle(7, 7, 6.5, (255, 255, 255, 255))
+    return c
+
+
 def run():
     save("Mixer", "SidechainOnButtonOff.png", toggle(False))
     save("Mixer", "SidechainOnButtonOn.png", toggle(True))
+    save("Mixer", "LFEFaderHandle.png", lfe_handle())

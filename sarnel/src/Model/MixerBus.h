@@ -59,6 +59,8 @@ public:
     QList<MixerGroup*> routingPath() const;
     virtual MixerBus* masterBus() const;
     Mixer* mixer() const override;
+    // A bus owns its own properties in the track hierarchy.
+    AutomatableObject* owner() const override { return const_cast<MixerBus*>(this); }
     // The names of the groups between the bus and the master, outermost first, each
     // followed by "/".
     QString path() const { return mPath; }

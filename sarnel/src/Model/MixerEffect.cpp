@@ -58,6 +58,16 @@ MixerBus* MixerEffect::mixerBus() const
     return own ? own->mixerBus() : nullptr;
 }
 
+AutomatableObject* MixerEffect::owner() const
+{
+    return mixerBus();
+}
+
+AutomatableObject* MixerEffect::chainOwnerObject() const
+{
+    return mixerBus();
+}
+
 QSet<Sidechain*> MixerEffect::sidechains() const
 {
     return relationshipDestinationSet<Sidechain>(QByteArrayLiteral("sidechains"));

@@ -40,6 +40,10 @@ public:
     int indexInChain() const;
     // The bus whose chain holds the effect, through nested chains; null outside a bus.
     virtual MixerBus* mixerBus() const;
+    // The bus of the effect's chain.
+    AutomatableObject* owner() const override;
+    // What owns the effect's chain (the bus); none outside a chain.
+    virtual AutomatableObject* chainOwnerObject() const;
     // The sidechains that feed this effect.
     QSet<Sidechain*> sidechains() const;
     // Effects that listen to a sidechain store whether one is connected; here nothing.

@@ -168,6 +168,12 @@ AudioTrack* Module::audioTrack() const
     return relationshipDestinations<AudioTrack>(QByteArrayLiteral("audioTrack")).value(0);
 }
 
+AutomatableObject* Module::owner() const
+{
+    AudioTrack* track = audioTrack();
+    return track ? qobject_cast<AutomatableObject*>(track->bus()) : nullptr;
+}
+
 Parameter* Module::parameter() const
 {
     return relationshipDestinations<Parameter>(QByteArrayLiteral("parameter")).value(0);

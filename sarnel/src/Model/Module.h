@@ -50,6 +50,8 @@ public:
     ~Module() override;
 
     AudioTrack* audioTrack() const override;
+    // The bus of the module's audio track.
+    AutomatableObject* owner() const override;
     Parameter* parameter() const;
     void setAudioTrack(AudioTrack* track, bool updateCrossfades = true);
     void setParameter(Parameter* parameter, bool updateCrossfades = true);
@@ -70,6 +72,8 @@ public:
     virtual void clampToRange(const Range& range);
     // False only for a time-locked sound on a timeline.
     virtual bool isAsynchronous() const;
+    // Whether the instrument can be switched to play asynchronously ("isAsync").
+    virtual bool supportsAsync() const { return false; }
     // Whether the instrument plays the event, directly or through nesting.
     virtual bool playsEvent(const Event* event) const
     {

@@ -127,12 +127,16 @@ double Sound::pitchRatio() const
     return 1.0 / std::pow(2.0, double(pitch()) / 12.0);
 }
 
-bool Sound::isAsynchronous() const
+bool Sound::supportsAsync() const
 {
     const QString kind = entity() ? entity()->name() : QString();
-    const bool playsSource = kind == QLatin1String("SingleSound") || kind == QLatin1String("MultiSound")
+    return kind == QLatin1String("SingleSound") || kind == QLatin1String("MultiSound")
         || kind == QLatin1String("ProgrammerSound");
-    if (!playsSource || isAsync())
+}
+
+bool Sound::isAsynchronous() const
+{
+    if (!supportsAsync() || isAsync())
         return true;
     return !qobject_cast<Timeline*>(parameter());
 }

@@ -22,6 +22,8 @@ public:
     virtual double sourceLength() const { return 0.0; }
     // A time-locked sound on a timeline keeps its source offset in step with its left edge.
     bool isAsynchronous() const override;
+    // Single, multi and programmer sounds.
+    bool supportsAsync() const override;
     int outputFormat() const { return mOutputFormat; }
 
     // Scales of the runtime offset properties "distanceOffset", "azimuthOffset" and

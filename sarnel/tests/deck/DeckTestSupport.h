@@ -13,6 +13,18 @@
 #include "Model/Timeline.h"
 #include "UndoMacroScope.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 // The controls' fixture with an editor around it: a view, its editor widget and an editor
 // context on the project mixer, as an editor window holds them, and snapshots made in code.
 class DeckTest : public ControlsTest
@@ -57,6 +69,26 @@ protected:
         sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
         sound->addRelationshipDestination("parameter", owner->timeline());
         return sound;
+    }
+
+    // The texts of the visible entries of the menu that a right click at the point opens (and
+    // closes again); "<none>" when no menu opens.
+    QStringList rightClickMenu(const QPointF& at)
+    {
+        QStringList seen{QStringLiteral("<none>")};
+        QTimer::singleShot(0, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                seen.clear();
+                for (QAction* action : popup->actions()) {
+                    if (action->isVisible() && !action->isSeparator())
+                        seen << action->text();
+                }
+                popup->close();
+            }
+        });
+        QTest::mouseClick(window(), Qt::RightButton, {}, windowPoint(at));
+        QCoreApplication::processEvents();
+        return seen;
     }
 
     Mixer* mixer = nullptr;

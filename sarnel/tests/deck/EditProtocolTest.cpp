@@ -7,6 +7,9 @@
 #include "Controls/DialGraphicsWidget.h"
 #include "Controls/SinglePropertyControlGraphicsWidget.h"
 #include "LinearCurveStrategy.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/AutomationTrack.h"
 #include "Model/RandomizerModulator.h"
 #include "Model/MixerMaster.h"
 #include "Model/Sound.h"
@@ -170,14 +173,59 @@ TEST_F(EditProtocolTest, ModulatorPropertiesNameTheirSteps)
     EXPECT_EQ(topText(), QStringLiteral("Reset Modulator"));
 }
 
+TEST_F(EditProtocolTest, EditingAPropertyDrivenByACurveMovesTheCurve)
+{
+    SingleSound* sound = newSound();
+    ASSERT_NE(sound, nullptr);
+    AutomationCurve* curve = nullptr;
+    QList<AutomationPoint*> points;
+    {
+        UndoMacroScope edit(QStringLiteral("Automate"));
+        AutomationTrack* track = sound->createAutomationTrack(QStringLiteral("volume"));
+        ASSERT_NE(track, nullptr);
+        curve = project->make<AutomationCurve>("AutomationCurve");
+        curve->setParameterAndAutomationTrack(sound->parameter(), track);
+        for (const auto& spec : {std::make_pair(0.0, -20.0f), std::make_pair(4.0, -10.0f)}) {
+            auto* point = project->make<AutomationPoint>("AutomationPoint");
+            point->setPosition(spec.first);
+            point->setValue(spec.second);
+            curve->addAutomationPoint(point);
+            points << point;
+        }
+    }
+    auto* volume = qobject_cast<AutomatablePropertyAccessor*>(sound->createPropertyAccessor("volume", nullptr));
+    control->setPropertyAccessor(volume);
+    ASSERT_TRUE(volume->hasAutomationCurves());
+    const float first = points.at(0)->value();
+    const int before = undoStack()->count();
+    drag(centre, -40);
+    EXPECT_EQ(undoStack()->count(), before + 1);
+    EXPECT_EQ(topText(), QStringLiteral("Move Automation Curve"));
+    EXPECT_LT(points.at(0)->value(), first) << "the drag down lowers the curve";
+    undoStack()->undo();
+    EXPECT_FLOAT_EQ(points.at(0)->value(), first);
+}
+
 TEST_F(EditProtocolTest, TheRingLeavesPropertiesThatTakeNoModulatorsAlone)
 {
-    ASSERT_FALSE(volume->isModulatable());
+    // A modulator's own amount takes no modulators of its own.
+    RandomizerModulator* randomizer = nullptr;
+    {
+        UndoMacroScope edit(QStringLiteral("Add Modulator"));
+        randomizer = project->make<RandomizerModulator>("RandomizerModulator");
+        ASSERT_NE(randomizer, nullptr);
+        randomizer->attachTo(bus, QStringLiteral("volume"));
+    }
+    auto* amount = qobject_cast<AutomatablePropertyAccessor*>(randomizer->createPropertyAccessor("amount", nullptr));
+    ASSERT_NE(amount, nullptr);
+    control->setPropertyAccessor(amount);
+    ASSERT_FALSE(amount->isModulatable());
     const int before = undoStack()->count();
     drag(centre, 100, Qt::AltModifier);
     control->applyModulationChange(50.0f);
     EXPECT_EQ(undoStack()->count(), before);
-    EXPECT_TRUE(volume->modulators().isEmpty());
+    EXPECT_TRUE(amount->modulators().isEmpty());
+    EXPECT_EQ(bus->modulatorsForProperty(QStringLiteral("volume")).size(), 1);
 }
 
 } // namespace

@@ -67,8 +67,8 @@ TEST_F(MultiplePropertyControlTest, OneSubmenuPerPropertyWithEntries)
     control->addPropertyAccessor(new PropertyAccessor(sound, "name"));
     const std::unique_ptr<QMenu> menu(control->createContextMenu());
     EXPECT_EQ(visibleTexts(menu.get()),
-        (QStringList{QStringLiteral("Volume"), QStringLiteral("> Add Automation"), QStringLiteral("Pitch"),
-            QStringLiteral("> Add Automation")}));
+        (QStringList{"Volume", "> Add Automation", "> Add Modulation", "> > Random", "> > AHDSR", "> > Sidechain",
+            "Pitch", "> Add Automation", "> Add Modulation", "> > Random", "> > AHDSR", "> > Sidechain"}));
 
     QPointer<PropertyAccessor> first(control->propertyAccessors().first());
     control->clearPropertyAccessors();

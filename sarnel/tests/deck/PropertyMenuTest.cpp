@@ -113,19 +113,24 @@ TEST_F(PropertyMenuTest, EntriesPerKindOfAccessor)
     };
     const Case cases[] = {
         {"plain", [&] { return new PropertyAccessor(bus, "name"); }, [] {}, {}},
-        {"automatable", [&] { return bus->createPropertyAccessor("volume", nullptr); }, [] {},
-            {QStringLiteral("Add Automation")}},
+        {"automatable, with a randomizer", [&] { return bus->createPropertyAccessor("volume", nullptr); }, [] {},
+            {"Add Automation", "Add Modulation", "> [x] Random", "> [ ] AHDSR", "> [ ] Sidechain", "-",
+                "Remove All Modulation"}},
+        {"automatable, unmodulated", [&] { return bus->createPropertyAccessor("pitch", nullptr); }, [] {},
+            {"Add Automation", "Add Modulation", "> [ ] Random", "> [ ] AHDSR", "> [ ] Sidechain"}},
         {"modulator's own property", [&] { return randomizer->createPropertyAccessor("amount", nullptr); }, [] {},
             {QStringLiteral("Add Automation"), QStringLiteral("-"), QStringLiteral("Remove Modulator")}},
         {"mixer", [&] { return bus->createPropertyAccessor("volume", nullptr); },
             [&] { editorContext->setEditorTypeInView(EditorContext::MixingDeskEditor); },
-            {QStringLiteral("Add Automation"), QStringLiteral("-"), QStringLiteral("[ ] Flip To Faders")}},
+            {"Add Automation", "Add Modulation", "> [x] Random", "> [ ] AHDSR", "> [ ] Sidechain", "-",
+                "Remove All Modulation", "-", "[ ] Flip To Faders"}},
         {"snapshot", [&] { return master->createPropertyAccessor("volume", nullptr); },
             [&] {
                 editorContext->setEditorTypeInView(EditorContext::MultiTrackEditor);
                 editorContext->setSnapshotInView(newSnapshot());
             },
-            {QStringLiteral("Add Automation"), QStringLiteral("-"), QStringLiteral("[ ] Scope In")}},
+            {"Add Automation", "Add Modulation", "> [ ] Random", "> [ ] AHDSR", "> [ ] Sidechain", "-",
+                "[ ] Scope In"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,12 +151,43 @@ TEST_F(PropertyMenuTest, AutomationEntryAddsThenRemovesTheTrack)
     choose(QStringLiteral("Add Automation"));
     ASSERT_NE(volume->automationTrack(), nullptr);
     EXPECT_EQ(topText(), QStringLiteral("Add Automation"));
-    EXPECT_EQ(menuOf(volume), QStringList{QStringLiteral("Remove Automation")});
+    EXPECT_EQ(menuOf(volume),
+        (QStringList{"Remove Automation", "Add Modulation", "> [ ] Random", "> [ ] AHDSR", "> [ ] Sidechain"}));
     choose(QStringLiteral("Remove Automation"));
     EXPECT_EQ(volume->automationTrack(), nullptr);
     EXPECT_EQ(topText(), QStringLiteral("Remove Automation"));
     undoStack()->undo();
     EXPECT_NE(volume->automationTrack(), nullptr);
+}
+
+TEST_F(PropertyMenuTest, AddModulationEntriesAddAndRemoveTheirKind)
+{
+    auto* volume = qobject_cast<AutomatablePropertyAccessor*>(bus->createPropertyAccessor("volume", nullptr));
+    control->setPropertyAccessor(volume);
+    ASSERT_TRUE(volume->isModulatable());
+    bus->setUiModulationDrawerVisible(false);
+    const std::unique_ptr<Menu> menu(control->createContextMenu());
+    QAction* submenu = entry(menu.get(), QStringLiteral("Add Modulation"));
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_NE(submenu->menu(), nullptr);
+    QAction* ahdsr = entry(submenu->menu(), QStringLiteral("AHDSR"));
+    ASSERT_NE(ahdsr, nullptr);
+    ahdsr->trigger();
+    ASSERT_EQ(volume->modulators().size(), 1);
+    EXPECT_EQ(volume->modulators().first()->metaObject()->className(), QByteArray("ADSRModulator"));
+    EXPECT_EQ(topText(), QStringLiteral("Add AHDSR Modulator"));
+    EXPECT_TRUE(bus->boolPropertyValue("uiModulationDrawerVisible")) << "adding opens the drawer";
+    EXPECT_EQ(menuOf(volume),
+        (QStringList{"Add Automation", "Add Modulation", "> [ ] Random", "> [x] AHDSR", "> [ ] Sidechain", "-",
+            "Remove All Modulation"}));
+
+    // The checked kind is removed again.
+    const std::unique_ptr<Menu> again(control->createContextMenu());
+    entry(entry(again.get(), QStringLiteral("Add Modulation"))->menu(), QStringLiteral("AHDSR"))->trigger();
+    EXPECT_TRUE(volume->modulators().isEmpty());
+    EXPECT_EQ(topText(), QStringLiteral("Remove AHDSR Modulator"));
+    undoStack()->undo();
+    EXPECT_EQ(volume->modulators().size(), 1);
 }
 
 TEST_F(PropertyMenuTest, FlipToFadersTogglesTheMixerFlipWithoutAStep)
@@ -216,7 +252,7 @@ TEST_F(PropertyMenuTest, ARightClickOpensTheMenuOnlyWhenItHasEntries)
     });
     QTest::mouseClick(window(), Qt::RightButton, {}, windowPoint(QPointF(130, 130)));
     QCoreApplication::processEvents();
-    EXPECT_EQ(seen, QStringList{QStringLiteral("Add Automation")});
+    EXPECT_EQ(seen, (QStringList{"Add Automation", "Add Modulation", "> [ ] Random", "> [ ] AHDSR", "> [ ] Sidechain"}));
 
     // A plain property has nothing to offer: no menu opens.
     control->setPropertyAccessor(new PropertyAccessor(bus, "name"));
