@@ -22,6 +22,8 @@ struct VSTHostEngineData
     float* mInputs[CHANNELS];
     float* mOutputs[CHANNELS];
     float mStorage[2 * CHANNELS * FRAMES];
+    // One chunk of stereo frames: the downmix before it is split into the two input buffers.
+    float mStereoFrames[2 * FRAMES];
 };
 
 class DSPVSTPlugin : public DSPI

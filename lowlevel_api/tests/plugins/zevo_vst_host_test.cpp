@@ -245,6 +245,38 @@ TEST(VSTHost, InputsTheEffectCannotTakeAreDownmixedOrPassedThrough)
     e.release(mono);
 }
 
+TEST(VSTHost, EveryFrameOfABlockIsConvertedWhateverItsLength)
+{
+    // The conversions take eight frames at a time: lengths around that step and a piece of 256 leave tails.
+    Engine e;
+    DSPVSTPlugin* stereo = e.unit(e.load("libzevo_test_vst_copy.so"));
+    ASSERT_NE(stereo, nullptr);
+    Pan* from = nullptr;
+    Pan* to = nullptr;
+    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_5POINT1, &from), ZEVO_OK);
+    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &to), ZEVO_OK);
+    float matrix[12] = {};
+    ASSERT_EQ(from->getMatrix(to, 1.0f, 6, matrix), ZEVO_OK);
+    for (unsigned int n : {1u, 3u, 7u, 9u, 61u, 255u, 263u}) {
+        std::vector<float> out;
+        const std::vector<float> in2 = frames(n, 2);
+        ASSERT_EQ(run(stereo, in2, 2, out, 2, n), ZEVO_OK);
+        EXPECT_EQ(out, in2) << n;
+        const std::vector<float> in6 = frames(n, 6);
+        ASSERT_EQ(run(stereo, in6, 6, out, 2, n), ZEVO_OK);
+        int matching = 0;
+        for (unsigned int f = 0; f < n; f++) {
+            // The same sum in the same order: the same float.
+            float left = 0.0f;
+            for (int c = 0; c < 6; c++)
+                left += matrix[c] * in6[(size_t)f * 6 + c];
+            matching += out[(size_t)f * 2] == left && out[(size_t)f * 2 + 1] == left;
+        }
+        EXPECT_EQ(matching, (int)n) << n;
+    }
+    e.release(stereo);
+}
+
 TEST(VSTHost, LongBlocksGoThroughTheEffectInPiecesOf256)
 {
     Engine e;
