@@ -114,14 +114,34 @@ public:
             mWritten += count;
         return result;
     }
+    /// At most what the device's rate allows since it last had nothing to give: a device that has any amount at
+    /// once (the file devices) captures in real time like the others.
     uint32_t read(void* frames, uint32_t maxCount) override
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (!mClockStarted) {
+            mClockFrames = 0;
+            mClockTime = now;
+            mClockStarted = true;
+        }
+        const double seconds = std::chrono::duration<double>(now - mClockTime).count();
+        const uint64_t due = mClockFrames + (uint64_t)(seconds * (double)mFormat.samplesPerSec);
+        if (due <= mCaptured)
+            return 0;
+        if (due - mCaptured < maxCount)
+            maxCount = (uint32_t)(due - mCaptured);
         uint32_t total = 0;
         while (total < maxCount) {
             const float* data = nullptr;
             unsigned int available = 0;
-            if (ZEVO_OS_AudioEndpoint_GetPacket(mStream, &data, &available) != ZEVO_ENDPOINT_OK || !available)
+            if (ZEVO_OS_AudioEndpoint_GetPacket(mStream, &data, &available) != ZEVO_ENDPOINT_OK)
                 break;
+            if (!available) {
+                // The device paces itself: its count stands here now.
+                mClockFrames = mCaptured + total;
+                mClockTime = now;
+                break;
+            }
             const unsigned int taken = available - mPacketOffset < maxCount - total ? available - mPacketOffset
                                                                                      : maxCount - total;
             char* out = (char*)frames + (size_t)total * mFormat.blockAlign;
@@ -138,6 +158,7 @@ public:
                 mPacketOffset = 0;
             }
         }
+        mCaptured += total;
         return total;
     }
     /// What the device played, at most what its rate allows since the last time it held frames: a device that
@@ -167,7 +188,8 @@ private:
     WaveFormat mFormat;
     int mSampleFormat;
     uint64_t mWritten = 0;
-    // Where the device's own count last stood and when (see framesPlayed).
+    uint64_t mCaptured = 0;
+    // Where the device's own count last stood and when (see framesPlayed and read).
     bool mClockStarted = false;
     uint64_t mClockFrames = 0;
     std::chrono::steady_clock::time_point mClockTime;
@@ -436,16 +458,19 @@ struct WaveIn : WaveDevice
     {
         while (!mQuit.load()) {
             mStream->wait(20);
+            bool idle = false;
             while (!mQuit.load()) {
                 WaveHeader* done = nullptr;
                 {
                     std::lock_guard<std::mutex> lock(mMutex);
                     WaveHeader* h = mHead;
+                    idle = !h;
                     if (!h)
                         break;
                     const uint32_t room = (h->dwBufferLength - h->dwBytesRecorded) / mFormat.blockAlign;
                     const uint32_t got = room ? mStream->read(h->lpData + h->dwBytesRecorded, room) : 0;
                     h->dwBytesRecorded += got * mFormat.blockAlign;
+                    idle = !got;
                     if (h->dwBufferLength - h->dwBytesRecorded < mFormat.blockAlign)
                         done = dequeue();
                     else if (!got)
@@ -453,6 +478,11 @@ struct WaveIn : WaveDevice
                 }
                 if (done && mCallback)
                     mCallback(this, WIM_DATA, mInstance, (uintptr_t)done, 0);
+            }
+            // No buffer, or the device had nothing yet: look again once it has captured on.
+            if (idle) {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mWake.wait_for(lock, std::chrono::milliseconds(5), [this] { return mQuit.load(); });
             }
         }
     }
