@@ -634,6 +634,7 @@ TEST(OutputWinMMAlsa, WithoutDevicesTheEngineFallsBackAndWithOneItPlaysAndRecord
         fclose(f);
     }
     AlsaConfig config(dir, fileDevice("zevotest", played, "Zevo test device", input) + defaultDevice("zevotest"));
+    const auto began = std::chrono::steady_clock::now();
     Instance s;
     ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_WINMM), ZEVO_OK);
     MixCounter counter(s.get());
@@ -673,7 +674,12 @@ TEST(OutputWinMMAlsa, WithoutDevicesTheEngineFallsBackAndWithOneItPlaysAndRecord
     EXPECT_EQ(s.system->release(), ZEVO_OK);
     s.system = nullptr;
     counter.detach();
-    EXPECT_GT(readFile(played).size(), (size_t)4 * 1024 * 2 * sizeof(float)) << "the device played the mixed ring";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const size_t playedBytes = readFile(played).size();
+    EXPECT_GT(playedBytes, (size_t)4 * 1024 * 2 * sizeof(float)) << "the device played the mixed ring";
+    // The file device takes any amount at once; it still plays in real time: what the rate allows, the
+    // silence the start fills its buffer of 100 ms with, and a quarter of the ring read ahead.
+    EXPECT_LE(playedBytes, (size_t)((seconds * 48000.0 + 4800 + 1024) * 2 * sizeof(float)));
 }
 
 } // namespace
