@@ -224,6 +224,13 @@ struct WinMMEngine
         }
         return result;
     }
+    /// The engine's block length and the number of blocks of the ring.
+    void ringBlocks(unsigned int* blockLength, unsigned int* blocks)
+    {
+        int count = 0;
+        EXPECT_EQ(s->getDSPBufferSize(blockLength, &count), ZEVO_OK);
+        *blocks = (unsigned int)count;
+    }
 };
 
 TEST(OutputWinMM, WithoutAWaveOutDeviceTheEngineRunsOnNoSound)
@@ -311,10 +318,9 @@ TEST(OutputWinMM, TheDeviceLoopsOverTheRingAndTheLockWrapsAtItsEnd)
     FakeWaveDevices devices(1, 0);
     WinMMEngine e;
     ASSERT_EQ(e.init(), ZEVO_OK);
-    unsigned int blockLength = 0;
-    int blocks = 0;
-    ASSERT_EQ(e.s->getDSPBufferSize(&blockLength, &blocks), ZEVO_OK);
-    const unsigned int ring = blockLength * (unsigned int)blocks * 2 * 2;
+    unsigned int blockLength = 0, blocks = 0;
+    e.ringBlocks(&blockLength, &blocks);
+    const unsigned int ring = blockLength * blocks * 2 * 2;
     void* p1 = nullptr;
     void* p2 = nullptr;
     unsigned int l1 = 0, l2 = 0;
@@ -367,10 +373,9 @@ TEST(OutputWinMM, TheEngineNeverMixesWhereTheDeviceStillReadsTheRing)
     FakeWaveDevices devices(1, 0);
     WinMMEngine e;
     ASSERT_EQ(e.init(), ZEVO_OK);
-    unsigned int blockLength = 0;
-    int blocks = 0;
-    ASSERT_EQ(e.s->getDSPBufferSize(&blockLength, &blocks), ZEVO_OK);
-    const unsigned int ringFrames = blockLength * (unsigned int)blocks;
+    unsigned int blockLength = 0, blocks = 0;
+    e.ringBlocks(&blockLength, &blocks);
+    const unsigned int ringFrames = blockLength * blocks;
     const unsigned int frameBytes = 2 * 2;
     const unsigned int limit = ringFrames / 4;
     gRingLock = e.d->lock;
@@ -385,7 +390,7 @@ TEST(OutputWinMM, TheEngineNeverMixesWhereTheDeviceStillReadsTheRing)
     }
     int mixed = 0;
     // Three times round the ring in steps that end anywhere in a block.
-    for (unsigned int step = 0; step < 3 * 4 * (unsigned int)blocks; step++) {
+    for (unsigned int step = 0; step < 3 * 4 * blocks; step++) {
         devices.mOut->playQueued(blockLength / 3 + 7);
         ASSERT_TRUE(devices.mOut->waitQueued(limit)) << step;
         uint64_t played = 0, written = 0, most = 0;
@@ -409,7 +414,7 @@ TEST(OutputWinMM, TheEngineNeverMixesWhereTheDeviceStillReadsTheRing)
     uint64_t played = 0, written = 0, most = 0;
     devices.mOut->counts(&played, &written, &most);
     EXPECT_LE(most, (uint64_t)limit) << "the device read further ahead than a quarter of the ring";
-    EXPECT_GT(mixed, 3 * blocks - 2) << "the engine mixed every block the device played";
+    EXPECT_GT(mixed, (int)(3 * blocks) - 2) << "the engine mixed every block the device played";
     EXPECT_EQ(overlaps, 0) << "frames mixed where the device had read and not played yet";
     e.d->lock = gRingLock;
 }

@@ -194,6 +194,16 @@ std::vector<float> frames(unsigned int count, int channels)
     return v;
 }
 
+/// The engine's default gains from 5.1 to stereo, six per output channel.
+bool stereoFoldOf51(Engine& e, float* matrix)
+{
+    Pan* from = nullptr;
+    Pan* to = nullptr;
+    return e.s->getChannelLayout(ZEVO_SPEAKERMODE_5POINT1, &from) == ZEVO_OK
+           && e.s->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &to) == ZEVO_OK && from && to
+           && from->getMatrix(to, 1.0f, 6, matrix) == ZEVO_OK;
+}
+
 TEST(VSTHost, InputsTheEffectCannotTakeAreDownmixedOrPassedThrough)
 {
     Engine e;
@@ -211,12 +221,8 @@ TEST(VSTHost, InputsTheEffectCannotTakeAreDownmixedOrPassedThrough)
     // Six channels to a stereo effect: the stereo downmix, its left channel on both outputs.
     std::vector<float> in6 = frames(n, 6);
     ASSERT_EQ(run(stereo, in6, 6, out, 2, n), ZEVO_OK);
-    Pan* from = nullptr;
-    Pan* to = nullptr;
-    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_5POINT1, &from), ZEVO_OK);
-    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &to), ZEVO_OK);
     float matrix[12] = {};
-    ASSERT_EQ(from->getMatrix(to, 1.0f, 6, matrix), ZEVO_OK);
+    ASSERT_TRUE(stereoFoldOf51(e, matrix));
     for (unsigned int f = 0; f < n; f += 13) {
         float left = 0.0f;
         for (int c = 0; c < 6; c++)
@@ -251,12 +257,8 @@ TEST(VSTHost, EveryFrameOfABlockIsConvertedWhateverItsLength)
     Engine e;
     DSPVSTPlugin* stereo = e.unit(e.load("libzevo_test_vst_copy.so"));
     ASSERT_NE(stereo, nullptr);
-    Pan* from = nullptr;
-    Pan* to = nullptr;
-    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_5POINT1, &from), ZEVO_OK);
-    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &to), ZEVO_OK);
     float matrix[12] = {};
-    ASSERT_EQ(from->getMatrix(to, 1.0f, 6, matrix), ZEVO_OK);
+    ASSERT_TRUE(stereoFoldOf51(e, matrix));
     for (unsigned int n : {1u, 3u, 7u, 9u, 61u, 255u, 263u}) {
         std::vector<float> out;
         const std::vector<float> in2 = frames(n, 2);
