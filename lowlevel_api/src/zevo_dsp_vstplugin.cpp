@@ -275,6 +275,7 @@ ZEVO_RESULT DSPVSTPlugin::createInternal()
     send(effect, VST2_SET_BLOCK_SIZE, 0, (intptr_t)mSystem->mDSPBlockSize);
     send(effect, VST2_MAINS_CHANGED, 0, 1);
     mEditorOpen = false;
+    mFoldChannels = 0;
     return ZEVO_OK;
 }
 
@@ -402,10 +403,11 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
         return ZEVO_ERR_INTERNAL;
     const int effectInputs = downmix ? (effect->numInputs == 1 ? 1 : 2) : I;
     // Stereo downmix through the engine's default conversion from the input's layout, as rows of the mix kernels'
-    // matrix (one row of 32 gains per output channel).
-    float matrix[2 * 32];
-    if (downmix && effectInputs == 2) {
-        memset(matrix, 0, sizeof(matrix));
+    // matrix (one row of 32 gains per output channel). The layouts are fixed once the engine runs, so the gains
+    // are worked out again only when the input's channel count changes.
+    float* matrix = mFoldMatrix;
+    if (downmix && effectInputs == 2 && mFoldChannels != I) {
+        memset(matrix, 0, sizeof(mFoldMatrix));
         Pan* from = nullptr;
         Pan* stereo = nullptr;
         if (!(mSystem->getChannelLayout(getSpeakerModeFromChannels(I), &from) == ZEVO_OK
@@ -414,6 +416,7 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
             for (int c = 0; c < I; c++)
                 matrix[(c & 1) * 32 + c] = 1.0f;
         }
+        mFoldChannels = I;
     }
     // In downmix mode every output channel carries the effect's first output.
     float* firstOutput[VSTHostEngineData::CHANNELS];

@@ -51,6 +51,10 @@ public:
     bool mEditorOpen;
     Vst2Effect* mEffect;
     LinkedListNode mEngineNode;
+    // The stereo fold of the last input with more than two channels: its channel count (0 before any) and the
+    // mix kernels' gain rows.
+    int mFoldChannels;
+    float mFoldMatrix[2 * 32];
 };
 
 } // namespace Zevo
