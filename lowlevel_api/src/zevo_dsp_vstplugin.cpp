@@ -10,7 +10,7 @@
 #include "zevo_systemi.h"
 
 #include <new>
-#include <xmmintrin.h>
+#include <immintrin.h>
 #include <strings.h>
 #include <string.h>
 
@@ -85,17 +85,75 @@ void fileNameOf(const char* path, char* out, int capacity)
     }
 }
 
-/// Stereo frames into two channel buffers and back: the host's common case, four frames at a time.
-void splitStereo(const float* src, float* left, float* right, unsigned int n)
+/// Stereo frames into two channel buffers and back: the host's common case, eight frames at a time (in one AVX
+/// register per channel where the processor has AVX), the last frames one by one.
+__attribute__((target("avx"))) unsigned int splitStereoAvx(const float* src, float* left, float* right, unsigned int n)
 {
-    unsigned int f = 0;
-    for (; f + 4 <= n; f += 4) {
+    size_t f = 0;
+    for (; f + 8 <= n; f += 8) {
+        const __m256 a = _mm256_loadu_ps(src + 2 * f);
+        const __m256 b = _mm256_loadu_ps(src + 2 * f + 8);
+        const __m256 low = _mm256_permute2f128_ps(a, b, 0x20);
+        const __m256 high = _mm256_permute2f128_ps(a, b, 0x31);
+        _mm256_storeu_ps(left + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm256_storeu_ps(right + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    return (unsigned int)f;
+}
+
+__attribute__((target("avx"))) unsigned int joinStereoAvx(const float* left, const float* right, float* dst,
+                                                           unsigned int n)
+{
+    size_t f = 0;
+    for (; f + 8 <= n; f += 8) {
+        const __m256 l = _mm256_loadu_ps(left + f);
+        const __m256 r = _mm256_loadu_ps(right + f);
+        const __m256 low = _mm256_unpacklo_ps(l, r);
+        const __m256 high = _mm256_unpackhi_ps(l, r);
+        _mm256_storeu_ps(dst + 2 * f, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(dst + 2 * f + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    }
+    return (unsigned int)f;
+}
+
+unsigned int splitStereoSse(const float* src, float* left, float* right, unsigned int n)
+{
+    size_t f = 0;
+    for (; f + 8 <= n; f += 8) {
         const __m128 a = _mm_loadu_ps(src + 2 * f);
         const __m128 b = _mm_loadu_ps(src + 2 * f + 4);
+        const __m128 c = _mm_loadu_ps(src + 2 * f + 8);
+        const __m128 d = _mm_loadu_ps(src + 2 * f + 12);
         _mm_storeu_ps(left + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
         _mm_storeu_ps(right + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_storeu_ps(left + f + 4, _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(right + f + 4, _mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1)));
     }
-    for (; f < n; f++) {
+    return (unsigned int)f;
+}
+
+unsigned int joinStereoSse(const float* left, const float* right, float* dst, unsigned int n)
+{
+    size_t f = 0;
+    for (; f + 8 <= n; f += 8) {
+        const __m128 l = _mm_loadu_ps(left + f);
+        const __m128 r = _mm_loadu_ps(right + f);
+        const __m128 l2 = _mm_loadu_ps(left + f + 4);
+        const __m128 r2 = _mm_loadu_ps(right + f + 4);
+        _mm_storeu_ps(dst + 2 * f, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(dst + 2 * f + 4, _mm_unpackhi_ps(l, r));
+        _mm_storeu_ps(dst + 2 * f + 8, _mm_unpacklo_ps(l2, r2));
+        _mm_storeu_ps(dst + 2 * f + 12, _mm_unpackhi_ps(l2, r2));
+    }
+    return (unsigned int)f;
+}
+
+const bool sAvx = __builtin_cpu_supports("avx");
+
+void splitStereo(const float* src, float* left, float* right, unsigned int n)
+{
+    for (unsigned int f = sAvx ? splitStereoAvx(src, left, right, n) : splitStereoSse(src, left, right, n); f < n;
+         f++) {
         left[f] = src[2 * f];
         right[f] = src[2 * f + 1];
     }
@@ -103,14 +161,8 @@ void splitStereo(const float* src, float* left, float* right, unsigned int n)
 
 void joinStereo(const float* left, const float* right, float* dst, unsigned int n)
 {
-    unsigned int f = 0;
-    for (; f + 4 <= n; f += 4) {
-        const __m128 l = _mm_loadu_ps(left + f);
-        const __m128 r = _mm_loadu_ps(right + f);
-        _mm_storeu_ps(dst + 2 * f, _mm_unpacklo_ps(l, r));
-        _mm_storeu_ps(dst + 2 * f + 4, _mm_unpackhi_ps(l, r));
-    }
-    for (; f < n; f++) {
+    for (unsigned int f = sAvx ? joinStereoAvx(left, right, dst, n) : joinStereoSse(left, right, dst, n); f < n;
+         f++) {
         dst[2 * f] = left[f];
         dst[2 * f + 1] = right[f];
     }
@@ -223,6 +275,7 @@ ZEVO_RESULT DSPVSTPlugin::createInternal()
     send(effect, VST2_SET_BLOCK_SIZE, 0, (intptr_t)mSystem->mDSPBlockSize);
     send(effect, VST2_MAINS_CHANGED, 0, 1);
     mEditorOpen = false;
+    mFoldChannels = 0;
     return ZEVO_OK;
 }
 
@@ -349,18 +402,21 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
     if (!shared)
         return ZEVO_ERR_INTERNAL;
     const int effectInputs = downmix ? (effect->numInputs == 1 ? 1 : 2) : I;
-    // Stereo downmix through the engine's default conversion from the input's layout.
-    float matrix[2 * VSTHostEngineData::CHANNELS];
-    if (downmix && effectInputs == 2) {
-        memset(matrix, 0, sizeof(matrix));
+    // Stereo downmix through the engine's default conversion from the input's layout, as rows of the mix kernels'
+    // matrix (one row of 32 gains per output channel). The layouts are fixed once the engine runs, so the gains
+    // are worked out again only when the input's channel count changes.
+    float* matrix = mFoldMatrix;
+    if (downmix && effectInputs == 2 && mFoldChannels != I) {
+        memset(matrix, 0, sizeof(mFoldMatrix));
         Pan* from = nullptr;
         Pan* stereo = nullptr;
         if (!(mSystem->getChannelLayout(getSpeakerModeFromChannels(I), &from) == ZEVO_OK
               && mSystem->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &stereo) == ZEVO_OK && from && stereo
-              && from->getChannels() == I && from->getMatrix(stereo, 1.0f, I, matrix) == ZEVO_OK)) {
+              && from->getChannels() == I && from->getMatrix(stereo, 1.0f, 32, matrix) == ZEVO_OK)) {
             for (int c = 0; c < I; c++)
-                matrix[(c & 1) * I + c] = 1.0f;
+                matrix[(c & 1) * 32 + c] = 1.0f;
         }
+        mFoldChannels = I;
     }
     // In downmix mode every output channel carries the effect's first output.
     float* firstOutput[VSTHostEngineData::CHANNELS];
@@ -387,15 +443,9 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
                 shared->mInputs[0][f] = sum * scale;
             }
         } else {
-            for (unsigned int f = 0; f < n; f++) {
-                float left = 0.0f, right = 0.0f;
-                for (int c = 0; c < I; c++) {
-                    left += matrix[c] * src[(size_t)f * I + c];
-                    right += matrix[I + c] * src[(size_t)f * I + c];
-                }
-                shared->mInputs[0][f] = left;
-                shared->mInputs[1][f] = right;
-            }
+            // The engine's mix kernel sums each output over the inputs in order, then the frames are split.
+            gVectorKernels.mixMatrix(src, shared->mStereoFrames, n, matrix, I, 2, 1);
+            splitStereo(shared->mStereoFrames, shared->mInputs[0], shared->mInputs[1], n);
         }
         send(effect, VST2_START_PROCESS);
         if (effect->processReplacing)

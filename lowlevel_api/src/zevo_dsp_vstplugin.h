@@ -22,6 +22,8 @@ struct VSTHostEngineData
     float* mInputs[CHANNELS];
     float* mOutputs[CHANNELS];
     float mStorage[2 * CHANNELS * FRAMES];
+    // One chunk of stereo frames: the downmix before it is split into the two input buffers.
+    float mStereoFrames[2 * FRAMES];
 };
 
 class DSPVSTPlugin : public DSPI
@@ -49,6 +51,10 @@ public:
     bool mEditorOpen;
     Vst2Effect* mEffect;
     LinkedListNode mEngineNode;
+    // The stereo fold of the last input with more than two channels: its channel count (0 before any) and the
+    // mix kernels' gain rows.
+    int mFoldChannels;
+    float mFoldMatrix[2 * 32];
 };
 
 } // namespace Zevo

@@ -153,7 +153,10 @@ ZEVO_RESULT SystemI::updateRecordCache()
                 if (!grown)
                     return ZEVO_ERR_MEMORY;
             }
+            // The mixer thread's record pump walks the entries up to the count under the record lock.
+            ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_RECORD));
             entry = &mRecordDriverCache[mRecordNumDrivers++];
+            leaveCrit(ZEVO_CRIT_RECORD);
         }
         if (!entry->mName || strcmp(entry->mName, name) != 0) {
             int length = (int)strlen(name) + 1;

@@ -297,11 +297,11 @@ void AudioBinItemToEncodableAssetPolicy::scanAudioProject(ScanState& state, Migr
         if (!item && !bank && !event && !workspace)
             continue;
         if (item || event) {
-            const ManagedObjectDecoder decoded(path, context.sourceModel());
+            const std::shared_ptr<const ManagedObjectDecoder> decoded = context.decodedFile(path);
             if (item)
-                readAudioBinItem(decoded.records, state, tables);
+                readAudioBinItem(decoded->records, state, tables);
             else
-                readEventFile(decoded.records, state, tables);
+                readEventFile(decoded->records, state, tables);
             continue;
         }
         const MigrationFileObjects file(path, context.sourceModel());

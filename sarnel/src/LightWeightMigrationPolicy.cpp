@@ -128,12 +128,12 @@ void LightWeightMigrationPolicy::addPropertyMapping(const QByteArray& from, cons
 
 void LightWeightMigrationPolicy::addRelationshipMapping(const QByteArray& from, const QByteArray& to)
 {
-    for (RelationshipMapping& entry : mRelationshipMappings) {
-        if (entry.to == to) {
-            entry.froms.append(from);
-            return;
-        }
+    const auto found = mMappingIndexByTo.constFind(to);
+    if (found != mMappingIndexByTo.cend()) {
+        mRelationshipMappings[found.value()].froms.append(from);
+        return;
     }
+    mMappingIndexByTo.insert(to, mRelationshipMappings.size());
     mRelationshipMappings.append({ to, { from } });
 }
 
@@ -167,33 +167,42 @@ void LightWeightMigrationPolicy::migrateProperties(
 void LightWeightMigrationPolicy::migrateRelationships(
     ManagedObject* source, ManagedObject* destination, const MigrationMapping*, MigrationContext& context)
 {
-    QHash<QByteArray, const RelationshipMapping*> byTo;
-    for (const RelationshipMapping& entry : qAsConst(mRelationshipMappings))
-        byTo.insert(entry.to, &entry);
-
-    QList<RelationshipMapping> work;
+    // Each relationship of the destination's entity from its mapping or its own name, then the
+    // dotted mappings; no list is built per object, as every object of a file comes through here.
+    QList<QByteArray> ownName;
     for (const RelationshipDescription* description : destination->entity()->relationships()) {
-        const RelationshipMapping* mapped = byTo.value(description->name);
-        work.append(mapped ? *mapped : RelationshipMapping { description->name, { description->name } });
+        const auto mapped = mMappingIndexByTo.constFind(description->name);
+        if (mapped != mMappingIndexByTo.cend()) {
+            const RelationshipMapping& entry = mRelationshipMappings.at(mapped.value());
+            migrateRelationship(source, destination, entry.to, entry.froms, context);
+        } else {
+            if (ownName.isEmpty())
+                ownName.append(description->name);
+            else
+                ownName.first() = description->name;
+            migrateRelationship(source, destination, description->name, ownName, context);
+        }
     }
     for (const RelationshipMapping& entry : qAsConst(mRelationshipMappings)) {
         if (entry.to.contains('.'))
-            work.append(entry);
+            migrateRelationship(source, destination, entry.to, entry.froms, context);
     }
+}
 
-    for (const RelationshipMapping& entry : qAsConst(work)) {
-        ManagedRelationship* to = resolveRelationship(destination, entry.to);
-        if (!to)
-            continue;
-        for (const QByteArray& from : entry.froms) {
-            if (ManagedRelationship* relationship = resolveRelationship(source, from))
-                transferDestinations(*relationship, *to, context);
-        }
-        const RelationshipDescription* description = to->description();
-        if (description->autoGenerateEntity && to->storedDestinations().isEmpty()
-            && (description->encodingMethod == EncodingMethod::Embed || mGenerateNonEmbeddedRelationships))
-            generateRequiredDestination(*to, context);
+void LightWeightMigrationPolicy::migrateRelationship(ManagedObject* source, ManagedObject* destination,
+    const QByteArray& toPath, const QList<QByteArray>& fromPaths, MigrationContext& context)
+{
+    ManagedRelationship* to = resolveRelationship(destination, toPath);
+    if (!to)
+        return;
+    for (const QByteArray& from : fromPaths) {
+        if (ManagedRelationship* relationship = resolveRelationship(source, from))
+            transferDestinations(*relationship, *to, context);
     }
+    const RelationshipDescription* description = to->description();
+    if (description->autoGenerateEntity && to->storedDestinations().isEmpty()
+        && (description->encodingMethod == EncodingMethod::Embed || mGenerateNonEmbeddedRelationships))
+        generateRequiredDestination(*to, context);
 }
 
 QList<ManagedObject*> LightWeightMigrationPolicy::mappedDestinations(

@@ -3,6 +3,7 @@
 #include "MigrationPolicy.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMultiMap>
 #include <QUuid>
@@ -70,9 +71,15 @@ public:
 
 private:
     void generateRequiredDestination(ManagedRelationship& relationship, MigrationContext& context, int depth);
+    // Transfers what the source's relationships at the paths hold into the destination's
+    // relationship at the path, then generates a required destination it still lacks.
+    void migrateRelationship(ManagedObject* source, ManagedObject* destination, const QByteArray& toPath,
+        const QList<QByteArray>& fromPaths, MigrationContext& context);
 
     QMultiMap<QByteArray, QByteArray> mDirectPropertyMappings;
     QMultiMap<QByteArray, QByteArray> mPathPropertyMappings;
     QList<RelationshipMapping> mRelationshipMappings;
+    // Position in mRelationshipMappings of the mapping of each "to".
+    QHash<QByteArray, int> mMappingIndexByTo;
     bool mGenerateNonEmbeddedRelationships = false;
 };

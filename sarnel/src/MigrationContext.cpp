@@ -2,10 +2,13 @@
 
 #include "Entity.h"
 #include "ManagedObject.h"
+#include "ManagedObjectDecoder.h"
 #include "ManagedRelationship.h"
 #include "MigrationTask.h"
 #include "Model.h"
 #include "ModelManager.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -88,6 +91,20 @@ QList<ManagedObject*> MigrationContext::sourceObjectsOfType(const QString& entit
     Entity* entity = mSourceModel ? mSourceModel->entity(entityName) : nullptr;
     if (!entity)
         return mSourcesByEntity.value(entityName);
+    QList<ManagedObject*> result;
+    for (const QString& name : entityNamesOfType(entityName, entity, includeDerivedTypes))
+        result.append(mSourcesByEntity.value(name));
+    return result;
+}
+
+const QStringList& MigrationContext::entityNamesOfType(
+    const QString& entityName, Entity* entity, bool includeDerivedTypes) const
+{
+    // Asked for each mapping of every file: the schema is fixed, so each list is made once.
+    const QPair<QString, bool> key(entityName, includeDerivedTypes);
+    auto found = mEntityNamesOfType.find(key);
+    if (found != mEntityNamesOfType.end())
+        return found.value();
     QStringList names { entityName };
     if (includeDerivedTypes) {
         const QSet<Entity*> derived = entity->allDerivedEntities();
@@ -96,10 +113,7 @@ QList<ManagedObject*> MigrationContext::sourceObjectsOfType(const QString& entit
         std::sort(names.begin(), names.end());
         names.erase(std::unique(names.begin(), names.end()), names.end());
     }
-    QList<ManagedObject*> result;
-    for (const QString& name : qAsConst(names))
-        result.append(mSourcesByEntity.value(name));
-    return result;
+    return mEntityNamesOfType.insert(key, names).value();
 }
 
 QList<ManagedObject*> MigrationContext::destinationObjectsOfType(const QString& typeName) const
@@ -138,6 +152,20 @@ ManagedObject* MigrationContext::destinationObjectForSource(const ManagedObject*
 {
     const QList<ManagedObject*> all = destinationObjectsForSource(source, typeName);
     return all.isEmpty() ? nullptr : all.first();
+}
+
+std::shared_ptr<const ManagedObjectDecoder> MigrationContext::decodedFile(const QString& path)
+{
+    const QString key = QDir::cleanPath(path);
+    auto found = mDecodedFiles.find(key);
+    if (found == mDecodedFiles.end())
+        found = mDecodedFiles.insert(key, std::make_shared<const ManagedObjectDecoder>(path, mSourceModel.get()));
+    return found.value();
+}
+
+void MigrationContext::forgetDecodedFile(const QString& path)
+{
+    mDecodedFiles.remove(QDir::cleanPath(path));
 }
 
 void MigrationContext::clear()

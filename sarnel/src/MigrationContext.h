@@ -5,12 +5,16 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
 
+class Entity;
 class ManagedObject;
+class ManagedObjectDecoder;
 class MigrationTask;
 class Model;
 
@@ -55,15 +59,28 @@ public:
     int state(ManagedObject* source) const { return mStates.value(source, -1); }
 
     // Detaches and releases every source and destination object and empties the indexes.
+    // Decoded files are kept.
     void clear();
+
+    // The decoded records of a file the step reads, decoded at the first request: the scans
+    // before the step, the load of the file and the look-ups of values in other files share
+    // one decoding until the step writes the file.
+    std::shared_ptr<const ManagedObjectDecoder> decodedFile(const QString& path);
+    // The step has written the file: a later request decodes what it holds now.
+    void forgetDecodedFile(const QString& path);
 
 public slots:
     void addSourceManagedObjectToContext(ManagedObject* object);
     void addSourceManagedObjectToContext(const QList<ManagedObject*>& objects);
 
 private:
+    // The entity's name, with those of the entities derived from it when asked, sorted.
+    const QStringList& entityNamesOfType(const QString& entityName, Entity* entity, bool includeDerivedTypes) const;
+
+    QHash<QString, std::shared_ptr<const ManagedObjectDecoder>> mDecodedFiles;
     QHash<QUuid, ManagedObjectPtr> mSourcesById;
     QHash<QString, QList<ManagedObject*>> mSourcesByEntity;
+    mutable QHash<QPair<QString, bool>, QStringList> mEntityNamesOfType;
     QList<ManagedObject*> mSourceOrder;
     QHash<ManagedObject*, int> mStates;
     QHash<QUuid, QList<ManagedObject*>> mDestinationsBySource;

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString tr(const char* text)
@@ -57,7 +59,8 @@ void MigrationFileProcessor::loadIntoContext(MigrationContext& context, ManagedO
 {
     // Older files are read with reconstructed schemas: a name the schema lacks would be dropped
     // with the user's data, so a migration refuses the file instead of skipping it.
-    const ManagedObjectDecoder document(path, context.sourceModel());
+    const std::shared_ptr<const ManagedObjectDecoder> decoded = context.decodedFile(path);
+    const ManagedObjectDecoder& document = *decoded;
     if (!document.firstUnknownName.isEmpty()) {
         qCritical("%s", qPrintable(QStringLiteral("Migration of %1 refused: \"%2\" is not part of the schema %3")
                                        .arg(path, document.firstUnknownName, context.sourceModel()->name())));
@@ -108,6 +111,7 @@ QString MigrationFileProcessor::patchFilePath(MigrationContext& context, const Q
         const QString relative = task.projectDirectory.relativeFilePath(path);
         const QString target = QDir::cleanPath(stagingPath + QLatin1Char('/') + relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
+        context.forgetDecodedFile(target);
         if (!QFile::copy(path, target))
             throw Exception(tr("Failed to copy %1 for patching").arg(path));
         return target;
@@ -118,11 +122,20 @@ QString MigrationFileProcessor::patchFilePath(MigrationContext& context, const Q
 QString MigrationFileProcessor::writePatchFile(MigrationContext& context, ManagedObject* root, const QString& path)
 {
     const QString target = patchFilePath(context, path);
+    context.forgetDecodedFile(target);
     QFile file(target);
-    if (file.exists() && !file.setPermissions(file.permissions() | QFileDevice::WriteOwner))
+    // The open comes first and the permission is read from the open file, so that a new
+    // target costs no look-up by path; one the owner may not write is made writable.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (file.exists() && !file.setPermissions(file.permissions() | QFileDevice::WriteOwner))
+            throw Exception(tr("Failed to set write permission on %1").arg(target));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(tr("Failed to open patch file for %1").arg(target));
+    }
+    struct stat opened {};
+    if (fstat(file.handle(), &opened) == 0 && !(opened.st_mode & S_IWUSR)
+        && fchmod(file.handle(), (opened.st_mode & 07777) | S_IWUSR) != 0)
         throw Exception(tr("Failed to set write permission on %1").arg(target));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(tr("Failed to open patch file for %1").arg(target));
     const PatchFileFilter filter;
     ManagedObjectXmlWriter writer;
     writer.writeHeader(&file, context.sourceModel()->name(), &filter);
@@ -138,11 +151,20 @@ bool MigrationFileProcessor::patchPropertyFilter(const ManagedProperty& property
     return PatchFileFilter().includeProperty(property);
 }
 
+const QString& MigrationFileProcessor::fileNamePatternOf(const Entity* entity)
+{
+    auto found = mFileNamePatterns.find(entity);
+    if (found == mFileNamePatterns.end())
+        found = mFileNamePatterns.insert(entity, entity->fileNamePattern());
+    return found.value();
+}
+
 QString MigrationFileProcessor::writeSettingsFile(MigrationContext& context)
 {
     const QString name = context.destinationModel()->name();
     const QString target
         = QFileInfo(context.currentFilePath()).absoluteDir().filePath(QStringLiteral("%1.config").arg(name));
+    context.forgetDecodedFile(target);
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return target;
@@ -177,7 +199,7 @@ QStringList MigrationFileProcessor::writeFile(MigrationContext& context, bool lo
         // A file whose place the step leaves as it was keeps its name: the project file is named
         // by the user, and a folder's file lies in the directory of its tree.
         if (isRoot && mRootObject->entity() && object->entity()
-            && mRootObject->entity()->fileNamePattern() == object->entity()->fileNamePattern())
+            && fileNamePatternOf(mRootObject->entity()) == fileNamePatternOf(object->entity()))
             relative = relativeToProject(task, current);
         const QString target = writePatchFile(context, object, relative);
         written.append(target);

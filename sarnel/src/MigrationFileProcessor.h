@@ -2,10 +2,12 @@
 
 #include "ManagedObjectPtr.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+class Entity;
 class ManagedObject;
 class ManagedObjectBuilder;
 class ManagedObjectFileReader;
@@ -41,9 +43,12 @@ public:
 
 private:
     QString writeSettingsFile(MigrationContext& context);
+    // An entity's file name pattern, worked out once per step.
+    const QString& fileNamePatternOf(const Entity* entity);
 
     ManagedObjectPtr mRootObject;
     bool mGlobal = false;
     // The staging folders this step has made or found, so that each is made once.
     QSet<QString> mFolders;
+    QHash<const Entity*, QString> mFileNamePatterns;
 };

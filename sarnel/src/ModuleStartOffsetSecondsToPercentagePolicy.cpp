@@ -35,10 +35,10 @@ QString text(const ManagedObject* object, const QByteArray& name)
 
 // The stored length of the audio file with the id in an object file, decoded without building
 // the file's objects; 0 when the file, object or value is missing.
-double storedLengthOf(const QString& path, const QUuid& id, const Model* model)
+double storedLengthOf(const QString& path, const QUuid& id, MigrationContext& context)
 {
-    const ManagedObjectDecoder decoded(path, model);
-    for (const DecodedObjectRecord& record : decoded.records) {
+    const std::shared_ptr<const ManagedObjectDecoder> decoded = context.decodedFile(path);
+    for (const DecodedObjectRecord& record : decoded->records) {
         if (record.id != id || !record.entity)
             continue;
         const int index = record.entity->propertyIndex("length");
@@ -89,7 +89,7 @@ double ModuleStartOffsetSecondsToPercentagePolicy::audioFileLength(const Managed
     double length = 0.0;
     const QString path = fileCarrying(audioFile->id(), context);
     if (!path.isEmpty())
-        length = storedLengthOf(path, audioFile->id(), context.sourceModel());
+        length = storedLengthOf(path, audioFile->id(), context);
     if (length <= 0.0)
         length = kUnknownLength;
     mAudioFileLengths.insert(audioFile->id(), length);

@@ -1,8 +1,9 @@
-// The VST host unit with a copy-through effect against a unit of the engine's own doing the same copy (1,024
+// The VST host unit with a copy-through effect against units of the engine's own doing the same copy (1,024
 // frames, stereo and 6 to 2), and the record pump moving 44.1 kHz stereo into a 48 kHz sound once per mix step.
 // The pump is reported as CPU microseconds per second of audio (1% of a core is 10,000).
 #include "zevo.h"
 #include "zevo_dsp_vstplugin.h"
+#include "zevo_kernels.h"
 #include "zevo_output.h"
 #include "zevo_output_manager.h"
 #include "zevo_pan.h"
@@ -26,9 +27,11 @@ namespace {
 
 const unsigned int kFrames = 1024;
 
-/// The engine's own unit doing the host's work without an effect: stereo copied through, more channels
-/// folded to stereo by the same matrix and the left written to both outputs.
-float gMatrix[2 * 6];
+/// The engine's own unit doing the host's work without an effect: stereo copied through in one copy, more
+/// channels folded by the engine's mix kernel through the host's downmix matrix, whose left row is written to both
+/// outputs. The one-copy stereo unit is the least any unit can do: the host moves the same frames into the
+/// effect's channel buffers and back around the effect's own copy.
+float gMatrix[2 * 32];
 
 ZEVO_RESULT copyProcess(ZEVO_DSP_STATE*, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in,
                         ZEVO_DSP_BUFFER_ARRAY* out, int, ZEVO_DSP_PROCESS_OPERATION op)
@@ -42,12 +45,7 @@ ZEVO_RESULT copyProcess(ZEVO_DSP_STATE*, unsigned int length, const ZEVO_DSP_BUF
         memcpy(dst, src, sizeof(float) * length * 2);
         return ZEVO_OK;
     }
-    for (unsigned int f = 0; f < length; f++) {
-        float left = 0.0f;
-        for (int c = 0; c < I; c++)
-            left += gMatrix[c] * src[(size_t)f * I + c];
-        dst[f * 2] = dst[f * 2 + 1] = left;
-    }
+    gVectorKernels.mixMatrix(src, dst, length, gMatrix, I, 2, 1);
     return ZEVO_OK;
 }
 
@@ -108,7 +106,8 @@ void BM_BuiltinCopy(benchmark::State& state)
     e.s->getChannelLayout(ZEVO_SPEAKERMODE_5POINT1, &from);
     e.s->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &to);
     memset(gMatrix, 0, sizeof(gMatrix));
-    from->getMatrix(to, 1.0f, 6, gMatrix);
+    from->getMatrix(to, 1.0f, 32, gMatrix);
+    memcpy(gMatrix + 32, gMatrix, sizeof(float) * 32);
     ZEVO_DSP_DESCRIPTION d;
     memset(&d, 0, sizeof(d));
     d.sdkversion = 110;

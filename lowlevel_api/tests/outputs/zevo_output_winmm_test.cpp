@@ -52,7 +52,11 @@ public:
         const char* bytes = (const char*)frames;
         mPlayed.insert(mPlayed.end(), bytes, bytes + (size_t)count * mFormat.blockAlign);
         mCredit -= count < mCredit ? count : mCredit;
-        mFramesPlayed += count;
+        mFramesWritten += count;
+        if (!mQueueing)
+            mFramesPlayed += count;
+        if (mFramesWritten - mFramesPlayed > mMostQueued)
+            mMostQueued = mFramesWritten - mFramesPlayed;
         mChanged.notify_all();
         return MMSYSERR_NOERROR;
     }
@@ -101,6 +105,38 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         return mPlayed;
     }
+    /// From now on the device queues what it takes, room for `frames` frames, and plays only on `playQueued`.
+    void queueUpTo(uint32_t frames)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mQueueing = true;
+        mCredit = frames;
+        mChanged.notify_all();
+    }
+    /// Plays queued frames, which makes as much room again.
+    void playQueued(uint32_t frames)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const uint64_t queued = mFramesWritten - mFramesPlayed;
+        mFramesPlayed += frames < queued ? frames : queued;
+        mCredit += frames;
+        mChanged.notify_all();
+    }
+    /// Waits until the device holds at least `frames` queued frames.
+    bool waitQueued(uint64_t frames)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return mFramesWritten - mFramesPlayed >= frames; });
+    }
+    /// Frames played and frames taken so far, and the most it ever held unplayed.
+    void counts(uint64_t* played, uint64_t* written, uint64_t* mostQueued)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        *played = mFramesPlayed;
+        *written = mFramesWritten;
+        *mostQueued = mMostQueued;
+    }
 
     WaveFormat mFormat;
 
@@ -109,6 +145,9 @@ private:
     std::condition_variable mChanged;
     uint32_t mCredit = 0;
     uint64_t mFramesPlayed = 0;
+    uint64_t mFramesWritten = 0;
+    uint64_t mMostQueued = 0;
+    bool mQueueing = false;
     std::vector<char> mPlayed;
     std::deque<char> mCaptured;
     bool mInterrupted = false;
@@ -184,6 +223,13 @@ struct WinMMEngine
             d = &s->mOutput->mDescription;
         }
         return result;
+    }
+    /// The engine's block length and the number of blocks of the ring.
+    void ringBlocks(unsigned int* blockLength, unsigned int* blocks)
+    {
+        int count = 0;
+        EXPECT_EQ(s->getDSPBufferSize(blockLength, &count), ZEVO_OK);
+        *blocks = (unsigned int)count;
     }
 };
 
@@ -272,10 +318,9 @@ TEST(OutputWinMM, TheDeviceLoopsOverTheRingAndTheLockWrapsAtItsEnd)
     FakeWaveDevices devices(1, 0);
     WinMMEngine e;
     ASSERT_EQ(e.init(), ZEVO_OK);
-    unsigned int blockLength = 0;
-    int blocks = 0;
-    ASSERT_EQ(e.s->getDSPBufferSize(&blockLength, &blocks), ZEVO_OK);
-    const unsigned int ring = blockLength * (unsigned int)blocks * 2 * 2;
+    unsigned int blockLength = 0, blocks = 0;
+    e.ringBlocks(&blockLength, &blocks);
+    const unsigned int ring = blockLength * blocks * 2 * 2;
     void* p1 = nullptr;
     void* p2 = nullptr;
     unsigned int l1 = 0, l2 = 0;
@@ -303,6 +348,75 @@ TEST(OutputWinMM, TheDeviceLoopsOverTheRingAndTheLockWrapsAtItsEnd)
     unsigned int position = 0;
     ASSERT_EQ(e.d->getposition(e.state, &position), ZEVO_OK);
     EXPECT_EQ(position, ring / 4 * 2 + 10) << "samples from bytes played, counted past the ring's end";
+}
+
+/// The ring ranges the engine locks to mix into.
+std::mutex gLockedMutex;
+std::vector<std::pair<unsigned int, unsigned int>> gLocked;
+ZEVO_OUTPUT_LOCK_CALLBACK gRingLock = nullptr;
+
+ZEVO_RESULT recordingLock(ZEVO_OUTPUT_STATE* state, unsigned int offset, unsigned int length, void** ptr1,
+                          void** ptr2, unsigned int* len1, unsigned int* len2)
+{
+    {
+        std::lock_guard<std::mutex> lock(gLockedMutex);
+        gLocked.emplace_back(offset, length);
+    }
+    return gRingLock(state, offset, length, ptr1, ptr2, len1, len2);
+}
+
+TEST(OutputWinMM, TheEngineNeverMixesWhereTheDeviceStillReadsTheRing)
+{
+    // A device that would take ten rings at once: it reads the looping ring at most a quarter ahead of where it
+    // plays, and the blocks the engine mixes behind the play position never meet the frames it has taken and
+    // not played yet.
+    FakeWaveDevices devices(1, 0);
+    WinMMEngine e;
+    ASSERT_EQ(e.init(), ZEVO_OK);
+    unsigned int blockLength = 0, blocks = 0;
+    e.ringBlocks(&blockLength, &blocks);
+    const unsigned int ringFrames = blockLength * blocks;
+    const unsigned int frameBytes = 2 * 2;
+    const unsigned int limit = ringFrames / 4;
+    gRingLock = e.d->lock;
+    e.d->lock = recordingLock;
+    devices.mOut->queueUpTo(ringFrames * 10);
+    ASSERT_TRUE(devices.mOut->waitQueued(limit));
+    int overlaps = 0;
+    {
+        uint64_t played = 0, written = 0, most = 0;
+        devices.mOut->counts(&played, &written, &most);
+        EXPECT_EQ(written, (uint64_t)limit) << "the device takes a quarter of the ring before it plays";
+    }
+    int mixed = 0;
+    // Three times round the ring in steps that end anywhere in a block.
+    for (unsigned int step = 0; step < 3 * 4 * blocks; step++) {
+        devices.mOut->playQueued(blockLength / 3 + 7);
+        ASSERT_TRUE(devices.mOut->waitQueued(limit)) << step;
+        uint64_t played = 0, written = 0, most = 0;
+        devices.mOut->counts(&played, &written, &most);
+        {
+            std::lock_guard<std::mutex> lock(gLockedMutex);
+            gLocked.clear();
+        }
+        ASSERT_EQ(e.s.system->update(), ZEVO_OK);
+        std::lock_guard<std::mutex> lock(gLockedMutex);
+        // The device's unplayed frames lie from its play position on, in ring bytes.
+        const uint64_t ring = (uint64_t)ringFrames * frameBytes;
+        const uint64_t from = played * frameBytes % ring;
+        const uint64_t taken = (written - played) * frameBytes;
+        for (const auto& range : gLocked) {
+            mixed++;
+            for (unsigned int b = range.first; b < range.first + range.second; b += frameBytes)
+                overlaps += (b + ring - from) % ring < taken;
+        }
+    }
+    uint64_t played = 0, written = 0, most = 0;
+    devices.mOut->counts(&played, &written, &most);
+    EXPECT_LE(most, (uint64_t)limit) << "the device read further ahead than a quarter of the ring";
+    EXPECT_GT(mixed, (int)(3 * blocks) - 2) << "the engine mixed every block the device played";
+    EXPECT_EQ(overlaps, 0) << "frames mixed where the device had read and not played yet";
+    e.d->lock = gRingLock;
 }
 
 TEST(OutputWinMM, TheRingHoldsTheEngineMixOfAKnownSound)
@@ -525,6 +639,7 @@ TEST(OutputWinMMAlsa, WithoutDevicesTheEngineFallsBackAndWithOneItPlaysAndRecord
         fclose(f);
     }
     AlsaConfig config(dir, fileDevice("zevotest", played, "Zevo test device", input) + defaultDevice("zevotest"));
+    const auto began = std::chrono::steady_clock::now();
     Instance s;
     ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_WINMM), ZEVO_OK);
     MixCounter counter(s.get());
@@ -564,7 +679,12 @@ TEST(OutputWinMMAlsa, WithoutDevicesTheEngineFallsBackAndWithOneItPlaysAndRecord
     EXPECT_EQ(s.system->release(), ZEVO_OK);
     s.system = nullptr;
     counter.detach();
-    EXPECT_GT(readFile(played).size(), (size_t)4 * 1024 * 2 * sizeof(float)) << "the device played the mixed ring";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const size_t playedBytes = readFile(played).size();
+    EXPECT_GT(playedBytes, (size_t)4 * 1024 * 2 * sizeof(float)) << "the device played the mixed ring";
+    // The file device takes any amount at once; it still plays in real time: what the rate allows, the
+    // silence the start fills its buffer of 100 ms with, and a quarter of the ring read ahead.
+    EXPECT_LE(playedBytes, (size_t)((seconds * 48000.0 + 4800 + 1024) * 2 * sizeof(float)));
 }
 
 } // namespace

@@ -194,6 +194,16 @@ std::vector<float> frames(unsigned int count, int channels)
     return v;
 }
 
+/// The engine's default gains from a speaker mode of `channels` channels to stereo, `channels` per output.
+bool stereoFold(Engine& e, ZEVO_SPEAKERMODE mode, int channels, float* matrix)
+{
+    Pan* from = nullptr;
+    Pan* to = nullptr;
+    return e.s->getChannelLayout(mode, &from) == ZEVO_OK
+           && e.s->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &to) == ZEVO_OK && from && to
+           && from->getMatrix(to, 1.0f, channels, matrix) == ZEVO_OK;
+}
+
 TEST(VSTHost, InputsTheEffectCannotTakeAreDownmixedOrPassedThrough)
 {
     Engine e;
@@ -211,12 +221,8 @@ TEST(VSTHost, InputsTheEffectCannotTakeAreDownmixedOrPassedThrough)
     // Six channels to a stereo effect: the stereo downmix, its left channel on both outputs.
     std::vector<float> in6 = frames(n, 6);
     ASSERT_EQ(run(stereo, in6, 6, out, 2, n), ZEVO_OK);
-    Pan* from = nullptr;
-    Pan* to = nullptr;
-    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_5POINT1, &from), ZEVO_OK);
-    ASSERT_EQ(e.s->getChannelLayout(ZEVO_SPEAKERMODE_STEREO, &to), ZEVO_OK);
     float matrix[12] = {};
-    ASSERT_EQ(from->getMatrix(to, 1.0f, 6, matrix), ZEVO_OK);
+    ASSERT_TRUE(stereoFold(e, ZEVO_SPEAKERMODE_5POINT1, 6, matrix));
     for (unsigned int f = 0; f < n; f += 13) {
         float left = 0.0f;
         for (int c = 0; c < 6; c++)
@@ -243,6 +249,52 @@ TEST(VSTHost, InputsTheEffectCannotTakeAreDownmixedOrPassedThrough)
     EXPECT_EQ(out[3], in2[6]);
     e.release(stereo);
     e.release(mono);
+}
+
+TEST(VSTHost, EveryFrameOfABlockIsConvertedWhateverItsLength)
+{
+    // The conversions take eight frames at a time: lengths around that step and a piece of 256 leave tails.
+    Engine e;
+    DSPVSTPlugin* stereo = e.unit(e.load("libzevo_test_vst_copy.so"));
+    ASSERT_NE(stereo, nullptr);
+    float matrix[12] = {};
+    ASSERT_TRUE(stereoFold(e, ZEVO_SPEAKERMODE_5POINT1, 6, matrix));
+    for (unsigned int n : {1u, 3u, 7u, 9u, 61u, 255u, 263u}) {
+        std::vector<float> out;
+        const std::vector<float> in2 = frames(n, 2);
+        ASSERT_EQ(run(stereo, in2, 2, out, 2, n), ZEVO_OK);
+        EXPECT_EQ(out, in2) << n;
+        const std::vector<float> in6 = frames(n, 6);
+        ASSERT_EQ(run(stereo, in6, 6, out, 2, n), ZEVO_OK);
+        int matching = 0;
+        for (unsigned int f = 0; f < n; f++) {
+            // The same sum in the same order: the same float.
+            float left = 0.0f;
+            for (int c = 0; c < 6; c++)
+                left += matrix[c] * in6[(size_t)f * 6 + c];
+            matching += out[(size_t)f * 2] == left && out[(size_t)f * 2 + 1] == left;
+        }
+        EXPECT_EQ(matching, (int)n) << n;
+    }
+    // Another channel count folds through its own gains, and the first one through its own again.
+    float quad[8] = {};
+    ASSERT_TRUE(stereoFold(e, ZEVO_SPEAKERMODE_QUAD, 4, quad));
+    for (const int channels : {4, 6}) {
+        const unsigned int n = 40;
+        const std::vector<float> in = frames(n, channels);
+        std::vector<float> out;
+        ASSERT_EQ(run(stereo, in, channels, out, 2, n), ZEVO_OK);
+        const float* gains = channels == 4 ? quad : matrix;
+        int matching = 0;
+        for (unsigned int f = 0; f < n; f++) {
+            float left = 0.0f;
+            for (int c = 0; c < channels; c++)
+                left += gains[c] * in[(size_t)f * channels + c];
+            matching += out[(size_t)f * 2] == left && out[(size_t)f * 2 + 1] == left;
+        }
+        EXPECT_EQ(matching, (int)n) << channels;
+    }
+    e.release(stereo);
 }
 
 TEST(VSTHost, LongBlocksGoThroughTheEffectInPiecesOf256)

@@ -298,17 +298,16 @@ namespace {
 
 TEST_F(MigrationStepTest, MigratingTwiceGivesTheSameBytesWhateverTheHashSeed)
 {
-    qSetGlobalQHashSeed(1);
-    auto first = project.task();
-    fixtureManager().migrate(*first);
+    // Each run in a process of its own: the seed reaches every hash, the models' loaded at its start too.
+    const QString first = migrateProjectFolderInChild(project.folder(), QStringLiteral("Test.A"), 1);
+    ASSERT_TRUE(first.isEmpty()) << first.toStdString();
     const QMap<QString, QByteArray> once = normalizedStaging(project.staging(), ids.all());
     ASSERT_TRUE(QDir(project.staging()).removeRecursively());
 
-    qSetGlobalQHashSeed(7);
-    auto second = project.task();
-    fixtureManager().migrate(*second);
-    qSetGlobalQHashSeed(-1);
+    const QString second = migrateProjectFolderInChild(project.folder(), QStringLiteral("Test.A"), 7);
+    ASSERT_TRUE(second.isEmpty()) << second.toStdString();
     const QMap<QString, QByteArray> twice = normalizedStaging(project.staging(), ids.all());
+    ASSERT_FALSE(once.isEmpty());
     EXPECT_EQ(once.keys(), twice.keys());
     EXPECT_EQ(once, twice);
 }

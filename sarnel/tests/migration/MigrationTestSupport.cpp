@@ -12,7 +12,9 @@
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
 #include <functional>
 #include <QRegularExpression>
 #include <QFile>
@@ -76,6 +78,67 @@ ModelManager& shippedManager()
         return keepUntilTheEnd(std::move(manager));
     }();
     return sManager;
+}
+
+MigrationRun migrateProjectFolder(const QString& folder, const QString& version)
+{
+    MigrationTask task;
+    task.source = version;
+    task.projectDirectory = QDir(folder);
+    task.stagingDirectory = QDir(folder + QStringLiteral("/.unsaved"));
+    if (version == QLatin1String("Test.A")) {
+        task.manager = &fixtureManager();
+        const QMap<QString, QByteArray> files = filesBelow(folder);
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (!it.key().startsWith(QLatin1String(".unsaved/")))
+                task.files.append(folder + QLatin1Char('/') + it.key());
+        }
+    } else {
+        task.target = kCurrent;
+        task.manager = &shippedManager();
+        task.files = MigrationTask::projectFilesInOrder(
+            QDir(folder), shippedManager().model(version)->folderMap(), folder + QStringLiteral("/Game.kavro"));
+    }
+    task.manager->migrate(task);
+    return { task.stepCount, task.files };
+}
+
+namespace {
+
+const char kChildFolder[] = "ZEVO_MIGRATION_CHILD_FOLDER";
+const char kChildVersion[] = "ZEVO_MIGRATION_CHILD_VERSION";
+
+} // namespace
+
+QString migrateProjectFolderInChild(const QString& folder, const QString& version, int seed)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_HASH_SEED"), QString::number(seed));
+    environment.insert(QString::fromLatin1(kChildFolder), folder);
+    environment.insert(QString::fromLatin1(kChildVersion), version);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=MigrationChildProcess.*"), QStringLiteral("--gtest_also_run_disabled_tests") });
+    if (!child.waitForFinished(300000)) {
+        child.kill();
+        child.waitForFinished();
+        return QStringLiteral("the child did not finish: ") + QString::fromLocal8Bit(child.readAll());
+    }
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        || !output.contains(QLatin1String("[  PASSED  ] 1 test")))
+        return output.isEmpty() ? QStringLiteral("the child failed without a word") : output;
+    return QString();
+}
+
+// The child's part of migrateProjectFolderInChild; run only there.
+TEST(MigrationChildProcess, DISABLED_MigratesTheFolderItIsGiven)
+{
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    ASSERT_FALSE(folder.isEmpty()) << "run by migrateProjectFolderInChild only";
+    EXPECT_NO_THROW(migrateProjectFolder(folder, qEnvironmentVariable(kChildVersion)));
 }
 
 QMap<QString, QByteArray> filesBelow(const QString& folder)

@@ -24,6 +24,9 @@
 
 namespace migration_test {
 
+// The schema the tool ships as current.
+const QString kCurrent = QStringLiteral("Sarnel.01.09.00");
+
 // The manager over the three fixture schemas "Test.A", "Test.B" and "Test.C" (the current
 // one) with the two steps between them; the migration services are installed and the
 // per-user data folder is a temporary one.
@@ -33,6 +36,21 @@ ModelManager& keepUntilTheEnd(std::unique_ptr<ModelManager> manager);
 // The manager over the schemas and migration models the tool ships, with the migration services.
 ModelManager& shippedManager();
 QString userDataFolder();
+
+// The steps a migration ran and the files its last step wrote.
+struct MigrationRun
+{
+    int steps = 0;
+    QStringList written;
+};
+// Migrates a project folder into its staging folder (".unsaved"): from a shipped version through the
+// shipped chain, the files in a migration's order with "Game.kavro" as the root file; from "Test.A"
+// through the fixture steps, every file in path order. Throws Exception.
+MigrationRun migrateProjectFolder(const QString& folder, const QString& version);
+// The same in a child process of this test program run with QT_HASH_SEED set to the seed, so that every
+// hash of the migration takes that seed, those the program made before the migration among them. Empty
+// when the child migrated the folder, otherwise what it printed.
+QString migrateProjectFolderInChild(const QString& folder, const QString& version, int seed);
 
 // Every file below the folder (relative path to its bytes).
 QMap<QString, QByteArray> filesBelow(const QString& folder);

@@ -14,8 +14,6 @@
 
 namespace migration_test {
 
-const QString kCurrent = QStringLiteral("Sarnel.01.09.00");
-
 // A project folder of one older schema: objects made with that schema and written as its files.
 class OlderProject
 {

@@ -10,28 +10,6 @@ using namespace migration_test;
 
 namespace {
 
-struct MigrationRun
-{
-    int steps = 0;
-    QStringList written;
-};
-
-// Migrates the project folder's files of `version` into its staging folder.
-MigrationRun migrateFolder(const QString& folder, const QString& version)
-{
-    ModelManager& manager = shippedManager();
-    MigrationTask task;
-    task.source = version;
-    task.target = kCurrent;
-    task.projectDirectory = QDir(folder);
-    task.stagingDirectory = QDir(folder + QStringLiteral("/.unsaved"));
-    task.manager = &manager;
-    task.files = MigrationTask::projectFilesInOrder(
-        QDir(folder), manager.model(version)->folderMap(), folder + QStringLiteral("/Game.kavro"));
-    manager.migrate(task);
-    return { task.stepCount, task.files };
-}
-
 QSet<QUuid> fixtureIds()
 {
     QSet<QUuid> ids;
@@ -77,7 +55,7 @@ TEST(OlderVersions, EachVersionRunsEveryStepFromItToTheCurrentSchema)
         project.write();
         MigrationRun run;
         try {
-            run = migrateFolder(folder.path(), version);
+            run = migrateProjectFolder(folder.path(), version);
         } catch (const Exception& error) {
             FAIL() << error.message().toStdString();
         }
@@ -94,7 +72,7 @@ TEST(OlderVersions, AMigratedProjectReadsBackWithTheCurrentSchemaAsTheUserHadIt)
             std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
         const OlderProjectFiles::Ids ids = project.write();
         const QMap<QString, QByteArray> before = filesBelow(folder.path());
-        ASSERT_NO_THROW(migrateFolder(folder.path(), version));
+        ASSERT_NO_THROW(migrateProjectFolder(folder.path(), version));
         const QString staging = folder.path() + QStringLiteral("/.unsaved/");
 
         // The project's own files are as they were: the migration wrote into its staging folder.
@@ -173,14 +151,14 @@ TEST(OlderVersions, TwoMigrationsWriteTheSameBytesWhateverTheHashOrderAndFileOrd
         SCOPED_TRACE(version.toStdString());
         QMap<QString, QByteArray> first;
         for (const bool reversed : { false, true }) {
-            for (const int seed : { 0, -1 }) {
+            // Each run in a process of its own: the seed reaches every hash, the models' loaded at its start too.
+            for (const int seed : { 0, 97 }) {
                 QTemporaryDir folder;
                 OlderProjectFiles project(
                     std::unique_ptr<Model>(shippedManager().createModelCopy(version)), folder.path());
                 project.write(reversed);
-                qSetGlobalQHashSeed(seed);
-                ASSERT_NO_THROW(migrateFolder(folder.path(), version));
-                qSetGlobalQHashSeed(-1);
+                const QString failure = migrateProjectFolderInChild(folder.path(), version, seed);
+                ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
                 const QMap<QString, QByteArray> staged
                     = normalizedStaging(folder.path() + QStringLiteral("/.unsaved"), fixtureIds());
                 ASSERT_FALSE(staged.isEmpty());
@@ -233,7 +211,7 @@ TEST(OlderVersions, AFileNamingWhatItsSchemaLacksRefusesTheMigrationAndLeavesThe
             writeAll(path, bytes.replace(c.from, c.to));
             const QMap<QString, QByteArray> before = filesBelow(folder.path());
             try {
-                migrateFolder(folder.path(), version);
+                migrateProjectFolder(folder.path(), version);
                 ADD_FAILURE() << "the migration ran";
             } catch (const Exception& error) {
                 // An earlier step may have copied the file into the staging folder first.

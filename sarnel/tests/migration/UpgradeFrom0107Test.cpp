@@ -110,12 +110,13 @@ TEST(UpgradeFrom0107, MigratingTwiceWritesTheSameBytesWhateverTheHashOrder)
 {
     OlderProject project(kOld);
     writeFixture(project);
-    qSetGlobalQHashSeed(0);
-    project.migrate();
+    // Each run in a process of its own: the seed reaches every hash, the models' loaded at its start too.
+    const QString first = migrateProjectFolderInChild(project.folder(), kOld, 0);
+    ASSERT_TRUE(first.isEmpty()) << first.toStdString();
     const QMap<QString, QByteArray> once = normalizedStaging(project.staging(), project.ids());
     ASSERT_TRUE(QDir(project.staging()).removeRecursively());
-    qSetGlobalQHashSeed(-1);
-    project.migrate();
+    const QString second = migrateProjectFolderInChild(project.folder(), kOld, 97);
+    ASSERT_TRUE(second.isEmpty()) << second.toStdString();
     const QMap<QString, QByteArray> twice = normalizedStaging(project.staging(), project.ids());
     ASSERT_FALSE(once.isEmpty());
     EXPECT_EQ(once.keys(), twice.keys());

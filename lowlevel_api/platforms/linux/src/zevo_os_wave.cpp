@@ -5,6 +5,7 @@
 #include "zevo_os_audio_endpoint.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <errno.h>
 #include <mutex>
@@ -87,11 +88,13 @@ public:
     }
     uint32_t writable() override
     {
-        unsigned int buffer = 0, period = 0, padding = 0;
-        if (ZEVO_OS_AudioEndpoint_GetBufferSize(mStream, &buffer, &period) != ZEVO_ENDPOINT_OK
-            || ZEVO_OS_AudioEndpoint_GetPadding(mStream, &padding) != ZEVO_ENDPOINT_OK)
+        unsigned int buffer = 0, period = 0;
+        if (ZEVO_OS_AudioEndpoint_GetBufferSize(mStream, &buffer, &period) != ZEVO_ENDPOINT_OK)
             return 0;
-        return padding < buffer ? buffer - padding : 0;
+        // No more than a buffer ahead of where the device plays, even of a device that takes frames faster.
+        const uint64_t played = framesPlayed();
+        const uint64_t queued = mWritten > played ? mWritten - played : 0;
+        return queued < buffer ? (uint32_t)(buffer - queued) : 0;
     }
     ZEVO_WAVE_RESULT write(const void* frames, uint32_t count) override
     {
@@ -111,14 +114,34 @@ public:
             mWritten += count;
         return result;
     }
+    /// At most what the device's rate allows since it last had nothing to give: a device that has any amount at
+    /// once (the file devices) captures in real time like the others.
     uint32_t read(void* frames, uint32_t maxCount) override
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (!mClockStarted) {
+            mClockFrames = 0;
+            mClockTime = now;
+            mClockStarted = true;
+        }
+        const double seconds = std::chrono::duration<double>(now - mClockTime).count();
+        const uint64_t due = mClockFrames + (uint64_t)(seconds * (double)mFormat.samplesPerSec);
+        if (due <= mCaptured)
+            return 0;
+        if (due - mCaptured < maxCount)
+            maxCount = (uint32_t)(due - mCaptured);
         uint32_t total = 0;
         while (total < maxCount) {
             const float* data = nullptr;
             unsigned int available = 0;
-            if (ZEVO_OS_AudioEndpoint_GetPacket(mStream, &data, &available) != ZEVO_ENDPOINT_OK || !available)
+            if (ZEVO_OS_AudioEndpoint_GetPacket(mStream, &data, &available) != ZEVO_ENDPOINT_OK)
                 break;
+            if (!available) {
+                // The device paces itself: its count stands here now.
+                mClockFrames = mCaptured + total;
+                mClockTime = now;
+                break;
+            }
             const unsigned int taken = available - mPacketOffset < maxCount - total ? available - mPacketOffset
                                                                                      : maxCount - total;
             char* out = (char*)frames + (size_t)total * mFormat.blockAlign;
@@ -135,14 +158,27 @@ public:
                 mPacketOffset = 0;
             }
         }
+        mCaptured += total;
         return total;
     }
+    /// What the device played, at most what its rate allows since the last time it held frames: a device that
+    /// keeps no queue (the null and file devices take any amount at once) plays in real time like the others.
     uint64_t framesPlayed() override
     {
         unsigned int padding = 0;
         if (ZEVO_OS_AudioEndpoint_GetPadding(mStream, &padding) != ZEVO_ENDPOINT_OK)
             padding = 0;
-        return padding < mWritten ? mWritten - padding : 0;
+        const uint64_t played = padding < mWritten ? mWritten - padding : 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (padding > 0 || !mClockStarted) {
+            mClockFrames = played;
+            mClockTime = now;
+            mClockStarted = true;
+            return played;
+        }
+        const double seconds = std::chrono::duration<double>(now - mClockTime).count();
+        const uint64_t due = mClockFrames + (uint64_t)(seconds * (double)mFormat.samplesPerSec);
+        return due < played ? due : played;
     }
     void interrupt() override { }
 
@@ -152,6 +188,11 @@ private:
     WaveFormat mFormat;
     int mSampleFormat;
     uint64_t mWritten = 0;
+    uint64_t mCaptured = 0;
+    // Where the device's own count last stood and when (see framesPlayed and read).
+    bool mClockStarted = false;
+    uint64_t mClockFrames = 0;
+    std::chrono::steady_clock::time_point mClockTime;
     unsigned int mPacketOffset = 0;
     std::vector<float> mFloats;
     std::vector<unsigned char> mBytes;
@@ -247,6 +288,8 @@ struct WaveDevice
     WaveStream* mStream = nullptr;
     WaveFormat mFormat = {};
     std::mutex mMutex;
+    // Wakes the thread from a pause of its own when the device is closed.
+    std::condition_variable mWake;
     WaveHeader* mHead = nullptr;
     WaveHeader* mTail = nullptr;
     pthread_t mThread {};
@@ -279,6 +322,10 @@ struct WaveDevice
     void stopThread()
     {
         mQuit = true;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+        }
+        mWake.notify_all();
         if (mStream)
             mStream->interrupt();
         if (mThreadRunning)
@@ -342,27 +389,49 @@ struct WaveOut : WaveDevice
     uint32_t mOffset = 0;
     uint32_t mLoopsLeft = 0;
     uint64_t mPositionBase = 0;
+    // Frames handed to the stream since it was opened, in the stream's count of frames played.
+    uint64_t mTransferred = 0;
+
+    static bool loops(const WaveHeader* h)
+    {
+        return (h->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
+    }
+
+    /// Frames the device may take now. A looping buffer is one the application writes behind the play position:
+    /// the device reads it at most a quarter of its length ahead of that position, so that the block written
+    /// behind the position is never the one being read (for rings of three or more blocks).
+    uint32_t room(uint32_t frames)
+    {
+        if (!mHead || !loops(mHead))
+            return frames;
+        const uint64_t played = mStream->framesPlayed();
+        const uint64_t ahead = mTransferred > played ? mTransferred - played : 0;
+        const uint64_t limit = mHead->dwBufferLength / mFormat.blockAlign / 4;
+        const uint64_t left = ahead < limit ? limit - ahead : 0;
+        return left < frames ? (uint32_t)left : frames;
+    }
 
     void run()
     {
-        std::vector<char> silence;
         while (!mQuit.load()) {
             mStream->wait(20);
             if (mQuit.load())
                 break;
-            std::lock_guard<std::mutex> lock(mMutex);
-            uint32_t frames = mStream->writable();
+            std::unique_lock<std::mutex> lock(mMutex);
+            uint32_t frames = room(mStream->writable());
+            const bool idle = frames == 0 || !mHead;
             while (frames && mHead) {
                 WaveHeader* h = mHead;
                 const uint32_t left = (h->dwBufferLength - mOffset) / mFormat.blockAlign;
                 const uint32_t count = left < frames ? left : frames;
                 if (count && mStream->write(h->lpData + mOffset, count) != MMSYSERR_NOERROR)
                     return;
+                mTransferred += count;
                 mOffset += count * mFormat.blockAlign;
                 frames -= count;
                 if (h->dwBufferLength - mOffset < mFormat.blockAlign) {
                     mOffset = 0;
-                    const bool loop = (h->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
+                    const bool loop = loops(h);
                     if (loop && mLoopsLeft == 0xFFFFFFFFu)
                         continue;
                     if (loop && mLoopsLeft > 1) {
@@ -373,6 +442,9 @@ struct WaveOut : WaveDevice
                     mLoopsLeft = mHead ? mHead->dwLoops : 0;
                 }
             }
+            // Nothing to hand over, or the device may take nothing yet: look again once it has played on.
+            if (idle)
+                mWake.wait_for(lock, std::chrono::milliseconds(5), [this] { return mQuit.load(); });
         }
     }
 };
@@ -386,16 +458,19 @@ struct WaveIn : WaveDevice
     {
         while (!mQuit.load()) {
             mStream->wait(20);
+            bool idle = false;
             while (!mQuit.load()) {
                 WaveHeader* done = nullptr;
                 {
                     std::lock_guard<std::mutex> lock(mMutex);
                     WaveHeader* h = mHead;
+                    idle = !h;
                     if (!h)
                         break;
                     const uint32_t room = (h->dwBufferLength - h->dwBytesRecorded) / mFormat.blockAlign;
                     const uint32_t got = room ? mStream->read(h->lpData + h->dwBytesRecorded, room) : 0;
                     h->dwBytesRecorded += got * mFormat.blockAlign;
+                    idle = !got;
                     if (h->dwBufferLength - h->dwBytesRecorded < mFormat.blockAlign)
                         done = dequeue();
                     else if (!got)
@@ -403,6 +478,11 @@ struct WaveIn : WaveDevice
                 }
                 if (done && mCallback)
                     mCallback(this, WIM_DATA, mInstance, (uintptr_t)done, 0);
+            }
+            // No buffer, or the device had nothing yet: look again once it has captured on.
+            if (idle) {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mWake.wait_for(lock, std::chrono::milliseconds(5), [this] { return mQuit.load(); });
             }
         }
     }
