@@ -1,0 +1,23 @@
+# The track, mixer and profiler commands (part of sarnel_app): VCAs, snapshot instruments,
+# colours, profiler tracks, track creation, routing, heights and copying, session import and
+# recovery; their tests join the commands' test executable.
+set(_trackcommands_sources
+    TrackHeightCommands VCACommands)
+set(_trackcommands_files)
+foreach(_name ${_trackcommands_sources})
+    list(APPEND _trackcommands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
+endforeach()
+target_sources(sarnel_app PRIVATE ${_trackcommands_files})
+
+set(_trackcommands_tests ${SARNEL_TESTS}/commands)
+zevo_add_gtest(sarnel_trackcommands_tests QT GROUP sarnel_commands_tests
+    SOURCES
+        ${_trackcommands_tests}/CommandsTestSupport.h
+        ${_trackcommands_tests}/MixerStripPlacementTest.cpp
+        ${_trackcommands_tests}/TrackHeightCommandsTest.cpp
+        ${_trackcommands_tests}/VCACommandsTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_trackcommands_tests)
+    target_include_directories(sarnel_trackcommands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
+                               ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+endif()
