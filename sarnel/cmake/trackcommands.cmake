@@ -2,17 +2,19 @@
 # colours, profiler tracks, track creation, routing, heights and copying, session import and
 # recovery; their tests join the commands' test executable.
 set(_trackcommands_sources
-    TrackHeightCommands VCACommands)
+    ColourCommands TrackHeightCommands VCACommands)
 set(_trackcommands_files)
 foreach(_name ${_trackcommands_sources})
     list(APPEND _trackcommands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
 endforeach()
-target_sources(sarnel_app PRIVATE ${_trackcommands_files})
+# The menu icons are drawn by resources/icons_menu.py.
+target_sources(sarnel_app PRIVATE ${_trackcommands_files} ${SARNEL_RESOURCES}/MenuIcons.qrc)
 
 set(_trackcommands_tests ${SARNEL_TESTS}/commands)
 zevo_add_gtest(sarnel_trackcommands_tests QT GROUP sarnel_commands_tests
     SOURCES
         ${_trackcommands_tests}/CommandsTestSupport.h
+        ${_trackcommands_tests}/ColourCommandsTest.cpp
         ${_trackcommands_tests}/MixerStripPlacementTest.cpp
         ${_trackcommands_tests}/TrackHeightCommandsTest.cpp
         ${_trackcommands_tests}/VCACommandsTest.cpp
