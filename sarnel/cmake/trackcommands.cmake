@@ -2,7 +2,7 @@
 # colours, profiler tracks, track creation, routing, heights and copying, session import and
 # recovery; their tests join the commands' test executable.
 set(_trackcommands_sources
-    ColourCommands ProjectOf SnapshotCommands TrackHeightCommands VCACommands)
+    ColourCommands ProfilerCommands SnapshotCommands TrackHeightCommands VCACommands)
 set(_trackcommands_files)
 foreach(_name ${_trackcommands_sources})
     list(APPEND _trackcommands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
@@ -10,12 +10,22 @@ endforeach()
 # The menu icons are drawn by resources/icons_menu.py.
 target_sources(sarnel_app PRIVATE ${_trackcommands_files} ${SARNEL_RESOURCES}/MenuIcons.qrc)
 
+# The profiler's model classes, as far as the commands need them, with the session's track
+# functions; they join the model library, whose class registration names them.
+target_sources(sarnel_model PRIVATE
+    ${SARNEL_SRC}/Commands/ProjectOf.cpp ${SARNEL_SRC}/Commands/ProjectOf.h
+    ${SARNEL_SRC}/Profiler/ProfilerFolder.h
+    ${SARNEL_SRC}/Profiler/ProfilerGraph.cpp ${SARNEL_SRC}/Profiler/ProfilerGraph.h
+    ${SARNEL_SRC}/Profiler/ProfilerSessionTracks.cpp
+    ${SARNEL_SRC}/Profiler/ProfilerTrack.cpp ${SARNEL_SRC}/Profiler/ProfilerTrack.h)
+
 set(_trackcommands_tests ${SARNEL_TESTS}/commands)
 zevo_add_gtest(sarnel_trackcommands_tests QT GROUP sarnel_commands_tests
     SOURCES
         ${_trackcommands_tests}/CommandsTestSupport.h
         ${_trackcommands_tests}/ColourCommandsTest.cpp
         ${_trackcommands_tests}/MixerStripPlacementTest.cpp
+        ${_trackcommands_tests}/ProfilerCommandsTest.cpp
         ${_trackcommands_tests}/SnapshotCommandsTest.cpp
         ${_trackcommands_tests}/TrackHeightCommandsTest.cpp
         ${_trackcommands_tests}/VCACommandsTest.cpp

@@ -1,12 +1,21 @@
 #include "ProjectOf.h"
 
-#include "AudioBin/ModelHelpers.h"
+#include "Entity.h"
+#include "Model.h"
 #include "Model/Mixer.h"
 #include "Workspace.h"
 
 Workspace* projectWorkspaceOf(const ManagedObject* object)
 {
-    return object ? existingSingletonInstance<Workspace>(object->model()) : nullptr;
+    Entity* entity = object && object->model() ? object->model()->entity(QStringLiteral("Workspace")) : nullptr;
+    if (!entity)
+        return nullptr;
+    // The project has one workspace.
+    for (ManagedObject* instance : entity->instances(false)) {
+        if (auto* workspace = qobject_cast<Workspace*>(instance))
+            return workspace;
+    }
+    return nullptr;
 }
 
 Mixer* projectMixerOf(const ManagedObject* object)

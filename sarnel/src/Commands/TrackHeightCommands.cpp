@@ -5,6 +5,7 @@
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
 #include "Model/Track.h"
+#include "ProfilerSession.h"
 #include "EditCommand.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
@@ -22,14 +23,16 @@ QMetaEnum sizes()
     return QMetaEnum::fromType<TrackResizePreset::Size>();
 }
 
-// The event's audio tracks, each followed by its automation lanes.
+// The audio tracks of the event or profiler session, each followed by its automation lanes.
 QList<ManagedObject*> tracksWithLanes(const ManagedObject* owner)
 {
+    QList<AudioTrack*> audioTracks;
+    if (auto* event = qobject_cast<const Event*>(owner))
+        audioTracks = event->audioTracks();
+    else if (auto* session = qobject_cast<const ProfilerSession*>(owner))
+        audioTracks = session->relationshipDestinations<AudioTrack>("profilerTracks");
     QList<ManagedObject*> tracks;
-    auto* event = qobject_cast<const Event*>(owner);
-    if (!event)
-        return tracks;
-    for (AudioTrack* track : event->audioTracks()) {
+    for (AudioTrack* track : audioTracks) {
         tracks << track;
         for (AutomationTrack* lane : track->automationTracks())
             tracks << lane;
