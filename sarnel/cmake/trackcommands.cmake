@@ -2,7 +2,7 @@
 # colours, profiler tracks, track creation, routing, heights and copying, session import and
 # recovery; their tests join the commands' test executable.
 set(_trackcommands_sources
-    ColourCommands ProfilerCommands SnapshotCommands TrackHeightCommands VCACommands)
+    ColourCommands ProfilerCommands SnapshotCommands TrackCommands TrackHeightCommands VCACommands)
 set(_trackcommands_files)
 foreach(_name ${_trackcommands_sources})
     list(APPEND _trackcommands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)
@@ -27,6 +27,7 @@ zevo_add_gtest(sarnel_trackcommands_tests QT GROUP sarnel_commands_tests
         ${_trackcommands_tests}/MixerStripPlacementTest.cpp
         ${_trackcommands_tests}/ProfilerCommandsTest.cpp
         ${_trackcommands_tests}/SnapshotCommandsTest.cpp
+        ${_trackcommands_tests}/TrackCommandsTest.cpp
         ${_trackcommands_tests}/TrackHeightCommandsTest.cpp
         ${_trackcommands_tests}/VCACommandsTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
