@@ -30,6 +30,7 @@ set(_trackcommands_tests ${SARNEL_TESTS}/commands)
 zevo_add_gtest(sarnel_trackcommands_tests QT GROUP sarnel_commands_tests
     SOURCES
         ${_trackcommands_tests}/CommandsTestSupport.h
+        ${_trackcommands_tests}/MenuEntries.h
         ${_trackcommands_tests}/ColourCommandsTest.cpp
         ${_trackcommands_tests}/MixerStripPlacementTest.cpp
         ${_trackcommands_tests}/ProfilerCommandsTest.cpp

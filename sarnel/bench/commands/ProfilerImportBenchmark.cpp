@@ -1,9 +1,11 @@
 // Importing a 200 MB package of two profiler sessions into a saved project, against Qt's zip
 // reader extracting the same entries alone.
 #include "Commands/ProfilerImport.h"
+#include "Commands/ProfilerPackage.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "Model/WorkspaceModelClasses.h"
+#include "FileSystem.h"
 #include "ManagedObjectFileMapper.h"
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
@@ -113,7 +115,10 @@ void BM_ImportTwoProfilerSessions(benchmark::State& state)
             return;
         }
         state.PauseTiming();
+        // The extracted files go, as the extraction alone's do: dirty pages left behind would
+        // slow the next writes.
         QFile::remove(path);
+        QDir(project.project->fileSystem()->unsavedDirectory().absoluteFilePath(QStringLiteral(".user"))).removeRecursively();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kPackageBytes);
@@ -131,18 +136,29 @@ void BM_ZipReaderExtractingAlone(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = project.writePackage();
-        QTemporaryDir out(QDir(project.folder.path()).filePath(QStringLiteral("extract-XXXXXX")));
+        auto out = std::make_unique<QTemporaryDir>(QDir(project.folder.path()).filePath(QStringLiteral("extract-XXXXXX")));
         state.ResumeTiming();
+        // Under the names as stored: the reader's own list drops their leading ".", under which
+        // it then finds no data.
+        QFile archive(path);
+        archive.open(QIODevice::ReadOnly);
+        const QList<ProfilerPackageEntry> entries = readZipEntries(archive);
         QZipReader zip(path);
-        for (const QZipReader::FileInfo& info : zip.fileInfoList()) {
-            const QString destination = QDir(out.path()).filePath(info.filePath);
+        qint64 written = 0;
+        for (const ProfilerPackageEntry& entry : entries) {
+            const QString destination = QDir(out->path()).filePath(entry.storedName);
             QDir().mkpath(QFileInfo(destination).absolutePath());
             QFile file(destination);
             if (file.open(QIODevice::WriteOnly))
-                file.write(zip.fileData(info.filePath));
+                written += file.write(zip.fileData(entry.storedName));
+        }
+        if (written < kPackageBytes) {
+            state.SkipWithError("the extraction wrote too little");
+            return;
         }
         state.PauseTiming();
         QFile::remove(path);
+        out.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kPackageBytes);

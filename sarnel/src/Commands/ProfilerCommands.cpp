@@ -1,6 +1,7 @@
 #include "ProfilerCommands.h"
 
 #include "AssetBrowser/AssetCommands.h"
+#include "EntityKind.h"
 #include "Framework/TextUtilities.h"
 #include "Model/Event.h"
 #include "Model/Mixer.h"
@@ -22,9 +23,10 @@
 
 namespace {
 
+// Events of the class Event itself: snapshots and profiler sessions are of other entities.
 bool isExactlyEvent(const ManagedObject* object)
 {
-    return object && qstrcmp(object->metaObject()->className(), "Event") == 0;
+    return isExactlyOfEntity(object, "Event");
 }
 
 bool isProjectMaster(const ManagedObject* strip)

@@ -1,6 +1,7 @@
 #include "TrackCommands.h"
 
 #include "CopyCommands.h"
+#include "EntityKind.h"
 #include "Model/AutomatableObject.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Event.h"
@@ -21,9 +22,10 @@ namespace {
 
 const QString copyTrackToAll = QStringLiteral("Copy Track to All");
 
+// Events of the class Event itself: snapshots and profiler sessions are of other entities.
 bool isExactlyEvent(const ManagedObject* object)
 {
-    return object && qstrcmp(object->metaObject()->className(), "Event") == 0;
+    return isExactlyOfEntity(object, "Event");
 }
 
 bool allPlainEvents(const QList<ManagedObject*>& objects)

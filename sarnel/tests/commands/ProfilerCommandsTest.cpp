@@ -6,6 +6,7 @@
 #include "Commands/SnapshotScopeCommands.h"
 #include "Commands/TrackHeightCommands.h"
 #include "Entity.h"
+#include "MenuEntries.h"
 #include "ManagedObjectFactory.h"
 #include "Model/GameParameter.h"
 #include "Model/MixerInput.h"
@@ -55,15 +56,7 @@ protected:
 
     static QStringList texts(QMenu* menu, QList<bool>* enabled = nullptr, QList<bool>* checked = nullptr)
     {
-        QStringList result;
-        for (QAction* action : menu->actions()) {
-            result << (action->isSeparator() ? QStringLiteral("-") : action->text());
-            if (enabled && !action->isSeparator())
-                *enabled << action->isEnabled();
-            if (checked && !action->isSeparator())
-                *checked << action->isChecked();
-        }
-        return result;
+        return menuEntryTexts(menu, enabled, checked);
     }
     static QMenu* submenu(QMenu* menu, const QString& title)
     {
@@ -73,14 +66,7 @@ protected:
         }
         return nullptr;
     }
-    static QAction* entry(QMenu* menu, const QString& text)
-    {
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    }
+    static QAction* entry(QMenu* menu, const QString& text) { return menuEntry(menu, text); }
     QStringList graphNames(ProfilerTrack* track) const
     {
         QStringList names;

@@ -1,6 +1,7 @@
 #include "CommandsTestSupport.h"
 
 #include "Commands/SnapshotCommands.h"
+#include "MenuEntries.h"
 #include "ModalWatcher.h"
 #include "Model/SnapshotGroup.h"
 #include "Model/SnapshotModule.h"
@@ -29,21 +30,8 @@ protected:
     {
         edit([&] { folder->addItem(snapshot); });
     }
-    static QStringList texts(QMenu* menu)
-    {
-        QStringList result;
-        for (QAction* action : menu->actions())
-            result << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        return result;
-    }
-    static QAction* entry(QMenu* menu, const QString& text)
-    {
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    }
+    static QStringList texts(QMenu* menu) { return menuEntryTexts(menu); }
+    static QAction* entry(QMenu* menu, const QString& text) { return menuEntry(menu, text); }
     QList<SnapshotModule*> instrumentsOn(GroupTrack* track) const
     {
         QList<SnapshotModule*> found;

@@ -1,6 +1,7 @@
 #include "CommandsTestSupport.h"
 
 #include "Commands/TrackHeightCommands.h"
+#include "MenuEntries.h"
 #include "Model/AutomationTrack.h"
 
 class TrackHeightCommandsTest : public CommandsTest
@@ -8,13 +9,7 @@ class TrackHeightCommandsTest : public CommandsTest
 protected:
     static QStringList entryTexts(QMenu* menu, QList<bool>* checked = nullptr)
     {
-        QStringList texts;
-        for (QAction* action : menu->actions()) {
-            texts << action->text();
-            if (checked)
-                *checked << action->isChecked();
-        }
-        return texts;
+        return menuEntryTexts(menu, nullptr, checked);
     }
     void select(Event* event, const QList<ManagedObject*>& tracks)
     {

@@ -1,6 +1,7 @@
 #include "CommandsTestSupport.h"
 
 #include "Commands/VCACommands.h"
+#include "MenuEntries.h"
 #include "ModalWatcher.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
@@ -31,22 +32,9 @@ protected:
 
     static QStringList entryTexts(QMenu* menu, QList<bool>* checked = nullptr)
     {
-        QStringList texts;
-        for (QAction* action : menu->actions()) {
-            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-            if (checked && !action->isSeparator())
-                *checked << action->isChecked();
-        }
-        return texts;
+        return menuEntryTexts(menu, nullptr, checked);
     }
-    static QAction* entry(QMenu* menu, const QString& text)
-    {
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
-    }
+    static QAction* entry(QMenu* menu, const QString& text) { return menuEntry(menu, text); }
 
     // Runs "New VCA..." answering the name dialog with `typed`, or cancelling it when null;
     // gives the proposed name.
