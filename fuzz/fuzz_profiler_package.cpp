@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const ProfilerPackageCheck check
         = checkProfilerPackage(entries, split >= 0 ? &workspace : nullptr, kWorkspaceId, s->model.get());
-    for (const ProfilerSessionFile& file : check.files) {
+    for (const ProfilerPackageSessionFile& file : check.files) {
         // Every file the import would write stays below the session folders.
         if (!file.relativePath.startsWith(QStringLiteral(".user/Profiler/Session/{"))
             || isUnsafePackageEntryName(file.relativePath) || isUnsafePackageEntryName(file.storedName))

@@ -174,7 +174,7 @@ bool ImportProfilerSessionsCommand::importPackage(const QString& packagePath)
         return false;
     ExtractedFiles extracted(unsaved);
     qint64 total = 0;
-    for (const ProfilerSessionFile& file : check.files)
+    for (const ProfilerPackageSessionFile& file : check.files)
         total += kibibytes(file.size);
     // Modal for the whole application: the dialog lets events through, and the project must not
     // close under it.
@@ -187,7 +187,7 @@ bool ImportProfilerSessionsCommand::importPackage(const QString& packagePath)
     progress.show();
     QSet<QString> objectFiles;
     int done = 0;
-    for (const ProfilerSessionFile& file : check.files) {
+    for (const ProfilerPackageSessionFile& file : check.files) {
         if (progress.wasCanceled())
             return false;
         if (sessionEntity->instanceWithId(QUuid(file.sessionId), true)) {

@@ -63,7 +63,7 @@ ProfilerPackageCheck checkProfilerPackage(const QList<ProfilerPackageEntry>& ent
         const QRegularExpressionMatch match = session.match(shortened);
         if (!match.hasMatch())
             continue;
-        ProfilerSessionFile file;
+        ProfilerPackageSessionFile file;
         file.storedName = entry.storedName;
         file.relativePath = QLatin1Char('.') + shortened;
         file.sessionId = match.captured(1);

@@ -20,7 +20,7 @@ struct ProfilerPackageEntry
 };
 
 // A session file to extract: read under its stored name, written to its relative path.
-struct ProfilerSessionFile
+struct ProfilerPackageSessionFile
 {
     QString storedName;
     // ".user/Profiler/Session/{id}/...": the stored name with its leading "." and "/" dropped.
@@ -44,7 +44,7 @@ struct ProfilerPackageCheck
     // The first unsafe entry's name.
     QString unsafeEntry;
     // In the package's entry order.
-    QList<ProfilerSessionFile> files;
+    QList<ProfilerPackageSessionFile> files;
     // The distinct session ids, in order of first appearance.
     QStringList sessionIds;
 };
