@@ -11,6 +11,7 @@
 #include "Model.h"
 #include "ObjectGraphBatch.h"
 #include "ProfilerPackage.h"
+#include "ProfilerSession.h"
 #include "ProjectOf.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
@@ -186,6 +187,8 @@ bool ImportProfilerSessionsCommand::importPackage(const QString& packagePath)
     progress.setValue(0);
     progress.show();
     QSet<QString> objectFiles;
+    // The recorded data of each session, by session id.
+    QHash<QString, QString> graphData;
     int done = 0;
     for (const ProfilerPackageSessionFile& file : check.files) {
         if (progress.wasCanceled())
@@ -213,6 +216,8 @@ bool ImportProfilerSessionsCommand::importPackage(const QString& packagePath)
         }
         if (destination.endsWith(QLatin1String(".xml")))
             objectFiles.insert(destination);
+        if (QFileInfo(destination).fileName() == ProfilerSession::graphDataFileName())
+            graphData.insert(file.sessionId, destination);
         done += kibibytes(file.size);
         progress.setValue(std::min(done, progress.maximum()));
         QCoreApplication::processEvents();
@@ -229,6 +234,12 @@ bool ImportProfilerSessionsCommand::importPackage(const QString& packagePath)
             continue;
         folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session);
         sessions << session;
+        // The staging folder is emptied by the next save: the session keeps its recorded data
+        // and writes it beside its own file then.
+        auto* profiled = qobject_cast<ProfilerSession*>(session);
+        QFile data(graphData.value(id));
+        if (profiled && graphData.contains(id) && data.open(QIODevice::ReadOnly))
+            profiled->setGraphData(data.readAll());
     }
     if (sessions.isEmpty()) {
         // The files held no session: nothing was imported, and the files go again.

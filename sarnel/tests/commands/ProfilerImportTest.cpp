@@ -286,3 +286,19 @@ TEST_F(ProfilerImportTest, TheCheckNormalisesSessionEntriesAndReadsThemUnderThei
     EXPECT_EQ(data.readAll(), QByteArray("recorded"));
     EXPECT_EQ(sessionNames(), QStringList({ "Plain" }));
 }
+
+TEST_F(ProfilerImportTest, AnImportedSessionKeepsItsRecordedDataThroughTheNextSave)
+{
+    const QString id = newId();
+    const QString base = QStringLiteral(".user/Profiler/Session/%1/").arg(id);
+    AnsweringInterceptor boxes(QMessageBox::Ok);
+    ASSERT_TRUE(ImportProfilerSessionsCommand(sessions).importPackage(package(QStringLiteral("save.zip"),
+        { { base + id + QStringLiteral(".xml"), sessionXml(id, QStringLiteral("Kept")) },
+            { base + QStringLiteral("session.graphdata"), QByteArray("the recording") } },
+        &workspaceXml)));
+    ASSERT_TRUE(project->saveAs(QDir(projectFolder).filePath(QStringLiteral("Game.kavro"))));
+    QFile data(QDir(projectFolder).filePath(base + QStringLiteral("session.graphdata")));
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data.readAll(), QByteArray("the recording"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(projectFolder).filePath(base + id + QStringLiteral(".xml"))));
+}
