@@ -10,11 +10,31 @@
 #include "Model/EventMixer.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
+#include "PassThroughMatcher.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+// The event editor's evaluator, with fixed equivalents for chosen objects: an event may lack
+// what the others share.
+class FixedEquivalentsEvaluator : public EventBulkEditEvaluator
+{
+public:
+    using EventBulkEditEvaluator::EventBulkEditEvaluator;
+    QHash<ManagedObject*, QList<ManagedObject*>> fixed;
+
+protected:
+    BulkEditResultPointer createResult(ManagedObject* object) override
+    {
+        if (!fixed.contains(object))
+            return EventBulkEditEvaluator::createResult(object);
+        BulkEditResultPointer result(new BulkEditResult(new PassThroughMatcher, object));
+        result->setEquivalentObjects(fixed.value(object));
+        return result;
+    }
+};
 
 class TrackCommandsTest : public CommandsTest
 {
@@ -27,7 +47,7 @@ protected:
         a = newEvent(QStringLiteral("A"));
         b = newEvent(QStringLiteral("B"));
         c = newEvent(QStringLiteral("C"));
-        evaluator = new EventBulkEditEvaluator(&bulkModel);
+        evaluator = new FixedEquivalentsEvaluator(&bulkModel);
         evaluator->setSelectionModel(&selection);
         menu.setBulkEditModel(&bulkModel);
     }
@@ -103,7 +123,7 @@ protected:
     Event* b = nullptr;
     Event* c = nullptr;
     BulkEditModel bulkModel;
-    EventBulkEditEvaluator* evaluator = nullptr;
+    FixedEquivalentsEvaluator* evaluator = nullptr;
     ManagedObjectSelectionModel selection;
     Menu menu;
 };
@@ -347,3 +367,24 @@ TEST_F(TrackCommandsTest, AnAutomationTrackIsCopiedToEveryEquivalentObject)
     EXPECT_EQ(theirs->automationTrackForProperty(QStringLiteral("volume")), nullptr);
 }
 
+
+TEST_F(TrackCommandsTest, ACopyWhoseEventLacksTheTargetsEquivalentKeepsItsRouting)
+{
+    GroupTrack* voiceA = group(a, QStringLiteral("Voice"));
+    GroupTrack* voiceB = group(b, QStringLiteral("Voice"));
+    GroupTrack* voiceC = group(c, QStringLiteral("Voice"));
+    GroupTrack* fxA = group(a, QStringLiteral("FX"));
+    GroupTrack* fxB = group(b, QStringLiteral("FX"));
+    // C has no FX.
+    evaluator->fixed.insert(fxA, { fxB });
+    bulkEdit({ a, b, c }, [&] {
+        return bulkEditEquivalentsIn(&bulkModel, voiceA, GroupTrack::staticMetaObject).size() == 2
+            && bulkEditEquivalentsIn(&bulkModel, fxA, GroupTrack::staticMetaObject).size() == 1;
+    });
+    auto* command = inContext(new RerouteTrackCommand({ voiceA }, fxA));
+    ASSERT_TRUE(command->canExecute());
+    command->execute();
+    EXPECT_EQ(voiceA->outputTrack(), fxA);
+    EXPECT_EQ(voiceB->outputTrack(), fxB);
+    EXPECT_EQ(voiceC->outputTrack(), c->masterTrack());
+}
