@@ -182,6 +182,17 @@ TEST_F(ProfilerCommandsTest, TheMasterTrackCannotBeRemovedAndRemoveAllTracksKeep
     EXPECT_EQ(session->profilerTracks().first()->mixerStrip(), mixer()->masterBus());
     undoStack()->undo();
     EXPECT_EQ(session->profilerTracks().size(), 4);
+    // Only strips count: an event is no strip to remove.
+    EXPECT_FALSE(RemoveFromProfilerSessionCommand({ event }, session).canExecute());
+    RemoveFromProfilerSessionCommand two({ music, event, voices }, session);
+    EXPECT_EQ(two.text(), "Remove Track");
+    ASSERT_TRUE(two.canExecute());
+    two.execute();
+    EXPECT_EQ(undoStack()->undoText(), "Remove Strips from Session");
+    EXPECT_EQ(session->trackForStrip(music), nullptr);
+    EXPECT_NE(session->trackForStrip(event->mixerInput()), nullptr);
+    undoStack()->undo();
+    ASSERT_EQ(session->profilerTracks().size(), 4);
 }
 
 TEST_F(ProfilerCommandsTest, AddTracksFromAMixerViewTakesItsStripsAndIsDisabledWithoutViews)
