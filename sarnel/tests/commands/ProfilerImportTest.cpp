@@ -9,6 +9,8 @@
 #include "ProfilerSession.h"
 
 #include <QCryptographicHash>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -301,4 +303,43 @@ TEST_F(ProfilerImportTest, AnImportedSessionKeepsItsRecordedDataThroughTheNextSa
     ASSERT_TRUE(data.open(QIODevice::ReadOnly));
     EXPECT_EQ(data.readAll(), QByteArray("the recording"));
     EXPECT_TRUE(QFileInfo::exists(QDir(projectFolder).filePath(base + id + QStringLiteral(".xml"))));
+}
+
+TEST_F(ProfilerImportTest, TheCommandAsksForThePackageInTheProjectFolderAndImportsIt)
+{
+    const QString path = package(QStringLiteral("asked.zip"), sessionEntries(newId(), QStringLiteral("Asked")), &workspaceXml);
+    qputenv("QT_NO_NATIVE_DIALOGS", "1");
+    QString caption;
+    QString folderShown;
+    QStringList filters;
+    ImportProfilerSessionsCommand command(sessions);
+    int asked = 0;
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            // The progress dialog that follows is left alone.
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return;
+            ++asked;
+            caption = dialog->windowTitle();
+            folderShown = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        command.execute();
+    }
+    EXPECT_EQ(asked, 1);
+    // Cancelling the dialog imports nothing.
+    {
+        ModalWatcher watcher([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        command.execute();
+    }
+    qunsetenv("QT_NO_NATIVE_DIALOGS");
+    EXPECT_EQ(caption, "Select package to import Sessions from:");
+    EXPECT_EQ(folderShown, QDir(projectFolder).absolutePath());
+    EXPECT_EQ(filters, QStringList({ "*.zip" }));
+    EXPECT_EQ(sessionNames(), QStringList({ "Asked" }));
 }
