@@ -931,6 +931,28 @@ def midi_seeds():
     }
 
 
+
+def profiler_package_seeds():
+    """Entry names of profiler session packages, then the workspace entry: the project's own, a
+    foreign one and none, with hostile names among the session files."""
+    workspace = object_file('    <object class="Workspace" id="{9f3b2a51-6c1d-4e7a-8b2f-0a1c2d3e4f50}">\n'
+                            '    </object>\n')
+    foreign = workspace.replace(b'9f3b2a51', b'00000000')
+    session = '.user/Profiler/Session/{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}/'
+    def package(names, metadata=workspace):
+        body = '\n'.join(names).encode()
+        return body if metadata is None else body + b'\n--\n' + metadata
+    return {
+        'one_session': package([session + 'x.xml', session + 'session.graphdata']),
+        'plain_user_prefix': package(['user/Profiler/Session/{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}/x.xml']),
+        'foreign_workspace': package([session + 'x.xml'], foreign),
+        'no_workspace': package([session + 'x.xml'], None),
+        'no_sessions': package(['readme.txt']),
+        'parent_parts': package([session + '../../../../x', '../x']),
+        'absolute_and_drive': package(['/abs', 'C:x', '/' + session + 'y']),
+        'backslashes': package(['a\\b', session + 'w\\..\\v']),
+    }
+
 def write(folder, files, keep=False):
     """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
     if not keep:
@@ -1065,6 +1087,7 @@ def main():
     write(os.path.join(regressions, 'sound_create'), sound_regressions(), keep=True)
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())
+    write(os.path.join(corpus, 'profiler_package'), profiler_package_seeds())
     # The project target replaces an event folder's file: object files are its seeds too.
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())

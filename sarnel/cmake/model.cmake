@@ -57,7 +57,7 @@ set(_model_sources
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
     VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange
-    RefreshEventSoundParametersCommand TransitionMarker TransitionSounds TransitionTimeline
+    TransitionMarker TransitionSounds TransitionTimeline
     EventBulkEditEvaluator EventMatchers
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulator Runtime/RuntimeADSRModulator
     Runtime/RuntimeAutopitchModulator Runtime/RuntimeRandomizerModulator

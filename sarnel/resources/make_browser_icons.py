@@ -418,3 +418,6 @@ if __name__ == "__main__":
     # The pictures of the deck.
     import icons_deck
     icons_deck.run()
+    # The menu icons.
+    import icons_menu
+    icons_menu.run()

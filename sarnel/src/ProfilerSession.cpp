@@ -1,5 +1,7 @@
 #include "ProfilerSession.h"
 
+#include "FileSystem.h"
+#include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,13 @@ ProfilerSession::~ProfilerSession() = default;
 QString ProfilerSession::dataFolder() const
 {
     const ManagedObjectFileMapper* mapper = fileMapper();
+    // The session's own place in the project, also while its file was read from the staging
+    // folder (an imported session): what is written there goes with the next save.
+    const ManagedObjectDataSet* data = mapper ? dataSet() : nullptr;
+    const FileSystem* files = data ? data->fileSystem() : nullptr;
+    const QString pattern = mapper ? mapper->patternPath() : QString();
+    if (files && !pattern.isEmpty())
+        return QFileInfo(files->sourceDirectory().absoluteFilePath(pattern)).absolutePath();
     const QString file = mapper ? mapper->filePath() : QString();
     return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
 }

@@ -780,22 +780,9 @@ QList<ManagedObject*> RecoverCommand::objectsToRecover() const
                 extended << event;
         }
     }
-    QList<ManagedObject*> result;
-    QSet<ManagedObject*> seen;
-    QSet<ManagedObjectFileMapper*> files;
-    for (ManagedObject* object : extended) {
-        ManagedObjectFileMapper* file = object->fileMapper();
-        if (!file || files.contains(file))
-            continue;
-        files.insert(file);
-        for (ManagedObject* stored : file->objects()) {
-            if (stored && !seen.contains(stored)) {
-                seen.insert(stored);
-                result << stored;
-            }
-        }
-    }
-    return result;
+    // Only invalid objects are recovered: handing the prompt valid ones too would report
+    // invalid objects where there are none.
+    return collectInvalidObjects(extended);
 }
 
 bool RecoverCommand::canExecute() const

@@ -177,7 +177,8 @@ public:
     explicit RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
-    // Every object of the files that hold the selection, each once.
+    // The invalid objects of the files that hold the selection (with an event's input bus and an
+    // input bus's event), each once.
     QList<ManagedObject*> objectsToRecover() const;
 
 protected:

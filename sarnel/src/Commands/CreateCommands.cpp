@@ -18,10 +18,12 @@
 #include "Model/MasterEventFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerGroup.h"
+#include "Model/MixerMaster.h"
 #include "Model/MixerVCA.h"
 #include "Model/NewObject.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotGroup.h"
+#include "ProfilerSession.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
@@ -245,6 +247,12 @@ void NewSessionCommand::doExecute()
     session->setPropertyValue("name", makeUniqueName(text(), names, QStringLiteral("%1 (%2)")));
     folder->insertRelationshipDestination(
         "items", folder->relationshipDestinations("items").size(), session.data());
+    // A new session records the project's master bus, with its graphs.
+    auto* profiled = qobject_cast<ProfilerSession*>(session.data());
+    Workspace* workspace = profiled ? workspaceOf(folder) : nullptr;
+    auto* mixer = workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
+    if (mixer)
+        profiled->addTrackForStrip(mixer->masterBus());
     reveal(session.data());
     setSucceeded(true);
 }

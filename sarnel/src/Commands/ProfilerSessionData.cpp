@@ -1,6 +1,9 @@
 #include "ProfilerSessionData.h"
 
-QList<QUuid> ProfilerSessionData::modelIds(const ManagedObject*)
+#include "ProfilerSession.h"
+
+QList<QUuid> ProfilerSessionData::modelIds(const ManagedObject* session)
 {
-    return {};
+    auto* profiled = qobject_cast<const ProfilerSession*>(session);
+    return profiled ? profiled->recordedEventIds() + profiled->recordedBusIds() : QList<QUuid>();
 }

@@ -9,8 +9,8 @@ class ManagedObject;
 class ProfilerSessionData
 {
 public:
-    // The ids under which the session's captured data is stored. The capture format is the
-    // profiler's; until it reads it, no ids are known, so packaging a selection takes no events
-    // of the sessions (their assets and banks are then not included).
+    // The ids under which the session's captured data is stored: its recorded events and buses.
+    // Until the profiler reads its capture format none are known, so packaging a selection takes
+    // no events of the sessions (their assets and banks are then not included).
     static QList<QUuid> modelIds(const ManagedObject* session);
 };

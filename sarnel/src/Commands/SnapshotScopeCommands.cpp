@@ -206,9 +206,10 @@ QString RemoveFromProfilerSessionCommand::text() const
 
 bool RemoveFromProfilerSessionCommand::canExecute() const
 {
-    const auto masters = std::count_if(objects().cbegin(), objects().cend(),
-        [](ManagedObject* o) { return qobject_cast<MixerMaster*>(o) != nullptr; });
-    return mSession && objects().size() != masters;
+    // A strip other than the master bus, which keeps its track.
+    return mSession && std::any_of(objects().cbegin(), objects().cend(), [](ManagedObject* o) {
+        return qobject_cast<MixerStrip*>(o) && !qobject_cast<MixerMaster*>(o);
+    });
 }
 
 ManagedObject* RemoveFromProfilerSessionCommand::trackForStrip(
@@ -227,8 +228,9 @@ void RemoveFromProfilerSessionCommand::doExecute()
 {
     if (!mSession)
         return;
-    UndoMacroScope macro(QStringLiteral("Remove %1 from Session").arg(stripsWord(objects().size())));
-    for (ManagedObject* strip : objects()) {
+    const QList<MixerStrip*> strips = mixerStripsOf(objects());
+    UndoMacroScope macro(QStringLiteral("Remove %1 from Session").arg(stripsWord(strips.size())));
+    for (ManagedObject* strip : strips) {
         if (ManagedObject* track = trackForStrip(mSession, strip))
             track->deleteObject();
     }

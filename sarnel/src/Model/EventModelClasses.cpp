@@ -29,6 +29,9 @@
 #include "Model/TransitionTimeline.h"
 #include "Model/UserProperty.h"
 #include "ModelManager.h"
+#include "Profiler/ProfilerFolder.h"
+#include "Profiler/ProfilerGraph.h"
+#include "Profiler/ProfilerTrack.h"
 
 void registerEventModelClasses()
 {
@@ -56,7 +59,9 @@ void registerEventModelClasses()
                  &TransitionDestinationSound::staticMetaObject, &TransitionSourceFadeOutCurve::staticMetaObject,
                  &TransitionDestinationFadeInCurve::staticMetaObject, &SnapshotTrack::staticMetaObject,
                  &SnapshotMasterTrack::staticMetaObject, &SnapshotGroup::staticMetaObject,
-                 &SnapshotList::staticMetaObject, &SnapshotModule::staticMetaObject })
+                 &SnapshotList::staticMetaObject, &SnapshotModule::staticMetaObject, &ProfilerTrack::staticMetaObject,
+                 &ProfilerGraph::staticMetaObject, &ProfilerFolder::staticMetaObject,
+                 &ProfilerSessionFolder::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();

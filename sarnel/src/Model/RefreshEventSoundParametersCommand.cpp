@@ -3,33 +3,25 @@
 #include "Model/EventSound.h"
 #include "UndoMacroScope.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 
-RefreshEventSoundParametersCommand::RefreshEventSoundParametersCommand(QList<ManagedObject*> selection)
-    : mSelection(std::move(selection))
+QString RefreshEventSoundParametersCommand::text() const
 {
-}
-
-QString RefreshEventSoundParametersCommand::text()
-{
-    return QCoreApplication::translate("RefreshEventSoundParametersCommand", "Refresh Referenced Parameters");
+    return QStringLiteral("Refresh Referenced Parameters");
 }
 
 bool RefreshEventSoundParametersCommand::canExecute() const
 {
-    return !mSelection.isEmpty() && std::all_of(mSelection.begin(), mSelection.end(), [](ManagedObject* object) {
+    return !objects().isEmpty() && std::all_of(objects().cbegin(), objects().cend(), [](ManagedObject* object) {
         return qobject_cast<EventSound*>(object) != nullptr;
     });
 }
 
-bool RefreshEventSoundParametersCommand::execute()
+void RefreshEventSoundParametersCommand::doExecute()
 {
-    if (!canExecute())
-        return false;
     UndoMacroScope macro(text());
-    for (ManagedObject* object : mSelection)
-        static_cast<EventSound*>(object)->refreshParameters();
-    return true;
+    for (ManagedObject* object : objects()) {
+        if (qstrcmp(object->metaObject()->className(), "EventSound") == 0)
+            static_cast<EventSound*>(object)->refreshParameters();
+    }
 }

@@ -1,24 +1,19 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include "SelectionCommand.h"
 
-class ManagedObject;
-
-// "Refresh Referenced Parameters" over the selected instruments: each event instrument's
-// parameter properties are brought in line with its nested event, all in one undo step.
-// Stands in for the workspace command until the command framework takes it over.
-class RefreshEventSoundParametersCommand
+// "Refresh Referenced Parameters" over the selected instruments that play events: each event
+// instrument's parameter properties are brought in line with its nested event, in one undo step.
+// Snapshot instruments enable the command but are left as they are.
+class RefreshEventSoundParametersCommand : public SelectionCommand
 {
+    Q_OBJECT
 public:
-    explicit RefreshEventSoundParametersCommand(QList<ManagedObject*> selection);
+    using SelectionCommand::SelectionCommand;
+    QString text() const override;
+    // A non-empty selection of event instruments (snapshot instruments among them) only.
+    bool canExecute() const override;
 
-    static QString text();
-    // A non-empty selection of event instruments only.
-    bool canExecute() const;
-    // False, changing nothing, when it cannot execute.
-    bool execute();
-
-private:
-    QList<ManagedObject*> mSelection;
+protected:
+    void doExecute() override;
 };

@@ -8,6 +8,8 @@ class Track : public ManagedObject
     Q_OBJECT
 public:
     int uiTrackHeight() const { return intPropertyValue("uiTrackHeight"); }
+    // The lane height of the views; transient, never saved.
+    void setUiTrackHeight(int height) { setPropertyValue("uiTrackHeight", height); }
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 
 signals:

@@ -284,6 +284,27 @@ TEST_F(ProjectRecoveryTest, TheSelectionCollectsTheInvalidObjectsOfEveryFileItTo
     EXPECT_TRUE(collectInvalidObjects({ unfiled.data() }).isEmpty()) << "objects without a file are skipped";
 }
 
+TEST_F(ProjectRecoveryTest, RecoverIsOfferedOnlyForFilesThatHoldAnInvalidObject)
+{
+    MixerGroup* music = mixer->createGroupBus(QStringLiteral("Music"));
+    ASSERT_NE(music, nullptr);
+    workspace->setProjectPath(QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")));
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    ASSERT_TRUE(project->unit->save());
+    ASSERT_NE(music->fileMapper(), nullptr);
+    // Every object of the bus's file is valid: nothing to recover.
+    EXPECT_TRUE(RecoverCommand({ music }).objectsToRecover().isEmpty());
+    EXPECT_FALSE(RecoverCommand({ music }).canExecute());
+
+    ManagedObjectPtr fader = music->effectChain()->relationshipDestinations("effects").value(0);
+    music->effectChain()->removeRelationshipDestination("effects", fader.data());
+    RecoverCommand recover({ music });
+    ASSERT_TRUE(recover.canExecute());
+    // Only the invalid objects go to the prompt, not the valid bus beside them.
+    EXPECT_EQ(recover.objectsToRecover(), collectInvalidObjects({ music }));
+    EXPECT_FALSE(recover.objectsToRecover().contains(music));
+}
+
 TEST_F(ProjectRecoveryTest, RecoverOffersEveryObjectOfTheSelectionsFilesOnce)
 {
     MixerGroup* music = mixer->createGroupBus(QStringLiteral("Music"));

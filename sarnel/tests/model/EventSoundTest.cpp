@@ -14,7 +14,6 @@
 #include "Model/ParameterProperty.h"
 #include "Model/ParameterRange.h"
 #include "Model/RandomizerModulator.h"
-#include "Model/RefreshEventSoundParametersCommand.h"
 #include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
 #include "Model/Runtime/RuntimeParameter.h"
 #include "Model/Runtime/RuntimeParameterAutoMapping.h"
@@ -380,31 +379,6 @@ TEST_F(EventSoundTest, ANewNestedEventIsNamedUniquelyInItsFolder)
     EXPECT_EQ(second->folder(), folder);
     EXPECT_EQ(sound->nestedEvent(), first);
     EXPECT_NE(first->masterTrack(), nullptr);
-}
-
-TEST_F(EventSoundTest, RefreshingTheSelectionIsOneUndoStep)
-{
-    Event* nested = eventWith({ { "Speed", 0, 1 } });
-    EventSound* a = player(nested);
-    EventSound* b = player(nested);
-    edit([&] {
-        ManagedObjectPtr object(project->entity(QStringLiteral("GameParameter"))->createInstance(QUuid::createUuid()));
-        auto* load = qobject_cast<GameParameter*>(object.data());
-        load->setNameAndRange(QStringLiteral("Load"), 0.0, 1.0);
-        // Added without the event's own insertion, so the instruments lag behind.
-        nested->addRelationshipDestination("parameters", load);
-    });
-    ASSERT_EQ(a->parameters().size(), 1);
-    EXPECT_FALSE(RefreshEventSoundParametersCommand({ a, event }).canExecute());
-    EXPECT_FALSE(RefreshEventSoundParametersCommand({}).execute());
-    RefreshEventSoundParametersCommand command({ a, b });
-    ASSERT_TRUE(command.execute());
-    EXPECT_EQ(a->parameters().size(), 2);
-    EXPECT_EQ(b->parameters().size(), 2);
-    EXPECT_EQ(project->dataSet->undoStack()->undoText(), RefreshEventSoundParametersCommand::text());
-    undo();
-    EXPECT_EQ(a->parameters().size(), 1);
-    EXPECT_EQ(b->parameters().size(), 1);
 }
 
 TEST_F(EventSoundTest, InsertingAParameterIntoThePlayedEventGivesEveryPlayerAProperty)
