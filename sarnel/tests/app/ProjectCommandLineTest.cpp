@@ -92,12 +92,11 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
         // Without "build" the export still runs; the built-banks folder exists from the open.
         { { QStringLiteral("-diagnostic"), QStringLiteral("-export-guids"), projectFile() }, 0, validating,
             validated + QStringLiteral("GUIDs exported successfully.\n") },
-        // A script error stops the run before validation, build and export.
+        // A script that cannot be read stops the run before validation, build and export.
         { { QStringLiteral("-script"), script, QStringLiteral("-diagnostic"), QStringLiteral("-build"),
               QStringLiteral("-export-guids"), projectFile() },
             1, QStringLiteral("Running script \"%1\"...\n").arg(script),
-            QStringLiteral("Error: The script \"%1\" was not run: scripting is not available in this build.\n")
-                .arg(script) },
+            QStringLiteral("Error: The script \"%1\" could not be read: No such file or directory\n").arg(script) },
     };
     const QString opened
         = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\n").arg(projectFile());
@@ -107,6 +106,48 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_TRUE(result.out.startsWith(opened + c.starts)) << result.out.toStdString();
         EXPECT_TRUE(result.out.endsWith(c.ends)) << result.out.toStdString();
+    }
+}
+
+TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
+{
+    const QDir dir(folder.path());
+    const auto write = [&dir](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString marker = dir.filePath(QStringLiteral("ran.txt"));
+    const QString good = write(QStringLiteral("good.js"),
+        "var f = sarnel.system.getFile('" + marker.toUtf8() + "');"
+        "f.open(sarnel.system.openMode.WriteOnly); f.writeText(sarnel.os.platform + ' ' + typeof sarnel.project); f.close();");
+    const QString throwing = write(QStringLiteral("throwing.js"), "var x = 1;\nthrow new Error('stopped here');\n");
+    const QString broken = write(QStringLiteral("broken.js"), "function (\n");
+
+    const Result ran = runCli({ QStringLiteral("-script"), good, QStringLiteral("-diagnostic"), projectFile() });
+    EXPECT_EQ(ran.exitCode, 0) << ran.out.toStdString();
+    EXPECT_TRUE(ran.out.endsWith(QStringLiteral("Project validation completed successfully.\n"))) << ran.out.toStdString();
+    QFile written(marker);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("linux object"));
+
+    const struct
+    {
+        QString script;
+        QString shown;
+    } failing[] = {
+        { throwing, QStringLiteral("An error occured while loading \"%1\":\r\n\r\nError: stopped here").arg(throwing) },
+        { broken, QStringLiteral("SyntaxError: \r\n\"%1\":\r\n").arg(broken) },
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.script.toStdString());
+        const Result result = runCli({ QStringLiteral("-script"), c.script, QStringLiteral("-diagnostic"), projectFile() });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.contains(c.shown)) << result.out.toStdString();
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: The script \"%1\" failed.\n").arg(c.script)))
+            << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains(QStringLiteral("Validating project"))) << "the run ended at the script";
     }
 }
 

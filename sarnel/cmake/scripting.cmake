@@ -1,0 +1,29 @@
+# Scripting (part of sarnel_app): the script environments with their prelude, the script objects
+# and the script console server.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Scripting/InternalScriptable.cpp
+    ${SARNEL_SRC}/Scripting/InternalScriptable.h
+    ${SARNEL_SRC}/Scripting/RemoteScriptSystem.cpp
+    ${SARNEL_SRC}/Scripting/RemoteScriptSystem.h
+    ${SARNEL_SRC}/Scripting/ScriptConversions.cpp
+    ${SARNEL_SRC}/Scripting/ScriptConversions.h
+    ${SARNEL_SRC}/Scripting/ScriptEngineLocker.cpp
+    ${SARNEL_SRC}/Scripting/ScriptEngineLocker.h
+    ${SARNEL_SRC}/Scripting/Scriptable.cpp
+    ${SARNEL_SRC}/Scripting/Scriptable.h
+    ${SARNEL_SRC}/Scripting/SystemScriptable.cpp
+    ${SARNEL_SRC}/Scripting/SystemScriptable.h
+    ${SARNEL_RESOURCES}/Scripts/Scripts.qrc)
+
+set(_scripting_tests ${SARNEL_TESTS}/scripting)
+zevo_add_gtest(sarnel_scripting_tests QT
+    SOURCES
+        ${_scripting_tests}/ScriptPreludeTest.cpp
+        ${_scripting_tests}/ScriptServerTest.cpp
+        ${_scripting_tests}/ScriptSystemTest.cpp
+        ${_scripting_tests}/ScriptTestSupport.h
+        ${_scripting_tests}/SystemScriptableTest.cpp
+    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::Test)
+if(TARGET sarnel_scripting_tests)
+    target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app)
+endif()
