@@ -3,6 +3,14 @@
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/InternalScriptable.cpp
     ${SARNEL_SRC}/Scripting/InternalScriptable.h
+    ${SARNEL_SRC}/Scripting/ManagedObjectScriptPrototype.cpp
+    ${SARNEL_SRC}/Scripting/ManagedObjectScriptPrototype.h
+    ${SARNEL_SRC}/Scripting/ManagedPropertyScriptPrototype.cpp
+    ${SARNEL_SRC}/Scripting/ManagedPropertyScriptPrototype.h
+    ${SARNEL_SRC}/Scripting/ManagedRelationshipScriptPrototype.cpp
+    ${SARNEL_SRC}/Scripting/ManagedRelationshipScriptPrototype.h
+    ${SARNEL_SRC}/Scripting/ObjectModelScriptTypes.cpp
+    ${SARNEL_SRC}/Scripting/ObjectModelScriptTypes.h
     ${SARNEL_SRC}/Scripting/RemoteScriptSystem.cpp
     ${SARNEL_SRC}/Scripting/RemoteScriptSystem.h
     ${SARNEL_SRC}/Scripting/ScriptConversions.cpp
@@ -11,6 +19,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/ScriptEngineLocker.h
     ${SARNEL_SRC}/Scripting/Scriptable.cpp
     ${SARNEL_SRC}/Scripting/Scriptable.h
+    ${SARNEL_SRC}/Scripting/ScriptableClass.cpp
+    ${SARNEL_SRC}/Scripting/ScriptableClass.h
     ${SARNEL_SRC}/Scripting/SystemScriptable.cpp
     ${SARNEL_SRC}/Scripting/SystemScriptable.h
     ${SARNEL_RESOURCES}/Scripts/Scripts.qrc)
@@ -18,6 +28,7 @@ target_sources(sarnel_app PRIVATE
 set(_scripting_tests ${SARNEL_TESTS}/scripting)
 zevo_add_gtest(sarnel_scripting_tests QT
     SOURCES
+        ${_scripting_tests}/ManagedObjectScriptTest.cpp
         ${_scripting_tests}/ScriptPreludeTest.cpp
         ${_scripting_tests}/ScriptServerTest.cpp
         ${_scripting_tests}/ScriptSystemTest.cpp

@@ -6,6 +6,7 @@
 #include "ManagedObjectDataSet.h"
 #include "ScriptServer.h"
 #include "Scripting/InternalScriptable.h"
+#include "Scripting/ManagedObjectScriptPrototype.h"
 #include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
 #include "Scripting/SystemScriptable.h"
@@ -81,6 +82,7 @@ void ScriptSystem::reloadScripts()
     copyScriptProperties(mPreludeObject, mRootObject);
     mEngine->globalObject().setProperty(QStringLiteral("sarnel"), mRootObject);
 
+    installObjectModelPrototypes(mEngine);
     createScriptables();
     emit scriptsReloaded();
 }
