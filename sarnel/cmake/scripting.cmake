@@ -11,6 +11,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/ManagedRelationshipScriptPrototype.h
     ${SARNEL_SRC}/Scripting/ObjectModelScriptTypes.cpp
     ${SARNEL_SRC}/Scripting/ObjectModelScriptTypes.h
+    ${SARNEL_SRC}/Scripting/ProjectScriptable.cpp
+    ${SARNEL_SRC}/Scripting/ProjectScriptable.h
     ${SARNEL_SRC}/Scripting/RemoteScriptSystem.cpp
     ${SARNEL_SRC}/Scripting/RemoteScriptSystem.h
     ${SARNEL_SRC}/Scripting/ScriptConversions.cpp
@@ -29,6 +31,7 @@ set(_scripting_tests ${SARNEL_TESTS}/scripting)
 zevo_add_gtest(sarnel_scripting_tests QT
     SOURCES
         ${_scripting_tests}/ManagedObjectScriptTest.cpp
+        ${_scripting_tests}/ProjectScriptableTest.cpp
         ${_scripting_tests}/ScriptPreludeTest.cpp
         ${_scripting_tests}/ScriptServerTest.cpp
         ${_scripting_tests}/ScriptSystemTest.cpp

@@ -9,6 +9,7 @@
 #include "Scripting/ManagedObjectScriptPrototype.h"
 #include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "Scripting/ProjectScriptable.h"
 #include "Scripting/SystemScriptable.h"
 #include "VersionInfo.h"
 
@@ -227,6 +228,7 @@ void ExtendedScriptSystem::createScriptables()
 {
     new InternalScriptable(engine());
     new SystemScriptable(engine());
+    new ProjectScriptable(engine());
     loadScripts(scriptFolders(), QStringLiteral("js"));
     ScriptServer::instance()->addSystem(this);
 }

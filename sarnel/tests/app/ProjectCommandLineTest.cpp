@@ -122,6 +122,11 @@ TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
     const QString good = write(QStringLiteral("good.js"),
         "var f = sarnel.system.getFile('" + marker.toUtf8() + "');"
         "f.open(sarnel.system.openMode.WriteOnly); f.writeText(sarnel.os.platform + ' ' + typeof sarnel.project); f.close();");
+    // Creates an event, names it and saves; reports what the refused commands answered.
+    const QString editing = write(QStringLiteral("editing.js"),
+        "var e = sarnel.project.create('Event'); e.name = 'Scripted Boom'; e.note = 'from a script';"
+        "var f = sarnel.system.getFile('" + marker.toUtf8() + "'); f.open(sarnel.system.openMode.WriteOnly);"
+        "f.writeText([e.id, sarnel.project.save(), sarnel.project.build(), sarnel.project.exportGUIDs()].join(' ')); f.close();");
     const QString throwing = write(QStringLiteral("throwing.js"), "var x = 1;\nthrow new Error('stopped here');\n");
     const QString broken = write(QStringLiteral("broken.js"), "function (\n");
 
@@ -131,6 +136,29 @@ TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
     QFile written(marker);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("linux object"));
+    written.close();
+
+    const auto runEditing = [&](const QStringList& options) {
+        const Result result = runCli(QStringList { QStringLiteral("-script"), editing } + options + QStringList { projectFile() });
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        const QStringList answers = QString::fromUtf8(written.readAll()).split(QLatin1Char(' '));
+        written.close();
+        return answers;
+    };
+    // Without their options the build and the GUID export refuse; the save is done.
+    const QStringList refused = runEditing({});
+    ASSERT_EQ(refused.size(), 4);
+    EXPECT_EQ(refused.mid(1), QStringList({ QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("false") }));
+    QFile eventFile(dir.filePath(QStringLiteral("Metadata/Event/%1.xml").arg(refused.at(0))));
+    ASSERT_TRUE(eventFile.open(QIODevice::ReadOnly)) << eventFile.fileName().toStdString();
+    const QByteArray saved = eventFile.readAll();
+    EXPECT_TRUE(saved.contains("Scripted Boom")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("from a script")) << saved.toStdString();
+    // With them, the script builds and exports.
+    const QStringList allowed = runEditing({ QStringLiteral("-build"), QStringLiteral("-export-guids") });
+    ASSERT_EQ(allowed.size(), 4);
+    EXPECT_EQ(allowed.mid(1), QStringList({ QStringLiteral("true"), QStringLiteral("true"), QStringLiteral("true") }));
 
     const struct
     {
