@@ -5,7 +5,9 @@
 #include "CommandLine.h"
 #include "ScriptServer.h"
 #include "UndoManager.h"
+#include "UndoStack.h"
 #include "UnitOfWork.h"
+#include "Workspace.h"
 
 #include <QSignalSpy>
 #include <QEventLoop>
@@ -269,4 +271,22 @@ TEST(ScriptServerPortTest, TheConfiguredPortFallsBackToTheDefault)
     }
     CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
     EXPECT_EQ(ScriptServer::instance()->port(), environment->port) << "while listening, the listening port";
+}
+
+TEST_F(ScriptServerTest, AnInputsEditsUndoAsOneScriptActionStep)
+{
+    ScriptServer* server = ScriptServer::instance();
+    UndoStack* undo = dataSet->undoStack();
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("var a = sarnel.project.create('Tag'); var b = sarnel.project.create('Tag');"
+                                                   "a.name = 'old a'; b.name = 'old b'; 1")),
+        QStringLiteral("out(): 1\r\n\r\n"));
+    const int steps = undo->count();
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("a.name = 'new a'; b.name = 'new b'; a.name + ', ' + b.name")),
+        QStringLiteral("out(): new a, new b\r\n\r\n"));
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Script Action"));
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("a.name")), QStringLiteral("out(): new a\r\n\r\n"));
+    EXPECT_EQ(undo->count(), steps + 1) << "an input that changes nothing adds no step";
+    undo->undo();
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("a.name + ', ' + b.name")), QStringLiteral("out(): old a, old b\r\n\r\n"));
 }
