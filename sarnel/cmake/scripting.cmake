@@ -31,6 +31,7 @@ set(_scripting_tests ${SARNEL_TESTS}/scripting)
 zevo_add_gtest(sarnel_scripting_tests QT
     SOURCES
         ${_scripting_tests}/ManagedObjectScriptTest.cpp
+        ${_scripting_tests}/MenuBarScriptableTest.cpp
         ${_scripting_tests}/ProjectScriptableTest.cpp
         ${_scripting_tests}/ScriptPreludeTest.cpp
         ${_scripting_tests}/ScriptServerTest.cpp
@@ -40,4 +41,11 @@ zevo_add_gtest(sarnel_scripting_tests QT
     LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::Test)
 if(TARGET sarnel_scripting_tests)
     target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app)
+endif()
+
+zevo_add_bench(sarnel_scripting_bench QT
+    SOURCES ${SARNEL_BENCH}/scripting/ScriptWrapperBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources)
+if(TARGET sarnel_scripting_bench)
+    target_include_directories(sarnel_scripting_bench PRIVATE ${SARNEL_TESTS}/app)
 endif()

@@ -12,6 +12,7 @@
 #include "Scripting/ProjectScriptable.h"
 #include "Scripting/SystemScriptable.h"
 #include "VersionInfo.h"
+#include "Workspace/MenuBarScriptable.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -227,6 +228,7 @@ void ScriptSystem::createScriptables()
 void ExtendedScriptSystem::createScriptables()
 {
     new InternalScriptable(engine());
+    new MenuBarScriptable(engine());
     new SystemScriptable(engine());
     new ProjectScriptable(engine());
     loadScripts(scriptFolders(), QStringLiteral("js"));
