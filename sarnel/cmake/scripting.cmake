@@ -11,6 +11,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/ManagedRelationshipScriptPrototype.h
     ${SARNEL_SRC}/Scripting/ObjectModelScriptTypes.cpp
     ${SARNEL_SRC}/Scripting/ObjectModelScriptTypes.h
+    ${SARNEL_SRC}/Scripting/PluginsScriptable.cpp
+    ${SARNEL_SRC}/Scripting/PluginsScriptable.h
     ${SARNEL_SRC}/Scripting/ProjectScriptable.cpp
     ${SARNEL_SRC}/Scripting/ProjectScriptable.h
     ${SARNEL_SRC}/Scripting/RemoteScriptSystem.cpp
@@ -32,6 +34,7 @@ zevo_add_gtest(sarnel_scripting_tests QT
     SOURCES
         ${_scripting_tests}/ManagedObjectScriptTest.cpp
         ${_scripting_tests}/MenuBarScriptableTest.cpp
+        ${_scripting_tests}/PluginsScriptableTest.cpp
         ${_scripting_tests}/ProjectScriptableTest.cpp
         ${_scripting_tests}/ScriptPreludeTest.cpp
         ${_scripting_tests}/ScriptServerTest.cpp

@@ -9,6 +9,8 @@
 #include "Scripting/ManagedObjectScriptPrototype.h"
 #include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "Model/WorkspacePlugins.h"
+#include "Scripting/PluginsScriptable.h"
 #include "Scripting/ProjectScriptable.h"
 #include "Scripting/SystemScriptable.h"
 #include "VersionInfo.h"
@@ -241,13 +243,19 @@ void SourceControlScriptSystem::createScriptables()
     loadScripts(scriptFolders(), QStringLiteral("sc.js"));
 }
 
-PluginScriptSystem::PluginScriptSystem(ManagedObjectDataSet* owner, const QList<QDir>& pluginFolders, QObject* parent)
-    : ScriptSystem(owner, parent)
-    , mPluginFolders(pluginFolders)
+PluginScriptSystem::PluginScriptSystem(ManagedObjectDataSet* owner, WorkspacePlugins* plugins)
+    : ScriptSystem(owner, plugins)
 {
 }
 
 void PluginScriptSystem::createScriptables()
 {
-    loadScripts(scriptFolders(), QStringLiteral("plugin.js"));
+    auto* plugins = qobject_cast<WorkspacePlugins*>(parent());
+    if (!plugins)
+        return;
+    // What the previous engine's scripts registered goes with it.
+    plugins->clearPluginDescriptions();
+    new PluginsScriptable(engine(), plugins);
+    for (const QString& path : plugins->pluginScriptFiles())
+        evaluateFile(path);
 }

@@ -10,6 +10,7 @@
 
 class ManagedObjectDataSet;
 class QScriptEngine;
+class WorkspacePlugins;
 
 // One JavaScript environment of a project: an engine with the prelude, the global `sarnel`
 // object, the module loader and the lock that serialises every use of the engine. The
@@ -90,18 +91,14 @@ protected:
     void createScriptables() override;
 };
 
-// The environment of plug-in descriptions: the "plugin.js" files of the plug-in folders.
+// The environment of plug-in descriptions: the "plugin.js" files of the plug-in folders. Its
+// parent is the project's plug-ins, which keep what the scripts register until the next reload.
 class PluginScriptSystem : public ScriptSystem
 {
     Q_OBJECT
 public:
-    PluginScriptSystem(ManagedObjectDataSet* owner, const QList<QDir>& pluginFolders, QObject* parent);
-
-    QList<QDir> scriptFolders() const override { return mPluginFolders; }
+    PluginScriptSystem(ManagedObjectDataSet* owner, WorkspacePlugins* plugins);
 
 protected:
     void createScriptables() override;
-
-private:
-    QList<QDir> mPluginFolders;
 };
