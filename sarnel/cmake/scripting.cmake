@@ -27,6 +27,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/ScriptableClass.h
     ${SARNEL_SRC}/Scripting/SystemScriptable.cpp
     ${SARNEL_SRC}/Scripting/SystemScriptable.h
+    ${SARNEL_SRC}/Scripting/WindowScriptable.cpp
+    ${SARNEL_SRC}/Scripting/WindowScriptable.h
     ${SARNEL_RESOURCES}/Scripts/Scripts.qrc)
 
 set(_scripting_tests ${SARNEL_TESTS}/scripting)
@@ -41,9 +43,10 @@ zevo_add_gtest(sarnel_scripting_tests QT
         ${_scripting_tests}/ScriptSystemTest.cpp
         ${_scripting_tests}/ScriptTestSupport.h
         ${_scripting_tests}/SystemScriptableTest.cpp
+        ${_scripting_tests}/WindowScriptableTest.cpp
     LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::Test)
 if(TARGET sarnel_scripting_tests)
-    target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app)
+    target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
 endif()
 
 zevo_add_bench(sarnel_scripting_bench QT

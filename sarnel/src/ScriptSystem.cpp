@@ -13,6 +13,7 @@
 #include "Scripting/PluginsScriptable.h"
 #include "Scripting/ProjectScriptable.h"
 #include "Scripting/SystemScriptable.h"
+#include "Scripting/WindowScriptable.h"
 #include "VersionInfo.h"
 #include "Workspace/MenuBarScriptable.h"
 
@@ -233,6 +234,7 @@ void ExtendedScriptSystem::createScriptables()
     new MenuBarScriptable(engine());
     new SystemScriptable(engine());
     new ProjectScriptable(engine());
+    new WindowScriptable(engine());
     loadScripts(scriptFolders(), QStringLiteral("js"));
     ScriptServer::instance()->addSystem(this);
 }
