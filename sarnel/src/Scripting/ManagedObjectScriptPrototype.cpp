@@ -20,26 +20,9 @@
 
 namespace {
 
-QHash<QScriptEngine*, ManagedObjectScriptPrototype*>& prototypesByEngine()
-{
-    static QHash<QScriptEngine*, ManagedObjectScriptPrototype*> table;
-    return table;
-}
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("ManagedObjectScriptPrototype", text);
-}
-
-QScriptValue toScript(QScriptEngine* engine, ManagedObject* const& object)
-{
-    ManagedObjectScriptPrototype* prototype = ManagedObjectScriptPrototype::of(engine);
-    return prototype ? prototype->wrap(object) : QScriptValue(QScriptValue::NullValue);
-}
-
-void fromScript(const QScriptValue& value, ManagedObject*& object)
-{
-    object = ManagedObjectScriptPrototype::unwrap(value);
 }
 
 // The wrapped object of `this`, after the argument check; null when the check threw.
@@ -131,30 +114,24 @@ ManagedObjectScriptPrototype::ManagedObjectScriptPrototype(QScriptEngine* engine
         return true;
     }();
     Q_UNUSED(registered);
-    qScriptRegisterMetaType<ManagedObject*>(engine, toScript, fromScript);
-    prototypesByEngine().insert(engine, this);
+    WrapperKind<ManagedObject, ManagedObjectScriptPrototype>::install(engine, this);
 }
 
 ManagedObjectScriptPrototype::~ManagedObjectScriptPrototype()
 {
-    prototypesByEngine().remove(engine());
+    WrapperKind<ManagedObject, ManagedObjectScriptPrototype>::prototypes().remove(engine());
 }
 
 ManagedObjectScriptPrototype* ManagedObjectScriptPrototype::of(QScriptEngine* engine)
 {
-    return prototypesByEngine().value(engine);
+    return WrapperKind<ManagedObject, ManagedObjectScriptPrototype>::prototypes().value(engine);
 }
 
 QScriptValue ManagedObjectScriptPrototype::wrap(ManagedObject* object)
 {
-    if (!object)
-        return QScriptValue(QScriptValue::NullValue);
     ScriptEngineLocker locker(static_cast<QObject*>(engine()));
-    ManagedObjectDataSet* dataSet = object->dataSet();
-    auto* tracker = dataSet == mOwnDataSet ? nullptr : mTrackedPointers.trackerFor(dataSet);
-    const QVariant data = QVariant::fromValue(TrackedSmartPtr<ManagedObject>(object, tracker));
-    QScriptValue wrapper = engine()->newObject(this, engine()->newVariant(data));
-    const auto extension = mExtensionPrototypes.constFind(object->metaObject());
+    QScriptValue wrapper = WrapperKind<ManagedObject, ManagedObjectScriptPrototype>::wrap(this, object, mOwnDataSet, mTrackedPointers);
+    const auto extension = object ? mExtensionPrototypes.constFind(object->metaObject()) : mExtensionPrototypes.constEnd();
     if (extension != mExtensionPrototypes.constEnd())
         wrapper.setPrototype(extension.value());
     return wrapper;
@@ -162,9 +139,7 @@ QScriptValue ManagedObjectScriptPrototype::wrap(ManagedObject* object)
 
 ManagedObject* ManagedObjectScriptPrototype::unwrap(const QScriptValue& value)
 {
-    if (!dynamic_cast<ManagedObjectScriptPrototype*>(value.scriptClass()))
-        return nullptr;
-    return trackedTarget<ManagedObject>(value);
+    return WrapperKind<ManagedObject, ManagedObjectScriptPrototype>::unwrap(value);
 }
 
 int ManagedObjectScriptPrototype::attributeCount(const QScriptValue& wrapper) const

@@ -25,23 +25,6 @@ enum Attribute
     SetValue
 };
 
-QHash<QScriptEngine*, ManagedPropertyScriptPrototype*>& prototypesByEngine()
-{
-    static QHash<QScriptEngine*, ManagedPropertyScriptPrototype*> table;
-    return table;
-}
-
-QScriptValue toScript(QScriptEngine* engine, ManagedProperty* const& property)
-{
-    ManagedPropertyScriptPrototype* prototype = ManagedPropertyScriptPrototype::of(engine);
-    return prototype ? prototype->wrap(property) : QScriptValue(QScriptValue::NullValue);
-}
-
-void fromScript(const QScriptValue& value, ManagedProperty*& property)
-{
-    property = ManagedPropertyScriptPrototype::unwrap(value);
-}
-
 QScriptValue setValue(QScriptContext* context, QScriptEngine*)
 {
     ManagedProperty* property = ManagedPropertyScriptPrototype::unwrap(context->thisObject());
@@ -62,36 +45,28 @@ ManagedPropertyScriptPrototype::ManagedPropertyScriptPrototype(QScriptEngine* en
     static const char* const names[] = { "name", "parent", "dataType", "defaultValue", "value", "setValue" };
     for (int id = 0; id <= SetValue; ++id)
         addAttribute(names[id], id);
-    qScriptRegisterMetaType<ManagedProperty*>(engine, toScript, fromScript);
-    prototypesByEngine().insert(engine, this);
+    WrapperKind<ManagedProperty, ManagedPropertyScriptPrototype>::install(engine, this);
 }
 
 ManagedPropertyScriptPrototype::~ManagedPropertyScriptPrototype()
 {
-    prototypesByEngine().remove(engine());
+    WrapperKind<ManagedProperty, ManagedPropertyScriptPrototype>::prototypes().remove(engine());
 }
 
 ManagedPropertyScriptPrototype* ManagedPropertyScriptPrototype::of(QScriptEngine* engine)
 {
-    return prototypesByEngine().value(engine);
+    return WrapperKind<ManagedProperty, ManagedPropertyScriptPrototype>::prototypes().value(engine);
 }
 
 QScriptValue ManagedPropertyScriptPrototype::wrap(ManagedProperty* property)
 {
-    if (!property)
-        return QScriptValue(QScriptValue::NullValue);
     ScriptEngineLocker locker(static_cast<QObject*>(engine()));
-    ManagedObjectDataSet* dataSet = property->owner() ? property->owner()->dataSet() : nullptr;
-    auto* tracker = dataSet == mOwnDataSet ? nullptr : mTrackedPointers.trackerFor(dataSet);
-    const QVariant data = QVariant::fromValue(TrackedSmartPtr<ManagedProperty>(property, tracker));
-    return engine()->newObject(this, engine()->newVariant(data));
+    return WrapperKind<ManagedProperty, ManagedPropertyScriptPrototype>::wrap(this, property, mOwnDataSet, mTrackedPointers);
 }
 
 ManagedProperty* ManagedPropertyScriptPrototype::unwrap(const QScriptValue& value)
 {
-    if (!dynamic_cast<ManagedPropertyScriptPrototype*>(value.scriptClass()))
-        return nullptr;
-    return trackedTarget<ManagedProperty>(value);
+    return WrapperKind<ManagedProperty, ManagedPropertyScriptPrototype>::unwrap(value);
 }
 
 QScriptValue ManagedPropertyScriptPrototype::readValue(QScriptEngine* engine, ManagedProperty* property)

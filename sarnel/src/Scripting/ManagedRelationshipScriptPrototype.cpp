@@ -32,23 +32,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("ManagedRelationshipScriptPrototype", text);
 }
 
-QHash<QScriptEngine*, ManagedRelationshipScriptPrototype*>& prototypesByEngine()
-{
-    static QHash<QScriptEngine*, ManagedRelationshipScriptPrototype*> table;
-    return table;
-}
-
-QScriptValue toScript(QScriptEngine* engine, ManagedRelationship* const& relationship)
-{
-    ManagedRelationshipScriptPrototype* prototype = ManagedRelationshipScriptPrototype::of(engine);
-    return prototype ? prototype->wrap(relationship) : QScriptValue(QScriptValue::NullValue);
-}
-
-void fromScript(const QScriptValue& value, ManagedRelationship*& relationship)
-{
-    relationship = ManagedRelationshipScriptPrototype::unwrap(value);
-}
-
 // The schema's isRequired as a truth value: true unless empty, "0" or "false".
 bool isRequired(const RelationshipDescription* description)
 {
@@ -127,36 +110,28 @@ ManagedRelationshipScriptPrototype::ManagedRelationshipScriptPrototype(QScriptEn
         "remove" };
     for (int id = 0; id <= Remove; ++id)
         addAttribute(names[id], id);
-    qScriptRegisterMetaType<ManagedRelationship*>(engine, toScript, fromScript);
-    prototypesByEngine().insert(engine, this);
+    WrapperKind<ManagedRelationship, ManagedRelationshipScriptPrototype>::install(engine, this);
 }
 
 ManagedRelationshipScriptPrototype::~ManagedRelationshipScriptPrototype()
 {
-    prototypesByEngine().remove(engine());
+    WrapperKind<ManagedRelationship, ManagedRelationshipScriptPrototype>::prototypes().remove(engine());
 }
 
 ManagedRelationshipScriptPrototype* ManagedRelationshipScriptPrototype::of(QScriptEngine* engine)
 {
-    return prototypesByEngine().value(engine);
+    return WrapperKind<ManagedRelationship, ManagedRelationshipScriptPrototype>::prototypes().value(engine);
 }
 
 QScriptValue ManagedRelationshipScriptPrototype::wrap(ManagedRelationship* relationship)
 {
-    if (!relationship)
-        return QScriptValue(QScriptValue::NullValue);
     ScriptEngineLocker locker(static_cast<QObject*>(engine()));
-    ManagedObjectDataSet* dataSet = relationship->owner() ? relationship->owner()->dataSet() : nullptr;
-    auto* tracker = dataSet == mOwnDataSet ? nullptr : mTrackedPointers.trackerFor(dataSet);
-    const QVariant data = QVariant::fromValue(TrackedSmartPtr<ManagedRelationship>(relationship, tracker));
-    return engine()->newObject(this, engine()->newVariant(data));
+    return WrapperKind<ManagedRelationship, ManagedRelationshipScriptPrototype>::wrap(this, relationship, mOwnDataSet, mTrackedPointers);
 }
 
 ManagedRelationship* ManagedRelationshipScriptPrototype::unwrap(const QScriptValue& value)
 {
-    if (!dynamic_cast<ManagedRelationshipScriptPrototype*>(value.scriptClass()))
-        return nullptr;
-    return trackedTarget<ManagedRelationship>(value);
+    return WrapperKind<ManagedRelationship, ManagedRelationshipScriptPrototype>::unwrap(value);
 }
 
 QList<ManagedObject*> ManagedRelationshipScriptPrototype::scriptDestinations(ManagedRelationship* relationship)
