@@ -27,9 +27,15 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/ScriptableClass.h
     ${SARNEL_SRC}/Scripting/SystemScriptable.cpp
     ${SARNEL_SRC}/Scripting/SystemScriptable.h
+    ${SARNEL_SRC}/Scripting/WebAssetChannel.cpp
+    ${SARNEL_SRC}/Scripting/WebAssetChannel.h
     ${SARNEL_SRC}/Scripting/WindowScriptable.cpp
     ${SARNEL_SRC}/Scripting/WindowScriptable.h
     ${SARNEL_RESOURCES}/Scripts/Scripts.qrc)
+# The web asset bridge: a channel over a secure WebSocket, its certificate pair made with OpenSSL.
+find_package(Qt5 5.15 REQUIRED COMPONENTS WebChannel WebSockets)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(sarnel_app PRIVATE Qt5::WebChannel Qt5::WebSockets OpenSSL::Crypto)
 
 set(_scripting_tests ${SARNEL_TESTS}/scripting)
 zevo_add_gtest(sarnel_scripting_tests QT
@@ -43,8 +49,9 @@ zevo_add_gtest(sarnel_scripting_tests QT
         ${_scripting_tests}/ScriptSystemTest.cpp
         ${_scripting_tests}/ScriptTestSupport.h
         ${_scripting_tests}/SystemScriptableTest.cpp
+        ${_scripting_tests}/WebAssetBridgeTest.cpp
         ${_scripting_tests}/WindowScriptableTest.cpp
-    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::Test)
+    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::WebSockets Qt5::WebChannel Qt5::Test)
 if(TARGET sarnel_scripting_tests)
     target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
 endif()
