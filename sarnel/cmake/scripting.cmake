@@ -25,8 +25,12 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/Scriptable.h
     ${SARNEL_SRC}/Scripting/ScriptableClass.cpp
     ${SARNEL_SRC}/Scripting/ScriptableClass.h
+    ${SARNEL_SRC}/Scripting/ScriptWidget.cpp
+    ${SARNEL_SRC}/Scripting/ScriptWidget.h
     ${SARNEL_SRC}/Scripting/SystemScriptable.cpp
     ${SARNEL_SRC}/Scripting/SystemScriptable.h
+    ${SARNEL_SRC}/Scripting/UserInterfaceScriptable.cpp
+    ${SARNEL_SRC}/Scripting/UserInterfaceScriptable.h
     ${SARNEL_SRC}/Scripting/WebAssetChannel.cpp
     ${SARNEL_SRC}/Scripting/WebAssetChannel.h
     ${SARNEL_SRC}/Scripting/WindowScriptable.cpp
@@ -49,12 +53,15 @@ zevo_add_gtest(sarnel_scripting_tests QT
         ${_scripting_tests}/ScriptSystemTest.cpp
         ${_scripting_tests}/ScriptTestSupport.h
         ${_scripting_tests}/SystemScriptableTest.cpp
+        ${_scripting_tests}/UserInterfaceScriptableTest.cpp
         ${_scripting_tests}/WebAssetBridgeTest.cpp
         ${_scripting_tests}/WindowScriptableTest.cpp
     LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::WebSockets Qt5::WebChannel Qt5::Test)
 if(TARGET sarnel_scripting_tests)
     target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
 endif()
+# Windows asked for screenshots are written into the build folder.
+zevo_test_paths(sarnel_scripting_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_scripting_bench QT
     SOURCES ${SARNEL_BENCH}/scripting/ScriptWrapperBenchmark.cpp

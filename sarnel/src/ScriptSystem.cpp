@@ -13,6 +13,7 @@
 #include "Scripting/PluginsScriptable.h"
 #include "Scripting/ProjectScriptable.h"
 #include "Scripting/SystemScriptable.h"
+#include "Scripting/UserInterfaceScriptable.h"
 #include "Scripting/WindowScriptable.h"
 #include "VersionInfo.h"
 #include "Workspace/MenuBarScriptable.h"
@@ -232,6 +233,7 @@ void ExtendedScriptSystem::createScriptables()
 {
     new InternalScriptable(engine());
     new MenuBarScriptable(engine());
+    new UserInterfaceScriptable(engine());
     new SystemScriptable(engine());
     new ProjectScriptable(engine());
     new WindowScriptable(engine());
