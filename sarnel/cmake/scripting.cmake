@@ -44,6 +44,7 @@ target_link_libraries(sarnel_app PRIVATE Qt5::WebChannel Qt5::WebSockets OpenSSL
 set(_scripting_tests ${SARNEL_TESTS}/scripting)
 zevo_add_gtest(sarnel_scripting_tests QT
     SOURCES
+        ${_scripting_tests}/InternalScriptableTest.cpp
         ${_scripting_tests}/ManagedObjectScriptTest.cpp
         ${_scripting_tests}/MenuBarScriptableTest.cpp
         ${_scripting_tests}/PluginsScriptableTest.cpp

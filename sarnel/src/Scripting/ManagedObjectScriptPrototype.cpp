@@ -10,6 +10,7 @@
 #include "RelationshipDescription.h"
 #include "Scripting/ManagedPropertyScriptPrototype.h"
 #include "Scripting/ManagedRelationshipScriptPrototype.h"
+#include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
 #include "ScriptSystem.h"
 #include "UnitOfWork.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QScriptContext>
 #include <QScriptEngine>
+#include <QScriptValueIterator>
 
 namespace {
 
@@ -93,17 +95,21 @@ ManagedObjectScriptPrototype::ManagedObjectScriptPrototype(QScriptEngine* engine
     for (int id = 0; id < FixedAttributeCount; ++id)
         addAttribute(names[id], id);
 
+    // One extension object per entity, holding the members that `_extensions` gives for the
+    // entity and for every entity it derives from (at any depth, through all its super entities).
     const QScriptValue extensions = prototype().property(QStringLiteral("_extensions"));
     if (mOwnDataSet && mOwnDataSet->model()) {
         for (Entity* entity : mOwnDataSet->model()->entities()) {
-            const QScriptValue member = extensions.isObject() ? extensions.property(entity->name()) : QScriptValue();
-            const QMetaObject* meta = entity->classMetaObject() ? entity->classMetaObject() : &ManagedObject::staticMetaObject;
-            mExtensionPrototypes.insert(meta, member.isValid() && !member.isUndefined() ? member : engine->newObject());
+            QScriptValue extension = engine->newObject();
+            extension.setPrototype(prototype());
+            QScriptValueIterator kinds(extensions);
+            while (kinds.hasNext()) {
+                kinds.next();
+                if (kinds.value().isObject() && entity->isOfType(kinds.name(), true))
+                    copyScriptProperties(kinds.value(), extension);
+            }
+            mExtensionPrototypes.insert(entity, extension);
         }
-    }
-    for (auto it = mExtensionPrototypes.begin(); it != mExtensionPrototypes.end(); ++it) {
-        const QMetaObject* base = it.key()->superClass();
-        it.value().setPrototype(base && mExtensionPrototypes.contains(base) ? mExtensionPrototypes.value(base) : prototype());
     }
 
     static const bool registered = [] {
@@ -131,7 +137,7 @@ QScriptValue ManagedObjectScriptPrototype::wrap(ManagedObject* object)
 {
     ScriptEngineLocker locker(static_cast<QObject*>(engine()));
     QScriptValue wrapper = WrapperKind<ManagedObject, ManagedObjectScriptPrototype>::wrap(this, object, mOwnDataSet, mTrackedPointers);
-    const auto extension = object ? mExtensionPrototypes.constFind(object->metaObject()) : mExtensionPrototypes.constEnd();
+    const auto extension = object ? mExtensionPrototypes.constFind(object->entity()) : mExtensionPrototypes.constEnd();
     if (extension != mExtensionPrototypes.constEnd())
         wrapper.setPrototype(extension.value());
     return wrapper;

@@ -6,7 +6,7 @@
 #include <QHash>
 
 class ManagedObjectDataSet;
-struct QMetaObject;
+class Entity;
 
 // The script class of managed-object wrappers (`sarnel.project.ManagedObject`): the fixed
 // attributes, then one attribute per property and per relationship of the wrapped object.
@@ -53,7 +53,7 @@ private:
 
     QScriptValue mPropertyMapPrototype;
     QScriptValue mRelationshipMapPrototype;
-    QHash<const QMetaObject*, QScriptValue> mExtensionPrototypes;
+    QHash<const Entity*, QScriptValue> mExtensionPrototypes;
     ManagedObjectDataSet* mOwnDataSet = nullptr;
     TrackerTable<ManagedObject> mTrackedPointers;
 };

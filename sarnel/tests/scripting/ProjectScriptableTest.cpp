@@ -147,6 +147,10 @@ TEST_F(ProjectScriptableTest, ImportAudioFileTakesPathsBelowTheAssetsFolder)
     EXPECT_EQ(evaluate(QStringLiteral("var b = sarnel.project.importAudioFile('Music//theme.wav'); (a === b) + ' ' + (a.id === b.id)")),
         QStringLiteral("false true"));
     EXPECT_EQ(evaluate(QStringLiteral("imported.join()")), QStringLiteral("AudioFile"));
+    // The prelude's asset members reach the audio file through its entity's super entities.
+    EXPECT_EQ(evaluate(QStringLiteral("a.getAssetPath()")), QStringLiteral("Music/theme.wav"));
+    EXPECT_EQ(evaluate(QStringLiteral("a.setAssetPath('')")),
+        QStringLiteral("throw: Error: Asset_setAssetPath() must be called with a valid path"));
     EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.importAudioFile('Music/../missing.wav')")),
         QStringLiteral("throw: Error: The file path '%1' does not exist.").arg(folder.filePath(QStringLiteral("missing.wav"))));
 }
