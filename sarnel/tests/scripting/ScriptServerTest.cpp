@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "ScriptServer.h"
+#include "SquishHelper.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
 #include "UnitOfWork.h"
@@ -289,4 +290,11 @@ TEST_F(ScriptServerTest, AnInputsEditsUndoAsOneScriptActionStep)
     EXPECT_EQ(undo->count(), steps + 1) << "an input that changes nothing adds no step";
     undo->undo();
     EXPECT_EQ(server->evaluateInput(QStringLiteral("a.name + ', ' + b.name")), QStringLiteral("out(): old a, old b\r\n\r\n"));
+}
+
+TEST_F(ScriptServerTest, TestAutomationRunsScriptsAsTheConsoleDoes)
+{
+    SquishHelper helper;
+    EXPECT_EQ(helper.runScript(QStringLiteral("6 * 7")), QStringLiteral("out(): 42\r\n\r\n"));
+    EXPECT_TRUE(helper.runScript(QStringLiteral("if (true) {")).isNull());
 }
