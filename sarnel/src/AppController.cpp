@@ -19,6 +19,7 @@
 #include "WorkspaceWindowController.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -297,9 +298,17 @@ bool AppController::openAndBuildCommandLine()
     if (commandLine.isSet(CommandLine::Script)) {
         const QString script = commandLine.value(CommandLine::Script);
         printCommandLineText(tr("Running script \"%1\"...").arg(script));
-        QString error;
-        if (!dataSet->scriptSystem()->runScriptFile(QFileInfo(script).absoluteFilePath(), &error)) {
-            printErrorToCommandLine(error);
+        const QString path = QFileInfo(script).absoluteFilePath();
+        // The script folders pass over files that cannot be opened; the one named here must run.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            printErrorToCommandLine(tr("The script \"%1\" could not be read: %2").arg(path, file.errorString()));
+            return false;
+        }
+        file.close();
+        // The script's own error was shown (and logged by the command line) as it was reported.
+        if (!dataSet->scriptSystem()->evaluateFile(path)) {
+            printErrorToCommandLine(tr("The script \"%1\" failed.").arg(path));
             return false;
         }
     }

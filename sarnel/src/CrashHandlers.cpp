@@ -154,11 +154,11 @@ QByteArray readProc(const char* path)
 {
     if (CommandLine::instance().isSet(CommandLine::RemoteHandler)) {
         ScriptServer* server = ScriptServer::instance();
-        server->error(QStringLiteral("===== CRASH DUMP ====="));
+        server->printError(QStringLiteral("===== CRASH DUMP ====="));
         for (const QString& attachment : attachments)
-            server->error(attachment);
-        server->error(callStack);
-        server->flushClients(-1);
+            server->printError(attachment);
+        server->printError(callStack);
+        server->flush(-1);
     } else if (!isTestAutomationEnabled()) {
         if (isCommandLineMode()) {
             printErrorToCommandLine(QCoreApplication::translate("CrashHandlers", "Zevo Sarnel has crashed."));

@@ -1,6 +1,72 @@
 #include "ScriptServer.h"
 
-ScriptServer::ScriptServer() = default;
+#include "Analytics.h"
+#include "CommandLine.h"
+#include "Framework/CommandLineOutput.h"
+#include "Framework/Log.h"
+#include "Framework/UserDataPath.h"
+#include "ManagedObjectDataSet.h"
+#include "ScriptSystem.h"
+#include "Scripting/ScriptEngineLocker.h"
+#include "UndoManager.h"
+#include "UnitOfWork.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
+#include "WorkspaceWindowEvent.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScriptEngine>
+#include <QSettings>
+#include <QTextCodec>
+
+namespace {
+
+constexpr quint16 DefaultPort = 3663;
+constexpr int TokenBytes = 32;
+constexpr int MaxUnauthorizedBytes = 4096;
+
+// Takes as long for every wrong token of one length, so that timing tells nothing of the token.
+bool sameToken(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (int i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
+}
+
+ExtendedScriptSystem* systemOfLastWindow()
+{
+    const QList<WorkspaceWindow*>& windows = WorkspaceWindowContext::instance()->windows();
+    if (windows.isEmpty() || !windows.first()->controller())
+        return nullptr;
+    WorkspaceDataSet* dataSet = windows.first()->controller()->dataSet();
+    return dataSet ? dataSet->scriptSystem() : nullptr;
+}
+
+} // namespace
+
+ScriptServer::ScriptServer()
+{
+    if (isCommandLineMode() && !CommandLine::instance().isSet(CommandLine::RemoteHandler))
+        return;
+    const bool anyAddress = QSettings(settingsFilePath(), QSettings::IniFormat)
+                                .value(QStringLiteral("ListenOnAnyAddress"), false)
+                                .toBool();
+    if (anyAddress)
+        writeLog(LogCategoryScripting, LogLevelWarning,
+            QStringLiteral("ScriptServer listens on every address (ListenOnAnyAddress is set); clients still need the token."));
+    if (listen(anyAddress ? QHostAddress::Any : QHostAddress::LocalHost, port())) {
+        writeToken();
+        writeLog(LogCategoryScripting, LogLevelInformation,
+            QStringLiteral("ScriptServer started on %1 (%2)").arg(serverAddress().toString()).arg(serverPort()));
+    } else {
+        writeLog(LogCategoryScripting, LogLevelWarning, QStringLiteral("ScriptServer unable to start: %1").arg(errorString()));
+    }
+}
 
 ScriptServer* ScriptServer::instance()
 {
@@ -8,10 +74,208 @@ ScriptServer* ScriptServer::instance()
     return server;
 }
 
-void ScriptServer::error(const QString& text)
+quint16 ScriptServer::port() const
 {
+    return isListening() ? serverPort() : configuredPort();
 }
 
-void ScriptServer::flushClients(int milliseconds)
+quint16 ScriptServer::configuredPort()
 {
+    bool ok = false;
+    const int option = CommandLine::instance().value(CommandLine::ScriptServerPort).toInt(&ok);
+    return ok && option > 0 && option <= 65535 ? quint16(option) : DefaultPort;
+}
+
+QString ScriptServer::settingsFilePath()
+{
+    return userDataPath(QStringLiteral("Settings")) + QStringLiteral("/scripting.ini");
+}
+
+QString ScriptServer::tokenFilePath(quint16 port)
+{
+    return userDataPath(QStringLiteral("ScriptServer")) + QStringLiteral("/%1.token").arg(port);
+}
+
+void ScriptServer::writeToken()
+{
+    QByteArray random(TokenBytes, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), TokenBytes / 4);
+    mToken = random.toHex();
+    QFile file(tokenFilePath(serverPort()));
+    QFile::remove(file.fileName());
+    // Readable by the user alone before the token is in it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(mToken) != mToken.size()) {
+        writeLog(LogCategoryScripting, LogLevelWarning,
+            QStringLiteral("ScriptServer could not write its token file \"%1\": %2").arg(file.fileName(), file.errorString()));
+    }
+}
+
+void ScriptServer::addSystem(ScriptSystem* system)
+{
+    if (!system || mSystems.contains(system))
+        return;
+    mSystems.append(system);
+    connect(system, &QObject::destroyed, this, &ScriptServer::removeSystem);
+}
+
+void ScriptServer::removeSystem(QObject* system)
+{
+    mSystems.removeAll(system);
+}
+
+void ScriptServer::incomingConnection(qintptr socketDescriptor)
+{
+    auto* client = new ScriptClient(socketDescriptor, this);
+    mClients.insert(client);
+    connect(client, &ScriptClient::inputBufferChanged, this, &ScriptServer::processClientInput);
+    connect(client, &ScriptClient::tokenReceived, this, &ScriptServer::authorizeClient);
+    connect(client, &QAbstractSocket::disconnected, this, &ScriptServer::disconnectClient);
+}
+
+void ScriptServer::authorizeClient()
+{
+    auto* client = qobject_cast<ScriptClient*>(sender());
+    if (!client || client->authorized)
+        return;
+    const int end = client->unauthorizedInput.indexOf('\0');
+    const QByteArray offered = end >= 0 ? client->unauthorizedInput.left(end) : QByteArray();
+    if (end < 0 || mToken.isEmpty() || !sameToken(offered, mToken)) {
+        client->sendMessage(QStringLiteral("error(): Not authorized.\r\n"));
+        client->flush();
+        client->unauthorizedInput.clear();
+        client->disconnectFromHost();
+        return;
+    }
+    client->authorized = true;
+    const QByteArray rest = client->unauthorizedInput.mid(end + 1);
+    client->unauthorizedInput.clear();
+    client->sendMessage(
+        QStringLiteral("log(): Connected to Zevo Sarnel on %1:%2.\r\n").arg(client->localAddress().toString()).arg(client->localPort()));
+    client->inputBuffer += client->decode(rest);
+    if (!client->inputBuffer.trimmed().isEmpty())
+        emit client->inputBufferChanged();
+}
+
+void ScriptServer::processClientInput()
+{
+    auto* client = qobject_cast<ScriptClient*>(sender());
+    if (!client || !client->authorized)
+        return;
+    const QString reply = evaluateInput(client->inputBuffer);
+    if (reply.isNull())
+        return;
+    client->inputBuffer.clear();
+    client->sendMessage(reply);
+}
+
+QString ScriptServer::evaluateInput(const QString& text)
+{
+    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
+    if (check.state() == QScriptSyntaxCheckResult::Intermediate)
+        return QString();
+    if (check.state() == QScriptSyntaxCheckResult::Error)
+        return QStringLiteral("error(): %1\r\n").arg(check.errorMessage());
+
+    ScriptSystem* system = systemOfLastWindow();
+    if (!system && !mSystems.isEmpty())
+        system = qobject_cast<ScriptSystem*>(mSystems.last());
+    if (!system || !system->engine())
+        return QStringLiteral("error(): No workspaces available.\r\n");
+    ManagedObjectDataSet* dataSet = system->dataSet();
+    if ((dataSet && UndoManager::instance()->isBusy(dataSet->model())) ||
+        (dataSet && dataSet->unitOfWork() && dataSet->unitOfWork()->isIgnoringChanges()))
+        return QStringLiteral("error(): Unable to run scripts while an undo operation is in progress or undo is disabled.\r\n");
+
+    ScriptEngineMacroLocker locker(system, QStringLiteral("Script Action"));
+    Analytics::sendEvent(QStringLiteral("scripting"), QStringLiteral("evaluateInput"), QString(), -1);
+    QScriptEngine* engine = system->engine();
+    const QScriptValue result = engine->evaluate(text, QString(), 1);
+    const bool failed = engine->hasUncaughtException();
+    const QString reply = (failed ? QStringLiteral("error(): ") : QStringLiteral("out(): ")) +
+        (failed ? engine->uncaughtException().toString() : result.toString()) + QStringLiteral("\r\n\r\n");
+    engine->clearExceptions();
+    return reply;
+}
+
+void ScriptServer::broadcast(const QString& message)
+{
+    for (ScriptClient* client : qAsConst(mClients)) {
+        if (client->authorized)
+            client->sendMessage(message);
+    }
+}
+
+void ScriptServer::printLog(const QString& text)
+{
+    broadcast(QStringLiteral("log(): %1\r\n").arg(text));
+}
+
+void ScriptServer::printVerbose(const QString& text)
+{
+    broadcast(QStringLiteral("verbose(): %1\r\n").arg(text));
+}
+
+void ScriptServer::printWarning(const QString& text)
+{
+    broadcast(QStringLiteral("warn(): %1\r\n").arg(text));
+}
+
+void ScriptServer::printError(const QString& text)
+{
+    broadcast(QStringLiteral("error(): %1\r\n").arg(text));
+}
+
+void ScriptServer::flush(int milliseconds)
+{
+    for (ScriptClient* client : qAsConst(mClients)) {
+        client->flush();
+        while (client->bytesToWrite() > 0 && client->waitForBytesWritten(milliseconds)) {
+        }
+    }
+}
+
+void ScriptServer::disconnectClient()
+{
+    auto* client = qobject_cast<ScriptClient*>(sender());
+    if (!client)
+        return;
+    mClients.remove(client);
+    client->deleteLater();
+}
+
+ScriptClient::ScriptClient(qintptr socketDescriptor, QObject* server)
+    : QTcpSocket(server)
+    , mDecoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
+{
+    setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
+    connect(this, &QIODevice::readyRead, this, &ScriptClient::buildInputBuffer);
+}
+
+QString ScriptClient::decode(const QByteArray& bytes)
+{
+    // The decoder keeps a character split between two reads until its end arrives.
+    return mDecoder->toUnicode(bytes);
+}
+
+void ScriptClient::sendMessage(const QString& message)
+{
+    write(message.toUtf8() + '\0');
+}
+
+void ScriptClient::buildInputBuffer()
+{
+    const QByteArray bytes = readAll();
+    if (!authorized) {
+        // Nothing of an unproven client is decoded or evaluated; a token never runs this long.
+        unauthorizedInput += bytes;
+        if (unauthorizedInput.contains('\0') || unauthorizedInput.size() > MaxUnauthorizedBytes) {
+            unauthorizedInput.truncate(MaxUnauthorizedBytes + 1);
+            emit tokenReceived();
+        }
+        return;
+    }
+    inputBuffer += decode(bytes);
+    if (!inputBuffer.trimmed().isEmpty())
+        emit inputBufferChanged();
 }

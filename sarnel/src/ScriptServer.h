@@ -1,27 +1,96 @@
 #pragma once
 
-#include <QObject>
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextDecoder>
 
-// The script console server.
-//
-// Stand-in until scripting exists: it never listens, so it has no clients.
-class ScriptServer : public QObject
+#include <memory>
+
+class ScriptClient;
+class ScriptSystem;
+
+// The script console server: clients send JavaScript text over TCP, which is evaluated in the main
+// script environment of the project worked in last; every reply and broadcast message is UTF-8
+// text ended by a NUL byte. It listens on the loopback address (every address only when the
+// per-user setting asks for it). Every client proves first that it may read the per-user data
+// folder: its first bytes are the token of "ScriptServer/<port>.token" and a NUL.
+class ScriptServer : public QTcpServer
 {
     Q_OBJECT
 
 public:
+    // Created on first use; lives until the process ends.
     static ScriptServer* instance();
 
-    bool isListening() const { return false; }
-    quint16 serverPort() const { return 0; }
-    // The port the server is to listen on.
-    quint16 port() const { return mPort; }
-    // Sends "error(): <text>" to every connected client (none here).
-    void error(const QString& text);
-    void flushClients(int milliseconds);
+    // The listening port, else the "script-server-port" option when it is a positive number, else 3663.
+    quint16 port() const;
+    // The "script-server-port" option when it is a positive port number, else 3663.
+    static quint16 configuredPort();
+    // The per-user setting file and its key that make the server listen on every address.
+    static QString settingsFilePath();
+    static QString tokenFilePath(quint16 port);
+    // The token the clients must send; empty while the server does not listen.
+    QByteArray token() const { return mToken; }
+
+    void addSystem(ScriptSystem* system);
+    const QList<QObject*>& systems() const { return mSystems; }
+    // The reply to the text; null while the text is not yet a complete script.
+    QString evaluateInput(const QString& text);
+
+    void printLog(const QString& text);
+    void printVerbose(const QString& text);
+    void printWarning(const QString& text);
+    void printError(const QString& text);
+    // Pushes pending output of every client, waiting up to the time per write (-1: no limit).
+    void flush(int milliseconds);
+
+public slots:
+    void removeSystem(QObject* system);
+    void processClientInput();
+    void disconnectClient();
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
 
 private:
     ScriptServer();
+    void broadcast(const QString& message);
+    void authorizeClient();
+    void writeToken();
 
-    quint16 mPort = 3663;
+    QList<QObject*> mSystems;
+    QSet<ScriptClient*> mClients;
+    QByteArray mToken;
+};
+
+// One console connection; the text received and not yet evaluated collects in its buffer.
+class ScriptClient : public QTcpSocket
+{
+    Q_OBJECT
+
+public:
+    ScriptClient(qintptr socketDescriptor, QObject* server);
+
+    QString inputBuffer;
+    // Bytes received before the client proved its token, at most 4 KiB.
+    QByteArray unauthorizedInput;
+    bool authorized = false;
+
+    void sendMessage(const QString& message);
+    QString decode(const QByteArray& bytes);
+
+public slots:
+    void buildInputBuffer();
+
+signals:
+    void inputBufferChanged();
+    void tokenReceived();
+
+private:
+    std::unique_ptr<QTextDecoder> mDecoder;
 };

@@ -1,30 +1,265 @@
 #include "ScriptSystem.h"
 
-#include "Framework/Log.h"
+#include "ExtendedMessageBox.h"
+#include "FileSystem.h"
+#include "Framework/UserDataPath.h"
+#include "ManagedObjectDataSet.h"
+#include "ScriptServer.h"
+#include "Scripting/InternalScriptable.h"
+#include "Scripting/ManagedObjectScriptPrototype.h"
+#include "Scripting/ScriptConversions.h"
+#include "Scripting/ScriptEngineLocker.h"
+#include "Model/WorkspacePlugins.h"
+#include "Scripting/PluginsScriptable.h"
+#include "Scripting/ProjectScriptable.h"
+#include "Scripting/SystemScriptable.h"
+#include "Scripting/UserInterfaceScriptable.h"
+#include "Scripting/WindowScriptable.h"
+#include "VersionInfo.h"
+#include "Workspace/MenuBarScriptable.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QScriptEngine>
+#include <QTextStream>
 
-ScriptSystem::ScriptSystem(ManagedObjectDataSet* dataSet)
-    : mDataSet(dataSet)
+static void initScriptResources()
 {
+    // The prelude lives in a static library, whose resources register only when asked.
+    Q_INIT_RESOURCE(Scripts);
 }
 
-ScriptSystem::~ScriptSystem() = default;
-
-bool ScriptSystem::runScriptFile(const QString& path, QString* error)
+ScriptSystem::ScriptSystem(ManagedObjectDataSet* owner, QObject* parent)
+    : QObject(parent)
+    , mOwner(owner)
 {
-    const QString text = QCoreApplication::translate("ScriptSystem",
-        "The script \"%1\" was not run: scripting is not available in this build.")
-                             .arg(path);
-    writeLog(LogCategoryScripting, LogLevelError, text);
-    if (error)
-        *error = text;
-    return false;
+    static const bool registered = (initScriptResources(), true);
+    Q_UNUSED(registered);
+}
+
+ScriptSystem::~ScriptSystem()
+{
+    ScriptEngineLocker locker(this);
+    // The script objects go with the engine, before the values that still refer to it.
+    mModuleCache.clear();
+    mRootObject = QScriptValue();
+    mPreludeObject = QScriptValue();
+    delete mEngine;
+    mEngine = nullptr;
+}
+
+QScriptValue ScriptSystem::evaluateExpression(const QString& text)
+{
+    return mEngine->evaluate(text, QString(), 1);
 }
 
 void ScriptSystem::reloadScripts()
 {
-    writeLog(LogCategoryScripting, LogLevelWarning,
-        QStringLiteral("%1: scripts were not loaded: scripting is not available in this build.")
-            .arg(QString::fromLatin1(metaObject()->className())));
+    ScriptEngineLocker locker(this);
+    mModuleCache.clear();
+    mRootObject = QScriptValue();
+    mPreludeObject = QScriptValue();
+    delete mEngine;
+    mEngine = new QScriptEngine(this);
+
+    loadFile(QStringLiteral(":/Scripts/api.js"));
+    reportUncaughtException(tr("while initialising the JavaScript interface"));
+
+    // The values are set through the engine, never written into script text, so that no
+    // character of a path or version can change what the script does.
+    mRootObject = mEngine->newObject();
+    const VersionInfo version = versionInfo();
+    QScriptValue versionObject = mEngine->newObject();
+    QScriptValue constant = evaluateExpression(QStringLiteral("(function(text) { return function() { return text; }; })"));
+    versionObject.setProperty(QStringLiteral("toString"), constant.call(QScriptValue(), QScriptValueList { QScriptValue(version.displayText) }));
+    versionObject.setProperty(QStringLiteral("productVersion"), version.productVersion);
+    versionObject.setProperty(QStringLiteral("majorVersion"), version.majorVersion);
+    versionObject.setProperty(QStringLiteral("minorVersion"), version.minorVersion);
+    versionObject.setProperty(QStringLiteral("changelist"), version.changelist);
+    mRootObject.setProperty(QStringLiteral("version"), versionObject);
+    QScriptValue os = mEngine->newObject();
+    os.setProperty(QStringLiteral("platform"), QStringLiteral("linux"));
+    mRootObject.setProperty(QStringLiteral("os"), os);
+    QScriptValue application = mEngine->newObject();
+    application.setProperty(QStringLiteral("filePath"), QCoreApplication::applicationFilePath());
+    mRootObject.setProperty(QStringLiteral("application"), application);
+
+    mPreludeObject = mEngine->globalObject().property(QStringLiteral("sarnel"));
+    copyScriptProperties(mPreludeObject, mRootObject);
+    mEngine->globalObject().setProperty(QStringLiteral("sarnel"), mRootObject);
+
+    installObjectModelPrototypes(mEngine);
+    createScriptables();
+    emit scriptsReloaded();
+}
+
+QList<QDir> ScriptSystem::scriptFolders() const
+{
+    QList<QDir> folders;
+    if (mOwner && mOwner->fileSystem())
+        folders.append(QDir(mOwner->fileSystem()->sourceDirectory().filePath(QStringLiteral("Scripts"))));
+    folders.append(QDir(userDataPath(QStringLiteral("Scripts"))));
+    folders.append(QDir(QDir(applicationDirectory()).filePath(QStringLiteral("Scripts"))));
+    return folders;
+}
+
+void ScriptSystem::loadScripts(const QList<QDir>& folders, const QString& suffix)
+{
+    for (const QDir& folder : folders) {
+        if (!folder.exists())
+            continue;
+        // The name filter ignores letter case; the suffix check below does not.
+        const QFileInfoList files = folder.entryInfoList({ QStringLiteral("*.") + suffix },
+            QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& file : files) {
+            if (file.completeSuffix() == suffix)
+                evaluateFile(file.absoluteFilePath());
+        }
+    }
+}
+
+bool ScriptSystem::evaluateFile(const QString& path)
+{
+    ScriptEngineLocker locker(this);
+    if (!mEngine)
+        return true;
+    // Each file runs as a function body: its declarations stay its own.
+    mEngine->pushContext();
+    loadFile(path);
+    const bool reported = reportUncaughtException(tr("while loading \"%1\"").arg(path));
+    mEngine->popContext();
+    return !reported;
+}
+
+bool ScriptSystem::loadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream stream(&file);
+    const QString text = stream.readAll();
+    const QString previousPath = mCurrentScriptPath;
+    mCurrentScriptPath = path;
+    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
+    if (check.state() == QScriptSyntaxCheckResult::Valid) {
+        mEngine->evaluate(text, path, 1);
+    } else {
+        mEngine->currentContext()->throwError(QScriptContext::SyntaxError,
+            QStringLiteral("\r\n\"%1\":\r\n%2 at line %3, column %4.")
+                .arg(path, check.errorMessage())
+                .arg(check.errorLineNumber())
+                .arg(check.errorColumnNumber()));
+    }
+    mCurrentScriptPath = previousPath;
+    return true;
+}
+
+bool ScriptSystem::reportUncaughtException(const QString& context)
+{
+    if (!mEngine || !mEngine->hasUncaughtException())
+        return false;
+    const QStringList backtrace = mEngine->uncaughtExceptionBacktrace();
+    const QString text = tr("An error occured %1:\r\n\r\n%2%3")
+                             .arg(context, mEngine->uncaughtException().toString(),
+                                 backtrace.isEmpty() ? QString()
+                                                     : QStringLiteral("\r\n\r\n") + backtrace.join(QStringLiteral("\r\n")));
+    mEngine->clearExceptions();
+    ExtendedMessageBox::warning(nullptr, tr("Script Load Error"), text, QMessageBox::Ok, QMessageBox::NoButton);
+    return true;
+}
+
+QScriptValue ScriptSystem::require(const QString& path)
+{
+    ScriptEngineLocker locker(this);
+    if (!mEngine)
+        return QScriptValue();
+    QScriptContext* caller = mEngine->currentContext();
+    QString resolved = path;
+    if (QDir::isRelativePath(path)) {
+        if (mCurrentScriptPath.isEmpty()) {
+            caller->throwError(tr("require() relative paths is only allowed when reading a script!"));
+            return QScriptValue(QScriptValue::UndefinedValue);
+        }
+        resolved = QFileInfo(mCurrentScriptPath).dir().filePath(path);
+    }
+    const QFileInfo info(resolved);
+    const QString key = info.canonicalFilePath();
+    const QScriptValue global = mEngine->globalObject();
+    const auto cached = mModuleCache.constFind(key);
+    if (cached != mModuleCache.constEnd()) {
+        if (cached.value().strictlyEquals(global)) {
+            caller->throwError(tr("Require() loop detected: %1 ends up requiring itself!").arg(key));
+            return QScriptValue(QScriptValue::UndefinedValue);
+        }
+        return cached.value();
+    }
+
+    QScriptValue exports = mEngine->newObject();
+    QScriptValue module = mEngine->newObject();
+    module.setProperty(QStringLiteral("exports"), exports);
+    module.setProperty(QStringLiteral("filename"), key);
+    module.setProperty(QStringLiteral("basename"), info.completeBaseName());
+    module.setProperty(QStringLiteral("importedAs"), path);
+    QScriptContext* context = mEngine->pushContext();
+    context->activationObject().setProperty(QStringLiteral("module"), module);
+    context->activationObject().setProperty(QStringLiteral("exports"), exports);
+    mModuleCache.insert(key, global);
+    const bool opened = !key.isEmpty() && loadFile(key);
+    // An exception the module threw stays pending for the caller.
+    const QScriptValue pending = mEngine->hasUncaughtException() ? mEngine->uncaughtException() : QScriptValue();
+    mEngine->popContext();
+    if (pending.isValid() && !mEngine->hasUncaughtException())
+        caller->throwValue(pending);
+
+    if (!opened) {
+        mModuleCache.remove(key);
+        caller->throwError(tr("Script module not found: %1").arg(path));
+        return QScriptValue(QScriptValue::UndefinedValue);
+    }
+    QScriptValue result = module.property(QStringLiteral("exports"));
+    if (result.strictlyEquals(global)) {
+        caller->throwError(tr("Exporting <global> from module %1 is prohibited.").arg(key));
+        result = QScriptValue(QScriptValue::UndefinedValue);
+    }
+    mModuleCache.insert(key, result);
+    return result;
+}
+
+void ScriptSystem::createScriptables()
+{
+}
+
+void ExtendedScriptSystem::createScriptables()
+{
+    new InternalScriptable(engine());
+    new MenuBarScriptable(engine());
+    new UserInterfaceScriptable(engine());
+    new SystemScriptable(engine());
+    new ProjectScriptable(engine());
+    new WindowScriptable(engine());
+    loadScripts(scriptFolders(), QStringLiteral("js"));
+    ScriptServer::instance()->addSystem(this);
+}
+
+void SourceControlScriptSystem::createScriptables()
+{
+    new SystemScriptable(engine());
+    loadScripts(scriptFolders(), QStringLiteral("sc.js"));
+}
+
+PluginScriptSystem::PluginScriptSystem(ManagedObjectDataSet* owner, WorkspacePlugins* plugins)
+    : ScriptSystem(owner, plugins)
+{
+}
+
+void PluginScriptSystem::createScriptables()
+{
+    auto* plugins = qobject_cast<WorkspacePlugins*>(parent());
+    if (!plugins)
+        return;
+    // What the previous engine's scripts registered goes with it.
+    plugins->clearPluginDescriptions();
+    new PluginsScriptable(engine(), plugins);
+    for (const QString& path : plugins->pluginScriptFiles())
+        evaluateFile(path);
 }

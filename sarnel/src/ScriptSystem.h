@@ -1,49 +1,104 @@
 #pragma once
 
+#include <QDir>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QRecursiveMutex>
+#include <QScriptValue>
 #include <QString>
 
 class ManagedObjectDataSet;
+class QScriptEngine;
+class WorkspacePlugins;
 
-// A project's script engine.
-//
-// Stand-in until scripting exists: it has no engine, so it loads no scripts (and says so in
-// the log instead of announcing a reload) and refuses to run a script file.
+// One JavaScript environment of a project: an engine with the prelude, the global `sarnel`
+// object, the module loader and the lock that serialises every use of the engine. The
+// subclasses choose the script objects and the script files of the environment.
 class ScriptSystem : public QObject
 {
     Q_OBJECT
 public:
-    explicit ScriptSystem(ManagedObjectDataSet* dataSet);
+    explicit ScriptSystem(ManagedObjectDataSet* owner, QObject* parent = nullptr);
     ~ScriptSystem() override;
 
-    ManagedObjectDataSet* dataSet() const { return mDataSet; }
-    // Runs the script file; false with the error text when it did not run to its end.
-    bool runScriptFile(const QString& path, QString* error);
+    // The data set the environment serves.
+    ManagedObjectDataSet* dataSet() const { return mOwner; }
+    // Null until the first reload; replaced by every reload.
+    QScriptEngine* engine() const { return mEngine; }
+    QRecursiveMutex* mutex() { return &mMutex; }
+    QScriptValue preludeObject() const { return mPreludeObject; }
+    QScriptValue rootObject() const { return mRootObject; }
+    QString currentScriptPath() const { return mCurrentScriptPath; }
+
+    // Runs one script file in a context of its own; false when it left an uncaught exception,
+    // which was reported. A file that cannot be opened is passed over and gives true.
+    bool evaluateFile(const QString& path);
+    // The exports of the module file, loaded once per environment; throws into the calling
+    // script and returns undefined when it cannot.
+    QScriptValue require(const QString& path);
+    // Reads and evaluates the file in the engine's current context; false when it cannot be opened.
+    bool loadFile(const QString& path);
+    // Shows and clears the engine's uncaught exception; false when there was none.
+    bool reportUncaughtException(const QString& context);
+    // "Scripts" of the project folder, of the per-user data folder and of the application folder.
+    virtual QList<QDir> scriptFolders() const;
+    // Evaluates the files of the folders whose complete suffix is exactly the suffix.
+    void loadScripts(const QList<QDir>& folders, const QString& suffix);
 
 public slots:
-    // Makes a new engine and evaluates the prelude and the scripts of the script folders;
-    // emits scriptsReloaded when that was done.
+    // Builds a fresh environment: engine, prelude, `sarnel`, prototypes, script objects, files.
     void reloadScripts();
 
 signals:
     void scriptsReloaded();
 
+protected:
+    // Creates the environment's script objects on the current engine, then loads its files.
+    virtual void createScriptables();
+
 private:
-    ManagedObjectDataSet* mDataSet;
+    QScriptValue evaluateExpression(const QString& text);
+
+    ManagedObjectDataSet* mOwner;
+    QScriptEngine* mEngine = nullptr;
+    QRecursiveMutex mMutex;
+    QScriptValue mPreludeObject;
+    QScriptValue mRootObject;
+    QString mCurrentScriptPath;
+    QHash<QString, QScriptValue> mModuleCache;
 };
 
-// The project's own script engine, the one the console and the command line use.
+// The project's main environment: the console, the menus and the command line's script run in it.
 class ExtendedScriptSystem : public ScriptSystem
 {
     Q_OBJECT
 public:
     using ScriptSystem::ScriptSystem;
+
+protected:
+    void createScriptables() override;
 };
 
-// The script engine of source control defined by scripts.
+// The environment of source-control providers that scripts define.
 class SourceControlScriptSystem : public ScriptSystem
 {
     Q_OBJECT
 public:
     using ScriptSystem::ScriptSystem;
+
+protected:
+    void createScriptables() override;
+};
+
+// The environment of plug-in descriptions: the "plugin.js" files of the plug-in folders. Its
+// parent is the project's plug-ins, which keep what the scripts register until the next reload.
+class PluginScriptSystem : public ScriptSystem
+{
+    Q_OBJECT
+public:
+    PluginScriptSystem(ManagedObjectDataSet* owner, WorkspacePlugins* plugins);
+
+protected:
+    void createScriptables() override;
 };

@@ -1,6 +1,174 @@
 #include "WebAssetBridge.h"
 
+#include "Framework/Log.h"
+#include "Framework/UserDataPath.h"
+#include "Scripting/WebAssetChannel.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QWebChannel>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray bioText(BIO* bio)
+{
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, int(size));
+}
+
+// A self-signed certificate for the loopback address and its RSA key, both PEM.
+bool generatePair(QByteArray* certificate, QByteArray* key)
+{
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(EVP_RSA_gen(2048), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> x509(X509_new(), X509_free);
+    if (!pkey || !x509)
+        return false;
+    X509_set_version(x509.get(), 2);
+    unsigned char serial[16];
+    RAND_bytes(serial, sizeof serial);
+    serial[0] &= 0x7f;
+    std::unique_ptr<BIGNUM, decltype(&BN_free)> number(BN_bin2bn(serial, sizeof serial, nullptr), BN_free);
+    BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(x509.get()));
+    X509_gmtime_adj(X509_getm_notBefore(x509.get()), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x509.get()), 10L * 365 * 24 * 3600);
+    X509_set_pubkey(x509.get(), pkey.get());
+    X509_NAME* name = X509_get_subject_name(x509.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x509.get(), name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, x509.get(), x509.get(), nullptr, nullptr, 0);
+    if (X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")) {
+        X509_add_ext(x509.get(), san, -1);
+        X509_EXTENSION_free(san);
+    }
+    if (!X509_sign(x509.get(), pkey.get(), EVP_sha256()))
+        return false;
+    std::unique_ptr<BIO, decltype(&BIO_free)> certificateBio(BIO_new(BIO_s_mem()), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new(BIO_s_mem()), BIO_free);
+    if (!PEM_write_bio_X509(certificateBio.get(), x509.get()) ||
+        !PEM_write_bio_PrivateKey_traditional(keyBio.get(), pkey.get(), nullptr, nullptr, 0, nullptr, nullptr))
+        return false;
+    *certificate = bioText(certificateBio.get());
+    *key = bioText(keyBio.get());
+    return true;
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& bytes, bool ownerOnly)
+{
+    QFile file(path);
+    QFile::remove(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString WebAssetBridge::settingsFilePath()
+{
+    return userDataPath(QStringLiteral("Settings")) + QStringLiteral("/webassets.ini");
+}
+
+bool WebAssetBridge::ensureCertificatePair(QString* certificateFile, QString* keyFile)
+{
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    *certificateFile = settings.value(QStringLiteral("CertificateFile")).toString();
+    *keyFile = settings.value(QStringLiteral("PrivateKeyFile")).toString();
+    if (!certificateFile->isEmpty() || !keyFile->isEmpty())
+        return true;
+    QByteArray certificate;
+    QByteArray key;
+    const QString folder = userDataPath(QStringLiteral("WebAssets"));
+    const QString certificatePath = folder + QStringLiteral("/bridge-certificate.pem");
+    const QString keyPath = folder + QStringLiteral("/bridge-key.pem");
+    if (!generatePair(&certificate, &key) || !writePrivateFile(keyPath, key, true) ||
+        !writePrivateFile(certificatePath, certificate, false)) {
+        writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("The web channel server's certificate could not be made."));
+        return false;
+    }
+    settings.setValue(QStringLiteral("CertificateFile"), certificatePath);
+    settings.setValue(QStringLiteral("PrivateKeyFile"), keyPath);
+    settings.sync();
+    *certificateFile = certificatePath;
+    *keyFile = keyPath;
+    return true;
+}
+
 QWebSocketServer* WebAssetBridge::start(QObject* parent)
 {
-    return nullptr;
+    QString certificateFile;
+    QString keyFile;
+    if (!ensureCertificatePair(&certificateFile, &keyFile))
+        return nullptr;
+    const QSslCertificate certificate(readFile(certificateFile), QSsl::Pem);
+    const QSslKey key(readFile(keyFile), QSsl::Rsa, QSsl::Pem);
+    if (certificate.isNull() || key.isNull()) {
+        writeLog(LogCategoryGeneral, LogLevelError,
+            QStringLiteral("The web channel server's certificate \"%1\" or key \"%2\" could not be read.").arg(certificateFile, keyFile));
+        return nullptr;
+    }
+    auto* server = new QWebSocketServer(QStringLiteral("Tallix WebChannel"), QWebSocketServer::SecureMode, parent);
+    QSslConfiguration configuration;
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    server->setSslConfiguration(configuration);
+    // Only the service's own page may drive the bridge; any other page of the browser is refused.
+    QObject::connect(server, &QWebSocketServer::originAuthenticationRequired, server, [](QWebSocketCorsAuthenticator* request) {
+        const QString allowed = webAssetServiceOrigin();
+        request->setAllowed(!allowed.isEmpty() && request->origin() == allowed);
+    });
+
+    auto* clients = new WebSocketClientWrapper(server, parent);
+    auto* channel = new QWebChannel(parent);
+    QObject::connect(clients, &WebSocketClientWrapper::clientConnected, channel, &QWebChannel::connectTo);
+    channel->registerObject(QStringLiteral("logger"), new Logger(channel));
+    auto* network = new QNetworkAccessManager(server);
+    channel->registerObject(QStringLiteral("dragger"), new Dragger(network, channel));
+    return server;
+}
+
+QUrl webAssetServiceUrl()
+{
+    const QString environment = qEnvironmentVariable("TALLIX_URL");
+    if (!environment.isEmpty())
+        return QUrl::fromUserInput(environment);
+    const QString setting = QSettings(WebAssetBridge::settingsFilePath(), QSettings::IniFormat)
+                                .value(QStringLiteral("ServiceUrl"))
+                                .toString();
+    return setting.isEmpty() ? QUrl() : QUrl::fromUserInput(setting);
+}
+
+QString webAssetServiceOrigin()
+{
+    const QUrl service = webAssetServiceUrl();
+    if (!service.isValid() || service.host().isEmpty())
+        return QString();
+    return service.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString(QUrl::FullyEncoded);
 }

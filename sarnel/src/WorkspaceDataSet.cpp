@@ -26,6 +26,7 @@
 #include "SourceControl/SourceControlFileState.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/SourceControlReloader.h"
+#include "Model/WorkspacePlugins.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "UndoStack.h"
@@ -271,6 +272,13 @@ void WorkspaceDataSet::createServices()
     // It follows the audio settings and the unit of work by itself.
     mSoundSystem = new SoundSystem(this);
     mSoundSystem->reinitialize();
+    // The plug-in scripts follow the main ones; the plug-ins own their environment and refresh
+    // their records from what it registered.
+    if (WorkspacePlugins* plugins = mSoundSystem->plugins()) {
+        auto* pluginScripts = new PluginScriptSystem(this, plugins);
+        connect(mScriptSystem, &ScriptSystem::scriptsReloaded, pluginScripts, &ScriptSystem::reloadScripts);
+        connect(pluginScripts, &ScriptSystem::scriptsReloaded, plugins, &WorkspacePlugins::refreshPlugins);
+    }
     delete mReloader;
     mReloader = new SourceControlReloader(this, this);
     delete mFileClassifier;

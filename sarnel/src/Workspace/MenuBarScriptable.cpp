@@ -1,136 +1,202 @@
 #include "Workspace/MenuBarScriptable.h"
 
 #include "Analytics.h"
-#include "UndoMacroScope.h"
+#include "Framework/WidgetUtilities.h"
+#include "Scripting/ScriptConversions.h"
+#include "Scripting/ScriptEngineLocker.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScriptEngine>
 #include <QShortcut>
-#include <QVariant>
 
 namespace {
 
-// The submenu of that title in the menu, made when missing.
+QString nameOf(const QScriptValue& description)
+{
+    return description.isObject() ? description.property(QStringLiteral("name")).toString() : QString();
+}
+
+bool has(const QScriptValue& description, const char* key)
+{
+    return description.property(QLatin1String(key)).isValid();
+}
+
+bool flag(const QScriptValue& description, const char* key)
+{
+    return scriptPropertyOrCall(description, QLatin1String(key)).toBool();
+}
+
+// The entries of a submenu: the objects of the array that have a name.
+QList<QScriptValue> subMenuList(const QScriptValue& description)
+{
+    QList<QScriptValue> list;
+    const QScriptValue items = scriptPropertyOrCall(description, QStringLiteral("subMenuItems"));
+    for (const QScriptValue& item : scriptValuesFromArray(items)) {
+        if (item.isObject() && !nameOf(item).isEmpty())
+            list.append(item);
+    }
+    return list;
+}
+
 QMenu* subMenu(QMenu* menu, const QString& title)
 {
-    for (QAction* action : menu->actions()) {
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    }
-    return menu->addMenu(title);
+    QMenu* found = findSubMenu(menu, title);
+    return found ? found : menu->addMenu(title);
 }
 
 bool isSeparatorText(const QString& text)
 {
-    return !text.isEmpty() && text.count(QLatin1Char('-')) == text.size();
+    return text.count(QLatin1Char('-')) == text.size();
 }
 
 } // namespace
 
-MenuBarScriptable::MenuBarScriptable(QObject* parent)
-    : QObject(parent)
+MenuBarScriptable::MenuBarScriptable(QScriptEngine* engine, RemoteScriptSystem* remoteSystem)
+    : Scriptable(QStringLiteral("menu"), engine, remoteSystem)
 {
+    // A chosen entry runs once the menu has closed and its actions are gone.
+    connect(this, &MenuBarScriptable::menuItemTriggered, this, &MenuBarScriptable::executeItemPath, Qt::QueuedConnection);
 }
 
-void MenuBarScriptable::addItem(const Item& item)
+bool MenuBarScriptable::addMenuItem(const QScriptValue& description)
 {
-    mItems.append(item);
+    ScriptEngineLocker locker(this);
+    if (nameOf(description).isEmpty()) {
+        throwScriptError(tr("sarnel.menu.addItem expects a menu item description containing the 'name' property."));
+        return false;
+    }
+    mDescriptions.append(description);
     emit menuItemsChanged();
+    return true;
 }
 
-void MenuBarScriptable::removeItem(int index)
+bool MenuBarScriptable::removeMenuItem(const QString& name)
 {
-    if (index < 0 || index >= mItems.size())
-        return;
-    mItems.removeAt(index);
-    emit menuItemsChanged();
-}
-
-void MenuBarScriptable::populateMenu(QMenu* menu)
-{
-    fillMenu(menu, mItems, {});
-}
-
-void MenuBarScriptable::fillMenu(QMenu* menu, const QList<Item>& items, const QList<int>& path)
-{
-    for (int i = 0; i < items.size(); ++i) {
-        const Item& item = items.at(i);
-        if (!item.visible)
-            continue;
-        QStringList parts = item.name.split(QLatin1Char('\\'));
-        const QString text = parts.takeLast();
-        QMenu* target = menu;
-        for (const QString& part : qAsConst(parts))
-            target = subMenu(target, part);
-        QList<int> itemPath = path;
-        itemPath.append(i);
-        if (isSeparatorText(text)) {
-            target->addSeparator();
-        } else if (!item.subMenuItems.isEmpty()) {
-            fillMenu(subMenu(target, text), item.subMenuItems, itemPath);
-        } else {
-            QAction* action = target->addAction(text);
-            action->setShortcut(QKeySequence(item.keySequence, QKeySequence::NativeText));
-            action->setEnabled(item.execute && item.enabled);
-            if (item.checked >= 0) {
-                action->setCheckable(true);
-                action->setChecked(item.checked != 0);
-            }
-            action->setData(QVariant::fromValue(itemPath));
-            connect(action, &QAction::triggered, this, &MenuBarScriptable::executeItemForActionSender);
+    ScriptEngineLocker locker(this);
+    for (int i = 0; i < mDescriptions.size(); ++i) {
+        if (nameOf(mDescriptions.at(i)) == name) {
+            mDescriptions.removeAt(i);
+            emit menuItemsChanged();
+            return true;
         }
     }
+    return false;
+}
+
+void MenuBarScriptable::populateMenu(QMenu* menu, const QVariantList& parentPath, const QList<QScriptValue>& descriptions)
+{
+    ScriptEngineLocker locker(this);
+    int index = 0;
+    for (const QScriptValue& description : descriptions) {
+        QString name = nameOf(description);
+        QVariantList path = parentPath;
+        path.append(index++);
+        if (has(description, "isVisible") && !flag(description, "isVisible"))
+            continue;
+        QMenu* target = menu;
+        int slash;
+        while ((slash = name.indexOf(QLatin1Char('\\'))) >= 0) {
+            target = subMenu(target, name.left(slash));
+            name = name.mid(slash + 1);
+        }
+        if (isSeparatorText(name)) {
+            target->addSeparator();
+            continue;
+        }
+        if (has(description, "subMenuItems")) {
+            populateMenu(target->addMenu(name), path, subMenuList(description));
+            continue;
+        }
+        QAction* action = target->addAction(name);
+        action->setShortcut(QKeySequence(scriptPropertyOrCall(description, QStringLiteral("keySequence")).toString(),
+            QKeySequence::NativeText));
+        if (has(description, "isChecked")) {
+            action->setCheckable(true);
+            action->setChecked(flag(description, "isChecked"));
+        }
+        const bool runnable = description.property(QStringLiteral("execute")).isFunction();
+        action->setEnabled(runnable && (!has(description, "isEnabled") || flag(description, "isEnabled")));
+        action->setData(path);
+        connect(action, &QAction::triggered, this, &MenuBarScriptable::executeItemForActionSender);
+    }
+    if (locker.engine())
+        locker.engine()->clearExceptions();
 }
 
 QList<QShortcut*> MenuBarScriptable::createShortcuts(QWidget* window)
 {
+    ScriptEngineLocker locker(this);
     QList<QShortcut*> shortcuts;
-    for (int i = 0; i < mItems.size(); ++i) {
-        if (mItems.at(i).keySequence.isEmpty())
+    for (int i = 0; i < mDescriptions.size(); ++i) {
+        const QString keys = scriptPropertyOrCall(mDescriptions.at(i), QStringLiteral("keySequence")).toString();
+        if (keys.isEmpty())
             continue;
-        auto* shortcut = new QShortcut(QKeySequence(mItems.at(i).keySequence, QKeySequence::NativeText), window);
+        auto* shortcut = new QShortcut(QKeySequence(keys, QKeySequence::NativeText), window);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setProperty("menuItemIndex", i);
         connect(shortcut, &QShortcut::activated, this, &MenuBarScriptable::executeItemForShortcutSender);
         shortcuts.append(shortcut);
     }
+    if (locker.engine())
+        locker.engine()->clearExceptions();
     return shortcuts;
-}
-
-const MenuBarScriptable::Item* MenuBarScriptable::itemAt(const QList<int>& path) const
-{
-    const QList<Item>* items = &mItems;
-    const Item* item = nullptr;
-    for (int index : path) {
-        if (index < 0 || index >= items->size())
-            return nullptr;
-        item = &items->at(index);
-        items = &item->subMenuItems;
-    }
-    return item;
 }
 
 void MenuBarScriptable::executeItemForActionSender()
 {
+    ScriptEngineLocker locker(this);
     const auto* action = qobject_cast<QAction*>(sender());
-    if (const Item* item = action ? itemAt(action->data().value<QList<int>>()) : nullptr)
-        execute(*item);
+    const QVariantList path = action ? action->data().toList() : QVariantList();
+    if (!path.isEmpty())
+        emit menuItemTriggered(path);
 }
 
 void MenuBarScriptable::executeItemForShortcutSender()
 {
+    ScriptEngineLocker locker(this);
     const QObject* shortcut = sender();
-    if (const Item* item = shortcut ? itemAt({ shortcut->property("menuItemIndex").toInt() }) : nullptr)
-        execute(*item);
+    const int index = shortcut ? shortcut->property("menuItemIndex").toInt() : -1;
+    if (index >= 0 && index < mDescriptions.size())
+        executeItem(mDescriptions.at(index));
 }
 
-void MenuBarScriptable::execute(const Item& item)
+void MenuBarScriptable::executeItemPath(const QVariantList& path)
 {
-    if (!item.execute)
+    ScriptEngineLocker locker(this);
+    QList<QScriptValue> list = mDescriptions;
+    QScriptValue description;
+    for (int i = 0; i < path.size(); ++i) {
+        const int index = path.at(i).toInt();
+        if (index < 0 || index >= list.size())
+            return;
+        description = list.at(index);
+        if (i + 1 < path.size())
+            list = subMenuList(description);
+    }
+    if (description.isValid())
+        executeItem(description);
+}
+
+void MenuBarScriptable::executeItem(QScriptValue description)
+{
+    QScriptValue execute = description.property(QStringLiteral("execute"));
+    if (!execute.isFunction())
         return;
-    Analytics::sendEvent(QStringLiteral("scripting"), QStringLiteral("executeMenuItem"), item.name);
-    // The item may remove itself while it runs.
-    const std::function<void()> run = item.execute;
-    UndoMacroScope scope(tr("Script Action: %1").arg(item.name));
-    run();
+    const QString name = nameOf(description);
+    ScriptEngineMacroLocker locker(this, tr("Script Action: %1").arg(name));
+    Analytics::sendEvent(QStringLiteral("scripting"), QStringLiteral("executeMenuItem"), name, -1);
+    const QScriptValue result = execute.call(description);
+    QScriptEngine* engine = locker.engine();
+    if (engine && engine->hasUncaughtException()) {
+        const QString text = tr("An error occured while executing \"%1\":\r\n\r\n%2\r\n\r\n%3")
+                                 .arg(name, engine->uncaughtException().toString(),
+                                     engine->uncaughtExceptionBacktrace().join(QStringLiteral("\r\n")));
+        engine->clearExceptions();
+        QMessageBox::warning(nullptr, tr("Script Error"), text, QMessageBox::Ok);
+    } else if (!result.isValid()) {
+        QMessageBox::warning(nullptr, tr("Script Error"), tr("An error occured while executing \"%1\".").arg(name),
+            QMessageBox::Ok);
+    }
 }

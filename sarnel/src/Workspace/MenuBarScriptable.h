@@ -1,61 +1,47 @@
 #pragma once
 
-#include <QKeySequence>
-#include <QList>
-#include <QObject>
-#include <QString>
+#include "Scripting/Scriptable.h"
 
-#include <functional>
+#include <QList>
+#include <QScriptValue>
+#include <QVariantList>
 
 class QMenu;
 class QShortcut;
 class QWidget;
 
-// The menu items that scripts register ("menu"), in registration order: each with a name whose
-// backslashes name submenus, a key sequence, and the function it runs.
-//
-// Stand-in until scripting exists: items are registered from C++ with plain functions (the
-// script engine is not built yet, so no script registers any); registering, showing and
-// running items and their shortcuts work as they will for script items.
-class MenuBarScriptable : public QObject
+// `sarnel.menu`: the menu item descriptions that scripts register, in registration order. The
+// Scripts menu turns them into entries each time it opens, and the top-level ones with a key
+// sequence into window-wide shortcuts. Choosing one runs its `execute` as one undo step.
+class MenuBarScriptable : public Scriptable
 {
     Q_OBJECT
 public:
-    struct Item
-    {
-        QString name;
-        QString keySequence;
-        // Null: the item is shown disabled.
-        std::function<void()> execute;
-        bool visible = true;
-        bool enabled = true;
-        // -1: not checkable; 0 or 1: checkable, with that check state.
-        int checked = -1;
-        QList<Item> subMenuItems;
-    };
+    explicit MenuBarScriptable(QScriptEngine* engine, RemoteScriptSystem* remoteSystem = nullptr);
 
-    explicit MenuBarScriptable(QObject* parent = nullptr);
+    const QList<QScriptValue>& descriptions() const { return mDescriptions; }
 
-    const QList<Item>& items() const { return mItems; }
-    void addItem(const Item& item);
-    void removeItem(int index);
-
-    // Adds one entry per registered item to the menu, in registration order.
-    void populateMenu(QMenu* menu);
-    // One window-wide shortcut per top-level item with a key sequence; the window owns them.
+    // Adds the entries of the descriptions; the item paths of the entries start with the parent path.
+    void populateMenu(QMenu* menu, const QVariantList& parentPath, const QList<QScriptValue>& descriptions);
+    void populateMenu(QMenu* menu) { populateMenu(menu, {}, mDescriptions); }
+    // One window-wide shortcut per top-level description with a key sequence; the caller owns them.
     QList<QShortcut*> createShortcuts(QWidget* window);
-
-public slots:
-    void executeItemForActionSender();
-    void executeItemForShortcutSender();
 
 signals:
     void menuItemsChanged();
+    void menuItemTriggered(const QVariantList& path);
+
+public slots:
+    bool addMenuItem(const QScriptValue& description);
+    bool removeMenuItem(const QString& name);
+
+private slots:
+    void executeItemForActionSender();
+    void executeItemForShortcutSender();
+    void executeItemPath(const QVariantList& path);
 
 private:
-    void fillMenu(QMenu* menu, const QList<Item>& items, const QList<int>& path);
-    const Item* itemAt(const QList<int>& path) const;
-    void execute(const Item& item);
+    void executeItem(QScriptValue description);
 
-    QList<Item> mItems;
+    QList<QScriptValue> mDescriptions;
 };

@@ -40,7 +40,7 @@ void ScriptsMenu::installMenuItems()
 {
     MenuBarScriptable* items = menuBarScriptable();
     // Without registered items the menu holds "Reload" alone.
-    if (!items)
+    if (!items || items->descriptions().isEmpty())
         return;
     removeAction(mReloadAction);
     items->populateMenu(this);

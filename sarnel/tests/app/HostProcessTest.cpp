@@ -18,7 +18,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -215,12 +219,44 @@ TEST_F(HostProcessTest, SpecialModesComeBeforeCommandLineMode)
     EXPECT_TRUE(logFiles().isEmpty());
 }
 
-TEST_F(HostProcessTest, RemoteHandlerWithoutScriptServerEnds)
+TEST_F(HostProcessTest, RemoteHandlerServesTheConsoleAndSendsItsCrashDump)
 {
-    // Nothing could drive the process, so it must not wait forever.
-    const Result result = runCli({QStringLiteral("-remote-handler")});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.startsWith("\nError: ")) << result.out.toStdString();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.setWorkingDirectory(userData.path());
+    tool.start(kCli, {QStringLiteral("-remote-handler"), QStringLiteral("-script-server-port"), QString::number(port)});
+    // The server writes its token file once it listens (the log is flushed only now and then).
+    QFile tokenFile(userFolder(QStringLiteral("ScriptServer/%1.token").arg(port)));
+    QElapsedTimer timer;
+    timer.start();
+    while (!tokenFile.exists() && timer.elapsed() < 30000 && !tool.waitForFinished(50)) {
+    }
+    ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly)) << tool.readAllStandardOutput().toStdString();
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(tokenFile.readAll() + '\0' + "6 * 7");
+    QByteArray received;
+    const auto waitFor = [&](const QByteArray& text) {
+        while (!received.contains(text) && client.waitForReadyRead(10000))
+            received += client.readAll();
+        return received.contains(text);
+    };
+    EXPECT_TRUE(waitFor(QByteArray("out(): 42\r\n\r\n") + '\0')) << received.toStdString();
+    EXPECT_TRUE(received.startsWith("log(): Connected to Zevo Sarnel on 127.0.0.1:")) << received.toStdString();
+
+    // A crash sends its dump to the client before the process ends with code 2.
+    ::kill(pid_t(tool.processId()), SIGSEGV);
+    EXPECT_TRUE(waitFor(QByteArray("error(): ===== CRASH DUMP =====\r\n") + '\0')) << received.toStdString();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    while (client.waitForReadyRead(1000))
+        received += client.readAll();
+    EXPECT_GT(received.count('\0'), 3) << "the dump's lines follow";
+    EXPECT_EQ(tool.exitCode(), 2);
 }
 
 TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWindow)

@@ -92,12 +92,11 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
         // Without "build" the export still runs; the built-banks folder exists from the open.
         { { QStringLiteral("-diagnostic"), QStringLiteral("-export-guids"), projectFile() }, 0, validating,
             validated + QStringLiteral("GUIDs exported successfully.\n") },
-        // A script error stops the run before validation, build and export.
+        // A script that cannot be read stops the run before validation, build and export.
         { { QStringLiteral("-script"), script, QStringLiteral("-diagnostic"), QStringLiteral("-build"),
               QStringLiteral("-export-guids"), projectFile() },
             1, QStringLiteral("Running script \"%1\"...\n").arg(script),
-            QStringLiteral("Error: The script \"%1\" was not run: scripting is not available in this build.\n")
-                .arg(script) },
+            QStringLiteral("Error: The script \"%1\" could not be read: No such file or directory\n").arg(script) },
     };
     const QString opened
         = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\n").arg(projectFile());
@@ -107,6 +106,76 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_TRUE(result.out.startsWith(opened + c.starts)) << result.out.toStdString();
         EXPECT_TRUE(result.out.endsWith(c.ends)) << result.out.toStdString();
+    }
+}
+
+TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
+{
+    const QDir dir(folder.path());
+    const auto write = [&dir](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString marker = dir.filePath(QStringLiteral("ran.txt"));
+    const QString good = write(QStringLiteral("good.js"),
+        "var f = sarnel.system.getFile('" + marker.toUtf8() + "');"
+        "f.open(sarnel.system.openMode.WriteOnly); f.writeText(sarnel.os.platform + ' ' + typeof sarnel.project); f.close();");
+    // Creates an event, names it and saves; reports what the refused commands answered.
+    const QString editing = write(QStringLiteral("editing.js"),
+        "var e = sarnel.project.create('Event'); e.name = 'Scripted Boom'; e.note = 'from a script';"
+        "var f = sarnel.system.getFile('" + marker.toUtf8() + "'); f.open(sarnel.system.openMode.WriteOnly);"
+        "f.writeText([e.id, sarnel.project.save(), sarnel.project.build(), sarnel.project.exportGUIDs()].join(' ')); f.close();");
+    const QString throwing = write(QStringLiteral("throwing.js"), "var x = 1;\nthrow new Error('stopped here');\n");
+    const QString broken = write(QStringLiteral("broken.js"), "function (\n");
+
+    const Result ran = runCli({ QStringLiteral("-script"), good, QStringLiteral("-diagnostic"), projectFile() });
+    EXPECT_EQ(ran.exitCode, 0) << ran.out.toStdString();
+    EXPECT_TRUE(ran.out.endsWith(QStringLiteral("Project validation completed successfully.\n"))) << ran.out.toStdString();
+    QFile written(marker);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("linux object"));
+    written.close();
+
+    const auto runEditing = [&](const QStringList& options) {
+        const Result result = runCli(QStringList { QStringLiteral("-script"), editing } + options + QStringList { projectFile() });
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        const QStringList answers = QString::fromUtf8(written.readAll()).split(QLatin1Char(' '));
+        written.close();
+        return answers;
+    };
+    // Without their options the build and the GUID export refuse; the save is done.
+    const QStringList refused = runEditing({});
+    ASSERT_EQ(refused.size(), 4);
+    EXPECT_EQ(refused.mid(1), QStringList({ QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("false") }));
+    QFile eventFile(dir.filePath(QStringLiteral("Metadata/Event/%1.xml").arg(refused.at(0))));
+    ASSERT_TRUE(eventFile.open(QIODevice::ReadOnly)) << eventFile.fileName().toStdString();
+    const QByteArray saved = eventFile.readAll();
+    EXPECT_TRUE(saved.contains("Scripted Boom")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("from a script")) << saved.toStdString();
+    // With them, the script builds and exports.
+    const QStringList allowed = runEditing({ QStringLiteral("-build"), QStringLiteral("-export-guids") });
+    ASSERT_EQ(allowed.size(), 4);
+    EXPECT_EQ(allowed.mid(1), QStringList({ QStringLiteral("true"), QStringLiteral("true"), QStringLiteral("true") }));
+
+    const struct
+    {
+        QString script;
+        QString shown;
+    } failing[] = {
+        { throwing, QStringLiteral("An error occured while loading \"%1\":\r\n\r\nError: stopped here").arg(throwing) },
+        { broken, QStringLiteral("SyntaxError: \r\n\"%1\":\r\n").arg(broken) },
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.script.toStdString());
+        const Result result = runCli({ QStringLiteral("-script"), c.script, QStringLiteral("-diagnostic"), projectFile() });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.contains(c.shown)) << result.out.toStdString();
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: The script \"%1\" failed.\n").arg(c.script)))
+            << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains(QStringLiteral("Validating project"))) << "the run ended at the script";
     }
 }
 

@@ -2,7 +2,6 @@
 // can run, and work that is not available yet never reports success.
 #include "BuildCommand.h"
 #include "ExportGUIDsCommand.h"
-#include "Framework/LoggingHistory.h"
 #include "ProjectTestSupport.h"
 #include "ScriptSystem.h"
 #include "ValidateProjectCommand.h"
@@ -72,27 +71,18 @@ TEST_F(WorkspaceCommandsTest, BuildAndExportCommandsNameThemselves)
     EXPECT_EQ(ValidateProjectCommand(workspace).text(), QStringLiteral("Validate Project..."));
 }
 
-TEST_F(WorkspaceCommandsTest, ScriptSystemsReportThatScriptsCannotRun)
+TEST_F(WorkspaceCommandsTest, AReloadOfTheMainScriptsReloadsTheSourceControlScripts)
 {
-    ScriptSystem* scripts = dataSet->scriptSystem();
+    ExtendedScriptSystem* scripts = dataSet->scriptSystem();
     ASSERT_NE(scripts, nullptr);
-    ASSERT_NE(dataSet->sourceControlScriptSystem(), nullptr);
+    ScriptSystem* sourceControl = dataSet->sourceControlScriptSystem();
+    ASSERT_NE(sourceControl, nullptr);
     QSignalSpy reloaded(scripts, &ScriptSystem::scriptsReloaded);
-    const auto lastLogLine = [] {
-        const QList<LoggingHistory::Message> messages = LoggingHistory::instance()->messages();
-        return messages.isEmpty() ? QString() : messages.last().text;
-    };
+    QSignalSpy followed(sourceControl, &ScriptSystem::scriptsReloaded);
     scripts->reloadScripts();
-    EXPECT_EQ(reloaded.count(), 0) << "no scripts were loaded";
-    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("ExtendedScriptSystem: scripts were not loaded")))
-        << lastLogLine().toStdString();
-    // A reload that did happen reloads the source-control scripts too.
-    emit scripts->scriptsReloaded();
-    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("SourceControlScriptSystem: scripts were not loaded")))
-        << lastLogLine().toStdString();
-
-    QString error;
-    EXPECT_FALSE(scripts->runScriptFile(QStringLiteral("/scripts/setup.js"), &error));
-    EXPECT_EQ(error,
-        QStringLiteral("The script \"/scripts/setup.js\" was not run: scripting is not available in this build."));
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(followed.count(), 1);
+    EXPECT_NE(scripts->engine(), nullptr);
+    EXPECT_NE(sourceControl->engine(), nullptr);
+    EXPECT_NE(scripts->engine(), sourceControl->engine()) << "each environment has an engine of its own";
 }

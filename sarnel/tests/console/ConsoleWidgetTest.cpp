@@ -4,6 +4,7 @@
 
 #include "Console/ConsoleLineEdit.h"
 #include "Console/ConsoleView.h"
+#include "CommandLine.h"
 #include "Console/ConsoleWidget.h"
 #include "Framework/UserDataPath.h"
 #include "SourceControl/SourceControlWidgets.h"
@@ -21,6 +22,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The process's script server is to listen on a port that another socket holds already, so that
+// the terminal's own connection fails the same way on every machine.
+class TakenScriptServerPort : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(holder.listen(QHostAddress::LocalHost));
+        ASSERT_TRUE(CommandLine::instance().parse(
+            { QStringLiteral("zevosarnel"), QStringLiteral("-script-server-port"), QString::number(holder.serverPort()) }));
+    }
+    void TearDown() override { CommandLine::instance().parse({ QStringLiteral("zevosarnel") }); }
+
+    QTcpServer holder;
+};
+
+TakenScriptServerPort* const takenPort =
+    static_cast<TakenScriptServerPort*>(::testing::AddGlobalTestEnvironment(new TakenScriptServerPort));
 
 // The bytes of a literal, its NULs included, without the terminating one.
 template <int N> QByteArray bytes(const char (&text)[N])
@@ -196,7 +216,8 @@ TEST_F(ConsoleWidgetTest, AServerThatDoesNotListenGivesTheBindMessage)
     ConsoleWidget terminal(nullptr);
     const auto lines = coloredLines(terminal.outputView());
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines.at(0), qMakePair(QStringLiteral("Zevo Sarnel couldn't bind to port 3663."), colorName("OrangeRed")));
+    EXPECT_EQ(lines.at(0), qMakePair(QStringLiteral("Zevo Sarnel couldn't bind to port %1.").arg(takenPort->holder.serverPort()),
+                               colorName("OrangeRed")));
     EXPECT_EQ(terminal.focusProxy(), terminal.inputLine());
 }
 

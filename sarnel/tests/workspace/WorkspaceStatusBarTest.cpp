@@ -8,6 +8,8 @@
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
 #include "ScriptSystem.h"
+
+#include <QScriptEngine>
 #include "UndoStack.h"
 #include "Workspace/FlashingTimer.h"
 #include "Workspace/LiveUpdateIndicator.h"
@@ -154,24 +156,22 @@ TEST_F(WorkspaceWindowTest, ScriptItemShortcutsWorkWithTheMenuNeverOpened)
     EXPECT_EQ(entries(scripts), QStringList { QStringLiteral("Reload") });
     emit scripts->aboutToHide();
 
-    auto* items = new MenuBarScriptable(project->dataSet()->scriptSystem());
-    int runs = 0;
-    MenuBarScriptable::Item item;
-    item.name = QStringLiteral("Tools\\Count");
-    item.keySequence = QStringLiteral("Ctrl+Shift+K");
-    item.execute = [&runs] { ++runs; };
-    MenuBarScriptable::Item disabled;
-    disabled.name = QStringLiteral("Later");
-    MenuBarScriptable::Item separator;
-    separator.name = QStringLiteral("---");
-    items->addItem(item);
-    items->addItem(separator);
-    items->addItem(disabled);
+    // Items registered by a script, as a user script in a Scripts folder registers them.
+    ScriptSystem* system = project->dataSet()->scriptSystem();
+    auto* items = system->findChild<MenuBarScriptable*>();
+    ASSERT_NE(items, nullptr);
+    const auto runs = [system] { return system->engine()->evaluate(QStringLiteral("runs")).toInt32(); };
+    system->engine()->evaluate(QStringLiteral(
+        "var runs = 0;"
+        "sarnel.menu.addMenuItem({ name: 'Tools\\\\Count', keySequence: 'Ctrl+Shift+K', execute: function() { ++runs; } });"
+        "sarnel.menu.addMenuItem({ name: '---' });"
+        "sarnel.menu.addMenuItem({ name: 'Later' });"));
+    ASSERT_FALSE(system->engine()->hasUncaughtException());
     emit project->dataSet()->scriptSystem()->scriptsReloaded();
     ASSERT_EQ(scripts->scriptShortcuts().size(), 1);
     ASSERT_TRUE(activate(window));
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs(), 1);
 
     // Open: the items, a separator and "Reload" last; closed again: "Reload" alone.
     for (int round = 0; round < 3; ++round) {
@@ -185,7 +185,9 @@ TEST_F(WorkspaceWindowTest, ScriptItemShortcutsWorkWithTheMenuNeverOpened)
         EXPECT_FALSE(scripts->actions().at(2)->isEnabled());
         if (round == 0) {
             tools->actions().first()->trigger();
-            EXPECT_EQ(runs, 2);
+            // The item runs once the menu has closed.
+            QCoreApplication::sendPostedEvents(items, QEvent::MetaCall);
+            EXPECT_EQ(runs(), 2);
         }
         emit scripts->aboutToHide();
         EXPECT_EQ(entries(scripts), QStringList { QStringLiteral("Reload") });
@@ -193,9 +195,9 @@ TEST_F(WorkspaceWindowTest, ScriptItemShortcutsWorkWithTheMenuNeverOpened)
     }
 
     // Removing the item removes its shortcut.
-    items->removeItem(0);
+    system->engine()->evaluate(QStringLiteral("sarnel.menu.removeMenuItem('Tools\\\\Count')"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(scripts->scriptShortcuts().isEmpty());
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(runs(), 2);
 }

@@ -1,0 +1,156 @@
+// sarnel.project: looking objects up, creating them, the schema description, importing audio.
+#include "ScriptTestSupport.h"
+
+#include "AudioBin/MasterAssetFolder.h"
+#include "Entity.h"
+#include "ManagedObject.h"
+#include "Model.h"
+#include "Workspace.h"
+
+#include <QDataStream>
+
+namespace {
+
+// A short 16-bit mono PCM WAV file of silence.
+void writeWav(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 frames = 4410;
+    const quint32 dataBytes = frames * 2;
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(44100) << quint32(88200) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    for (quint32 i = 0; i < frames; ++i)
+        out << qint16(0);
+}
+
+class ProjectScriptableTest : public ScriptProjectTest
+{
+};
+
+} // namespace
+
+TEST_F(ProjectScriptableTest, LookupFindsObjectsByIdWithOrWithoutBraces)
+{
+    const QString id = dataSet->workspace()->id().toString();
+    const struct
+    {
+        QString script;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("sarnel.project.lookup('%1').entity").arg(id), QStringLiteral("Workspace") },
+        { QStringLiteral("sarnel.project.lookup('%1').id").arg(id.mid(1, id.size() - 2)), id },
+        { QStringLiteral("String(sarnel.project.lookup('event:/Music/Theme'))"), QStringLiteral("null") },
+        { QStringLiteral("String(sarnel.project.lookup('%1'))").arg(QUuid::createUuid().toString()), QStringLiteral("null") },
+        { QStringLiteral("sarnel.project.workspace.id"), id },
+        { QStringLiteral("sarnel.project.filePath"), QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        EXPECT_EQ(evaluate(c.script), c.expected);
+    }
+}
+
+TEST_F(ProjectScriptableTest, CreateMakesCompleteObjectsOfConcreteEntitiesOnly)
+{
+    const struct
+    {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        { "var e = sarnel.project.create('Event'); e.name = 'Boom'; e.entity + ' ' + e.name + ' ' + (e.mixer !== null)",
+            "Event Boom true" },
+        { "e.folder.id === sarnel.project.workspace.masterEventFolder.id", "true" },
+        { "sarnel.project.lookup(e.id).name", "Boom" },
+        { "sarnel.project.create('event')", "throw: Error: sarnel.project.create expects a valid entity name." },
+        { "sarnel.project.create('WorkspaceItem')", "throw: Error: sarnel.project.create cannot create an abstract entity." },
+        { "sarnel.project.create('Mixer')", "throw: Error: sarnel.project.create cannot create a singleton entity." },
+        { "sarnel.project.create('AudioSettings')", "throw: Error: sarnel.project.create cannot create a singleton entity." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(evaluate(QString::fromUtf8(c.script)), QString::fromUtf8(c.expected));
+    }
+    // A global entity that is no singleton, when the schema has one.
+    for (Entity* entity : dataSet->model()->entities()) {
+        if (entity->isGlobal() && !entity->isSingleton() && !entity->isAbstract()) {
+            EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.create('%1')").arg(entity->name())),
+                QStringLiteral("throw: Error: sarnel.project.create cannot create a global entity."));
+            break;
+        }
+    }
+}
+
+TEST_F(ProjectScriptableTest, TheModelDescribesEveryEntity)
+{
+    Entity* tag = dataSet->model()->entity(QStringLiteral("Tag"));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.model.Tag.document()")),
+        QStringLiteral("superEntities: [WorkspaceItem], isAbstract: false, isGlobal: false, isSingleton: false"
+                       "\n  - property name: name, dataType: String, defaultValue: "
+                       "\n  - relationship name: folder, cardinality: ToOne, destinationType: Folder, isRequired: true"
+                       "\n  - relationship name: events, cardinality: ToMany, destinationType: Event, isRequired: false"));
+    // Entities in name order, each entry ending with a line break.
+    QStringList names = dataSet->model()->entities().keys();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(evaluate(QStringLiteral("var n = []; for (var k in sarnel.project.model) if (sarnel.project.model.hasOwnProperty(k)) n.push(k); n.join(',')")),
+        names.join(QLatin1Char(',')));
+    const QString document = evaluate(QStringLiteral("sarnel.project.model.document()"));
+    EXPECT_TRUE(document.startsWith(names.first() + QStringLiteral(": superEntities: "))) << qPrintable(document.left(200));
+    EXPECT_TRUE(document.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(document.count(QRegularExpression(QStringLiteral("^\\w+: superEntities: "), QRegularExpression::MultilineOption)),
+        names.size());
+}
+
+TEST_F(ProjectScriptableTest, EntityNativesFindInstancesAndSingletons)
+{
+    const struct
+    {
+        const char* script;
+        QString expected;
+    } cases[] = {
+        { "sarnel.project.model.Workspace.singletonInstance().id", dataSet->workspace()->id().toString() },
+        { "sarnel.project.model.Tag.singletonInstance()", QStringLiteral("throw: Error: Entity 'Tag' is not a singleton.") },
+        { "sarnel.project.model.Mixer.singletonInstance(1)",
+            QStringLiteral("throw: Error: Entity.singletonInstance expects 0 arguments: .") },
+        { "sarnel.project.model.Tag.findInstances.call({})",
+            QStringLiteral("throw: Error: Entity.findInstances called from an invalid context.") },
+        { "var t = [sarnel.project.create('Tag'), sarnel.project.create('Tag')];"
+          "sarnel.project.model.Tag.findInstances().length",
+            QStringLiteral("2") },
+        { "sarnel.project.model.WorkspaceItem.findInstances().length", QStringLiteral("0") },
+        { "sarnel.project.model.Tag.findInstances(5)",
+            QStringLiteral("throw: Error: The searchContext passed is not a valid managed object.") },
+        { "sarnel.project.model.Tag.findInstances(t[0]).length", QStringLiteral("0") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(evaluate(QString::fromUtf8(c.script)), c.expected);
+    }
+}
+
+TEST_F(ProjectScriptableTest, ImportAudioFileTakesPathsBelowTheAssetsFolder)
+{
+    auto* assets = qobject_cast<MasterAssetFolder*>(dataSet->workspace()->masterAssetFolder());
+    ASSERT_NE(assets, nullptr);
+    const QDir folder = assets->assetFileSystem()->sourceDirectory();
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("Music")));
+    writeWav(folder.filePath(QStringLiteral("Music/theme.wav")));
+    evaluate(QStringLiteral("var imported = []; sarnel.project.audioFileImported.connect(function(a) { imported.push(a.entity); });"));
+    EXPECT_EQ(evaluate(QStringLiteral("var a = sarnel.project.importAudioFile('Music/./theme.wav'); a.entity")), QStringLiteral("AudioFile"));
+    EXPECT_EQ(evaluate(QStringLiteral("var b = sarnel.project.importAudioFile('Music//theme.wav'); (a === b) + ' ' + (a.id === b.id)")),
+        QStringLiteral("false true"));
+    EXPECT_EQ(evaluate(QStringLiteral("imported.join()")), QStringLiteral("AudioFile"));
+    // The prelude's asset members reach the audio file through its entity's super entities.
+    EXPECT_EQ(evaluate(QStringLiteral("a.getAssetPath()")), QStringLiteral("Music/theme.wav"));
+    EXPECT_EQ(evaluate(QStringLiteral("a.setAssetPath('')")),
+        QStringLiteral("throw: Error: Asset_setAssetPath() must be called with a valid path"));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.importAudioFile('Music/../missing.wav')")),
+        QStringLiteral("throw: Error: The file path '%1' does not exist.").arg(folder.filePath(QStringLiteral("missing.wav"))));
+}

@@ -1,0 +1,300 @@
+// The script console server on loopback: the token a client proves first, the exchanges of the
+// line protocol, broadcasts, refusals and the configured port.
+#include "ScriptTestSupport.h"
+
+#include "CommandLine.h"
+#include "ScriptServer.h"
+#include "SquishHelper.h"
+#include "UndoManager.h"
+#include "UndoStack.h"
+#include "UnitOfWork.h"
+#include "Workspace.h"
+
+#include <QSignalSpy>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A loopback port free right now, for the server of this test run (3663 may be in use).
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Starts the process's one server before any test, with its token in a folder of its own.
+class ScriptServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", folder.path().toUtf8());
+        port = freePort();
+        ASSERT_TRUE(CommandLine::instance().parse(
+            { QStringLiteral("zevosarnel"), QStringLiteral("-script-server-port"), QString::number(port) }));
+        ASSERT_TRUE(ScriptServer::instance()->isListening());
+        ASSERT_EQ(ScriptServer::instance()->serverPort(), port);
+        tokenFile = ScriptServer::tokenFilePath(port);
+        CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
+    }
+
+    QTemporaryDir folder;
+    quint16 port = 0;
+    QString tokenFile;
+};
+
+ScriptServerEnvironment* const environment =
+    static_cast<ScriptServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ScriptServerEnvironment));
+
+// A console client: sends text, splits what it receives at NUL bytes.
+class Client
+{
+public:
+    explicit Client(const QByteArray& greeting)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, environment->port);
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        if (!greeting.isNull())
+            send(greeting);
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+
+    // The next message; empty when the server closed the connection or nothing came in time.
+    QString next()
+    {
+        while (messages.isEmpty()) {
+            if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
+                return QString();
+            // The server runs on this thread: wait in an event loop, never in a blocking socket call.
+            if (socket.bytesAvailable() == 0) {
+                QEventLoop loop;
+                QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+                QObject::connect(&socket, &QIODevice::readyRead, &loop, &QEventLoop::quit);
+                QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
+                loop.exec();
+                if (socket.bytesAvailable() == 0)
+                    return QString();
+            }
+            pending += socket.readAll();
+            int end;
+            while ((end = pending.indexOf('\0')) >= 0) {
+                messages.append(QString::fromUtf8(pending.left(end)));
+                pending.remove(0, end + 1);
+            }
+        }
+        return messages.takeFirst();
+    }
+
+    // Every message up to the reply of a harmless input, which proves that nothing else is on its way.
+    QStringList drain()
+    {
+        send("'drained'");
+        QStringList before;
+        for (QString message = next(); !message.isNull(); message = next()) {
+            if (message == QLatin1String("out(): drained\r\n\r\n"))
+                return before;
+            before.append(message);
+        }
+        ADD_FAILURE() << "no reply to the drain input";
+        return before;
+    }
+
+    QTcpSocket socket;
+    QByteArray pending;
+    QStringList messages;
+};
+
+QByteArray tokenGreeting()
+{
+    return ScriptServer::instance()->token() + '\0';
+}
+
+QString connectedGreeting()
+{
+    return QStringLiteral("log(): Connected to Zevo Sarnel on 127.0.0.1:%1.\r\n").arg(environment->port);
+}
+
+class ScriptServerTest : public ScriptProjectTest
+{
+};
+
+} // namespace
+
+TEST(ScriptServerTokenTest, TheTokenFileIsFreshHexAndForTheUserAlone)
+{
+    QFile file(environment->tokenFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray token = file.readAll();
+    EXPECT_EQ(token, ScriptServer::instance()->token());
+    EXPECT_EQ(token.size(), 64);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(token)).hasMatch());
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ScriptServer::instance()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+TEST_F(ScriptServerTest, ExchangesOfTheLineProtocol)
+{
+    Client client(tokenGreeting());
+    EXPECT_EQ(client.next(), connectedGreeting());
+
+    // An incomplete statement waits for the rest; the whole gets one reply.
+    client.send("if (true) {");
+    client.send(" var declared = 1; }");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): undefined\r\n\r\n"));
+    client.send("6 * 7");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): 42\r\n\r\n"));
+    client.send("throw 5");
+    EXPECT_EQ(client.next(), QStringLiteral("error(): 5\r\n\r\n"));
+    // Declarations of one input stay for the next.
+    client.send("declared + 1");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): 2\r\n\r\n"));
+    // Incomplete text made invalid is answered with the checker's message and dropped.
+    client.send("if (true) {");
+    client.send(" ) }");
+    const QString error = client.next();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("error(): ")) && error.endsWith(QStringLiteral("\r\n")) &&
+        !error.endsWith(QStringLiteral("\r\n\r\n")))
+        << qPrintable(error);
+    // White space alone is never evaluated; a character split between two pieces arrives whole.
+    client.send("  \n ");
+    const QByteArray text = QStringLiteral("'gr\u00fc\u00df'").toUtf8();
+    client.send(text.left(4));
+    client.send(text.mid(4));
+    EXPECT_EQ(client.next(), QStringLiteral("out(): gr\u00fc\u00df\r\n\r\n"));
+    EXPECT_TRUE(client.drain().isEmpty());
+}
+
+TEST_F(ScriptServerTest, PrintsReachEveryClientAndRepliesOnlyTheSender)
+{
+    Client first(tokenGreeting());
+    Client second(tokenGreeting());
+    EXPECT_EQ(first.next(), connectedGreeting());
+    EXPECT_EQ(second.next(), connectedGreeting());
+    first.send("sarnel.system.print('hello'); sarnel.system.warn('careful'); 'done'");
+    EXPECT_EQ(first.next(), QStringLiteral("log(): hello\r\n"));
+    EXPECT_EQ(first.next(), QStringLiteral("warn(): careful\r\n"));
+    EXPECT_EQ(first.next(), QStringLiteral("out(): done\r\n\r\n"));
+    EXPECT_EQ(second.drain(), QStringList({ QStringLiteral("log(): hello\r\n"), QStringLiteral("warn(): careful\r\n") }));
+}
+
+TEST_F(ScriptServerTest, OnlyAClientThatSentTheTokenFirstIsServed)
+{
+    Client listener(tokenGreeting());
+    EXPECT_EQ(listener.next(), connectedGreeting());
+    const QByteArray token = ScriptServer::instance()->token();
+    const struct
+    {
+        const char* what;
+        QByteArray sent;
+    } refused[] = {
+        { "wrong token", QByteArray("0123456789abcdef") + '\0' + "6 * 7" },
+        { "empty token", QByteArray(1, '\0') + "6 * 7" },
+        { "token after the script", QByteArray("6 * 7") + token + '\0' },
+        { "token with a longer tail", token + "00" + '\0' },
+        { "no NUL within 4 KiB", QByteArray(4097, 'a') },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        Client intruder(QByteArray{});
+        intruder.send(c.sent);
+        // Broadcasts made meanwhile never reach it.
+        listener.send("sarnel.system.print('secret')");
+        EXPECT_EQ(listener.next(), QStringLiteral("log(): secret\r\n"));
+        EXPECT_EQ(listener.next(), QStringLiteral("out(): true\r\n\r\n"));
+        EXPECT_EQ(intruder.next(), QStringLiteral("error(): Not authorized.\r\n"));
+        EXPECT_TRUE(intruder.next().isNull()) << "the connection is closed";
+    }
+
+    // A token in pieces, the script right behind its NUL.
+    Client late(QByteArray{});
+    late.send(token.left(10));
+    late.send(token.mid(10) + '\0' + "6 * 7");
+    EXPECT_EQ(late.next(), connectedGreeting());
+    EXPECT_EQ(late.next(), QStringLiteral("out(): 42\r\n\r\n"));
+}
+
+TEST_F(ScriptServerTest, RefusesWhileTheProjectRefusesEditsAndWithoutEnvironment)
+{
+    ScriptServer* server = ScriptServer::instance();
+    const QString refusal =
+        QStringLiteral("error(): Unable to run scripts while an undo operation is in progress or undo is disabled.\r\n");
+    engine()->globalObject().setProperty(QStringLiteral("ran"), false);
+
+    dataSet->unitOfWork()->setIgnoringChanges(true);
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")), refusal);
+    dataSet->unitOfWork()->setIgnoringChanges(false);
+    UndoManager::instance()->beginMacro(QStringLiteral("Open elsewhere"));
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")), refusal);
+    UndoManager::instance()->endMacro();
+    EXPECT_EQ(evaluate(QStringLiteral("ran")), QStringLiteral("false")) << "nothing was evaluated";
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("ran = true")), QStringLiteral("out(): true\r\n\r\n"));
+    EXPECT_TRUE(server->evaluateInput(QStringLiteral("if (ran) {")).isNull());
+
+    dataSet.reset();
+    EXPECT_TRUE(server->systems().isEmpty()) << "a destroyed environment leaves the list";
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("1")), QStringLiteral("error(): No workspaces available.\r\n"));
+}
+
+TEST(ScriptServerPortTest, TheConfiguredPortFallsBackToTheDefault)
+{
+    const struct
+    {
+        const char* option;
+        quint16 port;
+    } cases[] = { { nullptr, 3663 }, { "0", 3663 }, { "-5", 3663 }, { "text", 3663 }, { "70000", 3663 }, { "4000", 4000 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "absent");
+        QStringList arguments { QStringLiteral("zevosarnel") };
+        if (c.option)
+            arguments << QStringLiteral("-script-server-port") << QString::fromLatin1(c.option);
+        ASSERT_TRUE(CommandLine::instance().parse(arguments));
+        EXPECT_EQ(ScriptServer::configuredPort(), c.port);
+    }
+    CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
+    EXPECT_EQ(ScriptServer::instance()->port(), environment->port) << "while listening, the listening port";
+}
+
+TEST_F(ScriptServerTest, AnInputsEditsUndoAsOneScriptActionStep)
+{
+    ScriptServer* server = ScriptServer::instance();
+    UndoStack* undo = dataSet->undoStack();
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("var a = sarnel.project.create('Tag'); var b = sarnel.project.create('Tag');"
+                                                   "a.name = 'old a'; b.name = 'old b'; 1")),
+        QStringLiteral("out(): 1\r\n\r\n"));
+    const int steps = undo->count();
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("a.name = 'new a'; b.name = 'new b'; a.name + ', ' + b.name")),
+        QStringLiteral("out(): new a, new b\r\n\r\n"));
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Script Action"));
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("a.name")), QStringLiteral("out(): new a\r\n\r\n"));
+    EXPECT_EQ(undo->count(), steps + 1) << "an input that changes nothing adds no step";
+    undo->undo();
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("a.name + ', ' + b.name")), QStringLiteral("out(): old a, old b\r\n\r\n"));
+}
+
+TEST_F(ScriptServerTest, TestAutomationRunsScriptsAsTheConsoleDoes)
+{
+    SquishHelper helper;
+    EXPECT_EQ(helper.runScript(QStringLiteral("6 * 7")), QStringLiteral("out(): 42\r\n\r\n"));
+    EXPECT_TRUE(helper.runScript(QStringLiteral("if (true) {")).isNull());
+}

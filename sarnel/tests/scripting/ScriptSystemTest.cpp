@@ -1,0 +1,192 @@
+// The script environments: which files each loads and in which order, what one file's
+// declarations reach, how load errors are reported, and the module loader.
+#include "ScriptTestSupport.h"
+
+#include "Scripting/ScriptConversions.h"
+#include "VersionInfo.h"
+
+#include <QPointer>
+
+#include <QSignalSpy>
+
+namespace {
+
+// Each file appends its name to the global `loaded`.
+QString recordLoad(const QString& name)
+{
+    return QStringLiteral("if (typeof loaded === 'undefined') loaded = []; loaded.push('%1');").arg(name);
+}
+
+} // namespace
+
+TEST_F(ScriptProjectTest, EachEnvironmentLoadsItsOwnSuffixOnlyInFolderAndNameOrder)
+{
+    const QDir project = projectScripts();
+    const QDir user = userScripts();
+    for (const char* name : { "b.js", "a.js", "a.sc.js", "a.plugin.js", "a.b.js", "c.JS", "B.js" })
+        writeFile(project, QString::fromLatin1(name), recordLoad(QStringLiteral("project/") + QLatin1String(name)));
+    writeFile(user, QStringLiteral("a.js"), recordLoad(QStringLiteral("user/a.js")));
+    writeFile(user, QStringLiteral(".hidden.js"), recordLoad(QStringLiteral("user/.hidden.js")));
+    QDir(project.filePath(QStringLiteral("folder.js"))).mkpath(QStringLiteral("."));
+
+    QSignalSpy reloaded(scripts(), &ScriptSystem::scriptsReloaded);
+    scripts()->reloadScripts();
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+    // Case-sensitive name order; a.b.js and c.JS are loaded by no environment. ".hidden.js" has
+    // the complete suffix "hidden.js" and is no main script either.
+    EXPECT_EQ(evaluate(QStringLiteral("loaded.join(' ')")),
+        QStringLiteral("project/B.js project/a.js project/b.js user/a.js"));
+
+    // The source-control environment followed the reload and loaded its own file only.
+    ScriptSystem* sourceControl = dataSet->sourceControlScriptSystem();
+    ASSERT_NE(sourceControl->engine(), nullptr);
+    EXPECT_EQ(sourceControl->engine()->evaluate(QStringLiteral("loaded.join(' ')")).toString(),
+        QStringLiteral("project/a.sc.js"));
+}
+
+TEST_F(ScriptProjectTest, TopLevelDeclarationsStayInTheirFileAndAssignmentsBecomeGlobal)
+{
+    writeFile(projectScripts(), QStringLiteral("a.js"),
+        QStringLiteral("var hidden = 1; function helper() { return 2; } shared = helper() + hidden;"));
+    writeFile(projectScripts(), QStringLiteral("b.js"),
+        QStringLiteral("seenHidden = typeof hidden; seenHelper = typeof helper; seenShared = shared;"));
+    scripts()->reloadScripts();
+    EXPECT_EQ(evaluate(QStringLiteral("typeof hidden + ' ' + typeof helper + ' ' + shared")),
+        QStringLiteral("undefined undefined 3"));
+    EXPECT_EQ(evaluate(QStringLiteral("seenHidden + ' ' + seenHelper + ' ' + seenShared")),
+        QStringLiteral("undefined undefined 3"));
+}
+
+TEST_F(ScriptProjectTest, ALoadErrorIsReportedOnceNamingTheFileAndTheOtherFilesStillLoad)
+{
+    const QString broken = writeFile(projectScripts(), QStringLiteral("a.js"), QStringLiteral("var x = 1;\nif (x {\n"));
+    const QString throwing = writeFile(projectScripts(), QStringLiteral("b.js"), QStringLiteral("throw new Error('boom');"));
+    writeFile(projectScripts(), QStringLiteral("c.js"), QStringLiteral("reached = true;"));
+    scripts()->reloadScripts();
+
+    ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(boxes.titles, QStringList({ QStringLiteral("Script Load Error"), QStringLiteral("Script Load Error") }));
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("An error occured while loading \"%1\":\r\n\r\nSyntaxError: \r\n\"%1\":\r\n").arg(broken)))
+        << qPrintable(boxes.texts[0]);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral(" at line 2, column "))) << qPrintable(boxes.texts[0]);
+    EXPECT_TRUE(boxes.texts[1].startsWith(QStringLiteral("An error occured while loading \"%1\":\r\n\r\nError: boom").arg(throwing)))
+        << qPrintable(boxes.texts[1]);
+    EXPECT_EQ(evaluate(QStringLiteral("reached")), QStringLiteral("true"));
+    EXPECT_FALSE(engine()->hasUncaughtException());
+}
+
+TEST_F(ScriptProjectTest, EvaluateFileAnswersWhetherTheFileRanToItsEnd)
+{
+    EXPECT_TRUE(scripts()->evaluateFile(QDir(userData.path()).filePath(QStringLiteral("missing.js"))));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << "a missing file is passed over in silence";
+    EXPECT_TRUE(scripts()->evaluateFile(writeFile(projectScripts(), QStringLiteral("ok.txt"), QStringLiteral("ran = 1;"))));
+    EXPECT_EQ(evaluate(QStringLiteral("ran")), QStringLiteral("1"));
+    EXPECT_FALSE(scripts()->evaluateFile(writeFile(projectScripts(), QStringLiteral("bad.txt"), QStringLiteral("null.x;"))));
+    EXPECT_EQ(boxes.texts.size(), 1);
+}
+
+TEST_F(ScriptProjectTest, TheVersionOsAndApplicationMembersAreSetWithoutScriptText)
+{
+    EXPECT_EQ(evaluate(QStringLiteral("String(sarnel.version)")), versionInfo().displayText);
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.version.changelist")), QString::number(versionInfo().changelist));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.os.platform")), QStringLiteral("linux"));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.application.filePath")), QCoreApplication::applicationFilePath());
+    // The members stand in the prelude's order after the three of the environment.
+    EXPECT_EQ(evaluate(QStringLiteral("var n = []; for (var k in sarnel) n.push(k); n.join(',')")),
+        QStringLiteral("version,os,application,_internal,system,project,menu,window,ui,sourceControl,plugins"));
+    // A script object keeps the prelude's members of its name.
+    EXPECT_EQ(evaluate(QStringLiteral("typeof sarnel.system.print + ' ' + sarnel.system.openMode.ReadWrite")),
+        QStringLiteral("function 3"));
+}
+
+TEST_F(ScriptProjectTest, RequireLoadsAModuleOnceAndAgainAfterAReload)
+{
+    const QDir folder = projectScripts();
+    QDir(folder.filePath(QStringLiteral("lib"))).mkpath(QStringLiteral("."));
+    writeFile(folder, QStringLiteral("lib/counter.mjs"),
+        QStringLiteral("runs = (typeof runs === 'undefined' ? 0 : runs) + 1;"
+                       "exports.name = module.basename; exports.as = module.importedAs; exports.file = module.filename;"));
+    writeFile(folder, QStringLiteral("main.js"),
+        QStringLiteral("var a = sarnel._internal.require('lib/counter.mjs'); var b = sarnel._internal.require('./lib/../lib/counter.mjs');"
+                       "sameExports = a === b; moduleName = a.name; importedAs = a.as; fileName = a.file;"));
+    scripts()->reloadScripts();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(evaluate(QStringLiteral("runs + ' ' + sameExports + ' ' + moduleName + ' ' + importedAs")),
+        QStringLiteral("1 true counter lib/counter.mjs"));
+    EXPECT_EQ(evaluate(QStringLiteral("fileName")), QFileInfo(folder.filePath(QStringLiteral("lib/counter.mjs"))).canonicalFilePath());
+    // A reload empties the cache: the module runs again in the new engine, whose globals start afresh.
+    scripts()->reloadScripts();
+    EXPECT_EQ(evaluate(QStringLiteral("runs")), QStringLiteral("1"));
+}
+
+TEST_F(ScriptProjectTest, RequireRefusesLoopsGlobalExportsMissingModulesAndLateRelativePaths)
+{
+    const QDir folder = projectScripts();
+    writeFile(folder, QStringLiteral("self.mjs"), QStringLiteral("inner = sarnel._internal.require('self.mjs'); exports.ok = 1;"));
+    writeFile(folder, QStringLiteral("first.mjs"), QStringLiteral("exports.second = sarnel._internal.require('second.mjs');"));
+    writeFile(folder, QStringLiteral("second.mjs"), QStringLiteral("exports.first = sarnel._internal.require('first.mjs');"));
+    writeFile(folder, QStringLiteral("global.mjs"), QStringLiteral("module.exports = global;"));
+    writeFile(folder, QStringLiteral("throws.mjs"), QStringLiteral("exports.partial = 1; throw new Error('module failed');"));
+    const QString selfPath = QFileInfo(folder.filePath(QStringLiteral("self.mjs"))).canonicalFilePath();
+    const QString firstPath = QFileInfo(folder.filePath(QStringLiteral("first.mjs"))).canonicalFilePath();
+    const QString globalPath = QFileInfo(folder.filePath(QStringLiteral("global.mjs"))).canonicalFilePath();
+    writeFile(folder, QStringLiteral("main.js"),
+        QStringLiteral("function attempt(path) { try { return sarnel._internal.require(path); } catch (e) { return 'throw: ' + e.message; } }"
+                       "selfResult = attempt('self.mjs');"
+                       "loopResult = attempt('first.mjs');"
+                       "globalResult = attempt('global.mjs'); globalAgain = attempt('global.mjs');"
+                       "missingResult = attempt('nothing/here.mjs');"
+                       "throwResult = attempt('throws.mjs'); throwAgain = attempt('throws.mjs');"
+                       "late = attempt;"));
+    scripts()->reloadScripts();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+
+    // The inner require of a self-requiring module threw; the module caught nothing, so its
+    // own load failed with the loop message.
+    EXPECT_EQ(evaluate(QStringLiteral("selfResult")),
+        QStringLiteral("throw: Require() loop detected: %1 ends up requiring itself!").arg(selfPath));
+    EXPECT_EQ(evaluate(QStringLiteral("loopResult")),
+        QStringLiteral("throw: Require() loop detected: %1 ends up requiring itself!").arg(firstPath));
+    EXPECT_EQ(evaluate(QStringLiteral("globalResult")),
+        QStringLiteral("throw: Exporting <global> from module %1 is prohibited.").arg(globalPath));
+    EXPECT_EQ(evaluate(QStringLiteral("typeof globalAgain")), QStringLiteral("undefined")) << "undefined is cached";
+    EXPECT_EQ(evaluate(QStringLiteral("missingResult")), QStringLiteral("throw: Script module not found: nothing/here.mjs"));
+    EXPECT_EQ(evaluate(QStringLiteral("throwResult")), QStringLiteral("throw: module failed"));
+    EXPECT_EQ(evaluate(QStringLiteral("throwAgain.partial")), QStringLiteral("1")) << "the exports are cached all the same";
+
+    // After loading no script is being read: a relative path is refused, an absolute one works.
+    EXPECT_EQ(evaluate(QStringLiteral("late('first.mjs')")),
+        QStringLiteral("throw: require() relative paths is only allowed when reading a script!"));
+    EXPECT_EQ(evaluate(QStringLiteral("late('%1').partial").arg(QFileInfo(folder.filePath(QStringLiteral("throws.mjs"))).canonicalFilePath())),
+        QStringLiteral("1"));
+}
+
+TEST_F(ScriptProjectTest, AReloadDeletesTheScriptObjectsOfTheOldEnvironment)
+{
+    QScriptEngine* old = engine();
+    QPointer<QObject> system = old->globalObject().property(QStringLiteral("sarnel")).property(QStringLiteral("system")).toQObject();
+    ASSERT_FALSE(system.isNull());
+    scripts()->reloadScripts();
+    EXPECT_TRUE(system.isNull());
+    EXPECT_NE(evaluate(QStringLiteral("typeof sarnel.system.print")), QStringLiteral("undefined"));
+}
+
+TEST_F(ScriptProjectTest, AMapTakesItsPrototypeOnlyFromTheAllowedSupportObjects)
+{
+    const QScriptValue object = scriptValueFromVariant(engine(),
+        QVariantMap { { QStringLiteral("__proto__"), QStringLiteral("sarnel.project.ManagedObject") },
+            { QStringLiteral("list"), QVariantList { 1, QStringLiteral("two") } } });
+    EXPECT_TRUE(object.prototype().strictlyEquals(engine()->evaluate(QStringLiteral("sarnel.project.ManagedObject"))));
+    EXPECT_EQ(object.property(QStringLiteral("list")).toString(), QStringLiteral("[1,two]"));
+    EXPECT_EQ(object.toString(), QStringLiteral("(ManagedObject)"));
+
+    engine()->globalObject().setProperty(QStringLiteral("injected"), false);
+    for (const char* text : { "sarnel.project", "injected = true, sarnel.project.ManagedObject", "global" }) {
+        SCOPED_TRACE(text);
+        const QScriptValue refused =
+            scriptValueFromVariant(engine(), QVariantMap { { QStringLiteral("__proto__"), QString::fromLatin1(text) } });
+        EXPECT_TRUE(refused.prototype().strictlyEquals(engine()->evaluate(QStringLiteral("Object.prototype"))));
+    }
+    EXPECT_EQ(evaluate(QStringLiteral("injected")), QStringLiteral("false")) << "the text is never evaluated";
+}

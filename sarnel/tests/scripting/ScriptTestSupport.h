@@ -1,0 +1,100 @@
+#pragma once
+
+#include "FileSystem.h"
+#include "Framework/UserDataPath.h"
+#include "MessageBoxInterceptor.h"
+#include "ProjectTestSupport.h"
+#include "ScriptSystem.h"
+#include "WorkspaceDataSet.h"
+
+#include <QMessageBox>
+#include <QScriptEngine>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Records every message box (title and text) and presses the button it was told, else the first.
+class BoxRecorder : public MessageBoxInterceptor
+{
+public:
+    int answerMessageBox(QMessageBox* box) override
+    {
+        titles.append(box->windowTitle());
+        texts.append(box->text());
+        if (answer && (box->standardButtons() & answer))
+            return answer;
+        for (int button = QMessageBox::FirstButton; button <= QMessageBox::LastButton; button <<= 1) {
+            if (box->standardButtons() & button)
+                return button;
+        }
+        return 0;
+    }
+
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QStringList titles;
+    QStringList texts;
+};
+
+// A new untitled project with its own per-user data folder; its script folders start empty.
+class ScriptProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        dataSet = std::make_unique<WorkspaceDataSet>();
+        ASSERT_NE(dataSet->workspace(), nullptr);
+        ASSERT_NE(dataSet->scriptSystem(), nullptr);
+        ASSERT_NE(scripts()->engine(), nullptr) << "a new project reloads its scripts";
+    }
+
+    void TearDown() override { dataSet.reset(); }
+
+    ScriptSystem* scripts() const { return dataSet->scriptSystem(); }
+    QScriptEngine* engine() const { return scripts()->engine(); }
+
+    QDir projectScripts() const
+    {
+        QDir folder(dataSet->fileSystem()->sourceDirectory().filePath(QStringLiteral("Scripts")));
+        folder.mkpath(QStringLiteral("."));
+        return folder;
+    }
+    QDir userScripts() const { return QDir(userDataPath(QStringLiteral("Scripts"))); }
+
+    static QString writeFile(const QDir& folder, const QString& name, const QString& text)
+    {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(file.fileName());
+        file.write(text.toUtf8());
+        return file.fileName();
+    }
+
+    // Evaluates in the global context like the console; the uncaught exception's text, if any, is
+    // returned with the prefix "throw: ".
+    QString evaluate(const QString& text) const
+    {
+        const QScriptValue result = engine()->evaluate(text);
+        if (engine()->hasUncaughtException()) {
+            const QString error = QStringLiteral("throw: ") + engine()->uncaughtException().toString();
+            engine()->clearExceptions();
+            return error;
+        }
+        return result.toString();
+    }
+
+    QTemporaryDir userData;
+    std::unique_ptr<WorkspaceDataSet> dataSet;
+    BoxRecorder boxes;
+};
