@@ -5,6 +5,9 @@ set(_sc_sources
     SourceControl/ProjectFileTypes
     SourceControl/ProjectFileClassifier
     SourceControl/SourceControlFileStat
+    SourceControl/SourceControlOperation
+    SourceControl/SourceControlOperations
+    SourceControl/SourceControlOperationDelegate
     SourceControl/SourceControlProvider
     SourceControl/ModifyGuard
     SourceControl/SourceControlReloader
@@ -53,6 +56,8 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/SyncConflictHandlerTest.cpp
         ${_sc_tests}/SubmitItemTest.cpp
         ${_sc_tests}/ChangeDescriptionTest.cpp
+        ${_sc_tests}/SourceControlFileStatTest.cpp
+        ${_sc_tests}/SourceControlOperationTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
 
 # The project data set's side of source control, on real projects.
