@@ -9,6 +9,7 @@ set(_sc_sources
     SourceControl/SourceControlOperations
     SourceControl/SourceControlOperationDelegate
     SourceControl/SourceControlProvider
+    SourceControl/SourceControlSettingsWidget
     SourceControl/ModifyGuard
     SourceControl/SourceControlReloader
     SourceControl/SourceControlFileOperator
@@ -37,7 +38,7 @@ foreach(_name ${_sc_sources})
     list(APPEND _sc_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
 endforeach()
 
-add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_SRC}/SourceControl/SourceControlDataSet.h)
+add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_SRC}/SourceControl/SourceControlProviderRequests.cpp ${SARNEL_SRC}/SourceControl/SourceControlDataSet.h)
 zevo_warnings(sarnel_sourcecontrol)
 zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
 target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
@@ -58,6 +59,7 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/ChangeDescriptionTest.cpp
         ${_sc_tests}/SourceControlFileStatTest.cpp
         ${_sc_tests}/SourceControlOperationTest.cpp
+        ${_sc_tests}/SourceControlProviderTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
 
 # The project data set's side of source control, on real projects.

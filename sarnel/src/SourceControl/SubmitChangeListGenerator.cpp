@@ -114,7 +114,7 @@ void FileChangeAnalyzer::analyze()
     if (!provider)
         return;
     for (const QString& folder : mDataSet->sourceControlPaths()) {
-        for (const Stat& stat : provider->cachedFileStats(folder)) {
+        for (const Stat& stat : provider->cachedFileStatsUnder(folder)) {
             if (!isChangeAction(stat.action))
                 continue;
             if (!mDiffs.contains(stat.clientFile))

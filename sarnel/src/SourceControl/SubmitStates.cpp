@@ -41,7 +41,7 @@ void GenerateSubmitChangeListState::revertEmptyAddedFiles()
         QString revertError;
         if (scm->revert(path, false, revertError)) {
             QFile::remove(path);
-            scm->removeFromFileStateCache({ path });
+            scm->removeFilesFromFileStateCache({ path });
         }
     }
 }

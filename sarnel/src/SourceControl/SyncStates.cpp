@@ -29,9 +29,9 @@ public:
     InstalledConflictHandler(SourceControlProvider* provider, SyncConflictHandler* handler)
         : mProvider(provider)
     {
-        mProvider->setConflictHandler(handler);
+        mProvider->setConflictResolver(handler);
     }
-    ~InstalledConflictHandler() { mProvider->setConflictHandler(nullptr); }
+    ~InstalledConflictHandler() { mProvider->setConflictResolver(nullptr); }
     InstalledConflictHandler(const InstalledConflictHandler&) = delete;
     InstalledConflictHandler& operator=(const InstalledConflictHandler&) = delete;
 

@@ -321,18 +321,18 @@ TEST_F(SourceControlWorkTest, TheSyncResolvesConflictsAsChosenAndMergesTheRest)
     QList<int> answers;
     bool handlerInstalled = false;
     fake->onSync = [&](const QStringList&) {
-        SyncConflictHandler* handler = fake->conflictHandler();
+        auto* handler = dynamic_cast<SyncConflictHandler*>(fake->conflictResolver());
         handlerInstalled = handler != nullptr;
         if (!handler)
             return;
         for (const QString& path : { a, b, c })
-            answers.append(handler->resolve(path, QString(), QString(), conflicting));
+            answers.append(handler->resolveConflict(path, QString(), QString(), conflicting));
     };
     EXPECT_TRUE(unit->syncProject());
     EXPECT_TRUE(handlerInstalled);
     // c has no choice: merged, and its unreadable versions leave it alone.
     EXPECT_EQ(answers, QList<int>({ SyncConflictHandler::TakeTheirs, SyncConflictHandler::KeepYours, SyncConflictHandler::NotHandled }));
-    EXPECT_EQ(fake->conflictHandler(), nullptr);
+    EXPECT_EQ(fake->conflictResolver(), nullptr);
     EXPECT_EQ(callsStartingWith(QStringLiteral("sync ")),
         QStringList { QStringLiteral("sync %1 -> %2").arg(folderPath, dataSet->cacheDirectory().absolutePath()) });
 }

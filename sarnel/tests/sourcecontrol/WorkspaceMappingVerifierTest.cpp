@@ -97,7 +97,7 @@ TEST_F(WorkspaceMappingVerifierTest, TheProvidersReportDecidesAndTheUserMayGoOnW
         WorkspaceDataSet* set = dataSet.get();
         WorkspaceMappingVerifier verifier(set, folderPath());
         EXPECT_EQ(verifier.verify(), c.result) << c.mapped;
-        EXPECT_EQ(fake->calls.last(), QStringLiteral("requestFileStatesAsync %1").arg(project));
+        EXPECT_EQ(fake->calls.last(), QStringLiteral("fstat %1").arg(project));
         EXPECT_EQ(dataSet->currentSourceControlProvider() == fake, c.providerKept);
         if (c.mapped) {
             EXPECT_TRUE(boxes.texts.isEmpty());
