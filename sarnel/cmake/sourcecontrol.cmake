@@ -42,7 +42,7 @@ add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_SRC}/SourceControl
 zevo_warnings(sarnel_sourcecontrol)
 zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
 target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration sarnel_model)
+target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration sarnel_model sarnel_audio)
 
 set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
 zevo_add_gtest(sarnel_sourcecontrol_tests QT

@@ -149,9 +149,9 @@ void SyncWorkspaceState::doWork(QString& error)
     if (mDelegate) {
         for (const SubmitItem* item : mDelegate->items()) {
             if (item->conflictResolutionMethod() == SubmitItem::AcceptTheirs)
-                handler.setChoice(item->path(), SyncConflictHandler::ChooseTheirs);
+                handler.setChoice(item->key(), SyncConflictHandler::ChooseTheirs);
             else if (item->conflictResolutionMethod() == SubmitItem::AcceptYours)
-                handler.setChoice(item->path(), SyncConflictHandler::ChooseYours);
+                handler.setChoice(item->key(), SyncConflictHandler::ChooseYours);
         }
     }
     emit statusChanged(tr("Syncing Data: syncing to latest"));

@@ -46,7 +46,7 @@ bool WorkspaceSourceControlUserInputDelegate::promptForSubmit()
     QStringList onHold;
     for (const SubmitItem* item : items()) {
         if (item->submitState() == SubmitItem::OnHold)
-            onHold.append(item->path());
+            onHold.append(item->key());
     }
     ManagedObjectDataSet* objects = dataSet()->objectDataSet();
     const auto* root = objects ? qobject_cast<Workspace*>(objects->rootObject()) : nullptr;

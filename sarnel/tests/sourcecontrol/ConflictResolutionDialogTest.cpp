@@ -112,9 +112,9 @@ TEST_F(ConflictResolutionDialogTest, RevertTakesEveryDependentOnceAfterConfirmat
     SubmitItem* c = item(QStringLiteral("/p/c.xml"));
     SubmitItem* kept = item(QStringLiteral("/p/kept.xml"));
     // c is reachable from a directly and through b.
-    a->addRevertDependent(b);
-    a->addRevertDependent(c);
-    b->addRevertDependent(c);
+    a->addRevertDependency(b);
+    a->addRevertDependency(c);
+    b->addRevertDependency(c);
     WorkspaceDataSetConflictResolutionDialog dialog(dataSet.get());
     dialog.setItems(all());
     select(dialog.tree(), { a });

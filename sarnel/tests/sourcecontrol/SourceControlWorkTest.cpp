@@ -127,7 +127,7 @@ TEST_F(SourceControlWorkTest, PrepareSubmitRunsFourStepsAndARefusedSubmitKeepsTh
                           .arg(QDir(folderPath).absolutePath(), mixerFile, dataSet->projectFilePath()) });
     ASSERT_EQ(delegate->submitPrompts, 1);
     ASSERT_EQ(delegate->items().size(), 1);
-    EXPECT_EQ(delegate->items().first()->path(), mixerFile);
+    EXPECT_EQ(delegate->items().first()->key(), mixerFile);
     // Refused: the pending changes are unlocked, the explicit lock kept.
     EXPECT_EQ(callsStartingWith(QStringLiteral("unlockPending")),
         QStringList { QStringLiteral("unlockPending %1 keep[%2] %3")
@@ -212,10 +212,10 @@ protected:
         deleteStat.action = Stat::Delete;
         auto* deleteItem = new ManagedObjectSubmitItem(deleted.data(), {}, QStringLiteral("/deleted.xml"), deleteStat);
         for (SubmitItem* member : { static_cast<SubmitItem*>(addItem), static_cast<SubmitItem*>(deleteItem) }) {
-            member->addSubmitDependency(listItem);
-            listItem->addMember(member);
+            member->addCoSubmitted(listItem);
+            listItem->addFollowed(member);
         }
-        listItem->setAutoHold(false);
+        listItem->setFollowsOthers(false);
         addItem->setSubmitState(SubmitItem::OnHold, false);
         deleteItem->setSubmitState(SubmitItem::OnHold, false);
         ASSERT_EQ(listItem->submitState(), SubmitItem::InChanges);

@@ -105,7 +105,7 @@ TEST_F(SubmitDialogTest, RememberedItemsOnHoldStartOnHoldWithTheirFollowers)
     SubmitItem* a = item(QStringLiteral("/p/a.xml"));
     SubmitItem* follower = item(QStringLiteral("/p/follower.xml"));
     SubmitItem* other = item(QStringLiteral("/p/other.xml"));
-    a->addDependency(follower);
+    a->addDependent(follower);
     changelist()->setFilesOnHold({ QStringLiteral("/p/a.xml"), QStringLiteral("/p/unknown.xml") });
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
     dialog.setItems(all());
@@ -150,8 +150,8 @@ TEST_F(SubmitDialogTest, RowsDraggedOntoTheOtherTabMoveAndOntoTheirOwnTabDoNot)
     SubmitItem* unlocked = item(QStringLiteral("/p/unlocked.xml"), Stat::Edit, false);
     SubmitItem* leader = item(QStringLiteral("/p/leader.xml"));
     SubmitItem* singleton = item(QStringLiteral("/p/singleton.xml"), Stat::Add);
-    singleton->setReadOnly(true);
-    leader->addDependency(singleton);
+    singleton->setFixed(true);
+    leader->addDependent(singleton);
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
     dialog.setItems(all());
     SubmitDialogTabBar* bar = dialog.tabs()->submitTabBar();
