@@ -285,14 +285,14 @@ bool WorkspaceDataSet::syncLatestAndMerge(const QString& targetFolder)
 {
     if (!mUnit || (fileSystem()->isUnsavedProject() && targetFolder.isEmpty()))
         return false;
-    return mUnit->saveAndPreviewSync(sourceControlTarget(targetFolder));
+    return mUnit->previewSync(sourceControlTarget(targetFolder));
 }
 
 bool WorkspaceDataSet::submit(const QString& targetFolder)
 {
     if (!mUnit || (fileSystem()->isUnsavedProject() && targetFolder.isEmpty()))
         return false;
-    return mUnit->prepareSubmit(sourceControlTarget(targetFolder));
+    return mUnit->commitChanges(sourceControlTarget(targetFolder));
 }
 
 bool WorkspaceDataSet::checkIn()
@@ -312,7 +312,7 @@ bool WorkspaceDataSet::syncProject()
 
 bool WorkspaceDataSet::syncSelection(const QStringList& objectFilePaths)
 {
-    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->syncSelected(objectFilePaths);
+    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->syncFiles(objectFilePaths);
 }
 
 bool WorkspaceDataSet::unlockPendingChanges()

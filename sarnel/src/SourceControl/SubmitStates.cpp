@@ -63,7 +63,7 @@ void GenerateSubmitChangeListState::doWork(QString& error)
     SubmitChangeListGenerator generator(dataSet());
     generator.generate();
     if (mDelegate)
-        mDelegate->setItems(generator.items());
+        mDelegate->setItemsToSubmit(generator.items());
     else
         qDeleteAll(generator.items());
     advanceProgress(1);

@@ -70,7 +70,7 @@ void SyncPreviewState::doWork(QString& error)
     }
     if (mDelegate) {
         mDelegate->setConflictItems(conflicts);
-        mDelegate->setItems(generator.items());
+        mDelegate->setItemsToSubmit(generator.items());
     } else {
         qDeleteAll(generator.items());
     }

@@ -146,6 +146,33 @@ public:
         emit revertCompleted();
         return true;
     }
+    // The queued forms that edit sessions use.
+    unsigned int checkout(const QStringList& paths, bool addWhenNotInRepository) override
+    {
+        calls.append(QStringLiteral("checkout [%1]%2")
+                         .arg(paths.join(QLatin1Char(',')), addWhenNotInRepository ? QStringLiteral(" add") : QString()));
+        return nextId++;
+    }
+    unsigned int revert(const QStringList& paths, bool unchangedOnly) override
+    {
+        calls.append(QStringLiteral("revert [%1]%2")
+                         .arg(paths.join(QLatin1Char(',')), unchangedOnly ? QStringLiteral(" unchanged") : QString()));
+        return nextId++;
+    }
+    QString host = QStringLiteral("PC1");
+    QString hostName() const override { return host; }
+    // Named workspaces: created when not failing ("workspace").
+    QString workspace;
+    QString workspaceName() const override { return workspace; }
+    bool createNamedWorkspace(
+        const QString& name, const QString& rootFolder, const QString& repositoryLocation, QString& error) override
+    {
+        if (!record(QStringLiteral("createNamedWorkspace %1 %2 %3").arg(name, rootFolder, repositoryLocation),
+                QStringLiteral("workspace"), error))
+            return false;
+        workspace = name;
+        return true;
+    }
     bool rename(const QString& source, const QString& target, QString& error) override
     {
         return record(QStringLiteral("rename %1 %2").arg(source, target), QStringLiteral("rename"), error);

@@ -221,7 +221,7 @@ TEST_F(SubmitDialogTest, ThePromptRemembersTheItemsOnHoldAndTakesTheDescriptionO
     WorkspaceSourceControlUserInputDelegate delegate(dataSet.get());
     auto* a = new SubmitItem(QStringLiteral("/p/a.xml"), QIcon(), QStringLiteral("/p/a.xml"), Stat());
     auto* b = new SubmitItem(QStringLiteral("/p/b.xml"), QIcon(), QStringLiteral("/p/b.xml"), Stat());
-    delegate.setItems({ a, b });
+    delegate.setItemsToSubmit({ a, b });
     bool submit = false;
     ModalWatcher watcher([&](QWidget* modal) {
         auto* dialog = qobject_cast<WorkspaceDataSetSubmitDialog*>(modal);
@@ -235,19 +235,19 @@ TEST_F(SubmitDialogTest, ThePromptRemembersTheItemsOnHoldAndTakesTheDescriptionO
             dialog->reject();
     });
     QSignalSpy cancelled(&delegate, &SourceControlUserInputDelegate::submitCancelled);
-    EXPECT_FALSE(delegate.promptForSubmit());
+    EXPECT_FALSE(delegate.showSubmitDialog());
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_TRUE(delegate.description().isEmpty());
     EXPECT_EQ(changelist()->filesOnHold(), QStringList { QStringLiteral("/p/b.xml") });
 
     b->setSubmitState(SubmitItem::InChanges, true);
     submit = true;
-    EXPECT_TRUE(delegate.promptForSubmit());
+    EXPECT_TRUE(delegate.showSubmitDialog());
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(delegate.description(), QStringLiteral("Footsteps"));
     // The dialog started with b on hold again, from the remembered list.
     EXPECT_EQ(changelist()->filesOnHold(), QStringList { QStringLiteral("/p/b.xml") });
-    delegate.setItems({});
+    delegate.setItemsToSubmit({});
 }
 
 } // namespace

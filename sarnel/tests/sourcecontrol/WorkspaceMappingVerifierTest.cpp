@@ -156,7 +156,7 @@ TEST_F(WorkspaceMappingVerifierTest, TheDelegateAsksTheVerifierWithTheSaveFolder
 {
     answerNextRequest(true);
     WorkspaceSourceControlUserInputDelegate delegate(dataSet.get());
-    EXPECT_EQ(delegate.verifyWorkspaceMapping(folderPath()), 0);
+    EXPECT_EQ(delegate.promptForLocationInDepot(folderPath()), 0);
     EXPECT_EQ(dataSet->locationInDepot(), QStringLiteral("//depot/game"));
 }
 
