@@ -5,7 +5,11 @@ set(_sc_sources
     SourceControl/ProjectFileTypes
     SourceControl/ProjectFileClassifier
     SourceControl/SourceControlFileStat
+    SourceControl/SourceControlOperation
+    SourceControl/SourceControlOperations
+    SourceControl/SourceControlOperationDelegate
     SourceControl/SourceControlProvider
+    SourceControl/SourceControlSettingsWidget
     SourceControl/ModifyGuard
     SourceControl/SourceControlReloader
     SourceControl/SourceControlFileOperator
@@ -34,11 +38,11 @@ foreach(_name ${_sc_sources})
     list(APPEND _sc_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
 endforeach()
 
-add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_SRC}/SourceControl/SourceControlDataSet.h)
+add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_SRC}/SourceControl/SourceControlProviderRequests.cpp ${SARNEL_SRC}/SourceControl/SourceControlDataSet.h)
 zevo_warnings(sarnel_sourcecontrol)
 zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
 target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration sarnel_model)
+target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration sarnel_model sarnel_audio)
 
 set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
 zevo_add_gtest(sarnel_sourcecontrol_tests QT
@@ -53,6 +57,9 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/SyncConflictHandlerTest.cpp
         ${_sc_tests}/SubmitItemTest.cpp
         ${_sc_tests}/ChangeDescriptionTest.cpp
+        ${_sc_tests}/SourceControlFileStatTest.cpp
+        ${_sc_tests}/SourceControlOperationTest.cpp
+        ${_sc_tests}/SourceControlProviderTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
 
 # The project data set's side of source control, on real projects.

@@ -14,11 +14,13 @@
 #include "Model/ProjectSettings.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "SoundSystem.h"
+#include "SourceControl/SourceControlProvider.h"
 #include "Workspace.h"
 
 #include "manager/zevo_runtime_manager.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMap>
 #include <QMutexLocker>
 #include <QSet>
@@ -187,8 +189,9 @@ void BankBuilder::buildImpl()
         mThread.quit();
         return;
     }
-    // Source control of built banks needs a provider, which this build has none of.
-    mStepsTotal = mBanks.size() * mPlatforms.size();
+    SourceControlProvider* provider = builtBankSourceControl();
+    // Source control takes two steps of its own: before the banks and after them.
+    mStepsTotal = mBanks.size() * mPlatforms.size() + (provider ? 2 : 0);
     emit progressRangeChanged(0, mStepsTotal * 100);
     removeOldBankFiles();
 
@@ -250,6 +253,11 @@ void BankBuilder::buildImpl()
         if (soundSystem && soundSystem->runtime())
             soundSystem->runtime()->setEncoderInterface(nullptr);
     }
+    if (provider) {
+        addBuiltBanksToSourceControl(provider);
+        if (mStopped)
+            return;
+    }
     for (Bank* bank : qAsConst(mBanks))
         collectPluginWarnings(bank);
     mPluginWarnings = mPluginWarnings.trimmed();
@@ -262,34 +270,133 @@ void BankBuilder::buildImpl()
 
 void BankBuilder::removeOldBankFiles()
 {
-    if (!mAllBanks)
-        return;
-    QSet<QString> expected;
-    for (const QString& path : builtBankFilePaths())
-        expected.insert(path.toCaseFolded());
+    const QStringList expectedPaths = builtBankFilePaths();
     QStringList stale;
-    const QStringList folders = mOutputDirectory.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
-        QDir::Unsorted);
-    for (const QString& name : folders) {
-        if (!mAllPlatforms) {
-            auto* platform = qobject_cast<Platform*>(mWorkspace->findPlatform(QString(), name, QVariant()));
-            if (!platform || !mPlatforms.contains(platform))
-                continue;
-        }
-        const QDir folder(mOutputDirectory.absoluteFilePath(name));
-        for (const QString& file :
-            folder.entryList({ QStringLiteral("*.bank") }, QDir::Files | QDir::Hidden, QDir::Unsorted)) {
-            const QString path = folder.absoluteFilePath(file);
-            if (!expected.contains(path.toCaseFolded()))
-                stale.append(path);
+    if (mAllBanks) {
+        QSet<QString> expected;
+        for (const QString& path : expectedPaths)
+            expected.insert(path.toCaseFolded());
+        const QStringList folders
+            = mOutputDirectory.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString& name : folders) {
+            if (!mAllPlatforms) {
+                auto* platform = qobject_cast<Platform*>(mWorkspace->findPlatform(QString(), name, QVariant()));
+                if (!platform || !mPlatforms.contains(platform))
+                    continue;
+            }
+            const QDir folder(mOutputDirectory.absoluteFilePath(name));
+            for (const QString& file :
+                folder.entryList({ QStringLiteral("*.bank") }, QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+                const QString path = folder.absoluteFilePath(file);
+                if (!expected.contains(path.toCaseFolded()))
+                    stale.append(path);
+            }
         }
     }
-    if (stale.isEmpty())
+    if (!stale.isEmpty())
+        writeLog(LogCategoryGeneral, LogLevelInformation,
+            QStringLiteral("Removing bank files before build:") + QStringLiteral("\n    ")
+                + stale.join(QStringLiteral("\n    ")));
+    if (SourceControlProvider* provider = builtBankSourceControl()) {
+        checkOutBankFiles(provider, stale);
         return;
-    writeLog(LogCategoryGeneral, LogLevelInformation,
-        QStringLiteral("Removing bank files before build:") + QStringLiteral("\n    ") + stale.join(QStringLiteral("\n    ")));
+    }
     for (const QString& path : qAsConst(stale))
         QFile::remove(path);
+}
+
+SourceControlProvider* BankBuilder::builtBankSourceControl() const
+{
+    if (!mWorkspace || !mWorkspace->isSourceControlForBuiltBanksEnabled())
+        return nullptr;
+    return sourceControlProviderOf(mWorkspace->sourceControlProvider());
+}
+
+namespace {
+
+// The provider's current status of one file, asked for anew.
+SourceControlFileStat freshStat(SourceControlProvider* provider, const QString& path)
+{
+    QString error;
+    provider->fstatNow({ path }, error);
+    return provider->cachedFileStat(path);
+}
+
+} // namespace
+
+bool BankBuilder::checkOutBankFiles(SourceControlProvider* provider, const QStringList& stale)
+{
+    using Stat = SourceControlFileStat;
+    const QStringList expected = builtBankFilePaths();
+    const int count = expected.size() + stale.size();
+    int n = 0;
+    for (const QString& path : expected) {
+        if (mCancelled.loadAcquire()) {
+            mThread.quit();
+            return false;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const Stat stat = freshStat(provider, path);
+        const bool openHere = stat.action == Stat::Add || stat.action == Stat::Edit || stat.action == Stat::MovedTo
+            || stat.action == Stat::MovedFrom || stat.action == Stat::MoveEdit;
+        const bool inRepository = stat.headRevision >= 1 || stat.action >= Stat::Delete;
+        if (stat.headAction != Stat::Delete && inRepository && !(QFileInfo(path).isWritable() && openHere)) {
+            emit statusChanged(tr("Checking out \"%1\"...").arg(mOutputDirectory.relativeFilePath(path)));
+            QString error;
+            if (!provider->checkout(path, false, error)
+                && !reportErrorAndWait(tr("Failed to checkout %1. %2").arg(path, error))) {
+                mThread.quit();
+                return false;
+            }
+        }
+        setProgress(mStepsDone, float(n) / float(count));
+        ++n;
+    }
+    for (const QString& path : stale) {
+        if (mCancelled.loadAcquire()) {
+            mThread.quit();
+            return false;
+        }
+        emit statusChanged(tr("Removing \"%1\"...").arg(mOutputDirectory.relativeFilePath(path)));
+        QString error;
+        if (!provider->remove(path, error) && !reportErrorAndWait(tr("Failed to remove %1. %2").arg(path, error))) {
+            mThread.quit();
+            return false;
+        }
+        setProgress(mStepsDone, float(n) / float(count));
+        ++n;
+    }
+    ++mStepsDone;
+    emit progressValueChanged(mStepsDone * 100);
+    return true;
+}
+
+void BankBuilder::addBuiltBanksToSourceControl(SourceControlProvider* provider)
+{
+    using Stat = SourceControlFileStat;
+    const QStringList paths = builtBankFilePaths();
+    int i = 0;
+    for (const QString& path : paths) {
+        if (mCancelled.loadAcquire()) {
+            mThread.quit();
+            return;
+        }
+        const Stat stat = freshStat(provider, path);
+        // The complement of the status part of the checkout test.
+        const bool notInRepository
+            = stat.headAction == Stat::Delete || (stat.headRevision <= 0 && stat.action < Stat::Delete);
+        if (QFileInfo::exists(path) && notInRepository) {
+            emit statusChanged(tr("Marking \"%1\" for add...").arg(mOutputDirectory.relativeFilePath(path)));
+            QString error;
+            if (!provider->checkout(path, true, error)
+                && !reportErrorAndWait(tr("Failed to add %1 to source control. %2").arg(path, error))) {
+                mThread.quit();
+                return;
+            }
+        }
+        setProgress(mStepsDone, float(i) / float(paths.size()));
+        ++i;
+    }
 }
 
 void BankBuilder::collectPluginWarnings(Bank* bank)

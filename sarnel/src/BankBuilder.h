@@ -17,6 +17,7 @@ class Bank;
 class BankPreEncoder;
 class EncodingSetting;
 class Platform;
+class SourceControlProvider;
 class Workspace;
 
 // Builds the project's banks: for each platform and each bank the bank's twin writes its files
@@ -98,6 +99,12 @@ private:
     void reportError(const QString& message, const QString& additionalInfo);
     void stopBuild();
     void removeOldBankFiles();
+    // The provider that built banks go through; null when the project keeps them out of source control.
+    SourceControlProvider* builtBankSourceControl() const;
+    // Checks out the bank files the build will overwrite and removes the stale ones; false when
+    // the build stops.
+    bool checkOutBankFiles(SourceControlProvider* provider, const QStringList& stale);
+    void addBuiltBanksToSourceControl(SourceControlProvider* provider);
     void collectPluginWarnings(Bank* bank);
     void setProgress(int steps, float fraction);
     // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their

@@ -429,7 +429,7 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
             root->setSourceControlProvider(provider);
     }
     if (SourceControlProvider* scm = sourceControlProviderOf(provider)) {
-        scm->setFileClassifier(mFileClassifier);
+        scm->setFileTypeResolver(mFileClassifier);
         connect(scm, &SourceControlProvider::initialized, this, &WorkspaceDataSet::verifyWorkspaceRoot,
             Qt::UniqueConnection);
         connect(scm, &SourceControlProvider::fileStatusChanged, this, &WorkspaceDataSet::emitStatusChanged,

@@ -124,7 +124,7 @@ void WorkspaceDataSet::refreshStatus(const QList<ManagedObject*>& objects)
         return;
     const QStringList paths = objectFilePaths(objects);
     if (!paths.isEmpty())
-        provider->requestFileStats(paths);
+        provider->refreshFileStates(paths);
 }
 
 quint32 WorkspaceDataSet::identifyLocalChanges()
@@ -147,7 +147,7 @@ quint32 WorkspaceDataSet::identifyLocalChanges()
     for (const ContentFolder& folder : fileSystem()->contentFolders(0))
         paths.append(folder.folder().absolutePath());
     const quint32 result = provider->identifyLocalChanges(paths);
-    provider->requestFileStats({});
+    provider->refreshFileStates();
     return result;
 }
 
@@ -197,7 +197,8 @@ void WorkspaceDataSet::verifyWorkspaceRoot()
         return;
     const QDir projectDir = QFileInfo(project).absoluteDir();
     if (auto* named = qobject_cast<NamedWorkspaceBasedSourceControlProvider*>(provider)) {
-        if (named->hasWorkspaceRoot() && !project.startsWith(named->workspaceRoot())) {
+        const QString root = named->clientWorkspaceRoot();
+        if (!root.isEmpty() && !project.startsWith(root)) {
             QDir parentDir = projectDir;
             parentDir.cdUp();
             named->setWorkspaceRoot(parentDir.absolutePath());
@@ -207,8 +208,8 @@ void WorkspaceDataSet::verifyWorkspaceRoot()
     } else if (auto* script = qobject_cast<ScriptBasedProvider*>(provider)) {
         script->setProjectRoot(projectDir.absolutePath());
     }
-    provider->trackFile(project);
-    provider->requestFileStats({ project });
+    provider->addFileToFileStateCache(project);
+    provider->refreshFileStates({ project });
     connect(provider, &SourceControlProvider::asyncFileOpCompleted, this, &WorkspaceDataSet::validateSourceControlOp,
         Qt::UniqueConnection);
     mPendingRootCheck = provider->unlock({ project });
@@ -229,7 +230,7 @@ void WorkspaceDataSet::validateSourceControlOp(unsigned int operationId, const Q
     if (stat.headAction == SourceControlFileStat::Delete || notInDepot)
         identifyLocalChanges();
     else
-        provider->requestFolderStats({ QStringLiteral("%1/").arg(fileSystem()->sourceDirectory().absolutePath()) });
+        provider->fstat({ QStringLiteral("%1/").arg(fileSystem()->sourceDirectory().absolutePath()) });
 }
 
 void WorkspaceDataSet::emitStatusChanged(const QStringList& paths)
@@ -284,14 +285,14 @@ bool WorkspaceDataSet::syncLatestAndMerge(const QString& targetFolder)
 {
     if (!mUnit || (fileSystem()->isUnsavedProject() && targetFolder.isEmpty()))
         return false;
-    return mUnit->saveAndPreviewSync(sourceControlTarget(targetFolder));
+    return mUnit->previewSync(sourceControlTarget(targetFolder));
 }
 
 bool WorkspaceDataSet::submit(const QString& targetFolder)
 {
     if (!mUnit || (fileSystem()->isUnsavedProject() && targetFolder.isEmpty()))
         return false;
-    return mUnit->prepareSubmit(sourceControlTarget(targetFolder));
+    return mUnit->commitChanges(sourceControlTarget(targetFolder));
 }
 
 bool WorkspaceDataSet::checkIn()
@@ -311,7 +312,7 @@ bool WorkspaceDataSet::syncProject()
 
 bool WorkspaceDataSet::syncSelection(const QStringList& objectFilePaths)
 {
-    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->syncSelected(objectFilePaths);
+    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->syncFiles(objectFilePaths);
 }
 
 bool WorkspaceDataSet::unlockPendingChanges()

@@ -12,19 +12,19 @@ ProjectFileClassifier::ProjectFileClassifier(const FileSystem* projectFiles, con
 {
 }
 
-int ProjectFileClassifier::classify(const QString& path) const
+SourceControlFileType::Type ProjectFileClassifier::fileType(const QString& path) const
 {
     if (mProjectFiles && mProjectFiles->isContentFile(path, ObjectFileContent))
-        return 1;
+        return SourceControlFileType::Text;
     if (QFileInfo::exists(path))
-        return -1;
+        return SourceControlFileType::Auto;
     if (mAssetFiles && isPathInsideDirectory(path, mAssetFiles->sourceDirectory()))
-        return 0;
+        return SourceControlFileType::Binary;
     if (mProjectFiles && QLibrary::isLibrary(path)) {
         for (const ContentFolder& folder : mProjectFiles->contentFolders(PluginContent)) {
             if (isPathInsideDirectory(path, folder.folder()))
-                return 0;
+                return SourceControlFileType::Binary;
         }
     }
-    return -1;
+    return SourceControlFileType::Auto;
 }

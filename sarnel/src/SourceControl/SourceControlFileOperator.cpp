@@ -100,7 +100,7 @@ bool SourceControlFileOperator::acceptFile(const QString& path, QString& error)
     SourceControlProvider* provider = providerFor({ path });
     if (!provider)
         return true;
-    if (!provider->refreshFileStats({ path }, error))
+    if (!provider->fstatNow({ path }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
     Stat stat;
@@ -116,7 +116,7 @@ bool SourceControlFileOperator::copyFile(const QString& source, const QString& t
     SourceControlProvider* provider = providerFor({ target });
     if (!provider)
         return copyContentFile(source, target, error);
-    if (!provider->refreshFileStats({ target }, error))
+    if (!provider->fstatNow({ target }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
     Stat stat;
@@ -138,7 +138,7 @@ bool SourceControlFileOperator::moveFile(const QString& source, const QString& t
     SourceControlProvider* provider = providerFor({ source, target });
     if (!provider)
         return moveContentFile(source, target, error);
-    if (!provider->refreshFileStats({ source, target }, error))
+    if (!provider->fstatNow({ source, target }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
     const Stat from = provider->cachedFileStat(source);
@@ -179,7 +179,7 @@ bool SourceControlFileOperator::removeFile(const QString& path, QString& error)
     SourceControlProvider* provider = providerFor({ path });
     if (!provider)
         return removeContentFile(path, error);
-    if (!provider->refreshFileStats({ path }, error))
+    if (!provider->fstatNow({ path }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
     Stat stat;

@@ -1,10 +1,67 @@
 #include "SourceControlProvider.h"
 
+#include "SourceControl/SourceControlOperationDelegate.h"
+#include "SourceControl/SourceControlOperations.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRecursiveMutex>
+
+#include <algorithm>
+
+namespace {
+
+// Releases a blocking caller from the operation thread the moment the operation reports.
+class SynchronousOpWait : public QObject
+{
+public:
+    QSemaphore semaphore;
+    void releaseSemaphore() { semaphore.release(); }
+};
+
+bool endsWithSeparator(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
+}
+
+} // namespace
+
+SourceControlProvider::SourceControlProvider()
+{
+    initializeProvider();
+}
+
+SourceControlProvider::~SourceControlProvider()
+{
+    setOperationDelegate(nullptr);
+    for (const QPointer<SourceControlOperation>& operation : qAsConst(mStarted))
+        delete operation.data();
+}
+
+void SourceControlProvider::initializeProvider()
+{
+    setOperationDelegate(nullptr);
+    mFileTypeResolver = nullptr;
+    mConflictResolver = nullptr;
+    mOperationId = 0;
+    mCacheMutex = std::make_unique<QRecursiveMutex>();
+    mOperationId = 1;
+    setOperationDelegate(new SourceControlOperationDelegate);
+}
 
 QString SourceControlProvider::unsupportedText()
 {
     return QCoreApplication::translate("SourceControlProvider", "Source control is not available for this project.");
+}
+
+SourceControlSettingsWidget* SourceControlProvider::createSettingsWidget(
+    const QString& projectPath, bool editCopy, bool browseMode)
+{
+    Q_UNUSED(projectPath);
+    Q_UNUSED(editCopy);
+    Q_UNUSED(browseMode);
+    return nullptr;
 }
 
 QString SourceControlProvider::name() const
@@ -12,182 +69,242 @@ QString SourceControlProvider::name() const
     return QCoreApplication::translate("SourceControlProvider", "Source Control");
 }
 
+void SourceControlProvider::setInitialized(bool initialized)
+{
+    const bool changed = mInitialized != initialized;
+    mInitialized = initialized;
+    if (changed && initialized)
+        emit this->initialized();
+}
+
+void SourceControlProvider::setOperationDelegate(SourceControlOperationDelegate* delegate)
+{
+    if (delegate == mDelegate)
+        return;
+    if (mDelegate)
+        mDelegate->shutDown();
+    mDelegate = delegate;
+}
+
+unsigned int SourceControlProvider::lastOperationId() const
+{
+    return mDelegate ? mOperationId : 0;
+}
+
+unsigned int SourceControlProvider::startOperation(SourceControlOperation* operation, bool inBackground)
+{
+    if (!mDelegate) {
+        delete operation;
+        return 0;
+    }
+    connect(operation, &SourceControlOperation::modifiedFileStatAdded, this, &SourceControlProvider::updateFileStatus);
+    connect(operation, &SourceControlOperation::resultChanged, this, &SourceControlProvider::emitAsyncOpCompleted);
+    operation->setId(++mOperationId);
+    mStarted.append(operation);
+    if (inBackground)
+        mDelegate->enqueueInBackground(operation);
+    else
+        mDelegate->enqueue(operation);
+    return operation->id();
+}
+
+void SourceControlProvider::emitAsyncOpCompleted()
+{
+    auto* operation = qobject_cast<SourceControlOperation*>(sender());
+    const auto started = std::find(mStarted.begin(), mStarted.end(), operation);
+    if (!operation || started == mStarted.end())
+        return;
+    mStarted.erase(started);
+    // Statuses queued before the result still arrive before it: the connections are queued in order.
+    emitOperationFollowUp(operation);
+    const unsigned int id = operation->id();
+    const QString error = operation->errorText();
+    operation->waitUntilReturned();
+    delete operation;
+    emit asyncFileOpCompleted(id, error);
+    if (!error.isEmpty())
+        emit errorOccurred(error);
+}
+
+void SourceControlProvider::emitOperationFollowUp(SourceControlOperation* operation)
+{
+    if (auto* revert = qobject_cast<RevertFilesOperation*>(operation)) {
+        for (const QString& path : qAsConst(revert->changedFiles))
+            emit fileReverted(path, true);
+        for (const QString& path : qAsConst(revert->unchangedFiles))
+            emit fileReverted(path, false);
+        emit revertCompleted();
+    } else if (auto* sync = qobject_cast<SyncFilesOperation*>(operation)) {
+        if (sync->preview)
+            return;
+        for (const QStringList* list : { &sync->added, &sync->updated, &sync->deleted }) {
+            for (const QString& path : *list)
+                emit fileSynced(path);
+        }
+        emit syncCompleted();
+    }
+}
+
+void SourceControlProvider::runOperation(SourceControlOperation* operation)
+{
+    if (!mDelegate) {
+        operation->setError(unsupportedText());
+        return;
+    }
+    SynchronousOpWait waiter;
+    connect(operation, &SourceControlOperation::resultChanged, &waiter, &SynchronousOpWait::releaseSemaphore,
+        Qt::DirectConnection);
+    mDelegate->enqueue(operation);
+    waiter.semaphore.acquire();
+    operation->waitUntilReturned();
+    disconnect(operation, nullptr, &waiter, nullptr);
+    for (const SourceControlFileStat& stat : operation->modifiedFileStats())
+        updateFileStatus(stat);
+    emitOperationFollowUp(operation);
+}
+
+bool SourceControlProvider::runOperationAndDelete(SourceControlOperation* operation, QString& error)
+{
+    runOperation(operation);
+    error = operation->errorText();
+    delete operation;
+    return error.isEmpty();
+}
+
+void SourceControlProvider::updateFileStatus(const SourceControlFileStat& fileStat)
+{
+    QMutexLocker locker(mCacheMutex.get());
+    const auto found = mCache.constFind(fileStat.clientFile);
+    if (found != mCache.cend() && *found == fileStat)
+        return;
+    mCache.insert(fileStat.clientFile, fileStat);
+    emit fileStatusChanged({ fileStat.clientFile });
+}
+
+void SourceControlProvider::updateFileStateCache()
+{
+    QStringList stale;
+    {
+        QMutexLocker locker(mCacheMutex.get());
+        const QDateTime now = QDateTime::currentDateTime();
+        for (auto it = mCache.cbegin(); it != mCache.cend(); ++it) {
+            // A null time is stale.
+            if (!it->statTime.isValid() || it->statTime.addMSecs(StaleAgeMs) < now)
+                stale.append(it.key());
+        }
+    }
+    if (!stale.isEmpty() && mDelegate)
+        fstat(stale);
+}
+
+void SourceControlProvider::refreshFileStates(const QStringList& paths)
+{
+    QStringList list = paths;
+    if (list.isEmpty()) {
+        QMutexLocker locker(mCacheMutex.get());
+        list = mCache.keys();
+    }
+    if (mDelegate && !list.isEmpty())
+        fstatInBackground(list);
+}
+
+void SourceControlProvider::addStalePlaceholder(const QString& path)
+{
+    QMutexLocker locker(mCacheMutex.get());
+    if (mCache.contains(path))
+        return;
+    SourceControlFileStat placeholder;
+    placeholder.clientFile = path;
+    placeholder.headRevision = 0;
+    placeholder.statTime = QDateTime::currentDateTime().addMSecs(-2 * StaleAgeMs);
+    mCache.insert(path, placeholder);
+}
+
+QList<SourceControlFileStat> SourceControlProvider::cachedFileStatsUnder(const QString& directory) const
+{
+    if (!QFileInfo(directory).isDir())
+        return {};
+    QList<SourceControlFileStat> result;
+    QMutexLocker locker(mCacheMutex.get());
+    for (auto it = mCache.cbegin(); it != mCache.cend(); ++it) {
+        if (isPathUnder(it.key(), directory))
+            result.append(*it);
+    }
+    return result;
+}
+
 SourceControlFileStat SourceControlProvider::cachedFileStat(const QString& path) const
 {
-    Q_UNUSED(path);
-    return {};
+    QMutexLocker locker(mCacheMutex.get());
+    return mCache.value(path);
 }
 
-void SourceControlProvider::trackFile(const QString& path)
+void SourceControlProvider::addDirectoryToFileStateCache(const QString& directory)
 {
-    Q_UNUSED(path);
+    if (!QFileInfo(directory).isDir())
+        return;
+    const QString key = endsWithSeparator(directory) ? directory : directory + QLatin1Char('/');
+    addStalePlaceholder(key);
 }
 
-bool SourceControlProvider::remove(const QString& path, QString& error)
+void SourceControlProvider::removeDirectoryFromFileStateCache(const QString& directory)
 {
-    Q_UNUSED(path);
-    error = unsupportedText();
-    return false;
+    if (!endsWithSeparator(directory))
+        return;
+    QMutexLocker locker(mCacheMutex.get());
+    mCache.remove(directory);
 }
 
-bool SourceControlProvider::checkout(const QString& path, bool lock, QString& error)
+void SourceControlProvider::addFileToFileStateCache(const QString& path)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(lock);
-    error = unsupportedText();
-    return false;
+    addStalePlaceholder(path);
 }
 
-bool SourceControlProvider::revert(const QString& path, bool unchangedOnly, QString& error)
+void SourceControlProvider::removeFileFromFileStateCache(const QString& path)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(unchangedOnly);
-    error = unsupportedText();
-    return false;
+    QMutexLocker locker(mCacheMutex.get());
+    mCache.remove(path);
 }
 
-unsigned int SourceControlProvider::lock(const QStringList& paths)
+void SourceControlProvider::removeFilesFromFileStateCache(const QStringList& paths)
 {
-    Q_UNUSED(paths);
-    return 0;
+    QMutexLocker locker(mCacheMutex.get());
+    for (const QString& path : paths)
+        mCache.remove(path);
 }
 
-unsigned int SourceControlProvider::unlock(const QStringList& paths)
+bool SourceControlProvider::isPathUnder(const QString& path, const QString& directory) const
 {
-    Q_UNUSED(paths);
-    return 0;
+    return path.startsWith(directory, Qt::CaseSensitive);
 }
 
-bool SourceControlProvider::rename(const QString& source, const QString& target, QString& error)
+void SourceControlProvider::cancelOperation(unsigned int id)
 {
-    Q_UNUSED(source);
-    Q_UNUSED(target);
-    error = unsupportedText();
-    return false;
+    if (mDelegate)
+        mDelegate->cancelOperation(id);
 }
 
-bool SourceControlProvider::refreshFileStats(const QStringList& paths, QString& error)
+void SourceControlProvider::emitFileReverted(const QString& file, bool hasChanged)
 {
-    Q_UNUSED(paths);
-    error = unsupportedText();
-    return false;
+    emit fileReverted(file, hasChanged);
 }
 
-unsigned int SourceControlProvider::identifyLocalChanges(const QStringList& paths)
+void SourceControlProvider::emitFileFound(const SourceControlFileStat& fileStat)
 {
-    Q_UNUSED(paths);
-    return 0;
+    if (auto* operation = qobject_cast<SourceControlOperation*>(sender()))
+        emit fileFound(operation->id(), fileStat);
 }
 
-void SourceControlProvider::requestFolderStats(const QStringList& folders)
+void SourceControlProvider::emitDepotsUpdated()
 {
-    Q_UNUSED(folders);
+    if (auto* operation = qobject_cast<SourceControlDepotsOperation*>(sender()))
+        emit depotsUpdated(operation->id(), operation->depots);
 }
 
-void SourceControlProvider::requestFileStats(const QStringList& paths)
+void SourceControlProvider::emitSubDirectoriesUpdated()
 {
-    Q_UNUSED(paths);
-}
-
-unsigned int SourceControlProvider::requestFileStatesAsync(const QStringList& paths)
-{
-    Q_UNUSED(paths);
-    return 0;
-}
-
-bool SourceControlProvider::sync(const QStringList& paths, const QString& folder, QString& error)
-{
-    Q_UNUSED(paths);
-    Q_UNUSED(folder);
-    error = unsupportedText();
-    return false;
-}
-
-bool SourceControlProvider::printRevision(
-    const QString& file, int revision, const QString& folder, QString& outPath, QString& error)
-{
-    Q_UNUSED(file);
-    Q_UNUSED(revision);
-    Q_UNUSED(folder);
-    outPath.clear();
-    error = unsupportedText();
-    return false;
-}
-
-bool SourceControlProvider::printHeadRevision(
-    const QStringList& files, const QString& folder, QStringList& outPaths, QString& error)
-{
-    Q_UNUSED(files);
-    Q_UNUSED(folder);
-    outPaths.clear();
-    error = unsupportedText();
-    return false;
-}
-
-bool SourceControlProvider::syncPreview(const QStringList& paths, const QString& folder, QStringList& added,
-    QStringList& updated, QStringList& deleted, QString& error)
-{
-    Q_UNUSED(paths);
-    Q_UNUSED(folder);
-    added.clear();
-    updated.clear();
-    deleted.clear();
-    error = unsupportedText();
-    return false;
-}
-
-bool SourceControlProvider::pendingChanges(
-    const QStringList& paths, QStringList& added, QStringList& edited, QStringList& deleted, QString& error)
-{
-    Q_UNUSED(paths);
-    added.clear();
-    edited.clear();
-    deleted.clear();
-    error = unsupportedText();
-    return false;
-}
-
-bool SourceControlProvider::lockPendingChanges(const QStringList& paths, const QStringList& skipped,
-    const QString& projectFile, bool requirePending, QString& error)
-{
-    Q_UNUSED(paths);
-    Q_UNUSED(skipped);
-    Q_UNUSED(projectFile);
-    Q_UNUSED(requirePending);
-    error = unsupportedText();
-    return false;
-}
-
-bool SourceControlProvider::unlockPendingChanges(
-    const QStringList& paths, const QStringList& keptLocked, const QString& projectFile, QString& error)
-{
-    Q_UNUSED(paths);
-    Q_UNUSED(keptLocked);
-    Q_UNUSED(projectFile);
-    error = unsupportedText();
-    return false;
-}
-
-bool SourceControlProvider::checkin(const QString& description, const QStringList& files,
-    const QStringList& partialFiles, const QString& projectFile, QString& error)
-{
-    Q_UNUSED(description);
-    Q_UNUSED(files);
-    Q_UNUSED(partialFiles);
-    Q_UNUSED(projectFile);
-    error = unsupportedText();
-    return false;
-}
-
-QList<SourceControlFileStat> SourceControlProvider::cachedFileStats(const QString& path) const
-{
-    Q_UNUSED(path);
-    return {};
-}
-
-void SourceControlProvider::removeFromFileStateCache(const QStringList& paths)
-{
-    Q_UNUSED(paths);
+    if (auto* operation = qobject_cast<SourceControlSubdirectoriesOperation*>(sender()))
+        emit subDirectoriesUpdated(operation->id(), operation->subdirectories);
 }
 
 SourceControlProvider* sourceControlProviderOf(ManagedObject* object)

@@ -2,95 +2,197 @@
 
 #include "ManagedObject.h"
 #include "SourceControl/SourceControlFileStat.h"
+#include "SourceControl/SourceControlOperation.h"
 
+#include <QMap>
+#include <QPair>
+#include <QPointer>
 #include <QStringList>
 
-class ProjectFileClassifier;
-class SyncConflictHandler;
+#include <memory>
 
-// The interface of a project's source-control provider, a model object stored with the project.
-// The tool has no provider of its own yet: a project without one works on plain files. Every
-// operation here refuses with an error text; a provider overrides what it supports.
+class QRecursiveMutex;
+class SourceControlOperationDelegate;
+class SourceControlSettingsWidget;
+
+// The file type the project wants for a local path when a file is checked out or submitted.
+class SourceControlFileTypeResolver
+{
+public:
+    virtual ~SourceControlFileTypeResolver() = default;
+    virtual SourceControlFileType::Type fileType(const QString& path) const = 0;
+};
+
+// The project's answers for files changed on both sides during a sync.
+class SourceControlConflictResolver
+{
+public:
+    virtual ~SourceControlConflictResolver() = default;
+    // Pairs {local, other side} of statuses that are one file.
+    virtual QList<QPair<SourceControlFileStat, SourceControlFileStat>> collectConflicts(
+        const QList<SourceControlFileStat>& stats)
+        = 0;
+    // 0 takes the repository's version; 1 and 2 keep the local one.
+    virtual int resolveConflict(const QString& path, const QString& basePath, const QString& headPath,
+        const SourceControlFileStat& stat)
+        = 0;
+};
+
+// The project's connection to one source-control system, a model object stored per user.
+// Requests run as operations on the provider's own worker thread, in a blocking form (true on
+// success, an error text otherwise) or a queued form (an operation id, 0 when nothing started,
+// reported through asyncFileOpCompleted). A cache keeps the latest status of every local file
+// asked about, keyed by its absolute path. The requests a concrete provider carries out refuse
+// here with an error text or id 0.
 class SourceControlProvider : public ManagedObject
 {
     Q_OBJECT
 
 public:
-    Q_INVOKABLE SourceControlProvider() = default;
+    Q_INVOKABLE SourceControlProvider();
+    ~SourceControlProvider() override;
 
-    virtual bool isInitialized() const { return false; }
+    virtual bool isInitialized() const { return mInitialized; }
+    // The caller owns the panel; null when the provider has none.
+    virtual SourceControlSettingsWidget* createSettingsWidget(
+        const QString& projectPath, bool editCopy, bool browseMode);
     virtual QString name() const;
+    virtual QString repositoryPathPrefix() const { return {}; }
     virtual QString separator() const { return QStringLiteral("/"); }
-    // The cached state of the file; an empty record when it is not cached.
+    virtual QString description() const { return {}; }
+
+    // The file-state cache.
+    virtual QList<SourceControlFileStat> cachedFileStatsUnder(const QString& directory) const;
+    // A default status when the path is not cached.
     virtual SourceControlFileStat cachedFileStat(const QString& path) const;
-    virtual void trackFile(const QString& path);
+    // Folder keys end with "/"; a folder that does not exist is not added.
+    virtual void addDirectoryToFileStateCache(const QString& directory);
+    virtual void removeDirectoryFromFileStateCache(const QString& directory);
+    // A stale placeholder, asked for by the next refresh.
+    virtual void addFileToFileStateCache(const QString& path);
+    virtual void removeFileFromFileStateCache(const QString& path);
+    virtual void removeFilesFromFileStateCache(const QStringList& paths);
+
+    virtual unsigned int findFiles(const QString& repositoryPath);
+    virtual unsigned int depots();
+    virtual unsigned int subDirectories(const QString& repositoryPath);
     virtual bool remove(const QString& path, QString& error);
-    virtual bool checkout(const QString& path, bool lock, QString& error);
+    virtual unsigned int remove(const QStringList& paths);
+    unsigned int lastOperationId() const;
+    unsigned int currentOperationId() const { return lastOperationId(); }
+    // With the flag set, files the repository does not know are added.
+    virtual bool checkout(const QString& path, bool addWhenNotInRepository, QString& error);
+    virtual unsigned int checkout(const QStringList& paths, bool addWhenNotInRepository);
     // A folder path ending in "/" reverts every file below it.
     virtual bool revert(const QString& path, bool unchangedOnly, QString& error);
-    // Asynchronous: the ids' completion is reported by asyncFileOpCompleted; 0 when not started.
+    virtual unsigned int revert(const QStringList& paths, bool unchangedOnly);
+    // Conflicting files are resolved through the conflict resolver; their base and head copies go
+    // to the folder as "%1#%2" (file name, revision).
+    virtual bool sync(const QStringList& paths, const QString& folder, QString& error);
+    virtual unsigned int sync(const QStringList& paths, const QString& folder);
     virtual unsigned int lock(const QStringList& paths);
     virtual unsigned int unlock(const QStringList& paths);
-    virtual bool rename(const QString& source, const QString& target, QString& error);
-    // Synchronous refresh of the files' states.
-    virtual bool refreshFileStats(const QStringList& paths, QString& error);
-    virtual unsigned int identifyLocalChanges(const QStringList& paths);
-    virtual void requestFolderStats(const QStringList& folders);
-    virtual void requestFileStats(const QStringList& paths);
-    // Queues a state request on the provider's operation thread; its completion is reported by
-    // asyncFileOpCompleted with the returned id (0: not started).
-    virtual unsigned int requestFileStatesAsync(const QStringList& paths);
-    unsigned int requestFileStateAsync(const QString& path) { return requestFileStatesAsync({ path }); }
-
-    // The operations of source-control work, called on the work-state thread. Each fills the
-    // error text and answers false on failure.
-    // Conflicting files are resolved through the installed conflict handler; their base and
-    // head copies go to the folder as "%1#%2" (file name, revision).
-    virtual bool sync(const QStringList& paths, const QString& folder, QString& error);
     virtual bool printRevision(
         const QString& file, int revision, const QString& folder, QString& outPath, QString& error);
-    // The out list is parallel to the files.
-    virtual bool printHeadRevision(
-        const QStringList& files, const QString& folder, QStringList& outPaths, QString& error);
+    virtual unsigned int printRevision(
+        const QStringList& files, const QStringList& targets, const QList<int>& revisions);
+    virtual bool rename(const QString& source, const QString& target, QString& error);
     virtual bool syncPreview(const QStringList& paths, const QString& folder, QStringList& added,
         QStringList& updated, QStringList& deleted, QString& error);
     virtual bool pendingChanges(const QStringList& paths, QStringList& added, QStringList& edited,
         QStringList& deleted, QString& error);
-    virtual bool lockPendingChanges(const QStringList& paths, const QStringList& skipped,
-        const QString& projectFile, bool requirePending, QString& error);
-    virtual bool unlockPendingChanges(
-        const QStringList& paths, const QStringList& keptLocked, const QString& projectFile, QString& error);
-    // The partially submitted files are also in the file list.
-    virtual bool checkin(const QString& description, const QStringList& files, const QStringList& partialFiles,
+    // The files of the second list are opened for edit again after the submit; the project file
+    // is the submit key.
+    virtual bool checkin(const QString& description, const QStringList& files, const QStringList& keptOpen,
         const QString& projectFile, QString& error);
-    // The cached states of the files at or below the path.
-    virtual QList<SourceControlFileStat> cachedFileStats(const QString& path) const;
-    virtual void removeFromFileStateCache(const QStringList& paths);
+    virtual bool lockPendingChanges(const QStringList& paths, const QStringList& explicitlyLocked,
+        const QString& projectFile, bool requirePending, QString& error);
+    virtual unsigned int unlockPendingChanges(
+        const QStringList& paths, const QStringList& explicitlyLocked, const QString& projectFile);
+    virtual bool unlockPendingChanges(const QStringList& paths, const QStringList& explicitlyLocked,
+        const QString& projectFile, QString& error);
+    // The out list is parallel to the files.
+    virtual bool printHeadRevision(
+        const QStringList& files, const QString& folder, QStringList& outPaths, QString& error);
+    // Blocking status query; the results reach the cache.
+    virtual bool fstatNow(const QStringList& paths, QString& error);
+    virtual unsigned int identifyLocalChanges(const QStringList& paths);
+    // Queued status queries: normal queue, background queue, one query per path.
+    virtual unsigned int fstat(const QStringList& paths);
+    virtual unsigned int fstatInBackground(const QStringList& paths);
+    virtual unsigned int fstatEach(const QStringList& paths);
+    virtual void cancelOperation(unsigned int id);
+    virtual bool isPathUnder(const QString& path, const QString& directory) const;
 
-    // Lent by the project data set, not owned.
-    ProjectFileClassifier* fileClassifier() const { return mFileClassifier; }
-    void setFileClassifier(ProjectFileClassifier* classifier) { mFileClassifier = classifier; }
-    // Installed only while a sync runs.
-    SyncConflictHandler* conflictHandler() const { return mConflictHandler; }
-    void setConflictHandler(SyncConflictHandler* handler) { mConflictHandler = handler; }
+    void setInitialized(bool initialized);
+    // Shuts the current delegate down when it is replaced.
+    void setOperationDelegate(SourceControlOperationDelegate* delegate);
+    SourceControlOperationDelegate* operationDelegate() const { return mDelegate; }
+    // Queues an operation the provider then owns; its id, 0 without a delegate.
+    unsigned int startOperation(SourceControlOperation* operation, bool inBackground = false);
+    // Runs the operation and waits for it without processing events; the caller keeps it.
+    void runOperation(SourceControlOperation* operation);
+    bool runOperationAndDelete(SourceControlOperation* operation, QString& error);
+    // A background query of the paths; of every cached path when the list is empty.
+    void refreshFileStates(const QStringList& paths = {});
+
+    // Lent by the project data set, not owned; null answers Auto for every path.
+    SourceControlFileTypeResolver* fileTypeResolver() const { return mFileTypeResolver; }
+    void setFileTypeResolver(SourceControlFileTypeResolver* resolver) { mFileTypeResolver = resolver; }
+    // Set only while a sync runs.
+    SourceControlConflictResolver* conflictResolver() const { return mConflictResolver; }
+    void setConflictResolver(SourceControlConflictResolver* resolver) { mConflictResolver = resolver; }
+
+    // A cached status older than this is refreshed.
+    static constexpr int StaleAgeMs = 5000;
 
 signals:
     void initialized();
+    void subDirectoriesUpdated(unsigned int id, const QStringList& subdirectories);
+    void depotsUpdated(unsigned int id, const QStringList& depots);
+    void fileFound(unsigned int id, const SourceControlFileStat& fileStat);
     void fileStatusChanged(const QStringList& paths);
-    void fileReverted(QString path, bool hasChanged);
-    void fileSynced(const QString& path);
-    void syncCompleted();
+    void fileReverted(QString filePath, bool hasChanged);
     void revertCompleted();
     void asyncFileOpCompleted(unsigned int id, const QString& error);
     void errorOccurred(const QString& error);
+    void fileSynced(const QString& filePath);
+    void syncCompleted();
+
+public slots:
+    // Asks again for every cached status older than the stale age.
+    void updateFileStateCache();
+    void emitFileReverted(const QString& file, bool hasChanged);
+
+protected slots:
+    void updateFileStatus(const SourceControlFileStat& fileStat);
+
+private slots:
+    void emitFileFound(const SourceControlFileStat& fileStat);
+    void emitDepotsUpdated();
+    void emitSubDirectoriesUpdated();
+    void emitAsyncOpCompleted();
 
 protected:
-    // The refusal of an operation this provider does not support.
+    // Forgets the delegate and the lent objects and starts a new delegate with the id counter at 1.
+    void initializeProvider();
+    // The refusal of a request this provider does not carry out.
     static QString unsupportedText();
+    void addStalePlaceholder(const QString& path);
 
 private:
-    ProjectFileClassifier* mFileClassifier = nullptr;
-    SyncConflictHandler* mConflictHandler = nullptr;
+    void emitOperationFollowUp(SourceControlOperation* operation);
+
+    QMap<QString, SourceControlFileStat> mCache;
+    std::unique_ptr<QRecursiveMutex> mCacheMutex;
+    bool mInitialized = false;
+    SourceControlOperationDelegate* mDelegate = nullptr;
+    unsigned int mOperationId = 0;
+    SourceControlFileTypeResolver* mFileTypeResolver = nullptr;
+    SourceControlConflictResolver* mConflictResolver = nullptr;
+    // Queued operations not yet reported, deleted with the provider. A delegate that shuts down
+    // deletes the ones it dropped.
+    QList<QPointer<SourceControlOperation>> mStarted;
 };
 
 // The object's provider interface, or null for an object that is none (no provider).

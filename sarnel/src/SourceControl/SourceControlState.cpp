@@ -10,6 +10,8 @@
 #include "SourceControl/SourceControlDataSet.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/SourceControlUnitOfWork.h"
+#include "SourceControl/WorkspaceBasedProviders.h"
+#include "ObjectModelServices.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
@@ -112,22 +114,32 @@ void RevertProjectState::doWork(QString& error)
         advanceProgress(1);
 }
 
-RevertingUnchangedFilesState::RevertingUnchangedFilesState(SourceControlUnitOfWork* unit, const QString& folder)
+RevertingUnchangedFilesState::RevertingUnchangedFilesState(SourceControlUnitOfWork* unit, const QStringList& paths)
     : SourceControlState(unit)
-    , mFolder(folder)
+    , mPaths(paths)
 {
 }
 
 void RevertingUnchangedFilesState::doWork(QString& error)
 {
-    if (isCancelRequested())
-        return;
     SourceControlProvider* scm = providerOrError(error);
     if (!scm)
         return;
-    emit statusChanged(QCoreApplication::translate("RevertingUnchangedFilesState", "Reverting unchanged files:"));
-    if (scm->revert(mFolder.endsWith(QLatin1Char('/')) ? mFolder : mFolder + QLatin1Char('/'), true, error))
+    const auto tr = [](const char* text) { return QCoreApplication::translate("RevertingUnchangedFilesState", text); };
+    emit statusChanged(tr("Reverting Unchanged Files:"));
+    for (const QString& path : qAsConst(mPaths)) {
+        if (isCancelRequested())
+            return;
+        emit statusChanged(tr("Reverting Unchanged Files: checking %1 for changes").arg(path));
+        QString revertError;
+        if (!scm->revert(path, true, revertError))
+            continue;
+        QString statError;
+        scm->fstatNow({ path }, statError);
+        if (scm->cachedFileStat(path).action == SourceControlFileStat::None)
+            emit statusChanged(tr("reverted %1").arg(path));
         advanceProgress(1);
+    }
 }
 
 SetupWorkspaceSourceControlState::SetupWorkspaceSourceControlState(SourceControlUnitOfWork* unit, const QString& folder)
@@ -136,16 +148,41 @@ SetupWorkspaceSourceControlState::SetupWorkspaceSourceControlState(SourceControl
 {
 }
 
+QString SetupWorkspaceSourceControlState::workspaceName(const QString& projectFolderName, const QString& hostName)
+{
+    return QStringLiteral("%1-%2-zevosarnel")
+        .arg(projectFolderName, hostName)
+        .simplified()
+        .replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
 void SetupWorkspaceSourceControlState::doWork(QString& error)
 {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("SetupWorkspaceSourceControlState", text); };
+    emit statusChanged(tr("Setting up workspace:"));
     SourceControlDataSet* set = dataSet();
-    if (set && !set->locationInDepot().isEmpty()) {
-        advanceProgress(1);
+    auto* based = qobject_cast<WorkspaceBasedSourceControlProvider*>(provider());
+    if (set && based && !based->hasWorkspace() && !set->locationInDepot().isEmpty()) {
+        ObjectModelServices::sendUsageEvent(QStringLiteral("sourceControl"), QStringLiteral("workspaceSetup"), QString(), -1);
+        const QDir project(mFolder);
+        QDir parent = project;
+        parent.cdUp();
+        if (qobject_cast<NamedWorkspaceBasedSourceControlProvider*>(based)) {
+            const QString name = workspaceName(project.dirName(), based->hostName());
+            emit statusChanged(tr("Setting up workspace: Creating named workspace %1").arg(name));
+            based->createNamedWorkspace(name, parent.absolutePath(), set->locationInDepot(), error);
+        } else {
+            emit statusChanged(tr("Setting up workspace:: Creating workspace"));
+            based->setUpWorkspace(parent.absolutePath(), set->locationInDepot());
+        }
+    }
+    if (!error.isEmpty()) {
+        // The next save asks for the location again.
+        if (set)
+            set->setLocationInDepot(QString());
         return;
     }
-    error = QCoreApplication::translate("SetupWorkspaceSourceControlState",
-        "The folder \"%1\" is not in a source-control workspace, and setting one up is not available.")
-                .arg(mFolder);
+    advanceProgress(1);
 }
 
 ProjectFilePathState::ProjectFilePathState(SourceControlUnitOfWork* unit, const QString& newPath)

@@ -3,6 +3,7 @@
 #include "WorkState.h"
 
 #include <QDir>
+#include <QStringList>
 
 class SourceControlDataSet;
 class SourceControlProvider;
@@ -46,27 +47,31 @@ public:
     void doWork(QString& error) override;
 };
 
-// Reverts the files of the folder that are opened but unchanged.
+// Reverts each path (a folder path ending in "/" stands for the files below it) when its
+// content is unchanged. A path whose revert fails is left alone.
 class RevertingUnchangedFilesState : public SourceControlState
 {
 public:
-    RevertingUnchangedFilesState(SourceControlUnitOfWork* unit, const QString& folder);
-    int steps() const override { return 1; }
+    RevertingUnchangedFilesState(SourceControlUnitOfWork* unit, const QStringList& paths);
+    int steps() const override { return mPaths.size(); }
     void doWork(QString& error) override;
 
 private:
-    QString mFolder;
+    QStringList mPaths;
 };
 
-// Places a project that has no location in the depot under source control. Setting up a new
-// workspace is not part of the tool yet: with a known location there is nothing to set up,
-// without one the save stops with a message.
+// Before a save into source control: a workspace-based provider without a workspace gets one
+// for the project's location in the depot. A failure clears the location, so that the next
+// save asks again.
 class SetupWorkspaceSourceControlState : public SourceControlState
 {
 public:
     SetupWorkspaceSourceControlState(SourceControlUnitOfWork* unit, const QString& folder);
     int steps() const override { return 1; }
     void doWork(QString& error) override;
+
+    // "%1-%2-zevosarnel" with blanks as "_".
+    static QString workspaceName(const QString& projectFolderName, const QString& hostName);
 
 private:
     QString mFolder;

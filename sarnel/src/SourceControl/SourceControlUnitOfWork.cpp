@@ -1,12 +1,18 @@
 #include "SourceControlUnitOfWork.h"
 
 #include "FileSystem.h"
+#include "Framework/PathUtilities.h"
+#include "ManagedObjectFileMapper.h"
 #include "Framework/ScopedLoadTimer.h"
 #include "ManagedObjectDataSet.h"
 #include "SourceControl/SourceControlDataSet.h"
+#include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/SourceControlState.h"
 #include "SourceControl/SourceControlUserInputDelegate.h"
 #include "WorkState.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 SourceControlUnitOfWork::SourceControlUnitOfWork(ManagedObjectDataSet* objects, SourceControlDataSet* dataSet,
     SourceControlUserInputDelegate* delegate, QObject* parent)
@@ -22,22 +28,51 @@ SourceControlUnitOfWork::SourceControlUnitOfWork(ManagedObjectDataSet* objects, 
 
 QList<WorkState*> SourceControlUnitOfWork::createSaveStates(const SaveRequest& request)
 {
-    const bool unsaved = dataSet() && dataSet()->fileSystem()->isUnsavedProject();
-    if (!mDataSet || !mDataSet->currentSourceControlProvider() || !(unsaved || !request.newLocation))
+    if (!mDataSet || !mDataSet->currentSourceControlProvider())
         return UnitOfWork::createSaveStates(request);
     if (mDataSet->locationInDepot().isEmpty() && mDelegate) {
-        const int answer = mDelegate->verifyWorkspaceMapping(request.targetFolder);
+        const int answer = mDelegate->promptForLocationInDepot(QDir(request.targetFolder).absolutePath());
         if (answer == 1)
             return UnitOfWork::createSaveStates(request);
         if (answer == 2)
             return {};
     }
-    QList<WorkState*> states = UnitOfWork::createSaveStates(request);
-    states.append(new SetupWorkspaceSourceControlState(this, request.targetFolder));
+    QList<WorkState*> states { new SetupWorkspaceSourceControlState(this, request.targetFolder) };
+    states += UnitOfWork::createSaveStates(request);
     return states;
 }
 
-bool SourceControlUnitOfWork::saveAndPreviewSync(const SaveRequest& target)
+void SourceControlUnitOfWork::willFinalizeEditSession()
+{
+    SourceControlProvider* provider = mDataSet ? mDataSet->currentSourceControlProvider() : nullptr;
+    if (!provider)
+        return;
+    QSet<QString> changed;
+    for (const ManagedObjectFileMapper* file : uncommittedFiles()) {
+        const QString path = file->absoluteFilePath();
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            changed.insert(correctPathCase(path));
+    }
+    QStringList checkout;
+    for (const QString& path : qAsConst(changed)) {
+        if (!mChangedFiles.contains(path) && provider->cachedFileStat(path).action == SourceControlFileStat::None)
+            checkout.append(path);
+    }
+    QStringList revert;
+    for (const QString& path : qAsConst(mChangedFiles)) {
+        if (!changed.contains(path))
+            revert.append(path);
+    }
+    checkout.sort();
+    revert.sort();
+    if (!checkout.isEmpty())
+        provider->checkout(checkout, true);
+    if (!revert.isEmpty())
+        provider->revert(revert, true);
+    mChangedFiles = changed;
+}
+
+bool SourceControlUnitOfWork::previewSync(const SaveRequest& target)
 {
     QList<WorkState*> states = createSaveStates(target);
     if (states.isEmpty())
@@ -50,12 +85,12 @@ bool SourceControlUnitOfWork::saveAndPreviewSync(const SaveRequest& target)
     return run(states);
 }
 
-bool SourceControlUnitOfWork::prepareSubmit(const SaveRequest& target)
+bool SourceControlUnitOfWork::commitChanges(const SaveRequest& target)
 {
     QList<WorkState*> states;
     if (!target.newLocation && dataSet())
         states.append(new RevertingUnchangedFilesState(
-            this, QStringLiteral("%1/").arg(dataSet()->fileSystem()->sourceDirectory().absolutePath())));
+            this, { QStringLiteral("%1/").arg(dataSet()->fileSystem()->sourceDirectory().absolutePath()) }));
     states.append(createSyncWorkspaceState());
     WorkState* generate = createGenerateSubmitChangeListState();
     if (mDelegate)
@@ -88,7 +123,7 @@ bool SourceControlUnitOfWork::syncProject()
     return runOne(createSyncWorkspaceState(), "Syncing project");
 }
 
-bool SourceControlUnitOfWork::syncSelected(const QStringList& paths)
+bool SourceControlUnitOfWork::syncFiles(const QStringList& paths)
 {
     return runOne(createSyncSelectedItemsState(paths), nullptr);
 }

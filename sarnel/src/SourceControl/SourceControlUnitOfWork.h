@@ -2,6 +2,7 @@
 
 #include "UnitOfWork.h"
 
+#include <QSet>
 #include <QStringList>
 
 class SourceControlDataSet;
@@ -18,19 +19,20 @@ public:
     SourceControlDataSet* sourceControlDataSet() const { return mDataSet; }
     SourceControlUserInputDelegate* delegate() const { return mDelegate; }
 
-    // The plain save states, preceded by the mapping check and followed by the workspace set-up
-    // when the project goes under source control; an empty list when the user abandons the save.
+    // With a provider, the workspace set-up first and then the plain save states, after asking
+    // for the project's location in the depot when it is unknown; an empty list when the user
+    // abandons the save.
     QList<WorkState*> createSaveStates(const SaveRequest& request) override;
 
     // Saves, then previews the sync; the conflict prompt follows. False for an abandoned save.
-    bool saveAndPreviewSync(const SaveRequest& target);
+    bool previewSync(const SaveRequest& target);
     // Reverts unchanged files (a saved project), syncs, generates the submit list; the submit
     // prompt follows.
-    bool prepareSubmit(const SaveRequest& target);
+    bool commitChanges(const SaveRequest& target);
     bool checkIn();
     bool revertProject();
     bool syncProject();
-    bool syncSelected(const QStringList& paths);
+    bool syncFiles(const QStringList& paths);
     bool unlockPendingChanges();
 
     virtual WorkState* createSyncPreviewState() = 0;
@@ -41,8 +43,16 @@ public:
     virtual WorkState* createSubmitChangesState() = 0;
     virtual WorkState* createUnlockPendingChangesState() = 0;
 
+protected:
+    // Checks out (or adds) the object files the edits changed, and reverts, unchanged only, those
+    // no longer changed.
+    void willFinalizeEditSession() override;
+
 private:
     bool runOne(WorkState* state, const char* timerName);
+
+    // Absolute paths, as the provider's cache keys them.
+    QSet<QString> mChangedFiles;
 
     SourceControlDataSet* mDataSet;
     SourceControlUserInputDelegate* mDelegate;

@@ -14,7 +14,7 @@ SourceControlUserInputDelegate::~SourceControlUserInputDelegate()
     qDeleteAll(mItems);
 }
 
-void SourceControlUserInputDelegate::setItems(const QList<SubmitItem*>& items)
+void SourceControlUserInputDelegate::setItemsToSubmit(const QList<SubmitItem*>& items)
 {
     const QList<SubmitItem*> old = mItems;
     mItems = items;
@@ -24,17 +24,25 @@ void SourceControlUserInputDelegate::setItems(const QList<SubmitItem*>& items)
     }
 }
 
+void SourceControlUserInputDelegate::clearItems()
+{
+    mDescription.clear();
+    setItemsToSubmit({});
+}
+
 void SourceControlUserInputDelegate::promptForItemsConflictResolutionMethod()
 {
     if (mConflictItems.isEmpty()) {
+        clearItems();
         emit conflictResolutionMethodSelected();
         return;
     }
-    if (promptForConflictResolution())
+    if (showConflictDialog())
         emit conflictResolutionMethodSelected();
     else
         emit conflictResolutionCancelled();
-    mConflictItems.clear();
+    clearConflictItems();
+    clearItems();
 }
 
 void SourceControlUserInputDelegate::promptForItemsToSubmit()
@@ -42,11 +50,12 @@ void SourceControlUserInputDelegate::promptForItemsToSubmit()
     if (mItems.isEmpty())
         return;
     mDescription.clear();
-    const bool submit = promptForSubmit();
-    if (!mUnit)
-        return;
-    if (submit)
-        mUnit->checkIn();
-    else
-        mUnit->unlockPendingChanges();
+    const bool submit = showSubmitDialog();
+    if (mUnit) {
+        if (submit)
+            mUnit->checkIn();
+        else
+            mUnit->unlockPendingChanges();
+    }
+    clearItems();
 }

@@ -26,17 +26,21 @@ public:
     void setDescription(const QString& text) { mDescription = text; }
     QList<SubmitItem*> items() const { return mItems; }
     // Deletes the items held so far and takes the new ones.
-    void setItems(const QList<SubmitItem*>& items);
+    void setItemsToSubmit(const QList<SubmitItem*>& items);
+    // Empties the description and deletes the items.
+    void clearItems();
     QList<SubmitItem*> conflictItems() const { return mConflictItems; }
     // A subset of the items; not owned.
     void setConflictItems(const QList<SubmitItem*>& items) { mConflictItems = items; }
+    void clearConflictItems() { mConflictItems.clear(); }
 
-    // 0 mapped, 1 save without source control (the provider was removed), 2 abandon the save.
-    virtual int verifyWorkspaceMapping(const QString& path) = 0;
+    // Where in the repository the project folder goes: 1 save without source control (the
+    // provider was removed), 2 abandon the save, anything else goes on.
+    virtual int promptForLocationInDepot(const QString& path) = 0;
     // True when the user submits.
-    virtual bool promptForSubmit() = 0;
+    virtual bool showSubmitDialog() = 0;
     // True when the user chose how to resolve every conflict.
-    virtual bool promptForConflictResolution() = 0;
+    virtual bool showConflictDialog() = 0;
 
 public slots:
     void promptForItemsConflictResolutionMethod();

@@ -114,7 +114,7 @@ void FileChangeAnalyzer::analyze()
     if (!provider)
         return;
     for (const QString& folder : mDataSet->sourceControlPaths()) {
-        for (const Stat& stat : provider->cachedFileStats(folder)) {
+        for (const Stat& stat : provider->cachedFileStatsUnder(folder)) {
             if (!isChangeAction(stat.action))
                 continue;
             if (!mDiffs.contains(stat.clientFile))
@@ -225,28 +225,28 @@ SubmitItem* SubmitChangeListGenerator::createItem(const ObjectFileComparison& di
 void SubmitChangeListGenerator::linkDependencies(ManagedObjectSubmitItem* item, const FileChangeAnalyzer& analyzer)
 {
     ManagedObject* object = item->managedObject();
-    const QSet<QString> related = analyzer.relatedPaths(item->path());
+    const QSet<QString> related = analyzer.relatedPaths(item->key());
     for (const QString& path : related) {
         SubmitItem* other = mByPath.value(path);
         if (!other || other == item)
             continue;
         auto* otherObject = qobject_cast<ManagedObjectSubmitItem*>(other);
         if (!otherObject) {
-            item->addDependency(other);
-            other->addDependency(item);
+            item->addDependent(other);
+            other->addDependent(item);
         } else if (otherObject->managedObject() && object && otherObject->managedObject()->id() == object->id()) {
-            item->addDependency(other);
-            other->addDependency(item);
-            item->addRevertDependent(other);
+            item->addDependent(other);
+            other->addDependent(item);
+            item->addRevertDependency(other);
         } else if (other->fileStat().action == Stat::Add) {
-            item->addDependency(other);
+            item->addDependent(other);
         } else if (other->fileStat().action == Stat::Delete) {
-            other->addDependency(item);
-            item->addRevertDependent(other);
+            other->addDependent(item);
+            item->addRevertDependency(other);
         } else {
-            item->addDependency(other);
+            item->addDependent(other);
             if (isOfType(object, "MixerInput") && !item->isShown())
-                other->addDependency(item);
+                other->addDependent(item);
         }
     }
     if (isOfType(object, "Event")) {
@@ -254,8 +254,8 @@ void SubmitChangeListGenerator::linkDependencies(ManagedObjectSubmitItem* item, 
         const QList<ManagedObject*> inputs = object->relationshipDestinations("mixerInput");
         if ((action == Stat::MovedTo || action == Stat::MoveEdit) && inputs.size() == 1) {
             if (SubmitItem* input = mByObjectId.value(inputs.first()->id())) {
-                item->addDependency(input);
-                item->addRevertDependent(input);
+                item->addDependent(input);
+                item->addRevertDependency(input);
             }
         }
     } else if (isOfType(object, "AudioFile")) {
@@ -273,12 +273,12 @@ void SubmitChangeListGenerator::linkDependencies(ManagedObjectSubmitItem* item, 
             SubmitItem* other = mByPath.value(path);
             if (!other || other == item)
                 continue;
-            other->addSubmitDependency(item);
-            item->addMember(other);
+            other->addCoSubmitted(item);
+            item->addFollowed(other);
         }
-        item->setAutoHold(false);
+        item->setFollowsOthers(false);
     } else if (isOfType(object, "MasterTagFolder")) {
-        item->setAutoHold(false);
+        item->setFollowsOthers(false);
     }
 }
 
@@ -337,7 +337,7 @@ void SubmitChangeListGenerator::generate()
     for (const QString& path : analyzer.changedPaths()) {
         SubmitItem* item = createItem(analyzer.diff(path), path);
         if (analyzer.migrated())
-            item->setReadOnly(true);
+            item->setFixed(true);
         mItems.append(item);
         mByPath.insert(path, item);
         auto* objectItem = qobject_cast<ManagedObjectSubmitItem*>(item);
@@ -355,7 +355,7 @@ void SubmitChangeListGenerator::generate()
     }
     QThread* gui = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
     for (SubmitItem* item : qAsConst(mItems)) {
-        const ObjectFileComparison& diff = analyzer.diff(item->path());
+        const ObjectFileComparison& diff = analyzer.diff(item->key());
         item->setDescription(describeChanges(diff));
         auto* objectItem = qobject_cast<ManagedObjectSubmitItem*>(item);
         if (objectItem)

@@ -185,10 +185,10 @@ bool SubmitDialogTabBar::canMoveItem(SubmitItem* item)
         if (!next || visited.contains(next))
             continue;
         visited.insert(next);
-        if (next->isReadOnly() || !next->fileStat().locked)
+        if (next->isFixed() || !next->fileStat().locked)
             return false;
-        work.append(next->dependencies().values());
-        work.append(next->submitDependencies().values());
+        work.append(next->dependents().values());
+        work.append(next->coSubmitted().values());
     }
     return true;
 }
@@ -290,7 +290,7 @@ void WorkspaceDataSetSubmitDialog::setItems(const QList<SubmitItem*>& items)
     mItems = items;
     QHash<QString, SubmitItem*> byPath;
     for (SubmitItem* item : items)
-        byPath.insert(item->path(), item);
+        byPath.insert(item->key(), item);
     for (SubmitItem* item : items) {
         if (item->fileStat().action == SourceControlFileStat::MovedFrom)
             continue;

@@ -1,6 +1,8 @@
 #include "SubmitItem.h"
 
 #include "Entity.h"
+#include "AudioBin/AssetPaths.h"
+#include "Framework/PaintedIcon.h"
 #include "ManagedObject.h"
 
 #include <QCoreApplication>
@@ -15,51 +17,89 @@ bool isOfType(const ManagedObject* object, const char* type)
     return object && object->entity() && object->entity()->isOfType(QLatin1String(type), true);
 }
 
-// The project's category of an object: events and folders, buses, VCAs, snapshots, banks.
-int categoryOf(const ManagedObject* object)
+// How an object's item reads in the submit lists: name (empty: the object's), icon key and
+// category index (-1: none).
+struct Look
 {
-    if (isOfType(object, "Snapshot") || isOfType(object, "SnapshotList") || isOfType(object, "SnapshotGroup"))
-        return 3;
-    if (isOfType(object, "MixerVCA"))
-        return 2;
-    if (isOfType(object, "MixerStrip") || isOfType(object, "Mixer"))
-        return 1;
-    if (isOfType(object, "Bank") || isOfType(object, "BankFolder"))
-        return 5;
-    if (isOfType(object, "AudioFile") || isOfType(object, "AssetFolder"))
-        return 4;
+    QString name;
+    QString iconKey;
+    int category = -1;
+    bool shown = true;
+};
+
+Look lookOf(const ManagedObject* object, const QString& key)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("SubmitItem", text); };
     if (isOfType(object, "Workspace"))
-        return 6;
-    return 0;
+        return { tr("Project"), QStringLiteral("Browser.Icon.Project"), 6 };
+    if (isOfType(object, "Mixer"))
+        return { tr("Mixing Desk"), QStringLiteral("Browser.Icon.MixerGroup"), 6 };
+    if (isOfType(object, "MasterTagFolder"))
+        return { tr("Project Tags"), QStringLiteral("Browser.Icon.Tag"), 6 };
+    if (isOfType(object, "Snapshot")) {
+        const bool blend = object->intPropertyValue("behavior") != 0;
+        return { {}, blend ? QStringLiteral("Browser.Icon.SnapshotBlend") : QStringLiteral("Browser.Icon.SnapshotOverride"), 3 };
+    }
+    if (isOfType(object, "MixerInput")) {
+        if (object->relationshipDestinations("output").isEmpty())
+            return { {}, {}, -1, false };
+        // The part of the file name before its id.
+        const QString file = key.mid(key.lastIndexOf(QLatin1Char('/')) + 1);
+        return { tr("%1 - Mixer Input").arg(file.left(file.indexOf(QLatin1Char('{')))),
+            QStringLiteral("Browser.Icon.MixerInput"), 1 };
+    }
+    if (isOfType(object, "MixerReturn"))
+        return { {}, QStringLiteral("Browser.Icon.MixerReturn"), 1 };
+    if (isOfType(object, "MixerGroup"))
+        return { {}, QStringLiteral("Browser.Icon.MixerGroup"), 1 };
+    if (isOfType(object, "MixerVCA"))
+        return { {}, QStringLiteral("Browser.Icon.MixerVCA"), 2 };
+    if (isOfType(object, "Event"))
+        return { {}, QStringLiteral("Browser.Icon.Event"), 0 };
+    if (isOfType(object, "BankFolder"))
+        return { {}, QStringLiteral("Browser.Icon.Folder"), 5 };
+    if (isOfType(object, "SnapshotGroup"))
+        return { {}, QStringLiteral("Browser.Icon.Folder"), 3 };
+    if (isOfType(object, "Folder"))
+        return { {}, QStringLiteral("Browser.Icon.Folder"), 0 };
+    if (isOfType(object, "Asset")) {
+        const QString assetPath = object->stringPropertyValue("assetPath");
+        return { lastPathComponent(assetPath),
+            isDirectoryPath(assetPath) ? QStringLiteral("Browser.Icon.Folder") : QStringLiteral("Browser.Icon.AudioFile"), 4 };
+    }
+    if (isOfType(object, "Bank"))
+        return { {}, QStringLiteral("Browser.Icon.Bank"), 5 };
+    return {};
 }
 
 } // namespace
 
-SubmitItem::SubmitItem(
-    const QString& displayName, const QIcon& icon, const QString& path, const SourceControlFileStat& stat)
-    : mPath(path)
+SubmitItem::SubmitItem(const QString& displayName, const QIcon& icon, const QString& key,
+    const SourceControlFileStat& stat, QObject* parent)
+    : QObject(parent)
+    , mKey(key)
+    , mFileStat(stat)
     , mDisplayName(displayName)
     , mIcon(icon)
-    , mFileStat(stat)
 {
 }
 
 void SubmitItem::setSubmitState(int state, bool propagate)
 {
-    if (mReadOnly || state == mSubmitState)
+    if (mFixed || state == mSubmitState)
         return;
     mSubmitState = state;
     if (state != 3 && state != Reverted) {
-        for (SubmitItem* item : qAsConst(mDependencies))
-            item->setSubmitState(state, propagate);
-    }
-    if (state == InChanges) {
-        for (SubmitItem* item : qAsConst(mSubmitDependencies))
-            item->setSubmitState(InChanges, propagate);
-    }
-    if (propagate && state == OnHold) {
-        for (SubmitItem* item : qAsConst(mMembers))
-            item->setSubmitState(OnHold, true);
+        for (SubmitItem* item : qAsConst(mDependents))
+            item->setSubmitState(state, false);
+        if (state == InChanges) {
+            for (SubmitItem* item : qAsConst(mCoSubmitted))
+                item->setSubmitState(InChanges, false);
+        }
+        if (propagate && state == OnHold) {
+            for (SubmitItem* item : qAsConst(mFollowed))
+                item->setSubmitState(OnHold, true);
+        }
     }
     emit submitStateChanged();
 }
@@ -69,74 +109,87 @@ void SubmitItem::setConflictResolutionMethod(int method)
     if (method == mMethod)
         return;
     mMethod = method;
-    for (SubmitItem* item : qAsConst(mDependencies))
+    for (SubmitItem* item : qAsConst(mDependents))
         item->setConflictResolutionMethod(method);
     emit conflictResolutionMethodChanged();
 }
 
-QSet<SubmitItem*> SubmitItem::revertDependents() const
-{
-    QSet<SubmitItem*> result;
-    for (SubmitItem* item : mRevertDependents) {
-        if (item->submitState() != Reverted)
-            result.insert(item);
-    }
-    return result;
-}
-
-void SubmitItem::addDependency(SubmitItem* item)
+void SubmitItem::addDependent(SubmitItem* item)
 {
     if (!item || item == this)
         return;
-    mDependencies.insert(item);
-    item->addRevertDependent(this);
+    mDependents.insert(item);
+    item->addRevertDependency(this);
 }
 
-void SubmitItem::addSubmitDependency(SubmitItem* item)
+void SubmitItem::addCoSubmitted(SubmitItem* item)
 {
     if (!item || item == this)
         return;
-    mSubmitDependencies.insert(item);
-    item->addRevertDependent(this);
+    mCoSubmitted.insert(item);
+    item->addRevertDependency(this);
 }
 
-void SubmitItem::addRevertDependent(SubmitItem* item)
+void SubmitItem::addRevertDependency(SubmitItem* item)
 {
-    if (item && item != this)
-        mRevertDependents.insert(item);
-}
-
-void SubmitItem::addMember(SubmitItem* item)
-{
-    if (!item || item == this || mMembers.contains(item))
+    if (!item || item == this || mRevertDependencies.contains(item))
         return;
-    mMembers.insert(item);
-    connect(item, &SubmitItem::submitStateChanged, this, &SubmitItem::memberStateChanged);
+    mRevertDependencies.insert(item);
+    connect(item, &SubmitItem::submitStateChanged, this, &SubmitItem::updateRevertDependentSubmitItems);
 }
 
-void SubmitItem::memberStateChanged()
+void SubmitItem::addFollowed(SubmitItem* item)
 {
-    if (!mAutoHold || !mDependencies.isEmpty())
+    if (!item || item == this)
+        return;
+    mFollowed.insert(item);
+    connect(item, &SubmitItem::submitStateChanged, this, &SubmitItem::updateSubmitState, Qt::UniqueConnection);
+}
+
+void SubmitItem::updateSubmitState()
+{
+    if (!mFollowsOthers || mSubmitState == OnHold || !mDependents.isEmpty())
         return;
     const bool anySubmitted = std::any_of(
-        mMembers.cbegin(), mMembers.cend(), [](const SubmitItem* item) { return item->submitState() == InChanges; });
+        mFollowed.cbegin(), mFollowed.cend(), [](const SubmitItem* item) { return item->submitState() == InChanges; });
     if (!anySubmitted)
         setSubmitState(OnHold, false);
 }
 
-ManagedObjectSubmitItem::ManagedObjectSubmitItem(
-    ManagedObject* object, const QList<ManagedObjectPtr>& objects, const QString& path, const SourceControlFileStat& stat)
-    : SubmitItem(QString(), QIcon(), path, stat)
+void SubmitItem::updateRevertDependentSubmitItems()
+{
+    auto* item = qobject_cast<SubmitItem*>(sender());
+    if (!item || item->submitState() != Reverted)
+        return;
+    mRevertDependencies.remove(item);
+    disconnect(item, &SubmitItem::submitStateChanged, this, &SubmitItem::updateRevertDependentSubmitItems);
+}
+
+ManagedObjectSubmitItem::ManagedObjectSubmitItem(ManagedObject* object, const QList<ManagedObjectPtr>& objects,
+    const QString& key, const SourceControlFileStat& stat, QObject* parent)
+    : SubmitItem(QString(), QIcon(), key, stat, parent)
     , mObject(object)
     , mObjects(objects)
 {
+    if (!object)
+        return;
     if (isOfType(object, "SnapshotList"))
-        setDisplayName(QStringLiteral("Project Snapshot List"));
-    else if (object)
-        setDisplayName(object->stringPropertyValue("name"));
-    setCategoryName(submitCategoryName(categoryOf(object)));
-    if (isOfType(object, "MixerInput"))
-        setShown(!object->relationshipDestinations("output").isEmpty());
+        object->setPropertyValue("name", QStringLiteral("Project Snapshot List"));
+    setDisplayName(object->stringPropertyValue("name"));
+    if (object->entity() && object->entity()->isSingleton() && stat.action == SourceControlFileStat::Add)
+        setFixed(true);
+    const Look look = lookOf(object, key);
+    if (!look.shown) {
+        setDisplayName(QString());
+        setShown(false);
+        return;
+    }
+    if (!look.name.isEmpty())
+        setDisplayName(look.name);
+    if (!look.iconKey.isEmpty())
+        setIcon(styleIcon(look.iconKey));
+    if (look.category >= 0)
+        setCategoryName(submitCategoryName(look.category));
 }
 
 void ManagedObjectSubmitItem::moveObjectsToThread(QThread* thread)

@@ -36,9 +36,11 @@ public:
     };
 
     // The item of a file that holds no objects; its category is set afterwards.
-    SubmitItem(const QString& displayName, const QIcon& icon, const QString& path, const SourceControlFileStat& stat);
+    SubmitItem(const QString& displayName, const QIcon& icon, const QString& key, const SourceControlFileStat& stat,
+        QObject* parent = nullptr);
 
-    QString path() const { return mPath; }
+    // The file the item stands for.
+    QString key() const { return mKey; }
     QString displayName() const { return mDisplayName; }
     void setDisplayName(const QString& name) { mDisplayName = name; }
     QIcon icon() const { return mIcon; }
@@ -50,58 +52,63 @@ public:
     void setDescription(const QString& text) { mDescription = text; }
 
     int submitState() const { return mSubmitState; }
-    // Nothing while read-only or unchanged. Dependencies follow every state but Reverted (and 3);
-    // submit dependencies follow InChanges; with propagate, OnHold holds the members back too.
+    // Nothing for a fixed item or an unchanged state. Dependents take every state but Reverted
+    // (and 3), co-submitted items take InChanges, both without propagation; with propagate,
+    // OnHold holds the followed items back too.
     void setSubmitState(int state, bool propagate);
     int conflictResolutionMethod() const { return mMethod; }
-    // Also sets the method on the dependencies.
+    // Also sets the method on the dependents.
     void setConflictResolutionMethod(int method);
 
-    bool isReadOnly() const { return mReadOnly; }
-    void setReadOnly(bool readOnly) { mReadOnly = readOnly; }
-    // When off, the item does not hold itself back once its members are all held back.
-    bool autoHold() const { return mAutoHold; }
-    void setAutoHold(bool on) { mAutoHold = on; }
+    // A fixed item never changes its state.
+    bool isFixed() const { return mFixed; }
+    void setFixed(bool fixed) { mFixed = fixed; }
+    // When off, the item does not go on hold by itself once its followed items are all on hold.
+    bool followsOthers() const { return mFollowsOthers; }
+    void setFollowsOthers(bool on) { mFollowsOthers = on; }
     // Only shown items become rows of the submit tree.
     bool isShown() const { return mShown; }
     void setShown(bool shown) { mShown = shown; }
 
-    QSet<SubmitItem*> dependencies() const { return mDependencies; }
-    QSet<SubmitItem*> submitDependencies() const { return mSubmitDependencies; }
-    // The items to revert together with this one; items already reverted are no longer listed.
-    QSet<SubmitItem*> revertDependents() const;
-    QSet<SubmitItem*> members() const { return mMembers; }
+    QSet<SubmitItem*> dependents() const { return mDependents; }
+    QSet<SubmitItem*> coSubmitted() const { return mCoSubmitted; }
+    // The items that hold this one as dependent or co-submitted item and are not reverted.
+    QSet<SubmitItem*> revertDependents() const { return mRevertDependencies; }
+    QSet<SubmitItem*> followed() const { return mFollowed; }
 
-    // The item follows this item's state, and lists this item as revert dependent.
-    void addDependency(SubmitItem* item);
-    // The item is put into the changes with this one, and lists this item as revert dependent.
-    void addSubmitDependency(SubmitItem* item);
-    void addRevertDependent(SubmitItem* item);
-    // The member is held back with this item; this item re-evaluates when a member changes.
-    void addMember(SubmitItem* item);
+    // The item follows this item's state, and holds this item as a revert dependency.
+    void addDependent(SubmitItem* item);
+    // The item enters the changes with this one, and holds this item as a revert dependency.
+    void addCoSubmitted(SubmitItem* item);
+    // Leaves the set again when that item is reverted.
+    void addRevertDependency(SubmitItem* item);
+    // The item may go on hold once every followed item is on hold.
+    void addFollowed(SubmitItem* item);
 
 signals:
     void submitStateChanged();
     void conflictResolutionMethodChanged();
 
-private:
-    void memberStateChanged();
+private slots:
+    void updateSubmitState();
+    void updateRevertDependentSubmitItems();
 
-    QString mPath;
-    QString mDisplayName;
-    QIcon mIcon;
-    QString mCategoryName;
+private:
+    QString mKey;
+    QSet<SubmitItem*> mDependents;
+    QSet<SubmitItem*> mCoSubmitted;
+    QSet<SubmitItem*> mRevertDependencies;
+    QSet<SubmitItem*> mFollowed;
     SourceControlFileStat mFileStat;
-    QString mDescription;
     int mSubmitState = InChanges;
     int mMethod = Unresolved;
-    bool mReadOnly = false;
-    bool mAutoHold = true;
+    QString mDisplayName;
+    QIcon mIcon;
+    QString mDescription;
+    QString mCategoryName;
+    bool mFollowsOthers = true;
+    bool mFixed = false;
     bool mShown = true;
-    QSet<SubmitItem*> mDependencies;
-    QSet<SubmitItem*> mSubmitDependencies;
-    QSet<SubmitItem*> mRevertDependents;
-    QSet<SubmitItem*> mMembers;
 };
 
 // The item of an object file: named, iconed and categorised after its object.
@@ -110,8 +117,8 @@ class ManagedObjectSubmitItem : public SubmitItem
     Q_OBJECT
 
 public:
-    ManagedObjectSubmitItem(ManagedObject* object, const QList<ManagedObjectPtr>& objects, const QString& path,
-        const SourceControlFileStat& stat);
+    ManagedObjectSubmitItem(ManagedObject* object, const QList<ManagedObjectPtr>& objects, const QString& key,
+        const SourceControlFileStat& stat, QObject* parent = nullptr);
 
     ManagedObject* managedObject() const { return mObject.data(); }
     QList<ManagedObjectPtr> objects() const { return mObjects; }

@@ -57,11 +57,11 @@ void revertSubmitItems(
     for (SubmitItem* item : closure) {
         progress.setLabelText(QStringLiteral("Reverting \"%1\"").arg(item->displayName()));
         QString error;
-        if (!provider || !provider->revert(item->path(), false, error)) {
-            ExtendedMessageBox::warning(nullptr, QStringLiteral("Error"), QStringLiteral("Unable to revert \"%1\"").arg(item->path()));
+        if (!provider || !provider->revert(item->key(), false, error)) {
+            ExtendedMessageBox::warning(nullptr, QStringLiteral("Error"), QStringLiteral("Unable to revert \"%1\"").arg(item->key()));
             return;
         }
-        if (provider->cachedFileStat(item->path()).action == SourceControlFileStat::None)
+        if (provider->cachedFileStat(item->key()).action == SourceControlFileStat::None)
             item->setSubmitState(SubmitItem::Reverted, false);
         progress.setValue(++done);
     }

@@ -41,7 +41,7 @@ void GenerateSubmitChangeListState::revertEmptyAddedFiles()
         QString revertError;
         if (scm->revert(path, false, revertError)) {
             QFile::remove(path);
-            scm->removeFromFileStateCache({ path });
+            scm->removeFilesFromFileStateCache({ path });
         }
     }
 }
@@ -63,7 +63,7 @@ void GenerateSubmitChangeListState::doWork(QString& error)
     SubmitChangeListGenerator generator(dataSet());
     generator.generate();
     if (mDelegate)
-        mDelegate->setItems(generator.items());
+        mDelegate->setItemsToSubmit(generator.items());
     else
         qDeleteAll(generator.items());
     advanceProgress(1);
@@ -110,10 +110,10 @@ void SubmitChangesState::doWork(QString& error)
     for (SubmitItem* item : mDelegate->items()) {
         if (item->submitState() == SubmitItem::OnHold)
             continue;
-        paths.insert(item->path());
+        paths.insert(item->key());
         QSet<QUuid> heldAdded;
         QList<QUuid> heldDeleted;
-        for (SubmitItem* member : item->members()) {
+        for (SubmitItem* member : item->followed()) {
             ManagedObject* object = managedObjectOf(member);
             if (member->submitState() != SubmitItem::OnHold || !object)
                 continue;
@@ -125,16 +125,16 @@ void SubmitChangesState::doWork(QString& error)
         if (heldAdded.isEmpty() && heldDeleted.isEmpty())
             continue;
         cache.mkpath(QStringLiteral("."));
-        const QString backup = cache.absoluteFilePath(QFileInfo(item->path()).fileName());
+        const QString backup = cache.absoluteFilePath(QFileInfo(item->key()).fileName());
         QFile::remove(backup);
-        if (!QFile::copy(item->path(), backup))
+        if (!QFile::copy(item->key(), backup))
             continue;
         if (!heldAdded.isEmpty())
-            removeObjectsFromFiles({ item->path() }, heldAdded, dataSet()->objectDataSet()->model());
+            removeObjectsFromFiles({ item->key() }, heldAdded, dataSet()->objectDataSet()->model());
         ManagedObject* object = managedObjectOf(item);
         if (!heldDeleted.isEmpty() && object && object->entity())
-            addRelationshipDestinations(item->path(), *object->entity(), QStringLiteral("items"), heldDeleted);
-        mPartialFiles.insert(item->path(), backup);
+            addRelationshipDestinations(item->key(), *object->entity(), QStringLiteral("items"), heldDeleted);
+        mPartialFiles.insert(item->key(), backup);
     }
     const QStringList partial = mPartialFiles.keys();
     // Whatever happens next, the local files end as the full local versions.

@@ -16,7 +16,7 @@ bool isEmptyStat(const Stat& stat)
 
 } // namespace
 
-QList<QPair<SourceControlFileStat, SourceControlFileStat>> SyncConflictHandler::matchRenames(
+QList<QPair<SourceControlFileStat, SourceControlFileStat>> SyncConflictHandler::collectConflicts(
     const QList<SourceControlFileStat>& stats)
 {
     QHash<QUuid, Stat> liveHeads;
@@ -56,7 +56,7 @@ QList<QPair<SourceControlFileStat, SourceControlFileStat>> SyncConflictHandler::
     return result;
 }
 
-int SyncConflictHandler::resolve(const QString& path, const QString& firstVersion, const QString& secondVersion,
+int SyncConflictHandler::resolveConflict(const QString& path, const QString& firstVersion, const QString& secondVersion,
     const SourceControlFileStat& stat)
 {
     const auto choice = mChoices.constFind(path);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceControl/SourceControlFileStat.h"
+#include "SourceControl/SourceControlProvider.h"
 
 #include <QHash>
 #include <QList>
@@ -10,7 +10,7 @@
 
 // What a sync does with a file changed on both sides, and which object files moved on one side.
 // Built for one sync with the user's choices and lent to the provider while it syncs.
-class SyncConflictHandler
+class SyncConflictHandler : public SourceControlConflictResolver
 {
 public:
     enum Answer : int
@@ -26,16 +26,15 @@ public:
         ChooseYours = 1,
     };
 
-    virtual ~SyncConflictHandler() = default;
 
     // Pairs of states of one object (by the id in its file name) at two paths: a move in
     // progress on one side, or a local add under the id of a live depot file elsewhere.
-    virtual QList<QPair<SourceControlFileStat, SourceControlFileStat>> matchRenames(
-        const QList<SourceControlFileStat>& stats);
+    QList<QPair<SourceControlFileStat, SourceControlFileStat>> collectConflicts(
+        const QList<SourceControlFileStat>& stats) override;
     // The answer for one conflicting file, given its base and head copies. A merge that fails
     // leaves the file alone and answers NotHandled.
-    virtual int resolve(const QString& path, const QString& firstVersion, const QString& secondVersion,
-        const SourceControlFileStat& stat);
+    int resolveConflict(const QString& path, const QString& firstVersion, const QString& secondVersion,
+        const SourceControlFileStat& stat) override;
 
     void setChoice(const QString& path, int choice) { mChoices.insert(path, choice); }
     QSet<QString> takenPaths() const { return mTaken; }

@@ -29,9 +29,9 @@ public:
     InstalledConflictHandler(SourceControlProvider* provider, SyncConflictHandler* handler)
         : mProvider(provider)
     {
-        mProvider->setConflictHandler(handler);
+        mProvider->setConflictResolver(handler);
     }
-    ~InstalledConflictHandler() { mProvider->setConflictHandler(nullptr); }
+    ~InstalledConflictHandler() { mProvider->setConflictResolver(nullptr); }
     InstalledConflictHandler(const InstalledConflictHandler&) = delete;
     InstalledConflictHandler& operator=(const InstalledConflictHandler&) = delete;
 
@@ -70,7 +70,7 @@ void SyncPreviewState::doWork(QString& error)
     }
     if (mDelegate) {
         mDelegate->setConflictItems(conflicts);
-        mDelegate->setItems(generator.items());
+        mDelegate->setItemsToSubmit(generator.items());
     } else {
         qDeleteAll(generator.items());
     }
@@ -149,9 +149,9 @@ void SyncWorkspaceState::doWork(QString& error)
     if (mDelegate) {
         for (const SubmitItem* item : mDelegate->items()) {
             if (item->conflictResolutionMethod() == SubmitItem::AcceptTheirs)
-                handler.setChoice(item->path(), SyncConflictHandler::ChooseTheirs);
+                handler.setChoice(item->key(), SyncConflictHandler::ChooseTheirs);
             else if (item->conflictResolutionMethod() == SubmitItem::AcceptYours)
-                handler.setChoice(item->path(), SyncConflictHandler::ChooseYours);
+                handler.setChoice(item->key(), SyncConflictHandler::ChooseYours);
         }
     }
     emit statusChanged(tr("Syncing Data: syncing to latest"));

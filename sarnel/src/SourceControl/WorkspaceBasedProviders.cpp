@@ -1,11 +1,50 @@
 #include "WorkspaceBasedProviders.h"
 
-void WorkspaceBasedSourceControlProvider::setWorkspaceRoot(const QString& folder)
+WorkspaceBasedSourceControlProvider::WorkspaceBasedSourceControlProvider()
+    : mWorkspaceGenerated(true)
 {
-    if (mWorkspaceRoot == folder)
-        return;
-    mWorkspaceRoot = folder;
-    emit workspaceRootUpdated();
+}
+
+unsigned int WorkspaceBasedSourceControlProvider::determineFileMapping(const QStringList& paths)
+{
+    Q_UNUSED(paths);
+    return 0;
+}
+
+unsigned int WorkspaceBasedSourceControlProvider::setUpWorkspace(
+    const QString& rootFolder, const QString& repositoryLocation)
+{
+    mRepositoryLocation = repositoryLocation;
+    setWorkspaceRoot(rootFolder);
+    return 0;
+}
+
+unsigned int WorkspaceBasedSourceControlProvider::setWorkspaceRoot(const QString& folder)
+{
+    if (mWorkspaceRoot != folder) {
+        mWorkspaceRoot = folder;
+        emit workspaceRootUpdated();
+    }
+    return 0;
+}
+
+bool WorkspaceBasedSourceControlProvider::createNamedWorkspace(
+    const QString& name, const QString& rootFolder, const QString& repositoryLocation, QString& error)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(rootFolder);
+    Q_UNUSED(repositoryLocation);
+    error = unsupportedText();
+    return false;
+}
+
+unsigned int WorkspaceBasedSourceControlProvider::createNamedWorkspace(
+    const QString& name, const QString& rootFolder, const QString& repositoryLocation)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(rootFolder);
+    Q_UNUSED(repositoryLocation);
+    return 0;
 }
 
 void ScriptBasedProvider::setProjectRoot(const QString& path)

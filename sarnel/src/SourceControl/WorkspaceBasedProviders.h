@@ -8,15 +8,34 @@ class WorkspaceBasedSourceControlProvider : public SourceControlProvider
     Q_OBJECT
 
 public:
-    virtual void setWorkspaceRoot(const QString& folder);
-    QString workspaceRootFolder() const { return mWorkspaceRoot; }
+    WorkspaceBasedSourceControlProvider();
+
+    // Reports filesMapping and fileFound; 0 when nothing started.
+    virtual unsigned int determineFileMapping(const QStringList& paths);
+    // Records the repository location, then makes the folder the workspace root.
+    virtual unsigned int setUpWorkspace(const QString& rootFolder, const QString& repositoryLocation);
+    // The workspace's root folder as the server records it; empty when there is none.
+    virtual QString clientWorkspaceRoot() const { return mWorkspaceRoot; }
+    virtual unsigned int setWorkspaceRoot(const QString& folder);
+    virtual bool hasWorkspace() const { return false; }
+    // The second part of generated workspace names.
+    virtual QString hostName() const { return {}; }
+    virtual bool isWorkspaceGenerated() const { return mWorkspaceGenerated; }
+    virtual bool createNamedWorkspace(
+        const QString& name, const QString& rootFolder, const QString& repositoryLocation, QString& error);
+    virtual unsigned int createNamedWorkspace(
+        const QString& name, const QString& rootFolder, const QString& repositoryLocation);
+
+    QString repositoryLocation() const { return mRepositoryLocation; }
 
 signals:
-    void filesMapping();
+    void filesMapping(const QStringList& mappedFiles, const QStringList& unmappedFiles);
     void workspaceRootUpdated();
 
 private:
     QString mWorkspaceRoot;
+    QString mRepositoryLocation;
+    bool mWorkspaceGenerated = false;
 };
 
 // A provider whose workspace has a name on the server and a root of its own.
@@ -25,8 +44,8 @@ class NamedWorkspaceBasedSourceControlProvider : public WorkspaceBasedSourceCont
     Q_OBJECT
 
 public:
-    virtual bool hasWorkspaceRoot() const { return !workspaceRoot().isEmpty(); }
-    virtual QString workspaceRoot() const { return workspaceRootFolder(); }
+    bool hasWorkspace() const override { return !workspaceName().isEmpty(); }
+    virtual QString workspaceName() const { return {}; }
     // Whether the stored workspace form names the configured workspace and user.
     virtual bool workspaceFormMatches() const { return false; }
 };

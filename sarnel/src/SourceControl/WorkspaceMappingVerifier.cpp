@@ -66,7 +66,7 @@ int WorkspaceMappingVerifier::verify()
     if (auto* script = qobject_cast<ScriptBasedProvider*>(provider))
         script->setProjectRoot(mPath);
     mProgress->setResult(-1);
-    mOperationId = provider->requestFileStateAsync(mDataSet->projectFilePath());
+    mOperationId = provider->fstat({ mDataSet->projectFilePath() });
     if (isCommandLineMode()) {
         QElapsedTimer timer;
         timer.start();

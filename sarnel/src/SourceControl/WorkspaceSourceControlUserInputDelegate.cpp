@@ -24,7 +24,7 @@ QString DepotWorkspaceOpenDialog::getDepotLocation(SourceControlDataSet* dataSet
     return QString();
 }
 
-int WorkspaceSourceControlUserInputDelegate::verifyWorkspaceMapping(const QString& path)
+int WorkspaceSourceControlUserInputDelegate::promptForLocationInDepot(const QString& path)
 {
     SourceControlDataSet* set = dataSet();
     auto* named = qobject_cast<NamedWorkspaceBasedSourceControlProvider*>(set->currentSourceControlProvider());
@@ -36,7 +36,7 @@ int WorkspaceSourceControlUserInputDelegate::verifyWorkspaceMapping(const QStrin
     return verifier.verify();
 }
 
-bool WorkspaceSourceControlUserInputDelegate::promptForSubmit()
+bool WorkspaceSourceControlUserInputDelegate::showSubmitDialog()
 {
     WorkspaceDataSetSubmitDialog dialog(dataSet(), nullptr);
     dialog.setItems(items());
@@ -46,7 +46,7 @@ bool WorkspaceSourceControlUserInputDelegate::promptForSubmit()
     QStringList onHold;
     for (const SubmitItem* item : items()) {
         if (item->submitState() == SubmitItem::OnHold)
-            onHold.append(item->path());
+            onHold.append(item->key());
     }
     ManagedObjectDataSet* objects = dataSet()->objectDataSet();
     const auto* root = objects ? qobject_cast<Workspace*>(objects->rootObject()) : nullptr;
@@ -59,7 +59,7 @@ bool WorkspaceSourceControlUserInputDelegate::promptForSubmit()
     return accepted;
 }
 
-bool WorkspaceSourceControlUserInputDelegate::promptForConflictResolution()
+bool WorkspaceSourceControlUserInputDelegate::showConflictDialog()
 {
     const QList<SubmitItem*> conflicts = conflictItems();
     const bool unresolved = std::any_of(conflicts.cbegin(), conflicts.cend(),

@@ -10,9 +10,9 @@ class WorkspaceSourceControlUserInputDelegate : public SourceControlUserInputDel
 public:
     using SourceControlUserInputDelegate::SourceControlUserInputDelegate;
 
-    int verifyWorkspaceMapping(const QString& path) override;
-    bool promptForSubmit() override;
-    bool promptForConflictResolution() override;
+    int promptForLocationInDepot(const QString& path) override;
+    bool showSubmitDialog() override;
+    bool showConflictDialog() override;
 };
 
 // The depot browser: the chosen depot path, empty when cancelled. The browser is not part of the

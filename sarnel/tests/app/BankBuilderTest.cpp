@@ -2,9 +2,12 @@
 // user may build over, refusals nobody may), the run with its errors and waiting rule, old bank
 // files, and the encoder that turns sub-sound records into sample-bank containers.
 #include "../audio/WavFixtures.h"
+#include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "BankBuilder.h"
 #include "BankBuilderCommandLine.h"
 #include "BuildTestProject.h"
+#include "Entity.h"
+#include "ManagedObjectPtr.h"
 #include "Model/MasterBank.h"
 #include "Model/Platform.h"
 #include "Model/UserProperty.h"
@@ -16,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -273,6 +277,150 @@ TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
     build({});
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+// Built banks under source control: files in the depot are checked out before the build, stale
+// ones removed through the provider, and files the depot lacks marked for add afterwards.
+class BankBuilderSourceControlTest : public BankBuilderTest
+{
+protected:
+    void SetUp() override
+    {
+        BankBuilderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        fake = new FakeSourceControlProvider;
+        held = ManagedObjectPtr(fake);
+        fake->initialize(project->dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
+            Entity::Generic);
+        project->workspace->setSourceControlProvider(fake);
+        project->workspace->setSourceControlForBuiltBanksEnabled(true);
+        sfx = project->addBank(QStringLiteral("SFX"));
+        ASSERT_NE(sfx, nullptr);
+        folder = QDir(desktop->builtBanksDirectory().value());
+        stale = folder.absoluteFilePath(QStringLiteral("Removed.bank"));
+        QFile file(stale);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    void TearDown() override
+    {
+        if (project && project->workspace)
+            project->workspace->setSourceControlProvider(nullptr);
+        held = ManagedObjectPtr();
+    }
+
+    SourceControlFileStat statOf(int head, int action)
+    {
+        SourceControlFileStat stat;
+        stat.headRevision = head;
+        stat.haveRevision = head;
+        stat.action = action;
+        stat.headAction = head > 0 ? SourceControlFileStat::Add : SourceControlFileStat::None;
+        return stat;
+    }
+
+    FakeSourceControlProvider* fake = nullptr;
+    ManagedObjectPtr held;
+    Bank* sfx = nullptr;
+    QDir folder;
+    QString stale;
+};
+
+TEST_F(BankBuilderSourceControlTest, DepotFilesAreCheckedOutStaleOnesRemovedAndNewOnesAdded)
+{
+    BankBuilder builder(project->workspace, {}, { desktop });
+    // The master bank first, then its companion files and the SFX bank.
+    const QStringList paths = builder.builtBankFilePaths();
+    ASSERT_GE(paths.size(), 2);
+    const QString masterFile = paths.at(0);
+    const QString sfxFile = paths.last();
+    ASSERT_TRUE(sfxFile.endsWith(QStringLiteral("SFX.bank")));
+    // The master bank is in the depot; the SFX bank is opened for add without a head revision,
+    // the other files are unknown to it.
+    fake->stats.insert(masterFile, statOf(3, SourceControlFileStat::None));
+    fake->stats.insert(sfxFile, statOf(0, SourceControlFileStat::Add));
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog statuses(&builder, &BankBuilder::statusChanged);
+    QueuedSignalLog range(&builder, &BankBuilder::progressRangeChanged);
+    QueuedSignalLog progress(&builder, &BankBuilder::progressValueChanged);
+    QObject::connect(&builder, &BankBuilder::error, &builder, &BankBuilder::continueBuilding, Qt::DirectConnection);
+    builder.start();
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
+
+    QStringList expected { QStringLiteral("checkout %1").arg(masterFile) };
+    for (const QString& path : paths.mid(1))
+        expected.append(QStringLiteral("checkout %1 add").arg(path));
+    EXPECT_EQ(fake->callsStartingWith(QStringLiteral("checkout")), expected);
+    EXPECT_EQ(fake->callsStartingWith(QStringLiteral("remove")), QStringList { QStringLiteral("remove %1").arg(stale) });
+    // The provider removes the stale file; the builder itself leaves it.
+    EXPECT_TRUE(QFileInfo::exists(stale));
+    // Status lines name the files relative to the build folder.
+    const auto relative = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.dir().dirName() + QLatin1Char('/') + info.fileName();
+    };
+    const QStringList texts = statuses.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Checking out \"%1\"...").arg(relative(masterFile))))
+        << qPrintable(texts.join('\n'));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Removing \"%1\"...").arg(relative(stale))));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Marking \"%1\" for add...").arg(relative(sfxFile))));
+    ASSERT_EQ(range.count(), 1);
+    // Two banks on one platform and the two source-control steps.
+    EXPECT_EQ(range.at(0).at(1).toInt(), 400);
+    QList<int> values;
+    for (int i = 0; i < progress.count(); ++i)
+        values.append(progress.at(i).at(0).toInt());
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.last(), 400);
+    // The removal step ends at one full step; the add step moves within the last one, after
+    // the removal and the two banks.
+    EXPECT_TRUE(values.contains(100));
+    EXPECT_TRUE(values.contains(300));
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(std::count(values.begin(), values.end(), 400), 1);
+}
+
+TEST_F(BankBuilderSourceControlTest, EachFailureNamesTheFileAndTheProvidersTextAndTheBuildGoesOn)
+{
+    BankBuilder builder(project->workspace, {}, { desktop });
+    const QStringList paths = builder.builtBankFilePaths();
+    ASSERT_GE(paths.size(), 2);
+    fake->stats.insert(paths.at(0), statOf(3, SourceControlFileStat::None));
+    fake->failing = { QStringLiteral("checkout"), QStringLiteral("remove") };
+    fake->failureTexts.insert(QStringLiteral("checkout"), QStringLiteral("server down"));
+    fake->failureTexts.insert(QStringLiteral("remove"), QStringLiteral("locked"));
+    QueuedSignalLog errors(&builder, &BankBuilder::error);
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
+    // A failure before the last step waits for the front end, which continues.
+    QObject::connect(&builder, &BankBuilder::error, &builder, &BankBuilder::continueBuilding, Qt::DirectConnection);
+    builder.start();
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
+    QStringList texts;
+    for (int i = 0; i < errors.count(); ++i)
+        texts.append(errors.at(i).at(0).toString());
+    QStringList expected { QStringLiteral("Failed to checkout %1. server down").arg(paths.at(0)),
+        QStringLiteral("Failed to remove %1. locked").arg(stale) };
+    // Adding is the last step: its first failure ends the build without waiting.
+    expected.append(QStringLiteral("Failed to add %1 to source control. server down").arg(paths.at(1)));
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(fake->callsStartingWith(QStringLiteral("checkout")).size(), 2);
+    // The banks were built all the same.
+    for (const QString& path : paths)
+        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+}
+
+TEST_F(BankBuilderSourceControlTest, WithoutTheSettingBuiltBanksStayOutOfSourceControl)
+{
+    project->workspace->setSourceControlForBuiltBanksEnabled(false);
+    BankBuilder builder(project->workspace, {}, { desktop });
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog range(&builder, &BankBuilder::progressRangeChanged);
+    builder.start();
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
+    EXPECT_TRUE(fake->calls.isEmpty()) << qPrintable(fake->calls.join('\n'));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    ASSERT_EQ(range.count(), 1);
+    EXPECT_EQ(range.at(0).at(1).toInt(), 200);
 }
 
 TEST_F(BankBuilderTest, CommandLineBuildsRefuseWithoutPlatformsOrWithIssuesUnlessIgnored)

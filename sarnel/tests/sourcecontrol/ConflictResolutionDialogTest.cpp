@@ -112,9 +112,9 @@ TEST_F(ConflictResolutionDialogTest, RevertTakesEveryDependentOnceAfterConfirmat
     SubmitItem* c = item(QStringLiteral("/p/c.xml"));
     SubmitItem* kept = item(QStringLiteral("/p/kept.xml"));
     // c is reachable from a directly and through b.
-    a->addRevertDependent(b);
-    a->addRevertDependent(c);
-    b->addRevertDependent(c);
+    a->addRevertDependency(b);
+    a->addRevertDependency(c);
+    b->addRevertDependency(c);
     WorkspaceDataSetConflictResolutionDialog dialog(dataSet.get());
     dialog.setItems(all());
     select(dialog.tree(), { a });
@@ -190,16 +190,16 @@ TEST_F(ConflictResolutionDialogTest, ThePromptShowsTheDialogOnlyForUnresolvedIte
             dialog->reject();
     });
     delegate.setConflictItems({ a });
-    EXPECT_TRUE(delegate.promptForConflictResolution());
+    EXPECT_TRUE(delegate.showConflictDialog());
     EXPECT_EQ(shown, 0);
     // Closed without a choice for b: refused, and b keeps its state.
     delegate.setConflictItems({ a, b });
-    EXPECT_FALSE(delegate.promptForConflictResolution());
+    EXPECT_FALSE(delegate.showConflictDialog());
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(b->conflictResolutionMethod(), SubmitItem::Unresolved);
     // Resolved inside the dialog: accepted.
     resolveInside = true;
-    EXPECT_TRUE(delegate.promptForConflictResolution());
+    EXPECT_TRUE(delegate.showConflictDialog());
     EXPECT_EQ(shown, 2);
     delegate.setConflictItems({});
 }

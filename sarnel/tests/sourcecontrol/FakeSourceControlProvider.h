@@ -57,13 +57,21 @@ public:
         return result;
     }
 
+    using SourceControlProvider::checkout;
+    using SourceControlProvider::remove;
+    using SourceControlProvider::revert;
+    using SourceControlProvider::sync;
+    using SourceControlProvider::printRevision;
+    using SourceControlProvider::unlockPendingChanges;
+    using WorkspaceBasedSourceControlProvider::createNamedWorkspace;
+
     bool isInitialized() const override { return initializedFlag; }
-    bool hasWorkspaceRoot() const override { return !root.isEmpty(); }
-    QString workspaceRoot() const override { return root; }
-    void setWorkspaceRoot(const QString& folder) override
+    QString clientWorkspaceRoot() const override { return root; }
+    unsigned int setWorkspaceRoot(const QString& folder) override
     {
         calls.append(QStringLiteral("setWorkspaceRoot %1").arg(folder));
         root = folder;
+        return 0;
     }
 
     SourceControlFileStat cachedFileStat(const QString& path) const override
@@ -73,7 +81,7 @@ public:
             stat.clientFile = path;
         return stat;
     }
-    QList<SourceControlFileStat> cachedFileStats(const QString& path) const override
+    QList<SourceControlFileStat> cachedFileStatsUnder(const QString& path) const override
     {
         QList<SourceControlFileStat> result;
         for (auto it = stats.cbegin(); it != stats.cend(); ++it) {
@@ -82,24 +90,26 @@ public:
         }
         return result;
     }
-    void removeFromFileStateCache(const QStringList& paths) override
+    void removeFilesFromFileStateCache(const QStringList& paths) override
     {
         calls.append(QStringLiteral("uncache %1").arg(paths.join(QLatin1Char(','))));
         for (const QString& path : paths)
             stats.remove(path);
     }
-    void trackFile(const QString& path) override { calls.append(QStringLiteral("track %1").arg(path)); }
-    void requestFileStats(const QStringList& paths) override
+    // The base cache keeps the key, so that a refresh of everything cached asks for it.
+    void addFileToFileStateCache(const QString& path) override
     {
-        calls.append(QStringLiteral("requestFileStats %1").arg(paths.join(QLatin1Char(','))));
+        calls.append(QStringLiteral("track %1").arg(path));
+        SourceControlProvider::addFileToFileStateCache(path);
     }
-    void requestFolderStats(const QStringList& folders) override
+    unsigned int fstatInBackground(const QStringList& paths) override
     {
-        calls.append(QStringLiteral("requestFolderStats %1").arg(folders.join(QLatin1Char(','))));
+        calls.append(QStringLiteral("fstatInBackground %1").arg(paths.join(QLatin1Char(','))));
+        return nextId++;
     }
-    unsigned int requestFileStatesAsync(const QStringList& paths) override
+    unsigned int fstat(const QStringList& paths) override
     {
-        calls.append(QStringLiteral("requestFileStatesAsync %1").arg(paths.join(QLatin1Char(','))));
+        calls.append(QStringLiteral("fstat %1").arg(paths.join(QLatin1Char(','))));
         return nextId++;
     }
     unsigned int identifyLocalChanges(const QStringList& paths) override
@@ -118,13 +128,13 @@ public:
         calls.append(QStringLiteral("unlock %1").arg(paths.join(QLatin1Char(','))));
         return nextId++;
     }
-    bool refreshFileStats(const QStringList& paths, QString& error) override
+    bool fstatNow(const QStringList& paths, QString& error) override
     {
         return record(QStringLiteral("refresh %1").arg(paths.join(QLatin1Char(','))), QStringLiteral("refresh"), error);
     }
-    bool checkout(const QString& path, bool lock, QString& error) override
+    bool checkout(const QString& path, bool addWhenNotInRepository, QString& error) override
     {
-        return record(QStringLiteral("checkout %1%2").arg(path, lock ? QStringLiteral(" lock") : QString()),
+        return record(QStringLiteral("checkout %1%2").arg(path, addWhenNotInRepository ? QStringLiteral(" add") : QString()),
             QStringLiteral("checkout"), error);
     }
     bool revert(const QString& path, bool unchangedOnly, QString& error) override
@@ -134,6 +144,33 @@ public:
             return false;
         emit fileReverted(path, true);
         emit revertCompleted();
+        return true;
+    }
+    // The queued forms that edit sessions use.
+    unsigned int checkout(const QStringList& paths, bool addWhenNotInRepository) override
+    {
+        calls.append(QStringLiteral("checkout [%1]%2")
+                         .arg(paths.join(QLatin1Char(',')), addWhenNotInRepository ? QStringLiteral(" add") : QString()));
+        return nextId++;
+    }
+    unsigned int revert(const QStringList& paths, bool unchangedOnly) override
+    {
+        calls.append(QStringLiteral("revert [%1]%2")
+                         .arg(paths.join(QLatin1Char(',')), unchangedOnly ? QStringLiteral(" unchanged") : QString()));
+        return nextId++;
+    }
+    QString host = QStringLiteral("PC1");
+    QString hostName() const override { return host; }
+    // Named workspaces: created when not failing ("workspace").
+    QString workspace;
+    QString workspaceName() const override { return workspace; }
+    bool createNamedWorkspace(
+        const QString& name, const QString& rootFolder, const QString& repositoryLocation, QString& error) override
+    {
+        if (!record(QStringLiteral("createNamedWorkspace %1 %2 %3").arg(name, rootFolder, repositoryLocation),
+                QStringLiteral("workspace"), error))
+            return false;
+        workspace = name;
         return true;
     }
     bool rename(const QString& source, const QString& target, QString& error) override
@@ -146,7 +183,7 @@ public:
     }
     bool sync(const QStringList& paths, const QString& folder, QString& error) override
     {
-        handlerDuringSync = conflictHandler();
+        handlerDuringSync = dynamic_cast<SyncConflictHandler*>(conflictResolver());
         QStringList sorted = paths;
         sorted.sort();
         if (!record(QStringLiteral("sync %1 -> %2").arg(sorted.join(QLatin1Char(',')), folder), QStringLiteral("sync"), error))

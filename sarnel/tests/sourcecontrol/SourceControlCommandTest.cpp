@@ -250,7 +250,9 @@ TEST_F(SourceControlCommandTest, IdentifyingLocalChangesWaitsForItsOwnOperationA
     EXPECT_EQ(boxes.texts.value(1), QStringLiteral("The depot is offline."));
 
     // Cancelling only closes the dialog: the provider is asked nothing more, no box follows,
-    // and a completion arriving afterwards finds no one waiting.
+    // and a completion arriving afterwards finds no one waiting. The identification refreshes
+    // every cached status.
+    fake->addFileToFileStateCache(QStringLiteral("/cached/file.xml"));
     fake->calls.clear();
     boxes.titles.clear();
     {
@@ -264,7 +266,7 @@ TEST_F(SourceControlCommandTest, IdentifyingLocalChangesWaitsForItsOwnOperationA
     }
     emit fake->asyncFileOpCompleted(7, QStringLiteral("late"));
     EXPECT_EQ(callsStartingWith(QStringLiteral("identify")).size(), 1);
-    EXPECT_EQ(fake->calls.size(), 2) << qPrintable(fake->calls.join(QLatin1Char('\n')));
+    EXPECT_EQ(fake->calls, (QStringList { "identify", "fstatInBackground /cached/file.xml" }));
     EXPECT_EQ(boxes.titles, QStringList { QStringLiteral("Identify Local Changes") });
 
     // An identification the provider did not start (id 0) is not waited for.

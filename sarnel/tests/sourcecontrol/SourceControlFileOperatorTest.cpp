@@ -167,7 +167,7 @@ TEST_F(SourceControlFileOperatorTest, MovingAFileAddedButNeverSubmittedMovesItAn
     EXPECT_TRUE(op->moveFile(source, target, error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_TRUE(QFileInfo::exists(target));
-    EXPECT_EQ(fake->calls, (QStringList { "refresh " + source + "," + target, "checkout " + target + " lock",
+    EXPECT_EQ(fake->calls, (QStringList { "refresh " + source + "," + target, "checkout " + target + " add",
                                "revert " + source }));
 }
 
@@ -266,7 +266,7 @@ TEST_F(SourceControlFileOperatorTest, AnObjectFileInUseElsewhereCanChangeAnAsset
     QString error;
     EXPECT_TRUE(op->acceptFile(object, error)) << error.toStdString();
     ASSERT_FALSE(fake->calls.isEmpty());
-    EXPECT_EQ(fake->calls.last(), "checkout " + object + " lock");
+    EXPECT_EQ(fake->calls.last(), "checkout " + object + " add");
     fake->calls.clear();
     EXPECT_FALSE(op->acceptFile(asset, error));
     EXPECT_EQ(error, QStringLiteral("Unable to modify \"%1\" as it is in use by kim.").arg(asset));

@@ -15,12 +15,14 @@
 #include "Model/WorkspaceChangelist.h"
 #include "ModelManager.h"
 #include "ObjectFileOperations.h"
+#include "SourceControl/SourceControlState.h"
 #include "SourceControl/SourceControlUserInputDelegate.h"
 #include "SourceControl/SubmitItem.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 
@@ -36,21 +38,24 @@ class ScriptedDelegate : public SourceControlUserInputDelegate
 public:
     using SourceControlUserInputDelegate::SourceControlUserInputDelegate;
 
-    int verifyWorkspaceMapping(const QString& path) override
+    int promptForLocationInDepot(const QString& path) override
     {
         mappingPaths.append(path);
         return mappingAnswer;
     }
-    bool promptForSubmit() override
+    bool showSubmitDialog() override
     {
         ++submitPrompts;
+        keysAtSubmit.clear();
+        for (const SubmitItem* item : items())
+            keysAtSubmit.append(item->key());
         // The prompt runs inside the progress dialog of the run that generated the items.
         if (auto* dialog = qobject_cast<CommitDialog*>(QApplication::activeModalWidget()))
             rangeAtSubmit = dialog->progressBar()->maximum();
         setDescription(QStringLiteral("Footsteps pass"));
         return submitAnswer;
     }
-    bool promptForConflictResolution() override
+    bool showConflictDialog() override
     {
         ++conflictPrompts;
         return conflictAnswer;
@@ -61,6 +66,7 @@ public:
     bool submitAnswer = false;
     int submitPrompts = 0;
     int rangeAtSubmit = 0;
+    QStringList keysAtSubmit;
     bool conflictAnswer = true;
     int conflictPrompts = 0;
 };
@@ -114,20 +120,159 @@ protected:
     QString folderPath;
 };
 
+TEST_F(SourceControlWorkTest, EditedFilesAreCheckedOutAndRevertedUnchangedOnceUndone)
+{
+    ManagedObjectDataSetRegistry* registry = dataSet->registry();
+    ManagedObjectFileMapper* mixerFile = registry->fileMapperForObject(mixer());
+    ManagedObjectFileMapper* projectFile = registry->fileMapperForObject(dataSet->workspace());
+    ASSERT_NE(mixerFile, nullptr);
+    ASSERT_NE(projectFile, nullptr);
+    const QString mixerPath = mixerFile->absoluteFilePath();
+    const QString projectPath = projectFile->absoluteFilePath();
+    setStat(mixerPath, Stat::None);
+    // Already open for edit: not checked out again.
+    setStat(projectPath, Stat::Edit);
+
+    fake->calls.clear();
+    unit->setFileUncommitted(mixerFile, true);
+    unit->setFileUncommitted(projectFile, true);
+    unit->finalizeEditSession();
+    EXPECT_EQ(fake->calls, QStringList { QStringLiteral("checkout [%1] add").arg(mixerPath) });
+
+    // A further session with the same files asks nothing.
+    fake->calls.clear();
+    unit->finalizeEditSession();
+    EXPECT_TRUE(fake->calls.isEmpty());
+
+    // Undone: the file is no longer changed and goes back when its content is unchanged.
+    unit->setFileUncommitted(mixerFile, false);
+    unit->finalizeEditSession();
+    EXPECT_EQ(fake->calls, QStringList { QStringLiteral("revert [%1] unchanged").arg(mixerPath) });
+
+    // Without a provider nothing is asked.
+    dataSet->setSourceControlProvider(nullptr);
+    unit->setFileUncommitted(mixerFile, true);
+    fake->calls.clear();
+    unit->finalizeEditSession();
+    EXPECT_TRUE(fake->calls.isEmpty());
+}
+
+TEST_F(SourceControlWorkTest, ASaveSetsUpTheWorkspaceFirstAfterAskingForTheLocation)
+{
+    struct Case
+    {
+        int answer;
+        bool asked;
+        bool states;
+        bool setUp;
+    };
+    const Case cases[] = {
+        { 1, true, true, false }, // without source control
+        { 2, true, false, false }, // cancelled
+        { 0, true, true, true },
+        { 5, true, true, true },
+    };
+    for (const Case& c : cases) {
+        dataSet->setLocationInDepot(QString());
+        delegate->mappingAnswer = c.answer;
+        delegate->mappingPaths.clear();
+        const QList<WorkState*> states = unit->createSaveStates({ projectFolder(), false });
+        EXPECT_EQ(delegate->mappingPaths, QStringList { projectFolder() }) << c.answer;
+        EXPECT_EQ(!states.isEmpty(), c.states) << c.answer;
+        const bool setUpFirst = !states.isEmpty() && dynamic_cast<SetupWorkspaceSourceControlState*>(states.first());
+        EXPECT_EQ(setUpFirst, c.setUp) << c.answer;
+        int setUps = 0;
+        for (WorkState* state : states)
+            setUps += dynamic_cast<SetupWorkspaceSourceControlState*>(state) ? 1 : 0;
+        EXPECT_EQ(setUps, c.setUp ? 1 : 0) << c.answer;
+        qDeleteAll(states);
+    }
+    // A known location asks nothing, also for a save into another folder, where the set-up
+    // follows only the state that names the new project file.
+    dataSet->setLocationInDepot(QStringLiteral("//depot/game"));
+    delegate->mappingPaths.clear();
+    const QList<WorkState*> states = unit->createSaveStates({ projectFolder(), true });
+    EXPECT_TRUE(delegate->mappingPaths.isEmpty());
+    ASSERT_GE(states.size(), 2);
+    EXPECT_NE(dynamic_cast<ProjectFilePathState*>(states.at(0)), nullptr);
+    EXPECT_NE(dynamic_cast<SetupWorkspaceSourceControlState*>(states.at(1)), nullptr);
+    // Dropped without running: the path state takes its mark back.
+    states.at(0)->undo();
+    qDeleteAll(states);
+}
+
+TEST_F(SourceControlWorkTest, TheWorkspaceSetUpCreatesANamedWorkspaceOrClearsTheLocation)
+{
+    EXPECT_EQ(SetupWorkspaceSourceControlState::workspaceName(QStringLiteral("My Game"), QStringLiteral("PC1")),
+        QStringLiteral("My_Game-PC1-zevosarnel"));
+    EXPECT_EQ(SetupWorkspaceSourceControlState::workspaceName(QStringLiteral(" My  Big Game "), QStringLiteral("PC 1")),
+        QStringLiteral("My_Big_Game_-PC_1-zevosarnel"));
+
+    QDir parent(projectFolder());
+    parent.cdUp();
+    const QString name = SetupWorkspaceSourceControlState::workspaceName(QDir(projectFolder()).dirName(), fake->host);
+    EXPECT_TRUE(unit->run({ new SetupWorkspaceSourceControlState(unit.get(), projectFolder()) }));
+    EXPECT_EQ(callsStartingWith(QStringLiteral("createNamedWorkspace")),
+        QStringList { QStringLiteral("createNamedWorkspace %1 %2 //depot/game").arg(name, parent.absolutePath()) });
+    EXPECT_EQ(fake->workspace, name);
+
+    // With a workspace nothing more is created.
+    fake->calls.clear();
+    EXPECT_TRUE(unit->run({ new SetupWorkspaceSourceControlState(unit.get(), projectFolder()) }));
+    EXPECT_TRUE(callsStartingWith(QStringLiteral("createNamedWorkspace")).isEmpty());
+
+    // A failed creation clears the location, so that the next save asks again.
+    fake->workspace.clear();
+    fake->failing.insert(QStringLiteral("workspace"));
+    fake->failureTexts.insert(QStringLiteral("workspace"), QStringLiteral("no such depot"));
+    EXPECT_FALSE(unit->run({ new SetupWorkspaceSourceControlState(unit.get(), projectFolder()) }));
+    EXPECT_TRUE(dataSet->locationInDepot().isEmpty());
+    EXPECT_EQ(boxes.texts.value(0).contains(QStringLiteral("no such depot")), true) << qPrintable(boxes.texts.join('|'));
+
+    // An empty location skips the set-up silently.
+    fake->calls.clear();
+    EXPECT_TRUE(unit->run({ new SetupWorkspaceSourceControlState(unit.get(), projectFolder()) }));
+    EXPECT_TRUE(callsStartingWith(QStringLiteral("createNamedWorkspace")).isEmpty());
+}
+
+TEST_F(SourceControlWorkTest, TheDelegateOwnsItsItemsUntilTheyAreAnswered)
+{
+    QPointer<SubmitItem> first = new SubmitItem(QStringLiteral("a"), QIcon(), QStringLiteral("/a"), Stat());
+    QPointer<SubmitItem> second = new SubmitItem(QStringLiteral("b"), QIcon(), QStringLiteral("/b"), Stat());
+    delegate->setItemsToSubmit({ first });
+    delegate->setItemsToSubmit({ second });
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+
+    // Nothing in conflict: resolved without a dialog, and the items are dropped.
+    QSignalSpy selected(delegate.get(), &SourceControlUserInputDelegate::conflictResolutionMethodSelected);
+    delegate->promptForItemsConflictResolutionMethod();
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(delegate->conflictPrompts, 0);
+    EXPECT_TRUE(second.isNull());
+
+    // Nothing to submit: no dialog, no check-in, no unlock.
+    fake->calls.clear();
+    delegate->promptForItemsToSubmit();
+    EXPECT_EQ(delegate->submitPrompts, 0);
+    EXPECT_TRUE(fake->calls.isEmpty());
+}
+
 TEST_F(SourceControlWorkTest, PrepareSubmitRunsFourStepsAndARefusedSubmitKeepsTheExplicitLocks)
 {
     const QString mixerFile = fileOf(mixer());
     setStat(mixerFile, Stat::Edit);
     changelist()->addExplicitlyLockedFiles({ mixerFile });
-    EXPECT_TRUE(unit->prepareSubmit({ QDir(folderPath).absolutePath(), false }));
+    EXPECT_TRUE(unit->commitChanges({ QDir(folderPath).absolutePath(), false }));
     EXPECT_EQ(delegate->rangeAtSubmit, 4);
     EXPECT_EQ(callsStartingWith(QStringLiteral("revert ")), QStringList { QStringLiteral("revert %1 unchanged").arg(folderPath) });
     EXPECT_EQ(callsStartingWith(QStringLiteral("lockPending")),
         QStringList { QStringLiteral("lockPending %1 skip[%2] %3 required")
                           .arg(QDir(folderPath).absolutePath(), mixerFile, dataSet->projectFilePath()) });
     ASSERT_EQ(delegate->submitPrompts, 1);
-    ASSERT_EQ(delegate->items().size(), 1);
-    EXPECT_EQ(delegate->items().first()->path(), mixerFile);
+    EXPECT_EQ(delegate->keysAtSubmit, QStringList { mixerFile });
+    // The items are dropped once answered.
+    EXPECT_TRUE(delegate->items().isEmpty());
     // Refused: the pending changes are unlocked, the explicit lock kept.
     EXPECT_EQ(callsStartingWith(QStringLiteral("unlockPending")),
         QStringList { QStringLiteral("unlockPending %1 keep[%2] %3")
@@ -140,7 +285,7 @@ TEST_F(SourceControlWorkTest, AFailedLockShowsTheProvidersTextAndNoSubmitDialog)
 {
     fake->failing.insert(QStringLiteral("lock"));
     fake->failureTexts.insert(QStringLiteral("lock"), QStringLiteral("No pending changes"));
-    EXPECT_FALSE(unit->prepareSubmit({ QDir(folderPath).absolutePath(), false }));
+    EXPECT_FALSE(unit->commitChanges({ QDir(folderPath).absolutePath(), false }));
     EXPECT_EQ(delegate->submitPrompts, 0);
     EXPECT_EQ(boxes.texts, QStringList { QStringLiteral("No pending changes") });
 }
@@ -151,7 +296,7 @@ TEST_F(SourceControlWorkTest, AnAcceptedSubmitChecksInTheKeptItemsAndClearsTheEx
     setStat(mixerFile, Stat::Edit);
     changelist()->addExplicitlyLockedFiles({ mixerFile });
     delegate->submitAnswer = true;
-    EXPECT_TRUE(unit->prepareSubmit({ QDir(folderPath).absolutePath(), false }));
+    EXPECT_TRUE(unit->commitChanges({ QDir(folderPath).absolutePath(), false }));
     EXPECT_EQ(fake->checkinDescription, QStringLiteral("Footsteps pass"));
     EXPECT_EQ(fake->checkinFiles, QStringList { mixerFile });
     EXPECT_EQ(callsStartingWith(QStringLiteral("unlockPending")),
@@ -171,7 +316,7 @@ TEST_F(SourceControlWorkTest, EmptyAddedFilesAreRevertedAndDeletedBeforeLocking)
     fake->pendingAdded = QStringList { empty, missing, full };
     setStat(empty, Stat::Add);
     setStat(missing, Stat::Add);
-    EXPECT_TRUE(unit->prepareSubmit({ QDir(folderPath).absolutePath(), false }));
+    EXPECT_TRUE(unit->commitChanges({ QDir(folderPath).absolutePath(), false }));
     EXPECT_EQ(callsStartingWith(QStringLiteral("revert ")),
         QStringList({ QStringLiteral("revert %1 unchanged").arg(folderPath), QStringLiteral("revert %1").arg(empty),
             QStringLiteral("revert %1").arg(missing) }));
@@ -212,20 +357,20 @@ protected:
         deleteStat.action = Stat::Delete;
         auto* deleteItem = new ManagedObjectSubmitItem(deleted.data(), {}, QStringLiteral("/deleted.xml"), deleteStat);
         for (SubmitItem* member : { static_cast<SubmitItem*>(addItem), static_cast<SubmitItem*>(deleteItem) }) {
-            member->addSubmitDependency(listItem);
-            listItem->addMember(member);
+            member->addCoSubmitted(listItem);
+            listItem->addFollowed(member);
         }
-        listItem->setAutoHold(false);
+        listItem->setFollowsOthers(false);
         addItem->setSubmitState(SubmitItem::OnHold, false);
         deleteItem->setSubmitState(SubmitItem::OnHold, false);
         ASSERT_EQ(listItem->submitState(), SubmitItem::InChanges);
-        delegate->setItems({ listItem, addItem, deleteItem });
+        delegate->setItemsToSubmit({ listItem, addItem, deleteItem });
         delegate->setDescription(QStringLiteral("snapshots"));
     }
 
     void TearDown() override
     {
-        delegate->setItems({});
+        delegate->setItemsToSubmit({});
         added = ManagedObjectPtr();
         deleted = ManagedObjectPtr();
         SourceControlWorkTest::TearDown();
@@ -274,7 +419,7 @@ TEST_F(HeldSnapshotTest, AListFileThatCannotBeBackedUpIsSubmittedWhole)
 TEST_F(SourceControlWorkTest, APreviewWithoutConflictsGoesOnWithoutTheConflictDialog)
 {
     QSignalSpy selected(delegate.get(), &SourceControlUserInputDelegate::conflictResolutionMethodSelected);
-    EXPECT_TRUE(unit->saveAndPreviewSync({ QDir(folderPath).absolutePath(), false }));
+    EXPECT_TRUE(unit->previewSync({ QDir(folderPath).absolutePath(), false }));
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(delegate->conflictPrompts, 0);
     EXPECT_EQ(callsStartingWith(QStringLiteral("lockPending")),
@@ -294,7 +439,7 @@ TEST_F(SourceControlWorkTest, ConflictsAreOfferedAndAFileDeletedOnTheServerIsPre
         for (SubmitItem* item : delegate->conflictItems())
             methods.append(item->conflictResolutionMethod());
     });
-    EXPECT_TRUE(unit->saveAndPreviewSync({ QDir(folderPath).absolutePath(), false }));
+    EXPECT_TRUE(unit->previewSync({ QDir(folderPath).absolutePath(), false }));
     EXPECT_EQ(delegate->conflictPrompts, 1);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(methods.size(), 2);
@@ -313,7 +458,7 @@ TEST_F(SourceControlWorkTest, TheSyncResolvesConflictsAsChosenAndMergesTheRest)
     auto* itemB = new SubmitItem(QStringLiteral("b"), QIcon(), b, Stat());
     itemA->setConflictResolutionMethod(SubmitItem::AcceptTheirs);
     itemB->setConflictResolutionMethod(SubmitItem::AcceptYours);
-    delegate->setItems({ itemA, itemB });
+    delegate->setItemsToSubmit({ itemA, itemB });
     Stat conflicting;
     conflicting.action = Stat::Edit;
     conflicting.headRevision = 2;
@@ -321,18 +466,18 @@ TEST_F(SourceControlWorkTest, TheSyncResolvesConflictsAsChosenAndMergesTheRest)
     QList<int> answers;
     bool handlerInstalled = false;
     fake->onSync = [&](const QStringList&) {
-        SyncConflictHandler* handler = fake->conflictHandler();
+        auto* handler = dynamic_cast<SyncConflictHandler*>(fake->conflictResolver());
         handlerInstalled = handler != nullptr;
         if (!handler)
             return;
         for (const QString& path : { a, b, c })
-            answers.append(handler->resolve(path, QString(), QString(), conflicting));
+            answers.append(handler->resolveConflict(path, QString(), QString(), conflicting));
     };
     EXPECT_TRUE(unit->syncProject());
     EXPECT_TRUE(handlerInstalled);
     // c has no choice: merged, and its unreadable versions leave it alone.
     EXPECT_EQ(answers, QList<int>({ SyncConflictHandler::TakeTheirs, SyncConflictHandler::KeepYours, SyncConflictHandler::NotHandled }));
-    EXPECT_EQ(fake->conflictHandler(), nullptr);
+    EXPECT_EQ(fake->conflictResolver(), nullptr);
     EXPECT_EQ(callsStartingWith(QStringLiteral("sync ")),
         QStringList { QStringLiteral("sync %1 -> %2").arg(folderPath, dataSet->cacheDirectory().absolutePath()) });
 }
@@ -406,7 +551,7 @@ TEST_F(SourceControlWorkTest, TheSelectionSyncsWhatItNeedsAndRefusesConflicts)
     fake->previewUpdated = QStringList { event, holder, audio };
     fake->previewDeleted = QStringList { gone };
 
-    EXPECT_TRUE(unit->syncSelected({ event, gone, audio }));
+    EXPECT_TRUE(unit->syncFiles({ event, gone, audio }));
     QStringList expected { event, bus, gone, holder, audio,
         QDir::cleanPath(dataSet->assetsDirectory().absoluteFilePath(QStringLiteral("steps/a.wav"))) };
     expected.sort();
@@ -418,7 +563,7 @@ TEST_F(SourceControlWorkTest, TheSelectionSyncsWhatItNeedsAndRefusesConflicts)
     setStat(bus, Stat::Edit, 2, 1);
     setStat(holder, Stat::Edit, 2, 1);
     fake->revisions.insert({ bus, 2 }, object_text::file(object("MixerGroup", 'b')));
-    EXPECT_FALSE(unit->syncSelected({ event }));
+    EXPECT_FALSE(unit->syncFiles({ event }));
     EXPECT_TRUE(callsStartingWith(QStringLiteral("sync ")).isEmpty());
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(boxes.texts.first(),
@@ -468,7 +613,7 @@ TEST(SourceControlWorkUnsaved, SavingAnUnsavedProjectIntoFooWritesFooKavroAndThe
         const QString foo = QDir(target.path()).absoluteFilePath(QStringLiteral("Foo"));
         delegate.mappingAnswer = 2;
         QSignalSpy names(created.workspace(), &Workspace::nameChanged);
-        EXPECT_FALSE(unit.saveAndPreviewSync({ foo, true }));
+        EXPECT_FALSE(unit.previewSync({ foo, true }));
         EXPECT_EQ(delegate.mappingPaths, QStringList { foo });
         EXPECT_FALSE(QFileInfo::exists(foo));
         EXPECT_EQ(names.count(), 0);

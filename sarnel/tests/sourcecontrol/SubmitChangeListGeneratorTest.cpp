@@ -4,7 +4,10 @@
 #include "SourceControl/SubmitChangeListGenerator.h"
 
 #include "SourceControlProjectTestSupport.h"
+#include "AppStyleProperties.h"
+#include "Entity.h"
 #include "FileSystem.h"
+#include "Framework/PaintedIcon.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/Mixer.h"
@@ -14,6 +17,8 @@
 #include "Model/MixerMaster.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+
+#include <QSettings>
 
 #include <memory>
 
@@ -70,7 +75,7 @@ protected:
         generated = generator.items();
         QHash<QString, SubmitItem*> byPath;
         for (SubmitItem* item : generated)
-            byPath.insert(item->path(), item);
+            byPath.insert(item->key(), item);
         return byPath;
     }
 
@@ -105,7 +110,7 @@ TEST_F(SubmitChangeListGeneratorTest, ChangedFilesBecomeItemsWithTheirCategories
     EXPECT_EQ(bus->categoryName(), QStringLiteral("Mixer Buses"));
     EXPECT_TRUE(bus->description().startsWith(QStringLiteral("Object Type: ")));
     EXPECT_TRUE(bus->description().contains(QStringLiteral("  * Changed name from Reverb to Hall")));
-    EXPECT_FALSE(bus->isReadOnly());
+    EXPECT_FALSE(bus->isFixed());
 
     EXPECT_EQ(items.value(asset)->categoryName(), QStringLiteral("Assets"));
     EXPECT_EQ(items.value(asset)->displayName(), QStringLiteral("a.wav"));
@@ -114,6 +119,73 @@ TEST_F(SubmitChangeListGeneratorTest, ChangedFilesBecomeItemsWithTheirCategories
     EXPECT_EQ(items.value(other)->categoryName(), QStringLiteral("Legacy"));
     for (const QString& path : { asset, bank })
         EXPECT_TRUE(items.value(path)->description().isEmpty());
+}
+
+TEST_F(SubmitChangeListGeneratorTest, ObjectItemsTakeTheirNameIconAndCategoryFromTheirKind)
+{
+    struct Case
+    {
+        const char* entity;
+        const char* name;
+        const char* iconKey;
+        const char* category;
+    };
+    // The icons come from the style table.
+    initAppStyleResource();
+    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+    setAppStyleProperties(loadAppStyleProperties(style));
+    struct ResetStyle
+    {
+        ~ResetStyle() { setAppStyleProperties({}); }
+    } resetStyle;
+    // Names that the table gives fixed; others are the object's own ("n").
+    const Case cases[] = {
+        { "Snapshot", "n", "Browser.Icon.SnapshotOverride", "Snapshots" },
+        { "MixerReturn", "n", "Browser.Icon.MixerReturn", "Mixer Buses" },
+        { "MixerGroup", "n", "Browser.Icon.MixerGroup", "Mixer Buses" },
+        { "MixerVCA", "n", "Browser.Icon.MixerVCA", "VCAs" },
+        { "Event", "n", "Browser.Icon.Event", "Events & Folders" },
+        { "BankFolder", "n", "Browser.Icon.Folder", "Banks" },
+        { "SnapshotGroup", "n", "Browser.Icon.Folder", "Snapshots" },
+        { "EventFolder", "n", "Browser.Icon.Folder", "Events & Folders" },
+        { "Bank", "n", "Browser.Icon.Bank", "Banks" },
+        { "MasterTagFolder", "Project Tags", "Browser.Icon.Tag", "Project" },
+    };
+    for (const Case& c : cases) {
+        Entity* entity = dataSet->model()->entity(QLatin1String(c.entity));
+        ASSERT_NE(entity, nullptr) << c.entity;
+        ManagedObjectPtr object(entity->createGenericInstance(QUuid::createUuid()));
+        if (object->property("name"))
+            object->setPropertyValue("name", QStringLiteral("n"));
+        ManagedObjectSubmitItem item(object.data(), {}, QStringLiteral("/p/x.xml"), Stat());
+        EXPECT_EQ(item.displayName(), QLatin1String(c.name)) << c.entity;
+        EXPECT_EQ(item.categoryName(), QLatin1String(c.category)) << c.entity;
+        // The icon of the style key the kind names (icons are shared per key).
+        EXPECT_EQ(item.icon().cacheKey(), styleIcon(QLatin1String(c.iconKey)).cacheKey()) << c.entity;
+        if (QLatin1String(c.entity) == QLatin1String("Event"))
+            EXPECT_FALSE(item.icon().isNull());
+        EXPECT_TRUE(item.isShown()) << c.entity;
+    }
+
+    // The project's own objects are listed under "Project".
+    ManagedObjectSubmitItem project(dataSet->workspace(), {}, dataSet->projectFilePath(), Stat());
+    EXPECT_EQ(project.displayName(), QStringLiteral("Project"));
+    EXPECT_EQ(project.categoryName(), QStringLiteral("Project"));
+    ManagedObjectSubmitItem desk(mixer(), {}, fileOf(mixer()), Stat());
+    EXPECT_EQ(desk.displayName(), QStringLiteral("Mixing Desk"));
+    EXPECT_EQ(desk.categoryName(), QStringLiteral("Project"));
+
+    // A new file of a singleton object cannot be held back.
+    Stat added;
+    added.action = Stat::Add;
+    EXPECT_TRUE(ManagedObjectSubmitItem(mixer(), {}, fileOf(mixer()), added).isFixed());
+    EXPECT_FALSE(ManagedObjectSubmitItem(mixer(), {}, fileOf(mixer()), Stat()).isFixed());
+
+    // A mixer input without output is not shown.
+    ManagedObjectPtr input(dataSet->model()->entity(QStringLiteral("MixerInput"))->createGenericInstance(QUuid::createUuid()));
+    ManagedObjectSubmitItem hidden(input.data(), {}, QStringLiteral("/p/Event{1}.xml"), Stat());
+    EXPECT_FALSE(hidden.isShown());
+    EXPECT_TRUE(hidden.icon().isNull());
 }
 
 TEST_F(SubmitChangeListGeneratorTest, TheTwoHalvesOfAMoveAreSubmittedTogether)
@@ -130,8 +202,8 @@ TEST_F(SubmitChangeListGeneratorTest, TheTwoHalvesOfAMoveAreSubmittedTogether)
     SubmitItem* source = items.value(from);
     SubmitItem* target = items.value(to);
     ASSERT_TRUE(source && target);
-    EXPECT_TRUE(source->dependencies().contains(target));
-    EXPECT_TRUE(target->dependencies().contains(source));
+    EXPECT_TRUE(source->dependents().contains(target));
+    EXPECT_TRUE(target->dependents().contains(source));
     target->setSubmitState(SubmitItem::OnHold, true);
     EXPECT_EQ(source->submitState(), SubmitItem::OnHold);
     EXPECT_EQ(source->description(), QStringLiteral("Deleted item"));
@@ -146,7 +218,7 @@ TEST_F(SubmitChangeListGeneratorTest, AMigratedProjectIsSubmittedWholeAndDescrib
     const auto items = generate();
     SubmitItem* item = items.value(mixerFile);
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isReadOnly());
+    EXPECT_TRUE(item->isFixed());
     EXPECT_EQ(item->description(), QStringLiteral("Newly added item"));
     item->setSubmitState(SubmitItem::OnHold, true);
     EXPECT_EQ(item->submitState(), SubmitItem::InChanges);

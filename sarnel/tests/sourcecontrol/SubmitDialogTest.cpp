@@ -105,7 +105,7 @@ TEST_F(SubmitDialogTest, RememberedItemsOnHoldStartOnHoldWithTheirFollowers)
     SubmitItem* a = item(QStringLiteral("/p/a.xml"));
     SubmitItem* follower = item(QStringLiteral("/p/follower.xml"));
     SubmitItem* other = item(QStringLiteral("/p/other.xml"));
-    a->addDependency(follower);
+    a->addDependent(follower);
     changelist()->setFilesOnHold({ QStringLiteral("/p/a.xml"), QStringLiteral("/p/unknown.xml") });
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
     dialog.setItems(all());
@@ -150,8 +150,8 @@ TEST_F(SubmitDialogTest, RowsDraggedOntoTheOtherTabMoveAndOntoTheirOwnTabDoNot)
     SubmitItem* unlocked = item(QStringLiteral("/p/unlocked.xml"), Stat::Edit, false);
     SubmitItem* leader = item(QStringLiteral("/p/leader.xml"));
     SubmitItem* singleton = item(QStringLiteral("/p/singleton.xml"), Stat::Add);
-    singleton->setReadOnly(true);
-    leader->addDependency(singleton);
+    singleton->setFixed(true);
+    leader->addDependent(singleton);
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
     dialog.setItems(all());
     SubmitDialogTabBar* bar = dialog.tabs()->submitTabBar();
@@ -221,7 +221,7 @@ TEST_F(SubmitDialogTest, ThePromptRemembersTheItemsOnHoldAndTakesTheDescriptionO
     WorkspaceSourceControlUserInputDelegate delegate(dataSet.get());
     auto* a = new SubmitItem(QStringLiteral("/p/a.xml"), QIcon(), QStringLiteral("/p/a.xml"), Stat());
     auto* b = new SubmitItem(QStringLiteral("/p/b.xml"), QIcon(), QStringLiteral("/p/b.xml"), Stat());
-    delegate.setItems({ a, b });
+    delegate.setItemsToSubmit({ a, b });
     bool submit = false;
     ModalWatcher watcher([&](QWidget* modal) {
         auto* dialog = qobject_cast<WorkspaceDataSetSubmitDialog*>(modal);
@@ -235,19 +235,19 @@ TEST_F(SubmitDialogTest, ThePromptRemembersTheItemsOnHoldAndTakesTheDescriptionO
             dialog->reject();
     });
     QSignalSpy cancelled(&delegate, &SourceControlUserInputDelegate::submitCancelled);
-    EXPECT_FALSE(delegate.promptForSubmit());
+    EXPECT_FALSE(delegate.showSubmitDialog());
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_TRUE(delegate.description().isEmpty());
     EXPECT_EQ(changelist()->filesOnHold(), QStringList { QStringLiteral("/p/b.xml") });
 
     b->setSubmitState(SubmitItem::InChanges, true);
     submit = true;
-    EXPECT_TRUE(delegate.promptForSubmit());
+    EXPECT_TRUE(delegate.showSubmitDialog());
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(delegate.description(), QStringLiteral("Footsteps"));
     // The dialog started with b on hold again, from the remembered list.
     EXPECT_EQ(changelist()->filesOnHold(), QStringList { QStringLiteral("/p/b.xml") });
-    delegate.setItems({});
+    delegate.setItemsToSubmit({});
 }
 
 } // namespace

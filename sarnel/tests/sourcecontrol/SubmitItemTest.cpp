@@ -28,8 +28,8 @@ TEST(SubmitItemTest, NewItemsAreInTheChangesUnresolvedShownAndAutoHolding)
     EXPECT_EQ(a->submitState(), SubmitItem::InChanges);
     EXPECT_EQ(a->conflictResolutionMethod(), SubmitItem::Unresolved);
     EXPECT_TRUE(a->isShown());
-    EXPECT_TRUE(a->autoHold());
-    EXPECT_FALSE(a->isReadOnly());
+    EXPECT_TRUE(a->followsOthers());
+    EXPECT_FALSE(a->isFixed());
 }
 
 TEST(SubmitItemTest, DependenciesFollowEveryStateButRevertAndListTheirLeaderAsRevertDependent)
@@ -37,7 +37,7 @@ TEST(SubmitItemTest, DependenciesFollowEveryStateButRevertAndListTheirLeaderAsRe
     Items items;
     SubmitItem* leader = items.make("leader");
     SubmitItem* follower = items.make("follower");
-    leader->addDependency(follower);
+    leader->addDependent(follower);
     EXPECT_TRUE(follower->revertDependents().contains(leader));
     QSignalSpy changed(follower, &SubmitItem::submitStateChanged);
     leader->setSubmitState(SubmitItem::OnHold, false);
@@ -59,8 +59,8 @@ TEST(SubmitItemTest, MutualDependenciesMoveTogetherOnce)
     Items items;
     SubmitItem* from = items.make("from");
     SubmitItem* to = items.make("to");
-    from->addDependency(to);
-    to->addDependency(from);
+    from->addDependent(to);
+    to->addDependent(from);
     QSignalSpy fromChanged(from, &SubmitItem::submitStateChanged);
     QSignalSpy toChanged(to, &SubmitItem::submitStateChanged);
     to->setSubmitState(SubmitItem::OnHold, true);
@@ -74,7 +74,7 @@ TEST(SubmitItemTest, SubmitDependenciesFollowOnlyIntoTheChanges)
     Items items;
     SubmitItem* snapshot = items.make("snapshot");
     SubmitItem* list = items.make("list");
-    snapshot->addSubmitDependency(list);
+    snapshot->addCoSubmitted(list);
     EXPECT_TRUE(list->revertDependents().contains(snapshot));
     list->setSubmitState(SubmitItem::OnHold, false);
     snapshot->setSubmitState(SubmitItem::OnHold, false);
@@ -89,8 +89,8 @@ TEST(SubmitItemTest, MembersAreHeldBackWithCascadeAndAnAutoHoldingLeaderFollowsT
     SubmitItem* folder = items.make("folder");
     SubmitItem* first = items.make("first");
     SubmitItem* second = items.make("second");
-    folder->addMember(first);
-    folder->addMember(second);
+    folder->addFollowed(first);
+    folder->addFollowed(second);
     // Without cascade the members stay.
     folder->setSubmitState(SubmitItem::OnHold, false);
     EXPECT_EQ(first->submitState(), SubmitItem::InChanges);
@@ -110,7 +110,7 @@ TEST(SubmitItemTest, MembersAreHeldBackWithCascadeAndAnAutoHoldingLeaderFollowsT
 
     // Without auto-hold it stays in the changes.
     folder->setSubmitState(SubmitItem::InChanges, false);
-    folder->setAutoHold(false);
+    folder->setFollowsOthers(false);
     second->setSubmitState(SubmitItem::InChanges, false);
     second->setSubmitState(SubmitItem::OnHold, false);
     EXPECT_EQ(folder->submitState(), SubmitItem::InChanges);
@@ -121,8 +121,8 @@ TEST(SubmitItemTest, ReadOnlyItemsKeepTheirStateAndMethodsReachDependencies)
     Items items;
     SubmitItem* fixed = items.make("fixed");
     SubmitItem* leader = items.make("leader");
-    leader->addDependency(fixed);
-    fixed->setReadOnly(true);
+    leader->addDependent(fixed);
+    fixed->setFixed(true);
     leader->setSubmitState(SubmitItem::OnHold, true);
     EXPECT_EQ(fixed->submitState(), SubmitItem::InChanges);
     fixed->setSubmitState(SubmitItem::OnHold, false);
@@ -133,6 +133,59 @@ TEST(SubmitItemTest, ReadOnlyItemsKeepTheirStateAndMethodsReachDependencies)
     EXPECT_EQ(fixed->conflictResolutionMethod(), SubmitItem::AcceptTheirs);
     leader->setConflictResolutionMethod(SubmitItem::AcceptTheirs);
     EXPECT_EQ(method.count(), 1);
+}
+
+TEST(SubmitItemTest, StatesReachLinkedItemsOneStepWithoutPropagation)
+{
+    Items items;
+    SubmitItem* leader = items.make("leader");
+    SubmitItem* dependent = items.make("dependent");
+    SubmitItem* coSubmitted = items.make("coSubmitted");
+    SubmitItem* followedByDependent = items.make("followedByDependent");
+    leader->addDependent(dependent);
+    leader->addCoSubmitted(coSubmitted);
+    dependent->addFollowed(followedByDependent);
+
+    // On hold: the dependent follows, the co-submitted item does not, and the dependent passes
+    // nothing on.
+    leader->setSubmitState(SubmitItem::OnHold, true);
+    EXPECT_EQ(dependent->submitState(), SubmitItem::OnHold);
+    EXPECT_EQ(coSubmitted->submitState(), SubmitItem::InChanges);
+    EXPECT_EQ(followedByDependent->submitState(), SubmitItem::InChanges);
+
+    // Into the changes: dependents and co-submitted items.
+    coSubmitted->setSubmitState(SubmitItem::OnHold, false);
+    leader->setSubmitState(SubmitItem::InChanges, false);
+    EXPECT_EQ(dependent->submitState(), SubmitItem::InChanges);
+    EXPECT_EQ(coSubmitted->submitState(), SubmitItem::InChanges);
+
+    // State 3 changes the item alone; a reverted co-submitting item leaves the revert set.
+    leader->setSubmitState(3, true);
+    EXPECT_EQ(dependent->submitState(), SubmitItem::InChanges);
+    EXPECT_TRUE(coSubmitted->revertDependents().contains(leader));
+    leader->setSubmitState(SubmitItem::Reverted, false);
+    EXPECT_EQ(dependent->submitState(), SubmitItem::InChanges);
+    EXPECT_TRUE(coSubmitted->revertDependents().isEmpty());
+}
+
+TEST(SubmitItemTest, AnItemWithDependentsDoesNotGoOnHoldByItself)
+{
+    Items items;
+    SubmitItem* folder = items.make("folder");
+    SubmitItem* child = items.make("child");
+    SubmitItem* dependent = items.make("dependent");
+    folder->addFollowed(child);
+    folder->addDependent(dependent);
+    child->setSubmitState(SubmitItem::OnHold, false);
+    EXPECT_EQ(folder->submitState(), SubmitItem::InChanges);
+}
+
+TEST(SubmitItemTest, ItemsBelongToTheirParent)
+{
+    QObject owner;
+    auto* item = new SubmitItem(QStringLiteral("a"), QIcon(), QStringLiteral("/p/a.xml"), SourceControlFileStat(), &owner);
+    EXPECT_EQ(item->parent(), &owner);
+    EXPECT_EQ(item->key(), QStringLiteral("/p/a.xml"));
 }
 
 } // namespace

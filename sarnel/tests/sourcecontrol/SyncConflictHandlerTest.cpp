@@ -30,11 +30,11 @@ TEST(SyncConflictHandlerTest, ChoicesAnswerFirstAndFilesWithoutConflictAreLeftTo
     const Stat clean = stat(QStringLiteral("/p/x.xml"), 5, 5, Stat::None, Stat::Edit);
     ASSERT_TRUE(conflicting.needsMerge());
     ASSERT_FALSE(clean.needsMerge());
-    EXPECT_EQ(handler.resolve(QStringLiteral("/p/a.xml"), {}, {}, conflicting), SyncConflictHandler::TakeTheirs);
-    EXPECT_EQ(handler.resolve(QStringLiteral("/p/b.xml"), {}, {}, conflicting), SyncConflictHandler::KeepYours);
+    EXPECT_EQ(handler.resolveConflict(QStringLiteral("/p/a.xml"), {}, {}, conflicting), SyncConflictHandler::TakeTheirs);
+    EXPECT_EQ(handler.resolveConflict(QStringLiteral("/p/b.xml"), {}, {}, conflicting), SyncConflictHandler::KeepYours);
     // A choice holds even when the file needs no merge.
-    EXPECT_EQ(handler.resolve(QStringLiteral("/p/a.xml"), {}, {}, clean), SyncConflictHandler::TakeTheirs);
-    EXPECT_EQ(handler.resolve(QStringLiteral("/p/c.xml"), {}, {}, clean), SyncConflictHandler::NotHandled);
+    EXPECT_EQ(handler.resolveConflict(QStringLiteral("/p/a.xml"), {}, {}, clean), SyncConflictHandler::TakeTheirs);
+    EXPECT_EQ(handler.resolveConflict(QStringLiteral("/p/c.xml"), {}, {}, clean), SyncConflictHandler::NotHandled);
     EXPECT_EQ(handler.takenPaths(), QSet<QString> { QStringLiteral("/p/a.xml") });
 }
 
@@ -49,14 +49,14 @@ TEST(SyncConflictHandlerTest, AFailedMergeAnswersNotHandledAndLeavesTheFileAlone
     file.close();
     SyncConflictHandler handler;
     const Stat conflicting = stat(local, 5, 4, Stat::Edit, Stat::Edit);
-    EXPECT_EQ(handler.resolve(local, dir.filePath(QStringLiteral("missing#4")), dir.filePath(QStringLiteral("missing#5")),
+    EXPECT_EQ(handler.resolveConflict(local, dir.filePath(QStringLiteral("missing#4")), dir.filePath(QStringLiteral("missing#5")),
                   conflicting),
         SyncConflictHandler::NotHandled);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("not an object file"));
     // An unknown choice value falls through to the merge as well.
     handler.setChoice(local, 7);
-    EXPECT_EQ(handler.resolve(local, {}, {}, conflicting), SyncConflictHandler::NotHandled);
+    EXPECT_EQ(handler.resolveConflict(local, {}, {}, conflicting), SyncConflictHandler::NotHandled);
     EXPECT_TRUE(handler.takenPaths().isEmpty());
 }
 
@@ -78,7 +78,7 @@ TEST(SyncConflictHandlerTest, MovedObjectFilesArePairedByTheIdInTheirNames)
         stat(QStringLiteral("/p/Event/plain.xml"), 0, 0, Stat::Add, Stat::None),
     };
     SyncConflictHandler handler;
-    const auto pairs = handler.matchRenames(stats);
+    const auto pairs = handler.collectConflicts(stats);
     ASSERT_EQ(pairs.size(), 2);
     QHash<QString, QString> found;
     for (const auto& pair : pairs)

@@ -42,7 +42,7 @@ TEST_F(WorkspaceDataSetSourceControlTest, AnInitialisedProviderGetsTheWorkspaceR
     ASSERT_EQ(project, QDir(projectFolder()).absoluteFilePath(QStringLiteral("Game.kavro")));
     EXPECT_EQ(fake->calls,
         QStringList({ QStringLiteral("setWorkspaceRoot %1").arg(parent.absolutePath()), QStringLiteral("track %1").arg(project),
-            QStringLiteral("requestFileStats %1").arg(project), QStringLiteral("unlock %1").arg(project) }));
+            QStringLiteral("fstatInBackground %1").arg(project), QStringLiteral("unlock %1").arg(project) }));
 
     // A root that already holds the project stays.
     fake->calls.clear();
@@ -61,7 +61,7 @@ TEST_F(WorkspaceDataSetSourceControlTest, AnInitialisedProviderGetsTheWorkspaceR
     stat.haveRevision = 3;
     fake->stats.insert(project, stat);
     emit fake->asyncFileOpCompleted(pending, QString());
-    EXPECT_EQ(fake->calls, QStringList { QStringLiteral("requestFolderStats %1/").arg(projectFolder()) });
+    EXPECT_EQ(fake->calls, QStringList { QStringLiteral("fstat %1/").arg(projectFolder()) });
     // The check is over: the same id again is ignored.
     fake->calls.clear();
     emit fake->asyncFileOpCompleted(pending, QString());
@@ -98,7 +98,8 @@ TEST_F(WorkspaceDataSetSourceControlTest, AProjectNotInTheDepotIdentifiesItsLoca
         emit fake->asyncFileOpCompleted(fake->nextId - 1, QString());
         EXPECT_EQ(fake->calls.contains(QStringLiteral("identify")), c.identifies) << c.headRevision << c.action;
         if (c.identifies) {
-            EXPECT_EQ(fake->calls.last(), QStringLiteral("requestFileStats "));
+            // Every cached status is asked for again: here the project file the root check tracked.
+            EXPECT_EQ(fake->calls.last(), QStringLiteral("fstatInBackground %1").arg(dataSet->projectFilePath()));
             // Object files of the project, the assets folder and the object-file folders; of ".user"
             // only its folders, none of its files.
             EXPECT_TRUE(fake->identifiedPaths.contains(fileOf(dataSet->workspace())));
@@ -187,7 +188,7 @@ TEST_F(WorkspaceDataSetSourceControlTest, ObjectsShowTheStateOfTheirFileAndItsOt
     // Refreshing asks for the object files, each once.
     fake->calls.clear();
     dataSet->refreshStatus({ bus, bus, mixer() });
-    EXPECT_EQ(fake->calls, QStringList { QStringLiteral("requestFileStats %1,%2").arg(file, fileOf(mixer())) });
+    EXPECT_EQ(fake->calls, QStringList { QStringLiteral("fstatInBackground %1,%2").arg(file, fileOf(mixer())) });
 
     // Without a provider: state 7 and nobody else.
     dataSet->setSourceControlProvider(nullptr);
@@ -338,7 +339,7 @@ TEST_F(WorkspaceDataSetSourceControlTest, AConflictingObjectFileWithoutAChoiceIs
     stat.action = Stat::Edit;
     stat.headAction = Stat::Edit;
     SyncConflictHandler handler;
-    EXPECT_EQ(handler.resolve(file, baseCopy, headCopy, stat), SyncConflictHandler::Merged);
+    EXPECT_EQ(handler.resolveConflict(file, baseCopy, headCopy, stat), SyncConflictHandler::Merged);
     EXPECT_TRUE(readAll(file).contains("Hall"));
     EXPECT_TRUE(handler.takenPaths().isEmpty());
 }

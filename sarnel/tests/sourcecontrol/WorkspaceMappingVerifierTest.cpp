@@ -97,7 +97,7 @@ TEST_F(WorkspaceMappingVerifierTest, TheProvidersReportDecidesAndTheUserMayGoOnW
         WorkspaceDataSet* set = dataSet.get();
         WorkspaceMappingVerifier verifier(set, folderPath());
         EXPECT_EQ(verifier.verify(), c.result) << c.mapped;
-        EXPECT_EQ(fake->calls.last(), QStringLiteral("requestFileStatesAsync %1").arg(project));
+        EXPECT_EQ(fake->calls.last(), QStringLiteral("fstat %1").arg(project));
         EXPECT_EQ(dataSet->currentSourceControlProvider() == fake, c.providerKept);
         if (c.mapped) {
             EXPECT_TRUE(boxes.texts.isEmpty());
@@ -156,7 +156,7 @@ TEST_F(WorkspaceMappingVerifierTest, TheDelegateAsksTheVerifierWithTheSaveFolder
 {
     answerNextRequest(true);
     WorkspaceSourceControlUserInputDelegate delegate(dataSet.get());
-    EXPECT_EQ(delegate.verifyWorkspaceMapping(folderPath()), 0);
+    EXPECT_EQ(delegate.promptForLocationInDepot(folderPath()), 0);
     EXPECT_EQ(dataSet->locationInDepot(), QStringLiteral("//depot/game"));
 }
 
