@@ -1,0 +1,15 @@
+# The browser panes' tree model, row content, widgets and controllers (in sarnel_app; the tree
+# model itself beside the source-control trees). Their tests form one program.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Browser/TriggerableMenu.cpp
+    ${SARNEL_SRC}/Browser/TriggerableMenu.h
+    ${SARNEL_SRC}/Browser/WorkspaceBrowserController.cpp
+    ${SARNEL_SRC}/Browser/WorkspaceBrowserController.h)
+
+zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
+    SOURCES
+        ${SARNEL_TESTS}/browser/TreeModelTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_browser_model_tests)
+    target_include_directories(sarnel_browser_model_tests PRIVATE ${SARNEL_TESTS}/browser ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
+endif()
