@@ -9,7 +9,9 @@ target_sources(sarnel_app PRIVATE
 zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
     SOURCES
         ${SARNEL_TESTS}/browser/TreeModelTest.cpp
+        ${SARNEL_TESTS}/browser/WorkspaceBrowserTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_browser_model_tests)
-    target_include_directories(sarnel_browser_model_tests PRIVATE ${SARNEL_TESTS}/browser ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
+    target_include_directories(sarnel_browser_model_tests PRIVATE ${SARNEL_TESTS}/browser ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
+        ${SARNEL_TESTS}/commands)
 endif()

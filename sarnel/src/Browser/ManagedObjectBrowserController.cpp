@@ -68,12 +68,7 @@ void ManagedObjectBrowserController::connectModelAndView()
     view()->installEventFilter(this);
 }
 
-ManagedObjectBrowserController::~ManagedObjectBrowserController()
-{
-    // The view outlives nothing of ours: it must not ask a model that goes with us.
-    if (view()->model() == mModel && mModel->parent() == this)
-        view()->setModel(nullptr);
-}
+ManagedObjectBrowserController::~ManagedObjectBrowserController() = default;
 
 FilteringTreeView* ManagedObjectBrowserController::view() const
 {

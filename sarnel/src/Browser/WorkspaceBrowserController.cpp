@@ -18,10 +18,17 @@
 
 namespace {
 
+// A folder of the browser tree; events are folders of nested events, not of browser items.
+Folder* asFolder(QObject* object)
+{
+    auto* folder = qobject_cast<Folder*>(object);
+    return folder && !folder->isLeafItem() ? folder : nullptr;
+}
+
 int leadingFolderCount(const QList<WorkspaceItem*>& items)
 {
     int count = 0;
-    while (count < items.size() && qobject_cast<Folder*>(items.at(count)))
+    while (count < items.size() && asFolder(items.at(count)))
         ++count;
     return count;
 }
@@ -49,8 +56,12 @@ QList<WorkspaceItem*> foldersFirst(const QList<WorkspaceItem*>& items)
 {
     QList<WorkspaceItem*> folders;
     QList<WorkspaceItem*> others;
-    for (WorkspaceItem* item : items)
-        (qobject_cast<Folder*>(item) ? folders : others).append(item);
+    for (WorkspaceItem* item : items) {
+        if (asFolder(item))
+            folders.append(item);
+        else
+            others.append(item);
+    }
     return folders + others;
 }
 
@@ -120,7 +131,7 @@ void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelI
 {
     connect(item, &WorkspaceItem::nameChanged, this, &WorkspaceBrowserController::emitDataChangedForItem,
             Qt::UniqueConnection);
-    if (auto* folder = qobject_cast<Folder*>(item)) {
+    if (auto* folder = asFolder(item)) {
         const QList<WorkspaceItem*> children = foldersFirst(folder->items());
         for (int row = 0; row < children.size(); ++row)
             insertItem(children.at(row), row, index);
@@ -148,7 +159,7 @@ void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelI
 void WorkspaceBrowserController::disconnectItem(WorkspaceItem* item)
 {
     disconnect(item, nullptr, this, nullptr);
-    if (auto* folder = qobject_cast<Folder*>(item)) {
+    if (auto* folder = asFolder(item)) {
         for (WorkspaceItem* child : folder->items())
             disconnectItem(child);
     } else if (auto* bank = qobject_cast<Bank*>(item)) {
@@ -215,7 +226,7 @@ QList<Folder*> WorkspaceBrowserController::selectedFolders() const
 
 Folder* WorkspaceBrowserController::folderForIndex(const QModelIndex& index) const
 {
-    return qobject_cast<Folder*>(objectForIndex(index));
+    return asFolder(objectForIndex(index));
 }
 
 Folder* WorkspaceBrowserController::folderAtIndex(const QModelIndex& index) const
@@ -227,7 +238,7 @@ Folder* WorkspaceBrowserController::folderAtIndex(const QModelIndex& index) cons
 bool WorkspaceBrowserController::allFolders(const QList<ManagedObject*>& items)
 {
     return !items.isEmpty()
-        && std::all_of(items.begin(), items.end(), [](ManagedObject* item) { return qobject_cast<Folder*>(item); });
+        && std::all_of(items.begin(), items.end(), [](ManagedObject* item) { return asFolder(item); });
 }
 
 bool WorkspaceBrowserController::allTopLevelEvents(const QList<ManagedObject*>& items)
@@ -283,7 +294,7 @@ void WorkspaceBrowserController::moveItemIntoFolder(Folder* folder, WorkspaceIte
     QList<WorkspaceItem*> others = folder->items();
     others.removeAll(item);
     const int folders = leadingFolderCount(others);
-    row = qobject_cast<Folder*>(item) ? std::min(row, folders) : std::max(row, folders);
+    row = asFolder(item) ? std::min(row, folders) : std::max(row, folders);
     folder->insertItem(std::min(row, int(others.size())), item);
 }
 
@@ -315,7 +326,7 @@ WorkspaceBrowserController::MoveResult WorkspaceBrowserController::moveItem(int 
     }
     if (auto* event = qobject_cast<Event*>(item))
         return moveEventResolvingConflict(target, event, row);
-    auto* folder = qobject_cast<Folder*>(item);
+    auto* folder = asFolder(item);
     if (!folder) {
         moveItemIntoFolder(target, item, row);
         return Moved;
@@ -380,7 +391,7 @@ WorkspaceBrowserController::MoveResult WorkspaceBrowserController::mergeFolders(
         if (auto* event = qobject_cast<Event*>(item)) {
             if (moveEventResolvingConflict(destination, event, -1) == Cancelled)
                 return Cancelled;
-        } else if (auto* folder = qobject_cast<Folder*>(item)) {
+        } else if (auto* folder = asFolder(item)) {
             Folder* existing = subFolderNamed(destination, folder->name(), source);
             if (!existing) {
                 appendItemToFolder(destination, folder);
@@ -424,8 +435,8 @@ void WorkspaceBrowserController::mergeOrReplaceWorkspaceItems(const QModelIndex&
         }
         return;
     }
-    auto* editedFolder = qobject_cast<Folder*>(editedObject);
-    auto* existingFolder = qobject_cast<Folder*>(existingObject);
+    auto* editedFolder = asFolder(editedObject);
+    auto* existingFolder = asFolder(existingObject);
     if (!editedFolder || !existingFolder)
         return;
     if (confirmMerge(existingFolder->name(), tr("Folder")) != QMessageBox::Yes)
@@ -448,7 +459,7 @@ void WorkspaceBrowserController::moveIntoNewFolder()
     if (items.isEmpty() || !root)
         return;
     ManagedObjectPtr made = root->createSubFolder();
-    auto* folder = qobject_cast<Folder*>(made.data());
+    auto* folder = asFolder(made.data());
     Folder* parent = items.first()->folder();
     if (!folder || !parent)
         return;
@@ -468,7 +479,7 @@ void WorkspaceBrowserController::moveIntoNewFolder()
 void WorkspaceBrowserController::moveIntoExistingFolder()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    auto* target = action ? qobject_cast<Folder*>(action->data().value<QObject*>()) : nullptr;
+    auto* target = action ? asFolder(action->data().value<QObject*>()) : nullptr;
     if (!target)
         return;
     UndoMacroScope macro(tr("Move to Folder"));
