@@ -63,8 +63,8 @@ void ManagedObjectBrowserController::connectModelAndView()
             &ManagedObjectBrowserController::updateSelectionForModel);
     connect(view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ManagedObjectBrowserController::updateSelectionForModel);
-    connect(this, &ManagedObjectBrowserController::indexCreated, mBrowser, &BrowserWidget::expandAndEdit,
-            Qt::QueuedConnection);
+    // Direct: the commands' callers rely on the new row being current once the command returns.
+    connect(this, &ManagedObjectBrowserController::indexCreated, mBrowser, &BrowserWidget::expandAndEdit);
     view()->installEventFilter(this);
 }
 
@@ -158,14 +158,14 @@ void ManagedObjectBrowserController::removeIndex(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
+    const ManagedObject* object = objectForIndex(index);
+    const bool wasUpdating = mUpdating;
+    // A moving object stays selected and current in the selection model; a deleted one leaves it.
+    if (object && object->isInGraph())
+        mUpdating = true;
     QItemSelectionModel* rows = view()->selectionModel();
     if (rows && rows->currentIndex() == index)
         rows->setCurrentIndex(QModelIndex(), QItemSelectionModel::Current);
-    const ManagedObject* object = objectForIndex(index);
-    const bool wasUpdating = mUpdating;
-    // A moving object stays selected in the selection model; a deleted one leaves it.
-    if (object && object->isInGraph())
-        mUpdating = true;
     mModel->removeRow(index.row(), index.parent());
     mUpdating = wasUpdating;
 }

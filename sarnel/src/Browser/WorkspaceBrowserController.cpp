@@ -176,11 +176,18 @@ QModelIndex WorkspaceBrowserController::senderIndex() const
     return changed == mRoot.data() ? QModelIndex() : findIndex(changed);
 }
 
+int WorkspaceBrowserController::rowInFolder(const QObject* container, const WorkspaceItem* item, int position)
+{
+    // Rows show a folder's items folders first, also where the folder's own list does not.
+    const auto* folder = asFolder(const_cast<QObject*>(container));
+    return folder ? int(foldersFirst(folder->items()).indexOf(const_cast<WorkspaceItem*>(item))) : position;
+}
+
 void WorkspaceBrowserController::insertWorkspaceItem(int row, WorkspaceItem* item)
 {
     const QModelIndex parent = senderIndex();
     if (parent.isValid() || sender() == mRoot.data()) {
-        insertItem(item, row, parent);
+        insertItem(item, rowInFolder(sender(), item, row), parent);
         const TreeItem* parentItem = itemForIndex(parent);
         if (parent.isValid())
             view()->setExpanded(parent, parentItem ? parentItem->isExpanded() : true);
@@ -208,8 +215,17 @@ void WorkspaceBrowserController::removeWorkspaceItem(ManagedObject* item)
 void WorkspaceBrowserController::moveWorkspaceItem(int from, int to)
 {
     const QModelIndex parent = senderIndex();
-    if (parent.isValid() || sender() == mRoot.data())
+    if (!parent.isValid() && sender() != mRoot.data())
+        return;
+    const auto* folder = asFolder(sender());
+    auto* moved = folder ? folder->items().value(to) : nullptr;
+    if (!moved) {
         treeModel()->moveItem(from, to, parent);
+        return;
+    }
+    const QModelIndex row = findIndex(moved, parent);
+    if (row.isValid() && row.parent() == parent)
+        treeModel()->moveItem(row.row(), rowInFolder(folder, moved, to), parent);
 }
 
 void WorkspaceBrowserController::emitDataChangedForItem()

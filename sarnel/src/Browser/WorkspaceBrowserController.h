@@ -91,6 +91,7 @@ private:
     void populateItem(WorkspaceItem* item, const QModelIndex& index);
     void disconnectItem(WorkspaceItem* item);
     QModelIndex senderIndex() const;
+    static int rowInFolder(const QObject* container, const WorkspaceItem* item, int position);
     void addFolderToMoveMenu(QMenu* menu, Folder* folder, const QList<ManagedObject*>& selected);
 
     ManagedObjectPtr mRoot;

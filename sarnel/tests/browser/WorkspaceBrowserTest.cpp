@@ -10,7 +10,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
-#include <iostream>
 
 namespace {
 
@@ -93,8 +92,7 @@ TEST_F(WorkspaceBrowserTest, ShowsFoldersFirstAndFollowsTheFoldersSignals)
     EXPECT_TRUE(rowOf(a).isValid());
 }
 
-// Fails still: see the open work on the folder-tree browser.
-TEST_F(WorkspaceBrowserTest, DISABLED_SortByNameIsOneUndoStepAndKeepsFoldersFirst)
+TEST_F(WorkspaceBrowserTest, SortByNameIsOneUndoStepAndKeepsFoldersFirst)
 {
     newEvent("b");
     newEvent("A");
@@ -135,8 +133,7 @@ TEST_F(WorkspaceBrowserTest, MoveIntoNewFolderMakesAUniqueFolderAtTheFirstItemsP
     EXPECT_EQ(created.at(0).at(0).toModelIndex(), made);
 }
 
-// Fails still: see the open work on the folder-tree browser.
-TEST_F(WorkspaceBrowserTest, DISABLED_AnUndoableMoveKeepsAFolderExpandedSelectedAndCurrentAlsoAfterUndo)
+TEST_F(WorkspaceBrowserTest, AnUndoableMoveKeepsAFolderExpandedSelectedAndCurrentAlsoAfterUndo)
 {
     Folder* moving = newFolder("moving", masterEvents());
     newEvent("child", moving);
@@ -187,8 +184,7 @@ TEST_F(WorkspaceBrowserTest, SelectionFollowsBothWaysWithoutEcho)
     EXPECT_TRUE(controller->selectedObjects().isEmpty());
 }
 
-// Fails still: see the open work on the folder-tree browser.
-TEST_F(WorkspaceBrowserTest, DISABLED_DropsRearrangeInOneStepAndAskAboutNamesakes)
+TEST_F(WorkspaceBrowserTest, DropsRearrangeInOneStepAndAskAboutNamesakes)
 {
     Folder* target = newFolder("target", masterEvents());
     Event* existing = newEvent("two", target);
@@ -196,7 +192,7 @@ TEST_F(WorkspaceBrowserTest, DISABLED_DropsRearrangeInOneStepAndAskAboutNamesake
     Event* two = newEvent("two");
     Event* three = newEvent("three");
     show();
-    const int steps = undoStack()->count();
+    const int steps = undoStack()->index();
 
     struct Case
     {
@@ -209,7 +205,8 @@ TEST_F(WorkspaceBrowserTest, DISABLED_DropsRearrangeInOneStepAndAskAboutNamesake
         { "skip", QMessageBox::No, { "two", "one", "three" }, 1 },
         { "cancel all", QMessageBox::Cancel, { "two" }, 0 },
         { "rename", QMessageBox::Yes, { "two", "one", "two (2)", "three" }, 1 },
-        { "replace", QMessageBox::Discard, { "one", "two", "three" }, 1 },
+        // The moved event takes the replaced one's place.
+        { "replace", QMessageBox::Discard, { "two", "one", "three" }, 1 },
     };
     for (const Case& test : cases) {
         AnsweringInterceptor answers(test.answer);
@@ -217,7 +214,7 @@ TEST_F(WorkspaceBrowserTest, DISABLED_DropsRearrangeInOneStepAndAskAboutNamesake
         EXPECT_TRUE(controller->treeModel()->dropMimeData(data.get(), Qt::CopyAction, -1, 0, rowOf(target)))
             << test.name;
         EXPECT_EQ(names(target->items()), test.inTarget) << test.name;
-        EXPECT_EQ(undoStack()->count(), steps + test.addedSteps) << test.name;
+        EXPECT_EQ(undoStack()->index(), steps + test.addedSteps) << test.name;
         EXPECT_EQ(rows(rowOf(target)), test.inTarget) << test.name;
         ASSERT_EQ(answers.titles, QStringList({ "Move Item" })) << test.name;
         EXPECT_EQ(answers.texts.first(), QStringLiteral("An item with the name \"two\" already exists in this location."));
