@@ -1,6 +1,8 @@
 # The browser panes' tree model, row content, widgets and controllers (in sarnel_app; the tree
 # model itself beside the source-control trees). Their tests form one program.
 target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Browser/EventsBrowserController.cpp
+    ${SARNEL_SRC}/Browser/EventsBrowserController.h
     ${SARNEL_SRC}/Browser/TriggerableMenu.cpp
     ${SARNEL_SRC}/Browser/TriggerableMenu.h
     ${SARNEL_SRC}/Browser/WorkspaceBrowserController.cpp
@@ -8,6 +10,7 @@ target_sources(sarnel_app PRIVATE
 
 zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
     SOURCES
+        ${SARNEL_TESTS}/browser/EventsBrowserTest.cpp
         ${SARNEL_TESTS}/browser/TreeModelTest.cpp
         ${SARNEL_TESTS}/browser/WorkspaceBrowserTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)

@@ -131,7 +131,7 @@ void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelI
 {
     connect(item, &WorkspaceItem::nameChanged, this, &WorkspaceBrowserController::emitDataChangedForItem,
             Qt::UniqueConnection);
-    if (auto* folder = asFolder(item)) {
+    if (auto* folder = qobject_cast<Folder*>(item)) {
         const QList<WorkspaceItem*> children = foldersFirst(folder->items());
         for (int row = 0; row < children.size(); ++row)
             insertItem(children.at(row), row, index);
@@ -159,7 +159,7 @@ void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelI
 void WorkspaceBrowserController::disconnectItem(WorkspaceItem* item)
 {
     disconnect(item, nullptr, this, nullptr);
-    if (auto* folder = asFolder(item)) {
+    if (auto* folder = qobject_cast<Folder*>(item)) {
         for (WorkspaceItem* child : folder->items())
             disconnectItem(child);
     } else if (auto* bank = qobject_cast<Bank*>(item)) {
