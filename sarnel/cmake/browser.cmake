@@ -21,3 +21,4 @@ if(TARGET sarnel_browser_model_tests)
     target_include_directories(sarnel_browser_model_tests PRIVATE ${SARNEL_TESTS}/browser ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
         ${SARNEL_TESTS}/commands)
 endif()
+zevo_test_paths(sarnel_browser_model_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
 #include <QTimer>
 #include <QUrl>
 
@@ -363,4 +365,62 @@ TEST_F(EventsBrowserTest, AudioFileDropsAreCheckedAndRunAfterTheDrag)
     QSignalSpy inserted(controller->model(), &QAbstractItemModel::rowsInserted);
     EXPECT_TRUE(inserted.wait(5000));
     EXPECT_GT(controller->model()->rowCount(), rows);
+}
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+TEST_F(EventsBrowserTest, ScreenshotOfAFilteredPaneShowsMatchesWithTheirAncestors)
+{
+    Folder* ambience = newFolder("Ambience", masterEvents());
+    Folder* wind = newFolder("Wind", ambience);
+    Folder* weapons = newFolder("Weapons", masterEvents());
+    Folder* guns = newFolder("Guns", weapons);
+    Folder* ui = newFolder("UI", masterEvents());
+    Bank* bank = newBank("Level");
+    const QList<QPair<Folder*, QString>> groups = {
+        { wind, "Gust" }, { ambience, "Room Tone" }, { guns, "Gun Shot" }, { weapons, "Reload" }, { ui, "Click" },
+    };
+    QList<Event*> shots;
+    for (int i = 0; i < 200; ++i) {
+        const auto& group = groups.at(i % groups.size());
+        Event* event = newEvent(QStringLiteral("%1 %2").arg(group.second).arg(i / groups.size() + 1, 2, 10,
+                                                                               QLatin1Char('0')),
+                                group.first);
+        edit([&] {
+            if (i % 3 != 0)
+                bank->addEvent(event);
+            if (i % 7 == 0)
+                event->setIsDefault(true);
+        });
+        if (group.first == guns)
+            shots.append(event);
+    }
+    controller->setRootFolder(masterEvents());
+    controller->view()->expandAll();
+    browser->resize(360, 640);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+
+    browser->searchBox()->setText(QStringLiteral("gun shot"));
+    QTreeView* tree = controller->view();
+    const QModelIndex gunsRow = controller->findIndex(guns);
+    const QModelIndex weaponsRow = controller->findIndex(weapons);
+    EXPECT_FALSE(tree->isRowHidden(weaponsRow.row(), weaponsRow.parent()));
+    EXPECT_FALSE(tree->isRowHidden(gunsRow.row(), gunsRow.parent()));
+    const QModelIndex shot = controller->findIndex(shots.first());
+    EXPECT_FALSE(tree->isRowHidden(shot.row(), shot.parent()));
+    const QModelIndex ambienceRow = controller->findIndex(ambience);
+    EXPECT_TRUE(tree->isRowHidden(ambienceRow.row(), ambienceRow.parent()));
+    const QModelIndex reload = controller->findIndex(weapons->items().value(1));
+    EXPECT_TRUE(tree->isRowHidden(reload.row(), reload.parent()));
+
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+        + QStringLiteral("/EventsPaneScreenshot.png");
+    EXPECT_TRUE(browser->grab().save(path));
+    // And the whole tree without the search, for the look of the badges.
+    browser->searchBox()->clear();
+    EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+                                     + QStringLiteral("/EventsPaneUnfilteredScreenshot.png")));
 }
