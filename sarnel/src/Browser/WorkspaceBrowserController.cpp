@@ -132,9 +132,19 @@ void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelI
     connect(item, &WorkspaceItem::nameChanged, this, &WorkspaceBrowserController::emitDataChangedForItem,
             Qt::UniqueConnection);
     if (auto* folder = qobject_cast<Folder*>(item)) {
-        const QList<WorkspaceItem*> children = foldersFirst(folder->items());
+        // One insertion for all children: the view lays its rows out once per folder.
+        QList<WorkspaceItem*> children;
+        QList<TreeItem*> rows;
+        for (WorkspaceItem* child : foldersFirst(folder->items())) {
+            if (child && acceptsItem(child)) {
+                children.append(child);
+                rows.append(BrowserItemAdapter::create(child));
+            }
+        }
+        const int first = treeModel()->rowCount(index);
+        treeModel()->insertItems(first, rows, index);
         for (int row = 0; row < children.size(); ++row)
-            insertItem(children.at(row), row, index);
+            populateItem(children.at(row), treeModel()->index(first + row, 0, index));
         connect(folder, &Folder::workspaceItemInserted, this, &WorkspaceBrowserController::insertWorkspaceItem,
                 Qt::UniqueConnection);
         connect(folder, &Folder::workspaceItemRemoved, this, &WorkspaceBrowserController::removeWorkspaceItem,
