@@ -1,6 +1,8 @@
 # The browser panes' tree model, row content, widgets and controllers (in sarnel_app; the tree
 # model itself beside the source-control trees). Their tests form one program.
 target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Browser/DeckGridLayout.cpp
+    ${SARNEL_SRC}/Browser/DeckGridLayout.h
     ${SARNEL_SRC}/Browser/EditorPaneLayout.cpp
     ${SARNEL_SRC}/Browser/EditorPaneLayout.h
     ${SARNEL_SRC}/Browser/EventsBrowserController.cpp
@@ -12,6 +14,7 @@ target_sources(sarnel_app PRIVATE
 
 zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
     SOURCES
+        ${SARNEL_TESTS}/browser/DeckGridLayoutTest.cpp
         ${SARNEL_TESTS}/browser/EditorPaneLayoutTest.cpp
         ${SARNEL_TESTS}/browser/EventsBrowserTest.cpp
         ${SARNEL_TESTS}/browser/TreeModelTest.cpp
