@@ -85,8 +85,9 @@ struct PaneProject
 
 PaneProject& paneProject()
 {
-    static PaneProject project;
-    return project;
+    // Kept to the end of the process: its objects must not outlive the application object.
+    static PaneProject* project = new PaneProject;
+    return *project;
 }
 
 // Two searches of two words each, alternated so that every iteration filters anew.
