@@ -24,7 +24,60 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextEdit>
+
 #include <deque>
+
+#include "EditorSettings.h"
+#include "Editor/ProfilerView.h"
+#include "Workspace/WorkspaceWindow.h"
+
+// Tab and Backtab anywhere in the browser's window step the window's current object through
+// its selection (in a profiler window: the default graph type), unless a text field takes them.
+class BrowserTabKeyFilter : public QObject
+{
+public:
+    explicit BrowserTabKeyFilter(ManagedObjectBrowserController* controller)
+        : QObject(controller)
+        , mController(controller)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || key->isAutoRepeat())
+            return false;
+        auto* receiver = qobject_cast<QWidget*>(watched);
+        BrowserWidget* browser = mController->browser();
+        if (!receiver || !receiver->hasFocus() || receiver->window() != browser->window() || !browser->isVisible())
+            return false;
+        if (qobject_cast<QLineEdit*>(receiver) || qobject_cast<QTextEdit*>(receiver))
+            return false;
+        ManagedObjectSelectionModel* selection = mController->selectionModel();
+        auto* window = qobject_cast<WorkspaceWindow*>(browser->window());
+        if (!selection || !window)
+            return false;
+        const int step = key->key() == Qt::Key_Tab ? 1 : -1;
+        if (qobject_cast<ProfilerView*>(window->centralWidget())) {
+            EditorSettings::instance()->cycleDefaultProfilerGraphType(step);
+        } else {
+            const int area = window->activeArea();
+            selection->moveCurrent(step);
+            emit window->activeAreaChanged(area);
+        }
+        key->accept();
+        return true;
+    }
+
+private:
+    ManagedObjectBrowserController* mController;
+};
 
 ManagedObjectBrowserController::ManagedObjectBrowserController(BrowserWidget* browser, ManagedObjectDataSet* dataSet,
                                                                QObject* parent)
@@ -66,6 +119,7 @@ void ManagedObjectBrowserController::connectModelAndView()
     // Direct: the commands' callers rely on the new row being current once the command returns.
     connect(this, &ManagedObjectBrowserController::indexCreated, mBrowser, &BrowserWidget::expandAndEdit);
     view()->installEventFilter(this);
+    qApp->installEventFilter(new BrowserTabKeyFilter(this));
 }
 
 ManagedObjectBrowserController::~ManagedObjectBrowserController() = default;

@@ -6,8 +6,10 @@
 #include "Browser/WorkspaceBrowserController.h"
 #include "CommandsTestSupport.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Workspace/WorkspaceWindow.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -355,4 +357,39 @@ TEST_F(WorkspaceBrowserTest, ABankNameThatCannotNameAFileIsRefused)
     std::unique_ptr<BrowserItemAdapter> adapter(BrowserItemAdapter::create(bank));
     adapter->setData("a/b", 0, Qt::EditRole);
     EXPECT_EQ(bank->name(), QStringLiteral("bank"));
+}
+
+TEST_F(WorkspaceBrowserTest, TabStepsTheCurrentObjectThroughTheSelectionButNotInTheSearchBox)
+{
+    Event* a = newEvent("a");
+    Event* b = newEvent("b");
+    Event* c = newEvent("c");
+    show();
+    controller->setSelectionModel(selection.get());
+    WorkspaceWindow window(WorkspaceWindow::EventEditor, nullptr);
+    BrowserWidget* pane = browser.release();
+    window.setCentralWidget(pane);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    selection->setSelection({ a, b, c });
+    selection->setCurrent(b);
+    QSignalSpy areas(&window, &WorkspaceWindow::activeAreaChanged);
+
+    controller->view()->setFocus();
+    ASSERT_TRUE(controller->view()->hasFocus());
+    QTest::keyClick(controller->view(), Qt::Key_Tab);
+    EXPECT_EQ(selection->current(), c);
+    QTest::keyClick(controller->view(), Qt::Key_Tab);
+    EXPECT_EQ(selection->current(), a);
+    QTest::keyClick(controller->view(), Qt::Key_Backtab);
+    EXPECT_EQ(selection->current(), c);
+    EXPECT_EQ(areas.count(), 3);
+
+    pane->searchBox()->setFocus();
+    QTest::keyClick(pane->searchBox(), Qt::Key_Tab);
+    EXPECT_EQ(selection->current(), c);
+    // The window owns the pane now; the fixture must not delete it again.
+    window.takeCentralWidget();
+    browser.reset(pane);
 }
