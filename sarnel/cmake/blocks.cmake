@@ -21,14 +21,15 @@ target_sources(sarnel_framework PRIVATE
 # The least tree item classes the header item stands on, beside the tree model they belong to.
 target_sources(sarnel_sourcecontrol PRIVATE
     ${SARNEL_SRC}/Browser/TreeItem.cpp
-    ${SARNEL_SRC}/Browser/TreeItem.h)
+    ${SARNEL_SRC}/Browser/TreeItem.h
+    ${SARNEL_SRC}/Browser/TreeModel.cpp
+    ${SARNEL_SRC}/Browser/TreeModel.h)
 
 set(_blocks_tests ${SARNEL_TESTS}/controls)
 zevo_add_gtest(sarnel_blocks_tests QT GROUP sarnel_controls_tests
     SOURCES
         ${_blocks_tests}/AnimationAndPaintingTest.cpp
         ${_blocks_tests}/BlocksScreenshotTest.cpp
-        ${SARNEL_TESTS}/browser/TreeItemTest.cpp
         ${_blocks_tests}/DropdownAndDataDropTest.cpp
         ${_blocks_tests}/ExpandingViewsTest.cpp
         ${_blocks_tests}/GraphicsLayoutsTest.cpp

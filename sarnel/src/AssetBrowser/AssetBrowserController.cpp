@@ -133,7 +133,7 @@ QString AssetBrowserController::absolutePathOf(const QModelIndex& index) const
 void AssetBrowserController::visitSelection(const std::function<bool(const QModelIndex&)>& visit) const
 {
     QQueue<QModelIndex> queue;
-    for (const QModelIndex& index : removeNestedIndexes(selectedIndexes(this)))
+    for (const QModelIndex& index : removeNestedIndexes(::selectedIndexes(this)))
         queue.enqueue(index);
     while (!queue.isEmpty()) {
         const QModelIndex index = queue.dequeue();
@@ -205,7 +205,7 @@ void AssetBrowserController::addMoveToMenu(QMenu* menu)
 
 void AssetBrowserController::addFolderTarget(QMenu* menu, Asset* folder)
 {
-    if (selectedTopLevelObjects<Asset>(this).contains(folder))
+    if (::selectedTopLevelObjects<Asset>(this).contains(folder))
         return;
     QMenu* sub = new QMenu(folder->fileName(), menu);
     setActionPointerData(sub->menuAction(), folder);
@@ -229,7 +229,7 @@ void AssetBrowserController::addFolderTarget(QMenu* menu, Asset* folder)
 void AssetBrowserController::moveIntoExistingFolder()
 {
     UndoMacroScope macro(tr("Move to Folder"));
-    const QList<Asset*> assets = selectedTopLevelObjects<Asset>(this);
+    const QList<Asset*> assets = ::selectedTopLevelObjects<Asset>(this);
     auto* action = qobject_cast<QAction*>(sender());
     auto* target = action ? static_cast<Asset*>(actionPointerData(action)) : nullptr;
     RearrangeAssetsCommand command(workspaceOf(masterAssetFolder()));
@@ -242,7 +242,7 @@ void AssetBrowserController::moveIntoExistingFolder()
 void AssetBrowserController::moveIntoNewFolder()
 {
     UndoMacroScope macro(tr("Move into New Folder"));
-    const QList<Asset*> assets = selectedTopLevelObjects<Asset>(this);
+    const QList<Asset*> assets = ::selectedTopLevelObjects<Asset>(this);
     if (assets.isEmpty())
         return;
     AssetTreeModel* tree = masterAssetFolder()->treeModel();
@@ -267,7 +267,7 @@ void AssetBrowserController::moveIntoNewFolder()
 
 void AssetBrowserController::refreshAudioFiles()
 {
-    const QList<AudioFile*> files = selectedObjects<AudioFile>(this);
+    const QList<AudioFile*> files = ::selectedObjects<AudioFile>(this);
     UndoMacroScope macro(pluralize(tr("Refresh Audio File"), files.size()));
     for (AudioFile* file : files)
         file->reloadFileInfo();
@@ -287,7 +287,7 @@ void AssetBrowserController::consolidateAssets()
     if (answer != QMessageBox::Yes)
         return;
     UndoMacroScope macro(tr("Consolidate Assets"));
-    QList<Asset*> replaced = selectedTopLevelObjects<Asset>(this);
+    QList<Asset*> replaced = ::selectedTopLevelObjects<Asset>(this);
     replaced.removeAll(target);
     QStringList failedPaths;
     QStringList errors;
@@ -317,8 +317,8 @@ void AssetBrowserController::consolidateAssets()
 QMenu* AssetBrowserController::buildContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    const QList<ManagedObject*> all = selectedObjects<ManagedObject>(this);
-    const QList<ManagedObject*> top = ManagedObject::ensureAllLoaded(selectedTopLevelObjects<ManagedObject>(this));
+    const QList<ManagedObject*> all = ::selectedObjects<ManagedObject>(this);
+    const QList<ManagedObject*> top = ManagedObject::ensureAllLoaded(::selectedTopLevelObjects<ManagedObject>(this));
     const QList<Asset*> assets = assetsIn(top);
     Workspace* workspace = workspaceOf(masterAssetFolder());
 
@@ -333,7 +333,7 @@ QMenu* AssetBrowserController::buildContextMenu(QWidget* parent)
     menu->addSeparator();
     addImportAction(menu);
     menu->addSeparator();
-    if (selectedIndexes(this).isEmpty() || (assets.size() == 1 && assets.first()->isFolder()))
+    if (::selectedIndexes(this).isEmpty() || (assets.size() == 1 && assets.first()->isFolder()))
         addCommandAction(menu, new NewFolderCommand(this), true);
     if (!assets.isEmpty()) {
         if (allAssetsInFolder(assets, assets.first()->parentFolderPath()))
@@ -364,7 +364,7 @@ QMenu* AssetBrowserController::buildContextMenu(QWidget* parent)
         }
     }
     menu->addSeparator();
-    addCommandAction(menu, new DeleteCommand(selectedTopLevelObjects<ManagedObject>(this)), true);
+    addCommandAction(menu, new DeleteCommand(::selectedTopLevelObjects<ManagedObject>(this)), true);
     if (isSourceControlEnabled(dataSet())) {
         if (auto* sourceControl = dynamic_cast<SourceControlDataSet*>(dataSet())) {
             menu->addSeparator();

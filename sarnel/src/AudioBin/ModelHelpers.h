@@ -18,11 +18,15 @@ class QAction;
 // the tool's commands share. Their null rules are relied on: a missing or mistyped object is
 // always null, never a failure.
 
-// The item-data roles of a browser row: its object and its path text.
+// The item-data roles of a browser row: its object, its longer text (path), the text the
+// search matches and its filter keyword bits.
 enum BrowserItemRole
 {
     ObjectRole = Qt::UserRole + 1,
-    PathRole = Qt::UserRole + 2,
+    DetailTextRole = Qt::UserRole + 2,
+    PathRole = DetailTextRole,
+    SearchTextRole = Qt::UserRole + 3,
+    FilterFlagsRole = Qt::UserRole + 4,
     // A row's badges: an icon or a list of icons, the first drawn rightmost.
     BadgeRole = Qt::UserRole + 5
 };

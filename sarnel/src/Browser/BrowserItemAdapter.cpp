@@ -1,5 +1,15 @@
 #include "BrowserItemAdapter.h"
 
+#include "Browser/TreeModel.h"
+#include "Model/AudioTable.h"
+#include "Model/Bank.h"
+#include "Model/Event.h"
+#include "Model/Folder.h"
+#include "Model/MasterBank.h"
+#include "Model/Snapshot.h"
+#include "Model/Tag.h"
+#include "UndoMacroScope.h"
+
 #include "AudioBin/Asset.h"
 #include "AudioFile.h"
 #include "Model/Encodable.h"
@@ -120,4 +130,201 @@ void BrowserItemAdapter::initBrowserIcons()
 {
     static const bool registered = (registerBrowserIconsResource(), true);
     Q_UNUSED(registered);
+}
+
+namespace {
+
+const QColor kBadgeGrey(200, 200, 200, 255);
+
+QIcon textBadge(const QString& text, const QColor& color)
+{
+    return badgeIcon(text, color, 0, 0);
+}
+
+// The adapter of a workspace item: its name, a style icon, its item flags and an undoable
+// rename under the class's undo text.
+class WorkspaceItemAdapter : public BrowserItemAdapter
+{
+public:
+    WorkspaceItemAdapter(WorkspaceItem* item, const char* iconKey, int flags, const char* undoText)
+        : BrowserItemAdapter(item)
+        , mIconKey(QLatin1String(iconKey))
+        , mFlags(flags)
+        , mUndoText(QString::fromLatin1(undoText))
+    {
+    }
+    WorkspaceItem* item() const { return static_cast<WorkspaceItem*>(object()); }
+
+    QVariant data(int column, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return item()->name();
+        case Qt::DecorationRole:
+            return styleIcon(mIconKey);
+        case SearchTextRole:
+            return searchText();
+        default:
+            return BrowserItemAdapter::data(column, role);
+        }
+    }
+    bool setData(const QVariant& value, int, int role) override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return false;
+        UndoMacroScope macro(mUndoText);
+        rename(value.toString());
+        return true;
+    }
+    Qt::ItemFlags flags() const override { return Qt::ItemFlags(mFlags); }
+
+protected:
+    virtual QVariant searchText() const { return BrowserItemAdapter::data(0, SearchTextRole); }
+    virtual void rename(const QString& name) { item()->setName(name); }
+
+private:
+    QString mIconKey;
+    int mFlags;
+    QString mUndoText;
+};
+
+// Folders and profiler sessions search their folder path.
+class PathSearchedAdapter : public WorkspaceItemAdapter
+{
+public:
+    using WorkspaceItemAdapter::WorkspaceItemAdapter;
+
+protected:
+    QVariant searchText() const override { return item()->searchPath(); }
+};
+
+class EventItemAdapter : public PathSearchedAdapter
+{
+public:
+    explicit EventItemAdapter(Event* event)
+        : PathSearchedAdapter(event, "Browser.Icon.Event", 39, "Rename Event")
+    {
+    }
+    const Event* event() const { return static_cast<const Event*>(object()); }
+    QVariant data(int column, int role) const override
+    {
+        switch (role) {
+        case DetailTextRole:
+            return item()->path();
+        case FilterFlagsRole:
+            if (event()->isDefault())
+                return int(DefaultFlag);
+            if (event()->isReferenced())
+                return int(ReferencedFlag);
+            return event()->banks().isEmpty() ? int(UnassignedFlag) : 0;
+        case BadgeRole:
+            if (event()->isDefault())
+                return textBadge(QStringLiteral("#default"), styleColor(QStringLiteral("Assets.Encoding.Color")));
+            if (event()->isReferenced())
+                return textBadge(QStringLiteral("#referenced"), styleColor(QStringLiteral("Assets.Encoding.Color")));
+            if (event()->banks().isEmpty())
+                return textBadge(QStringLiteral("#unassigned"), kBadgeGrey);
+            return QVariant();
+        default:
+            return PathSearchedAdapter::data(column, role);
+        }
+    }
+};
+
+class SnapshotItemAdapter : public WorkspaceItemAdapter
+{
+public:
+    explicit SnapshotItemAdapter(Snapshot* snapshot)
+        : WorkspaceItemAdapter(snapshot, "Browser.Icon.SnapshotBlend", 39, "Rename Snapshot")
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (role == BadgeRole) {
+            const bool blending = static_cast<const Snapshot*>(object())->behavior() != 0;
+            return textBadge(blending ? QStringLiteral("Blending") : QStringLiteral("Overriding"), Qt::black);
+        }
+        return WorkspaceItemAdapter::data(column, role);
+    }
+};
+
+class BankItemAdapter : public WorkspaceItemAdapter
+{
+public:
+    BankItemAdapter(Bank* bank, int flags)
+        : WorkspaceItemAdapter(bank, "Browser.Icon.Bank", flags, "Rename Bank")
+    {
+    }
+
+protected:
+    // A name that cannot name the bank's file is refused, leaving the bank as it was.
+    void rename(const QString& name) override { static_cast<Bank*>(object())->setBankName(name); }
+};
+
+class MasterBankItemAdapter : public BankItemAdapter
+{
+public:
+    explicit MasterBankItemAdapter(MasterBank* bank)
+        : BankItemAdapter(bank, 43)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (role == BadgeRole)
+            return textBadge(QStringLiteral("Master"), kBadgeGrey);
+        return BankItemAdapter::data(column, role);
+    }
+};
+
+} // namespace
+
+BrowserItemAdapter::BrowserItemAdapter(ManagedObject* object)
+    : TreeItem(itemTypeId())
+    , mObject(object)
+    , mFileMapper(object ? object->fileMapper() : nullptr)
+{
+}
+
+BrowserItemAdapter::~BrowserItemAdapter() = default;
+
+int BrowserItemAdapter::itemTypeId()
+{
+    static const int id = TreeModel::nextItemId();
+    return id;
+}
+
+QVariant BrowserItemAdapter::data(int column, int role) const
+{
+    switch (role) {
+    case Qt::ToolTipRole:
+    case SearchTextRole:
+        return data(column, DetailTextRole);
+    case DetailTextRole:
+        return data(column, Qt::DisplayRole);
+    case ObjectRole:
+        return QVariant::fromValue(static_cast<QObject*>(mObject.data()));
+    default:
+        return QVariant();
+    }
+}
+
+BrowserItemAdapter* BrowserItemAdapter::create(ManagedObject* object)
+{
+    // Subclasses before their bases: a master bank is a bank, a snapshot an event.
+    if (auto* snapshot = qobject_cast<Snapshot*>(object))
+        return new SnapshotItemAdapter(snapshot);
+    if (auto* event = qobject_cast<Event*>(object))
+        return new EventItemAdapter(event);
+    if (auto* folder = qobject_cast<Folder*>(object))
+        return new PathSearchedAdapter(folder, "Browser.Icon.Folder", 47, "Rename Folder");
+    if (auto* tag = qobject_cast<Tag*>(object))
+        return new WorkspaceItemAdapter(tag, "Browser.Icon.Tag", 47, "Rename Tag");
+    if (auto* master = qobject_cast<MasterBank*>(object))
+        return new MasterBankItemAdapter(master);
+    if (auto* bank = qobject_cast<Bank*>(object))
+        return new BankItemAdapter(bank, 47);
+    if (auto* table = qobject_cast<AudioTable*>(object))
+        return new WorkspaceItemAdapter(table, "Browser.Icon.AudioTable", 35, "Rename Audio Table");
+    return nullptr;
 }

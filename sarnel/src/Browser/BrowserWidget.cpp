@@ -1,5 +1,9 @@
 #include "BrowserWidget.h"
 
+#include "Framework/PaintedIcon.h"
+#include "Framework/SelectionTint.h"
+#include "Framework/SimpleButton.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -51,6 +55,26 @@ BrowserWidget::~BrowserWidget() = default;
 void BrowserWidget::addHeaderWidget(QWidget* widget)
 {
     mLayout->insertWidget(mLayout->indexOf(mBottomBar), widget);
+}
+
+SimpleButton* BrowserWidget::addFooterButton(const QString& iconName, Qt::Alignment alignment)
+{
+    if (!mFooterLayout) {
+        mFooterLayout = new QHBoxLayout(mBottomBar);
+        mFooterLayout->setContentsMargins(2, 0, 2, 0);
+        mFooterLayout->setSpacing(3);
+        mFooterLayout->addStrut(18);
+        mFooterLayout->addStretch();
+    }
+    auto* button = new SimpleButton(
+        coloredIcon(iconName, styleColor(QStringLiteral("MixerDialBezel.DefaultNumberBoxColor"))), mBottomBar);
+    button->setToolTip(iconName);
+    if (alignment & Qt::AlignRight)
+        mFooterLayout->addWidget(button);
+    else
+        mFooterLayout->insertWidget(0, button);
+    mBottomBar->show();
+    return button;
 }
 
 void BrowserWidget::fillSearchTermsMenu(QMenu* menu)

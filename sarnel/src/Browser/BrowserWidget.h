@@ -8,7 +8,9 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
+class SimpleButton;
 
 // The tree view of a browser: hands its context-menu events to whoever builds the menu.
 class FilteringTreeView : public QTreeView
@@ -37,6 +39,9 @@ public:
     QLineEdit* searchBox() const { return mSearchBox; }
     QFrame* bottomBar() const { return mBottomBar; }
     void addHeaderWidget(QWidget* widget);
+    // A small tinted button in the footer row: at the right end for Qt::AlignRight, else at
+    // the left end before the earlier left buttons. The caller connects its released signal.
+    SimpleButton* addFooterButton(const QString& iconName, Qt::Alignment alignment = Qt::AlignLeft);
     // Asks the owner for the search-term menu's entries; the search button shows the result.
     void fillSearchTermsMenu(QMenu* menu);
 
@@ -57,4 +62,5 @@ private:
     QToolButton* mSearchButton;
     FilteringTreeView* mTreeView;
     QFrame* mBottomBar;
+    QHBoxLayout* mFooterLayout = nullptr;
 };

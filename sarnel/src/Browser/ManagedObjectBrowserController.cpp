@@ -1,12 +1,95 @@
 #include "ManagedObjectBrowserController.h"
 
+#include "AssetBrowser/AssetCommands.h"
 #include "BrowserWidget.h"
+#include "Commands/CopyCommands.h"
+#include "Commands/DuplicateCommand.h"
+#include "Commands/PasteCommand.h"
+#include "Commands/PasteDestination.h"
+#include "ExtendedMessageBox.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Model/WorkspaceItem.h"
+#include "UndoManager.h"
+#include "Workspace/WorkspaceWindowArea.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowEvent.h"
+#include "WorkspaceWindowEventMap.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <deque>
+
+#include "EditorSettings.h"
+#include "Editor/ProfilerView.h"
+#include "Workspace/WorkspaceWindow.h"
+
+// Tab and Backtab anywhere in the browser's window step the window's current object through
+// its selection (in a profiler window: the default graph type), unless a text field takes them.
+class BrowserTabKeyFilter : public QObject
+{
+public:
+    explicit BrowserTabKeyFilter(ManagedObjectBrowserController* controller)
+        : QObject(controller)
+        , mController(controller)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || key->isAutoRepeat())
+            return false;
+        auto* receiver = qobject_cast<QWidget*>(watched);
+        BrowserWidget* browser = mController->browser();
+        if (!receiver || !receiver->hasFocus() || receiver->window() != browser->window() || !browser->isVisible())
+            return false;
+        if (qobject_cast<QLineEdit*>(receiver) || qobject_cast<QTextEdit*>(receiver))
+            return false;
+        ManagedObjectSelectionModel* selection = mController->selectionModel();
+        auto* window = qobject_cast<WorkspaceWindow*>(browser->window());
+        if (!selection || !window)
+            return false;
+        const int step = key->key() == Qt::Key_Tab ? 1 : -1;
+        if (qobject_cast<ProfilerView*>(window->centralWidget())) {
+            EditorSettings::instance()->cycleDefaultProfilerGraphType(step);
+        } else {
+            const int area = window->activeArea();
+            selection->moveCurrent(step);
+            emit window->activeAreaChanged(area);
+        }
+        key->accept();
+        return true;
+    }
+
+private:
+    ManagedObjectBrowserController* mController;
+};
+
+ManagedObjectBrowserController::ManagedObjectBrowserController(BrowserWidget* browser, ManagedObjectDataSet* dataSet,
+                                                               QObject* parent)
+    : QObject(parent)
+    , mBrowser(browser)
+    , mModel(new TreeModel(this))
+    , mDataSet(dataSet)
+    , mDeferral(new QTimer(this))
+{
+    static_cast<TreeModel*>(mModel)->setController(this);
+    connectModelAndView();
+}
 
 ManagedObjectBrowserController::ManagedObjectBrowserController(BrowserWidget* browser, QAbstractItemModel* model,
                                                                ManagedObjectDataSet* dataSet, QObject* parent)
@@ -14,14 +97,29 @@ ManagedObjectBrowserController::ManagedObjectBrowserController(BrowserWidget* br
     , mBrowser(browser)
     , mModel(model)
     , mDataSet(dataSet)
+    , mDeferral(new QTimer(this))
 {
-    view()->setModel(model);
+    connectModelAndView();
+}
+
+void ManagedObjectBrowserController::connectModelAndView()
+{
+    mDeferral->setSingleShot(true);
+    mDeferral->setInterval(0);
+    connect(mModel, &QAbstractItemModel::rowsInserted, this, &ManagedObjectBrowserController::reselectPreviousSelection);
+    connect(mModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &ManagedObjectBrowserController::addToPreviousSelection);
+    connect(mDeferral, &QTimer::timeout, this, &ManagedObjectBrowserController::clearPreviousSelection);
+    view()->setModel(mModel);
     connect(view(), &FilteringTreeView::contextMenuRequested, this, &ManagedObjectBrowserController::showContextMenu);
     connect(view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ManagedObjectBrowserController::updateSelectionForModel);
     connect(view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ManagedObjectBrowserController::updateSelectionForModel);
-    connect(this, &ManagedObjectBrowserController::indexCreated, browser, &BrowserWidget::expandAndEdit);
+    // Direct: the commands' callers rely on the new row being current once the command returns.
+    connect(this, &ManagedObjectBrowserController::indexCreated, mBrowser, &BrowserWidget::expandAndEdit);
+    view()->installEventFilter(this);
+    qApp->installEventFilter(new BrowserTabKeyFilter(this));
 }
 
 ManagedObjectBrowserController::~ManagedObjectBrowserController() = default;
@@ -29,6 +127,22 @@ ManagedObjectBrowserController::~ManagedObjectBrowserController() = default;
 FilteringTreeView* ManagedObjectBrowserController::view() const
 {
     return mBrowser->treeView();
+}
+
+ManagedObjectDataSet* ManagedObjectBrowserController::dataSet() const
+{
+    return mDataSet.data();
+}
+
+Workspace* ManagedObjectBrowserController::workspace() const
+{
+    const auto* project = qobject_cast<const WorkspaceDataSet*>(mDataSet.data());
+    return project ? project->workspace() : nullptr;
+}
+
+ManagedObjectSelectionModel* ManagedObjectBrowserController::selectionModel() const
+{
+    return mSelectionModel.data();
 }
 
 QModelIndex ManagedObjectBrowserController::findIndex(const ManagedObject* object, const QModelIndex& parent) const
@@ -47,37 +161,152 @@ QModelIndex ManagedObjectBrowserController::findIndex(const ManagedObject* objec
     return QModelIndex();
 }
 
-QModelIndex ManagedObjectBrowserController::selectedCurrentIndex() const
+QModelIndexList ManagedObjectBrowserController::findIndexes(const QList<ManagedObject*>& objects,
+                                                            const QModelIndex& parent) const
+{
+    QModelIndexList indexes;
+    for (const ManagedObject* object : objects)
+        indexes.append(findIndex(object, parent));
+    return indexes;
+}
+
+ManagedObject* ManagedObjectBrowserController::objectForIndex(const QModelIndex& index) const
+{
+    return objectFromIndex<ManagedObject>(index);
+}
+
+TreeItem* ManagedObjectBrowserController::itemForIndex(const QModelIndex& index) const
+{
+    const TreeModel* tree = treeModel();
+    return tree ? tree->objectForIndex(index) : nullptr;
+}
+
+QModelIndexList ManagedObjectBrowserController::selectedIndexes() const
+{
+    return ::selectedIndexes(this);
+}
+
+QList<ManagedObject*> ManagedObjectBrowserController::selectedObjects() const
+{
+    return ::selectedObjects<ManagedObject>(this);
+}
+
+QList<ManagedObject*> ManagedObjectBrowserController::selectedTopLevelObjects() const
+{
+    return ::selectedTopLevelObjects<ManagedObject>(this);
+}
+
+QItemSelectionModel* ManagedObjectBrowserController::viewSelectionModel() const
+{
+    return view()->selectionModel();
+}
+
+QModelIndex ManagedObjectBrowserController::currentSelectedIndex() const
 {
     QItemSelectionModel* rows = view()->selectionModel();
     const QModelIndex current = rows ? rows->currentIndex() : QModelIndex();
     return current.isValid() && rows->isSelected(current) ? current : QModelIndex();
 }
 
-ManagedObjectDataSet* ManagedObjectBrowserController::dataSet() const
+void ManagedObjectBrowserController::removeIndex(const QModelIndex& index)
 {
-    return mDataSet.data();
-}
-
-ManagedObjectSelectionModel* ManagedObjectBrowserController::selectionModel() const
-{
-    return mSelectionModel.data();
+    if (!index.isValid())
+        return;
+    const ManagedObject* object = objectForIndex(index);
+    const bool wasUpdating = mUpdating;
+    // A moving object stays selected and current in the selection model; a deleted one leaves it.
+    if (object && object->isInGraph())
+        mUpdating = true;
+    QItemSelectionModel* rows = view()->selectionModel();
+    if (rows && rows->currentIndex() == index)
+        rows->setCurrentIndex(QModelIndex(), QItemSelectionModel::Current);
+    mModel->removeRow(index.row(), index.parent());
+    mUpdating = wasUpdating;
 }
 
 void ManagedObjectBrowserController::setSelectionModel(ManagedObjectSelectionModel* selectionModel)
 {
+    if (mSelectionModel)
+        disconnect(mSelectionModel, nullptr, this, nullptr);
     mSelectionModel = selectionModel;
-    updateSelectionForModel();
+    if (!selectionModel)
+        return;
+    connect(selectionModel, &ManagedObjectSelectionModel::internalCurrentChanged, this,
+            &ManagedObjectBrowserController::updateSelectionFromModel);
+    connect(selectionModel, &ManagedObjectSelectionModel::internalSelectionChanged, this,
+            &ManagedObjectBrowserController::updateSelectionFromModel);
+    updateSelectionFromModel();
+}
+
+void ManagedObjectBrowserController::clearSelection()
+{
+    if (!mSelectionModel)
+        return;
+    mSelectionModel->setCurrent(nullptr);
+    mSelectionModel->setSelection({});
+}
+
+ManagedObject* ManagedObjectBrowserController::currentObject() const
+{
+    return mSelectionModel ? mSelectionModel->effectiveCurrent() : nullptr;
 }
 
 void ManagedObjectBrowserController::updateSelectionForModel()
 {
+    if (mSelectionModel && !mUpdating) {
+        mUpdating = true;
+        mSelectionModel->setSelection(selectedObjects());
+        mSelectionModel->setCurrent(currentObjectFor(view()->currentIndex()));
+        mUpdating = false;
+    }
+    registerEditCommands();
+}
+
+void ManagedObjectBrowserController::updateSelectionFromModel()
+{
     if (!mSelectionModel || mUpdating)
         return;
     mUpdating = true;
-    mSelectionModel->setSelection(selectedObjects<ManagedObject>(this));
-    mSelectionModel->setCurrent(currentObjectFor(view()->currentIndex()));
+    QItemSelectionModel* rows = view()->selectionModel();
+    const QModelIndex current = findIndex(mSelectionModel->current());
+    if (mBrowser->isVisible())
+        view()->setCurrentIndex(current);
+    else
+        rows->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    QItemSelection selection;
+    for (const QModelIndex& index : findIndexes(mSelectionModel->selection())) {
+        if (index.isValid())
+            selection.select(index, index);
+    }
+    rows->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     mUpdating = false;
+}
+
+void ManagedObjectBrowserController::registerEditCommands()
+{
+    const QList<ManagedObject*> topLevel = selectedTopLevelObjects();
+    const QList<ManagedObject*> all = selectedObjects();
+    const int browserArea = WorkspaceWindowArea::BrowserArea;
+    WorkspaceWindowEventMap::addMapping(mBrowser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Copy),
+                                        browserArea, new CopyCommand(topLevel));
+    WorkspaceWindowEventMap::addMapping(mBrowser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Delete),
+                                        browserArea, new DeleteCommand(topLevel));
+    ManagedObject* target = topLevel.isEmpty() ? rootObject() : topLevel.first();
+    PasteDestination* destination = qobject_cast<WorkspaceItem*>(target)
+        ? static_cast<PasteDestination*>(new WorkspaceItemPasteDestination(target))
+        : new NullPasteDestination;
+    WorkspaceWindowEventMap::addMapping(mBrowser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Paste),
+                                        WorkspaceWindowArea::BrowserArea | WorkspaceWindowArea::AnyArea,
+                                        new PasteFromClipboardCommand(destination));
+    WorkspaceWindowEventMap::addMapping(mBrowser,
+                                        WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Duplicate),
+                                        browserArea, new DuplicateCommand(topLevel));
+    WorkspaceWindowEventMap::addMapping(mBrowser,
+                                        WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::OpenInExplorer),
+                                        browserArea, new OpenInFileSystemCommand(all));
+    WorkspaceWindowEventMap::addMapping(
+        mBrowser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::OpenInExternalEditor), browserArea,
+        new OpenInExternalEditorCommand(all));
 }
 
 void ManagedObjectBrowserController::showContextMenu(QContextMenuEvent*)
@@ -87,6 +316,124 @@ void ManagedObjectBrowserController::showContextMenu(QContextMenuEvent*)
 ManagedObject* ManagedObjectBrowserController::currentObjectFor(const QModelIndex& index)
 {
     return objectFromIndex<ManagedObject>(index);
+}
+
+void ManagedObjectBrowserController::addToPreviousSelection(const QModelIndex& parent, int first, int last)
+{
+    std::deque<QModelIndex> pending;
+    for (int row = first; row <= last; ++row)
+        pending.push_back(mModel->index(row, 0, parent));
+    while (!pending.empty()) {
+        const QModelIndex index = pending.front();
+        pending.pop_front();
+        const bool expanded = view()->isExpanded(index);
+        if (const ManagedObject* object = objectForIndex(index)) {
+            PreviousSelectionState state;
+            state.expanded = expanded;
+            if (mSelectionModel) {
+                state.current = mSelectionModel->effectiveCurrent() == object;
+                state.selected = mSelectionModel->selection().contains(const_cast<ManagedObject*>(object));
+            }
+            mPreviousSelection.insert(object, state);
+        }
+        if (expanded) {
+            for (int row = 0; row < mModel->rowCount(index); ++row)
+                pending.push_back(mModel->index(row, 0, index));
+        }
+    }
+    mDeferral->start();
+}
+
+void ManagedObjectBrowserController::reselectPreviousSelection(const QModelIndex& parent, int first, int last)
+{
+    if (mPreviousSelection.isEmpty())
+        return;
+    QItemSelectionModel* rows = view()->selectionModel();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = mModel->index(row, 0, parent);
+        const auto found = mPreviousSelection.constFind(objectForIndex(index));
+        if (found == mPreviousSelection.constEnd())
+            continue;
+        view()->setExpanded(index, found->expanded);
+        if (found->current)
+            rows->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (found->selected)
+            rows->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    mDeferral->start();
+}
+
+void ManagedObjectBrowserController::clearPreviousSelection()
+{
+    const ManagedObject* root = rootObject();
+    if (root && UndoManager::instance()->isBusy(root->model())) {
+        mDeferral->start();
+        return;
+    }
+    mPreviousSelection.clear();
+}
+
+bool ManagedObjectBrowserController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Coming back to the window must not move the window's selection to the browser.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QMessageBox::StandardButton ManagedObjectBrowserController::confirmMerge(const QString& name, const QString& kind)
+{
+    const QString folded = kind.toLower();
+    ExtendedMessageBox box;
+    box.setWindowTitle(tr("Move %1").arg(kind));
+    box.setText(tr("There is already a %1 named \"%2\" in this location.\nDo you want to merge the two "
+                   "identically-named %1s into one %1 with the combined contents of both?")
+                    .arg(folded, name));
+    box.setInformativeText(
+        tr("You will be prompted to merge or rename any items that exist in both \"%2\" %1s.").arg(folded, name));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes || answer == QMessageBox::No ? QMessageBox::StandardButton(answer)
+                                                                    : QMessageBox::Cancel;
+}
+
+QMessageBox::StandardButton ManagedObjectBrowserController::confirmRename(const QString& existingName,
+                                                                          const QString& proposedName)
+{
+    ExtendedMessageBox box;
+    box.setWindowTitle(tr("Rename Item"));
+    box.setText(tr("An item with the name \"%1\" already exists.").arg(existingName));
+    box.setInformativeText(tr("Do you want to name this item \"%1\", instead?").arg(proposedName));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Cancel;
+}
+
+QMessageBox::ButtonRole ManagedObjectBrowserController::askMoveConflict(const QString& name,
+                                                                         const QString& proposedName)
+{
+    ExtendedMessageBox box;
+    box.setWindowTitle(tr("Move Item"));
+    box.setText(tr("An item with the name \"%1\" already exists in this location.").arg(name));
+    box.setInformativeText(tr("Do you want to keep both items but rename the one you are moving from \"%1\" to "
+                              "\"%2\", replace the item at the destination location with the one you are "
+                              "moving, or skip moving this item for now?")
+                               .arg(name, proposedName));
+    // Standard buttons of the four roles, so that interceptors can answer them.
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Discard | QMessageBox::No | QMessageBox::Cancel);
+    box.button(QMessageBox::Yes)->setText(tr("Rename"));
+    box.button(QMessageBox::Discard)->setText(tr("Replace"));
+    box.button(QMessageBox::No)->setText(tr("Skip"));
+    box.button(QMessageBox::Cancel)->setText(tr("Cancel All"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    QAbstractButton* chosen = box.button(QMessageBox::StandardButton(answer));
+    return chosen ? box.buttonRole(chosen) : QMessageBox::RejectRole;
 }
 
 QModelIndexList selectedIndexes(const ManagedObjectBrowserController* controller)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "AudioBin/ModelHelpers.h"
+#include "Browser/TreeModel.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -13,14 +16,22 @@ class ManagedObjectDataSet;
 class ManagedObjectSelectionModel;
 class QAbstractItemModel;
 class QContextMenuEvent;
+class QTimer;
+class TreeItem;
+class Workspace;
 
 // Runs one browser pane over an item model whose rows carry project objects: keeps the view's
-// selection and the shared selection model in step, finds an object's row and builds the
-// context menu.
-class ManagedObjectBrowserController : public QObject
+// selection and the window's selection model in step both ways, keeps rows expanded and
+// selected while an undoable edit re-creates them, binds the window's edit requests to the
+// selection and asks the move, merge and rename questions of the concrete browsers.
+class ManagedObjectBrowserController : public QObject, public TreeModel::Controller
 {
     Q_OBJECT
+    Q_INTERFACES(TreeModel::Controller)
 public:
+    // Over a TreeModel of its own, whose controller it is.
+    ManagedObjectBrowserController(BrowserWidget* browser, ManagedObjectDataSet* dataSet, QObject* parent = nullptr);
+    // Over the given model, which keeps its own drag-and-drop answers.
     ManagedObjectBrowserController(BrowserWidget* browser, QAbstractItemModel* model, ManagedObjectDataSet* dataSet,
                                    QObject* parent = nullptr);
     ~ManagedObjectBrowserController() override;
@@ -28,18 +39,43 @@ public:
     BrowserWidget* browser() const { return mBrowser; }
     FilteringTreeView* view() const;
     QAbstractItemModel* model() const { return mModel; }
+    // The controller's own tree model; null when it runs over another model.
+    TreeModel* treeModel() const { return qobject_cast<TreeModel*>(mModel); }
     ManagedObjectDataSet* dataSet() const;
+    Workspace* workspace() const;
     ManagedObjectSelectionModel* selectionModel() const;
-    // The object the invalid index stands for.
+    // The object the invalid index stands for: the paste target when nothing is selected.
     virtual ManagedObject* rootObject() const { return nullptr; }
 
-    // The view's current row when it is also selected, else invalid: where create commands
-    // start looking for their target.
-    QModelIndex selectedCurrentIndex() const;
-    // The row carrying the object, searched below `parent`; invalid when there is none.
+    // The view's current row when it is also selected, else invalid.
+    QModelIndex currentSelectedIndex() const;
+    QModelIndex selectedCurrentIndex() const { return currentSelectedIndex(); }
+    // The first row below `parent`, depth first, carrying the object; invalid when none does.
     QModelIndex findIndex(const ManagedObject* object, const QModelIndex& parent = QModelIndex()) const;
-    // From now on the view's selection and current row are the selection model's.
+    QModelIndexList findIndexes(const QList<ManagedObject*>& objects, const QModelIndex& parent = QModelIndex()) const;
+    ManagedObject* objectForIndex(const QModelIndex& index) const;
+    TreeItem* itemForIndex(const QModelIndex& index) const;
+    QModelIndexList selectedIndexes() const;
+    QList<ManagedObject*> selectedObjects() const;
+    QList<ManagedObject*> selectedTopLevelObjects() const;
+    QItemSelectionModel* viewSelectionModel() const;
+    // Removes one row; a moving (still valid) object stays selected in the selection model.
+    void removeIndex(const QModelIndex& index);
+
+    // From now on the view's selection and current row are the selection model's; null detaches.
     void setSelectionModel(ManagedObjectSelectionModel* selectionModel);
+    void clearSelection();
+    ManagedObject* currentObject() const;
+
+    // Binds Copy, Paste, Delete, Duplicate and the two Open requests to the selection.
+    virtual void registerEditCommands();
+
+    // The questions of moves, merges and renames (interceptors may answer them).
+    static QMessageBox::StandardButton confirmMerge(const QString& name, const QString& kind);
+    static QMessageBox::StandardButton confirmRename(const QString& existingName, const QString& proposedName);
+    static QMessageBox::ButtonRole askMoveConflict(const QString& name, const QString& proposedName);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A row was made by a command of this browser; the browser shows it for renaming.
@@ -49,17 +85,36 @@ public slots:
     // Gives the selection model the objects of the view's selected rows and current row.
     void updateSelectionForModel();
 
+protected slots:
+    void updateSelectionFromModel();
+
 protected:
     virtual void showContextMenu(QContextMenuEvent* event);
     // The object the selection model gets for the current row.
     virtual ManagedObject* currentObjectFor(const QModelIndex& index);
+    bool isUpdatingSelection() const { return mUpdating; }
+
+private slots:
+    void addToPreviousSelection(const QModelIndex& parent, int first, int last);
+    void reselectPreviousSelection(const QModelIndex& parent, int first, int last);
+    void clearPreviousSelection();
 
 private:
+    struct PreviousSelectionState
+    {
+        bool expanded = false;
+        bool current = false;
+        bool selected = false;
+    };
+    void connectModelAndView();
+
     BrowserWidget* mBrowser;
     QAbstractItemModel* mModel;
     QPointer<ManagedObjectDataSet> mDataSet;
     QPointer<ManagedObjectSelectionModel> mSelectionModel;
     bool mUpdating = false;
+    QHash<const ManagedObject*, PreviousSelectionState> mPreviousSelection;
+    QTimer* mDeferral;
 };
 
 // The objects of the controller's selected rows, in selection order, without nulls; the

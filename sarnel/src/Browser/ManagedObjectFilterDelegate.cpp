@@ -89,7 +89,9 @@ bool ManagedObjectFilterDelegate::applyBelow(const QModelIndex& parent, const QS
         const QModelIndex index = model->index(row, 0, parent);
         const bool below = applyBelow(index, terms);
         const bool visible = terms.isEmpty() || below || matchesTerms(index, terms);
-        mController->view()->setRowHidden(row, parent, !visible);
+        // Only changes: the view re-lays its rows out on every call.
+        if (mController->view()->isRowHidden(row, parent) == visible)
+            mController->view()->setRowHidden(row, parent, !visible);
         any = any || visible;
     }
     return any;
@@ -103,7 +105,11 @@ bool ManagedObjectFilterDelegate::matches(const QModelIndex& index, const QStrin
 bool ManagedObjectFilterDelegate::matchesTerms(const QModelIndex& index, const QStringList& terms) const
 {
     const ManagedObject* object = objectFromIndex<ManagedObject>(index);
-    const int flags = index.data(SearchFlagsRole).toInt() | BrowserItemAdapter::searchFlags(object);
+    // The flags cost model lookups (references, banks): read only for a keyword.
+    int flags = 0;
+    bool haveFlags = false;
+    QString text;
+    bool haveText = false;
     for (const QString& term : terms) {
         if (term.startsWith(QLatin1String("#query:("))) {
             if (!evaluateSearchQuery(term.mid(8, term.size() - 9), object))
@@ -115,7 +121,20 @@ bool ManagedObjectFilterDelegate::matchesTerms(const QModelIndex& index, const Q
             if ((mEnabledFlags & entry.first) && term.compare(QLatin1String(entry.second), Qt::CaseInsensitive) == 0)
                 flag = entry.first;
         }
-        if (flag ? !(flags & flag) : !index.data(Qt::DisplayRole).toString().contains(term, Qt::CaseInsensitive))
+        if (flag) {
+            if (!haveFlags) {
+                flags = index.data(SearchFlagsRole).toInt() | BrowserItemAdapter::searchFlags(object);
+                haveFlags = true;
+            }
+            if (!(flags & flag))
+                return false;
+            continue;
+        }
+        if (!haveText) {
+            text = index.data(Qt::DisplayRole).toString();
+            haveText = true;
+        }
+        if (!text.contains(term, Qt::CaseInsensitive))
             return false;
     }
     return true;

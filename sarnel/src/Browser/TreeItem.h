@@ -1,63 +1,40 @@
 #pragma once
 
-#include <QList>
 #include <QVariant>
 
+class TreeModel;
 struct TreeModelNode;
 
-// The small polymorphic object that a node of a tree model holds. Every item class takes one
-// type id from the model's process-wide counter the first time one of its items is made.
+// The content of one row of a TreeModel: what the row shows for each column and role, what it
+// takes when edited and its flags. Every item class takes one type id from
+// TreeModel::nextItemId the first time one of its items is made, so callers tell item kinds
+// apart by comparing ids instead of casting.
 class TreeItem
 {
 public:
     explicit TreeItem(int typeId);
     virtual ~TreeItem();
+    TreeItem(const TreeItem&) = delete;
+    TreeItem& operator=(const TreeItem&) = delete;
 
     int typeId() const { return mTypeId; }
+    // The model node that holds the item; null until the item is placed in a model.
     TreeModelNode* node() const { return mNode; }
     void setNode(TreeModelNode* node) { mNode = node; }
-    bool flag() const { return mFlag; }
-    void setFlag(bool flag) { mFlag = flag; }
+    // The row's last known expanded state in the tree view.
+    bool isExpanded() const { return mExpanded; }
+    void setExpanded(bool expanded) { mExpanded = expanded; }
 
-    virtual int columnCount() const = 0;
+    virtual int columnCount() const { return 1; }
     virtual QVariant data(int column, int role) const = 0;
-    virtual bool setData(const QVariant& value, int column, int role);
+    virtual bool setData(const QVariant& value, int column, int role) = 0;
     virtual Qt::ItemFlags flags() const;
+
+    // Makes the model repaint the item's row; nothing while the item is in no model.
+    void emitDataChanged();
 
 private:
     int mTypeId;
     TreeModelNode* mNode = nullptr;
-    bool mFlag = false;
-};
-
-// The root item of a tree model made with column headers: one value per column, for every role.
-class HeaderTreeItem : public TreeItem
-{
-public:
-    explicit HeaderTreeItem(const QList<QVariant>& values);
-
-    static int itemTypeId();
-    const QList<QVariant>& values() const { return mValues; }
-
-    int columnCount() const override;
-    QVariant data(int column, int role) const override;
-    // The header values never change.
-    bool setData(const QVariant& value, int column, int role) override;
-
-private:
-    QList<QVariant> mValues;
-};
-
-// A node of a tree model: the item it holds (or none) and its children.
-struct TreeModelNode
-{
-    TreeModelNode* parent = nullptr;
-    QList<TreeModelNode*> children;
-    TreeItem* item = nullptr;
-
-    ~TreeModelNode()
-    {
-        qDeleteAll(children);
-        delete item;
-    }
+    bool mExpanded = false;
 };

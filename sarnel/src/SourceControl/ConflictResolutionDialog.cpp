@@ -81,11 +81,9 @@ bool ConflictItemController::eventFilter(QObject* watched, QEvent* event)
 
 QString ConflictResolutionItemDelegate::statusIconPath(const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const QStandardItemModel*>(index.model());
-    const QStandardItem* row = model ? model->itemFromIndex(index) : nullptr;
-    if (!row || row->type() != SubmitItemTreeWidget::submitItemType())
+    const SubmitItem* item = SubmitItemTreeWidget::submitItemAt(index);
+    if (!item)
         return QString();
-    const auto* item = qobject_cast<SubmitItem*>(index.data(Qt::UserRole + 1).value<QObject*>());
     switch (item ? item->conflictResolutionMethod() : -1) {
     case SubmitItem::AcceptYours:
         return QStringLiteral(":/SourceControl/AcceptYoursIcon.png");

@@ -13,9 +13,10 @@ class SubmitItem;
 
 // The conflict tree's drag-and-drop answers (all defaults: no drag, no drop), its context menu
 // and the four actions on the selected items.
-class ConflictItemController : public QObject, public TreeModelController
+class ConflictItemController : public QObject, public TreeModel::Controller
 {
     Q_OBJECT
+    Q_INTERFACES(TreeModel::Controller)
 
 public:
     explicit ConflictItemController(SourceControlDataSet* dataSet, QObject* parent = nullptr);

@@ -155,11 +155,10 @@ QString SubmitStatusItemDelegate::statusIconPath(const SubmitItem* item)
 
 QPixmap SubmitStatusItemDelegate::statusPixmap(const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const QStandardItemModel*>(index.model());
-    const QStandardItem* row = model ? model->itemFromIndex(index) : nullptr;
-    if (!row || row->type() != SubmitItemTreeWidget::submitItemType())
+    SubmitItem* item = SubmitItemTreeWidget::submitItemAt(index);
+    if (!item)
         return QPixmap();
-    const QString path = statusIconPath(qobject_cast<SubmitItem*>(index.data(Qt::UserRole + 1).value<QObject*>()));
+    const QString path = statusIconPath(item);
     return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 

@@ -16,9 +16,10 @@ class SubmitItem;
 
 // One tab's tree of the submit dialog: rows drag (the move happens on the tab titles), its
 // context menu moves and reverts the selected items.
-class SubmitItemController : public QObject, public TreeModelController
+class SubmitItemController : public QObject, public TreeModel::Controller
 {
     Q_OBJECT
+    Q_INTERFACES(TreeModel::Controller)
 
 public:
     explicit SubmitItemController(SourceControlDataSet* dataSet, QObject* parent = nullptr);
@@ -28,7 +29,7 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
-    Qt::ItemFlags rootItemFlags() const override { return Qt::ItemIsDropEnabled; }
+    Qt::ItemFlags rootFlags() const override { return Qt::ItemIsDropEnabled; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The context menu the selection gets (not run); null without a selection.

@@ -4,10 +4,9 @@
 #include "Browser/TreeItem.h"
 #include "SourceControl/SubmitItem.h"
 
-#include <QAtomicInt>
+#include <QPointer>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QSignalBlocker>
 #include <QPainter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -16,133 +15,69 @@
 
 namespace {
 
-const int kItemRole = Qt::UserRole + 1;
+// A group row: the category's name.
+class GroupRow : public TreeItem
+{
+public:
+    explicit GroupRow(const QString& name)
+        : TreeItem(typeIdOfClass())
+        , mName(name)
+    {
+    }
+    static int typeIdOfClass()
+    {
+        static const int id = TreeModel::nextItemId();
+        return id;
+    }
+    const QString& name() const { return mName; }
+    QVariant data(int column, int role) const override
+    {
+        return column == 0 && role == Qt::DisplayRole ? QVariant(mName) : QVariant();
+    }
+    bool setData(const QVariant&, int, int) override { return false; }
+    Qt::ItemFlags flags() const override { return TreeItem::flags() | Qt::ItemIsDropEnabled; }
+
+private:
+    QString mName;
+};
+
+// A submit item's row: its icon and name; the item itself under Qt::UserRole + 1.
+class ItemRow : public TreeItem
+{
+public:
+    explicit ItemRow(SubmitItem* item)
+        : TreeItem(SubmitItemTreeWidget::submitItemType())
+        , mItem(item)
+        , mIcon(item->icon())
+        , mName(item->displayName())
+    {
+    }
+    SubmitItem* item() const { return mItem; }
+    QVariant data(int column, int role) const override
+    {
+        if (column != 0)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return mName;
+        case Qt::DecorationRole:
+            return mIcon;
+        case Qt::UserRole + 1:
+            return QVariant::fromValue(static_cast<QObject*>(mItem.data()));
+        default:
+            return {};
+        }
+    }
+    bool setData(const QVariant&, int, int) override { return false; }
+    Qt::ItemFlags flags() const override { return TreeItem::flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled; }
+
+private:
+    QPointer<SubmitItem> mItem;
+    QIcon mIcon;
+    QString mName;
+};
 
 } // namespace
-
-QMimeData* TreeModelController::mimeData(const QModelIndexList& indexes) const
-{
-    Q_UNUSED(indexes);
-    return nullptr;
-}
-
-bool TreeModelController::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-    const QModelIndex& parent, bool modelAnswer) const
-{
-    Q_UNUSED(data);
-    Q_UNUSED(action);
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-    Q_UNUSED(parent);
-    return modelAnswer;
-}
-
-bool TreeModelController::dropMimeData(
-    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
-{
-    Q_UNUSED(data);
-    Q_UNUSED(action);
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-    Q_UNUSED(parent);
-    return false;
-}
-
-TreeModel::TreeModel(TreeModelController* controller, QObject* parent)
-    : QStandardItemModel(parent)
-    , mController(controller)
-    , mRoot(new TreeModelNode)
-{
-}
-
-TreeModel::TreeModel(const QList<QVariant>& headerValues, QObject* parent)
-    : QStandardItemModel(parent)
-    , mRoot(new TreeModelNode)
-{
-    mRoot->item = new HeaderTreeItem(headerValues);
-    mRoot->item->setNode(mRoot);
-}
-
-TreeModel::~TreeModel()
-{
-    delete mRoot;
-}
-
-int TreeModel::columnCount(const QModelIndex& parent) const
-{
-    if (mRoot->item)
-        return mRoot->item->columnCount();
-    return qMax(1, QStandardItemModel::columnCount(parent));
-}
-
-QVariant TreeModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (!mRoot->item)
-        return QStandardItemModel::headerData(section, orientation, role);
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QVariant();
-    return mRoot->item->data(section, role);
-}
-
-void TreeModel::rebuild()
-{
-    const auto* header = dynamic_cast<const HeaderTreeItem*>(mRoot->item);
-    const QList<QVariant> values = header ? header->values() : QList<QVariant>();
-    beginResetModel();
-    {
-        // Inside the one reset: the rows go without signals of their own.
-        const QSignalBlocker quiet(this);
-        removeRows(0, rowCount());
-    }
-    delete mRoot;
-    mRoot = new TreeModelNode;
-    if (!values.isEmpty()) {
-        mRoot->item = new HeaderTreeItem(values);
-        mRoot->item->setNode(mRoot);
-    }
-    endResetModel();
-}
-
-int TreeModel::nextItemId()
-{
-    static QAtomicInt next(QStandardItem::UserType + 1);
-    return next.fetchAndAddRelaxed(1);
-}
-
-Qt::DropActions TreeModel::supportedDropActions() const
-{
-    return mController ? mController->supportedDropActions() : QStandardItemModel::supportedDropActions();
-}
-
-QStringList TreeModel::mimeTypes() const
-{
-    return mController ? mController->mimeTypes() : QStandardItemModel::mimeTypes();
-}
-
-QMimeData* TreeModel::mimeData(const QModelIndexList& indexes) const
-{
-    return mController ? mController->mimeData(indexes) : QStandardItemModel::mimeData(indexes);
-}
-
-bool TreeModel::canDropMimeData(
-    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) const
-{
-    const bool own = QStandardItemModel::canDropMimeData(data, action, row, column, parent);
-    return mController ? mController->canDropMimeData(data, action, row, column, parent, own) : own;
-}
-
-bool TreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
-{
-    return mController ? mController->dropMimeData(data, action, row, column, parent)
-                       : QStandardItemModel::dropMimeData(data, action, row, column, parent);
-}
-
-Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return mController ? mController->rootItemFlags() : Qt::ItemIsDropEnabled;
-    return QStandardItemModel::flags(index);
-}
 
 int SubmitItemTreeWidget::submitItemType()
 {
@@ -150,13 +85,14 @@ int SubmitItemTreeWidget::submitItemType()
     return type;
 }
 
-SubmitItemTreeWidget::SubmitItemTreeWidget(SourceControlDataSet* dataSet, TreeModelController* controller,
+SubmitItemTreeWidget::SubmitItemTreeWidget(SourceControlDataSet* dataSet, TreeModel::Controller* controller,
     QStyledItemDelegate* rowDelegate, QWidget* parent)
     : QWidget(parent)
     , mLayout(new QVBoxLayout(this))
     , mTree(new QTreeView(this))
-    , mModel(new TreeModel(controller, this))
+    , mModel(new TreeModel(this))
 {
+    mModel->setController(controller);
     Q_UNUSED(dataSet);
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(0);
@@ -179,64 +115,55 @@ void SubmitItemTreeWidget::addSubmitItem(SubmitItem* item)
 {
     if (!item || mRows.contains(item) || !item->isShown())
         return;
-    QStandardItem* group = nullptr;
-    for (int row = 0; row < mModel->rowCount(); ++row) {
-        QStandardItem* candidate = mModel->item(row);
-        if (candidate->text() == item->categoryName()) {
+    QModelIndex group;
+    for (const QModelIndex& candidate : mModel->childIndexes()) {
+        const TreeItem* row = mModel->objectForIndex(candidate);
+        if (row && row->typeId() == GroupRow::typeIdOfClass()
+            && static_cast<const GroupRow*>(row)->name() == item->categoryName()) {
             group = candidate;
             break;
         }
     }
-    if (!group) {
-        group = new QStandardItem(item->categoryName());
-        group->setEditable(false);
-        group->setDragEnabled(false);
-        mModel->appendRow(group);
+    if (!group.isValid()) {
+        mModel->insertItems(mModel->rowCount(), { new GroupRow(item->categoryName()) });
+        group = mModel->index(mModel->rowCount() - 1, 0);
     }
-    // A row type of its own tells item rows from group rows.
-    class ItemRow : public QStandardItem
-    {
-    public:
-        using QStandardItem::QStandardItem;
-        int type() const override { return SubmitItemTreeWidget::submitItemType(); }
-    };
-    auto* row = new ItemRow(item->icon(), item->displayName());
-    row->setEditable(false);
-    row->setData(QVariant::fromValue(static_cast<QObject*>(item)), kItemRole);
-    group->appendRow(row);
+    auto* row = new ItemRow(item);
+    mModel->insertItems(mModel->rowCount(group), { row }, group);
     mRows.insert(item, row);
     mTree->expandAll();
 }
 
 void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
 {
-    QStandardItem* row = mRows.take(item);
+    TreeItem* row = mRows.take(item);
     if (!row)
         return;
-    QStandardItem* parent = row->parent();
-    if (parent)
-        parent->removeRow(row->row());
-    else
-        mModel->removeRow(row->row());
+    const QModelIndex index = mModel->indexForNode(row->node());
+    mModel->removeRow(index.row(), index.parent());
 }
 
 void SubmitItemTreeWidget::removeEmptyGroups()
 {
     for (int row = mModel->rowCount() - 1; row >= 0; --row) {
-        if (!mModel->item(row)->hasChildren())
+        if (mModel->rowCount(mModel->index(row, 0)) == 0)
             mModel->removeRow(row);
     }
 }
 
-SubmitItem* SubmitItemTreeWidget::itemAt(const QModelIndex& index) const
+SubmitItem* SubmitItemTreeWidget::submitItemAt(const QModelIndex& index)
 {
-    return qobject_cast<SubmitItem*>(index.data(kItemRole).value<QObject*>());
+    const auto* model = qobject_cast<const TreeModel*>(index.model());
+    const TreeItem* row = model ? model->objectForIndex(index) : nullptr;
+    if (!row || row->typeId() != submitItemType())
+        return nullptr;
+    return static_cast<const ItemRow*>(row)->item();
 }
 
 QModelIndex SubmitItemTreeWidget::indexOf(SubmitItem* item) const
 {
-    QStandardItem* row = mRows.value(item);
-    return row ? row->index() : QModelIndex();
+    const TreeItem* row = mRows.value(item);
+    return row ? mModel->indexForNode(row->node()) : QModelIndex();
 }
 
 QList<SubmitItem*> SubmitItemTreeWidget::selectedSubmitItems() const

@@ -26,7 +26,8 @@ TEST_F(AssetBrowserRequestTest, NewFolderFromTheCreateMenuMakesAFolderInTheCurre
     ASSERT_NE(folder(QStringLiteral("Music/")), nullptr);
     select({ QStringLiteral("Music/theme.wav") });
     WorkspaceWindowEventMap* map = WorkspaceWindowEventMap::instance();
-    ASSERT_EQ(map->mappingCount(browser.get()), 1);
+    // New Folder, and Copy, Paste, Delete, Duplicate and the two Open requests of every browser.
+    ASSERT_EQ(map->mappingCount(browser.get()), 7);
 
     WorkspaceWindow window(WorkspaceWindow::AudioBin, nullptr);
     window.setCentralWidget(browser.get());

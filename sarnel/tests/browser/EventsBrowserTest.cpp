@@ -1,0 +1,426 @@
+// The events pane on a project: its menus per selection, bank, tag and default toggles with
+// their refusals, the search-term menu, and drops of events and audio files.
+#include "Browser/EventsBrowserController.h"
+#include "Browser/BrowserItemAdapter.h"
+#include "CommandsTestSupport.h"
+#include "Framework/SimpleButton.h"
+#include "ManagedObjectDragDropMimeData.h"
+#include "Model/Tag.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// Types the text into the next modal input dialog and accepts it (a null text rejects it).
+void answerNextInput(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerNextInput(text);
+            return;
+        }
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        if (auto* input = qobject_cast<QInputDialog*>(dialog))
+            input->setTextValue(text);
+        else if (auto* line = dialog->findChild<QLineEdit*>())
+            line->setText(text);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Clicks the button of the next modal dialog that bears the text.
+void clickOnNextDialog(const QString& button)
+{
+    QTimer::singleShot(0, [button] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            clickOnNextDialog(button);
+            return;
+        }
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+            if (candidate->text() == button) {
+                candidate->click();
+                return;
+            }
+        }
+        dialog->reject();
+    });
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList texts(const QMenu* menu)
+{
+    QStringList result;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            result << action->text();
+    }
+    return result;
+}
+
+class EventsBrowserTest : public CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        browser = std::make_unique<BrowserWidget>();
+        controller = new EventsBrowserController(browser.get(), project.get(), browser.get());
+        selection = std::make_unique<ManagedObjectSelectionModel>();
+        controller->setSelectionModel(selection.get());
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        selection.reset();
+        CommandsTest::TearDown();
+    }
+    void selectObjects(const QList<ManagedObject*>& objects)
+    {
+        selection->setSelection(objects);
+        selection->setCurrent(objects.isEmpty() ? nullptr : objects.last());
+    }
+    std::unique_ptr<QMenu> contextMenu() { return std::unique_ptr<QMenu>(controller->createContextMenu(nullptr)); }
+    Tag* newTag(const QString& name, Event* on)
+    {
+        edit([&] { on->addTag(name); });
+        return qobject_cast<Tag*>(workspace()->findTag(name));
+    }
+
+    std::unique_ptr<BrowserWidget> browser;
+    EventsBrowserController* controller = nullptr;
+    std::unique_ptr<ManagedObjectSelectionModel> selection;
+};
+
+} // namespace
+
+TEST_F(EventsBrowserTest, ShowsTheMasterEventFolderWithTwoFooterButtonsAndTheDragFormats)
+{
+    Folder* folder = newFolder("Music", masterEvents());
+    newEvent("Theme", folder);
+    controller->setRootFolder(masterEvents());
+    EXPECT_EQ(controller->rootObject(), masterEvents());
+    EXPECT_TRUE(controller->findIndex(folder).isValid());
+    const QList<SimpleButton*> buttons = browser->findChildren<SimpleButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(controller->model()->mimeTypes(),
+              QStringList({ "application/x-sarnel-workspacebrowser-internal-dragndrop", "text/uri-list" }));
+    // Drags offer copy only, so the view never removes dragged rows itself.
+    EXPECT_EQ(controller->model()->supportedDragActions(), Qt::CopyAction);
+}
+
+TEST_F(EventsBrowserTest, TheContextMenuDependsOnTheSelection)
+{
+    Folder* folder = newFolder("Folder", masterEvents());
+    Event* event = newEvent("Event");
+    Event* host = newEvent("Host");
+    Event* nested = newEvent("Nested");
+    edit([&] { host->addItem(nested); });
+    controller->setRootFolder(masterEvents());
+
+    struct Case
+    {
+        const char* name;
+        QList<ManagedObject*> selected;
+        bool offersCreation;
+        bool offersAssignment;
+        bool offersMoveToTop;
+    };
+    const Case cases[] = {
+        { "nothing", {}, true, false, false },
+        { "one folder", { folder }, true, false, false },
+        { "one event", { event }, false, true, false },
+        { "event and folder", { event, folder }, false, false, false },
+        { "private event", { nested }, false, false, true },
+    };
+    for (const Case& test : cases) {
+        selectObjects(test.selected);
+        const auto menu = contextMenu();
+        const QStringList entries = texts(menu.get());
+        EXPECT_EQ(entries.contains("New Event"), test.offersCreation) << test.name;
+        EXPECT_EQ(entries.contains("New Folder"), test.offersCreation) << test.name;
+        for (const char* text : { "Assign to Bank", "Assign to Tag", "Add to Defaults", "Refresh Output Format" })
+            EXPECT_EQ(entries.contains(text), test.offersAssignment) << test.name << " " << text;
+        EXPECT_EQ(entries.contains("Move to Top Level"), test.offersMoveToTop) << test.name;
+        EXPECT_TRUE(entries.contains("Delete") || entries.contains("Copy")) << test.name;
+    }
+}
+
+TEST_F(EventsBrowserTest, ABankEntryTogglesTheAssignmentOfAllSelectedEvents)
+{
+    Event* inBank = newEvent("a");
+    Event* notInBank = newEvent("b");
+    Bank* bank = newBank("Level");
+    edit([&] { bank->addEvent(inBank); });
+    Folder* empty = newFolder("Empty", masterBanks(), "BankFolder");
+    Q_UNUSED(empty);
+    controller->setRootFolder(masterEvents());
+    selectObjects({ inBank, notInBank });
+
+    auto menu = contextMenu();
+    QMenu* banks = entry(menu.get(), "Assign to Bank")->menu();
+    // A bank folder without banks does not show.
+    EXPECT_EQ(texts(banks), QStringList({ "Master Bank", "Level", "New Bank..." }));
+    QAction* level = entry(banks, "Level");
+    EXPECT_FALSE(level->isChecked());
+    level->trigger();
+    EXPECT_EQ(bank->events().size(), 2);
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Change Bank Assignment"));
+
+    menu = contextMenu();
+    level = entry(entry(menu.get(), "Assign to Bank")->menu(), "Level");
+    EXPECT_TRUE(level->isChecked());
+    level->trigger();
+    EXPECT_TRUE(bank->events().isEmpty());
+}
+
+TEST_F(EventsBrowserTest, NewBankRefusesNamesakesAndNamesThatCannotNameAFile)
+{
+    Event* event = newEvent("a");
+    newBank("Level");
+    controller->setRootFolder(masterEvents());
+    selectObjects({ event });
+    const int steps = undoStack()->index();
+    struct Case
+    {
+        QString typed;
+        QString text;
+    };
+    const Case refused[] = {
+        { "LEVEL", "A bank called \"LEVEL\" already exists." },
+        { "..", QString() },
+        { "", QString() },
+    };
+    for (const Case& test : refused) {
+        AnsweringInterceptor answers(QMessageBox::Ok);
+        answerNextInput(test.typed.isEmpty() ? QString("") : test.typed);
+        controller->assignSelectedEventsToNewBank();
+        EXPECT_EQ(undoStack()->index(), steps) << test.typed.toStdString();
+        if (test.typed.isEmpty()) {
+            EXPECT_TRUE(answers.titles.isEmpty());
+        } else {
+            ASSERT_EQ(answers.titles, QStringList({ "Name Bank" })) << test.typed.toStdString();
+            if (!test.text.isEmpty())
+                EXPECT_EQ(answers.texts.first(), test.text);
+            EXPECT_EQ(answers.informativeTexts.first(), QStringLiteral("A bank shall not be created."));
+        }
+    }
+    answerNextInput("Boss");
+    controller->assignSelectedEventsToNewBank();
+    EXPECT_EQ(undoStack()->index(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Change Bank Assignment to New Bank"));
+    EXPECT_EQ(event->banks().size(), 1);
+}
+
+TEST_F(EventsBrowserTest, NewTagRefusesSpacesAndExistingNamesAndTagsAllSelectedEventsInOneStep)
+{
+    Event* a = newEvent("a");
+    Event* b = newEvent("b");
+    Event* c = newEvent("c");
+    newTag("loud", a);
+    controller->setRootFolder(masterEvents());
+    selectObjects({ a, b, c });
+    const struct
+    {
+        const char* typed;
+        const char* text;
+    } refused[] = {
+        { "two words", "Tag names cannot have spaces." },
+        { " lead", "Tag names cannot have spaces." },
+        { "trail ", "Tag names cannot have spaces." },
+        { "loud", "There is already a tag named \"loud\"." },
+        // The project finds tags without regard to letter case, so a case variant is a namesake.
+        { "LOUD", "There is already a tag named \"LOUD\"." },
+    };
+    const int steps = undoStack()->index();
+    for (const auto& test : refused) {
+        AnsweringInterceptor answers(QMessageBox::Ok);
+        answerNextInput(QString::fromLatin1(test.typed));
+        controller->tagEventsWithNewTag();
+        ASSERT_EQ(answers.titles, QStringList({ "Name Tag" })) << test.typed;
+        EXPECT_EQ(answers.texts.first(), QString::fromLatin1(test.text)) << test.typed;
+        EXPECT_EQ(undoStack()->index(), steps);
+    }
+    // An empty name is a cancel.
+    answerNextInput(QString(""));
+    controller->tagEventsWithNewTag();
+    EXPECT_EQ(undoStack()->index(), steps);
+
+    answerNextInput("quiet");
+    controller->tagEventsWithNewTag();
+    EXPECT_EQ(undoStack()->index(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Tag Events with New Tag"));
+    EXPECT_EQ(workspace()->tags().size(), 2);
+    ManagedObject* tag = workspace()->findTag("quiet");
+    ASSERT_NE(tag, nullptr);
+    for (Event* event : { a, b, c })
+        EXPECT_TRUE(event->tags().contains(tag));
+}
+
+TEST_F(EventsBrowserTest, TagAndDefaultTogglesActOnTheSelectedEvents)
+{
+    Event* a = newEvent("a");
+    Event* b = newEvent("b");
+    Tag* loud = newTag("loud", a);
+    controller->setRootFolder(masterEvents());
+    selectObjects({ a, b });
+    auto menu = contextMenu();
+    QAction* tagEntry = entry(entry(menu.get(), "Assign to Tag")->menu(), "loud");
+    EXPECT_FALSE(tagEntry->isChecked());
+    tagEntry->trigger();
+    EXPECT_TRUE(b->tags().contains(loud));
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Change Tag Assignment"));
+
+    QAction* defaults = entry(menu.get(), "Add to Defaults");
+    EXPECT_FALSE(defaults->isChecked());
+    defaults->trigger();
+    EXPECT_TRUE(a->isDefault() && b->isDefault());
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Toggle in Defaults"));
+    // The row now shows the default badge and filter bit.
+    EXPECT_EQ(controller->findIndex(a).data(FilterFlagsRole).toInt(), int(BrowserItemAdapter::DefaultFlag));
+}
+
+TEST_F(EventsBrowserTest, TheSearchTermMenuPutsTermsIntoTheSearchBox)
+{
+    controller->setRootFolder(masterEvents());
+    QMenu menu;
+    controller->populateSearchTerms(&menu);
+    EXPECT_EQ(entry(&menu, "Filter by Tag"), nullptr);
+    entry(&menu, "Filter by Unassigned Events")->trigger();
+    EXPECT_EQ(browser->searchBox()->text(), QStringLiteral("#unassigned"));
+    entry(entry(&menu, "Filter by Built-In Parameter")->menu(), "Event Cone Angle")->trigger();
+    EXPECT_EQ(browser->searchBox()->text(), QStringLiteral("#query:(AngleParameter)"));
+    entry(entry(entry(&menu, "Filter by Effect")->menu(), "Zevo Deprecated")->menu(), "Zevo Lowpass")->trigger();
+    EXPECT_EQ(browser->searchBox()->text(), QStringLiteral("#query:(LowpassEffect)"));
+
+    newTag("loud", newEvent("a"));
+    QMenu withTags;
+    controller->populateSearchTerms(&withTags);
+    entry(entry(&withTags, "Filter by Tag")->menu(), "loud")->trigger();
+    EXPECT_EQ(browser->searchBox()->text(), QStringLiteral("#loud"));
+}
+
+TEST_F(EventsBrowserTest, EventsDroppedOnAnEventNestAndOnAFolderMove)
+{
+    Event* host = newEvent("Host");
+    Event* dropped = newEvent("Dropped");
+    Folder* folder = newFolder("Folder", masterEvents());
+    controller->setRootFolder(masterEvents());
+    ManagedObjectDragDropMimeData data;
+    data.setObjects(controller->dragFormat(), { dropped });
+    const int steps = undoStack()->index();
+    EXPECT_TRUE(controller->model()->dropMimeData(&data, Qt::CopyAction, -1, 0, controller->findIndex(host)));
+    EXPECT_EQ(undoStack()->index(), steps + 1);
+    EXPECT_FALSE(host->items().isEmpty());
+    EXPECT_EQ(dropped->folder(), masterEvents());
+
+    EXPECT_TRUE(controller->model()->dropMimeData(&data, Qt::CopyAction, -1, 0, controller->findIndex(folder)));
+    EXPECT_EQ(dropped->folder(), folder);
+}
+
+TEST_F(EventsBrowserTest, AudioFileDropsAreCheckedAndRunAfterTheDrag)
+{
+    ASSERT_TRUE(writeFile("theme.wav"));
+    QFile text(onDisk("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("x");
+    text.close();
+    controller->setRootFolder(masterEvents());
+    QMimeData mixed;
+    mixed.setUrls({ QUrl::fromLocalFile(onDisk("theme.wav")), QUrl::fromLocalFile(onDisk("notes.txt")) });
+    EXPECT_FALSE(controller->model()->canDropMimeData(&mixed, Qt::CopyAction, -1, 0, QModelIndex()));
+    QMimeData audio;
+    audio.setUrls({ QUrl::fromLocalFile(onDisk("theme.wav")) });
+    EXPECT_TRUE(controller->model()->canDropMimeData(&audio, Qt::CopyAction, -1, 0, QModelIndex()));
+
+    const int rows = controller->model()->rowCount();
+    EXPECT_TRUE(controller->model()->dropMimeData(&audio, Qt::CopyAction, -1, 0, QModelIndex()));
+    // Nothing yet: the creation runs once control is back in the event loop.
+    EXPECT_EQ(controller->model()->rowCount(), rows);
+    clickOnNextDialog(QStringLiteral("Create"));
+    QSignalSpy inserted(controller->model(), &QAbstractItemModel::rowsInserted);
+    EXPECT_TRUE(inserted.wait(5000));
+    EXPECT_GT(controller->model()->rowCount(), rows);
+}
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+TEST_F(EventsBrowserTest, ScreenshotOfAFilteredPaneShowsMatchesWithTheirAncestors)
+{
+    Folder* ambience = newFolder("Ambience", masterEvents());
+    Folder* wind = newFolder("Wind", ambience);
+    Folder* weapons = newFolder("Weapons", masterEvents());
+    Folder* guns = newFolder("Guns", weapons);
+    Folder* ui = newFolder("UI", masterEvents());
+    Bank* bank = newBank("Level");
+    const QList<QPair<Folder*, QString>> groups = {
+        { wind, "Gust" }, { ambience, "Room Tone" }, { guns, "Gun Shot" }, { weapons, "Reload" }, { ui, "Click" },
+    };
+    QList<Event*> shots;
+    for (int i = 0; i < 200; ++i) {
+        const auto& group = groups.at(i % groups.size());
+        Event* event = newEvent(QStringLiteral("%1 %2").arg(group.second).arg(i / groups.size() + 1, 2, 10,
+                                                                               QLatin1Char('0')),
+                                group.first);
+        edit([&] {
+            if (i % 3 != 0)
+                bank->addEvent(event);
+            if (i % 7 == 0)
+                event->setIsDefault(true);
+        });
+        if (group.first == guns)
+            shots.append(event);
+    }
+    controller->setRootFolder(masterEvents());
+    controller->view()->expandAll();
+    browser->resize(360, 640);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+
+    browser->searchBox()->setText(QStringLiteral("gun shot"));
+    QTreeView* tree = controller->view();
+    const QModelIndex gunsRow = controller->findIndex(guns);
+    const QModelIndex weaponsRow = controller->findIndex(weapons);
+    EXPECT_FALSE(tree->isRowHidden(weaponsRow.row(), weaponsRow.parent()));
+    EXPECT_FALSE(tree->isRowHidden(gunsRow.row(), gunsRow.parent()));
+    const QModelIndex shot = controller->findIndex(shots.first());
+    EXPECT_FALSE(tree->isRowHidden(shot.row(), shot.parent()));
+    const QModelIndex ambienceRow = controller->findIndex(ambience);
+    EXPECT_TRUE(tree->isRowHidden(ambienceRow.row(), ambienceRow.parent()));
+    const QModelIndex reload = controller->findIndex(weapons->items().value(1));
+    EXPECT_TRUE(tree->isRowHidden(reload.row(), reload.parent()));
+
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+        + QStringLiteral("/EventsPaneScreenshot.png");
+    EXPECT_TRUE(browser->grab().save(path));
+    // And the whole tree without the search, for the look of the badges.
+    browser->searchBox()->clear();
+    EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+                                     + QStringLiteral("/EventsPaneUnfilteredScreenshot.png")));
+}
