@@ -3,8 +3,6 @@
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Browser/ObjectHelpers.cpp
     ${SARNEL_SRC}/Browser/ObjectHelpers.h
-    ${SARNEL_SRC}/Browser/DeckGridLayout.cpp
-    ${SARNEL_SRC}/Browser/DeckGridLayout.h
     ${SARNEL_SRC}/Browser/EditorPaneLayout.cpp
     ${SARNEL_SRC}/Browser/EditorPaneLayout.h
     ${SARNEL_SRC}/Browser/EventsBrowserController.cpp
@@ -16,7 +14,6 @@ target_sources(sarnel_app PRIVATE
 
 zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
     SOURCES
-        ${SARNEL_TESTS}/browser/DeckGridLayoutTest.cpp
         ${SARNEL_TESTS}/browser/EditorPaneLayoutTest.cpp
         ${SARNEL_TESTS}/browser/EventsBrowserTest.cpp
         ${SARNEL_TESTS}/browser/ObjectHelpersTest.cpp
