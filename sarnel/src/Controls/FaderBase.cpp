@@ -293,37 +293,53 @@ QPixmap FaderBase::drawScale(const QRectF& area) const
     const auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(mDescriptor.data());
     const bool rolloff = mDescriptor->displayName() == QLatin1String("3D Rolloff Type");
     const int lineHeight = painter.fontMetrics().height();
-    QString previousUnit;
     const std::map<int, float> points = mCurve ? mCurve->pixelPoints(static_cast<int>(length)) : std::map<int, float>();
     for (const auto& [pixel, value] : points) {
-        QPointF start;
-        QPointF end;
+        Q_UNUSED(value);
         if (vertical) {
-            start = origin + QPointF(0, length - pixel);
-            end = start + QPointF(across, 0);
+            const QPointF start = origin + QPointF(0, length - pixel);
+            painter.drawLine(start, start + QPointF(across, 0));
         } else {
-            start = origin + QPointF(pixel, 0);
-            end = start + QPointF(0, across);
+            const QPointF start = origin + QPointF(pixel, 0);
+            painter.drawLine(start, start + QPointF(0, across));
         }
-        painter.drawLine(start, end);
-        if (!mShowScaleLabels)
-            continue;
+    }
+    if (!mShowScaleLabels)
+        return picture;
+    // A label that would overlap one already drawn is left out, so a short track keeps readable
+    // marks instead of a pile of digits where the curve's ticks crowd.
+    QList<QRectF> drawn;
+    const auto overlaps = [&drawn](const QRectF& rect) {
+        return std::any_of(drawn.cbegin(), drawn.cend(), [&rect](const QRectF& other) { return other.intersects(rect); });
+    };
+    QString previousUnit;
+    for (const auto& [pixel, value] : points) {
+        const QPointF end = vertical ? origin + QPointF(across, length - pixel) : origin + QPointF(pixel, across);
         const QPointF labelPoint = vertical ? end - QPointF(0, 4) : end - QPointF(4, 0);
         if (rolloff) {
             initControlsResources();
             const QPixmap icon(rolloffIcon(qRound(value)));
-            painter.drawPixmap(labelPoint - QPointF(icon.width(), icon.height()), icon);
+            const QRectF iconRect(labelPoint - QPointF(icon.width(), icon.height()), icon.size());
+            if (overlaps(iconRect))
+                continue;
+            painter.drawPixmap(iconRect.topLeft(), icon);
+            drawn.append(iconRect);
             continue;
         }
         const QString text = floatDescriptor ? floatDescriptor->numberText(value) : mDescriptor->valueToString(value);
         const QRectF textRect(labelPoint.x() - 200, labelPoint.y() - lineHeight, 200, lineHeight);
+        const QString unit = floatDescriptor ? floatDescriptor->unitText(value) : QString();
+        const bool withUnit = floatDescriptor && unit != previousUnit;
+        const int width = painter.fontMetrics().horizontalAdvance(withUnit && unit.size() > text.size() ? unit : text);
+        const QRectF taken(textRect.right() - width, textRect.top() - (withUnit ? lineHeight : 0), width,
+            lineHeight * (withUnit ? 2 : 1));
+        if (overlaps(taken))
+            continue;
         painter.drawText(textRect, Qt::AlignRight | Qt::AlignBottom, text);
-        if (floatDescriptor) {
-            const QString unit = floatDescriptor->unitText(value);
-            if (unit != previousUnit)
-                painter.drawText(textRect.translated(0, -lineHeight), Qt::AlignRight | Qt::AlignBottom, unit);
-            previousUnit = unit;
-        }
+        if (withUnit)
+            painter.drawText(textRect.translated(0, -lineHeight), Qt::AlignRight | Qt::AlignBottom, unit);
+        previousUnit = unit;
+        drawn.append(taken);
     }
     return picture;
 }
