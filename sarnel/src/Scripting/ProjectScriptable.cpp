@@ -21,6 +21,7 @@
 #include "Workspace.h"
 #include "Workspace/SaveCommand.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QMetaEnum>
 #include <QScriptContext>

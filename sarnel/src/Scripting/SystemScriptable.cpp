@@ -8,6 +8,7 @@
 #include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>

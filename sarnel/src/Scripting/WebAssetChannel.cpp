@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <QWidget>
 
 WebSocketTransport::WebSocketTransport(QWebSocket* socket)
     : QWebChannelAbstractTransport(socket)
