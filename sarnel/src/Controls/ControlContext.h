@@ -21,7 +21,9 @@ class ControlContextUpdater;
 class ControlContext
 {
 public:
-    enum SnapshotSource
+    // A fixed underlying type: a source outside the three (from a caller or a script) is a valid
+    // value that means no snapshot, not undefined behaviour.
+    enum SnapshotSource : int
     {
         SnapshotInView = 0,
         SnapshotInDeck = 1,
