@@ -150,6 +150,7 @@ TEST_F(FilterDelegateTest, EveryKindOfTermOverTheEventsOfAProject)
         { "#query:(GameParameter)", { all[0], all[1] } },
         { "#query:( DistanceParameter )", { all[1] } },
         { "#query:(EventSound)", { all[0] } },
+        { "#query:(Event)", { all[0], all[1], all[2] } },
         { "#query:(Timeline)", { all[0], all[1], all[2] } },
         { "#query:(Event.name == \"Gun Shot\")", {} },
         { "#query:(NoSuchEntity)", {} },
