@@ -24,6 +24,7 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Browser/FileNameValidator.h
     ${SARNEL_SRC}/Browser/ManagedObjectBrowserController.cpp
     ${SARNEL_SRC}/Browser/ManagedObjectBrowserController.h
+    ${SARNEL_SRC}/Browser/FilterDelegate.h
     ${SARNEL_SRC}/Browser/ManagedObjectFilterDelegate.cpp
     ${SARNEL_SRC}/Browser/ManagedObjectFilterDelegate.h
     ${SARNEL_SRC}/Browser/ManagedObjectItemDelegate.cpp

@@ -16,6 +16,7 @@ zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
     SOURCES
         ${SARNEL_TESTS}/browser/EditorPaneLayoutTest.cpp
         ${SARNEL_TESTS}/browser/EventsBrowserTest.cpp
+        ${SARNEL_TESTS}/browser/FilterDelegateTest.cpp
         ${SARNEL_TESTS}/browser/ObjectHelpersTest.cpp
         ${SARNEL_TESTS}/browser/TreeModelTest.cpp
         ${SARNEL_TESTS}/browser/WorkspaceBrowserTest.cpp

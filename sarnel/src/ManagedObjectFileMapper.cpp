@@ -240,12 +240,30 @@ bool ManagedObjectFileMapper::isOnDisk() const
     return QFileInfo(filePath()).isFile();
 }
 
+namespace {
+
+// The objects in memory that the file holds. A new root leaves the member list while it is
+// not yet connected to the graph and is not listed again once it is; it still belongs.
+QList<ManagedObject*> liveObjects(
+    const QList<ManagedObjectPtr>& members, const QSet<ManagedObject*>& memberSet, ManagedObject* root)
+{
+    QList<ManagedObject*> objects;
+    objects.reserve(members.size() + 1);
+    if (root && !memberSet.contains(root) && root->isConnectedToGraph())
+        objects.append(root);
+    for (const ManagedObjectPtr& object : members)
+        objects.append(object.data());
+    return objects;
+}
+
+} // namespace
+
 QSet<QUuid> ManagedObjectFileMapper::objectIds() const
 {
     if (!isModified())
         return mIds;
     QSet<QUuid> ids;
-    for (const ManagedObjectPtr& object : mObjects)
+    for (const ManagedObject* object : liveObjects(mObjects, mObjectSet, mRoot.data()))
         ids.insert(object->id());
     return ids;
 }
@@ -255,7 +273,7 @@ QSet<Entity*> ManagedObjectFileMapper::objectEntities() const
     if (!isModified())
         return mEntities;
     QSet<Entity*> entities;
-    for (const ManagedObjectPtr& object : mObjects)
+    for (const ManagedObject* object : liveObjects(mObjects, mObjectSet, mRoot.data()))
         entities.insert(object->entity());
     return entities;
 }
@@ -267,7 +285,7 @@ QSet<QVariant> ManagedObjectFileMapper::searchableValues(const PropertyDescripti
     if (!isModified())
         return mSearchableValues.value(description);
     QSet<QVariant> values;
-    for (const ManagedObjectPtr& object : mObjects) {
+    for (const ManagedObject* object : liveObjects(mObjects, mObjectSet, mRoot.data())) {
         const Entity* entity = object->entity();
         if (entity && description->index < entity->properties().size()
             && entity->properties().at(description->index) == description)

@@ -62,7 +62,10 @@ AssetBrowserController::AssetBrowserController(BrowserWidget* browser, MasterAss
     if (settings)
         connect(settings.data(), SIGNAL(activePlatformChanged(Platform*)), browser, SLOT(update()));
     auto* filter = new ManagedObjectFilterDelegate(dataSet, this);
-    filter->setEnabledFlags(1 | 128 | 2 | 4 | 8 | 16);
+    filter->setSupportedKeywords(BrowserItemAdapter::MissingFlag | BrowserItemAdapter::ModifiedFlag
+                                 | BrowserItemAdapter::UnusedFlag | BrowserItemAdapter::CustomizedFlag
+                                 | BrowserItemAdapter::StreamingFlag | BrowserItemAdapter::UnimportedFlag);
+    view()->setFilterDelegate(filter);
     WorkspaceWindowEventMap::addMapping(browser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewFolder),
                                         WorkspaceWindowArea::AnyArea, new NewFolderCommand(this));
 }

@@ -382,6 +382,7 @@ QVariant AssetTreeModel::data(const QModelIndex& index, int role) const
     case ObjectRole:
         return node->asset ? QVariant::fromValue<QObject*>(node->asset.data()) : QVariant();
     case PathRole:
+    case SearchTextRole:
         return node->asset ? node->asset->assetPath() : pathOf(node);
     case Qt::DecorationRole:
         if (node->asset && assetRowData())

@@ -18,7 +18,7 @@ class BrowserItemAdapter : public TreeItem
 {
 public:
     // The filter flags of a row (item data role 260): the keywords of ManagedObjectFilterDelegate.
-    enum SearchFlag
+    enum FilterKeyword
     {
         MissingFlag = 1,
         UnusedFlag = 2,

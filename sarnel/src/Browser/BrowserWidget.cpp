@@ -3,6 +3,7 @@
 #include "Framework/PaintedIcon.h"
 #include "Framework/SelectionTint.h"
 #include "Framework/SimpleButton.h"
+#include "FilterDelegate.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 FilteringTreeView::FilteringTreeView(QWidget* parent)
@@ -26,6 +28,72 @@ void FilteringTreeView::contextMenuEvent(QContextMenuEvent* event)
     emit contextMenuRequested(event);
 }
 
+void FilteringTreeView::setModel(QAbstractItemModel* newModel)
+{
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
+    QTreeView::setModel(newModel);
+    mFiltered = false;
+    if (!newModel)
+        return;
+    // Rows that come later are filtered too.
+    connect(newModel, &QAbstractItemModel::rowsInserted, this, &FilteringTreeView::scheduleFilter);
+    connect(newModel, &QAbstractItemModel::modelReset, this, &FilteringTreeView::scheduleFilter);
+    connect(newModel, &QAbstractItemModel::dataChanged, this, &FilteringTreeView::scheduleFilter);
+    scheduleFilter();
+}
+
+void FilteringTreeView::setFilterDelegate(FilterDelegate* delegate)
+{
+    mFilterDelegate = delegate;
+    if (delegate)
+        delegate->setFilterText(mFilterText);
+    applyFilter();
+}
+
+void FilteringTreeView::setFilterText(const QString& text)
+{
+    mFilterText = text;
+    if (mFilterDelegate)
+        mFilterDelegate->setFilterText(text);
+    applyFilter();
+}
+
+void FilteringTreeView::applyFilter()
+{
+    mScheduled = false;
+    const bool filtering = mFilterDelegate && !mFilterText.isEmpty();
+    if (!model() || (!filtering && !mFiltered))
+        return;
+    applyBelow(QModelIndex(), filtering);
+    mFiltered = filtering;
+}
+
+void FilteringTreeView::scheduleFilter()
+{
+    if (mScheduled || (!mFiltered && (!mFilterDelegate || mFilterText.isEmpty())))
+        return;
+    mScheduled = true;
+    QTimer::singleShot(0, this, &FilteringTreeView::applyFilter);
+}
+
+bool FilteringTreeView::applyBelow(const QModelIndex& parent, bool filtering)
+{
+    QAbstractItemModel* rows = model();
+    bool any = false;
+    const int count = rows->rowCount(parent);
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = rows->index(row, 0, parent);
+        const bool below = applyBelow(index, filtering);
+        const bool visible = !filtering || below || mFilterDelegate->acceptsIndex(index);
+        // Only changes: the view re-lays its rows out on every call.
+        if (isRowHidden(row, parent) == visible)
+            setRowHidden(row, parent, !visible);
+        any = any || visible;
+    }
+    return any;
+}
+
 BrowserWidget::BrowserWidget(QWidget* parent)
     : QWidget(parent)
     , mLayout(new QVBoxLayout(this))
@@ -40,6 +108,7 @@ BrowserWidget::BrowserWidget(QWidget* parent)
     searchRow->setContentsMargins(0, 0, 0, 0);
     mSearchBox->setPlaceholderText(tr("Search"));
     mSearchBox->setClearButtonEnabled(true);
+    connect(mSearchBox, &QLineEdit::textChanged, mTreeView, &FilteringTreeView::setFilterText);
     mSearchButton->setText(QStringLiteral("#"));
     mSearchButton->setToolTip(tr("Search Filters"));
     searchRow->addWidget(mSearchBox);

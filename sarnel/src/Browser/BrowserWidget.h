@@ -3,6 +3,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+class FilterDelegate;
 class QContextMenuEvent;
 class QFrame;
 class QLineEdit;
@@ -12,18 +13,42 @@ class QHBoxLayout;
 class QVBoxLayout;
 class SimpleButton;
 
-// The tree view of a browser: hands its context-menu events to whoever builds the menu.
+// The tree view of a browser: hands its context-menu events to whoever builds the menu, and
+// hides the rows its filter delegate rejects unless a row below them is shown. Without a
+// delegate every row shows.
 class FilteringTreeView : public QTreeView
 {
     Q_OBJECT
 public:
     explicit FilteringTreeView(QWidget* parent = nullptr);
 
+    void setModel(QAbstractItemModel* model) override;
+    // Not owned; filters at once with the current text.
+    void setFilterDelegate(FilterDelegate* delegate);
+    FilterDelegate* filterDelegate() const { return mFilterDelegate; }
+    QString filterText() const { return mFilterText; }
+
+public slots:
+    void setFilterText(const QString& text);
+    void applyFilter();
+    // Filters again once the event loop runs: model changes come in bursts (a check of many
+    // files changes one row at a time).
+    void scheduleFilter();
+
 signals:
     void contextMenuRequested(QContextMenuEvent* event);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool applyBelow(const QModelIndex& parent, bool filtering);
+
+    FilterDelegate* mFilterDelegate = nullptr;
+    QString mFilterText;
+    bool mScheduled = false;
+    // Rows are hidden now; without a text and hidden rows there is nothing to redo.
+    bool mFiltered = false;
 };
 
 // A browser pane: a search row, the tree view and a bottom bar; panes below the tree (encoding

@@ -100,8 +100,9 @@ EventsBrowserController::EventsBrowserController(BrowserWidget* browser, Managed
     connect(browser->addFooterButton(QStringLiteral("New Event")), &QAbstractButton::released, this,
             &EventsBrowserController::popupNewEventMenu);
     auto* filter = new ManagedObjectFilterDelegate(dataSet, this);
-    filter->setEnabledFlags(BrowserItemAdapter::ReferencedFlag | BrowserItemAdapter::UnassignedFlag
-                            | BrowserItemAdapter::DefaultFlag);
+    filter->setSupportedKeywords(BrowserItemAdapter::ReferencedFlag | BrowserItemAdapter::UnassignedFlag
+                                 | BrowserItemAdapter::DefaultFlag);
+    view()->setFilterDelegate(filter);
     WorkspaceWindowEventMap::addMapping(browser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewFolder),
                                         WorkspaceWindowArea::AnyArea, new NewFolderCommand(this));
     WorkspaceWindowEventMap::addMapping(browser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewEvent),

@@ -1,22 +1,18 @@
 #include "ManagedObjectFilterDelegate.h"
 
 #include "AudioBin/ModelHelpers.h"
-#include "BrowserItemAdapter.h"
-#include "BrowserWidget.h"
+#include "DataTypeConversion.h"
 #include "Entity.h"
-#include "Log.h"
 #include "ManagedObject.h"
-#include "ManagedObjectBrowserController.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "Model.h"
+#include "PropertyDescription.h"
 
-#include <QAbstractItemModel>
-#include <QLineEdit>
-#include <QRegularExpression>
-#include <QTimer>
+#include <QModelIndex>
 
 namespace {
-
-constexpr int SearchFlagsRole = Qt::UserRole + 4;
 
 const QPair<int, const char*> kKeywords[] = {
     { 1, "#missing" },    { 2, "#unused" },      { 4, "#customized" }, { 8, "#streaming" },
@@ -24,34 +20,139 @@ const QPair<int, const char*> kKeywords[] = {
     { 256, "#default" },
 };
 
-QStringList splitTerms(const QString& text)
+const QString kGuid = QStringLiteral("\\{(\\w{8}-\\w{4}-\\w{4}-\\w{4}-\\w{12})\\}");
+
+const QRegularExpression& guidTerm()
 {
-    static const QRegularExpression term(QStringLiteral("#query:\\([^)]*\\)|\\S+"));
-    QStringList terms;
-    auto it = term.globalMatch(text);
-    while (it.hasNext())
-        terms << it.next().captured(0);
-    return terms;
+    static const QRegularExpression pattern(QStringLiteral("^%1$").arg(kGuid));
+    return pattern;
+}
+
+const QRegularExpression& referencesTerm()
+{
+    static const QRegularExpression pattern(QStringLiteral("^#references:%1$").arg(kGuid));
+    return pattern;
+}
+
+const QRegularExpression& referencedByTerm()
+{
+    static const QRegularExpression pattern(QStringLiteral("^#referencedBy:%1$").arg(kGuid));
+    return pattern;
+}
+
+const QRegularExpression& queryTerm()
+{
+    static const QRegularExpression pattern(QStringLiteral("^#query:\\((.*)\\)$"));
+    return pattern;
+}
+
+void collectSelfAndDerived(Entity* entity, QSet<Entity*>& into)
+{
+    if (!entity || into.contains(entity))
+        return;
+    into.insert(entity);
+    for (Entity* derived : entity->derivedEntities())
+        collectSelfAndDerived(derived, into);
+}
+
+QSet<Entity*> selfAndDerived(Entity* entity)
+{
+    QSet<Entity*> entities;
+    collectSelfAndDerived(entity, entities);
+    return entities;
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Numbers compare numerically, anything else by its text, case-sensitively.
+int compareValues(const QVariant& left, const QVariant& right)
+{
+    if (isNumber(left) && isNumber(right)) {
+        const double a = left.toDouble();
+        const double b = right.toDouble();
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+    return left.toString().compare(right.toString(), Qt::CaseSensitive);
+}
+
+bool holds(const QVariant& fileValue, FilterQueryTerm::QueryOperator op, const QVariant& termValue)
+{
+    const int order = compareValues(fileValue, termValue);
+    switch (op) {
+    case FilterQueryTerm::NotEqual:
+        return order != 0;
+    case FilterQueryTerm::Greater:
+        return order > 0;
+    case FilterQueryTerm::GreaterOrEqual:
+        return order >= 0;
+    case FilterQueryTerm::Less:
+        return order < 0;
+    case FilterQueryTerm::LessOrEqual:
+        return order <= 0;
+    case FilterQueryTerm::Equal:
+    default:
+        return order == 0;
+    }
 }
 
 } // namespace
 
-ManagedObjectFilterDelegate::ManagedObjectFilterDelegate(ManagedObjectDataSet* dataSet,
-                                                         ManagedObjectBrowserController* controller)
-    : QObject(controller)
-    , mDataSet(dataSet)
-    , mController(controller)
+QStringList splitSearchText(const QString& text)
 {
-    QLineEdit* box = controller->browser()->searchBox();
-    connect(box, &QLineEdit::textChanged, this, &ManagedObjectFilterDelegate::applyFilter);
-    // Rows that come later are filtered too.
-    QAbstractItemModel* model = controller->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &ManagedObjectFilterDelegate::scheduleFilter);
-    connect(model, &QAbstractItemModel::modelReset, this, &ManagedObjectFilterDelegate::scheduleFilter);
-    connect(model, &QAbstractItemModel::dataChanged, this, &ManagedObjectFilterDelegate::scheduleFilter);
+    QStringList tokens;
+    bool quoted = false;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(')') && depth > 0 && !quoted) {
+            --depth;
+        } else if (c == QLatin1Char('(') && !quoted) {
+            ++depth;
+        } else if (c == QLatin1Char(' ') && !quoted && depth == 0) {
+            tokens << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    tokens << text.mid(start);
+    tokens.removeAll(QString());
+    return tokens;
 }
 
-ManagedObjectFilterDelegate::~ManagedObjectFilterDelegate() = default;
+QString unquoteSearchToken(const QString& token)
+{
+    static const QRegularExpression ends(QStringLiteral("^\"|\"$"));
+    QString text = token;
+    return text.remove(ends);
+}
+
+ManagedObjectFilterDelegate::ManagedObjectFilterDelegate(ManagedObjectDataSet* dataSet, QObject* parent)
+    : FilterDelegate(parent)
+    , mDataSet(dataSet)
+{
+    reset();
+}
+
+ManagedObjectFilterDelegate::~ManagedObjectFilterDelegate()
+{
+    qDeleteAll(mQueryTerms);
+}
 
 QString ManagedObjectFilterDelegate::keyword(int flag)
 {
@@ -62,110 +163,141 @@ QString ManagedObjectFilterDelegate::keyword(int flag)
     return QString();
 }
 
-void ManagedObjectFilterDelegate::applyFilter()
+void ManagedObjectFilterDelegate::setSupportedKeywords(int flags)
 {
-    mScheduled = false;
-    const QStringList terms = splitTerms(mController->browser()->searchBox()->text());
-    if (terms.isEmpty() && !mFiltered)
-        return;
-    applyBelow(QModelIndex(), terms);
-    mFiltered = !terms.isEmpty();
-}
-
-void ManagedObjectFilterDelegate::scheduleFilter()
-{
-    if (mScheduled)
-        return;
-    mScheduled = true;
-    QTimer::singleShot(0, this, &ManagedObjectFilterDelegate::applyFilter);
-}
-
-bool ManagedObjectFilterDelegate::applyBelow(const QModelIndex& parent, const QStringList& terms)
-{
-    QAbstractItemModel* model = mController->model();
-    bool any = false;
-    const int rows = model->rowCount(parent);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        const bool below = applyBelow(index, terms);
-        const bool visible = terms.isEmpty() || below || matchesTerms(index, terms);
-        // Only changes: the view re-lays its rows out on every call.
-        if (mController->view()->isRowHidden(row, parent) == visible)
-            mController->view()->setRowHidden(row, parent, !visible);
-        any = any || visible;
+    mKeywords.clear();
+    for (const auto& entry : kKeywords) {
+        if (flags & entry.first)
+            mKeywords.insert(QString::fromLatin1(entry.second), entry.first);
     }
-    return any;
 }
 
-bool ManagedObjectFilterDelegate::matches(const QModelIndex& index, const QString& searchText) const
+void ManagedObjectFilterDelegate::reset()
 {
-    return matchesTerms(index, splitTerms(searchText));
+    mTextPattern = QRegularExpression();
+    mRequiredFlags = 0;
+    mRestricted = false;
+    mAllowedFiles.clear();
+    qDeleteAll(mQueryTerms);
+    mQueryTerms.clear();
 }
 
-bool ManagedObjectFilterDelegate::matchesTerms(const QModelIndex& index, const QStringList& terms) const
+void ManagedObjectFilterDelegate::setFilterText(const QString& text)
+{
+    reset();
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    auto mapperFor = [registry](const QRegularExpressionMatch& match) -> ManagedObjectFileMapper* {
+        return registry ? registry->fileMapperForId(QUuid::fromString(match.captured(1))) : nullptr;
+    };
+    QString pattern;
+    for (const QString& token : splitSearchText(text)) {
+        QRegularExpressionMatch match;
+        if ((match = referencesTerm().match(token)).hasMatch()) {
+            mRestricted = true;
+            if (ManagedObjectFileMapper* mapper = mapperFor(match)) {
+                for (ManagedObjectFileMapper* other : mapper->referencingFiles())
+                    mAllowedFiles.insert(other);
+            }
+        } else if ((match = referencedByTerm().match(token)).hasMatch()) {
+            mRestricted = true;
+            if (ManagedObjectFileMapper* mapper = mapperFor(match)) {
+                for (ManagedObjectFileMapper* other : mapper->referencedFiles())
+                    mAllowedFiles.insert(other);
+            }
+        } else if ((match = guidTerm().match(token)).hasMatch()) {
+            mRestricted = true;
+            if (ManagedObjectFileMapper* mapper = mapperFor(match))
+                mAllowedFiles.insert(mapper);
+        } else if ((match = queryTerm().match(token)).hasMatch()) {
+            addQueryTerm(match.captured(1).trimmed());
+        } else if (mKeywords.contains(token)) {
+            mRequiredFlags |= mKeywords.value(token);
+        } else if (token.startsWith(QLatin1Char('#'))) {
+            pattern += QStringLiteral("(?=.*%1)").arg(QRegularExpression::escape(token));
+        } else {
+            // Plain words belong to the path and name, before the first "#" (the tags).
+            pattern += QStringLiteral("(?=[^#]*%1)").arg(QRegularExpression::escape(unquoteSearchToken(token)));
+        }
+    }
+    if (!pattern.isEmpty()) {
+        // Anchored at the start, so that every look-ahead is tried from there.
+        pattern += QLatin1Char('^');
+        mTextPattern = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+        mTextPattern.optimize();
+    }
+}
+
+void ManagedObjectFilterDelegate::addQueryTerm(const QString& query)
+{
+    static const QRegularExpression field(
+        QStringLiteral("^([a-zA-Z]+)\\.([a-zA-Z]+)\\s+(==|!=|>|>=|<=|<)\\s+(.+)$"));
+    auto* term = new FilterQueryTerm;
+    mQueryTerms.append(term);
+    Model* model = mDataSet ? mDataSet->model() : nullptr;
+    if (!model)
+        return;
+    const QRegularExpressionMatch match = field.match(query);
+    if (!match.hasMatch()) {
+        term->entities = selfAndDerived(model->entity(query));
+        return;
+    }
+    Entity* entity = model->entity(match.captured(1));
+    if (!entity)
+        return;
+    const QByteArray name = match.captured(2).toLatin1();
+    const PropertyDescription* description = entity->propertyDescription(name);
+    if (!description)
+        return;
+    const QString op = match.captured(3);
+    term->op = op == QLatin1String("!=")  ? FilterQueryTerm::NotEqual
+        : op == QLatin1String(">")        ? FilterQueryTerm::Greater
+        : op == QLatin1String(">=")       ? FilterQueryTerm::GreaterOrEqual
+        : op == QLatin1String("<")        ? FilterQueryTerm::Less
+        : op == QLatin1String("<=")       ? FilterQueryTerm::LessOrEqual
+                                          : FilterQueryTerm::Equal;
+    term->value = convertToDataType(description->dataType, QVariant(unquoteSearchToken(match.captured(4))));
+    term->entities = selfAndDerived(entity);
+    // A derived entity may describe the inherited name on its own.
+    for (Entity* each : qAsConst(term->entities)) {
+        if (const PropertyDescription* own = each->propertyDescription(name))
+            term->properties.insert(own);
+    }
+}
+
+bool ManagedObjectFilterDelegate::termMatches(const FilterQueryTerm& term,
+                                              const ManagedObjectFileMapper* mapper) const
+{
+    if (!mapper->objectEntities().intersects(term.entities))
+        return false;
+    if (term.properties.isEmpty())
+        return true;
+    for (const PropertyDescription* description : term.properties) {
+        for (const QVariant& value : mapper->searchableValues(description)) {
+            // An unset value reads as the description's default.
+            if (holds(value.isValid() ? value : description->defaultValue, term.op, term.value))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ManagedObjectFilterDelegate::acceptsIndex(const QModelIndex& index) const
 {
     const ManagedObject* object = objectFromIndex<ManagedObject>(index);
-    // The flags cost model lookups (references, banks): read only for a keyword.
-    int flags = 0;
-    bool haveFlags = false;
-    QString text;
-    bool haveText = false;
-    for (const QString& term : terms) {
-        if (term.startsWith(QLatin1String("#query:("))) {
-            if (!evaluateSearchQuery(term.mid(8, term.size() - 9), object))
+    const ManagedObjectFileMapper* mapper = object ? object->fileMapper() : nullptr;
+    // The flags may cost model lookups (references, banks): read only for a keyword.
+    if (mRequiredFlags && (index.data(FilterFlagsRole).toInt() & mRequiredFlags) != mRequiredFlags)
+        return false;
+    if (mapper && mRestricted && !mAllowedFiles.contains(mapper))
+        return false;
+    if (!mTextPattern.pattern().isEmpty()
+        && !mTextPattern.match(index.data(SearchTextRole).toString()).hasMatch())
+        return false;
+    if (mapper) {
+        for (const FilterQueryTerm* term : mQueryTerms) {
+            if (!termMatches(*term, mapper))
                 return false;
-            continue;
         }
-        int flag = 0;
-        for (const auto& entry : kKeywords) {
-            if ((mEnabledFlags & entry.first) && term.compare(QLatin1String(entry.second), Qt::CaseInsensitive) == 0)
-                flag = entry.first;
-        }
-        if (flag) {
-            if (!haveFlags) {
-                flags = index.data(SearchFlagsRole).toInt() | BrowserItemAdapter::searchFlags(object);
-                haveFlags = true;
-            }
-            if (!(flags & flag))
-                return false;
-            continue;
-        }
-        if (!haveText) {
-            text = index.data(Qt::DisplayRole).toString();
-            haveText = true;
-        }
-        if (!text.contains(term, Qt::CaseInsensitive))
-            return false;
     }
     return true;
-}
-
-bool evaluateSearchQuery(const QString& query, const ManagedObject* object)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*(\\w+)\\.(\\w+)\\s*(>=|<=|!=|==|=|>|<)\\s*(-?[0-9]+(?:\\.[0-9]+)?)\\s*$"));
-    const QRegularExpressionMatch match = form.match(query);
-    if (!match.hasMatch()) {
-        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Unsupported search query: %1").arg(query));
-        return false;
-    }
-    if (!object || !object->entity() || !object->entity()->isOfType(match.captured(1), true))
-        return false;
-    const QByteArray name = match.captured(2).toLatin1();
-    if (!object->property(name))
-        return false;
-    const double value = object->doublePropertyValue(name);
-    const double limit = match.captured(4).toDouble();
-    const QString op = match.captured(3);
-    if (op == QLatin1String(">"))
-        return value > limit;
-    if (op == QLatin1String("<"))
-        return value < limit;
-    if (op == QLatin1String(">="))
-        return value >= limit;
-    if (op == QLatin1String("<="))
-        return value <= limit;
-    if (op == QLatin1String("!="))
-        return value != limit;
-    return value == limit;
 }

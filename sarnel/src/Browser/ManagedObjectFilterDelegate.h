@@ -1,52 +1,82 @@
 #pragma once
 
-#include <QObject>
+#include "Browser/FilterDelegate.h"
+
+#include <QHash>
+#include <QList>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+#include <QVariant>
 
-class ManagedObject;
-class ManagedObjectBrowserController;
+class Entity;
 class ManagedObjectDataSet;
-class QModelIndex;
+class ManagedObjectFileMapper;
+class PropertyDescription;
 
-// The search box of a browser: hides the rows that do not match every term of the search
-// text. A term is a keyword the browser enabled ("#missing" ...; compared with the row's search
-// flags), a property query "#query:(Entity.property > number)", or text the row's name
-// contains. A row stays visible while a row below it matches.
-class ManagedObjectFilterDelegate : public QObject
+// One "#query:(...)" term: a type query (an entity and those derived from it) or a field query
+// comparing a searchable property of those entities with a value.
+struct FilterQueryTerm
+{
+    enum QueryOperator
+    {
+        Equal = 0,
+        NotEqual = 1,
+        Greater = 2,
+        GreaterOrEqual = 3,
+        Less = 4,
+        LessOrEqual = 5,
+    };
+
+    // Empty when the schema has no entity of the name: the term then rejects every file.
+    QSet<Entity*> entities;
+    // Empty for a type query.
+    QSet<const PropertyDescription*> properties;
+    QueryOperator op = Equal;
+    QVariant value;
+};
+
+// The search of a browser pane. The text is parsed once into plain words (substrings of the
+// row's search text before its first "#"), "#" words (anywhere in it), the keywords the pane
+// supports (flags the row publishes), GUID restrictions ("{guid}", "#references:{guid}",
+// "#referencedBy:{guid}") and queries over the objects of the row's file ("#query:(Entity)",
+// "#query:(Entity.property op value)"). A row passes when it meets every term; GUID terms
+// together admit the union of their files.
+class ManagedObjectFilterDelegate : public FilterDelegate
 {
     Q_OBJECT
 public:
-    ManagedObjectFilterDelegate(ManagedObjectDataSet* dataSet, ManagedObjectBrowserController* controller);
+    ManagedObjectFilterDelegate(ManagedObjectDataSet* dataSet, QObject* parent);
     ~ManagedObjectFilterDelegate() override;
 
     // The keyword of a flag ("#missing" for 1), empty for none.
     static QString keyword(int flag);
-    // The flags whose keywords this browser understands; other "#" terms are plain text.
-    void setEnabledFlags(int flags) { mEnabledFlags = flags; }
-    int enabledFlags() const { return mEnabledFlags; }
+    // The flags (OR of keyword bits) whose keywords this pane understands; other "#" words are
+    // text terms. Leaves the parsed text as it is.
+    void setSupportedKeywords(int flags);
 
-    // Whether the row itself (not its children) matches the search text.
-    bool matches(const QModelIndex& index, const QString& searchText) const;
+    void setFilterText(const QString& text) override;
+    bool acceptsIndex(const QModelIndex& index) const override;
+    // Forgets the parsed text: every row passes.
+    void reset();
 
-public slots:
-    void applyFilter();
-    // Filters again once the event loop runs: model changes come in bursts (a check of many
-    // files changes one row at a time).
-    void scheduleFilter();
+protected:
+    void addQueryTerm(const QString& query);
+    bool termMatches(const FilterQueryTerm& term, const ManagedObjectFileMapper* mapper) const;
 
 private:
-    bool applyBelow(const QModelIndex& parent, const QStringList& terms);
-    bool matchesTerms(const QModelIndex& index, const QStringList& terms) const;
-
     QPointer<ManagedObjectDataSet> mDataSet;
-    ManagedObjectBrowserController* mController;
-    int mEnabledFlags = 0;
-    bool mScheduled = false;
-    // Rows are hidden now; without terms and hidden rows there is nothing to redo.
-    bool mFiltered = false;
+    QHash<QString, int> mKeywords;
+    QRegularExpression mTextPattern;
+    int mRequiredFlags = 0;
+    bool mRestricted = false;
+    QSet<const ManagedObjectFileMapper*> mAllowedFiles;
+    QList<FilterQueryTerm*> mQueryTerms;
 };
 
-// A property query of the search box over one object: "Entity.property op number" with op
-// one of >, <, >=, <=, =, == and !=. False for another entity or a malformed query.
-bool evaluateSearchQuery(const QString& query, const ManagedObject* object);
+// The tokens of a search text: split at blanks outside double quotes and parentheses, quotes
+// and parentheses kept, empty tokens dropped.
+QStringList splitSearchText(const QString& text);
+// The token without one double quote at its start and one at its end.
+QString unquoteSearchToken(const QString& token);

@@ -265,7 +265,8 @@ TEST_F(AssetBrowserControllerTest, SearchTermsFromTheMenuFilterTheRows)
         QStringList rows;
     } cases[] = {
         { "Filter by Unimported Assets", { "Sfx/", "Sfx/raw.wav" } },
-        { "Filter by File Length", { "long.wav" } },
+        // A row without an object file (a file not yet imported) is not subject to queries.
+        { "Filter by File Length", { "Sfx/", "Sfx/raw.wav", "long.wav" } },
         { "Filter by Missing Assets", { "Sfx/", "Sfx/gone.wav" } },
     };
     for (const Case& c : cases) {
