@@ -438,8 +438,11 @@ void SubmitItemTreeWidget::placeAsset(ManagedObject* object, const QModelIndex& 
         current = next;
     }
     SubmitItem* item = mItemOfObject.value(object);
-    mModel->insertItems(mModel->rowCount(current), { new SubmitItemTreeItem(item) }, current);
-    mRowOfItem.insert(item, indexForObject(object, category));
+    const int row = mModel->rowCount(current);
+    mModel->insertItems(row, { new SubmitItemTreeItem(item) }, current);
+    // Recorded where inserted: a display name other than the file's own would not be found
+    // again by path, and the row could then never be removed.
+    mRowOfItem.insert(item, mModel->index(row, 0, current));
 }
 
 void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
@@ -542,6 +545,13 @@ QList<SubmitItem*> SubmitItemTreeWidget::selectedSubmitItems() const
         SubmitItem* item = itemAt(index);
         if (item && !items.contains(item))
             items.append(item);
+        // A master object's item stands on its category row.
+        if (!index.parent().isValid()) {
+            for (auto at = mRowOfItem.cbegin(); at != mRowOfItem.cend(); ++at) {
+                if (at.value() == index && !items.contains(at.key()))
+                    items.append(at.key());
+            }
+        }
         for (int row = 0; row < mModel->rowCount(index); ++row)
             pending.append(mModel->index(row, 0, index));
     }
