@@ -1,5 +1,6 @@
 #include "SourceControlDialogTestSupport.h"
 
+#include "AppStyleProperties.h"
 #include "Browser/BrowserItemAdapter.h"
 #include "Model/EventFolder.h"
 #include "Model/Mixer.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QSettings>
 #include <QTest>
 #include <QToolTip>
 
@@ -41,6 +43,12 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
+        // Rows take their icons and the tree its style sheet from the style table; icons are
+        // cached per key for the whole run, so they must never be asked for without it.
+        initAppStyleResource();
+        BrowserItemAdapter::initBrowserIcons();
+        QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+        setAppStyleProperties(loadAppStyleProperties(style));
         tree = std::make_unique<SubmitItemTreeWidget>(dataSet.get(), nullptr, new SquareStatusDelegate);
         tree->resize(420, 360);
         tree->show();
@@ -52,6 +60,7 @@ protected:
         tree.reset();
         objectItems.clear();
         objects.clear();
+        setAppStyleProperties({});
         DialogTest::TearDown();
     }
 
