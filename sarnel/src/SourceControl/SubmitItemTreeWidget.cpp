@@ -8,6 +8,7 @@
 #include "Entity.h"
 #include "Framework/PaintedIcon.h"
 #include "Model/Folder.h"
+#include "Model/Mixer.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerInput.h"
@@ -336,7 +337,8 @@ void SubmitItemTreeWidget::addSubmitItem(SubmitItem* item)
                 mModel->setItemAdapter(found, new SubmitItemTreeItem(item));
             mRowOfItem.insert(item, found);
         } else if ((qobject_cast<TagFolder*>(object) && isMasterWorkspaceFolder(object)) || qobject_cast<Workspace*>(object)
-            || qobject_cast<MixerVCA*>(object)) {
+            || qobject_cast<MixerVCA*>(object) || qobject_cast<Mixer*>(object)) {
+            // The mixer itself ("Mixing Desk") has no place among the buses: it heads them.
             placeAtTop(object, category);
         } else if (qobject_cast<WorkspaceItem*>(object) && !isMasterWorkspaceFolder(object)) {
             placeWorkspaceItem(object, category);

@@ -252,6 +252,15 @@ TEST_F(SubmitItemTreeTest, BusesAreShownBelowTheGroupTheyFeed)
     // Browsers have no row of their own for a group bus: a structure row stands for it.
     EXPECT_NE(kindAt(scoreRow.parent()), SubmitItemTreeItem::typeId());
     EXPECT_EQ(scoreRow.parent().parent().data().toString(), QStringLiteral("Mixer Buses"));
+
+    // The mixer's own item heads its category.
+    SubmitItem* desk = itemFor(mixer, QStringLiteral("Mixer Buses"));
+    desk->setDisplayName(QStringLiteral("Mixing Desk"));
+    tree->addSubmitItem(desk);
+    ASSERT_TRUE(tree->indexOf(desk).isValid());
+    EXPECT_EQ(tree->indexOf(desk).row(), 0);
+    EXPECT_EQ(tree->indexOf(desk).parent(), tree->indexOf(scoreItem).parent().parent());
+    EXPECT_EQ(texts(tree->indexOf(desk).parent()), (QStringList { "Mixing Desk", "Music" }));
 }
 
 TEST_F(SubmitItemTreeTest, AssetsAreShownInsideFolderRowsOfTheirPath)
