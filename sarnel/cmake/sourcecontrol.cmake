@@ -73,7 +73,14 @@ zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_
         ${_sc_tests}/SourceControlDialogTestSupport.h
         ${_sc_tests}/ConflictResolutionDialogTest.cpp
         ${_sc_tests}/SubmitDialogTest.cpp
+        ${_sc_tests}/SubmitItemTreeTest.cpp
         ${_sc_tests}/SubmitChangeListGeneratorTest.cpp
         ${_sc_tests}/WorkspaceUnitOfWorkTest.cpp
         ${_sc_tests}/SourceControlCommandTest.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+zevo_test_paths(sarnel_sourcecontrol_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The submit tree's rows for a large change list.
+zevo_add_bench(sarnel_sourcecontrol_bench QT
+    SOURCES ${SARNEL_BENCH}/sourcecontrol/SubmitTreeBenchmark.cpp
+    LIBS sarnel_app sarnel_sourcecontrol sarnel_model sarnel_schema_resources)

@@ -165,6 +165,6 @@ void WorkspaceDataSetConflictResolutionDialog::updateUIWithSubmitState()
         mTree->removeSubmitItem(item);
         mItems.removeAll(item);
     }
-    mTree->removeEmptyGroups();
+    mTree->removeEmptyRows();
     updateStateOfAcceptButton();
 }

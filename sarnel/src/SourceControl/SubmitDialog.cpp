@@ -347,8 +347,8 @@ void WorkspaceDataSetSubmitDialog::updateUIWithSubmitState()
             break;
         }
     }
-    mOnHold->removeEmptyGroups();
-    mChanges->removeEmptyGroups();
+    mOnHold->removeEmptyRows();
+    mChanges->removeEmptyRows();
     updateStateOfSubmitButton();
 }
 

@@ -1,30 +1,79 @@
 #include "SubmitItemTreeWidget.h"
 
 #include "AppStyleProperties.h"
+#include "AudioBin/Asset.h"
+#include "AudioBin/MasterAssetFolder.h"
+#include "Browser/BrowserItemAdapter.h"
 #include "Browser/TreeItem.h"
+#include "Entity.h"
+#include "Framework/PaintedIcon.h"
+#include "Model/Folder.h"
+#include "Model/Mixer.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerGroup.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerVCA.h"
+#include "Model/SnapshotGroup.h"
+#include "Model/TagFolder.h"
+#include "Model/WorkspaceItem.h"
 #include "SourceControl/SubmitItem.h"
+#include "Workspace.h"
 
-#include <QPointer>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
-#include <QMimeData>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
-// A group row: the category's name.
-class GroupRow : public TreeItem
+constexpr int IdentityRole = Qt::UserRole + 1;
+
+QVariant identityOf(QObject* object) { return QVariant::fromValue(object); }
+
+QString snapshotListName() { return SubmitItemTreeWidget::tr("Project Snapshot List"); }
+
+bool isMasterWorkspaceFolder(const ManagedObject* object)
+{
+    const auto* item = qobject_cast<const WorkspaceItem*>(object);
+    return item && qobject_cast<const Folder*>(object) && !item->folder();
+}
+
+bool isMasterBus(const ManagedObject* object)
+{
+    const auto* bus = qobject_cast<const MixerBus*>(object);
+    return bus && bus->masterBus() == bus;
+}
+
+bool isMasterAssetFolder(const ManagedObject* object) { return qobject_cast<const MasterAssetFolder*>(object); }
+
+// The asset's folder names and its own, leaf first; empty components are dropped so that a
+// folder asset ("Dialogue/") is named by its last real component.
+QStringList assetPathComponents(const ManagedObject* object)
+{
+    if (isMasterAssetFolder(object))
+        return {};
+    QStringList parts = object->stringPropertyValue("assetPath").split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    std::reverse(parts.begin(), parts.end());
+    return parts;
+}
+
+} // namespace
+
+// A category's row: its name as a header. Selectable, so that choosing the header acts on every
+// item of the category.
+class CategoryTreeItem : public TreeItem
 {
 public:
-    explicit GroupRow(const QString& name)
-        : TreeItem(typeIdOfClass())
+    explicit CategoryTreeItem(const QString& name)
+        : TreeItem(typeId())
         , mName(name)
     {
     }
-    static int typeIdOfClass()
+    static int typeId()
     {
         static const int id = TreeModel::nextItemId();
         return id;
@@ -35,165 +84,539 @@ public:
         return column == 0 && role == Qt::DisplayRole ? QVariant(mName) : QVariant();
     }
     bool setData(const QVariant&, int, int) override { return false; }
-    Qt::ItemFlags flags() const override { return TreeItem::flags() | Qt::ItemIsDropEnabled; }
+    Qt::ItemFlags flags() const override { return Qt::ItemIsSelectable | Qt::ItemIsEnabled; }
 
 private:
     QString mName;
 };
 
-// A submit item's row: its icon and name; the item itself under Qt::UserRole + 1.
-class ItemRow : public TreeItem
+namespace {
+
+// A row that only carries structure: a named folder of asset paths, or an object without an
+// item of its own and without a browser row.
+class StructureTreeItem : public TreeItem
 {
 public:
-    explicit ItemRow(SubmitItem* item)
-        : TreeItem(SubmitItemTreeWidget::submitItemType())
-        , mItem(item)
-        , mIcon(item->icon())
-        , mName(item->displayName())
+    StructureTreeItem(const QString& name, const QIcon& icon)
+        : TreeItem(typeId())
+        , mName(name)
+        , mIcon(icon)
     {
     }
-    SubmitItem* item() const { return mItem; }
+    explicit StructureTreeItem(ManagedObject* object)
+        : TreeItem(typeId())
+        , mObject(object)
+    {
+    }
+    static int typeId()
+    {
+        static const int id = TreeModel::nextItemId();
+        return id;
+    }
     QVariant data(int column, int role) const override
     {
         if (column != 0)
             return {};
         switch (role) {
         case Qt::DisplayRole:
-            return mName;
+            if (!mName.isEmpty())
+                return mName;
+            if (qobject_cast<SnapshotList*>(mObject))
+                return snapshotListName();
+            return mObject ? mObject->propertyValue<QVariant>("name") : QVariant();
         case Qt::DecorationRole:
-            return mIcon;
-        case Qt::UserRole + 1:
-            return QVariant::fromValue(static_cast<QObject*>(mItem.data()));
+            if (!mIcon.isNull())
+                return mIcon;
+            return mObject ? QVariant(styleIcon(QStringLiteral("Browser.Icon.%1").arg(mObject->entity()->name())))
+                           : QVariant();
+        case IdentityRole:
+            return identityOf(mObject);
         default:
             return {};
         }
     }
     bool setData(const QVariant&, int, int) override { return false; }
-    Qt::ItemFlags flags() const override { return TreeItem::flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled; }
 
 private:
-    QPointer<SubmitItem> mItem;
-    QIcon mIcon;
     QString mName;
+    QIcon mIcon;
+    ManagedObject* mObject = nullptr;
 };
 
 } // namespace
 
-int SubmitItemTreeWidget::submitItemType()
+SubmitItemTreeItem::SubmitItemTreeItem(SubmitItem* item)
+    : TreeItem(typeId())
+    , mItem(item)
 {
-    static const int type = TreeModel::nextItemId();
-    return type;
 }
+
+int SubmitItemTreeItem::typeId()
+{
+    static const int id = TreeModel::nextItemId();
+    return id;
+}
+
+QVariant SubmitItemTreeItem::data(int column, int role) const
+{
+    if (column != 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return mItem->displayName();
+    case Qt::DecorationRole:
+        return mItem->icon();
+    case IdentityRole:
+        if (ManagedObject* object = managedObjectOf(mItem))
+            return identityOf(object);
+        return identityOf(mItem);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags SubmitItemTreeItem::flags() const { return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled; }
 
 SubmitItemTreeWidget::SubmitItemTreeWidget(SourceControlDataSet* dataSet, TreeModel::Controller* controller,
     QStyledItemDelegate* rowDelegate, QWidget* parent)
     : QWidget(parent)
+    , mDataSet(dataSet)
     , mLayout(new QVBoxLayout(this))
     , mTree(new QTreeView(this))
     , mModel(new TreeModel(this))
 {
     mModel->setController(controller);
-    Q_UNUSED(dataSet);
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(0);
-    mTree->setHeaderHidden(true);
     mTree->setStyleSheet(appStyleString(QStringLiteral("SimpleBrowserWidget.TreeView.StyleSheet")));
+    mTree->setHeaderHidden(true);
+    mTree->setObjectName(QStringLiteral("TreeView"));
     mTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     mTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     mTree->setDragEnabled(true);
     mTree->setDropIndicatorShown(true);
-    mTree->setIconSize(QSize(34, 22));
-    mTree->setModel(mModel);
+    mTree->setAllColumnsShowFocus(true);
+    mTree->setAutoExpandDelay(500);
     if (rowDelegate) {
         rowDelegate->setParent(this);
         mTree->setItemDelegate(rowDelegate);
     }
-    mLayout->addWidget(mTree);
+    mTree->setIconSize(QSize(34, 22));
+    mTree->setModel(mModel);
+    mLayout->addWidget(mTree, 1);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+QModelIndex SubmitItemTreeWidget::categoryIndex(const QString& name) const
+{
+    const CategoryTreeItem* row = mCategoryRows.value(name);
+    return row ? mModel->indexForNode(row->node()) : QModelIndex();
+}
+
+QModelIndex SubmitItemTreeWidget::categoryRow(const QString& name)
+{
+    if (!mCategoryRows.contains(name)) {
+        auto* row = new CategoryTreeItem(name);
+        mCategoryRows.insert(name, row);
+        mModel->insertItems(mModel->rowCount(), { row });
+        orderCategoryRows();
+    }
+    return categoryIndex(name);
+}
+
+void SubmitItemTreeWidget::orderCategoryRows()
+{
+    int position = 0;
+    for (int category = 0; category < 9; ++category) {
+        const QModelIndex row = categoryIndex(submitCategoryName(category));
+        if (!row.isValid())
+            continue;
+        if (row.row() != position)
+            mModel->moveItem(row.row(), position);
+        ++position;
+    }
+}
+
+QModelIndex SubmitItemTreeWidget::childWithIdentity(const QModelIndex& parent, const QVariant& identity) const
+{
+    for (int row = 0; row < mModel->rowCount(parent); ++row) {
+        const QModelIndex child = mModel->index(row, 0, parent);
+        if (child.data(IdentityRole) == identity)
+            return child;
+    }
+    return {};
+}
+
+ManagedObject* SubmitItemTreeWidget::folderParent(ManagedObject* object) const
+{
+    const auto* item = qobject_cast<WorkspaceItem*>(object);
+    return item ? item->folder() : nullptr;
+}
+
+ManagedObject* SubmitItemTreeWidget::busParent(ManagedObject* object) const
+{
+    const QList<ManagedObject*> outputs = object->relationshipDestinations(QByteArrayLiteral("output"));
+    return outputs.value(0);
+}
+
+QVariantList SubmitItemTreeWidget::folderPath(ManagedObject* object) const
+{
+    QVariantList path;
+    for (ManagedObject* at = object; at && !isMasterWorkspaceFolder(at); at = folderParent(at))
+        path.append(qobject_cast<SnapshotList*>(at) ? QVariant(snapshotListName()) : at->propertyValue<QVariant>("name"));
+    return path;
+}
+
+QVariantList SubmitItemTreeWidget::busPath(ManagedObject* object) const
+{
+    QVariantList path;
+    for (ManagedObject* at = object; at && !isMasterBus(at); at = busParent(at)) {
+        if (auto* input = qobject_cast<MixerInput*>(at)) {
+            const QList<ManagedObject*> events = input->relationshipDestinations(QByteArrayLiteral("event"));
+            if (!events.isEmpty()) {
+                QStringList names;
+                for (const QVariant& name : folderPath(events.first()))
+                    names.prepend(name.toString());
+                path.append(names.join(QLatin1Char('/')));
+            } else if (SubmitItem* item = mItemOfObject.value(at)) {
+                path.append(item->displayName());
+            }
+        } else {
+            path.append(at->propertyValue<QVariant>("name"));
+        }
+    }
+    return path;
+}
+
+QModelIndex SubmitItemTreeWidget::indexForObject(ManagedObject* object, const QModelIndex& category) const
+{
+    if (!object)
+        return {};
+    if (qobject_cast<WorkspaceItem*>(object) && !(qobject_cast<TagFolder*>(object) && isMasterWorkspaceFolder(object))) {
+        if (isMasterWorkspaceFolder(object))
+            return category;
+        return mModel->indexForPath(folderPath(object), Qt::DisplayRole, category, Qt::MatchExactly);
+    }
+    if (qobject_cast<MixerBus*>(object)) {
+        if (isMasterBus(object))
+            return category;
+        return mModel->indexForPath(busPath(object), Qt::DisplayRole, category, Qt::MatchExactly);
+    }
+    if (qobject_cast<Asset*>(object)) {
+        if (isMasterAssetFolder(object))
+            return category;
+        QVariantList path;
+        for (const QString& part : assetPathComponents(object))
+            path.append(part);
+        return mModel->indexForPath(path, Qt::DisplayRole, category, Qt::MatchExactly);
+    }
+    return childWithIdentity(category, identityOf(object));
 }
 
 void SubmitItemTreeWidget::addSubmitItem(SubmitItem* item)
 {
-    if (!item || mRows.contains(item) || !item->isShown())
+    if (!item || mRowOfItem.contains(item) || !item->isShown())
         return;
-    QModelIndex group;
-    for (const QModelIndex& candidate : mModel->childIndexes()) {
-        const TreeItem* row = mModel->objectForIndex(candidate);
-        if (row && row->typeId() == GroupRow::typeIdOfClass()
-            && static_cast<const GroupRow*>(row)->name() == item->categoryName()) {
-            group = candidate;
-            break;
+    const QModelIndex category = categoryRow(item->categoryName());
+    ManagedObject* object = managedObjectOf(item);
+    if (!object) {
+        if (!childWithIdentity(category, identityOf(item)).isValid()) {
+            mModel->insertItems(0, { new SubmitItemTreeItem(item) }, category);
+            mRowOfItem.insert(item, childWithIdentity(category, identityOf(item)));
+        }
+    } else {
+        mItemOfObject.insert(object, item);
+        const QModelIndex found = indexForObject(object, category);
+        if (found.isValid()) {
+            const TreeItem* row = mModel->objectForIndex(found);
+            if (found != category && row && row->typeId() != SubmitItemTreeItem::typeId())
+                mModel->setItemAdapter(found, new SubmitItemTreeItem(item));
+            mRowOfItem.insert(item, found);
+        } else if ((qobject_cast<TagFolder*>(object) && isMasterWorkspaceFolder(object)) || qobject_cast<Workspace*>(object)
+            || qobject_cast<MixerVCA*>(object) || qobject_cast<Mixer*>(object)) {
+            // The mixer itself ("Mixing Desk") has no place among the buses: it heads them.
+            placeAtTop(object, category);
+        } else if (qobject_cast<WorkspaceItem*>(object) && !isMasterWorkspaceFolder(object)) {
+            placeWorkspaceItem(object, category);
+        } else if (qobject_cast<MixerBus*>(object)) {
+            placeBus(object, category);
+        } else if (qobject_cast<Asset*>(object)) {
+            placeAsset(object, category);
         }
     }
-    if (!group.isValid()) {
-        mModel->insertItems(mModel->rowCount(), { new GroupRow(item->categoryName()) });
-        group = mModel->index(mModel->rowCount() - 1, 0);
+    const QModelIndex placed = mRowOfItem.value(item);
+    for (QModelIndex at = placed; at.isValid(); at = at.parent())
+        mTree->expand(at);
+}
+
+void SubmitItemTreeWidget::placeAtTop(ManagedObject* object, const QModelIndex& parent)
+{
+    SubmitItem* item = mItemOfObject.value(object);
+    mModel->insertItems(0, { new SubmitItemTreeItem(item) }, parent);
+    mRowOfItem.insert(item, indexForObject(object, parent));
+}
+
+QModelIndex SubmitItemTreeWidget::insertObjectRow(ManagedObject* object, const QModelIndex& parent, bool snapshotListAsStructure)
+{
+    TreeItem* row = nullptr;
+    if (SubmitItem* item = mItemOfObject.value(object))
+        row = new SubmitItemTreeItem(item);
+    else if (snapshotListAsStructure && qobject_cast<SnapshotList*>(object))
+        row = new StructureTreeItem(object);
+    else if (!(row = BrowserItemAdapter::create(object)))
+        row = new StructureTreeItem(object);
+    mModel->insertItems(0, { row }, parent);
+    return mModel->index(0, 0, parent);
+}
+
+void SubmitItemTreeWidget::orderChildren(const QModelIndex& parent, const QList<ManagedObject*>& order)
+{
+    int position = 0;
+    for (ManagedObject* destination : order) {
+        const QModelIndex row = childWithIdentity(parent, identityOf(destination));
+        if (!row.isValid())
+            continue;
+        if (row.row() != position)
+            mModel->moveItem(row.row(), position, parent);
+        ++position;
     }
-    auto* row = new ItemRow(item);
-    mModel->insertItems(mModel->rowCount(group), { row }, group);
-    mRows.insert(item, row);
-    mTree->expandAll();
+}
+
+QModelIndex SubmitItemTreeWidget::placeWorkspaceItem(ManagedObject* object, const QModelIndex& category)
+{
+    if (isMasterWorkspaceFolder(object) && !mItemOfObject.contains(object))
+        return category;
+    ManagedObject* parent = folderParent(object);
+    QModelIndex parentRow = parent ? indexForObject(parent, category) : category;
+    if (!parentRow.isValid())
+        parentRow = placeWorkspaceItem(parent, category);
+    if (!parentRow.isValid())
+        return {};
+    insertObjectRow(object, parentRow, true);
+    if (parent)
+        orderChildren(parentRow, parent->relationshipDestinations(QByteArrayLiteral("items")));
+    if (SubmitItem* item = mItemOfObject.value(object))
+        mRowOfItem.insert(item, childWithIdentity(parentRow, identityOf(object)));
+    return indexForObject(object, category);
+}
+
+QModelIndex SubmitItemTreeWidget::placeBus(ManagedObject* object, const QModelIndex& category)
+{
+    if (isMasterBus(object))
+        return category;
+    ManagedObject* parent = busParent(object);
+    QModelIndex parentRow = parent ? indexForObject(parent, category) : QModelIndex();
+    if (!parentRow.isValid() && parent)
+        parentRow = placeBus(parent, category);
+    if (!parentRow.isValid())
+        return {};
+    insertObjectRow(object, parentRow, false);
+    orderChildren(parentRow, parent->relationshipDestinations(QByteArrayLiteral("input")));
+    if (SubmitItem* item = mItemOfObject.value(object))
+        mRowOfItem.insert(item, childWithIdentity(parentRow, identityOf(object)));
+    return indexForObject(object, category);
+}
+
+void SubmitItemTreeWidget::placeAsset(ManagedObject* object, const QModelIndex& category)
+{
+    if (isMasterAssetFolder(object))
+        return;
+    QStringList folders = assetPathComponents(object);
+    if (folders.isEmpty())
+        return;
+    folders.removeFirst();
+    QModelIndex current = category;
+    for (auto name = folders.crbegin(); name != folders.crend(); ++name) {
+        QModelIndex next = mModel->indexForPath({ *name }, Qt::DisplayRole, current, Qt::MatchExactly);
+        if (!next.isValid()) {
+            const int row = mModel->rowCount(current);
+            mModel->insertItems(row, { new StructureTreeItem(*name, styleIcon(QStringLiteral("Browser.Icon.Folder"))) }, current);
+            next = mModel->index(row, 0, current);
+        }
+        current = next;
+    }
+    SubmitItem* item = mItemOfObject.value(object);
+    const int row = mModel->rowCount(current);
+    mModel->insertItems(row, { new SubmitItemTreeItem(item) }, current);
+    // Recorded where inserted: a display name other than the file's own would not be found
+    // again by path, and the row could then never be removed.
+    mRowOfItem.insert(item, mModel->index(row, 0, current));
 }
 
 void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
 {
-    TreeItem* row = mRows.take(item);
-    if (!row)
+    if (!mRowOfItem.contains(item))
         return;
-    const QModelIndex index = mModel->indexForNode(row->node());
-    mModel->removeRow(index.row(), index.parent());
+    const QPersistentModelIndex recorded = mRowOfItem.take(item);
+    const QModelIndex category = categoryIndex(item->categoryName());
+    QModelIndex row;
+    ManagedObject* object = managedObjectOf(item);
+    if (object) {
+        mItemOfObject.remove(object);
+        if (!category.isValid())
+            return;
+        row = indexForObject(object, category);
+    } else {
+        // Found by identity in every category, not in one alone.
+        row = category.isValid() ? childWithIdentity(category, identityOf(item)) : QModelIndex();
+    }
+    if (!row.isValid())
+        row = recorded;
+    const TreeItem* content = mModel->objectForIndex(row);
+    if (!row.isValid() || !content || content->typeId() == CategoryTreeItem::typeId())
+        return;
+    if (object && content->typeId() == SubmitItemTreeItem::typeId()
+        && (qobject_cast<Folder*>(object) || (object->metaObject() == &MixerGroup::staticMetaObject)
+            || qobject_cast<Asset*>(object))) {
+        if (TreeItem* browserRow = BrowserItemAdapter::create(object)) {
+            mModel->setItemAdapter(row, browserRow);
+            return;
+        }
+    }
+    mModel->removeRows(row.row(), 1, row.parent());
 }
 
-void SubmitItemTreeWidget::removeEmptyGroups()
+void SubmitItemTreeWidget::pruneEmptyRows(const QModelIndex& parent)
 {
-    for (int row = mModel->rowCount() - 1; row >= 0; --row) {
-        if (mModel->rowCount(mModel->index(row, 0)) == 0)
-            mModel->removeRow(row);
+    for (int row = 0; row < mModel->rowCount(parent);) {
+        const QModelIndex child = mModel->index(row, 0, parent);
+        pruneEmptyRows(child);
+        const TreeItem* content = mModel->objectForIndex(child);
+        const bool structure = content
+            && (content->typeId() == BrowserItemAdapter::itemTypeId() || content->typeId() == StructureTreeItem::typeId());
+        if (structure && mModel->rowCount(child) == 0)
+            mModel->removeRows(row, 1, parent);
+        else
+            ++row;
     }
+}
+
+void SubmitItemTreeWidget::removeEmptyRows()
+{
+    for (int category = 0; category < 9; ++category) {
+        const QModelIndex row = categoryIndex(submitCategoryName(category));
+        if (row.isValid())
+            pruneEmptyRows(row);
+    }
+    for (int category = 8; category >= 0; --category) {
+        const QString name = submitCategoryName(category);
+        const QModelIndex row = categoryIndex(name);
+        if (!row.isValid() || mModel->rowCount(row) > 0)
+            continue;
+        // An item standing on the category row itself (a master object's) keeps the row.
+        bool holdsItem = false;
+        for (auto at = mRowOfItem.cbegin(); at != mRowOfItem.cend(); ++at)
+            holdsItem = holdsItem || at.value() == row;
+        if (holdsItem)
+            continue;
+        mCategoryRows.remove(name);
+        mModel->removeRows(row.row(), 1);
+        orderCategoryRows();
+    }
+    orderCategoryRows();
 }
 
 SubmitItem* SubmitItemTreeWidget::submitItemAt(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const TreeModel*>(index.model());
     const TreeItem* row = model ? model->objectForIndex(index) : nullptr;
-    if (!row || row->typeId() != submitItemType())
+    if (!row || row->typeId() != SubmitItemTreeItem::typeId())
         return nullptr;
-    return static_cast<const ItemRow*>(row)->item();
+    return static_cast<const SubmitItemTreeItem*>(row)->item();
 }
 
-QModelIndex SubmitItemTreeWidget::indexOf(SubmitItem* item) const
-{
-    const TreeItem* row = mRows.value(item);
-    return row ? mModel->indexForNode(row->node()) : QModelIndex();
-}
+QModelIndex SubmitItemTreeWidget::indexOf(SubmitItem* item) const { return mRowOfItem.value(item); }
 
 QList<SubmitItem*> SubmitItemTreeWidget::selectedSubmitItems() const
 {
     QList<SubmitItem*> items;
-    auto add = [&items](SubmitItem* item) {
+    QList<QModelIndex> pending;
+    for (const QModelIndex& index : mTree->selectionModel()->selectedRows()) {
+        bool nested = false;
+        for (QModelIndex up = index.parent(); up.isValid() && !nested; up = up.parent())
+            nested = mTree->selectionModel()->isSelected(up);
+        if (!nested)
+            pending.append(index);
+    }
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeFirst();
+        SubmitItem* item = itemAt(index);
         if (item && !items.contains(item))
             items.append(item);
-    };
-    for (const QModelIndex& index : mTree->selectionModel()->selectedRows()) {
-        if (SubmitItem* item = itemAt(index)) {
-            add(item);
-            continue;
+        // A master object's item stands on its category row.
+        if (!index.parent().isValid()) {
+            for (auto at = mRowOfItem.cbegin(); at != mRowOfItem.cend(); ++at) {
+                if (at.value() == index && !items.contains(at.key()))
+                    items.append(at.key());
+            }
         }
         for (int row = 0; row < mModel->rowCount(index); ++row)
-            add(itemAt(mModel->index(row, 0, index)));
+            pending.append(mModel->index(row, 0, index));
     }
     return items;
 }
 
 void SubmitItemStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QPixmap status = statusPixmap(index);
-    if (status.isNull()) {
-        QStyledItemDelegate::paint(painter, option, index);
+    const auto* model = qobject_cast<const TreeModel*>(index.model());
+    const TreeItem* row = model ? model->objectForIndex(index) : nullptr;
+    if (row && row->typeId() == CategoryTreeItem::typeId()) {
+        const QString name = index.data(Qt::DisplayRole).toString();
+        painter->save();
+        painter->setPen(QColor(175, 175, 175, 255));
+        painter->setFont(option.font);
+        painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter, name);
+        const int textEnd = option.rect.left() + option.fontMetrics.horizontalAdvance(name);
+        const int y = option.rect.top() + option.rect.height() / 2;
+        painter->setOpacity(0.25);
+        painter->drawLine(textEnd + 6, y, option.rect.left() + option.rect.width() - 6, y);
+        painter->setOpacity(1);
+        painter->restore();
         return;
     }
-    QStyleOptionViewItem text = option;
-    text.rect.setRight(option.rect.right() - status.width() - 8);
-    QStyledItemDelegate::paint(painter, text, index);
-    const QPoint at(option.rect.right() - status.width(), option.rect.top() + (option.rect.height() - status.height()) / 2);
-    painter->drawPixmap(at, status);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    QStyleOptionViewItem copy = option;
+    initStyleOption(&copy, index);
+    copy.text.clear();
+    copy.icon = QIcon();
+    style->drawControl(QStyle::CE_ItemViewItem, &copy, painter, option.widget);
+    QStyleOptionViewItem narrowed = option;
+    const QPixmap status = statusPixmap(index);
+    if (!status.isNull()) {
+        narrowed.rect.setWidth(narrowed.rect.width() - status.width() - 8);
+        const int right = option.rect.left() + option.rect.width();
+        painter->drawPixmap(QPoint(right - status.width() - 8, option.rect.top() + (option.rect.height() - status.height()) / 2), status);
+    }
+    QStyledItemDelegate::paint(painter, narrowed, index);
+}
+
+QRect SubmitItemStyledItemDelegate::lockTipRect(const QRect& row)
+{
+    const int margin = (row.height() - 15) / 2;
+    return QRect(row.left() + row.width() - margin - 24, row.top() + margin, 24, 15);
+}
+
+bool SubmitItemStyledItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+    const QModelIndex& index)
+{
+    if (event && event->type() == QEvent::ToolTip) {
+        if (const SubmitItem* item = SubmitItemTreeWidget::submitItemAt(index)) {
+            QString text;
+            for (const auto& other : item->fileStat().otherUserStats) {
+                if (other.otherLocked) {
+                    text = tr("Locked by %1").arg(other.otherUser);
+                    break;
+                }
+            }
+            if (!text.isEmpty()) {
+                QToolTip::showText(event->globalPos(), text, QApplication::widgetAt(event->globalPos()), lockTipRect(option.rect));
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

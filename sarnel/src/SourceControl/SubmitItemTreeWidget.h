@@ -4,16 +4,38 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 class QMimeData;
 class QTreeView;
 class QVBoxLayout;
+class CategoryTreeItem;
+class ManagedObject;
 class SourceControlDataSet;
 class SubmitItem;
 
-// The rows of submit items, grouped under their category.
+// A row that shows one submit item: its name and icon; its object (or the item itself when it
+// has none) under the identity role Qt::UserRole + 1.
+class SubmitItemTreeItem : public TreeItem
+{
+public:
+    explicit SubmitItemTreeItem(SubmitItem* item);
+    static int typeId();
+    SubmitItem* item() const { return mItem; }
+    QVariant data(int column, int role) const override;
+    bool setData(const QVariant&, int, int) override { return false; }
+    Qt::ItemFlags flags() const override;
+
+private:
+    SubmitItem* mItem;
+};
+
+// The rows of submit items, under a row for their category and, inside it, at the place their
+// object has in the project: events in their folders, buses below the group they feed, audio
+// files in their asset folders. Rows that only carry structure come and go with the items.
 class SubmitItemTreeWidget : public QWidget
 {
     Q_OBJECT
@@ -25,11 +47,12 @@ public:
     // Nothing when the item has a row already or is not shown.
     void addSubmitItem(SubmitItem* item);
     void removeSubmitItem(SubmitItem* item);
-    void removeEmptyGroups();
+    // Removes structure rows, then category rows, that have nothing left below them.
+    void removeEmptyRows();
     // The items of the selected rows and of every item row below a selected group, each once.
     QList<SubmitItem*> selectedSubmitItems() const;
-    bool hasRow(SubmitItem* item) const { return mRows.contains(item); }
-    int rowCount() const { return mRows.size(); }
+    bool hasRow(SubmitItem* item) const { return mRowOfItem.contains(item); }
+    int rowCount() const { return mRowOfItem.size(); }
 
     QTreeView* treeView() const { return mTree; }
     TreeModel* model() const { return mModel; }
@@ -40,20 +63,46 @@ public:
     static SubmitItem* submitItemAt(const QModelIndex& index);
     QModelIndex indexOf(SubmitItem* item) const;
 
-    static int submitItemType();
-
 private:
+    QModelIndex categoryRow(const QString& name);
+    void orderCategoryRows();
+    QModelIndex categoryIndex(const QString& name) const;
+    QModelIndex indexForObject(ManagedObject* object, const QModelIndex& category) const;
+    QVariantList folderPath(ManagedObject* object) const;
+    QVariantList busPath(ManagedObject* object) const;
+    ManagedObject* folderParent(ManagedObject* object) const;
+    ManagedObject* busParent(ManagedObject* object) const;
+    void placeAtTop(ManagedObject* object, const QModelIndex& parent);
+    QModelIndex placeWorkspaceItem(ManagedObject* object, const QModelIndex& category);
+    QModelIndex placeBus(ManagedObject* object, const QModelIndex& category);
+    void placeAsset(ManagedObject* object, const QModelIndex& category);
+    QModelIndex insertObjectRow(ManagedObject* object, const QModelIndex& parent, bool snapshotListAsStructure);
+    void orderChildren(const QModelIndex& parent, const QList<ManagedObject*>& order);
+    void pruneEmptyRows(const QModelIndex& parent);
+    QModelIndex childWithIdentity(const QModelIndex& parent, const QVariant& identity) const;
+
+    SourceControlDataSet* mDataSet;
     QVBoxLayout* mLayout;
     QTreeView* mTree;
     TreeModel* mModel;
-    QHash<SubmitItem*, TreeItem*> mRows;
+    QMap<QString, CategoryTreeItem*> mCategoryRows;
+    QHash<ManagedObject*, SubmitItem*> mItemOfObject;
+    QHash<SubmitItem*, QPersistentModelIndex> mRowOfItem;
 };
 
-// The row painter of the submit trees: a status picture at the row's right end.
+// The row painter of the submit trees: category rows as headers, a status picture at an item
+// row's right end, and who holds a lock on the item's file as that end's tool tip.
 class SubmitItemStyledItemDelegate : public QStyledItemDelegate
 {
+    Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     virtual QPixmap statusPixmap(const QModelIndex& index) const = 0;
+    // The tip area: 24 x 15 at the row's right end, vertically centred.
+    static QRect lockTipRect(const QRect& row);
+
+public slots:
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
 };
