@@ -1,6 +1,8 @@
 # Scripting (part of sarnel_app): the script environments with their prelude, the script objects
 # and the script console server.
 target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/BankRepacker.cpp
+    ${SARNEL_SRC}/BankRepacker.h
     ${SARNEL_SRC}/Scripting/InternalScriptable.cpp
     ${SARNEL_SRC}/Scripting/InternalScriptable.h
     ${SARNEL_SRC}/Scripting/ManagedObjectScriptPrototype.cpp
@@ -49,6 +51,7 @@ zevo_add_gtest(sarnel_scripting_tests QT
         ${_scripting_tests}/MenuBarScriptableTest.cpp
         ${_scripting_tests}/PluginsScriptableTest.cpp
         ${_scripting_tests}/ProjectScriptableTest.cpp
+        ${_scripting_tests}/RemoteScriptSystemTest.cpp
         ${_scripting_tests}/ScriptPreludeTest.cpp
         ${_scripting_tests}/ScriptServerTest.cpp
         ${_scripting_tests}/ScriptSystemTest.cpp
