@@ -41,9 +41,15 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/WindowScriptable.h
     ${SARNEL_RESOURCES}/Scripts/Scripts.qrc)
 # The web asset bridge: a channel over a secure WebSocket, its certificate pair made with OpenSSL.
-find_package(Qt5 5.15 REQUIRED COMPONENTS WebChannel WebSockets)
+find_package(Qt5 5.15 REQUIRED COMPONENTS WebChannel WebSockets WebEngineWidgets)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(sarnel_app PRIVATE Qt5::WebChannel Qt5::WebSockets OpenSSL::Crypto)
+# The browser tab of the web asset service, apart so that only what shows it loads the web engine.
+add_library(sarnel_webasset_view STATIC
+    ${SARNEL_SRC}/Scripting/WebAssetView.cpp
+    ${SARNEL_SRC}/Scripting/WebAssetView.h)
+target_link_libraries(sarnel_webasset_view PUBLIC sarnel_app Qt5::WebEngineWidgets)
+zevo_warnings(sarnel_webasset_view)
 
 set(_scripting_tests ${SARNEL_TESTS}/scripting)
 zevo_add_gtest(sarnel_scripting_tests QT
@@ -78,6 +84,10 @@ zevo_add_gtest(sarnel_scripting_thread_tests QT
 if(TARGET sarnel_scripting_thread_tests)
     target_include_directories(sarnel_scripting_thread_tests PRIVATE ${SARNEL_TESTS}/app)
 endif()
+zevo_add_gtest(sarnel_webasset_view_tests QT
+    GROUP sarnel_webasset_view_tests
+    SOURCES ${_scripting_tests}/WebAssetViewTest.cpp
+    LIBS sarnel_webasset_view sarnel_app Qt5::Test)
 # Windows asked for screenshots are written into the build folder.
 zevo_test_paths(sarnel_scripting_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 

@@ -6,6 +6,9 @@
 class QObject;
 class QWebSocketServer;
 
+// The loopback port the bridge listens on.
+constexpr quint16 WebAssetBridgePort = 12345;
+
 // The secure WebSocket bridge of the web asset page: one QWebChannel that publishes "dragger"
 // and "logger" to the page. The server accepts only the web asset service's page (its Origin),
 // over TLS 1.2 or later, with the certificate pair that two per-user settings name; when they

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+// The page of the web asset service. It trusts a certificate it cannot verify only for the
+// tool's own bridge on the loopback address; every other certificate error is refused.
+class WebAssetPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    explicit WebAssetPage(QObject* parent = nullptr);
+
+    // The bridge's own address: the loopback address (or "localhost") at the bridge's port.
+    static bool isBridgeUrl(const QUrl& url);
+
+    bool certificateError(const QWebEngineCertificateError& error) override;
+};
+
+// The browser tab of the web asset service. While it has the focus, keys go to the page rather
+// than to the tool's shortcuts.
+class WebAssetView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    explicit WebAssetView(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+};

@@ -1,0 +1,103 @@
+// The web asset service's browser tab: which certificate errors its page lets pass, and that keys
+// typed into it never reach the tool's shortcuts.
+#include "Scripting/WebAssetView.h"
+
+#include "WebAssetBridge.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class WebAssetViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        // No service configured: the view loads nothing.
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        qunsetenv("TALLIX_URL");
+        // The web engine's own sandbox refuses to start as root, as test machines run.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --no-first-run");
+        // The offscreen platform has no OpenGL: the page is drawn in software.
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
+
+    QTemporaryDir userData;
+};
+
+} // namespace
+
+TEST_F(WebAssetViewTest, OnlyTheBridgesOwnAddressPassesWithAnUnverifiedCertificate)
+{
+    const struct
+    {
+        const char* url;
+        bool accepted;
+    } cases[] = {
+        { "wss://127.0.0.1:12345/", true },
+        { "https://localhost:12345/channel", true },
+        { "https://LOCALHOST:12345", true },
+        { "wss://[::1]:12345", true },
+        { "wss://127.0.0.1:443/", false },
+        { "wss://127.0.0.1/", false },
+        { "https://assets.example.com:12345/", false },
+        { "https://10.0.0.1:12345/", false },
+        { "https://localhost.example.com:12345/", false },
+    };
+    ASSERT_EQ(WebAssetBridgePort, 12345);
+    WebAssetView view;
+    auto* page = qobject_cast<WebAssetPage*>(view.page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(view.url().isEmpty()) << "nothing loads without a service";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QWebEngineCertificateError error(
+            QWebEngineCertificateError::CertificateAuthorityInvalid, QUrl(QString::fromLatin1(c.url)), true, QString());
+        EXPECT_EQ(page->certificateError(error), c.accepted);
+    }
+}
+
+TEST_F(WebAssetViewTest, KeysTypedIntoThePageNeverTriggerTheToolsShortcuts)
+{
+    QMainWindow window;
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* view = new WebAssetView;
+    auto* field = new QLineEdit;
+    layout->addWidget(view);
+    layout->addWidget(field);
+    window.setCentralWidget(central);
+    auto* save = new QAction(QStringLiteral("Save"), &window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(save);
+    QSignalSpy triggered(save, &QAction::triggered);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Elsewhere in the window the shortcut works.
+    QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
+
+    // Into the view it does not.
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
+    override.ignore();
+    QCoreApplication::sendEvent(view, &override);
+    EXPECT_TRUE(override.isAccepted());
+}
