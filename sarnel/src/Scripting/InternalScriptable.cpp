@@ -728,10 +728,15 @@ QScriptValue InternalScriptable::meterData(const QScriptValue& mixerBus)
     return result;
 }
 
+ManagedObject* InternalScriptable::thisManagedObject() const
+{
+    return context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr;
+}
+
 QScriptValue InternalScriptable::Event_get3DAttributes()
 {
     ScriptEngineLocker locker(this);
-    auto* event = qobject_cast<Event*>(context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr);
+    auto* event = qobject_cast<Event*>(thisManagedObject());
     if (!event) {
         throwScriptError(tr("Event_get3DAttributes() must be called on an Event"));
         return QScriptValue();
@@ -749,7 +754,7 @@ QScriptValue InternalScriptable::Event_get3DAttributes()
 void InternalScriptable::Event_set3DAttributes(const QScriptValue& attributes)
 {
     ScriptEngineLocker locker(this);
-    auto* event = qobject_cast<Event*>(context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr);
+    auto* event = qobject_cast<Event*>(thisManagedObject());
     if (!event) {
         throwScriptError(tr("Event_set3DAttributes() must be called on an Event"));
         return;
@@ -765,7 +770,7 @@ void InternalScriptable::Event_set3DAttributes(const QScriptValue& attributes)
 QScriptValue InternalScriptable::Parameter_getRuler()
 {
     ScriptEngineLocker locker(this);
-    auto* parameter = qobject_cast<Parameter*>(context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr);
+    auto* parameter = qobject_cast<Parameter*>(thisManagedObject());
     if (!parameter) {
         throwScriptError(tr("Parameter_getRuler() must be called on an Parameter"));
         return QScriptValue();
@@ -776,7 +781,7 @@ QScriptValue InternalScriptable::Parameter_getRuler()
 QScriptValue InternalScriptable::Asset_getAssetPath()
 {
     ScriptEngineLocker locker(this);
-    ManagedObject* object = context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr;
+    ManagedObject* object = thisManagedObject();
     if (qobject_cast<MasterAssetFolder*>(object)) {
         throwScriptError(tr("Asset_getAssetPath() cannot be called on a MasterAssetFolder"));
         return QScriptValue();
@@ -792,7 +797,7 @@ QScriptValue InternalScriptable::Asset_getAssetPath()
 void InternalScriptable::Asset_setAssetPath(const QString& path)
 {
     ScriptEngineLocker locker(this);
-    ManagedObject* object = context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr;
+    ManagedObject* object = thisManagedObject();
     if (qobject_cast<MasterAssetFolder*>(object)) {
         throwScriptError(tr("Asset_setAssetPath() cannot be called on a MasterAssetFolder"));
         return;

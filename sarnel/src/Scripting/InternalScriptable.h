@@ -79,6 +79,8 @@ public slots:
     QScriptValue Parameter_getRuler();
 
 private:
+    // The model object the slot was called on (its `this`); null when none.
+    ManagedObject* thisManagedObject() const;
     enum class BankOperation { Extract, Repack, Reconstruct };
     QString bankFolderOperation(BankOperation operation, const QString& folder, bool asked);
     bool runProjectCommand(const QScriptValue& project, const QScriptValue& dialogHandler, bool building,

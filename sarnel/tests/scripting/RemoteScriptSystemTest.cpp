@@ -67,7 +67,6 @@ TEST_F(RemoteScriptSystemTest, ANewProjectIsReachedThroughItsOwnScriptObjectsAnd
         QStringLiteral("undefined undefined undefined"));
 
     // `close` closes without asking, returns nothing and ends the remote objects with the project.
-    boxes.titles.clear();
     EXPECT_EQ(evaluate(QStringLiteral("other.close(function() { return null; })")), QStringLiteral("undefined"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(controllers().isEmpty());
