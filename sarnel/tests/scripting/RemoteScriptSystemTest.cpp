@@ -2,6 +2,9 @@
 #include "ScriptTestSupport.h"
 
 #include "AppController.h"
+#include "Framework/Log.h"
+#include "Framework/LoggingHistory.h"
+#include "Scripting/InternalScriptable.h"
 #include "Scripting/RemoteScriptSystem.h"
 #include "Scripting/ScriptEngineLocker.h"
 #include "UndoStack.h"
@@ -140,4 +143,27 @@ TEST_F(RemoteScriptSystemTest, TheSetUpOfTheOtherProjectJoinsNoMacroOfTheCaller)
     // Undoing the caller's step leaves the other project as it was set up.
     own->undo();
     EXPECT_NE(controllers().first()->dataSet()->workspace(), nullptr);
+}
+
+TEST_F(RemoteScriptSystemTest, AnExceptionPendingAtCreationIsLoggedClearedAndTheObjectsBuiltAllTheSame)
+{
+    auto* internal = engine()->findChild<InternalScriptable*>();
+    ASSERT_NE(internal, nullptr);
+    WorkspaceWindowController* controller = AppController::instance()->launchNewWorkspace();
+    ASSERT_NE(controller, nullptr);
+    engine()->evaluate(QStringLiteral("throw new Error('raised by a dialog handler')"));
+    ASSERT_TRUE(engine()->hasUncaughtException());
+
+    const QScriptValue remote = internal->wrapRemoteProject(controller);
+    EXPECT_FALSE(engine()->hasUncaughtException());
+    EXPECT_TRUE(remote.property(QStringLiteral("project")).isQObject());
+    const QList<LoggingHistory::Message> messages = LoggingHistory::instance()->messages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().category, LogCategoryScripting);
+    EXPECT_EQ(messages.last().level, 3);
+    EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral(
+        "A script error occured while creating remote script system:\n\nError: raised by a dialog handler\n\n")))
+        << qPrintable(messages.last().text);
+
+    EXPECT_TRUE(internal->wrapRemoteProject(nullptr).isNull());
 }
