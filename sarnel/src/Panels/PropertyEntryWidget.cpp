@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 // The resource of a static library is registered by a call outside any namespace.
 static void registerPanelsIconsResource()
 {
@@ -107,9 +109,11 @@ void PropertyEntryWidget::emitAccepted()
 
 QSize PropertyEntryWidget::textSizeHint(const QString& text) const
 {
-    const QFontMetrics metrics(font());
+    // Rounded up from the exact advance: eliding measures the text that way, and a rounded-down
+    // width would elide a text that fits.
+    const QFontMetricsF metrics(font());
     const int flat = (roundedLeft ? 0 : 1) + (roundedRight ? 0 : 1);
-    return QSize(metrics.horizontalAdvance(text) + 12 - 2 * flat, metrics.height() + 8);
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text))) + 12 - 2 * flat, int(std::ceil(metrics.height())) + 8);
 }
 
 QSize PropertyEntryWidget::currentTextSizeHint() const
@@ -216,6 +220,14 @@ void PropertyEntryWidget::paintEvent(QPaintEvent*)
     const QString shown = fontMetrics().elidedText(mText, Qt::ElideRight, width() - 12 + 2 * flat);
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(rect(), Qt::AlignCenter, shown);
+}
+
+void PropertyEntryWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A style sheet's font arrives when the entry is first polished.
+    if (event->type() == QEvent::FontChange)
+        updateSizeHint();
 }
 
 bool PropertyEntryWidget::eventFilter(QObject* watched, QEvent* event)

@@ -157,3 +157,39 @@ TEST_F(PropertiesOverviewTest, SectionsShowWithAnEventAndHideWithTheirContent)
     showEvent(nullptr);
     EXPECT_FALSE(overview->container()->isVisible());
 }
+
+TEST_F(PropertiesOverviewTest, ScreenshotOfTheOverviewWithTagsPropertiesAndANote)
+{
+    Event* shown = nullptr;
+    {
+        UndoMacroScope macro(QStringLiteral("Add Event"));
+        shown = project->make<Event>("Event");
+        ASSERT_NE(shown, nullptr);
+        shown->objectCreated();
+        shown->setUpNewEvent(project->workspace, false);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->respondsTo3DPosition(); }, 5000));
+    edit([&] {
+        for (const char* tag : { "engine", "loop", "vehicle", "exterior" })
+            shown->addTag(QString::fromLatin1(tag));
+        shown->setNote(QStringLiteral("Crossfades on RPM; keep the idle layer under -12 dB."));
+    });
+    addProperty(shown, QStringLiteral("Surface"), QStringLiteral("Gravel"));
+    addProperty(shown, QStringLiteral("LoopPoint"), QStringLiteral("2.35"));
+    auto* overview = new PropertiesOverviewWidget;
+    dock->setWidget(overview);
+    window->resize(700, 760);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    overview->setEditorContext(editorContext);
+    showEvent(shown);
+    shown->runtimeEvent()->set3DPosition(6, 60, 1, 30);
+    settle();
+    ASSERT_TRUE(overview->audition()->parentWidget()->isVisible());
+    ASSERT_TRUE(overview->propertiesEditor()->isVisible());
+    const QImage image = overview->grab().toImage();
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/properties_overview.png");
+    ASSERT_TRUE(image.save(path));
+    // The heading is black, the radar's disc is darker than the pane around it.
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::black));
+}

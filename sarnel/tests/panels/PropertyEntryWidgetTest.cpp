@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QSignalSpy>
 
+#include <cmath>
+
 namespace {
 
 // The colour at the entry's centre row, a few pixels in from its left edge (clear of text).
@@ -137,11 +139,15 @@ TEST_F(PropertyEntryWidgetTest, AnEntryWithoutEquivalentsIsFilledWithTheUntinted
 
 TEST_F(PropertyEntryWidgetTest, TheSizeHintFollowsTheTextAndTheSection)
 {
-    const QFontMetrics metrics(entry->font());
-    EXPECT_EQ(entry->sizeHint(), QSize(metrics.horizontalAdvance("loud") + 12, metrics.height() + 8));
+    const QFontMetricsF metrics(entry->font());
+    const int text = int(std::ceil(metrics.horizontalAdvance("loud")));
+    EXPECT_EQ(entry->sizeHint(), QSize(text + 12, int(std::ceil(metrics.height())) + 8));
     entry->roundedLeft = false;
     entry->updateSizeHint();
-    EXPECT_EQ(entry->sizeHint().width(), metrics.horizontalAdvance("loud") + 10);
+    EXPECT_EQ(entry->sizeHint().width(), text + 10);
+    // A label exactly as wide as its hint shows its whole text.
+    entry->resize(entry->sizeHint());
+    EXPECT_EQ(entry->fontMetrics().elidedText("loud", Qt::ElideRight, entry->width() - 10), "loud");
     // Never wider than the parent less 10.
     entry->setText(QString(80, QLatin1Char('w')));
     EXPECT_EQ(entry->sizeHint().width(), host->width() - 10);
