@@ -8,6 +8,8 @@ foreach(_name ${_panels_sources})
     list(APPEND _panels_files ${SARNEL_SRC}/Panels/${_name}.cpp ${SARNEL_SRC}/Panels/${_name}.h)
 endforeach()
 target_sources(sarnel_app PRIVATE ${_panels_files} ${SARNEL_RESOURCES}/PanelsIcons.qrc)
+# The macros panels are deck panels: they live with the deck's macros unit.
+target_sources(sarnel_deck PRIVATE ${SARNEL_SRC}/Panels/MacrosPanels.cpp ${SARNEL_SRC}/Panels/MacrosPanels.h)
 
 set(_panels_tests ${SARNEL_TESTS}/panels)
 zevo_add_gtest(sarnel_panels_tests QT
@@ -19,6 +21,7 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/UserPropertyEditorTest.cpp
         ${_panels_tests}/EventPropertiesEditorTest.cpp
         ${_panels_tests}/AuditionControlTest.cpp
+        ${_panels_tests}/MacrosPanelsTest.cpp
     LIBS sarnel_app sarnel_deck sarnel_controls sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
