@@ -1,15 +1,15 @@
-# The editor's side panels (part of sarnel_app): the properties overview with the 3D audition
-# radar and the event properties pane (tags, user properties, note).
+# The editor's side panels (part of sarnel_deck, above the controls they are clients of): the
+# properties overview with the 3D audition radar, the event properties pane (tags, user
+# properties, note), the macros panels and the graphics list view.
 set(_panels_sources
     AuditionControl Event3DAudition EventPropertiesEditor EventPropertiesHeader FlowLayout KeyValueEntryWidget
-    NoteEditor PropertiesOverviewWidget PropertyEntryWidget RadarWidget TagCompleter TagEditor UserPropertyEditor)
+    ListViewGraphicsWidget MacrosPanels NoteEditor PropertiesOverviewWidget PropertyEntryWidget RadarWidget
+    ScrollAreaLayout TagCompleter TagEditor UserPropertyEditor)
 set(_panels_files ${SARNEL_SRC}/Panels/BulkEditObjects.h)
 foreach(_name ${_panels_sources})
     list(APPEND _panels_files ${SARNEL_SRC}/Panels/${_name}.cpp ${SARNEL_SRC}/Panels/${_name}.h)
 endforeach()
-target_sources(sarnel_app PRIVATE ${_panels_files} ${SARNEL_RESOURCES}/PanelsIcons.qrc)
-# The macros panels are deck panels: they live with the deck's macros unit.
-target_sources(sarnel_deck PRIVATE ${SARNEL_SRC}/Panels/MacrosPanels.cpp ${SARNEL_SRC}/Panels/MacrosPanels.h)
+target_sources(sarnel_deck PRIVATE ${_panels_files} ${SARNEL_RESOURCES}/PanelsIcons.qrc)
 
 set(_panels_tests ${SARNEL_TESTS}/panels)
 zevo_add_gtest(sarnel_panels_tests QT
@@ -22,9 +22,14 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/EventPropertiesEditorTest.cpp
         ${_panels_tests}/AuditionControlTest.cpp
         ${_panels_tests}/MacrosPanelsTest.cpp
-    LIBS sarnel_app sarnel_deck sarnel_controls sarnel_model sarnel_schema_resources Qt5::Test)
+        ${_panels_tests}/ListViewTest.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
         ${SARNEL_TESTS}/deck)
 endif()
 zevo_test_paths(sarnel_panels_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_panels_bench QT GROUP sarnel_panels_bench
+    SOURCES ${SARNEL_BENCH}/panels/TagCompleterBenchmark.cpp
+    LIBS sarnel_deck sarnel_app sarnel_model sarnel_schema_resources)
