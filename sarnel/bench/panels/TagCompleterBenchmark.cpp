@@ -1,5 +1,5 @@
 // The tag completer's word list for an event carrying 200 of a project's 10,000 tags, against
-// sorting the 10,000 names alone.
+// sorting the 10,000 names alone; and the list after a project tag's rename.
 #include "Model/AutomationModelClasses.h"
 #include "Model/Event.h"
 #include "Model/EventModelClasses.h"
@@ -73,10 +73,11 @@ struct TagProject
     TagCompleter completer;
 };
 
+// Made once and kept to the end of the process, past the application object.
 TagProject& tagProject()
 {
-    static TagProject project;
-    return project;
+    static TagProject* project = new TagProject;
+    return *project;
 }
 
 void BM_RebuildTagStringList(benchmark::State& state)
@@ -89,6 +90,19 @@ void BM_RebuildTagStringList(benchmark::State& state)
     state.counters["offered"] = p.completer.stringListModel()->rowCount();
 }
 BENCHMARK(BM_RebuildTagStringList)->Unit(benchmark::kMillisecond);
+
+// A project tag renamed: the names are gathered and sorted again.
+void BM_RebuildTagStringListAfterRename(benchmark::State& state)
+{
+    TagProject& p = tagProject();
+    auto* renamed = p.project->workspace()->tags().last();
+    int round = 0;
+    for (auto _ : state) {
+        renamed->setPropertyValue("name", QStringLiteral("renamed%1").arg(++round));
+        benchmark::DoNotOptimize(p.completer.stringListModel()->rowCount());
+    }
+}
+BENCHMARK(BM_RebuildTagStringListAfterRename)->Unit(benchmark::kMillisecond);
 
 void BM_SortTagNamesAlone(benchmark::State& state)
 {

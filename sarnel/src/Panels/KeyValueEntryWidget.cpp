@@ -27,20 +27,15 @@ KeyEntryWidget::KeyEntryWidget(QWidget* parent)
 
 void KeyEntryWidget::updateSizeHint()
 {
-    if (mUpdating)
-        return;
-    mUpdating = true;
     KeyValueEntryWidget* pair = pairOf(this);
-    QSize hint = currentTextSizeHint();
-    if (pair) {
-        const int available = availableEntryWidth(pair);
-        const int valueWidth = pair->valueEntry()->isHidden() ? 0 : pair->valueEntry()->sizeHint().width();
-        hint.setWidth(qMax(minimumSizeHint().width(), qMin(available - valueWidth, hint.width())));
-    }
-    storeSizeHint(hint);
-    if (pair)
-        pair->valueEntry()->updateSizeHint();
-    mUpdating = false;
+    updatePairedSizeHint(
+        mUpdating,
+        [pair](int text) {
+            const ValueEntryWidget* value = pair->valueEntry();
+            const int valueWidth = value->isHidden() ? 0 : value->sizeHint().width();
+            return std::min(availableEntryWidth(pair) - valueWidth, text);
+        },
+        pair ? pair->valueEntry() : nullptr);
 }
 
 ValueEntryWidget::ValueEntryWidget(QWidget* parent)
@@ -54,19 +49,14 @@ ValueEntryWidget::ValueEntryWidget(QWidget* parent)
 
 void ValueEntryWidget::updateSizeHint()
 {
-    if (mUpdating)
-        return;
-    mUpdating = true;
     KeyValueEntryWidget* pair = pairOf(this);
-    QSize hint = currentTextSizeHint();
-    if (pair) {
-        const int budget = qMax(availableEntryWidth(pair) - pair->keyEntry()->sizeHint().width(), 80);
-        hint.setWidth(qMax(minimumSizeHint().width(), qMin(budget, hint.width())));
-    }
-    storeSizeHint(hint);
-    if (pair)
-        pair->keyEntry()->updateSizeHint();
-    mUpdating = false;
+    updatePairedSizeHint(
+        mUpdating,
+        [pair](int text) {
+            const int budget = std::max(availableEntryWidth(pair) - pair->keyEntry()->sizeHint().width(), 80);
+            return std::min(budget, text);
+        },
+        pair ? pair->keyEntry() : nullptr);
 }
 
 QColor ValueEntryWidget::backgroundColor() const

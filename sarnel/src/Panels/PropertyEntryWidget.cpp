@@ -128,6 +128,21 @@ void PropertyEntryWidget::storeSizeHint(const QSize& hint)
     updateGeometry();
 }
 
+void PropertyEntryWidget::updatePairedSizeHint(
+    bool& guard, const std::function<int(int)>& width, PropertyEntryWidget* other)
+{
+    if (guard)
+        return;
+    guard = true;
+    QSize hint = currentTextSizeHint();
+    if (other)
+        hint.setWidth(std::max(minimumSizeHint().width(), width(hint.width())));
+    storeSizeHint(hint);
+    if (other)
+        other->updateSizeHint();
+    guard = false;
+}
+
 void PropertyEntryWidget::updateSizeHint()
 {
     QSize hint = currentTextSizeHint();

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCompleter;
 class QLineEdit;
 
@@ -62,6 +64,9 @@ protected:
     // The hint of the text being typed while editing, else of the stored text.
     QSize currentTextSizeHint() const;
     void storeSizeHint(const QSize& hint);
+    // For the two entries of a pair: stores the hint whose width `width` gives from the text's
+    // width, then lets the other entry fit itself; `guard` stops the round trip.
+    void updatePairedSizeHint(bool& guard, const std::function<int(int)>& width, PropertyEntryWidget* other);
 
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

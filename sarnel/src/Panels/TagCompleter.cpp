@@ -11,20 +11,25 @@
 
 #include <algorithm>
 
-QStringList tagNamesToOffer(const QList<ManagedObject*>& projectTags, const QList<ManagedObject*>& eventTags)
+QStringList sortedTagNames(const QList<ManagedObject*>& tags)
 {
     QStringList names;
-    names.reserve(projectTags.size());
-    for (ManagedObject* tag : projectTags)
+    names.reserve(tags.size());
+    for (ManagedObject* tag : tags)
         names.append(tag->stringPropertyValue("name"));
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+QStringList tagNamesToOffer(QStringList sortedNames, const QList<ManagedObject*>& eventTags)
+{
     for (ManagedObject* tag : eventTags) {
         const QString carried = tag->stringPropertyValue("name");
         // The list is sorted: every copy of the name lies in one run.
-        const auto run = std::equal_range(names.begin(), names.end(), carried);
-        names.erase(run.first, run.second);
+        const auto run = std::equal_range(sortedNames.begin(), sortedNames.end(), carried);
+        sortedNames.erase(run.first, run.second);
     }
-    return names;
+    return sortedNames;
 }
 
 TagCompleter::TagCompleter(QObject* parent)
@@ -50,26 +55,47 @@ void TagCompleter::setEvent(Event* event)
         connect(event, &Event::tagInserted, this, &TagCompleter::rebuildStringList);
         connect(event, &Event::tagRemoved, this, &TagCompleter::rebuildStringList);
     }
-    Workspace* workspace = event ? projectWorkspaceOf(event) : nullptr;
-    if (mWorkspace.data())
-        disconnect(mWorkspace.data(), nullptr, this, nullptr);
-    mWorkspace = workspace;
-    if (workspace) {
-        connect(workspace, &Workspace::tagAdded, this, &TagCompleter::connectToTag);
-        connect(workspace, &Workspace::tagRemoved, this, &TagCompleter::disconnectFromTag);
-    }
+    setWorkspace(event ? projectWorkspaceOf(event) : nullptr);
     rebuildStringList();
+}
+
+void TagCompleter::setWorkspace(Workspace* workspace)
+{
+    if (workspace == mWorkspace.data())
+        return;
+    if (auto* old = qobject_cast<Workspace*>(mWorkspace.data())) {
+        disconnect(old, nullptr, this, nullptr);
+        for (ManagedObject* tag : old->tags())
+            disconnect(tag, nullptr, this, nullptr);
+    }
+    mWorkspace = workspace;
+    mProjectNamesValid = false;
+    if (!workspace)
+        return;
+    connect(workspace, &Workspace::tagAdded, this, &TagCompleter::connectToTag);
+    connect(workspace, &Workspace::tagRemoved, this, &TagCompleter::disconnectFromTag);
+    // Every tag's renames, not only those of tags added later: the kept names must not go stale.
+    for (ManagedObject* tag : workspace->tags()) {
+        if (auto* each = qobject_cast<Tag*>(tag))
+            connect(each, &Tag::nameChanged, this, &TagCompleter::rebuildForProjectChange, Qt::UniqueConnection);
+    }
 }
 
 void TagCompleter::connectToTag(Tag* tag)
 {
-    connect(tag, &Tag::nameChanged, this, &TagCompleter::rebuildStringList, Qt::UniqueConnection);
-    rebuildStringList();
+    connect(tag, &Tag::nameChanged, this, &TagCompleter::rebuildForProjectChange, Qt::UniqueConnection);
+    rebuildForProjectChange();
 }
 
 void TagCompleter::disconnectFromTag(Tag* tag)
 {
     disconnect(tag, nullptr, this, nullptr);
+    rebuildForProjectChange();
+}
+
+void TagCompleter::rebuildForProjectChange()
+{
+    mProjectNamesValid = false;
     rebuildStringList();
 }
 
@@ -81,5 +107,9 @@ void TagCompleter::rebuildStringList()
         mModel->setStringList({});
         return;
     }
-    mModel->setStringList(tagNamesToOffer(workspace->tags(), event ? event->tags() : QList<ManagedObject*>()));
+    if (!mProjectNamesValid) {
+        mProjectNames = sortedTagNames(workspace->tags());
+        mProjectNamesValid = true;
+    }
+    mModel->setStringList(tagNamesToOffer(mProjectNames, event ? event->tags() : QList<ManagedObject*>()));
 }

@@ -26,11 +26,23 @@ public slots:
     void disconnectFromTag(Tag* tag);
     void rebuildStringList();
 
+private slots:
+    // A project tag was renamed: the sorted names are gathered again.
+    void rebuildForProjectChange();
+
 private:
+    void setWorkspace(Workspace* workspace);
+
     ManagedObjectPtr mEvent;
     ManagedObjectPtr mWorkspace;
     QStringListModel* mModel;
+    // The project's tag names, sorted; gathered again after every change of the project's tags
+    // and their names, so that a change of the event's tags only takes its names out.
+    QStringList mProjectNames;
+    bool mProjectNamesValid = false;
 };
 
-// The project's tag names, sorted case-sensitively, less every name the event's tags carry.
-QStringList tagNamesToOffer(const QList<ManagedObject*>& projectTags, const QList<ManagedObject*>& eventTags);
+// The tags' names sorted case-sensitively.
+QStringList sortedTagNames(const QList<ManagedObject*>& tags);
+// The sorted names less every name the event's tags carry.
+QStringList tagNamesToOffer(QStringList sortedNames, const QList<ManagedObject*>& eventTags);

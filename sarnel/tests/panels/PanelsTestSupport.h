@@ -15,6 +15,7 @@
 #include "Model/NewObject.h"
 #include "Model/Tag.h"
 #include "Model/UserProperty.h"
+#include "Panels/PropertyEntryWidget.h"
 #include "UndoMacroScope.h"
 
 #include <QApplication>
@@ -166,6 +167,23 @@ protected:
         }
     }
 
+    // Starts editing the entry with a left click.
+    static void click(PropertyEntryWidget* entry)
+    {
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(4, 4));
+        ASSERT_TRUE(entry->isEditing());
+    }
+    // Replaces the entry's text (empty clears it) and leaves it with the key.
+    static void retype(PropertyEntryWidget* entry, const QString& text, Qt::Key leave = Qt::Key_Return)
+    {
+        click(entry);
+        entry->lineEdit()->selectAll();
+        key(Qt::Key_Delete);
+        type(text);
+        key(leave);
+        settle();
+    }
     // The texts of the visible entries of the menu that opens while `open` runs (and is
     // closed again); "<none>" when no menu opens.
     static QStringList menuOpenedBy(const std::function<void()>& open)

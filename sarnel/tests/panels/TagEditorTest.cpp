@@ -30,24 +30,6 @@ protected:
         }
         return nullptr;
     }
-    void click(PropertyEntryWidget* entry)
-    {
-        ASSERT_NE(entry, nullptr);
-        QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(4, 4));
-        ASSERT_TRUE(entry->isEditing());
-    }
-    // Types into the entry under edit and confirms with the key.
-    void typeAndConfirm(PropertyEntryWidget* entry, const QString& text, Qt::Key confirm = Qt::Key_Return)
-    {
-        click(entry);
-        entry->lineEdit()->selectAll();
-        if (text.isEmpty())
-            key(Qt::Key_Delete);
-        type(text);
-        key(confirm);
-        settle();
-    }
-
     EventPropertiesEditor* pane = nullptr;
 };
 
@@ -78,9 +60,9 @@ TEST_F(TagEditorTest, TypedTagsAreRefusedOrAppliedAsTheEventAlreadyCarriesThem)
         QStringList tags;
     };
     const std::vector<Case> cases {
-        { "new tag in another case", [&] { typeAndConfirm(tags()->newTagEntry(), QStringLiteral("Loud")); },
+        { "new tag in another case", [&] { retype(tags()->newTagEntry(), QStringLiteral("Loud")); },
             { "loud" } },
-        { "own name in another case", [&] { typeAndConfirm(entryFor("loud"), QStringLiteral("LOUD")); }, { "loud" } },
+        { "own name in another case", [&] { retype(entryFor("loud"), QStringLiteral("LOUD")); }, { "loud" } },
         { "escape in a tag", [&] {
               click(entryFor("loud"));
               type(QStringLiteral("quiet"));
@@ -97,7 +79,7 @@ TEST_F(TagEditorTest, TypedTagsAreRefusedOrAppliedAsTheEventAlreadyCarriesThem)
         EXPECT_EQ(entryFor("loud") ? entryFor("loud")->text() : QString(), "loud") << c.what;
     }
     // Another name replaces the tag in one step.
-    typeAndConfirm(entryFor("loud"), QStringLiteral("quiet"));
+    retype(entryFor("loud"), QStringLiteral("quiet"));
     EXPECT_EQ(tagNamesOf(event), QStringList { "quiet" });
     EXPECT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->undoText(), "Replace Tag On Event");
@@ -107,7 +89,7 @@ TEST_F(TagEditorTest, SpaceAndReturnConfirmAndMoveOnToTheNewTagEntry)
 {
     for (Qt::Key confirm : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab }) {
         const QString name = QStringLiteral("t%1").arg(int(confirm));
-        typeAndConfirm(tags()->newTagEntry(), name, confirm);
+        retype(tags()->newTagEntry(), name, confirm);
         EXPECT_EQ(tagNamesOf(events.first()).last(), name);
         // The new-tag entry, now behind the new tag, is edited again at once.
         EXPECT_TRUE(tags()->newTagEntry()->isEditing());
@@ -124,7 +106,7 @@ TEST_F(TagEditorTest, EmptyingATagRemovesItFromEveryEditedEventInOneStep)
     bulkEditAll();
     settle();
     const int steps = undoStack()->count();
-    typeAndConfirm(entryFor("wet"), QString());
+    retype(entryFor("wet"), QString());
     for (Event* each : events)
         EXPECT_FALSE(tagNamesOf(each).contains("wet")) << each->name().toStdString();
     EXPECT_EQ(tagNamesOf(events.first()), QStringList { "dry" });
@@ -149,7 +131,7 @@ TEST_F(TagEditorTest, TheCompleterOffersOtherProjectTagsInCaseSensitiveOrder)
     QStringListModel* words = tags()->completer()->stringListModel();
     EXPECT_EQ(words->stringList(), (QStringList { "Boom", "Loud", "wet" }));
     // Adding a tag to the event takes it out of the offer at once.
-    typeAndConfirm(tags()->newTagEntry(), QStringLiteral("wet"));
+    retype(tags()->newTagEntry(), QStringLiteral("wet"));
     EXPECT_EQ(words->stringList(), (QStringList { "Boom", "Loud" }));
     // A tag that is new to the project after the event was shown is followed for renames.
     edit([&] { events.at(2)->addTag(QStringLiteral("Airy")); });
@@ -158,6 +140,12 @@ TEST_F(TagEditorTest, TheCompleterOffersOtherProjectTagsInCaseSensitiveOrder)
     ASSERT_NE(airy, nullptr);
     edit([&] { airy->setName(QStringLiteral("Zen")); });
     EXPECT_EQ(words->stringList(), (QStringList { "Boom", "Loud", "Zen" }));
+    // A tag the project had before the event was shown is followed as well: the kept names
+    // never go stale.
+    auto* boom = qobject_cast<Tag*>(project->workspace->findTag(QStringLiteral("Boom")));
+    ASSERT_NE(boom, nullptr);
+    edit([&] { boom->setName(QStringLiteral("Bang")); });
+    EXPECT_EQ(words->stringList(), (QStringList { "Bang", "Loud", "Zen" }));
     // The popup matches without regard to case.
     EXPECT_EQ(tags()->completer()->caseSensitivity(), Qt::CaseInsensitive);
 }

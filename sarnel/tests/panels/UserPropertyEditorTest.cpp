@@ -27,23 +27,6 @@ protected:
         }
         return nullptr;
     }
-    void click(PropertyEntryWidget* entry)
-    {
-        ASSERT_NE(entry, nullptr);
-        QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(4, 4));
-        ASSERT_TRUE(entry->isEditing());
-    }
-    // Replaces the entry's text (empty clears it) and leaves it with the key.
-    void retype(PropertyEntryWidget* entry, const QString& text, Qt::Key leave = Qt::Key_Return)
-    {
-        click(entry);
-        entry->lineEdit()->selectAll();
-        key(Qt::Key_Delete);
-        type(text);
-        key(leave);
-        settle();
-    }
-
     EventPropertiesEditor* pane = nullptr;
 };
 
