@@ -15,6 +15,7 @@
 #include "Model/NewObject.h"
 #include "Model/Tag.h"
 #include "Model/UserProperty.h"
+#include "Panels/EventPropertiesEditor.h"
 #include "Panels/PropertyEntryWidget.h"
 #include "UndoMacroScope.h"
 
@@ -211,4 +212,21 @@ protected:
     EditorWidget* editorWidget = nullptr;
     EditorContext* editorContext = nullptr;
     QDockWidget* dock = nullptr;
+};
+
+// The event properties pane in the dock, showing the first event.
+class PropertiesPaneTest : public PanelsTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelsTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        pane = new EventPropertiesEditor;
+        showPane(pane, pane);
+        showEvent(events.first());
+        settle();
+    }
+
+    EventPropertiesEditor* pane = nullptr;
 };

@@ -8,19 +8,9 @@
 
 #include <QStringListModel>
 
-class TagEditorTest : public PanelsTest
+class TagEditorTest : public PropertiesPaneTest
 {
 protected:
-    void SetUp() override
-    {
-        PanelsTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        pane = new EventPropertiesEditor;
-        showPane(pane, pane);
-        showEvent(events.first());
-        settle();
-    }
-
     TagEditor* tags() const { return pane->frame()->tagEditor(); }
     PropertyEntryWidget* entryFor(const QString& name) const
     {
@@ -30,7 +20,6 @@ protected:
         }
         return nullptr;
     }
-    EventPropertiesEditor* pane = nullptr;
 };
 
 TEST_F(TagEditorTest, TheSectionIsHiddenWithoutAnEventOrOutsideAFolder)

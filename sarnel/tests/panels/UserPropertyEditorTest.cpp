@@ -4,19 +4,9 @@
 #include "Panels/KeyValueEntryWidget.h"
 #include "Panels/UserPropertyEditor.h"
 
-class UserPropertyEditorTest : public PanelsTest
+class UserPropertyEditorTest : public PropertiesPaneTest
 {
 protected:
-    void SetUp() override
-    {
-        PanelsTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        pane = new EventPropertiesEditor;
-        showPane(pane, pane);
-        showEvent(events.first());
-        settle();
-    }
-
     UserPropertyEditor* editor() const { return pane->frame()->userPropertyEditor(); }
     KeyEntryWidget* newKey() const { return editor()->newPropertyPair()->keyEntry(); }
     KeyValueEntryWidget* pairFor(const QString& key) const
@@ -27,7 +17,6 @@ protected:
         }
         return nullptr;
     }
-    EventPropertiesEditor* pane = nullptr;
 };
 
 TEST_F(UserPropertyEditorTest, EachChangeIsOneNamedStepAndKeysIgnoreLetterCase)
