@@ -65,4 +65,6 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/RegExpInputDialogTest.cpp
         ${_fw_tests}/WidgetUtilitiesTest.cpp
         ${_fw_tests}/SelectionTintTest.cpp
+        ${_fw_tests}/PaintedIconTest.cpp
+        ${_fw_tests}/SimpleButtonTest.cpp
     LIBS sarnel_framework Qt5::Test)

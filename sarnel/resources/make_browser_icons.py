@@ -421,3 +421,6 @@ if __name__ == "__main__":
     # The menu icons.
     import icons_menu
     icons_menu.run()
+    # The pictures of the event properties pane.
+    import icons_panels
+    icons_panels.run()

@@ -21,8 +21,7 @@ QIcon createTextButtonIcon(const QString& text, int width, int height)
     description.height = height;
     description.fontPixelSize = 10;
     description.cached = true;
-    description.plate = true;
-    return paintedIcon(description);
+    return paintedGradientIcon(description);
 }
 
 QIcon createToggleIcon()

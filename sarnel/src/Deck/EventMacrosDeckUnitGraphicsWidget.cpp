@@ -1,31 +1,86 @@
 #include "Deck/EventMacrosDeckUnitGraphicsWidget.h"
 
-#include "Model/AudioTrack.h"
-#include "Model/AutomatableObject.h"
 #include "Model/Event.h"
+#include "Model/EventMixer.h"
+#include "Model/GroupTrack.h"
+#include "Model/MixerGroup.h"
+#include "Model/MixerMaster.h"
 #include "Model/Snapshot.h"
+#include "Panels/MacrosPanels.h"
+
+#include <QGraphicsLinearLayout>
+
+namespace {
+
+// The class registered for the object, not a subclass of it: a snapshot is no event here.
+bool isExactly(const QObject* object, const QMetaObject& kind)
+{
+    return object && object->metaObject() == &kind;
+}
+
+} // namespace
 
 EventMacrosDeckUnitGraphicsWidget::EventMacrosDeckUnitGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent)
+    , mLayout(new QGraphicsLinearLayout(Qt::Horizontal))
 {
     setContentsMargins(0, 0, 0, 7);
+    mLayout->setContentsMargins(0, 0, 0, 0);
+    setLayout(mLayout);
 }
 
 Event* EventMacrosDeckUnitGraphicsWidget::shownEvent() const
 {
-    return qobject_cast<Event*>(mEvent.data());
+    return qobject_cast<Event*>(mObject.data());
 }
 
-void EventMacrosDeckUnitGraphicsWidget::setCurrentObject(QObject* object)
+QList<DeckPanel*> EventMacrosDeckUnitGraphicsWidget::panels() const
 {
-    Event* event = nullptr;
-    if (auto* snapshot = qobject_cast<Snapshot*>(ControlContext::event()))
-        event = snapshot;
-    else if (auto* own = qobject_cast<Event*>(object))
-        event = own;
-    else if (auto* track = qobject_cast<AudioTrack*>(object))
-        event = track->event();
-    else if (auto* automatable = qobject_cast<AutomatableObject*>(object))
-        event = automatable->event();
-    mEvent = event;
+    QList<DeckPanel*> found;
+    for (int i = 0; i < mLayout->count(); ++i) {
+        if (auto* panel = dynamic_cast<DeckPanel*>(mLayout->itemAt(i)))
+            found << panel;
+    }
+    return found;
+}
+
+void EventMacrosDeckUnitGraphicsWidget::removePanels()
+{
+    for (DeckPanel* panel : panels()) {
+        mLayout->removeItem(panel);
+        removeChild(panel);
+        delete panel;
+    }
+}
+
+void EventMacrosDeckUnitGraphicsWidget::updateForSelection(QObject* object)
+{
+    QObject* candidate = nullptr;
+    Event* edited = ControlContext::event();
+    if (isExactly(edited, Snapshot::staticMetaObject))
+        candidate = edited;
+    else if (auto* master = qobject_cast<MasterTrack*>(object))
+        candidate = master->event();
+    else if (auto* mixerMaster = qobject_cast<EventMixerMaster*>(object))
+        candidate = mixerMaster->event();
+    else if (isExactly(object, MixerGroup::staticMetaObject) || isExactly(object, MixerMaster::staticMetaObject))
+        candidate = object;
+    if (candidate == mObject.data())
+        return;
+    mObject = candidate;
+    removePanels();
+    show();
+    DeckPanel* panel = nullptr;
+    if (isExactly(candidate, Event::staticMetaObject))
+        panel = new EventMacrosPanel(static_cast<Event*>(candidate)->automatableProperties());
+    else if (isExactly(candidate, Snapshot::staticMetaObject))
+        panel = new SnapshotMacrosPanel(static_cast<Snapshot*>(candidate)->automatableProperties());
+    else if (auto* group = qobject_cast<MixerGroup*>(candidate))
+        panel = new MixerGroupMacrosPanel(group);
+    if (!panel) {
+        hide();
+        return;
+    }
+    addChild(panel);
+    mLayout->addItem(panel);
 }

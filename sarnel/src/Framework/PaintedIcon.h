@@ -4,34 +4,40 @@
 #include <QIcon>
 #include <QString>
 
-// How a text badge icon looks: drawn once per description and kept in a process-wide cache
-// when `cached` is set.
+// What a painted word icon shows. Small buttons show a short word instead of a picture; their
+// icons are painted at run time from this description and kept in a cache per look.
 struct IconPainter
 {
     QString text;
-    // The text of the unchecked state; empty for the same text.
+    // Shown by `paintedIcon` in the Off state instead of the text, when not null.
     QString offText;
+    // The text colour (and, without a fill colour, the outline's and the fill's).
     QColor color;
+    // `paintedIcon`'s fill in the On state.
     QColor accentColor;
-    // 0 fits the width to the text.
+    // 0 takes the text's width.
     int width = 0;
-    int height = 14;
+    // 0 takes the font's height (plus 6 for `paintedIcon`).
+    int height = 0;
     int fontPixelSize = 10;
-    Qt::Alignment alignment = Qt::AlignCenter;
+    // `paintedIcon` draws the text as text (true) or as a filled path (false).
+    bool drawText = false;
+    // Whether the made icon goes into its look's cache.
     bool cached = true;
-    // The deck's text plate instead of the badge: black text on a rounded plate with a grey
-    // gradient (Off) or a gold one (On); the colours above are not used.
-    bool plate = false;
 };
 
-// The badge of a description: for the Off state an outlined rounded box with the text in the
-// text colour, for the On state the box filled in the accent colour with dark text (or the
-// plate, when the description asks for it).
+// A rounded pill, outlined when off and filled when on, with a narrower abbreviated variant
+// for small sizes and a dark-text variant for the selected mode. The latest 40 are cached.
 QIcon paintedIcon(const IconPainter& description);
+// A rounded pill with a vertical gradient (grey off, gold on) and a centred picture (the text
+// as a picture path) or black text. The latest 40 are cached.
+QIcon paintedGradientIcon(const IconPainter& description);
+// Bold text only, darker when off. The latest 10 are cached.
+QIcon paintedTextIcon(const IconPainter& description);
 // A text badge in the strip style with the given accent colour.
 QIcon coloredIcon(const QString& text, const QColor& color);
-// A text badge of browser rows: the text and its outline in the colour. `width` 0 fits the
-// text; `centred` non-zero centres it.
+// A text badge of browser rows in the colour; `width` 0 fits the text; `centred` non-zero
+// draws it as text, centred.
 QIcon badgeIcon(const QString& text, const QColor& color, int width, int centred);
 // The icon of a style key's image: K".Off" (or K) for the Off state, K".On" for the On state,
 // both also for the Selected mode, and K".Disabled" for the Disabled mode. The latest 100

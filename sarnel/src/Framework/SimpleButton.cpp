@@ -10,8 +10,10 @@ SimpleButton::SimpleButton(const QIcon& icon, QWidget* parent)
 
 QSize SimpleButton::sizeHint() const
 {
-    const QList<QSize> sizes = icon().availableSizes();
-    return sizes.isEmpty() ? QSize(16, 16) : sizes.first();
+    if (icon().isNull())
+        return QWidget::sizeHint();
+    const QList<QSize> sizes = icon().availableSizes(QIcon::Normal, QIcon::Off);
+    return sizes.isEmpty() ? QWidget::sizeHint() : sizes.first();
 }
 
 void SimpleButton::nextCheckState()
@@ -22,8 +24,9 @@ void SimpleButton::nextCheckState()
 
 void SimpleButton::paintEvent(QPaintEvent*)
 {
+    // A disabled button shows its disabled Off image, checked or not.
     const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-    const QIcon::State state = (isChecked() || isDown()) ? QIcon::On : QIcon::Off;
+    const QIcon::State state = isEnabled() && (isChecked() || isDown()) ? QIcon::On : QIcon::Off;
     const QList<QSize> sizes = icon().availableSizes(mode, state);
     const QSize size = sizes.isEmpty() ? this->size() : sizes.first().boundedTo(this->size());
     const QPixmap pixmap = icon().pixmap(size, mode, state);

@@ -326,6 +326,13 @@ QString NoteEntryWidget::text() const
     return mHintShown ? QString() : mTextEdit->toPlainText();
 }
 
+void NoteEntryWidget::setText(const QString& text)
+{
+    if (mHintShown)
+        setHintShown(false);
+    mTextEdit->setPlainText(text);
+}
+
 QSize NoteEntryWidget::sizeHint() const
 {
     const int height = int(mTextEdit->document()->size().height()) + 8;

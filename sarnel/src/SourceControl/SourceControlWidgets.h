@@ -77,6 +77,8 @@ public:
     bool isHintShown() const { return mHintShown; }
     // Empty while the hint shows.
     QString text() const;
+    // Shows the text as the entry's content; the hint goes.
+    void setText(const QString& text);
     int value() const { return mValue; }
     QSize sizeHint() const override;
 

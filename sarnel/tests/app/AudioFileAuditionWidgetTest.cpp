@@ -428,8 +428,10 @@ TEST(AuditionBadgeTest, TheBadgeIsOutlinedWhileOffAndFilledWithTheAccentWhileOn)
     const QColor accent(55, 150, 244);
     const QIcon icon = coloredIcon(QStringLiteral("Loop"), accent);
     const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
-    ASSERT_EQ(sizes.size(), 1);
+    // The full badge first, then the abbreviated one ("L.") for small sizes.
+    ASSERT_EQ(sizes.size(), 2);
     EXPECT_EQ(sizes.first().height(), 14);
+    EXPECT_LT(sizes.at(1).width(), sizes.first().width());
     const QImage off = icon.pixmap(sizes.first(), QIcon::Normal, QIcon::Off).toImage();
     const QImage on = icon.pixmap(sizes.first(), QIcon::Normal, QIcon::On).toImage();
     // Inside the box, away from the text: empty while off, the accent while on.

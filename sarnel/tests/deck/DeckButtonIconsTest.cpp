@@ -40,13 +40,16 @@ TEST(DeckButtonIconsTest, PlatesAreGreyOffAndGoldOnWithBlackText)
     // Away from the text and the rounded corners: the plate's gradient near top and bottom.
     const QColor offTop = off.pixelColor(3, 2), offBottom = off.pixelColor(3, 13);
     const QColor onTop = on.pixelColor(3, 2), onBottom = on.pixelColor(3, 13);
-    EXPECT_NEAR(offTop.red(), 100, 3);
-    EXPECT_NEAR(offBottom.red(), 92, 3);
-    EXPECT_EQ(offTop.red(), offTop.green());
-    EXPECT_NEAR(onTop.red(), 248, 4);
-    EXPECT_NEAR(onTop.green(), 208, 4);
-    EXPECT_NEAR(onTop.blue(), 74, 4);
-    EXPECT_NEAR(onBottom.green(), 171, 5);
+    // The gradient runs from the plate's top edge to its bottom edge: pixel centres 2.5 and
+    // 13.5 of 16.
+    const auto along = [](int top, int bottom, double y) { return top + (bottom - top) * y / 16.0; };
+    EXPECT_NEAR(offTop.red(), along(101, 91, 2.5), 3);
+    EXPECT_NEAR(offBottom.red(), along(101, 91, 13.5), 3);
+    EXPECT_NEAR(offTop.red(), offTop.green(), 1);
+    EXPECT_NEAR(onTop.red(), along(250, 204, 2.5), 4);
+    EXPECT_NEAR(onTop.green(), along(210, 169, 2.5), 4);
+    EXPECT_NEAR(onTop.blue(), along(76, 49, 2.5), 4);
+    EXPECT_NEAR(onBottom.green(), along(210, 169, 13.5), 5);
     // The text is black: the darkest pixel of the middle row.
     int darkest = 255;
     for (int x = 0; x < 40; ++x)
