@@ -421,3 +421,6 @@ if __name__ == "__main__":
     # The menu icons.
     import icons_menu
     icons_menu.run()
+    # The editor type switch of the transport bar.
+    import icons_transport
+    icons_transport.run()

@@ -1,0 +1,21 @@
+# The transport bar of the editor windows: play controls, time display, editor type switch,
+# profiler summary, key-off and parameter dials (in sarnel_app), with the images of the switch.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Transport/EditorTypeWidget.cpp
+    ${SARNEL_SRC}/Transport/EditorTypeWidget.h
+    ${SARNEL_SRC}/Transport/TransportBar.cpp
+    ${SARNEL_SRC}/Transport/TransportBar.h
+    ${SARNEL_SRC}/Transport/TransportBarParameters.cpp
+    ${SARNEL_SRC}/Transport/TransportBarParameters.h
+    ${SARNEL_RESOURCES}/TransportIcons.qrc)
+
+zevo_add_gtest(sarnel_transport_tests QT
+    SOURCES
+        ${SARNEL_TESTS}/transport/IndicatorsTest.cpp
+        ${SARNEL_TESTS}/transport/TransportBarTest.cpp
+    LIBS sarnel_app sarnel_deck sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_transport_tests)
+    target_include_directories(sarnel_transport_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
+        ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/workspace ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+endif()
+zevo_test_paths(sarnel_transport_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
