@@ -19,3 +19,21 @@ if(TARGET sarnel_transport_tests)
         ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/workspace ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 endif()
 zevo_test_paths(sarnel_transport_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The banks and tags panes (in sarnel_app).
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Browser/BanksBrowserController.cpp
+    ${SARNEL_SRC}/Browser/BanksBrowserController.h
+    ${SARNEL_SRC}/Browser/TagBrowserController.cpp
+    ${SARNEL_SRC}/Browser/TagBrowserController.h)
+
+zevo_add_gtest(sarnel_panes_tests QT
+    SOURCES
+        ${SARNEL_TESTS}/browser/BanksBrowserTest.cpp
+        ${SARNEL_TESTS}/browser/TagBrowserTest.cpp
+    LIBS sarnel_app sarnel_deck sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_panes_tests)
+    target_include_directories(sarnel_panes_tests PRIVATE ${SARNEL_TESTS}/browser ${SARNEL_TESTS}/app
+        ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/commands)
+endif()
+zevo_test_paths(sarnel_panes_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
