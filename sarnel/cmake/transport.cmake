@@ -30,6 +30,7 @@ target_sources(sarnel_app PRIVATE
 zevo_add_gtest(sarnel_panes_tests QT
     SOURCES
         ${SARNEL_TESTS}/browser/BanksBrowserTest.cpp
+        ${SARNEL_TESTS}/browser/RoutingBrowserTest.cpp
         ${SARNEL_TESTS}/browser/TagBrowserTest.cpp
     LIBS sarnel_app sarnel_deck sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panes_tests)
@@ -37,3 +38,12 @@ if(TARGET sarnel_panes_tests)
         ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/commands)
 endif()
 zevo_test_paths(sarnel_panes_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The routing panes: buses and VCAs, with the rows of the mixer's strips (in sarnel_app).
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Browser/BusesBrowserController.cpp
+    ${SARNEL_SRC}/Browser/BusesBrowserController.h
+    ${SARNEL_SRC}/Browser/MixerItemAdapters.cpp
+    ${SARNEL_SRC}/Browser/MixerItemAdapters.h
+    ${SARNEL_SRC}/Browser/VCABrowserController.cpp
+    ${SARNEL_SRC}/Browser/VCABrowserController.h)

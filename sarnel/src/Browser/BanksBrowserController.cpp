@@ -7,6 +7,7 @@
 #include "BankBuilderDialog.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/ManagedObjectFilterDelegate.h"
+#include "Browser/ObjectHelpers.h"
 #include "Browser/SourceControlItemDelegate.h"
 #include "Browser/TreeModel.h"
 #include "Command.h"
@@ -37,12 +38,6 @@
 #include <memory>
 
 namespace {
-
-// A plain event: snapshots and profiler sessions are events of other kinds.
-bool isPlainEvent(const ManagedObject* object)
-{
-    return qobject_cast<const Event*>(object) && object->entity() && object->entity()->name() == QLatin1String("Event");
-}
 
 bool isAudioTable(const ManagedObject* object)
 {

@@ -4,6 +4,7 @@
 #include "AssetBrowser/AssetCommands.h"
 #include "Browser/BrowserItemAdapter.h"
 #include "Browser/BrowserWidget.h"
+#include "Browser/ObjectHelpers.h"
 #include "Browser/ManagedObjectItemDelegate.h"
 #include "Browser/SourceControlItemDelegate.h"
 #include "Browser/TreeModel.h"
@@ -34,23 +35,6 @@ namespace {
 QString eventsDragFormat()
 {
     return appStyleString(QStringLiteral("MimeType.EventsBrowser"));
-}
-
-bool isPlainEvent(const ManagedObject* object)
-{
-    return qobject_cast<const Event*>(object) && object->entity() && object->entity()->name() == QLatin1String("Event");
-}
-
-bool allEvents(const QList<ManagedObject*>& objects)
-{
-    return !objects.isEmpty()
-        && std::all_of(objects.begin(), objects.end(), [](ManagedObject* object) { return qobject_cast<Event*>(object); });
-}
-
-bool allTags(const QList<ManagedObject*>& objects)
-{
-    return !objects.isEmpty()
-        && std::all_of(objects.begin(), objects.end(), [](ManagedObject* object) { return qobject_cast<Tag*>(object); });
 }
 
 // Moves the objects into name order with `insert`; a later namesake takes the key, and those
