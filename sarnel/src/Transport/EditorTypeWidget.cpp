@@ -22,6 +22,12 @@
 
 #include <cmath>
 
+// The images of a static library's resource are registered by a call outside any namespace.
+static void registerTransportIcons()
+{
+    Q_INIT_RESOURCE(TransportIcons);
+}
+
 QWidget* createTransportSeparator(QWidget* parent)
 {
     auto* line = new QWidget(parent);
@@ -37,6 +43,8 @@ EditorTypeWidget::EditorTypeWidget(QWidget* parent)
     : QWidget(parent)
     , mGroup(new ButtonGroupGraphicsWidget)
 {
+    static const bool registered = (registerTransportIcons(), true);
+    Q_UNUSED(registered);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +76,11 @@ EditorTypeWidget::~EditorTypeWidget() = default;
 
 void EditorTypeWidget::updateFixedWidth()
 {
-    setFixedWidth(int(std::ceil(mGroup->preferredWidth())));
+    const QSizeF size = mGroup->effectiveSizeHint(Qt::PreferredSize);
+    mGroup->resize(size);
+    mView->scene()->setSceneRect(QRectF(QPointF(0, 0), size));
+    mView->setFixedHeight(int(std::ceil(size.height())));
+    setFixedWidth(int(std::ceil(size.width())));
 }
 
 void EditorTypeWidget::updateEditorContext(EditorContext* context)

@@ -238,3 +238,20 @@ TEST_F(BanksBrowserTest, TheMenuOffersAudioTableAndBuildForBanksAndRemoveForEven
     EXPECT_EQ(names(other->events()), QStringList({ "B" }));
     EXPECT_TRUE(a->isInGraph()) << "removed from the bank, not deleted";
 }
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+TEST_F(BanksBrowserTest, ScreenshotOfTheBankTree)
+{
+    select({ target });
+    controller->addAudioTable();
+    browser->resize(360, 260);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    controller->view()->expandAll();
+    EXPECT_EQ(childNames(target).value(0), "Audio Table");
+    EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+                                     + QStringLiteral("/BanksBrowserScreenshot.png")));
+}

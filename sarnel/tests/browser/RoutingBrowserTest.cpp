@@ -477,3 +477,33 @@ TEST_F(RoutingTest, TheRoutingViewSharesOneSelectionBetweenItsTwoTrees)
     EXPECT_EQ(shared->current(), lead);
     EXPECT_TRUE(buses->viewSelectionModel()->selectedIndexes().isEmpty());
 }
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+TEST_F(VCABrowserTest, ScreenshotOfTheVcaTree)
+{
+    edit([&] {
+        lead->addSlave(music);
+        lead->addSlave(back);
+        back->addSlave(reverb);
+    });
+    browser->resize(360, 260);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    controller->view()->expandAll();
+    EXPECT_EQ(rowNames(controller->model(), row(lead)), QStringList({ "Music", "back" }));
+    EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+                                     + QStringLiteral("/VcaBrowserScreenshot.png")));
+}
+
+TEST_F(BusesBrowserTest, ScreenshotOfTheBusesTree)
+{
+    browser->resize(360, 260);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    controller->view()->expandAll();
+    EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+                                     + QStringLiteral("/BusesBrowserScreenshot.png")));
+}

@@ -276,3 +276,19 @@ TEST_F(TagBrowserTest, ASearchShowsMatchingTagsWithAllTheirEvents)
     view->setFilterText(QStringLiteral("A"));
     EXPECT_TRUE(view->isRowHidden(row(quiet).row(), QModelIndex()));
 }
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+TEST_F(TagBrowserTest, ScreenshotOfTheTagTree)
+{
+    edit([&] { b->addTag(QStringLiteral("Loud")); });
+    browser->resize(360, 260);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    controller->view()->expandAll();
+    EXPECT_EQ(rows(), QStringList({ "Loud: C, B", "Quiet: A" }));
+    EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
+                                     + QStringLiteral("/TagBrowserScreenshot.png")));
+}

@@ -3,7 +3,15 @@
 // display, the key-off button and the parameter dials.
 #include "TimelineTestSupport.h"
 
+#include "Browser/BrowserWidget.h"
+#include "Browser/BusesBrowserController.h"
 #include "Controls/ButtonGroup.h"
+#include "Editor/RoutingBrowserView.h"
+#include "Model/Mixer.h"
+#include "Model/MixerGroup.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerVCA.h"
 #include "Controls/ButtonGroupGraphicsWidget.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
@@ -22,6 +30,7 @@
 
 #include <QGraphicsView>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 
 namespace {
@@ -360,4 +369,47 @@ TEST_F(TransportBarTest, ProfilerSectionsFollowTheDefaultGraphType)
     summary.setContext(context.get());
     context->setEvent(event);
     EXPECT_FALSE(summary.isVisible());
+}
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+TEST_F(TransportBarTest, ScreenshotOfTheBarAboveTheRoutingOfAGeneratedMixer)
+{
+    // Three parameters and a sustain point on the event; groups, returns and VCAs in the mixer.
+    for (const char* name : { "RPM", "Load", "Gear" })
+        ASSERT_NE(gameParameter(event, QString::fromLatin1(name), 0.0, 10.0), nullptr);
+    sustainAt(2.0);
+    MixerMaster* master = mixer()->masterBus();
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), master);
+    newBus<MixerGroup>("MixerGroup", QStringLiteral("Ambience"), master);
+    newBus<MixerGroup>("MixerGroup", QStringLiteral("Drums"), music);
+    newBus<MixerReturn>("MixerReturn", QStringLiteral("Plate"), master);
+    edit([&] {
+        MixerVCA* all = mixer()->createVca(QStringLiteral("All Music"));
+        all->addSlave(music);
+        mixer()->createVca(QStringLiteral("Dialogue"));
+    });
+    context->setEvent(event);
+
+    QWidget window;
+    window.resize(1000, 420);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar->setParent(&window);
+    layout->addWidget(bar.get());
+    auto* routing = new RoutingBrowserView(project.get(), &window);
+    layout->addWidget(routing, 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    routing->busesController()->view()->expandAll();
+    EXPECT_EQ(bar->parametersWidget()->dialCount(), event->parameters().size());
+    EXPECT_TRUE(bar->keyOffWidget()->isVisible());
+    QTest::qWait(50);
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/TransportBarScreenshot.png");
+    EXPECT_TRUE(window.grab().save(path));
+    bar->setParent(nullptr);
+    bar.release()->deleteLater();
 }
