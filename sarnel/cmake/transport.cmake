@@ -31,6 +31,7 @@ zevo_add_gtest(sarnel_panes_tests QT
     SOURCES
         ${SARNEL_TESTS}/browser/BanksBrowserTest.cpp
         ${SARNEL_TESTS}/browser/RoutingBrowserTest.cpp
+        ${SARNEL_TESTS}/browser/SnapshotsBrowserTest.cpp
         ${SARNEL_TESTS}/browser/TagBrowserTest.cpp
     LIBS sarnel_app sarnel_deck sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panes_tests)
@@ -45,5 +46,7 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Browser/BusesBrowserController.h
     ${SARNEL_SRC}/Browser/MixerItemAdapters.cpp
     ${SARNEL_SRC}/Browser/MixerItemAdapters.h
+    ${SARNEL_SRC}/Browser/SnapshotsBrowserController.cpp
+    ${SARNEL_SRC}/Browser/SnapshotsBrowserController.h
     ${SARNEL_SRC}/Browser/VCABrowserController.cpp
     ${SARNEL_SRC}/Browser/VCABrowserController.h)
