@@ -1,6 +1,7 @@
 # The transport bar of the editor windows: play controls, time display, editor type switch,
-# profiler summary, key-off and parameter dials (in sarnel_app), with the images of the switch.
-target_sources(sarnel_app PRIVATE
+# profiler summary, key-off and parameter dials, with the images of the switch. Built on the
+# graphics controls and the deck's dial, so it lives in sarnel_deck.
+target_sources(sarnel_deck PRIVATE
     ${SARNEL_SRC}/Transport/EditorTypeWidget.cpp
     ${SARNEL_SRC}/Transport/EditorTypeWidget.h
     ${SARNEL_SRC}/Transport/TransportBar.cpp

@@ -1,6 +1,5 @@
 #include "TimeCodeLabel.h"
 
-#include "Controls/MouseDragTracker.h"
 #include "Framework/TextUtilities.h"
 #include "Model/Parameter.h"
 #include "Model/Timeline.h"
@@ -66,7 +65,6 @@ TimeCodeLabel::TimeCodeLabel(Parameter* parameter, int displayMode, bool isLengt
           QRegularExpression(
               QStringLiteral("^-?(?(?<=-)(?!0{5})\\d{5}|(?!0{6})\\d{6})\\.(?!0{2})\\d{2}$")),
           this))
-    , mDragTracker(std::make_unique<MouseDragTracker>(this))
 {
     auto* number = new QDoubleValidator(this);
     number->setNotation(QDoubleValidator::StandardNotation);
@@ -77,8 +75,6 @@ TimeCodeLabel::TimeCodeLabel(Parameter* parameter, int displayMode, bool isLengt
     setContextMenuPolicy(Qt::NoContextMenu);
     setValue(0.0);
 }
-
-TimeCodeLabel::~TimeCodeLabel() = default;
 
 TimelineRuler* TimeCodeLabel::ruler() const
 {
@@ -289,9 +285,10 @@ void TimeCodeLabel::focusOutEvent(QFocusEvent* event)
 void TimeCodeLabel::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
-    if (mDisplayMode != NumberMode) {
+    if (mDisplayMode != NumberMode && event->button() == Qt::LeftButton) {
         mDragAccumulator = 0.0;
-        mDragTracker->press(event);
+        mDragging = true;
+        mLastDragY = event->screenPos().y();
     }
     keepCursorOnCharacter();
 }
@@ -302,9 +299,11 @@ void TimeCodeLabel::mouseMoveEvent(QMouseEvent* event)
         QLineEdit::mouseMoveEvent(event);
         return;
     }
-    if (!mParameter || !(event->buttons() & Qt::LeftButton))
+    if (!mParameter || !mDragging || !(event->buttons() & Qt::LeftButton))
         return;
-    const double rise = mDragTracker->move(event).y();
+    // Upward movement is positive.
+    const double rise = mLastDragY - event->screenPos().y();
+    mLastDragY = event->screenPos().y();
     mDragAccumulator += std::abs(rise);
     const double threshold = event->modifiers() & Qt::ControlModifier ? 16.0 : 8.0;
     if (mDragAccumulator > threshold && rise != 0.0) {
@@ -315,7 +314,8 @@ void TimeCodeLabel::mouseMoveEvent(QMouseEvent* event)
 
 void TimeCodeLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    mDragTracker->release(event);
+    if (event->button() == Qt::LeftButton)
+        mDragging = false;
     QLineEdit::mouseReleaseEvent(event);
 }
 

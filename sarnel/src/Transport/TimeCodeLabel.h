@@ -2,9 +2,6 @@
 
 #include <QLineEdit>
 
-#include <memory>
-
-class MouseDragTracker;
 class Parameter;
 class QValidator;
 class TimelineRuler;
@@ -28,7 +25,6 @@ public:
     };
 
     TimeCodeLabel(Parameter* parameter, int displayMode, bool isLength, QWidget* parent = nullptr);
-    ~TimeCodeLabel() override;
 
     Parameter* parameter() const { return mParameter; }
     void setParameter(Parameter* parameter) { mParameter = parameter; }
@@ -80,7 +76,9 @@ private:
     QValidator* mNumberValidator;
     QValidator* mShortBeatsValidator;
     QValidator* mLongBeatsValidator;
-    std::unique_ptr<MouseDragTracker> mDragTracker;
+    // The vertical drag: summed pixels since the last step, and the last screen position.
+    bool mDragging = false;
+    double mLastDragY = 0.0;
     double mDragAccumulator = 0.0;
     // The bar shown by the last value set, which picks the beats shape.
     int mShownBar = 1;
