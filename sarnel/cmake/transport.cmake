@@ -31,6 +31,7 @@ target_sources(sarnel_app PRIVATE
 zevo_add_gtest(sarnel_panes_tests QT
     SOURCES
         ${SARNEL_TESTS}/browser/BanksBrowserTest.cpp
+        ${SARNEL_TESTS}/browser/BrowserMenuTestSupport.h
         ${SARNEL_TESTS}/browser/RoutingBrowserTest.cpp
         ${SARNEL_TESTS}/browser/SnapshotsBrowserTest.cpp
         ${SARNEL_TESTS}/browser/TagBrowserTest.cpp

@@ -37,6 +37,15 @@ QWidget* createTransportSeparator(QWidget* parent)
     return line;
 }
 
+void paintTransportPanel(QWidget* widget)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(26, 26, 26));
+    painter.drawRoundedRect(widget->rect(), 4, 4);
+}
+
 // The editor type switch.
 
 EditorTypeWidget::EditorTypeWidget(QWidget* parent)
@@ -258,9 +267,5 @@ void ProfilerSummaryWidget::updateEvent(Event* event)
 void ProfilerSummaryWidget::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(26, 26, 26));
-    painter.drawRoundedRect(rect(), 4, 4);
+    paintTransportPanel(this);
 }

@@ -107,3 +107,5 @@ private:
 
 // A vertical line 1 pixel wide in the transport bar's separator grey.
 QWidget* createTransportSeparator(QWidget* parent);
+// Fills the widget with the dark rounded panel of the time display and the profiler summary.
+void paintTransportPanel(QWidget* widget);

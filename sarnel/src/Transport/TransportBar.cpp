@@ -215,11 +215,7 @@ void TimeCodeWidget::showEvent(QShowEvent* event)
 void TimeCodeWidget::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(26, 26, 26));
-    painter.drawRoundedRect(rect(), 4, 4);
+    paintTransportPanel(this);
 }
 
 // The bar.

@@ -2,6 +2,7 @@
 // the audio table), drags that never start, the context menu per selection and its edits.
 #include "Browser/BanksBrowserController.h"
 #include "Browser/BrowserWidget.h"
+#include "BrowserMenuTestSupport.h"
 #include "CommandsTestSupport.h"
 #include "AppStyleProperties.h"
 #include "ManagedObjectDragDropMimeData.h"
@@ -15,25 +16,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList result;
-    for (QAction* action : menu->actions()) {
-        if (!action->isSeparator() && action->isVisible())
-            result << action->text();
-    }
-    return result;
-}
-
-QAction* entry(const QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
 
 class BanksBrowserTest : public CommandsTest
 {
@@ -218,9 +200,9 @@ TEST_F(BanksBrowserTest, TheMenuOffersAudioTableAndBuildForBanksAndRemoveForEven
     for (const Case& row : cases) {
         select(row.objects);
         std::unique_ptr<QMenu> menu(controller->createContextMenu(nullptr));
-        EXPECT_EQ(texts(menu.get()).contains("Add Audio Table"), row.addAudioTable) << row.objects.size();
-        EXPECT_EQ(texts(menu.get()).contains("Build..."), row.build) << row.objects.size();
-        EXPECT_TRUE(texts(menu.get()).contains("New Bank"));
+        EXPECT_EQ(menuTexts(menu.get()).contains("Add Audio Table"), row.addAudioTable) << row.objects.size();
+        EXPECT_EQ(menuTexts(menu.get()).contains("Build..."), row.build) << row.objects.size();
+        EXPECT_TRUE(menuTexts(menu.get()).contains("New Bank"));
     }
 
     // Event rows under a bank: "Remove" takes them out of that bank only.
@@ -230,9 +212,9 @@ TEST_F(BanksBrowserTest, TheMenuOffersAudioTableAndBuildForBanksAndRemoveForEven
     controller->viewSelectionModel()->select(aRow, QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(controller->selectedEventsWithBanks().values(a), QList<ManagedObject*>({ other }));
     std::unique_ptr<QMenu> menu(controller->createContextMenu(nullptr));
-    EXPECT_FALSE(texts(menu.get()).contains("Build..."));
-    EXPECT_FALSE(texts(menu.get()).contains("New Bank"));
-    QAction* remove = entry(menu.get(), QStringLiteral("Remove"));
+    EXPECT_FALSE(menuTexts(menu.get()).contains("Build..."));
+    EXPECT_FALSE(menuTexts(menu.get()).contains("New Bank"));
+    QAction* remove = menuEntry(menu.get(), QStringLiteral("Remove"));
     ASSERT_NE(remove, nullptr);
     remove->trigger();
     EXPECT_EQ(names(other->events()), QStringList({ "B" }));

@@ -6,6 +6,7 @@
 #include "SourceControl/SourceControlWidgets.h"
 #include "Browser/BusesBrowserController.h"
 #include "Browser/VCABrowserController.h"
+#include "BrowserMenuTestSupport.h"
 #include "CommandsTestSupport.h"
 #include "Commands/MixerStripPlacement.h"
 #include "Editor/RoutingBrowserView.h"
@@ -43,25 +44,6 @@ public:
     QList<int> answers;
     QStringList titles;
 };
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList result;
-    for (QAction* action : menu->actions()) {
-        if (!action->isSeparator() && action->isVisible())
-            result << action->text();
-    }
-    return result;
-}
-
-QAction* entry(const QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
 
 // A mixer of groups (Music with Drums and Bass inside, Sfx), returns (Reverb, Delay) and VCAs.
 class RoutingTest : public CommandsTest
@@ -279,25 +261,25 @@ TEST_F(BusesBrowserTest, TheMenuOffersReroutesByTheSelectionsRouting)
 {
     select({ drums, bass });
     std::unique_ptr<QMenu> menu(controller->createContextMenu(nullptr));
-    EXPECT_TRUE(texts(menu.get()).contains("Reroute into New Group"));
-    EXPECT_TRUE(texts(menu.get()).contains("Reroute into Master"));
-    QAction* into = entry(menu.get(), QStringLiteral("Reroute into"));
+    EXPECT_TRUE(menuTexts(menu.get()).contains("Reroute into New Group"));
+    EXPECT_TRUE(menuTexts(menu.get()).contains("Reroute into Master"));
+    QAction* into = menuEntry(menu.get(), QStringLiteral("Reroute into"));
     ASSERT_NE(into, nullptr);
     ASSERT_NE(into->menu(), nullptr);
     // Music holds selected groups only: it is offered itself, as a submenu would need a child.
-    EXPECT_EQ(texts(into->menu()), QStringList({ "Music", "Sfx" }));
+    EXPECT_EQ(menuTexts(into->menu()), QStringList({ "Music", "Sfx" }));
 
     select({ drums, reverb });
     menu.reset(controller->createContextMenu(nullptr));
-    EXPECT_FALSE(texts(menu.get()).contains("Reroute into New Group")) << "different groups";
+    EXPECT_FALSE(menuTexts(menu.get()).contains("Reroute into New Group")) << "different groups";
     select({ music, reverb });
     menu.reset(controller->createContextMenu(nullptr));
-    EXPECT_FALSE(texts(menu.get()).contains("Reroute into Master"));
-    EXPECT_EQ(texts(entry(menu.get(), QStringLiteral("Reroute into"))->menu()), QStringList({ "Sfx" }));
-    EXPECT_FALSE(texts(menu.get()).contains("Sort by Name")) << "a return is selected";
+    EXPECT_FALSE(menuTexts(menu.get()).contains("Reroute into Master"));
+    EXPECT_EQ(menuTexts(menuEntry(menu.get(), QStringLiteral("Reroute into"))->menu()), QStringList({ "Sfx" }));
+    EXPECT_FALSE(menuTexts(menu.get()).contains("Sort by Name")) << "a return is selected";
     select({});
     menu.reset(controller->createContextMenu(nullptr));
-    EXPECT_TRUE(texts(menu.get()).contains("Sort by Name"));
+    EXPECT_TRUE(menuTexts(menu.get()).contains("Sort by Name"));
 }
 
 TEST_F(BusesBrowserTest, ANewGroupTakesTheSelectedBusesCommonGroupEvenWhenTheCurrentRowIsInside)
@@ -451,7 +433,7 @@ TEST_F(VCABrowserTest, DeleteRemovesEverySelectedSlaveFromTheVcaItWasSelectedUnd
     view->select(controller->findIndex(music, row(back)), QItemSelectionModel::Select);
     EXPECT_EQ(controller->selectedSlaveMasters().size(), 2) << "one pair per selected row";
     std::unique_ptr<QMenu> menu(controller->createContextMenu(nullptr));
-    QAction* remove = entry(menu.get(), QStringLiteral("Remove from VCA"));
+    QAction* remove = menuEntry(menu.get(), QStringLiteral("Remove from VCA"));
     ASSERT_NE(remove, nullptr);
     remove->trigger();
     EXPECT_TRUE(lead->slaves().isEmpty());

@@ -4,6 +4,7 @@
 #include "AudioBin/ModelHelpers.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/SnapshotsBrowserController.h"
+#include "BrowserMenuTestSupport.h"
 #include "CommandsTestSupport.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "ManagedObjectSelectionModel.h"
@@ -48,16 +49,6 @@ void chooseInNextMenu(const QString& text)
         }
         menu->close();
     });
-}
-
-QStringList texts(const QMenu* menu)
-{
-    QStringList result;
-    for (QAction* action : menu->actions()) {
-        if (!action->isSeparator() && action->isVisible())
-            result << action->text();
-    }
-    return result;
 }
 
 class SnapshotsBrowserTest : public CommandsTest
@@ -160,18 +151,18 @@ TEST_F(SnapshotsBrowserTest, TheMenuOffersNewSnapshotsForGroupsOnly)
     selection->setSelection({ snapshot });
     selection->setCurrent(snapshot);
     std::unique_ptr<QMenu> menu(controller->createContextMenu(nullptr));
-    EXPECT_FALSE(texts(menu.get()).contains("New Snapshot"));
-    EXPECT_TRUE(texts(menu.get()).contains("Set Behavior"));
+    EXPECT_FALSE(menuTexts(menu.get()).contains("New Snapshot"));
+    EXPECT_TRUE(menuTexts(menu.get()).contains("Set Behavior"));
     selection->setSelection({ group });
     selection->setCurrent(group);
     menu.reset(controller->createContextMenu(nullptr));
-    EXPECT_TRUE(texts(menu.get()).contains("New Snapshot"));
-    EXPECT_FALSE(texts(menu.get()).contains("New Group"));
+    EXPECT_TRUE(menuTexts(menu.get()).contains("New Snapshot"));
+    EXPECT_FALSE(menuTexts(menu.get()).contains("New Group"));
     selection->setSelection({});
     selection->setCurrent(nullptr);
     controller->viewSelectionModel()->clearSelection();
     menu.reset(controller->createContextMenu(nullptr));
-    EXPECT_TRUE(texts(menu.get()).contains("New Group"));
+    EXPECT_TRUE(menuTexts(menu.get()).contains("New Group"));
 }
 
 TEST_F(SnapshotsBrowserTest, GroupsUseALightTwelvePixelFontAndSnapshotsStartAtTheLeftEdge)

@@ -2,6 +2,7 @@
 // and of tags onto events or between tags, new tag names, sorting, removal and the search.
 #include "Browser/BrowserWidget.h"
 #include "Browser/TagBrowserController.h"
+#include "BrowserMenuTestSupport.h"
 #include "CommandsTestSupport.h"
 #include "AppStyleProperties.h"
 #include "Framework/SimpleButton.h"
@@ -89,15 +90,6 @@ protected:
         controller->viewSelectionModel()->clearSelection();
         for (const QModelIndex& index : indexes)
             controller->viewSelectionModel()->select(index, QItemSelectionModel::Select);
-    }
-
-    QAction* entry(QMenu* menu, const QString& text)
-    {
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-        return nullptr;
     }
 
     Event* a = nullptr;
@@ -249,12 +241,12 @@ TEST_F(TagBrowserTest, TheMenuRemovesTagsFromTheEventsListedUnderThem)
     for (const Case& row : cases) {
         selectRows(row.rows);
         std::unique_ptr<QMenu> menu(controller->createContextMenu(nullptr));
-        EXPECT_NE(entry(menu.get(), QString::fromLatin1(row.entry)), nullptr) << row.entry;
+        EXPECT_NE(menuEntry(menu.get(), QString::fromLatin1(row.entry)), nullptr) << row.entry;
     }
     // Two events under different tags: each loses the tag it is listed under.
     selectRows({ row(c, loud), row(a, quiet) });
     std::unique_ptr<QMenu> menu(controller->createContextMenu(nullptr));
-    entry(menu.get(), QStringLiteral("Remove Tags from Events"))->trigger();
+    menuEntry(menu.get(), QStringLiteral("Remove Tags from Events"))->trigger();
     EXPECT_TRUE(c->tags().isEmpty());
     EXPECT_EQ(a->tags(), QList<ManagedObject*>({ loud }));
     EXPECT_EQ(undoStack()->text(undoStack()->count() - 1), "Remove Tags from Events");
