@@ -1,6 +1,15 @@
 #include "Transport/TransportBar.h"
 
+#include "Commands/OpenCommands.h"
 #include "EditorSettings.h"
+#include "Entity.h"
+#include "Framework/MakeUniqueName.h"
+#include "ManagedObjectFactory.h"
+#include "Model.h"
+#include "UndoMacroScope.h"
+#include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceWindowEvent.h"
 #include "Editor/EditorContext.h"
 #include "Editor/ProfilerView.h"
 #include "Framework/PaintedIcon.h"
@@ -360,11 +369,40 @@ void TransportBar::updateFlashingButtons(bool state)
 
 void TransportBar::toggleRecording()
 {
-    auto* event = qobject_cast<Event*>(mEvent.data());
-    if (!event)
-        return; // A new session for an empty profiler window waits for the profiler's sessions.
-    if (RuntimeEvent* twin = event->runtimeEvent())
-        twin->toggleRecording();
+    if (auto* event = qobject_cast<Event*>(mEvent.data())) {
+        if (RuntimeEvent* twin = event->runtimeEvent())
+            twin->toggleRecording();
+        return;
+    }
+    // A profiler window without a session: a new one, made, filed and named in one step, opens
+    // in the window.
+    auto* window = qobject_cast<WorkspaceWindow*>(this->window());
+    Workspace* project = window ? window->workspace() : nullptr;
+    ManagedObject* folder = project ? project->relationshipDestinations("profilerSessionFolder").value(0) : nullptr;
+    Entity* entity = folder && folder->model() ? folder->model()->entity(QStringLiteral("ProfilerSession")) : nullptr;
+    if (!entity)
+        return;
+    ManagedObjectPtr session;
+    {
+        UndoMacroScope macro(tr("New Session"));
+        session = ManagedObjectFactory(folder->model()).create(*entity, QUuid::createUuid());
+        if (!session) {
+            macro.cancel();
+            return;
+        }
+        QStringList names;
+        for (ManagedObject* item : folder->relationshipDestinations("items")) {
+            if (item->entity() == entity)
+                names << item->stringPropertyValue("name");
+        }
+        folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session.data());
+        session->setPropertyValue(
+            "name", makeUniqueName(tr("New Session"), names, QStringLiteral("%1 (%2)")));
+    }
+    OpenInWindowCommand open(session.data(), WorkspaceWindowEventScope(window, session.data()));
+    if (open.canExecute())
+        open.execute();
+    // Profiler sessions have no runtime twin that records yet: the session opens unrecorded.
 }
 
 void TransportBar::showEvent(QShowEvent* event)

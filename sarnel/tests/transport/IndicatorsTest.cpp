@@ -9,6 +9,7 @@
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectTracker.h"
 #include "SquishHelper.h"
+#include "Transport/TransportBar.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
 #include "Workspace/StatusBarIndicator.h"
@@ -179,4 +180,34 @@ TEST(SquishHelperTest, NoHelperIsMadeWithoutTheTestAutomationVariables)
     ASSERT_FALSE(qEnvironmentVariableIsSet("SQUISH_TESTABLE"));
     ASSERT_FALSE(qEnvironmentVariableIsSet("QT_NO_NATIVE_DIALOGS"));
     EXPECT_EQ(SquishHelper::create(), nullptr);
+}
+
+TEST_F(IndicatorWindowTest, RecordWithoutASessionMakesOneUndoableNewSession)
+{
+    WorkspaceWindowController* controller = openProject();
+    WorkspaceWindow* window = firstWindow();
+    ASSERT_NE(window, nullptr);
+    auto* bar = new TransportBar(window);
+    ManagedObject* sessions
+        = controller->workspace()->relationshipDestinations("profilerSessionFolder").value(0);
+    ASSERT_NE(sessions, nullptr);
+    UndoStack* stack = controller->workspace()->dataSet()->undoStack();
+    const int steps = stack->count();
+    const auto names = [&] {
+        QStringList result;
+        for (ManagedObject* item : sessions->relationshipDestinations("items"))
+            result << item->stringPropertyValue("name");
+        return result;
+    };
+    const QStringList before = names();
+    QTest::mouseClick(bar->recordButton(), Qt::LeftButton);
+    EXPECT_EQ(names(), before + QStringList({ "New Session" }));
+    bar->toggleRecording();
+    EXPECT_EQ(names(), before + QStringList({ "New Session", "New Session (2)" }));
+    ASSERT_EQ(stack->count(), steps + 2);
+    EXPECT_EQ(stack->text(steps), "New Session");
+    stack->undo();
+    stack->undo();
+    EXPECT_EQ(names(), before);
+    delete bar;
 }
