@@ -107,7 +107,7 @@ TEST_F(IndicatorWindowTest, TheValidationIndicatorShowsWhileInvalidObjectsAreTra
     QCoreApplication::processEvents();
     EXPECT_FALSE(indicator->isVisible());
 
-    // An object made but never put into the project is an issue.
+    // An object made but never put into the project counts as invalid.
     ManagedObjectPtr stray(model->entity(QStringLiteral("Tag"))->createInstance(QUuid::createUuid()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }));
 
