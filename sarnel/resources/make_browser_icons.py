@@ -424,3 +424,6 @@ if __name__ == "__main__":
     # The pictures of the event properties pane.
     import icons_panels
     icons_panels.run()
+    # The editor type switch of the transport bar.
+    import icons_transport
+    icons_transport.run()

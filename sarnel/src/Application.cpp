@@ -181,7 +181,7 @@ void Application::initialize(int flags)
 
     if (flags & InitializeWindowedResources) {
         if (isTestAutomationEnabled() && !mSquishHelper)
-            mSquishHelper = new SquishHelper;
+            mSquishHelper = SquishHelper::create();
         setStyle(new ApplicationStyle);
         for (const char* font : kApplicationFonts)
             QFontDatabase::addApplicationFont(QString::fromLatin1(font));

@@ -1,5 +1,6 @@
 #include "BrowserItemAdapter.h"
 
+#include "Browser/MixerItemAdapters.h"
 #include "Browser/TreeModel.h"
 #include "Model/AudioTable.h"
 #include "Model/Bank.h"
@@ -326,5 +327,5 @@ BrowserItemAdapter* BrowserItemAdapter::create(ManagedObject* object)
         return new BankItemAdapter(bank, 47);
     if (auto* table = qobject_cast<AudioTable*>(object))
         return new WorkspaceItemAdapter(table, "Browser.Icon.AudioTable", 35, "Rename Audio Table");
-    return nullptr;
+    return createMixerItemAdapter(object);
 }

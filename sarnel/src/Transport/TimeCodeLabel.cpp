@@ -2,20 +2,47 @@
 
 #include "Framework/TextUtilities.h"
 #include "Model/Parameter.h"
+#include "Model/Timeline.h"
+#include "Model/TimelineRuler.h"
+#include "MusicalTime.h"
 #include "TimeDisplay.h"
 
 #include <QDoubleValidator>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const char shortTimeMask[] = "00:00.000";
 const char longTimeMask[] = "00:00:00";
+const char shortBeatsMask[] = "x000.00.00";
+const char longBeatsMask[] = "x00000.00";
+
+// Bars from -999 to 9999 show bar.beat.quarter; beyond, bar.beat with a wider bar.
+bool isLongBar(int bar)
+{
+    return bar < -999 || bar > 9999;
+}
+
+BarsBeats toBarsBeats(const MusicalTime& time)
+{
+    BarsBeats beats;
+    beats.bar = time.bar;
+    beats.beat = time.beat;
+    beats.sub = time.subdivision;
+    return beats;
+}
+
+MusicalTime toMusicalTime(const BarsBeats& beats)
+{
+    return MusicalTime(beats.bar, beats.beat, beats.sub);
+}
 
 } // namespace
 
@@ -29,6 +56,15 @@ TimeCodeLabel::TimeCodeLabel(Parameter* parameter, int displayMode, bool isLengt
     , mLongTimeValidator(
           new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$")), this))
     , mNumberValidator(nullptr)
+    // No group may be all zeros; after a minus the bar is one digit shorter.
+    , mShortBeatsValidator(new QRegularExpressionValidator(
+          QRegularExpression(QStringLiteral(
+              "^-?(?(?<=-)(?!0{3})\\d{3}|(?!0{4})\\d{4})\\.(?!0{2})\\d{2}\\.(?!0{2})\\d{2}$")),
+          this))
+    , mLongBeatsValidator(new QRegularExpressionValidator(
+          QRegularExpression(
+              QStringLiteral("^-?(?(?<=-)(?!0{5})\\d{5}|(?!0{6})\\d{6})\\.(?!0{2})\\d{2}$")),
+          this))
 {
     auto* number = new QDoubleValidator(this);
     number->setNotation(QDoubleValidator::StandardNotation);
@@ -38,6 +74,33 @@ TimeCodeLabel::TimeCodeLabel(Parameter* parameter, int displayMode, bool isLengt
     setAlignment(Qt::AlignCenter);
     setContextMenuPolicy(Qt::NoContextMenu);
     setValue(0.0);
+}
+
+TimelineRuler* TimeCodeLabel::ruler() const
+{
+    if (!mParameter)
+        return nullptr;
+    Parameter* active = mParameter->activePlayheadParameter();
+    if (auto* timeline = qobject_cast<Timeline*>(active ? active : mParameter))
+        return timeline->timelineRuler();
+    return nullptr;
+}
+
+bool TimeCodeLabel::showsLongBeats() const
+{
+    return isLongBar(mShownBar);
+}
+
+MusicalTime TimeCodeLabel::beatsOfValue(TimelineRuler* ruler) const
+{
+    if (!ruler)
+        return MusicalTime();
+    return toMusicalTime(mIsLength ? ruler->barsBeatsOfLength(mLengthOrigin, mValue) : ruler->barsBeatsAt(mValue));
+}
+
+double TimeCodeLabel::valueOfBeats(TimelineRuler* ruler, const MusicalTime& beats) const
+{
+    return mIsLength ? ruler->lengthOf(mLengthOrigin, toBarsBeats(beats)) : ruler->positionOf(toBarsBeats(beats));
 }
 
 bool TimeCodeLabel::showsLongTime() const
@@ -63,8 +126,14 @@ void TimeCodeLabel::setValue(double value)
         setValidator(mNumberValidator);
         setInputMask(QString());
         setText(formatNumberTrimmed(mValue));
+    } else if (mDisplayMode == BeatsMode) {
+        const MusicalTime beats = beatsOfValue(ruler());
+        mShownBar = beats.bar;
+        const bool longShape = showsLongBeats();
+        setValidator(longShape ? mLongBeatsValidator : mShortBeatsValidator);
+        setInputMask(QString::fromLatin1(longShape ? longBeatsMask : shortBeatsMask));
+        setText(beats.toString());
     } else {
-        // Bars and beats are not offered yet: the beats mode shows and edits time.
         const bool longShape = showsLongTime();
         setValidator(longShape ? mLongTimeValidator : mShortTimeValidator);
         setInputMask(QString::fromLatin1(longShape ? longTimeMask : shortTimeMask));
@@ -83,6 +152,9 @@ void TimeCodeLabel::commitText()
         const double number = text().toDouble(&ok);
         if (ok)
             setValue(number);
+    } else if (mDisplayMode == BeatsMode) {
+        if (TimelineRuler* axis = ruler())
+            setValue(valueOfBeats(axis, MusicalTime::fromString(text())));
     } else {
         setValue(parseTimeDisplayText(text(), mValue));
     }
@@ -93,6 +165,10 @@ void TimeCodeLabel::step(int delta)
     if (!mParameter || mDisplayMode == NumberMode)
         return;
     const int cursor = cursorPosition();
+    if (mDisplayMode == BeatsMode) {
+        stepBeats(delta, cursor);
+        return;
+    }
     double unit = 0.0;
     if (showsLongTime())
         unit = cursor <= 1 ? 3600.0 : cursor == 3 || cursor == 4 ? 60.0 : cursor >= 6 ? 1.0 : 0.0;
@@ -105,9 +181,46 @@ void TimeCodeLabel::step(int delta)
     setCursorPosition(cursor);
 }
 
+void TimeCodeLabel::stepBeats(int delta, int cursor)
+{
+    TimelineRuler* axis = ruler();
+    if (!axis)
+        return;
+    // 0 bars, 1 beats, 2 quarter beats; -1 between the groups.
+    int unit = -1;
+    if (showsLongBeats())
+        unit = cursor <= 5 ? 0 : cursor == 7 || cursor == 8 ? 1 : -1;
+    else
+        unit = cursor <= 3 ? 0 : cursor == 5 || cursor == 6 ? 1 : cursor == 8 || cursor == 9 ? 2 : -1;
+    if (unit < 0)
+        return;
+    double next = mValue;
+    if (mIsLength) {
+        MusicalTime length = MusicalTime::fromString(text());
+        (unit == 0 ? length.bar : unit == 1 ? length.beat : length.subdivision) += delta;
+        next = axis->lengthOf(mLengthOrigin, toBarsBeats(length));
+    } else {
+        next = axis->offsetBy(mValue, unit, delta);
+    }
+    setValue(next);
+    emit editingFinished();
+    setCursorPosition(cursor);
+}
+
 void TimeCodeLabel::jumpToNextField()
 {
     const int cursor = cursorPosition();
+    if (mDisplayMode == BeatsMode) {
+        if (showsLongBeats()) {
+            if (cursor <= 5)
+                setCursorPosition(7);
+        } else if (cursor <= 3) {
+            setCursorPosition(5);
+        } else if (cursor == 5 || cursor == 6) {
+            setCursorPosition(8);
+        }
+        return;
+    }
     if (cursor <= 1)
         setCursorPosition(3);
     else if (cursor == 3 || cursor == 4)
@@ -167,6 +280,43 @@ void TimeCodeLabel::focusOutEvent(QFocusEvent* event)
 {
     commitText();
     QLineEdit::focusOutEvent(event);
+}
+
+void TimeCodeLabel::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (mDisplayMode != NumberMode && event->button() == Qt::LeftButton) {
+        mDragAccumulator = 0.0;
+        mDragging = true;
+        mLastDragY = event->screenPos().y();
+    }
+    keepCursorOnCharacter();
+}
+
+void TimeCodeLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (mDisplayMode == NumberMode) {
+        QLineEdit::mouseMoveEvent(event);
+        return;
+    }
+    if (!mParameter || !mDragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    // Upward movement is positive.
+    const double rise = mLastDragY - event->screenPos().y();
+    mLastDragY = event->screenPos().y();
+    mDragAccumulator += std::abs(rise);
+    const double threshold = event->modifiers() & Qt::ControlModifier ? 16.0 : 8.0;
+    if (mDragAccumulator > threshold && rise != 0.0) {
+        step(rise > 0.0 ? 1 : -1);
+        mDragAccumulator = 0.0;
+    }
+}
+
+void TimeCodeLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        mDragging = false;
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TimeCodeLabel::mouseDoubleClickEvent(QMouseEvent* event)

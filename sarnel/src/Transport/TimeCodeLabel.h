@@ -4,12 +4,15 @@
 
 class Parameter;
 class QValidator;
+class TimelineRuler;
+struct MusicalTime;
 
 // The edit field of one position or length on a parameter's axis: time ("mm:ss.mmm" below an
-// hour, "hh:mm:ss" from one hour) or a plain number, under an input mask that the user types
-// over in place. Every value set is clamped to the axis. The field commits typed text on Enter
-// or when it loses focus, and only acceptable text: owners listen to editingFinished, which the
-// line edit emits only then, and read `value`.
+// hour, "hh:mm:ss" from one hour), bars.beats.quarters through the timeline's tempo map, or a
+// plain number, under an input mask that the user types over in place. Every value set is
+// clamped to the axis. The field commits typed text on Enter or when it loses focus, and only
+// acceptable text: owners listen to editingFinished, which the line edit emits only then and
+// after every arrow-key or drag step, and read `value`.
 class TimeCodeLabel : public QLineEdit
 {
     Q_OBJECT
@@ -37,12 +40,17 @@ public:
     void setValue(double value);
     // Steps the time group under the cursor by +1 or -1 and emits editingFinished.
     void step(int delta);
+    // The tempo map of the parameter's active playhead timeline; null off a timeline.
+    TimelineRuler* ruler() const;
 
     QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -52,6 +60,10 @@ private:
     void moveFocusAway();
     void keepCursorOnCharacter();
     bool showsLongTime() const;
+    bool showsLongBeats() const;
+    MusicalTime beatsOfValue(TimelineRuler* ruler) const;
+    double valueOfBeats(TimelineRuler* ruler, const MusicalTime& beats) const;
+    void stepBeats(int delta, int cursor);
 
     Parameter* mParameter;
     int mDisplayMode;
@@ -62,4 +74,12 @@ private:
     QValidator* mShortTimeValidator;
     QValidator* mLongTimeValidator;
     QValidator* mNumberValidator;
+    QValidator* mShortBeatsValidator;
+    QValidator* mLongBeatsValidator;
+    // The vertical drag: summed pixels since the last step, and the last screen position.
+    bool mDragging = false;
+    double mLastDragY = 0.0;
+    double mDragAccumulator = 0.0;
+    // The bar shown by the last value set, which picks the beats shape.
+    int mShownBar = 1;
 };

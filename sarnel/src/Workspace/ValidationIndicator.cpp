@@ -6,6 +6,7 @@
 #include "ManagedObjectTracker.h"
 #include "ProjectRecovery.h"
 #include "UndoManager.h"
+#include "UnitOfWork.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"
 
@@ -29,7 +30,8 @@ void ValidationIndicator::updateVisibility()
         return;
     mUpdating = true;
     Model* model = mDataSet->model();
-    if (UndoManager::instance()->isBusy(model)) {
+    UnitOfWork* unit = mDataSet->unitOfWork();
+    if (UndoManager::instance()->isBusy(model) || (unit && unit->isIgnoringChanges())) {
         // Never while an edit, undo or redo runs: again on a later turn of the event loop.
         mCompressor->trigger();
     } else if (auto* window = qobject_cast<WorkspaceWindow*>(this->window());

@@ -1,5 +1,7 @@
 #include "../commands/TimelineTestSupport.h"
 
+#include "Model/Timeline.h"
+#include "Model/TimelineRuler.h"
 #include "Transport/TimeCodeLabel.h"
 
 #include <QSignalSpy>
@@ -167,4 +169,161 @@ TEST_F(TimeCodeLabelTest, NumbersCommitClampedAndTextThatIsNoNumberNever)
     EXPECT_EQ(finished.size(), 1);
     EXPECT_DOUBLE_EQ(field->value(), -10.0);
     EXPECT_EQ(field->text(), "-10");
+}
+
+// Beats through a tempo map: 4/4 at 120 (bars of 2 s) from 0 s, 3/4 at 60 (bars of 3 s) from bar
+// 3 at 4 s, 6/8 at 120 (bars of 1.5 s, beats of 0.25 s) from bar 5 at 10 s.
+class TimeCodeBeatsTest : public TimeCodeLabelTest
+{
+protected:
+    void SetUp() override
+    {
+        TimeCodeLabelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addTempo(0.0, 120.0f, 4, 4);
+        addTempo(4.0, 60.0f, 3, 4);
+        addTempo(10.0, 120.0f, 6, 8);
+    }
+
+    void addTempo(double position, float tempo, int numerator, int denominator)
+    {
+        TempoMarker* marker = newMarker<TempoMarker>(event, "TempoMarker", position);
+        edit([&] {
+            marker->setTempo(tempo);
+            marker->setTimeSignature(numerator, denominator);
+        });
+    }
+};
+
+TEST_F(TimeCodeBeatsTest, PositionsAndLengthsShowAsBarsBeatsAndQuartersOfTheTempoInForce)
+{
+    TimelineRuler* ruler = event->timeline()->timelineRuler();
+    ASSERT_NE(ruler, nullptr);
+    struct Case
+    {
+        bool isLength;
+        double origin;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { false, 0.0, 0.0, "0001.01.01" },
+        { false, 0.0, 2.75, "0002.02.03" },
+        { false, 0.0, 5.0, "0003.02.01" },
+        { false, 0.0, 11.75, "0006.02.01" },
+        // The same second long, measured at 0 s (two beats) and at 4 s (one beat).
+        { true, 0.0, 1.0, "0000.02.00" },
+        { true, 4.0, 1.0, "0000.01.00" },
+    };
+    for (const Case& row : cases) {
+        TimeCodeLabel field(event->timeline(), TimeCodeLabel::BeatsMode, row.isLength);
+        field.setLengthOrigin(row.origin);
+        field.setValue(row.value);
+        EXPECT_EQ(field.text(), QString::fromLatin1(row.text)) << row.value;
+        EXPECT_EQ(field.inputMask().section(QLatin1Char(';'), 0, 0), "x000.00.00");
+    }
+    // Bar 10000 of the 6/8 stretch switches to the long shape: six bar digits and the beat.
+    const double bar10000 = 10.0 + 9995 * 1.5;
+    TimeCodeLabel field(event->timeline(), TimeCodeLabel::BeatsMode, false);
+    field.setValue(bar10000);
+    EXPECT_EQ(field.text(), "010000.01");
+    EXPECT_EQ(field.inputMask().section(QLatin1Char(';'), 0, 0), "x00000.00");
+    field.setValue(bar10000 - 1.5);
+    EXPECT_EQ(field.text(), "9999.01.01");
+}
+
+TEST_F(TimeCodeBeatsTest, TypedBeatsCommitThroughTheTempoMapAndAllZeroGroupsNever)
+{
+    TimeCodeLabel* field = shownField(event->timeline(), TimeCodeLabel::BeatsMode);
+    field->setValue(0.0);
+    QSignalSpy finished(field, &QLineEdit::editingFinished);
+    // Bar 4, beat 2 of the 3/4 stretch: 7 s and one beat of 1 s.
+    typeOver(field, QStringLiteral("00040201"));
+    EXPECT_EQ(field->text(), "0004.02.01");
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_DOUBLE_EQ(field->value(), 8.0);
+    // Typing the bar's last digit as 0 is refused keystroke by keystroke.
+    typeOver(field, QStringLiteral("0000"));
+    EXPECT_NE(field->text(), "0000.02.01");
+    QTest::keyClick(field, Qt::Key_Escape);
+    for (const char* refused : { "0000.01.01", "0001.00.01", "0001.01.00", "-000.01.01" }) {
+        const double before = field->value();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->setText(QString::fromLatin1(refused));
+        EXPECT_FALSE(field->hasAcceptableInput()) << refused;
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(field->hasFocus()) << refused;
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_DOUBLE_EQ(field->value(), before) << refused;
+    }
+    // Escape leaves with the committed text: the value is still the one typed first.
+    EXPECT_DOUBLE_EQ(field->value(), 8.0);
+}
+
+TEST_F(TimeCodeBeatsTest, StepsMoveTheGroupUnderTheCursorAcrossTempoChanges)
+{
+    TimeCodeLabel* field = shownField(event->timeline(), TimeCodeLabel::BeatsMode);
+    field->setValue(2.0); // 0002.01.01
+    QTest::mouseClick(field, Qt::LeftButton);
+    struct Case
+    {
+        int cursor;
+        Qt::Key key;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 2, Qt::Key_Up, "0003.01.01" }, // into the 3/4 stretch at 4 s
+        { 5, Qt::Key_Up, "0003.02.01" },
+        { 9, Qt::Key_Up, "0003.02.02" },
+        { 0, Qt::Key_Up, "0004.02.02" },
+        { 0, Qt::Key_Up, "0005.01.01" }, // the 6/8 stretch begins at bar 5
+        { 6, Qt::Key_Down, "0004.03.01" },
+    };
+    for (const Case& row : cases) {
+        field->setCursorPosition(row.cursor);
+        QTest::keyClick(field, row.key);
+        EXPECT_EQ(field->text(), QString::fromLatin1(row.text)) << row.cursor;
+        EXPECT_EQ(field->cursorPosition(), row.cursor);
+    }
+    // Space and "." walk bar, beat, quarter.
+    field->setCursorPosition(1);
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_EQ(field->cursorPosition(), 5);
+    QTest::keyClicks(field, QStringLiteral("."));
+    EXPECT_EQ(field->cursorPosition(), 8);
+}
+
+TEST_F(TimeCodeLabelTest, VerticalDragsStepOverEightPixelsOrSixteenWithCtrl)
+{
+    TimeCodeLabel* field = shownField(event->timeline(), TimeCodeLabel::TimeMode);
+    field->setValue(30.0);
+    QSignalSpy finished(field, &QLineEdit::editingFinished);
+    const QPoint local(4, field->height() / 2);
+    QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, local);
+    field->setCursorPosition(3); // seconds
+    // Moves are sent as a held button sends them, each one the given pixels further.
+    QPoint screen = field->mapToGlobal(local);
+    struct Case
+    {
+        int dy; // negative is up
+        Qt::KeyboardModifiers modifiers;
+        double value;
+    };
+    const Case cases[] = {
+        { -8, Qt::NoModifier, 30.0 }, // 8 pixels do not step yet
+        { -1, Qt::NoModifier, 31.0 }, // the ninth does
+        { 9, Qt::NoModifier, 30.0 },
+        { 12, Qt::ControlModifier, 30.0 }, // 12 pixels under Ctrl are not over 16
+        { 5, Qt::ControlModifier, 29.0 },
+    };
+    for (const Case& row : cases) {
+        screen.ry() += row.dy;
+        QMouseEvent move(QEvent::MouseMove, local, screen, Qt::NoButton, Qt::LeftButton, row.modifiers);
+        QApplication::sendEvent(field, &move);
+        EXPECT_DOUBLE_EQ(field->value(), row.value) << row.dy;
+    }
+    QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, local);
+    EXPECT_EQ(finished.size(), 3);
 }

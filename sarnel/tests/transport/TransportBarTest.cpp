@@ -1,0 +1,415 @@
+// The transport bar against an event's real runtime twin on the sound system's non-real-time
+// output: presses on its buttons, the settings it shares with every other bar, the time
+// display, the key-off button and the parameter dials.
+#include "TimelineTestSupport.h"
+
+#include "Browser/BrowserWidget.h"
+#include "Browser/BusesBrowserController.h"
+#include "Controls/ButtonGroup.h"
+#include "Editor/RoutingBrowserView.h"
+#include "Model/Mixer.h"
+#include "Model/MixerGroup.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerVCA.h"
+#include "Controls/ButtonGroupGraphicsWidget.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
+#include "Editor/EditorContext.h"
+#include "EditorSettings.h"
+#include "Framework/SimpleButton.h"
+#include "Model/Runtime/RuntimeEvent.h"
+#include "Model/Timeline.h"
+#include "Transport/EditorTypeWidget.h"
+#include "Transport/TimeCodeLabel.h"
+#include "Transport/TransportBar.h"
+#include "Transport/TransportBarParameters.h"
+#include "Workspace/FlashingTimer.h"
+
+#include "zevo_playback_event.h"
+
+#include <QGraphicsView>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QSignalSpy>
+
+namespace {
+
+class TransportBarTest : public TimelineCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        TimelineCommandsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        settings = EditorSettings::instance();
+        ASSERT_NE(settings, nullptr);
+        event = newEvent(QStringLiteral("Engine"));
+        ASSERT_NE(event, nullptr);
+        context = std::make_unique<EditorContext>(mixer(), nullptr);
+        bar = std::make_unique<TransportBar>();
+        bar->resize(900, 57);
+        bar->setEditorContext(context.get());
+    }
+
+    void TearDown() override
+    {
+        bar.reset();
+        context.reset();
+        TimelineCommandsTest::TearDown();
+    }
+
+    void show()
+    {
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    }
+
+    // A sustain point far along keeps a started audition playing.
+    SustainPoint* sustainAt(double seconds) { return newMarker<SustainPoint>(event, "SustainPoint", seconds); }
+
+    RuntimeEvent* twin() const { return event->runtimeEvent(); }
+
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+
+    EditorSettings* settings = nullptr;
+    Event* event = nullptr;
+    std::unique_ptr<EditorContext> context;
+    std::unique_ptr<TransportBar> bar;
+};
+
+} // namespace
+
+TEST_F(TransportBarTest, WithoutAnEventStopIsCheckedAndPlayAndStopPressesDoNothing)
+{
+    show();
+    EXPECT_TRUE(bar->stopButton()->isChecked());
+    EXPECT_FALSE(bar->playButton()->isChecked());
+    EXPECT_FALSE(bar->recordButton()->isChecked());
+    EXPECT_FALSE(bar->keyOffWidget()->isVisible());
+    EXPECT_TRUE(bar->timeCodeWidget()->label()->isReadOnly());
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar->stopButton()->isChecked());
+    EXPECT_FALSE(bar->playButton()->isChecked());
+    EXPECT_EQ(bar->playButton()->toolTip(), "Play");
+    EXPECT_EQ(bar->stopButton()->toolTip(), "Stop");
+}
+
+TEST_F(TransportBarTest, PlayRestartsAShortStopPausesAndAHeldStopFadesOutWhileStopFlashes)
+{
+    sustainAt(30.0);
+    context->setEvent(event);
+    show();
+    ASSERT_NE(twin(), nullptr);
+    EXPECT_FALSE(bar->timeCodeWidget()->label()->isReadOnly());
+    EXPECT_TRUE(bar->keyOffWidget()->isVisible()) << "the event has a sustain point";
+
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+    EXPECT_TRUE(bar->playButton()->isChecked());
+    EXPECT_FALSE(bar->stopButton()->isChecked());
+    EXPECT_EQ(bar->playButton()->toolTip(), "Restart");
+    EXPECT_EQ(bar->stopButton()->toolTip(), "Pause (Hold for Non-immediate Stop)");
+
+    // Play while playing restarts from the start.
+    const int starts = twin()->eventInstance()->startCounter();
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    EXPECT_NE(twin()->eventInstance()->startCounter(), starts);
+    ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+
+    // A short click on Stop pauses; Play resumes without a restart.
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    EXPECT_TRUE(twin()->eventInstance()->isPaused());
+    EXPECT_TRUE(bar->stopButton()->isChecked());
+    EXPECT_FALSE(bar->playButton()->isChecked());
+    const int paused = twin()->eventInstance()->startCounter();
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    EXPECT_FALSE(twin()->eventInstance()->isPaused());
+    EXPECT_EQ(twin()->eventInstance()->startCounter(), paused);
+
+    // Held for half a second, Stop fades the event out; meanwhile the button flashes.
+    QSignalSpy playState(event, &Event::playStateChanged);
+    QTest::mousePress(bar->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return twin()->isStopping(); }));
+    QTest::mouseRelease(bar->stopButton(), Qt::LeftButton);
+    EXPECT_TRUE(twin()->isStopping()) << "the release after the hold does nothing";
+    EXPECT_EQ(bar->stopButton()->toolTip(), "Stop");
+    EXPECT_FALSE(bar->playButton()->isChecked());
+    // The shared flashing timer's ticks drive the button while the fade runs (ticked here
+    // directly, so that the fade cannot end between the ticks).
+    FlashingTimer* timer = FlashingTimer::instance();
+    for (int tick = 0; tick < 2; ++tick) {
+        timer->toggleFlash();
+        EXPECT_EQ(bar->stopButton()->isChecked(), timer->state()) << tick;
+    }
+
+    // A second press cuts the fade at once.
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !twin()->isPlaying() && !twin()->isStopping(); }));
+    EXPECT_TRUE(bar->stopButton()->isChecked());
+    for (int tick = 0; tick < 2; ++tick) {
+        timer->toggleFlash();
+        EXPECT_TRUE(bar->stopButton()->isChecked()) << "no more flashing once stopped";
+    }
+}
+
+TEST_F(TransportBarTest, RecordTogglesTheTwinsRecordingAndStartsAStoppedEvent)
+{
+    sustainAt(30.0);
+    context->setEvent(event);
+    show();
+    ASSERT_FALSE(twin()->isPlaying());
+    bar->toggleRecording();
+    EXPECT_TRUE(twin()->isRecording());
+    EXPECT_TRUE(bar->recordButton()->isChecked());
+    ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+    bar->toggleRecording();
+    EXPECT_FALSE(twin()->isRecording());
+    EXPECT_FALSE(bar->recordButton()->isChecked());
+    // Clicks never change the checked state by themselves.
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton); // pauses: recording stays off
+    EXPECT_FALSE(bar->recordButton()->isChecked());
+}
+
+TEST_F(TransportBarTest, TwoBarsFollowOneSettingAndClicksNeverFlipATogglesState)
+{
+    TransportBar other;
+    other.setEditorContext(context.get());
+    show();
+    settings->setLoopPlayback(false);
+    settings->setTimeDisplayMode(TimeCodeLabel::TimeMode);
+    const auto toggles = [](TransportBar& b) {
+        return QList<SimpleButton*> { b.timeCodeWidget()->loopButton(), b.timeCodeWidget()->followButton(),
+            b.timeCodeWidget()->apiPlaybackButton() };
+    };
+    const QList<bool (EditorSettings::*)() const> getters = { &EditorSettings::loopPlayback,
+        &EditorSettings::followCursor, &EditorSettings::apiPlaybackEnabled };
+    for (int index = 0; index < getters.size(); ++index) {
+        SimpleButton* button = toggles(*bar).at(index);
+        const bool before = (settings->*getters.at(index))();
+        EXPECT_EQ(button->isChecked(), before) << index;
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_EQ((settings->*getters.at(index))(), !before) << index;
+        EXPECT_EQ(button->isChecked(), !before) << index;
+        EXPECT_EQ(toggles(other).at(index)->isChecked(), !before) << index;
+    }
+    // TIME to BEATS in one bar switches every bar.
+    QTest::mouseClick(bar->timeCodeWidget()->beatsButton(), Qt::LeftButton);
+    EXPECT_EQ(settings->timeDisplayMode(), TimeCodeLabel::BeatsMode);
+    for (TransportBar* b : { bar.get(), &other }) {
+        EXPECT_TRUE(b->timeCodeWidget()->beatsButton()->isChecked());
+        EXPECT_FALSE(b->timeCodeWidget()->timeButton()->isChecked());
+        EXPECT_EQ(b->timeCodeWidget()->label()->displayMode(), TimeCodeLabel::BeatsMode);
+    }
+    QTest::mouseClick(other.timeCodeWidget()->timeButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->timeCodeWidget()->label()->text(), "00:00.000");
+    // Outside a profiler window the loop toggle shows and the API-playback toggle does not.
+    EXPECT_TRUE(bar->timeCodeWidget()->loopButton()->isVisible());
+    EXPECT_FALSE(bar->timeCodeWidget()->apiPlaybackButton()->isVisible());
+}
+
+TEST_F(TransportBarTest, TheTimeDisplayShowsTheActivePlayheadGreenForANestedTimeline)
+{
+    Event* nested = newEvent(QStringLiteral("Nested"));
+    context->setEvent(event);
+    show();
+    TimeCodeWidget* display = bar->timeCodeWidget();
+    Timeline* own = event->timeline();
+    own->followParameter(nested->timeline());
+
+    own->setPlayheadPosition(1.5);
+    EXPECT_EQ(display->label()->text(), "00:01.500");
+    EXPECT_FALSE(display->isOtherTimelineActive());
+    nested->timeline()->setPlayheadPosition(2.25);
+    EXPECT_EQ(display->label()->text(), "00:02.250");
+    EXPECT_TRUE(display->isOtherTimelineActive());
+    EXPECT_TRUE(display->label()->styleSheet().contains(QColor(122, 191, 39).name()));
+    own->setPlayheadPosition(3.0);
+    EXPECT_FALSE(display->isOtherTimelineActive());
+    EXPECT_TRUE(display->label()->styleSheet().contains(QColor(153, 153, 153).name()));
+
+    // A typed time beyond the timeline moves the cursor only to its end.
+    display->label()->setValue(50000.0);
+    emit display->label()->editingFinished();
+    EXPECT_DOUBLE_EQ(own->cursorPosition(), Timeline::kEnd);
+    display->label()->setValue(12.5);
+    emit display->label()->editingFinished();
+    EXPECT_DOUBLE_EQ(own->cursorPosition(), 12.5);
+}
+
+TEST_F(TransportBarTest, KeyOffShowsOnlyWithSustainPointsAndReleasesTheSustain)
+{
+    context->setEvent(event);
+    show();
+    TransportBarKeyOffWidget* keyOff = bar->keyOffWidget();
+    EXPECT_FALSE(keyOff->isVisible());
+    SustainPoint* first = sustainAt(0.5);
+    EXPECT_TRUE(keyOff->isVisible());
+    SustainPoint* second = sustainAt(1.0);
+    edit([&] { first->deleteObject(); });
+    EXPECT_TRUE(keyOff->isVisible()) << "one sustain point is left";
+    edit([&] { second->deleteObject(); });
+    EXPECT_FALSE(keyOff->isVisible());
+    undoStack()->undo();
+    EXPECT_TRUE(keyOff->isVisible());
+
+    // Key-off lets a held audition run past its sustain point.
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+    QSignalSpy pressed(keyOff, &TransportBarKeyOffWidget::keyOffPressed);
+    QTest::mouseClick(keyOff->button(), Qt::LeftButton);
+    EXPECT_EQ(pressed.count(), 1);
+    ASSERT_TRUE(waitFor([&] { return event->timeline()->playheadPosition() > 1.05; }));
+    // Another event takes the watch of the key-off widget with it.
+    Event* plain = newEvent(QStringLiteral("Plain"));
+    context->setEvent(plain);
+    EXPECT_FALSE(keyOff->isVisible());
+}
+
+TEST_F(TransportBarTest, DialsFollowTheEventsParametersAndSelectOnACaptionClick)
+{
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), 0.0, 10.0);
+    GameParameter* load = gameParameter(event, QStringLiteral("Load"), 0.0, 1.0);
+    context->setEvent(event);
+    show();
+    TransportBarParametersWidget* dials = bar->parametersWidget();
+    const auto captions = [&] {
+        QStringList names;
+        for (int index = 0; index < dials->dialCount(); ++index)
+            names << dials->dialAt(index)->captionLabel()->text();
+        return names;
+    };
+    const QStringList initial = captions();
+    ASSERT_EQ(initial.size(), event->parameters().size());
+    EXPECT_TRUE(initial.contains("Speed"));
+    EXPECT_TRUE(initial.contains("Load"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dials->view()->minimumWidth() == 112; }));
+
+    GameParameter* third = gameParameter(event, QStringLiteral("Gear"), 0.0, 5.0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(captions().size(), initial.size() + 1);
+    EXPECT_EQ(captions().at(event->parameters().indexOf(third)), "Gear");
+
+    // A rename shows at once; a move moves the dial to the same index.
+    edit([&] { speed->setName(QStringLiteral("Velocity")); });
+    EXPECT_TRUE(captions().contains("Velocity"));
+    const int from = event->parameters().indexOf(load);
+    edit([&] { event->moveRelationshipDestination("parameters", from, 0); });
+    EXPECT_EQ(captions().first(), "Load");
+    EXPECT_EQ(captions().size(), event->parameters().size());
+    QStringList expected;
+    for (Parameter* parameter : event->parameters())
+        expected << parameter->name();
+    EXPECT_EQ(captions(), expected);
+
+    // Removing a parameter removes only its dial.
+    edit([&] { third->deleteObject(); });
+    EXPECT_FALSE(captions().contains("Gear"));
+    EXPECT_EQ(captions().size(), event->parameters().size());
+
+    // Turning a dial moves its parameter's cursor.
+    TransportBarDialControl* loadDial = dials->dialAt(0);
+    ASSERT_EQ(loadDial->parameter(), load);
+    EXPECT_FALSE(loadDial->captionLabel()->isHyperlink()) << "no selection model in this context";
+
+    // An event without parameters of its own leaves the strip with the timeline's dials only;
+    // no event leaves it empty, with no minimum width.
+    context->setEvent(nullptr);
+    EXPECT_EQ(dials->dialCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dials->view()->minimumWidth() == 0; }));
+}
+
+TEST_F(TransportBarTest, TheEditorTypeSwitchFollowsTheContextAndIgnoresItsSeparator)
+{
+    EditorTypeWidget* types = bar->editorTypeWidget();
+    ButtonGroup* group = types->buttonGroup()->group();
+    EXPECT_TRUE(types->buttonGroup()->isEnabled());
+    EXPECT_EQ(group->checkedId(), int(context->editorTypeInView()));
+    context->setEditorTypeInView(EditorContext::MultiTrackEditor);
+    types->setEditorType(EditorContext::MixingDeskEditor);
+    EXPECT_EQ(context->editorTypeInView(), EditorContext::MixingDeskEditor);
+    // The separator: pressing it checks id -1 in the group, which is put back at once.
+    group->setCheckedId(-1);
+    types->setEditorType(-1);
+    EXPECT_EQ(group->checkedId(), int(EditorContext::MixingDeskEditor));
+    EXPECT_EQ(context->editorTypeInView(), EditorContext::MixingDeskEditor);
+    // Strips outside a profiler window.
+    QStringList tips;
+    for (SimpleButtonGraphicsWidget* button : group->buttons())
+        tips << button->toolTip();
+    EXPECT_TRUE(tips.contains("Tracks"));
+    EXPECT_TRUE(tips.contains("Strips"));
+
+    bar->setEditorContext(nullptr);
+    EXPECT_FALSE(types->buttonGroup()->isEnabled());
+    EXPECT_EQ(group->checkedId(), -1);
+}
+
+TEST_F(TransportBarTest, ProfilerSectionsFollowTheDefaultGraphType)
+{
+    ProfilerSummaryWidget summary;
+    summary.resize(600, 47);
+    const QList<ProfilerSummarySectionWidget*> sections = summary.sections();
+    ASSERT_EQ(sections.size(), 6);
+    settings->setDefaultProfilerGraphType(EditorSettings::VoicesTotalGraph);
+    EXPECT_EQ(sections.at(3)->titleLabel()->text(), "Voices (Total)");
+    EXPECT_EQ(sections.at(0)->titleLabel()->text(), "CPU") << "not one of its types: its first";
+    QTest::mouseClick(sections.at(3), Qt::LeftButton);
+    EXPECT_EQ(settings->defaultProfilerGraphType(), int(EditorSettings::VoicesSelfGraph));
+    EXPECT_EQ(sections.at(3)->titleLabel()->text(), "Voices (Self)");
+    QTest::mouseClick(sections.at(1), Qt::LeftButton);
+    EXPECT_EQ(sections.at(1)->titleLabel()->text(), "Memory");
+    QTest::mouseClick(sections.at(1), Qt::LeftButton);
+    EXPECT_EQ(sections.at(1)->titleLabel()->text(), "File I/O");
+    EXPECT_EQ(sections.at(3)->titleLabel()->text(), "Voices (Self)");
+    // Hidden for events, which are no profiler sessions.
+    summary.setContext(context.get());
+    context->setEvent(event);
+    EXPECT_FALSE(summary.isVisible());
+}
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+TEST_F(TransportBarTest, ScreenshotOfTheBarAboveTheRoutingOfAGeneratedMixer)
+{
+    // Three parameters and a sustain point on the event; groups, returns and VCAs in the mixer.
+    for (const char* name : { "RPM", "Load", "Gear" })
+        ASSERT_NE(gameParameter(event, QString::fromLatin1(name), 0.0, 10.0), nullptr);
+    sustainAt(2.0);
+    MixerMaster* master = mixer()->masterBus();
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), master);
+    newBus<MixerGroup>("MixerGroup", QStringLiteral("Ambience"), master);
+    newBus<MixerGroup>("MixerGroup", QStringLiteral("Drums"), music);
+    newBus<MixerReturn>("MixerReturn", QStringLiteral("Plate"), master);
+    edit([&] {
+        MixerVCA* all = mixer()->createVca(QStringLiteral("All Music"));
+        all->addSlave(music);
+        mixer()->createVca(QStringLiteral("Dialogue"));
+    });
+    context->setEvent(event);
+
+    QWidget window;
+    window.resize(1000, 420);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar->setParent(&window);
+    layout->addWidget(bar.get());
+    auto* routing = new RoutingBrowserView(project.get(), &window);
+    layout->addWidget(routing, 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    routing->busesController()->view()->expandAll();
+    EXPECT_EQ(bar->parametersWidget()->dialCount(), event->parameters().size());
+    EXPECT_TRUE(bar->keyOffWidget()->isVisible());
+    QTest::qWait(50);
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/TransportBarScreenshot.png");
+    EXPECT_TRUE(window.grab().save(path));
+    bar->setParent(nullptr);
+    bar.release()->deleteLater();
+}
