@@ -7,3 +7,7 @@ zevo_add_gtest(sarnel_legacyimport_tests QT
         ${_legacy_tests}/LegacyFixtures.h
         ${_legacy_tests}/MorvikDecoderTest.cpp
     LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
+
+zevo_add_bench(sarnel_legacyimport_bench QT
+    SOURCES ${SARNEL_BENCH}/legacyimport/MorvikDecoderBenchmark.cpp
+    LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources)

@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -87,12 +88,26 @@ void applyValue(ManagedObject* object, const char* name, const QVariant& value)
         property->applyValue(value);
 }
 
+// Links a destination as its relationship's add command would. Decoded objects belong to no data
+// set and nothing observes them, so a new link is made directly on both sides; a link that takes
+// a to-one place already held goes through the command, which unlinks what it replaces.
 void addDestination(ManagedObject* object, const char* relationship, ManagedObject* destination)
 {
     if (!object || !destination)
         return;
-    if (ManagedRelationship* found = object->relationship(QByteArray(relationship)))
+    ManagedRelationship* found = object->relationship(QByteArray::fromRawData(relationship, int(qstrlen(relationship))));
+    if (!found)
+        return;
+    for (const ManagedObjectPtr& present : found->storedDestinations())
+        if (present.data() == destination)
+            return;
+    ManagedRelationship* inverse = found->inverseRelationship(destination);
+    const bool displaces = (found->isToOne() && !found->storedDestinations().isEmpty())
+        || (inverse && inverse->isToOne() && !inverse->storedDestinations().isEmpty());
+    if (displaces)
         found->addDestinationWithoutUndo(destination);
+    else
+        found->insertBothSides(nullptr, found->storedDestinations().size(), destination, -1);
 }
 
 // A gain as decibels: -80 (silence) for 0 or less, never below -80.
@@ -126,7 +141,7 @@ void makeNameUnique(ManagedObject* child, QStringList& namesGiven)
 {
     const QString name = uniqueChildName(child, namesGiven);
     if (name != child->stringPropertyValue("name"))
-        child->setPropertyValue("name", name);
+        applyValue(child, "name", name);
 }
 
 } // namespace
@@ -187,19 +202,22 @@ ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QU
 }
 
 namespace {
-QList<ManagedObject*> graphOf(ManagedObject* root)
+QList<ManagedObject*> graphOf(ManagedObject* root, int expected = 0)
 {
     QList<ManagedObject*> found;
     if (!root)
         return found;
-    QSet<ManagedObject*> seen { root };
+    QSet<ManagedObject*> seen;
+    seen.reserve(expected);
+    found.reserve(expected);
+    seen.insert(root);
     found.append(root);
     for (int i = 0; i < found.size(); ++i) {
         for (ManagedRelationship* relationship : found.at(i)->relationships()) {
-            for (ManagedObject* destination : relationship->destinations(true)) {
-                if (destination && !seen.contains(destination)) {
-                    seen.insert(destination);
-                    found.append(destination);
+            for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
+                if (destination && !seen.contains(destination.data())) {
+                    seen.insert(destination.data());
+                    found.append(destination.data());
                 }
             }
         }
@@ -224,11 +242,11 @@ void MorvikDecoder::releaseGraph(ManagedObject* root)
 
 void MorvikDecoder::discardUnreachable(ManagedObject* root)
 {
-    const QList<ManagedObject*> graph = graphOf(root);
-    const QSet<ManagedObject*> kept(graph.begin(), graph.end());
+    QList<ManagedObject*> graph = graphOf(root, mMade.size());
+    std::sort(graph.begin(), graph.end());
     QList<ManagedObjectPtr> dropped;
     for (const ManagedObjectPtr& object : qAsConst(mMade))
-        if (!kept.contains(object.data()))
+        if (!std::binary_search(graph.cbegin(), graph.cend(), object.data()))
             dropped.append(object);
     mMade.clear();
     nullifyAll(dropped);
@@ -585,7 +603,7 @@ ManagedObjectPtr MorvikDecoder::readEventCategory(QXmlStreamReader& reader, cons
             const ManagedObjectPtr child = readEventCategory(reader, joinPath(parentPath, pending.name));
             if (child) {
                 makeNameUnique(child, childNames);
-                category->addRelationshipDestination("eventcategories", child);
+                addDestination(category, "eventcategories", child);
             }
         } else {
             skipElement(reader);
@@ -871,14 +889,14 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
             target = timeline;
             for (ManagedObject* point : parameter->relationshipDestinations("sustainpoints")) {
                 const ManagedObjectPtr keep(point);
-                point->setPropertyValue("position", point->doublePropertyValue("position") * double(scale));
-                timeline->addRelationshipDestination("sustainpoints", point);
+                applyValue(point, "position", point->doublePropertyValue("position") * double(scale));
+                addDestination(timeline, "sustainpoints", point);
                 parameter->removeRelationshipDestination("sustainpoints", point);
             }
         }
 
         for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
-            layer->addRelationshipDestination("controlparameter", target);
+            addDestination(layer, "controlparameter", target);
             for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
                 const float x = sound->floatPropertyValue("x");
                 float width = sound->floatPropertyValue("width") * scale;
@@ -888,11 +906,11 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
                     if (length >= 0.0f)
                         width = length;
                 }
-                sound->setPropertyValue("x", x * scale + offset);
-                sound->setPropertyValue("width", width);
+                applyValue(sound, "x", x * scale + offset);
+                applyValue(sound, "width", width);
                 if (onTimeline
                     || (sound->intPropertyValue("autopitchparameter") == 0 && !parameter->boolPropertyValue("primary")))
-                    sound->setPropertyValue("autopitchenabled", 0);
+                    applyValue(sound, "autopitchenabled", 0);
             }
         }
 
@@ -903,19 +921,19 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
                     layer->removeRelationshipDestination("envelopes", envelope);
                 continue;
             }
-            envelope->addRelationshipDestination("controlparameter", target);
+            addDestination(envelope, "controlparameter", target);
             const QList<ManagedObject*> points = envelope->relationshipDestinations("points");
             const int count = points.size();
             if (count > 2
                 && std::fabs(points.at(1)->floatPropertyValue("x") - points.at(0)->floatPropertyValue("x"))
                     < kFloatEpsilon)
-                points.at(0)->setPropertyValue("y", points.at(1)->floatPropertyValue("y"));
+                applyValue(points.at(0), "y", points.at(1)->floatPropertyValue("y"));
             float previous = 0.0f;
             for (int i = 0; i < count; ++i) {
                 float x = scale * points.at(i)->floatPropertyValue("x") + offset;
                 if (i > 0 && i < count - 1 && std::fabs(x - previous) < kFloatEpsilon)
                     x += scale * 1e-5f;
-                points.at(i)->setPropertyValue("x", x);
+                applyValue(points.at(i), "x", x);
                 previous = x;
             }
         }
@@ -939,7 +957,7 @@ ManagedObjectPtr MorvikDecoder::readSimpleEvent(QXmlStreamReader& reader)
                 return;
             const QList<ManagedObject*> sounds = layers.first()->relationshipDestinations("sounds");
             if (!sounds.isEmpty())
-                sounds.first()->setPropertyValue(property, value);
+                applyValue(sounds.first(), property.constData(), value);
         } else {
             skipElement(reader);
         }
@@ -1022,8 +1040,8 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
             }
             envelope = createObject(QStringLiteral("EventEnvelope"), QUuid::createUuid());
             if (envelope) {
-                envelope->setPropertyValue("name", name);
-                envelope->setPropertyValue("dspname", effectName);
+                applyValue(envelope, "name", name);
+                applyValue(envelope, "dspname", effectName);
             }
         } else if (!envelope) {
             skipElement(reader);
@@ -1033,13 +1051,13 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
                 drop();
                 return;
             }
-            envelope->setPropertyValue("dspparamindex", index);
+            applyValue(envelope, "dspparamindex", index);
         } else if (is(child, "parentname")) {
-            envelope->setPropertyValue("parentname", readXmlStringValue(reader));
+            applyValue(envelope, "parentname", readXmlStringValue(reader));
         } else if (is(child, "point")) {
             const ManagedObjectPtr point = readEventEnvelopePoint(reader);
             if (point)
-                envelope->addRelationshipDestination("points", point);
+                addDestination(envelope, "points", point);
         } else if (is(child, "parametername")) {
             parameterName = readXmlStringValue(reader);
             mEnvelopesByParameterName[parameterName].append(envelope);
@@ -1055,9 +1073,9 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
                     listed->removeAll(envelope);
             }
         } else if (is(child, "hidden")) {
-            envelope->setPropertyValue("hidden", readXmlBoolValue(reader));
+            applyValue(envelope, "hidden", readXmlBoolValue(reader));
         } else if (is(child, "flags")) {
-            envelope->setPropertyValue("flags", readXmlIntValue(reader));
+            applyValue(envelope, "flags", readXmlIntValue(reader));
         } else {
             skipElement(reader);
         }
@@ -1133,7 +1151,7 @@ ManagedObjectPtr MorvikDecoder::readEventSound(QXmlStreamReader& reader)
             const QByteArray property = name.toLatin1();
             applyValue(sound, property.constData(), readXmlFloatValue(reader));
         } else if (is(name, "volume")) {
-            sound->setPropertyValue("volume", gainToDecibels(readXmlFloatValue(reader)));
+            applyValue(sound, "volume", gainToDecibels(readXmlFloatValue(reader)));
         } else {
             skipElement(reader);
         }
@@ -1206,9 +1224,9 @@ void MorvikDecoder::readSustainPoint(QXmlStreamReader& reader, ManagedObject* pa
     const ManagedObjectPtr point = createObject(QStringLiteral("SustainPoint"), QUuid::createUuid());
     if (!point)
         return;
-    point->setPropertyValue("position", position);
+    applyValue(point, "position", position);
     finish(point);
-    parameter->addRelationshipDestination("sustainpoints", point);
+    addDestination(parameter, "sustainpoints", point);
 }
 
 ManagedObjectPtr MorvikDecoder::readEventUserProperty(QXmlStreamReader& reader)
