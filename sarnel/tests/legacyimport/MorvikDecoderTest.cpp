@@ -678,3 +678,25 @@ TEST(MorvikDecoderTables, PlatformElementsAndEffectNames)
     EXPECT_FALSE(MorvikDecoder::isSupportedLegacyEffect("volume"));
     EXPECT_FALSE(MorvikDecoder::isSupportedLegacyEffect("Zevo Chorus"));
 }
+
+#include "CurveShape.h"
+
+TEST(CurveShapeForMidpoint, InvertsTheHeightOfBothFamilies)
+{
+    for (float shape : { -0.9f, -0.5f, -0.1f, 0.0f, 0.2f, 0.5f, 0.8f }) {
+        // Exponential: the level at the segment's middle gives the shape back, and the shape so
+        // found passes through that level.
+        const CurveShape exponential(shape, false);
+        const float middle = exponential.valueAt(0.5f);
+        EXPECT_NEAR(curveShapeForMidpoint(middle, false), shape, 1e-4) << shape;
+        EXPECT_NEAR(CurveShape(curveShapeForMidpoint(middle, false), false).valueAt(0.5f), middle, 1e-5);
+        // S-curve: the height of its handle.
+        const CurveShape sCurve(shape, true);
+        EXPECT_NEAR(curveShapeForMidpoint(sCurve.handleValueForShape(shape), true), shape, 1e-4) << shape;
+    }
+    // The formula's own points: ln(1/x - 1) / ln(32.333336), and the two S-curve branches.
+    EXPECT_NEAR(curveShapeForMidpoint(0.25f, false), std::log(3.0) / std::log(32.333336), 1e-5);
+    EXPECT_FLOAT_EQ(curveShapeForMidpoint(0.5f, false), 0.0f);
+    EXPECT_NEAR(curveShapeForMidpoint(0.125f, true), (std::log2(4.0) - 1.0) * 0.5, 1e-5);
+    EXPECT_NEAR(curveShapeForMidpoint(0.5f, true), (0.5 - 1.0) / 0.375, 1e-5);
+}
