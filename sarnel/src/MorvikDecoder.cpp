@@ -352,6 +352,11 @@ ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QSt
         return {};
     }
 
+    // The table goes with the decode also when it fails.
+    struct ClearCategories
+    {
+        ~ClearCategories() { workspaceCategoriesByPath.clear(); }
+    } clearCategories;
     const QDir workspaceFolder(QFileInfo(folder).absoluteFilePath());
     for (const QString& fileName : qAsConst(fileNames)) {
         const QString path = workspaceFolder.absoluteFilePath(fileName);
@@ -378,6 +383,8 @@ ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QSt
 
     for (const QString& path : qAsConst(workspaceCategoriesByPath.order))
         addDestination(workspace, "eventcategories", workspaceCategoriesByPath.byPath.value(path));
+    // The workspace holds its categories now; the table would only keep them alive.
+    workspaceCategoriesByPath.clear();
     discardUnreachable(workspace);
     finish(workspace);
     return workspace;
