@@ -953,6 +953,58 @@ def profiler_package_seeds():
         'backslashes': package(['a\\b', session + 'w\\..\\v']),
     }
 
+def legacy_project_seeds():
+    """Legacy ".vkr" projects: the structure the decoder reads, one seed per kind of content, and the
+    malformed inputs it must refuse."""
+    def project(children):
+        return b'<?xml version="1.0"?>\n<project><name>Proj</name><version>4</version>' + children + b'</project>\n'
+    definitions = (b'<sounddeffolder><name>master</name>'
+                   b'<sounddef><name>S</name><volume_db>-60</volume_db><pitch>0.5</pitch>'
+                   b'<waveform><filename>a.wav</filename><weight>100</weight></waveform></sounddef>'
+                   b'<sounddef><name>M</name><waveform><filename>a.wav</filename></waveform>'
+                   b'<oscillator><type>0</type><frequency>440</frequency></oscillator></sounddef>'
+                   b'<sounddeffolder><name>Sub</name><sounddef><name>P</name><programmer/></sounddef>'
+                   b'</sounddeffolder></sounddeffolder>')
+    event = (b'<event><name>Ev</name><guid>{0b8c6f3e-1111-4a1a-9d3e-000000000001}</guid><mode>x_3d</mode>'
+             b'<panlevel3d>1</panlevel3d><volume_db>-60</volume_db><speaker_l>0.5</speaker_l>'
+             b'<category>Amb/Wind</category>'
+             b'<layer><name>L</name><controlparameter>p</controlparameter>'
+             b'<sound><name>S</name><x>0.25</x><width>0.5</width><loopmode>1</loopmode><volume>0.5</volume></sound>'
+             b'<envelope><name>E</name><dsp_name>3D Pan Level</dsp_name><parametername>p</parametername>'
+             b'<point>0,0,0</point><point>0,1,0,4</point><point>1,1,0</point></envelope>'
+             b'<envelope><dsp_name>Foo</dsp_name></envelope></layer>'
+             b'<parameter><name>p</name><rangemin>0</rangemin><rangemax>10</rangemax><velocity>1</velocity>'
+             b'<sustainpoint><value>0.5</value><enabled>1</enabled></sustainpoint></parameter>'
+             b'<parameter><name>(distance)</name><rangemin>1</rangemin><rangemax>20</rangemax></parameter>'
+             b'<userproperty><name>u</name><data_int>3</data_int></userproperty></event>')
+    groups = (b'<eventgroup><name>G</name>' + event +
+              b'<simpleevent><event><name>Ev</name><layer><name>L</name><sound><name>M</name></sound></layer>'
+              b'</event><polyphony>2</polyphony></simpleevent>'
+              b'<eventgroup><name>Music</name></eventgroup><eventgroup><name>Music</name></eventgroup></eventgroup>')
+    structure = (b'<eventcategory><name>Amb</name><volume_db>-60</volume_db><eventcategory><name>Wind</name>'
+                 b'</eventcategory></eventcategory>'
+                 b'<_PC_builddirectory>out</_PC_builddirectory><_XBOX360_encryptionkey>k</_XBOX360_encryptionkey>'
+                 b'<soundbank><name>Bank</name><_XBOX360_banktype>2</_XBOX360_banktype>'
+                 b'<waveform><filename>a.wav</filename></waveform></soundbank>'
+                 b'<reverbdef><name>Hall</name><_PC_room>-1000</_PC_room><_PC_decay_time>1.5</_PC_decay_time>'
+                 b'<set_all_platforms_room>1</set_all_platforms_room><_PS3_room>0</_PS3_room></reverbdef>')
+    whole = project(structure + definitions + groups)
+    return {
+        'whole_project': whole,
+        'definitions_only': project(definitions),
+        'direct_sounddefs': project(b'<sounddef><name>A</name></sounddef>' + definitions +
+                                    b'<sounddef><name>B</name></sounddef>'),
+        'event_only': project(b'<eventgroup><name>G</name>' + event + b'</eventgroup>'),
+        'empty_parameter_name': project(b'<eventgroup><name>G</name><event><name>E</name>'
+                                        b'<parameter><rangemin>0</rangemin></parameter></event></eventgroup>'),
+        'value_with_children': project(b'<eventgroup><name>G</name><event><name>E</name>'
+                                       b'<priority><a>1</a></priority></event></eventgroup>'),
+        'truncated': whole[:len(whole) // 2],
+        'mismatched_tags': b'<project><name>P</name><eventgroup><name>G</eventgroup></project>',
+        'no_project': b'<workspace><project><filename>a.vkr</filename></project></workspace>',
+    }
+
+
 def write(folder, files, keep=False):
     """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
     if not keep:
@@ -1091,6 +1143,7 @@ def main():
     # The project target replaces an event folder's file: object files are its seeds too.
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
+    write(os.path.join(corpus, 'legacy_project'), legacy_project_seeds())
     containers = vqz_seeds()
     containers.update(vqz_mpeg_seeds())
     write(os.path.join(corpus, 'vqz5_container'), containers)

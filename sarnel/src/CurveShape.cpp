@@ -83,6 +83,11 @@ float CurveShape::shapeForHandleValue(float v) const
 
 float curveShapeForHandleValue(float v, bool sCurve)
 {
+    return curveShapeForMidpoint(v, sCurve);
+}
+
+float curveShapeForMidpoint(float v, bool sCurve)
+{
     if (!sCurve)
         return std::log(1.0f / v - 1.0f) / LogShapeBase;
     const float y = 2.0f * v;

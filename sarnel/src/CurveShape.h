@@ -55,6 +55,9 @@ private:
 
 // The shape whose handle has height v, for the family the flag chooses.
 float curveShapeForHandleValue(float v, bool sCurve);
+// The shape of a segment that passes, at its middle, through the normalised level x: the
+// inverse of the handle height, which for the S-curve family is the height of its handle.
+float curveShapeForMidpoint(float x, bool sCurve);
 
 // Where the tangent through p1 with slope m1 meets the one through p2 with slope m2; the
 // midpoint of the two points for parallel tangents.

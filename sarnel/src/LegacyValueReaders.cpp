@@ -8,13 +8,19 @@
 #include <QXmlStreamReader>
 
 namespace {
-// The element's text, or an invalid value for an empty element.
+// The element's text, or an invalid value for an empty element. The reader is left after the
+// element's end tag, also when the element holds elements instead of text.
 QVariant readElementText(QXmlStreamReader& reader)
 {
-    reader.readNext();
-    if (!reader.isCharacters())
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::EndElement || reader.hasError())
         return QVariant();
-    const QVariant text(reader.text().toString());
+    if (token == QXmlStreamReader::StartElement) {
+        reader.skipCurrentElement();
+        reader.skipCurrentElement();
+        return QVariant();
+    }
+    const QVariant text = reader.isCharacters() ? QVariant(reader.text().toString()) : QVariant();
     reader.skipCurrentElement();
     return text;
 }

@@ -1,27 +1,1411 @@
 #include "MorvikDecoder.h"
 
+#include "AudioFile.h"
+#include "Entity.h"
+#include "Framework/MakeUniqueName.h"
+#include "Framework/PathUtilities.h"
+#include "Framework/TextUtilities.h"
+#include "LegacyValueReaders.h"
 #include "ManagedObject.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "Model.h"
+#include "ModelManager.h"
+#include "ProjectMigrationException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One decode at a time in the process: the ids handed out, the categories a workspace shares by
+// path across its projects (reading order kept beside the hash) and the "3D Pan Level"
+// envelopes of the current event.
+QSet<QUuid> usedIds;
+struct WorkspaceCategories
+{
+    QHash<QString, ManagedObjectPtr> byPath;
+    QStringList order;
+    void clear()
+    {
+        byPath.clear();
+        order.clear();
+    }
+};
+WorkspaceCategories workspaceCategoriesByPath;
+int panLevelEnvelopeCount = 0;
+
+// The legacy objects point to the entities of their model, which lives as long as the process.
+std::vector<std::unique_ptr<Model>>& legacyModels()
+{
+    static std::vector<std::unique_ptr<Model>> models;
+    return models;
+}
+
+const char* const kLegacyPlatformCodes[] = { "PC", "XBOX360", "PSP", "PS3", "WII", "3DS", "NGP", "ANDROID", "IOS" };
+
+const char* const kSupportedEffects[] = { "Volume", "Pitch", "Zevo Lowpass", "3D Pan Level", "Zevo Highpass",
+    "Zevo Echo", "Zevo ParamEQ", "Zevo Compressor", "Occlusion", "Time offset", "Channel Mix", "Reverb Level",
+    "Reverb Balance", "Zevo Flange", "Zevo Lowpass Simple", "Zevo Highpass Simple", "Zevo Pitch Shifter",
+    "Zevo Tremolo", "Zevo IT Echo", "Zevo Distortion" };
+
+const char* const kPanLevelEffect = "3D Pan Level";
+constexpr float kFloatEpsilon = std::numeric_limits<float>::epsilon();
+
+bool is(const QStringRef& name, const char* text)
+{
+    return name == QLatin1String(text);
+}
+
+// The direct children of the element the reader stands on, each handed to `child` on its start
+// tag; `child` reads it through its end tag. Stops after the element's end tag, at the end of the
+// stream or at a stream error.
+template <typename Child> void forEachChild(QXmlStreamReader& reader, Child child)
+{
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            return;
+        if (token == QXmlStreamReader::StartElement)
+            child(reader.name());
+    }
+}
+
+void applyValue(ManagedObject* object, const char* name, const QVariant& value)
+{
+    if (!object)
+        return;
+    if (ManagedProperty* property = object->property(QByteArray::fromRawData(name, int(qstrlen(name)))))
+        property->applyValue(value);
+}
+
+// Links a destination as its relationship's add command would. Decoded objects belong to no data
+// set and nothing observes them, so a new link is made directly on both sides; a link that takes
+// a to-one place already held goes through the command, which unlinks what it replaces.
+void addDestination(ManagedObject* object, const char* relationship, ManagedObject* destination)
+{
+    if (!object || !destination)
+        return;
+    ManagedRelationship* found = object->relationship(QByteArray::fromRawData(relationship, int(qstrlen(relationship))));
+    if (!found)
+        return;
+    for (const ManagedObjectPtr& present : found->storedDestinations())
+        if (present.data() == destination)
+            return;
+    ManagedRelationship* inverse = found->inverseRelationship(destination);
+    const bool displaces = (found->isToOne() && !found->storedDestinations().isEmpty())
+        || (inverse && inverse->isToOne() && !inverse->storedDestinations().isEmpty());
+    if (displaces)
+        found->addDestinationWithoutUndo(destination);
+    else
+        found->insertBothSides(nullptr, found->storedDestinations().size(), destination, -1);
+}
+
+// A gain as decibels: -80 (silence) for 0 or less, never below -80.
+float gainToDecibels(float gain)
+{
+    if (gain <= 0.0f)
+        return -80.0f;
+    return float(std::max(-80.0, 20.0 * std::log10(double(gain))));
+}
+
+// The legacy tool stored silence as -60 dB; here it is -80.
+float legacyDecibels(float value)
+{
+    return value == -60.0f ? -80.0f : value;
+}
+
+ManagedObject* child(const ManagedObject* object, const char* relationship)
+{
+    const QList<ManagedObject*> destinations = object->relationshipDestinations(QByteArray(relationship));
+    return destinations.isEmpty() ? nullptr : destinations.first();
+}
+
+QString uniqueChildName(ManagedObject* child, QStringList& namesGiven)
+{
+    const QString name = makeUniqueName(child->stringPropertyValue("name"), namesGiven, QStringLiteral("%1 (%2)"));
+    namesGiven.append(name);
+    return name;
+}
+
+void makeNameUnique(ManagedObject* child, QStringList& namesGiven)
+{
+    const QString name = uniqueChildName(child, namesGiven);
+    if (name != child->stringPropertyValue("name"))
+        applyValue(child, "name", name);
+}
+
+} // namespace
+
+// The object of an element reader, made lazily: at the first child other than "guid" once a name
+// is known (with a fresh id), or at "guid" with the file's id, replacing one made before.
+struct MorvikDecoder::Pending
+{
+    QString name;
+    ManagedObjectPtr object;
+};
 
 MorvikDecoder::MorvikDecoder(QIODevice* device)
     : mDevice(device)
 {
 }
 
-MorvikDecoder::~MorvikDecoder()
+MorvikDecoder::~MorvikDecoder() = default;
+
+bool MorvikDecoder::isSupportedLegacyEffect(const QString& name)
 {
-    mVector.clear();
-    mList.clear();
-    for (auto& lookup : mLookups)
-        lookup.clear();
-    mObject.reset();
+    for (const char* effect : kSupportedEffects)
+        if (name == QLatin1String(effect))
+            return true;
+    return false;
 }
 
-ManagedObject* MorvikDecoder::decodeProject(ModelManager*)
+bool MorvikDecoder::matchPlatformElement(const QStringRef& elementName, const QString& propertyName, QString* code)
 {
+    // "_" code "_" property: the code ends at the "_" that leaves exactly the property behind.
+    if (!elementName.startsWith(QLatin1Char('_')) || !elementName.endsWith(propertyName))
+        return false;
+    const int codeLength = elementName.size() - propertyName.size() - 2;
+    if (codeLength <= 0 || elementName.at(codeLength + 1) != QLatin1Char('_'))
+        return false;
+    const QStringRef candidate = elementName.mid(1, codeLength);
+    for (const char* platform : kLegacyPlatformCodes) {
+        if (candidate == QLatin1String(platform)) {
+            if (code)
+                *code = QString::fromLatin1(platform);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MorvikDecoder::isWorkspaceModel() const
+{
+    return mModel && mModel->name() == QLatin1String("MorvikWorkspace");
+}
+
+ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QUuid& id)
+{
+    ManagedObjectPtr object = createGenericInstanceByName(mModel, entityName, id);
+    if (object)
+        mOwner->mMade.append(object);
+    return object;
+}
+
+namespace {
+QList<ManagedObject*> graphOf(ManagedObject* root, int expected = 0)
+{
+    QList<ManagedObject*> found;
+    if (!root)
+        return found;
+    QSet<ManagedObject*> seen;
+    seen.reserve(expected);
+    found.reserve(expected);
+    seen.insert(root);
+    found.append(root);
+    for (int i = 0; i < found.size(); ++i) {
+        for (ManagedRelationship* relationship : found.at(i)->relationships()) {
+            for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
+                if (destination && !seen.contains(destination.data())) {
+                    seen.insert(destination.data());
+                    found.append(destination.data());
+                }
+            }
+        }
+    }
+    return found;
+}
+
+void nullifyAll(const QList<ManagedObjectPtr>& objects)
+{
+    for (const ManagedObjectPtr& object : objects)
+        ManagedObject::nullify(object.data());
+}
+} // namespace
+
+void MorvikDecoder::releaseGraph(ManagedObject* root)
+{
+    QList<ManagedObjectPtr> held;
+    for (ManagedObject* object : graphOf(root))
+        held.append(object);
+    nullifyAll(held);
+}
+
+void MorvikDecoder::discardUnreachable(ManagedObject* root)
+{
+    QList<ManagedObject*> graph = graphOf(root, mMade.size());
+    std::sort(graph.begin(), graph.end());
+    QList<ManagedObjectPtr> dropped;
+    for (const ManagedObjectPtr& object : qAsConst(mMade))
+        if (!std::binary_search(graph.cbegin(), graph.cend(), object.data()))
+            dropped.append(object);
+    mMade.clear();
+    nullifyAll(dropped);
+}
+
+QUuid MorvikDecoder::readGuid(QXmlStreamReader& reader)
+{
+    const QUuid id(readXmlStringValue(reader));
+    if (usedIds.contains(id))
+        return QUuid::createUuid();
+    usedIds.insert(id);
+    return id;
+}
+
+void MorvikDecoder::skipElement(QXmlStreamReader& reader)
+{
+    reader.skipCurrentElement();
+}
+
+template <typename Create>
+bool MorvikDecoder::handleIdentity(QXmlStreamReader& reader, Pending& pending, Create create)
+{
+    if (is(reader.name(), "guid")) {
+        pending.object = create(readGuid(reader));
+        return true;
+    }
+    if (!pending.object && !pending.name.isEmpty())
+        pending.object = create(QUuid::createUuid());
+    return false;
+}
+
+// An element that ends with a name and no object yet still gets its object, so that nothing the
+// file names is lost for lack of further children.
+template <typename Create> void MorvikDecoder::completeIdentity(Pending& pending, Create create)
+{
+    if (!pending.object && !pending.name.isEmpty())
+        pending.object = create(QUuid::createUuid());
+}
+
+void MorvikDecoder::finish(ManagedObject* object)
+{
+    if (object)
+        emit decodedObject(object);
+}
+
+// --- Entry points -------------------------------------------------------------------------------
+
+ManagedObjectPtr MorvikDecoder::decodeProject(ModelManager* manager)
+{
+    mModel = manager ? manager->createModel(QStringLiteral("MorvikProject")) : nullptr;
+    if (!mModel)
+        return {};
+    legacyModels().emplace_back(mModel);
+    usedIds.clear();
+
+    ManagedObjectPtr project;
+    QXmlStreamReader reader(mDevice);
+    try {
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && is(reader.name(), "project"))
+                project = readProject(reader);
+        }
+    } catch (...) {
+        discardUnreachable(nullptr);
+        throw;
+    }
+    if (reader.hasError())
+        project.reset();
+    discardUnreachable(project);
+    if (project) {
+        if (auto* file = qobject_cast<QFile*>(mDevice))
+            applyValue(project, "filepath", file->fileName());
+    }
+    return project;
+}
+
+ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QString& folder)
+{
+    mModel = manager ? manager->createModel(QStringLiteral("MorvikWorkspace")) : nullptr;
+    if (!mModel)
+        return {};
+    legacyModels().emplace_back(mModel);
+    workspaceCategoriesByPath.clear();
+    usedIds.clear();
+
+    const ManagedObjectPtr workspace = createObject(QStringLiteral("Workspace"), QUuid::createUuid());
+    QStringList fileNames;
+    QXmlStreamReader reader(mDevice);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || !is(reader.name(), "project"))
+            continue;
+        // The file name is the text of a "filename" that comes before any element ends.
+        while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::EndElement) {
+            if (reader.isStartElement() && is(reader.name(), "filename")) {
+                if (reader.readNext() == QXmlStreamReader::Characters)
+                    fileNames.append(reader.text().toString());
+                break;
+            }
+        }
+    }
+    if (reader.hasError()) {
+        discardUnreachable(nullptr);
+        return {};
+    }
+
+    // The table goes with the decode also when it fails.
+    struct ClearCategories
+    {
+        ~ClearCategories() { workspaceCategoriesByPath.clear(); }
+    } clearCategories;
+    const QDir workspaceFolder(QFileInfo(folder).absoluteFilePath());
+    for (const QString& fileName : qAsConst(fileNames)) {
+        const QString path = workspaceFolder.absoluteFilePath(fileName);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        MorvikDecoder nested(&file);
+        nested.mModel = mModel;
+        nested.mOwner = this;
+        connect(&nested, &MorvikDecoder::decodedObject, this, &MorvikDecoder::decodedObject);
+        ManagedObjectPtr project;
+        try {
+            project = nested.decodeWorkspaceProject();
+        } catch (...) {
+            discardUnreachable(nullptr);
+            throw;
+        }
+        mMessages.append(nested.messages());
+        if (project) {
+            applyValue(project, "filepath", path);
+            addDestination(workspace, "projects", project);
+        }
+    }
+
+    for (const QString& path : qAsConst(workspaceCategoriesByPath.order))
+        addDestination(workspace, "eventcategories", workspaceCategoriesByPath.byPath.value(path));
+    // The workspace holds its categories now; the table would only keep them alive.
+    workspaceCategoriesByPath.clear();
+    discardUnreachable(workspace);
+    finish(workspace);
+    return workspace;
+}
+
+ManagedObjectPtr MorvikDecoder::decodeWorkspaceProject()
+{
+    QXmlStreamReader reader(mDevice);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && is(reader.name(), "project")) {
+            ManagedObjectPtr project = readProject(reader);
+            // A project file that fails to read contributes nothing.
+            return reader.hasError() ? ManagedObjectPtr() : project;
+        }
+    }
+    return {};
+}
+
+// --- Project structure --------------------------------------------------------------------------
+
+namespace {
+const char* const kPlatformSettingNames[] = { "encryptionkey", "builddirectory", "audiosourcedirectory",
+    "prebuildcommands", "postbuildcommands", "buildinteractivemusic" };
+} // namespace
+
+ManagedObjectPtr MorvikDecoder::readProject(QXmlStreamReader& reader)
+{
+    mEventCategoriesByPath.clear();
+    Pending pending;
+    bool pushed = false;
+    QStringList bankNames;
+    QStringList reverbNames;
+    ManagedObjectPtr directFolder;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr project = createObject(QStringLiteral("Project"), id);
+        applyValue(project, "name", pending.name);
+        return project;
+    };
+
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        ManagedObject* project = pending.object;
+        if (is(name, "name")) {
+            pending.name = sanitizeFileName(readXmlStringValue(reader));
+            if (pushed)
+                mNamePath.last() = pending.name;
+            else
+                mNamePath.append(pending.name);
+            pushed = true;
+        } else if (!project) {
+            skipElement(reader);
+        } else if (is(name, "eventcategory")) {
+            const ManagedObjectPtr category = readEventCategory(reader, QString());
+            if (!isWorkspaceModel())
+                addDestination(project, "eventcategories", category);
+        } else if (is(name, "sounddeffolder")) {
+            const ManagedObjectPtr folder = readSoundDefFolder(reader);
+            if (folder)
+                setMasterFolder(project, folder);
+        } else if (is(name, "sounddef")) {
+            if (!directFolder) {
+                directFolder = createObject(QStringLiteral("SoundDefFolder"), QUuid::createUuid());
+                finish(directFolder);
+                setMasterFolder(project, directFolder);
+                applyValue(directFolder, "name", QStringLiteral("master"));
+            }
+            // Into the master folder, also when a "sounddeffolder" took over from the first one.
+            ManagedObject* master = child(project, "mastersounddeffolder");
+            addDestination(master ? master : directFolder.data(), "sounddefs", readSoundDef(reader));
+        } else if (is(name, "eventgroup")) {
+            addDestination(project, "eventgroups", readEventGroup(reader));
+        } else if (is(name, "soundbank")) {
+            const ManagedObjectPtr bank = readSoundBank(reader);
+            if (bank) {
+                makeNameUnique(bank, bankNames);
+                addDestination(project, "soundbanks", bank);
+            }
+        } else if (is(name, "reverbdef")) {
+            const ManagedObjectPtr reverb = readReverbDef(reader);
+            if (reverb) {
+                makeNameUnique(reverb, reverbNames);
+                addDestination(project, "reverbdefs", reverb);
+            }
+        } else if (name.startsWith(QLatin1Char('_'))) {
+            QString code;
+            for (const char* setting : kPlatformSettingNames) {
+                if (matchPlatformElement(name, QLatin1String(setting), &code)) {
+                    ManagedObject* settings = platformSettingsFor(project, code);
+                    applyValue(settings, setting, readXmlStringValue(reader));
+                    return;
+                }
+            }
+            skipElement(reader);
+        } else {
+            skipElement(reader);
+        }
+    });
+
+    completeIdentity(pending, create);
+    mEventCategoriesByPath.clear();
+    finish(pending.object);
+    if (pushed)
+        mNamePath.removeLast();
+    return pending.object;
+}
+
+// A later master folder takes over what the one it replaces holds, so that sound definitions
+// standing directly in the project and a "sounddeffolder" end up in one tree.
+void MorvikDecoder::setMasterFolder(ManagedObject* project, ManagedObject* folder)
+{
+    const QList<ManagedObject*> previous = project->relationshipDestinations("mastersounddeffolder");
+    addDestination(project, "mastersounddeffolder", folder);
+    for (ManagedObject* replaced : previous) {
+        if (replaced == folder)
+            continue;
+        const ManagedObjectPtr keep(replaced);
+        for (ManagedObject* child : replaced->relationshipDestinations("sounddeffolders"))
+            addDestination(folder, "sounddeffolders", child);
+        for (ManagedObject* definition : replaced->relationshipDestinations("sounddefs"))
+            addDestination(folder, "sounddefs", definition);
+    }
+}
+
+ManagedObject* MorvikDecoder::platformSettingsFor(ManagedObject* project, const QString& platformCode)
+{
+    if (ManagedObject* existing = mPlatformSettingsByName.value(platformCode))
+        return existing;
+    const ManagedObjectPtr settings = createObject(QStringLiteral("ProjectPlatformSettings"), QUuid::createUuid());
+    if (!settings)
+        return nullptr;
+    applyValue(settings, "name", platformCode);
+    mPlatformSettingsByName.insert(platformCode, settings);
+    addDestination(project, "platformSettings", settings);
+    finish(settings);
+    return settings;
+}
+
+ManagedObjectPtr MorvikDecoder::readEventGroup(QXmlStreamReader& reader)
+{
+    Pending pending;
+    bool pushed = false;
+    QStringList groupNames;
+    QStringList eventNames;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr group = createObject(QStringLiteral("EventGroup"), id);
+        applyValue(group, "name", pending.name);
+        return group;
+    };
+
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        ManagedObject* group = pending.object;
+        if (is(name, "name")) {
+            pending.name = sanitizeFileName(readXmlStringValue(reader));
+            if (pushed)
+                mNamePath.last() = pending.name;
+            else
+                mNamePath.append(pending.name);
+            pushed = true;
+        } else if (!group) {
+            skipElement(reader);
+        } else if (is(name, "eventgroup")) {
+            const ManagedObjectPtr child = readEventGroup(reader);
+            if (child) {
+                makeNameUnique(child, groupNames);
+                addDestination(group, "eventgroups", child);
+            }
+        } else if (is(name, "event") || is(name, "simpleevent")) {
+            const ManagedObjectPtr event = is(name, "event") ? readEvent(reader) : readSimpleEvent(reader);
+            if (event) {
+                makeNameUnique(event, eventNames);
+                addDestination(group, "events", event);
+            }
+        } else {
+            skipElement(reader);
+        }
+    });
+
+    completeIdentity(pending, create);
+    finish(pending.object);
+    if (pushed)
+        mNamePath.removeLast();
+    return pending.object;
+}
+
+ManagedObjectPtr MorvikDecoder::eventCategoryFor(const QString& parentPath, const QString& name)
+{
+    const QString path = joinPath(parentPath, name);
+    if (isWorkspaceModel()) {
+        if (ManagedObject* shared = workspaceCategoriesByPath.byPath.value(path))
+            return shared;
+    }
+    const ManagedObjectPtr category = createObject(QStringLiteral("EventCategory"), QUuid::createUuid());
+    applyValue(category, "name", sanitizeFileName(name));
+    if (isWorkspaceModel()) {
+        workspaceCategoriesByPath.byPath.insert(path, category);
+        workspaceCategoriesByPath.order.append(path);
+    } else {
+        mEventCategoriesByPath.insert(path, category);
+    }
+    return category;
+}
+
+ManagedObjectPtr MorvikDecoder::readEventCategory(QXmlStreamReader& reader, const QString& parentPath)
+{
+    Pending pending;
+    QStringList childNames;
+    auto create = [&](const QUuid&) { return eventCategoryFor(parentPath, pending.name); };
+
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        ManagedObject* category = pending.object;
+        if (is(name, "name")) {
+            pending.name = readXmlStringValue(reader);
+        } else if (!category) {
+            skipElement(reader);
+        } else if (is(name, "volume_db")) {
+            applyValue(category, "volume_db", legacyDecibels(readXmlFloatValue(reader)));
+        } else if (is(name, "eventcategory")) {
+            const ManagedObjectPtr child = readEventCategory(reader, joinPath(parentPath, pending.name));
+            if (child) {
+                makeNameUnique(child, childNames);
+                addDestination(category, "eventcategories", child);
+            }
+        } else {
+            skipElement(reader);
+        }
+    });
+
+    completeIdentity(pending, create);
+    finish(pending.object);
+    return pending.object;
+}
+
+namespace {
+const char* const kReverbPlatformProperties[] = { "preset", "instance", "environment", "room", "room_hf",
+    "decay_time", "decay_hf_ratio", "reflections", "reflect_delay", "reverb", "reverb_delay", "diffusion", "density",
+    "hf_reference", "room_lf", "lf_reference" };
+
+const char* const kReverbAllPlatformSettings[] = { "set_all_platforms_instance", "set_all_platforms_environment",
+    "set_all_platforms_evn_seize", "set_all_platforms_env_diffusion", "set_all_platforms_room",
+    "set_all_platforms_room_hf", "set_all_platforms_room_lf", "set_all_platforms_decay_time",
+    "set_all_platforms_decay_hf_ratio", "set_all_platforms_decay_lf_ratio", "set_all_platforms_reflections",
+    "set_all_platforms_reflections_delay", "set_all_platforms_reflection_span", "set_all_platforms_reverb",
+    "set_all_platforms_reverb_delay", "set_all_platforms_reverb_pan", "set_all_platforms_echo_time",
+    "set_all_platforms_echo_depth", "set_all_platforms_modulation_time", "set_all_platforms_modulation_depth",
+    "set_all_platforms_air_absorptionhf", "set_all_platforms_hf_reference", "set_all_platforms_lf_reference",
+    "set_all_platforms_room_rolloff_factor", "set_all_platforms_diffusion", "set_all_platforms_density",
+    "set_all_platforms_flags", "set_all_platforms_notes" };
+
+// The PC value of one of the reverb's platform properties: its property name, else null.
+const char* pcReverbProperty(const QStringRef& name)
+{
+    if (!name.startsWith(QLatin1String("_PC_")))
+        return nullptr;
+    const QStringRef property = name.mid(4);
+    for (const char* candidate : kReverbPlatformProperties)
+        if (property == QLatin1String(candidate))
+            return candidate;
     return nullptr;
 }
 
-ManagedObject* MorvikDecoder::decodeWorkspace(ModelManager*, const QString&)
+bool isAllPlatformsReverbSetting(const QStringRef& name)
 {
-    return nullptr;
+    for (const char* setting : kReverbAllPlatformSettings)
+        if (name == QLatin1String(setting))
+            return true;
+    return false;
+}
+} // namespace
+
+ManagedObjectPtr MorvikDecoder::readReverbDef(QXmlStreamReader& reader)
+{
+    Pending pending;
+    bool ended = false;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr reverb = createObject(QStringLiteral("ReverbDef"), id);
+        applyValue(reverb, "name", pending.name);
+        return reverb;
+    };
+
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (ended) {
+            skipElement(reader);
+            return;
+        }
+        if (handleIdentity(reader, pending, create))
+            return;
+        if (is(name, "name")) {
+            pending.name = sanitizeFileName(readXmlStringValue(reader));
+        } else if (const char* property = pcReverbProperty(name)) {
+            applyValue(pending.object, property, readXmlStringValue(reader));
+        } else if (is(name, "note")) {
+            applyValue(pending.object, "note", readXmlStringValue(reader));
+        } else if (isAllPlatformsReverbSetting(name)) {
+            skipElement(reader);
+        } else {
+            // Only the PC settings are read: any other element ends the definition.
+            skipElement(reader);
+            ended = true;
+        }
+    });
+
+    completeIdentity(pending, create);
+    finish(pending.object);
+    return pending.object;
+}
+
+// --- Events -------------------------------------------------------------------------------------
+
+ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
+{
+    mLayersByParameterName.clear();
+    mEnvelopesByParameterName.clear();
+    mUnsupportedEffectNames.clear();
+    panLevelEnvelopeCount = 0;
+
+    Pending pending;
+    bool pushed = false;
+    bool is3D = false;
+    QHash<QString, ManagedObject*> parameters;
+    QStringList parameterOrder;
+    ManagedObject* sustain = nullptr;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr event = createObject(QStringLiteral("Event"), id);
+        applyValue(event, "name", pending.name);
+        return event;
+    };
+
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        ManagedObject* event = pending.object;
+        if (is(name, "name")) {
+            pending.name = sanitizeFileName(readXmlStringValue(reader));
+            if (pushed)
+                mNamePath.last() = pending.name;
+            else
+                mNamePath.append(pending.name);
+            pushed = true;
+        } else if (!event) {
+            skipElement(reader);
+        } else if (is(name, "layer")) {
+            addDestination(event, "eventlayers", readEventLayer(reader));
+        } else if (is(name, "parameter")) {
+            const ManagedObjectPtr parameter = readEventParameter(reader);
+            addDestination(event, "eventparameters", parameter);
+            checkParameter(parameter, pending.name, parameters, parameterOrder, sustain);
+        } else if (is(name, "volume_db") || is(name, "reverbdrylevel_db") || is(name, "reverblevel_db")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(event, property.constData(), legacyDecibels(readXmlFloatValue(reader)));
+        } else if (is(name, "pitch") || is(name, "pitch_randomization")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(event, property.constData(), readXmlFloatValue(reader) * 12.0f);
+        } else if (is(name, "pitch_randomization_units") || is(name, "maxplaybacks_behavior") || is(name, "rolloff")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(event, property.constData(), readXmlStringValue(reader));
+        } else if (is(name, "priority") || is(name, "maxplaybacks")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(event, property.constData(), readXmlIntValue(reader));
+        } else if (is(name, "mode")) {
+            is3D = readXmlStringValue(reader) != QLatin1String("x_2d");
+            applyValue(event, "mode", is3D ? 1 : 0);
+        } else if (is(name, "ignoregeometry")) {
+            applyValue(event, "ignoregeometry", readXmlStringValue(reader) == QLatin1String("Yes"));
+        } else if (is(name, "auto_distance_filtering")) {
+            applyValue(event, "auto_distance_filtering", readXmlStringValue(reader) == QLatin1String("On"));
+        } else if (is(name, "userproperty")) {
+            addDestination(event, "userproperties", readEventUserProperty(reader));
+        } else if (is(name, "category")) {
+            const QString path = readXmlStringValue(reader);
+            if (path.isEmpty() || path == QLatin1String("master"))
+                return;
+            ManagedObject* category = isWorkspaceModel() ? workspaceCategoriesByPath.byPath.value(path).data()
+                                                         : mEventCategoriesByPath.value(path);
+            addDestination(event, "eventcategory", category);
+        } else if (name.startsWith(QLatin1String("speaker_"))) {
+            const QByteArray property = name.toLatin1();
+            static const char* const speakers[]
+                = { "speaker_l", "speaker_c", "speaker_r", "speaker_ls", "speaker_rs", "speaker_lb", "speaker_rb",
+                      "speaker_lfe" };
+            for (const char* speaker : speakers) {
+                if (property == speaker) {
+                    applyValue(event, speaker, gainToDecibels(readXmlFloatValue(reader)));
+                    return;
+                }
+            }
+            skipElement(reader);
+        } else if (is(name, "panlevel3d")) {
+            const float level = readXmlFloatValue(reader);
+            is3D = is3D && level > 0.0f;
+            applyValue(event, "panlevel3d", level);
+        } else if (is(name, "volume_randomization") || is(name, "mindistance") || is(name, "maxdistance")
+            || is(name, "distance_filter_centre_freq") || is(name, "cone_inside_angle")
+            || is(name, "cone_outside_angle") || is(name, "cone_outside_volumedb") || is(name, "doppler_scale")
+            || is(name, "fadein_time") || is(name, "fadeout_time")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(event, property.constData(), readXmlFloatValue(reader));
+        } else {
+            skipElement(reader);
+        }
+    });
+
+    completeIdentity(pending, create);
+    ManagedObject* event = pending.object;
+    if (event) {
+        convertParameterUnits(event, is3D, parameters, parameterOrder, sustain);
+        mLayersByParameterName.clear();
+        mEnvelopesByParameterName.clear();
+        finish(event);
+        if (!mUnsupportedEffectNames.isEmpty()) {
+            addMessage(tr("The event \"%1\" uses the following unsupported %2: %3")
+                           .arg(eventPath(), pluralize(QStringLiteral("dsp"), mUnsupportedEffectNames.size()),
+                               mUnsupportedEffectNames.join(QStringLiteral(", "))));
+        }
+    }
+    mLayersByParameterName.clear();
+    mEnvelopesByParameterName.clear();
+    if (pushed)
+        mNamePath.removeLast();
+    return pending.object;
+}
+
+void MorvikDecoder::checkParameter(ManagedObject* parameter, const QString& eventName,
+    QHash<QString, ManagedObject*>& parameters, QStringList& parameterOrder, ManagedObject*& sustain)
+{
+    const QString name = parameter ? parameter->stringPropertyValue("name") : QString();
+    if (name.isEmpty()) {
+        throw ProjectMigrationException(tr("Invalid parameter name detected in event '%1'. Parameter name cannot be "
+                                           "empty. Please correct the issue and try again.")
+                                            .arg(eventName));
+    }
+    if (!parameters.contains(name))
+        parameterOrder.append(name);
+    parameters.insert(name, parameter);
+
+    if (parameter->relationshipDestinations("sustainpoints").isEmpty())
+        return;
+    if (sustain)
+        addMessage(tr("Event '%1' contains multiple parameters with sustain points and is currently not supported by "
+                      "migration.")
+                       .arg(eventPath()));
+    else if (parameter->floatPropertyValue("velocity") == 0.0f)
+        addMessage(tr("Event '%1' contains a parameter with sustain points and a velocity of zero.").arg(eventPath()));
+    else
+        sustain = parameter;
+
+    for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
+        for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
+            if (sound->intPropertyValue("autopitchenabled") != 0) {
+                addMessage(tr("Event '%1' contains parameter with sustain points and sound with auto pitch. This is "
+                              "currently not supported by migration.")
+                               .arg(eventPath()));
+                return;
+            }
+        }
+    }
+}
+
+// The length in seconds of the audio file of a looping single sound on the timeline, or a
+// negative value when it cannot be known.
+float MorvikDecoder::timelineWidthOf(ManagedObject* sound) const
+{
+    const QList<ManagedObject*> definitions = sound->relationshipDestinations("sounddef");
+    if (definitions.isEmpty())
+        return -1.0f;
+    const QList<ManagedObject*> entries = definitions.first()->relationshipDestinations("sounddefentries");
+    if (entries.isEmpty())
+        return -1.0f;
+    QString fileName = entries.first()->stringPropertyValue("filename");
+    if (auto* file = qobject_cast<QFile*>(mDevice))
+        fileName = QFileInfo(file->fileName()).absoluteDir().absoluteFilePath(fileName);
+    if (fileName.isEmpty())
+        return -1.0f;
+    unsigned int samples = 0;
+    int channels = 0;
+    float frequency = 0.0f;
+    if (AudioFile::audioFileInfo(fileName, &samples, &channels, &frequency) != 0 || frequency <= 0.0f)
+        return -1.0f;
+    return float(double(samples) / double(frequency));
+}
+
+void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
+    const QHash<QString, ManagedObject*>& parameters, const QStringList& parameterOrder, ManagedObject* sustain)
+{
+    ManagedObjectPtr timeline;
+    if (sustain) {
+        timeline = createObject(QStringLiteral("TimelineParameter"), QUuid::createUuid());
+        addDestination(event, "timeline", timeline);
+        finish(timeline);
+    }
+    Entity* singleSound = mModel ? mModel->entity(QStringLiteral("EventSingleSound")) : nullptr;
+
+    for (const QString& name : parameterOrder) {
+        ManagedObject* parameter = parameters.value(name);
+        const float min = parameter->floatPropertyValue("rangemin");
+        const float max = parameter->floatPropertyValue("rangemax");
+        float offset = min;
+        float scale = max - min;
+        ManagedObject* target = parameter;
+        const bool onTimeline = parameter == sustain && timeline;
+        if (onTimeline) {
+            const float velocity = std::fabs(parameter->floatPropertyValue("velocity"));
+            offset = min / velocity;
+            scale = max / velocity - min / velocity;
+            target = timeline;
+            for (ManagedObject* point : parameter->relationshipDestinations("sustainpoints")) {
+                const ManagedObjectPtr keep(point);
+                applyValue(point, "position", point->doublePropertyValue("position") * double(scale));
+                addDestination(timeline, "sustainpoints", point);
+                parameter->removeRelationshipDestination("sustainpoints", point);
+            }
+        }
+
+        for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
+            addDestination(layer, "controlparameter", target);
+            for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
+                const float x = sound->floatPropertyValue("x");
+                float width = sound->floatPropertyValue("width") * scale;
+                if (onTimeline && singleSound && sound->entity()->isOfType(singleSound->name(), true)
+                    && sound->intPropertyValue("loopmode") == 1) {
+                    const float length = timelineWidthOf(sound);
+                    if (length >= 0.0f)
+                        width = length;
+                }
+                applyValue(sound, "x", x * scale + offset);
+                applyValue(sound, "width", width);
+                if (onTimeline
+                    || (sound->intPropertyValue("autopitchparameter") == 0 && !parameter->boolPropertyValue("primary")))
+                    applyValue(sound, "autopitchenabled", 0);
+            }
+        }
+
+        for (const ManagedObjectPtr& envelope : mEnvelopesByParameterName.value(name)) {
+            if (envelope->stringPropertyValue("dspname") == QLatin1String(kPanLevelEffect) && !is3D) {
+                // A 2D event has no 3D panning to automate.
+                for (ManagedObject* layer : envelope->relationshipDestinations("eventlayer"))
+                    layer->removeRelationshipDestination("envelopes", envelope);
+                continue;
+            }
+            addDestination(envelope, "controlparameter", target);
+            const QList<ManagedObject*> points = envelope->relationshipDestinations("points");
+            const int count = points.size();
+            if (count > 2
+                && std::fabs(points.at(1)->floatPropertyValue("x") - points.at(0)->floatPropertyValue("x"))
+                    < kFloatEpsilon)
+                applyValue(points.at(0), "y", points.at(1)->floatPropertyValue("y"));
+            float previous = 0.0f;
+            for (int i = 0; i < count; ++i) {
+                float x = scale * points.at(i)->floatPropertyValue("x") + offset;
+                if (i > 0 && i < count - 1 && std::fabs(x - previous) < kFloatEpsilon)
+                    x += scale * 1e-5f;
+                applyValue(points.at(i), "x", x);
+                previous = x;
+            }
+        }
+    }
+}
+
+ManagedObjectPtr MorvikDecoder::readSimpleEvent(QXmlStreamReader& reader)
+{
+    ManagedObjectPtr event;
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (is(name, "event")) {
+            event = readEvent(reader);
+        } else if (is(name, "polyphony") || is(name, "totalgrains") || is(name, "mingraininterval")
+            || is(name, "maxgraininterval")) {
+            const QByteArray property = name.toLatin1();
+            const int value = readXmlIntValue(reader);
+            if (!event)
+                return;
+            const QList<ManagedObject*> layers = event->relationshipDestinations("eventlayers");
+            if (layers.isEmpty())
+                return;
+            const QList<ManagedObject*> sounds = layers.first()->relationshipDestinations("sounds");
+            if (!sounds.isEmpty())
+                applyValue(sounds.first(), property.constData(), value);
+        } else {
+            skipElement(reader);
+        }
+    });
+    return event;
+}
+
+// --- Event contents -----------------------------------------------------------------------------
+
+ManagedObjectPtr MorvikDecoder::readEventLayer(QXmlStreamReader& reader)
+{
+    ManagedObjectPtr layer;
+    bool layerHasSound = false;
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (is(name, "name")) {
+            const QString text = readXmlStringValue(reader);
+            layer = createObject(QStringLiteral("EventLayer"), QUuid::createUuid());
+            applyValue(layer, "name", text);
+        } else if (!layer) {
+            skipElement(reader);
+        } else if (is(name, "controlparameter")) {
+            mLayersByParameterName[readXmlStringValue(reader)].append(layer);
+        } else if (is(name, "sound")) {
+            const ManagedObjectPtr sound = readEventSound(reader);
+            if (sound) {
+                addDestination(layer, "sounds", sound);
+                layerHasSound = true;
+            }
+        } else if (is(name, "envelope")) {
+            addDestination(layer, "envelopes", readEventEnvelope(reader, layerHasSound));
+        } else {
+            skipElement(reader);
+        }
+    });
+    finish(layer);
+    return layer;
+}
+
+ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool layerHasSound)
+{
+    ManagedObjectPtr envelope;
+    QString name;
+    QString effectName;
+    QString parameterName;
+    bool dropped = false;
+    auto drop = [&]() {
+        // The rest of the envelope is read over; what was listed of it goes.
+        if (envelope) {
+            for (auto it = mEnvelopesByParameterName.begin(); it != mEnvelopesByParameterName.end(); ++it)
+                it->removeAll(envelope);
+        }
+        envelope.reset();
+        dropped = true;
+    };
+
+    forEachChild(reader, [&](const QStringRef& child) {
+        if (dropped) {
+            skipElement(reader);
+            return;
+        }
+        if (is(child, "name")) {
+            name = readXmlStringValue(reader);
+        } else if (is(child, "dsp_name")) {
+            effectName = readXmlStringValue(reader);
+            const bool isPanLevel = effectName == QLatin1String(kPanLevelEffect);
+            if (isPanLevel)
+                ++panLevelEnvelopeCount;
+            bool survives;
+            if (isPanLevel)
+                survives = panLevelEnvelopeCount < 2;
+            else if (effectName == QLatin1String("Pitch") || effectName == QLatin1String("Time offset"))
+                survives = layerHasSound;
+            else
+                survives = isSupportedLegacyEffect(effectName);
+            if (!survives) {
+                if (!isSupportedLegacyEffect(effectName) && !mUnsupportedEffectNames.contains(effectName))
+                    mUnsupportedEffectNames.append(effectName);
+                drop();
+                return;
+            }
+            envelope = createObject(QStringLiteral("EventEnvelope"), QUuid::createUuid());
+            if (envelope) {
+                applyValue(envelope, "name", name);
+                applyValue(envelope, "dspname", effectName);
+            }
+        } else if (!envelope) {
+            skipElement(reader);
+        } else if (is(child, "dsp_paramindex")) {
+            const int index = readXmlIntValue(reader);
+            if (effectName == QLatin1String("Zevo Echo") && index == 2) {
+                drop();
+                return;
+            }
+            applyValue(envelope, "dspparamindex", index);
+        } else if (is(child, "parentname")) {
+            applyValue(envelope, "parentname", readXmlStringValue(reader));
+        } else if (is(child, "point")) {
+            const ManagedObjectPtr point = readEventEnvelopePoint(reader);
+            if (point)
+                addDestination(envelope, "points", point);
+        } else if (is(child, "parametername")) {
+            parameterName = readXmlStringValue(reader);
+            mEnvelopesByParameterName[parameterName].append(envelope);
+        } else if (is(child, "controlparameter")) {
+            const QString controlName = readXmlStringValue(reader);
+            if (parameterName.isEmpty()) {
+                parameterName = controlName;
+                mEnvelopesByParameterName[controlName].append(envelope);
+            } else if (controlName != parameterName) {
+                mEnvelopesByParameterName[controlName].append(envelope);
+                auto listed = mEnvelopesByParameterName.find(parameterName);
+                if (listed != mEnvelopesByParameterName.end())
+                    listed->removeAll(envelope);
+            }
+        } else if (is(child, "hidden")) {
+            applyValue(envelope, "hidden", readXmlBoolValue(reader));
+        } else if (is(child, "flags")) {
+            applyValue(envelope, "flags", readXmlIntValue(reader));
+        } else {
+            skipElement(reader);
+        }
+    });
+    finish(envelope);
+    return envelope;
+}
+
+ManagedObjectPtr MorvikDecoder::readEventEnvelopePoint(QXmlStreamReader& reader)
+{
+    const QString text = readXmlStringValue(reader);
+    const QStringList fields = text.split(QLatin1Char(','));
+    // x,y,lockhoriz and an optional flags field; anything shorter makes no point.
+    if (text.isEmpty() || fields.size() < 3)
+        return {};
+    const ManagedObjectPtr point = createObject(QStringLiteral("EventEnvelopePoint"), QUuid::createUuid());
+    applyValue(point, "x", fields.at(0));
+    applyValue(point, "y", fields.at(1));
+    applyValue(point, "lockhoriz", fields.at(2));
+    applyValue(point, "flags", fields.size() == 4 ? fields.at(3).toInt() : 1);
+    finish(point);
+    return point;
+}
+
+ManagedObjectPtr MorvikDecoder::readEventSound(QXmlStreamReader& reader)
+{
+    ManagedObjectPtr sound;
+    bool dropped = false;
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (dropped) {
+            skipElement(reader);
+            return;
+        }
+        if (is(name, "name")) {
+            const QString text = readXmlStringValue(reader);
+            ManagedObject* definition = mSoundDefsByName.value(text);
+            const QList<ManagedObject*> entries
+                = definition ? definition->relationshipDestinations("sounddefentries") : QList<ManagedObject*>();
+            QString entity;
+            if (!definition) {
+                entity.clear();
+            } else if (entries.size() > 1
+                || (definition->intPropertyValue("spawntime_min") != 0
+                    && definition->intPropertyValue("spawntime_max") != 0)) {
+                entity = QStringLiteral("EventMultiSound");
+            } else if (!entries.isEmpty()) {
+                const QString entryType = entries.first()->entity()->name();
+                if (entryType == QLatin1String("SoundDefProgrammer"))
+                    entity = QStringLiteral("EventSingleProgrammerSound");
+                else if (entryType == QLatin1String("SoundDefOscillator"))
+                    entity = QStringLiteral("EventSingleOscillatorSound");
+                else
+                    entity = QStringLiteral("EventSingleSound");
+            }
+            if (entity.isEmpty()) {
+                sound.reset();
+                dropped = true;
+                return;
+            }
+            sound = createObject(entity, QUuid::createUuid());
+            addDestination(sound, "sounddef", definition);
+            applyValue(sound, "name", text);
+        } else if (!sound) {
+            skipElement(reader);
+        } else if (is(name, "x") || is(name, "width") || is(name, "startmode")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(sound, property.constData(), readXmlStringValue(reader));
+        } else if (is(name, "loopmode") || is(name, "autopitchenabled") || is(name, "autopitchparameter")
+            || is(name, "fadeintype") || is(name, "fadeouttype")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(sound, property.constData(), readXmlIntValue(reader));
+        } else if (is(name, "autopitchreference") || is(name, "autopitchatzero")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(sound, property.constData(), readXmlFloatValue(reader));
+        } else if (is(name, "volume")) {
+            applyValue(sound, "volume", gainToDecibels(readXmlFloatValue(reader)));
+        } else {
+            skipElement(reader);
+        }
+    });
+    finish(sound);
+    return sound;
+}
+
+ManagedObjectPtr MorvikDecoder::readEventParameter(QXmlStreamReader& reader)
+{
+    Pending pending;
+    float rangeMin = 0.0f;
+    float rangeMax = 0.0f;
+    auto create = [&](const QUuid& id) {
+        const bool distance = pending.name == QLatin1String("(distance)");
+        ManagedObjectPtr parameter
+            = createObject(distance ? QStringLiteral("3DDistanceParameter") : QStringLiteral("EventParameter"), id);
+        applyValue(parameter, "name", pending.name);
+        return parameter;
+    };
+
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        ManagedObject* parameter = pending.object;
+        if (is(name, "name")) {
+            pending.name = readXmlStringValue(reader);
+        } else if (!parameter) {
+            skipElement(reader);
+        } else if (is(name, "primary")) {
+            applyValue(parameter, "primary", readXmlIntValue(reader) != 0);
+        } else if (is(name, "rangeunits") || is(name, "rangespacing")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(parameter, property.constData(), readXmlStringValue(reader));
+        } else if (is(name, "rangemin")) {
+            rangeMin = readXmlFloatValue(reader);
+            applyValue(parameter, "rangemin", rangeMin);
+        } else if (is(name, "rangemax")) {
+            rangeMax = readXmlFloatValue(reader);
+            applyValue(parameter, "rangemax", rangeMax);
+        } else if (is(name, "velocity") || is(name, "seekspeed")) {
+            // Stored per unit of the range, read per whole range.
+            const QByteArray property = name.toLatin1();
+            applyValue(parameter, property.constData(), readXmlFloatValue(reader) * (rangeMax - rangeMin));
+        } else if (is(name, "sustainpoint")) {
+            readSustainPoint(reader, parameter);
+        } else {
+            skipElement(reader);
+        }
+    });
+    completeIdentity(pending, create);
+    finish(pending.object);
+    return pending.object;
+}
+
+void MorvikDecoder::readSustainPoint(QXmlStreamReader& reader, ManagedObject* parameter)
+{
+    double position = 0.0;
+    bool enabled = true;
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (is(name, "value"))
+            position = readXmlDoubleValue(reader);
+        else if (is(name, "enabled"))
+            enabled = readXmlIntValue(reader) == 1;
+        else
+            skipElement(reader);
+    });
+    if (!enabled || reader.hasError())
+        return;
+    const ManagedObjectPtr point = createObject(QStringLiteral("SustainPoint"), QUuid::createUuid());
+    if (!point)
+        return;
+    applyValue(point, "position", position);
+    finish(point);
+    addDestination(parameter, "sustainpoints", point);
+}
+
+ManagedObjectPtr MorvikDecoder::readEventUserProperty(QXmlStreamReader& reader)
+{
+    ManagedObjectPtr property;
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (is(name, "name")) {
+            const QString text = readXmlStringValue(reader);
+            property = createObject(QStringLiteral("EventUserProperty"), QUuid::createUuid());
+            applyValue(property, "name", text);
+        } else if (property && name.startsWith(QLatin1String("data_"))) {
+            applyValue(property, "value", readXmlStringValue(reader));
+        } else {
+            skipElement(reader);
+        }
+    });
+    finish(property);
+    return property;
+}
+
+// --- Sound definitions and banks ----------------------------------------------------------------
+
+ManagedObjectPtr MorvikDecoder::readSoundDefFolder(QXmlStreamReader& reader)
+{
+    Pending pending;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr folder = createObject(QStringLiteral("SoundDefFolder"), id);
+        applyValue(folder, "name", pending.name);
+        return folder;
+    };
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        if (is(name, "name"))
+            pending.name = sanitizeFileName(readXmlStringValue(reader));
+        else if (!pending.object)
+            skipElement(reader);
+        else if (is(name, "sounddeffolder"))
+            addDestination(pending.object, "sounddeffolders", readSoundDefFolder(reader));
+        else if (is(name, "sounddef"))
+            addDestination(pending.object, "sounddefs", readSoundDef(reader));
+        else
+            skipElement(reader);
+    });
+    completeIdentity(pending, create);
+    finish(pending.object);
+    return pending.object;
+}
+
+ManagedObjectPtr MorvikDecoder::readSoundDef(QXmlStreamReader& reader)
+{
+    Pending pending;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr definition = createObject(QStringLiteral("SoundDef"), id);
+        applyValue(definition, "name", pending.name);
+        if (definition)
+            mSoundDefsByName.insert(pending.name, definition);
+        return definition;
+    };
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        ManagedObject* definition = pending.object;
+        if (is(name, "name")) {
+            pending.name = readXmlStringValue(reader);
+        } else if (!definition) {
+            skipElement(reader);
+        } else if (is(name, "type") || is(name, "playlistmode")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(definition, property.constData(), readXmlStringValue(reader));
+        } else if (is(name, "spawntime_min") || is(name, "spawntime_max") || is(name, "spawn_max")
+            || is(name, "trigger_delay_min") || is(name, "trigger_delay_max") || is(name, "spawncount")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(definition, property.constData(), readXmlIntValue(reader));
+        } else if (is(name, "pitch") || is(name, "pitch_randomization")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(definition, property.constData(), readXmlFloatValue(reader) * 12.0f);
+        } else if (is(name, "volume_db")) {
+            applyValue(definition, "volume_db", legacyDecibels(readXmlFloatValue(reader)));
+        } else if (is(name, "volume_randomization") || is(name, "position_randomization_min")
+            || is(name, "position_randomization")) {
+            const QByteArray property = name.toLatin1();
+            applyValue(definition, property.constData(), readXmlFloatValue(reader));
+        } else if (is(name, "waveform")) {
+            const ManagedObjectPtr entry = readSoundDefEntry(reader, "SoundDefWaveform");
+            if (entry) {
+                mSoundDefsByFileName[entry->stringPropertyValue("filename")].append(definition);
+                addDestination(definition, "sounddefentries", entry);
+            }
+        } else if (is(name, "oscillator")) {
+            addDestination(definition, "sounddefentries", readSoundDefEntry(reader, "SoundDefOscillator"));
+        } else if (is(name, "nullentry")) {
+            addDestination(definition, "sounddefentries", readSoundDefEntry(reader, "SoundDefNull"));
+        } else if (is(name, "programmer")) {
+            addDestination(definition, "sounddefentries", readSoundDefEntry(reader, "SoundDefProgrammer"));
+        } else {
+            skipElement(reader);
+        }
+    });
+    completeIdentity(pending, create);
+    finish(pending.object);
+    return pending.object;
+}
+
+ManagedObjectPtr MorvikDecoder::readSoundDefEntry(QXmlStreamReader& reader, const char* entity)
+{
+    const ManagedObjectPtr entry = createObject(QLatin1String(entity), QUuid::createUuid());
+    const bool isWaveform = qstrcmp(entity, "SoundDefWaveform") == 0;
+    const bool isOscillator = qstrcmp(entity, "SoundDefOscillator") == 0;
+    forEachChild(reader, [&](const QStringRef& name) {
+        const bool stored = is(name, "weight") || is(name, "percentagelocked") || (isWaveform && is(name, "filename"))
+            || (isOscillator && (is(name, "type") || is(name, "frequency")));
+        if (!stored) {
+            skipElement(reader);
+            return;
+        }
+        const QByteArray property = name.toLatin1();
+        applyValue(entry, property.constData(), readXmlStringValue(reader));
+    });
+    finish(entry);
+    return entry;
+}
+
+ManagedObjectPtr MorvikDecoder::readSoundBank(QXmlStreamReader& reader)
+{
+    Pending pending;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr bank = createObject(QStringLiteral("SoundBank"), id);
+        applyValue(bank, "name", pending.name);
+        return bank;
+    };
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        QString code;
+        if (is(name, "name"))
+            pending.name = sanitizeFileName(readXmlStringValue(reader));
+        else if (!pending.object)
+            skipElement(reader);
+        else if (is(name, "waveform"))
+            addDestination(pending.object, "waveforms", readSoundBankWaveform(reader));
+        else if (matchPlatformElement(name, QStringLiteral("banktype"), &code) && code == QLatin1String("XBOX360"))
+            applyValue(pending.object, "banktype", readXmlStringValue(reader));
+        else
+            skipElement(reader);
+    });
+    completeIdentity(pending, create);
+    finish(pending.object);
+    return pending.object;
+}
+
+ManagedObjectPtr MorvikDecoder::readSoundBankWaveform(QXmlStreamReader& reader)
+{
+    Pending pending;
+    auto create = [&](const QUuid& id) {
+        ManagedObjectPtr waveform = createObject(QStringLiteral("SoundBankWaveform"), id);
+        if (!waveform)
+            return waveform;
+        applyValue(waveform, "filename", pending.name);
+        for (ManagedObject* definition : mSoundDefsByFileName.value(pending.name))
+            addDestination(waveform, "sounddefs", definition);
+        return waveform;
+    };
+    forEachChild(reader, [&](const QStringRef& name) {
+        if (handleIdentity(reader, pending, create))
+            return;
+        if (is(name, "filename"))
+            pending.name = readXmlStringValue(reader);
+        else
+            skipElement(reader);
+    });
+    completeIdentity(pending, create);
+    finish(pending.object);
+    return pending.object;
 }

@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "Entity.h"
 #include "Exception.h"
+#include "ProjectMigrationException.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "Framework/Log.h"
@@ -43,13 +44,6 @@ namespace {
 
 // A cancellation by the user: the data set stays closed and nothing more is shown.
 class UserException : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
-// A project the tool must not open as it stands; shown without further advice.
-class ProjectMigrationException : public Exception
 {
 public:
     using Exception::Exception;

@@ -30,7 +30,7 @@ ManagedObjectPtr decodeWithLegacyImport(QIODevice* file, bool isWorkspace, const
     ModelManager* manager = ModelManager::instance();
     // Held before the decoder, which may hold the objects too, goes.
     ManagedObjectPtr root(isWorkspace ? decoder.decodeWorkspace(manager, folder) : decoder.decodeProject(manager));
-    warnings.append(decoder.warnings());
+    warnings.append(decoder.messages());
     return root;
 }
 
@@ -72,6 +72,12 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
     const QString intermediatePath = QDir(temporaryFolder).filePath(QFileInfo(path).fileName());
     {
         const ManagedObjectPtr root(gLegacyDecoder(&legacy, isWorkspace, QFileInfo(path).absolutePath(), mLoadWarnings));
+        // The decoded objects link both ways: once written they are unlinked, which frees them.
+        struct ReleaseGraph
+        {
+            ManagedObject* root;
+            ~ReleaseGraph() { MorvikDecoder::releaseGraph(root); }
+        } release { root.data() };
         QFile intermediate(intermediatePath);
         if (!root || !intermediate.open(QIODevice::WriteOnly))
             throw failed;

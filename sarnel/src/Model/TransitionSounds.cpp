@@ -1,6 +1,7 @@
 #include "TransitionSounds.h"
 
 #include "AutomationPoint.h"
+#include "CurveShape.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/AudioTrack.h"
@@ -16,11 +17,10 @@ namespace {
 // Transitions overlap by more than this to crossfade.
 constexpr double kShortestOverlap = 0.001;
 
-// The shape whose plain exponential segment passes `middle` (0 to 1 of its rise) halfway,
-// the inverse of the segment's midpoint 1 / (32.333336^shape + 1).
+// The shape whose plain exponential segment passes `middle` (0 to 1 of its rise) halfway.
 float shapeThroughMiddle(double middle)
 {
-    return static_cast<float>(std::log(1.0 / middle - 1.0) / std::log(32.333336));
+    return curveShapeForMidpoint(static_cast<float>(middle), false);
 }
 
 // The amplitude of -3 dB.

@@ -1,0 +1,13 @@
+# Reading legacy projects and workspaces (the decoder lives in sarnel_objectmodel) and what it
+# makes of them, against the embedded legacy models.
+set(_legacy_tests ${SARNEL_TESTS}/legacyimport)
+zevo_add_gtest(sarnel_legacyimport_tests QT
+    SOURCES
+        ${_legacy_tests}/LegacyFixtures.cpp
+        ${_legacy_tests}/LegacyFixtures.h
+        ${_legacy_tests}/MorvikDecoderTest.cpp
+    LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
+
+zevo_add_bench(sarnel_legacyimport_bench QT
+    SOURCES ${SARNEL_BENCH}/legacyimport/MorvikDecoderBenchmark.cpp
+    LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources)
