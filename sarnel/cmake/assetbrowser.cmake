@@ -20,6 +20,10 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Browser/BrowserItemAdapter.h
     ${SARNEL_SRC}/Browser/BrowserWidget.cpp
     ${SARNEL_SRC}/Browser/BrowserWidget.h
+    ${SARNEL_SRC}/Browser/FilteringTreeView.cpp
+    ${SARNEL_SRC}/Browser/FilteringTreeView.h
+    ${SARNEL_SRC}/Browser/SearchBox.cpp
+    ${SARNEL_SRC}/Browser/SearchBox.h
     ${SARNEL_SRC}/Browser/FileNameValidator.cpp
     ${SARNEL_SRC}/Browser/FileNameValidator.h
     ${SARNEL_SRC}/Browser/ManagedObjectBrowserController.cpp

@@ -421,3 +421,6 @@ if __name__ == "__main__":
     # The menu icons.
     import icons_menu
     icons_menu.run()
+    # The search box and the footer buttons of the browser panes.
+    import icons_browser
+    icons_browser.run()

@@ -387,7 +387,7 @@ TEST_F(WorkspaceBrowserTest, TabStepsTheCurrentObjectThroughTheSelectionButNotIn
     EXPECT_EQ(areas.count(), 3);
 
     pane->searchBox()->setFocus();
-    QTest::keyClick(pane->searchBox(), Qt::Key_Tab);
+    QTest::keyClick(pane->searchBox()->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(selection->current(), c);
     // The window owns the pane now; the fixture must not delete it again.
     window.takeCentralWidget();
