@@ -14,6 +14,7 @@ target_sources(sarnel_app PRIVATE
 
 zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
     SOURCES
+        ${SARNEL_TESTS}/browser/BrowserWidgetTest.cpp
         ${SARNEL_TESTS}/browser/EditorPaneLayoutTest.cpp
         ${SARNEL_TESTS}/browser/EventsBrowserTest.cpp
         ${SARNEL_TESTS}/browser/FilterDelegateTest.cpp

@@ -12,7 +12,10 @@
 #include "WorkspaceWindowEvent.h"
 #include "WorkspaceWindowEventMap.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QDrag>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -47,6 +50,25 @@ QRect lowerHalf(const QRect& rect)
     return QRect(rect.left(), top, rect.width(), rect.bottom() - top + 1);
 }
 
+// The style of the tree: no focus rectangles, and the view's own drop indicator.
+class TreeStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect)
+            return;
+        if (element == PE_IndicatorItemViewItemDrop) {
+            if (const auto* view = qobject_cast<const FilteringTreeView*>(widget))
+                view->drawDropIndicator(*option, painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 FilteringTreeView::FilteringTreeView(QWidget* parent)
@@ -64,7 +86,15 @@ FilteringTreeView::FilteringTreeView(QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     // Qt never removes dragged rows itself: the controllers move objects through the model.
     setDefaultDropAction(Qt::CopyAction);
+    auto* style = new TreeStyle(QStyleFactory::create(QApplication::style()->objectName()));
+    style->setParent(this);
+    setStyle(style);
     setStyleSheet(appStyleStringOr(QStringLiteral("BrowserWidget.TreeView.StyleSheet"), QString()));
+    // The view paints the selection itself (drawRow); the style adds nothing over it.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Highlight, Qt::transparent);
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+    setPalette(colours);
     connect(this, &QTreeView::expanded, this, &FilteringTreeView::updateItemCachedExpandedState);
     connect(this, &QTreeView::collapsed, this, &FilteringTreeView::updateItemCachedExpandedState);
     connect(WorkspaceWindowContext::instance(), &WorkspaceWindowContext::activeAreaChanged, viewport(),
@@ -268,7 +298,6 @@ void FilteringTreeView::dragEnterEvent(QDragEnterEvent* event)
 void FilteringTreeView::dragMoveEvent(QDragMoveEvent* event)
 {
     QTreeView::dragMoveEvent(event);
-    mDropIndex = indexAt(event->pos());
     viewport()->update();
 }
 
@@ -308,9 +337,6 @@ void FilteringTreeView::currentChanged(const QModelIndex& current, const QModelI
 
 void FilteringTreeView::paintEvent(QPaintEvent* event)
 {
-    // Qt's indicator is replaced by the view's own, drawn over the rows.
-    const bool indicator = showDropIndicator();
-    setDropIndicatorShown(false);
     QItemSelectionModel* real = selectionModel();
     const bool swap = !effectiveIsReal();
     if (swap) {
@@ -321,16 +347,6 @@ void FilteringTreeView::paintEvent(QPaintEvent* event)
     if (swap) {
         QTreeView::setSelectionModel(real);
         mSwapping = false;
-    }
-    setDropIndicatorShown(indicator);
-    if (indicator && mDragOver && state() == QAbstractItemView::DraggingState) {
-        QPainter painter(viewport());
-        QStyleOption option;
-        option.initFrom(this);
-        option.rect = mDropIndex.isValid() ? visualRect(mDropIndex) : QRect();
-        if (mDropIndex.isValid())
-            option.rect.setLeft(0), option.rect.setRight(viewport()->width() - 1);
-        drawDropIndicator(option, &painter);
     }
 }
 

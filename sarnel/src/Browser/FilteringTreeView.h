@@ -94,5 +94,4 @@ private:
     bool mSwapping = false;
     QItemSelectionModel* mEffectiveSelection = nullptr;
     QPointer<ManagedObject> mPressedObject;
-    QPersistentModelIndex mDropIndex;
 };
