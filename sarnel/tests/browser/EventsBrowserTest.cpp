@@ -2,10 +2,12 @@
 // their refusals, the search-term menu, and drops of events and audio files.
 #include "Browser/EventsBrowserController.h"
 #include "Browser/BrowserItemAdapter.h"
+#include "Browser/ManagedObjectItemDelegate.h"
 #include "CommandsTestSupport.h"
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/Tag.h"
+#include "Scripting/WebAssetChannel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -423,4 +425,49 @@ TEST_F(EventsBrowserTest, ScreenshotOfAFilteredPaneShowsMatchesWithTheirAncestor
     browser->searchBox()->clear();
     EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
                                      + QStringLiteral("/EventsPaneUnfilteredScreenshot.png")));
+}
+
+namespace {
+
+// The text a row's option gets, as the painter sees it.
+class DelegateProbe : public ManagedObjectItemDelegate
+{
+public:
+    using ManagedObjectItemDelegate::ManagedObjectItemDelegate;
+    QString textOf(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+
+} // namespace
+
+TEST_F(EventsBrowserTest, TheDetailTextFlagShowsEventsByTheirPath)
+{
+    Folder* music = newFolder("Music", masterEvents());
+    Event* theme = newEvent("Theme", music);
+    controller->setRootFolder(masterEvents());
+    const QModelIndex row = controller->findIndex(theme);
+    DelegateProbe delegate(project.get());
+    EXPECT_EQ(delegate.textOf(row), QStringLiteral("Theme"));
+    delegate.setDetailTextEnabled(true);
+    EXPECT_EQ(delegate.textOf(row), row.data(DetailTextRole).toString());
+    EXPECT_TRUE(delegate.textOf(row).contains(QStringLiteral("Music")));
+    // A folder's detail text is its name.
+    EXPECT_EQ(delegate.textOf(controller->findIndex(music)), QStringLiteral("Music"));
+}
+
+TEST_F(EventsBrowserTest, WebAssetDragsAreAcceptedAndADropThatImportsNothingCreatesNothing)
+{
+    Folder* music = newFolder("Music", masterEvents());
+    controller->setRootFolder(masterEvents());
+    TallixMimeData web(nullptr);
+    EXPECT_TRUE(controller->model()->canDropMimeData(&web, Qt::CopyAction, -1, 0, controller->findIndex(music)));
+    QMimeData other;
+    other.setData(QStringLiteral("application/x-other"), QByteArray());
+    EXPECT_FALSE(controller->model()->canDropMimeData(&other, Qt::CopyAction, -1, 0, controller->findIndex(music)));
+    EXPECT_TRUE(controller->model()->dropMimeData(&web, Qt::CopyAction, -1, 0, controller->findIndex(music)));
+    EXPECT_TRUE(music->items().isEmpty());
 }
