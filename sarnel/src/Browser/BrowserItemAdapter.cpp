@@ -1,5 +1,6 @@
 #include "BrowserItemAdapter.h"
 
+#include "Browser/BrowserItemRefreshTracker.h"
 #include "Browser/TreeModel.h"
 #include "Model/AudioTable.h"
 #include "Model/Bank.h"
@@ -21,6 +22,7 @@
 #include "PaintedIcon.h"
 #include "SelectionTint.h"
 
+#include <QCache>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -49,17 +51,17 @@ int BrowserItemAdapter::searchFlags(const ManagedObject* object)
 
 QIcon BrowserItemAdapter::encodingBadgeIcon(const EncodingSetting* setting)
 {
-    // Few distinct badges exist; the cache keeps every row's paint cheap.
-    static QHash<QPair<int, int>, QIcon> cache;
+    // Few distinct badges exist; the cache keeps every row's paint cheap. The least recently
+    // used of 100 goes first.
+    static QCache<QPair<int, int>, QIcon> cache(100);
     if (!setting)
         return QIcon();
     const int format = setting->encodingFormat();
     const bool byQuality = EncodingSetting::defaultQuality(format) >= 0;
     const int value = byQuality ? setting->quality() : setting->sampleRate();
     const auto key = qMakePair(format, value);
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return found.value();
+    if (const QIcon* cached = cache.object(key))
+        return *cached;
     // The format's display text from the setting's descriptor.
     auto* formats = dynamic_cast<EnumPropertyDescriptor*>(setting->descriptor("encodingFormat"));
     const QString name = formats ? formats->valueNames().value(format) : QString::number(format);
@@ -74,9 +76,7 @@ QIcon BrowserItemAdapter::encodingBadgeIcon(const EncodingSetting* setting)
     description.color = styleColor(QStringLiteral("Assets.Encoding.Color"));
     description.width = qMax(width, QFontMetrics(font).horizontalAdvance(text));
     const QIcon icon = paintedIcon(description);
-    if (cache.size() >= 100)
-        cache.erase(cache.begin());
-    cache.insert(key, icon);
+    cache.insert(key, new QIcon(icon));
     return icon;
 }
 
@@ -284,9 +284,13 @@ BrowserItemAdapter::BrowserItemAdapter(ManagedObject* object)
     , mObject(object)
     , mFileMapper(object ? object->fileMapper() : nullptr)
 {
+    BrowserItemRefreshTracker::instance()->registerAdapter(mFileMapper, this);
 }
 
-BrowserItemAdapter::~BrowserItemAdapter() = default;
+BrowserItemAdapter::~BrowserItemAdapter()
+{
+    BrowserItemRefreshTracker::instance()->unregisterAdapter(mFileMapper, this);
+}
 
 int BrowserItemAdapter::itemTypeId()
 {

@@ -2,6 +2,8 @@
 // their refusals, the search-term menu, and drops of events and audio files.
 #include "Browser/EventsBrowserController.h"
 #include "Browser/BrowserItemAdapter.h"
+#include "Browser/BrowserItemRefreshTracker.h"
+#include "Framework/SignalCompressor.h"
 #include "Browser/ManagedObjectItemDelegate.h"
 #include "CommandsTestSupport.h"
 #include "Framework/SimpleButton.h"
@@ -470,4 +472,49 @@ TEST_F(EventsBrowserTest, WebAssetDragsAreAcceptedAndADropThatImportsNothingCrea
     EXPECT_FALSE(controller->model()->canDropMimeData(&other, Qt::CopyAction, -1, 0, controller->findIndex(music)));
     EXPECT_TRUE(controller->model()->dropMimeData(&web, Qt::CopyAction, -1, 0, controller->findIndex(music)));
     EXPECT_TRUE(music->items().isEmpty());
+}
+
+namespace {
+
+int changesOf(const QSignalSpy& spy, const QModelIndex& row)
+{
+    int count = 0;
+    for (const QList<QVariant>& signal : spy) {
+        if (signal.at(0).value<QModelIndex>() == row)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(EventsBrowserTest, RowsRepaintOnceAfterABurstOfChangesAndNotWhileANameIsTyped)
+{
+    Event* theme = newEvent("Theme", masterEvents());
+    controller->setRootFolder(masterEvents());
+    const QModelIndex row = controller->findIndex(theme);
+    BrowserItemRefreshTracker* tracker = BrowserItemRefreshTracker::instance();
+    QSignalSpy changed(controller->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy refreshed(tracker->compressor(), &SignalCompressor::triggered);
+    edit([&] { theme->setIsDefault(true); });
+    edit([&] { theme->setIsDefault(false); });
+    edit([&] { theme->setIsDefault(true); });
+    ASSERT_TRUE(refreshed.wait(2000));
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(changesOf(changed, row), 1);
+    EXPECT_FALSE(tracker->compressor()->isActive());
+
+    // A line edit with the focus holds the refresh until its editing is finished.
+    QLineEdit typing;
+    typing.show();
+    QApplication::setActiveWindow(&typing);
+    typing.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &typing);
+    changed.clear();
+    edit([&] { theme->setIsDefault(false); });
+    ASSERT_TRUE(refreshed.wait(2000));
+    EXPECT_EQ(changesOf(changed, row), 0);
+    QTest::keyClicks(&typing, QStringLiteral("New name"));
+    typing.clearFocus();
+    EXPECT_EQ(changesOf(changed, row), 1);
 }
