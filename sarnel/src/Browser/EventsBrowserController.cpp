@@ -29,6 +29,8 @@
 #include "AudioBin/MasterAssetFolder.h"
 #include "Model/Tag.h"
 #include "Scripting/WebAssetChannel.h"
+#include "ManagedObjectDataSet.h"
+#include "SourceControl/SourceControlDataSet.h"
 #include "TallixDownloader.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
@@ -276,6 +278,12 @@ QMenu* EventsBrowserController::createContextMenu(QWidget* parent)
     addCommandAction(menu, new PasteFromClipboardCommand(new WorkspaceItemPasteDestination(pasteTarget)), true);
     addCommandAction(menu, new DuplicateCommand(selected), true);
     addCommandAction(menu, new DeleteCommand(selected), true);
+    if (isSourceControlEnabled(dataSet())) {
+        if (auto* sourceControl = dynamic_cast<SourceControlDataSet*>(dataSet())) {
+            menu->addSeparator();
+            menu->addMenu(sourceControl->createSourceControlMenu(selected, true, true, menu));
+        }
+    }
     QList<ManagedObject*> sortable = selected;
     if (sortable.isEmpty())
         sortable.append(rootFolder());
