@@ -1,6 +1,7 @@
 // The browser pane as a widget through real input: the effective selection while a button is
 // held, right clicks on empty space, the painted selection, the footer and the search box.
 #include "AppStyleProperties.h"
+#include "AssetBrowserTestSupport.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/FilterDelegate.h"
 #include "Framework/SelectionTint.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -45,12 +45,7 @@ private:
 class BrowserWidgetTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        initAppStyleResource();
-        QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-        setAppStyleProperties(loadAppStyleProperties(style));
-    }
+    static void SetUpTestSuite() { loadAppStyle(); }
     static void TearDownTestSuite() { setAppStyleProperties({}); }
 
     void SetUp() override
