@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTreeView>
 #include <QTimer>
@@ -517,4 +518,79 @@ TEST_F(EventsBrowserTest, RowsRepaintOnceAfterABurstOfChangesAndNotWhileANameIsT
     QTest::keyClicks(&typing, QStringLiteral("New name"));
     typing.clearFocus();
     EXPECT_EQ(changesOf(changed, row), 1);
+}
+
+namespace {
+
+// The status-bar texts that reach a widget from its children.
+class StatusTips : public QObject
+{
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::StatusTip)
+            texts << static_cast<QStatusTipEvent*>(event)->tip();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(EventsBrowserTest, InlineRenamesCommitOnlyAcceptableNamesAndReportTheOthers)
+{
+    Folder* music = newFolder("Music", masterEvents());
+    Event* door = newEvent("Door", masterEvents());
+    Event* wind = newEvent("Wind", masterEvents());
+    controller->setRootFolder(masterEvents());
+    browser->resize(300, 300);
+    browser->show();
+    QApplication::setActiveWindow(browser.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    StatusTips tips;
+    browser->installEventFilter(&tips);
+    auto* delegate = qobject_cast<ManagedObjectItemDelegate*>(controller->view()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QSignalSpy duplicates(delegate, &ManagedObjectItemDelegate::duplicateEntries);
+
+    struct Case
+    {
+        const char* typed;
+        const char* nameAfter;
+        const char* tip; // null: no message
+        bool duplicate;
+    };
+    const Case cases[] = {
+        // A folder's name does not count: only rows of the same kind are compared.
+        { "Music", "Music", nullptr, false },
+        { "MUSIC", "MUSIC", nullptr, false },
+        { "Gust ", "MUSIC", nullptr, false },
+        { "", "MUSIC", "Empty input is not permitted", false },
+        { "wind", "MUSIC", "wind already exists. Please enter a different name", true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.typed);
+        tips.texts.clear();
+        duplicates.clear();
+        const QModelIndex row = controller->findIndex(door);
+        controller->view()->edit(row);
+        auto* editor = controller->view()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, QString::fromLatin1(test.typed));
+        if (test.duplicate)
+            clickOnNextDialog(QStringLiteral("&No"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(door->name(), QString::fromLatin1(test.nameAfter));
+        EXPECT_EQ(tips.texts.contains(QString::fromLatin1(test.tip ? test.tip : "")), test.tip != nullptr)
+            << tips.texts.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(duplicates.count(), test.duplicate ? 1 : 0);
+        if (test.duplicate)
+            EXPECT_EQ(duplicates.first().at(1).value<QModelIndex>(), controller->findIndex(wind));
+    }
+    EXPECT_EQ(music->name(), QStringLiteral("Music"));
 }
