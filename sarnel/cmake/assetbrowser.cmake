@@ -18,8 +18,14 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/AssetBrowser/AudioFilesView.h
     ${SARNEL_SRC}/Browser/BrowserItemAdapter.cpp
     ${SARNEL_SRC}/Browser/BrowserItemAdapter.h
+    ${SARNEL_SRC}/Browser/BrowserItemRefreshTracker.cpp
+    ${SARNEL_SRC}/Browser/BrowserItemRefreshTracker.h
     ${SARNEL_SRC}/Browser/BrowserWidget.cpp
     ${SARNEL_SRC}/Browser/BrowserWidget.h
+    ${SARNEL_SRC}/Browser/FilteringTreeView.cpp
+    ${SARNEL_SRC}/Browser/FilteringTreeView.h
+    ${SARNEL_SRC}/Browser/SearchBox.cpp
+    ${SARNEL_SRC}/Browser/SearchBox.h
     ${SARNEL_SRC}/Browser/FileNameValidator.cpp
     ${SARNEL_SRC}/Browser/FileNameValidator.h
     ${SARNEL_SRC}/Browser/ManagedObjectBrowserController.cpp

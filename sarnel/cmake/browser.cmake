@@ -1,6 +1,8 @@
 # The browser panes' tree model, row content, widgets and controllers (in sarnel_app; the tree
 # model itself beside the source-control trees). Their tests form one program.
 target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Browser/ObjectDragData.cpp
+    ${SARNEL_SRC}/Browser/ObjectDragData.h
     ${SARNEL_SRC}/Browser/ObjectHelpers.cpp
     ${SARNEL_SRC}/Browser/ObjectHelpers.h
     ${SARNEL_SRC}/Browser/EditorPaneLayout.cpp
@@ -14,13 +16,14 @@ target_sources(sarnel_app PRIVATE
 
 zevo_add_gtest(sarnel_browser_model_tests QT GROUP sarnel_browser_tests
     SOURCES
+        ${SARNEL_TESTS}/browser/BrowserWidgetTest.cpp
         ${SARNEL_TESTS}/browser/EditorPaneLayoutTest.cpp
         ${SARNEL_TESTS}/browser/EventsBrowserTest.cpp
         ${SARNEL_TESTS}/browser/FilterDelegateTest.cpp
         ${SARNEL_TESTS}/browser/ObjectHelpersTest.cpp
         ${SARNEL_TESTS}/browser/TreeModelTest.cpp
         ${SARNEL_TESTS}/browser/WorkspaceBrowserTest.cpp
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::WebChannel Qt5::Test)
 if(TARGET sarnel_browser_model_tests)
     target_include_directories(sarnel_browser_model_tests PRIVATE ${SARNEL_TESTS}/browser ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
         ${SARNEL_TESTS}/commands)

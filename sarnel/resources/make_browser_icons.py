@@ -427,3 +427,6 @@ if __name__ == "__main__":
     # The editor type switch of the transport bar.
     import icons_transport
     icons_transport.run()
+    # The search box and the footer buttons of the browser panes.
+    import icons_browser
+    icons_browser.run()

@@ -1,7 +1,10 @@
 #include "BrowserItemAdapter.h"
 
 #include "Browser/MixerItemAdapters.h"
+#include "Browser/BrowserItemRefreshTracker.h"
+#include "AssetBrowser/AssetRename.h"
 #include "Browser/TreeModel.h"
+#include "ProfilerSession.h"
 #include "Model/AudioTable.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
@@ -22,6 +25,7 @@
 #include "PaintedIcon.h"
 #include "SelectionTint.h"
 
+#include <QCache>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -50,17 +54,17 @@ int BrowserItemAdapter::searchFlags(const ManagedObject* object)
 
 QIcon BrowserItemAdapter::encodingBadgeIcon(const EncodingSetting* setting)
 {
-    // Few distinct badges exist; the cache keeps every row's paint cheap.
-    static QHash<QPair<int, int>, QIcon> cache;
+    // Few distinct badges exist; the cache keeps every row's paint cheap. The least recently
+    // used of 100 goes first.
+    static QCache<QPair<int, int>, QIcon> cache(100);
     if (!setting)
         return QIcon();
     const int format = setting->encodingFormat();
     const bool byQuality = EncodingSetting::defaultQuality(format) >= 0;
     const int value = byQuality ? setting->quality() : setting->sampleRate();
     const auto key = qMakePair(format, value);
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return found.value();
+    if (const QIcon* cached = cache.object(key))
+        return *cached;
     // The format's display text from the setting's descriptor.
     auto* formats = dynamic_cast<EnumPropertyDescriptor*>(setting->descriptor("encodingFormat"));
     const QString name = formats ? formats->valueNames().value(format) : QString::number(format);
@@ -75,9 +79,7 @@ QIcon BrowserItemAdapter::encodingBadgeIcon(const EncodingSetting* setting)
     description.color = styleColor(QStringLiteral("Assets.Encoding.Color"));
     description.width = qMax(width, QFontMetrics(font).horizontalAdvance(text));
     const QIcon icon = paintedIcon(description);
-    if (cache.size() >= 100)
-        cache.erase(cache.begin());
-    cache.insert(key, icon);
+    cache.insert(key, new QIcon(icon));
     return icon;
 }
 
@@ -278,6 +280,77 @@ public:
     }
 };
 
+// A recorded profiler session: its name, searched by name, renamed as one undo step.
+class ProfilerSessionItemAdapter : public BrowserItemAdapter
+{
+public:
+    explicit ProfilerSessionItemAdapter(ProfilerSession* session)
+        : BrowserItemAdapter(session)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return object()->propertyValue<QString>("name");
+        case Qt::DecorationRole:
+            return styleIcon(QStringLiteral("Browser.Icon.ProfilerSession"));
+        default:
+            return BrowserItemAdapter::data(column, role);
+        }
+    }
+    bool setData(const QVariant& value, int, int role) override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return false;
+        UndoMacroScope macro(QStringLiteral("Rename Session"));
+        object()->setPropertyValue("name", value.toString());
+        return true;
+    }
+    Qt::ItemFlags flags() const override { return Qt::ItemFlags(39); }
+};
+
+// An asset of the assets folder: its file name, its path as the longer text, its state as
+// icon, flags and badges, and a rename that moves its file.
+class AssetItemAdapter : public BrowserItemAdapter
+{
+public:
+    explicit AssetItemAdapter(Asset* asset)
+        : BrowserItemAdapter(asset)
+        , mFlags(39 | (isDirectoryPath(asset->assetPath()) ? 8 : 0))
+    {
+    }
+    const Asset* asset() const { return static_cast<const Asset*>(object()); }
+    QVariant data(int column, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return asset()->fileName();
+        case DetailTextRole:
+            return asset()->assetPath();
+        case Qt::DecorationRole:
+        case FilterFlagsRole:
+        case BadgeRole:
+            return assetData(asset(), role);
+        default:
+            return BrowserItemAdapter::data(column, role);
+        }
+    }
+    bool setData(const QVariant& value, int, int role) override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return false;
+        renameAsset(static_cast<Asset*>(object()), value.toString());
+        return true;
+    }
+    Qt::ItemFlags flags() const override { return Qt::ItemFlags(mFlags); }
+
+private:
+    int mFlags;
+};
+
 } // namespace
 
 BrowserItemAdapter::BrowserItemAdapter(ManagedObject* object)
@@ -285,9 +358,13 @@ BrowserItemAdapter::BrowserItemAdapter(ManagedObject* object)
     , mObject(object)
     , mFileMapper(object ? object->fileMapper() : nullptr)
 {
+    BrowserItemRefreshTracker::instance()->registerAdapter(mFileMapper, this);
 }
 
-BrowserItemAdapter::~BrowserItemAdapter() = default;
+BrowserItemAdapter::~BrowserItemAdapter()
+{
+    BrowserItemRefreshTracker::instance()->unregisterAdapter(mFileMapper, this);
+}
 
 int BrowserItemAdapter::itemTypeId()
 {
@@ -315,6 +392,8 @@ BrowserItemAdapter* BrowserItemAdapter::create(ManagedObject* object)
     // Subclasses before their bases: a master bank is a bank, a snapshot an event.
     if (auto* snapshot = qobject_cast<Snapshot*>(object))
         return new SnapshotItemAdapter(snapshot);
+    if (auto* session = qobject_cast<ProfilerSession*>(object))
+        return new ProfilerSessionItemAdapter(session);
     if (auto* event = qobject_cast<Event*>(object))
         return new EventItemAdapter(event);
     if (auto* folder = qobject_cast<Folder*>(object))
@@ -327,5 +406,7 @@ BrowserItemAdapter* BrowserItemAdapter::create(ManagedObject* object)
         return new BankItemAdapter(bank, 47);
     if (auto* table = qobject_cast<AudioTable*>(object))
         return new WorkspaceItemAdapter(table, "Browser.Icon.AudioTable", 35, "Rename Audio Table");
+    if (auto* asset = qobject_cast<Asset*>(object))
+        return new AssetItemAdapter(asset);
     return createMixerItemAdapter(object);
 }

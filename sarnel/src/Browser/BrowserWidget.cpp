@@ -1,122 +1,57 @@
 #include "BrowserWidget.h"
 
+#include "Browser/BrowserItemAdapter.h"
 #include "Framework/PaintedIcon.h"
 #include "Framework/SelectionTint.h"
 #include "Framework/SimpleButton.h"
-#include "FilterDelegate.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
-#include <QToolButton>
+#include <QMetaMethod>
+#include <QPainter>
 
-FilteringTreeView::FilteringTreeView(QWidget* parent)
-    : QTreeView(parent)
+namespace {
+
+// The footer glyph of the name tinted in the colour; a painted text badge for a name without one.
+QIcon footerIcon(const QString& name, const QColor& colour)
 {
-    setHeaderHidden(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::CopyAction);
+    BrowserItemAdapter::initBrowserIcons();
+    QImage glyph(QStringLiteral(":/BrowserFooter/%1").arg(name));
+    if (glyph.isNull())
+        return coloredIcon(name, colour);
+    glyph = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&glyph);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(glyph.rect(), colour);
+    painter.end();
+    return QIcon(QPixmap::fromImage(glyph));
 }
 
-void FilteringTreeView::contextMenuEvent(QContextMenuEvent* event)
-{
-    emit contextMenuRequested(event);
-}
-
-void FilteringTreeView::setModel(QAbstractItemModel* newModel)
-{
-    if (model())
-        disconnect(model(), nullptr, this, nullptr);
-    QTreeView::setModel(newModel);
-    mFiltered = false;
-    if (!newModel)
-        return;
-    // Rows that come later are filtered too.
-    connect(newModel, &QAbstractItemModel::rowsInserted, this, &FilteringTreeView::scheduleFilter);
-    connect(newModel, &QAbstractItemModel::modelReset, this, &FilteringTreeView::scheduleFilter);
-    connect(newModel, &QAbstractItemModel::dataChanged, this, &FilteringTreeView::scheduleFilter);
-    scheduleFilter();
-}
-
-void FilteringTreeView::setFilterDelegate(FilterDelegate* delegate)
-{
-    mFilterDelegate = delegate;
-    if (delegate)
-        delegate->setFilterText(mFilterText);
-    applyFilter();
-}
-
-void FilteringTreeView::setFilterText(const QString& text)
-{
-    mFilterText = text;
-    if (mFilterDelegate)
-        mFilterDelegate->setFilterText(text);
-    applyFilter();
-}
-
-void FilteringTreeView::applyFilter()
-{
-    mScheduled = false;
-    const bool filtering = mFilterDelegate && !mFilterText.isEmpty();
-    if (!model() || (!filtering && !mFiltered))
-        return;
-    applyBelow(QModelIndex(), filtering);
-    mFiltered = filtering;
-}
-
-void FilteringTreeView::scheduleFilter()
-{
-    if (mScheduled || (!mFiltered && (!mFilterDelegate || mFilterText.isEmpty())))
-        return;
-    mScheduled = true;
-    QTimer::singleShot(0, this, &FilteringTreeView::applyFilter);
-}
-
-bool FilteringTreeView::applyBelow(const QModelIndex& parent, bool filtering)
-{
-    QAbstractItemModel* rows = model();
-    bool any = false;
-    const int count = rows->rowCount(parent);
-    for (int row = 0; row < count; ++row) {
-        const QModelIndex index = rows->index(row, 0, parent);
-        const bool below = applyBelow(index, filtering);
-        const bool visible = !filtering || below || mFilterDelegate->acceptsIndex(index);
-        // Only changes: the view re-lays its rows out on every call.
-        if (isRowHidden(row, parent) == visible)
-            setRowHidden(row, parent, !visible);
-        any = any || visible;
-    }
-    return any;
-}
+} // namespace
 
 BrowserWidget::BrowserWidget(QWidget* parent)
     : QWidget(parent)
     , mLayout(new QVBoxLayout(this))
-    , mSearchBox(new QLineEdit(this))
-    , mSearchButton(new QToolButton(this))
+    , mSearchBox(new SearchBox(this))
     , mTreeView(new FilteringTreeView(this))
     , mBottomBar(new QFrame(this))
 {
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(2);
     auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(0, 0, 0, 0);
-    mSearchBox->setPlaceholderText(tr("Search"));
-    mSearchBox->setClearButtonEnabled(true);
-    connect(mSearchBox, &QLineEdit::textChanged, mTreeView, &FilteringTreeView::setFilterText);
-    mSearchButton->setText(QStringLiteral("#"));
-    mSearchButton->setToolTip(tr("Search Filters"));
-    searchRow->addWidget(mSearchBox);
-    searchRow->addWidget(mSearchButton);
+    searchRow->setContentsMargins(8, 6, 8, 7);
+    searchRow->addWidget(mSearchBox, 1);
     mLayout->addLayout(searchRow);
     mLayout->addWidget(mTreeView, 1);
-    mLayout->addWidget(mBottomBar);
-    connect(mSearchButton, &QToolButton::clicked, this, &BrowserWidget::showSearchTermsMenu);
+    mLayout->addWidget(mBottomBar, 0);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    setPalette(colours);
+    connect(mSearchBox, &SearchBox::textChanged, mTreeView, &FilteringTreeView::setFilterText);
+    connect(mSearchBox, &SearchBox::searchTermsRequested, this, &BrowserWidget::searchTermsRequested);
 }
 
 BrowserWidget::~BrowserWidget() = default;
@@ -136,7 +71,7 @@ SimpleButton* BrowserWidget::addFooterButton(const QString& iconName, Qt::Alignm
         mFooterLayout->addStretch();
     }
     auto* button = new SimpleButton(
-        coloredIcon(iconName, styleColor(QStringLiteral("MixerDialBezel.DefaultNumberBoxColor"))), mBottomBar);
+        footerIcon(iconName, styleColor(QStringLiteral("MixerDialBezel.DefaultNumberBoxColor"))), mBottomBar);
     button->setToolTip(iconName);
     if (alignment & Qt::AlignRight)
         mFooterLayout->addWidget(button);
@@ -146,31 +81,54 @@ SimpleButton* BrowserWidget::addFooterButton(const QString& iconName, Qt::Alignm
     return button;
 }
 
+void BrowserWidget::setExpanded(const QModelIndex& index, bool expanded)
+{
+    mTreeView->setExpanded(index, expanded);
+}
+
+bool BrowserWidget::isExpanded(const QModelIndex& index) const
+{
+    return mTreeView->isExpanded(index);
+}
+
+QItemSelectionModel* BrowserWidget::selectionModel() const
+{
+    return mTreeView->selectionModel();
+}
+
+void BrowserWidget::setSearchText(const QString& text)
+{
+    mSearchBox->clear();
+    mSearchBox->setText(text);
+}
+
 void BrowserWidget::fillSearchTermsMenu(QMenu* menu)
 {
     emit searchTermsRequested(menu);
 }
 
-void BrowserWidget::showSearchTermsMenu()
+void BrowserWidget::showEvent(QShowEvent* event)
 {
-    QMenu menu(this);
-    fillSearchTermsMenu(&menu);
-    if (!menu.isEmpty())
-        menu.exec(mSearchButton->mapToGlobal(QPoint(0, mSearchButton->height())));
+    if (isSignalConnected(QMetaMethod::fromSignal(&BrowserWidget::searchTermsRequested)))
+        mSearchBox->enableSearchTermMenu();
+    if (!mFooterLayout || mFooterLayout->count() == 0)
+        mBottomBar->hide();
+    QWidget::showEvent(event);
 }
 
 void BrowserWidget::selectSearchTermForSender()
 {
     if (auto* action = qobject_cast<QAction*>(sender()))
-        mSearchBox->setText(action->data().toString());
+        setSearchText(action->data().toString());
 }
 
 void BrowserWidget::expandAndEdit(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
+    if (!mTreeView->isExpanded(index))
+        mTreeView->expand(index);
     mTreeView->scrollTo(index);
-    mTreeView->setCurrentIndex(index);
-    if (index.flags() & Qt::ItemIsEditable)
-        mTreeView->edit(index);
+    mTreeView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    mTreeView->edit(index);
 }

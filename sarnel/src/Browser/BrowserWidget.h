@@ -1,58 +1,19 @@
 #pragma once
 
-#include <QTreeView>
+#include "Browser/FilteringTreeView.h"
+#include "Browser/SearchBox.h"
+
 #include <QWidget>
 
-class FilterDelegate;
-class QContextMenuEvent;
 class QFrame;
-class QLineEdit;
-class QMenu;
-class QToolButton;
 class QHBoxLayout;
+class QMenu;
 class QVBoxLayout;
 class SimpleButton;
 
-// The tree view of a browser: hands its context-menu events to whoever builds the menu, and
-// hides the rows its filter delegate rejects unless a row below them is shown. Without a
-// delegate every row shows.
-class FilteringTreeView : public QTreeView
-{
-    Q_OBJECT
-public:
-    explicit FilteringTreeView(QWidget* parent = nullptr);
-
-    void setModel(QAbstractItemModel* model) override;
-    // Not owned; filters at once with the current text.
-    void setFilterDelegate(FilterDelegate* delegate);
-    FilterDelegate* filterDelegate() const { return mFilterDelegate; }
-    QString filterText() const { return mFilterText; }
-
-public slots:
-    void setFilterText(const QString& text);
-    void applyFilter();
-    // Filters again once the event loop runs: model changes come in bursts (a check of many
-    // files changes one row at a time).
-    void scheduleFilter();
-
-signals:
-    void contextMenuRequested(QContextMenuEvent* event);
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    bool applyBelow(const QModelIndex& parent, bool filtering);
-
-    FilterDelegate* mFilterDelegate = nullptr;
-    QString mFilterText;
-    bool mScheduled = false;
-    // Rows are hidden now; without a text and hidden rows there is nothing to redo.
-    bool mFiltered = false;
-};
-
-// A browser pane: a search row, the tree view and a bottom bar; panes below the tree (encoding
-// settings, audition strip) go just above the bottom bar.
+// A browser pane: the search box above the tree view, and a footer row of small buttons below
+// it (hidden without buttons); panes below the tree (encoding settings, audition strip) go
+// just above the footer.
 class BrowserWidget : public QWidget
 {
     Q_OBJECT
@@ -61,13 +22,18 @@ public:
     ~BrowserWidget() override;
 
     FilteringTreeView* treeView() const { return mTreeView; }
-    QLineEdit* searchBox() const { return mSearchBox; }
+    SearchBox* searchBox() const { return mSearchBox; }
     QFrame* bottomBar() const { return mBottomBar; }
     void addHeaderWidget(QWidget* widget);
     // A small tinted button in the footer row: at the right end for Qt::AlignRight, else at
     // the left end before the earlier left buttons. The caller connects its released signal.
     SimpleButton* addFooterButton(const QString& iconName, Qt::Alignment alignment = Qt::AlignLeft);
-    // Asks the owner for the search-term menu's entries; the search button shows the result.
+    void setExpanded(const QModelIndex& index, bool expanded);
+    bool isExpanded(const QModelIndex& index) const;
+    QItemSelectionModel* selectionModel() const;
+    // Replaces the search text, which filters the tree again.
+    void setSearchText(const QString& text);
+    // Asks the owner for the search-term menu's entries, as a click on the drop-down does.
     void fillSearchTermsMenu(QMenu* menu);
 
 signals:
@@ -79,12 +45,12 @@ public slots:
     // Shows the row and starts renaming it.
     void expandAndEdit(const QModelIndex& index);
 
-private:
-    void showSearchTermsMenu();
+protected:
+    void showEvent(QShowEvent* event) override;
 
+private:
     QVBoxLayout* mLayout;
-    QLineEdit* mSearchBox;
-    QToolButton* mSearchButton;
+    SearchBox* mSearchBox;
     FilteringTreeView* mTreeView;
     QFrame* mBottomBar;
     QHBoxLayout* mFooterLayout = nullptr;

@@ -26,7 +26,12 @@
 #include "Model/Folder.h"
 #include "Model/MasterBankFolder.h"
 #include "Model/NewObject.h"
+#include "AudioBin/MasterAssetFolder.h"
 #include "Model/Tag.h"
+#include "Scripting/WebAssetChannel.h"
+#include "ManagedObjectDataSet.h"
+#include "SourceControl/SourceControlDataSet.h"
+#include "TallixDownloader.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindow.h"
@@ -273,6 +278,12 @@ QMenu* EventsBrowserController::createContextMenu(QWidget* parent)
     addCommandAction(menu, new PasteFromClipboardCommand(new WorkspaceItemPasteDestination(pasteTarget)), true);
     addCommandAction(menu, new DuplicateCommand(selected), true);
     addCommandAction(menu, new DeleteCommand(selected), true);
+    if (isSourceControlEnabled(dataSet())) {
+        if (auto* sourceControl = dynamic_cast<SourceControlDataSet*>(dataSet())) {
+            menu->addSeparator();
+            menu->addMenu(sourceControl->createSourceControlMenu(selected, true, true, menu));
+        }
+    }
     QList<ManagedObject*> sortable = selected;
     if (sortable.isEmpty())
         sortable.append(rootFolder());
@@ -426,8 +437,10 @@ QMimeData* EventsBrowserController::mimeData(const QModelIndexList&) const
 bool EventsBrowserController::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&,
                                               bool modelResult) const
 {
-    if (!data || !data->hasUrls())
+    if (!data)
         return modelResult;
+    if (!data->hasUrls())
+        return qobject_cast<const TallixMimeData*>(data) ? true : modelResult;
     for (const QString& path : localFilePathsFromUrls(data->urls())) {
         if (!AudioFile::isSupportedAudioFile(path))
             return false;
@@ -440,6 +453,10 @@ bool EventsBrowserController::dropMimeData(const QMimeData* data, Qt::DropAction
 {
     if (!data || action == Qt::IgnoreAction || column > 0)
         return true;
+    if (const auto* web = qobject_cast<const TallixMimeData*>(data)) {
+        dropWebAsset(web->downloader(), row, parent);
+        return true;
+    }
     if (!data->hasFormat(QStringLiteral("text/uri-list"))) {
         auto* target = qobject_cast<Event*>(objectForIndex(parent));
         auto* drag = target ? ManagedObjectDragDropMimeData::castForTarget(data, target, true) : nullptr;
@@ -463,4 +480,20 @@ bool EventsBrowserController::dropMimeData(const QMimeData* data, Qt::DropAction
             create.execute();
     });
     return true;
+}
+
+void EventsBrowserController::dropWebAsset(TallixDownloader* downloader, int row, const QModelIndex& parent)
+{
+    UndoMacroScope macro(tr("New Event"));
+    auto* assets = workspace() ? qobject_cast<MasterAssetFolder*>(workspace()->masterAssetFolder()) : nullptr;
+    AudioFile* asset = downloader && assets ? downloader->importDownloadedAsset(assets, QString()) : nullptr;
+    // Nothing imported: no event and no download.
+    if (!asset)
+        return;
+    Folder* folder = folderAtIndex(parent);
+    CreateEventsFromAudioFileCommand create(folder ? folder : qobject_cast<Folder*>(rootObject()),
+                                            { asset->absoluteFilePath() }, row);
+    if (create.canExecute())
+        create.execute();
+    downloader->startDownload();
 }

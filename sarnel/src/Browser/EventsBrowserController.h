@@ -5,6 +5,7 @@
 class Event;
 class Folder;
 class QMenu;
+class TallixDownloader;
 
 // The "Events" pane: the project's events in their folders. Creates events and folders, assigns
 // the selected events to banks and tags, makes them defaults, offers the search terms of events
@@ -43,4 +44,7 @@ protected:
 private:
     void addBankMenuEntries(QMenu* menu, Folder* bankFolder, const QList<Event*>& events);
     void newFolderFromFooter();
+    // A sound dragged in from the web asset page: imported into the assets folder and made
+    // into an event at the drop position, one undo step; then its download starts.
+    void dropWebAsset(TallixDownloader* downloader, int row, const QModelIndex& parent);
 };

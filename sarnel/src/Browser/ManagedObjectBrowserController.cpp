@@ -112,9 +112,8 @@ void ManagedObjectBrowserController::connectModelAndView()
     connect(mDeferral, &QTimer::timeout, this, &ManagedObjectBrowserController::clearPreviousSelection);
     view()->setModel(mModel);
     connect(view(), &FilteringTreeView::contextMenuRequested, this, &ManagedObjectBrowserController::showContextMenu);
-    connect(view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ManagedObjectBrowserController::updateSelectionForModel);
-    connect(view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    // The view's effective selection: it follows a clicked row once the button is released.
+    connect(view(), &FilteringTreeView::effectiveSelectionUpdated, this,
             &ManagedObjectBrowserController::updateSelectionForModel);
     // Direct: the commands' callers rely on the new row being current once the command returns.
     connect(this, &ManagedObjectBrowserController::indexCreated, mBrowser, &BrowserWidget::expandAndEdit);

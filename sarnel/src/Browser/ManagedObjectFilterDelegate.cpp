@@ -175,6 +175,7 @@ void ManagedObjectFilterDelegate::setSupportedKeywords(int flags)
 void ManagedObjectFilterDelegate::reset()
 {
     mTextPattern = QRegularExpression();
+    mTextTerms.clear();
     mRequiredFlags = 0;
     mRestricted = false;
     mAllowedFiles.clear();
@@ -214,9 +215,12 @@ void ManagedObjectFilterDelegate::setFilterText(const QString& text)
             mRequiredFlags |= mKeywords.value(token);
         } else if (token.startsWith(QLatin1Char('#'))) {
             pattern += QStringLiteral("(?=.*%1)").arg(QRegularExpression::escape(token));
+            mTextTerms.append({ token, false });
         } else {
             // Plain words belong to the path and name, before the first "#" (the tags).
-            pattern += QStringLiteral("(?=[^#]*%1)").arg(QRegularExpression::escape(unquoteSearchToken(token)));
+            const QString word = unquoteSearchToken(token);
+            pattern += QStringLiteral("(?=[^#]*%1)").arg(QRegularExpression::escape(word));
+            mTextTerms.append({ word, true });
         }
     }
     if (!pattern.isEmpty()) {
@@ -281,17 +285,32 @@ bool ManagedObjectFilterDelegate::termMatches(const FilterQueryTerm& term,
     return false;
 }
 
+bool ManagedObjectFilterDelegate::textMatches(const QString& searchText) const
+{
+    // "." of the pattern stops at a line feed; such texts take the pattern itself.
+    if (searchText.contains(QLatin1Char('\n')))
+        return mTextPattern.match(searchText).hasMatch();
+    const int tags = searchText.indexOf(QLatin1Char('#'));
+    for (const TextTerm& term : mTextTerms) {
+        const int at = searchText.indexOf(term.text, 0, Qt::CaseInsensitive);
+        if (at < 0 || (term.beforeTags && tags >= 0 && at > tags))
+            return false;
+    }
+    return true;
+}
+
 bool ManagedObjectFilterDelegate::acceptsIndex(const QModelIndex& index) const
 {
-    const ManagedObject* object = objectFromIndex<ManagedObject>(index);
-    const ManagedObjectFileMapper* mapper = object ? object->fileMapper() : nullptr;
     // The flags may cost model lookups (references, banks): read only for a keyword.
     if (mRequiredFlags && (index.data(FilterFlagsRole).toInt() & mRequiredFlags) != mRequiredFlags)
         return false;
+    // The file of the row's object, looked up only when a term asks for it.
+    const bool needsFile = mRestricted || !mQueryTerms.isEmpty();
+    const ManagedObject* object = needsFile ? objectFromIndex<ManagedObject>(index) : nullptr;
+    const ManagedObjectFileMapper* mapper = object ? object->fileMapper() : nullptr;
     if (mapper && mRestricted && !mAllowedFiles.contains(mapper))
         return false;
-    if (!mTextPattern.pattern().isEmpty()
-        && !mTextPattern.match(index.data(SearchTextRole).toString()).hasMatch())
+    if (!mTextTerms.isEmpty() && !textMatches(index.data(SearchTextRole).toString()))
         return false;
     if (mapper) {
         for (const FilterQueryTerm* term : mQueryTerms) {

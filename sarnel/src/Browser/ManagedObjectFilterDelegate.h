@@ -66,9 +66,20 @@ protected:
     bool termMatches(const FilterQueryTerm& term, const ManagedObjectFileMapper* mapper) const;
 
 private:
+    bool textMatches(const QString& searchText) const;
+
     QPointer<ManagedObjectDataSet> mDataSet;
     QHash<QString, int> mKeywords;
     QRegularExpression mTextPattern;
+    // The same text terms for the common case of a one-line search text: each must occur in
+    // it, before its first "#" unless the term itself begins with "#". A substring search is
+    // several times faster than the look-ahead pattern over thousands of rows.
+    struct TextTerm
+    {
+        QString text;
+        bool beforeTags;
+    };
+    QList<TextTerm> mTextTerms;
     int mRequiredFlags = 0;
     bool mRestricted = false;
     QSet<const ManagedObjectFileMapper*> mAllowedFiles;

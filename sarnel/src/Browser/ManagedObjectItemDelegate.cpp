@@ -3,6 +3,10 @@
 #include "AudioBin/ModelHelpers.h"
 #include "AudioFile.h"
 #include "FileNameValidator.h"
+#include "Framework/PaintedIcon.h"
+#include "Framework/SelectionTint.h"
+#include "Framework/WidgetUtilities.h"
+#include "ManagedObjectFileMapper.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "UndoManager.h"
@@ -173,6 +177,11 @@ void ManagedObjectItemDelegate::finishEdit(QLineEdit* editor, Qt::FocusReason re
 void ManagedObjectItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (mDetailText) {
+        const QVariant detail = index.data(DetailTextRole);
+        if (detail.isValid() && !detail.isNull())
+            option->text = displayText(detail, option->locale);
+    }
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     if (!icon.isNull()) {
         const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
@@ -204,8 +213,13 @@ void ManagedObjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
             placeAtRight(painter, text, status);
     }
     const QIcon::Mode mode = (option.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal;
-    for (const QIcon& badge : badgeIcons(index.data(BadgeRole))) {
-        const QPixmap pixmap = badge.pixmap(QSize(qMax(1, text.width() - 105), qMax(1, text.height())), mode, QIcon::Off);
+    QVariant badges = index.data(BadgeRole);
+    // A file holding invalid objects shows that instead of the row's own badges.
+    const ManagedObjectFileMapper* mapper = object ? object->fileMapper() : nullptr;
+    if (mapper && !mapper->invalidObjects().isEmpty())
+        badges = badgeIcon(tr("Issues Detected"), styleColor(QStringLiteral("Validation.ErrorColor")), 0, 1);
+    for (const QIcon& badge : badgeIcons(badges)) {
+        const QPixmap pixmap = bestIconPixmap(badge, QSize(qMax(1, text.width() - 105), qMax(1, text.height())), mode, QIcon::Off);
         if (!pixmap.isNull())
             placeAtRight(painter, text, pixmap);
     }

@@ -22,6 +22,9 @@ public:
     void setAllowWhitespace(bool allow) { mAllowWhitespace = allow; }
     // While set, rows paint at half opacity (rows being dragged).
     void setDraggedItem(bool dragged) { mDraggedItem = dragged; }
+    // While set, rows show their longer text (a path) instead of their name.
+    void setDetailTextEnabled(bool enabled) { mDetailText = enabled; }
+    bool detailTextEnabled() const { return mDetailText; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -53,4 +56,5 @@ private:
     QPointer<ManagedObjectDataSet> mDataSet;
     bool mAllowWhitespace = true;
     bool mDraggedItem = false;
+    bool mDetailText = false;
 };

@@ -409,3 +409,32 @@ TEST_F(AssetBrowserControllerTest, RowsCarryBadgesOfTheirFileStateUseAndEncoding
     setting->setQuality(100);
     EXPECT_NE(BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey(), atFive);
 }
+
+TEST_F(AssetBrowserControllerTest, AssetAdaptersShowTheFileNameAndPathAndRenameKeepingTheFolder)
+{
+    makeTree();
+    Asset* theme = master->findAsset(QStringLiteral("Music/theme.wav"), false);
+    Asset* loops = master->findAsset(QStringLiteral("Music/Loops/"), false);
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(loops, nullptr);
+    std::unique_ptr<BrowserItemAdapter> file(BrowserItemAdapter::create(theme));
+    std::unique_ptr<BrowserItemAdapter> folder(BrowserItemAdapter::create(loops));
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(file->data(0, Qt::DisplayRole), QVariant(QStringLiteral("theme.wav")));
+    EXPECT_EQ(file->data(0, DetailTextRole), QVariant(QStringLiteral("Music/theme.wav")));
+    EXPECT_EQ(file->data(0, SearchTextRole), file->data(0, DetailTextRole));
+    EXPECT_EQ(int(file->flags()), 39);
+    EXPECT_EQ(int(folder->flags()), 47);
+    // The file nothing plays is unused.
+    EXPECT_TRUE(file->data(0, FilterFlagsRole).toInt() & BrowserItemAdapter::UnusedFlag);
+
+    // Renaming to the current name adds no step; a folder keeps its parent and its "/".
+    const int steps = undoStack()->count();
+    EXPECT_FALSE(file->setData(QStringLiteral("x"), 0, Qt::ToolTipRole));
+    EXPECT_TRUE(file->setData(QStringLiteral("theme.wav"), 0, Qt::EditRole));
+    EXPECT_EQ(undoStack()->count(), steps);
+    EXPECT_TRUE(folder->setData(QStringLiteral("Beds"), 0, Qt::EditRole));
+    EXPECT_EQ(loops->assetPath(), QStringLiteral("Music/Beds/"));
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Rename Asset"));
+}

@@ -2,10 +2,14 @@
 // their refusals, the search-term menu, and drops of events and audio files.
 #include "Browser/EventsBrowserController.h"
 #include "Browser/BrowserItemAdapter.h"
+#include "Browser/BrowserItemRefreshTracker.h"
+#include "Framework/SignalCompressor.h"
+#include "Browser/ManagedObjectItemDelegate.h"
 #include "CommandsTestSupport.h"
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/Tag.h"
+#include "Scripting/WebAssetChannel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTreeView>
 #include <QTimer>
@@ -423,4 +428,169 @@ TEST_F(EventsBrowserTest, ScreenshotOfAFilteredPaneShowsMatchesWithTheirAncestor
     browser->searchBox()->clear();
     EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
                                      + QStringLiteral("/EventsPaneUnfilteredScreenshot.png")));
+}
+
+namespace {
+
+// The text a row's option gets, as the painter sees it.
+class DelegateProbe : public ManagedObjectItemDelegate
+{
+public:
+    using ManagedObjectItemDelegate::ManagedObjectItemDelegate;
+    QString textOf(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+
+} // namespace
+
+TEST_F(EventsBrowserTest, TheDetailTextFlagShowsEventsByTheirPath)
+{
+    Folder* music = newFolder("Music", masterEvents());
+    Event* theme = newEvent("Theme", music);
+    controller->setRootFolder(masterEvents());
+    const QModelIndex row = controller->findIndex(theme);
+    DelegateProbe delegate(project.get());
+    EXPECT_EQ(delegate.textOf(row), QStringLiteral("Theme"));
+    delegate.setDetailTextEnabled(true);
+    EXPECT_EQ(delegate.textOf(row), row.data(DetailTextRole).toString());
+    EXPECT_TRUE(delegate.textOf(row).contains(QStringLiteral("Music")));
+    // A folder's detail text is its name.
+    EXPECT_EQ(delegate.textOf(controller->findIndex(music)), QStringLiteral("Music"));
+}
+
+TEST_F(EventsBrowserTest, WebAssetDragsAreAcceptedAndADropThatImportsNothingCreatesNothing)
+{
+    Folder* music = newFolder("Music", masterEvents());
+    controller->setRootFolder(masterEvents());
+    TallixMimeData web(nullptr);
+    EXPECT_TRUE(controller->model()->canDropMimeData(&web, Qt::CopyAction, -1, 0, controller->findIndex(music)));
+    QMimeData other;
+    other.setData(QStringLiteral("application/x-other"), QByteArray());
+    EXPECT_FALSE(controller->model()->canDropMimeData(&other, Qt::CopyAction, -1, 0, controller->findIndex(music)));
+    EXPECT_TRUE(controller->model()->dropMimeData(&web, Qt::CopyAction, -1, 0, controller->findIndex(music)));
+    EXPECT_TRUE(music->items().isEmpty());
+}
+
+namespace {
+
+int changesOf(const QSignalSpy& spy, const QModelIndex& row)
+{
+    int count = 0;
+    for (const QList<QVariant>& signal : spy) {
+        if (signal.at(0).value<QModelIndex>() == row)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(EventsBrowserTest, RowsRepaintOnceAfterABurstOfChangesAndNotWhileANameIsTyped)
+{
+    Event* theme = newEvent("Theme", masterEvents());
+    controller->setRootFolder(masterEvents());
+    const QModelIndex row = controller->findIndex(theme);
+    BrowserItemRefreshTracker* tracker = BrowserItemRefreshTracker::instance();
+    QSignalSpy changed(controller->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy refreshed(tracker->compressor(), &SignalCompressor::triggered);
+    edit([&] { theme->setIsDefault(true); });
+    edit([&] { theme->setIsDefault(false); });
+    edit([&] { theme->setIsDefault(true); });
+    ASSERT_TRUE(refreshed.wait(2000));
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(changesOf(changed, row), 1);
+    EXPECT_FALSE(tracker->compressor()->isActive());
+
+    // A line edit with the focus holds the refresh until its editing is finished.
+    QLineEdit typing;
+    typing.show();
+    QApplication::setActiveWindow(&typing);
+    typing.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &typing);
+    changed.clear();
+    edit([&] { theme->setIsDefault(false); });
+    ASSERT_TRUE(refreshed.wait(2000));
+    EXPECT_EQ(changesOf(changed, row), 0);
+    QTest::keyClicks(&typing, QStringLiteral("New name"));
+    typing.clearFocus();
+    EXPECT_EQ(changesOf(changed, row), 1);
+}
+
+namespace {
+
+// The status-bar texts that reach a widget from its children.
+class StatusTips : public QObject
+{
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::StatusTip)
+            texts << static_cast<QStatusTipEvent*>(event)->tip();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(EventsBrowserTest, InlineRenamesCommitOnlyAcceptableNamesAndReportTheOthers)
+{
+    Folder* music = newFolder("Music", masterEvents());
+    Event* door = newEvent("Door", masterEvents());
+    Event* wind = newEvent("Wind", masterEvents());
+    controller->setRootFolder(masterEvents());
+    browser->resize(300, 300);
+    browser->show();
+    QApplication::setActiveWindow(browser.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    StatusTips tips;
+    browser->installEventFilter(&tips);
+    auto* delegate = qobject_cast<ManagedObjectItemDelegate*>(controller->view()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QSignalSpy duplicates(delegate, &ManagedObjectItemDelegate::duplicateEntries);
+
+    struct Case
+    {
+        const char* typed;
+        const char* nameAfter;
+        const char* tip; // null: no message
+        bool duplicate;
+    };
+    const Case cases[] = {
+        // A folder's name does not count: only rows of the same kind are compared.
+        { "Music", "Music", nullptr, false },
+        { "MUSIC", "MUSIC", nullptr, false },
+        { "Gust ", "MUSIC", nullptr, false },
+        { "", "MUSIC", "Empty input is not permitted", false },
+        { "wind", "MUSIC", "wind already exists. Please enter a different name", true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.typed);
+        tips.texts.clear();
+        duplicates.clear();
+        const QModelIndex row = controller->findIndex(door);
+        controller->view()->edit(row);
+        auto* editor = controller->view()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, QString::fromLatin1(test.typed));
+        if (test.duplicate)
+            clickOnNextDialog(QStringLiteral("&No"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(door->name(), QString::fromLatin1(test.nameAfter));
+        EXPECT_EQ(tips.texts.contains(QString::fromLatin1(test.tip ? test.tip : "")), test.tip != nullptr)
+            << tips.texts.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(duplicates.count(), test.duplicate ? 1 : 0);
+        if (test.duplicate)
+            EXPECT_EQ(duplicates.first().at(1).value<QModelIndex>(), controller->findIndex(wind));
+    }
+    EXPECT_EQ(music->name(), QStringLiteral("Music"));
 }

@@ -221,7 +221,7 @@ TEST_F(FilterDelegateTest, ASearchTypedIntoTheEventsPaneShowsTheMatchesWithTheir
     Folder* weapons = gun->folder();
     ASSERT_NE(weapons, nullptr);
     browser->searchBox()->setFocus();
-    QTest::keyClicks(browser->searchBox(), QStringLiteral("SHOT #lou"));
+    QTest::keyClicks(browser->searchBox()->lineEdit(), QStringLiteral("SHOT #lou"));
     EXPECT_EQ(browser->searchBox()->text(), QStringLiteral("SHOT #lou"));
     EXPECT_FALSE(hidden(gun));
     EXPECT_FALSE(hidden(weapons));
@@ -229,14 +229,14 @@ TEST_F(FilterDelegateTest, ASearchTypedIntoTheEventsPaneShowsTheMatchesWithTheir
     EXPECT_TRUE(hidden(door));
 
     // Backspacing to "SHOT #" keeps the "#" word, which every tagged event's text holds.
-    QTest::keyClick(browser->searchBox(), Qt::Key_Backspace);
-    QTest::keyClick(browser->searchBox(), Qt::Key_Backspace);
-    QTest::keyClick(browser->searchBox(), Qt::Key_Backspace);
+    QTest::keyClick(browser->searchBox()->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(browser->searchBox()->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(browser->searchBox()->lineEdit(), Qt::Key_Backspace);
     EXPECT_FALSE(hidden(gun));
     EXPECT_TRUE(hidden(wind));
 
-    QTest::keyClick(browser->searchBox(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(browser->searchBox(), QStringLiteral("#default"));
+    QTest::keyClick(browser->searchBox()->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(browser->searchBox()->lineEdit(), QStringLiteral("#default"));
     EXPECT_TRUE(hidden(gun));
     EXPECT_TRUE(hidden(weapons));
     EXPECT_FALSE(hidden(door));
@@ -248,8 +248,8 @@ TEST_F(FilterDelegateTest, ASearchTypedIntoTheEventsPaneShowsTheMatchesWithTheir
     QTRY_VERIFY(!hidden(weapons));
     EXPECT_FALSE(hidden(late));
 
-    QTest::keyClick(browser->searchBox(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(browser->searchBox(), Qt::Key_Delete);
+    QTest::keyClick(browser->searchBox()->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(browser->searchBox()->lineEdit(), Qt::Key_Delete);
     for (ManagedObject* object : QList<ManagedObject*> { gun, wind, door, weapons, late })
         EXPECT_FALSE(hidden(object));
 }

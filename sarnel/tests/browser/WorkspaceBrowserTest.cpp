@@ -6,6 +6,7 @@
 #include "Browser/WorkspaceBrowserController.h"
 #include "CommandsTestSupport.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Model/NewObject.h"
 #include "Workspace/WorkspaceWindow.h"
 
 #include <QAbstractItemModelTester>
@@ -310,6 +311,7 @@ TEST_F(WorkspaceBrowserTest, AdaptersAnswerTheirTextFlagsBadgesAndRenameInOneSte
     edit([&] { fallback->setIsDefault(true); });
     Bank* bank = newBank("bank");
     edit([&] { bank->addEvent(plain); });
+    ManagedObjectPtr session = createNewObject(masterEvents(), QStringLiteral("ProfilerSession"));
     show();
 
     struct Case
@@ -325,6 +327,7 @@ TEST_F(WorkspaceBrowserTest, AdaptersAnswerTheirTextFlagsBadgesAndRenameInOneSte
         { plain, 39, 0, false, "Rename Event" },
         { fallback, 39, int(BrowserItemAdapter::DefaultFlag), true, "Rename Event" },
         { bank, 47, QVariant(), false, "Rename Bank" },
+        { session.data(), 39, QVariant(), false, "Rename Session" },
     };
     for (const Case& test : cases) {
         std::unique_ptr<BrowserItemAdapter> adapter(BrowserItemAdapter::create(test.object));
@@ -387,7 +390,7 @@ TEST_F(WorkspaceBrowserTest, TabStepsTheCurrentObjectThroughTheSelectionButNotIn
     EXPECT_EQ(areas.count(), 3);
 
     pane->searchBox()->setFocus();
-    QTest::keyClick(pane->searchBox(), Qt::Key_Tab);
+    QTest::keyClick(pane->searchBox()->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(selection->current(), c);
     // The window owns the pane now; the fixture must not delete it again.
     window.takeCentralWidget();

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPointer>
+#include <QTreeView>
+
+class FilterDelegate;
+class ManagedObject;
+class QContextMenuEvent;
+class QItemSelectionModel;
+
+// The tree view of a browser. It hides the rows its filter delegate rejects unless a row below
+// them is shown (without a delegate every row shows), and keeps an effective selection that the
+// rest of the tool sees and that is painted: it does not follow the mouse while a button is
+// held, so editors follow a clicked row on release. Drags start only from selected rows; the
+// selection, the current row and the drop indicator are painted in the style table's colours.
+class FilteringTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    enum RowStyle
+    {
+        StandardRows = 0,
+        // Group rows with their members joined below them in one column.
+        GroupedRows = 1,
+    };
+
+    explicit FilteringTreeView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    // Not owned; filters at once with the current text.
+    void setFilterDelegate(FilterDelegate* delegate);
+    FilterDelegate* filterDelegate() const { return mFilterDelegate; }
+    QString filterText() const { return mFilterText; }
+    int rowStyle() const { return mRowStyle; }
+    void setRowStyle(int style);
+    QItemSelectionModel* effectiveSelectionModel() const { return mEffectiveSelection; }
+    // Paints the drop indicator of a drag over the view.
+    void drawDropIndicator(const QStyleOption& option, QPainter* painter) const;
+
+public slots:
+    void setFilterText(const QString& text);
+    void applyFilter();
+    // Filters again once the event loop runs: model changes come in bursts (a check of many
+    // files changes one row at a time).
+    void scheduleFilter();
+    // Opens the row's in-place editor whatever the edit triggers.
+    void edit(const QModelIndex& index);
+    void unsetDraggedItemDelegateFlag();
+    void updateEffectiveSelection();
+    void updateItemCachedExpandedState(const QModelIndex& index);
+
+signals:
+    void contextMenuRequested(QContextMenuEvent* event);
+    // The view's selection changed for the rest of the tool; sent before the effective
+    // selection takes it over, so listeners read the view's selection model.
+    void effectiveSelectionUpdated();
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    bool applyBelow(const QModelIndex& parent, bool filtering);
+    bool canStartDrag() const;
+    void copySelection(QItemSelectionModel* from, QItemSelectionModel* to);
+    void publishSelection();
+    bool effectiveIsReal() const;
+    void drawStandardRow(QPainter* painter, const QRect& rect, const QModelIndex& index,
+                         const QColor& current, const QColor& selection) const;
+    void drawGroupedRow(QPainter* painter, const QRect& rect, const QModelIndex& index,
+                        const QColor& current, const QColor& selection) const;
+
+    FilterDelegate* mFilterDelegate = nullptr;
+    QString mFilterText;
+    bool mScheduled = false;
+    // Rows are hidden now; without a text and hidden rows there is nothing to redo.
+    bool mFiltered = false;
+    int mRowStyle = StandardRows;
+    bool mDragOver = false;
+    bool mMousePressed = false;
+    // While painting, the effective selection stands in for the real one.
+    bool mSwapping = false;
+    QItemSelectionModel* mEffectiveSelection = nullptr;
+    QPointer<ManagedObject> mPressedObject;
+};
