@@ -8,12 +8,22 @@ target_sources(sarnel_framework PRIVATE
     ${SARNEL_RESOURCES}/AppStyleIcons.qrc)
 
 target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Editor/AudioTableSourceEditor.cpp
+    ${SARNEL_SRC}/Editor/AudioTableSourceEditor.h
     ${SARNEL_SRC}/Editor/AudioTableView.cpp
     ${SARNEL_SRC}/Editor/AudioTableView.h
+    ${SARNEL_SRC}/Editor/BirdsEyeGraphicsView.cpp
+    ${SARNEL_SRC}/Editor/BirdsEyeGraphicsView.h
+    ${SARNEL_SRC}/Editor/BreadcrumbsWidget.cpp
+    ${SARNEL_SRC}/Editor/BreadcrumbsWidget.h
     ${SARNEL_SRC}/Editor/EditorContext.cpp
     ${SARNEL_SRC}/Editor/EditorContext.h
+    ${SARNEL_SRC}/Editor/EditorViewsTabWidget.cpp
+    ${SARNEL_SRC}/Editor/EditorViewsTabWidget.h
     ${SARNEL_SRC}/Editor/EditorWidget.cpp
     ${SARNEL_SRC}/Editor/EditorWidget.h
+    ${SARNEL_SRC}/Editor/EditorWidgetEventFilter.cpp
+    ${SARNEL_SRC}/Editor/EditorWidgetEventFilter.h
     ${SARNEL_SRC}/Editor/EventBrowserView.cpp
     ${SARNEL_SRC}/Editor/EventBrowserView.h
     ${SARNEL_SRC}/Editor/EventsView.cpp
@@ -24,16 +34,50 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Editor/MixerStripPropertyFlipLogic.h
     ${SARNEL_SRC}/Editor/MixerView.cpp
     ${SARNEL_SRC}/Editor/MixerView.h
+    ${SARNEL_SRC}/Editor/PendingViewLabel.cpp
+    ${SARNEL_SRC}/Editor/PendingViewLabel.h
     ${SARNEL_SRC}/Editor/ProfilerView.cpp
     ${SARNEL_SRC}/Editor/ProfilerView.h
     ${SARNEL_SRC}/Editor/RoutingBrowserView.cpp
     ${SARNEL_SRC}/Editor/RoutingBrowserView.h
     ${SARNEL_SRC}/Editor/SandboxView.cpp
-    ${SARNEL_SRC}/Editor/SandboxView.h)
+    ${SARNEL_SRC}/Editor/SandboxView.h
+    ${SARNEL_SRC}/Editor/SelectionGraphicsItem.cpp
+    ${SARNEL_SRC}/Editor/SelectionGraphicsItem.h
+    ${SARNEL_SRC}/Mixer/MixerBirdsEyeGraphicsView.cpp
+    ${SARNEL_SRC}/Mixer/MixerBirdsEyeGraphicsView.h
+    ${SARNEL_SRC}/Mixer/MixerBreadcrumbsWidget.cpp
+    ${SARNEL_SRC}/Mixer/MixerBreadcrumbsWidget.h
+    ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.cpp
+    ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.h)
+
+# Editors, panes and browser controllers of other subsystems that the editor window places,
+# each showing a note that it is not available yet.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Browser/BanksBrowserController.cpp
+    ${SARNEL_SRC}/Browser/BanksBrowserController.h
+    ${SARNEL_SRC}/Browser/TagBrowserController.cpp
+    ${SARNEL_SRC}/Browser/TagBrowserController.h
+    ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.cpp
+    ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.h
+    ${SARNEL_SRC}/EventEditor/MultiTrackEditor.cpp
+    ${SARNEL_SRC}/EventEditor/MultiTrackEditor.h
+    ${SARNEL_SRC}/Mixer/MixingDeskViewController.cpp
+    ${SARNEL_SRC}/Mixer/MixingDeskViewController.h
+    ${SARNEL_SRC}/Panels/PropertiesOverviewWidget.cpp
+    ${SARNEL_SRC}/Panels/PropertiesOverviewWidget.h
+    ${SARNEL_SRC}/Profiler/ProfilerCommandDataWidget.cpp
+    ${SARNEL_SRC}/Profiler/ProfilerCommandDataWidget.h
+    ${SARNEL_SRC}/Transport/TransportBar.cpp
+    ${SARNEL_SRC}/Transport/TransportBar.h)
+
+# The event editor window places the deck stack and its title tab.
+target_link_libraries(sarnel_app PUBLIC sarnel_deck)
 
 set(_editor_tests ${SARNEL_TESTS}/editor)
 zevo_add_gtest(sarnel_editor_tests QT
     SOURCES
+        ${_editor_tests}/BreadcrumbsTest.cpp
         ${_editor_tests}/EditorContextTest.cpp
         ${_editor_tests}/EditorViewTest.cpp
         ${_editor_tests}/PopupLineEditTest.cpp
