@@ -79,6 +79,7 @@ zevo_add_gtest(sarnel_editor_tests QT
     SOURCES
         ${_editor_tests}/BreadcrumbsTest.cpp
         ${_editor_tests}/EditorContextTest.cpp
+        ${_editor_tests}/EditorStackTest.cpp
         ${_editor_tests}/EditorViewTest.cpp
         ${_editor_tests}/PopupLineEditTest.cpp
         ${_editor_tests}/StyleTableTest.cpp

@@ -312,7 +312,8 @@ void EditorWidget::updateCurrentEditor()
     const bool tableShown = !opened.isEmpty() && qobject_cast<AudioTable*>(opened.last());
     const bool mixerShown = context && !context->event() && !profilerSessionForContext(context);
     mTransportBar->setVisible(!tableShown && !mixerShown);
-    if (context)
+    // An audio table opened inside an event or mixer stays shown: it has no context of its own.
+    if (context && !tableShown)
         mPages->setCurrentIndex(context->editorTypeInView());
     emit editorContextChanged(context);
 }
