@@ -77,6 +77,7 @@ target_link_libraries(sarnel_app PUBLIC sarnel_deck)
 set(_editor_tests ${SARNEL_TESTS}/editor)
 zevo_add_gtest(sarnel_editor_tests QT
     SOURCES
+        ${_editor_tests}/BirdsEyeTest.cpp
         ${_editor_tests}/BreadcrumbsTest.cpp
         ${_editor_tests}/EditorContextTest.cpp
         ${_editor_tests}/EditorKeysAndDropsTest.cpp
