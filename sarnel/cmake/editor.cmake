@@ -83,12 +83,13 @@ zevo_add_gtest(sarnel_editor_tests QT
         ${_editor_tests}/EditorKeysAndDropsTest.cpp
         ${_editor_tests}/EditorStackTest.cpp
         ${_editor_tests}/EditorViewTest.cpp
+        ${_editor_tests}/EditorWindowPartsTest.cpp
         ${_editor_tests}/PopupLineEditTest.cpp
         ${_editor_tests}/StyleTableTest.cpp
         ${_editor_tests}/TabWidgetTest.cpp
         ${SARNEL_TESTS}/model/Runtime/RuntimeEventTestSupport.h
         ${SARNEL_TESTS}/model/Runtime/RuntimeEditRecorder.h
-    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_deck sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_editor_tests)
     target_include_directories(sarnel_editor_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
 endif()
