@@ -84,6 +84,7 @@ zevo_add_gtest(sarnel_editor_tests QT
         ${_editor_tests}/EditorStackTest.cpp
         ${_editor_tests}/EditorViewTest.cpp
         ${_editor_tests}/EditorWindowPartsTest.cpp
+        ${_editor_tests}/EventsViewTest.cpp
         ${_editor_tests}/PopupLineEditTest.cpp
         ${_editor_tests}/StyleTableTest.cpp
         ${_editor_tests}/TabWidgetTest.cpp
@@ -93,3 +94,4 @@ zevo_add_gtest(sarnel_editor_tests QT
 if(TARGET sarnel_editor_tests)
     target_include_directories(sarnel_editor_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
 endif()
+zevo_test_paths(sarnel_editor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

@@ -218,3 +218,8 @@ void EditorBirdsEyeWidget::updateView()
         mMixer->setView(mContext->graphicsViewInView());
     }
 }
+
+EditorContext* EditorBirdsEyeWidget::editorContext() const
+{
+    return mContext;
+}

@@ -88,6 +88,7 @@ public:
 
     MultiTrackBirdsEyeGraphicsView* multiTrackView() const { return mMultiTrack; }
     MixerBirdsEyeGraphicsView* mixerView() const { return mMixer; }
+    EditorContext* editorContext() const;
 
 public slots:
     void setEditorContext(EditorContext* context);

@@ -6,8 +6,8 @@
 TransportBar::TransportBar(QWidget* parent)
     : QWidget(parent)
 {
-    setFixedHeight(28);
-    showPendingViewNote(this, tr("Transport controls are not available in this build."));
+    setFixedHeight(32);
+    showPendingViewNote(this, tr("No transport controls in this build."));
 }
 
 void TransportBar::setEditorContext(EditorContext* context)
