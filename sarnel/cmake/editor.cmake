@@ -95,3 +95,8 @@ if(TARGET sarnel_editor_tests)
     target_include_directories(sarnel_editor_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
 endif()
 zevo_test_paths(sarnel_editor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The editor stacks' event filters on unrelated events, and an overview repaint from its cache.
+zevo_add_bench(sarnel_editor_bench QT
+    SOURCES ${SARNEL_BENCH}/editor/EditorFrameBenchmark.cpp
+    LIBS sarnel_app sarnel_deck sarnel_model sarnel_schema_resources)

@@ -7,9 +7,19 @@
 #include "Mixer/MixerBirdsEyeGraphicsView.h"
 
 #include <QAbstractSlider>
+#include <QImage>
 #include <QGraphicsObject>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+// The columns at each end of the strip that hold its rounded corners (radius 6).
+constexpr int kCornerColumns = 6;
+
+} // namespace
 
 BirdsEyeGraphicsView::BirdsEyeGraphicsView(QWidget* parent)
     : QGraphicsView(parent)
@@ -18,6 +28,8 @@ BirdsEyeGraphicsView::BirdsEyeGraphicsView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setInteractive(false);
+    // The strip paints every pixel inside its rounded corners; outside them the pane shows.
+    viewport()->setAutoFillBackground(false);
 }
 
 BirdsEyeGraphicsView::~BirdsEyeGraphicsView() = default;
@@ -33,11 +45,15 @@ void BirdsEyeGraphicsView::setBirdsEyeScene(QGraphicsScene* scene)
     if (mScene)
         disconnect(mScene, nullptr, this, nullptr);
     mScene = scene;
+    mItemListsStale = true;
     setScene(scene);
     updateViewportTransform();
     if (!scene)
         return;
-    connect(scene, &QGraphicsScene::changed, this, [this] { viewport()->update(); });
+    connect(scene, &QGraphicsScene::changed, this, [this] {
+        mItemListsStale = true;
+        viewport()->update();
+    });
     connect(scene, &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
     connect(scene, &QGraphicsScene::sceneRectChanged, this, [this] { viewport()->update(); });
     connect(scene, &QGraphicsScene::sceneRectChanged, this, &BirdsEyeGraphicsView::updateViewportTransform);
@@ -79,12 +95,19 @@ void BirdsEyeGraphicsView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(viewport()->rect()), 6, 6);
-    painter.setClipPath(rounded);
-    painter.fillRect(viewport()->rect(), Qt::black);
-    if (!scene())
+    if (!scene()) {
+        painter.setClipPath(rounded);
+        painter.fillRect(viewport()->rect(), Qt::black);
         return;
-    paintCachedItems(painter);
-    paintDirectItems(painter);
+    }
+    if (mItemListsStale)
+        refreshItemLists();
+    updateCache();
+    // The background and the cached items come in one picture; only its ends need blending.
+    painter.drawPixmap(kCornerColumns, 0, mFrame);
+    painter.drawPixmap(0, 0, mFrameEnds[0]);
+    painter.drawPixmap(viewport()->width() - mFrameEnds[1].width(), 0, mFrameEnds[1]);
+    paintDirectItems(painter, rounded);
     paintNavigator(painter);
 }
 
@@ -107,66 +130,126 @@ void BirdsEyeGraphicsView::applyItemTransform(QPainter& painter, QGraphicsItem* 
     }
 }
 
-void BirdsEyeGraphicsView::paintCachedItems(QPainter& painter)
+void BirdsEyeGraphicsView::refreshItemLists()
 {
-    const QList<QGraphicsItem*> items = scene()->items(Qt::AscendingOrder);
-    QList<QGraphicsObject*> cached;
-    bool dirty = false;
-    for (QGraphicsItem* item : items) {
+    mCachedItems.clear();
+    mDirectItems.clear();
+    mItemListsStale = false;
+    if (!scene())
+        return;
+    for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder)) {
         QGraphicsObject* object = item->toGraphicsObject();
-        if (auto* cachedPainter = object ? qobject_cast<BirdsEyeCachedPainter*>(object) : nullptr) {
-            cached.append(object);
-            dirty = dirty || cachedPainter->isBirdsEyeDirty();
+        if (!object)
+            continue;
+        if (auto* cachedPainter = qobject_cast<BirdsEyeCachedPainter*>(object))
+            mCachedItems.append({ object, cachedPainter });
+        if (acceptsItem(object))
+            mDirectItems.append(object);
+    }
+}
+
+bool BirdsEyeGraphicsView::updateCache()
+{
+    const QSize size = viewport()->size();
+    bool dirty = mCache.size() != size;
+    for (const CachedItem& item : qAsConst(mCachedItems)) {
+        if (item.object && item.painter->isBirdsEyeDirty()) {
+            dirty = true;
+            break;
         }
     }
-    if (mCache.size() != viewport()->size() || dirty) {
-        if (mCache.size() != viewport()->size())
-            mCache = QPixmap(viewport()->size());
-        ++mCacheBuilds;
-        mCache.fill(Qt::transparent);
+    if (!dirty)
+        return false;
+    if (mCache.size() != size)
+        mCache = QPixmap(size);
+    ++mCacheBuilds;
+    mCache.fill(Qt::transparent);
+    {
         QPainter cachePainter(&mCache);
         cachePainter.setTransform(transform());
-        for (QGraphicsObject* object : cached) {
-            auto* cachedPainter = qobject_cast<BirdsEyeCachedPainter*>(object);
-            cachedPainter->setBirdsEyeDirty(false);
+        for (const CachedItem& item : qAsConst(mCachedItems)) {
+            if (!item.object)
+                continue;
+            item.painter->setBirdsEyeDirty(false);
             cachePainter.save();
-            applyItemTransform(cachePainter, object);
-            cachedPainter->paintBirdsEyeCached(&cachePainter);
+            applyItemTransform(cachePainter, item.object);
+            item.painter->paintBirdsEyeCached(&cachePainter);
             cachePainter.restore();
         }
     }
-    painter.drawPixmap(0, 0, mCache);
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter framePainter(&whole);
+        framePainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
+        framePainter.setClipPath(rounded);
+        framePainter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+        framePainter.drawPixmap(0, 0, mCache);
+    }
+    const int ends = std::min(kCornerColumns, size.width() / 2);
+    mFrameEnds[0] = QPixmap::fromImage(whole.copy(0, 0, ends, size.height()));
+    mFrameEnds[1] = QPixmap::fromImage(whole.copy(size.width() - ends, 0, ends, size.height()));
+    // Between the corners every pixel is opaque, so the middle needs no alpha.
+    mFrame = QPixmap::fromImage(
+        whole.copy(ends, 0, std::max(0, size.width() - 2 * ends), size.height()).convertToFormat(QImage::Format_RGB32));
+    return true;
 }
 
-void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter)
+void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QPainterPath& rounded)
 {
-    painter.save();
-    painter.setTransform(transform());
-    const QPainterPath clip = painter.clipPath();
-    for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder)) {
-        QGraphicsObject* object = item->toGraphicsObject();
-        if (!acceptsItem(object) || !object->isVisible() || object->boundingRect().isEmpty())
+    bool clipped = false;
+    for (const QPointer<QGraphicsObject>& object : qAsConst(mDirectItems)) {
+        if (!object || !object->isVisible() || object->boundingRect().isEmpty())
             continue;
+        if (!clipped) {
+            // The rounded clip, in scene coordinates once the view's transform applies.
+            painter.save();
+            painter.setClipPath(rounded);
+            painter.setTransform(transform());
+            clipped = true;
+        }
+        const QPainterPath clip = painter.clipPath();
         painter.save();
         painter.setClipPath(clip);
         applyItemTransform(painter, object);
         paintItem(object, &painter);
         painter.restore();
     }
-    painter.restore();
+    if (clipped)
+        painter.restore();
 }
 
 void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
+{
+    const QRectF bounds = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
+    const QRectF navigator = constrainRectInto(visibleArea().adjusted(-1, -1, 1, 1), bounds);
+    const QRect placed = navigator.toAlignedRect();
+    if (placed.isEmpty())
+        return;
+    if (mNavigator.isNull() || mNavigatorSize != placed.size() || mNavigatorPixmapColor != mNavigatorColor) {
+        // Drawn with a 1 px margin, since the pen reaches half its width outside the rectangle.
+        mNavigator = QPixmap(placed.size() + QSize(2, 2));
+        mNavigator.fill(Qt::transparent);
+        QPainter navigatorPainter(&mNavigator);
+        navigatorPainter.setRenderHint(QPainter::Antialiasing);
+        drawNavigatorShape(navigatorPainter, QRectF(QPointF(1, 1), navigator.size()));
+        mNavigatorSize = placed.size();
+        mNavigatorPixmapColor = mNavigatorColor;
+    }
+    painter.setClipping(false);
+    painter.drawPixmap(placed.topLeft() - QPoint(1, 1), mNavigator);
+}
+
+void BirdsEyeGraphicsView::drawNavigatorShape(QPainter& painter, const QRectF& rect) const
 {
     QColor fill = mNavigatorColor;
     fill.setAlphaF(0.25);
     painter.setPen(QPen(mNavigatorColor, 2));
     painter.setBrush(fill);
     painter.setOpacity(0.7);
-    painter.setClipping(false);
-    const QRectF bounds = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
-    const QRectF navigator = constrainRectInto(visibleArea().adjusted(-1, -1, 1, 1), bounds);
-    painter.drawRoundedRect(navigator, 4, 4);
+    painter.drawRoundedRect(rect, 4, 4);
 }
 
 void centreScrollBarOn(QAbstractSlider* scrollBar, double fraction)

@@ -64,14 +64,34 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void paintCachedItems(QPainter& painter);
-    void paintDirectItems(QPainter& painter);
+    void refreshItemLists();
+    bool updateCache();
+    void paintDirectItems(QPainter& painter, const QPainterPath& clip);
     void paintNavigator(QPainter& painter);
+    void drawNavigatorShape(QPainter& painter, const QRectF& rect) const;
     static void applyItemTransform(QPainter& painter, QGraphicsItem* item);
 
     QColor mNavigatorColor;
     QPixmap mCache;
+    // The black rounded background with the cache drawn on it, remade with the cache: the
+    // opaque middle, and the two end columns that hold the rounded corners.
+    QPixmap mFrame;
+    QPixmap mFrameEnds[2];
+    // The navigator drawn once for its size and colour.
+    QPixmap mNavigator;
+    QSize mNavigatorSize;
+    QColor mNavigatorPixmapColor;
     QPointer<QGraphicsScene> mScene;
+    // The scene's cached painters and the items this view paints directly, bottom first; made
+    // again after the scene changes, so that a repaint of a still scene casts no item.
+    struct CachedItem
+    {
+        QPointer<QGraphicsObject> object;
+        BirdsEyeCachedPainter* painter;
+    };
+    QList<CachedItem> mCachedItems;
+    QList<QPointer<QGraphicsObject>> mDirectItems;
+    bool mItemListsStale = true;
     int mCacheBuilds = 0;
 };
 

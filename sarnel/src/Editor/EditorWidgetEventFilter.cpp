@@ -26,19 +26,79 @@
 
 #include <memory>
 
+namespace {
+
+// The one application filter that hands the events an editor stack may want to every editor
+// stack's filter, newest first, until one consumes it.
+class SharedEditorEventFilter : public QObject
+{
+public:
+    static SharedEditorEventFilter* instance()
+    {
+        static QPointer<SharedEditorEventFilter> shared;
+        if (!shared) {
+            shared = new SharedEditorEventFilter;
+            qApp->installEventFilter(shared);
+        }
+        return shared;
+    }
+
+    void add(EditorWidgetEventFilter* filter) { mFilters.prepend(filter); }
+    void remove(EditorWidgetEventFilter* filter) { mFilters.removeOne(filter); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!EditorWidgetEventFilter::isFilteredType(event->type()))
+            return false;
+        // A filter may go away while an earlier one handles the event (a drop can close a view).
+        const QList<QPointer<EditorWidgetEventFilter>> filters = mFilters;
+        for (const QPointer<EditorWidgetEventFilter>& filter : filters) {
+            if (filter && filter->eventFilter(watched, event))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    SharedEditorEventFilter()
+        : QObject(qApp)
+    {
+    }
+
+    QList<QPointer<EditorWidgetEventFilter>> mFilters;
+};
+
+} // namespace
+
 EditorWidgetEventFilter::EditorWidgetEventFilter(EditorWidget* editorWidget, QStackedWidget* pageStack)
     : QObject(pageStack)
     , mEditorWidget(editorWidget)
     , mPageStack(pageStack)
 {
     pageStack->setAcceptDrops(true);
-    qApp->installEventFilter(this);
+    SharedEditorEventFilter::instance()->add(this);
     connect(editorWidget, &EditorWidget::editorContextChanged, this, &EditorWidgetEventFilter::printActiveEvent);
 }
 
 EditorWidgetEventFilter::~EditorWidgetEventFilter()
 {
-    qApp->removeEventFilter(this);
+    SharedEditorEventFilter::instance()->remove(this);
+}
+
+bool EditorWidgetEventFilter::isFilteredType(int type)
+{
+    switch (type) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::WindowActivate:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool EditorWidgetEventFilter::eventFilter(QObject* watched, QEvent* event)

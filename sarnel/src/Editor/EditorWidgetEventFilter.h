@@ -21,8 +21,13 @@ public:
     EditorWidgetEventFilter(EditorWidget* editorWidget, QStackedWidget* pageStack);
     ~EditorWidgetEventFilter() override;
 
+    // True when the event was consumed. Every filter of the process hears the application's
+    // events through one shared application filter, so that events of no interest to any editor
+    // pass by a single type test however many editor windows are open.
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* dragTarget() const { return mDragTarget; }
+    // Whether an event of the type can concern an editor stack.
+    static bool isFilteredType(int type);
 
 private slots:
     void printActiveEvent();
