@@ -93,9 +93,10 @@ void BirdsEyeGraphicsView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(viewport()->rect()), 6, 6);
+    const QRectF whole(viewport()->rect());
     if (!scene()) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(whole, 6, 6);
         painter.setClipPath(rounded);
         painter.fillRect(viewport()->rect(), Qt::black);
         return;
@@ -107,7 +108,7 @@ void BirdsEyeGraphicsView::paintEvent(QPaintEvent*)
     painter.drawPixmap(kCornerColumns, 0, mFrame);
     painter.drawPixmap(0, 0, mFrameEnds[0]);
     painter.drawPixmap(viewport()->width() - mFrameEnds[1].width(), 0, mFrameEnds[1]);
-    paintDirectItems(painter, rounded);
+    paintDirectItems(painter, whole);
     paintNavigator(painter);
 }
 
@@ -197,7 +198,7 @@ bool BirdsEyeGraphicsView::updateCache()
     return true;
 }
 
-void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QPainterPath& rounded)
+void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QRectF& whole)
 {
     bool clipped = false;
     for (const QPointer<QGraphicsObject>& object : qAsConst(mDirectItems)) {
@@ -205,6 +206,8 @@ void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QPainterPat
             continue;
         if (!clipped) {
             // The rounded clip, in scene coordinates once the view's transform applies.
+            QPainterPath rounded;
+            rounded.addRoundedRect(whole, 6, 6);
             painter.save();
             painter.setClipPath(rounded);
             painter.setTransform(transform());

@@ -66,7 +66,7 @@ protected:
 private:
     void refreshItemLists();
     bool updateCache();
-    void paintDirectItems(QPainter& painter, const QPainterPath& clip);
+    void paintDirectItems(QPainter& painter, const QRectF& whole);
     void paintNavigator(QPainter& painter);
     void drawNavigatorShape(QPainter& painter, const QRectF& rect) const;
     static void applyItemTransform(QPainter& painter, QGraphicsItem* item);
