@@ -8,12 +8,22 @@ target_sources(sarnel_framework PRIVATE
     ${SARNEL_RESOURCES}/AppStyleIcons.qrc)
 
 target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Editor/AudioTableSourceEditor.cpp
+    ${SARNEL_SRC}/Editor/AudioTableSourceEditor.h
     ${SARNEL_SRC}/Editor/AudioTableView.cpp
     ${SARNEL_SRC}/Editor/AudioTableView.h
+    ${SARNEL_SRC}/Editor/BirdsEyeGraphicsView.cpp
+    ${SARNEL_SRC}/Editor/BirdsEyeGraphicsView.h
+    ${SARNEL_SRC}/Editor/BreadcrumbsWidget.cpp
+    ${SARNEL_SRC}/Editor/BreadcrumbsWidget.h
     ${SARNEL_SRC}/Editor/EditorContext.cpp
     ${SARNEL_SRC}/Editor/EditorContext.h
+    ${SARNEL_SRC}/Editor/EditorViewsTabWidget.cpp
+    ${SARNEL_SRC}/Editor/EditorViewsTabWidget.h
     ${SARNEL_SRC}/Editor/EditorWidget.cpp
     ${SARNEL_SRC}/Editor/EditorWidget.h
+    ${SARNEL_SRC}/Editor/EditorWidgetEventFilter.cpp
+    ${SARNEL_SRC}/Editor/EditorWidgetEventFilter.h
     ${SARNEL_SRC}/Editor/EventBrowserView.cpp
     ${SARNEL_SRC}/Editor/EventBrowserView.h
     ${SARNEL_SRC}/Editor/EventsView.cpp
@@ -24,22 +34,61 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Editor/MixerStripPropertyFlipLogic.h
     ${SARNEL_SRC}/Editor/MixerView.cpp
     ${SARNEL_SRC}/Editor/MixerView.h
+    ${SARNEL_SRC}/Editor/PendingViewLabel.cpp
+    ${SARNEL_SRC}/Editor/PendingViewLabel.h
     ${SARNEL_SRC}/Editor/ProfilerView.cpp
     ${SARNEL_SRC}/Editor/ProfilerView.h
     ${SARNEL_SRC}/Editor/RoutingBrowserView.cpp
     ${SARNEL_SRC}/Editor/RoutingBrowserView.h
     ${SARNEL_SRC}/Editor/SandboxView.cpp
-    ${SARNEL_SRC}/Editor/SandboxView.h)
+    ${SARNEL_SRC}/Editor/SandboxView.h
+    ${SARNEL_SRC}/Editor/SelectionGraphicsItem.cpp
+    ${SARNEL_SRC}/Editor/SelectionGraphicsItem.h
+    ${SARNEL_SRC}/Mixer/MixerBirdsEyeGraphicsView.cpp
+    ${SARNEL_SRC}/Mixer/MixerBirdsEyeGraphicsView.h
+    ${SARNEL_SRC}/Mixer/MixerBreadcrumbsWidget.cpp
+    ${SARNEL_SRC}/Mixer/MixerBreadcrumbsWidget.h
+    ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.cpp
+    ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.h)
+
+# Editors, panes and browser controllers of other subsystems that the editor window places,
+# each showing a note that it is not available yet.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.cpp
+    ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.h
+    ${SARNEL_SRC}/EventEditor/MultiTrackEditor.cpp
+    ${SARNEL_SRC}/EventEditor/MultiTrackEditor.h
+    ${SARNEL_SRC}/Mixer/MixingDeskViewController.cpp
+    ${SARNEL_SRC}/Mixer/MixingDeskViewController.h
+    ${SARNEL_SRC}/Profiler/ProfilerCommandDataWidget.cpp
+    ${SARNEL_SRC}/Profiler/ProfilerCommandDataWidget.h)
+
+# The event editor window places the deck stack and its title tab.
+target_link_libraries(sarnel_app PUBLIC sarnel_deck)
 
 set(_editor_tests ${SARNEL_TESTS}/editor)
 zevo_add_gtest(sarnel_editor_tests QT
     SOURCES
+        ${_editor_tests}/BirdsEyeTest.cpp
+        ${_editor_tests}/BreadcrumbsTest.cpp
         ${_editor_tests}/EditorContextTest.cpp
+        ${_editor_tests}/EditorKeysAndDropsTest.cpp
+        ${_editor_tests}/EditorStackTest.cpp
         ${_editor_tests}/EditorViewTest.cpp
+        ${_editor_tests}/EditorWindowPartsTest.cpp
+        ${_editor_tests}/EventsViewTest.cpp
         ${_editor_tests}/PopupLineEditTest.cpp
         ${_editor_tests}/StyleTableTest.cpp
         ${_editor_tests}/TabWidgetTest.cpp
-    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+        ${SARNEL_TESTS}/model/Runtime/RuntimeEventTestSupport.h
+        ${SARNEL_TESTS}/model/Runtime/RuntimeEditRecorder.h
+    LIBS sarnel_app sarnel_deck sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_editor_tests)
-    target_include_directories(sarnel_editor_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app)
+    target_include_directories(sarnel_editor_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
 endif()
+zevo_test_paths(sarnel_editor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The editor stacks' event filters on unrelated events, and an overview repaint from its cache.
+zevo_add_bench(sarnel_editor_bench QT
+    SOURCES ${SARNEL_BENCH}/editor/EditorFrameBenchmark.cpp
+    LIBS sarnel_app sarnel_deck sarnel_model sarnel_schema_resources)

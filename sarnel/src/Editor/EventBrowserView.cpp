@@ -1,5 +1,7 @@
-#include "EventBrowserView.h"
+#include "Editor/EventBrowserView.h"
 
+#include "Browser/EventsBrowserController.h"
+#include "Browser/TagBrowserController.h"
 #include "SourceControl/SourceControlWidgets.h"
 
 #include <QHBoxLayout>
@@ -7,11 +9,17 @@
 EventBrowserView::EventBrowserView(ManagedObjectDataSet* dataSet, QWidget* parent)
     : EditorView(dataSet, parent)
 {
-    addTab(tr("Events"));
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(tabWidget(), 1);
+    layout->setSpacing(0);
+    mEventsPage = addTab(tr("Events"));
+    mTagsPage = addTab(tr("Tags"));
+    auto* events = new EventsBrowserController(mEventsPage, dataSet, this);
+    events->setSelectionModel(browserSelectionModel());
+    auto* tags = new TagBrowserController(mTagsPage, dataSet, this);
+    tags->setSelectionModel(browserSelectionModel());
+    layout->addWidget(tabWidget());
+    setLayout(layout);
 }
 
 EventBrowserView::~EventBrowserView() = default;

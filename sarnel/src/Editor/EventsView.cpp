@@ -1,48 +1,98 @@
-#include "EventsView.h"
+#include "Editor/EventsView.h"
 
+#include "AppStyleProperties.h"
 #include "AssetBrowser/AssetBrowserController.h"
+#include "AssetBulkEditEvaluator.h"
 #include "AudioBin/MasterAssetFolder.h"
+#include "AudioFileAuditionWidget.h"
+#include "Browser/BanksBrowserController.h"
 #include "Browser/BrowserWidget.h"
+#include "Browser/EditorPaneLayout.h"
+#include "Browser/EventsBrowserController.h"
+#include "ControlSurfaces/ControlSurfaceViewDelegate.h"
+#include "Deck/DeckStackWidget.h"
+#include "Deck/EffectsDeckTab.h"
+#include "Editor/BirdsEyeGraphicsView.h"
+#include "Editor/EditorViewsTabWidget.h"
+#include "Editor/EditorContext.h"
 #include "Editor/EditorWidget.h"
+#include "EncodingSettingWidget.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectSelectionModel.h"
-#include "SourceControl/SourceControlWidgets.h"
+#include "Model/EventBulkEditEvaluator.h"
+#include "Panels/PropertiesOverviewWidget.h"
 #include "Workspace/WorkspaceWindowArea.h"
-
-#include <QFontMetrics>
-#include <QHBoxLayout>
-#include <QTabBar>
 
 EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
     : EditorView(dataSet, parent)
-    , mEditorWidget(new EditorWidget(this))
+    , mPaneLayout(new EditorPaneLayout(this))
 {
-    addTab(tr("Events"));
-    addTab(tr("Banks"));
-    BrowserWidget* assets = addTab(tr("Assets"));
-    auto* assetSelection = new ManagedObjectSelectionModel(this);
-    assetSelection->setFlags((assetSelection->flags() | ManagedObjectSelectionModel::CurrentMustBeSelected)
-                             & ~ManagedObjectSelectionModel::OnlyObjectsInGraph);
+    mEventsTree = addTab(tr("Events"));
+    mBanksTree = addTab(tr("Banks"));
+    mAssetsTree = addTab(tr("Assets"));
+    mPaneLayout->setBrowserWidget(tabWidget());
+
+    auto* events = new EventsBrowserController(mEventsTree, dataSet, this);
+    events->setSelectionModel(browserSelectionModel());
+    auto* banks = new BanksBrowserController(mBanksTree, dataSet, this);
+    banks->setSelectionModel(browserSelectionModel());
+    (new EventBulkEditEvaluator(bulkEditModel()))->setSelectionModel(browserSelectionModel());
+
+    mAssetSelectionModel = new ManagedObjectSelectionModel(this);
+    mAssetSelectionModel->setFlags((mAssetSelectionModel->flags() | ManagedObjectSelectionModel::CurrentMustBeSelected)
+                                   & ~ManagedObjectSelectionModel::OnlyObjectsInGraph);
     if (MasterAssetFolder* master = dataSet ? MasterAssetFolder::existingInstance(dataSet->model()) : nullptr) {
-        auto* controller = new AssetBrowserController(assets, master, dataSet, this);
-        controller->setSelectionModel(assetSelection);
+        auto* assets = new AssetBrowserController(mAssetsTree, master, dataSet, this);
+        assets->setSelectionModel(mAssetSelectionModel);
     }
-    assets->treeView()->setTextElideMode(Qt::ElideMiddle);
+    mAssetsTree->treeView()->setTextElideMode(Qt::ElideMiddle);
+    (new AssetBulkEditEvaluator(bulkEditModel()))->setSelectionModel(mAssetSelectionModel);
 
-    // The browser pane is wide enough to show its tab labels whole.
-    const QFontMetrics metrics(tabWidget()->tabBar()->font());
-    int labels = 0;
-    for (int i = 0; i < tabWidget()->count(); ++i)
-        labels += metrics.horizontalAdvance(tabWidget()->tabText(i)) + 2 * metrics.averageCharWidth() + 12;
-    tabWidget()->setMinimumWidth(labels);
+    mEncodingWidget = new EncodingSettingWidget(this);
+    mEncodingWidget->setEditorView(this);
+    connect(mAssetSelectionModel, &ManagedObjectSelectionModel::currentChanged, mEncodingWidget,
+            [this](ManagedObject* current) { mEncodingWidget->setEncodable(current); });
+    mAssetsTree->addHeaderWidget(mEncodingWidget);
+    mAssetsTree->addHeaderWidget(new AudioFileAuditionWidget(mAssetSelectionModel, this));
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(tabWidget(), 1);
-    layout->addWidget(mEditorWidget, 3);
-    // Menu requests raised while the editor has the focus reach the editor's commands.
-    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, mEditorWidget);
+    mEditorTabs = new EditorViewsTabWidget(browserSelectionModel(), this);
+    mPaneLayout->setEditorWidget(mEditorTabs);
+
+    mBirdsEye = new EditorBirdsEyeWidget(this);
+    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mBirdsEye, &EditorBirdsEyeWidget::setEditorContext);
+    mBirdsEye->setStyleSheet(appStyleString(QStringLiteral("BirdsEyeView.StyleSheet")));
+    mBirdsEye->setFixedHeight(appStyleString(QStringLiteral("BirdsEyeView.Height")).toInt());
+    mBirdsEye->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    mPaneLayout->setBirdsEyeWidget(mBirdsEye);
+
+    mOverview = new PropertiesOverviewWidget(this);
+    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mOverview, &PropertiesOverviewWidget::setEditorContext);
+    mPaneLayout->setOverviewWidget(mOverview);
+
+    mDeckTab = new EffectsDeckTab(this);
+    mDeckTab->setFixedWidth(appStyleString(QStringLiteral("EventEditor.PropertiesEditor.Width")).toInt());
+    mDeckTab->setFocusPolicy(Qt::StrongFocus);
+    mPaneLayout->setDeckTabWidget(mDeckTab);
+
+    mDeckStack = new DeckStackWidget(editorSelectionModel(), Qt::Horizontal, this);
+    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mDeckStack, &DeckStackWidget::setEditorContext);
+    mDeckStack->setFocusPolicy(Qt::StrongFocus);
+    mDeckStack->setPlaceholderText(tr("Select a track or module to view its properties"));
+    mDeckStack->setDeckTab(mDeckTab);
+    mPaneLayout->setDeckWidget(mDeckStack);
+
+    new WorkspaceWindowArea(WorkspaceWindowArea::BrowserArea, tabWidget());
+    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, mEditorTabs);
+    new WorkspaceWindowArea(WorkspaceWindowArea::DeckArea, mDeckTab);
+    new WorkspaceWindowArea(WorkspaceWindowArea::DeckArea, mDeckStack);
+
+    auto* delegate = new ControlSurfaceViewDelegate(editorSelectionModel(), this);
+    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, delegate, &ControlSurfaceViewDelegate::setEditorContext);
 }
 
 EventsView::~EventsView() = default;
+
+EditorWidget* EventsView::editorWidget() const
+{
+    return mEditorTabs->editorWidget();
+}

@@ -2,12 +2,20 @@
 
 #include "EditorView.h"
 
+class BrowserWidget;
+class DeckStackWidget;
+class EditorBirdsEyeWidget;
+class EditorPaneLayout;
+class EditorViewsTabWidget;
 class EditorWidget;
+class EffectsDeckTab;
+class EncodingSettingWidget;
+class ManagedObjectSelectionModel;
+class PropertiesOverviewWidget;
 
-// The central view of the event editor window: the Events, Banks and Assets browsers beside the editor stack.
-//
-// Stand-in until the browsers, deck and properties panes exist: the Assets browser lists the
-// project's audio files; the Events and Banks pages are empty and there is no deck.
+// The central view of the event editor window: the Events, Banks and Assets browsers, the
+// editor tab with its editor stack, the overview strip below it, the properties overview, and
+// the deck with its title tab. The panes follow the editor stack's current context.
 class EventsView : public EditorView
 {
     Q_OBJECT
@@ -15,8 +23,29 @@ public:
     explicit EventsView(ManagedObjectDataSet* dataSet, QWidget* parent = nullptr);
     ~EventsView() override;
 
-    EditorWidget* editorWidget() const { return mEditorWidget; }
+    EditorPaneLayout* paneLayout() const { return mPaneLayout; }
+    BrowserWidget* eventsTree() const { return mEventsTree; }
+    BrowserWidget* banksTree() const { return mBanksTree; }
+    BrowserWidget* assetsTree() const { return mAssetsTree; }
+    ManagedObjectSelectionModel* assetSelectionModel() const { return mAssetSelectionModel; }
+    EditorViewsTabWidget* editorTabWidget() const { return mEditorTabs; }
+    EditorWidget* editorWidget() const;
+    EditorBirdsEyeWidget* birdsEyeWidget() const { return mBirdsEye; }
+    PropertiesOverviewWidget* propertiesOverview() const { return mOverview; }
+    EffectsDeckTab* deckTab() const { return mDeckTab; }
+    DeckStackWidget* deckStack() const { return mDeckStack; }
+    EncodingSettingWidget* encodingWidget() const { return mEncodingWidget; }
 
 private:
-    EditorWidget* mEditorWidget;
+    EditorPaneLayout* mPaneLayout;
+    BrowserWidget* mEventsTree;
+    BrowserWidget* mBanksTree;
+    BrowserWidget* mAssetsTree;
+    ManagedObjectSelectionModel* mAssetSelectionModel;
+    EncodingSettingWidget* mEncodingWidget;
+    EditorViewsTabWidget* mEditorTabs;
+    EditorBirdsEyeWidget* mBirdsEye;
+    PropertiesOverviewWidget* mOverview;
+    EffectsDeckTab* mDeckTab;
+    DeckStackWidget* mDeckStack;
 };

@@ -143,7 +143,8 @@ TEST_F(EditorViewTest, EachWindowViewHasItsBrowserTabsAndItsEditorArea)
     } cases[] = {
         { "events", [] { return new EventsView(nullptr); },
             { QStringLiteral("Events"), QStringLiteral("Banks"), QStringLiteral("Assets") }, true },
-        { "event browser", [] { return new EventBrowserView(nullptr); }, { QStringLiteral("Events") }, false },
+        { "event browser", [] { return new EventBrowserView(nullptr); }, { QStringLiteral("Events"), QStringLiteral("Tags") },
+            false },
         { "mixer", [] { return new MixerView(nullptr); }, { QStringLiteral("Routing"), QStringLiteral("Snapshots") }, true },
         { "routing", [] { return new RoutingBrowserView(nullptr); }, { QStringLiteral("Routing"), QStringLiteral("VCAs") },
             false },

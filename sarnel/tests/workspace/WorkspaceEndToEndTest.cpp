@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTabBar>
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
@@ -66,11 +67,16 @@ TEST_F(WorkspaceWindowTest, TheExampleProjectIsEditedSavedAndClosedByKeyboard)
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     EXPECT_EQ(project->windows(WorkspaceWindow::EventEditor).size(), 1);
 
-    // To the Assets tab of the browser, and its tree.
-    view->tabWidget()->setFocus(Qt::TabFocusReason);
-    for (int i = 0; i < view->tabWidget()->count() && view->tabWidget()->tabText(view->tabWidget()->currentIndex())
-         != QLatin1String("Assets"); ++i)
-        QTest::keyClick(view->tabWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    // To the Assets tab of the browser by a click on it (the Events pane's Tab keys step its
+    // selection), and its tree.
+    QTabBar* browserTabs = view->tabWidget()->tabBar();
+    int assetsTab = -1;
+    for (int i = 0; i < browserTabs->count(); ++i) {
+        if (browserTabs->tabText(i) == QLatin1String("Assets"))
+            assetsTab = i;
+    }
+    ASSERT_GE(assetsTab, 0);
+    QTest::mouseClick(browserTabs, Qt::LeftButton, Qt::NoModifier, browserTabs->tabRect(assetsTab).center());
     ASSERT_EQ(view->tabWidget()->tabText(view->tabWidget()->currentIndex()), QStringLiteral("Assets"));
 
     // Into the Assets tree by a click on its first row: in a browser's window Tab steps the current

@@ -1,0 +1,311 @@
+#include "Editor/BirdsEyeGraphicsView.h"
+
+#include "Editor/EditorContext.h"
+#include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
+#include "Framework/SelectionTint.h"
+#include "Framework/WidgetUtilities.h"
+#include "Mixer/MixerBirdsEyeGraphicsView.h"
+
+#include <QAbstractSlider>
+#include <QImage>
+#include <QGraphicsObject>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+// The columns at each end of the strip that hold its rounded corners (radius 6).
+constexpr int kCornerColumns = 6;
+
+} // namespace
+
+BirdsEyeGraphicsView::BirdsEyeGraphicsView(QWidget* parent)
+    : QGraphicsView(parent)
+{
+    setViewportUpdateMode(NoViewportUpdate);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setInteractive(false);
+    // The strip paints every pixel inside its rounded corners; outside them the pane shows.
+    viewport()->setAutoFillBackground(false);
+}
+
+BirdsEyeGraphicsView::~BirdsEyeGraphicsView() = default;
+
+void BirdsEyeGraphicsView::setNavigatorColor(const QColor& color)
+{
+    mNavigatorColor = color;
+    viewport()->update();
+}
+
+void BirdsEyeGraphicsView::setBirdsEyeScene(QGraphicsScene* scene)
+{
+    if (mScene)
+        disconnect(mScene, nullptr, this, nullptr);
+    mScene = scene;
+    mItemListsStale = true;
+    setScene(scene);
+    updateViewportTransform();
+    if (!scene)
+        return;
+    connect(scene, &QGraphicsScene::changed, this, [this] {
+        mItemListsStale = true;
+        viewport()->update();
+    });
+    connect(scene, &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
+    connect(scene, &QGraphicsScene::sceneRectChanged, this, [this] { viewport()->update(); });
+    connect(scene, &QGraphicsScene::sceneRectChanged, this, &BirdsEyeGraphicsView::updateViewportTransform);
+}
+
+bool BirdsEyeGraphicsView::acceptsItem(QGraphicsObject* object) const
+{
+    return object && qobject_cast<BirdsEyePainter*>(object);
+}
+
+void BirdsEyeGraphicsView::paintItem(QGraphicsObject* object, QPainter* painter)
+{
+    if (auto* painterItem = qobject_cast<BirdsEyePainter*>(object))
+        painterItem->paintBirdsEye(painter);
+}
+
+void BirdsEyeGraphicsView::updateViewportTransform()
+{
+    if (QGraphicsScene* shown = scene()) {
+        const QRectF sceneRect = shown->sceneRect();
+        QTransform transform;
+        transform.translate(0, 0);
+        if (sceneRect.width() > 0 && sceneRect.height() > 0)
+            transform.scale(viewport()->width() / sceneRect.width(), viewport()->height() / sceneRect.height());
+        setTransform(transform);
+    }
+    viewport()->update();
+}
+
+void BirdsEyeGraphicsView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    updateViewportTransform();
+}
+
+void BirdsEyeGraphicsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(viewport()->rect());
+    if (!scene()) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(whole, 6, 6);
+        painter.setClipPath(rounded);
+        painter.fillRect(viewport()->rect(), Qt::black);
+        return;
+    }
+    if (mItemListsStale)
+        refreshItemLists();
+    updateCache();
+    // The background and the cached items come in one picture; only its ends need blending.
+    painter.drawPixmap(kCornerColumns, 0, mFrame);
+    painter.drawPixmap(0, 0, mFrameEnds[0]);
+    painter.drawPixmap(viewport()->width() - mFrameEnds[1].width(), 0, mFrameEnds[1]);
+    paintDirectItems(painter, whole);
+    paintNavigator(painter);
+}
+
+void BirdsEyeGraphicsView::applyItemTransform(QPainter& painter, QGraphicsItem* item)
+{
+    painter.translate(item->scenePos());
+    if (!item->isClipped())
+        return;
+    if (item->flags() & QGraphicsItem::ItemClipsToShape) {
+        painter.setClipPath(item->clipPath(), Qt::IntersectClip);
+        return;
+    }
+    for (QGraphicsItem* ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+        if (ancestor->flags() & QGraphicsItem::ItemClipsChildrenToShape) {
+            const QPainterPath clip = ancestor->clipPath();
+            if (!clip.isEmpty())
+                painter.setClipPath(item->mapFromItem(ancestor, clip), Qt::IntersectClip);
+            return;
+        }
+    }
+}
+
+void BirdsEyeGraphicsView::refreshItemLists()
+{
+    mCachedItems.clear();
+    mDirectItems.clear();
+    mItemListsStale = false;
+    if (!scene())
+        return;
+    for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder)) {
+        QGraphicsObject* object = item->toGraphicsObject();
+        if (!object)
+            continue;
+        if (auto* cachedPainter = qobject_cast<BirdsEyeCachedPainter*>(object))
+            mCachedItems.append({ object, cachedPainter });
+        if (acceptsItem(object))
+            mDirectItems.append(object);
+    }
+}
+
+bool BirdsEyeGraphicsView::updateCache()
+{
+    const QSize size = viewport()->size();
+    bool dirty = mCache.size() != size;
+    for (const CachedItem& item : qAsConst(mCachedItems)) {
+        if (item.object && item.painter->isBirdsEyeDirty()) {
+            dirty = true;
+            break;
+        }
+    }
+    if (!dirty)
+        return false;
+    if (mCache.size() != size)
+        mCache = QPixmap(size);
+    ++mCacheBuilds;
+    mCache.fill(Qt::transparent);
+    {
+        QPainter cachePainter(&mCache);
+        cachePainter.setTransform(transform());
+        for (const CachedItem& item : qAsConst(mCachedItems)) {
+            if (!item.object)
+                continue;
+            item.painter->setBirdsEyeDirty(false);
+            cachePainter.save();
+            applyItemTransform(cachePainter, item.object);
+            item.painter->paintBirdsEyeCached(&cachePainter);
+            cachePainter.restore();
+        }
+    }
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter framePainter(&whole);
+        framePainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
+        framePainter.setClipPath(rounded);
+        framePainter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+        framePainter.drawPixmap(0, 0, mCache);
+    }
+    const int ends = std::min(kCornerColumns, size.width() / 2);
+    mFrameEnds[0] = QPixmap::fromImage(whole.copy(0, 0, ends, size.height()));
+    mFrameEnds[1] = QPixmap::fromImage(whole.copy(size.width() - ends, 0, ends, size.height()));
+    // Between the corners every pixel is opaque, so the middle needs no alpha.
+    mFrame = QPixmap::fromImage(
+        whole.copy(ends, 0, std::max(0, size.width() - 2 * ends), size.height()).convertToFormat(QImage::Format_RGB32));
+    return true;
+}
+
+void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QRectF& whole)
+{
+    bool clipped = false;
+    for (const QPointer<QGraphicsObject>& object : qAsConst(mDirectItems)) {
+        if (!object || !object->isVisible() || object->boundingRect().isEmpty())
+            continue;
+        if (!clipped) {
+            // The rounded clip, in scene coordinates once the view's transform applies.
+            QPainterPath rounded;
+            rounded.addRoundedRect(whole, 6, 6);
+            painter.save();
+            painter.setClipPath(rounded);
+            painter.setTransform(transform());
+            clipped = true;
+        }
+        const QPainterPath clip = painter.clipPath();
+        painter.save();
+        painter.setClipPath(clip);
+        applyItemTransform(painter, object);
+        paintItem(object, &painter);
+        painter.restore();
+    }
+    if (clipped)
+        painter.restore();
+}
+
+void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
+{
+    const QRectF bounds = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
+    const QRectF navigator = constrainRectInto(visibleArea().adjusted(-1, -1, 1, 1), bounds);
+    const QRect placed = navigator.toAlignedRect();
+    if (placed.isEmpty())
+        return;
+    if (mNavigator.isNull() || mNavigatorSize != placed.size() || mNavigatorPixmapColor != mNavigatorColor) {
+        // Drawn with a 1 px margin, since the pen reaches half its width outside the rectangle.
+        mNavigator = QPixmap(placed.size() + QSize(2, 2));
+        mNavigator.fill(Qt::transparent);
+        QPainter navigatorPainter(&mNavigator);
+        navigatorPainter.setRenderHint(QPainter::Antialiasing);
+        drawNavigatorShape(navigatorPainter, QRectF(QPointF(1, 1), navigator.size()));
+        mNavigatorSize = placed.size();
+        mNavigatorPixmapColor = mNavigatorColor;
+    }
+    painter.setClipping(false);
+    painter.drawPixmap(placed.topLeft() - QPoint(1, 1), mNavigator);
+}
+
+void BirdsEyeGraphicsView::drawNavigatorShape(QPainter& painter, const QRectF& rect) const
+{
+    QColor fill = mNavigatorColor;
+    fill.setAlphaF(0.25);
+    painter.setPen(QPen(mNavigatorColor, 2));
+    painter.setBrush(fill);
+    painter.setOpacity(0.7);
+    painter.drawRoundedRect(rect, 4, 4);
+}
+
+void centreScrollBarOn(QAbstractSlider* scrollBar, double fraction)
+{
+    if (!scrollBar)
+        return;
+    const double total = scrollBar->pageStep() + scrollBar->maximum();
+    scrollBar->setValue(int(fraction * total - scrollBar->pageStep() / 2.0));
+}
+
+EditorBirdsEyeWidget::EditorBirdsEyeWidget(QWidget* parent)
+    : QStackedWidget(parent)
+    , mMultiTrack(new MultiTrackBirdsEyeGraphicsView(this))
+    , mMixer(new MixerBirdsEyeGraphicsView(this))
+{
+    const QColor navigator = styleColor(QStringLiteral("BirdsEyeView.SceneNavigator.Color"));
+    mMultiTrack->setNavigatorColor(navigator);
+    mMixer->setNavigatorColor(navigator);
+    addWidget(mMultiTrack);
+    addWidget(mMixer);
+}
+
+void EditorBirdsEyeWidget::setEditorContext(EditorContext* context)
+{
+    if (mContext)
+        disconnect(mContext, nullptr, this, nullptr);
+    mContext = context;
+    if (context) {
+        connect(context, &EditorContext::graphicsViewInViewChanged, this, &EditorBirdsEyeWidget::updateView);
+        connect(context, &EditorContext::editorTypeInViewChanged, this, &EditorBirdsEyeWidget::updateView);
+    }
+    updateView();
+}
+
+void EditorBirdsEyeWidget::updateView()
+{
+    if (!mContext) {
+        mMultiTrack->setView(nullptr);
+        mMixer->setView(nullptr);
+        return;
+    }
+    if (mContext->editorTypeInView() == EditorContext::MultiTrackEditor) {
+        setCurrentIndex(0);
+        mMixer->setView(nullptr);
+        mMultiTrack->setView(mContext->graphicsViewInView());
+    } else if (mContext->editorTypeInView() == EditorContext::MixingDeskEditor) {
+        setCurrentIndex(1);
+        mMultiTrack->setView(nullptr);
+        mMixer->setView(mContext->graphicsViewInView());
+    }
+}
+
+EditorContext* EditorBirdsEyeWidget::editorContext() const
+{
+    return mContext;
+}

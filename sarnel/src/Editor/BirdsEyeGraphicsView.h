@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QPointer>
+#include <QStackedWidget>
+
+class EditorContext;
+class MixerBirdsEyeGraphicsView;
+class MultiTrackBirdsEyeGraphicsView;
+class QAbstractSlider;
+class QGraphicsObject;
+
+// A scene item that draws its own miniature into the overview on every repaint.
+class BirdsEyePainter
+{
+public:
+    virtual ~BirdsEyePainter() = default;
+    virtual void paintBirdsEye(QPainter* painter) = 0;
+};
+Q_DECLARE_INTERFACE(BirdsEyePainter, "BirdsEyePainter")
+
+// A scene item whose miniature is expensive: drawn into the overview's cache, and again only
+// after it sets its dirty flag or the overview changes size.
+class BirdsEyeCachedPainter
+{
+public:
+    virtual ~BirdsEyeCachedPainter() = default;
+    virtual void paintBirdsEyeCached(QPainter* painter) = 0;
+    bool isBirdsEyeDirty() const { return mBirdsEyeDirty; }
+    void setBirdsEyeDirty(bool dirty) { mBirdsEyeDirty = dirty; }
+
+private:
+    bool mBirdsEyeDirty = true;
+};
+Q_DECLARE_INTERFACE(BirdsEyeCachedPainter, "BirdsEyeCachedPainter")
+
+// The thin strip under an editor that shows the main view's whole scene in miniature, with a
+// rounded rectangle around the part the main view shows. It paints only the items that offer a
+// miniature and keeps the expensive ones in a cache.
+class BirdsEyeGraphicsView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    explicit BirdsEyeGraphicsView(QWidget* parent = nullptr);
+    ~BirdsEyeGraphicsView() override;
+
+    QColor navigatorColor() const { return mNavigatorColor; }
+    void setNavigatorColor(const QColor& color);
+    // The main view's scene, or none.
+    void setBirdsEyeScene(QGraphicsScene* scene);
+    const QPixmap& cache() const { return mCache; }
+    int cacheBuilds() const { return mCacheBuilds; }
+
+    virtual bool acceptsItem(QGraphicsObject* object) const;
+    virtual void paintItem(QGraphicsObject* object, QPainter* painter);
+    // The part of the scene the main view shows, in this widget's coordinates.
+    virtual QRectF visibleArea() const = 0;
+
+public slots:
+    virtual void updateViewportTransform();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshItemLists();
+    bool updateCache();
+    void paintDirectItems(QPainter& painter, const QRectF& whole);
+    void paintNavigator(QPainter& painter);
+    void drawNavigatorShape(QPainter& painter, const QRectF& rect) const;
+    static void applyItemTransform(QPainter& painter, QGraphicsItem* item);
+
+    QColor mNavigatorColor;
+    QPixmap mCache;
+    // The black rounded background with the cache drawn on it, remade with the cache: the
+    // opaque middle, and the two end columns that hold the rounded corners.
+    QPixmap mFrame;
+    QPixmap mFrameEnds[2];
+    // The navigator drawn once for its size and colour.
+    QPixmap mNavigator;
+    QSize mNavigatorSize;
+    QColor mNavigatorPixmapColor;
+    QPointer<QGraphicsScene> mScene;
+    // The scene's cached painters and the items this view paints directly, bottom first; made
+    // again after the scene changes, so that a repaint of a still scene casts no item.
+    struct CachedItem
+    {
+        QPointer<QGraphicsObject> object;
+        BirdsEyeCachedPainter* painter;
+    };
+    QList<CachedItem> mCachedItems;
+    QList<QPointer<QGraphicsObject>> mDirectItems;
+    bool mItemListsStale = true;
+    int mCacheBuilds = 0;
+};
+
+// Scrolls a main view so that a fraction of the overview's width (height) becomes its centre.
+void centreScrollBarOn(QAbstractSlider* scrollBar, double fraction);
+
+// The overview pane of an editor window: the multitrack overview or the mixer overview, as the
+// editor type of the current editor context asks.
+class EditorBirdsEyeWidget : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    explicit EditorBirdsEyeWidget(QWidget* parent = nullptr);
+
+    MultiTrackBirdsEyeGraphicsView* multiTrackView() const { return mMultiTrack; }
+    MixerBirdsEyeGraphicsView* mixerView() const { return mMixer; }
+    EditorContext* editorContext() const;
+
+public slots:
+    void setEditorContext(EditorContext* context);
+
+private slots:
+    void updateView();
+
+private:
+    MultiTrackBirdsEyeGraphicsView* mMultiTrack;
+    MixerBirdsEyeGraphicsView* mMixer;
+    QPointer<EditorContext> mContext;
+};
