@@ -70,7 +70,11 @@ void P4WhereClientUser::HandleError(Error* error)
     // The path is read from the message alone, without the newline the format adds.
     QString text = QString::fromUtf8(error->Fmt(false));
     if (text.contains(QLatin1String("file(s) not in client view")))
+    {
+        // The server ends the sentence with a full stop, which is no part of the path.
+        text.remove(QLatin1String(" - file(s) not in client view."));
         addUnmapped(text.remove(QLatin1String(" - file(s) not in client view")));
+    }
     else if (text.contains(QLatin1String(" is not under client's root")))
     {
         const int open = text.indexOf(QLatin1Char('\''));
