@@ -88,7 +88,8 @@ zevo_add_bench(sarnel_sourcecontrol_bench QT
 # The version-control provider on the tool's own client-kit layer, which opens no connection
 # unless a back-end is installed (the tests install a scripted server).
 set(_p4_sources P4Kit P4Connection P4CmdClientUser P4FileCmdClientUser P4FileSignalClientUsers
-    P4CollectorClientUsers P4ClientSpec PerforceOperation PerforceQueryOperations)
+    P4CollectorClientUsers P4ClientSpec PerforceOperation PerforceQueryOperations
+    PerforceFileOperations)
 set(_p4_files)
 foreach(_name ${_p4_sources})
     list(APPEND _p4_files ${SARNEL_SRC}/SourceControl/Perforce/${_name}.cpp ${SARNEL_SRC}/SourceControl/Perforce/${_name}.h)
@@ -107,4 +108,5 @@ zevo_add_gtest(sarnel_perforce_tests QT
         ${_p4_tests}/P4ResultHandlerTest.cpp
         ${_p4_tests}/P4ClientSpecTest.cpp
         ${_p4_tests}/PerforceQueryOperationsTest.cpp
+        ${_p4_tests}/PerforceFileOperationsTest.cpp
     LIBS sarnel_app sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
