@@ -10,35 +10,10 @@
 
 #include <map>
 
+using namespace P4Sequences;
+
 namespace
 {
-QStringList statusArguments(const QStringList& paths)
-{
-    return QStringList{QStringLiteral("-Or")} + paths;
-}
-
-// The final status query: every status it returns reaches the operation.
-void queryStatus(const P4ConnectionInfo& info, SourceControlOperation* operation, P4CmdFstat& fstat,
-                 const QStringList& paths)
-{
-    QObject::connect(&fstat, &P4CmdFstat::statReceived, operation,
-                     qOverload<const SourceControlFileStat&>(&SourceControlOperation::addModifiedFileStat),
-                     Qt::DirectConnection);
-    info.runCommand(QStringLiteral("fstat"), &fstat, statusArguments(paths));
-}
-
-void queryStatus(const P4ConnectionInfo& info, SourceControlOperation* operation, const QStringList& paths)
-{
-    P4CmdFstat fstat;
-    queryStatus(info, operation, fstat, paths);
-}
-
-void runFileCommand(const P4ConnectionInfo& info, const char* command, const QStringList& arguments)
-{
-    P4FileCmdClientUser handler;
-    info.runCommand(QLatin1String(command), &handler, arguments);
-}
-
 bool isMove(int action)
 {
     return action == SourceControlFileStat::MovedTo || action == SourceControlFileStat::MovedFrom
@@ -58,7 +33,7 @@ void PerforceCheckoutFilesOperation::execute()
             if (edit.fileResult(path) == P4FileResultNotOnClient)
                 unknown << path;
         if (!unknown.isEmpty())
-            runFileCommand(mInfo, "add", unknown);
+            runFileCommand(mInfo, QStringLiteral("add"), unknown);
     }
     QStringList text;
     QStringList binary;
@@ -72,9 +47,9 @@ void PerforceCheckoutFilesOperation::execute()
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteUser);
     }
     if (!text.isEmpty())
-        runFileCommand(mInfo, "reopen", QStringList{QStringLiteral("-t"), QStringLiteral("text")} + text);
+        runFileCommand(mInfo, QStringLiteral("reopen"), QStringList{QStringLiteral("-t"), QStringLiteral("text")} + text);
     if (!binary.isEmpty())
-        runFileCommand(mInfo, "reopen", QStringList{QStringLiteral("-t"), QStringLiteral("binary")} + binary);
+        runFileCommand(mInfo, QStringLiteral("reopen"), QStringList{QStringLiteral("-t"), QStringLiteral("binary")} + binary);
     queryStatus(mInfo, this, paths);
     emit resultChanged();
 }
@@ -96,7 +71,7 @@ void PerforceUnlockFilesOperation::execute()
         if (stat.locked)
             locked << stat.clientFile;
     if (!locked.isEmpty())
-        runFileCommand(mInfo, "unlock", locked);
+        runFileCommand(mInfo, QStringLiteral("unlock"), locked);
     queryStatus(mInfo, this, fstat, paths);
     emit resultChanged();
 }
@@ -120,12 +95,12 @@ void PerforceRemoveFilesOperation::execute()
     for (const QString& path : paths)
         QFile::remove(path);
     if (!remaining.isEmpty())
-        runFileCommand(mInfo, "delete", QStringList{QStringLiteral("-v")} + remaining);
+        runFileCommand(mInfo, QStringLiteral("delete"), QStringList{QStringLiteral("-v")} + remaining);
     QStringList moveSources;
     for (const auto& move : moves)
         moveSources << move.first;
     if (!moveSources.isEmpty())
-        runFileCommand(mInfo, "delete", QStringList{QStringLiteral("-v")} + moveSources);
+        runFileCommand(mInfo, QStringLiteral("delete"), QStringList{QStringLiteral("-v")} + moveSources);
     queryStatus(mInfo, this, remaining);
     if (!moveSources.isEmpty())
     {
@@ -149,7 +124,7 @@ void PerforceRenameFileOperation::execute()
     {
         P4CmdRevert revert;
         mInfo.runCommand(QStringLiteral("revert"), &revert, {fromPath});
-        runFileCommand(mInfo, "add", {toPath});
+        runFileCommand(mInfo, QStringLiteral("add"), {toPath});
     }
     else
     {
@@ -157,7 +132,7 @@ void PerforceRenameFileOperation::execute()
         edit.setFiles({fromPath});
         mInfo.runCommand(QStringLiteral("edit"), &edit, {fromPath});
         if (edit.fileResult(fromPath) == P4FileResultNone)
-            runFileCommand(mInfo, "move", {fromPath, toPath});
+            runFileCommand(mInfo, QStringLiteral("move"), {fromPath, toPath});
     }
     fstat.clearFileStats();
     queryStatus(mInfo, this, fstat, {fromPath, toPath});

@@ -17,10 +17,6 @@ QString quotedWhenBlank(const QString& side)
     return side.contains(QLatin1Char(' ')) ? QStringLiteral("\"%1\"").arg(side) : side;
 }
 
-QStringList withPrefix(const char* first, const QStringList& rest)
-{
-    return QStringList{QLatin1String(first)} + rest;
-}
 } // namespace
 
 QStringList p4PathArguments(const QStringList& paths)
@@ -106,11 +102,7 @@ void ClientWorkspaceOperation::executeCreate()
 
 void PerforceFstatOperation::execute()
 {
-    P4CmdFstat fstat;
-    connect(&fstat, &P4CmdFstat::statReceived, this,
-            qOverload<const SourceControlFileStat&>(&SourceControlOperation::addModifiedFileStat),
-            Qt::DirectConnection);
-    mInfo.runCommand(QStringLiteral("fstat"), &fstat, withPrefix("-Or", p4PathArguments(paths)));
+    P4Sequences::queryStatus(mInfo, this, p4PathArguments(paths));
     emit resultChanged();
 }
 
@@ -118,13 +110,7 @@ void PerforceFstatEachOperation::execute()
 {
     const QStringList opened = P4Sequences::openedFiles(mInfo, paths, {});
     if (!opened.isEmpty())
-    {
-        P4CmdFstat fstat;
-        connect(&fstat, &P4CmdFstat::statReceived, this,
-                qOverload<const SourceControlFileStat&>(&SourceControlOperation::addModifiedFileStat),
-                Qt::DirectConnection);
-        mInfo.runCommand(QStringLiteral("fstat"), &fstat, withPrefix("-Or", opened));
-    }
+        P4Sequences::queryStatus(mInfo, this, opened);
     emit resultChanged();
 }
 
@@ -155,17 +141,39 @@ bool P4Sequences::hasOpenedFiles(const P4ConnectionInfo& info, const QStringList
 bool P4Sequences::lockFiles(const P4ConnectionInfo& info, const QStringList& paths, QString& errorText,
                             bool keepPartialLocks)
 {
-    P4FileCmdClientUser lock;
-    info.runCommand(QStringLiteral("lock"), &lock, paths);
+    runFileCommand(info, QStringLiteral("lock"), paths);
     P4CmdFstat fstat;
-    info.runCommand(QStringLiteral("fstat"), &fstat, withPrefix("-Or", paths));
+    info.runCommand(QStringLiteral("fstat"), &fstat, statusArguments(paths));
     for (const SourceControlFileStat& stat : fstat.fileStats())
         if (!stat.locked)
             errorText += QCoreApplication::translate("P4ConnectionInfo", "Failed to lock %1.\n").arg(stat.clientFile);
     if (!errorText.isEmpty() && !keepPartialLocks)
-    {
-        P4FileCmdClientUser unlock;
-        info.runCommand(QStringLiteral("unlock"), &unlock, paths);
-    }
+        runFileCommand(info, QStringLiteral("unlock"), paths);
     return errorText.isEmpty();
+}
+
+QStringList P4Sequences::statusArguments(const QStringList& paths)
+{
+    return QStringList{QStringLiteral("-Or")} + paths;
+}
+
+void P4Sequences::runFileCommand(const P4ConnectionInfo& info, const QString& command, const QStringList& arguments)
+{
+    P4FileCmdClientUser handler;
+    info.runCommand(command, &handler, arguments);
+}
+
+void P4Sequences::queryStatus(const P4ConnectionInfo& info, SourceControlOperation* operation, P4CmdFstat& fstat,
+                              const QStringList& paths)
+{
+    QObject::connect(&fstat, &P4CmdFstat::statReceived, operation,
+                     qOverload<const SourceControlFileStat&>(&SourceControlOperation::addModifiedFileStat),
+                     Qt::DirectConnection);
+    info.runCommand(QStringLiteral("fstat"), &fstat, statusArguments(paths));
+}
+
+void P4Sequences::queryStatus(const P4ConnectionInfo& info, SourceControlOperation* operation, const QStringList& paths)
+{
+    P4CmdFstat fstat;
+    queryStatus(info, operation, fstat, paths);
 }

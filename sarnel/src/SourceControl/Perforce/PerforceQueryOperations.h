@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class P4CmdFstat;
+
 // A path that names an existing folder stands for everything below it ("path..."); any
 // other path is passed as it is.
 QStringList p4PathArguments(const QStringList& paths);
@@ -112,4 +114,12 @@ bool hasOpenedFiles(const P4ConnectionInfo& info, const QStringList& paths);
 // Locks the files; a file left unlocked adds "Failed to lock %1.\n" to errorText, and unless
 // partial locks are kept any error unlocks them all again. True when errorText stays empty.
 bool lockFiles(const P4ConnectionInfo& info, const QStringList& paths, QString& errorText, bool keepPartialLocks);
+// "-Or" and the paths: the arguments of a status query.
+QStringList statusArguments(const QStringList& paths);
+// A file command through a handler whose results nobody reads.
+void runFileCommand(const P4ConnectionInfo& info, const QString& command, const QStringList& arguments);
+// The final status query of an operation: every status it returns reaches the operation.
+void queryStatus(const P4ConnectionInfo& info, SourceControlOperation* operation, P4CmdFstat& fstat,
+                 const QStringList& paths);
+void queryStatus(const P4ConnectionInfo& info, SourceControlOperation* operation, const QStringList& paths);
 } // namespace P4Sequences
