@@ -50,6 +50,7 @@ public:
     // The status under that key; a default one is entered (not listed) when there is none.
     SourceControlFileStat fileStat(const QString& key);
     QList<SourceControlFileStat> fileStats() const { return mStatList; }
+    bool hasFileStat(const QString& key) const { return mStatTable.contains(key); }
     // Empties the table and the list together, before the handler serves another run.
     void clearFileStats();
     void addFileStat(const SourceControlFileStat& stat);
