@@ -89,7 +89,8 @@ zevo_add_bench(sarnel_sourcecontrol_bench QT
 # unless a back-end is installed (the tests install a scripted server).
 set(_p4_sources P4Kit P4Connection P4CmdClientUser P4FileCmdClientUser P4FileSignalClientUsers
     P4CollectorClientUsers P4ClientSpec PerforceOperation PerforceQueryOperations
-    PerforceFileOperations PerforceCheckinOperations PerforceDepotOperations)
+    PerforceFileOperations PerforceCheckinOperations PerforceDepotOperations
+    PerforceSyncFilesOperation)
 set(_p4_files)
 foreach(_name ${_p4_sources})
     list(APPEND _p4_files ${SARNEL_SRC}/SourceControl/Perforce/${_name}.cpp ${SARNEL_SRC}/SourceControl/Perforce/${_name}.h)
@@ -111,4 +112,5 @@ zevo_add_gtest(sarnel_perforce_tests QT
         ${_p4_tests}/PerforceFileOperationsTest.cpp
         ${_p4_tests}/PerforceCheckinOperationsTest.cpp
         ${_p4_tests}/PerforceDepotOperationsTest.cpp
+        ${_p4_tests}/PerforceSyncFilesOperationTest.cpp
     LIBS sarnel_app sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
