@@ -90,7 +90,7 @@ zevo_add_bench(sarnel_sourcecontrol_bench QT
 set(_p4_sources P4Kit P4Connection P4CmdClientUser P4FileCmdClientUser P4FileSignalClientUsers
     P4CollectorClientUsers P4ClientSpec PerforceOperation PerforceQueryOperations
     PerforceFileOperations PerforceCheckinOperations PerforceDepotOperations
-    PerforceSyncFilesOperation)
+    PerforceSyncFilesOperation P4PasswordProtection P4WorkspaceForm)
 set(_p4_files)
 foreach(_name ${_p4_sources})
     list(APPEND _p4_files ${SARNEL_SRC}/SourceControl/Perforce/${_name}.cpp ${SARNEL_SRC}/SourceControl/Perforce/${_name}.h)
@@ -98,7 +98,8 @@ endforeach()
 add_library(sarnel_perforce STATIC ${_p4_files})
 zevo_warnings(sarnel_perforce)
 zevo_use_pch(sarnel_perforce sarnel_pch)
-target_link_libraries(sarnel_perforce PUBLIC sarnel_sourcecontrol)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(sarnel_perforce PUBLIC sarnel_sourcecontrol PRIVATE OpenSSL::Crypto)
 
 set(_p4_tests ${SARNEL_TESTS}/sourcecontrol/perforce)
 zevo_add_gtest(sarnel_perforce_tests QT
@@ -113,4 +114,5 @@ zevo_add_gtest(sarnel_perforce_tests QT
         ${_p4_tests}/PerforceCheckinOperationsTest.cpp
         ${_p4_tests}/PerforceDepotOperationsTest.cpp
         ${_p4_tests}/PerforceSyncFilesOperationTest.cpp
+        ${_p4_tests}/P4SettingsTest.cpp
     LIBS sarnel_app sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
