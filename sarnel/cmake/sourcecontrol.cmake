@@ -106,6 +106,7 @@ zevo_add_gtest(sarnel_perforce_tests QT
     SOURCES
         ${_p4_tests}/ScriptedP4Server.h
         ${_p4_tests}/ScriptedP4Server.cpp
+        ${_p4_tests}/PerforceTestSupport.h
         ${_p4_tests}/P4ConnectionTest.cpp
         ${_p4_tests}/P4ResultHandlerTest.cpp
         ${_p4_tests}/P4ClientSpecTest.cpp

@@ -1,3 +1,4 @@
+#include "PerforceTestSupport.h"
 #include "ScriptedP4Server.h"
 
 #include "SourceControl/Perforce/PerforceCheckinOperations.h"
@@ -12,19 +13,6 @@ using Server = ScriptedP4Server;
 
 namespace
 {
-class SuffixTypes : public SourceControlFileTypeResolver
-{
-public:
-    SourceControlFileType::Type fileType(const QString& path) const override
-    {
-        if (path.endsWith(QLatin1String(".txt")))
-            return SourceControlFileType::Text;
-        if (path.endsWith(QLatin1String(".wav")))
-            return SourceControlFileType::Binary;
-        return SourceControlFileType::Auto;
-    }
-};
-
 // Local paths below a folder that exists, so that their letter case is kept.
 QString local(const char* name)
 {
@@ -36,9 +24,7 @@ class PerforceCheckinOperationsTest : public ::testing::Test
 protected:
     PerforceCheckinOperationsTest()
     {
-        info.port = QStringLiteral("1666");
-        info.user = QStringLiteral("alice");
-        info.connection = &connection;
+        info = testConnectionInfo(&connection);
         info.connectToServer();
         server.clearCalls();
         // Two opened files; "where" maps depot path and local path into each other.
@@ -65,14 +51,6 @@ protected:
         });
     }
 
-    static void run(SourceControlOperation& operation)
-    {
-        QSignalSpy done(&operation, &SourceControlOperation::resultChanged);
-        operation.prepare();
-        operation.execute();
-        EXPECT_EQ(done.size(), 1);
-    }
-
     Server server;
     P4Connection connection;
     P4ConnectionInfo info;
@@ -87,7 +65,7 @@ TEST_F(PerforceCheckinOperationsTest, PendingChangesAreSortedByActionOnceEach)
     actions = {{"a.txt", "add"}, {"b.wav", "delete"}};
     opened << "//depot/a.txt";
     PerforcePendingChangesQueryOperation query({local("")}, info);
-    run(query);
+    runOperation(query);
     EXPECT_EQ(query.openedForAdd, QStringList{local("a.txt")});
     EXPECT_EQ(query.openedForDelete, QStringList{local("b.wav")});
     EXPECT_TRUE(query.openedForEdit.isEmpty());
@@ -98,7 +76,7 @@ TEST_F(PerforceCheckinOperationsTest, LockingPendingChangesTakesTheSubmitKey)
 {
     const QString key = local("Game.zproj");
     PerforcePendingChangesLockOperation lock({local("")}, {}, key, true, info);
-    run(lock);
+    runOperation(lock);
     EXPECT_TRUE(lock.errorText().isEmpty());
     const QByteArrayList commands = server.commands();
     EXPECT_TRUE(commands.contains("edit " + key.toUtf8()));
@@ -113,7 +91,7 @@ TEST_F(PerforceCheckinOperationsTest, LockingPendingChangesTakesTheSubmitKey)
     lockedByOthers = {"Game.zproj"};
     server.clearCalls();
     PerforcePendingChangesLockOperation refused({local("")}, {}, key, true, info);
-    run(refused);
+    runOperation(refused);
     EXPECT_EQ(refused.errorText(),
               QStringLiteral("Another user has a lock on the project at the moment. Please try again in a few minutes."));
     EXPECT_TRUE(server.commands().contains("revert -a " + key.toUtf8()));
@@ -125,7 +103,7 @@ TEST_F(PerforceCheckinOperationsTest, LockingPendingChangesTakesTheSubmitKey)
     lockedByOthers = {"b.wav"};
     server.clearCalls();
     PerforcePendingChangesLockOperation partial({local("")}, {}, key, true, info);
-    run(partial);
+    runOperation(partial);
     EXPECT_TRUE(partial.errorText().isEmpty());
     for (const QByteArray& command : server.commands())
         EXPECT_FALSE(command.startsWith("unlock"));
@@ -135,7 +113,7 @@ TEST_F(PerforceCheckinOperationsTest, LockingPendingChangesTakesTheSubmitKey)
     lockedByOthers.clear();
     server.clearCalls();
     PerforcePendingChangesLockOperation open({local("")}, {}, key, true, info);
-    run(open);
+    runOperation(open);
     EXPECT_FALSE(server.commands().contains("edit " + key.toUtf8()));
     for (const SourceControlFileStat& stat : open.modifiedFileStats())
         EXPECT_NE(stat.action, int(SourceControlFileStat::SubmitKeyLock));
@@ -148,13 +126,13 @@ TEST_F(PerforceCheckinOperationsTest, NothingPendingIsReportedOnlyWhenAsked)
     {
         server.clearCalls();
         PerforcePendingChangesLockOperation lock({local("")}, {}, local("Game.zproj"), report, info);
-        run(lock);
+        runOperation(lock);
         EXPECT_EQ(lock.errorText(), report ? QStringLiteral("No pending changes") : QString());
         EXPECT_EQ(server.commands().size(), 1);
     }
     server.clearCalls();
     PerforcePendingChangesUnlockOperation unlock({local("")}, {}, QString(), info);
-    run(unlock);
+    runOperation(unlock);
     EXPECT_EQ(server.commands().size(), 1) << "only \"opened\"";
 }
 
@@ -168,7 +146,7 @@ TEST_F(PerforceCheckinOperationsTest, CheckInReopensByTypeSubmitsAndKeepsFilesOp
     const SuffixTypes types;
     PerforceSubmitChangesOperation submit(QStringLiteral("Fix\nthe mix"), files, {local("a.txt")},
                                           local("Game.zproj"), info, &types);
-    run(submit);
+    runOperation(submit);
     EXPECT_EQ(server.forms(), QByteArrayList{"Change: new\nDescription:Fix\n\tthe mix"});
     const QByteArrayList commands = server.commands();
     const QByteArrayList expected = {
@@ -190,7 +168,7 @@ TEST_F(PerforceCheckinOperationsTest, CheckInReopensByTypeSubmitsAndKeepsFilesOp
     });
     server.clearCalls();
     PerforceSubmitChangesOperation refused(QStringLiteral("x"), files, {}, QString(), info, &types);
-    run(refused);
+    runOperation(refused);
     EXPECT_EQ(server.commands(), QByteArrayList{"change -i"});
     EXPECT_EQ(refused.errorText(), QStringLiteral("Error in change specification.\n"));
 }

@@ -1,3 +1,4 @@
+#include "PerforceTestSupport.h"
 #include "ScriptedP4Server.h"
 
 #include "SourceControl/Perforce/PerforceDepotOperations.h"
@@ -18,24 +19,13 @@ class PerforceDepotOperationsTest : public ::testing::Test
 protected:
     PerforceDepotOperationsTest()
     {
-        info.port = QStringLiteral("1666");
-        info.host = QStringLiteral("PC1");
-        info.user = QStringLiteral("alice");
-        info.connection = &connection;
+        info = testConnectionInfo(&connection);
         info.connectToServer();
         server.clearCalls();
         server.on("depots", [](const QByteArrayList&, ClientUser* ui) {
             Server::sendRecord(ui, {{"map", "depot/..."}});
             Server::sendRecord(ui, {{"map", "assets/..."}});
         });
-    }
-
-    static void run(SourceControlOperation& operation)
-    {
-        QSignalSpy done(&operation, &SourceControlOperation::resultChanged);
-        operation.prepare();
-        operation.execute();
-        EXPECT_EQ(done.size(), 1);
     }
 
     Server server;
@@ -47,7 +37,7 @@ protected:
 TEST_F(PerforceDepotOperationsTest, DepotsAndSubfoldersWithTheirWildcards)
 {
     PerforceDepotsOperation depots(info);
-    run(depots);
+    runOperation(depots);
     EXPECT_EQ(depots.depots, (QStringList{"//depot", "//assets"}));
 
     server.on("dirs", [](const QByteArrayList& arguments, ClientUser* ui) {
@@ -62,7 +52,7 @@ TEST_F(PerforceDepotOperationsTest, DepotsAndSubfoldersWithTheirWildcards)
     {
         server.clearCalls();
         PerforceSubdirectoriesOperation dirs(c.first, info);
-        run(dirs);
+        runOperation(dirs);
         EXPECT_EQ(server.commands(), QByteArrayList{c.second});
         EXPECT_EQ(dirs.subdirectories, QStringList{"//depot/Game"});
     }
@@ -76,7 +66,7 @@ TEST_F(PerforceDepotOperationsTest, FindFilesSearchesEveryDepotOrTheWorkspaceVie
     });
     PerforceFindFilesOperation everywhere(QStringLiteral("Game.zproj"), info);
     QSignalSpy found(&everywhere, &SourceControlFindFilesOperation::fileFound);
-    run(everywhere);
+    runOperation(everywhere);
     EXPECT_EQ(server.commands(),
               (QByteArrayList{"depots", "files //depot/.../Game.zproj //assets/.../Game.zproj"}));
     EXPECT_EQ(found.size(), 1) << "deleted files are no finds";
@@ -92,14 +82,14 @@ TEST_F(PerforceDepotOperationsTest, FindFilesSearchesEveryDepotOrTheWorkspaceVie
     });
     server.clearCalls();
     PerforceFindFilesOperation inView(QStringLiteral("Game.zproj"), info);
-    run(inView);
+    runOperation(inView);
     EXPECT_EQ(server.commands(), (QByteArrayList{"clients -u alice", "client -o",
                                                  "fstat -Or //depot/Game/.../Game.zproj //depot/Game/Game.zproj"}));
 
     info.client = QStringLiteral("someone-elses");
     server.clearCalls();
     PerforceFindFilesOperation notMine(QStringLiteral("Game.zproj"), info);
-    run(notMine);
+    runOperation(notMine);
     EXPECT_EQ(server.commands(), QByteArrayList{"clients -u alice"});
 }
 
@@ -114,7 +104,7 @@ TEST_F(PerforceDepotOperationsTest, FileMappingAndPrintedRevisions)
     PerforceDetermineFileMappingOperation mapping({inside, outside}, info);
     QSignalSpy found(&mapping, &DetermineFileMappingOperation::fileFound);
     QSignalSpy result(&mapping, &SourceControlFilesOperation::filesMapping);
-    run(mapping);
+    runOperation(mapping);
     EXPECT_EQ(found.size(), 1);
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(result.at(0).at(0).toStringList(), QStringList{inside});
@@ -125,7 +115,7 @@ TEST_F(PerforceDepotOperationsTest, FileMappingAndPrintedRevisions)
         {{QStringLiteral("//depot/a.wav"), QStringLiteral("/tmp/a.wav#head"), 0},
          {QStringLiteral("//depot/a.wav"), QStringLiteral("/tmp/a.wav#3"), 3}},
         info);
-    run(print);
+    runOperation(print);
     EXPECT_EQ(server.commands(), (QByteArrayList{"print -q -o /tmp/a.wav#head //depot/a.wav",
                                                  "print -q -o /tmp/a.wav#3 //depot/a.wav#3"}));
     EXPECT_TRUE(print.entries.isEmpty());
@@ -183,7 +173,7 @@ TEST_F(PerforceDepotOperationsTest, OfflineWorkIsOpenedForAddEditAndDelete)
     // Files are examined when named; a folder contributes the server's files, so that those
     // deleted locally are found.
     PerforceIdentifyLocalChangesOperation identify({root, created, changed, same}, info);
-    run(identify);
+    runOperation(identify);
     const QByteArrayList commands = server.commands();
     const auto has = [&](const QByteArray& command) { return commands.contains(command); };
     EXPECT_TRUE(has("edit " + changed.toUtf8()));

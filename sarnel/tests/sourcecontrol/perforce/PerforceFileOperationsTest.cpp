@@ -1,3 +1,4 @@
+#include "PerforceTestSupport.h"
 #include "ScriptedP4Server.h"
 
 #include "SourceControl/Perforce/PerforceFileOperations.h"
@@ -14,27 +15,12 @@ using Server = ScriptedP4Server;
 
 namespace
 {
-class SuffixTypes : public SourceControlFileTypeResolver
-{
-public:
-    SourceControlFileType::Type fileType(const QString& path) const override
-    {
-        if (path.endsWith(QLatin1String(".txt")))
-            return SourceControlFileType::Text;
-        if (path.endsWith(QLatin1String(".wav")))
-            return SourceControlFileType::Binary;
-        return SourceControlFileType::Auto;
-    }
-};
-
 class PerforceFileOperationsTest : public ::testing::Test
 {
 protected:
     PerforceFileOperationsTest()
     {
-        info.port = QStringLiteral("1666");
-        info.user = QStringLiteral("alice");
-        info.connection = &connection;
+        info = testConnectionInfo(&connection);
         info.connectToServer();
         server.clearCalls();
     }
@@ -58,14 +44,6 @@ protected:
             for (const QByteArray& path : arguments.mid(1))
                 Server::sendRecord(ui, fields(path));
         });
-    }
-
-    static void run(SourceControlOperation& operation)
-    {
-        QSignalSpy done(&operation, &SourceControlOperation::resultChanged);
-        operation.prepare();
-        operation.execute();
-        EXPECT_EQ(done.size(), 1);
     }
 
     static QByteArray joined(const QStringList& paths) { return paths.join(QLatin1Char(' ')).toUtf8(); }
@@ -104,7 +82,7 @@ TEST_F(PerforceFileOperationsTest, CheckoutEditsAddsUnknownFilesReopensTypedOnes
         QFile::setPermissions(text, QFileDevice::ReadOwner);
         server.clearCalls();
         PerforceCheckoutFilesOperation checkout(files, c.add, info, &types);
-        run(checkout);
+        runOperation(checkout);
         EXPECT_EQ(server.commands(), c.commands);
         EXPECT_TRUE(QFile::permissions(text) & QFileDevice::WriteUser);
         EXPECT_EQ(checkout.modifiedFileStats().size(), 3);
@@ -113,7 +91,7 @@ TEST_F(PerforceFileOperationsTest, CheckoutEditsAddsUnknownFilesReopensTypedOnes
 
     server.clearCalls();
     PerforceCheckoutFilesOperation untyped({text}, false, info, nullptr);
-    run(untyped);
+    runOperation(untyped);
     EXPECT_EQ(server.commands(), (QByteArrayList{"edit " + text.toUtf8(), "fstat -Or " + text.toUtf8()}));
 }
 
@@ -128,7 +106,7 @@ TEST_F(PerforceFileOperationsTest, LockReportsFilesLeftUnlockedAndUnlockOnlyTouc
         return fields;
     });
     PerforceLockFilesOperation lock({mine, theirs}, info);
-    run(lock);
+    runOperation(lock);
     EXPECT_EQ(lock.errorText(), QStringLiteral("Failed to lock %1.\n").arg(theirs));
     const QByteArray both = joined({mine, theirs});
     EXPECT_EQ(server.commands(),
@@ -137,7 +115,7 @@ TEST_F(PerforceFileOperationsTest, LockReportsFilesLeftUnlockedAndUnlockOnlyTouc
     server.clearCalls();
     PerforceUnlockFilesOperation unlock({mine, theirs}, info);
     QSignalSpy added(&unlock, &SourceControlOperation::modifiedFileStatAdded);
-    run(unlock);
+    runOperation(unlock);
     EXPECT_EQ(server.commands(),
               (QByteArrayList{"fstat -Or " + both, "unlock " + mine.toUtf8(), "fstat -Or " + both}));
     EXPECT_EQ(added.size(), 2);
@@ -145,7 +123,7 @@ TEST_F(PerforceFileOperationsTest, LockReportsFilesLeftUnlockedAndUnlockOnlyTouc
     answerStatus([](const QByteArray& path) { return Server::Fields{{"clientFile", path}}; });
     server.clearCalls();
     PerforceUnlockFilesOperation none({mine}, info);
-    run(none);
+    runOperation(none);
     EXPECT_EQ(server.commands(), (QByteArrayList{"fstat -Or " + mine.toUtf8(), "fstat -Or " + mine.toUtf8()}));
 }
 
@@ -167,7 +145,7 @@ TEST_F(PerforceFileOperationsTest, RemoveDeletesLocalFilesAndReportsAMoveTargetU
         }
     });
     PerforceRemoveFilesOperation remove({plain, target}, info);
-    run(remove);
+    runOperation(remove);
     EXPECT_EQ(server.commands(), (QByteArrayList{"fstat -Or " + joined({plain, target}),
                                                  "revert -k " + joined({plain, target}), "delete -v " + plain.toUtf8(),
                                                  "delete -v //depot/source.txt", "fstat -Or " + plain.toUtf8(),
@@ -191,7 +169,7 @@ TEST_F(PerforceFileOperationsTest, RemoveDeletesLocalFilesAndReportsAMoveTargetU
         Server::sendMessage(ui, Error::E_FAILED, "no permission for operation on file(s).");
     });
     PerforceRemoveFilesOperation again({refused}, info);
-    run(again);
+    runOperation(again);
     EXPECT_FALSE(QFile::exists(refused));
 }
 
@@ -228,7 +206,7 @@ TEST_F(PerforceFileOperationsTest, RenameMovesEditedFilesAndReAddsAddedOnes)
         });
         server.clearCalls();
         PerforceRenameFileOperation rename(from, to, info);
-        run(rename);
+        runOperation(rename);
         const QByteArrayList expected =
             QByteArrayList{"fstat -Or " + from.toUtf8()} + c.middle + QByteArrayList{"fstat -Or " + joined({from, to})};
         EXPECT_EQ(server.commands(), expected);
@@ -257,7 +235,7 @@ TEST_F(PerforceFileOperationsTest, RevertRevertsOnlyOpenedFilesAndDeletesARevert
         makeFile(QStringLiteral("new.txt"));
         server.clearCalls();
         PerforceRevertFilesOperation revert({dir.path()}, unchangedOnly, info);
-        run(revert);
+        runOperation(revert);
         const QByteArrayList commands = server.commands();
         ASSERT_GE(commands.size(), 3);
         EXPECT_EQ(commands.at(0), (dir.path() + QStringLiteral("...")).toUtf8().prepend("opened "));
@@ -270,6 +248,6 @@ TEST_F(PerforceFileOperationsTest, RevertRevertsOnlyOpenedFilesAndDeletesARevert
     server.on("opened", [](const QByteArrayList&, ClientUser*) {});
     server.clearCalls();
     PerforceRevertFilesOperation nothing({dir.path()}, false, info);
-    run(nothing);
+    runOperation(nothing);
     EXPECT_EQ(server.commands().size(), 1) << "only \"opened\"";
 }

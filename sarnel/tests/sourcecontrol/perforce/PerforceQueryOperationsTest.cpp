@@ -1,3 +1,4 @@
+#include "PerforceTestSupport.h"
 #include "ScriptedP4Server.h"
 
 #include "SourceControl/Perforce/PerforceQueryOperations.h"
@@ -18,18 +19,8 @@ class PerforceQueryOperationsTest : public ::testing::Test
 protected:
     PerforceQueryOperationsTest()
     {
-        info.port = QStringLiteral("1666");
-        info.host = QStringLiteral("PC1");
-        info.user = QStringLiteral("alice");
+        info = testConnectionInfo(&connection);
         info.client = QStringLiteral("Game-PC1-zevosarnel");
-        info.connection = &connection;
-    }
-
-    // Runs the operation as the worker thread does, on this thread.
-    static void run(SourceControlOperation& operation)
-    {
-        operation.prepare();
-        operation.execute();
     }
 
     // Commands after the connect step.
@@ -50,7 +41,7 @@ TEST_F(PerforceQueryOperationsTest, UserAndClientListsAreSignalledOnlyWithoutErr
     PerforceUpdateAvailableUsersOperation users(info);
     QSignalSpy usersSpy(&users, &PerforceUpdateAvailableUsersOperation::availableUsersUpdated);
     QSignalSpy usersDone(&users, &SourceControlOperation::resultChanged);
-    run(users);
+    runOperation(users);
     ASSERT_EQ(usersSpy.size(), 1);
     EXPECT_EQ(usersSpy.at(0).at(0).toStringList(), (QStringList{"alice", "bob"}));
     EXPECT_EQ(usersDone.size(), 1);
@@ -62,7 +53,7 @@ TEST_F(PerforceQueryOperationsTest, UserAndClientListsAreSignalledOnlyWithoutErr
     PerforceUpdateAvailableUsersOperation refused(info);
     QSignalSpy refusedSpy(&refused, &PerforceUpdateAvailableUsersOperation::availableUsersUpdated);
     QSignalSpy refusedDone(&refused, &SourceControlOperation::resultChanged);
-    run(refused);
+    runOperation(refused);
     EXPECT_EQ(refusedSpy.size(), 0);
     EXPECT_EQ(refusedDone.size(), 1);
     EXPECT_EQ(refused.errorText(), QStringLiteral("Perforce password (P4PASSWD) invalid or unset.\n"));
@@ -74,13 +65,13 @@ TEST_F(PerforceQueryOperationsTest, UserAndClientListsAreSignalledOnlyWithoutErr
     server.clearCalls();
     PerforceUpdateAvailableWorkspaceOperation all(info, QStringLiteral("PC1"), false);
     QSignalSpy allSpy(&all, &PerforceUpdateAvailableWorkspaceOperation::availableClientsUpdated);
-    run(all);
+    runOperation(all);
     EXPECT_EQ(commands(), QByteArrayList{"clients -u alice"});
     ASSERT_EQ(allSpy.size(), 1);
     EXPECT_EQ(allSpy.at(0).at(0).toStringList(), (QStringList{"here", "there"}));
     PerforceUpdateAvailableWorkspaceOperation filtered(info, QStringLiteral("pc1"), true);
     QSignalSpy filteredSpy(&filtered, &PerforceUpdateAvailableWorkspaceOperation::availableClientsUpdated);
-    run(filtered);
+    runOperation(filtered);
     EXPECT_EQ(filteredSpy.at(0).at(0).toStringList(), QStringList{"here"});
 }
 
@@ -109,7 +100,7 @@ TEST_F(PerforceQueryOperationsTest, ARootUpdateSendsTheFormAndReportsARefusal)
                                   QStringLiteral("ws"), QStringLiteral("/new/root"), QString(), info);
     move.setView({QStringLiteral("//depot/Game/... //ws/...")});
     QSignalSpy forms(&move, &ClientWorkspaceOperation::clientWorkspaceDescChanged);
-    run(move);
+    runOperation(move);
     EXPECT_EQ(commands().last(), QByteArray("client -i"));
     ASSERT_EQ(server.forms().size(), 1);
     EXPECT_TRUE(server.forms().at(0).contains("Root: /new/root\n"));
@@ -125,7 +116,7 @@ TEST_F(PerforceQueryOperationsTest, ARootUpdateSendsTheFormAndReportsARefusal)
     ClientWorkspaceOperation refused(ClientWorkspaceOperation::RootUpdate, QStringLiteral("alice"),
                                      QStringLiteral("PC1"), QStringLiteral("ws"), QStringLiteral("/bad"), QString(), info);
     QSignalSpy refusedForms(&refused, &ClientWorkspaceOperation::clientWorkspaceDescChanged);
-    run(refused);
+    runOperation(refused);
     ASSERT_EQ(refusedForms.size(), 1);
     EXPECT_EQ(refusedForms.at(0).at(0).toString(), P4ClientSpec().toForm());
     EXPECT_EQ(refused.errorText(), QStringLiteral("Error in client specification.\n"));
@@ -154,7 +145,7 @@ TEST_F(PerforceQueryOperationsTest, CreationPicksAFreeNameAndDescribeReportsTheD
         ClientWorkspaceOperation create(ClientWorkspaceOperation::Create, QStringLiteral("alice"),
                                         QStringLiteral("PC1"), QStringLiteral("Game-PC1"), QStringLiteral("/work/Game"),
                                         QStringLiteral("//Game-PC1/stuff"), info);
-        run(create);
+        runOperation(create);
         EXPECT_EQ(commands(), (QByteArrayList{"clients", "client -i"}));
         EXPECT_EQ(create.spec().name, c.name);
         // Both sides that start with "//" and the old name follow the new name.
@@ -170,7 +161,7 @@ TEST_F(PerforceQueryOperationsTest, CreationPicksAFreeNameAndDescribeReportsTheD
                                       QString(), info);
     QSignalSpy forms(&describe, &ClientWorkspaceOperation::clientWorkspaceDescChanged);
     server.clearCalls();
-    run(describe);
+    runOperation(describe);
     EXPECT_EQ(commands(), QByteArrayList{"client -o"});
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms.at(0).at(0).toString(), P4ClientSpec().toForm());
@@ -190,7 +181,7 @@ TEST_F(PerforceQueryOperationsTest, StatusQueriesPassFoldersAsEverythingBelowThe
     });
     PerforceFstatOperation fstat({folder, file, missing}, info);
     QSignalSpy done(&fstat, &SourceControlOperation::resultChanged);
-    run(fstat);
+    runOperation(fstat);
     EXPECT_EQ(commands().last(), ("fstat -Or " + folder + "... " + file + " " + missing).toUtf8());
     EXPECT_EQ(done.size(), 1);
     EXPECT_EQ(fstat.modifiedFileStats().size(), 2);
@@ -216,7 +207,7 @@ TEST_F(PerforceQueryOperationsTest, OpenedFilesLeaveOutExcludedOnesAndOnlyOpened
 
     server.clearCalls();
     PerforceFstatEachOperation each({QStringLiteral("/x")}, info);
-    run(each);
+    runOperation(each);
     EXPECT_EQ(commands().last(), QByteArray("fstat -Or //depot/a.txt //depot/b.txt"));
 
     server.on("opened", [](const QByteArrayList&, ClientUser* ui) {
@@ -225,7 +216,7 @@ TEST_F(PerforceQueryOperationsTest, OpenedFilesLeaveOutExcludedOnesAndOnlyOpened
     EXPECT_FALSE(P4Sequences::hasOpenedFiles(info, {QStringLiteral("/x")}));
     server.clearCalls();
     PerforceFstatEachOperation none({QStringLiteral("/x")}, info);
-    run(none);
+    runOperation(none);
     EXPECT_FALSE(commands().contains(QByteArray("fstat -Or")));
     for (const QByteArray& command : commands())
         EXPECT_FALSE(command.startsWith("fstat"));

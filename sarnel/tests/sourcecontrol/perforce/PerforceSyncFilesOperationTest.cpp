@@ -1,3 +1,4 @@
+#include "PerforceTestSupport.h"
 #include "ScriptedP4Server.h"
 
 #include "Framework/LoggingHistory.h"
@@ -43,8 +44,7 @@ class PerforceSyncFilesOperationTest : public ::testing::Test
 protected:
     PerforceSyncFilesOperationTest()
     {
-        info.port = QStringLiteral("1666");
-        info.connection = &connection;
+        info = testConnectionInfo(&connection);
         info.connectToServer();
         server.clearCalls();
         server.on("fstat", [this](const QByteArrayList& arguments, ClientUser* ui) {
@@ -72,14 +72,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static void run(SourceControlOperation& operation)
-    {
-        QSignalSpy done(&operation, &SourceControlOperation::resultChanged);
-        operation.prepare();
-        operation.execute();
-        EXPECT_EQ(done.size(), 1);
-    }
-
     QTemporaryDir dir;
     Server server;
     P4Connection connection;
@@ -98,7 +90,7 @@ TEST_F(PerforceSyncFilesOperationTest, APreviewSyncsWithNOnlyAndListsOpenedFiles
     status.insert("//depot/Game/opened.txt",
                   {{{"clientFile", (dir.path() + "/opened.txt").toUtf8()}, {"headAction", "delete"}}});
     PerforceSyncFilesOperation preview({dir.path() + "/", dir.path()}, QString(), true, info, nullptr);
-    run(preview);
+    runOperation(preview);
     EXPECT_EQ(server.commands(),
               (QByteArrayList{"sync -n " + folder + "... " + dir.path().toUtf8(), "fstat -Or //depot/Game/opened.txt",
                               "fstat -Or " + folder + "... " + dir.path().toUtf8()}));
@@ -130,7 +122,7 @@ TEST_F(PerforceSyncFilesOperationTest, MergeCopiesArePrintedOnceAndConflictsFoll
     TableResolver resolver;
     resolver.answers = {{first, 1}, {second, 0}, {third, 2}};
     PerforceSyncFilesOperation sync({dir.path() + "/"}, merge.path(), false, info, &resolver);
-    run(sync);
+    runOperation(sync);
     const QString mergeFolder = QDir(merge.path()).absolutePath();
     const QByteArrayList expected = {
         "fstat -Or " + all,
