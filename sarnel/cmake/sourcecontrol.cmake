@@ -117,3 +117,10 @@ zevo_add_gtest(sarnel_perforce_tests QT
         ${_p4_tests}/PerforceSyncFilesOperationTest.cpp
         ${_p4_tests}/P4SettingsTest.cpp
     LIBS sarnel_app sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+
+# A status query of 20,000 files against parsing its records alone.
+zevo_add_bench(sarnel_perforce_bench QT GROUP sarnel_perforce_bench
+    SOURCES ${SARNEL_BENCH}/sourcecontrol/PerforceFstatBenchmark.cpp
+        ${_p4_tests}/ScriptedP4Server.h ${_p4_tests}/ScriptedP4Server.cpp
+    LIBS sarnel_app sarnel_perforce sarnel_model sarnel_schema_resources)
+target_include_directories(sarnel_perforce_bench PRIVATE ${_p4_tests})
