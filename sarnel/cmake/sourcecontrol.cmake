@@ -84,3 +84,43 @@ zevo_test_paths(sarnel_sourcecontrol_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR}
 zevo_add_bench(sarnel_sourcecontrol_bench QT
     SOURCES ${SARNEL_BENCH}/sourcecontrol/SubmitTreeBenchmark.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_model sarnel_schema_resources)
+
+# The version-control provider on the tool's own client-kit layer, which opens no connection
+# unless a back-end is installed (the tests install a scripted server).
+set(_p4_sources P4Kit P4Connection P4CmdClientUser P4FileCmdClientUser P4FileSignalClientUsers
+    P4CollectorClientUsers P4ClientSpec PerforceOperation PerforceQueryOperations
+    PerforceFileOperations PerforceCheckinOperations PerforceDepotOperations
+    PerforceSyncFilesOperation P4PasswordProtection P4WorkspaceForm)
+set(_p4_files)
+foreach(_name ${_p4_sources})
+    list(APPEND _p4_files ${SARNEL_SRC}/SourceControl/Perforce/${_name}.cpp ${SARNEL_SRC}/SourceControl/Perforce/${_name}.h)
+endforeach()
+add_library(sarnel_perforce STATIC ${_p4_files})
+zevo_warnings(sarnel_perforce)
+zevo_use_pch(sarnel_perforce sarnel_pch)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(sarnel_perforce PUBLIC sarnel_sourcecontrol PRIVATE OpenSSL::Crypto)
+
+set(_p4_tests ${SARNEL_TESTS}/sourcecontrol/perforce)
+zevo_add_gtest(sarnel_perforce_tests QT
+    SOURCES
+        ${_p4_tests}/ScriptedP4Server.h
+        ${_p4_tests}/ScriptedP4Server.cpp
+        ${_p4_tests}/PerforceTestSupport.h
+        ${_p4_tests}/P4ConnectionTest.cpp
+        ${_p4_tests}/P4ResultHandlerTest.cpp
+        ${_p4_tests}/P4ClientSpecTest.cpp
+        ${_p4_tests}/PerforceQueryOperationsTest.cpp
+        ${_p4_tests}/PerforceFileOperationsTest.cpp
+        ${_p4_tests}/PerforceCheckinOperationsTest.cpp
+        ${_p4_tests}/PerforceDepotOperationsTest.cpp
+        ${_p4_tests}/PerforceSyncFilesOperationTest.cpp
+        ${_p4_tests}/P4SettingsTest.cpp
+    LIBS sarnel_app sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+
+# A status query of 20,000 files against parsing its records alone.
+zevo_add_bench(sarnel_perforce_bench QT GROUP sarnel_perforce_bench
+    SOURCES ${SARNEL_BENCH}/sourcecontrol/PerforceFstatBenchmark.cpp
+        ${_p4_tests}/ScriptedP4Server.h ${_p4_tests}/ScriptedP4Server.cpp
+    LIBS sarnel_app sarnel_perforce sarnel_model sarnel_schema_resources)
+target_include_directories(sarnel_perforce_bench PRIVATE ${_p4_tests})

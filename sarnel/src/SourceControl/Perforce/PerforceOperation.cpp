@@ -1,0 +1,1 @@
+#include "SourceControl/Perforce/PerforceOperation.h"
