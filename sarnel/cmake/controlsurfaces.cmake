@@ -1,0 +1,23 @@
+# Control surfaces (part of sarnel_app): assignments, bindings and their tree of modes, the
+# per-surface edit state and the bindings controller.
+set(_surfaces_sources
+    ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController ControlSurfaceDefaultBindings
+    ControlSurfaceEditState)
+set(_surfaces_files)
+foreach(_name ${_surfaces_sources})
+    list(APPEND _surfaces_files ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)
+endforeach()
+target_sources(sarnel_app PRIVATE ${_surfaces_files})
+
+set(_surfaces_tests ${SARNEL_TESTS}/controlsurfaces)
+zevo_add_gtest(sarnel_controlsurfaces_tests QT
+    SOURCES
+        ${_surfaces_tests}/SurfaceTestSupport.h
+        ${_surfaces_tests}/AssignmentTest.cpp
+        ${_surfaces_tests}/BindingTest.cpp
+        ${_surfaces_tests}/BindingGroupTest.cpp
+        ${_surfaces_tests}/EditStateTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_controlsurfaces_tests)
+    target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+endif()
