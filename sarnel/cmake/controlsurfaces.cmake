@@ -2,7 +2,7 @@
 # per-surface edit state and the bindings controller.
 set(_surfaces_sources
     ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController ControlSurfaceDefaultBindings
-    ControlSurfaceEditState)
+    ControlSurfaceEditState DoubleBufferedString)
 set(_surfaces_files)
 foreach(_name ${_surfaces_sources})
     list(APPEND _surfaces_files ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)
@@ -17,6 +17,7 @@ zevo_add_gtest(sarnel_controlsurfaces_tests QT
         ${_surfaces_tests}/BindingTest.cpp
         ${_surfaces_tests}/BindingGroupTest.cpp
         ${_surfaces_tests}/EditStateTest.cpp
+        ${_surfaces_tests}/DoubleBufferedStringTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
