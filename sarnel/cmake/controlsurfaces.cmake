@@ -2,12 +2,16 @@
 # per-surface edit state and the bindings controller.
 set(_surfaces_sources
     ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController ControlSurfaceDefaultBindings
-    ControlSurfaceEditState DoubleBufferedString)
+    ControlSurfaceEditState DoubleBufferedString MidiDeviceLayer MidiMessage MidiPorts)
 set(_surfaces_files)
 foreach(_name ${_surfaces_sources})
     list(APPEND _surfaces_files ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)
 endforeach()
 target_sources(sarnel_app PRIVATE ${_surfaces_files})
+# MIDI ports run over ALSA rawmidi.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+target_link_libraries(sarnel_app PRIVATE PkgConfig::ALSA)
 
 set(_surfaces_tests ${SARNEL_TESTS}/controlsurfaces)
 zevo_add_gtest(sarnel_controlsurfaces_tests QT
@@ -18,7 +22,13 @@ zevo_add_gtest(sarnel_controlsurfaces_tests QT
         ${_surfaces_tests}/BindingGroupTest.cpp
         ${_surfaces_tests}/EditStateTest.cpp
         ${_surfaces_tests}/DoubleBufferedStringTest.cpp
+        ${_surfaces_tests}/FakeMidiDevices.h
+        ${_surfaces_tests}/MidiTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
 endif()
+
+zevo_add_bench(sarnel_controlsurfaces_bench QT
+    SOURCES ${SARNEL_BENCH}/controlsurfaces/MidiCoalescingBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)
