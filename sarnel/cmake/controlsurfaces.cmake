@@ -2,7 +2,8 @@
 # per-surface edit state and the bindings controller.
 set(_surfaces_sources
     ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController ControlSurfaceDefaultBindings
-    ControlSurfaceEditState DoubleBufferedString MidiDeviceLayer MidiMessage MidiPorts)
+    ControlSurfaceEditState DoubleBufferedString MidiControlSurfaceAssignment MidiControlSurfaceProtocol
+    MidiDeviceLayer MidiMessage MidiPorts)
 set(_surfaces_files)
 foreach(_name ${_surfaces_sources})
     list(APPEND _surfaces_files ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)
@@ -24,6 +25,7 @@ zevo_add_gtest(sarnel_controlsurfaces_tests QT
         ${_surfaces_tests}/DoubleBufferedStringTest.cpp
         ${_surfaces_tests}/FakeMidiDevices.h
         ${_surfaces_tests}/MidiTest.cpp
+        ${_surfaces_tests}/MidiProtocolTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
