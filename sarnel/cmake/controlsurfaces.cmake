@@ -31,6 +31,6 @@ if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
 endif()
 
-zevo_add_bench(sarnel_controlsurfaces_bench QT
+zevo_add_bench(sarnel_controlsurfaces_bench QT GROUP sarnel_controlsurfaces_bench
     SOURCES ${SARNEL_BENCH}/controlsurfaces/MidiCoalescingBenchmark.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources)
