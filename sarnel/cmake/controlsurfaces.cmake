@@ -26,7 +26,8 @@ zevo_add_gtest(sarnel_controlsurfaces_tests QT
         ${_surfaces_tests}/FakeMidiDevices.h
         ${_surfaces_tests}/MidiTest.cpp
         ${_surfaces_tests}/MidiProtocolTest.cpp
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+        ${_surfaces_tests}/BindableRegistryTest.cpp
+    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
 endif()
