@@ -1,5 +1,7 @@
 #include "ControlSurfaces/MidiDeviceLayer.h"
 
+#include "ControlSurfaces/MidiMessage.h"
+
 #include <alsa/asoundlib.h>
 
 #include <QMutexLocker>
@@ -55,24 +57,7 @@ void InputStream::reset()
 
 static int dataBytesFor(uint8_t status)
 {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-        return 1;
-    case 0xF0:
-        break;
-    default:
-        return 2;
-    }
-    switch (status) {
-    case 0xF1:
-    case 0xF3:
-        return 1;
-    case 0xF2:
-        return 2;
-    default:
-        return 0;
-    }
+    return qMax(0, midiShortMessageLength(status) - 1);
 }
 
 void InputStream::feed(const uint8_t* bytes, int count)

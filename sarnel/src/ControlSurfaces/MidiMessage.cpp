@@ -14,6 +14,26 @@ int midiStatusKind(const QByteArray& m)
     return m.isEmpty() ? 0 : byteAt(m, 0) & 0xF0;
 }
 
+int midiShortMessageLength(int status)
+{
+    switch (status) {
+    case 0xF0:
+        return 0;
+    case 0xF1:
+    case 0xF3:
+        return 2;
+    case 0xF2:
+        return 3;
+    default:
+        break;
+    }
+    if (status >= 0xF4)
+        return 1;
+    if (status >= 0xC0 && status <= 0xDF)
+        return 2;
+    return 3;
+}
+
 int midiKeyLength(const QByteArray& m)
 {
     if (m.isEmpty())

@@ -6,6 +6,9 @@
 // message from F0 to F7.
 
 int midiStatusKind(const QByteArray& m);
+// Bytes of a short message with this status, the status included; 0 for F0, which starts a
+// system-exclusive message of any length.
+int midiShortMessageLength(int status);
 // How many leading bytes name the control.
 int midiKeyLength(const QByteArray& m);
 // The key bytes as a big-endian number: a note-on of note 68 on channel 1 is 0x9068.

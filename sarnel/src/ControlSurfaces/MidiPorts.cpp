@@ -235,17 +235,7 @@ void MidiInput::inputCallback(void* instance, int message, uintptr_t param1)
         const int status = int(word & 0xFF);
         if (!(status & 0x80))
             return;
-        int take = 3;
-        if (status == 0xF0)
-            take = 0;
-        else if (status == 0xF1 || status == 0xF3)
-            take = 2;
-        else if (status == 0xF2)
-            take = 3;
-        else if (status >= 0xF4)
-            take = 1;
-        else if (status >= 0xC0 && status <= 0xDF)
-            take = 2;
+        const int take = midiShortMessageLength(status);
         for (int i = 0; i < take; ++i)
             input->mMessage.append(char((word >> (8 * i)) & 0xFF));
     } else if (message == ML::LongData || message == ML::LongError) {

@@ -50,6 +50,10 @@ TEST(MidiMessageTest, KeysAndValues)
     EXPECT_TRUE(sameMidiControl(bytes({0x90, 0x10, 0x7F}), bytes({0x90, 0x10, 0x00})));
     EXPECT_FALSE(sameMidiControl(bytes({0x90, 0x10, 0x7F}), bytes({0x90, 0x11, 0x7F})));
     EXPECT_FALSE(sameMidiControl(sysex(4), sysex(4)));
+    const std::pair<int, int> lengths[] = {{0x90, 3}, {0xB0, 3}, {0xC0, 2}, {0xD0, 2}, {0xE0, 3}, {0xF0, 0},
+                                           {0xF1, 2}, {0xF2, 3}, {0xF3, 2}, {0xF6, 1}, {0xF8, 1}};
+    for (const auto& [status, length] : lengths)
+        EXPECT_EQ(midiShortMessageLength(status), length) << status;
 
     struct Case
     {
