@@ -3,7 +3,7 @@
 set(_surfaces_sources
     ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController ControlSurfaceDefaultBindings
     ControlSurfaceEditState DoubleBufferedString MidiControlSurfaceAssignment MidiControlSurfaceProtocol
-    MidiDeviceLayer MidiMessage MidiPorts)
+    MidiDeviceLayer MidiMessage MidiPortComboBox MidiPorts)
 set(_surfaces_files)
 foreach(_name ${_surfaces_sources})
     list(APPEND _surfaces_files ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)

@@ -1,5 +1,6 @@
 #include "ControlSurfaces/MidiControlSurfaceAssignment.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
+#include "ControlSurfaces/MidiPortComboBox.h"
 #include "ControlSurfaces/MidiPorts.h"
 #include "FakeMidiDevices.h"
 #include "ManagedObjectFactory.h"
@@ -139,4 +140,43 @@ TEST_F(MidiProtocolTest, AssignmentsDecodeTheirControlAndQueueValues)
     note.sendValue(QVariant(true));
     ASSERT_TRUE(waitForWrite(0, expectedSize + 3));
     EXPECT_EQ(devices.written(0).size(), expectedSize + 3);
+}
+
+TEST_F(MidiProtocolTest, TheChooserListsDevicesShowsAMissingOneAndWarnsWhenAChoiceFails)
+{
+    const auto entries = [](const QComboBox& box) {
+        QStringList texts;
+        for (int i = 0; i < box.count(); ++i)
+            texts.append(box.itemText(i));
+        return texts;
+    };
+    protocol->setPropertyValue("outputPortName", QStringLiteral("X"));
+    protocol->setPropertyValue("outputPort", 1);
+    ASSERT_FALSE(protocol->output()->isConnected());
+    MidiPortComboBox chooser(protocol, protocol->output());
+    EXPECT_EQ(entries(chooser), (QStringList{QStringLiteral("None"), QStringLiteral("Out A"), QStringLiteral("Out B"),
+                                             QStringLiteral("Disconnected: X")}));
+    EXPECT_EQ(chooser.currentText(), QStringLiteral("Disconnected: X"));
+
+    // An explicit choice clears the stored name and opens by number.
+    AnsweringInterceptor answers;
+    chooser.setCurrentIndex(chooser.findText(QStringLiteral("Out B")));
+    EXPECT_TRUE(protocol->output()->isConnected());
+    EXPECT_EQ(protocol->stringPropertyValue("outputPortName"), QStringLiteral("Out B"));
+    EXPECT_EQ(entries(chooser).size(), 3);
+    EXPECT_EQ(chooser.currentText(), QStringLiteral("Out B"));
+    EXPECT_TRUE(answers.titles.isEmpty());
+
+    chooser.setCurrentIndex(0);
+    EXPECT_FALSE(protocol->output()->isConnected());
+    EXPECT_EQ(protocol->intPropertyValue("outputPort"), -1);
+    EXPECT_EQ(chooser.currentText(), QStringLiteral("None"));
+
+    // A device that has gone away between listing and choosing: the port's error is shown.
+    chooser.setCurrentIndex(2);
+    devices.setOutputs({QStringLiteral("Out A")});
+    chooser.setPortFromSettingsPanel();
+    ASSERT_EQ(answers.titles, QStringList{QStringLiteral("Connection Error")});
+    EXPECT_EQ(answers.texts.first(), protocol->output()->errorText());
+    EXPECT_FALSE(protocol->output()->isConnected());
 }
