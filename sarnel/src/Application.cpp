@@ -16,6 +16,7 @@
 #include "MigrationResources.h"
 #include "MigrationServices.h"
 #include "ToolSettingsClasses.h"
+#include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "MousePressCounter.h"
@@ -175,6 +176,7 @@ void Application::initialize(int flags)
     registerWorkspaceModelClasses();
     registerEventModelClasses();
     registerToolSettingsClasses();
+    registerControlSurfaceClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));

@@ -1,55 +1,108 @@
 #include "Controls/ControlSurfaceBindableSource.h"
 
+#include <QScrollBar>
+
 ControlSurfaceBindableRegistry* ControlSurfaceBindableRegistry::instance()
 {
-    static ControlSurfaceBindableRegistry registry;
-    return &registry;
+    static auto* registry = new ControlSurfaceBindableRegistry;
+    return registry;
 }
 
-void ControlSurfaceBindableRegistry::addSource(ControlSurfaceBindableSource* source)
+ControlSurfaceBindableRegistry::ControlSurfaceBindableRegistry()
 {
-    if (source && !mSources.contains(source))
-        mSources.append(source);
+    qRegisterMetaType<ControlSurfaceBindableSource*>();
+    qRegisterMetaType<ControlSurfaceNonBindableRenderer*>();
+    connect(this, &ControlSurfaceBindableRegistry::bindableSourceAddedPending, this,
+            &ControlSurfaceBindableRegistry::registerBindableSourceDelayed, Qt::QueuedConnection);
+    connect(this, &ControlSurfaceBindableRegistry::nonBindableRendererAddedPending, this,
+            &ControlSurfaceBindableRegistry::registerNonBindableRendererDelayed, Qt::QueuedConnection);
 }
 
-void ControlSurfaceBindableRegistry::removeSource(ControlSurfaceBindableSource* source)
+void ControlSurfaceBindableRegistry::announce(ControlSurfaceBindableSource* source)
 {
+    mPendingSources.insert(source);
+    emit bindableSourceAddedPending(source);
+}
+
+void ControlSurfaceBindableRegistry::announce(ControlSurfaceNonBindableRenderer* renderer)
+{
+    mPendingRenderers.insert(renderer);
+    emit nonBindableRendererAddedPending(renderer);
+}
+
+void ControlSurfaceBindableRegistry::registerBindableSourceDelayed(ControlSurfaceBindableSource* bindable)
+{
+    if (!mPendingSources.remove(bindable) || mSources.contains(bindable))
+        return;
+    mSources.append(bindable);
+    emit bindableSourceAdded(bindable);
+}
+
+void ControlSurfaceBindableRegistry::registerNonBindableRendererDelayed(ControlSurfaceNonBindableRenderer* renderer)
+{
+    if (!mPendingRenderers.remove(renderer) || mNonBindable.contains(renderer))
+        return;
+    mNonBindable.append(renderer);
+    emit nonBindableRendererAdded(renderer);
+}
+
+void ControlSurfaceBindableRegistry::unregisterBindableSource(ControlSurfaceBindableSource* source)
+{
+    mPendingSources.remove(source);
     if (mSources.removeAll(source) > 0)
         emit bindableSourceRemoved(source);
 }
 
 bool ControlSurfaceBindableRegistry::containsSource(const ControlSurfaceBindableSource* source) const
 {
-    return mSources.contains(const_cast<ControlSurfaceBindableSource*>(source));
+    return isPending(source) || mSources.contains(const_cast<ControlSurfaceBindableSource*>(source));
 }
 
-void ControlSurfaceBindableRegistry::addNonBindableRenderer(ControlSurfaceNonBindableRenderer* renderer)
+bool ControlSurfaceBindableRegistry::isPending(const ControlSurfaceBindableSource* source) const
 {
-    if (renderer && !mNonBindable.contains(renderer))
-        mNonBindable.append(renderer);
+    return mPendingSources.contains(source);
 }
 
-void ControlSurfaceBindableRegistry::removeNonBindableRenderer(ControlSurfaceNonBindableRenderer* renderer)
+void ControlSurfaceBindableRegistry::unregisterNonBindableRenderer(ControlSurfaceNonBindableRenderer* renderer)
 {
-    mNonBindable.removeAll(renderer);
+    mPendingRenderers.remove(renderer);
+    if (mNonBindable.removeAll(renderer) > 0)
+        emit nonBindableRendererRemoved(renderer);
+}
+
+void ControlSurfaceBindableRegistry::registerScrollBar(QScrollBar* scrollBar)
+{
+    if (!scrollBar || mScrollBars.contains(scrollBar))
+        return;
+    mScrollBars.append(scrollBar);
+    connect(scrollBar, &QObject::destroyed, this, &ControlSurfaceBindableRegistry::removeDestroyedScrollBar);
+    emit scrollBarAdded(scrollBar);
+}
+
+void ControlSurfaceBindableRegistry::removeDestroyedScrollBar()
+{
+    // The sender is being destroyed: compare its address only.
+    auto* scrollBar = static_cast<QScrollBar*>(sender());
+    if (mScrollBars.removeAll(scrollBar) > 0)
+        emit scrollBarRemoved(scrollBar);
 }
 
 ControlSurfaceBindableSource::ControlSurfaceBindableSource()
 {
-    ControlSurfaceBindableRegistry::instance()->addSource(this);
+    ControlSurfaceBindableRegistry::instance()->announce(this);
 }
 
 ControlSurfaceBindableSource::~ControlSurfaceBindableSource()
 {
-    ControlSurfaceBindableRegistry::instance()->removeSource(this);
+    ControlSurfaceBindableRegistry::instance()->unregisterBindableSource(this);
 }
 
 ControlSurfaceNonBindableRenderer::ControlSurfaceNonBindableRenderer()
 {
-    ControlSurfaceBindableRegistry::instance()->addNonBindableRenderer(this);
+    ControlSurfaceBindableRegistry::instance()->announce(this);
 }
 
 ControlSurfaceNonBindableRenderer::~ControlSurfaceNonBindableRenderer()
 {
-    ControlSurfaceBindableRegistry::instance()->removeNonBindableRenderer(this);
+    ControlSurfaceBindableRegistry::instance()->unregisterNonBindableRenderer(this);
 }

@@ -2,34 +2,65 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 class ControlSurfaceBindableRenderer;
 class ControlSurfaceBindableSource;
 class ControlSurfaceNonBindableRenderer;
+class QScrollBar;
 
-// The items a control surface can be bound to, and those drawn under the binding overlay
-// without being bindable. Sources announce themselves when made and leave when destroyed.
+// The items a control surface can be bound to, those drawn under the binding overlay without
+// being bindable, and the scroll bars the overlay lets the user operate. Sources and renderers
+// announce themselves from their constructors; they are registered on the next event-loop turn,
+// once the control that inherits them is complete, and leave at once when destroyed.
 class ControlSurfaceBindableRegistry : public QObject
 {
     Q_OBJECT
 public:
     static ControlSurfaceBindableRegistry* instance();
 
-    void addSource(ControlSurfaceBindableSource* source);
-    void removeSource(ControlSurfaceBindableSource* source);
+    void unregisterBindableSource(ControlSurfaceBindableSource* source);
+    void removeSource(ControlSurfaceBindableSource* source) { unregisterBindableSource(source); }
+    // Registered, or announced and waiting for the next event-loop turn.
     bool containsSource(const ControlSurfaceBindableSource* source) const;
+    bool isPending(const ControlSurfaceBindableSource* source) const;
     QList<ControlSurfaceBindableSource*> sources() const { return mSources; }
 
-    void addNonBindableRenderer(ControlSurfaceNonBindableRenderer* renderer);
-    void removeNonBindableRenderer(ControlSurfaceNonBindableRenderer* renderer);
+    void unregisterNonBindableRenderer(ControlSurfaceNonBindableRenderer* renderer);
     QList<ControlSurfaceNonBindableRenderer*> nonBindableRenderers() const { return mNonBindable; }
 
+    void registerScrollBar(QScrollBar* scrollBar);
+    QList<QScrollBar*> scrollBars() const { return mScrollBars; }
+
 signals:
+    void bindableSourceAdded(ControlSurfaceBindableSource* source);
     void bindableSourceRemoved(ControlSurfaceBindableSource* source);
+    void nonBindableRendererAdded(ControlSurfaceNonBindableRenderer* renderer);
+    void nonBindableRendererRemoved(ControlSurfaceNonBindableRenderer* renderer);
+    void scrollBarAdded(QScrollBar* scrollBar);
+    void scrollBarRemoved(QScrollBar* scrollBar);
+    void bindableSourceAddedPending(ControlSurfaceBindableSource* source);
+    void nonBindableRendererAddedPending(ControlSurfaceNonBindableRenderer* renderer);
+
+public slots:
+    void registerBindableSourceDelayed(ControlSurfaceBindableSource* bindable);
+    void registerNonBindableRendererDelayed(ControlSurfaceNonBindableRenderer* renderer);
+    void removeDestroyedScrollBar();
 
 private:
+    ControlSurfaceBindableRegistry();
+    friend class ControlSurfaceBindableSource;
+    friend class ControlSurfaceNonBindableRenderer;
+    void announce(ControlSurfaceBindableSource* source);
+    void announce(ControlSurfaceNonBindableRenderer* renderer);
+
     QList<ControlSurfaceBindableSource*> mSources;
     QList<ControlSurfaceNonBindableRenderer*> mNonBindable;
+    QList<QScrollBar*> mScrollBars;
+    // Announced but not yet delivered; a part destroyed meanwhile is taken out, so the
+    // delayed delivery never registers a dangling pointer.
+    QSet<const void*> mPendingSources;
+    QSet<const void*> mPendingRenderers;
 };
 
 // The part of a control that a control-surface binding can drive.
@@ -56,3 +87,6 @@ public:
     ControlSurfaceNonBindableRenderer();
     virtual ~ControlSurfaceNonBindableRenderer();
 };
+
+Q_DECLARE_METATYPE(ControlSurfaceBindableSource*)
+Q_DECLARE_METATYPE(ControlSurfaceNonBindableRenderer*)

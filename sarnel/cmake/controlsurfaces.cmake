@@ -1,0 +1,37 @@
+# Control surfaces (part of sarnel_app): assignments, bindings and their tree of modes, the
+# per-surface edit state and the bindings controller.
+set(_surfaces_sources
+    ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController ControlSurfaceDefaultBindings
+    ControlSurfaceEditState DoubleBufferedString MidiControlSurfaceAssignment MidiControlSurfaceProtocol
+    MidiDeviceLayer MidiMessage MidiPortComboBox MidiPorts)
+set(_surfaces_files)
+foreach(_name ${_surfaces_sources})
+    list(APPEND _surfaces_files ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)
+endforeach()
+target_sources(sarnel_app PRIVATE ${_surfaces_files})
+# MIDI ports run over ALSA rawmidi.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+target_link_libraries(sarnel_app PRIVATE PkgConfig::ALSA)
+
+set(_surfaces_tests ${SARNEL_TESTS}/controlsurfaces)
+zevo_add_gtest(sarnel_controlsurfaces_tests QT
+    SOURCES
+        ${_surfaces_tests}/SurfaceTestSupport.h
+        ${_surfaces_tests}/AssignmentTest.cpp
+        ${_surfaces_tests}/BindingTest.cpp
+        ${_surfaces_tests}/BindingGroupTest.cpp
+        ${_surfaces_tests}/EditStateTest.cpp
+        ${_surfaces_tests}/DoubleBufferedStringTest.cpp
+        ${_surfaces_tests}/FakeMidiDevices.h
+        ${_surfaces_tests}/MidiTest.cpp
+        ${_surfaces_tests}/MidiProtocolTest.cpp
+        ${_surfaces_tests}/BindableRegistryTest.cpp
+    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_controlsurfaces_tests)
+    target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+endif()
+
+zevo_add_bench(sarnel_controlsurfaces_bench QT GROUP sarnel_controlsurfaces_bench
+    SOURCES ${SARNEL_BENCH}/controlsurfaces/MidiCoalescingBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)

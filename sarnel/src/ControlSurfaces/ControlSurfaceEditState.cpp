@@ -1,0 +1,30 @@
+#include "ControlSurfaces/ControlSurfaceEditState.h"
+
+#include "ControlSurfaces/ControlSurfaceBindingsController.h"
+
+void EditStateFlag::setChecked(bool checked)
+{
+    mChecked = checked;
+    emit checkedChanged(checked);
+}
+
+EditStateFlag* ControlSurfaceEditState::createFlag(const QString& name)
+{
+    auto* flag = new EditStateFlag(this);
+    flag->setObjectName(name);
+    mFlags.insert(name, flag);
+    return flag;
+}
+
+void ControlSurfaceEditState::setModifierPressed(int modifier, bool pressed)
+{
+    const int count = qMax(0, mModifierCounts.value(modifier) + (pressed ? 1 : -1));
+    mModifierCounts.insert(modifier, count);
+    if ((count == 1 && pressed) || (count == 0 && !pressed))
+        emit modifierPressed(modifier, pressed);
+}
+
+QList<ControlSurfaceBinding*> ControlSurfaceEditState::allBindings() const
+{
+    return mBindingsController ? mBindingsController->allBindings() : QList<ControlSurfaceBinding*>();
+}
