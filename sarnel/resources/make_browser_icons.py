@@ -421,3 +421,6 @@ if __name__ == "__main__":
     # The menu icons.
     import icons_menu
     icons_menu.run()
+    # The images of the multitrack event editor.
+    import icons_eventeditor
+    icons_eventeditor.run()

@@ -1,0 +1,23 @@
+# The multitrack event editor (part of sarnel_app): the editor frame with its tabs, track views,
+# rows, instrument items, rulers, parameter bar, track heads and cursor follower.
+set(_eventeditor_sources
+    AudioTrackGraphicsView MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
+    ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
+set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h)
+foreach(_name ${_eventeditor_sources})
+    list(APPEND _eventeditor_files ${SARNEL_SRC}/EventEditor/${_name}.cpp ${SARNEL_SRC}/EventEditor/${_name}.h)
+endforeach()
+# The cursor and editor images are drawn by resources/icons_eventeditor.py.
+target_sources(sarnel_app PRIVATE ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc)
+
+set(_eventeditor_tests ${SARNEL_TESTS}/eventeditor)
+zevo_add_gtest(sarnel_eventeditor_tests QT
+    SOURCES
+        ${_eventeditor_tests}/EventEditorTestSupport.h
+        ${_eventeditor_tests}/MultiTrackEditorTest.cpp
+        ${_eventeditor_tests}/TrackItemsTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_eventeditor_tests)
+    target_include_directories(sarnel_eventeditor_tests PRIVATE ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/app
+                               ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/model ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+endif()

@@ -1,0 +1,365 @@
+#include "EventEditor/TrackHeadsGraphicsView.h"
+
+#include "AppStyleProperties.h"
+#include "BulkEditModel.h"
+#include "BulkEditResult.h"
+#include "Commands/TrackHeightCommands.h"
+#include "Framework/SelectionTint.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/AudioTrack.h"
+#include "Model/AutomationTrack.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/Track.h"
+#include "UndoMacroScope.h"
+
+#include <QGraphicsLinearLayout>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+constexpr int ColourStripWidth = 6;
+constexpr int ResizeEdge = 5;
+
+AudioTrack* audioTrackOf(Track* track)
+{
+    if (auto* audio = qobject_cast<AudioTrack*>(track))
+        return audio;
+    auto* automation = qobject_cast<AutomationTrack*>(track);
+    return automation ? automation->audioTrack() : nullptr;
+}
+
+} // namespace
+
+// --- TrackHeadGraphicsWidget
+
+TrackHeadGraphicsWidget::TrackHeadGraphicsWidget(Track* track, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+    , mTrack(track)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAcceptHoverEvents(true);
+    if (track) {
+        connect(track, &Track::uiTrackHeightChanged, this, &TrackHeadGraphicsWidget::updateTrackHeight);
+        updateTrackHeight(track->uiTrackHeight());
+    }
+    if (AudioTrack* audio = qobject_cast<AudioTrack*>(track)) {
+        connect(audio, &AudioTrack::colorChanged, this, [this] { update(); });
+        connect(audio, &AudioTrack::nameChanged, this, [this] { update(); });
+    }
+}
+
+TrackHeadsGraphicsWidget* TrackHeadGraphicsWidget::column() const
+{
+    QGraphicsItem* above = parentItem();
+    return above ? qobject_cast<TrackHeadsGraphicsWidget*>(above->toGraphicsObject()) : nullptr;
+}
+
+QColor TrackHeadGraphicsWidget::backgroundColor() const
+{
+    const QString key = QStringLiteral("EventEditor.MultiTrack.TrackHead.Background");
+    return styleColor(mHighlighted ? key + QStringLiteral(".Highlighted") : key);
+}
+
+QColor TrackHeadGraphicsWidget::trackColor(const QString& name)
+{
+    static const QHash<QString, QColor> table = {
+        { QStringLiteral("Blue"), QColor(58, 133, 238, 166) },
+        { QStringLiteral("Cyan"), QColor(58, 178, 238, 166) },
+        { QStringLiteral("Green"), QColor(88, 238, 58, 166) },
+        { QStringLiteral("Magenta"), QColor(238, 58, 238, 166) },
+        { QStringLiteral("Red"), QColor(238, 79, 58, 166) },
+        { QStringLiteral("Yellow"), QColor(214, 238, 58, 166) },
+    };
+    return table.value(name);
+}
+
+QColor TrackHeadGraphicsWidget::trackColor() const
+{
+    AudioTrack* audio = audioTrackOf(mTrack);
+    const QColor colour = audio ? trackColor(audio->color()) : QColor();
+    return colour.isValid() ? colour : backgroundColor();
+}
+
+int TrackHeadGraphicsWidget::nearestPreset(double y)
+{
+    static const int presets[] = { TrackResizePreset::Smallest, TrackResizePreset::Small, TrackResizePreset::Medium,
+        TrackResizePreset::Large, TrackResizePreset::Largest };
+    int best = presets[0];
+    for (const int preset : presets) {
+        if (std::abs(preset - y) < std::abs(best - y))
+            best = preset;
+    }
+    return best;
+}
+
+QPair<QString, QString> TrackHeadGraphicsWidget::splitName(const QString& name)
+{
+    const int at = name.lastIndexOf(QStringLiteral(": "));
+    if (at < 0)
+        return { QString(), name };
+    return { name.left(at).trimmed(), name.mid(at + 2) };
+}
+
+QString TrackHeadGraphicsWidget::kindText() const
+{
+    if (qobject_cast<ReturnTrack*>(mTrack.get()))
+        return QStringLiteral("Return");
+    return QString();
+}
+
+void TrackHeadGraphicsWidget::setHighlighted(bool highlighted)
+{
+    if (highlighted == mHighlighted)
+        return;
+    mHighlighted = highlighted;
+    update();
+}
+
+void TrackHeadGraphicsWidget::updateTrackHeight(int height)
+{
+    setPreferredHeight(height);
+    setMinimumHeight(height);
+    setMaximumHeight(height);
+}
+
+void TrackHeadGraphicsWidget::selectOnlyThis()
+{
+    if (ManagedObjectSelectionModel* model = editorSelectionModel())
+        model->setCurrentAndSelection(mTrack.get());
+    if (TrackHeadsGraphicsWidget* heads = column())
+        heads->setRangeAnchor(mTrack);
+}
+
+void TrackHeadGraphicsWidget::toggleThis()
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (!model)
+        return;
+    if (model->selection().contains(mTrack.get())) {
+        model->removeFromSelection(mTrack.get());
+        return;
+    }
+    model->setCurrent(mTrack.get());
+    QList<ManagedObject*> tracks;
+    for (ManagedObject* selected : model->selection()) {
+        if (qobject_cast<Track*>(selected))
+            tracks.append(selected);
+    }
+    tracks.append(mTrack.get());
+    model->setSelection(tracks);
+    if (TrackHeadsGraphicsWidget* heads = column())
+        heads->setRangeAnchor(mTrack);
+}
+
+void TrackHeadGraphicsWidget::selectRangeToThis()
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    TrackHeadsGraphicsWidget* heads = column();
+    if (!model || !heads)
+        return;
+    model->setCurrent(mTrack.get());
+    model->setSelection(heads->tracksBetweenAnchorAnd(mTrack));
+}
+
+void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setClipRect(rect());
+    painter->setPen(Qt::NoPen);
+    painter->fillRect(rect(), backgroundColor());
+    painter->fillRect(QRectF(0, 0, ColourStripWidth, size().height()), trackColor());
+    painter->restore();
+
+    // The name block: the name, and the kind below it from 65 pixels up.
+    AudioTrack* audio = qobject_cast<AudioTrack*>(mTrack.get());
+    if (!audio)
+        return;
+    painter->save();
+    QFont font = painter->font();
+    font.setPixelSize(12);
+    painter->setFont(font);
+    painter->setPen(QColor(238, 238, 238));
+    const QRectF text(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, std::min(28.0, size().height()));
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(audio->name(), Qt::ElideRight, int(text.width())));
+    if (size().height() > 60 && !kindText().isEmpty()) {
+        painter->setPen(QColor(190, 190, 190));
+        painter->drawText(text.translated(0, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText());
+    }
+    painter->restore();
+}
+
+void TrackHeadGraphicsWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    const bool edge = mTrack && event->pos().y() > mTrack->uiTrackHeight() - ResizeEdge;
+    setCursor(edge ? Qt::SizeVerCursor : Qt::ArrowCursor);
+}
+
+void TrackHeadGraphicsWidget::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    mPressMode = mTrack && event->pos().y() > mTrack->uiTrackHeight() - ResizeEdge ? 2 : 1;
+    mPressModifier = event->modifiers().testFlag(Qt::ShiftModifier)
+        ? 2
+        : (event->modifiers().testFlag(Qt::ControlModifier) ? 1 : 0);
+    if (event->button() == Qt::LeftButton) {
+        if (mPressModifier == 1)
+            toggleThis();
+        else if (mPressModifier == 2)
+            selectRangeToThis();
+        else
+            selectOnlyThis();
+    } else if (event->button() == Qt::RightButton) {
+        if (!model || !model->selection().contains(mTrack.get()))
+            selectOnlyThis();
+    }
+    mPressY = event->pos().y();
+    event->accept();
+}
+
+void TrackHeadGraphicsWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!event->buttons().testFlag(Qt::LeftButton) || !mTrack)
+        return;
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (mPressModifier == 1) {
+        if (model && !model->selection().contains(mTrack.get()))
+            selectOnlyThis();
+        mPressModifier = 0;
+    }
+    if (mPressMode == 2) {
+        const int height = nearestPreset(event->pos().y());
+        if (height == mTrack->uiTrackHeight())
+            return;
+        QList<Track*> tracks;
+        if (BulkEditModel* bulk = bulkEditModel()) {
+            if (const BulkEditResultPointer result = bulk->resultForObject(mTrack.get())) {
+                for (ManagedObject* equivalent : result->equivalentObjects()) {
+                    if (auto* other = qobject_cast<Track*>(equivalent))
+                        tracks.append(other);
+                }
+            }
+        }
+        tracks.append(mTrack.get());
+        UndoMacroScope scope(QStringLiteral("Resize Track"));
+        for (Track* resized : qAsConst(tracks))
+            resized->setUiTrackHeight(height);
+    }
+}
+
+void TrackHeadGraphicsWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    Q_UNUSED(event);
+    mPressModifier = 0;
+    mPressMode = 0;
+}
+
+// --- TrackHeadsGraphicsWidget
+
+TrackHeadsGraphicsWidget::TrackHeadsGraphicsWidget(QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+{
+    auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+}
+
+void TrackHeadsGraphicsWidget::setEvent(Event* event)
+{
+    if (mEvent)
+        disconnect(mEvent, nullptr, this, nullptr);
+    mEvent.reset(event);
+    if (event) {
+        connect(event, &Event::audioTrackAdded, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        connect(event, &Event::audioTrackRemoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        connect(event, &Event::audioTrackMoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+    }
+    rebuildHeads();
+}
+
+TrackHeadGraphicsWidget* TrackHeadsGraphicsWidget::head(Track* track) const
+{
+    for (TrackHeadGraphicsWidget* each : mHeads) {
+        if (each->track() == track)
+            return each;
+    }
+    return nullptr;
+}
+
+QList<ManagedObject*> TrackHeadsGraphicsWidget::tracksBetweenAnchorAnd(Track* track) const
+{
+    int from = -1;
+    int to = -1;
+    for (int index = 0; index < mHeads.size(); ++index) {
+        if (mRangeAnchor && mHeads.at(index)->track() == mRangeAnchor.data())
+            from = index;
+        if (mHeads.at(index)->track() == track)
+            to = index;
+    }
+    if (to < 0)
+        return {};
+    if (from < 0)
+        from = to;
+    QList<ManagedObject*> tracks;
+    for (int index = std::min(from, to); index <= std::max(from, to); ++index)
+        tracks.append(mHeads.at(index)->track());
+    return tracks;
+}
+
+void TrackHeadsGraphicsWidget::rebuildHeads()
+{
+    auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
+    while (rows->count() > 0)
+        rows->removeAt(0);
+    qDeleteAll(mHeads);
+    mHeads.clear();
+    const QList<AudioTrack*> tracks = mEvent ? mEvent->audioTracks() : QList<AudioTrack*>();
+    for (AudioTrack* track : tracks) {
+        auto* head = new TrackHeadGraphicsWidget(track, this);
+        addChild(head);
+        rows->addItem(head);
+        mHeads.append(head);
+    }
+    rows->activate();
+    resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
+    updateHighlights();
+}
+
+void TrackHeadsGraphicsWidget::updateHighlights()
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    for (TrackHeadGraphicsWidget* each : qAsConst(mHeads))
+        each->setHighlighted(model && model->current() == each->track());
+}
+
+// --- TrackHeadsGraphicsView
+
+TrackHeadsGraphicsView::TrackHeadsGraphicsView(QWidget* parent)
+    : GraphicsViewWithExpandingSceneWidget(Qt::Horizontal, parent)
+    , mColumn(new TrackHeadsGraphicsWidget)
+{
+    setObjectName(QStringLiteral("TrackHeadsGraphicsView"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setBackgroundBrush(Qt::black);
+    setWidget(mColumn);
+    addChild(mColumn);
+}
+
+void TrackHeadsGraphicsView::setEvent(Event* event)
+{
+    mColumn->setEvent(event);
+    if (ManagedObjectSelectionModel* model = editorSelectionModel())
+        connect(model, &ManagedObjectSelectionModel::currentChanged, mColumn, &TrackHeadsGraphicsWidget::updateHighlights,
+            Qt::UniqueConnection);
+}
