@@ -16,8 +16,9 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/EventEditorTestSupport.h
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_eventeditor_tests)
     target_include_directories(sarnel_eventeditor_tests PRIVATE ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/app
                                ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/model ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 endif()
+zevo_test_paths(sarnel_eventeditor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

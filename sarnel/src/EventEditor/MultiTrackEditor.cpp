@@ -470,12 +470,19 @@ bool MultiTrackEditor::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         return true;
     }
+    // A release over a view goes to its viewport, which keeps it, even when the press passed
+    // through the view to the editor.
+    if (event->type() == QEvent::MouseButtonRelease && mPressReachedEditor) {
+        if (auto* port = qobject_cast<QWidget*>(watched))
+            finishPress(mapFromGlobal(port->mapToGlobal(static_cast<QMouseEvent*>(event)->pos())));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void MultiTrackEditor::mousePressEvent(QMouseEvent* event)
 {
     mPressPosition = event->pos();
+    mPressReachedEditor = true;
     if (event->button() != Qt::LeftButton)
         return;
     if (!mMarkerStack->geometry().contains(event->pos()) && !mAudioStack->geometry().contains(event->pos())) {
@@ -493,6 +500,14 @@ void MultiTrackEditor::mouseMoveEvent(QMouseEvent* event)
 
 void MultiTrackEditor::mouseReleaseEvent(QMouseEvent* event)
 {
+    finishPress(event->pos());
+}
+
+void MultiTrackEditor::finishPress(const QPoint& position)
+{
+    if (!mPressReachedEditor)
+        return;
+    mPressReachedEditor = false;
     mMarquee->endMarquee();
     auto* page = qobject_cast<ParameterRulerWidget*>(mParameterBar->currentWidget());
     AudioTrackGraphicsView* view = currentAudioView();
@@ -500,8 +515,8 @@ void MultiTrackEditor::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QRect trackArea(mAudioStack->pos(), view->widget()->size().toSize());
     const bool inArea = mMarkerStack->geometry().contains(mPressPosition) || trackArea.contains(mPressPosition);
-    if (inArea && (mPressPosition - event->pos()).manhattanLength() < QApplication::startDragDistance())
-        page->dragAt(page->mapFrom(this, event->pos()));
+    if (inArea && (mPressPosition - position).manhattanLength() < QApplication::startDragDistance())
+        page->dragAt(page->mapFrom(this, position));
 }
 
 void MultiTrackEditor::wheelEvent(QWheelEvent* event)

@@ -110,6 +110,8 @@ protected:
 
 private:
     void removeAllTabs();
+    // Ends a press that no child took: the marquee, and a short click places the cursor.
+    void finishPress(const QPoint& position);
 
     ParameterBar* mParameterBar;
     TrackHeadsGraphicsView* mTrackHeads;
@@ -122,4 +124,5 @@ private:
     Retained<Event> mEvent;
     bool mMoving = false;
     QPoint mPressPosition;
+    bool mPressReachedEditor = false;
 };

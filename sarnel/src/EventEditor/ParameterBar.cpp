@@ -1,6 +1,5 @@
 #include "EventEditor/ParameterBar.h"
 
-#include "AppStyleProperties.h"
 #include "BulkEditWatcher.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "Framework/SelectionTint.h"
@@ -11,12 +10,10 @@
 #include <QTabBar>
 
 ParameterBar::ParameterBar(QWidget* parent)
-    : QTabWidget(parent)
+    : TabWidget(false, parent)
 {
     setObjectName(QStringLiteral("ParameterBar"));
-    setStyleSheet(appStyleString(QStringLiteral("EventEditor.ParameterBar.StyleSheet")));
     setMovable(true);
-    setDocumentMode(true);
     tabBar()->installEventFilter(this);
     connect(tabBar(), &QTabBar::tabMoved, this, &ParameterBar::recordMove);
 }
@@ -44,7 +41,7 @@ bool ParameterBar::eventFilter(QObject* watched, QEvent* event)
         if (from != to)
             emit parameterTabMoved(from, to);
     }
-    return QTabWidget::eventFilter(watched, event);
+    return TabWidget::eventFilter(watched, event);
 }
 
 void ParameterBar::updateTabTextColorForParameter(BulkEditWatcher* watcher)

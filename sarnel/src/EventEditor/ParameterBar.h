@@ -2,18 +2,22 @@
 
 #include "Controls/ControlContext.h"
 
-#include <QTabWidget>
+#include "SourceControl/SourceControlWidgets.h"
 
 class BulkEditWatcher;
 
 // The tab bar of the editor: one tab per axis of the event, each page the axis's ruler. A tab
 // dragged to a new place reports the whole drag once, when the button is released.
-class ParameterBar : public QTabWidget, public ControlContext
+class ParameterBar : public TabWidget, public ControlContext
 {
     Q_OBJECT
     Q_INTERFACES(ControlContext)
 public:
     explicit ParameterBar(QWidget* parent = nullptr);
+
+    // The timeline's tab stays first.
+    bool isTabMovable(int index) const override { return index > 0; }
+    bool hasAddTabButton() const override { return false; }
 
 signals:
     void parameterTabMoved(int from, int to);
