@@ -14,6 +14,7 @@ set(_eventeditor_tests ${SARNEL_TESTS}/eventeditor)
 zevo_add_gtest(sarnel_eventeditor_tests QT
     SOURCES
         ${_eventeditor_tests}/EventEditorTestSupport.h
+        ${_eventeditor_tests}/EditorRuntimeTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
     LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
