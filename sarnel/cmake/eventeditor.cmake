@@ -1,5 +1,6 @@
-# The multitrack event editor (part of sarnel_app): the editor frame with its tabs, track views,
-# rows, instrument items, rulers, parameter bar, track heads and cursor follower.
+# The multitrack event editor (sarnel_eventeditor): the editor frame with its tabs, track views,
+# rows, instrument items, rulers, parameter bar, track heads and cursor follower. It stands on the
+# graphics controls, which stand on the application library, so it is a library of its own.
 set(_eventeditor_sources
     AudioTrackGraphicsView MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
@@ -8,7 +9,11 @@ foreach(_name ${_eventeditor_sources})
     list(APPEND _eventeditor_files ${SARNEL_SRC}/EventEditor/${_name}.cpp ${SARNEL_SRC}/EventEditor/${_name}.h)
 endforeach()
 # The cursor and editor images are drawn by resources/icons_eventeditor.py.
-target_sources(sarnel_app PRIVATE ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc)
+add_library(sarnel_eventeditor STATIC ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc)
+zevo_warnings(sarnel_eventeditor)
+zevo_use_pch(sarnel_eventeditor sarnel_pch)
+target_include_directories(sarnel_eventeditor PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_eventeditor PUBLIC sarnel_controls sarnel_app sarnel_model sarnel_audio Qt5::Widgets)
 
 set(_eventeditor_tests ${SARNEL_TESTS}/eventeditor)
 zevo_add_gtest(sarnel_eventeditor_tests QT
@@ -17,9 +22,13 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/EditorRuntimeTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
-    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_eventeditor sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_eventeditor_tests)
     target_include_directories(sarnel_eventeditor_tests PRIVATE ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/app
                                ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/model ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
 endif()
 zevo_test_paths(sarnel_eventeditor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_eventeditor_bench QT
+    SOURCES ${SARNEL_BENCH}/eventeditor/RulerRelayoutBenchmark.cpp
+    LIBS sarnel_eventeditor sarnel_model sarnel_schema_resources)

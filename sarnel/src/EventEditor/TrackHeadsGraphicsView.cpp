@@ -285,6 +285,16 @@ void TrackHeadsGraphicsWidget::setEvent(Event* event)
     rebuildHeads();
 }
 
+Track* TrackHeadsGraphicsWidget::rangeAnchor() const
+{
+    return mRangeAnchor.data();
+}
+
+void TrackHeadsGraphicsWidget::setRangeAnchor(Track* track)
+{
+    mRangeAnchor = track;
+}
+
 TrackHeadGraphicsWidget* TrackHeadsGraphicsWidget::head(Track* track) const
 {
     for (TrackHeadGraphicsWidget* each : mHeads) {

@@ -69,8 +69,8 @@ public:
     void setEvent(Event* event);
     QList<TrackHeadGraphicsWidget*> heads() const { return mHeads; }
     TrackHeadGraphicsWidget* head(Track* track) const;
-    Track* rangeAnchor() const { return mRangeAnchor.data(); }
-    void setRangeAnchor(Track* track) { mRangeAnchor = track; }
+    Track* rangeAnchor() const;
+    void setRangeAnchor(Track* track);
     QList<ManagedObject*> tracksBetweenAnchorAnd(Track* track) const;
 
 public slots:
