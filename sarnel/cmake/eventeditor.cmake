@@ -4,7 +4,9 @@
 set(_eventeditor_sources
     AudioTrackGraphicsView MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
-set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h)
+set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h
+    # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
+    ${SARNEL_SRC}/AudioBin/AudioTableMimeData.cpp ${SARNEL_SRC}/AudioBin/AudioTableMimeData.h)
 foreach(_name ${_eventeditor_sources})
     list(APPEND _eventeditor_files ${SARNEL_SRC}/EventEditor/${_name}.cpp ${SARNEL_SRC}/EventEditor/${_name}.h)
 endforeach()
@@ -13,13 +15,17 @@ add_library(sarnel_eventeditor STATIC ${_eventeditor_files} ${SARNEL_RESOURCES}/
 zevo_warnings(sarnel_eventeditor)
 zevo_use_pch(sarnel_eventeditor sarnel_pch)
 target_include_directories(sarnel_eventeditor PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_eventeditor PUBLIC sarnel_controls sarnel_app sarnel_model sarnel_audio Qt5::Widgets)
+# The lanes take web-asset drags, whose mime data lives with the web asset channel.
+find_package(Qt5 5.15 REQUIRED COMPONENTS WebChannel)
+target_link_libraries(sarnel_eventeditor PUBLIC sarnel_controls sarnel_app sarnel_model sarnel_audio Qt5::Widgets
+    PRIVATE Qt5::WebChannel)
 
 set(_eventeditor_tests ${SARNEL_TESTS}/eventeditor)
 zevo_add_gtest(sarnel_eventeditor_tests QT
     SOURCES
         ${_eventeditor_tests}/EventEditorTestSupport.h
         ${_eventeditor_tests}/EditorRuntimeTest.cpp
+        ${_eventeditor_tests}/LaneDropsTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
     LIBS sarnel_eventeditor sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)

@@ -1,6 +1,27 @@
 #include "EventEditor/AudioTrackGraphicsView.h"
 
+#include "AssetBrowser/AssetCommands.h"
+#include "AudioBin/AssetPaths.h"
+#include "AudioBin/AssetTreeModel.h"
+#include "AudioBin/AudioTableMimeData.h"
+#include "AudioBin/MasterAssetFolder.h"
+#include "AudioFile.h"
 #include "EditorSettings.h"
+#include "ExtendedMessageBox.h"
+#include "Framework/TextUtilities.h"
+#include "ManagedObjectDragDropMimeData.h"
+#include "Commands/ProjectOf.h"
+#include "Model/NewObject.h"
+#include "Model/EventSound.h"
+#include "Model/MultiSound.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotModule.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "Scripting/WebAssetChannel.h"
+#include "TallixDownloader.h"
+#include "UndoMacroScope.h"
+#include "Workspace.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
@@ -14,6 +35,9 @@
 #include <QEasingCurve>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -38,11 +62,19 @@ AudioTrack* AudioTrackGraphicsWidget::audioTrack() const
     return qobject_cast<AudioTrack*>(track());
 }
 
+namespace {
+
+QColor laneColor(const char* key, bool highlighted)
+{
+    const QString base = QString::fromLatin1(key);
+    return styleColor(highlighted ? base + QStringLiteral(".Highlighted") : base);
+}
+
+} // namespace
+
 QColor AudioTrackGraphicsWidget::backgroundColor() const
 {
-    const QString base = qobject_cast<MasterTrack*>(track()) ? QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background")
-                                                             : QStringLiteral("EventEditor.MultiTrack.Track.Background");
-    return styleColor(isHighlighted() ? base + QStringLiteral(".Highlighted") : base);
+    return laneColor("EventEditor.MultiTrack.MasterTrack.Background", isHighlighted());
 }
 
 QList<ModuleGraphicsWidget*> AudioTrackGraphicsWidget::moduleWidgets() const
@@ -89,6 +121,289 @@ void AudioTrackGraphicsWidget::updateModuleAxis()
         addModule(module);
     else
         delete moduleWidget(module);
+}
+
+// --- GroupTrackGraphicsWidget
+
+GroupTrackGraphicsWidget::GroupTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent)
+    : AudioTrackGraphicsWidget(track, parameter, parent)
+{
+    setAcceptDrops(true);
+}
+
+QColor GroupTrackGraphicsWidget::backgroundColor() const
+{
+    return qobject_cast<MasterTrack*>(track()) ? laneColor("EventEditor.MultiTrack.MasterTrack.Background", isHighlighted())
+                                               : laneColor("EventEditor.MultiTrack.Track.Background", isHighlighted());
+}
+
+double GroupTrackGraphicsWidget::dropPosition(const QPointF& lanePos) const
+{
+    const Ruler* scale = ruler();
+    const QPointF snapped = snapPosition(lanePos);
+    return scale ? scale->minimum() + snapped.x() * scale->scaleRatio() : snapped.x();
+}
+
+double GroupTrackGraphicsWidget::defaultLength(double position, double contentsLength) const
+{
+    Q_UNUSED(position);
+    if (qobject_cast<Timeline*>(parameter()) && contentsLength > 0.0)
+        return contentsLength;
+    const Ruler* scale = ruler();
+    // 50 pixels' worth of axis units, rounded up to 1, 2, 5 or 10 times a power of ten.
+    return scale ? Ruler::niceStep(50.0 * scale->scaleRatio(), 1) : 1.0;
+}
+
+void GroupTrackGraphicsWidget::placeModule(Module* module, double position, double length, bool parameterLast)
+{
+    module->setAudioTrack(audioTrack(), true);
+    if (!parameterLast)
+        module->setParameter(parameter(), true);
+    module->setStart(position, true);
+    module->setLength(length, true);
+    if (parameterLast)
+        module->setParameter(parameter(), true);
+}
+
+void GroupTrackGraphicsWidget::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        for (const QString& path : localFilePathsFromUrls(data->urls())) {
+            if (isDirectoryPath(path))
+                event->setDropAction(Qt::IgnoreAction);
+        }
+        return;
+    }
+    auto* objects = qobject_cast<const ManagedObjectDragDropMimeData*>(data);
+    const QList<ManagedObject*> dragged = objects ? objects->objects() : QList<ManagedObject*>();
+    if (!dragged.isEmpty()) {
+        const bool allEvents = std::all_of(dragged.cbegin(), dragged.cend(),
+            [](ManagedObject* object) { return object->metaObject() == &Event::staticMetaObject; });
+        if (allEvents) {
+            Event* lane = audioTrack() ? audioTrack()->event() : nullptr;
+            for (ManagedObject* object : dragged) {
+                // A nested event may only be placed in the event that holds it.
+                auto* holder = qobject_cast<Event*>(static_cast<Event*>(object)->folder());
+                if (holder && holder != lane)
+                    return;
+            }
+            event->setDropAction(Qt::LinkAction);
+            return;
+        }
+        if (std::all_of(dragged.cbegin(), dragged.cend(), [](ManagedObject* object) { return qobject_cast<Snapshot*>(object); })) {
+            event->setDropAction(Qt::LinkAction);
+            return;
+        }
+    }
+    if (qobject_cast<const AudioTableMimeData*>(data) || qobject_cast<const TallixMimeData*>(data))
+        event->setDropAction(Qt::CopyAction);
+}
+
+void GroupTrackGraphicsWidget::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    AudioTrack* lane = audioTrack();
+    Event* owner = lane ? lane->event() : nullptr;
+    if (!owner)
+        return;
+    const double position = dropPosition(event->pos());
+    const double length = defaultLength(position, 0.0);
+    const auto create = [lane](const char* entity) { return createNewObject(lane, QString::fromLatin1(entity)); };
+
+    auto* objects = qobject_cast<const ManagedObjectDragDropMimeData*>(data);
+    const QList<ManagedObject*> dragged = objects ? objects->objects() : QList<ManagedObject*>();
+    if (!dragged.isEmpty() && dragged.first()->model() == lane->model()) {
+        Event* nested = nullptr;
+        Snapshot* snapshot = nullptr;
+        for (ManagedObject* object : dragged) {
+            if (!nested && object->metaObject() == &Event::staticMetaObject)
+                nested = static_cast<Event*>(object);
+            if (!snapshot)
+                snapshot = qobject_cast<Snapshot*>(object);
+        }
+        if (nested) {
+            if (nested->refersTo(owner)) {
+                ExtendedMessageBox box;
+                box.setText(QStringLiteral("You cannot add this event reference as it would create a reference loop."));
+                box.setStandardButtons(QMessageBox::Ok);
+                box.exec();
+                return;
+            }
+            UndoMacroScope scope(QStringLiteral("Add Event Sound"));
+            ManagedObjectPtr made = create("EventSound");
+            if (auto* sound = qobject_cast<EventSound*>(made.data())) {
+                sound->setEvent(nested);
+                placeModule(sound, position, length);
+            }
+            return;
+        }
+        if (snapshot) {
+            UndoMacroScope scope(QStringLiteral("Add Snapshot"));
+            ManagedObjectPtr made = create("SnapshotModule");
+            if (auto* module = qobject_cast<SnapshotModule*>(made.data())) {
+                module->setEvent(snapshot);
+                placeModule(module, position, length);
+            }
+        }
+        return;
+    }
+    if (auto* table = qobject_cast<const AudioTableMimeData*>(data)) {
+        const QStringList keys = table->keys();
+        if (keys.isEmpty())
+            return;
+        QList<ManagedObjectPtr> sounds;
+        UndoMacroScope scope(keys.size() == 1 ? QStringLiteral("Add Sound") : QStringLiteral("Add Multi Sound"));
+        for (const QString& key : keys) {
+            sounds.append(create("ProgrammerSound"));
+            if (auto* sound = qobject_cast<Module*>(sounds.last().data()))
+                sound->setName(key);
+        }
+        if (keys.size() == 1) {
+            if (auto* sound = qobject_cast<Module*>(sounds.first().data()))
+                placeModule(sound, position, length);
+            return;
+        }
+        ManagedObjectPtr made = create("MultiSound");
+        auto* multi = qobject_cast<MultiSound*>(made.data());
+        if (!multi)
+            return;
+        multi->setAudioTrack(lane, true);
+        multi->setStart(position, true);
+        multi->setLength(length, true);
+        for (const ManagedObjectPtr& sound : qAsConst(sounds)) {
+            if (auto* entry = qobject_cast<Sound*>(sound.data()))
+                multi->addSound(entry);
+        }
+        multi->setParameter(parameter(), true);
+        return;
+    }
+    if (auto* web = qobject_cast<const TallixMimeData*>(data)) {
+        TallixDownloader* downloader = web->downloader();
+        Workspace* workspace = projectWorkspaceOf(owner);
+        if (!downloader || !workspace)
+            return;
+        UndoMacroScope scope(QStringLiteral("Add Sound"));
+        AudioFile* file = downloader->importDownloadedAsset(qobject_cast<MasterAssetFolder*>(workspace->masterAssetFolder()), QString());
+        if (!file)
+            return;
+        ManagedObjectPtr made = create("SingleSound");
+        auto* sound = qobject_cast<SingleSound*>(made.data());
+        if (!sound)
+            return;
+        sound->setAudioFile(file);
+        sound->setAudioTrack(lane, true);
+        sound->setParameter(parameter(), true);
+        sound->setStart(position, true);
+        sound->setLength(defaultLength(position, file->length()), true);
+        downloader->startDownload();
+        return;
+    }
+    if (!data->hasUrls())
+        return;
+    const QStringList paths = localFilePathsFromUrls(data->urls());
+    if (paths.isEmpty())
+        return;
+    QStringList rejected;
+    for (const QString& path : paths) {
+        if (!AudioFile::isSupportedAudioFile(path))
+            rejected << path;
+    }
+    if (!rejected.isEmpty()) {
+        ExtendedMessageBox box;
+        box.setWindowTitle(QStringLiteral("Error Importing %1").arg(pluralize(QStringLiteral("Asset"), rejected.size())));
+        box.setText(QStringLiteral("Sarnel could not import the following %1:\n%2")
+                        .arg(pluralize(QStringLiteral("asset"), rejected.size()), rejected.join(QLatin1Char('\n'))));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    QPointer<GroupTrackGraphicsWidget> self(this);
+    QTimer::singleShot(0, this, [self, paths, position] {
+        if (!self)
+            return;
+        if (paths.size() == 1)
+            self->addSoundForFile(paths.first(), position);
+        else
+            self->addMultiSoundForFiles(paths, position);
+    });
+}
+
+void GroupTrackGraphicsWidget::addSoundForFile(const QString& path, double position)
+{
+    AudioTrack* lane = audioTrack();
+    Event* owner = lane ? lane->event() : nullptr;
+    Workspace* workspace = owner ? projectWorkspaceOf(owner) : nullptr;
+    if (!workspace)
+        return;
+    UndoMacroScope scope(QStringLiteral("Add Sound"));
+    ImportAudioFilesCommand import(workspace, { path }, QString());
+    if (!import.canExecute())
+        return;
+    import.execute();
+    // An import that does not run or brings nothing creates no instrument.
+    const QList<AudioFile*> files = import.importedAudioFiles();
+    if (files.isEmpty())
+        return;
+    ManagedObjectPtr made = createNewObject(lane, QStringLiteral("SingleSound"));
+    auto* sound = qobject_cast<SingleSound*>(made.data());
+    if (!sound)
+        return;
+    sound->setAudioTrack(lane, true);
+    sound->setAudioFile(files.first());
+    sound->setStart(position, true);
+    sound->setLength(defaultLength(position, files.first()->length()), true);
+    sound->setParameter(parameter(), true);
+}
+
+void GroupTrackGraphicsWidget::addMultiSoundForFiles(const QStringList& paths, double position)
+{
+    AudioTrack* lane = audioTrack();
+    Event* owner = lane ? lane->event() : nullptr;
+    Workspace* workspace = owner ? projectWorkspaceOf(owner) : nullptr;
+    if (!workspace)
+        return;
+    UndoMacroScope scope(QStringLiteral("Add Multi Sound"));
+    ImportAudioFilesCommand import(workspace, paths, QString());
+    if (!import.canExecute())
+        return;
+    import.execute();
+    const QList<AudioFile*> files = import.importedAudioFiles();
+    if (files.isEmpty())
+        return;
+    ManagedObjectPtr made = createNewObject(lane, QStringLiteral("MultiSound"));
+    auto* multi = qobject_cast<MultiSound*>(made.data());
+    if (!multi)
+        return;
+    double longest = 0.0;
+    for (AudioFile* file : files) {
+        ManagedObjectPtr entry = createNewObject(lane, QStringLiteral("SingleSound"));
+        auto* sound = qobject_cast<SingleSound*>(entry.data());
+        if (!sound)
+            continue;
+        sound->setAudioFile(file);
+        multi->addSound(sound);
+        longest = std::max(longest, file->length());
+    }
+    multi->setAudioTrack(lane, true);
+    multi->setStart(position, true);
+    multi->setLength(defaultLength(position, longest), true);
+    multi->setParameter(parameter(), true);
+}
+
+// --- ReturnTrackGraphicsWidget
+
+ReturnTrackGraphicsWidget::ReturnTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent)
+    : AudioTrackGraphicsWidget(track, parameter, parent)
+{
+}
+
+QColor ReturnTrackGraphicsWidget::backgroundColor() const
+{
+    return laneColor("EventEditor.MultiTrack.MasterTrack.Background", isHighlighted());
 }
 
 // --- AudioTrackContainerGraphicsWidget
@@ -139,7 +454,10 @@ void AudioTrackContainerGraphicsWidget::rebuildRows()
                 row = old;
         }
         if (!row) {
-            row = new AudioTrackGraphicsWidget(track, parameter(), this);
+            if (qobject_cast<GroupTrack*>(track))
+                row = new GroupTrackGraphicsWidget(track, parameter(), this);
+            else
+                row = new ReturnTrackGraphicsWidget(track, parameter(), this);
             addChild(row);
         }
         rows->addItem(row);

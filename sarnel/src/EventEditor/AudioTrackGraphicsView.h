@@ -30,6 +30,42 @@ private:
     void updateModuleAxis();
 };
 
+// The lane of a group track or of the master track: accepts dropped audio files, events,
+// snapshots, audio-table keys and web assets as new instruments, each drop one undo step.
+class GroupTrackGraphicsWidget : public AudioTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    GroupTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+
+    QColor backgroundColor() const override;
+    // The axis position of a drop at the lane's point: snapped to the grid unless switched off
+    // or Ctrl is held.
+    double dropPosition(const QPointF& lanePos) const;
+    // The length of an instrument dropped at the position: an audio file's length on a timeline,
+    // else the ruler's major step there.
+    double defaultLength(double position, double contentsLength) const;
+
+    void addSoundForFile(const QString& path, double position);
+    void addMultiSoundForFiles(const QStringList& paths, double position);
+
+protected:
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+
+private:
+    void placeModule(Module* module, double position, double length, bool parameterLast = true);
+};
+
+// The lane of a return track, which takes no drops.
+class ReturnTrackGraphicsWidget : public AudioTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    ReturnTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+    QColor backgroundColor() const override;
+};
+
 // The rows of one axis: the event's group tracks, return tracks and master track in the
 // model's order, rebuilt when a track is added, removed or moved.
 class AudioTrackContainerGraphicsWidget : public TrackContainerGraphicsWidget

@@ -2,6 +2,7 @@
 
 #include "CommandsTestSupport.h"
 
+#include "Commands/TrackCommands.h"
 #include "Editor/EditorContext.h"
 #include "Editor/EditorWidget.h"
 #include "EditorView.h"
