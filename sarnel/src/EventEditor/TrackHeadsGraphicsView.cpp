@@ -11,10 +11,17 @@
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
 #include "Model/Track.h"
+#include "Framework/TextUtilities.h"
+#include "ManagedObjectDragDropMimeData.h"
 #include "UndoMacroScope.h"
 
 #include <QGraphicsLinearLayout>
+#include <QApplication>
+#include <QDrag>
+#include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -34,6 +41,22 @@ AudioTrack* audioTrackOf(Track* track)
 }
 
 } // namespace
+
+// --- TrackHeadsDropIndicator
+
+TrackHeadsDropIndicator::TrackHeadsDropIndicator(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(8);
+    hide();
+}
+
+void TrackHeadsDropIndicator::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter(this).fillRect(QRect(0, 6, width(), 2), styleColor(QStringLiteral("ControlStrip.Selection")));
+}
 
 // --- TrackHeadGraphicsWidget
 
@@ -166,6 +189,11 @@ void TrackHeadGraphicsWidget::selectRangeToThis()
     model->setSelection(heads->tracksBetweenAnchorAnd(mTrack));
 }
 
+QMimeData* TrackHeadGraphicsWidget::createDragMimeData() const
+{
+    return new ManagedObjectDragDropMimeData(QString::fromLatin1(TrackHeadsDragFormat), { mTrack.get() });
+}
+
 void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(option);
@@ -252,6 +280,18 @@ void TrackHeadGraphicsWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         UndoMacroScope scope(QStringLiteral("Resize Track"));
         for (Track* resized : qAsConst(tracks))
             resized->setUiTrackHeight(height);
+        return;
+    }
+    // A drag carries one track, and only vertical movement counts.
+    if (mPressMode == 1) {
+        if (model && model->selection().size() > 1)
+            selectOnlyThis();
+        if (std::abs(event->pos().y() - mPressY) > QApplication::startDragDistance()) {
+            mPressMode = 0;
+            auto* drag = new QDrag(event->widget());
+            drag->setMimeData(createDragMimeData());
+            drag->exec(Qt::MoveAction);
+        }
     }
 }
 
@@ -350,6 +390,157 @@ void TrackHeadsGraphicsWidget::updateHighlights()
         each->setHighlighted(model && model->current() == each->track());
 }
 
+namespace {
+
+Event* owningEvent(ManagedObject* object)
+{
+    auto* track = qobject_cast<AudioTrack*>(object);
+    return track ? track->event() : nullptr;
+}
+
+// The object itself after the objects of its kind the bulk edit treats as equivalent.
+QList<ManagedObject*> equivalentsOf(BulkEditModel* bulk, ManagedObject* object)
+{
+    QList<ManagedObject*> all;
+    if (bulk && object) {
+        if (const BulkEditResultPointer result = bulk->resultForObject(object)) {
+            for (ManagedObject* equivalent : result->equivalentObjects()) {
+                if (equivalent->metaObject() == object->metaObject())
+                    all.append(equivalent);
+            }
+        }
+    }
+    if (object)
+        all.append(object);
+    return all;
+}
+
+} // namespace
+
+TrackHeadsGraphicsWidget::DropTarget TrackHeadsGraphicsWidget::dropTargetAt(
+    const QList<ManagedObject*>& objects, const QPointF& scenePos)
+{
+    hideDropIndicator();
+    if (objects.isEmpty())
+        return {};
+    const QMetaObject* kind = objects.first()->metaObject();
+    const bool sameKind = std::all_of(objects.cbegin(), objects.cend(), [kind](ManagedObject* object) {
+        return object->metaObject() == kind;
+    });
+    if (!sameKind || (kind != &GroupTrack::staticMetaObject && kind != &ReturnTrack::staticMetaObject))
+        return {};
+    for (ManagedObject* object : objects) {
+        if (owningEvent(object) != mEvent.get())
+            return {};
+    }
+    for (TrackHeadGraphicsWidget* head : qAsConst(mHeads)) {
+        if (!head->track() || head->track()->metaObject() != kind)
+            continue;
+        const QRectF bounds = head->sceneBoundingRect();
+        if (bounds.center().y() > scenePos.y()) {
+            showDropIndicatorAt(bounds.topLeft());
+            return { true, head->track() };
+        }
+        showDropIndicatorAt(bounds.bottomLeft() + QPointF(0, 3));
+    }
+    return { true, nullptr };
+}
+
+void TrackHeadsGraphicsWidget::dropTracks(const QList<ManagedObject*>& objects, const QPointF& scenePos)
+{
+    UndoMacroScope scope(objects.size() >= 2 ? QStringLiteral("Move Tracks") : QStringLiteral("Move Track"));
+    const DropTarget target = dropTargetAt(objects, scenePos);
+    hideDropIndicator();
+    if (!target.valid)
+        return;
+    BulkEditModel* bulk = bulkEditModel();
+    for (ManagedObject* each : equivalentsOf(bulk, mEvent.get())) {
+        auto* shown = qobject_cast<Event*>(each);
+        if (!shown)
+            continue;
+        QList<GroupTrack*> groups;
+        QList<ReturnTrack*> returns;
+        for (ManagedObject* object : objects) {
+            for (ManagedObject* equivalent : equivalentsOf(bulk, object)) {
+                if (owningEvent(equivalent) != shown)
+                    continue;
+                if (equivalent->metaObject() == &GroupTrack::staticMetaObject)
+                    groups.append(static_cast<GroupTrack*>(equivalent));
+                else if (equivalent->metaObject() == &ReturnTrack::staticMetaObject)
+                    returns.append(static_cast<ReturnTrack*>(equivalent));
+                break;
+            }
+        }
+        Track* before = nullptr;
+        for (ManagedObject* equivalent : equivalentsOf(bulk, target.track)) {
+            if (owningEvent(equivalent) == shown) {
+                before = qobject_cast<Track*>(equivalent);
+                break;
+            }
+        }
+        auto* groupBefore = before && before->metaObject() == &GroupTrack::staticMetaObject ? static_cast<GroupTrack*>(before) : nullptr;
+        auto* returnBefore = qobject_cast<ReturnTrack*>(before);
+        shown->moveGroupTracks(groups, groupBefore);
+        shown->moveReturnTracks(returns, returnBefore);
+    }
+}
+
+void TrackHeadsGraphicsWidget::createDropIndicator()
+{
+    QGraphicsView* view = scene() && !scene()->views().isEmpty() ? scene()->views().first() : nullptr;
+    // Made once: every further show keeps the one indicator.
+    if (mDropIndicator || !view || !view->parentWidget())
+        return;
+    mDropIndicator = new TrackHeadsDropIndicator(view->parentWidget());
+    connect(this, &QObject::destroyed, mDropIndicator, &QObject::deleteLater);
+    scene()->installEventFilter(this);
+}
+
+void TrackHeadsGraphicsWidget::showDropIndicatorAt(const QPointF& scenePos)
+{
+    QGraphicsView* view = scene() && !scene()->views().isEmpty() ? scene()->views().first() : nullptr;
+    if (!mDropIndicator || !view || !view->parentWidget())
+        return;
+    const QPoint inView = view->mapFromScene(scenePos - QPointF(0, 7));
+    mDropIndicator->move(view->mapToParent(inView));
+    mDropIndicator->setFixedWidth(view->parentWidget()->width());
+    mDropIndicator->show();
+    mDropIndicator->raise();
+}
+
+void TrackHeadsGraphicsWidget::hideDropIndicator()
+{
+    if (mDropIndicator)
+        mDropIndicator->hide();
+}
+
+bool TrackHeadsGraphicsWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::GraphicsSceneDragLeave:
+        hideDropIndicator();
+        event->accept();
+        return true;
+    case QEvent::GraphicsSceneDragEnter:
+    case QEvent::GraphicsSceneDragMove:
+    case QEvent::GraphicsSceneDrop: {
+        auto* drag = static_cast<QGraphicsSceneDragDropEvent*>(event);
+        auto* data = qobject_cast<const ManagedObjectDragDropMimeData*>(drag->mimeData());
+        const QList<ManagedObject*> objects = data ? data->objects() : QList<ManagedObject*>();
+        if (objects.isEmpty())
+            break;
+        if (event->type() == QEvent::GraphicsSceneDrop)
+            dropTracks(objects, drag->scenePos());
+        else
+            drag->setDropAction(dropTargetAt(objects, drag->scenePos()).valid ? Qt::MoveAction : Qt::IgnoreAction);
+        drag->accept();
+        return true;
+    }
+    default: break;
+    }
+    return QGraphicsWidget::eventFilter(watched, event);
+}
+
 // --- TrackHeadsGraphicsView
 
 TrackHeadsGraphicsView::TrackHeadsGraphicsView(QWidget* parent)
@@ -364,6 +555,13 @@ TrackHeadsGraphicsView::TrackHeadsGraphicsView(QWidget* parent)
     setBackgroundBrush(Qt::black);
     setWidget(mColumn);
     addChild(mColumn);
+    setAcceptDrops(true);
+}
+
+void TrackHeadsGraphicsView::showEvent(QShowEvent* event)
+{
+    mColumn->createDropIndicator();
+    GraphicsViewWithExpandingSceneWidget::showEvent(event);
 }
 
 void TrackHeadsGraphicsView::setEvent(Event* event)

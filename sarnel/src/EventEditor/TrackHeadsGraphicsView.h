@@ -5,11 +5,27 @@
 #include "EventEditor/Retained.h"
 
 #include <QGraphicsWidget>
+#include <QWidget>
 
 class AudioTrack;
 class Event;
 class Track;
+class QMimeData;
 class TrackHeadsGraphicsWidget;
+
+// The drag format of a head dragged within the heads column.
+inline constexpr const char* TrackHeadsDragFormat = "application/x-sarnel-trackheads-internal-dragndrop";
+
+// The line between two heads where a dragged track would land.
+class TrackHeadsDropIndicator : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TrackHeadsDropIndicator(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The head of one track row: its colour strip, name and kind, as tall as the row. A press selects
 // the track (Ctrl toggles, Shift selects the range from the column's anchor); a press near the
@@ -38,6 +54,8 @@ public:
     void selectOnlyThis();
     void toggleThis();
     void selectRangeToThis();
+    // The mime data a drag of this head carries: its track under the heads' drag format.
+    QMimeData* createDragMimeData() const;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -73,11 +91,31 @@ public:
     void setRangeAnchor(Track* track);
     QList<ManagedObject*> tracksBetweenAnchorAnd(Track* track) const;
 
+    // Where dragged tracks would land: `valid` false when they cannot be dropped here; a null
+    // track with `valid` means after the last of their kind.
+    struct DropTarget
+    {
+        bool valid = false;
+        Track* track = nullptr;
+    };
+    DropTarget dropTargetAt(const QList<ManagedObject*>& objects, const QPointF& scenePos);
+    // "Move Track(s)": moves the dragged tracks before the target, in one undo step.
+    void dropTracks(const QList<ManagedObject*>& objects, const QPointF& scenePos);
+    TrackHeadsDropIndicator* dropIndicator() const { return mDropIndicator; }
+    void createDropIndicator();
+
 public slots:
     void rebuildHeads();
     void updateHighlights();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showDropIndicatorAt(const QPointF& scenePos);
+    void hideDropIndicator();
+
+    TrackHeadsDropIndicator* mDropIndicator = nullptr;
     Retained<Event> mEvent;
     QList<TrackHeadGraphicsWidget*> mHeads;
     // Guarded, so that a freed track never matches a new one at the same address.
@@ -94,6 +132,9 @@ public:
 
     void setEvent(Event* event);
     TrackHeadsGraphicsWidget* column() const { return mColumn; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     TrackHeadsGraphicsWidget* mColumn;

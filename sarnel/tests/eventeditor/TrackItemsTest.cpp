@@ -5,6 +5,11 @@
 
 #include "Commands/TrackCommands.h"
 #include "EditorSettings.h"
+#include "ManagedObjectDragDropMimeData.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -242,6 +247,61 @@ TEST_F(TrackItemsTest, HeadsSelectRangesAndResizeToTheNearestPreset)
     EXPECT_EQ(undoStack()->count(), steps);
     QApplication::processEvents();
     EXPECT_EQ(audioView()->audioContainer()->trackWidgets().at(0)->geometry().height(), target);
+}
+
+TEST_F(TrackItemsTest, AHeadDroppedBetweenHeadsMovesItsTrackInOneStep)
+{
+    edit([&] {
+        event->addGroupTrack(QStringLiteral("C"));
+        event->addGroupTrack(QStringLiteral("D"));
+    });
+    AddReturnTrackCommand(QList<ManagedObject*>({ event })).execute();
+    const QList<GroupTrack*> before = event->groupTracks();
+    ASSERT_EQ(before.size(), 4);
+    openEditor(QSize(900, 600));
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    TrackHeadsGraphicsWidget* column = heads->column();
+    TrackHeadGraphicsWidget* last = column->head(before.at(3));
+
+    // A drag start carries the head's track under the heads' own format.
+    std::unique_ptr<QMimeData> data(last->createDragMimeData());
+    ASSERT_TRUE(data->hasFormat(QString::fromLatin1(TrackHeadsDragFormat)));
+    auto* objects = qobject_cast<ManagedObjectDragDropMimeData*>(data.get());
+    ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(objects->objects(), QList<ManagedObject*>({ before.at(3) }));
+
+    // Dropped on the upper half of the second head: before it.
+    TrackHeadGraphicsWidget* second = column->head(before.at(1));
+    const QPoint at = heads->mapFromScene(second->mapToScene(QPointF(60, 3)));
+    QWidget* port = heads->viewport();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    ASSERT_NE(column->dropIndicator(), nullptr);
+    EXPECT_TRUE(column->dropIndicator()->isVisible());
+    const int steps = undoStack()->count();
+    QDropEvent dropped(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &dropped);
+    EXPECT_EQ(event->groupTracks(), QList<GroupTrack*>({ before.at(0), before.at(3), before.at(1), before.at(2) }));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Move Track");
+    EXPECT_FALSE(column->dropIndicator()->isVisible());
+    EXPECT_EQ(column->heads().at(1)->track(), before.at(3)) << "the heads follow the model";
+    EXPECT_EQ(audioView()->audioContainer()->trackWidgets().at(1)->audioTrack(), before.at(3));
+    undoStack()->undo();
+    EXPECT_EQ(event->groupTracks(), before);
+
+    // A return track never lands among group tracks, and the master track does not move.
+    EXPECT_TRUE(column->dropTargetAt({ event->returnTracks().first() }, second->sceneBoundingRect().center()).valid);
+    EXPECT_FALSE(column->dropTargetAt({ event->masterTrack() }, second->sceneBoundingRect().center()).valid);
+    EXPECT_FALSE(column->dropTargetAt({ before.at(0), event->returnTracks().first() }, QPointF()).valid);
+    // Shown again, the column keeps its one indicator.
+    TrackHeadsDropIndicator* indicator = column->dropIndicator();
+    editor->hide();
+    editor->show();
+    EXPECT_EQ(column->dropIndicator(), indicator);
 }
 
 TEST_F(TrackItemsTest, AScreenshotShowsTracksWithFadedInstruments)
