@@ -4,6 +4,7 @@
 #include "EventEditorTestSupport.h"
 
 #include "EditorSettings.h"
+#include "EventEditor/ParameterRulerWidget.h"
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeTimeline.h"
 
@@ -82,6 +83,26 @@ TEST_F(EditorRuntimeTest, APlayingAuditionMovesThePlayheadAndTheViewFollows)
     EXPECT_GT(shown->horizontalScrollBar()->value(), 0) << "the view scrolled along";
     EXPECT_GE(playheadX, visible.left());
     EXPECT_LE(playheadX, visible.right());
+    event->stopImmediate();
+}
+
+TEST_F(EditorRuntimeTest, ACursorDragOnTheTimelineRulerPausesTheAuditionUntilRelease)
+{
+    instrument(group(0), 0.0, 30.0);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    event->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return event->isPlaying(); }, 5000));
+    QWidget* ruler = editor->parameterBar()->currentWidget();
+    ASSERT_NE(qobject_cast<TimelineRulerWidget*>(ruler), nullptr);
+    QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(200, 10));
+    EXPECT_FALSE(event->isPlaying()) << "paused while the cursor is dragged";
+    EXPECT_NEAR(event->timeline()->cursorPosition(), 2.0, 0.011);
+    moveWithButton(ruler, QPoint(300, 10));
+    EXPECT_NEAR(event->timeline()->cursorPosition(), 3.0, 0.011);
+    EXPECT_FALSE(event->isPlaying());
+    QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(300, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return event->isPlaying(); }, 5000)) << "playing again after the release";
     event->stopImmediate();
 }
 
