@@ -2,7 +2,7 @@
 # rows, instrument items, rulers, parameter bar, track heads and cursor follower. It stands on the
 # graphics controls, which stand on the application library, so it is a library of its own.
 set(_eventeditor_sources
-    AudioTrackGraphicsView MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
+    AudioTrackGraphicsView BulkEquivalents MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
 set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h
     # The audio-table drag, which the lanes accept, until the audio-table pane brings it.

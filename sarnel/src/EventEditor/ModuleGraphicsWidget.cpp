@@ -423,27 +423,24 @@ void ModuleGraphicsWidget::paintForeground(QPainter* painter)
         };
         painter->setClipPath(outline);
         const QColor curveColour = moduleColor().lighter(130);
+        // A fade is a curve from the silent corner to the full-level edge; the area it leaves
+        // out is darkened.
+        const auto paintFade = [&](const QPointF& silent, const QPointF& corner, const QPointF& full) {
+            QPainterPath curve(silent);
+            curve.quadTo(corner, full);
+            QPainterPath dark = curve;
+            dark.lineTo(silent.x(), top);
+            dark.closeSubpath();
+            painter->fillPath(dark, QColor(0, 0, 0, 90));
+            painter->strokePath(curve, QPen(curveColour, 1.5));
+        };
         if (mModule->fadeInCurve()) {
             const double from = xOf(mModule->start());
-            const double to = xOf(mModule->fadeInEnd());
-            QPainterPath curve(QPointF(from, bottom));
-            curve.quadTo(QPointF(from, top), QPointF(to, top));
-            QPainterPath dark = curve;
-            dark.lineTo(from, top);
-            dark.closeSubpath();
-            painter->fillPath(dark, QColor(0, 0, 0, 90));
-            painter->strokePath(curve, QPen(curveColour, 1.5));
+            paintFade(QPointF(from, bottom), QPointF(from, top), QPointF(xOf(mModule->fadeInEnd()), top));
         }
         if (mModule->fadeOutCurve()) {
-            const double from = xOf(mModule->fadeOutStart());
             const double to = xOf(mModule->end());
-            QPainterPath curve(QPointF(from, top));
-            curve.quadTo(QPointF(to, top), QPointF(to, bottom));
-            QPainterPath dark = curve;
-            dark.lineTo(to, top);
-            dark.closeSubpath();
-            painter->fillPath(dark, QColor(0, 0, 0, 90));
-            painter->strokePath(curve, QPen(curveColour, 1.5));
+            paintFade(QPointF(to, bottom), QPointF(to, top), QPointF(xOf(mModule->fadeOutStart()), top));
         }
         painter->setClipping(false);
     }

@@ -1,9 +1,8 @@
 #include "EventEditor/ParameterBar.h"
 
 #include "Analytics.h"
-#include "BulkEditModel.h"
-#include "BulkEditResult.h"
 #include "BulkEditWatcher.h"
+#include "EventEditor/BulkEquivalents.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "ExtendedMessageBox.h"
 #include "Framework/SelectionTint.h"
@@ -122,6 +121,25 @@ QPair<double, double> ParameterRangeDialog::range() const
 
 // --- ParameterBar
 
+namespace {
+
+// Asks whether contents follow a range change: Scale (Yes), Don't Scale (No) or Cancel.
+int askToScale(const QString& title, const QString& text)
+{
+    ExtendedMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setInformativeText(
+        QStringLiteral("Note that selecting \"Don't Scale\" may result in the trimming of some parameter contents."));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("Scale"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("Don't Scale"));
+    return box.exec();
+}
+
+} // namespace
+
+
 ParameterBar::ParameterBar(QWidget* parent)
     : TabWidget(false, parent)
 {
@@ -189,30 +207,16 @@ QString ParameterBar::newParameterName(const Event* event)
 QList<Parameter*> ParameterBar::equivalentsOf(Parameter* parameter) const
 {
     QList<Parameter*> all;
-    if (BulkEditModel* bulk = bulkEditModel(); bulk && parameter) {
-        if (const BulkEditResultPointer result = bulk->resultForObject(parameter)) {
-            for (ManagedObject* equivalent : result->equivalentObjects()) {
-                if (auto* other = qobject_cast<Parameter*>(equivalent); other && other != parameter)
-                    all.append(other);
-            }
-        }
-    }
-    if (parameter)
-        all.append(parameter);
+    for (ManagedObject* each : bulkEquivalentsWithSelf(bulkEditModel(), parameter))
+        all.append(static_cast<Parameter*>(each));
     return all;
 }
 
 QList<Event*> ParameterBar::equivalentEventsOf(Event* shown) const
 {
     QList<Event*> all;
-    if (BulkEditModel* bulk = bulkEditModel(); bulk && shown) {
-        if (const BulkEditResultPointer result = bulk->resultForObject(shown)) {
-            for (ManagedObject* equivalent : result->equivalentObjects()) {
-                if (auto* other = qobject_cast<Event*>(equivalent); other && other != shown)
-                    all.append(other);
-            }
-        }
-    }
+    for (ManagedObject* each : bulkEquivalentsOf(bulkEditModel(), shown))
+        all.append(static_cast<Event*>(each));
     return all;
 }
 
@@ -307,16 +311,9 @@ void ParameterBar::editParameter()
     for (Parameter* each : equivalents)
         inUse = inUse || each->isInUse();
     if (inUse) {
-        ExtendedMessageBox box;
-        box.setWindowTitle(QStringLiteral("Change Parameter Range"));
-        box.setText(QStringLiteral("Would you like scale all contents on the %1 to the new range?")
-                        .arg(pluralize(QStringLiteral("parameter"), equivalents.size())));
-        box.setInformativeText(
-            QStringLiteral("Note that selecting \"Don't Scale\" may result in the trimming of some parameter contents."));
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setButtonText(QMessageBox::Yes, QStringLiteral("Scale"));
-        box.setButtonText(QMessageBox::No, QStringLiteral("Don't Scale"));
-        const int answer = box.exec();
+        const int answer = askToScale(QStringLiteral("Change Parameter Range"),
+            QStringLiteral("Would you like scale all contents on the %1 to the new range?")
+                .arg(pluralize(QStringLiteral("parameter"), equivalents.size())));
         if (answer == QMessageBox::Cancel) {
             scope.cancel();
             return;
@@ -362,17 +359,10 @@ void ParameterBar::copyParameterToAll()
     }
     if (differing.isEmpty())
         return;
-    ExtendedMessageBox box;
-    box.setWindowTitle(QStringLiteral("Copy Parameter to All"));
-    box.setText(differing.size() == 1
+    const int answer = askToScale(QStringLiteral("Copy Parameter to All"),
+        differing.size() == 1
             ? QStringLiteral("There is an existing parameter with a different range. Would you like to scale the parameter and its contents to match?")
             : QStringLiteral("There are existing parameters with different ranges. Would you like to scale these parameters and their contents to match?"));
-    box.setInformativeText(
-        QStringLiteral("Note that selecting \"Don't Scale\" may result in the trimming of some parameter contents."));
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("Scale"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("Don't Scale"));
-    const int answer = box.exec();
     if (answer == QMessageBox::Cancel) {
         scope.cancel();
         return;

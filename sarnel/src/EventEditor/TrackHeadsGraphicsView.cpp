@@ -4,6 +4,7 @@
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
 #include "Commands/TrackHeightCommands.h"
+#include "EventEditor/BulkEquivalents.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/AudioTrack.h"
@@ -268,14 +269,8 @@ void TrackHeadGraphicsWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         if (height == mTrack->uiTrackHeight())
             return;
         QList<Track*> tracks;
-        if (BulkEditModel* bulk = bulkEditModel()) {
-            if (const BulkEditResultPointer result = bulk->resultForObject(mTrack.get())) {
-                for (ManagedObject* equivalent : result->equivalentObjects()) {
-                    if (auto* other = qobject_cast<Track*>(equivalent))
-                        tracks.append(other);
-                }
-            }
-        }
+        for (ManagedObject* equivalent : bulkEquivalentsOf(bulkEditModel(), mTrack.get()))
+            tracks.append(static_cast<Track*>(equivalent));
         tracks.append(mTrack.get());
         UndoMacroScope scope(QStringLiteral("Resize Track"));
         for (Track* resized : qAsConst(tracks))
@@ -398,21 +393,9 @@ Event* owningEvent(ManagedObject* object)
     return track ? track->event() : nullptr;
 }
 
-// The object itself after the objects of its kind the bulk edit treats as equivalent.
 QList<ManagedObject*> equivalentsOf(BulkEditModel* bulk, ManagedObject* object)
 {
-    QList<ManagedObject*> all;
-    if (bulk && object) {
-        if (const BulkEditResultPointer result = bulk->resultForObject(object)) {
-            for (ManagedObject* equivalent : result->equivalentObjects()) {
-                if (equivalent->metaObject() == object->metaObject())
-                    all.append(equivalent);
-            }
-        }
-    }
-    if (object)
-        all.append(object);
-    return all;
+    return bulkEquivalentsWithSelf(bulk, object);
 }
 
 } // namespace
