@@ -86,6 +86,27 @@ TEST_F(EditorRuntimeTest, APlayingAuditionMovesThePlayheadAndTheViewFollows)
     event->stopImmediate();
 }
 
+TEST_F(EditorRuntimeTest, AScrollByHandDuringPlaybackStopsFollowingAndAZoomDoesNot)
+{
+    instrument(group(0), 0.0, 30.0);
+    openEditor();
+    EditorSettings::instance()->setFollowCursor(true);
+    timelineRuler()->setScaleRatio(0.01);
+    event->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return event->isPlaying(); }, 5000));
+    AudioTrackGraphicsView* shown = audioView();
+    // The follower's own zoom keeps following on.
+    shown->zoomCommand(ZoomCommand::ZoomIn)->execute();
+    EXPECT_TRUE(EditorSettings::instance()->followCursor());
+    // A scroll with a button held (a scroll-bar drag) turns it off.
+    QTest::mousePress(shown->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(QGuiApplication::mouseButtons().testFlag(Qt::LeftButton));
+    shown->horizontalScrollBar()->setValue(shown->horizontalScrollBar()->value() + 300);
+    QTest::mouseRelease(shown->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(EditorSettings::instance()->followCursor());
+    event->stopImmediate();
+}
+
 TEST_F(EditorRuntimeTest, ACursorDragOnTheTimelineRulerPausesTheAuditionUntilRelease)
 {
     instrument(group(0), 0.0, 30.0);

@@ -168,6 +168,19 @@ TEST_F(MultiTrackEditorTest, RowsAndHeadsFollowTheTracksInTheModelsOrder)
     for (AudioTrack* track : event->audioTracks())
         expected << track;
     EXPECT_EQ(heads, expected);
+    // Rows span the whole axis at the ruler's scale, also after a zoom.
+    timelineRuler()->setScaleRatio(0.005);
+    QApplication::processEvents();
+    const double axisWidth = (timelineRuler()->maximum() - timelineRuler()->minimum()) / 0.005;
+    for (AudioTrackGraphicsWidget* row : after)
+        EXPECT_NEAR(row->size().width(), axisWidth, 1.0);
+    EXPECT_NEAR(audioView()->widget()->size().width(), axisWidth, 1.0);
+    // Painted across the whole viewport.
+    const QImage shot = audioView()->viewport()->grab().toImage();
+    AudioTrackGraphicsWidget* master = after.last();
+    const QPoint right = audioView()->mapFromScene(master->mapToScene(QPointF(0, 10)))
+        + QPoint(audioView()->viewport()->width() - 3, 0);
+    EXPECT_EQ(shot.pixelColor(right), master->backgroundColor());
     // Heads and rows share their heights.
     for (int i = 0; i < after.size(); ++i)
         EXPECT_EQ(after.at(i)->geometry().height(), editor->trackHeadsView()->column()->heads().at(i)->geometry().height());
@@ -271,10 +284,9 @@ TEST_F(MultiTrackEditorTest, ADragNearAnEdgeAutoScrollsByTheMarginsSteps)
     // While the button is held each tick scrolls by the step; once it is up the delegate stops.
     delegate.updateForPosition(QPointF(visible.right() + 10, 0));
     QTest::mousePress(audioView()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    if (QApplication::mouseButtons().testFlag(Qt::LeftButton)) {
-        delegate.applyAutoScroll();
-        EXPECT_EQ(horizontal->value(), 1025);
-    }
+    ASSERT_TRUE(QApplication::mouseButtons().testFlag(Qt::LeftButton));
+    delegate.applyAutoScroll();
+    EXPECT_EQ(horizontal->value(), 1025);
     QTest::mouseRelease(audioView()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     delegate.applyAutoScroll();
     EXPECT_FALSE(delegate.isActive());

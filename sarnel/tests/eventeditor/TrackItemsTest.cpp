@@ -332,7 +332,14 @@ TEST_F(TrackItemsTest, AScreenshotShowsTracksWithFadedInstruments)
     selection()->setSelection({ b });
     QApplication::processEvents();
     const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/event_editor.png");
-    EXPECT_TRUE(editor->grab().save(path));
+    const QImage shot = editor->grab().toImage();
+    EXPECT_TRUE(shot.save(path));
+    // The master lane is painted to the end of the axis the ruler shows.
+    AudioTrackGraphicsWidget* master = audioView()->audioContainer()->trackWidgets().last();
+    const double axisEnd = (timelineRuler()->maximum() - timelineRuler()->minimum()) / timelineRuler()->scaleRatio();
+    EXPECT_NEAR(master->size().width(), axisEnd, 1.0);
+    const QPoint inPort = audioView()->mapFromScene(master->mapToScene(QPointF(std::min(axisEnd, 700.0) - 3, 10)));
+    EXPECT_EQ(shot.pixelColor(audioView()->viewport()->mapTo(editor.get(), inPort)), master->backgroundColor());
     EXPECT_EQ(audioView()->audioContainer()->trackWidgets().size(), 5);
 }
 
