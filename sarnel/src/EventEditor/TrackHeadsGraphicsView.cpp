@@ -361,15 +361,29 @@ QList<ManagedObject*> TrackHeadsGraphicsWidget::tracksBetweenAnchorAnd(Track* tr
 
 void TrackHeadsGraphicsWidget::rebuildHeads()
 {
+    // Heads of tracks still shown are kept and put in the model's order; others go.
     auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
     while (rows->count() > 0)
         rows->removeAt(0);
-    qDeleteAll(mHeads);
-    mHeads.clear();
     const QList<AudioTrack*> tracks = mEvent ? mEvent->audioTracks() : QList<AudioTrack*>();
+    QList<TrackHeadGraphicsWidget*> kept;
+    for (TrackHeadGraphicsWidget* each : qAsConst(mHeads)) {
+        if (tracks.contains(qobject_cast<AudioTrack*>(each->track())))
+            kept.append(each);
+        else
+            delete each;
+    }
+    mHeads.clear();
     for (AudioTrack* track : tracks) {
-        auto* head = new TrackHeadGraphicsWidget(track, this);
-        addChild(head);
+        TrackHeadGraphicsWidget* head = nullptr;
+        for (TrackHeadGraphicsWidget* old : qAsConst(kept)) {
+            if (old->track() == track)
+                head = old;
+        }
+        if (!head) {
+            head = new TrackHeadGraphicsWidget(track, this);
+            addChild(head);
+        }
         rows->addItem(head);
         mHeads.append(head);
     }

@@ -292,6 +292,7 @@ TEST_F(TrackItemsTest, AHeadDroppedBetweenHeadsMovesItsTrackInOneStep)
     EXPECT_EQ(audioView()->audioContainer()->trackWidgets().at(1)->audioTrack(), before.at(3));
     undoStack()->undo();
     EXPECT_EQ(event->groupTracks(), before);
+    ASSERT_EQ(column->head(before.at(1)), second) << "a move keeps the heads";
 
     // A return track never lands among group tracks, and the master track does not move.
     EXPECT_TRUE(column->dropTargetAt({ event->returnTracks().first() }, second->sceneBoundingRect().center()).valid);
