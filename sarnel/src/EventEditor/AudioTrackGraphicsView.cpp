@@ -716,13 +716,11 @@ void AudioTrackGraphicsView::drawForeground(QPainter* painter, const QRectF& rec
     const Ruler* scale = ruler();
     if (!axis || !scale)
         return;
-    const double cursorX = std::floor(scale->pixelOf(axis->cursorPosition()));
+    // The cursor at its whole pixel, the playhead of a playing audition at its rounded one.
     painter->setPen(QPen(styleColor(QStringLiteral("EventEditor.MultiTrack.Cursor")), 1));
-    painter->drawLine(QPointF(cursorX + 0.5, rect.top()), QPointF(cursorX + 0.5, rect.bottom()));
+    const auto line = [&](double x) { painter->drawLine(QPointF(x + 0.5, rect.top()), QPointF(x + 0.5, rect.bottom())); };
+    line(std::floor(scale->pixelOf(axis->cursorPosition())));
     Event* shown = axis->event();
-    if (shown && shown->isPlaying()) {
-        const double playheadX = std::round(scale->pixelOf(axis->playheadPosition()));
-        painter->setPen(QPen(styleColor(QStringLiteral("EventEditor.MultiTrack.Playhead")), 1));
-        painter->drawLine(QPointF(playheadX + 0.5, rect.top()), QPointF(playheadX + 0.5, rect.bottom()));
-    }
+    if (shown && shown->isPlaying())
+        line(std::round(scale->pixelOf(axis->playheadPosition())));
 }

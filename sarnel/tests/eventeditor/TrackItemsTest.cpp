@@ -249,6 +249,43 @@ TEST_F(TrackItemsTest, HeadsSelectRangesAndResizeToTheNearestPreset)
     EXPECT_EQ(audioView()->audioContainer()->trackWidgets().at(0)->geometry().height(), target);
 }
 
+TEST_F(TrackItemsTest, GroupTracksMoveToJustBeforeTheirTarget)
+{
+    edit([&] {
+        event->addGroupTrack(QStringLiteral("C"));
+        event->addGroupTrack(QStringLiteral("D"));
+    });
+    const QList<GroupTrack*> t = event->groupTracks();
+    ASSERT_EQ(t.size(), 4);
+    struct Case
+    {
+        const char* name;
+        QList<int> moved;
+        int before; // -1: to the end
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        { "later before earlier", { 3 }, 1, { 0, 3, 1, 2 } },
+        { "earlier before later", { 0 }, 2, { 1, 0, 2, 3 } },
+        { "to the end", { 1 }, -1, { 0, 2, 3, 1 } },
+        { "two in list order", { 3, 2 }, 0, { 3, 2, 0, 1 } },
+        { "before itself", { 2 }, 2, { 0, 1, 2, 3 } },
+    };
+    for (const Case& c : cases) {
+        QList<GroupTrack*> moved;
+        for (int index : c.moved)
+            moved << t.at(index);
+        edit([&] { event->moveGroupTracks(moved, c.before < 0 ? nullptr : t.at(c.before)); });
+        QList<GroupTrack*> expected;
+        for (int index : c.expected)
+            expected << t.at(index);
+        EXPECT_EQ(event->groupTracks(), expected) << c.name;
+        // Each track moved to the end in turn restores the first order.
+        edit([&] { event->moveGroupTracks(t, nullptr); });
+        ASSERT_EQ(event->groupTracks(), t) << c.name;
+    }
+}
+
 TEST_F(TrackItemsTest, AHeadDroppedBetweenHeadsMovesItsTrackInOneStep)
 {
     edit([&] {
