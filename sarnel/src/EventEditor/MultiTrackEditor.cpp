@@ -524,7 +524,7 @@ void MultiTrackEditor::wheelEvent(QWheelEvent* event)
     AudioTrackGraphicsView* view = currentAudioView();
     if (!view)
         return;
-    const QPoint inView = view->mapFrom(this, event->pos());
+    const QPoint inView = view->mapFrom(this, event->position().toPoint());
     QPointF scenePoint = view->mapToScene(inView);
     const QRectF bounds = view->sceneRect();
     scenePoint.setX(qBound(bounds.left(), scenePoint.x(), bounds.right()));

@@ -265,7 +265,7 @@ void TrackGraphicsView::resizeSceneWidgetToScale()
 
 void TrackGraphicsView::wheelEvent(QWheelEvent* event)
 {
-    handleWheel(event, mapToScene(event->pos()));
+    handleWheel(event, mapToScene(event->position().toPoint()));
     event->accept();
 }
 
