@@ -11,10 +11,13 @@
 #include "Model/AutomationTrack.h"
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
+#include "Model/Module.h"
 #include "Model/Track.h"
 #include "Framework/TextUtilities.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "UndoMacroScope.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "Workspace/WorkspaceWindowArea.h"
 
 #include <QGraphicsLinearLayout>
 #include <QApplication>
@@ -33,7 +36,7 @@ namespace {
 constexpr int ColourStripWidth = 6;
 constexpr int ResizeEdge = 5;
 
-AudioTrack* audioTrackOf(Track* track)
+AudioTrack* trackAudioTrack(Track* track)
 {
     if (auto* audio = qobject_cast<AudioTrack*>(track))
         return audio;
@@ -104,7 +107,7 @@ QColor TrackHeadGraphicsWidget::trackColor(const QString& name)
 
 QColor TrackHeadGraphicsWidget::trackColor() const
 {
-    AudioTrack* audio = audioTrackOf(mTrack);
+    AudioTrack* audio = trackAudioTrack(mTrack);
     const QColor colour = audio ? trackColor(audio->color()) : QColor();
     return colour.isValid() ? colour : backgroundColor();
 }
@@ -394,9 +397,11 @@ void TrackHeadsGraphicsWidget::rebuildHeads()
 
 void TrackHeadsGraphicsWidget::updateHighlights()
 {
+    // Only the current object's track, never every selected one (those get the outline).
     ManagedObjectSelectionModel* model = editorSelectionModel();
+    AudioTrack* current = model ? TrackHeadsGraphicsView::audioTrackOf(model->current()) : nullptr;
     for (TrackHeadGraphicsWidget* each : qAsConst(mHeads))
-        each->setHighlighted(model && model->current() == each->track());
+        each->setHighlighted(current && each->track() == current);
 }
 
 namespace {
@@ -564,7 +569,65 @@ void TrackHeadsGraphicsView::showEvent(QShowEvent* event)
 void TrackHeadsGraphicsView::setEvent(Event* event)
 {
     mColumn->setEvent(event);
-    if (ManagedObjectSelectionModel* model = editorSelectionModel())
-        connect(model, &ManagedObjectSelectionModel::currentChanged, mColumn, &TrackHeadsGraphicsWidget::updateHighlights,
+    updateTrackHighlighting();
+}
+
+AudioTrack* TrackHeadsGraphicsView::audioTrackOf(ManagedObject* object)
+{
+    if (auto* module = qobject_cast<Module*>(object))
+        return module->audioTrack();
+    return trackAudioTrack(qobject_cast<Track*>(object));
+}
+
+void TrackHeadsGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionModel* model)
+{
+    if (!model)
+        return;
+    connect(model, &ManagedObjectSelectionModel::currentChanged, this, &TrackHeadsGraphicsView::setCurrentFromSelectionModel,
+        Qt::UniqueConnection);
+    connect(model, &ManagedObjectSelectionModel::selectionChanged, this, &TrackHeadsGraphicsView::updateTrackHighlighting,
+        Qt::UniqueConnection);
+    setCurrentFromSelectionModel(model->current(), nullptr);
+}
+
+void TrackHeadsGraphicsView::setCurrentFromSelectionModel(ManagedObject* current, ManagedObject* previous)
+{
+    // Moving the current instrument to another track moves the highlight.
+    if (auto* module = qobject_cast<Module*>(previous))
+        disconnect(module, &Module::audioTrackChanged, this, &TrackHeadsGraphicsView::updateTrackHighlighting);
+    if (auto* module = qobject_cast<Module*>(current))
+        connect(module, &Module::audioTrackChanged, this, &TrackHeadsGraphicsView::updateTrackHighlighting,
             Qt::UniqueConnection);
+    updateTrackHighlighting();
+}
+
+void TrackHeadsGraphicsView::updateTrackHighlighting()
+{
+    mColumn->updateHighlights();
+    viewport()->update();
+}
+
+void TrackHeadsGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(rect);
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (!model)
+        return;
+    auto* window = qobject_cast<WorkspaceWindow*>(this->window());
+    const bool active = window && window->isActiveWindow() && window->activeArea() == WorkspaceWindowArea::EditorArea;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(styleColor(active ? QStringLiteral("ControlStrip.Selection") : QStringLiteral("ControlStrip.InactiveSelection")), 2));
+    painter->setBrush(Qt::NoBrush);
+    const double right = mapToScene(viewport()->rect()).boundingRect().right();
+    for (ManagedObject* selected : model->selection()) {
+        TrackHeadGraphicsWidget* head = mColumn->head(qobject_cast<AudioTrack*>(selected));
+        if (!head)
+            continue;
+        // The right side falls outside the view, so the outline reads as an open bracket.
+        QRectF bounds = head->sceneBoundingRect();
+        bounds.setRight(right);
+        painter->drawRoundedRect(bounds.adjusted(1, 1, 4, -1), 4, 4);
+    }
+    painter->restore();
 }

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 class AudioTrack;
+class ManagedObject;
+class ManagedObjectSelectionModel;
 class Event;
 class Track;
 class QMimeData;
@@ -132,9 +134,17 @@ public:
 
     void setEvent(Event* event);
     TrackHeadsGraphicsWidget* column() const { return mColumn; }
+    // An audio track itself, an automation track's or an instrument's audio track; else null.
+    static AudioTrack* audioTrackOf(ManagedObject* object);
+
+public slots:
+    void updateTrackHighlighting();
+    void setCurrentFromSelectionModel(ManagedObject* current, ManagedObject* previous);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
 
 private:
     TrackHeadsGraphicsWidget* mColumn;

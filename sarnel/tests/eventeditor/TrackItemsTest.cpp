@@ -5,6 +5,7 @@
 
 #include "Commands/TrackCommands.h"
 #include "EditorSettings.h"
+#include "Framework/SelectionTint.h"
 #include "ManagedObjectDragDropMimeData.h"
 
 #include <QDragEnterEvent>
@@ -233,6 +234,20 @@ TEST_F(TrackItemsTest, HeadsSelectRangesAndResizeToTheNearestPreset)
         QList<ManagedObject*>({ column.at(0)->track(), column.at(1)->track(), column.at(2)->track() }));
     click(column.at(1), Qt::ControlModifier);
     EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ column.at(0)->track(), column.at(2)->track() }));
+
+    // The current object's track is highlighted, an instrument's too; selected tracks are outlined.
+    EXPECT_TRUE(column.at(2)->isHighlighted()) << "the end of the range is current; the Ctrl-click only deselected";
+    EXPECT_FALSE(column.at(1)->isHighlighted());
+    SingleSound* sound = instrument(group(0), 0.5, 1.0);
+    selection()->setCurrentAndSelection(sound);
+    EXPECT_TRUE(column.at(0)->isHighlighted());
+    EXPECT_FALSE(column.at(2)->isHighlighted());
+    selection()->setSelection({ column.at(2)->track() });
+    const QImage outlined = heads->viewport()->grab().toImage();
+    const QPoint edge2 = heads->mapFromScene(column.at(2)->mapToScene(QPointF(1, column.at(2)->size().height() / 2)));
+    EXPECT_EQ(outlined.pixelColor(edge2).name(), styleColor("ControlStrip.InactiveSelection").name());
+    const QPoint edge0 = heads->mapFromScene(column.at(0)->mapToScene(QPointF(1, column.at(0)->size().height() / 2)));
+    EXPECT_NE(outlined.pixelColor(edge0).name(), styleColor("ControlStrip.InactiveSelection").name());
 
     // A press near the bottom edge resizes; transient heights make no undo step.
     TrackHeadGraphicsWidget* head = column.at(0);
