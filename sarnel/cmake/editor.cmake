@@ -56,15 +56,13 @@ target_sources(sarnel_app PRIVATE
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.cpp
     ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.h
-    ${SARNEL_SRC}/EventEditor/MultiTrackEditor.cpp
-    ${SARNEL_SRC}/EventEditor/MultiTrackEditor.h
     ${SARNEL_SRC}/Mixer/MixingDeskViewController.cpp
     ${SARNEL_SRC}/Mixer/MixingDeskViewController.h
     ${SARNEL_SRC}/Profiler/ProfilerCommandDataWidget.cpp
     ${SARNEL_SRC}/Profiler/ProfilerCommandDataWidget.h)
 
 # The event editor window places the deck stack and its title tab.
-target_link_libraries(sarnel_app PUBLIC sarnel_deck)
+target_link_libraries(sarnel_app PUBLIC sarnel_deck sarnel_eventeditor)
 
 set(_editor_tests ${SARNEL_TESTS}/editor)
 zevo_add_gtest(sarnel_editor_tests QT

@@ -430,3 +430,6 @@ if __name__ == "__main__":
     # The search box and the footer buttons of the browser panes.
     import icons_browser
     icons_browser.run()
+    # The images of the multitrack event editor.
+    import icons_eventeditor
+    icons_eventeditor.run()

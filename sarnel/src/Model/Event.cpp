@@ -318,6 +318,37 @@ void Event::moveParameter(int from, int to)
         player->moveParameterProperty(from, to);
 }
 
+namespace {
+
+template <typename T>
+void moveTracksBefore(ManagedObject* owner, const QByteArray& relationship, const QList<T*>& tracks, T* before)
+{
+    for (T* track : tracks) {
+        const QList<ManagedObject*> order = owner->relationshipDestinations(relationship);
+        const int from = order.indexOf(track);
+        if (from < 0)
+            continue;
+        const int target = before ? order.indexOf(before) : -1;
+        int to = order.size() - 1;
+        if (target >= 0)
+            to = from < target ? target - 1 : target;
+        if (to != from)
+            owner->moveRelationshipDestination(relationship, from, to);
+    }
+}
+
+} // namespace
+
+void Event::moveGroupTracks(const QList<GroupTrack*>& tracks, GroupTrack* before)
+{
+    moveTracksBefore(this, "groupTracks", tracks, before);
+}
+
+void Event::moveReturnTracks(const QList<ReturnTrack*>& tracks, ReturnTrack* before)
+{
+    moveTracksBefore(this, "returnTracks", tracks, before);
+}
+
 void Event::insertTag(int index, const QString& tagName)
 {
     auto* workspace = qobject_cast<Workspace*>(dataSet() ? dataSet()->rootObject() : nullptr);

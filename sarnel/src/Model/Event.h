@@ -87,6 +87,10 @@ public:
     GroupTrack* addGroupTrack(const QString& name);
     void insertParameter(int index, Parameter* parameter);
     void moveParameter(int from, int to);
+    // Moves each listed track in turn to just before `before` (to the end when `before` is null or
+    // not in the relationship); each move an undoable relationship change.
+    void moveGroupTracks(const QList<GroupTrack*>& tracks, GroupTrack* before);
+    void moveReturnTracks(const QList<ReturnTrack*>& tracks, ReturnTrack* before);
     void insertTag(int index, const QString& tagName);
     void addTag(const QString& tagName);
     void removeTag(ManagedObject* tag);

@@ -1,0 +1,41 @@
+# The multitrack event editor (sarnel_eventeditor): the editor frame with its tabs, track views,
+# rows, instrument items, rulers, parameter bar, track heads and cursor follower. It stands on the
+# graphics controls, which stand on the application library, so it is a library of its own.
+set(_eventeditor_sources
+    AudioTrackGraphicsView BulkEquivalents MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
+    ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
+set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h
+    # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
+    ${SARNEL_SRC}/AudioBin/AudioTableMimeData.cpp ${SARNEL_SRC}/AudioBin/AudioTableMimeData.h)
+foreach(_name ${_eventeditor_sources})
+    list(APPEND _eventeditor_files ${SARNEL_SRC}/EventEditor/${_name}.cpp ${SARNEL_SRC}/EventEditor/${_name}.h)
+endforeach()
+# The cursor and editor images are drawn by resources/icons_eventeditor.py.
+add_library(sarnel_eventeditor STATIC ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc)
+zevo_warnings(sarnel_eventeditor)
+zevo_use_pch(sarnel_eventeditor sarnel_pch)
+target_include_directories(sarnel_eventeditor PUBLIC ${SARNEL_SRC})
+# The lanes take web-asset drags, whose mime data lives with the web asset channel.
+find_package(Qt5 5.15 REQUIRED COMPONENTS WebChannel)
+target_link_libraries(sarnel_eventeditor PUBLIC sarnel_controls sarnel_app sarnel_model sarnel_audio Qt5::Widgets
+    PRIVATE Qt5::WebChannel)
+
+set(_eventeditor_tests ${SARNEL_TESTS}/eventeditor)
+zevo_add_gtest(sarnel_eventeditor_tests QT
+    SOURCES
+        ${_eventeditor_tests}/EventEditorTestSupport.h
+        ${_eventeditor_tests}/EditorRuntimeTest.cpp
+        ${_eventeditor_tests}/LaneDropsTest.cpp
+        ${_eventeditor_tests}/MultiTrackEditorTest.cpp
+        ${_eventeditor_tests}/ParameterBarTest.cpp
+        ${_eventeditor_tests}/TrackItemsTest.cpp
+    LIBS sarnel_eventeditor sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_eventeditor_tests)
+    target_include_directories(sarnel_eventeditor_tests PRIVATE ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/app
+                               ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/model ${Qt5Gui_PRIVATE_INCLUDE_DIRS})
+endif()
+zevo_test_paths(sarnel_eventeditor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+zevo_add_bench(sarnel_eventeditor_bench QT
+    SOURCES ${SARNEL_BENCH}/eventeditor/RulerRelayoutBenchmark.cpp
+    LIBS sarnel_eventeditor sarnel_model sarnel_schema_resources)

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "Command.h"
+#include "EventEditor/TrackGraphicsView.h"
+
+class AudioTrack;
+class AudioTrackGraphicsView;
+class Module;
+class ModuleGraphicsWidget;
+class TimerWithTimeElapsed;
+
+// The audio lane of one track: its background in the track kind's style colour and one
+// instrument item per instrument of the track on the view's parameter.
+class AudioTrackGraphicsWidget : public TrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    AudioTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+
+    AudioTrack* audioTrack() const;
+    QColor backgroundColor() const override;
+    QList<ModuleGraphicsWidget*> moduleWidgets() const;
+    ModuleGraphicsWidget* moduleWidget(Module* module) const;
+
+public slots:
+    void addModule(Module* module);
+    void removeModule(Module* module);
+
+private:
+    void updateModuleAxis();
+};
+
+// The lane of a group track or of the master track: accepts dropped audio files, events,
+// snapshots, audio-table keys and web assets as new instruments, each drop one undo step.
+class GroupTrackGraphicsWidget : public AudioTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    GroupTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+
+    QColor backgroundColor() const override;
+    // The axis position of a drop at the lane's point: snapped to the grid unless switched off
+    // or Ctrl is held.
+    double dropPosition(const QPointF& lanePos) const;
+    // The length of an instrument dropped at the position: an audio file's length on a timeline,
+    // else the ruler's major step there.
+    double defaultLength(double position, double contentsLength) const;
+
+    void addSoundForFile(const QString& path, double position);
+    void addMultiSoundForFiles(const QStringList& paths, double position);
+
+protected:
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+
+private:
+    void placeModule(Module* module, double position, double length, bool parameterLast = true);
+};
+
+// The lane of a return track, which takes no drops.
+class ReturnTrackGraphicsWidget : public AudioTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    ReturnTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+    QColor backgroundColor() const override;
+};
+
+// The rows of one axis: the event's group tracks, return tracks and master track in the
+// model's order, rebuilt when a track is added, removed or moved.
+class AudioTrackContainerGraphicsWidget : public TrackContainerGraphicsWidget
+{
+    Q_OBJECT
+public:
+    AudioTrackContainerGraphicsWidget(Parameter* parameter, QGraphicsItem* parent = nullptr);
+
+    QList<AudioTrackGraphicsWidget*> trackWidgets() const { return mRows; }
+    AudioTrackGraphicsWidget* trackWidget(AudioTrack* track) const;
+
+public slots:
+    void rebuildRows();
+
+private:
+    QList<AudioTrackGraphicsWidget*> mRows;
+};
+
+// Keeps the playhead in view while the event plays: centres it when it leaves the view or
+// crosses the centre, scrolls along with it while easing it back to the centre, keeps it visible
+// while stopped, and lets a scroll by hand during playback switch following off.
+class ParameterCursorFollower : public QObject
+{
+    Q_OBJECT
+public:
+    ParameterCursorFollower(Parameter* parameter, AudioTrackGraphicsView* view, QObject* parent);
+
+    bool isReturning() const { return mReturning; }
+    double playheadSceneX() const;
+
+public slots:
+    void disableFollowCursor();
+    void applyInitialFollow();
+    void applyFollowUpdate();
+    void updateCursorReturn();
+    void resetCursorReturn();
+
+private:
+    bool isEventPlaying() const;
+    bool followOn() const;
+    QRectF visibleRange() const;
+    void centreOnPlayhead();
+    void startCursorReturn();
+
+    QPointer<Parameter> mParameter;
+    AudioTrackGraphicsView* mView;
+    bool mUpdating = false;
+    bool mReturning = false;
+    TimerWithTimeElapsed* mReturnTimer;
+    double mLastPlayheadX = 0.0;
+    double mReturnElapsed = 0.0;
+    double mReturnDistance = 0.0;
+    double mScrollPosition = 0.0;
+};
+
+// "Zoom In", "Zoom Out" and "Zoom to Fit" of an audio track view.
+class ZoomCommand : public Command
+{
+    Q_OBJECT
+public:
+    enum Mode
+    {
+        ZoomIn = 0,
+        ZoomOut = 1,
+        ZoomToFit = 2,
+    };
+    ZoomCommand(AudioTrackGraphicsView* view, int mode, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override { return mView != nullptr; }
+
+protected:
+    void doExecute() override;
+
+private:
+    QPointer<AudioTrackGraphicsView> mView;
+    int mMode;
+};
+
+// The track area of one tab: the audio rows of the event on the tab's parameter, the cursor and
+// playhead lines, the zoom commands and the cursor follower. Zoom and scroll are kept in the
+// parameter's transient properties, so they survive tab switches and rebuilds.
+class AudioTrackGraphicsView : public TrackGraphicsView
+{
+    Q_OBJECT
+public:
+    AudioTrackGraphicsView(Parameter* parameter, QWidget* parent = nullptr);
+    ~AudioTrackGraphicsView() override;
+
+    AudioTrackContainerGraphicsWidget* audioContainer() const;
+    ParameterCursorFollower* cursorFollower() const { return mFollower; }
+    ZoomCommand* zoomCommand(int mode) const { return mZoom.value(mode); }
+
+public slots:
+    void disableFollowCursor();
+    void storeViewState();
+
+protected:
+    TrackContainerGraphicsWidget* createContainerWidget() override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ParameterCursorFollower* mFollower = nullptr;
+    QList<ZoomCommand*> mZoom;
+    bool mRestored = false;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "EventEditor/MultiTrackItem.h"
+#include "EventEditor/Retained.h"
+
+class AudioTrackGraphicsWidget;
+class Module;
+
+// The item of one instrument in an audio lane: placed by the ruler from the instrument's start
+// and length (never narrower than its minimum length, and hit over at least 15 pixels), drawn as
+// a rounded outline with a title strip in a darker shade of the instrument's colour and its fade
+// curves, and dragged by its body, edges and fade handles; a move onto another lane changes the
+// tracks of the selected instruments.
+class ModuleGraphicsWidget : public MultiTrackItem
+{
+    Q_OBJECT
+public:
+    ModuleGraphicsWidget(Module* module, TrackGraphicsWidget* track);
+    ~ModuleGraphicsWidget() override;
+
+    Module* module() const { return mModule; }
+    ManagedObject* object() const override;
+    Parameter* parameter() const override;
+    int hitTest(const QPointF& itemPos) const override;
+    void updateHoverCursor(int dragType) override;
+    double start() const override;
+    double end() const override;
+    double fadeInPosition() const override;
+    double fadeOutPosition() const override;
+    double minimumLength() const override;
+    TrackGraphicsWidget* trackWidget() const override;
+
+    QColor moduleColor() const;
+    // The colour of an instrument colour name; "Blue" for a name outside the table.
+    static QColor moduleColor(const QString& name);
+    static QPen outlinePen();
+    QRectF innerRect() const;
+    virtual QPainterPath outlinePath() const;
+    QRectF titleStrip() const;
+    QRectF startHandle() const;
+    QRectF endHandle() const;
+    // Null when the fade is linked to another instrument (a crossfade).
+    QRectF fadeInHandle() const;
+    QRectF fadeOutHandle() const;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void paintBackground(QPainter* painter);
+    void paintForeground(QPainter* painter);
+
+    AudioTrackGraphicsWidget* trackWidgetAt(const QPointF& scenePos) const;
+    // "Change Module Tracks": moves the selected instruments by as many tracks as the lane under
+    // the point lies from this instrument's, or not at all when one would leave the track list.
+    void moveToTrackAt(const QPointF& scenePos);
+
+public slots:
+    void resizeToScale();
+    void setParentItemToTrackWidgetFor();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
+
+private:
+    QRectF fadeHandleAt(double position) const;
+    bool isInActiveEditorArea() const;
+    void attachToLane(QGraphicsItem* lane);
+    void detachFromLane(QGraphicsItem* lane);
+
+    Retained<Module> mModule;
+    bool mResizing = false;
+};

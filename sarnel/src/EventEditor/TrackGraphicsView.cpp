@@ -1,0 +1,420 @@
+#include "EventEditor/TrackGraphicsView.h"
+
+#include "AppStyleProperties.h"
+#include "EditorSettings.h"
+#include "Framework/SelectionTint.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/Event.h"
+#include "Model/Parameter.h"
+#include "Model/Ruler.h"
+#include "Model/Runtime/RuntimeEvent.h"
+#include "Model/Track.h"
+
+#include <QApplication>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionGraphicsItem>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+QSet<TrackItemAutoScrollDelegate*>& autoScrollRegistry()
+{
+    static QSet<TrackItemAutoScrollDelegate*> delegates;
+    return delegates;
+}
+
+constexpr int AutoScrollMargin = 75;
+constexpr int AutoScrollInterval = 25;
+
+} // namespace
+
+// --- TrackItemAutoScrollDelegate
+
+TrackItemAutoScrollDelegate::TrackItemAutoScrollDelegate(QObject* parent)
+    : QObject(parent)
+    , mView(qobject_cast<QGraphicsView*>(parent))
+{
+    autoScrollRegistry().insert(this);
+    connect(&mTimer, &QTimer::timeout, this, &TrackItemAutoScrollDelegate::applyAutoScroll);
+}
+
+TrackItemAutoScrollDelegate::~TrackItemAutoScrollDelegate()
+{
+    autoScrollRegistry().remove(this);
+}
+
+void TrackItemAutoScrollDelegate::setActive(bool active)
+{
+    mActive = active;
+    updateTimer();
+}
+
+void TrackItemAutoScrollDelegate::start(QGraphicsSceneMouseEvent* event)
+{
+    mActive = true;
+    updateTimer();
+    QWidget* port = event ? event->widget() : nullptr;
+    if (auto* view = port ? qobject_cast<QGraphicsView*>(port->parentWidget()) : nullptr)
+        mView = view;
+}
+
+void TrackItemAutoScrollDelegate::stop()
+{
+    mActive = false;
+    updateTimer();
+    mView = nullptr;
+}
+
+void TrackItemAutoScrollDelegate::updateForPosition(const QPointF& scenePos)
+{
+    if (!mActive || !mView)
+        return;
+    const QRectF visible = mView->mapToScene(mView->viewport()->rect()).boundingRect();
+    if (scenePos.x() > visible.right() - AutoScrollMargin)
+        mStep = scenePos.x() > visible.right() ? 25 : 5;
+    else if (scenePos.x() < visible.left() + AutoScrollMargin)
+        mStep = scenePos.x() < visible.left() ? -25 : -5;
+    else
+        mStep = 0;
+    updateTimer();
+}
+
+void TrackItemAutoScrollDelegate::updateTimer()
+{
+    if (!mTimer.isActive() && mActive && mStep != 0)
+        mTimer.start(AutoScrollInterval);
+    else if (mTimer.isActive() && (!mActive || mStep == 0))
+        mTimer.stop();
+}
+
+void TrackItemAutoScrollDelegate::applyAutoScroll()
+{
+    if (QApplication::mouseButtons().testFlag(Qt::LeftButton)) {
+        if (mView)
+            mView->horizontalScrollBar()->setValue(mView->horizontalScrollBar()->value() + mStep);
+        return;
+    }
+    mActive = false;
+    updateTimer();
+}
+
+void TrackItemAutoScrollDelegate::followCursor(QGraphicsView* view, double x)
+{
+    if (!view)
+        return;
+    for (TrackItemAutoScrollDelegate* delegate : qAsConst(autoScrollRegistry())) {
+        if (delegate->mActive && delegate->mView && delegate->mView->window() == view->window())
+            return;
+    }
+    const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+    const double width = view->viewport()->width();
+    QScrollBar* bar = view->horizontalScrollBar();
+    if (x < visible.left() || x > visible.right())
+        bar->setValue(int(x - std::floor(width * 0.5)));
+    else if (x > visible.right() - AutoScrollMargin)
+        bar->setValue(int(x + AutoScrollMargin - width));
+    else if (x < visible.left() + AutoScrollMargin)
+        bar->setValue(int(x - AutoScrollMargin));
+}
+
+// --- TrackGraphicsView
+
+TrackGraphicsView::TrackGraphicsView(Parameter* parameter, QWidget* parent)
+    : GraphicsViewWithExpandingSceneWidget(Qt::Horizontal, parent)
+    , mParameter(parameter)
+{
+    setWidget(new QGraphicsWidget);
+    setStyleSheet(appStyleString(QStringLiteral("EventEditor.MultiTrack.StyleSheet")));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameShape(QFrame::NoFrame);
+    if (Ruler* scale = ruler()) {
+        connect(scale, &Ruler::scaleChanged, this, &TrackGraphicsView::resizeContainerWidgetsToScale);
+        connect(scale, &Ruler::rangeChanged, this, &TrackGraphicsView::resizeContainerWidgetsToScale);
+    }
+}
+
+TrackGraphicsView::~TrackGraphicsView() = default;
+
+Event* TrackGraphicsView::parameterEvent() const
+{
+    return mParameter ? mParameter->event() : nullptr;
+}
+
+Ruler* TrackGraphicsView::ruler() const
+{
+    return mParameter ? mParameter->ruler() : nullptr;
+}
+
+void TrackGraphicsView::initContainerWidget()
+{
+    mContainer = createContainerWidget();
+    addChild(mContainer);
+    connect(mContainer, &QGraphicsWidget::geometryChanged, this, &TrackGraphicsView::resizeSceneWidgetToScale);
+    scene()->addItem(mContainer);
+    resizeContainerWidgetsToScale();
+    resizeSceneWidgetToScale();
+}
+
+double TrackGraphicsView::fitScaleRatio() const
+{
+    const Ruler* scale = ruler();
+    const int width = std::max(1, viewport()->width());
+    return scale ? (scale->maximum() - scale->minimum()) / width : 1.0;
+}
+
+void TrackGraphicsView::zoomToFit()
+{
+    if (Ruler* scale = ruler())
+        scale->setScaleRatio(fitScaleRatio());
+}
+
+void TrackGraphicsView::handleWheel(QWheelEvent* event, const QPointF& scenePoint)
+{
+    double stepsX = event->angleDelta().x() / 120.0;
+    double stepsY = event->angleDelta().y() / 120.0;
+    if (event->modifiers().testFlag(Qt::AltModifier)) {
+        // With Alt the platform reports a vertical wheel as a horizontal delta.
+        zoomAtScenePoint(stepsX != 0.0 ? stepsX : stepsY, scenePoint);
+        return;
+    }
+    if (event->modifiers().testFlag(Qt::ShiftModifier))
+        std::swap(stepsX, stepsY);
+    QScrollBar* horizontal = horizontalScrollBar();
+    QScrollBar* vertical = verticalScrollBar();
+    horizontal->setValue(horizontal->value() - int(stepsX * horizontal->singleStep()));
+    vertical->setValue(vertical->value() - int(stepsY * vertical->singleStep()));
+}
+
+void TrackGraphicsView::zoomAtScenePoint(double steps, const QPointF& scenePoint)
+{
+    Event* shown = parameterEvent();
+    EditorSettings* settings = EditorSettings::instance();
+    if (shown && shown->isPlaying() && settings && settings->followCursor()) {
+        zoomAtPlayhead(steps);
+        return;
+    }
+    const Ruler* scale = ruler();
+    if (!scale)
+        return;
+    const double viewportX = mapFromScene(scenePoint).x();
+    const double value = scenePoint.x() * scale->scaleRatio() + scale->minimum();
+    zoomBy(steps);
+    horizontalScrollBar()->setValue(
+        int(std::lround((value - scale->minimum()) / scale->scaleRatio() - viewportX)));
+}
+
+void TrackGraphicsView::zoomAtPlayhead(double steps)
+{
+    const Ruler* scale = ruler();
+    if (!scale || !mParameter)
+        return;
+    const auto playheadX = [&] {
+        const double sceneX = std::round((mParameter->playheadPosition() - scale->minimum()) / scale->scaleRatio());
+        return mapFromScene(QPointF(sceneX, 0)).x();
+    };
+    const int before = playheadX();
+    zoomBy(steps);
+    const int after = playheadX();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + after - before);
+}
+
+void TrackGraphicsView::zoomBy(double steps)
+{
+    Ruler* scale = ruler();
+    if (!scale || steps == 0.0)
+        return;
+    double ratio = scale->scaleRatio();
+    if (steps > 0)
+        ratio = std::max(ratio / (steps + 1.0), scale->minimumScaleRatio());
+    else
+        ratio = std::min((std::abs(steps) + 1.0) * ratio, fitScaleRatio());
+    scale->setScaleRatio(ratio);
+}
+
+void TrackGraphicsView::resizeContainerWidgetsToScale()
+{
+    const Ruler* scale = ruler();
+    if (!mContainer || !scale)
+        return;
+    const double width = (scale->maximum() - scale->minimum()) / scale->scaleRatio();
+    const double height = mContainer->effectiveSizeHint(Qt::PreferredSize).height();
+    mContainer->setMinimumWidth(width);
+    mContainer->setMaximumWidth(width);
+    mContainer->resize(width, height);
+}
+
+void TrackGraphicsView::resizeSceneWidgetToScale()
+{
+    const Ruler* scale = ruler();
+    QGraphicsWidget* sceneWidget = widget();
+    if (!sceneWidget || !scale || !mContainer)
+        return;
+    const QSizeF size((scale->maximum() - scale->minimum()) / scale->scaleRatio(),
+        mContainer->effectiveSizeHint(Qt::PreferredSize).height());
+    sceneWidget->setPreferredSize(size);
+    sceneWidget->resize(size);
+}
+
+void TrackGraphicsView::wheelEvent(QWheelEvent* event)
+{
+    handleWheel(event, mapToScene(event->position().toPoint()));
+    event->accept();
+}
+
+void TrackGraphicsView::resizeEvent(QResizeEvent* event)
+{
+    horizontalScrollBar()->setPageStep(width());
+    verticalScrollBar()->setPageStep(height());
+    emit sizeChanged();
+    GraphicsViewWithExpandingSceneWidget::resizeEvent(event);
+}
+
+void TrackGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(rect);
+    if (QGraphicsWidget* sceneWidget = widget())
+        painter->fillRect(sceneWidget->sceneBoundingRect(), Qt::black);
+}
+
+// --- TrackContainerGraphicsWidget
+
+TrackContainerGraphicsWidget::TrackContainerGraphicsWidget(Parameter* parameter, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+    , mParameter(parameter)
+{
+    setFlag(ItemClipsToShape);
+    setFlag(ItemClipsChildrenToShape);
+}
+
+Event* TrackContainerGraphicsWidget::parameterEvent() const
+{
+    return mParameter ? mParameter->event() : nullptr;
+}
+
+int TrackContainerGraphicsWidget::layoutItemCount() const
+{
+    auto* linear = dynamic_cast<QGraphicsLinearLayout*>(layout());
+    return linear ? linear->count() : 0;
+}
+
+QPainterPath TrackContainerGraphicsWidget::shape() const
+{
+    if (!mShape.isEmpty())
+        return mShape;
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+// --- TrackGraphicsWidget
+
+TrackGraphicsWidget::TrackGraphicsWidget(Track* track, Parameter* parameter, QGraphicsItem* parent)
+    : MultiTrackItem(parent)
+    , mTrack(track)
+    , mParameter(parameter)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setContentsMargins(0, 1, 0, 1);
+    if (track) {
+        connect(track, &Track::uiTrackHeightChanged, this, &TrackGraphicsWidget::updateTrackHeight);
+        updateTrackHeight(track->uiTrackHeight());
+    }
+    if (Ruler* scale = ruler())
+        connect(scale, &Ruler::gridChanged, this, &TrackGraphicsWidget::updateGrid);
+}
+
+TrackGraphicsWidget::~TrackGraphicsWidget() = default;
+
+ManagedObject* TrackGraphicsWidget::object() const
+{
+    return mTrack.get();
+}
+
+Ruler* TrackGraphicsWidget::ruler() const
+{
+    return mParameter ? mParameter->ruler() : nullptr;
+}
+
+QColor TrackGraphicsWidget::backgroundColor() const
+{
+    return Qt::white;
+}
+
+QColor TrackGraphicsWidget::gridColor() const
+{
+    return QColor(0, 0, 0, 64);
+}
+
+void TrackGraphicsWidget::setHighlighted(bool highlighted)
+{
+    if (highlighted == mHighlighted)
+        return;
+    mHighlighted = highlighted;
+    emit highlightedChanged(highlighted);
+    update();
+}
+
+QPointF TrackGraphicsWidget::snapPosition(const QPointF& point) const
+{
+    EditorSettings* settings = EditorSettings::instance();
+    const Ruler* scale = ruler();
+    if (!scale || (settings && !settings->snapToRuler())
+        || QApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
+        return point;
+    const double value = scale->snap(scale->minimum() + point.x() * scale->scaleRatio(), true);
+    return QPointF(scale->pixelOf(value), point.y());
+}
+
+void TrackGraphicsWidget::startAutoScroll(QGraphicsSceneMouseEvent* event)
+{
+    mAutoScroll.start(event);
+}
+
+void TrackGraphicsWidget::updateAutoScroll(const QPointF& scenePos)
+{
+    mAutoScroll.updateForPosition(scenePos);
+}
+
+void TrackGraphicsWidget::stopAutoScroll()
+{
+    mAutoScroll.stop();
+}
+
+void TrackGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(widget);
+    const QRectF exposed = option->exposedRect.isEmpty() ? boundingRect() : option->exposedRect;
+    painter->fillRect(exposed, backgroundColor());
+    painter->setPen(gridColor());
+    if (const Ruler* scale = ruler())
+        scale->drawGrid(painter, exposed, 50);
+}
+
+void TrackGraphicsWidget::updateGrid()
+{
+    update();
+}
+
+void TrackGraphicsWidget::updateTrackHeight(int height)
+{
+    setPreferredHeight(height);
+    setMinimumHeight(height);
+    setMaximumHeight(height);
+}
+
+void TrackGraphicsWidget::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->ignore();
+    if (event->button() == Qt::LeftButton) {
+        if (ManagedObjectSelectionModel* model = selectionModel())
+            model->setCurrent(mTrack.get());
+    }
+}

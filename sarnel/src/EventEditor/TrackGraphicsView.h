@@ -1,0 +1,171 @@
+#pragma once
+
+#include "Controls/ControlContext.h"
+#include "Controls/ExpandingSceneGraphicsViews.h"
+#include "EventEditor/MultiTrackItem.h"
+
+#include "EventEditor/Retained.h"
+
+#include <QPointer>
+#include <QTimer>
+
+class Event;
+class Parameter;
+class QGraphicsSceneMouseEvent;
+class QWheelEvent;
+class Ruler;
+class Track;
+class TrackContainerGraphicsWidget;
+
+// How the editor and the overview strip hand a track view wheel events, ask for its ruler and
+// zoom it to fit; found on a view by a meta-object cast to its name.
+class BirdsEyeZoomDelegate
+{
+public:
+    virtual ~BirdsEyeZoomDelegate() = default;
+    virtual Ruler* ruler() const = 0;
+    virtual void zoomToFit() = 0;
+    virtual void handleWheel(QWheelEvent* event, const QPointF& scenePoint) = 0;
+};
+Q_DECLARE_INTERFACE(BirdsEyeZoomDelegate, "BirdsEyeZoomDelegate")
+
+// Scrolls a view sideways while something is dragged near or past its left or right edge, and
+// keeps a moving cursor inside the visible area unless a drag in the same window is scrolling.
+class TrackItemAutoScrollDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrackItemAutoScrollDelegate(QObject* parent = nullptr);
+    ~TrackItemAutoScrollDelegate() override;
+
+    bool isActive() const { return mActive; }
+    int step() const { return mStep; }
+    QGraphicsView* view() const { return mView; }
+    bool isStepping() const { return mTimer.isActive(); }
+
+    void setActive(bool active);
+    void setView(QGraphicsView* view) { mView = view; }
+    void start(QGraphicsSceneMouseEvent* event);
+    void stop();
+    void updateForPosition(const QPointF& scenePos);
+
+    static void followCursor(QGraphicsView* view, double sceneX);
+
+public slots:
+    void applyAutoScroll();
+
+private:
+    void updateTimer();
+
+    QTimer mTimer;
+    bool mActive = false;
+    QPointer<QGraphicsView> mView;
+    int mStep = 0;
+};
+
+// The scrolling view of one parameter's tracks: the axis maps onto scene pixels through the
+// parameter's ruler, so zooming only changes the ruler's scale and every item follows it.
+class TrackGraphicsView : public GraphicsViewWithExpandingSceneWidget, public BirdsEyeZoomDelegate, public ControlContext
+{
+    Q_OBJECT
+    Q_INTERFACES(BirdsEyeZoomDelegate ControlContext)
+public:
+    TrackGraphicsView(Parameter* parameter, QWidget* parent = nullptr);
+    ~TrackGraphicsView() override;
+
+    Parameter* parameter() const { return mParameter; }
+    Event* parameterEvent() const;
+    TrackContainerGraphicsWidget* containerWidget() const { return mContainer; }
+
+    Ruler* ruler() const override;
+    void zoomToFit() override;
+    void handleWheel(QWheelEvent* event, const QPointF& scenePoint) override;
+
+    double fitScaleRatio() const;
+    virtual void zoomAtScenePoint(double steps, const QPointF& scenePoint);
+    virtual void zoomAtPlayhead(double steps);
+    virtual void zoomBy(double steps);
+
+signals:
+    void sizeChanged();
+
+public slots:
+    virtual void resizeContainerWidgetsToScale();
+    void resizeSceneWidgetToScale();
+
+protected:
+    virtual TrackContainerGraphicsWidget* createContainerWidget() = 0;
+    // Subclass constructors call this, since the container comes from a virtual.
+    void initContainerWidget();
+
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    Retained<Parameter> mParameter;
+    TrackContainerGraphicsWidget* mContainer = nullptr;
+};
+
+// The stack of track rows of one view.
+class TrackContainerGraphicsWidget : public QGraphicsWidget, public ControlContext
+{
+    Q_OBJECT
+    Q_INTERFACES(ControlContext)
+public:
+    TrackContainerGraphicsWidget(Parameter* parameter, QGraphicsItem* parent = nullptr);
+
+    Parameter* parameter() const { return mParameter; }
+    Event* parameterEvent() const;
+    int layoutItemCount() const;
+    QPainterPath shape() const override;
+    void setShapePath(const QPainterPath& path) { prepareGeometryChange(); mShape = path; }
+
+private:
+    Retained<Parameter> mParameter;
+    QPainterPath mShape;
+};
+
+// One track row: paints its background and the ruler grid, passes presses on (so the editor can
+// start a marquee) and makes its track current; drags on its items auto-scroll through it.
+class TrackGraphicsWidget : public MultiTrackItem
+{
+    Q_OBJECT
+public:
+    TrackGraphicsWidget(Track* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+    ~TrackGraphicsWidget() override;
+
+    Track* track() const { return mTrack; }
+    ManagedObject* object() const override;
+    Parameter* parameter() const override { return mParameter; }
+    virtual Ruler* ruler() const;
+    virtual QColor backgroundColor() const;
+    virtual QColor gridColor() const;
+
+    bool isHighlighted() const { return mHighlighted; }
+    void setHighlighted(bool highlighted);
+    QPointF snapPosition(const QPointF& point) const;
+
+    TrackItemAutoScrollDelegate* autoScrollDelegate() { return &mAutoScroll; }
+    void startAutoScroll(QGraphicsSceneMouseEvent* event);
+    void updateAutoScroll(const QPointF& scenePos);
+    void stopAutoScroll();
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+signals:
+    void highlightedChanged(bool highlighted);
+
+public slots:
+    void updateGrid();
+    void updateTrackHeight(int height);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    Retained<Track> mTrack;
+    Retained<Parameter> mParameter;
+    bool mHighlighted = false;
+    TrackItemAutoScrollDelegate mAutoScroll;
+};

@@ -1,0 +1,633 @@
+#include "EventEditor/TrackHeadsGraphicsView.h"
+
+#include "AppStyleProperties.h"
+#include "BulkEditModel.h"
+#include "BulkEditResult.h"
+#include "Commands/TrackHeightCommands.h"
+#include "EventEditor/BulkEquivalents.h"
+#include "Framework/SelectionTint.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/AudioTrack.h"
+#include "Model/AutomationTrack.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/Module.h"
+#include "Model/Track.h"
+#include "Framework/TextUtilities.h"
+#include "ManagedObjectDragDropMimeData.h"
+#include "UndoMacroScope.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "Workspace/WorkspaceWindowArea.h"
+
+#include <QGraphicsLinearLayout>
+#include <QApplication>
+#include <QDrag>
+#include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+constexpr int ColourStripWidth = 6;
+constexpr int ResizeEdge = 5;
+
+AudioTrack* trackAudioTrack(Track* track)
+{
+    if (auto* audio = qobject_cast<AudioTrack*>(track))
+        return audio;
+    auto* automation = qobject_cast<AutomationTrack*>(track);
+    return automation ? automation->audioTrack() : nullptr;
+}
+
+} // namespace
+
+// --- TrackHeadsDropIndicator
+
+TrackHeadsDropIndicator::TrackHeadsDropIndicator(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(8);
+    hide();
+}
+
+void TrackHeadsDropIndicator::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter(this).fillRect(QRect(0, 6, width(), 2), styleColor(QStringLiteral("ControlStrip.Selection")));
+}
+
+// --- TrackHeadGraphicsWidget
+
+TrackHeadGraphicsWidget::TrackHeadGraphicsWidget(Track* track, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+    , mTrack(track)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAcceptHoverEvents(true);
+    if (track) {
+        connect(track, &Track::uiTrackHeightChanged, this, &TrackHeadGraphicsWidget::updateTrackHeight);
+        updateTrackHeight(track->uiTrackHeight());
+    }
+    if (AudioTrack* audio = qobject_cast<AudioTrack*>(track)) {
+        connect(audio, &AudioTrack::colorChanged, this, [this] { update(); });
+        connect(audio, &AudioTrack::nameChanged, this, [this] { update(); });
+    }
+}
+
+TrackHeadsGraphicsWidget* TrackHeadGraphicsWidget::column() const
+{
+    QGraphicsItem* above = parentItem();
+    return above ? qobject_cast<TrackHeadsGraphicsWidget*>(above->toGraphicsObject()) : nullptr;
+}
+
+QColor TrackHeadGraphicsWidget::backgroundColor() const
+{
+    const QString key = QStringLiteral("EventEditor.MultiTrack.TrackHead.Background");
+    return styleColor(mHighlighted ? key + QStringLiteral(".Highlighted") : key);
+}
+
+QColor TrackHeadGraphicsWidget::trackColor(const QString& name)
+{
+    static const QHash<QString, QColor> table = {
+        { QStringLiteral("Blue"), QColor(58, 133, 238, 166) },
+        { QStringLiteral("Cyan"), QColor(58, 178, 238, 166) },
+        { QStringLiteral("Green"), QColor(88, 238, 58, 166) },
+        { QStringLiteral("Magenta"), QColor(238, 58, 238, 166) },
+        { QStringLiteral("Red"), QColor(238, 79, 58, 166) },
+        { QStringLiteral("Yellow"), QColor(214, 238, 58, 166) },
+    };
+    return table.value(name);
+}
+
+QColor TrackHeadGraphicsWidget::trackColor() const
+{
+    AudioTrack* audio = trackAudioTrack(mTrack);
+    const QColor colour = audio ? trackColor(audio->color()) : QColor();
+    return colour.isValid() ? colour : backgroundColor();
+}
+
+int TrackHeadGraphicsWidget::nearestPreset(double y)
+{
+    static const int presets[] = { TrackResizePreset::Smallest, TrackResizePreset::Small, TrackResizePreset::Medium,
+        TrackResizePreset::Large, TrackResizePreset::Largest };
+    int best = presets[0];
+    for (const int preset : presets) {
+        if (std::abs(preset - y) < std::abs(best - y))
+            best = preset;
+    }
+    return best;
+}
+
+QPair<QString, QString> TrackHeadGraphicsWidget::splitName(const QString& name)
+{
+    const int at = name.lastIndexOf(QStringLiteral(": "));
+    if (at < 0)
+        return { QString(), name };
+    return { name.left(at).trimmed(), name.mid(at + 2) };
+}
+
+QString TrackHeadGraphicsWidget::kindText() const
+{
+    if (qobject_cast<ReturnTrack*>(mTrack.get()))
+        return QStringLiteral("Return");
+    return QString();
+}
+
+void TrackHeadGraphicsWidget::setHighlighted(bool highlighted)
+{
+    if (highlighted == mHighlighted)
+        return;
+    mHighlighted = highlighted;
+    update();
+}
+
+void TrackHeadGraphicsWidget::updateTrackHeight(int height)
+{
+    setPreferredHeight(height);
+    setMinimumHeight(height);
+    setMaximumHeight(height);
+}
+
+void TrackHeadGraphicsWidget::selectOnlyThis()
+{
+    if (ManagedObjectSelectionModel* model = editorSelectionModel())
+        model->setCurrentAndSelection(mTrack.get());
+    if (TrackHeadsGraphicsWidget* heads = column())
+        heads->setRangeAnchor(mTrack);
+}
+
+void TrackHeadGraphicsWidget::toggleThis()
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (!model)
+        return;
+    if (model->selection().contains(mTrack.get())) {
+        model->removeFromSelection(mTrack.get());
+        return;
+    }
+    model->setCurrent(mTrack.get());
+    QList<ManagedObject*> tracks;
+    for (ManagedObject* selected : model->selection()) {
+        if (qobject_cast<Track*>(selected))
+            tracks.append(selected);
+    }
+    tracks.append(mTrack.get());
+    model->setSelection(tracks);
+    if (TrackHeadsGraphicsWidget* heads = column())
+        heads->setRangeAnchor(mTrack);
+}
+
+void TrackHeadGraphicsWidget::selectRangeToThis()
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    TrackHeadsGraphicsWidget* heads = column();
+    if (!model || !heads)
+        return;
+    model->setCurrent(mTrack.get());
+    model->setSelection(heads->tracksBetweenAnchorAnd(mTrack));
+}
+
+QMimeData* TrackHeadGraphicsWidget::createDragMimeData() const
+{
+    return new ManagedObjectDragDropMimeData(QString::fromLatin1(TrackHeadsDragFormat), { mTrack.get() });
+}
+
+void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setClipRect(rect());
+    painter->setPen(Qt::NoPen);
+    painter->fillRect(rect(), backgroundColor());
+    painter->fillRect(QRectF(0, 0, ColourStripWidth, size().height()), trackColor());
+    painter->restore();
+
+    // The name block: the name, and the kind below it from 65 pixels up.
+    AudioTrack* audio = qobject_cast<AudioTrack*>(mTrack.get());
+    if (!audio)
+        return;
+    painter->save();
+    QFont font = painter->font();
+    font.setPixelSize(12);
+    painter->setFont(font);
+    painter->setPen(QColor(238, 238, 238));
+    const QRectF text(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, std::min(28.0, size().height()));
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(audio->name(), Qt::ElideRight, int(text.width())));
+    if (size().height() > 60 && !kindText().isEmpty()) {
+        painter->setPen(QColor(190, 190, 190));
+        painter->drawText(text.translated(0, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText());
+    }
+    painter->restore();
+}
+
+void TrackHeadGraphicsWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    const bool edge = mTrack && event->pos().y() > mTrack->uiTrackHeight() - ResizeEdge;
+    setCursor(edge ? Qt::SizeVerCursor : Qt::ArrowCursor);
+}
+
+void TrackHeadGraphicsWidget::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    mPressMode = mTrack && event->pos().y() > mTrack->uiTrackHeight() - ResizeEdge ? 2 : 1;
+    mPressModifier = event->modifiers().testFlag(Qt::ShiftModifier)
+        ? 2
+        : (event->modifiers().testFlag(Qt::ControlModifier) ? 1 : 0);
+    if (event->button() == Qt::LeftButton) {
+        if (mPressModifier == 1)
+            toggleThis();
+        else if (mPressModifier == 2)
+            selectRangeToThis();
+        else
+            selectOnlyThis();
+    } else if (event->button() == Qt::RightButton) {
+        if (!model || !model->selection().contains(mTrack.get()))
+            selectOnlyThis();
+    }
+    mPressY = event->pos().y();
+    event->accept();
+}
+
+void TrackHeadGraphicsWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!event->buttons().testFlag(Qt::LeftButton) || !mTrack)
+        return;
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (mPressModifier == 1) {
+        if (model && !model->selection().contains(mTrack.get()))
+            selectOnlyThis();
+        mPressModifier = 0;
+    }
+    if (mPressMode == 2) {
+        const int height = nearestPreset(event->pos().y());
+        if (height == mTrack->uiTrackHeight())
+            return;
+        QList<Track*> tracks;
+        for (ManagedObject* equivalent : bulkEquivalentsOf(bulkEditModel(), mTrack.get()))
+            tracks.append(static_cast<Track*>(equivalent));
+        tracks.append(mTrack.get());
+        UndoMacroScope scope(QStringLiteral("Resize Track"));
+        for (Track* resized : qAsConst(tracks))
+            resized->setUiTrackHeight(height);
+        return;
+    }
+    // A drag carries one track, and only vertical movement counts.
+    if (mPressMode == 1) {
+        if (model && model->selection().size() > 1)
+            selectOnlyThis();
+        if (std::abs(event->pos().y() - mPressY) > QApplication::startDragDistance()) {
+            mPressMode = 0;
+            auto* drag = new QDrag(event->widget());
+            drag->setMimeData(createDragMimeData());
+            drag->exec(Qt::MoveAction);
+        }
+    }
+}
+
+void TrackHeadGraphicsWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    Q_UNUSED(event);
+    mPressModifier = 0;
+    mPressMode = 0;
+}
+
+// --- TrackHeadsGraphicsWidget
+
+TrackHeadsGraphicsWidget::TrackHeadsGraphicsWidget(QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+{
+    auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+}
+
+void TrackHeadsGraphicsWidget::setEvent(Event* event)
+{
+    if (mEvent)
+        disconnect(mEvent, nullptr, this, nullptr);
+    mEvent.reset(event);
+    if (event) {
+        connect(event, &Event::audioTrackAdded, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        connect(event, &Event::audioTrackRemoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        connect(event, &Event::audioTrackMoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+    }
+    rebuildHeads();
+}
+
+Track* TrackHeadsGraphicsWidget::rangeAnchor() const
+{
+    return mRangeAnchor.data();
+}
+
+void TrackHeadsGraphicsWidget::setRangeAnchor(Track* track)
+{
+    mRangeAnchor = track;
+}
+
+TrackHeadGraphicsWidget* TrackHeadsGraphicsWidget::head(Track* track) const
+{
+    for (TrackHeadGraphicsWidget* each : mHeads) {
+        if (each->track() == track)
+            return each;
+    }
+    return nullptr;
+}
+
+QList<ManagedObject*> TrackHeadsGraphicsWidget::tracksBetweenAnchorAnd(Track* track) const
+{
+    int from = -1;
+    int to = -1;
+    for (int index = 0; index < mHeads.size(); ++index) {
+        if (mRangeAnchor && mHeads.at(index)->track() == mRangeAnchor.data())
+            from = index;
+        if (mHeads.at(index)->track() == track)
+            to = index;
+    }
+    if (to < 0)
+        return {};
+    if (from < 0)
+        from = to;
+    QList<ManagedObject*> tracks;
+    for (int index = std::min(from, to); index <= std::max(from, to); ++index)
+        tracks.append(mHeads.at(index)->track());
+    return tracks;
+}
+
+void TrackHeadsGraphicsWidget::rebuildHeads()
+{
+    // Heads of tracks still shown are kept and put in the model's order; others go.
+    auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
+    while (rows->count() > 0)
+        rows->removeAt(0);
+    const QList<AudioTrack*> tracks = mEvent ? mEvent->audioTracks() : QList<AudioTrack*>();
+    QList<TrackHeadGraphicsWidget*> kept;
+    for (TrackHeadGraphicsWidget* each : qAsConst(mHeads)) {
+        if (tracks.contains(qobject_cast<AudioTrack*>(each->track())))
+            kept.append(each);
+        else
+            delete each;
+    }
+    mHeads.clear();
+    for (AudioTrack* track : tracks) {
+        TrackHeadGraphicsWidget* head = nullptr;
+        for (TrackHeadGraphicsWidget* old : qAsConst(kept)) {
+            if (old->track() == track)
+                head = old;
+        }
+        if (!head) {
+            head = new TrackHeadGraphicsWidget(track, this);
+            addChild(head);
+        }
+        rows->addItem(head);
+        mHeads.append(head);
+    }
+    rows->activate();
+    resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
+    updateHighlights();
+}
+
+void TrackHeadsGraphicsWidget::updateHighlights()
+{
+    // Only the current object's track, never every selected one (those get the outline).
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    AudioTrack* current = model ? TrackHeadsGraphicsView::audioTrackOf(model->current()) : nullptr;
+    for (TrackHeadGraphicsWidget* each : qAsConst(mHeads))
+        each->setHighlighted(current && each->track() == current);
+}
+
+namespace {
+
+Event* owningEvent(ManagedObject* object)
+{
+    auto* track = qobject_cast<AudioTrack*>(object);
+    return track ? track->event() : nullptr;
+}
+
+QList<ManagedObject*> equivalentsOf(BulkEditModel* bulk, ManagedObject* object)
+{
+    return bulkEquivalentsWithSelf(bulk, object);
+}
+
+} // namespace
+
+TrackHeadsGraphicsWidget::DropTarget TrackHeadsGraphicsWidget::dropTargetAt(
+    const QList<ManagedObject*>& objects, const QPointF& scenePos)
+{
+    hideDropIndicator();
+    if (objects.isEmpty())
+        return {};
+    const QMetaObject* kind = objects.first()->metaObject();
+    const bool sameKind = std::all_of(objects.cbegin(), objects.cend(), [kind](ManagedObject* object) {
+        return object->metaObject() == kind;
+    });
+    if (!sameKind || (kind != &GroupTrack::staticMetaObject && kind != &ReturnTrack::staticMetaObject))
+        return {};
+    for (ManagedObject* object : objects) {
+        if (owningEvent(object) != mEvent.get())
+            return {};
+    }
+    for (TrackHeadGraphicsWidget* head : qAsConst(mHeads)) {
+        if (!head->track() || head->track()->metaObject() != kind)
+            continue;
+        const QRectF bounds = head->sceneBoundingRect();
+        if (bounds.center().y() > scenePos.y()) {
+            showDropIndicatorAt(bounds.topLeft());
+            return { true, head->track() };
+        }
+        showDropIndicatorAt(bounds.bottomLeft() + QPointF(0, 3));
+    }
+    return { true, nullptr };
+}
+
+void TrackHeadsGraphicsWidget::dropTracks(const QList<ManagedObject*>& objects, const QPointF& scenePos)
+{
+    UndoMacroScope scope(objects.size() >= 2 ? QStringLiteral("Move Tracks") : QStringLiteral("Move Track"));
+    const DropTarget target = dropTargetAt(objects, scenePos);
+    hideDropIndicator();
+    if (!target.valid)
+        return;
+    BulkEditModel* bulk = bulkEditModel();
+    for (ManagedObject* each : equivalentsOf(bulk, mEvent.get())) {
+        auto* shown = qobject_cast<Event*>(each);
+        if (!shown)
+            continue;
+        QList<GroupTrack*> groups;
+        QList<ReturnTrack*> returns;
+        for (ManagedObject* object : objects) {
+            for (ManagedObject* equivalent : equivalentsOf(bulk, object)) {
+                if (owningEvent(equivalent) != shown)
+                    continue;
+                if (equivalent->metaObject() == &GroupTrack::staticMetaObject)
+                    groups.append(static_cast<GroupTrack*>(equivalent));
+                else if (equivalent->metaObject() == &ReturnTrack::staticMetaObject)
+                    returns.append(static_cast<ReturnTrack*>(equivalent));
+                break;
+            }
+        }
+        Track* before = nullptr;
+        for (ManagedObject* equivalent : equivalentsOf(bulk, target.track)) {
+            if (owningEvent(equivalent) == shown) {
+                before = qobject_cast<Track*>(equivalent);
+                break;
+            }
+        }
+        auto* groupBefore = before && before->metaObject() == &GroupTrack::staticMetaObject ? static_cast<GroupTrack*>(before) : nullptr;
+        auto* returnBefore = qobject_cast<ReturnTrack*>(before);
+        shown->moveGroupTracks(groups, groupBefore);
+        shown->moveReturnTracks(returns, returnBefore);
+    }
+}
+
+void TrackHeadsGraphicsWidget::createDropIndicator()
+{
+    QGraphicsView* view = scene() && !scene()->views().isEmpty() ? scene()->views().first() : nullptr;
+    // Made once: every further show keeps the one indicator.
+    if (mDropIndicator || !view || !view->parentWidget())
+        return;
+    mDropIndicator = new TrackHeadsDropIndicator(view->parentWidget());
+    connect(this, &QObject::destroyed, mDropIndicator, &QObject::deleteLater);
+    scene()->installEventFilter(this);
+}
+
+void TrackHeadsGraphicsWidget::showDropIndicatorAt(const QPointF& scenePos)
+{
+    QGraphicsView* view = scene() && !scene()->views().isEmpty() ? scene()->views().first() : nullptr;
+    if (!mDropIndicator || !view || !view->parentWidget())
+        return;
+    const QPoint inView = view->mapFromScene(scenePos - QPointF(0, 7));
+    mDropIndicator->move(view->mapToParent(inView));
+    mDropIndicator->setFixedWidth(view->parentWidget()->width());
+    mDropIndicator->show();
+    mDropIndicator->raise();
+}
+
+void TrackHeadsGraphicsWidget::hideDropIndicator()
+{
+    if (mDropIndicator)
+        mDropIndicator->hide();
+}
+
+bool TrackHeadsGraphicsWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::GraphicsSceneDragLeave:
+        hideDropIndicator();
+        event->accept();
+        return true;
+    case QEvent::GraphicsSceneDragEnter:
+    case QEvent::GraphicsSceneDragMove:
+    case QEvent::GraphicsSceneDrop: {
+        auto* drag = static_cast<QGraphicsSceneDragDropEvent*>(event);
+        auto* data = qobject_cast<const ManagedObjectDragDropMimeData*>(drag->mimeData());
+        const QList<ManagedObject*> objects = data ? data->objects() : QList<ManagedObject*>();
+        if (objects.isEmpty())
+            break;
+        if (event->type() == QEvent::GraphicsSceneDrop)
+            dropTracks(objects, drag->scenePos());
+        else
+            drag->setDropAction(dropTargetAt(objects, drag->scenePos()).valid ? Qt::MoveAction : Qt::IgnoreAction);
+        drag->accept();
+        return true;
+    }
+    default: break;
+    }
+    return QGraphicsWidget::eventFilter(watched, event);
+}
+
+// --- TrackHeadsGraphicsView
+
+TrackHeadsGraphicsView::TrackHeadsGraphicsView(QWidget* parent)
+    : GraphicsViewWithExpandingSceneWidget(Qt::Horizontal, parent)
+    , mColumn(new TrackHeadsGraphicsWidget)
+{
+    setObjectName(QStringLiteral("TrackHeadsGraphicsView"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setBackgroundBrush(Qt::black);
+    setWidget(mColumn);
+    addChild(mColumn);
+    setAcceptDrops(true);
+}
+
+void TrackHeadsGraphicsView::showEvent(QShowEvent* event)
+{
+    mColumn->createDropIndicator();
+    GraphicsViewWithExpandingSceneWidget::showEvent(event);
+}
+
+void TrackHeadsGraphicsView::setEvent(Event* event)
+{
+    mColumn->setEvent(event);
+    updateTrackHighlighting();
+}
+
+AudioTrack* TrackHeadsGraphicsView::audioTrackOf(ManagedObject* object)
+{
+    if (auto* module = qobject_cast<Module*>(object))
+        return module->audioTrack();
+    return trackAudioTrack(qobject_cast<Track*>(object));
+}
+
+void TrackHeadsGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionModel* model)
+{
+    if (!model)
+        return;
+    connect(model, &ManagedObjectSelectionModel::currentChanged, this, &TrackHeadsGraphicsView::setCurrentFromSelectionModel,
+        Qt::UniqueConnection);
+    connect(model, &ManagedObjectSelectionModel::selectionChanged, this, &TrackHeadsGraphicsView::updateTrackHighlighting,
+        Qt::UniqueConnection);
+    setCurrentFromSelectionModel(model->current(), nullptr);
+}
+
+void TrackHeadsGraphicsView::setCurrentFromSelectionModel(ManagedObject* current, ManagedObject* previous)
+{
+    // Moving the current instrument to another track moves the highlight.
+    if (auto* module = qobject_cast<Module*>(previous))
+        disconnect(module, &Module::audioTrackChanged, this, &TrackHeadsGraphicsView::updateTrackHighlighting);
+    if (auto* module = qobject_cast<Module*>(current))
+        connect(module, &Module::audioTrackChanged, this, &TrackHeadsGraphicsView::updateTrackHighlighting,
+            Qt::UniqueConnection);
+    updateTrackHighlighting();
+}
+
+void TrackHeadsGraphicsView::updateTrackHighlighting()
+{
+    mColumn->updateHighlights();
+    viewport()->update();
+}
+
+void TrackHeadsGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(rect);
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (!model)
+        return;
+    auto* window = qobject_cast<WorkspaceWindow*>(this->window());
+    const bool active = window && window->isActiveWindow() && window->activeArea() == WorkspaceWindowArea::EditorArea;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(styleColor(active ? QStringLiteral("ControlStrip.Selection") : QStringLiteral("ControlStrip.InactiveSelection")), 2));
+    painter->setBrush(Qt::NoBrush);
+    const double right = mapToScene(viewport()->rect()).boundingRect().right();
+    for (ManagedObject* selected : model->selection()) {
+        TrackHeadGraphicsWidget* head = mColumn->head(qobject_cast<AudioTrack*>(selected));
+        if (!head)
+            continue;
+        // The right side falls outside the view, so the outline reads as an open bracket.
+        QRectF bounds = head->sceneBoundingRect();
+        bounds.setRight(right);
+        painter->drawRoundedRect(bounds.adjusted(1, 1, 4, -1), 4, 4);
+    }
+    painter->restore();
+}

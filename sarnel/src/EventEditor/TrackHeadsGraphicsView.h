@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Controls/ControlContext.h"
+#include "Controls/ExpandingSceneGraphicsViews.h"
+#include "EventEditor/Retained.h"
+
+#include <QGraphicsWidget>
+#include <QWidget>
+
+class AudioTrack;
+class ManagedObject;
+class ManagedObjectSelectionModel;
+class Event;
+class Track;
+class QMimeData;
+class TrackHeadsGraphicsWidget;
+
+// The drag format of a head dragged within the heads column.
+inline constexpr const char* TrackHeadsDragFormat = "application/x-sarnel-trackheads-internal-dragndrop";
+
+// The line between two heads where a dragged track would land.
+class TrackHeadsDropIndicator : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TrackHeadsDropIndicator(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The head of one track row: its colour strip, name and kind, as tall as the row. A press selects
+// the track (Ctrl toggles, Shift selects the range from the column's anchor); a press near the
+// bottom edge resizes the track to the nearest preset height.
+class TrackHeadGraphicsWidget : public QGraphicsWidget, public ControlContext
+{
+    Q_OBJECT
+    Q_INTERFACES(ControlContext)
+public:
+    TrackHeadGraphicsWidget(Track* track, QGraphicsItem* parent = nullptr);
+
+    Track* track() const { return mTrack; }
+    TrackHeadsGraphicsWidget* column() const;
+    virtual QColor backgroundColor() const;
+    QColor trackColor() const;
+    // The colour strip's colour of a track colour name; invalid outside the table.
+    static QColor trackColor(const QString& name);
+    // The preset height nearest to y; the first preset wins a tie.
+    static int nearestPreset(double y);
+    // The owner part before the last ": " (trimmed) and the rest; no owner without it.
+    static QPair<QString, QString> splitName(const QString& name);
+    QString kindText() const;
+
+    bool isHighlighted() const { return mHighlighted; }
+    void setHighlighted(bool highlighted);
+    void selectOnlyThis();
+    void toggleThis();
+    void selectRangeToThis();
+    // The mime data a drag of this head carries: its track under the heads' drag format.
+    QMimeData* createDragMimeData() const;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+public slots:
+    virtual void updateTrackHeight(int height);
+
+protected:
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    Retained<Track> mTrack;
+    bool mHighlighted = false;
+    int mPressMode = 0;
+    int mPressModifier = 0;
+    double mPressY = 0.0;
+};
+
+// The column of heads in step with the audio rows of the event, in the model's order.
+class TrackHeadsGraphicsWidget : public QGraphicsWidget, public ControlContext
+{
+    Q_OBJECT
+    Q_INTERFACES(ControlContext)
+public:
+    explicit TrackHeadsGraphicsWidget(QGraphicsItem* parent = nullptr);
+
+    void setEvent(Event* event);
+    QList<TrackHeadGraphicsWidget*> heads() const { return mHeads; }
+    TrackHeadGraphicsWidget* head(Track* track) const;
+    Track* rangeAnchor() const;
+    void setRangeAnchor(Track* track);
+    QList<ManagedObject*> tracksBetweenAnchorAnd(Track* track) const;
+
+    // Where dragged tracks would land: `valid` false when they cannot be dropped here; a null
+    // track with `valid` means after the last of their kind.
+    struct DropTarget
+    {
+        bool valid = false;
+        Track* track = nullptr;
+    };
+    DropTarget dropTargetAt(const QList<ManagedObject*>& objects, const QPointF& scenePos);
+    // "Move Track(s)": moves the dragged tracks before the target, in one undo step.
+    void dropTracks(const QList<ManagedObject*>& objects, const QPointF& scenePos);
+    TrackHeadsDropIndicator* dropIndicator() const { return mDropIndicator; }
+    void createDropIndicator();
+
+public slots:
+    void rebuildHeads();
+    void updateHighlights();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDropIndicatorAt(const QPointF& scenePos);
+    void hideDropIndicator();
+
+    TrackHeadsDropIndicator* mDropIndicator = nullptr;
+    Retained<Event> mEvent;
+    QList<TrackHeadGraphicsWidget*> mHeads;
+    // Guarded, so that a freed track never matches a new one at the same address.
+    QPointer<Track> mRangeAnchor;
+};
+
+// The left column of the editor: the heads, scrolling up and down with the track area.
+class TrackHeadsGraphicsView : public GraphicsViewWithExpandingSceneWidget, public ControlContext
+{
+    Q_OBJECT
+    Q_INTERFACES(ControlContext)
+public:
+    explicit TrackHeadsGraphicsView(QWidget* parent = nullptr);
+
+    void setEvent(Event* event);
+    TrackHeadsGraphicsWidget* column() const { return mColumn; }
+    // An audio track itself, an automation track's or an instrument's audio track; else null.
+    static AudioTrack* audioTrackOf(ManagedObject* object);
+
+public slots:
+    void updateTrackHighlighting();
+    void setCurrentFromSelectionModel(ManagedObject* current, ManagedObject* previous);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
+
+private:
+    TrackHeadsGraphicsWidget* mColumn;
+};

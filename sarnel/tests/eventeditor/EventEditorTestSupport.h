@@ -1,0 +1,119 @@
+#pragma once
+
+#include "CommandsTestSupport.h"
+
+#include "Commands/TrackCommands.h"
+#include "Editor/EditorContext.h"
+#include "Editor/EditorWidget.h"
+#include "EditorView.h"
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/MultiTrackEditor.h"
+#include "EventEditor/ParameterBar.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
+#include "Model/FadeCurve.h"
+#include "Model/GroupTrack.h"
+#include "Model/Ruler.h"
+#include "Model/Timeline.h"
+
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+
+// An editor context over a new project's event, and the multitrack editor that shows it,
+// shown offscreen at a fixed size.
+class EventEditorTest : public CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        view = std::make_unique<EditorView>(project.get());
+        widget = new EditorWidget(view.get(), view.get());
+        context = new EditorContext(mixer(), widget);
+        event = newEvent(QStringLiteral("Explosion"));
+        ASSERT_NE(event, nullptr);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        view.reset();
+        CommandsTest::TearDown();
+    }
+
+    MultiTrackEditor* openEditor(QSize size = QSize(900, 420))
+    {
+        context->setEvent(event);
+        editor = std::make_unique<MultiTrackEditor>(context, nullptr);
+        editor->resize(size);
+        editor->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        return editor.get();
+    }
+
+    AudioTrackGraphicsView* audioView() const { return editor->currentAudioView(); }
+    Ruler* timelineRuler() const { return event->timeline()->ruler(); }
+    ManagedObjectSelectionModel* selection() const { return view->editorSelectionModel(); }
+
+    // A single sound of the colour on the track, on the timeline.
+    SingleSound* instrument(AudioTrack* track, double start, double length, const QString& colour = QStringLiteral("Blue"))
+    {
+        SingleSound* sound = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("SingleSound"));
+            held.append(made);
+            sound = qobject_cast<SingleSound*>(made.data());
+            ASSERT_NE(sound, nullptr);
+            sound->setAudioTrack(track);
+            sound->setParameter(event->timeline());
+            sound->setStart(start);
+            sound->setLength(length);
+            sound->setColor(colour);
+        });
+        return sound;
+    }
+
+    GroupTrack* group(int index) const { return event->groupTracks().value(index); }
+
+    ModuleGraphicsWidget* itemOf(Module* module) const
+    {
+        for (AudioTrackGraphicsWidget* row : audioView()->audioContainer()->trackWidgets()) {
+            if (ModuleGraphicsWidget* item = row->moduleWidget(module))
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The viewport point of an item-local point.
+    QPoint viewportPoint(QGraphicsItem* item, const QPointF& local) const
+    {
+        return audioView()->mapFromScene(item->mapToScene(local));
+    }
+
+    // A left-button drag through the points of the viewport, with the modifiers held.
+    void dragThrough(const QList<QPoint>& points, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* port = audioView()->viewport();
+        QTest::mousePress(port, Qt::LeftButton, modifiers, points.first());
+        for (int i = 1; i < points.size(); ++i)
+            moveWithButton(port, points.at(i), modifiers);
+        QTest::mouseRelease(port, Qt::LeftButton, modifiers, points.last());
+    }
+
+    // A mouse move with the left button held, delivered as the platform would.
+    static void moveWithButton(QWidget* target, const QPoint& pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent move(QEvent::MouseMove, pos, target->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &move);
+    }
+
+    std::unique_ptr<EditorView> view;
+    EditorWidget* widget = nullptr;
+    EditorContext* context = nullptr;
+    Event* event = nullptr;
+    std::unique_ptr<MultiTrackEditor> editor;
+};

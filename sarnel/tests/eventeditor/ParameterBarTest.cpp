@@ -1,0 +1,187 @@
+// The parameter bar through its built menu, its dialog and its rename: new names, the entries
+// per tab, adds with and without the dialog, range errors and cancels that leave no step,
+// deletes, renames and the range question of an edit.
+#include "EventEditorTestSupport.h"
+
+#include "Model/BuiltInParameters.h"
+#include "Model/GameParameter.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+class ParameterBarTest : public EventEditorTest
+{
+protected:
+    GameParameter* parameter(const QString& name, double minimum = 0.0, double maximum = 10.0)
+    {
+        Parameter* made = nullptr;
+        edit([&] { made = event->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, name, minimum, maximum); });
+        return qobject_cast<GameParameter*>(made);
+    }
+
+    ParameterBar* bar() const { return editor->parameterBar(); }
+
+    QStringList menuTexts(int tab)
+    {
+        const QPoint at = bar()->tabBar()->mapTo(bar(), bar()->tabBar()->tabRect(tab).center());
+        std::unique_ptr<QMenu> menu(bar()->createContextMenu(at));
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                texts << action->text();
+        }
+        return texts;
+    }
+
+    void runMenuEntry(int tab, const QString& text)
+    {
+        const QPoint at = bar()->tabBar()->mapTo(bar(), bar()->tabBar()->tabRect(tab).center());
+        std::unique_ptr<QMenu> menu(bar()->createContextMenu(at));
+        QList<QAction*> actions = menu->actions();
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                actions += action->menu()->actions();
+        }
+        for (QAction* action : actions) {
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    }
+
+    // Fills the dialog that opens next and presses one of its buttons.
+    void answerDialog(const QString& name, const QString& minimum, const QString& maximum, const QString& button)
+    {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<ParameterRangeDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialogsSeen++;
+            dialog->nameEdit()->setText(name);
+            dialog->minimumEdit()->setText(minimum);
+            dialog->maximumEdit()->setText(maximum);
+            for (QPushButton* push : dialog->findChildren<QPushButton*>()) {
+                if (push->text() == button)
+                    QTest::mousePress(push, Qt::LeftButton);
+            }
+        });
+    }
+
+    int dialogsSeen = 0;
+};
+
+TEST_F(ParameterBarTest, ANewParameterTakesTheFirstFreeNumberComparedExactly)
+{
+    parameter(QStringLiteral("Parameter 1"));
+    parameter(QStringLiteral("Parameter 3"));
+    EXPECT_EQ(ParameterBar::newParameterName(event), "Parameter 2");
+    Event* other = newEvent(QStringLiteral("Other"));
+    edit([&] { other->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, QStringLiteral("parameter 1"), 0, 1); });
+    EXPECT_EQ(ParameterBar::newParameterName(other), "Parameter 1");
+}
+
+TEST_F(ParameterBarTest, TheMenuOffersEditOnlyWhereARangeMayChange)
+{
+    parameter(QStringLiteral("Speed"));
+    edit([&] { event->findOrCreateBuiltInParameter(&DirectionParameter::staticMetaObject, QString(), 0, 0); });
+    openEditor();
+    ASSERT_EQ(bar()->count(), 3);
+    EXPECT_EQ(menuTexts(0), QStringList({ "Add Parameter...", "Add Built-In Parameter" }));
+    EXPECT_EQ(menuTexts(1), QStringList({ "Add Parameter...", "Add Built-In Parameter", "Edit...", "Delete" }));
+    EXPECT_EQ(menuTexts(2), QStringList({ "Add Parameter...", "Add Built-In Parameter", "Delete" }));
+    EXPECT_FALSE(bar()->isTabMovable(0));
+    EXPECT_FALSE(bar()->isTabRenamable(0));
+    EXPECT_TRUE(bar()->isTabRenamable(1));
+    EXPECT_FALSE(bar()->isTabRenamable(2));
+}
+
+TEST_F(ParameterBarTest, ABuiltInKindIsAddedWithoutADialogInOneStep)
+{
+    openEditor();
+    const int steps = undoStack()->count();
+    runMenuEntry(0, QStringLiteral("Direction..."));
+    ASSERT_NE(event->directionParameter(), nullptr);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Add Parameter");
+    EXPECT_EQ(bar()->count(), 2);
+    EXPECT_EQ(bar()->parameterOfTab(bar()->currentIndex()), event->directionParameter());
+    EXPECT_FALSE(menuTexts(0).isEmpty());
+}
+
+TEST_F(ParameterBarTest, ARangeErrorOrCancelAddsNothingAndLeavesNoStep)
+{
+    openEditor();
+    AnsweringInterceptor boxes(QMessageBox::Ok);
+    const int steps = undoStack()->count();
+    answerDialog(QStringLiteral("Speed"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("OK"));
+    runMenuEntry(0, QStringLiteral("Add Parameter..."));
+    EXPECT_EQ(dialogsSeen, 1);
+    EXPECT_EQ(boxes.titles, QStringList({ "Range Error" }));
+    EXPECT_EQ(boxes.texts, QStringList({ "The minimum value must be less than the maximum." }));
+    EXPECT_TRUE(event->parameters().isEmpty());
+    EXPECT_EQ(undoStack()->count(), steps);
+
+    answerDialog(QStringLiteral("Speed"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("Cancel"));
+    runMenuEntry(0, QStringLiteral("Add Parameter..."));
+    EXPECT_TRUE(event->parameters().isEmpty());
+    EXPECT_EQ(undoStack()->count(), steps);
+
+    answerDialog(QStringLiteral("Speed"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("OK"));
+    runMenuEntry(0, QStringLiteral("Add Parameter..."));
+    ASSERT_EQ(event->parameters().size(), 1);
+    auto* speed = qobject_cast<GameParameter*>(event->parameters().first());
+    EXPECT_EQ(speed->name(), "Speed");
+    EXPECT_DOUBLE_EQ(speed->maximum(), 5.0);
+    EXPECT_EQ(undoStack()->undoText(), "Add Parameter");
+    EXPECT_EQ(bar()->tabText(1), "Speed");
+}
+
+TEST_F(ParameterBarTest, RenamesAndDeletesAreOneStepEach)
+{
+    GameParameter* speed = parameter(QStringLiteral("Speed"));
+    openEditor();
+    bar()->renameTab(1, QString());
+    EXPECT_EQ(speed->name(), "Speed");
+    bar()->renameTab(1, QStringLiteral("Velocity"));
+    EXPECT_EQ(speed->name(), "Velocity");
+    EXPECT_EQ(undoStack()->undoText(), "Rename Parameter");
+    EXPECT_EQ(bar()->tabText(1), "Velocity");
+    runMenuEntry(1, QStringLiteral("Delete"));
+    EXPECT_TRUE(event->parameters().isEmpty());
+    EXPECT_EQ(undoStack()->undoText(), "Delete Parameter");
+    EXPECT_EQ(bar()->count(), 1);
+}
+
+TEST_F(ParameterBarTest, EditingAParameterInUseAsksAndCancelChangesNothing)
+{
+    GameParameter* speed = parameter(QStringLiteral("Speed"));
+    SingleSound* sound = instrument(group(0), 2.0, 3.0);
+    edit([&] { sound->setParameter(speed); });
+    ASSERT_TRUE(speed->isInUse());
+    openEditor();
+    AnsweringInterceptor boxes(QMessageBox::Cancel);
+    const int steps = undoStack()->count();
+    answerDialog(QStringLiteral("Speed"), QStringLiteral("0"), QStringLiteral("20"), QStringLiteral("OK"));
+    runMenuEntry(1, QStringLiteral("Edit..."));
+    EXPECT_EQ(boxes.titles, QStringList({ "Change Parameter Range" }));
+    EXPECT_EQ(boxes.texts, QStringList({ "Would you like scale all contents on the parameter to the new range?" }));
+    EXPECT_DOUBLE_EQ(speed->maximum(), 10.0);
+    EXPECT_EQ(undoStack()->count(), steps);
+
+    // Scale: the instrument keeps its relative place.
+    boxes.byTitle.insert(QStringLiteral("Change Parameter Range"), QMessageBox::Yes);
+    answerDialog(QStringLiteral("Speed"), QStringLiteral("0"), QStringLiteral("20"), QStringLiteral("OK"));
+    runMenuEntry(1, QStringLiteral("Edit..."));
+    EXPECT_DOUBLE_EQ(speed->maximum(), 20.0);
+    EXPECT_NEAR(sound->start(), 4.0, 1e-6);
+    EXPECT_EQ(undoStack()->undoText(), "Edit Parameter");
+}
+
+} // namespace
