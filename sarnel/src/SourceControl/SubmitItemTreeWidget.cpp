@@ -385,6 +385,9 @@ void SubmitItemTreeWidget::forgetRowsBelow(TreeModelNode* node)
         if (mRowOfItem.value(item) == node)
             mRowOfItem.remove(item);
     } else if (content && content->typeId() == CategoryTreeItem::typeId()) {
+        const QString name = static_cast<const CategoryTreeItem*>(content)->name();
+        if (mCategoryRows.value(name) == content)
+            mCategoryRows.remove(name);
         for (auto at = mRowOfItem.begin(); at != mRowOfItem.end();)
             at = at.value() == node ? mRowOfItem.erase(at) : std::next(at);
     }
@@ -580,11 +583,11 @@ void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
     const TreeItem* content = mModel->objectForIndex(row);
     if (!row.isValid() || !content || content->typeId() == CategoryTreeItem::typeId())
         return;
-    if (object && content->typeId() == SubmitItemTreeItem::typeId()
-        && (qobject_cast<Folder*>(object) || (object->metaObject() == &MixerGroup::staticMetaObject)
-            || qobject_cast<Asset*>(object))) {
-        ManagedObject* live = object->entity() ? object->entity()->instanceWithId(object->id(), true) : nullptr;
-        if (TreeItem* browserRow = live ? BrowserItemAdapter::create(live) : nullptr) {
+    // The live object decides: the item's own may be a detached copy of it.
+    ManagedObject* live = object && object->entity() ? object->entity()->instanceWithId(object->id(), true) : nullptr;
+    if (live && content->typeId() == SubmitItemTreeItem::typeId()
+        && (qobject_cast<Folder*>(live) || (live->metaObject() == &MixerGroup::staticMetaObject) || qobject_cast<Asset*>(live))) {
+        if (TreeItem* browserRow = BrowserItemAdapter::create(live)) {
             mModel->setItemAdapter(row, browserRow);
             return;
         }
