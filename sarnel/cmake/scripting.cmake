@@ -1,6 +1,8 @@
 # Scripting (part of sarnel_app): the script environments with their prelude, the script objects
 # and the script console server.
 target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/BankRepacker.cpp
+    ${SARNEL_SRC}/BankRepacker.h
     ${SARNEL_SRC}/Scripting/InternalScriptable.cpp
     ${SARNEL_SRC}/Scripting/InternalScriptable.h
     ${SARNEL_SRC}/Scripting/ManagedObjectScriptPrototype.cpp
@@ -26,6 +28,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Scripting/ScriptableClass.cpp
     ${SARNEL_SRC}/Scripting/ScriptableClass.h
     ${SARNEL_SRC}/Scripting/ScriptWidget.cpp
+    ${SARNEL_SRC}/Scripting/SourceControlScriptable.cpp
+    ${SARNEL_SRC}/Scripting/SourceControlScriptable.h
     ${SARNEL_SRC}/Scripting/ScriptWidget.h
     ${SARNEL_SRC}/Scripting/SystemScriptable.cpp
     ${SARNEL_SRC}/Scripting/SystemScriptable.h
@@ -49,10 +53,12 @@ zevo_add_gtest(sarnel_scripting_tests QT
         ${_scripting_tests}/MenuBarScriptableTest.cpp
         ${_scripting_tests}/PluginsScriptableTest.cpp
         ${_scripting_tests}/ProjectScriptableTest.cpp
+        ${_scripting_tests}/RemoteScriptSystemTest.cpp
         ${_scripting_tests}/ScriptPreludeTest.cpp
         ${_scripting_tests}/ScriptServerTest.cpp
         ${_scripting_tests}/ScriptSystemTest.cpp
         ${_scripting_tests}/ScriptTestSupport.h
+        ${_scripting_tests}/SourceControlScriptableTest.cpp
         ${_scripting_tests}/SystemScriptableTest.cpp
         ${_scripting_tests}/UserInterfaceScriptableTest.cpp
         ${_scripting_tests}/WebAssetBridgeTest.cpp
@@ -60,6 +66,17 @@ zevo_add_gtest(sarnel_scripting_tests QT
     LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Network Qt5::WebSockets Qt5::WebChannel Qt5::Test)
 if(TARGET sarnel_scripting_tests)
     target_include_directories(sarnel_scripting_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+endif()
+# The source-control provider's threading test stands alone, so that a ThreadSanitizer build
+# needs no more than this target.
+zevo_add_gtest(sarnel_scripting_thread_tests QT
+    GROUP sarnel_scripting_thread_tests
+    SOURCES
+        ${_scripting_tests}/ScriptTestSupport.h
+        ${_scripting_tests}/SourceControlScriptableThreadTest.cpp
+    LIBS sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_scripting_thread_tests)
+    target_include_directories(sarnel_scripting_thread_tests PRIVATE ${SARNEL_TESTS}/app)
 endif()
 # Windows asked for screenshots are written into the build folder.
 zevo_test_paths(sarnel_scripting_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

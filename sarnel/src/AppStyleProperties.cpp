@@ -54,6 +54,16 @@ void setAppStyleProperties(const AppStyleTable& table)
     style.table = table;
 }
 
+void setAppStyleProperty(const QString& key, const QVariant& value)
+{
+    StyleTable& style = styleTable();
+    QWriteLocker locker(&style.lock);
+    if (value.isNull())
+        style.table.remove(key);
+    else
+        style.table.insert(key, value);
+}
+
 QString appStyleString(const QString& key)
 {
     return appStyleStringOr(key, QString());

@@ -17,6 +17,8 @@ void initAppStyleResource();
 AppStyleTable loadAppStyleProperties(QSettings& settings);
 // Replaces the process-wide table.
 void setAppStyleProperties(const AppStyleTable& table);
+// Inserts or replaces one entry; a null value removes it.
+void setAppStyleProperty(const QString& key, const QVariant& value);
 // The value as text; empty when the key is absent.
 QString appStyleString(const QString& key);
 // The value as text; the default when the key is absent.

@@ -9,6 +9,7 @@
 #include "Scripting/ManagedObjectScriptPrototype.h"
 #include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "Scripting/SourceControlScriptable.h"
 #include "Model/WorkspacePlugins.h"
 #include "Scripting/PluginsScriptable.h"
 #include "Scripting/ProjectScriptable.h"
@@ -243,6 +244,7 @@ void ExtendedScriptSystem::createScriptables()
 
 void SourceControlScriptSystem::createScriptables()
 {
+    new SourceControlScriptable(engine());
     new SystemScriptable(engine());
     loadScripts(scriptFolders(), QStringLiteral("sc.js"));
 }

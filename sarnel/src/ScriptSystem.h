@@ -4,9 +4,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QScriptValue>
 #include <QString>
+
+#include <mutex>
 
 class ManagedObjectDataSet;
 class QScriptEngine;
@@ -26,7 +27,9 @@ public:
     ManagedObjectDataSet* dataSet() const { return mOwner; }
     // Null until the first reload; replaced by every reload.
     QScriptEngine* engine() const { return mEngine; }
-    QRecursiveMutex* mutex() { return &mMutex; }
+    // A standard mutex rather than Qt's, so that thread checkers see the hand-over between the
+    // GUI thread and the source-control operation thread.
+    std::recursive_mutex* mutex() { return &mMutex; }
     QScriptValue preludeObject() const { return mPreludeObject; }
     QScriptValue rootObject() const { return mRootObject; }
     QString currentScriptPath() const { return mCurrentScriptPath; }
@@ -62,7 +65,7 @@ private:
 
     ManagedObjectDataSet* mOwner;
     QScriptEngine* mEngine = nullptr;
-    QRecursiveMutex mMutex;
+    std::recursive_mutex mMutex;
     QScriptValue mPreludeObject;
     QScriptValue mRootObject;
     QString mCurrentScriptPath;

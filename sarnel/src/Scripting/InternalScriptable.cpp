@@ -1,33 +1,283 @@
 #include "Scripting/InternalScriptable.h"
 
+#include "AppController.h"
+#include "AppStyleProperties.h"
+#include "AssetBrowser/AssetCommands.h"
 #include "AudioBin/Asset.h"
 #include "AudioBin/MasterAssetFolder.h"
+#include "BankRepacker.h"
+#include "BuildCommand.h"
+#include "Commands/CopyCommands.h"
+#include "Commands/PasteCommand.h"
+#include "Commands/PasteDestination.h"
+#include "Commands/PasteReport.h"
+#include "DeferredLoadWork.h"
+#include "Framework/Log.h"
+#include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSet.h"
+#include "Model/AudioTrack.h"
+#include "Model/AutomatableObject.h"
+#include "Model/AutomationTrack.h"
+#include "Model/Event.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusMeterData.h"
+#include "Model/MultiSound.h"
+#include "Model/Parameter.h"
+#include "Model/PluginInfo.h"
+#include "Model/Ruler.h"
+#include "Model/Runtime/RuntimeEvent.h"
+#include "Model/WorkspaceItem.h"
+#include "Model/WorkspacePlugins.h"
+#include "ManagedProperty.h"
+#include "ObjectCopyResult.h"
+#include "ObjectPasteContext.h"
+#include "PropertyAccessor.h"
+#include "PropertyDescription.h"
+#include "PropertyAccessorInterface.h"
+#include "ScriptMessageBoxInterceptor.h"
+#include "ScriptServer.h"
 #include "ScriptSystem.h"
+#include "Scripting/ManagedPropertyScriptPrototype.h"
 #include "Scripting/ProjectScriptable.h"
+#include "Scripting/RemoteScriptSystem.h"
 #include "Scripting/ScriptConversions.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "SoundSystem.h"
+#include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
+#include "Workspace.h"
+#include "Workspace/SaveCommand.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QScriptEngine>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
 // How long rmDir waits for a removed folder to disappear.
 constexpr int RemovalWaitMs = 5000;
 
+// Restores the undo manager's suspension on leaving the block.
+class UndoSuspension
+{
+public:
+    UndoSuspension()
+        : mPrevious(UndoManager::instance()->setSuspended(true))
+    {
+    }
+    ~UndoSuspension() { UndoManager::instance()->setSuspended(mPrevious); }
+
+    UndoSuspension(const UndoSuspension&) = delete;
+    UndoSuspension& operator=(const UndoSuspension&) = delete;
+
+private:
+    bool mPrevious;
+};
+
 } // namespace
 
 InternalScriptable::InternalScriptable(QScriptEngine* engine, RemoteScriptSystem* remoteSystem)
     : Scriptable(QStringLiteral("_internal"), engine, remoteSystem)
 {
+}
+
+void InternalScriptable::setFlag(const QString& key, const QVariant& value)
+{
+    ScriptEngineLocker locker(this);
+    setAppStyleProperty(key, value);
+}
+
+QString InternalScriptable::extractBankDir()
+{
+    return bankFolderOperation(BankOperation::Extract, QString(), true);
+}
+
+QString InternalScriptable::extractBankDir(const QString& folder)
+{
+    return bankFolderOperation(BankOperation::Extract, folder, folder.isNull());
+}
+
+QString InternalScriptable::repackBankDir()
+{
+    return bankFolderOperation(BankOperation::Repack, QString(), true);
+}
+
+QString InternalScriptable::repackBankDir(const QString& folder)
+{
+    return bankFolderOperation(BankOperation::Repack, folder, folder.isNull());
+}
+
+QString InternalScriptable::reconstructBankDir()
+{
+    return bankFolderOperation(BankOperation::Reconstruct, QString(), true);
+}
+
+QString InternalScriptable::reconstructBankDir(const QString& folder)
+{
+    return bankFolderOperation(BankOperation::Reconstruct, folder, folder.isNull());
+}
+
+QString InternalScriptable::bankFolderOperation(BankOperation operation, const QString& folder, bool asked)
+{
+    ScriptEngineLocker locker(this);
+    BankRepacker repacker(locker.workspace());
+    const QString path = asked ? QFileDialog::getExistingDirectory(nullptr, tr("Select Banks Folder"), QString(),
+                                     QFileDialog::ShowDirsOnly)
+                               : folder;
+    // A cancelled folder dialog runs nothing.
+    if (!path.isEmpty()) {
+        ZEVO_RESULT result = ZEVO_OK;
+        switch (operation) {
+        case BankOperation::Extract:
+            result = repacker.extractBanksInFolder(path);
+            break;
+        case BankOperation::Repack:
+            result = repacker.repackBanksInFolder(path);
+            break;
+        case BankOperation::Reconstruct:
+            result = repacker.reconstructBanksInFolder(path);
+            break;
+        }
+        if (result != ZEVO_OK)
+            throwScriptError(QString::fromUtf8(ZEVO_ErrorString(result)));
+    }
+    switch (operation) {
+    case BankOperation::Extract:
+        return tr("Extracted %1 banks").arg(repacker.bankCount());
+    case BankOperation::Repack:
+        return tr("Repacked %1 banks").arg(repacker.bankCount());
+    case BankOperation::Reconstruct:
+        break;
+    }
+    return tr("Reconstructed %1 banks into %2 assets").arg(repacker.bankCount()).arg(repacker.assetCount());
+}
+
+QScriptValue InternalScriptable::newProject()
+{
+    ScriptEngineLocker locker(this);
+    // A new project's own first edits belong to it, never to a macro the caller has open.
+    UndoSuspension suspension;
+    return wrapRemoteProject(AppController::instance()->launchNewWorkspace());
+}
+
+QScriptValue InternalScriptable::openProject(const QString& path)
+{
+    return openProject(path, QScriptValue());
+}
+
+QScriptValue InternalScriptable::openProject(const QString& path, const QScriptValue& dialogHandler)
+{
+    ScriptEngineLocker locker(this);
+    UndoSuspension suspension;
+    WorkspaceWindowController* controller = nullptr;
+    {
+        ScriptMessageBoxInterceptor handler(dialogHandler);
+        controller = AppController::instance()->openWorkspaceFile(QDir::cleanPath(path), true);
+    }
+    return wrapRemoteProject(controller);
+}
+
+QScriptValue InternalScriptable::wrapRemoteProject(WorkspaceWindowController* controller)
+{
+    ScriptEngineLocker locker(this);
+    // The set-up's own edits of the other project join no macro of the calling script.
+    UndoSuspension suspension;
+    if (!controller || !locker.scriptSystem())
+        return QScriptValue(QScriptValue::NullValue);
+    QScriptEngine* engine = locker.engine();
+    if (engine->hasUncaughtException()) {
+        const QString text = tr("A script error occured while creating remote script system:\n\n%1\n\n%2")
+                                 .arg(engine->uncaughtException().toString(),
+                                     engine->uncaughtExceptionBacktrace().join(QStringLiteral("\r\n")));
+        writeLog(LogCategoryScripting, 3, text);
+        ScriptServer::instance()->printError(text);
+        engine->clearExceptions();
+    }
+    auto* remote = new RemoteScriptSystem(locker.scriptSystem(), controller->dataSet());
+    QScriptValue wrapper = remote->wrapper();
+    QScriptContext* context = engine->pushContext();
+    context->activationObject().setProperty(QStringLiteral("_scriptenv"), this->wrapper());
+    const QScriptValue close = engine->evaluate(
+        QStringLiteral("(function close(dialogHandler) {_scriptenv.closeProject(this,dialogHandler);});"), QString(), 1);
+    engine->popContext();
+    wrapper.setProperty(QStringLiteral("close"), close);
+    return wrapper;
+}
+
+bool InternalScriptable::closeProject(const QScriptValue& remoteSystem)
+{
+    return closeProject(remoteSystem, QScriptValue());
+}
+
+bool InternalScriptable::closeProject(const QScriptValue& remoteSystem, const QScriptValue& dialogHandler)
+{
+    ScriptEngineLocker locker(this);
+    auto* remote = qobject_cast<RemoteScriptSystem*>(remoteSystem.toQObject());
+    Workspace* workspace = remote ? ScriptEngineLocker(remote).workspace() : nullptr;
+    if (!workspace) {
+        throwScriptError(tr("closeProject() expects an open RemoteScriptSystem object"));
+        return false;
+    }
+    ScriptMessageBoxInterceptor handler(dialogHandler);
+    return AppController::instance()->closeWorkspaceInstantly(workspace);
+}
+
+bool InternalScriptable::saveProject(const QScriptValue& project)
+{
+    return runProjectCommand(project, QScriptValue(), false, QString());
+}
+
+bool InternalScriptable::saveProject(const QScriptValue& project, const QScriptValue& dialogHandler)
+{
+    return runProjectCommand(project, dialogHandler, false, QString());
+}
+
+bool InternalScriptable::saveProject(const QScriptValue& project, const QScriptValue& dialogHandler, const QString& saveAs)
+{
+    return runProjectCommand(project, dialogHandler, false, saveAs);
+}
+
+bool InternalScriptable::buildProject(const QScriptValue& project)
+{
+    return runProjectCommand(project, QScriptValue(), true, QString());
+}
+
+bool InternalScriptable::buildProject(const QScriptValue& project, const QScriptValue& dialogHandler)
+{
+    return runProjectCommand(project, dialogHandler, true, QString());
+}
+
+bool InternalScriptable::runProjectCommand(const QScriptValue& project, const QScriptValue& dialogHandler, bool building,
+    const QString& saveAs)
+{
+    auto* given = qobject_cast<ProjectScriptable*>(project.toQObject());
+    if (!given)
+        return false;
+    ScriptEngineLocker locker(given);
+    Workspace* workspace = locker.workspace();
+    if (!workspace)
+        return false;
+    ScriptMessageBoxInterceptor handler(dialogHandler);
+    std::unique_ptr<Command> command;
+    if (building)
+        command = std::make_unique<BuildCommand>(workspace, false);
+    else
+        command = std::make_unique<SaveCommand>(workspace, !saveAs.isNull(), saveAs);
+    if (!command->canExecute())
+        return false;
+    command->execute();
+    return command->succeeded();
 }
 
 QScriptValue InternalScriptable::require(const QString& path)
@@ -300,6 +550,227 @@ int InternalScriptable::undoStackIndex(const QScriptValue& project)
         dataSet = ScriptEngineLocker(given).dataSet();
     }
     return dataSet && dataSet->undoStack() ? dataSet->undoStack()->index() : 0;
+}
+
+bool InternalScriptable::destroy(const QScriptValue& object)
+{
+    return destroy(object, QScriptValue());
+}
+
+bool InternalScriptable::destroy(const QScriptValue& object, const QScriptValue& dialogHandler)
+{
+    ScriptEngineLocker locker(this);
+    ScriptMessageBoxInterceptor handler(dialogHandler);
+    DeleteCommand command(managedObjectFromScriptValue(object));
+    if (!command.canExecute())
+        return false;
+    command.execute();
+    return true;
+}
+
+bool InternalScriptable::copy(const QScriptValue& objects)
+{
+    ScriptEngineLocker locker(this);
+    const QScriptValueList values = objects.isArray() ? scriptValuesFromArray(objects) : QScriptValueList { objects };
+    QList<ManagedObject*> selection;
+    for (const QScriptValue& value : values) {
+        if (ManagedObject* object = managedObjectFromScriptValue(value))
+            selection.append(object);
+    }
+    CopyCommand command(selection);
+    if (!command.canExecute())
+        return false;
+    command.execute();
+    return true;
+}
+
+QScriptValue InternalScriptable::pasteTo(const QScriptValue& target0)
+{
+    return pasteTo(target0, QScriptValue(), QScriptValue());
+}
+
+QScriptValue InternalScriptable::pasteTo(const QScriptValue& target0, const QScriptValue& target1)
+{
+    return pasteTo(target0, target1, QScriptValue());
+}
+
+QList<PasteDestination*> InternalScriptable::pasteDestinations(const QScriptValue& target0, const QScriptValue& target1,
+    const QScriptValue& target2) const
+{
+    ManagedObject* first = managedObjectFromScriptValue(target0);
+    ManagedObject* second = managedObjectFromScriptValue(target1);
+    QList<PasteDestination*> destinations;
+    if (qobject_cast<WorkspaceItem*>(first))
+        destinations.append(new WorkspaceItemPasteDestination(first));
+    if (qobject_cast<AudioTrack*>(first) && qobject_cast<Parameter*>(second))
+        destinations.append(new AudioTrackPasteDestination(first, second, target2.toNumber()));
+    if (qobject_cast<Event*>(first)) {
+        destinations.append(new EventPasteDestination(
+            first, qobject_cast<AudioTrack*>(second), target2.isBool() ? target2.toBool() : true));
+    }
+    if (qobject_cast<MixerBusEffectChain*>(first))
+        destinations.append(new EffectChainPasteDestination(first, nullptr));
+    if (qobject_cast<MultiSound*>(first))
+        destinations.append(new MultiSoundPasteDestination(first));
+    if (qobject_cast<AutomationTrack*>(first) && qobject_cast<Parameter*>(second))
+        destinations.append(new AutomationCurvePasteDestination(first, second));
+    if (qobject_cast<AudioTrack*>(first) && qobject_cast<AutomatableObject*>(second))
+        destinations.append(new AutomatableObjectPasteDestination(first, second));
+    return destinations;
+}
+
+QScriptValue InternalScriptable::pasteTo(const QScriptValue& target0, const QScriptValue& target1, const QScriptValue& target2)
+{
+    ScriptEngineLocker locker(this);
+    std::vector<std::unique_ptr<PasteDestination>> destinations;
+    for (PasteDestination* destination : pasteDestinations(target0, target1, target2))
+        destinations.emplace_back(destination);
+    ManagedObjectCopyMimeData* data = ManagedObjectCopyMimeData::fromClipboard();
+    if (!data || !data->pasteContext()) {
+        throwScriptError(tr("pasteTo() could be completed completed as the clipboard does not contain valid "
+                            "ManagedObject mime data"));
+        return QScriptValue(QScriptValue::NullValue);
+    }
+    const ObjectCopyResult graph = data->pasteContext()->result();
+    const QList<ManagedObject*> sources = graph.filteredCopies(ObjectCopyResult::TopLevelOnly);
+    for (const auto& destination : destinations) {
+        if (destination->pastableObjects(sources).isEmpty())
+            continue;
+        PasteReport report;
+        UndoMacroScope macro(tr("Script Paste"));
+        PasteDestinationDelegate delegate(&graph, destination.get(), &report);
+        ObjectPasteContext context(sources);
+        {
+            DeferredLoadWork::Scope attaching;
+            context.pasteInto(&delegate);
+        }
+        if (report.isCancelled()) {
+            macro.cancel();
+            return QScriptValue(QScriptValue::NullValue);
+        }
+        QList<ManagedObject*> pasted;
+        for (ManagedObject* copy : context.copiesOf(sources)) {
+            if (copy->isRegistered() && copy->isConnectedToGraph())
+                pasted.append(copy);
+        }
+        return scriptArrayFromObjects(locker.engine(), pasted);
+    }
+    throwScriptError(tr("pasteTo() could be completed as no valid paste target could be generated from the given arguments"));
+    return QScriptValue(QScriptValue::NullValue);
+}
+
+QScriptValue InternalScriptable::createPluginEffect(const QScriptValue& project, const QString& className)
+{
+    auto* given = qobject_cast<ProjectScriptable*>(project.toQObject());
+    if (!given) {
+        ScriptEngineLocker locker(this);
+        throwScriptError(tr("createPluginEffect() expects a project object"));
+        return QScriptValue();
+    }
+    ScriptEngineLocker locker(given);
+    Workspace* workspace = locker.workspace();
+    auto* dataSet = qobject_cast<WorkspaceDataSet*>(locker.dataSet());
+    WorkspacePlugins* plugins = dataSet && dataSet->soundSystem() ? dataSet->soundSystem()->plugins() : nullptr;
+    const PluginInfo info = plugins ? plugins->pluginInfoByIdentifier(className) : PluginInfo();
+    const ManagedObjectPtr effect = info.isNull() || !workspace ? ManagedObjectPtr() : info.createPluginEffect(workspace);
+    if (!effect) {
+        throwScriptError(tr("Can't find Plugin info for \"%1\"").arg(className));
+        return QScriptValue();
+    }
+    return locker.engine()->toScriptValue(effect.data());
+}
+
+QScriptValue InternalScriptable::playbackValue(const QScriptValue& property)
+{
+    ScriptEngineLocker locker(this);
+    ManagedProperty* given = ManagedPropertyScriptPrototype::unwrap(property);
+    if (!given) {
+        throwScriptError(tr("playbackValue() must be passed a ManagedProperty"));
+        return QScriptValue();
+    }
+    ManagedObject* owner = given->owner();
+    QVariant value = given->value();
+    if (auto* accessible = qobject_cast<PropertyAccessorInterface*>(owner)) {
+        // What the controls show: live overrides, parameter cursors and snapshots included.
+        const std::unique_ptr<PropertyAccessor> accessor(
+            accessible->createPropertyAccessor(QByteArray(given->description()->name), nullptr));
+        if (accessor)
+            value = accessor->value();
+    }
+    return scriptValueFromVariant(locker.engine(), value);
+}
+
+QScriptValue InternalScriptable::meterData(const QScriptValue& mixerBus)
+{
+    ScriptEngineLocker locker(this);
+    auto* bus = qobject_cast<MixerBus*>(managedObjectFromScriptValue(mixerBus));
+    if (!bus) {
+        throwScriptError(tr("meterData() must be passed a MixerBus"));
+        return QScriptValue();
+    }
+    MixerBusMeterData* meter = bus->meterData();
+    if (!meter)
+        return QScriptValue(QScriptValue::NullValue);
+    MixerBusMeterData::Record record;
+    meter->meteringInfo(true, record);
+    QScriptEngine* engine = locker.engine();
+    const int channels = qBound(0, int(record.numchannels), int(sizeof(record.rmslevel) / sizeof(record.rmslevel[0])));
+    QScriptValue result = engine->newObject();
+    QScriptValue rms = engine->newArray(quint32(channels));
+    QScriptValue peak = engine->newArray(quint32(channels));
+    for (int channel = 0; channel < channels; ++channel) {
+        rms.setProperty(quint32(channel), double(record.rmslevel[channel]));
+        peak.setProperty(quint32(channel), double(record.peaklevel[channel]));
+    }
+    result.setProperty(QStringLiteral("numchannels"), channels);
+    result.setProperty(QStringLiteral("rmslevel"), rms);
+    result.setProperty(QStringLiteral("peaklevel"), peak);
+    return result;
+}
+
+QScriptValue InternalScriptable::Event_get3DAttributes()
+{
+    ScriptEngineLocker locker(this);
+    auto* event = qobject_cast<Event*>(context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr);
+    if (!event) {
+        throwScriptError(tr("Event_get3DAttributes() must be called on an Event"));
+        return QScriptValue();
+    }
+    RuntimeEvent* runtime = event->runtimeEvent();
+    const RuntimeEvent3DAttributes attributes = runtime ? runtime->attributes3D() : RuntimeEvent3DAttributes();
+    QScriptValue result = locker.engine()->newObject();
+    result.setProperty(QStringLiteral("radialDistance"), double(attributes.radialDistance));
+    result.setProperty(QStringLiteral("azimuth"), double(attributes.azimuth));
+    result.setProperty(QStringLiteral("height"), double(attributes.height));
+    result.setProperty(QStringLiteral("rotation"), double(attributes.rotation));
+    return result;
+}
+
+void InternalScriptable::Event_set3DAttributes(const QScriptValue& attributes)
+{
+    ScriptEngineLocker locker(this);
+    auto* event = qobject_cast<Event*>(context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr);
+    if (!event) {
+        throwScriptError(tr("Event_set3DAttributes() must be called on an Event"));
+        return;
+    }
+    if (RuntimeEvent* runtime = event->runtimeEvent()) {
+        runtime->set3DPosition(float(attributes.property(QStringLiteral("radialDistance")).toNumber()),
+            float(attributes.property(QStringLiteral("azimuth")).toNumber()),
+            float(attributes.property(QStringLiteral("height")).toNumber()),
+            float(attributes.property(QStringLiteral("rotation")).toNumber()));
+    }
+}
+
+QScriptValue InternalScriptable::Parameter_getRuler()
+{
+    ScriptEngineLocker locker(this);
+    auto* parameter = qobject_cast<Parameter*>(context() ? managedObjectFromScriptValue(context()->thisObject()) : nullptr);
+    if (!parameter) {
+        throwScriptError(tr("Parameter_getRuler() must be called on an Parameter"));
+        return QScriptValue();
+    }
+    return locker.engine()->newQObject(parameter->ruler(), QScriptEngine::QtOwnership, QScriptEngine::SkipMethodsInEnumeration);
 }
 
 QScriptValue InternalScriptable::Asset_getAssetPath()

@@ -1,0 +1,144 @@
+// Scripts working with a second project that they open or create.
+#include "ScriptTestSupport.h"
+
+#include "AppController.h"
+#include "Scripting/RemoteScriptSystem.h"
+#include "Scripting/ScriptEngineLocker.h"
+#include "UndoStack.h"
+#include "Workspace.h"
+#include "WorkspaceWindowController.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+class RemoteScriptSystemTest : public ScriptProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptProjectTest::SetUp();
+        ASSERT_TRUE(AppController::instance()->windowControllers().isEmpty());
+        // Closing a changed project asks; the tests discard.
+        boxes.answer = QMessageBox::Discard;
+    }
+
+    void TearDown() override
+    {
+        for (WorkspaceWindowController* controller : QList<WorkspaceWindowController*>(controllers()))
+            AppController::instance()->closeWorkspaceInstantly(controller->dataSet()->workspace());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(controllers().isEmpty());
+        ScriptProjectTest::TearDown();
+    }
+
+    static const QList<WorkspaceWindowController*>& controllers() { return AppController::instance()->windowControllers(); }
+
+    QPointer<RemoteScriptSystem> remoteOf(const QString& variable) const
+    {
+        return qobject_cast<RemoteScriptSystem*>(engine()->globalObject().property(variable).toQObject());
+    }
+};
+
+} // namespace
+
+TEST_F(RemoteScriptSystemTest, ANewProjectIsReachedThroughItsOwnScriptObjectsAndClosedByScript)
+{
+    EXPECT_EQ(evaluate(QStringLiteral("var other = sarnel._internal.newProject(); Object.keys(other).sort().join()")),
+        QStringLiteral("close,menu,project,ui,window"));
+    ASSERT_EQ(controllers().size(), 1);
+    WorkspaceDataSet* otherSet = controllers().first()->dataSet();
+    const QPointer<RemoteScriptSystem> remote = remoteOf(QStringLiteral("other"));
+    ASSERT_FALSE(remote.isNull());
+    EXPECT_EQ(remote->dataSet(), otherSet);
+    EXPECT_EQ(remote->parent(), engine());
+
+    // The objects act on the other project, and keep the prelude's support objects.
+    EXPECT_EQ(evaluate(QStringLiteral("other.project.workspace.id")), otherSet->workspace()->id().toString());
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel.project.workspace.id")), dataSet->workspace()->id().toString());
+    EXPECT_EQ(evaluate(QStringLiteral("other.project.Entity === sarnel.project.Entity && typeof other.project.Entity")),
+        QStringLiteral("object"));
+    EXPECT_EQ(evaluate(QStringLiteral("var made = other.project.create('Event'); made.name = 'Remote'; "
+                                      "other.project.lookup(made.id).name + ' ' + sarnel.project.lookup(made.id)")),
+        QStringLiteral("Remote null"));
+    // Neither the detaching slot nor the caller's own objects are on it.
+    EXPECT_EQ(evaluate(QStringLiteral("typeof other.detachDataSet + ' ' + typeof other._internal + ' ' + typeof other.system")),
+        QStringLiteral("undefined undefined undefined"));
+
+    // `close` closes without asking, returns nothing and ends the remote objects with the project.
+    boxes.titles.clear();
+    EXPECT_EQ(evaluate(QStringLiteral("other.close(function() { return null; })")), QStringLiteral("undefined"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(controllers().isEmpty());
+    EXPECT_TRUE(remote.isNull());
+    EXPECT_EQ(evaluate(QStringLiteral("try { other.project.lookup(made.id); 'used' } catch (e) { 'gone' }")), QStringLiteral("gone"));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel._internal.closeProject(other)")),
+        QStringLiteral("throw: Error: closeProject() expects an open RemoteScriptSystem object"));
+    EXPECT_EQ(evaluate(QStringLiteral("sarnel._internal.closeProject(5)")),
+        QStringLiteral("throw: Error: closeProject() expects an open RemoteScriptSystem object"));
+}
+
+TEST_F(RemoteScriptSystemTest, ASavedProjectOpensAgainAndClosingItByHandDetachesIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Saved as a new project, the file goes into a folder of its name.
+    engine()->globalObject().setProperty(QStringLiteral("path"), folder.filePath(QStringLiteral("Other.kavro")));
+    const QString path = folder.filePath(QStringLiteral("Other/Other.kavro"));
+    EXPECT_EQ(evaluate(QStringLiteral("var other = sarnel._internal.newProject(); other.project.create('Event').name = 'Kept';"
+                                      "sarnel._internal.saveProject(other.project, undefined, path)")),
+        QStringLiteral("true"));
+    ASSERT_TRUE(QFile::exists(path));
+    evaluate(QStringLiteral("other.close()"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(controllers().isEmpty());
+
+    engine()->globalObject().setProperty(QStringLiteral("path"), path);
+    EXPECT_EQ(evaluate(QStringLiteral("String(sarnel._internal.openProject(path + '.missing'))")), QStringLiteral("null"));
+    EXPECT_EQ(evaluate(QStringLiteral("var again = sarnel._internal.openProject(path + '/../../Other/./Other.kavro');"
+                                      "again.project.filePath")),
+        QFileInfo(path).absoluteFilePath());
+    ASSERT_EQ(controllers().size(), 1);
+    const QPointer<RemoteScriptSystem> remote = remoteOf(QStringLiteral("again"));
+    ASSERT_FALSE(remote.isNull());
+    evaluate(QStringLiteral("var kept = again.project.workspace"));
+
+    // The user closes the other project's window.
+    EXPECT_TRUE(AppController::instance()->closeWorkspaceInstantly(controllers().first()->dataSet()->workspace()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(remote.isNull());
+    EXPECT_EQ(evaluate(QStringLiteral("try { again.project.lookup(kept.id); 'used' } catch (e) { 'gone' }")), QStringLiteral("gone"));
+    // The wrapper of its workspace was reset rather than left pointing at a closed project.
+    EXPECT_EQ(evaluate(QStringLiteral("typeof kept.id")), QStringLiteral("undefined"));
+}
+
+TEST_F(RemoteScriptSystemTest, AReloadEndsTheRemoteObjectsButLeavesTheProjectOpen)
+{
+    evaluate(QStringLiteral("var other = sarnel._internal.newProject()"));
+    const QPointer<RemoteScriptSystem> remote = remoteOf(QStringLiteral("other"));
+    ASSERT_FALSE(remote.isNull());
+    scripts()->reloadScripts();
+    EXPECT_TRUE(remote.isNull());
+    EXPECT_EQ(controllers().size(), 1);
+    EXPECT_EQ(evaluate(QStringLiteral("typeof other")), QStringLiteral("undefined"));
+}
+
+TEST_F(RemoteScriptSystemTest, TheSetUpOfTheOtherProjectJoinsNoMacroOfTheCaller)
+{
+    UndoStack* own = dataSet->undoStack();
+    const int before = own->count();
+    {
+        ScriptEngineMacroLocker locker(scripts(), QStringLiteral("Script Action"));
+        EXPECT_EQ(evaluate(QStringLiteral("var other = sarnel._internal.newProject(); sarnel.project.create('Event').name = 'Mine';"
+                                          "other !== null")),
+            QStringLiteral("true"));
+    }
+    ASSERT_EQ(controllers().size(), 1);
+    EXPECT_EQ(own->count(), before + 1);
+    EXPECT_EQ(own->text(own->count() - 1), QStringLiteral("Script Action"));
+    EXPECT_EQ(controllers().first()->dataSet()->undoStack()->count(), 0);
+    // Undoing the caller's step leaves the other project as it was set up.
+    own->undo();
+    EXPECT_NE(controllers().first()->dataSet()->workspace(), nullptr);
+}
