@@ -77,7 +77,12 @@ zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_
         ${_sc_tests}/SubmitChangeListGeneratorTest.cpp
         ${_sc_tests}/WorkspaceUnitOfWorkTest.cpp
         ${_sc_tests}/SourceControlCommandTest.cpp
+        ${_sc_tests}/ScriptBasedProviderTest.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_sourcecontrol_project_tests)
+    # The script provider's tests share the scripting tests' project fixture.
+    target_include_directories(sarnel_sourcecontrol_project_tests PRIVATE ${SARNEL_TESTS}/app)
+endif()
 zevo_test_paths(sarnel_sourcecontrol_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 # The submit tree's rows for a large change list.

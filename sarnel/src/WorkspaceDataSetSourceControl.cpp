@@ -12,6 +12,7 @@
 #include "ObjectFileComparison.h"
 #include "SourceControl/SourceControlMenu.h"
 #include "SourceControl/SourceControlProvider.h"
+#include "SourceControl/ScriptBasedProvider.h"
 #include "SourceControl/WorkspaceBasedProviders.h"
 #include "Workspace.h"
 #include "WorkspaceUnitOfWork.h"
