@@ -248,7 +248,9 @@ TEST_F(ScriptBasedProviderTest, SyncPrintsMergeCopiesAndSortsTheResolverAnswersI
             QStringLiteral("print(string:%1 number:3 string:%2)").arg(one, base),
             QStringLiteral("print(string://d/one.xml number:5 string:%1)").arg(head),
             QStringLiteral("resolve([%2|Auto|%2] [] [%1|Auto|%1])").arg(one, two) }));
-    EXPECT_EQ(resolver.asked.first(), QStringList({ one, base, head }).join(QLatin1Char(' ')));
+    // The operation's stats have no fixed order: each file is asked about once.
+    EXPECT_EQ(resolver.asked.size(), 2);
+    EXPECT_TRUE(resolver.asked.contains(QStringList({ one, base, head }).join(QLatin1Char(' '))));
     ASSERT_EQ(synced.size(), 1);
     EXPECT_EQ(synced[0][0].toString(), one);
     EXPECT_EQ(completed.size(), 1);
@@ -321,4 +323,71 @@ TEST_F(ScriptBasedProviderTest, AProviderDestroyedWithQueuedOperationsStopsItsTh
     held.clear();
     provider = nullptr;
     EXPECT_TRUE(system.isNull());
+}
+
+TEST_F(ScriptBasedProviderTest, ARevertReportsTheFilesItChangedAndWrapsOnlyAFullRevertsError)
+{
+    const QString kept = makeFile(QStringLiteral("kept.xml"));
+    const QString back = makeFile(QStringLiteral("back.xml"));
+    run(QStringLiteral("answers.revert = [{ depotFile: '//d/kept.xml', clientFile: '%1', action: 3, isMapped: true },"
+                       " { depotFile: '//d/back.xml', clientFile: '%2', action: 0, isMapped: true }]")
+            .arg(kept, back));
+    QSignalSpy reverted(provider, &SourceControlProvider::fileReverted);
+    QSignalSpy completed(provider, &SourceControlProvider::revertCompleted);
+    QString error;
+    // Unchanged only: a file still open is no revert; the reverted one's content did not change.
+    ASSERT_TRUE(provider->revert(kept, true, error));
+    ASSERT_EQ(reverted.size(), 1);
+    EXPECT_EQ(reverted[0][0].toString(), back);
+    EXPECT_FALSE(reverted[0][1].toBool());
+    EXPECT_EQ(completed.size(), 1);
+    // A full revert reports every returned file, changed when it is back to no action.
+    ASSERT_TRUE(provider->revert(kept, false, error));
+    ASSERT_EQ(reverted.size(), 3);
+    QHash<QString, bool> changed;
+    for (int i = 1; i < 3; ++i)
+        changed.insert(reverted[i][0].toString(), reverted[i][1].toBool());
+    EXPECT_EQ(changed, (QHash<QString, bool> { { back, true }, { kept, false } }));
+
+    run(QStringLiteral("answers.revert = function() { throw 'busy'; }"));
+    EXPECT_FALSE(provider->revert(kept, true, error));
+    EXPECT_EQ(error, QStringLiteral("busy"));
+    EXPECT_FALSE(provider->revert(kept, false, error));
+    EXPECT_EQ(error, QStringLiteral("Failed to revert \"%1\". busy").arg(kept));
+    EXPECT_EQ(completed.size(), 4) << "a failed revert completes too";
+}
+
+TEST_F(ScriptBasedProviderTest, PendingChangesSortTheFilesAndLockingAddsTheProjectFileAsTheSubmitKey)
+{
+    const QString added = path(QStringLiteral("a.xml"));
+    const QString edited = path(QStringLiteral("e.xml"));
+    const QString moved = path(QStringLiteral("m.xml"));
+    const QString project = path(QStringLiteral("Game.zsproj"));
+    run(QStringLiteral("answers.pendingChanges = [{ depotFile: '//a', clientFile: '%1', action: 1 },"
+                       " { depotFile: '//e', clientFile: '%2', action: 3, locked: true }, { depotFile: '//m', clientFile: '%3', action: 6 }]")
+            .arg(added, edited, moved));
+    QStringList adds, edits, deletes;
+    QString error;
+    ASSERT_TRUE(provider->pendingChanges({ work.path() }, adds, edits, deletes, error));
+    EXPECT_EQ(adds, QStringList { added });
+    EXPECT_EQ(edits, QStringList { edited });
+    EXPECT_TRUE(deletes.isEmpty()) << "a reverted move is in no list";
+    log();
+
+    ASSERT_TRUE(provider->lockPendingChanges({ work.path() }, {}, project, true, error));
+    // Every pending file but the added ones (in the answer's order, which is not fixed), then
+    // the project file.
+    const QString locked = log().last();
+    const QString info = QStringLiteral("%1|Auto|%1");
+    EXPECT_TRUE(locked == QStringLiteral("lock([%1,%2,%3])").arg(info.arg(edited), info.arg(moved), info.arg(project))
+        || locked == QStringLiteral("lock([%1,%2,%3])").arg(info.arg(moved), info.arg(edited), info.arg(project)))
+        << qPrintable(locked);
+    EXPECT_EQ(provider->cachedFileStat(project).action, int(Stat::SubmitKeyLock));
+    ASSERT_TRUE(provider->unlockPendingChanges({ work.path() }, { edited }, project, error));
+    EXPECT_EQ(log().last(), QStringLiteral("unlock([%1|Auto|%1])").arg(project));
+
+    run(QStringLiteral("answers.pendingChanges = []"));
+    EXPECT_FALSE(provider->lockPendingChanges({ work.path() }, {}, project, true, error));
+    EXPECT_EQ(error, QStringLiteral("No pending changes"));
+    EXPECT_TRUE(log().filter(QStringLiteral("lock(")).isEmpty());
 }
