@@ -58,6 +58,14 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/SubmitItemTest.cpp
         ${_sc_tests}/ChangeDescriptionTest.cpp
         ${_sc_tests}/SourceControlFileStatTest.cpp
+    LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
+
+# The operation thread and the provider's queues stand alone, so that a ThreadSanitizer or
+# AddressSanitizer build needs no more than this target.
+zevo_add_gtest(sarnel_sourcecontrol_thread_tests QT
+    GROUP sarnel_sourcecontrol_thread_tests
+    SOURCES
+        ${_sc_tests}/FakeSourceControlProvider.h
         ${_sc_tests}/SourceControlOperationTest.cpp
         ${_sc_tests}/SourceControlProviderTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)

@@ -3,7 +3,6 @@
 #include "AppStyleProperties.h"
 #include "AudioBin/Asset.h"
 #include "AudioBin/MasterAssetFolder.h"
-#include "Browser/BrowserItemAdapter.h"
 #include "Browser/TreeItem.h"
 #include "Entity.h"
 #include "Model.h"
@@ -20,6 +19,7 @@
 #include "Model/SnapshotGroup.h"
 #include "Model/TagFolder.h"
 #include "Model/WorkspaceItem.h"
+#include "SourceControl/SourceControlDataSet.h"
 #include "SourceControl/SubmitItem.h"
 #include "Workspace.h"
 
@@ -287,6 +287,13 @@ ManagedObject* SubmitItemTreeWidget::parentById(ManagedObject* object, const QSt
     return nullptr;
 }
 
+TreeItem* SubmitItemTreeWidget::browserRow(ManagedObject* object) const
+{
+    return mDataSet && object ? mDataSet->createBrowserRow(object) : nullptr;
+}
+
+int SubmitItemTreeWidget::browserRowTypeId() const { return mDataSet ? mDataSet->browserRowTypeId() : -1; }
+
 ManagedObject* SubmitItemTreeWidget::placedObjectWithId(ManagedObject* object) const
 {
     return object ? mObjectOfId.value(object->id()) : nullptr;
@@ -459,7 +466,7 @@ QModelIndex SubmitItemTreeWidget::insertObjectRow(ManagedObject* object, const Q
         content = new SubmitItemTreeItem(item);
     else if (snapshotListAsStructure && qobject_cast<SnapshotList*>(object))
         content = new StructureTreeItem(object);
-    else if (!(content = BrowserItemAdapter::create(object)))
+    else if (!(content = browserRow(object)))
         content = new StructureTreeItem(object);
     const int position
         = parentObject ? orderedPosition(parent, object, parentObject->relationshipDestinations(orderRelationship)) : 0;
@@ -587,8 +594,8 @@ void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
     ManagedObject* live = object && object->entity() ? object->entity()->instanceWithId(object->id(), true) : nullptr;
     if (live && content->typeId() == SubmitItemTreeItem::typeId()
         && (qobject_cast<Folder*>(live) || (live->metaObject() == &MixerGroup::staticMetaObject) || qobject_cast<Asset*>(live))) {
-        if (TreeItem* browserRow = BrowserItemAdapter::create(live)) {
-            mModel->setItemAdapter(row, browserRow);
+        if (TreeItem* browserItem = browserRow(live)) {
+            mModel->setItemAdapter(row, browserItem);
             return;
         }
     }
@@ -602,7 +609,7 @@ void SubmitItemTreeWidget::pruneEmptyRows(const QModelIndex& parent)
         pruneEmptyRows(child);
         const TreeItem* content = mModel->objectForIndex(child);
         const bool structure = content
-            && (content->typeId() == BrowserItemAdapter::itemTypeId() || content->typeId() == StructureTreeItem::typeId());
+            && (content->typeId() == browserRowTypeId() || content->typeId() == StructureTreeItem::typeId());
         if (structure && mModel->rowCount(child) == 0)
             mModel->removeRows(row, 1, parent);
         else

@@ -88,6 +88,8 @@ private:
     void removeItemOfObject(ManagedObject* object);
     void pruneEmptyRows(const QModelIndex& parent);
     QModelIndex childWithIdentity(const QModelIndex& parent, const QVariant& identity) const;
+    TreeItem* browserRow(ManagedObject* object) const;
+    int browserRowTypeId() const;
 
     SourceControlDataSet* mDataSet;
     QVBoxLayout* mLayout;
