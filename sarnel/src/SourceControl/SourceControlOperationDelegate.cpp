@@ -10,7 +10,7 @@ void SourceControlOperationDelegate::OperationQueue::put(const Entry& entry)
 {
     freePlaces.acquire(entry.weight);
     {
-        QWriteLocker locker(&lock);
+        std::lock_guard<std::mutex> locker(lock);
         entries.append(entry);
     }
     usedPlaces.release();
@@ -21,7 +21,7 @@ SourceControlOperationDelegate::Entry SourceControlOperationDelegate::OperationQ
     usedPlaces.acquire();
     Entry entry;
     {
-        QWriteLocker locker(&lock);
+        std::lock_guard<std::mutex> locker(lock);
         // A shut-down may have emptied the list after the place was counted: look again.
         if (entries.isEmpty())
             return { nullptr, 0, true };
@@ -33,7 +33,7 @@ SourceControlOperationDelegate::Entry SourceControlOperationDelegate::OperationQ
 
 int SourceControlOperationDelegate::OperationQueue::size()
 {
-    QReadLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     return entries.size();
 }
 
@@ -115,7 +115,7 @@ void SourceControlOperationDelegate::shutDown()
 {
     QList<Entry> dropped;
     {
-        QWriteLocker locker(&mNormal.lock);
+        std::lock_guard<std::mutex> locker(mNormal.lock);
         dropped.swap(mNormal.entries);
     }
     // Keep the semaphores in step with the emptied list.
