@@ -29,12 +29,11 @@ public:
         mCount -= n;
         return true;
     }
+    // Notifies under the lock: a waiter may destroy the semaphore as soon as it returns.
     void release(long n = 1)
     {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mCount += n;
-        }
+        std::lock_guard<std::mutex> lock(mMutex);
+        mCount += n;
         mAvailable.notify_all();
     }
 

@@ -109,22 +109,34 @@ void SourceControlOperationDelegate::processOperationQueue()
         }
         operation->markReturned();
     }
+    mStopped.release();
 }
 
 void SourceControlOperationDelegate::shutDown()
 {
+    // Both queues are emptied and the stop entry is in place before any dropped operation is
+    // deleted: deleting one may let the running operation end, and the worker must then find
+    // nothing but the stop entry.
     QList<Entry> dropped;
-    {
-        std::lock_guard<std::mutex> locker(mNormal.lock);
-        dropped.swap(mNormal.entries);
-    }
-    // Keep the semaphores in step with the emptied list.
-    for (const Entry& entry : qAsConst(dropped)) {
-        mNormal.usedPlaces.tryAcquire();
-        mNormal.freePlaces.release(entry.weight);
-        delete entry.operation;
+    for (OperationQueue* queue : { &mNormal, &mBackground }) {
+        QList<Entry> entries;
+        {
+            std::lock_guard<std::mutex> locker(queue->lock);
+            entries.swap(queue->entries);
+        }
+        // Keep the semaphores in step with the emptied list.
+        for (const Entry& entry : qAsConst(entries)) {
+            queue->usedPlaces.tryAcquire();
+            queue->freePlaces.release(entry.weight);
+        }
+        dropped.append(entries);
     }
     mNormal.put({ nullptr, 1, false });
+    for (const Entry& entry : qAsConst(dropped))
+        delete entry.operation;
+    // The worker's last touch of the queues comes before this; the thread join alone is not
+    // visible to thread checkers.
+    mStopped.acquire();
     mThread.quit();
     mThread.wait();
     delete this;

@@ -64,5 +64,6 @@ private:
 
     OperationQueue mNormal;
     OperationQueue mBackground;
+    CountingSemaphore mStopped;
     QThread mThread;
 };
