@@ -34,14 +34,6 @@ QString revisionCopy(const QString& folder, const QString& fileName, int revisio
     return QDir(folder).filePath(QStringLiteral("%1#%2").arg(fileName).arg(revision));
 }
 
-QStringList clientFiles(const QList<Stat>& stats)
-{
-    QStringList paths;
-    for (const Stat& stat : stats)
-        paths.append(stat.clientFile);
-    return paths;
-}
-
 } // namespace
 
 ScriptProviderOperation::ScriptProviderOperation(const QString& providerName, const QString& functionName,
