@@ -58,6 +58,8 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/WorkspaceCommand.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
     ${SARNEL_SRC}/WorkspaceDataSetSourceControl.cpp
+    ${SARNEL_SRC}/SourceControl/ScriptBasedProvider.cpp
+    ${SARNEL_SRC}/SourceControl/ScriptBasedProvider.h
     ${SARNEL_SRC}/WorkspaceLegacyConversion.cpp
     ${SARNEL_SRC}/WorkspaceWindowController.cpp
     ${SARNEL_SRC}/WorkspaceWindowEvent.cpp

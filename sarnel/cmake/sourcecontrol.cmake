@@ -58,6 +58,14 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/SubmitItemTest.cpp
         ${_sc_tests}/ChangeDescriptionTest.cpp
         ${_sc_tests}/SourceControlFileStatTest.cpp
+    LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
+
+# The operation thread and the provider's queues stand alone, so that a ThreadSanitizer or
+# AddressSanitizer build needs no more than this target.
+zevo_add_gtest(sarnel_sourcecontrol_thread_tests QT
+    GROUP sarnel_sourcecontrol_thread_tests
+    SOURCES
+        ${_sc_tests}/FakeSourceControlProvider.h
         ${_sc_tests}/SourceControlOperationTest.cpp
         ${_sc_tests}/SourceControlProviderTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
@@ -77,7 +85,12 @@ zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_
         ${_sc_tests}/SubmitChangeListGeneratorTest.cpp
         ${_sc_tests}/WorkspaceUnitOfWorkTest.cpp
         ${_sc_tests}/SourceControlCommandTest.cpp
+        ${_sc_tests}/ScriptBasedProviderTest.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_sourcecontrol_project_tests)
+    # The script provider's tests share the scripting tests' project fixture.
+    target_include_directories(sarnel_sourcecontrol_project_tests PRIVATE ${SARNEL_TESTS}/app)
+endif()
 zevo_test_paths(sarnel_sourcecontrol_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 # The submit tree's rows for a large change list.

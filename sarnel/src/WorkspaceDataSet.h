@@ -93,6 +93,8 @@ public:
     ManagedObjectDataSet* objectDataSet() override { return this; }
     QStringList explicitlyLockedFiles() const override;
     bool isUnsavedProject() const override;
+    TreeItem* createBrowserRow(ManagedObject* object) const override;
+    int browserRowTypeId() const override;
     QString sourceDirectoryPath() const override;
     // The state that stands for the object: its object file's, or for an audio file the audio
     // file's own when that one is out of date, opened here or opened by others.

@@ -12,6 +12,8 @@
 #include "ObjectFileComparison.h"
 #include "SourceControl/SourceControlMenu.h"
 #include "SourceControl/SourceControlProvider.h"
+#include "Browser/BrowserItemAdapter.h"
+#include "SourceControl/ScriptBasedProvider.h"
 #include "SourceControl/WorkspaceBasedProviders.h"
 #include "Workspace.h"
 #include "WorkspaceUnitOfWork.h"
@@ -47,6 +49,10 @@ bool WorkspaceDataSet::isUnsavedProject() const
 {
     return fileSystem()->isUnsavedProject();
 }
+
+TreeItem* WorkspaceDataSet::createBrowserRow(ManagedObject* object) const { return BrowserItemAdapter::create(object); }
+
+int WorkspaceDataSet::browserRowTypeId() const { return BrowserItemAdapter::itemTypeId(); }
 
 QString WorkspaceDataSet::sourceDirectoryPath() const
 {

@@ -12,6 +12,7 @@ class ManagedObjectDataSet;
 class QMenu;
 class QWidget;
 class SourceControlProvider;
+class TreeItem;
 class Workspace;
 
 // What the tool may ask of an open project about source control. The project's data set
@@ -56,6 +57,10 @@ public:
     // What the source-control commands need of the project.
     virtual Workspace* workspace() const = 0;
     virtual bool isUnsavedProject() const = 0;
+    // The project browsers' row for an object (the caller owns it), null when they give it none;
+    // and the kind of those rows. The browsers live with the application, not here.
+    virtual TreeItem* createBrowserRow(ManagedObject* object) const = 0;
+    virtual int browserRowTypeId() const = 0;
     // The absolute path of the project folder.
     virtual QString sourceDirectoryPath() const = 0;
     // The object files of the objects on disk, each once.

@@ -4,7 +4,7 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSemaphore>
+#include "SourceControl/CountingSemaphore.h"
 
 // One request to a source-control system: it carries its inputs to the provider's worker
 // thread, collects its results there and reports once, through resultChanged, when it is done.
@@ -49,5 +49,5 @@ private:
     qint16 mType = 0;
     QString mErrorText;
     unsigned int mId = 0;
-    QSemaphore mReturned;
+    CountingSemaphore mReturned;
 };

@@ -10,7 +10,7 @@ void SourceControlOperationDelegate::OperationQueue::put(const Entry& entry)
 {
     freePlaces.acquire(entry.weight);
     {
-        QWriteLocker locker(&lock);
+        std::lock_guard<std::mutex> locker(lock);
         entries.append(entry);
     }
     usedPlaces.release();
@@ -21,7 +21,7 @@ SourceControlOperationDelegate::Entry SourceControlOperationDelegate::OperationQ
     usedPlaces.acquire();
     Entry entry;
     {
-        QWriteLocker locker(&lock);
+        std::lock_guard<std::mutex> locker(lock);
         // A shut-down may have emptied the list after the place was counted: look again.
         if (entries.isEmpty())
             return { nullptr, 0, true };
@@ -33,7 +33,7 @@ SourceControlOperationDelegate::Entry SourceControlOperationDelegate::OperationQ
 
 int SourceControlOperationDelegate::OperationQueue::size()
 {
-    QReadLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     return entries.size();
 }
 
@@ -109,22 +109,34 @@ void SourceControlOperationDelegate::processOperationQueue()
         }
         operation->markReturned();
     }
+    mStopped.release();
 }
 
 void SourceControlOperationDelegate::shutDown()
 {
+    // Both queues are emptied and the stop entry is in place before any dropped operation is
+    // deleted: deleting one may let the running operation end, and the worker must then find
+    // nothing but the stop entry.
     QList<Entry> dropped;
-    {
-        QWriteLocker locker(&mNormal.lock);
-        dropped.swap(mNormal.entries);
-    }
-    // Keep the semaphores in step with the emptied list.
-    for (const Entry& entry : qAsConst(dropped)) {
-        mNormal.usedPlaces.tryAcquire();
-        mNormal.freePlaces.release(entry.weight);
-        delete entry.operation;
+    for (OperationQueue* queue : { &mNormal, &mBackground }) {
+        QList<Entry> entries;
+        {
+            std::lock_guard<std::mutex> locker(queue->lock);
+            entries.swap(queue->entries);
+        }
+        // Keep the semaphores in step with the emptied list.
+        for (const Entry& entry : qAsConst(entries)) {
+            queue->usedPlaces.tryAcquire();
+            queue->freePlaces.release(entry.weight);
+        }
+        dropped.append(entries);
     }
     mNormal.put({ nullptr, 1, false });
+    for (const Entry& entry : qAsConst(dropped))
+        delete entry.operation;
+    // The worker's last touch of the queues comes before this; the thread join alone is not
+    // visible to thread checkers.
+    mStopped.acquire();
     mThread.quit();
     mThread.wait();
     delete this;

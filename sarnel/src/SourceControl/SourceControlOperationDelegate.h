@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SourceControl/CountingSemaphore.h"
+
 #include <QList>
 #include <QObject>
-#include <QReadWriteLock>
-#include <QSemaphore>
 #include <QThread>
+
+#include <mutex>
 
 class SourceControlOperation;
 
@@ -51,9 +53,9 @@ private:
     struct OperationQueue
     {
         QList<Entry> entries;
-        QSemaphore freePlaces { 2147483647 };
-        QSemaphore usedPlaces { 0 };
-        QReadWriteLock lock;
+        CountingSemaphore freePlaces { 2147483647 };
+        CountingSemaphore usedPlaces { 0 };
+        std::mutex lock;
 
         void put(const Entry& entry);
         Entry take();
@@ -62,5 +64,6 @@ private:
 
     OperationQueue mNormal;
     OperationQueue mBackground;
+    CountingSemaphore mStopped;
     QThread mThread;
 };

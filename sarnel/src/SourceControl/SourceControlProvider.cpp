@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QRecursiveMutex>
 
 #include <algorithm>
 
@@ -16,7 +15,7 @@ namespace {
 class SynchronousOpWait : public QObject
 {
 public:
-    QSemaphore semaphore;
+    CountingSemaphore semaphore;
     void releaseSemaphore() { semaphore.release(); }
 };
 
@@ -45,7 +44,7 @@ void SourceControlProvider::initializeProvider()
     mFileTypeResolver = nullptr;
     mConflictResolver = nullptr;
     mOperationId = 0;
-    mCacheMutex = std::make_unique<QRecursiveMutex>();
+    mCacheMutex = std::make_unique<std::recursive_mutex>();
     mOperationId = 1;
     setOperationDelegate(new SourceControlOperationDelegate);
 }
@@ -173,7 +172,7 @@ bool SourceControlProvider::runOperationAndDelete(SourceControlOperation* operat
 
 void SourceControlProvider::updateFileStatus(const SourceControlFileStat& fileStat)
 {
-    QMutexLocker locker(mCacheMutex.get());
+    std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
     const auto found = mCache.constFind(fileStat.clientFile);
     if (found != mCache.cend() && *found == fileStat)
         return;
@@ -185,7 +184,7 @@ void SourceControlProvider::updateFileStateCache()
 {
     QStringList stale;
     {
-        QMutexLocker locker(mCacheMutex.get());
+        std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
         const QDateTime now = QDateTime::currentDateTime();
         for (auto it = mCache.cbegin(); it != mCache.cend(); ++it) {
             // A null time is stale.
@@ -201,7 +200,7 @@ void SourceControlProvider::refreshFileStates(const QStringList& paths)
 {
     QStringList list = paths;
     if (list.isEmpty()) {
-        QMutexLocker locker(mCacheMutex.get());
+        std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
         list = mCache.keys();
     }
     if (mDelegate && !list.isEmpty())
@@ -210,7 +209,7 @@ void SourceControlProvider::refreshFileStates(const QStringList& paths)
 
 void SourceControlProvider::addStalePlaceholder(const QString& path)
 {
-    QMutexLocker locker(mCacheMutex.get());
+    std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
     if (mCache.contains(path))
         return;
     SourceControlFileStat placeholder;
@@ -225,7 +224,7 @@ QList<SourceControlFileStat> SourceControlProvider::cachedFileStatsUnder(const Q
     if (!QFileInfo(directory).isDir())
         return {};
     QList<SourceControlFileStat> result;
-    QMutexLocker locker(mCacheMutex.get());
+    std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
     for (auto it = mCache.cbegin(); it != mCache.cend(); ++it) {
         if (isPathUnder(it.key(), directory))
             result.append(*it);
@@ -235,7 +234,7 @@ QList<SourceControlFileStat> SourceControlProvider::cachedFileStatsUnder(const Q
 
 SourceControlFileStat SourceControlProvider::cachedFileStat(const QString& path) const
 {
-    QMutexLocker locker(mCacheMutex.get());
+    std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
     return mCache.value(path);
 }
 
@@ -251,7 +250,7 @@ void SourceControlProvider::removeDirectoryFromFileStateCache(const QString& dir
 {
     if (!endsWithSeparator(directory))
         return;
-    QMutexLocker locker(mCacheMutex.get());
+    std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
     mCache.remove(directory);
 }
 
@@ -262,13 +261,13 @@ void SourceControlProvider::addFileToFileStateCache(const QString& path)
 
 void SourceControlProvider::removeFileFromFileStateCache(const QString& path)
 {
-    QMutexLocker locker(mCacheMutex.get());
+    std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
     mCache.remove(path);
 }
 
 void SourceControlProvider::removeFilesFromFileStateCache(const QStringList& paths)
 {
-    QMutexLocker locker(mCacheMutex.get());
+    std::lock_guard<std::recursive_mutex> locker(*mCacheMutex);
     for (const QString& path : paths)
         mCache.remove(path);
 }

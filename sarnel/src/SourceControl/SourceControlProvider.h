@@ -10,8 +10,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
-class QRecursiveMutex;
 class SourceControlOperationDelegate;
 class SourceControlSettingsWidget;
 
@@ -184,7 +184,7 @@ private:
     void emitOperationFollowUp(SourceControlOperation* operation);
 
     QMap<QString, SourceControlFileStat> mCache;
-    std::unique_ptr<QRecursiveMutex> mCacheMutex;
+    std::unique_ptr<std::recursive_mutex> mCacheMutex;
     bool mInitialized = false;
     SourceControlOperationDelegate* mDelegate = nullptr;
     unsigned int mOperationId = 0;

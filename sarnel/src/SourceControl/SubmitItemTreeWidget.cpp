@@ -3,19 +3,23 @@
 #include "AppStyleProperties.h"
 #include "AudioBin/Asset.h"
 #include "AudioBin/MasterAssetFolder.h"
-#include "Browser/BrowserItemAdapter.h"
 #include "Browser/TreeItem.h"
 #include "Entity.h"
+#include "Model.h"
 #include "Framework/PaintedIcon.h"
 #include "Model/Folder.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MasterEventFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerInput.h"
+#include "Model/MixerMaster.h"
 #include "Model/MixerVCA.h"
 #include "Model/SnapshotGroup.h"
 #include "Model/TagFolder.h"
 #include "Model/WorkspaceItem.h"
+#include "SourceControl/SourceControlDataSet.h"
 #include "SourceControl/SubmitItem.h"
 #include "Workspace.h"
 
@@ -27,6 +31,9 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,14 +45,17 @@ QString snapshotListName() { return SubmitItemTreeWidget::tr("Project Snapshot L
 
 bool isMasterWorkspaceFolder(const ManagedObject* object)
 {
-    const auto* item = qobject_cast<const WorkspaceItem*>(object);
-    return item && qobject_cast<const Folder*>(object) && !item->folder();
+    return qobject_cast<const MasterEventFolder*>(object) || qobject_cast<const MasterBankFolder*>(object)
+        || qobject_cast<const MasterTagFolder*>(object);
 }
 
-bool isMasterBus(const ManagedObject* object)
+bool isMasterBus(const ManagedObject* object) { return qobject_cast<const MixerMaster*>(object); }
+
+// The registered object with the object's id when that is another object than this one.
+ManagedObject* liveCopyOf(ManagedObject* object)
 {
-    const auto* bus = qobject_cast<const MixerBus*>(object);
-    return bus && bus->masterBus() == bus;
+    ManagedObject* live = object && object->entity() ? object->entity()->instanceWithId(object->id(), true) : nullptr;
+    return live != object ? live : nullptr;
 }
 
 bool isMasterAssetFolder(const ManagedObject* object) { return qobject_cast<const MasterAssetFolder*>(object); }
@@ -187,6 +197,12 @@ SubmitItemTreeWidget::SubmitItemTreeWidget(SourceControlDataSet* dataSet, TreeMo
     , mModel(new TreeModel(this))
 {
     mModel->setController(controller);
+    connect(mModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex& parent, int first, int last) {
+        TreeModelNode* node = mModel->nodeForIndex(parent);
+        for (int row = first; node && row <= last && row < int(node->children.size()); ++row)
+            forgetRowsBelow(node->children[std::size_t(row)]);
+    });
+    connect(mModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { mRowOfItem.clear(); });
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(0);
     mTree->setStyleSheet(appStyleString(QStringLiteral("SimpleBrowserWidget.TreeView.StyleSheet")));
@@ -251,16 +267,50 @@ QModelIndex SubmitItemTreeWidget::childWithIdentity(const QModelIndex& parent, c
     return {};
 }
 
+// An object whose own link to its parent is missing (a copy taken from an older revision, say)
+// is placed under the folder or group that lists an object with its id, shown by the placed
+// object with that id where there is one.
+ManagedObject* SubmitItemTreeWidget::parentById(ManagedObject* object, const QString& entityName, const QByteArray& relationship) const
+{
+    Model* model = object->entity() ? object->entity()->model() : nullptr;
+    Entity* parents = model ? model->entity(entityName) : nullptr;
+    if (!parents)
+        return nullptr;
+    for (ManagedObject* parent : parents->instances(true)) {
+        for (ManagedObject* child : parent->relationshipDestinations(relationship)) {
+            if (child && child->id() == object->id()) {
+                ManagedObject* placed = mObjectOfId.value(parent->id());
+                return placed ? placed : parent;
+            }
+        }
+    }
+    return nullptr;
+}
+
+TreeItem* SubmitItemTreeWidget::browserRow(ManagedObject* object) const
+{
+    return mDataSet && object ? mDataSet->createBrowserRow(object) : nullptr;
+}
+
+int SubmitItemTreeWidget::browserRowTypeId() const { return mDataSet ? mDataSet->browserRowTypeId() : -1; }
+
+ManagedObject* SubmitItemTreeWidget::placedObjectWithId(ManagedObject* object) const
+{
+    return object ? mObjectOfId.value(object->id()) : nullptr;
+}
+
 ManagedObject* SubmitItemTreeWidget::folderParent(ManagedObject* object) const
 {
-    const auto* item = qobject_cast<WorkspaceItem*>(object);
-    return item ? item->folder() : nullptr;
+    if (ManagedObject* parent = object->relationshipDestinations(QByteArrayLiteral("folder")).value(0))
+        return parent;
+    return parentById(object, QStringLiteral("Folder"), QByteArrayLiteral("items"));
 }
 
 ManagedObject* SubmitItemTreeWidget::busParent(ManagedObject* object) const
 {
-    const QList<ManagedObject*> outputs = object->relationshipDestinations(QByteArrayLiteral("output"));
-    return outputs.value(0);
+    if (ManagedObject* parent = object->relationshipDestinations(QByteArrayLiteral("output")).value(0))
+        return parent;
+    return parentById(object, QStringLiteral("MixerGroup"), QByteArrayLiteral("input"));
 }
 
 QVariantList SubmitItemTreeWidget::folderPath(ManagedObject* object) const
@@ -317,6 +367,52 @@ QModelIndex SubmitItemTreeWidget::indexForObject(ManagedObject* object, const QM
     return childWithIdentity(category, identityOf(object));
 }
 
+QModelIndex SubmitItemTreeWidget::indexForObjectOrLiveCopy(ManagedObject* object, const QModelIndex& category) const
+{
+    const QModelIndex found = indexForObject(object, category);
+    if (found.isValid())
+        return found;
+    ManagedObject* live = liveCopyOf(object);
+    return live ? indexForObject(live, category) : QModelIndex();
+}
+
+void SubmitItemTreeWidget::recordRow(SubmitItem* item, const QModelIndex& row)
+{
+    if (TreeModelNode* node = row.isValid() ? mModel->nodeForIndex(row) : nullptr)
+        mRowOfItem.insert(item, node);
+}
+
+void SubmitItemTreeWidget::forgetRowsBelow(TreeModelNode* node)
+{
+    for (TreeModelNode* child : node->children)
+        forgetRowsBelow(child);
+    const TreeItem* content = node->item;
+    if (content && content->typeId() == SubmitItemTreeItem::typeId()) {
+        SubmitItem* item = static_cast<const SubmitItemTreeItem*>(content)->item();
+        if (mRowOfItem.value(item) == node)
+            mRowOfItem.remove(item);
+    } else if (content && content->typeId() == CategoryTreeItem::typeId()) {
+        const QString name = static_cast<const CategoryTreeItem*>(content)->name();
+        if (mCategoryRows.value(name) == content)
+            mCategoryRows.remove(name);
+        for (auto at = mRowOfItem.begin(); at != mRowOfItem.end();)
+            at = at.value() == node ? mRowOfItem.erase(at) : std::next(at);
+    }
+}
+
+void SubmitItemTreeWidget::setItemOfObject(ManagedObject* object, SubmitItem* item)
+{
+    mItemOfObject.insert(object, item);
+    mObjectOfId.insert(object->id(), object);
+}
+
+void SubmitItemTreeWidget::removeItemOfObject(ManagedObject* object)
+{
+    mItemOfObject.remove(object);
+    if (mObjectOfId.value(object->id()) == object)
+        mObjectOfId.remove(object->id());
+}
+
 void SubmitItemTreeWidget::addSubmitItem(SubmitItem* item)
 {
     if (!item || mRowOfItem.contains(item) || !item->isShown())
@@ -326,16 +422,16 @@ void SubmitItemTreeWidget::addSubmitItem(SubmitItem* item)
     if (!object) {
         if (!childWithIdentity(category, identityOf(item)).isValid()) {
             mModel->insertItems(0, { new SubmitItemTreeItem(item) }, category);
-            mRowOfItem.insert(item, childWithIdentity(category, identityOf(item)));
+            recordRow(item, mModel->index(0, 0, category));
         }
     } else {
-        mItemOfObject.insert(object, item);
-        const QModelIndex found = indexForObject(object, category);
+        setItemOfObject(object, item);
+        const QModelIndex found = indexForObjectOrLiveCopy(object, category);
         if (found.isValid()) {
             const TreeItem* row = mModel->objectForIndex(found);
             if (found != category && row && row->typeId() != SubmitItemTreeItem::typeId())
                 mModel->setItemAdapter(found, new SubmitItemTreeItem(item));
-            mRowOfItem.insert(item, found);
+            recordRow(item, found);
         } else if ((qobject_cast<TagFolder*>(object) && isMasterWorkspaceFolder(object)) || qobject_cast<Workspace*>(object)
             || qobject_cast<MixerVCA*>(object) || qobject_cast<Mixer*>(object)) {
             // The mixer itself ("Mixing Desk") has no place among the buses: it heads them.
@@ -348,8 +444,7 @@ void SubmitItemTreeWidget::addSubmitItem(SubmitItem* item)
             placeAsset(object, category);
         }
     }
-    const QModelIndex placed = mRowOfItem.value(item);
-    for (QModelIndex at = placed; at.isValid(); at = at.parent())
+    for (QModelIndex at = indexOf(item); at.isValid(); at = at.parent())
         mTree->expand(at);
 }
 
@@ -357,33 +452,67 @@ void SubmitItemTreeWidget::placeAtTop(ManagedObject* object, const QModelIndex& 
 {
     SubmitItem* item = mItemOfObject.value(object);
     mModel->insertItems(0, { new SubmitItemTreeItem(item) }, parent);
-    mRowOfItem.insert(item, indexForObject(object, parent));
+    recordRow(item, mModel->index(0, 0, parent));
 }
 
-QModelIndex SubmitItemTreeWidget::insertObjectRow(ManagedObject* object, const QModelIndex& parent, bool snapshotListAsStructure)
+// Inserts the object's row among the parent row's children where its place in the parent
+// object's order puts it, and records it when the object has an item.
+QModelIndex SubmitItemTreeWidget::insertObjectRow(ManagedObject* object, const QModelIndex& parent, ManagedObject* parentObject,
+    const QByteArray& orderRelationship, bool snapshotListAsStructure)
 {
-    TreeItem* row = nullptr;
-    if (SubmitItem* item = mItemOfObject.value(object))
-        row = new SubmitItemTreeItem(item);
+    SubmitItem* item = mItemOfObject.value(object);
+    TreeItem* content = nullptr;
+    if (item)
+        content = new SubmitItemTreeItem(item);
     else if (snapshotListAsStructure && qobject_cast<SnapshotList*>(object))
-        row = new StructureTreeItem(object);
-    else if (!(row = BrowserItemAdapter::create(object)))
-        row = new StructureTreeItem(object);
-    mModel->insertItems(0, { row }, parent);
-    return mModel->index(0, 0, parent);
+        content = new StructureTreeItem(object);
+    else if (!(content = browserRow(object)))
+        content = new StructureTreeItem(object);
+    const int position
+        = parentObject ? orderedPosition(parent, object, parentObject->relationshipDestinations(orderRelationship)) : 0;
+    mModel->insertItems(position, { content }, parent);
+    const QModelIndex row = mModel->index(position, 0, parent);
+    if (item)
+        recordRow(item, row);
+    return row;
 }
 
-void SubmitItemTreeWidget::orderChildren(const QModelIndex& parent, const QList<ManagedObject*>& order)
+// Where a new row for the object goes so that the rows of the order's objects come first, in
+// that order, and the others follow in the order they have. When the rows are not so ordered
+// yet, they are moved into that order first.
+int SubmitItemTreeWidget::orderedPosition(const QModelIndex& parent, ManagedObject* object, const QList<ManagedObject*>& order)
 {
-    int position = 0;
-    for (ManagedObject* destination : order) {
-        const QModelIndex row = childWithIdentity(parent, identityOf(destination));
-        if (!row.isValid())
+    QHash<QObject*, int> rankOf;
+    rankOf.reserve(order.size());
+    for (int rank = 0; rank < order.size(); ++rank)
+        rankOf.insert(order[rank], rank);
+    const int count = mModel->rowCount(parent);
+    QVector<int> ranks(count, -1);
+    int ranked = 0;
+    bool ordered = true;
+    for (int row = 0; row < count; ++row) {
+        ranks[row] = rankOf.value(mModel->index(row, 0, parent).data(IdentityRole).value<QObject*>(), -1);
+        if (ranks[row] < 0)
             continue;
-        if (row.row() != position)
-            mModel->moveItem(row.row(), position, parent);
-        ++position;
+        ordered = ordered && row == ranked && (row == 0 || ranks[row - 1] < ranks[row]);
+        ++ranked;
     }
+    if (!ordered) {
+        int position = 0;
+        for (ManagedObject* destination : order) {
+            const QModelIndex row = childWithIdentity(parent, identityOf(destination));
+            if (!row.isValid())
+                continue;
+            if (row.row() != position)
+                mModel->moveItem(row.row(), position, parent);
+            ++position;
+        }
+    }
+    const int mine = rankOf.value(object, -1);
+    if (mine < 0)
+        return ranked;
+    // The ranked rows now form a prefix in order: the object goes after those ranked before it.
+    return int(std::count_if(ranks.cbegin(), ranks.cend(), [mine](int rank) { return rank >= 0 && rank < mine; }));
 }
 
 QModelIndex SubmitItemTreeWidget::placeWorkspaceItem(ManagedObject* object, const QModelIndex& category)
@@ -391,17 +520,12 @@ QModelIndex SubmitItemTreeWidget::placeWorkspaceItem(ManagedObject* object, cons
     if (isMasterWorkspaceFolder(object) && !mItemOfObject.contains(object))
         return category;
     ManagedObject* parent = folderParent(object);
-    QModelIndex parentRow = parent ? indexForObject(parent, category) : category;
+    QModelIndex parentRow = parent ? indexForObjectOrLiveCopy(parent, category) : category;
     if (!parentRow.isValid())
         parentRow = placeWorkspaceItem(parent, category);
     if (!parentRow.isValid())
         return {};
-    insertObjectRow(object, parentRow, true);
-    if (parent)
-        orderChildren(parentRow, parent->relationshipDestinations(QByteArrayLiteral("items")));
-    if (SubmitItem* item = mItemOfObject.value(object))
-        mRowOfItem.insert(item, childWithIdentity(parentRow, identityOf(object)));
-    return indexForObject(object, category);
+    return insertObjectRow(object, parentRow, parent, QByteArrayLiteral("items"), true);
 }
 
 QModelIndex SubmitItemTreeWidget::placeBus(ManagedObject* object, const QModelIndex& category)
@@ -409,16 +533,12 @@ QModelIndex SubmitItemTreeWidget::placeBus(ManagedObject* object, const QModelIn
     if (isMasterBus(object))
         return category;
     ManagedObject* parent = busParent(object);
-    QModelIndex parentRow = parent ? indexForObject(parent, category) : QModelIndex();
+    QModelIndex parentRow = parent ? indexForObjectOrLiveCopy(parent, category) : QModelIndex();
     if (!parentRow.isValid() && parent)
         parentRow = placeBus(parent, category);
     if (!parentRow.isValid())
         return {};
-    insertObjectRow(object, parentRow, false);
-    orderChildren(parentRow, parent->relationshipDestinations(QByteArrayLiteral("input")));
-    if (SubmitItem* item = mItemOfObject.value(object))
-        mRowOfItem.insert(item, childWithIdentity(parentRow, identityOf(object)));
-    return indexForObject(object, category);
+    return insertObjectRow(object, parentRow, parent, QByteArrayLiteral("input"), false);
 }
 
 void SubmitItemTreeWidget::placeAsset(ManagedObject* object, const QModelIndex& category)
@@ -444,19 +564,20 @@ void SubmitItemTreeWidget::placeAsset(ManagedObject* object, const QModelIndex& 
     mModel->insertItems(row, { new SubmitItemTreeItem(item) }, current);
     // Recorded where inserted: a display name other than the file's own would not be found
     // again by path, and the row could then never be removed.
-    mRowOfItem.insert(item, mModel->index(row, 0, current));
+    recordRow(item, mModel->index(row, 0, current));
 }
 
 void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
 {
     if (!mRowOfItem.contains(item))
         return;
-    const QPersistentModelIndex recorded = mRowOfItem.take(item);
+    const QModelIndex recorded = indexOf(item);
+    mRowOfItem.remove(item);
     const QModelIndex category = categoryIndex(item->categoryName());
     QModelIndex row;
     ManagedObject* object = managedObjectOf(item);
     if (object) {
-        mItemOfObject.remove(object);
+        removeItemOfObject(object);
         if (!category.isValid())
             return;
         row = indexForObject(object, category);
@@ -469,11 +590,12 @@ void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
     const TreeItem* content = mModel->objectForIndex(row);
     if (!row.isValid() || !content || content->typeId() == CategoryTreeItem::typeId())
         return;
-    if (object && content->typeId() == SubmitItemTreeItem::typeId()
-        && (qobject_cast<Folder*>(object) || (object->metaObject() == &MixerGroup::staticMetaObject)
-            || qobject_cast<Asset*>(object))) {
-        if (TreeItem* browserRow = BrowserItemAdapter::create(object)) {
-            mModel->setItemAdapter(row, browserRow);
+    // The live object decides: the item's own may be a detached copy of it.
+    ManagedObject* live = object && object->entity() ? object->entity()->instanceWithId(object->id(), true) : nullptr;
+    if (live && content->typeId() == SubmitItemTreeItem::typeId()
+        && (qobject_cast<Folder*>(live) || (live->metaObject() == &MixerGroup::staticMetaObject) || qobject_cast<Asset*>(live))) {
+        if (TreeItem* browserItem = browserRow(live)) {
+            mModel->setItemAdapter(row, browserItem);
             return;
         }
     }
@@ -487,7 +609,7 @@ void SubmitItemTreeWidget::pruneEmptyRows(const QModelIndex& parent)
         pruneEmptyRows(child);
         const TreeItem* content = mModel->objectForIndex(child);
         const bool structure = content
-            && (content->typeId() == BrowserItemAdapter::itemTypeId() || content->typeId() == StructureTreeItem::typeId());
+            && (content->typeId() == browserRowTypeId() || content->typeId() == StructureTreeItem::typeId());
         if (structure && mModel->rowCount(child) == 0)
             mModel->removeRows(row, 1, parent);
         else
@@ -508,9 +630,10 @@ void SubmitItemTreeWidget::removeEmptyRows()
         if (!row.isValid() || mModel->rowCount(row) > 0)
             continue;
         // An item standing on the category row itself (a master object's) keeps the row.
+        const TreeModelNode* node = mModel->nodeForIndex(row);
         bool holdsItem = false;
         for (auto at = mRowOfItem.cbegin(); at != mRowOfItem.cend(); ++at)
-            holdsItem = holdsItem || at.value() == row;
+            holdsItem = holdsItem || at.value() == node;
         if (holdsItem)
             continue;
         mCategoryRows.remove(name);
@@ -529,7 +652,11 @@ SubmitItem* SubmitItemTreeWidget::submitItemAt(const QModelIndex& index)
     return static_cast<const SubmitItemTreeItem*>(row)->item();
 }
 
-QModelIndex SubmitItemTreeWidget::indexOf(SubmitItem* item) const { return mRowOfItem.value(item); }
+QModelIndex SubmitItemTreeWidget::indexOf(SubmitItem* item) const
+{
+    const TreeModelNode* node = mRowOfItem.value(item);
+    return node ? mModel->indexForNode(node) : QModelIndex();
+}
 
 QList<SubmitItem*> SubmitItemTreeWidget::selectedSubmitItems() const
 {
@@ -549,8 +676,9 @@ QList<SubmitItem*> SubmitItemTreeWidget::selectedSubmitItems() const
             items.append(item);
         // A master object's item stands on its category row.
         if (!index.parent().isValid()) {
+            const TreeModelNode* node = mModel->nodeForIndex(index);
             for (auto at = mRowOfItem.cbegin(); at != mRowOfItem.cend(); ++at) {
-                if (at.value() == index && !items.contains(at.key()))
+                if (at.value() == node && !items.contains(at.key()))
                     items.append(at.key());
             }
         }

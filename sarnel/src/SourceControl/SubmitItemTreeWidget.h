@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QPersistentModelIndex>
+#include <QUuid>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -72,14 +72,24 @@ private:
     QVariantList busPath(ManagedObject* object) const;
     ManagedObject* folderParent(ManagedObject* object) const;
     ManagedObject* busParent(ManagedObject* object) const;
+    ManagedObject* parentById(ManagedObject* object, const QString& entityName, const QByteArray& relationship) const;
+    ManagedObject* placedObjectWithId(ManagedObject* object) const;
+    QModelIndex indexForObjectOrLiveCopy(ManagedObject* object, const QModelIndex& category) const;
     void placeAtTop(ManagedObject* object, const QModelIndex& parent);
     QModelIndex placeWorkspaceItem(ManagedObject* object, const QModelIndex& category);
     QModelIndex placeBus(ManagedObject* object, const QModelIndex& category);
     void placeAsset(ManagedObject* object, const QModelIndex& category);
-    QModelIndex insertObjectRow(ManagedObject* object, const QModelIndex& parent, bool snapshotListAsStructure);
-    void orderChildren(const QModelIndex& parent, const QList<ManagedObject*>& order);
+    QModelIndex insertObjectRow(ManagedObject* object, const QModelIndex& parent, ManagedObject* parentObject,
+        const QByteArray& orderRelationship, bool snapshotListAsStructure);
+    int orderedPosition(const QModelIndex& parent, ManagedObject* object, const QList<ManagedObject*>& order);
+    void recordRow(SubmitItem* item, const QModelIndex& row);
+    void forgetRowsBelow(TreeModelNode* node);
+    void setItemOfObject(ManagedObject* object, SubmitItem* item);
+    void removeItemOfObject(ManagedObject* object);
     void pruneEmptyRows(const QModelIndex& parent);
     QModelIndex childWithIdentity(const QModelIndex& parent, const QVariant& identity) const;
+    TreeItem* browserRow(ManagedObject* object) const;
+    int browserRowTypeId() const;
 
     SourceControlDataSet* mDataSet;
     QVBoxLayout* mLayout;
@@ -87,7 +97,10 @@ private:
     TreeModel* mModel;
     QMap<QString, CategoryTreeItem*> mCategoryRows;
     QHash<ManagedObject*, SubmitItem*> mItemOfObject;
-    QHash<SubmitItem*, QPersistentModelIndex> mRowOfItem;
+    QHash<QUuid, ManagedObject*> mObjectOfId;
+    // Nodes, not persistent indexes: the model updates every persistent index on each insert,
+    // which made filling a large tree quadratic. Entries go when their rows are removed.
+    QHash<SubmitItem*, TreeModelNode*> mRowOfItem;
 };
 
 // The row painter of the submit trees: category rows as headers, a status picture at an item

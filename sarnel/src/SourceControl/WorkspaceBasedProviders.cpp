@@ -46,8 +46,3 @@ unsigned int WorkspaceBasedSourceControlProvider::createNamedWorkspace(
     Q_UNUSED(repositoryLocation);
     return 0;
 }
-
-void ScriptBasedProvider::setProjectRoot(const QString& path)
-{
-    mProjectRoot = path;
-}

@@ -49,16 +49,3 @@ public:
     // Whether the stored workspace form names the configured workspace and user.
     virtual bool workspaceFormMatches() const { return false; }
 };
-
-// A provider defined by the user's scripts.
-class ScriptBasedProvider : public SourceControlProvider
-{
-    Q_OBJECT
-
-public:
-    virtual void setProjectRoot(const QString& path);
-    QString projectRoot() const { return mProjectRoot; }
-
-private:
-    QString mProjectRoot;
-};

@@ -63,8 +63,9 @@ int WorkspaceMappingVerifier::verify()
     SourceControlProvider* provider = mDataSet->currentSourceControlProvider();
     if (!provider)
         return 2;
-    if (auto* script = qobject_cast<ScriptBasedProvider*>(provider))
-        script->setProjectRoot(mPath);
+    // The script-defined provider lives with the script environments; it is reached by name.
+    if (provider->inherits("ScriptBasedProvider"))
+        QMetaObject::invokeMethod(provider, "setProjectRoot", Qt::DirectConnection, Q_ARG(QString, mPath));
     mProgress->setResult(-1);
     mOperationId = provider->fstat({ mDataSet->projectFilePath() });
     if (isCommandLineMode()) {

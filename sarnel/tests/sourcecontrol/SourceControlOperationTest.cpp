@@ -1,14 +1,14 @@
 #include "Exception.h"
+#include "SourceControl/CountingSemaphore.h"
 #include "SourceControl/SourceControlOperationDelegate.h"
 #include "SourceControl/SourceControlOperations.h"
 
-#include <QMutex>
-#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -16,17 +16,17 @@ namespace {
 // Records the order in which operations ran, across threads.
 struct RunLog
 {
-    QMutex mutex;
+    std::mutex mutex;
     QStringList names;
 
     void add(const QString& name)
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         names.append(name);
     }
     QStringList all()
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         return names;
     }
 };
@@ -58,8 +58,8 @@ public:
         emit resultChanged();
     }
 
-    QSemaphore done;
-    QSemaphore* destroyedSignal = nullptr;
+    CountingSemaphore done;
+    CountingSemaphore* destroyedSignal = nullptr;
 
 private:
     RunLog* mLog;
@@ -94,7 +94,7 @@ struct DelegateFixture : ::testing::Test
 TEST_F(DelegateFixture, NormalOperationsRunBeforeBackgroundOnes)
 {
     RunLog log;
-    QSemaphore gate;
+    CountingSemaphore gate;
     auto* blocker = make(&log, QStringLiteral("blocker"), [&gate] { gate.acquire(); });
     auto* background = make(&log, QStringLiteral("background"));
     auto* normal = make(&log, QStringLiteral("normal"));
@@ -145,8 +145,8 @@ TEST(SourceControlOperationDelegateTest, ShutDownWaitsForTheRunningOperationAndD
 {
     RunLog log;
     auto* delegate = new SourceControlOperationDelegate;
-    QSemaphore started;
-    QSemaphore queuedDestroyed;
+    CountingSemaphore started;
+    CountingSemaphore queuedDestroyed;
     bool runningFinished = false;
     // The running operation ends only after shut-down has dropped the queued one.
     auto* running = new ScriptedOperation(&log, QStringLiteral("running"), [&] {

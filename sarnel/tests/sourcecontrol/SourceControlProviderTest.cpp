@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "SourceControl/CountingSemaphore.h"
 #include "SourceControl/SourceControlOperationDelegate.h"
 #include "SourceControl/SourceControlOperations.h"
 #include "SourceControl/SourceControlProvider.h"
@@ -367,8 +368,8 @@ TEST(SourceControlProviderTest, OnlyARealSyncReportsSyncedFiles)
 
 TEST(SourceControlProviderTest, DestroyingTheProviderWaitsForTheRunningOperationAndDropsQueuedOnes)
 {
-    QSemaphore started;
-    QSemaphore gate;
+    CountingSemaphore started;
+    CountingSemaphore gate;
     auto* provider = new TableProvider;
     provider->work = [&] {
         started.release();

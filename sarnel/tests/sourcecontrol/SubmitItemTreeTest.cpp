@@ -186,6 +186,73 @@ TEST_F(SubmitItemTreeTest, AnEventIsShownInsideItsFoldersAndAFolderRowTurnsIntoA
     EXPECT_EQ(tree->model()->rowCount(), 0);
 }
 
+TEST_F(SubmitItemTreeTest, SiblingRowsFollowTheFolderOrderWhicheverItemArrivesFirst)
+{
+    Folder* weapons = inFolder<Folder>("EventFolder", masterFolder(), QStringLiteral("Weapons"));
+    QList<SubmitItem*> items;
+    const QStringList names { "A", "B", "C", "D", "E", "F" };
+    for (const QString& name : names)
+        items.append(itemFor(inFolder<Folder>("Event", weapons, name), QStringLiteral("Events & Folders")));
+    // Every arrival order gives the folder's order; the recorded rows stay right as rows move.
+    for (const std::vector<int>& order : { std::vector<int> { 5, 0, 3, 1, 4, 2 }, { 0, 1, 2, 3, 4, 5 }, { 5, 4, 3, 2, 1, 0 } }) {
+        for (int index : order)
+            tree->addSubmitItem(items[index]);
+        const QModelIndex folderRow = tree->indexOf(items[0]).parent();
+        EXPECT_EQ(texts(folderRow), names);
+        for (int index = 0; index < names.size(); ++index)
+            EXPECT_EQ(tree->indexOf(items[index]).data().toString(), names[index]);
+        for (SubmitItem* each : items)
+            tree->removeSubmitItem(each);
+        tree->removeEmptyRows();
+        EXPECT_EQ(tree->model()->rowCount(), 0);
+    }
+}
+
+TEST_F(SubmitItemTreeTest, AnItemOfAnotherCopyOfAnObjectTakesTheLiveObjectsRow)
+{
+    Folder* weapons = inFolder<Folder>("EventFolder", masterFolder(), QStringLiteral("Weapons"));
+    SubmitItem* shotItem = itemFor(inFolder<Folder>("Event", weapons, QStringLiteral("Shot")), QStringLiteral("Events & Folders"));
+    tree->addSubmitItem(shotItem);
+    const QModelIndex weaponsRow = tree->indexOf(shotItem).parent();
+    ASSERT_EQ(kindAt(weaponsRow), BrowserItemAdapter::itemTypeId());
+
+    // A detached copy of the folder (as read from another revision) has no place of its own.
+    ManagedObjectPtr copy(weapons->entity()->createGenericInstance(weapons->id()));
+    ASSERT_TRUE(copy);
+    copy->setPropertyValue("name", QStringLiteral("Weapons"));
+    SubmitItem* copyItem = itemFor(copy.data(), QStringLiteral("Events & Folders"));
+    tree->addSubmitItem(copyItem);
+    EXPECT_EQ(tree->indexOf(copyItem), QModelIndex(weaponsRow));
+    EXPECT_EQ(kindAt(weaponsRow), SubmitItemTreeItem::typeId());
+    EXPECT_EQ(tree->indexOf(shotItem).parent(), weaponsRow);
+
+    // Taken out, the live folder's browser row comes back and keeps the event below it.
+    tree->removeSubmitItem(copyItem);
+    EXPECT_FALSE(tree->hasRow(copyItem));
+    EXPECT_EQ(kindAt(tree->indexOf(shotItem).parent()), BrowserItemAdapter::itemTypeId());
+    EXPECT_EQ(tree->indexOf(shotItem).parent().data().toString(), QStringLiteral("Weapons"));
+    tree->removeSubmitItem(shotItem);
+    tree->removeEmptyRows();
+    EXPECT_EQ(tree->model()->rowCount(), 0);
+    objectItems.clear();
+}
+
+TEST_F(SubmitItemTreeTest, AnItemWhoseRowWentWithItsParentsIsNoLongerPlaced)
+{
+    Folder* weapons = inFolder<Folder>("EventFolder", masterFolder(), QStringLiteral("Weapons"));
+    SubmitItem* shotItem = itemFor(inFolder<Folder>("Event", weapons, QStringLiteral("Shot")), QStringLiteral("Events & Folders"));
+    SubmitItem* bank = item(QStringLiteral("/p/b.bank"), Stat::Edit, false, QStringLiteral("Banks"));
+    tree->addSubmitItem(shotItem);
+    tree->addSubmitItem(bank);
+    // Rows removed from outside take their items' places with them; adding places them again.
+    tree->model()->removeRows(0, 1);
+    EXPECT_FALSE(tree->hasRow(shotItem));
+    EXPECT_FALSE(tree->indexOf(shotItem).isValid());
+    EXPECT_TRUE(tree->hasRow(bank));
+    tree->addSubmitItem(shotItem);
+    EXPECT_EQ(tree->indexOf(shotItem).parent().data().toString(), QStringLiteral("Weapons"));
+}
+
 TEST_F(SubmitItemTreeTest, AMasterObjectsItemStandsOnItsCategoryRow)
 {
     ManagedObject* master = dataSet->workspace()->masterEventFolder();
