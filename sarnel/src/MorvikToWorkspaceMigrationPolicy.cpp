@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QtMath>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -353,8 +354,9 @@ void MorvikToWorkspaceMigrationPolicy::migrateRelationships(
     } else if (is("EventEnvelopePoint", "AutomationPoint")) {
         ensureRelationshipMapping("eventenvelope", "automationCurve");
         LightWeightMigrationPolicy::migrateRelationships(source, destination, mapping, context);
-    } else if (is("EventParameter", "GameParameter") || is("3DDistanceParameter", "DistanceParameter")
-        || is("ReverbDef", "Snapshot")) {
+    } else if (is("ReverbDef", "Snapshot")) {
+        migrateReverbDefinition(source, destination, mapping, context);
+    } else if (is("EventParameter", "GameParameter") || is("3DDistanceParameter", "DistanceParameter")) {
         LightWeightMigrationPolicy::migrateRelationships(source, destination, mapping, context);
     } else if (is("TimelineParameter", "Timeline")) {
         migrateTimeline(source, destination, mapping, context);
@@ -664,4 +666,82 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
             link(event, "markerTracks", markerTrack);
         link(markerTrack, "markers", region);
     }
+}
+
+QList<QPair<QByteArray, float>> MorvikToWorkspaceMigrationPolicy::convertReverbProperties(const ManagedObject* reverb)
+{
+    const auto clamp = [](double value, double low, double high) { return float(qBound(low, value, high)); };
+    const float room = floatOf(reverb, "room");
+    const float roomHf = floatOf(reverb, "room_hf");
+    const float reflections = floatOf(reverb, "reflections");
+    const float late = floatOf(reverb, "reverb");
+    const float hfReference = floatOf(reverb, "hf_reference");
+
+    float highCut = 20000.0f;
+    if (roomHf < 0.0f) {
+        const double v = std::pow(10.0, double(roomHf) / 100.0 / 20.0);
+        highCut = clamp(double(hfReference) / std::sqrt((1.0 - v) / v), 20.0, 20000.0);
+    }
+    float earlyLateMix = 100.0f;
+    if (reflections > -10000.0f) {
+        const double r = std::pow(10.0, double(late - reflections) / 100.0 / 20.0);
+        earlyLateMix = float(r / (r + 1.0) * 100.0);
+    }
+    const float energy = float(std::pow(10.0, double(reflections) / 100.0 / 10.0))
+        + float(std::pow(10.0, double(late) / 100.0 / 10.0));
+    const float wetLevel = clamp(10.0f * std::log10(energy) + room / 100.0f, -80.0, 20.0);
+
+    return {
+        { "decayTime", floatOf(reverb, "decay_time") * 100.0f },
+        { "earlyDelay", floatOf(reverb, "reflect_delay") * 1000.0f },
+        { "lateDelay", floatOf(reverb, "reverb_delay") * 1000.0f },
+        { "HFReference", hfReference },
+        { "HFDecayRatio", floatOf(reverb, "decay_hf_ratio") * 100.0f },
+        { "diffusion", floatOf(reverb, "diffusion") },
+        { "density", floatOf(reverb, "density") },
+        { "lowShelfFrequency", floatOf(reverb, "lf_reference") },
+        { "lowShelfGain", clamp(double(floatOf(reverb, "room_lf")) / 100.0, -80.0, 20.0) },
+        { "highCut", highCut },
+        { "earlyLateMix", earlyLateMix },
+        { "wetLevel", wetLevel },
+        { "dryLevel", -80.0f },
+    };
+}
+
+void MorvikToWorkspaceMigrationPolicy::migrateReverbDefinition(
+    ManagedObject* source, ManagedObject* snapshot, const MigrationMapping* mapping, MigrationContext& context)
+{
+    LightWeightMigrationPolicy::migrateRelationships(source, snapshot, mapping, context);
+    link(snapshot, "parameters", create(context, "DistanceParameter"));
+    ManagedObject* workspace = context.firstDestinationObjectOfType(QStringLiteral("Workspace"));
+    if (ManagedObject* mixer = first(workspace, "mixer")) {
+        unlinkAll(snapshot, "mixer");
+        link(snapshot, "mixer", mixer);
+    }
+    link(context.firstDestinationObjectOfType(QStringLiteral("SnapshotList")), "items", snapshot);
+
+    ManagedObject* reverb = context.firstDestinationObjectOfType(QStringLiteral("MixerReturn"));
+    ManagedObject* chain = first(reverb, "effectChain");
+    ManagedObject* effect = nullptr;
+    for (ManagedObject* candidate : all(chain, "effects")) {
+        if (isOfType(candidate, QStringLiteral("SFXReverbEffect"))) {
+            effect = candidate;
+            break;
+        }
+    }
+    if (!effect && chain && (effect = create(context, "SFXReverbEffect"))) {
+        set(effect, "wetLevel", 0.0f);
+        set(effect, "dryLevel", -80.0f);
+        insertAt(chain, "effects", 0, effect);
+    }
+    for (const auto& value : convertReverbProperties(source)) {
+        ManagedObject* property = create(context, "SnapshotProperty");
+        set(property, "value", value.second);
+        set(property, "propertyName", QString::fromLatin1(value.first));
+        link(property, "automatableObject", effect);
+        link(snapshot, "snapshotProperties", property);
+    }
+    ManagedObject* track = create(context, "SnapshotTrack");
+    link(track, "mixerStrip", reverb);
+    link(snapshot, "snapshotTracks", track);
 }

@@ -2,6 +2,9 @@
 
 #include "LightWeightMigrationPolicy.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QIODevice;
@@ -35,6 +38,9 @@ public:
     // folders, compared whole, so "C:/A/B2" does not count as inside "C:/A/B".
     static QString widenedBaseDirectory(const QString& base, const QString& folder);
 
+    // The reverb effect settings of a legacy reverb definition, in the order they are written.
+    static QList<QPair<QByteArray, float>> convertReverbProperties(const ManagedObject* reverbDefinition);
+
 private:
     // Appends a relationship mapping once per instance (the instance serves every run).
     void ensureRelationshipMapping(const QByteArray& from, const QByteArray& to);
@@ -48,6 +54,8 @@ private:
     void migrateSound(ManagedObject* source, ManagedObject* instrument, const MigrationMapping* mapping,
         MigrationContext& context, bool single);
     void migrateTimeline(ManagedObject* source, ManagedObject* timeline, const MigrationMapping* mapping,
+        MigrationContext& context);
+    void migrateReverbDefinition(ManagedObject* source, ManagedObject* snapshot, const MigrationMapping* mapping,
         MigrationContext& context);
     ManagedObject* audioFileFor(const QString& path, MigrationContext& context);
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -55,7 +56,10 @@ QByteArray gameProject()
            "<layer><name>L</name><sound><name>Step</name><loopmode>1</loopmode></sound></layer></event></eventgroup>"
            "<soundbank><name>SFX</name><_XBOX360_banktype>Stream</_XBOX360_banktype>"
            "<waveform><filename>audio/step.wav</filename></waveform></soundbank>"
-           "<reverbdef><name>Hall</name></reverbdef>"
+           "<reverbdef><name>Hall</name><_PC_room>-1000</_PC_room><_PC_room_hf>-100</_PC_room_hf><_PC_room_lf>-5000</_PC_room_lf>"
+           "<_PC_decay_time>1.5</_PC_decay_time><_PC_reflections>-10000</_PC_reflections><_PC_reverb>-200</_PC_reverb>"
+           "<_PC_hf_reference>5000</_PC_hf_reference><_PC_lf_reference>250</_PC_lf_reference><_PC_reflect_delay>0.02</_PC_reflect_delay>"
+           "</reverbdef>"
            "</project>\n";
 }
 
@@ -321,4 +325,59 @@ TEST_F(LegacyConversion, ConvertedProjectMigratesToTheCurrentSchema)
     // Asset paths are relative to the base directory the conversion widened.
     EXPECT_EQ(assets, QStringList({ "audio/step.wav", "sfx/b.wav" }));
     EXPECT_EQ(converted.ofEntity(QStringLiteral("Event")).size(), 2);
+}
+
+TEST_F(LegacyConversion, ReverbDefinitionsBecomeSnapshotsOfTheSharedReverb)
+{
+    const Converted converted = convertProject(gameProject(), kFirstRelease);
+    const ConvertedObject hall = converted.named(QStringLiteral("Snapshot"), QStringLiteral("Hall"));
+    ASSERT_FALSE(hall.id.isNull());
+    const ConvertedObject reverb = converted.named(QStringLiteral("MixerReturn"), QStringLiteral("Reverb"));
+    const QList<ConvertedObject> tracks = converted.all(hall, "snapshotTracks");
+    ASSERT_EQ(tracks.size(), 1);
+    EXPECT_EQ(tracks.first().linked("mixerStrip"), QList<QUuid>({ reverb.id }));
+    const ConvertedObject workspace = converted.ofEntity(QStringLiteral("Workspace")).value(0);
+    EXPECT_EQ(hall.linked("mixer"), workspace.linked("mixer"));
+
+    const QList<ConvertedObject> properties = converted.all(hall, "snapshotProperties");
+    ASSERT_EQ(properties.size(), 13);
+    QMap<QString, float> values;
+    QSet<QUuid> effects;
+    for (const ConvertedObject& property : properties) {
+        values.insert(text(property, "propertyName"), property.value("value").toFloat());
+        for (const QUuid& id : property.linked("automatableObject"))
+            effects.insert(id);
+    }
+    EXPECT_EQ(effects.size(), 1);
+    EXPECT_EQ(converted.byId.value(*effects.begin()).entity, QStringLiteral("SFXReverbEffect"));
+    EXPECT_NEAR(values.value("decayTime"), 150.0f, 1e-3);
+    EXPECT_NEAR(values.value("earlyDelay"), 20.0f, 1e-3);
+    EXPECT_NEAR(values.value("lowShelfGain"), -50.0f, 1e-4);
+    EXPECT_NEAR(values.value("highCut"), 14314.0f, 1.0f);
+    // Reflections at -10000 mB: all late reverb.
+    EXPECT_FLOAT_EQ(values.value("earlyLateMix"), 100.0f);
+    // 10 log10(10^-10 + 10^-0.2) - 10 dB.
+    EXPECT_NEAR(values.value("wetLevel"), -12.0f, 1e-3);
+    EXPECT_FLOAT_EQ(values.value("dryLevel"), -80.0f);
+}
+
+TEST(LegacyConversionValues, ReverbLevelsAreClamped)
+{
+    const Decoded decoded = decodeProjectXml(projectXml(
+        "<reverbdef><name>A</name><_PC_room>-10000</_PC_room><_PC_reflections>-9000</_PC_reflections><_PC_reverb>-10000</_PC_reverb>"
+        "<_PC_room_hf>-100000</_PC_room_hf><_PC_hf_reference>5000</_PC_hf_reference><_PC_room_lf>3000</_PC_room_lf></reverbdef>"
+        "<reverbdef><name>B</name><_PC_room_hf>0</_PC_room_hf></reverbdef>"));
+    const QList<ManagedObject*> definitions = children(decoded.root.data(), "reverbdefs");
+    ASSERT_EQ(definitions.size(), 2);
+    QMap<QByteArray, float> a;
+    for (const auto& value : MorvikToWorkspaceMigrationPolicy::convertReverbProperties(definitions[0]))
+        a.insert(value.first, value.second);
+    EXPECT_FLOAT_EQ(a.value("wetLevel"), -80.0f);
+    EXPECT_FLOAT_EQ(a.value("highCut"), 20.0f);
+    EXPECT_FLOAT_EQ(a.value("lowShelfGain"), 20.0f);
+    EXPECT_LT(a.value("earlyLateMix"), 100.0f);
+    QMap<QByteArray, float> b;
+    for (const auto& value : MorvikToWorkspaceMigrationPolicy::convertReverbProperties(definitions[1]))
+        b.insert(value.first, value.second);
+    EXPECT_FLOAT_EQ(b.value("highCut"), 20000.0f);
 }
