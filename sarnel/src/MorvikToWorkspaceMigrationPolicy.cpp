@@ -1,6 +1,7 @@
 #include "MorvikToWorkspaceMigrationPolicy.h"
 
 #include "AudioFile.h"
+#include "CurveShape.h"
 #include "EditCommand.h"
 #include "Entity.h"
 #include "ManagedObject.h"
@@ -196,9 +197,78 @@ public:
     }
 };
 
+double doubleOf(const ManagedObject* object, const QByteArray& name)
+{
+    return valueOf(object, name).toDouble();
+}
+
+// A crossfade curve from `from` to `to` over [start, end]; the fade type chooses its shape.
+ManagedObject* createFade(MigrationContext& context, int fadeType, bool fadeIn, double start, double end,
+    ManagedObject* related)
+{
+    ManagedObject* curve = create(context, "FadeCurve");
+    ManagedObject* startPoint = create(context, "AutomationPoint");
+    ManagedObject* endPoint = create(context, "AutomationPoint");
+    if (!curve || !startPoint || !endPoint)
+        return nullptr;
+    const bool sCurve = fadeType == 0;
+    float shape = 0.5f;
+    if (!sCurve) {
+        const float level = fadeType == 1 ? -6.0f : fadeType == 3 ? -0.5f : fadeType == 5 ? -4.5f : -3.0f;
+        const float gain = level > -80.0f ? float(std::pow(10.0, double(level) / 20.0)) : 0.0f;
+        shape = curveShapeForMidpoint(fadeIn ? gain : 1.0f - gain, false);
+    }
+    set(startPoint, "isSCurve", sCurve);
+    set(startPoint, "curveShape", shape);
+    set(startPoint, "value", fadeIn ? 0.0f : 1.0f);
+    set(startPoint, "position", start);
+    set(endPoint, "value", fadeIn ? 1.0f : 0.0f);
+    set(endPoint, "position", end);
+    link(curve, "startPoint", startPoint);
+    link(curve, "endPoint", endPoint);
+    link(curve, "relatedModule", related);
+    return curve;
+}
+
 } // namespace
 
 MorvikToWorkspaceMigrationPolicy::MorvikToWorkspaceMigrationPolicy() = default;
+
+void MorvikToWorkspaceMigrationPolicy::migrateLayer(
+    ManagedObject* source, ManagedObject* track, const MigrationMapping* mapping, MigrationContext& context)
+{
+    ensureRelationshipMapping("sounds", "modules");
+    LightWeightMigrationPolicy::migrateRelationships(source, track, mapping, context);
+
+    // Each module with the legacy sound it was made from, by start (equal starts keep their order).
+    QList<QPair<ManagedObject*, ManagedObject*>> modules;
+    for (ManagedObject* sound : all(source, "sounds")) {
+        for (ManagedObject* module : context.destinationObjectsForSource(sound, QString())) {
+            if (all(track, "modules").contains(module))
+                modules.append(qMakePair(module, sound));
+        }
+    }
+    std::stable_sort(modules.begin(), modules.end(), [](const auto& a, const auto& b) {
+        return doubleOf(a.first, "start") < doubleOf(b.first, "start");
+    });
+    for (int i = 0; i + 1 < modules.size(); ++i) {
+        ManagedObject* current = modules.at(i).first;
+        ManagedObject* next = modules.at(i + 1).first;
+        const double start = doubleOf(current, "start");
+        const double end = start + doubleOf(current, "length");
+        const double nextStart = doubleOf(next, "start");
+        if (!(start < nextStart && nextStart < end))
+            continue;
+        ManagedObject* fadeOut
+            = createFade(context, intOf(modules.at(i).second, "fadeouttype"), false, nextStart, end, next);
+        ManagedObject* fadeIn
+            = createFade(context, intOf(modules.at(i + 1).second, "fadeintype"), true, nextStart, end, current);
+        unlinkAll(current, "fadeOutCurve");
+        link(current, "fadeOutCurve", fadeOut);
+        unlinkAll(next, "fadeInCurve");
+        link(next, "fadeInCurve", fadeIn);
+    }
+}
 
 void MorvikToWorkspaceMigrationPolicy::writeDecodedFile(QIODevice* device, const QString& modelName, ManagedObject* root)
 {
@@ -342,8 +412,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateRelationships(
     } else if (is("Event", "Event")) {
         migrateEvent(source, destination, mapping, context);
     } else if (is("EventLayer", "GroupTrack")) {
-        ensureRelationshipMapping("sounds", "modules");
-        LightWeightMigrationPolicy::migrateRelationships(source, destination, mapping, context);
+        migrateLayer(source, destination, mapping, context);
     } else if (is("EventMultiSound", "MultiSound")) {
         migrateSound(source, destination, mapping, context, false);
     } else if (is("EventSingleSound", "SingleSound") || is("EventSingleProgrammerSound", "ProgrammerSound")

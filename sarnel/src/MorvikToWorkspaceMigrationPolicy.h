@@ -51,6 +51,9 @@ private:
     void migrateBankEvents(ManagedObject* source, ManagedObject* bank, MigrationContext& context);
     void migrateEvent(ManagedObject* source, ManagedObject* event, const MigrationMapping* mapping,
         MigrationContext& context);
+    // The layer's instruments, with crossfades where one overlaps the next.
+    void migrateLayer(ManagedObject* source, ManagedObject* track, const MigrationMapping* mapping,
+        MigrationContext& context);
     void migrateSound(ManagedObject* source, ManagedObject* instrument, const MigrationMapping* mapping,
         MigrationContext& context, bool single);
     void migrateTimeline(ManagedObject* source, ManagedObject* timeline, const MigrationMapping* mapping,

@@ -381,3 +381,58 @@ TEST(LegacyConversionValues, ReverbLevelsAreClamped)
         b.insert(value.first, value.second);
     EXPECT_FLOAT_EQ(b.value("highCut"), 20000.0f);
 }
+
+TEST_F(LegacyConversion, OverlappingInstrumentsOfALayerCrossfade)
+{
+    const QByteArray project
+        = "<project><name>Game</name>"
+          "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename><weight>1</weight></waveform>"
+          "</sounddef><eventgroup><name>G</name><event><name>E</name>"
+          "<layer><name>L</name><controlparameter>p</controlparameter>"
+          "<sound><name>Step</name><x>0</x><width>0.4</width><fadeouttype>0</fadeouttype></sound>"
+          "<sound><name>Step</name><x>0.7</x><width>0.1</width><fadeintype>1</fadeintype></sound>"
+          "<sound><name>Step</name><x>0.3</x><width>0.4</width><fadeintype>1</fadeintype><fadeouttype>2</fadeouttype>"
+          "</sound></layer>"
+          "<parameter><name>p</name><rangemin>0</rangemin><rangemax>10</rangemax></parameter>"
+          "</event></eventgroup></project>";
+    const Converted converted = convertProject(project, kFirstRelease);
+    const ConvertedObject event = converted.ofEntity(QStringLiteral("Event")).value(0);
+    const ConvertedObject track = converted.first(event, "groupTracks");
+    QList<ConvertedObject> modules = converted.all(track, "modules");
+    ASSERT_EQ(modules.size(), 3);
+    std::sort(modules.begin(), modules.end(), [](const ConvertedObject& a, const ConvertedObject& b) {
+        return a.value("start").toDouble() < b.value("start").toDouble();
+    });
+    const ConvertedObject& a = modules[0];
+    const ConvertedObject& b = modules[1];
+    const ConvertedObject& c = modules[2];
+    ASSERT_NEAR(b.value("start").toDouble(), 3.0, 1e-5);
+
+    // A (0 to 4) fades out and B (from 3) fades in over 3 to 4.
+    const ConvertedObject out = converted.first(a, "fadeOutCurve");
+    ASSERT_EQ(out.entity, QStringLiteral("FadeCurve"));
+    EXPECT_EQ(out.linked("relatedModule"), QList<QUuid>({ b.id }));
+    const ConvertedObject outStart = converted.first(out, "startPoint");
+    EXPECT_TRUE(outStart.value("isSCurve").toBool());
+    EXPECT_FLOAT_EQ(outStart.value("curveShape").toFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(outStart.value("value").toFloat(), 1.0f);
+    EXPECT_NEAR(outStart.value("position").toDouble(), 3.0, 1e-5);
+    const ConvertedObject outEnd = converted.first(out, "endPoint");
+    EXPECT_FLOAT_EQ(outEnd.value("value").toFloat(), 0.0f);
+    EXPECT_NEAR(outEnd.value("position").toDouble(), 4.0, 1e-5);
+
+    const ConvertedObject in = converted.first(b, "fadeInCurve");
+    ASSERT_EQ(in.entity, QStringLiteral("FadeCurve"));
+    EXPECT_EQ(in.linked("relatedModule"), QList<QUuid>({ a.id }));
+    const ConvertedObject inStart = converted.first(in, "startPoint");
+    // Fade type 1 is the -6 dB shape, not the S-curve.
+    EXPECT_FALSE(inStart.value("isSCurve").toBool());
+    EXPECT_NE(inStart.value("curveShape").toFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(inStart.value("value").toFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(converted.first(in, "endPoint").value("value").toFloat(), 1.0f);
+
+    // B ends where C starts: they only touch.
+    EXPECT_TRUE(b.linked("fadeOutCurve").isEmpty());
+    EXPECT_TRUE(c.linked("fadeInCurve").isEmpty());
+    EXPECT_TRUE(a.linked("fadeInCurve").isEmpty());
+}
