@@ -15,6 +15,8 @@
 #include "MigrationStep.h"
 #include "ModelManager.h"
 #include "ModuleStartOffsetSecondsToPercentagePolicy.h"
+#include "MorvikEventEnvelopeToAutomationCurvePolicy.h"
+#include "MorvikToWorkspaceMigrationPolicy.h"
 #include "ObjectFileOperations.h"
 #include "PatchUnconnectedSidechainModulatorPolicy.h"
 #include "RemapAsyncCutoffAndLoopingPolicy.h"
@@ -29,6 +31,9 @@ void registerMigrationServices()
     static const bool sRegistered = [] {
         ModelManager::registerMigrationPolicyMetaObject(&LightWeightMigrationPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&EncodingMethodMigrationPolicy::staticMetaObject);
+        // The conversion of legacy projects and workspaces.
+        ModelManager::registerMigrationPolicyMetaObject(&MorvikToWorkspaceMigrationPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&MorvikEventEnvelopeToAutomationCurvePolicy::staticMetaObject);
         // The upgrade from the developer preview.
         ModelManager::registerMigrationPolicyMetaObject(&Sarnel1DP0ToSarnel131BuildSettingsPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&Sarnel1DP0ToSarnel131PluginEffectPolicy::staticMetaObject);

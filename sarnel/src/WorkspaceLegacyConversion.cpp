@@ -9,10 +9,10 @@
 #include "Framework/UserDataPath.h"
 #include "ManagedObject.h"
 #include "ManagedObjectPtr.h"
-#include "ManagedObjectXmlWriter.h"
 #include "MigrationTask.h"
 #include "ModelManager.h"
 #include "MorvikDecoder.h"
+#include "MorvikToWorkspaceMigrationPolicy.h"
 #include "ProgressDialog.h"
 #include "Workspace.h"
 
@@ -81,10 +81,7 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
         QFile intermediate(intermediatePath);
         if (!root || !intermediate.open(QIODevice::WriteOnly))
             throw failed;
-        ManagedObjectXmlWriter writer;
-        writer.writeHeader(&intermediate, modelName, nullptr);
-        writer.writeObject(root.data());
-        writer.finish();
+        MorvikToWorkspaceMigrationPolicy::writeDecodedFile(&intermediate, modelName, root.data());
         intermediate.close();
     }
 
@@ -102,8 +99,7 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
     try {
         ModelManager::instance()->migrate(task);
     } catch (const Exception& error) {
-        // The legacy models' migration policies come with the legacy import; until then a
-        // conversion stops here with the conversion message, the reason in the log.
+        // The conversion message names the file; the reason goes to the log.
         qWarning("%s", qPrintable(error.message()));
         throw failed;
     }

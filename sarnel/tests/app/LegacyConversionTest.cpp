@@ -1,10 +1,12 @@
 // Opening files of the older tool: the progress dialog names the kind of file, the data set
-// needs its temporary folder, and while no legacy decoder exists every conversion ends with
-// the message that names the kind and the file, leaving the data set without a project.
+// needs its temporary folder, a legacy file converts, migrates and opens with the decoder's
+// messages, and a file that does not decode ends with the message that names the kind and the
+// file, leaving the data set without a project.
 #include "WorkspaceDataSet.h"
 #include "../persistence/PersistenceTestSupport.h"
 #include "CommandLineRunner.h"
 #include "Exception.h"
+#include "MessageBoxInterceptor.h"
 #include "FileSystem.h"
 #include "MigrationModel.h"
 #include "MigrationTask.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -43,15 +46,30 @@ public:
     QStringList titles;
 };
 
+// Continues the migration an opened project asks for.
+class ContinueMigration : public MessageBoxInterceptor
+{
+public:
+    int answerMessageBox(QMessageBox* box) override
+    {
+        if (box->buttonText(QMessageBox::Yes) != QLatin1String("Continue"))
+            return 0;
+        ++asked;
+        return int(QMessageBox::Yes);
+    }
+    int asked = 0;
+};
+
 class LegacyConversionTest : public ProjectFolderTest
 {
 protected:
-    QString legacyFile(const char* name)
+    // A truncated legacy file unless told otherwise.
+    QString legacyFile(const char* name, const QByteArray& contents = "<?xml version=\"1.0\"?>\n<project><name>P")
     {
         const QString path = QDir(folder.path()).filePath(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\"?>\n<project/>\n");
+        file.write(contents);
         return path;
     }
 
@@ -60,7 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(LegacyConversionTest, EachKindOfLegacyFileEndsWithItsConversionMessage)
+TEST_F(LegacyConversionTest, EachKindOfUndecodableLegacyFileEndsWithItsConversionMessage)
 {
     const struct
     {
@@ -89,6 +107,53 @@ TEST_F(LegacyConversionTest, EachKindOfLegacyFileEndsWithItsConversionMessage)
         // Nothing is written beside the legacy file.
         EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("Metadata")));
     }
+}
+
+TEST_F(LegacyConversionTest, ALegacyProjectConvertsMigratesAndOpensWithItsMessages)
+{
+    const QByteArray project
+        = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+          "<eventcategory><name>Music</name></eventcategory>"
+          "<sounddef><name>Step</name><waveform><filename>step.wav</filename><weight>1</weight></waveform></sounddef>"
+          "<eventgroup><name>Level</name><event><name>Door</name><category>Music</category>"
+          "<layer><name>L</name><sound><name>Step</name><loopmode>1</loopmode></sound>"
+          "<envelope><name>E</name><dsp_name>Foo</dsp_name><parametername>p</parametername>"
+          "<point>0,1,0</point><point>1,0,0</point></envelope></layer>"
+          "<parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax><velocity>0</velocity>"
+          "<sustainpoint><value>0.5</value></sustainpoint></parameter>"
+          "</event></eventgroup>"
+          "<soundbank><name>SFX</name><waveform><filename>step.wav</filename></waveform></soundbank>"
+          "<reverbdef><name>Hall</name></reverbdef></project>\n";
+    const QString path = legacyFile("Game.vkr", project);
+    // The converted project is of the first release schema: like any older project it asks before
+    // it migrates on.
+    ContinueMigration migration;
+    WorkspaceDataSet opened(path, nullptr);
+    ASSERT_NE(opened.workspace(), nullptr) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(migration.asked, 1);
+    EXPECT_EQ(opened.workspace()->displayName(), QStringLiteral("Game.vkr"));
+    // What the conversion cannot carry over waits for the project window.
+    EXPECT_EQ(opened.loadWarnings(),
+        QStringList({ "Event 'Game/Level/Door' contains a parameter with sustain points and a velocity of zero.",
+            "The event \"Game/Level/Door\" uses the following unsupported dsp: Foo" }));
+    // The converted project holds its event, bank and category bus in the current schema.
+    const QDir converted(opened.fileSystem()->sourceDirectory());
+    EXPECT_TRUE(converted.absolutePath().contains(QStringLiteral("MorvikToSarnel"))) << qPrintable(converted.absolutePath());
+    QStringList texts;
+    // The version chain writes into the conversion folder's ".unsaved".
+    QDirIterator files(converted.filePath(QStringLiteral(".unsaved")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            texts.append(QString::fromUtf8(file.readAll()));
+    }
+    const QString all = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("<value>Door</value>")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<value>Game_SFX</value>")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<value>Music</value>")));
+    EXPECT_TRUE(all.contains(QStringLiteral("serializationModel=\"%1\"").arg(ModelManager::instance()->currentModelName())));
+    // Nothing is written beside the legacy file.
+    EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("Metadata")));
 }
 
 TEST_F(LegacyConversionTest, WithoutItsTemporaryFolderTheDataSetRefusesToConvert)

@@ -1,6 +1,7 @@
 #include "LegacyFixtures.h"
 
 #include "MigrationResources.h"
+#include "MigrationServices.h"
 #include "ModelManager.h"
 #include "MorvikDecoder.h"
 #include "SchemaResources.h"
@@ -21,6 +22,8 @@ ModelManager& legacyManager()
     static std::unique_ptr<ModelManager> manager = [] {
         initSchemaResources();
         initMigrationResources();
+        // The migration models create their policies as they load.
+        registerMigrationServices();
         auto made = std::make_unique<ModelManager>();
         made->load(QString::fromLatin1(ModelManager::DefaultModelFolder));
         return made;

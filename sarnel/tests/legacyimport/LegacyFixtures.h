@@ -12,7 +12,8 @@ class ModelManager;
 
 namespace legacy_test {
 
-// The model manager over the embedded schema, migration and legacy models.
+// The model manager over the embedded schema, migration and legacy models, with the
+// migration policies registered.
 ModelManager& legacyManager();
 
 // The decoded graph, unlinked (and so freed) when this goes.

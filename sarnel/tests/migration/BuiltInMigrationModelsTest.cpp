@@ -126,44 +126,15 @@ TEST(BuiltInMigrationModels, FiltersAndConfigurationsAsWritten)
     EXPECT_NE(last->mappings[7]->policy.get(), last->mappings[8]->policy.get());
 }
 
-TEST(BuiltInMigrationModels, EveryVersionStepHasItsPartsAndTheLegacyStepsRefuseBeforeReadingAFile)
+TEST(BuiltInMigrationModels, EveryStepHasItsParts)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    // A file every step would select if it ran: it does not exist, so a step that read it
-    // would fail with another message.
-    const QString path = folder.filePath(QStringLiteral("Project.kavro"));
     for (const Step& step : kShippedSteps) {
         SCOPED_TRACE(step.source);
         MigrationModel* model = shippedStep(step.source, step.destination);
         ASSERT_NE(model, nullptr);
-        const QString source = QString::fromLatin1(step.source);
-        if (source.startsWith(QLatin1String("Sarnel"))) {
-            // Every schema of the chain ships and every policy it names is registered.
-            EXPECT_EQ(model->missingParts(shippedManager()), QStringList());
-            continue;
-        }
-        // The legacy conversion's own policies come with the legacy import.
-        MigrationTask task;
-        task.source = source;
-        task.target = QString::fromLatin1(step.destination);
-        task.files = QStringList { path };
-        task.projectDirectory = QDir(folder.path());
-        task.stagingDirectory = QDir(folder.filePath(QStringLiteral(".unsaved")));
-        task.manager = &shippedManager();
-        MessageCapture messages;
-        try {
-            model->migrate(task);
-            ADD_FAILURE() << "the step ran";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Unable to migrate project version from %1 to %2.")
-                                           .arg(QString::fromLatin1(step.source), QString::fromLatin1(step.destination)));
-        }
-        ASSERT_EQ(messages.criticals.size(), 1);
-        EXPECT_TRUE(messages.criticals.first().contains(QStringLiteral("MorvikToWorkspaceMigrationPolicy")))
-            << messages.criticals.first().toStdString();
-        EXPECT_EQ(task.source, QString::fromLatin1(step.source));
-        EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".unsaved"))));
+        // Every schema of the chain and of the legacy models ships and every policy a step names
+        // is registered.
+        EXPECT_EQ(model->missingParts(shippedManager()), QStringList());
     }
 }
 

@@ -1,0 +1,438 @@
+// Converting decoded legacy projects and workspaces into the first release schema, and on
+// through the version chain to the current one.
+#include "LegacyConversionFixtures.h"
+#include "LegacyFixtures.h"
+
+#include "MorvikToWorkspaceMigrationPolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace legacy_test;
+
+namespace {
+
+const QString kFirstRelease = QStringLiteral("Sarnel.01.03.01");
+
+QString text(const ConvertedObject& object, const char* name)
+{
+    return object.value(name).toString();
+}
+
+QStringList namesOf(const QList<ConvertedObject>& objects)
+{
+    QStringList result;
+    for (const ConvertedObject& object : objects)
+        result.append(text(object, "name"));
+    return result;
+}
+
+// A project "Game" with a category, nested groups, two events named "Door" playing one file,
+// a multi sound over two files and a programmer entry, a streamed bank and a reverb definition.
+QByteArray gameProject()
+{
+    return "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+           "<eventcategory><name>Music</name></eventcategory>"
+           "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename><weight>1</weight></waveform>"
+           "</sounddef>"
+           "<sounddef><name>Mix</name><type>randomnorepeat</type>"
+           "<waveform><filename>audio/step.wav</filename><weight>1</weight></waveform>"
+           "<waveform><filename>sfx/b.wav</filename><weight>2</weight></waveform>"
+           "<programmer><weight>1</weight></programmer></sounddef>"
+           "<eventgroup><name>Level</name><eventgroup><name>Doors</name>"
+           "<event><name>Door</name><category>Music</category><priority>205</priority>"
+           "<maxplaybacks>100</maxplaybacks><maxplaybacks_behavior>Steal_OLDEST</maxplaybacks_behavior>"
+           "<volume_db>-3</volume_db><reverblevel_db>-10</reverblevel_db><fadein_time>100</fadein_time>"
+           "<layer><name>Steps</name><sound><name>Step</name><x>0</x><width>1</width><loopmode>1</loopmode>"
+           "</sound></layer>"
+           "<layer><name>Mixed</name><sound><name>Mix</name><x>0</x><width>1</width><loopmode>0</loopmode>"
+           "</sound></layer></event></eventgroup></eventgroup>"
+           "<eventgroup><name>Other</name><event><name>Door</name><priority>60</priority>"
+           "<layer><name>L</name><sound><name>Step</name><loopmode>1</loopmode></sound></layer></event></eventgroup>"
+           "<soundbank><name>SFX</name><_XBOX360_banktype>Stream</_XBOX360_banktype>"
+           "<waveform><filename>audio/step.wav</filename></waveform></soundbank>"
+           "<reverbdef><name>Hall</name><_PC_room>-1000</_PC_room><_PC_room_hf>-100</_PC_room_hf><_PC_room_lf>-5000</_PC_room_lf>"
+           "<_PC_decay_time>1.5</_PC_decay_time><_PC_reflections>-10000</_PC_reflections><_PC_reverb>-200</_PC_reverb>"
+           "<_PC_hf_reference>5000</_PC_hf_reference><_PC_lf_reference>250</_PC_lf_reference><_PC_reflect_delay>0.02</_PC_reflect_delay>"
+           "</reverbdef>"
+           "</project>\n";
+}
+
+class LegacyConversion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        dir = QDir(folder.path());
+        dir.mkpath(QStringLiteral("legacy/audio"));
+        dir.mkpath(QStringLiteral("legacy/sfx"));
+        dir.mkpath(QStringLiteral("work"));
+        writeWave(path("legacy/audio/step.wav"), 24000, 48000);
+        writeWave(path("legacy/sfx/b.wav"), 4800, 48000);
+    }
+
+    QString path(const char* relative) const { return dir.filePath(QString::fromLatin1(relative)); }
+
+    Converted convertProject(const QByteArray& xml, const QString& target)
+    {
+        writeFile(path("legacy/Game.vkr"), xml);
+        const Decoded decoded = decodeProjectFile(path("legacy/Game.vkr"));
+        EXPECT_TRUE(decoded.root);
+        return convertLegacy(decoded.root.data(), false, path("work"), target);
+    }
+
+    QTemporaryDir folder;
+    QDir dir;
+};
+
+} // namespace
+
+TEST(LegacyConversionValues, EventSettingsBecomePriorityVoicesAndStealing)
+{
+    const QList<QPair<int, int>> priorities
+        = { { 255, 0 }, { 205, 0 }, { 204, 1 }, { 154, 1 }, { 153, 2 }, { 103, 2 }, { 102, 3 }, { 52, 3 },
+              { 51, 4 }, { 0, 4 } };
+    for (const auto& c : priorities)
+        EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::priorityFromLegacy(c.first), c.second) << c.first;
+    EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(100), 65);
+    EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(65), 65);
+    EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::maxVoicesFromLegacy(3), 3);
+    const QList<QPair<const char*, int>> behaviours = { { "steal_oldest", 0 }, { "Steal_Oldest_Voice", 0 },
+        { "STEAL_QUIETEST", 1 }, { "just_fail", 3 }, { "", 3 } };
+    for (const auto& c : behaviours)
+        EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::voiceStealingFromLegacy(QString::fromLatin1(c.first)), c.second)
+            << c.first;
+}
+
+TEST(LegacyConversionValues, BaseDirectoryWidensAtWholeFolders)
+{
+    const struct
+    {
+        const char* base;
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        { "", "C:/A/B", "C:/A/B" },
+        { "C:/A/B", "C:/A/B", "C:/A/B" },
+        { "C:/A/B", "C:/A/B/Sub", "C:/A/B" },
+        { "C:/A/B", "C:/A/C", "C:/A" },
+        // A plain prefix is not a parent folder.
+        { "C:/A/B", "C:/A/B2", "C:/A" },
+        { "/data/audio", "/data/audio2/x", "/data" },
+        { "/data", "/other", "/" },
+        { "C:/A", "D:/B", "C:/A" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MorvikToWorkspaceMigrationPolicy::widenedBaseDirectory(
+                      QString::fromLatin1(c.base), QString::fromLatin1(c.folder)),
+            QString::fromLatin1(c.expected))
+            << c.base << " + " << c.folder;
+}
+
+TEST_F(LegacyConversion, ProjectBecomesAWorkspaceWithItsMasterObjects)
+{
+    const Converted converted = convertProject(gameProject(), kFirstRelease);
+    ASSERT_EQ(converted.schema, kFirstRelease);
+    const QList<ConvertedObject> workspaces = converted.ofEntity(QStringLiteral("Workspace"));
+    ASSERT_EQ(workspaces.size(), 1);
+    const ConvertedObject workspace = workspaces.first();
+    EXPECT_EQ(workspace.value("outputFormat").toInt(), 6);
+    EXPECT_EQ(text(converted.first(workspace, "masterEventFolder"), "name"), QStringLiteral("Master"));
+    EXPECT_EQ(text(converted.first(workspace, "masterTagFolder"), "name"), QStringLiteral("Master"));
+    const ConvertedObject bankFolder = converted.first(workspace, "masterBankFolder");
+    EXPECT_EQ(text(bankFolder, "name"), QStringLiteral("Master"));
+    QStringList banks = namesOf(converted.all(bankFolder, "items"));
+    banks.sort();
+    // A bank takes its project's name, also for a project opened alone.
+    EXPECT_EQ(banks, QStringList({ "Game_SFX", "MasterBank" }));
+    EXPECT_EQ(converted.ofEntity(QStringLiteral("MasterBank")).size(), 1);
+
+    const ConvertedObject masterBus = converted.first(converted.first(workspace, "mixer"), "masterBus");
+    EXPECT_EQ(text(masterBus, "name"), QStringLiteral("Master Bus"));
+    const ConvertedObject reverb = converted.named(QStringLiteral("MixerReturn"), QStringLiteral("Reverb"));
+    ASSERT_FALSE(reverb.id.isNull());
+    EXPECT_EQ(reverb.linked("output"), QList<QUuid>({ masterBus.id }));
+    EXPECT_EQ(reverb.value("overridingInputFormat").toInt(), 2);
+    EXPECT_TRUE(reverb.value("inputFormatOverridden").toBool());
+    const QList<ConvertedObject> effects = converted.all(converted.first(reverb, "effectChain"), "effects");
+    const auto reverbEffect = std::find_if(effects.begin(), effects.end(),
+        [](const ConvertedObject& effect) { return effect.entity == QLatin1String("SFXReverbEffect"); });
+    ASSERT_NE(reverbEffect, effects.end());
+    EXPECT_FLOAT_EQ(reverbEffect->value("wetLevel").toFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(reverbEffect->value("dryLevel").toFloat(), -80.0f);
+    const ConvertedObject binFolder = converted.first(converted.first(workspace, "audioBinManager"), "masterAudioBinFolder");
+    EXPECT_EQ(text(binFolder, "name"), QStringLiteral("Master"));
+
+    // The groups keep their nesting under the master event folder.
+    const ConvertedObject level = converted.named(QStringLiteral("Folder"), QStringLiteral("Level"));
+    EXPECT_TRUE(converted.first(workspace, "masterEventFolder").linked("items").contains(level.id));
+    EXPECT_EQ(namesOf(converted.all(level, "items")), QStringList({ "Doors" }));
+}
+
+TEST_F(LegacyConversion, EventsCarryTheirSettingsRoutingAndSends)
+{
+    const Converted converted = convertProject(gameProject(), kFirstRelease);
+    const ConvertedObject doors = converted.named(QStringLiteral("Folder"), QStringLiteral("Doors"));
+    const ConvertedObject door = converted.first(doors, "items");
+    ASSERT_EQ(door.entity, QStringLiteral("Event"));
+    const ConvertedObject properties = converted.first(door, "automatableProperties");
+    EXPECT_EQ(properties.value("priority").toInt(), 0);
+    EXPECT_EQ(properties.value("maxVoices").toInt(), 65);
+    EXPECT_EQ(properties.value("vkr_MaxPlaybacksBehavior").toInt(), 0);
+    const ConvertedObject other = converted.first(converted.named(QStringLiteral("Folder"), QStringLiteral("Other")), "items");
+    EXPECT_EQ(converted.first(other, "automatableProperties").value("priority").toInt(), 3);
+
+    // The event's input goes to its category's bus; one without category to the master bus.
+    const ConvertedObject music = converted.named(QStringLiteral("MixerGroup"), QStringLiteral("Music"));
+    ASSERT_FALSE(music.id.isNull());
+    EXPECT_EQ(converted.first(door, "mixerInput").linked("output"), QList<QUuid>({ music.id }));
+    const ConvertedObject workspace = converted.ofEntity(QStringLiteral("Workspace")).value(0);
+    const ConvertedObject masterBus = converted.first(converted.first(workspace, "mixer"), "masterBus");
+    EXPECT_EQ(converted.first(other, "mixerInput").linked("output"), QList<QUuid>({ masterBus.id }));
+    EXPECT_EQ(music.linked("output"), QList<QUuid>({ masterBus.id }));
+
+    const ConvertedObject masterGroup = converted.first(converted.first(door, "masterTrack"), "mixerGroup");
+    EXPECT_EQ(text(masterGroup, "name"), QStringLiteral("Master"));
+    EXPECT_EQ(converted.first(door, "mixer").linked("masterBus"), QList<QUuid>({ masterGroup.id }));
+    const QList<ConvertedObject> modulators = converted.all(masterGroup, "modulators");
+    ASSERT_EQ(modulators.size(), 1);
+    EXPECT_EQ(modulators.first().entity, QStringLiteral("ADSRModulator"));
+    EXPECT_FLOAT_EQ(modulators.first().value("attackTime").toFloat(), 100.0f);
+    EXPECT_FLOAT_EQ(modulators.first().value("initialValue").toFloat(), -80.0f);
+
+    const QList<ConvertedObject> tracks = converted.all(door, "groupTracks");
+    ASSERT_EQ(tracks.size(), 2);
+    const ConvertedObject reverb = converted.named(QStringLiteral("MixerReturn"), QStringLiteral("Reverb"));
+    for (const ConvertedObject& track : tracks) {
+        const ConvertedObject bus = converted.first(track, "mixerGroup");
+        EXPECT_FLOAT_EQ(bus.value("volume").toFloat(), -3.0f);
+        EXPECT_EQ(bus.linked("output"), QList<QUuid>({ masterGroup.id }));
+        const QList<ConvertedObject> chain = converted.all(converted.first(bus, "effectChain"), "effects");
+        // Behind the fader the send, then the dry level (0 dB, as the event sets none) on every channel.
+        ASSERT_EQ(chain.size(), 3) << qPrintable(text(bus, "name"));
+        EXPECT_EQ(chain[0].entity, QStringLiteral("MixerBusFader"));
+        EXPECT_EQ(chain[1].entity, QStringLiteral("MixerSend"));
+        EXPECT_FLOAT_EQ(chain[1].value("level").toFloat(), -10.0f);
+        EXPECT_EQ(chain[1].linked("return"), QList<QUuid>({ reverb.id }));
+        EXPECT_EQ(chain[2].entity, QStringLiteral("ChannelMixEffect"));
+        EXPECT_FLOAT_EQ(chain[2].value("gain07").toFloat(), 0.0f);
+    }
+    QStringList trackNames = { text(converted.first(tracks[0], "mixerGroup"), "name"),
+        text(converted.first(tracks[1], "mixerGroup"), "name") };
+    EXPECT_EQ(trackNames, QStringList({ "Steps", "Mixed" }));
+}
+
+TEST_F(LegacyConversion, SoundsBecomeInstrumentsOverSharedAudioFiles)
+{
+    const Converted converted = convertProject(gameProject(), kFirstRelease);
+    const QList<ConvertedObject> files = converted.ofEntity(QStringLiteral("AudioFile"));
+    QStringList paths;
+    for (const ConvertedObject& file : files)
+        paths.append(text(file, "audioFilePath"));
+    paths.sort();
+    // Three sounds play step.wav; it is one audio file.
+    EXPECT_EQ(paths, QStringList({ path("legacy/audio/step.wav"), path("legacy/sfx/b.wav") }));
+    const ConvertedObject manager = converted.ofEntity(QStringLiteral("AudioBinManager")).value(0);
+    EXPECT_EQ(text(manager, "audioBaseDirectory"), path("legacy"));
+
+    const ConvertedObject door = converted.first(converted.named(QStringLiteral("Folder"), QStringLiteral("Doors")), "items");
+    const QList<ConvertedObject> tracks = converted.all(door, "groupTracks");
+    ASSERT_EQ(tracks.size(), 2);
+    const ConvertedObject step = converted.first(tracks[0], "modules");
+    ASSERT_EQ(step.entity, QStringLiteral("SingleSound"));
+    EXPECT_EQ(text(step, "name"), QStringLiteral("Step"));
+    const ConvertedObject stepFile = converted.first(step, "audioFile");
+    EXPECT_EQ(text(stepFile, "audioFilePath"), path("legacy/audio/step.wav"));
+    EXPECT_DOUBLE_EQ(stepFile.value("length").toDouble(), 0.5);
+    EXPECT_EQ(stepFile.value("channelCount").toInt(), 1);
+    // A one-shot on a layer without parameter plays on the timeline for the file's length.
+    EXPECT_EQ(step.linked("parameter"), door.linked("timeline"));
+    EXPECT_DOUBLE_EQ(step.value("length").toDouble(), 0.5);
+    EXPECT_EQ(text(step, "color"), QStringLiteral("Yellow"));
+
+    const ConvertedObject mix = converted.first(tracks[1], "modules");
+    ASSERT_EQ(mix.entity, QStringLiteral("MultiSound"));
+    EXPECT_TRUE(mix.value("randomized").toBool());
+    EXPECT_TRUE(mix.value("looping").toBool());
+    const QList<ConvertedObject> sounds = converted.all(mix, "sounds");
+    ASSERT_EQ(sounds.size(), 3);
+    EXPECT_EQ(sounds[0].entity, QStringLiteral("SingleSound"));
+    EXPECT_EQ(converted.first(sounds[0], "audioFile").id, stepFile.id);
+    EXPECT_EQ(text(converted.first(sounds[1], "audioFile"), "audioFilePath"), path("legacy/sfx/b.wav"));
+    EXPECT_EQ(sounds[2].entity, QStringLiteral("ProgrammerSound"));
+    // Weights 1, 2 and 1: only the heavier entry gets a share, of 50 percent.
+    const QList<ConvertedObject> shares = converted.ofEntity(QStringLiteral("PlayPercentage"));
+    ASSERT_EQ(shares.size(), 1);
+    EXPECT_FLOAT_EQ(shares.first().value("percentage").toFloat(), 50.0f);
+    EXPECT_EQ(shares.first().linked("sound"), QList<QUuid>({ sounds[1].id }));
+    // A looping sound without parameter: on the timeline from 0 to 10, looping over its first half.
+    EXPECT_EQ(mix.linked("parameter"), door.linked("timeline"));
+    EXPECT_DOUBLE_EQ(mix.value("start").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(mix.value("length").toDouble(), 10.0);
+    const ConvertedObject region = converted.first(converted.first(door, "markerTracks"), "markers");
+    ASSERT_EQ(region.entity, QStringLiteral("LoopRegion"));
+    EXPECT_DOUBLE_EQ(region.value("length").toDouble(), 5.0);
+}
+
+TEST_F(LegacyConversion, BankListsTheEventsOfItsWaveformsOncePerName)
+{
+    const Converted converted = convertProject(gameProject(), kFirstRelease);
+    const ConvertedObject bank = converted.named(QStringLiteral("Bank"), QStringLiteral("Game_SFX"));
+    ASSERT_FALSE(bank.id.isNull());
+    // Both events named Door play step.wav; the bank lists one of them.
+    EXPECT_EQ(namesOf(converted.all(bank, "events")), QStringList({ "Door" }));
+}
+
+TEST_F(LegacyConversion, WorkspaceBanksTakeTheirProjectsNames)
+{
+    const QByteArray bankProject = "<soundbank><name>Music</name></soundbank>"
+                                   "<eventcategory><name>Shared</name></eventcategory>";
+    writeFile(path("legacy/A.vkr"), "<project><name>A</name>" + bankProject + "</project>");
+    writeFile(path("legacy/B.vkr"), "<project><name>B</name>" + bankProject + "</project>");
+    writeFile(path("legacy/Game.zjm"),
+        "<workspace><project><filename>A.vkr</filename></project><project><filename>B.vkr</filename></project>"
+        "</workspace>");
+    const Decoded decoded = decodeWorkspaceFile(path("legacy/Game.zjm"));
+    ASSERT_TRUE(decoded.root);
+    const Converted converted = convertLegacy(decoded.root.data(), true, path("work"), kFirstRelease);
+    QStringList banks = namesOf(converted.ofEntity(QStringLiteral("Bank")));
+    banks.sort();
+    EXPECT_EQ(banks, QStringList({ "A_Music", "B_Music" }));
+    // The category path both projects name is one bus.
+    EXPECT_EQ(namesOf(converted.ofEntity(QStringLiteral("MixerGroup"))).count(QStringLiteral("Shared")), 1);
+    const ConvertedObject workspace = converted.ofEntity(QStringLiteral("Workspace")).value(0);
+    EXPECT_EQ(namesOf(converted.all(converted.first(workspace, "masterEventFolder"), "items")),
+        QStringList({ "A", "B" }));
+}
+
+TEST_F(LegacyConversion, ConvertedProjectMigratesToTheCurrentSchema)
+{
+    const Converted converted = convertProject(gameProject(), QString());
+    EXPECT_NE(converted.schema, kFirstRelease);
+    EXPECT_TRUE(converted.schema.startsWith(QLatin1String("Sarnel.")));
+    const QList<ConvertedObject> files = converted.ofEntity(QStringLiteral("AudioFile"));
+    ASSERT_EQ(files.size(), 2);
+    QStringList assets;
+    for (const ConvertedObject& file : files)
+        assets.append(text(file, "assetPath"));
+    assets.sort();
+    // Asset paths are relative to the base directory the conversion widened.
+    EXPECT_EQ(assets, QStringList({ "audio/step.wav", "sfx/b.wav" }));
+    EXPECT_EQ(converted.ofEntity(QStringLiteral("Event")).size(), 2);
+}
+
+TEST_F(LegacyConversion, ReverbDefinitionsBecomeSnapshotsOfTheSharedReverb)
+{
+    const Converted converted = convertProject(gameProject(), kFirstRelease);
+    const ConvertedObject hall = converted.named(QStringLiteral("Snapshot"), QStringLiteral("Hall"));
+    ASSERT_FALSE(hall.id.isNull());
+    const ConvertedObject reverb = converted.named(QStringLiteral("MixerReturn"), QStringLiteral("Reverb"));
+    const QList<ConvertedObject> tracks = converted.all(hall, "snapshotTracks");
+    ASSERT_EQ(tracks.size(), 1);
+    EXPECT_EQ(tracks.first().linked("mixerStrip"), QList<QUuid>({ reverb.id }));
+    const ConvertedObject workspace = converted.ofEntity(QStringLiteral("Workspace")).value(0);
+    EXPECT_EQ(hall.linked("mixer"), workspace.linked("mixer"));
+
+    const QList<ConvertedObject> properties = converted.all(hall, "snapshotProperties");
+    ASSERT_EQ(properties.size(), 13);
+    QMap<QString, float> values;
+    QSet<QUuid> effects;
+    for (const ConvertedObject& property : properties) {
+        values.insert(text(property, "propertyName"), property.value("value").toFloat());
+        for (const QUuid& id : property.linked("automatableObject"))
+            effects.insert(id);
+    }
+    EXPECT_EQ(effects.size(), 1);
+    EXPECT_EQ(converted.byId.value(*effects.begin()).entity, QStringLiteral("SFXReverbEffect"));
+    EXPECT_NEAR(values.value("decayTime"), 150.0f, 1e-3);
+    EXPECT_NEAR(values.value("earlyDelay"), 20.0f, 1e-3);
+    EXPECT_NEAR(values.value("lowShelfGain"), -50.0f, 1e-4);
+    EXPECT_NEAR(values.value("highCut"), 14314.0f, 1.0f);
+    // Reflections at -10000 mB: all late reverb.
+    EXPECT_FLOAT_EQ(values.value("earlyLateMix"), 100.0f);
+    // 10 log10(10^-10 + 10^-0.2) - 10 dB.
+    EXPECT_NEAR(values.value("wetLevel"), -12.0f, 1e-3);
+    EXPECT_FLOAT_EQ(values.value("dryLevel"), -80.0f);
+}
+
+TEST(LegacyConversionValues, ReverbLevelsAreClamped)
+{
+    const Decoded decoded = decodeProjectXml(projectXml(
+        "<reverbdef><name>A</name><_PC_room>-10000</_PC_room><_PC_reflections>-9000</_PC_reflections><_PC_reverb>-10000</_PC_reverb>"
+        "<_PC_room_hf>-100000</_PC_room_hf><_PC_hf_reference>5000</_PC_hf_reference><_PC_room_lf>3000</_PC_room_lf></reverbdef>"
+        "<reverbdef><name>B</name><_PC_room_hf>0</_PC_room_hf></reverbdef>"));
+    const QList<ManagedObject*> definitions = children(decoded.root.data(), "reverbdefs");
+    ASSERT_EQ(definitions.size(), 2);
+    QMap<QByteArray, float> a;
+    for (const auto& value : MorvikToWorkspaceMigrationPolicy::convertReverbProperties(definitions[0]))
+        a.insert(value.first, value.second);
+    EXPECT_FLOAT_EQ(a.value("wetLevel"), -80.0f);
+    EXPECT_FLOAT_EQ(a.value("highCut"), 20.0f);
+    EXPECT_FLOAT_EQ(a.value("lowShelfGain"), 20.0f);
+    EXPECT_LT(a.value("earlyLateMix"), 100.0f);
+    QMap<QByteArray, float> b;
+    for (const auto& value : MorvikToWorkspaceMigrationPolicy::convertReverbProperties(definitions[1]))
+        b.insert(value.first, value.second);
+    EXPECT_FLOAT_EQ(b.value("highCut"), 20000.0f);
+}
+
+TEST_F(LegacyConversion, OverlappingInstrumentsOfALayerCrossfade)
+{
+    const QByteArray project
+        = "<project><name>Game</name>"
+          "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename><weight>1</weight></waveform>"
+          "</sounddef><eventgroup><name>G</name><event><name>E</name>"
+          "<layer><name>L</name><controlparameter>p</controlparameter>"
+          "<sound><name>Step</name><x>0</x><width>0.4</width><fadeouttype>0</fadeouttype></sound>"
+          "<sound><name>Step</name><x>0.7</x><width>0.1</width><fadeintype>1</fadeintype></sound>"
+          "<sound><name>Step</name><x>0.3</x><width>0.4</width><fadeintype>1</fadeintype><fadeouttype>2</fadeouttype>"
+          "</sound></layer>"
+          "<parameter><name>p</name><rangemin>0</rangemin><rangemax>10</rangemax></parameter>"
+          "</event></eventgroup></project>";
+    const Converted converted = convertProject(project, kFirstRelease);
+    const ConvertedObject event = converted.ofEntity(QStringLiteral("Event")).value(0);
+    const ConvertedObject track = converted.first(event, "groupTracks");
+    QList<ConvertedObject> modules = converted.all(track, "modules");
+    ASSERT_EQ(modules.size(), 3);
+    std::sort(modules.begin(), modules.end(), [](const ConvertedObject& a, const ConvertedObject& b) {
+        return a.value("start").toDouble() < b.value("start").toDouble();
+    });
+    const ConvertedObject& a = modules[0];
+    const ConvertedObject& b = modules[1];
+    const ConvertedObject& c = modules[2];
+    ASSERT_NEAR(b.value("start").toDouble(), 3.0, 1e-5);
+
+    // A (0 to 4) fades out and B (from 3) fades in over 3 to 4.
+    const ConvertedObject out = converted.first(a, "fadeOutCurve");
+    ASSERT_EQ(out.entity, QStringLiteral("FadeCurve"));
+    EXPECT_EQ(out.linked("relatedModule"), QList<QUuid>({ b.id }));
+    const ConvertedObject outStart = converted.first(out, "startPoint");
+    EXPECT_TRUE(outStart.value("isSCurve").toBool());
+    EXPECT_FLOAT_EQ(outStart.value("curveShape").toFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(outStart.value("value").toFloat(), 1.0f);
+    EXPECT_NEAR(outStart.value("position").toDouble(), 3.0, 1e-5);
+    const ConvertedObject outEnd = converted.first(out, "endPoint");
+    EXPECT_FLOAT_EQ(outEnd.value("value").toFloat(), 0.0f);
+    EXPECT_NEAR(outEnd.value("position").toDouble(), 4.0, 1e-5);
+
+    const ConvertedObject in = converted.first(b, "fadeInCurve");
+    ASSERT_EQ(in.entity, QStringLiteral("FadeCurve"));
+    EXPECT_EQ(in.linked("relatedModule"), QList<QUuid>({ a.id }));
+    const ConvertedObject inStart = converted.first(in, "startPoint");
+    // Fade type 1 is the -6 dB shape, not the S-curve.
+    EXPECT_FALSE(inStart.value("isSCurve").toBool());
+    EXPECT_NE(inStart.value("curveShape").toFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(inStart.value("value").toFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(converted.first(in, "endPoint").value("value").toFloat(), 1.0f);
+
+    // B ends where C starts: they only touch.
+    EXPECT_TRUE(b.linked("fadeOutCurve").isEmpty());
+    EXPECT_TRUE(c.linked("fadeInCurve").isEmpty());
+    EXPECT_TRUE(a.linked("fadeInCurve").isEmpty());
+}
