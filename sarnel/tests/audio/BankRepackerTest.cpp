@@ -327,7 +327,7 @@ protected:
         Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
         ASSERT_NE(platform, nullptr);
         edit([&] { workspace->setPropertyValue("builtBanksOutputDirectory", output.path()); });
-        tone = generatedAudioFile(QStringLiteral("tone.wav"), 48000,
+        tone = generatedAudioFile(toneName(), 48000,
             [](int frame) { return 0.5 * std::sin(2.0 * M_PI * 440.0 * frame / 48000.0); });
         ASSERT_NE(tone, nullptr);
         ASSERT_NE(placeSingleSound(0.0, 1.0, tone), nullptr);
@@ -350,6 +350,8 @@ protected:
         ASSERT_TRUE(QFile::exists(banks.filePath(QStringLiteral("SFX.bank"))));
         ASSERT_TRUE(QFile::exists(banks.filePath(QStringLiteral("Master Bank.bank"))));
     }
+
+    virtual QString toneName() const { return QStringLiteral("tone.wav"); }
 
     QTemporaryDir userData;
     QTemporaryDir output;
@@ -534,4 +536,46 @@ TEST_F(BankRepackerTest, ABankTheRuntimeRefusesEndsTheFolderOperationBeforeAnyth
     EXPECT_EQ(repacker.bankCount(), 0);
     EXPECT_FALSE(QFile::exists(banks.filePath(QStringLiteral("PCM/SFX.bank"))));
     EXPECT_FALSE(QFileInfo::exists(repacker.tempDir()));
+}
+
+TEST_F(BankRepackerTest, ASecondCopyOfALoadedBankEndsTheFolderOperationWithTheRuntimesResult)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : { "SFX.bank", "SFX copy.bank" })
+        ASSERT_TRUE(QFile::copy(banks.filePath(QStringLiteral("SFX.bank")), folder.filePath(QString::fromLatin1(name))));
+    BankRepacker repacker(workspace);
+    EXPECT_EQ(repacker.extractBanksInFolder(folder.path()), ZEVO_ERR_BANK_ALREADY_LOADED);
+    EXPECT_EQ(repacker.bankCount(), 1);
+}
+
+namespace {
+
+// The asset's file is named ".ogg" (the engine reads it by its content); its extracted source is a ".wav".
+class BankRepackerOtherSuffixTest : public BankRepackerTest
+{
+protected:
+    QString toneName() const override { return QStringLiteral("music/tone.ogg"); }
+};
+
+} // namespace
+
+TEST_F(BankRepackerOtherSuffixTest, AReconstructedAssetMovesToTheSuffixOfItsSource)
+{
+    {
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.extractBanksInFolder(banks.path()), ZEVO_OK);
+    }
+    const QString oldFile = tone->absoluteFilePath();
+    ASSERT_TRUE(oldFile.endsWith(QLatin1String("music/tone.ogg"))) << oldFile.toStdString();
+    ASSERT_TRUE(QFile::remove(oldFile));
+    BankRepacker repacker(workspace);
+    ASSERT_EQ(repacker.reconstructBanksInFolder(banks.path()), ZEVO_OK);
+    EXPECT_EQ(repacker.assetCount(), 1);
+    // The copy is made under the asset's old name; the asset then takes the source's suffix (its file follows
+    // through the project's own file moves).
+    EXPECT_EQ(tone->assetPath(), QStringLiteral("music/tone.wav"));
+    const QByteArray extracted = fileBytes(banks.filePath(QStringLiteral("audio/tone.wav")));
+    ASSERT_FALSE(extracted.isEmpty());
+    EXPECT_TRUE(fileBytes(oldFile) == extracted || fileBytes(tone->absoluteFilePath()) == extracted);
 }
