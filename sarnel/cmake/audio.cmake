@@ -46,6 +46,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AssetPathsTest.cpp
         ${_audio_tests}/AssetTestSupport.h
         ${_audio_tests}/AssetTreeModelTest.cpp
+        ${_audio_tests}/AudioBinSettingsTest.cpp
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
         ${_audio_tests}/BankRepackerTest.cpp
