@@ -50,6 +50,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
         ${_audio_tests}/BankRepackerTest.cpp
+        ${_audio_tests}/BuildSettingsWidgetTest.cpp
         ${_audio_tests}/ModelHelpersTest.cpp
         ${_audio_tests}/PeakDataTest.cpp
         ${_audio_tests}/WarningCatcher.h
