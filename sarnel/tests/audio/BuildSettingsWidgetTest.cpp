@@ -9,6 +9,8 @@
 #include "Model/Platform.h"
 #include "PlatformsEditor.h"
 #include "UndoStack.h"
+#include "AudioBin/AudioBinSettings.h"
+#include "Workspace/PreferencesDialog.h"
 #include "Workspace.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QStatusTipEvent>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -263,4 +266,19 @@ TEST_F(BuildSettingsWidgetTest, TwoPlatformsOfOneNameBothShowOrderedByTheirIdsAn
     const bool desktopFirst = desktop->id().toString() < other->id().toString();
     EXPECT_EQ(model.platformAt(model.index(0, 0)), desktopFirst ? desktop : other);
     EXPECT_EQ(model.platformAt(model.index(1, 0)), desktopFirst ? other : desktop);
+}
+
+TEST_F(BuildSettingsWidgetTest, ThePreferencesDialogHostsTheAssetsAndBuildPages)
+{
+    PreferencesDialog dialog(project.get());
+    QTabWidget* pages = dialog.pages();
+    QStringList titles;
+    for (int k = 0; k < pages->count(); ++k)
+        titles.append(pages->tabText(k));
+    const int assets = titles.indexOf(QStringLiteral("Assets"));
+    const int build = titles.indexOf(QStringLiteral("Build"));
+    ASSERT_GE(assets, 0);
+    ASSERT_GE(build, 0);
+    EXPECT_NE(qobject_cast<AudioBinSettings*>(pages->widget(assets)), nullptr);
+    EXPECT_NE(qobject_cast<BuildSettingsWidget*>(pages->widget(build)), nullptr);
 }
