@@ -166,13 +166,9 @@ ZEVO_RESULT BankRepacker::runInFolder(Operation operation, const QString& folder
     if (banks.isEmpty())
         return ZEVO_OK;
     if (operation != Operation::Extract) {
-        // mkdtemp makes the folder atomically, readable by the user alone.
-        const QString parent = userDataPath(QStringLiteral("UnsavedProjects"));
-        QDir().mkpath(parent);
-        QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/Unpack-XXXXXX"));
-        if (!mkdtemp(pattern.data()))
+        remover.path = makeUnpackFolder();
+        if (remover.path.isEmpty())
             return LOGGED(ZEVO_ERR_FILE_BAD);
-        remover.path = QFile::decodeName(pattern);
         mTempDir = QDir(remover.path);
     }
     for (const QString& bankName : banks) {
@@ -192,6 +188,15 @@ ZEVO_RESULT BankRepacker::runInFolder(Operation operation, const QString& folder
             return result;
     }
     return ZEVO_OK;
+}
+
+QString BankRepacker::makeUnpackFolder()
+{
+    // mkdtemp makes the folder atomically, for the user alone (mode 0700).
+    const QString parent = userDataPath(QStringLiteral("UnsavedProjects"));
+    QDir().mkpath(parent);
+    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/Unpack-XXXXXX"));
+    return mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
 }
 
 ZEVO_RESULT BankRepacker::loadBank(const QString& bankPath, Zevo::RuntimeBankModel** bankModel)

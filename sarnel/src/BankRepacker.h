@@ -46,6 +46,9 @@ public:
 
     // The lines of a list file, line breaks (LF or CR LF) removed; 18 when it cannot be opened.
     static ZEVO_RESULT loadAudioList(const QString& fileName, QStringList* lines);
+    // A new, empty "UnsavedProjects/Unpack-XXXXXX" folder of the user's data folder, for the user
+    // alone; empty when it cannot be made.
+    static QString makeUnpackFolder();
     // Whether a list line names a file inside the exported folder: relative, without "..".
     static bool isContainedListLine(const QString& line);
 

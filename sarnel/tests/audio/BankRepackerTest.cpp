@@ -309,6 +309,28 @@ TEST(BankRepackerListTest, ListLinesReadBackWithoutTheirLineBreaksAndStayInsideT
     }
 }
 
+TEST(BankRepackerFolderTest, UnpackFoldersAreNewAndForTheUserAlone)
+{
+    QTemporaryDir userData;
+    ASSERT_TRUE(userData.isValid());
+    qputenv("LOCALAPPDATA", userData.path().toUtf8());
+    const QString first = BankRepacker::makeUnpackFolder();
+    const QString second = BankRepacker::makeUnpackFolder();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    for (const QString& folder : { first, second }) {
+        const QFileInfo info(folder);
+        EXPECT_TRUE(info.isDir());
+        EXPECT_EQ(info.absolutePath(), QDir(userData.path()).filePath(QStringLiteral("Zevo Sarnel/UnsavedProjects")));
+        EXPECT_TRUE(info.fileName().startsWith(QLatin1String("Unpack-")));
+        EXPECT_EQ(info.fileName().size(), 13);
+        EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
+        EXPECT_TRUE(info.permissions() & QFileDevice::ReadOwner);
+    }
+}
+
 namespace {
 
 // A project whose event plays a generated one-second tone from a bank of its own, built with the master bank
