@@ -497,6 +497,59 @@ TEST_F(BankRepackerTest, ThePcmRepackHoldsTheExtractedSamplesBitForBit)
     EXPECT_EQ(fileBytes(pcm.filePath(QStringLiteral("audio/tone.wav"))), extracted);
 }
 
+TEST_F(BankRepackerTest, TheVorbisRepackHoldsTheSamplesWithinTheCodecsTolerance)
+{
+    // One folder operation per repacker: the banks it loaded stay loaded until it goes.
+    {
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.extractBanksInFolder(banks.path()), ZEVO_OK);
+        EXPECT_EQ(repacker.repackBanksInFolder(banks.path()), ZEVO_ERR_BANK_ALREADY_LOADED);
+    }
+    {
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.repackBanksInFolder(banks.path()), ZEVO_OK);
+    }
+    const QByteArray extracted = fileBytes(banks.filePath(QStringLiteral("audio/tone.wav")));
+    ASSERT_GT(extracted.size(), 68);
+    ASSERT_EQ(quint8(extracted[34]), 16) << "the extracted tone is 16-bit";
+    const int channels = quint8(extracted[22]);
+    const auto* reference = reinterpret_cast<const qint16*>(extracted.constData() + 68);
+    const int count = (extracted.size() - 68) / 2;
+    double signal = 0.0;
+    for (int k = 0; k < count; ++k)
+        signal += double(reference[k]) * reference[k];
+    for (const char* target : { "Desktop" }) {
+        SCOPED_TRACE(target);
+        const QDir folder(banks.filePath(QString::fromLatin1(target)));
+        for (const char* name : { "Master Bank.bank", "Master Bank.strings.bank" })
+            ASSERT_TRUE(QFile::remove(folder.filePath(QString::fromLatin1(name))));
+        {
+            BankRepacker repacker(workspace);
+            ASSERT_EQ(repacker.extractBanksInFolder(folder.path()), ZEVO_OK);
+        }
+        const QByteArray decoded = fileBytes(folder.filePath(QStringLiteral("audio/tone.wav")));
+        ASSERT_GT(decoded.size(), 68);
+        ASSERT_EQ(quint8(decoded[34]), 16);
+        ASSERT_EQ(quint8(decoded[22]), channels);
+        ASSERT_EQ(u32At(decoded, 24), u32At(extracted, 24)) << "the sample rate";
+        const auto* samples = reinterpret_cast<const qint16*>(decoded.constData() + 68);
+        const int decodedCount = (decoded.size() - 68) / 2;
+        EXPECT_NEAR(decodedCount, count, 2048 * channels);
+        // The codec's delay is at most a few hundred frames: the best alignment's error is far below the signal.
+        double best = -1.0;
+        for (int shift = -1024; shift <= 1024; shift += channels) {
+            double noise = 0.0;
+            for (int k = 2048; k < count - 2048; ++k) {
+                const int j = k + shift;
+                const double d = double(reference[k]) - (j >= 0 && j < decodedCount ? samples[j] : 0);
+                noise += d * d;
+            }
+            best = best < 0.0 || noise < best ? noise : best;
+        }
+        EXPECT_LT(best / signal, 0.01) << "signal to noise below 20 dB";
+    }
+}
+
 TEST_F(BankRepackerTest, ListLinesOutsideTheFolderFailTheirTargetsAndAreSkippedByReconstruct)
 {
     {
