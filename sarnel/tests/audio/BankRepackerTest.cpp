@@ -313,9 +313,15 @@ TEST(BankRepackerFolderTest, UnpackFoldersAreNewAndForTheUserAlone)
 {
     QTemporaryDir userData;
     ASSERT_TRUE(userData.isValid());
+    const QByteArray previous = qgetenv("LOCALAPPDATA");
+    const bool hadPrevious = qEnvironmentVariableIsSet("LOCALAPPDATA");
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
     const QString first = BankRepacker::makeUnpackFolder();
     const QString second = BankRepacker::makeUnpackFolder();
+    if (hadPrevious)
+        qputenv("LOCALAPPDATA", previous);
+    else
+        qunsetenv("LOCALAPPDATA");
     ASSERT_FALSE(first.isEmpty());
     EXPECT_NE(first, second);
     for (const QString& folder : { first, second }) {
