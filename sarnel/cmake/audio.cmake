@@ -46,8 +46,11 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AssetPathsTest.cpp
         ${_audio_tests}/AssetTestSupport.h
         ${_audio_tests}/AssetTreeModelTest.cpp
+        ${_audio_tests}/AudioBinSettingsTest.cpp
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
+        ${_audio_tests}/BankRepackerTest.cpp
+        ${_audio_tests}/BuildSettingsWidgetTest.cpp
         ${_audio_tests}/ModelHelpersTest.cpp
         ${_audio_tests}/PeakDataTest.cpp
         ${_audio_tests}/WarningCatcher.h
@@ -58,7 +61,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/SoundSystemMeteringTest.cpp
         ${_audio_tests}/SoundSystemTest.cpp
         ${_audio_tests}/ZevoErrorsTest.cpp
-    LIBS sarnel_audio sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_audio sarnel_app sarnel_migration sarnel_model sarnel_schema_resources zevo_vqzbank Qt5::Test)
 # The settings and project fixtures of the application's tests.
 if(TARGET sarnel_audio_tests)
     target_include_directories(sarnel_audio_tests PRIVATE ${SARNEL_TESTS}/app)

@@ -7,7 +7,8 @@ set(_controls_files
     DialGraphicsWidget EditableSimpleLabelGraphicsItem EffectMeters FaderBase FaderHandles MeterChannels
     MeterDelegate MinMaxFaderControl MouseDragTracker MultiplePropertyControlGraphicsWidget NumberBoxGraphicsWidget PropertyAccessorPopupLineEdit
     SimpleButtonGraphicsWidget SimpleLabelGraphicsItem SinglePropertyControlGraphicsWidget StylePainting)
-set(_controls_sources ${_controls}/ControlSurfaceRenderer.h)
+set(_controls_sources ${_controls}/ControlSurfaceRenderer.h
+    ${SARNEL_SRC}/AudioBin/PixmapGraphicsWidget.cpp ${SARNEL_SRC}/AudioBin/PixmapGraphicsWidget.h)
 
 foreach(_file ${_controls_files})
     list(APPEND _controls_sources ${_controls}/${_file}.cpp ${_controls}/${_file}.h)
@@ -31,6 +32,7 @@ zevo_add_gtest(sarnel_controls_tests QT
         ${_controls_tests}/MeterTest.cpp
         ${_controls_tests}/MouseDragTrackerTest.cpp
         ${_controls_tests}/NumberBoxTest.cpp
+        ${_controls_tests}/PixmapGraphicsWidgetTest.cpp
         ${_controls_tests}/StyleTest.cpp
     LIBS sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controls_tests)

@@ -12,6 +12,11 @@ foreach(_name ${_workspace_sources})
     list(APPEND _workspace_files ${SARNEL_SRC}/Workspace/${_name}.cpp ${SARNEL_SRC}/Workspace/${_name}.h)
 endforeach()
 target_sources(sarnel_app PRIVATE ${_workspace_files})
+# The preference pages the dialog hosts.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/AudioBin/AudioBinSettings.cpp ${SARNEL_SRC}/AudioBin/AudioBinSettings.h
+    ${SARNEL_SRC}/BuildSettingsWidget.cpp ${SARNEL_SRC}/BuildSettingsWidget.h
+    ${SARNEL_SRC}/PlatformsEditor.cpp ${SARNEL_SRC}/PlatformsEditor.h)
 
 set(_workspace_tests ${SARNEL_TESTS}/workspace)
 zevo_add_gtest(sarnel_workspace_tests QT

@@ -1,32 +1,585 @@
 #include "BankRepacker.h"
 
-#include <QDir>
+#include "AudioFile.h"
+#include "BankBuilderThread.h"
+#include "BankWriteVQZAudio.h"
+#include "Entity.h"
+#include "Framework/Log.h"
+#include "Framework/UserDataPath.h"
+#include "Model.h"
+#include "Model/Runtime/RuntimeGuid.h"
+#include "SoundSystem.h"
+#include "Workspace.h"
+#include "ZevoErrors.h"
+
+#include "vqzbank.h"
+#include "zevo.h"
+#include "zevo_bankmodel.h"
+#include "zevo_resourcemodel.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_sarnel.h"
+#include "zevo_shadow_bank.h"
+#include "zevo_weakhandle_system.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <vector>
+
+
+// Logs a failed call with its text and source line; evaluates to its result.
+#define LOGGED(expr) ZEVO_RESULT(LOG_ZEVO_ERROR(expr))
+
+namespace {
+
+struct RepackTarget
+{
+    const char* name;
+    int format;
+    unsigned int quality;
+};
+
+// The five encodings every repack writes, in this order.
+const RepackTarget kTargets[] = {
+    { "PCM", VQZBANK_FORMAT_PCM, 100 },
+    { "Desktop", VQZBANK_FORMAT_VORBIS, 37 },
+    { "Mobile", VQZBANK_FORMAT_ZADPCM, 50 },
+    { "PS4", VQZBANK_FORMAT_AT9_PS4, 50 },
+    { "XBoxOne", VQZBANK_FORMAT_XMA, 60 },
+};
+const int kTargetCount = int(sizeof(kTargets) / sizeof(kTargets[0]));
+
+// Runtime init flags: stub plug-ins that cannot be initialised, and no update thread.
+const unsigned int kRepackerInitFlags = ZEVO_SARNEL_INIT_TOLERATE_MISSING_PLUGINS | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE;
+
+void logInfo(const QString& text)
+{
+    writeLog(LogCategoryRuntime, LogLevelInformation, text);
+}
+
+void logWarning(const QString& text)
+{
+    writeLog(LogCategoryRuntime, LogLevelWarning, text);
+}
+
+quint32 readU32(const char* p)
+{
+    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16
+        | quint32(quint8(p[3])) << 24;
+}
+
+QByteArray u32Bytes(quint32 value)
+{
+    QByteArray bytes(4, 0);
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = char((value >> (8 * k)) & 0xFF);
+    return bytes;
+}
+
+// A chunk header read at the file's current position: id, size, and where its data starts.
+struct ChunkHeader
+{
+    QByteArray id;
+    quint32 size = 0;
+    qint64 dataStart = 0;
+    qint64 next() const { return dataStart + ((qint64(size) + 1) & ~qint64(1)); }
+};
+
+bool readChunkHeader(QFile& file, qint64 at, qint64 end, ChunkHeader* header)
+{
+    if (at + 8 > end || !file.seek(at))
+        return false;
+    const QByteArray bytes = file.read(8);
+    if (bytes.size() != 8)
+        return false;
+    header->id = bytes.left(4);
+    header->size = readU32(bytes.constData() + 4);
+    header->dataStart = at + 8;
+    return header->dataStart + header->size <= end;
+}
+
+// Removes the working folder of a reconstruct or repack whatever the operation returns.
+struct TempDirRemover
+{
+    QString path;
+    ~TempDirRemover()
+    {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+};
+
+// A bank's waveform resource in this bank: its sample bank and sub-sound, when it has one here.
+const Zevo::WaveformSource* sourceInBank(const Zevo::BankWaveformResourceModel* resource,
+                                         const Zevo::RuntimeBankModel* bank)
+{
+    if (resource->mSource.mBank == bank)
+        return &resource->mSource;
+    auto& list = const_cast<Zevo::BankWaveformResourceModel*>(resource)->mSourceList;
+    for (int k = 0; k < list.count(); ++k) {
+        if (list[k].mBank == bank)
+            return &list[k];
+    }
+    return nullptr;
+}
+
+} // namespace
 
 BankRepacker::BankRepacker(Workspace* workspace)
     : mWorkspace(workspace)
+    , mTempDir(QString())
 {
+    SoundSystem* sound = workspace ? soundSystemForObject(workspace) : nullptr;
+    mRuntimeSystem = sound ? sound->createOtherSystem(0, kRepackerInitFlags, nullptr) : nullptr;
+    if (mRuntimeSystem)
+        LOGGED(mRuntimeSystem->getLowLevelSystem(&mLowLevelSystem));
 }
 
-ZEVO_RESULT BankRepacker::handleBanks(const QString& folder)
+BankRepacker::~BankRepacker()
 {
-    mBankCount = 0;
-    mAssetCount = 0;
-    const QStringList banks = QDir(folder).entryList({ QStringLiteral("*.bank") }, QDir::Files);
-    // Reading built banks back is not available: a folder with banks fails at the first.
-    return banks.isEmpty() ? ZEVO_OK : ZEVO_ERR_UNIMPLEMENTED;
+    if (mRuntimeSystem)
+        LOGGED(mRuntimeSystem->release());
 }
 
 ZEVO_RESULT BankRepacker::extractBanksInFolder(const QString& folder)
 {
-    return handleBanks(folder);
+    return runInFolder(Operation::Extract, folder);
 }
 
 ZEVO_RESULT BankRepacker::repackBanksInFolder(const QString& folder)
 {
-    return handleBanks(folder);
+    return runInFolder(Operation::Repack, folder);
 }
 
 ZEVO_RESULT BankRepacker::reconstructBanksInFolder(const QString& folder)
 {
-    return handleBanks(folder);
+    return runInFolder(Operation::Reconstruct, folder);
+}
+
+ZEVO_RESULT BankRepacker::runInFolder(Operation operation, const QString& folder)
+{
+    mTempDir = QDir(QString());
+    TempDirRemover remover;
+    const QDir dir(folder);
+    const QStringList banks = dir.entryList({ QStringLiteral("*.bank") }, QDir::Files, QDir::Unsorted);
+    if (banks.isEmpty())
+        return ZEVO_OK;
+    if (operation != Operation::Extract) {
+        remover.path = makeUnpackFolder();
+        if (remover.path.isEmpty())
+            return LOGGED(ZEVO_ERR_FILE_BAD);
+        mTempDir = QDir(remover.path);
+    }
+    for (const QString& bankName : banks) {
+        ZEVO_RESULT result = ZEVO_OK;
+        switch (operation) {
+        case Operation::Extract:
+            result = LOGGED(extractBankFile(dir.absoluteFilePath(bankName)));
+            break;
+        case Operation::Reconstruct:
+            result = LOGGED(reconstructBankFile(dir.absoluteFilePath(bankName)));
+            break;
+        case Operation::Repack:
+            result = LOGGED(repackBankFile(dir.absoluteFilePath(bankName)));
+            break;
+        }
+        if (result != ZEVO_OK)
+            return result;
+    }
+    return ZEVO_OK;
+}
+
+QString BankRepacker::makeUnpackFolder()
+{
+    // mkdtemp makes the folder atomically, for the user alone (mode 0700).
+    const QString parent = userDataPath(QStringLiteral("UnsavedProjects"));
+    QDir().mkpath(parent);
+    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/Unpack-XXXXXX"));
+    return mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+}
+
+ZEVO_RESULT BankRepacker::loadBank(const QString& bankPath, Zevo::RuntimeBankModel** bankModel)
+{
+    *bankModel = nullptr;
+    if (!mRuntimeSystem)
+        return ZEVO_ERR_RUNTIME_UNINITIALIZED;
+    Zevo::Sarnel::Bank* bank = nullptr;
+    ZEVO_RESULT result = mRuntimeSystem->loadBankFile(bankPath.toUtf8().constData(), 0, &bank);
+    if (result != ZEVO_OK) {
+        logWarning(QStringLiteral("LoadBank %1 returned %2").arg(bankPath, zevoErrorText(result)));
+        return LOGGED(result);
+    }
+    const uint32_t bankHandle = uint32_t(uintptr_t(bank));
+    Zevo::Manager* manager = nullptr;
+    result = Zevo::WeakHandleSystem::lookupManager(bankHandle, &manager);
+    if (result == ZEVO_OK && !manager->mIsInitialized)
+        result = ZEVO_ERR_RUNTIME_UNINITIALIZED;
+    Zevo::ShadowBank* shadow = nullptr;
+    if (result == ZEVO_OK)
+        result = Zevo::WeakHandleSystem::lookupAs(bankHandle, &shadow);
+    if (result == ZEVO_OK && !shadow->mBank)
+        result = ZEVO_ERR_INVALID_HANDLE;
+    if (LOGGED(result) != ZEVO_OK)
+        return result;
+    *bankModel = shadow->mBank;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankRepacker::extractBankFile(const QString& bankPath)
+{
+    Zevo::RuntimeBankModel* bankModel = nullptr;
+    ZEVO_RESULT result = LOGGED(loadBank(bankPath, &bankModel));
+    if (result != ZEVO_OK)
+        return result;
+    const QFileInfo pathInfo(bankPath);
+    result = LOGGED(extractLoadedBankFile(pathInfo.absoluteDir(), bankPath, bankModel));
+    if (result != ZEVO_OK)
+        return result;
+    ++mBankCount;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankRepacker::extractLoadedBankFile(const QDir& outDir, const QString& bankPath,
+                                                Zevo::RuntimeBankModel* bankModel)
+{
+    if (!QDir().mkpath(outDir.filePath(QStringLiteral("audio"))))
+        return LOGGED(ZEVO_ERR_FILE_BAD);
+    const QFileInfo pathInfo(bankPath);
+    int overallSoundIndex = 0;
+    BankWrittenNames written;
+    for (int i = 0; i < bankModel->mSoundBankOffsets.count(); ++i) {
+        const Zevo::SampleDataLocation offset = bankModel->mSoundBankOffsets[i];
+        logInfo(QStringLiteral("Extracting Bank VQZ %1 #%2").arg(pathInfo.fileName()).arg(i));
+        const ZEVO_RESULT result = LOGGED(BankWriteVQZAudio(mLowLevelSystem,
+            pathInfo.absoluteDir().path().toUtf8().constData(), pathInfo.fileName().toUtf8().constData(),
+            outDir.path().toUtf8().constData(), i, offset.offset, offset.size, &overallSoundIndex, &written));
+        if (result != ZEVO_OK)
+            return result;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankRepacker::exportedFolder(const QString& bankPath, Zevo::RuntimeBankModel* bankModel, QDir* exported)
+{
+    const QFileInfo pathInfo(bankPath);
+    const QDir bankDir = pathInfo.absoluteDir();
+    if (QFileInfo::exists(QStringLiteral("%1/%2.0.txt").arg(bankDir.path(), pathInfo.fileName()))) {
+        *exported = bankDir;
+        return ZEVO_OK;
+    }
+    const ZEVO_RESULT result = LOGGED(extractLoadedBankFile(mTempDir, bankPath, bankModel));
+    *exported = mTempDir;
+    return result;
+}
+
+ZEVO_RESULT BankRepacker::loadAudioList(const QString& fileName, QStringList* lines)
+{
+    lines->clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return ZEVO_ERR_FILE_NOTFOUND;
+    QByteArray text = file.readAll();
+    if (text.endsWith('\n'))
+        text.chop(1);
+    if (text.isEmpty() && file.size() == 0)
+        return ZEVO_OK;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines->append(QString::fromUtf8(line));
+    }
+    return ZEVO_OK;
+}
+
+bool BankRepacker::isContainedListLine(const QString& line)
+{
+    if (line.isEmpty() || QDir::isAbsolutePath(line) || line.startsWith(QLatin1Char('\\')) || line.contains(QLatin1Char(':')))
+        return false;
+    for (const QString& part : line.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
+        if (part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+ZEVO_RESULT BankRepacker::reconstructBankFile(const QString& bankPath)
+{
+    logInfo(QStringLiteral("Reconstructing Bank %1 start...").arg(bankPath));
+    Zevo::RuntimeBankModel* bankModel = nullptr;
+    ZEVO_RESULT result = LOGGED(loadBank(bankPath, &bankModel));
+    if (result != ZEVO_OK)
+        return result;
+    const int offsetCount = bankModel->mSoundBankOffsets.count();
+    if (offsetCount == 0)
+        return ZEVO_OK;
+    QDir exported;
+    result = exportedFolder(bankPath, bankModel, &exported);
+    if (result != ZEVO_OK)
+        return result;
+    const QString bankFileName = QFileInfo(bankPath).fileName();
+    std::vector<QStringList> chunkList(static_cast<size_t>(offsetCount));
+    for (int i = 0; i < offsetCount; ++i) {
+        const QString textFileName = QStringLiteral("%1/%2.%3.txt").arg(exported.path(), bankFileName).arg(i);
+        result = LOGGED(loadAudioList(textFileName, &chunkList[size_t(i)]));
+        if (result != ZEVO_OK)
+            return result;
+    }
+
+    Model* model = mWorkspace ? mWorkspace->model() : nullptr;
+    Entity* audioFileEntity = model ? model->entity(QStringLiteral("AudioFile")) : nullptr;
+    auto& resources = bankModel->mModels[Zevo::ModelType_BankWaveformResource];
+    for (int k = 0; k < resources.count(); ++k) {
+        const auto* resource = static_cast<const Zevo::BankWaveformResourceModel*>(resources[k]);
+        auto* audioFile = audioFileEntity
+            ? qobject_cast<AudioFile*>(audioFileEntity->instanceWithId(ZevoGuid_toQUuid(resource->id()), true))
+            : nullptr;
+        if (!audioFile)
+            continue;
+        const QString target = audioFile->absoluteFilePath();
+        const Zevo::WaveformSource* location = sourceInBank(resource, bankModel);
+        if (!location || int(location->mSoundBankIndex) >= offsetCount)
+            continue;
+        const QStringList& lines = chunkList[location->mSoundBankIndex];
+        if (int(location->mSubsoundIndex) >= lines.count())
+            continue;
+        const QString line = lines.at(int(location->mSubsoundIndex));
+        if (!isContainedListLine(line)) {
+            logWarning(QStringLiteral("Skipping list line outside the exported folder: %1").arg(line));
+            continue;
+        }
+        const QString source = exported.filePath(line);
+        if (!QFileInfo::exists(source) || QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        logInfo(QStringLiteral("Reconstructing audio file %1").arg(QFileInfo(target).absoluteFilePath()));
+        if (!QFile::copy(source, target)) {
+            logWarning(QStringLiteral("Error copying file %1 to %2").arg(source, target));
+            continue;
+        }
+        const QString sourceSuffix = QFileInfo(source).suffix();
+        const QString targetSuffix = QFileInfo(target).suffix();
+        if (sourceSuffix != targetSuffix) {
+            const QString assetPath = audioFile->assetPath();
+            if (!assetPath.endsWith(targetSuffix, Qt::CaseSensitive))
+                return LOGGED(ZEVO_ERR_INTERNAL);
+            const QString newPath = assetPath.left(assetPath.size() - targetSuffix.size()) + sourceSuffix;
+            logWarning(QStringLiteral("Renaming audio asset from %1 to %2").arg(assetPath, newPath));
+            QStringList errors;
+            audioFile->setAssetPath(newPath, errors);
+            for (const QString& error : errors)
+                logWarning(QStringLiteral("Error moving file: %1").arg(error));
+        }
+        ++mAssetCount;
+    }
+    logInfo(QStringLiteral("Reconstructing Bank %1 done").arg(bankPath));
+    ++mBankCount;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankRepacker::repackBankFile(const QString& bankPath)
+{
+    logInfo(QStringLiteral("Repacking Bank %1 start...").arg(bankPath));
+    const QFileInfo pathInfo(bankPath);
+    const QDir bankDir = pathInfo.absoluteDir();
+    for (const RepackTarget& target : kTargets)
+        bankDir.mkpath(QString::fromLatin1(target.name));
+    Zevo::RuntimeBankModel* bankModel = nullptr;
+    ZEVO_RESULT result = LOGGED(loadBank(bankPath, &bankModel));
+    if (result != ZEVO_OK)
+        return result;
+    const int offsetCount = bankModel->mSoundBankOffsets.count();
+    if (offsetCount == 0) {
+        for (const RepackTarget& target : kTargets)
+            QFile::copy(bankPath, QStringLiteral("%1/%2/%3")
+                                      .arg(bankDir.absolutePath(), QString::fromLatin1(target.name), pathInfo.fileName()));
+        return ZEVO_OK;
+    }
+    QDir exportedDir;
+    result = exportedFolder(bankPath, bankModel, &exportedDir);
+    if (result != ZEVO_OK)
+        return result;
+    qint64 soundInfoFilePos = 0;
+    qint64 soundChunkFilePos = 0;
+    result = LOGGED(parseBankSoundInfo(bankPath, offsetCount, &soundInfoFilePos, &soundChunkFilePos));
+    if (result != ZEVO_OK)
+        return result;
+
+    const QString cacheDir = mTempDir.absolutePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cacheDir);
+    const int initResult = VQZBank_Init(VQZBANK_VQZVERSION_VQZ5, VQZBANK_INIT_NORMAL, 8, cacheDir.toUtf8().constData());
+    if (initResult != 0) {
+        logVQZBankResult(initResult, "vqzbank.init(VQZBANK_VQZVERSION_VQZ5, VQZBANK_INIT_NORMAL, 8, cacheDir.toUtf8())",
+            SARNEL_SOURCE_NAME, __LINE__);
+        return ZEVO_ERR_FILE_BAD;
+    }
+    for (int i = 0; i < offsetCount; ++i) {
+        QStringList audioFiles;
+        const QString textFileName = QStringLiteral("%1/%2.%3.txt").arg(exportedDir.path(), pathInfo.fileName()).arg(i);
+        if (LOGGED(loadAudioList(textFileName, &audioFiles)) != ZEVO_OK) {
+            logVQZBankResult(VQZBank_Release(), "VQZBank_Release()", SARNEL_SOURCE_NAME, __LINE__);
+            return ZEVO_ERR_FILE_NOTFOUND;
+        }
+        for (int j = 0; j < kTargetCount; ++j)
+            LOGGED(buildVQZ(exportedDir, bankPath, audioFiles, i, j));
+    }
+    logVQZBankResult(VQZBank_Release(), "VQZBank_Release()", SARNEL_SOURCE_NAME, __LINE__);
+    for (int j = 0; j < kTargetCount; ++j)
+        LOGGED(repackBankVQZ(bankPath, offsetCount, j, soundInfoFilePos, soundChunkFilePos));
+    logInfo(QStringLiteral("Repacking Bank %1 done...").arg(bankPath));
+    ++mBankCount;
+    return ZEVO_OK;
+}
+
+QString BankRepacker::tempContainerPath(const QString& bankPath, int i, int j) const
+{
+    return QStringLiteral("%1/%2.%3.%4.vqz")
+        .arg(mTempDir.absolutePath(), QFileInfo(bankPath).fileName())
+        .arg(i)
+        .arg(QString::fromLatin1(kTargets[j].name));
+}
+
+ZEVO_RESULT BankRepacker::buildVQZ(const QDir& exportedDir, const QString& bankPath, const QStringList& audioFiles,
+                                   int i, int j)
+{
+    std::vector<QByteArray> paths;
+    paths.reserve(size_t(audioFiles.size()));
+    for (const QString& line : audioFiles) {
+        if (!isContainedListLine(line)) {
+            logWarning(QStringLiteral("List line outside the exported folder: %1").arg(line));
+            return ZEVO_ERR_FILE_BAD;
+        }
+        paths.push_back(QStringLiteral("%1/%2").arg(exportedDir.path(), line).toUtf8());
+    }
+    std::vector<const char*> pathPointers(paths.size());
+    std::vector<VQZBANK_SUBSOUND_DESC> descriptions(paths.size());
+    for (size_t k = 0; k < paths.size(); ++k) {
+        pathPointers[k] = paths[k].constData();
+        descriptions[k] = VQZBANK_SUBSOUND_DESC {};
+        descriptions[k].sourcePaths = &pathPointers[k];
+        descriptions[k].sourceCount = 1;
+    }
+    const QString output = tempContainerPath(bankPath, i, j);
+    logInfo(QStringLiteral("Building VQZ %1").arg(output));
+    const int result = VQZBank_Build(descriptions.data(), unsigned(descriptions.size()), kTargets[j].format,
+        VQZBANK_BUILD_VQZ5_WRITEPEAK, kTargets[j].quality, nullptr, output.toUtf8().constData());
+    if (result != 0) {
+        logVQZBankResult(result, "VQZBank_Build", SARNEL_SOURCE_NAME, __LINE__);
+        return ZEVO_ERR_FILE_BAD;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankRepacker::parseBankSoundInfo(const QString& bankPath, int offsetCount, qint64* soundInfoFilePos,
+                                             qint64* soundChunkFilePos)
+{
+    if (!mRuntimeSystem)
+        return ZEVO_ERR_RUNTIME_UNINITIALIZED;
+    QFile file(bankPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
+    const qint64 fileSize = file.size();
+    ChunkHeader riff;
+    if (!readChunkHeader(file, 0, fileSize, &riff) || riff.id != "RIFF" || file.read(4) != "QRX ")
+        return LOGGED(ZEVO_ERR_FORMAT);
+    const qint64 riffEnd = riff.dataStart + riff.size;
+    // The "PROJ" list, then its "SNDH" chunk.
+    ChunkHeader chunk;
+    qint64 at = riff.dataStart + 4;
+    qint64 projEnd = -1;
+    qint64 afterProj = 0;
+    while (readChunkHeader(file, at, riffEnd, &chunk)) {
+        if (chunk.id == "LIST" && file.read(4) == "PROJ") {
+            projEnd = chunk.dataStart + chunk.size;
+            afterProj = chunk.next();
+            break;
+        }
+        at = chunk.next();
+    }
+    if (projEnd < 0)
+        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
+    at = chunk.dataStart + 4;
+    bool found = false;
+    while (readChunkHeader(file, at, projEnd, &chunk)) {
+        if (chunk.id == "SNDH") {
+            found = true;
+            break;
+        }
+        at = chunk.next();
+    }
+    if (!found)
+        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
+    // Control value (variable 16-bit encoding) and item size.
+    file.seek(chunk.dataStart);
+    const QByteArray head = file.read(6);
+    if (head.size() < 4 || chunk.size < 4)
+        return LOGGED(ZEVO_ERR_FILE_BAD);
+    quint32 control = quint8(head[0]) | quint32(quint8(head[1])) << 8;
+    int headerBytes = 2;
+    if (control & 0x8000) {
+        if (head.size() < 6)
+            return LOGGED(ZEVO_ERR_FILE_BAD);
+        const quint32 high = quint8(head[2]) | quint32(quint8(head[3])) << 8;
+        control = (high << 15) | (control & 0x7FFF);
+        headerBytes = 4;
+    }
+    const quint32 itemSize = quint8(head[headerBytes]) | quint32(quint8(head[headerBytes + 1])) << 8;
+    if (!(control & 1) || (control >> 1) != quint32(offsetCount) || itemSize != 8
+        || chunk.size < quint32(headerBytes + 2) + 8u * quint32(offsetCount))
+        return LOGGED(ZEVO_ERR_INTERNAL);
+    *soundInfoFilePos = chunk.dataStart + headerBytes + 2;
+    // The first "SND " chunk at the top level after the project list.
+    at = afterProj;
+    while (readChunkHeader(file, at, riffEnd, &chunk)) {
+        if (chunk.id == "SND ") {
+            *soundChunkFilePos = chunk.dataStart;
+            return ZEVO_OK;
+        }
+        at = chunk.next();
+    }
+    return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
+}
+
+ZEVO_RESULT BankRepacker::repackBankVQZ(const QString& bankPath, int offsetCount, int j, qint64 soundInfoFilePos,
+                                        qint64 soundChunkFilePos)
+{
+    const QFileInfo pathInfo(bankPath);
+    const QString outputPath = QStringLiteral("%1/%2/%3")
+                                   .arg(pathInfo.absoluteDir().absolutePath(), QString::fromLatin1(kTargets[j].name),
+                                       pathInfo.fileName());
+    logInfo(QStringLiteral("Repacking bank %1").arg(outputPath));
+    QFile bank(bankPath);
+    QFile output(outputPath);
+    if (!bank.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
+    const QByteArray head = bank.read(soundChunkFilePos - 8);
+    auto fail = [&output](ZEVO_RESULT result) {
+        output.close();
+        output.remove();
+        return LOGGED(result);
+    };
+    if (head.size() != soundChunkFilePos - 8 || output.write(head) != head.size())
+        return fail(ZEVO_ERR_FILE_BAD);
+    QByteArray entries;
+    for (int i = 0; i < offsetCount; ++i) {
+        QFile container(tempContainerPath(bankPath, i, j));
+        if (!container.open(QIODevice::ReadOnly))
+            return fail(ZEVO_ERR_FILE_NOTFOUND);
+        const QByteArray data = container.readAll();
+        const qint64 p = output.pos();
+        const qint64 d = (p + 8 + 31) & ~qint64(31);
+        const qint64 padding = d - p - 8;
+        QByteArray chunk = QByteArrayLiteral("SND ") + u32Bytes(quint32(padding + data.size()));
+        chunk.append(QByteArray(int(padding), 0));
+        chunk.append(data);
+        if (output.write(chunk) != chunk.size())
+            return fail(ZEVO_ERR_FILE_BAD);
+        entries.append(u32Bytes(quint32(d)));
+        entries.append(u32Bytes(quint32(data.size())));
+    }
+    const qint64 length = output.size();
+    if (!output.seek(4) || output.write(u32Bytes(quint32(length - 8))) != 4 || !output.seek(soundInfoFilePos)
+        || output.write(entries) != entries.size())
+        return fail(ZEVO_ERR_FILE_BAD);
+    return ZEVO_OK;
 }

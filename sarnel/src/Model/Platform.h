@@ -59,6 +59,8 @@ public:
     void initializeForHardwareType(int hardwareType);
 
     QString name() const { return stringPropertyValue("name"); }
+    // One undo command.
+    void setName(const QString& name) { setPropertyValue("name", name); }
     QString subDirectory() const { return stringPropertyValue("subDirectory"); }
     int hardwareType() const { return intPropertyValue("hardwareType"); }
     int speakerFormat() const { return intPropertyValue("speakerFormat"); }
