@@ -77,7 +77,8 @@ EncodingSettingWidget::EncodingSettingWidget(ManagedObject* owner, QWidget* pare
 
 EncodingSettingWidget::~EncodingSettingWidget()
 {
-    // The controls go with the scene; their accessors must not outlive the objects held here.
+    // The controls and their accessors go first, while the objects they read are still held.
+    delete mView->scene();
     delete mView;
     mView = nullptr;
     mSetting = nullptr;

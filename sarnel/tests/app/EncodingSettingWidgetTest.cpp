@@ -184,6 +184,7 @@ TEST_F(EncodingSettingWidgetTest, TheValueFollowsTheFormatAndEditsAreUndoSteps)
     setting->setQuality(40);
     strip->setEncodable(files.at(0));
     showStrip();
+    strip->grab().save(QStringLiteral("EncodingSettingWidgetWithSetting.png"));
     EXPECT_EQ(strip->valueCaption()->text(), QStringLiteral("Quality"));
     NumberBoxGraphicsWidget* box = strip->valueControl()->numberBox();
     ASSERT_NE(box->propertyAccessor(), nullptr);
