@@ -328,6 +328,15 @@ TEST_F(EncodingSettingWidgetTest, TheAssetsWindowAddsSettingsToEveryAssetOfTheBu
     EXPECT_EQ(settingCount() - before, 2);
     ASSERT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->text(steps), QStringLiteral("Add Encoding Setting"));
+
+    // A format chosen on the strip goes to the settings of every asset of the bulk edit.
+    ASSERT_NE(shown->encodingSetting(), nullptr);
+    ASSERT_TRUE(choose(shown->formatControl(), QStringLiteral("ZADPCM")));
+    for (AudioFile* file : files)
+        EXPECT_EQ(Encodable::activeEncodingSetting(file)->encodingFormat(), int(EncodingSetting::ZADPCM))
+            << file->assetPath().toStdString();
+    undoStack()->undo();
+
     undoStack()->undo();
     EXPECT_EQ(Encodable::activeEncodingSetting(files.at(0)), nullptr);
     EXPECT_EQ(Encodable::activeEncodingSetting(files.at(1)), nullptr);
