@@ -39,6 +39,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Browser/SourceControlItemDelegate.h
     ${SARNEL_SRC}/EncodingSettingWidget.cpp
     ${SARNEL_SRC}/EncodingSettingWidget.h
+    ${SARNEL_SRC}/Editor/EncodingSettingPanels.cpp
+    ${SARNEL_SRC}/Editor/EncodingSettingPanels.h
     ${SARNEL_SRC}/WorkspaceWindowEventMap.cpp
     ${SARNEL_SRC}/WorkspaceWindowEventMap.h
     ${SARNEL_RESOURCES}/BrowserIcons.qrc)

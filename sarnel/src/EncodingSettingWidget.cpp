@@ -11,26 +11,26 @@
 #include "Model.h"
 #include "Model/Encodable.h"
 #include "Model/EncodingSetting.h"
-#include "Model/EnumPropertyDescriptor.h"
-#include "Model/FloatPropertyDescriptor.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Deck/DeckControls.h"
+#include "Editor/EncodingSettingPanels.h"
+#include "Framework/SelectionTint.h"
+#include "Controls/NumberBoxGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "PaintedIcon.h"
 #include "PropertyAccessor.h"
 #include "PropertyAccessorInterface.h"
 #include "UndoMacroScope.h"
 
-#include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGridLayout>
+#include <QGraphicsGridLayout>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QPushButton>
-#include <QSpinBox>
-
-#include <cmath>
 
 namespace {
 
@@ -47,11 +47,14 @@ Platform* activePlatformOf(const ManagedObject* object)
     return settings ? settings->activePlatform() : nullptr;
 }
 
-// The display name of an enum property's value.
-QString valueName(EncodingSetting* setting, const QByteArray& property, int value)
+// A panel of the strip: the panel colour, no outline, corners of 4 pixels.
+RoundedRectGraphicsWidget* newPanel(QGraphicsItem* parent)
 {
-    auto* descriptor = setting ? dynamic_cast<EnumPropertyDescriptor*>(setting->descriptor(property)) : nullptr;
-    return descriptor ? descriptor->valueNames().value(value, QString::number(value)) : QString::number(value);
+    auto* panel = new RoundedRectGraphicsWidget(parent);
+    panel->setBrush(QColor(65, 65, 65));
+    panel->setPen(Qt::NoPen);
+    panel->setRadius(4.0);
+    return panel;
 }
 
 } // namespace
@@ -59,88 +62,113 @@ QString valueName(EncodingSetting* setting, const QByteArray& property, int valu
 EncodingSettingWidget::EncodingSettingWidget(QWidget* parent)
     : QWidget(parent)
 {
-    buildControls();
+    buildControls(QStringLiteral(".QGraphicsView { background: transparent; border-radius: 4px; }"));
     setEncodable(nullptr);
 }
 
 EncodingSettingWidget::EncodingSettingWidget(ManagedObject* owner, QWidget* parent)
     : QWidget(parent)
 {
-    buildControls();
+    buildControls(QStringLiteral(
+        ".QGraphicsView { background: transparent; border: 1px solid #2e2e2e; border-radius: 4px; }"));
     setEncodingSetting(owner ? qobject_cast<EncodingSetting*>(owner->relationshipDestinations("encodingSettings").value(0))
                              : nullptr);
 }
 
-EncodingSettingWidget::~EncodingSettingWidget() = default;
-
-void EncodingSettingWidget::buildControls()
+EncodingSettingWidget::~EncodingSettingWidget()
 {
-    setFixedHeight(44);
+    // The controls and their accessors go first, while the objects they read are still held.
+    delete mView->scene();
+    delete mView;
+    mView = nullptr;
+    mSetting = nullptr;
+    mEncodable = nullptr;
+}
+
+void EncodingSettingWidget::buildControls(const QString& styleSheet)
+{
+    const QColor captionGrey(160, 160, 160);
     QFont small = font();
     small.setPixelSize(10);
-    const QString captionStyle = QStringLiteral("color: rgb(160, 160, 160);");
-    const auto caption = [&](const QString& text, QWidget* parent) {
-        auto* label = new QLabel(text, parent);
-        label->setFont(small);
-        label->setStyleSheet(captionStyle);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return label;
+    const auto styleLabel = [&](SimpleLabelGraphicsItem* label) {
+        label->setLabelFont(small);
+        label->setColor(captionGrey);
+        label->alignment = Qt::AlignLeft | Qt::AlignVCenter;
     };
+
+    setStyleSheet(styleSheet);
+    setFixedHeight(44);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(0);
+    mView = new QGraphicsView(new QGraphicsScene(this), this);
+    mView->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    mView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(mView);
 
-    mPlaceholderPanel = new QWidget(this);
-    auto* placeholderLayout = new QHBoxLayout(mPlaceholderPanel);
+    mRoot = new QGraphicsWidget;
+    mView->scene()->addItem(mRoot);
+    auto* rootLayout = new QGraphicsLinearLayout(Qt::Horizontal, mRoot);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setSpacing(2);
+    mPlaceholderPanel = newPanel(mRoot);
+    mSettingsPanel = newPanel(mRoot);
+    mStreamingPanel = newPanel(mRoot);
+    rootLayout->addItem(mPlaceholderPanel);
+    rootLayout->addItem(mSettingsPanel);
+    rootLayout->addItem(mStreamingPanel);
+
+    auto* placeholderLayout = new QGraphicsLinearLayout(Qt::Horizontal, mPlaceholderPanel);
     placeholderLayout->setContentsMargins(6, 6, 6, 6);
-    auto* placeholder = new QPushButton(tr("Click to add a custom platform encoding setting"), mPlaceholderPanel);
-    placeholder->setFlat(true);
-    placeholder->setFont(small);
-    connect(placeholder, &QPushButton::clicked, this, &EncodingSettingWidget::createEncodingSetting);
-    placeholderLayout->addWidget(placeholder);
-    layout->addWidget(mPlaceholderPanel);
+    placeholderLayout->setSpacing(6);
+    mPlaceholder = new PlaceholderEncodingSettingWidget(mPlaceholderPanel);
+    placeholderLayout->addItem(mPlaceholder);
+    connect(mPlaceholder, &PlaceholderEncodingSettingWidget::placeholderClicked, this,
+            &EncodingSettingWidget::createEncodingSetting);
 
-    mSettingsPanel = new QWidget(this);
-    auto* grid = new QGridLayout(mSettingsPanel);
+    auto* grid = new QGraphicsGridLayout(mSettingsPanel);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(6);
-    grid->addWidget(caption(tr("Encoding Format"), mSettingsPanel), 0, 0);
-    mFormatBox = new QComboBox(mSettingsPanel);
-    mFormatBox->setMinimumWidth(90);
-    grid->addWidget(mFormatBox, 1, 0);
-    mValueCaption = caption(QString(), mSettingsPanel);
-    grid->addWidget(mValueCaption, 0, 1);
-    mValueBox = new QSpinBox(mSettingsPanel);
-    mValueBox->setKeyboardTracking(false);
-    mValueBox->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
-    grid->addWidget(mValueBox, 1, 1);
-    mLoadingModeCaption = caption(tr("Loading Mode"), mSettingsPanel);
-    grid->addWidget(mLoadingModeCaption, 0, 2);
-    mLoadingModeBox = new QComboBox(mSettingsPanel);
-    mLoadingModeBox->setMinimumWidth(120);
-    grid->addWidget(mLoadingModeBox, 1, 2);
-    layout->addWidget(mSettingsPanel);
+    auto* formatCaption = new SimpleLabelGraphicsItem(tr("Encoding Format"));
+    styleLabel(formatCaption);
+    grid->addItem(formatCaption, 0, 0);
+    mFormatControl = new DropdownControl(false);
+    mFormatControl->setPreferredWidth(90);
+    grid->addItem(mFormatControl, 1, 0);
+    mValueCaption = new SimpleLabelGraphicsItem(QString());
+    styleLabel(mValueCaption);
+    grid->addItem(mValueCaption, 0, 1);
+    mValueControl = new NumberBoxControl(false);
+    mValueControl->numberBox()->setColor(styleColor(QStringLiteral("Assets.Encoding.Color")));
+    mValueControl->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    grid->addItem(mValueControl, 1, 1);
+    mLoadingModeControl = new DropdownControl(true);
+    mLoadingModeControl->setPreferredWidth(120);
+    styleLabel(mLoadingModeControl->captionLabel());
+    grid->addItem(mLoadingModeControl, 0, 2, 2, 1);
 
-    mStreamingPanel = new QWidget(this);
-    auto* streamingLayout = new QHBoxLayout(mStreamingPanel);
+    auto* streamingLayout = new QGraphicsLinearLayout(Qt::Horizontal, mStreamingPanel);
     streamingLayout->setContentsMargins(4, 4, 4, 4);
-    mStreamButton = new QPushButton(styleIcon(QStringLiteral("EventEditor.MultiTrack.TrackHead.StreamButton")),
-                                    tr("Stream"), mStreamingPanel);
-    mStreamButton->setCheckable(true);
-    mStreamButton->setFont(small);
+    streamingLayout->setSpacing(6);
+    mStreamButton =
+        new ButtonControl(styleIcon(QStringLiteral("EventEditor.MultiTrack.TrackHead.StreamButton")), true);
+    mStreamButton->captionLabel()->setLabelFont(small);
+    mStreamButton->captionLabel()->setColor(captionGrey);
     mStreamButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    streamingLayout->addWidget(mStreamButton, 0, Qt::AlignVCenter);
-    layout->addWidget(mStreamingPanel);
+    streamingLayout->addItem(mStreamButton);
+    streamingLayout->setAlignment(mStreamButton, Qt::AlignVCenter);
 
-    connect(mFormatBox, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int row) { writeValue(mFormatAccessor, mFormatBox->itemData(row)); });
-    connect(mLoadingModeBox, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int row) { writeValue(mLoadingModeAccessor, mLoadingModeBox->itemData(row)); });
-    connect(mValueBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (!mRefreshing)
-            writeValue(mValueAccessor, value);
-    });
-    connect(mStreamButton, &QPushButton::clicked, this, [this](bool checked) { writeValue(mStreamAccessor, checked); });
+    for (ControlContext* control : std::initializer_list<ControlContext*> {
+             mFormatControl, mValueControl, mLoadingModeControl, mStreamButton })
+        addChild(control);
+}
+
+void EncodingSettingWidget::resizeEvent(QResizeEvent* event)
+{
+    mRoot->resize(event->size());
+    mView->scene()->setSceneRect(QRectF(QPointF(0, 0), QSizeF(event->size())));
+    QWidget::resizeEvent(event);
 }
 
 EncodingSetting* EncodingSettingWidget::encodingSetting() const
@@ -150,12 +178,7 @@ EncodingSetting* EncodingSettingWidget::encodingSetting() const
 
 void EncodingSettingWidget::setEditorView(EditorView* view)
 {
-    mView = view;
-    BulkEditModel* model = view ? view->bulkEditModel() : nullptr;
-    for (PropertyAccessor* accessor : { mFormatAccessor, mValueAccessor, mLoadingModeAccessor, mStreamAccessor }) {
-        if (accessor)
-            accessor->setBulkEditModel(model);
-    }
+    setContext(view, ControlContext::NoSnapshot);
 }
 
 void EncodingSettingWidget::setEncodable(ManagedObject* object)
@@ -195,19 +218,14 @@ void EncodingSettingWidget::updateVisibleEncodingSetting()
     setEncodingSetting(platform ? Encodable::encodingSettingForPlatform(encodable, platform) : nullptr);
 }
 
-void EncodingSettingWidget::bind(PropertyAccessor*& slot, ManagedObject* object, const QByteArray& property)
+void EncodingSettingWidget::bind(SinglePropertyControlGraphicsWidget* control, ManagedObject* object,
+                                 const QByteArray& property)
 {
-    delete slot;
-    slot = nullptr;
     auto* source = qobject_cast<PropertyAccessorInterface*>(object);
-    if (!source)
-        return;
-    slot = source->createPropertyAccessor(property, this);
-    if (!slot)
-        return;
-    if (mView)
-        slot->setBulkEditModel(mView->bulkEditModel());
-    connect(slot, &PropertyAccessor::valueChanged, this, &EncodingSettingWidget::refreshValues);
+    PropertyAccessor* accessor = source && !property.isEmpty() ? source->createPropertyAccessor(property, nullptr) : nullptr;
+    if (accessor)
+        accessor->setBulkEditModel(bulkEditModel());
+    control->setPropertyAccessor(accessor);
 }
 
 void EncodingSettingWidget::setEncodingSetting(EncodingSetting* setting)
@@ -220,22 +238,12 @@ void EncodingSettingWidget::setEncodingSetting(EncodingSetting* setting)
     mSettingsPanel->setVisible(setting);
     mStreamingPanel->setVisible(!setting && source);
 
-    mRefreshing = true;
-    mFormatBox->clear();
     const int hardwareType = setting && setting->platform() ? setting->platform()->hardwareType() : 0;
-    for (int format : EncodingSetting::supportedFormats(hardwareType))
-        mFormatBox->addItem(valueName(setting, "encodingFormat", format), format);
-    mLoadingModeBox->clear();
-    for (int mode : { EncodingSetting::LoadInMemory, EncodingSetting::DecompressInMemory, EncodingSetting::StreamFromDisk })
-        mLoadingModeBox->addItem(valueName(setting, "loadingMode", mode), mode);
-    mRefreshing = false;
-
-    bind(mFormatAccessor, setting, "encodingFormat");
-    bind(mLoadingModeAccessor, setting && source ? setting : nullptr, "loadingMode");
-    mLoadingModeBox->setVisible(mLoadingModeAccessor);
-    mLoadingModeCaption->setVisible(mLoadingModeAccessor);
-    mLoadingModeCaption->setText(mLoadingModeAccessor ? mLoadingModeAccessor->displayName() : QString());
-    bind(mStreamAccessor, source, "isStreaming");
+    mFormatControl->setValues(EncodingSetting::supportedFormats(hardwareType));
+    bind(mFormatControl, setting, "encodingFormat");
+    bind(mLoadingModeControl, setting && source ? setting : nullptr, "loadingMode");
+    mLoadingModeControl->setVisible(mLoadingModeControl->propertyAccessor());
+    bind(mStreamButton, source, "isStreaming");
     updateControlsForFormat();
     if (setting)
         connect(setting, &EncodingSetting::encodingFormatChanged, this, &EncodingSettingWidget::updateControlsForFormat);
@@ -245,44 +253,11 @@ void EncodingSettingWidget::updateControlsForFormat()
 {
     EncodingSetting* setting = encodingSetting();
     const bool byQuality = setting && EncodingSetting::qualityDescriptors().contains(setting->encodingFormat());
-    bind(mValueAccessor, setting, byQuality ? "quality" : "sampleRate");
-    mValueCaption->setText(mValueAccessor ? mValueAccessor->displayName() : QString());
-    mRefreshing = true;
-    auto* range = mValueAccessor ? dynamic_cast<FloatPropertyDescriptor*>(mValueAccessor->descriptor()) : nullptr;
-    mValueBox->setRange(range ? int(std::lround(range->minimum())) : 0, range ? int(std::lround(range->maximum())) : 0);
-    mValueBox->setEnabled(mValueAccessor);
-    mRefreshing = false;
-    refreshValues();
+    bind(mValueControl, setting, byQuality ? "quality" : "sampleRate");
+    PropertyAccessor* accessor = mValueControl->propertyAccessor();
+    mValueCaption->setText(accessor ? accessor->displayName() : QString());
 }
 
-void EncodingSettingWidget::refreshValues()
-{
-    mRefreshing = true;
-    if (mFormatAccessor)
-        mFormatBox->setCurrentIndex(mFormatBox->findData(mFormatAccessor->value().toInt()));
-    if (mLoadingModeAccessor)
-        mLoadingModeBox->setCurrentIndex(mLoadingModeBox->findData(mLoadingModeAccessor->value().toInt()));
-    if (mValueAccessor)
-        mValueBox->setValue(int(std::lround(mValueAccessor->value().toDouble())));
-    if (mStreamAccessor)
-        mStreamButton->setChecked(mStreamAccessor->value().toBool());
-    mRefreshing = false;
-}
-
-void EncodingSettingWidget::writeValue(PropertyAccessor* accessor, const QVariant& value)
-{
-    if (!accessor || mRefreshing)
-        return;
-    UndoMacroScope macro(tr("Set %1").arg(accessor->displayName()));
-    accessor->beginEdit();
-    accessor->setValue(value);
-}
-
-QList<ManagedObject*> EncodingSettingWidget::withEquivalents(ManagedObject* object) const
-{
-    return withBulkEditEquivalentsIn(
-        mView ? mView->bulkEditModel() : nullptr, object, ManagedObject::staticMetaObject);
-}
 
 void EncodingSettingWidget::createEncodingSetting()
 {
@@ -302,7 +277,7 @@ void EncodingSettingWidget::createEncodingSetting()
             return;
     }
     Entity* type = encodable->model()->entity(QStringLiteral("EncodingSetting"));
-    for (ManagedObject* object : withEquivalents(encodable)) {
+    for (ManagedObject* object : withBulkEditEquivalentsIn(bulkEditModel(), encodable, ManagedObject::staticMetaObject)) {
         if (Encodable::activeEncodingSetting(object) || !type)
             continue;
         ManagedObjectPtr made(ManagedObjectFactory(object->model()).create(*type, QUuid::createUuid()));
@@ -320,7 +295,7 @@ void EncodingSettingWidget::removeEncodingSetting()
         return;
     UndoMacroScope macro(tr("Remove Encoding Setting"));
     QList<ManagedObject*> settings;
-    for (ManagedObject* object : withEquivalents(shown)) {
+    for (ManagedObject* object : withBulkEditEquivalentsIn(bulkEditModel(), shown, ManagedObject::staticMetaObject)) {
         if (qobject_cast<EncodingSetting*>(object))
             settings.append(object);
     }

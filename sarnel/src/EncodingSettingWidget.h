@@ -1,30 +1,34 @@
 #pragma once
 
+#include "Controls/ControlContext.h"
 #include "ManagedObjectPtr.h"
 
-#include <QPointer>
 #include <QWidget>
 
+class ButtonControl;
+class DropdownControl;
 class EditorView;
 class EncodingSetting;
 class ManagedObject;
+class NumberBoxControl;
+class PlaceholderEncodingSettingWidget;
 class PropertyAccessor;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QSpinBox;
+class QGraphicsView;
+class QGraphicsWidget;
+class RoundedRectGraphicsWidget;
+class SimpleLabelGraphicsItem;
+class SinglePropertyControlGraphicsWidget;
 
 // The strip that shows and edits how an encodable object (an asset, an asset folder, an audio
 // table) is encoded for the project's active platform: its own setting's format, quality or
 // sample rate and loading mode, or a placeholder that adds a setting; without a setting a
 // streaming toggle. The owner form shows an object's first setting (a platform's default).
-// Edits go to every equivalent object of the editor view's bulk edit.
-//
-// Stand-in for the editor frame's graphics-control strip: plain widgets bound to the same
-// properties.
-class EncodingSettingWidget : public QWidget
+// The controls live in a graphics view and share the strip's control context, so edits go to
+// every equivalent object of the editor view's bulk edit.
+class EncodingSettingWidget : public QWidget, public ControlContext
 {
     Q_OBJECT
+    Q_INTERFACES(ControlContext)
 public:
     explicit EncodingSettingWidget(QWidget* parent = nullptr);
     EncodingSettingWidget(ManagedObject* owner, QWidget* parent);
@@ -36,14 +40,16 @@ public:
     void setEncodingSetting(EncodingSetting* setting);
 
     // The parts, for hosts and tests.
-    QWidget* placeholderPanel() const { return mPlaceholderPanel; }
-    QWidget* settingsPanel() const { return mSettingsPanel; }
-    QWidget* streamingPanel() const { return mStreamingPanel; }
-    QComboBox* formatBox() const { return mFormatBox; }
-    QLabel* valueCaption() const { return mValueCaption; }
-    QSpinBox* valueBox() const { return mValueBox; }
-    QComboBox* loadingModeBox() const { return mLoadingModeBox; }
-    QPushButton* streamButton() const { return mStreamButton; }
+    QGraphicsView* graphicsView() const { return mView; }
+    RoundedRectGraphicsWidget* placeholderPanel() const { return mPlaceholderPanel; }
+    RoundedRectGraphicsWidget* settingsPanel() const { return mSettingsPanel; }
+    RoundedRectGraphicsWidget* streamingPanel() const { return mStreamingPanel; }
+    PlaceholderEncodingSettingWidget* placeholder() const { return mPlaceholder; }
+    DropdownControl* formatControl() const { return mFormatControl; }
+    SimpleLabelGraphicsItem* valueCaption() const { return mValueCaption; }
+    NumberBoxControl* valueControl() const { return mValueControl; }
+    DropdownControl* loadingModeControl() const { return mLoadingModeControl; }
+    ButtonControl* streamButton() const { return mStreamButton; }
 
 public slots:
     void setEncodable(ManagedObject* object);
@@ -55,30 +61,25 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildControls();
-    // The bulk-edit equivalents of the object, then the object.
-    QList<ManagedObject*> withEquivalents(ManagedObject* object) const;
-    void bind(PropertyAccessor*& slot, ManagedObject* object, const QByteArray& property);
-    void refreshValues();
-    void writeValue(PropertyAccessor* accessor, const QVariant& value);
+    void buildControls(const QString& styleSheet);
+    // Binds a new accessor of the object's property (none without an object or property) to
+    // the control, which owns it from then on.
+    void bind(SinglePropertyControlGraphicsWidget* control, ManagedObject* object, const QByteArray& property);
 
     ManagedObjectPtr mEncodable;
     ManagedObjectPtr mSetting;
-    QPointer<EditorView> mView;
-    QWidget* mPlaceholderPanel = nullptr;
-    QWidget* mSettingsPanel = nullptr;
-    QWidget* mStreamingPanel = nullptr;
-    QComboBox* mFormatBox = nullptr;
-    QLabel* mValueCaption = nullptr;
-    QSpinBox* mValueBox = nullptr;
-    QLabel* mLoadingModeCaption = nullptr;
-    QComboBox* mLoadingModeBox = nullptr;
-    QPushButton* mStreamButton = nullptr;
-    PropertyAccessor* mFormatAccessor = nullptr;
-    PropertyAccessor* mValueAccessor = nullptr;
-    PropertyAccessor* mLoadingModeAccessor = nullptr;
-    PropertyAccessor* mStreamAccessor = nullptr;
-    bool mRefreshing = false;
+    QGraphicsView* mView = nullptr;
+    QGraphicsWidget* mRoot = nullptr;
+    RoundedRectGraphicsWidget* mPlaceholderPanel = nullptr;
+    RoundedRectGraphicsWidget* mSettingsPanel = nullptr;
+    RoundedRectGraphicsWidget* mStreamingPanel = nullptr;
+    PlaceholderEncodingSettingWidget* mPlaceholder = nullptr;
+    DropdownControl* mFormatControl = nullptr;
+    SimpleLabelGraphicsItem* mValueCaption = nullptr;
+    NumberBoxControl* mValueControl = nullptr;
+    DropdownControl* mLoadingModeControl = nullptr;
+    ButtonControl* mStreamButton = nullptr;
 };
