@@ -30,6 +30,7 @@ zevo_add_gtest(sarnel_controlsurfaces_tests QT
         ${_surfaces_tests}/BindableRegistryTest.cpp
         ${_surfaces_tests}/DeviceTest.cpp
         ${_surfaces_tests}/SurfaceTest.cpp
+        ${_surfaces_tests}/MackieDeviceTest.cpp
     LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)

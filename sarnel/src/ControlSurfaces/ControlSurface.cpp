@@ -79,7 +79,23 @@ QList<MidiControlSurfaceProtocol*> ControlSurface::midiProtocols() const
     return relationshipDestinations<MidiControlSurfaceProtocol>("protocols");
 }
 
-void ControlSurface::rebuildMackie(int units)
+void MackieControlSurface::rebuild()
+{
+    rebuildMackie<MackieControlSurfaceDevice>(1);
+}
+
+void MackieExtendedControlSurface::rebuild()
+{
+    rebuildMackie<MackieExtendedControlSurfaceDevice>(2);
+}
+
+void SslNucleusControlSurface::rebuild()
+{
+    rebuildMackie<SslNucleusControlSurfaceDevice>(2);
+}
+
+void ControlSurface::rebuildMidi(
+    int units, const std::function<ControlSurfaceDevice*(const QList<MidiControlSurfaceProtocol*>&)>& makeDevice)
 {
     const QList<MidiControlSurfaceProtocol*> protocols = midiProtocols();
     if (!mCustomBindings || protocols.size() != units
@@ -87,7 +103,7 @@ void ControlSurface::rebuildMackie(int units)
         teardown();
         return;
     }
-    buildMissing([&] { return new MackieControlSurfaceDevice(protocols, this); },
+    buildMissing([&] { return makeDevice(protocols); },
                  [&] { return new MidiControlSurfaceCustomBindingGenerator(mCustomBindings, protocols, this); });
 }
 

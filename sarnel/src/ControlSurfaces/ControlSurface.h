@@ -55,7 +55,14 @@ protected:
     // The surface's protocols that are MIDI protocols, in relationship order.
     QList<MidiControlSurfaceProtocol*> midiProtocols() const;
     // The rebuild of the Mackie-protocol kinds: complete with exactly `units` MIDI protocols.
-    void rebuildMackie(int units);
+    template <typename Device> void rebuildMackie(int units)
+    {
+        rebuildMidi(units, [this](const QList<MidiControlSurfaceProtocol*>& protocols) -> ControlSurfaceDevice* {
+            return new Device(protocols, this);
+        });
+    }
+    void rebuildMidi(int units,
+                     const std::function<ControlSurfaceDevice*(const QList<MidiControlSurfaceProtocol*>&)>& makeDevice);
 
 private:
     void buildMissing(const std::function<ControlSurfaceDevice*()>& makeDevice,
@@ -73,7 +80,7 @@ class MackieControlSurface : public ControlSurface
     Q_OBJECT
 public:
     Q_INVOKABLE MackieControlSurface() = default;
-    void rebuild() override { rebuildMackie(1); }
+    void rebuild() override;
 };
 
 class MackieExtendedControlSurface : public ControlSurface
@@ -81,7 +88,7 @@ class MackieExtendedControlSurface : public ControlSurface
     Q_OBJECT
 public:
     Q_INVOKABLE MackieExtendedControlSurface() = default;
-    void rebuild() override { rebuildMackie(2); }
+    void rebuild() override;
 };
 
 class SslNucleusControlSurface : public ControlSurface
@@ -89,7 +96,7 @@ class SslNucleusControlSurface : public ControlSurface
     Q_OBJECT
 public:
     Q_INVOKABLE SslNucleusControlSurface() = default;
-    void rebuild() override { rebuildMackie(2); }
+    void rebuild() override;
 };
 
 // Runs nothing until its OSC device exists: the base rebuild tears down.

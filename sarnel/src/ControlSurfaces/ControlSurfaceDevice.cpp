@@ -23,20 +23,24 @@ ControlSurfaceAssignment* ControlSurfaceDevice::adopt(ControlSurfaceAssignment* 
     return made;
 }
 
+// A device may ask for other assignments while making one (dependants), so the tables are
+// written only after the new assignment is made.
 ControlSurfaceAssignment* ControlSurfaceDevice::assignment(int id)
 {
-    ControlSurfaceAssignment*& stored = mAssignments[id];
-    if (!stored)
-        stored = adopt(createAssignment(id));
-    return stored;
+    if (ControlSurfaceAssignment* stored = mAssignments.value(id))
+        return stored;
+    ControlSurfaceAssignment* made = adopt(createAssignment(id));
+    mAssignments.insert(id, made);
+    return made;
 }
 
 ControlSurfaceAssignment* ControlSurfaceDevice::stripAssignment(int id, int strip)
 {
-    ControlSurfaceAssignment*& stored = mStripAssignments[id][strip];
-    if (!stored)
-        stored = adopt(createStripAssignment(id, strip));
-    return stored;
+    if (ControlSurfaceAssignment* stored = findStripAssignment(id, strip))
+        return stored;
+    ControlSurfaceAssignment* made = adopt(createStripAssignment(id, strip));
+    mStripAssignments[id].insert(strip, made);
+    return made;
 }
 
 ControlSurfaceAssignment* ControlSurfaceDevice::findStripAssignment(int id, int strip) const
