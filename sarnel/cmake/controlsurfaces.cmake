@@ -1,8 +1,9 @@
 # Control surfaces (part of sarnel_app): assignments, bindings and their tree of modes, the
 # per-surface edit state and the bindings controller.
 set(_surfaces_sources
-    ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController ControlSurfaceDefaultBindings
-    ControlSurfaceEditState DoubleBufferedString MidiControlSurfaceAssignment MidiControlSurfaceProtocol
+    ControlSurface ControlSurfaceAssignment ControlSurfaceBinding ControlSurfaceBindingsController
+    ControlSurfaceDefaultBindings ControlSurfaceDevice ControlSurfaceEditState DoubleBufferedString
+    MackieControlSurfaceDevice MidiControlSurfaceAssignment MidiControlSurfaceProtocol
     MidiDeviceLayer MidiMessage MidiPortComboBox MidiPorts)
 set(_surfaces_files)
 foreach(_name ${_surfaces_sources})
@@ -27,6 +28,9 @@ zevo_add_gtest(sarnel_controlsurfaces_tests QT
         ${_surfaces_tests}/MidiTest.cpp
         ${_surfaces_tests}/MidiProtocolTest.cpp
         ${_surfaces_tests}/BindableRegistryTest.cpp
+        ${_surfaces_tests}/DeviceTest.cpp
+        ${_surfaces_tests}/SurfaceTest.cpp
+        ${_surfaces_tests}/MackieDeviceTest.cpp
     LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)

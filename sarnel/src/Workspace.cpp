@@ -173,13 +173,23 @@ void Workspace::destinationRemoved(ManagedRelationshipChangeEvent* event)
     ManagedObject::destinationRemoved(event);
 }
 
+// A registered surface class builds its runtime objects for the collection through its
+// setCustomBindings; the plain object of an unregistered class is only linked to it.
+static void attachCustomBindings(ManagedObject* surface, ManagedObject* bindings)
+{
+    if (QMetaObject::invokeMethod(surface, "setCustomBindings", Qt::DirectConnection, Q_ARG(ManagedObject*, bindings)))
+        return;
+    if (!surface->relationshipDestinations("customBindings").contains(bindings))
+        surface->addRelationshipDestination("customBindings", bindings);
+}
+
 void Workspace::updateCustomBindings()
 {
     QSet<ManagedObject*> bound;
     for (ManagedObject* bindings : relationshipDestinations("customBindings")) {
         if (ManagedObject* surface = bindings->relationshipDestinations("controlSurface").value(0)) {
             bound.insert(surface);
-            surface->addRelationshipDestination("customBindings", bindings);
+            attachCustomBindings(surface, bindings);
         } else {
             bindings->deleteObject();
         }
@@ -195,7 +205,7 @@ void Workspace::updateCustomBindings()
         const ManagedObjectPtr bindings(ManagedObjectFactory(own).create(*bindingsEntity, QUuid::createUuid()));
         if (!bindings)
             continue;
-        surface->addRelationshipDestination("customBindings", bindings.data());
+        attachCustomBindings(surface, bindings.data());
         addRelationshipDestination("customBindings", bindings.data());
     }
 }

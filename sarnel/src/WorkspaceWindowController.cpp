@@ -125,6 +125,11 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     connect(window, &QObject::destroyed, this, &WorkspaceWindowController::removeWindowSender);
     mWindows[request.windowType].append(window);
     connect(this, &WorkspaceWindowController::workspaceModified, window, &QWidget::setWindowModified);
+    // The control surfaces serve the custom bindings of the project whose window is active.
+    connect(window, &WorkspaceWindow::windowActivated, this, [this] {
+        if (Workspace* own = workspace())
+            own->updateCustomBindings();
+    });
     window->setWindowModified(mDataSet->hasUnsavedChanges());
     QWidget* view = createCentralView(request.windowType);
     if (view)

@@ -1,39 +1,75 @@
 #include "ControlSurfaces/ControlSurfaceBindingsController.h"
 
+#include "ControlSurfaces/ControlSurface.h"
 #include "ControlSurfaces/ControlSurfaceAssignment.h"
 #include "ControlSurfaces/ControlSurfaceBinding.h"
 #include "ControlSurfaces/ControlSurfaceDefaultBindings.h"
+#include "ControlSurfaces/ControlSurfaceDevice.h"
 #include "ControlSurfaces/ControlSurfaceEditState.h"
 
-ControlSurfaceBindingsController::ControlSurfaceBindingsController(ControlSurfaceEditState* editState,
+ControlSurfaceBindingsController::ControlSurfaceBindingsController(ControlSurfaceDevice* device,
                                                                    ControlSurfaceDefaultBindings* defaultBindings,
+                                                                   ControlSurfaceCustomBindings* customBindings,
                                                                    QObject* parent)
     : QObject(parent)
-    , mEditState(editState)
+    , mDevice(device)
     , mDefaultBindings(defaultBindings)
+    , mCustomBindings(customBindings)
 {
-    if (mEditState)
-        mEditState->setBindingsController(this);
+    if (mDevice)
+        mDevice->editState()->setBindingsController(this);
     connect(WorkspaceWindowContext::instance(), &WorkspaceWindowContext::windowBlockedChanged, this,
             &ControlSurfaceBindingsController::updateBindingsStates);
+    if (mDevice) {
+        connect(mDevice, &ControlSurfaceDevice::connectionEstablished, this,
+                &ControlSurfaceBindingsController::updateBindingsStates);
+        connect(mDevice, &ControlSurfaceDevice::connectionLost, this,
+                &ControlSurfaceBindingsController::updateBindingsStates);
+        connect(mDevice, &ControlSurfaceDevice::rebindRequired, this,
+                &ControlSurfaceBindingsController::rebindBindings);
+    }
+    if (mCustomBindings) {
+        connect(mCustomBindings, &ControlSurfaceCustomBindings::customBindingAdded, this,
+                &ControlSurfaceBindingsController::updateBindingsStates);
+        connect(mCustomBindings, &ControlSurfaceCustomBindings::customBindingRemoved, this,
+                &ControlSurfaceBindingsController::updateBindingsStates);
+    }
     updateBindingsStates();
 }
 
 ControlSurfaceBindingsController::~ControlSurfaceBindingsController()
 {
-    if (mEditState && mEditState->bindingsController() == this)
-        mEditState->setBindingsController(nullptr);
+    if (mDevice && mDevice->editState()->bindingsController() == this)
+        mDevice->editState()->setBindingsController(nullptr);
+}
+
+QList<ControlSurfaceBinding*> ControlSurfaceBindingsController::customBindings() const
+{
+    // Bindings read back from disk have no runtime binding and stay inert.
+    QList<ControlSurfaceBinding*> bindings;
+    for (ControlSurfaceCustomBinding* custom : mCustomBindings ? mCustomBindings->customBindingSet()
+                                                               : QSet<ControlSurfaceCustomBinding*>()) {
+        if (ControlSurfaceBinding* binding = custom->binding())
+            bindings.append(binding);
+    }
+    return bindings;
 }
 
 QList<ControlSurfaceBinding*> ControlSurfaceBindingsController::allBindings() const
 {
-    return mDefaultBindings ? mDefaultBindings->allBindings() : QList<ControlSurfaceBinding*>();
+    return (mDefaultBindings ? mDefaultBindings->allBindings() : QList<ControlSurfaceBinding*>()) + customBindings();
 }
 
 void ControlSurfaceBindingsController::updateBindingsStates()
 {
-    const bool live = WorkspaceWindowContext::instance()->blockedWindowCount() == 0;
-    for (ControlSurfaceBinding* binding : allBindings())
+    const bool live = (!mDevice || mDevice->isAvailable()) && WorkspaceWindowContext::instance()->blockedWindowCount() == 0;
+    const QList<ControlSurfaceBinding*> custom = customBindings();
+    QVariantList takenKeys;
+    for (ControlSurfaceBinding* binding : custom)
+        takenKeys.append(binding->assignment()->key());
+    for (ControlSurfaceBinding* binding : mDefaultBindings ? mDefaultBindings->allBindings() : QList<ControlSurfaceBinding*>())
+        binding->setEnabled(live && !takenKeys.contains(binding->assignment()->key()));
+    for (ControlSurfaceBinding* binding : custom)
         binding->setEnabled(live);
 }
 

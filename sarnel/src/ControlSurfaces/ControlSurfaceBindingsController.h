@@ -5,19 +5,22 @@
 #include <QPointer>
 
 class ControlSurfaceBinding;
+class ControlSurfaceCustomBindings;
 class ControlSurfaceDefaultBindings;
-class ControlSurfaceEditState;
+class ControlSurfaceDevice;
 
-// Decides which bindings of one surface carry values: none while a workspace window is
-// blocked by a modal dialog. Registers itself with the surface's edit state.
+// Decides which bindings of one surface carry values: none while the device is unavailable
+// or a workspace window is blocked by a modal dialog, and no built-in binding on a control
+// that a custom binding has taken. Registers itself with the device's edit state.
 class ControlSurfaceBindingsController : public QObject
 {
     Q_OBJECT
 public:
-    ControlSurfaceBindingsController(ControlSurfaceEditState* editState, ControlSurfaceDefaultBindings* defaultBindings,
-                                     QObject* parent = nullptr);
+    ControlSurfaceBindingsController(ControlSurfaceDevice* device, ControlSurfaceDefaultBindings* defaultBindings,
+                                     ControlSurfaceCustomBindings* customBindings, QObject* parent = nullptr);
     ~ControlSurfaceBindingsController() override;
 
+    // The built-in bindings in tree order, then those of the custom bindings.
     QList<ControlSurfaceBinding*> allBindings() const;
 
 public slots:
@@ -26,6 +29,9 @@ public slots:
     void updateBindingsStates();
 
 private:
-    QPointer<ControlSurfaceEditState> mEditState;
+    QList<ControlSurfaceBinding*> customBindings() const;
+
+    QPointer<ControlSurfaceDevice> mDevice;
     QPointer<ControlSurfaceDefaultBindings> mDefaultBindings;
+    QPointer<ControlSurfaceCustomBindings> mCustomBindings;
 };

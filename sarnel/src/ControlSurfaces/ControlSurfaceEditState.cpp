@@ -16,6 +16,26 @@ EditStateFlag* ControlSurfaceEditState::createFlag(const QString& name)
     return flag;
 }
 
+EditStateObjectOffset* ControlSurfaceEditState::createOffset(const QString& name, int pageSize, bool clampsToCount)
+{
+    auto* offset = new EditStateObjectOffset(pageSize, clampsToCount, this);
+    offset->setObjectName(name);
+    mOffsets.insert(name, offset);
+    return offset;
+}
+
+void EditStateObjectOffset::setOffset(int value)
+{
+    mOffset = value;
+    emit offsetChanged();
+}
+
+void EditStateObjectOffset::setObjectCount(int count)
+{
+    if (mClampsToCount)
+        mOffset = qMax(0, qMin(mOffset, qMax(count - mPageSize, 0)));
+}
+
 void ControlSurfaceEditState::setModifierPressed(int modifier, bool pressed)
 {
     const int count = qMax(0, mModifierCounts.value(modifier) + (pressed ? 1 : -1));

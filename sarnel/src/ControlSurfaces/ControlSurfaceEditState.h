@@ -29,6 +29,44 @@ private:
     bool mChecked = false;
 };
 
+// An offset into the objects of a link group; the base is the constant offset 0.
+class LinkGroupOffset : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual int offset() const { return 0; }
+    virtual void setObjectCount(int count) { Q_UNUSED(count); }
+
+signals:
+    void offsetChanged();
+};
+
+// A named offset of the layout (a bank position) with its page size.
+class EditStateObjectOffset : public LinkGroupOffset
+{
+    Q_OBJECT
+public:
+    EditStateObjectOffset(int pageSize, bool clampsToCount, QObject* parent = nullptr)
+        : LinkGroupOffset(parent)
+        , mPageSize(pageSize)
+        , mClampsToCount(clampsToCount)
+    {
+    }
+
+    int offset() const override { return mOffset; }
+    // No range check; emits offsetChanged also when unchanged.
+    void setOffset(int value);
+    // Keeps a clamping offset within the last full page; emits nothing.
+    void setObjectCount(int count) override;
+    int pageSize() const { return mPageSize; }
+
+private:
+    int mOffset = 0;
+    int mPageSize;
+    bool mClampsToCount;
+};
+
 // What a surface's layout and delegates share while it is used: named flags, held modifiers,
 // the strip count and the settings the value delegates read.
 class ControlSurfaceEditState : public QObject
@@ -47,6 +85,9 @@ public:
     // A new flag filed under the name; a flag filed there before is forgotten, not deleted.
     EditStateFlag* createFlag(const QString& name);
     EditStateFlag* flag(const QString& name) const { return mFlags.value(name); }
+    // A new offset at 0 filed under the name, the same way.
+    EditStateObjectOffset* createOffset(const QString& name, int pageSize, bool clampsToCount);
+    EditStateObjectOffset* offset(const QString& name) const { return mOffsets.value(name); }
 
     bool isModifierPressed(int modifier) const { return mModifierCounts.value(modifier) > 0; }
     // Counts presses, so two controls on one modifier report one press and one release.
@@ -64,5 +105,6 @@ signals:
 private:
     ControlSurfaceBindingsController* mBindingsController = nullptr;
     QHash<QString, EditStateFlag*> mFlags;
+    QHash<QString, EditStateObjectOffset*> mOffsets;
     QMap<int, int> mModifierCounts;
 };

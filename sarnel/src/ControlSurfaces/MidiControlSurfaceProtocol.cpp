@@ -1,5 +1,6 @@
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 
+#include "ControlSurfaces/ControlSurface.h"
 #include "ControlSurfaces/MidiPorts.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
@@ -94,7 +95,11 @@ void registerControlSurfaceClasses()
 {
     static const bool registered = [] {
         for (const QMetaObject* meta :
-             {&ControlSurfaceProtocol::staticMetaObject, &MidiControlSurfaceProtocol::staticMetaObject})
+             {&ControlSurfaceProtocol::staticMetaObject, &MidiControlSurfaceProtocol::staticMetaObject,
+              &ControlSurface::staticMetaObject, &MackieControlSurface::staticMetaObject,
+              &MackieExtendedControlSurface::staticMetaObject, &SslNucleusControlSurface::staticMetaObject,
+              &TouchOscControlSurface::staticMetaObject, &ControlSurfaceCustomBindings::staticMetaObject,
+              &ControlSurfaceCustomBinding::staticMetaObject})
             ModelManager::registerManagedObjectMetaObject(meta);
         return true;
     }();

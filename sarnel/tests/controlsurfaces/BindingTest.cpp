@@ -154,9 +154,10 @@ TEST_F(BindingTest, SmallDelegatesBlankControlsAndHoldModifiers)
 
 TEST_F(BindingTest, PressedSiblingsAreTheHeldButtonsOfDelegatesOfTheSameClass)
 {
-    ControlSurfaceEditState state;
+    FakeDevice device;
+    ControlSurfaceEditState& state = *device.editState();
     ControlSurfaceDefaultBindings defaults(nullptr, nullptr);
-    ControlSurfaceBindingsController controller(&state, &defaults);
+    ControlSurfaceBindingsController controller(&device, &defaults, nullptr);
     EXPECT_EQ(state.bindingsController(), &controller);
     auto* innerA = new FakeAssignment(QVariant(1));
     auto* innerB = new FakeAssignment(QVariant(2));
@@ -182,7 +183,7 @@ TEST_F(BindingTest, PressedSiblingsAreTheHeldButtonsOfDelegatesOfTheSameClass)
 
 TEST_F(BindingTest, TheControllerSwitchesBindingsOffWhileAWindowIsBlockedAndRebindsInstalledOnes)
 {
-    ControlSurfaceEditState state;
+    FakeDevice device;
     ControlSurfaceDefaultBindings defaults(nullptr, nullptr);
     FakeAssignment fader;
     auto* delegate = new FakeDelegate;
@@ -190,7 +191,7 @@ TEST_F(BindingTest, TheControllerSwitchesBindingsOffWhileAWindowIsBlockedAndRebi
     delegate->setParent(binding);
     defaults.rootGroup()->addBinding(binding);
     binding->install();
-    ControlSurfaceBindingsController controller(&state, &defaults);
+    ControlSurfaceBindingsController controller(&device, &defaults, nullptr);
     ASSERT_TRUE(binding->isConnected());
     EXPECT_EQ(delegate->binds, 1);
     EXPECT_EQ(controller.allBindings(), QList<ControlSurfaceBinding*>{binding});

@@ -2,6 +2,8 @@
 
 #include "ControlSurfaces/ControlSurfaceAssignment.h"
 #include "ControlSurfaces/ControlSurfaceBinding.h"
+#include "ControlSurfaces/ControlSurfaceDevice.h"
+#include "ControlSurfaces/ControlSurfaceEditState.h"
 #include "WorkspaceTestSupport.h"
 
 #include <QVariantList>
@@ -64,4 +66,40 @@ public:
     QVariantList values;
     int binds = 0;
     int unbinds = 0;
+};
+
+// A device whose controls are fake assignments keyed by id (and strip), except the ids in
+// `missing`; counts how often it was asked to show its displays again.
+class FakeDevice : public ControlSurfaceDevice
+{
+    Q_OBJECT
+public:
+    explicit FakeDevice(int strips = 0, QObject* parent = nullptr)
+        : ControlSurfaceDevice(parent)
+    {
+        editState()->stripCount = strips;
+    }
+    QWidget* createSettingsWidget() override { return nullptr; }
+    bool isAvailable() const override { return true; }
+    void resendDisplays() override { ++resends; }
+
+    QList<int> missing;
+    int resends = 0;
+    int made = 0;
+
+protected:
+    ControlSurfaceAssignment* createStripAssignment(int id, int strip) override
+    {
+        return make(id, QVariantList{id, strip});
+    }
+    ControlSurfaceAssignment* createAssignment(int id) override { return make(id, QVariant(id)); }
+
+private:
+    ControlSurfaceAssignment* make(int id, const QVariant& key)
+    {
+        if (missing.contains(id))
+            return nullptr;
+        ++made;
+        return new FakeAssignment(key);
+    }
 };
