@@ -66,6 +66,8 @@ TEST_F(WorkspaceWindowTest, TheExampleProjectIsEditedSavedAndClosedByKeyboard)
     press(QKeySequence(Qt::CTRL | Qt::Key_1));
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     EXPECT_EQ(project->windows(WorkspaceWindow::EventEditor).size(), 1);
+    // Activating windows (which hands the control surfaces this project's bindings) edits nothing.
+    EXPECT_FALSE(project->dataSet()->hasUnsavedChanges());
 
     // To the Assets tab of the browser by a click on it (the Events pane's Tab keys step its
     // selection), and its tree.
