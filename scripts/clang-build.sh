@@ -4,7 +4,9 @@
 # what it uses: every library and executable of the tree, and the engine, runtime and sample-bank tests and the fuzz
 # replays, which it then runs under the sanitizers; any sanitizer report fails its test and the script. The tool's own
 # tests are built and run in the gcc build only: Debian's Qt is not instrumented, and building them here too would
-# take a cold CI run past its hour on two cores. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run.
+# take a cold CI run past its hour on two cores. For the same reason the code that no test of this build links (the
+# tool's windows and its executables) compiles here without optimisation, debug information or instrumentation: it is
+# built only to show that its sources include what they use. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run.
 # $ZEVO_CLANG_JOBS sets the parallel jobs (default 3). Prints the time of each step.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +22,7 @@ start=$(zevo_now)
 if [ ! -f "$BUILD/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${ZEVO_BUILD_TYPE:-RelWithDebInfo} \
         "-DZEVO_SANITIZE=address;undefined" -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DZEVO_BUILD_BENCH=OFF \
-        "-DZEVO_TEST_GROUPS=$SANITIZED" ${ZEVO_CMAKE_ARGS:-}
+        "-DZEVO_TEST_GROUPS=$SANITIZED" -DZEVO_CHECK_ONLY_UNTESTED=ON ${ZEVO_CMAKE_ARGS:-}
 fi
 zevo_time_step "sanitizer configure" "$start"
 
