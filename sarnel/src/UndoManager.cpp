@@ -45,16 +45,32 @@ void UndoManager::push(Model* model, EditCommand* command)
         delete command;
         return;
     }
-    if (mMacroModel && mMacroModel != model)
-        fatalError(QStringLiteral("Attempted to change model for edit during undo macro"));
-    mMacroModel = model;
     if (UndoStack* stack = undoStackOf(model)) {
         if (stack->isUndoing())
             fatalError(QStringLiteral("UndoManager::push: Attempted to push while undoing"));
         if (stack->isRedoing())
             fatalError(QStringLiteral("UndoManager::push: Attempted to push while redoing"));
     }
-    mMacro->addCommand(command);
+    macroFor(model)->addCommand(command);
+}
+
+UndoMacroCommand* UndoManager::macroFor(Model* model)
+{
+    if (!mMacroModelSet || mMacroModel == model) {
+        mMacroModel = model;
+        mMacroModelSet = true;
+        return mMacro;
+    }
+    for (const auto& other : qAsConst(mOtherMacros)) {
+        if (other.first == model)
+            return other.second;
+    }
+    writeLog(LogCategoryGeneral, LogLevelVerbose,
+        QStringLiteral("Macro: %1 (also in another project)").arg(mMacro->text()));
+    auto* macro = new UndoMacroCommand;
+    macro->setText(mMacro->text());
+    mOtherMacros.append({ model, macro });
+    return macro;
 }
 
 void UndoManager::endMacro()
@@ -63,24 +79,51 @@ void UndoManager::endMacro()
         fatalError(QStringLiteral("Attempted to end macro while none active"));
     if (--mDepth != 0)
         return;
-    UndoMacroCommand* macro = mMacro;
-    if (macro && macro->commandCount() > 0) {
-        UndoStack* stack = undoStackOf(mMacroModel);
-        if (mCancelled) {
-            macro->undo();
-            delete macro;
-        } else if (stack) {
-            stack->push(macro);
-        } else {
-            // The model has no data set to keep the step: the edits stay, unrecorded.
+    QList<QPair<QPointer<Model>, UndoMacroCommand*>> macros { { mMacroModel, mMacro } };
+    macros.append(mOtherMacros);
+    if (mCancelled) {
+        // Undone in the reverse of the order the models were met.
+        for (int i = macros.size() - 1; i >= 0; --i) {
+            UndoMacroCommand* macro = macros.at(i).second;
+            // The edits of a project closed meanwhile went with it.
+            if (macros.at(i).first && macro->commandCount() > 0)
+                macro->undo();
             delete macro;
         }
     } else {
-        delete macro;
+        for (const auto& entry : qAsConst(macros)) {
+            UndoMacroCommand* macro = entry.second;
+            UndoStack* stack = macro->commandCount() > 0 ? undoStackOf(entry.first) : nullptr;
+            if (stack)
+                stack->push(macro);
+            else
+                // Empty, or the model has no data set to keep the step: the edits stay, unrecorded.
+                delete macro;
+        }
     }
     mMacro = nullptr;
     mMacroModel = nullptr;
+    mMacroModelSet = false;
+    mOtherMacros.clear();
     mCancelled = false;
+}
+
+void UndoManager::dropEditsOf(Model* model)
+{
+    if (!mMacro || !model)
+        return;
+    for (int i = mOtherMacros.size() - 1; i >= 0; --i) {
+        if (mOtherMacros.at(i).first == model)
+            delete mOtherMacros.takeAt(i).second;
+    }
+    if (mMacroModelSet && mMacroModel == model) {
+        auto* fresh = new UndoMacroCommand;
+        fresh->setText(mMacro->text());
+        delete mMacro;
+        mMacro = fresh;
+        mMacroModel = nullptr;
+        mMacroModelSet = false;
+    }
 }
 
 void UndoManager::cancelMacro()

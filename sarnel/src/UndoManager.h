@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 
 class EditCommand;
 class Model;
@@ -8,7 +11,9 @@ class UndoMacroCommand;
 
 // Decides for every model edit whether it is recorded or only run: commands are
 // recorded only while an undo macro is open, and a whole macro becomes one step on
-// the undo stack of the data set whose objects it changed.
+// the undo stack of the data set whose objects it changed. A macro that changes the
+// objects of several projects (a script working on a second one) becomes one step,
+// with the same text, on each of their stacks.
 class UndoManager : public QObject
 {
     Q_OBJECT
@@ -22,6 +27,9 @@ public:
     void cancelMacro();
     // Runs the command, and keeps it in the open macro when it is recorded. Takes ownership.
     void push(Model* model, EditCommand* command);
+    // Drops what the open macro recorded for the model's objects, for a project that closes
+    // while the macro is open: those edits have no stack left to go to.
+    void dropEditsOf(Model* model);
     // True when a command with that undoable flag, pushed now, would be kept in the macro.
     bool records(bool undoable) const { return undoable && mMacro && !mSuspended; }
     // True while a macro is open, or while the model's undo stack is undoing or redoing.
@@ -37,8 +45,14 @@ public:
 private:
     UndoManager() = default;
 
+    UndoMacroCommand* macroFor(Model* model);
+
     UndoMacroCommand* mMacro = nullptr;
-    Model* mMacroModel = nullptr;
+    // Guarded: a script may close a project it edited before its macro ends.
+    QPointer<Model> mMacroModel;
+    bool mMacroModelSet = false;
+    // The macros of the other models the open macro changed, in the order they were met.
+    QList<QPair<QPointer<Model>, UndoMacroCommand*>> mOtherMacros;
     bool mCancelled = false;
     bool mSuspended = false;
     int mDepth = 0;

@@ -30,6 +30,7 @@
 #include "Model/WorkspacePlugins.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
+#include "UndoManager.h"
 #include "UndoStack.h"
 #include "VersionInfo.h"
 #include "Workspace.h"
@@ -198,6 +199,9 @@ WorkspaceDataSet::~WorkspaceDataSet()
         mUnit->setIgnoringChanges(true);
     if (registry())
         registry()->setLazyLoadingEnabled(false);
+    // An undo macro still open (a script that edited this project, then closed it) lets go of
+    // this project's edits.
+    UndoManager::instance()->dropEditsOf(model());
     mSourceControlProvider.reset();
     // The submit items hold objects of the model, which goes before the children of the data set.
     delete mDelegate;

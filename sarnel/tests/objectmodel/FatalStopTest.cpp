@@ -43,22 +43,6 @@ TEST_F(FatalStopDeathTest, EndMacroWithoutOpenMacro)
     EXPECT_DEATH(UndoManager::instance()->endMacro(), "Attempted to end macro while none active");
 }
 
-TEST_F(FatalStopDeathTest, SecondModelInOneMacro)
-{
-    EXPECT_DEATH(
-        {
-            Model* other = loadModel();
-            new ManagedObjectDataSet(other);
-            ManagedObjectPtr here = createFolder();
-            ManagedObjectPtr there(
-                other->entity(QStringLiteral("Folder"))->createInstance(QUuid::createUuid()));
-            UndoMacroScope scope(QStringLiteral("Two models"));
-            here->setPropertyValue("count", 1);
-            there->setPropertyValue("count", 1);
-        },
-        "Attempted to change model for edit during undo macro");
-}
-
 TEST_F(FatalStopDeathTest, PushWhileUndoing)
 {
     ManagedObjectPtr folder = createFolder();

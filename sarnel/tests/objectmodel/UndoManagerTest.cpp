@@ -2,12 +2,15 @@
 
 #include "ActionCounter.h"
 #include "ActionMergingUndoMacroCommand.h"
+#include "Entity.h"
 #include "LoggingHistory.h"
+#include "ManagedObjectDataSet.h"
 #include "ManagedPropertySetValueCommand.h"
 #include "MergingUndoMacroCommand.h"
 #include "ObjectModelServices.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
+#include "UndoStack.h"
 
 namespace {
 bool historyContains(const QString& text)
@@ -136,6 +139,60 @@ TEST_F(ObjectModelTest, CancelledMacroIsUndoneInReverseAndDropped)
     EXPECT_FLOAT_EQ(folder->floatPropertyValue("gain"), 1.0f);
     EXPECT_EQ(folder->relationshipDestinations("items"), QList<ManagedObject*>({ item.data() }));
     EXPECT_EQ(workspace->relationshipDestinations("folders"), QList<ManagedObject*>({ folder.data() }));
+}
+
+// A macro that edits the objects of two projects (a script working on a second one) becomes one
+// step with its text on each project's stack; a cancelled one is undone in both.
+TEST_F(ObjectModelTest, AMacroOverTwoModelsIsOneStepOnEachModelsStack)
+{
+    Model* otherModel = loadModel();
+    auto* otherSet = new ManagedObjectDataSet(otherModel);
+    ManagedObjectPtr here = createFolder();
+    ManagedObjectPtr there(otherModel->entity(QStringLiteral("Folder"))->createInstance(QUuid::createUuid()));
+    {
+        UndoMacroScope scope(QStringLiteral("Two models"));
+        here->setPropertyValue("count", 1);
+        there->setPropertyValue("count", 2);
+        here->setPropertyValue("count", 3);
+    }
+    ASSERT_EQ(stack()->count(), 1);
+    ASSERT_EQ(otherSet->undoStack()->count(), 1);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("Two models"));
+    EXPECT_EQ(otherSet->undoStack()->text(0), QStringLiteral("Two models"));
+    otherSet->undoStack()->undo();
+    EXPECT_EQ(there->intPropertyValue("count"), 0);
+    EXPECT_EQ(here->intPropertyValue("count"), 3);
+    stack()->undo();
+    EXPECT_EQ(here->intPropertyValue("count"), 0);
+
+    {
+        UndoMacroScope scope(QStringLiteral("Cancelled"));
+        there->setPropertyValue("count", 5);
+        here->setPropertyValue("count", 6);
+        scope.cancel();
+    }
+    EXPECT_EQ(here->intPropertyValue("count"), 0);
+    EXPECT_EQ(there->intPropertyValue("count"), 0);
+    // Nothing was pushed: each stack still holds only the undone first step.
+    EXPECT_EQ(stack()->count(), 1);
+    EXPECT_EQ(stack()->index(), 0);
+    EXPECT_EQ(otherSet->undoStack()->count(), 1);
+    EXPECT_EQ(otherSet->undoStack()->index(), 0);
+
+    // A project that goes while the macro is open takes its edits with it; the other's step stays.
+    {
+        UndoMacroScope scope(QStringLiteral("Closing"));
+        there->setPropertyValue("count", 7);
+        here->setPropertyValue("count", 8);
+        UndoManager::instance()->dropEditsOf(otherModel);
+    }
+    EXPECT_EQ(stack()->index(), 1);
+    EXPECT_EQ(stack()->text(0), QStringLiteral("Closing"));
+    EXPECT_EQ(otherSet->undoStack()->index(), 0);
+    EXPECT_EQ(there->intPropertyValue("count"), 7);
+    delete otherSet;
+    there.reset();
+    delete otherModel;
 }
 
 TEST_F(ObjectModelTest, MergingMacrosOfOneMousePressBecomeOneStep)

@@ -145,6 +145,49 @@ TEST_F(RemoteScriptSystemTest, TheSetUpOfTheOtherProjectJoinsNoMacroOfTheCaller)
     EXPECT_NE(controllers().first()->dataSet()->workspace(), nullptr);
 }
 
+TEST_F(RemoteScriptSystemTest, OneScriptActionEditingBothProjectsIsOneStepOnEach)
+{
+    evaluate(QStringLiteral("var other = sarnel._internal.newProject()"));
+    ASSERT_EQ(controllers().size(), 1);
+    UndoStack* own = dataSet->undoStack();
+    UndoStack* theirs = controllers().first()->dataSet()->undoStack();
+    const int ownBefore = own->count();
+    const int theirsBefore = theirs->count();
+    {
+        ScriptEngineMacroLocker locker(scripts(), QStringLiteral("Script Action"));
+        // Only ids are kept in script variables, so that no script value holds the objects.
+        evaluate(QStringLiteral("var ids = (function() {"
+                                "  var mine = sarnel.project.create('Event'); mine.name = 'Mine';"
+                                "  var remote = other.project.create('Event'); remote.name = 'Remote';"
+                                "  mine.name = 'Mine Again';"
+                                "  return { mine: mine.id, remote: remote.id }; })()"));
+    }
+    ASSERT_EQ(own->count(), ownBefore + 1);
+    ASSERT_EQ(theirs->count(), theirsBefore + 1);
+    EXPECT_EQ(own->text(own->count() - 1), QStringLiteral("Script Action"));
+    EXPECT_EQ(theirs->text(theirs->count() - 1), QStringLiteral("Script Action"));
+    const QString names = QStringLiteral("sarnel.project.lookup(ids.mine).name + '|' + other.project.lookup(ids.remote).name");
+    EXPECT_EQ(evaluate(names), QStringLiteral("Mine Again|Remote"));
+
+    // Each step undoes only its own project's edits.
+    theirs->undo();
+    EXPECT_EQ(evaluate(names).section(QLatin1Char('|'), 0, 0), QStringLiteral("Mine Again"));
+    EXPECT_NE(evaluate(names).section(QLatin1Char('|'), 1), QStringLiteral("Remote"));
+    own->undo();
+    EXPECT_NE(evaluate(names).section(QLatin1Char('|'), 0, 0), QStringLiteral("Mine Again"));
+
+    // Editing the other project and closing it inside one action keeps the caller's step.
+    {
+        ScriptEngineMacroLocker locker(scripts(), QStringLiteral("Script Action"));
+        evaluate(QStringLiteral("other.project.create('Event').name = 'Gone'; sarnel.project.create('Event').name = 'Stays';"
+                                "other.close(function() { return null; })"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(controllers().isEmpty());
+    EXPECT_EQ(own->count(), ownBefore + 1);
+    EXPECT_EQ(own->text(own->count() - 1), QStringLiteral("Script Action"));
+}
+
 TEST_F(RemoteScriptSystemTest, AnExceptionPendingAtCreationIsLoggedClearedAndTheObjectsBuiltAllTheSame)
 {
     auto* internal = engine()->findChild<InternalScriptable*>();
