@@ -1,6 +1,7 @@
 // The events pane on a project: its menus per selection, bank, tag and default toggles with
 // their refusals, the search-term menu, and drops of events and audio files.
 #include "Browser/EventsBrowserController.h"
+#include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "Browser/BrowserItemAdapter.h"
 #include "Browser/BrowserItemRefreshTracker.h"
 #include "Framework/SignalCompressor.h"
@@ -10,6 +11,7 @@
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/Tag.h"
 #include "Scripting/WebAssetChannel.h"
+#include "SourceControl/SourceControlMenu.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,6 +175,38 @@ TEST_F(EventsBrowserTest, TheContextMenuDependsOnTheSelection)
         EXPECT_EQ(entries.contains("Move to Top Level"), test.offersMoveToTop) << test.name;
         EXPECT_TRUE(entries.contains("Delete") || entries.contains("Copy")) << test.name;
     }
+}
+
+TEST_F(EventsBrowserTest, TheSourceControlSubmenuHoldsTheSelectionOnlyWithAReadyProvider)
+{
+    Folder* folder = newFolder("Folder", masterEvents());
+    Event* event = newEvent("Event", folder);
+    Event* other = newEvent("Other");
+    controller->setRootFolder(masterEvents());
+    const auto sourceControlObjects = [&]() -> QList<ManagedObject*> {
+        const auto menu = contextMenu();
+        for (QAction* action : menu->actions()) {
+            if (auto* sub = qobject_cast<SourceControlMenu*>(action->menu()))
+                return sub->objects();
+        }
+        return { nullptr };
+    };
+    const QList<ManagedObject*> none { nullptr };
+    selectObjects({ event, other });
+    EXPECT_EQ(sourceControlObjects(), none);
+
+    auto* provider = new FakeSourceControlProvider;
+    held.append(ManagedObjectPtr(provider));
+    provider->initialize(project->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
+                         Entity::Generic);
+    project->setSourceControlProvider(provider);
+    // A provider that is not ready offers nothing yet.
+    EXPECT_EQ(sourceControlObjects(), none);
+    provider->initializedFlag = true;
+    EXPECT_EQ(sourceControlObjects(), (QList<ManagedObject*> { event, other }));
+    selectObjects({ folder });
+    EXPECT_EQ(sourceControlObjects(), (QList<ManagedObject*> { folder }));
+    project->setSourceControlProvider(nullptr);
 }
 
 TEST_F(EventsBrowserTest, ABankEntryTogglesTheAssignmentOfAllSelectedEvents)
