@@ -6,9 +6,13 @@
 #include "Browser/BrowserItemRefreshTracker.h"
 #include "Framework/SignalCompressor.h"
 #include "Browser/ManagedObjectItemDelegate.h"
+#include "Browser/TreeModel.h"
 #include "CommandsTestSupport.h"
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Model/EncodingSetting.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
 #include "Model/Tag.h"
 #include "Scripting/WebAssetChannel.h"
 #include "SourceControl/SourceControlMenu.h"
@@ -551,6 +555,40 @@ TEST_F(EventsBrowserTest, RowsRepaintOnceAfterABurstOfChangesAndNotWhileANameIsT
     EXPECT_EQ(changesOf(changed, row), 0);
     QTest::keyClicks(&typing, QStringLiteral("New name"));
     typing.clearFocus();
+    EXPECT_EQ(changesOf(changed, row), 1);
+}
+
+TEST_F(EventsBrowserTest, AnAssetRowRepaintsOnceAfterItsEncodingSettingChanges)
+{
+    AudioFile* theme = audioFile(QStringLiteral("theme.wav"));
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(theme->fileMapper(), nullptr);
+    TreeModel rows;
+    ASSERT_TRUE(rows.insertItems(0, { BrowserItemAdapter::create(theme) }));
+    const QModelIndex row = rows.index(0, 0);
+    ManagedObjectPtr settings = singletonInstance<ProjectSettings>(ManagedObjectFactory(project->model()));
+    Platform* platform = settings ? qobject_cast<ProjectSettings*>(settings.data())->activePlatform() : nullptr;
+    ASSERT_NE(platform, nullptr);
+    ManagedObjectPtr settingObject(
+        project->model()->entity(QStringLiteral("EncodingSetting"))->createInstance(QUuid::createUuid()));
+    held.append(settingObject);
+    auto* setting = qobject_cast<EncodingSetting*>(settingObject.data());
+    ASSERT_NE(setting, nullptr);
+    setting->attach(theme, platform);
+
+    BrowserItemRefreshTracker* tracker = BrowserItemRefreshTracker::instance();
+    QSignalSpy refreshed(tracker->compressor(), &SignalCompressor::triggered);
+    if (tracker->compressor()->isActive())
+        ASSERT_TRUE(refreshed.wait(2000));
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    refreshed.clear();
+    edit([&] {
+        setting->setEncodingFormat(EncodingSetting::Vorbis);
+        setting->setQuality(37);
+    });
+    edit([&] { setting->setLoadingMode(EncodingSetting::StreamFromDisk); });
+    ASSERT_TRUE(refreshed.wait(2000));
+    EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(changesOf(changed, row), 1);
 }
 
