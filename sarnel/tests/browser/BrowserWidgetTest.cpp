@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -268,4 +270,43 @@ TEST_F(BrowserWidgetTest, GroupedRowsJoinTheirMembersInOneGreyColumn)
     EXPECT_EQ(top(image, shot), selected);
     EXPECT_EQ(middle(image, shot), memberGrey);
     EXPECT_EQ(middle(image, door), memberGrey);
+}
+
+TEST_F(BrowserWidgetTest, ADragOverShowsABoxOnTheTargetRowOrALineUnderTheLastRow)
+{
+    const QModelIndex door = row(QStringLiteral("Door"));
+    const QModelIndex wind = row(QStringLiteral("Wind"));
+    std::unique_ptr<QMimeData> data(model.mimeData({ wind }));
+    ASSERT_NE(data, nullptr);
+    const int x = tree()->viewport()->width() - 12;
+    const auto whiteAt = [&](int y) {
+        const QColor colour(tree()->viewport()->grab().toImage().pixel(x, y));
+        return colour.red() > 230 && colour.green() > 230 && colour.blue() > 230;
+    };
+    const QRect doorRect = tree()->visualRect(door);
+    ASSERT_FALSE(whiteAt(doorRect.top() + 1));
+
+    QDragEnterEvent enter(centre(door), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &enter);
+    QDragMoveEvent onDoor(centre(door), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &onDoor);
+    ASSERT_TRUE(onDoor.isAccepted());
+    // A white box one pixel inside the target row.
+    EXPECT_TRUE(whiteAt(doorRect.top() + 1));
+    EXPECT_TRUE(whiteAt(doorRect.bottom() - 1));
+    EXPECT_FALSE(whiteAt(doorRect.center().y()));
+
+    // Below every row: a line under the last row shown.
+    const QPoint empty(x, tree()->viewport()->height() - 5);
+    ASSERT_FALSE(tree()->indexAt(empty).isValid());
+    QDragMoveEvent below(empty, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &below);
+    const int under = tree()->visualRect(wind).bottom() + 1;
+    EXPECT_TRUE(whiteAt(under));
+    EXPECT_FALSE(whiteAt(doorRect.top() + 1));
+
+    // Leaving takes the indicator away.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree()->viewport(), &leave);
+    EXPECT_FALSE(whiteAt(under));
 }
