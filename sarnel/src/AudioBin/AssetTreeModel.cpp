@@ -43,6 +43,11 @@ AssetTreeModel::AssetItemFactory& itemFactory()
     return sFactory;
 }
 
+QIcon rowIcon(bool folder)
+{
+    return styleIcon(folder ? QStringLiteral("Browser.Icon.Folder") : QStringLiteral("Browser.Icon.MissingAudioFile"));
+}
+
 // A row for a path no project asset covers: an unimported file or folder on disk, or a folder
 // kept because rows below it exist.
 class AssetPathItem : public TreeItem
@@ -67,8 +72,7 @@ public:
         case Qt::EditRole:
             return mName;
         case Qt::DecorationRole:
-            return styleIcon(mFolder ? QStringLiteral("Browser.Icon.Folder")
-                                     : QStringLiteral("Browser.Icon.MissingAudioFile"));
+            return rowIcon(mFolder);
         case DetailTextRole:
         case SearchTextRole:
             return mPath;
@@ -121,8 +125,7 @@ public:
         case SearchTextRole:
             return mAsset ? mAsset->assetPath() : QString();
         case Qt::DecorationRole:
-            return styleIcon(mFolder ? QStringLiteral("Browser.Icon.Folder")
-                                     : QStringLiteral("Browser.Icon.MissingAudioFile"));
+            return rowIcon(mFolder);
         case FilterFlagsRole:
             return 0;
         default:
