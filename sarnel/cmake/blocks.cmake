@@ -18,8 +18,8 @@ target_sources(sarnel_controls PRIVATE ${_blocks_sources})
 target_sources(sarnel_framework PRIVATE
     ${SARNEL_SRC}/Framework/ObjectConnectorHelper.cpp
     ${SARNEL_SRC}/Framework/ObjectConnectorHelper.h)
-# The least tree item classes the header item stands on, beside the tree model they belong to.
-target_sources(sarnel_sourcecontrol PRIVATE
+# The tree model of every tree pane and its items, low enough for the assets' tree to stand on.
+target_sources(sarnel_framework PRIVATE
     ${SARNEL_SRC}/Browser/TreeItem.cpp
     ${SARNEL_SRC}/Browser/TreeItem.h
     ${SARNEL_SRC}/Browser/TreeModel.cpp

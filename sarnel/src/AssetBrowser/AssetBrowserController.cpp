@@ -52,6 +52,8 @@ AssetBrowserController::AssetBrowserController(BrowserWidget* browser, MasterAss
     AssetDropJob::install();
     installAssetRename();
     BrowserItemAdapter::installAssetRows();
+    // Rows made before the browser's rows were known take them now.
+    master->treeModel()->recreateAssetItems();
     view()->setItemDelegate(new SourceControlItemDelegate(dataSet, view(), this));
     const QPixmap folderIcon(QStringLiteral(":/WorkspaceBrowser/FolderIconClosed.png"));
     view()->setIconSize(folderIcon.isNull() ? QSize(16, 16) : folderIcon.size());

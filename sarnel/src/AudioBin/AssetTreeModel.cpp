@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QHash>
 #include <QMimeData>
+#include <QPointer>
 #include <QQueue>
 #include <QTimer>
 #include <QUrl>
@@ -18,52 +19,146 @@
 #include <algorithm>
 #include <vector>
 
-struct AssetTreeModel::Node
-{
-    QString name;
-    bool isFolder = false;
-    QPointer<Asset> asset;
-    Node* parent = nullptr;
-    // Folder rows first, then file rows, each group sorted by name without letter case.
-    std::vector<std::unique_ptr<Node>> children;
-    int folderCount = 0;
-    // By case-folded name; a folder and a file may share a name.
-    QHash<QString, Node*> folders;
-    QHash<QString, Node*> files;
-
-    Node* folder(const QString& childName) const { return folders.value(childName.toCaseFolded()); }
-    Node* file(const QString& childName) const { return files.value(childName.toCaseFolded()); }
-
-    static bool lessByName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }
-
-    // Where a new row of the name goes: after the rows of equal name in its group.
-    int insertionRow(const QString& childName, bool folder) const
-    {
-        const auto first = children.begin() + (folder ? 0 : folderCount);
-        const auto last = folder ? children.begin() + folderCount : children.end();
-        const auto at = std::upper_bound(first, last, childName,
-            [](const QString& key, const std::unique_ptr<Node>& n) { return lessByName(key, n->name); });
-        return int(at - children.begin());
-    }
-
-    int rowOf(const Node* child) const
-    {
-        const auto first = children.begin() + (child->isFolder ? 0 : folderCount);
-        const auto last = child->isFolder ? children.begin() + folderCount : children.end();
-        auto at = std::lower_bound(first, last, child->name,
-            [](const std::unique_ptr<Node>& n, const QString& key) { return lessByName(n->name, key); });
-        while (at != last && at->get() != child)
-            ++at;
-        return at == last ? -1 : int(at - children.begin());
-    }
-};
-
 namespace {
 
 QStringList pathParts(const QString& path)
 {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
+
+bool lessByName(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+AssetTreeModel::RenameHandler& renameHandler()
+{
+    static AssetTreeModel::RenameHandler sHandler;
+    return sHandler;
+}
+
+AssetTreeModel::AssetItemFactory& itemFactory()
+{
+    static AssetTreeModel::AssetItemFactory sFactory;
+    return sFactory;
+}
+
+QIcon rowIcon(bool folder)
+{
+    return styleIcon(folder ? QStringLiteral("Browser.Icon.Folder") : QStringLiteral("Browser.Icon.MissingAudioFile"));
+}
+
+// A row for a path no project asset covers: an unimported file or folder on disk, or a folder
+// kept because rows below it exist.
+class AssetPathItem : public TreeItem
+{
+public:
+    AssetPathItem(const QString& name, const QString& path, bool folder)
+        : TreeItem(typeId())
+        , mName(name)
+        , mPath(path)
+        , mFolder(folder)
+    {
+    }
+    static int typeId()
+    {
+        static const int id = TreeModel::nextItemId();
+        return id;
+    }
+    QVariant data(int, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return mName;
+        case Qt::DecorationRole:
+            return rowIcon(mFolder);
+        case DetailTextRole:
+        case SearchTextRole:
+            return mPath;
+        case FilterFlagsRole:
+            return mFolder ? 0 : AssetTreeModel::UnimportedSearchFlag;
+        case BadgeRole:
+            return badgeIcon(QObject::tr("New!"), styleColor(QStringLiteral("Validation.ErrorColor")), 0, 1);
+        default:
+            return QVariant();
+        }
+    }
+    bool setData(const QVariant&, int, int) override { return false; }
+    Qt::ItemFlags flags() const override
+    {
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (mFolder ? Qt::ItemIsDropEnabled : Qt::ItemIsDragEnabled);
+    }
+
+private:
+    QString mName;
+    QString mPath;
+    bool mFolder;
+};
+
+// A project asset's row while no factory is installed: its name and path, renamed through the
+// installed rename handler.
+class PlainAssetItem : public TreeItem
+{
+public:
+    PlainAssetItem(Asset* asset, const QString& name, bool folder)
+        : TreeItem(typeId())
+        , mAsset(asset)
+        , mName(name)
+        , mFolder(folder)
+    {
+    }
+    static int typeId()
+    {
+        static const int id = TreeModel::nextItemId();
+        return id;
+    }
+    QVariant data(int, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return mName;
+        case ObjectRole:
+            return mAsset ? QVariant::fromValue<QObject*>(mAsset.data()) : QVariant();
+        case DetailTextRole:
+        case SearchTextRole:
+            return mAsset ? mAsset->assetPath() : QString();
+        case Qt::DecorationRole:
+            return rowIcon(mFolder);
+        case FilterFlagsRole:
+            return 0;
+        default:
+            return QVariant();
+        }
+    }
+    bool setData(const QVariant& value, int, int role) override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || !mAsset)
+            return false;
+        if (!renameHandler()) {
+            writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Assets cannot be renamed here."));
+            return false;
+        }
+        renameHandler()(mAsset.data(), value.toString());
+        return true;
+    }
+    Qt::ItemFlags flags() const override
+    {
+        // A project asset can be renamed and dragged; a folder also takes drops.
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+        if (renameHandler())
+            flags |= Qt::ItemIsEditable;
+        if (mFolder)
+            flags |= Qt::ItemIsDropEnabled;
+        return flags;
+    }
+
+private:
+    QPointer<Asset> mAsset;
+    QString mName;
+    bool mFolder;
+};
 
 } // namespace
 
@@ -80,33 +175,60 @@ QStringList localFilePathsFromUrls(const QList<QUrl>& urls)
 }
 
 AssetTreeModel::AssetTreeModel(MasterAssetFolder* owner)
-    : QAbstractItemModel(owner)
+    : TreeModel(owner)
     , mOwner(owner)
-    , mRoot(std::make_unique<Node>())
 {
-    mRoot->isFolder = true;
 }
 
 AssetTreeModel::~AssetTreeModel() = default;
 
+void AssetTreeModel::setRenameHandler(RenameHandler handler)
+{
+    renameHandler() = std::move(handler);
+}
+
+void AssetTreeModel::setAssetItemFactory(AssetItemFactory factory)
+{
+    itemFactory() = std::move(factory);
+}
+
 void AssetTreeModel::rebuild()
 {
-    beginResetModel();
-    mRoot = std::make_unique<Node>();
-    mRoot->isFolder = true;
-    endResetModel();
+    TreeModel::rebuild();
+    mKeys.clear();
 }
 
-AssetTreeModel::Node* AssetTreeModel::nodeOf(const QModelIndex& index) const
+const AssetTreeModel::RowKey& AssetTreeModel::keyOf(const Node* node) const
 {
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : mRoot.get();
+    static const RowKey none;
+    const auto it = mKeys.constFind(node->item);
+    return it == mKeys.constEnd() ? none : it.value();
 }
 
-QModelIndex AssetTreeModel::indexOf(const Node* node) const
+Asset* AssetTreeModel::assetOf(const Node* node) const
 {
-    if (!node || node == mRoot.get() || !node->parent)
-        return QModelIndex();
-    return createIndex(node->parent->rowOf(node), 0, const_cast<Node*>(node));
+    if (!node || !node->item)
+        return nullptr;
+    return qobject_cast<Asset*>(node->item->data(0, ObjectRole).value<QObject*>());
+}
+
+int AssetTreeModel::firstFileRow(const Node* parent) const
+{
+    const auto at = std::partition_point(parent->children.begin(), parent->children.end(),
+                                         [this](const Node* child) { return keyOf(child).folder; });
+    return int(at - parent->children.begin());
+}
+
+AssetTreeModel::Node* AssetTreeModel::findChild(const Node* parent, const QString& name, bool folder) const
+{
+    const int split = firstFileRow(parent);
+    const auto first = parent->children.begin() + (folder ? 0 : split);
+    const auto last = folder ? parent->children.begin() + split : parent->children.end();
+    const auto at = std::lower_bound(first, last, name,
+        [this](const Node* child, const QString& key) { return lessByName(keyOf(child).name, key); });
+    if (at == last || QString::compare(keyOf(*at).name, name, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return *at;
 }
 
 AssetTreeModel::Node* AssetTreeModel::find(const QString& path) const
@@ -114,41 +236,41 @@ AssetTreeModel::Node* AssetTreeModel::find(const QString& path) const
     const QStringList parts = pathParts(path);
     if (parts.isEmpty())
         return nullptr;
-    Node* node = mRoot.get();
+    Node* node = rootNode();
     for (int i = 0; i < parts.size() && node; ++i) {
-        Node* next = node->folder(parts.at(i));
+        Node* next = findChild(node, parts.at(i), true);
         if (!next && i == parts.size() - 1)
-            next = node->file(parts.at(i));
+            next = findChild(node, parts.at(i), false);
         node = next;
     }
     return node;
 }
 
-QString AssetTreeModel::pathOf(const Node* node) const
+QString AssetTreeModel::pathOf(const Node* parent, const QString& name, bool folder) const
 {
-    QStringList parts;
-    for (const Node* at = node; at && at != mRoot.get(); at = at->parent)
-        parts.prepend(at->name);
+    QStringList parts { name };
+    for (const Node* at = parent; at && at != rootNode(); at = at->parent)
+        parts.prepend(keyOf(at).name);
     QString path = parts.join(QLatin1Char('/'));
-    if (node->isFolder && !path.isEmpty())
+    if (folder)
         path += QLatin1Char('/');
     return path;
 }
 
 QModelIndex AssetTreeModel::indexForPath(const QString& path) const
 {
-    return indexOf(find(path));
+    Node* node = find(path);
+    return node ? indexForNode(node) : QModelIndex();
 }
 
 Asset* AssetTreeModel::assetForPath(const QString& path) const
 {
-    Node* node = find(path);
-    return node ? node->asset.data() : nullptr;
+    return assetOf(find(path));
 }
 
 Asset* AssetTreeModel::assetForIndex(const QModelIndex& index) const
 {
-    return index.isValid() ? nodeOf(index)->asset.data() : static_cast<Asset*>(mOwner);
+    return index.isValid() ? assetOf(nodeForIndex(index)) : static_cast<Asset*>(mOwner);
 }
 
 bool AssetTreeModel::containsPath(const QString& path) const
@@ -156,52 +278,76 @@ bool AssetTreeModel::containsPath(const QString& path) const
     return find(path) != nullptr;
 }
 
-AssetTreeModel::Node* AssetTreeModel::insertNode(Node* parent, const QString& name, bool folder)
+TreeItem* AssetTreeModel::createItem(Node* parent, const QString& name, bool folder, Asset* asset) const
 {
-    const int row = parent->insertionRow(name, folder);
-    beginInsertRows(indexOf(parent), row, row);
-    auto node = std::make_unique<Node>();
-    node->name = name;
-    node->isFolder = folder;
-    node->parent = parent;
-    Node* raw = node.get();
-    parent->children.insert(parent->children.begin() + row, std::move(node));
-    if (folder) {
-        ++parent->folderCount;
-        parent->folders.insert(name.toCaseFolded(), raw);
-    } else {
-        parent->files.insert(name.toCaseFolded(), raw);
+    if (!asset)
+        return new AssetPathItem(name, pathOf(parent, name, folder), folder);
+    if (itemFactory()) {
+        if (TreeItem* item = itemFactory()(asset))
+            return item;
     }
-    endInsertRows();
-    return raw;
+    return new PlainAssetItem(asset, name, folder);
+}
+
+AssetTreeModel::Node* AssetTreeModel::insertNode(Node* parent, const QString& name, bool folder, Asset* asset)
+{
+    // After the rows of equal name in its group.
+    const int split = firstFileRow(parent);
+    const auto first = parent->children.begin() + (folder ? 0 : split);
+    const auto last = folder ? parent->children.begin() + split : parent->children.end();
+    const auto at = std::upper_bound(first, last, name,
+        [this](const QString& key, const Node* child) { return lessByName(key, keyOf(child).name); });
+    const int row = int(at - parent->children.begin());
+    TreeItem* item = createItem(parent, name, folder, asset);
+    mKeys.insert(item, RowKey { name, folder });
+    if (!insertItems(row, { item }, indexForNode(parent))) {
+        mKeys.remove(item);
+        delete item;
+        return nullptr;
+    }
+    if (asset)
+        connect(asset, &Asset::dataChanged, this, &AssetTreeModel::assetDataChanged, Qt::UniqueConnection);
+    return parent->children[size_t(row)];
+}
+
+void AssetTreeModel::replaceItem(Node* node, Asset* asset)
+{
+    const RowKey key = keyOf(node);
+    const TreeItem* old = node->item;
+    TreeItem* item = createItem(node->parent, key.name, key.folder, asset);
+    mKeys.insert(item, key);
+    setItemAdapter(indexForNode(node), item);
+    mKeys.remove(old);
+    if (asset)
+        connect(asset, &Asset::dataChanged, this, &AssetTreeModel::assetDataChanged, Qt::UniqueConnection);
 }
 
 void AssetTreeModel::removeNode(Node* node)
 {
     Node* parent = node->parent;
-    const int row = parent->rowOf(node);
-    beginRemoveRows(indexOf(parent), row, row);
-    if (node->asset)
-        disconnect(node->asset, nullptr, this, nullptr);
-    if (node->isFolder) {
-        --parent->folderCount;
-        parent->folders.remove(node->name.toCaseFolded());
-    } else {
-        parent->files.remove(node->name.toCaseFolded());
+    // The items of the rows below go with the row.
+    QList<const Node*> gone { node };
+    for (int i = 0; i < gone.size(); ++i) {
+        for (const Node* child : gone.at(i)->children)
+            gone.append(child);
     }
-    parent->children.erase(parent->children.begin() + row);
-    endRemoveRows();
+    QList<const TreeItem*> items;
+    for (const Node* at : gone)
+        items.append(at->item);
+    removeRows(node->row(), 1, indexForNode(parent));
+    for (const TreeItem* item : items)
+        mKeys.remove(item);
 }
 
-void AssetTreeModel::showAsset(Node* node, Asset* asset)
+void AssetTreeModel::recreateAssetItems()
 {
-    if (node->asset == asset)
-        return;
-    if (node->asset)
-        disconnect(node->asset, nullptr, this, nullptr);
-    node->asset = asset;
-    if (asset)
-        connect(asset, &Asset::dataChanged, this, &AssetTreeModel::assetDataChanged, Qt::UniqueConnection);
+    QList<Node*> queue(rootNode()->children.begin(), rootNode()->children.end());
+    for (int i = 0; i < queue.size(); ++i) {
+        Node* node = queue.at(i);
+        if (Asset* asset = assetOf(node))
+            replaceItem(node, asset);
+        queue.append(QList<Node*>(node->children.begin(), node->children.end()));
+    }
 }
 
 void AssetTreeModel::addOrReplacePath(const QString& path, Asset* asset)
@@ -210,21 +356,23 @@ void AssetTreeModel::addOrReplacePath(const QString& path, Asset* asset)
     if (parts.isEmpty())
         return;
     const bool folder = isDirectoryPath(path);
-    Node* node = mRoot.get();
+    Node* node = rootNode();
     for (int i = 0; i < parts.size(); ++i) {
         const bool last = i == parts.size() - 1;
         const bool wantsFolder = last ? folder : true;
-        Node* next = wantsFolder ? node->folder(parts.at(i)) : node->file(parts.at(i));
-        // A placeholder folder row is made for each missing parent.
-        if (!next)
-            next = insertNode(node, parts.at(i), wantsFolder);
+        Node* next = findChild(node, parts.at(i), wantsFolder);
+        if (!next) {
+            // A placeholder folder row is made for each missing parent.
+            next = insertNode(node, parts.at(i), wantsFolder, last ? asset : nullptr);
+            if (!next)
+                return;
+            if (last)
+                return;
+        }
         node = next;
     }
-    if (node->asset != asset) {
-        showAsset(node, asset);
-        const QModelIndex changed = indexOf(node);
-        emit dataChanged(changed, changed);
-    }
+    if (assetOf(node) != asset)
+        replaceItem(node, asset);
 }
 
 void AssetTreeModel::removePath(const QString& path)
@@ -233,15 +381,14 @@ void AssetTreeModel::removePath(const QString& path)
     if (!node)
         return;
     if (!node->children.empty()) {
-        showAsset(node, nullptr);
-        const QModelIndex changed = indexOf(node);
-        emit dataChanged(changed, changed);
+        if (assetOf(node))
+            replaceItem(node, nullptr);
         return;
     }
     Node* parent = node->parent;
     removeNode(node);
     // Placeholder folders emptied by the removal go as well, up the tree.
-    while (parent != mRoot.get() && parent->children.empty() && !parent->asset) {
+    while (parent != rootNode() && parent->children.empty() && !assetOf(parent)) {
         Node* above = parent->parent;
         removeNode(parent);
         parent = above;
@@ -252,8 +399,8 @@ void AssetTreeModel::assetDataChanged()
 {
     auto* asset = qobject_cast<Asset*>(sender());
     Node* node = asset ? find(asset->assetPath()) : nullptr;
-    if (node && node->asset == asset) {
-        const QModelIndex changed = indexOf(node);
+    if (node && assetOf(node) == asset) {
+        const QModelIndex changed = indexForNode(node);
         emit dataChanged(changed, changed);
     }
 }
@@ -265,14 +412,14 @@ QList<Asset*> AssetTreeModel::assetsBelow(const QString& path) const
     if (!start)
         return order;
     QQueue<Node*> queue;
-    for (const auto& child : start->children)
-        queue.enqueue(child.get());
+    for (Node* child : start->children)
+        queue.enqueue(child);
     while (!queue.isEmpty()) {
         Node* node = queue.dequeue();
-        if (node->asset)
-            order.append(node->asset.data());
-        for (const auto& child : node->children)
-            queue.enqueue(child.get());
+        if (Asset* asset = assetOf(node))
+            order.append(asset);
+        for (Node* child : node->children)
+            queue.enqueue(child);
     }
     std::reverse(order.begin(), order.end());
     return order;
@@ -281,12 +428,12 @@ QList<Asset*> AssetTreeModel::assetsBelow(const QString& path) const
 QStringList AssetTreeModel::childFileNames(const QString& folderPath) const
 {
     QStringList names;
-    const Node* folder = folderPath.isEmpty() ? mRoot.get() : find(folderPath);
+    const Node* folder = folderPath.isEmpty() ? rootNode() : find(folderPath);
     if (!folder)
         return names;
-    for (const auto& child : folder->children) {
-        if (!child->isFolder)
-            names.append(child->name);
+    for (const Node* child : folder->children) {
+        if (!keyOf(child).folder)
+            names.append(keyOf(child).name);
     }
     return names;
 }
@@ -294,12 +441,13 @@ QStringList AssetTreeModel::childFileNames(const QString& folderPath) const
 QList<Asset*> AssetTreeModel::childFileAssets(const QString& folderPath) const
 {
     QList<Asset*> assets;
-    const Node* folder = folderPath.isEmpty() ? mRoot.get() : find(folderPath);
+    const Node* folder = folderPath.isEmpty() ? rootNode() : find(folderPath);
     if (!folder)
         return assets;
-    for (const auto& child : folder->children) {
-        if (!child->isFolder && child->asset)
-            assets.append(child->asset.data());
+    for (const Node* child : folder->children) {
+        Asset* asset = assetOf(child);
+        if (!keyOf(child).folder && asset)
+            assets.append(asset);
     }
     return assets;
 }
@@ -308,130 +456,20 @@ int AssetTreeModel::totalRowCount() const
 {
     int count = 0;
     QQueue<const Node*> queue;
-    queue.enqueue(mRoot.get());
+    queue.enqueue(rootNode());
     while (!queue.isEmpty()) {
         const Node* node = queue.dequeue();
-        for (const auto& child : node->children) {
+        for (const Node* child : node->children) {
             ++count;
-            queue.enqueue(child.get());
+            queue.enqueue(child);
         }
     }
     return count;
 }
 
-QModelIndex AssetTreeModel::index(int row, int column, const QModelIndex& parent) const
-{
-    const Node* node = nodeOf(parent);
-    if (column != 0 || row < 0 || row >= int(node->children.size()))
-        return QModelIndex();
-    return createIndex(row, column, node->children[size_t(row)].get());
-}
-
-QModelIndex AssetTreeModel::parent(const QModelIndex& child) const
-{
-    return child.isValid() ? indexOf(nodeOf(child)->parent) : QModelIndex();
-}
-
-int AssetTreeModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    return int(nodeOf(parent)->children.size());
-}
-
-int AssetTreeModel::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
-
-namespace {
-
-AssetTreeModel::RenameHandler& renameHandler()
-{
-    static AssetTreeModel::RenameHandler sHandler;
-    return sHandler;
-}
-
-AssetTreeModel::AssetRowData& assetRowData()
-{
-    static AssetTreeModel::AssetRowData sRowData;
-    return sRowData;
-}
-
-} // namespace
-
-void AssetTreeModel::setRenameHandler(RenameHandler handler)
-{
-    renameHandler() = std::move(handler);
-}
-
-void AssetTreeModel::setAssetRowData(AssetRowData rowData)
-{
-    assetRowData() = std::move(rowData);
-}
-
-QVariant AssetTreeModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    const Node* node = nodeOf(index);
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        return node->name;
-    case ObjectRole:
-        return node->asset ? QVariant::fromValue<QObject*>(node->asset.data()) : QVariant();
-    case PathRole:
-    case SearchTextRole:
-        return node->asset ? node->asset->assetPath() : pathOf(node);
-    case Qt::DecorationRole:
-        if (node->asset && assetRowData())
-            return assetRowData()(node->asset.data(), role);
-        return styleIcon(node->isFolder ? QStringLiteral("Browser.Icon.Folder")
-                                        : QStringLiteral("Browser.Icon.MissingAudioFile"));
-    case SearchFlagsRole:
-        if (node->asset)
-            return assetRowData() ? assetRowData()(node->asset.data(), role) : QVariant(0);
-        return !node->isFolder ? UnimportedSearchFlag : 0;
-    case BadgeRole:
-        if (node->asset)
-            return assetRowData() ? assetRowData()(node->asset.data(), role) : QVariant();
-        return badgeIcon(tr("New!"), styleColor(QStringLiteral("Validation.ErrorColor")), 0, 1);
-    default:
-        return QVariant();
-    }
-}
-
 Qt::ItemFlags AssetTreeModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::ItemIsDropEnabled;
-    const Node* node = nodeOf(index);
-    const Qt::ItemFlags base = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (!node->asset)
-        return base | (node->isFolder ? Qt::ItemIsDropEnabled : Qt::ItemIsDragEnabled);
-    // A project asset can be renamed and dragged; a folder also takes drops.
-    Qt::ItemFlags flags = base | Qt::ItemIsDragEnabled;
-    if (renameHandler())
-        flags |= Qt::ItemIsEditable;
-    if (node->isFolder)
-        flags |= Qt::ItemIsDropEnabled;
-    return flags;
-}
-
-bool AssetTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
-        return false;
-    Asset* asset = nodeOf(index)->asset.data();
-    if (!asset)
-        return false;
-    if (!renameHandler()) {
-        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Assets cannot be renamed here."));
-        return false;
-    }
-    renameHandler()(asset, value.toString());
-    return true;
+    return index.isValid() ? TreeModel::flags(index) : Qt::ItemIsDropEnabled;
 }
 
 QStringList AssetTreeModel::mimeTypes() const
@@ -446,11 +484,13 @@ QMimeData* AssetTreeModel::mimeData(const QModelIndexList& indexes) const
     for (const QModelIndex& index : removeNestedIndexes(indexes)) {
         if (!index.isValid() || index.model() != this)
             continue;
-        const Node* node = nodeOf(index);
-        if (node->asset)
-            urls.append(QUrl::fromLocalFile(node->asset->assetPath()));
-        else if (!node->isFolder)
-            urls.append(QUrl::fromLocalFile(folder.absoluteFilePath(pathOf(node))));
+        const Node* node = nodeForIndex(index);
+        if (!node)
+            continue;
+        if (Asset* asset = assetOf(node))
+            urls.append(QUrl::fromLocalFile(asset->assetPath()));
+        else if (!keyOf(node).folder)
+            urls.append(QUrl::fromLocalFile(folder.absoluteFilePath(pathOf(node->parent, keyOf(node).name, false))));
     }
     auto* data = new QMimeData;
     data->setUrls(urls);
@@ -480,7 +520,7 @@ bool AssetTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction actio
 {
     // Files go into folders (or the top level) only.
     return dropHandler() && data && data->hasUrls() && action != Qt::IgnoreAction && column < 1
-           && (!parent.isValid() || nodeOf(parent)->isFolder);
+           && (!parent.isValid() || (nodeForIndex(parent) && keyOf(nodeForIndex(parent)).folder));
 }
 
 bool AssetTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int column,

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QAbstractItemModel>
+#include "Browser/TreeModel.h"
+
+#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -14,8 +15,9 @@ class MasterAssetFolder;
 // The tree of the assets folder as the asset browser shows it: one row per imported asset and
 // one placeholder row per file or folder found on disk that no asset covers. Under every folder
 // the folder rows come first, then the file rows, each sorted by name without letter case; the
-// invalid index stands for the master asset folder.
-class AssetTreeModel : public QAbstractItemModel
+// invalid index stands for the master asset folder. Project assets' rows carry the item the
+// installed factory makes (the browser's row for the asset); placeholder rows are path items.
+class AssetTreeModel : public TreeModel
 {
     Q_OBJECT
 public:
@@ -31,16 +33,18 @@ public:
     // rename); without one asset rows cannot be edited.
     using RenameHandler = std::function<void(Asset* asset, const QString& name)>;
     static void setRenameHandler(RenameHandler handler);
-    // The icon, badges and search flags of a project asset's row (the roles asked); installed
-    // by the application, which knows what the browser shows of an asset.
-    using AssetRowData = std::function<QVariant(const Asset* asset, int role)>;
-    static void setAssetRowData(AssetRowData rowData);
+    // The row item of a project asset; installed by the application, which knows what the
+    // browser shows of an asset. Without one (or when it gives null) a plain row shows the name.
+    using AssetItemFactory = std::function<TreeItem*(Asset* asset)>;
+    static void setAssetItemFactory(AssetItemFactory factory);
 
     explicit AssetTreeModel(MasterAssetFolder* owner);
     ~AssetTreeModel() override;
 
     // Empties the tree.
     void rebuild();
+    // Gives every project asset's row a new item from the factory installed now.
+    void recreateAssetItems();
     // The row of the path; invalid for the empty path or no row. Parts before the last match
     // folder rows only; the last matches a folder before a file.
     QModelIndex indexForPath(const QString& path) const;
@@ -63,15 +67,8 @@ public:
     // Every row of the tree.
     int totalRowCount() const;
 
-    // QAbstractItemModel.
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The space below the rows takes drops.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Renames the asset of the row (display or edit role); placeholder rows refuse.
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QStringList mimeTypes() const override;
     // File URLs of the rows: the absolute path of an unimported file, the asset path of an asset.
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
@@ -85,17 +82,26 @@ private slots:
     void assetDataChanged();
 
 private:
-    struct Node;
-    Node* nodeOf(const QModelIndex& index) const;
-    QModelIndex indexOf(const Node* node) const;
+    // What a row is sorted and found by: the name it was inserted under and whether it is a
+    // folder. Kept apart from the items so that lookups hold while an asset is being renamed.
+    struct RowKey
+    {
+        QString name;
+        bool folder = false;
+    };
+    const RowKey& keyOf(const Node* node) const;
+    Asset* assetOf(const Node* node) const;
+    int firstFileRow(const Node* parent) const;
+    Node* findChild(const Node* parent, const QString& name, bool folder) const;
     Node* find(const QString& path) const;
-    Node* insertNode(Node* parent, const QString& name, bool folder);
+    Node* insertNode(Node* parent, const QString& name, bool folder, Asset* asset);
     void removeNode(Node* node);
-    void showAsset(Node* node, Asset* asset);
-    QString pathOf(const Node* node) const;
+    void replaceItem(Node* node, Asset* asset);
+    TreeItem* createItem(Node* parent, const QString& name, bool folder, Asset* asset) const;
+    QString pathOf(const Node* parent, const QString& name, bool folder) const;
 
     MasterAssetFolder* mOwner;
-    std::unique_ptr<Node> mRoot;
+    QHash<const TreeItem*, RowKey> mKeys;
 };
 
 // The local file paths of URLs, in order; an absolute path loses one trailing "/".

@@ -120,7 +120,7 @@ QVariant BrowserItemAdapter::assetData(const Asset* asset, int role)
 void BrowserItemAdapter::installAssetRows()
 {
     initBrowserIcons();
-    AssetTreeModel::setAssetRowData(&assetData);
+    AssetTreeModel::setAssetItemFactory([](Asset* asset) -> TreeItem* { return BrowserItemAdapter::create(asset); });
 }
 
 // The resource of a static library is registered by a call outside any namespace.

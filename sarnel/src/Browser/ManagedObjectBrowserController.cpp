@@ -37,6 +37,7 @@
 
 // Tab and Backtab anywhere in the browser's window step the window's current object through
 // its selection (in a profiler window: the default graph type), unless a text field takes them.
+// With Ctrl held the keys pass on, so tab widgets still switch their pages.
 class BrowserTabKeyFilter : public QObject
 {
 public:
@@ -52,6 +53,8 @@ public:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || key->isAutoRepeat())
+            return false;
+        if (key->modifiers() & Qt::ControlModifier)
             return false;
         auto* receiver = qobject_cast<QWidget*>(watched);
         BrowserWidget* browser = mController->browser();

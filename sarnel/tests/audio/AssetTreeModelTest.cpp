@@ -192,3 +192,67 @@ TEST(AssetTreeModelUrls, LocalPathsKeepTheirTextButAnAbsoluteFolderLosesItsLastS
                              QUrl::fromLocalFile(QStringLiteral("Music/")), QUrl(QStringLiteral("https://example.org/c.wav")) };
     EXPECT_EQ(localFilePathsFromUrls(urls), (QStringList { "/tmp/a.wav", "/tmp/Folder", "Music/b.wav", "Music/", "" }));
 }
+
+namespace {
+
+// A row item that tells which asset it was made for.
+class MarkedAssetItem : public TreeItem
+{
+public:
+    explicit MarkedAssetItem(Asset* asset)
+        : TreeItem(typeId())
+        , mAsset(asset)
+    {
+    }
+    static int typeId()
+    {
+        static const int id = TreeModel::nextItemId();
+        return id;
+    }
+    QVariant data(int, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("marked");
+        if (role == ObjectRole)
+            return QVariant::fromValue<QObject*>(mAsset);
+        return QVariant();
+    }
+    bool setData(const QVariant&, int, int) override { return false; }
+
+private:
+    Asset* mAsset;
+};
+
+} // namespace
+
+TEST_F(AssetTreeModelTest, AssetRowsTakeTheInstalledItemsAndKeepTheirPlaceWhenTheItemsAreRemade)
+{
+    AudioFile* imported = showImportedAndUnimported(QStringLiteral("Music/b.wav"));
+    const QModelIndex importedRow = model->indexForPath(QStringLiteral("Music/a.wav"));
+    ASSERT_TRUE(importedRow.isValid());
+    EXPECT_NE(model->objectForIndex(importedRow)->typeId(), MarkedAssetItem::typeId());
+
+    AssetTreeModel::setAssetItemFactory([](Asset* asset) -> TreeItem* { return new MarkedAssetItem(asset); });
+    model->recreateAssetItems();
+    // The row shows the new item, and lookups still go by the path it was shown under.
+    const QModelIndex row = model->indexForPath(QStringLiteral("Music/a.wav"));
+    ASSERT_EQ(row, importedRow);
+    EXPECT_EQ(model->objectForIndex(row)->typeId(), MarkedAssetItem::typeId());
+    EXPECT_EQ(row.data().toString(), QStringLiteral("marked"));
+    EXPECT_EQ(model->assetForPath(QStringLiteral("Music/a.wav")), imported);
+    // Placeholder rows and rows added later.
+    const QModelIndex unimported = model->indexForPath(QStringLiteral("Music/b.wav"));
+    EXPECT_NE(model->objectForIndex(unimported)->typeId(), MarkedAssetItem::typeId());
+    EXPECT_EQ(unimported.data().toString(), QStringLiteral("b.wav"));
+    AudioFile* later = audioFile(QStringLiteral("Music/c.wav"));
+    model->addOrReplacePath(QStringLiteral("Music/c.wav"), later);
+    EXPECT_EQ(model->objectForIndex(model->indexForPath(QStringLiteral("Music/c.wav")))->typeId(),
+              MarkedAssetItem::typeId());
+    // Taking the asset away makes its row a placeholder again, then removes it.
+    model->addOrReplacePath(QStringLiteral("Music/a.wav"), nullptr);
+    EXPECT_EQ(model->assetForPath(QStringLiteral("Music/a.wav")), nullptr);
+    EXPECT_EQ(model->indexForPath(QStringLiteral("Music/a.wav")).data().toString(), QStringLiteral("a.wav"));
+    model->removePath(QStringLiteral("Music/a.wav"));
+    EXPECT_FALSE(model->containsPath(QStringLiteral("Music/a.wav")));
+    AssetTreeModel::setAssetItemFactory(nullptr);
+}

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -209,4 +211,102 @@ TEST_F(BrowserWidgetTest, FooterAndSearchTermDropDownAppearOnlyWhenUsed)
     menu->actions().first()->trigger();
     EXPECT_EQ(second->searchBox()->text(), QStringLiteral("door"));
     menu->close();
+}
+
+TEST_F(BrowserWidgetTest, GroupedRowsJoinTheirMembersInOneGreyColumn)
+{
+    // Rows that take no drops are members; "Weapons" is a group of two, "Door" a member at the
+    // top level and "Wind" an empty group.
+    const QModelIndex shot = row(QStringLiteral("Gun Shot"));
+    const QModelIndex reload = row(QStringLiteral("Reload"));
+    const QModelIndex door = row(QStringLiteral("Door"));
+    const QModelIndex wind = row(QStringLiteral("Wind"));
+    const QModelIndex weapons = shot.parent();
+    for (const QModelIndex& member : { shot, reload, door }) {
+        QStandardItem* item = model.itemFromIndex(member);
+        item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
+    }
+    tree()->setRowStyle(FilteringTreeView::GroupedRows);
+    const QColor group(128, 128, 128);
+    const QColor memberGrey(173, 173, 173);
+
+    const auto at = [&](const QImage& image, int y) {
+        return QColor(image.pixel(tree()->viewport()->width() - 12, y));
+    };
+    const auto middle = [&](const QImage& image, const QModelIndex& index) {
+        return at(image, tree()->visualRect(index).center().y());
+    };
+    const auto top = [&](const QImage& image, const QModelIndex& index) {
+        return at(image, tree()->visualRect(index).top() + 1);
+    };
+    const auto bottom = [&](const QImage& image, const QModelIndex& index) {
+        return at(image, tree()->visualRect(index).bottom());
+    };
+
+    QImage image = tree()->viewport()->grab().toImage();
+    EXPECT_EQ(middle(image, wind), group);
+    EXPECT_EQ(middle(image, weapons), group);
+    EXPECT_EQ(middle(image, door), memberGrey);
+    EXPECT_EQ(middle(image, shot), memberGrey);
+    // The expanded group reaches down into its first member, the members join each other, and
+    // the rows between members keep their gaps only where the column ends.
+    EXPECT_EQ(bottom(image, weapons), group);
+    EXPECT_EQ(top(image, shot), group);
+    EXPECT_EQ(bottom(image, shot), memberGrey);
+    EXPECT_EQ(top(image, reload), memberGrey);
+    EXPECT_NE(bottom(image, reload), memberGrey);
+    EXPECT_NE(bottom(image, wind), group);
+    EXPECT_NE(top(image, door), memberGrey);
+
+    // Selected rows take the selection colour, the current row the current colour, and a
+    // selected group colours the top of its first member.
+    tree()->selectionModel()->select(weapons, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tree()->selectionModel()->setCurrentIndex(reload, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    image = tree()->viewport()->grab().toImage();
+    const QColor selected = styleColor(QStringLiteral("BrowserTree.InactiveSelection"));
+    const QColor current = styleColor(QStringLiteral("BrowserTree.InactiveCurrent"));
+    EXPECT_EQ(middle(image, weapons), selected);
+    EXPECT_EQ(middle(image, reload), current);
+    EXPECT_EQ(top(image, shot), selected);
+    EXPECT_EQ(middle(image, shot), memberGrey);
+    EXPECT_EQ(middle(image, door), memberGrey);
+}
+
+TEST_F(BrowserWidgetTest, ADragOverShowsABoxOnTheTargetRowOrALineUnderTheLastRow)
+{
+    const QModelIndex door = row(QStringLiteral("Door"));
+    const QModelIndex wind = row(QStringLiteral("Wind"));
+    std::unique_ptr<QMimeData> data(model.mimeData({ wind }));
+    ASSERT_NE(data, nullptr);
+    const int x = tree()->viewport()->width() - 12;
+    const auto whiteAt = [&](int y) {
+        const QColor colour(tree()->viewport()->grab().toImage().pixel(x, y));
+        return colour.red() > 230 && colour.green() > 230 && colour.blue() > 230;
+    };
+    const QRect doorRect = tree()->visualRect(door);
+    ASSERT_FALSE(whiteAt(doorRect.top() + 1));
+
+    QDragEnterEvent enter(centre(door), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &enter);
+    QDragMoveEvent onDoor(centre(door), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &onDoor);
+    ASSERT_TRUE(onDoor.isAccepted());
+    // A white box one pixel inside the target row.
+    EXPECT_TRUE(whiteAt(doorRect.top() + 1));
+    EXPECT_TRUE(whiteAt(doorRect.bottom() - 1));
+    EXPECT_FALSE(whiteAt(doorRect.center().y()));
+
+    // Below every row: a line under the last row shown.
+    const QPoint empty(x, tree()->viewport()->height() - 5);
+    ASSERT_FALSE(tree()->indexAt(empty).isValid());
+    QDragMoveEvent below(empty, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &below);
+    const int under = tree()->visualRect(wind).bottom() + 1;
+    EXPECT_TRUE(whiteAt(under));
+    EXPECT_FALSE(whiteAt(doorRect.top() + 1));
+
+    // Leaving takes the indicator away.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree()->viewport(), &leave);
+    EXPECT_FALSE(whiteAt(under));
 }

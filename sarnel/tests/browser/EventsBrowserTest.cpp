@@ -1,15 +1,21 @@
 // The events pane on a project: its menus per selection, bank, tag and default toggles with
 // their refusals, the search-term menu, and drops of events and audio files.
 #include "Browser/EventsBrowserController.h"
+#include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "Browser/BrowserItemAdapter.h"
 #include "Browser/BrowserItemRefreshTracker.h"
 #include "Framework/SignalCompressor.h"
 #include "Browser/ManagedObjectItemDelegate.h"
+#include "Browser/TreeModel.h"
 #include "CommandsTestSupport.h"
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Model/EncodingSetting.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
 #include "Model/Tag.h"
 #include "Scripting/WebAssetChannel.h"
+#include "SourceControl/SourceControlMenu.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,6 +179,38 @@ TEST_F(EventsBrowserTest, TheContextMenuDependsOnTheSelection)
         EXPECT_EQ(entries.contains("Move to Top Level"), test.offersMoveToTop) << test.name;
         EXPECT_TRUE(entries.contains("Delete") || entries.contains("Copy")) << test.name;
     }
+}
+
+TEST_F(EventsBrowserTest, TheSourceControlSubmenuHoldsTheSelectionOnlyWithAReadyProvider)
+{
+    Folder* folder = newFolder("Folder", masterEvents());
+    Event* event = newEvent("Event", folder);
+    Event* other = newEvent("Other");
+    controller->setRootFolder(masterEvents());
+    const auto sourceControlObjects = [&]() -> QList<ManagedObject*> {
+        const auto menu = contextMenu();
+        for (QAction* action : menu->actions()) {
+            if (auto* sub = qobject_cast<SourceControlMenu*>(action->menu()))
+                return sub->objects();
+        }
+        return { nullptr };
+    };
+    const QList<ManagedObject*> none { nullptr };
+    selectObjects({ event, other });
+    EXPECT_EQ(sourceControlObjects(), none);
+
+    auto* provider = new FakeSourceControlProvider;
+    held.append(ManagedObjectPtr(provider));
+    provider->initialize(project->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
+                         Entity::Generic);
+    project->setSourceControlProvider(provider);
+    // A provider that is not ready offers nothing yet.
+    EXPECT_EQ(sourceControlObjects(), none);
+    provider->initializedFlag = true;
+    EXPECT_EQ(sourceControlObjects(), (QList<ManagedObject*> { event, other }));
+    selectObjects({ folder });
+    EXPECT_EQ(sourceControlObjects(), (QList<ManagedObject*> { folder }));
+    project->setSourceControlProvider(nullptr);
 }
 
 TEST_F(EventsBrowserTest, ABankEntryTogglesTheAssignmentOfAllSelectedEvents)
@@ -517,6 +555,40 @@ TEST_F(EventsBrowserTest, RowsRepaintOnceAfterABurstOfChangesAndNotWhileANameIsT
     EXPECT_EQ(changesOf(changed, row), 0);
     QTest::keyClicks(&typing, QStringLiteral("New name"));
     typing.clearFocus();
+    EXPECT_EQ(changesOf(changed, row), 1);
+}
+
+TEST_F(EventsBrowserTest, AnAssetRowRepaintsOnceAfterItsEncodingSettingChanges)
+{
+    AudioFile* theme = audioFile(QStringLiteral("theme.wav"));
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(theme->fileMapper(), nullptr);
+    TreeModel rows;
+    ASSERT_TRUE(rows.insertItems(0, { BrowserItemAdapter::create(theme) }));
+    const QModelIndex row = rows.index(0, 0);
+    ManagedObjectPtr settings = singletonInstance<ProjectSettings>(ManagedObjectFactory(project->model()));
+    Platform* platform = settings ? qobject_cast<ProjectSettings*>(settings.data())->activePlatform() : nullptr;
+    ASSERT_NE(platform, nullptr);
+    ManagedObjectPtr settingObject(
+        project->model()->entity(QStringLiteral("EncodingSetting"))->createInstance(QUuid::createUuid()));
+    held.append(settingObject);
+    auto* setting = qobject_cast<EncodingSetting*>(settingObject.data());
+    ASSERT_NE(setting, nullptr);
+    setting->attach(theme, platform);
+
+    BrowserItemRefreshTracker* tracker = BrowserItemRefreshTracker::instance();
+    QSignalSpy refreshed(tracker->compressor(), &SignalCompressor::triggered);
+    if (tracker->compressor()->isActive())
+        ASSERT_TRUE(refreshed.wait(2000));
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    refreshed.clear();
+    edit([&] {
+        setting->setEncodingFormat(EncodingSetting::Vorbis);
+        setting->setQuality(37);
+    });
+    edit([&] { setting->setLoadingMode(EncodingSetting::StreamFromDisk); });
+    ASSERT_TRUE(refreshed.wait(2000));
+    EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(changesOf(changed, row), 1);
 }
 

@@ -362,7 +362,7 @@ TEST_F(WorkspaceBrowserTest, ABankNameThatCannotNameAFileIsRefused)
     EXPECT_EQ(bank->name(), QStringLiteral("bank"));
 }
 
-TEST_F(WorkspaceBrowserTest, TabStepsTheCurrentObjectThroughTheSelectionButNotInTheSearchBox)
+TEST_F(WorkspaceBrowserTest, TabStepsTheCurrentObjectThroughTheSelectionButNotInTheSearchBoxNorWithCtrl)
 {
     Event* a = newEvent("a");
     Event* b = newEvent("b");
@@ -386,6 +386,11 @@ TEST_F(WorkspaceBrowserTest, TabStepsTheCurrentObjectThroughTheSelectionButNotIn
     QTest::keyClick(controller->view(), Qt::Key_Tab);
     EXPECT_EQ(selection->current(), a);
     QTest::keyClick(controller->view(), Qt::Key_Backtab);
+    EXPECT_EQ(selection->current(), c);
+    EXPECT_EQ(areas.count(), 3);
+    // With Ctrl held the keys are left to the window's tab widgets.
+    QTest::keyClick(controller->view(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(controller->view(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(selection->current(), c);
     EXPECT_EQ(areas.count(), 3);
 

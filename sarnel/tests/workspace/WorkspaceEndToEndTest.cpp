@@ -9,7 +9,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QTabBar>
+#include <QTabWidget>
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
@@ -69,16 +69,24 @@ TEST_F(WorkspaceWindowTest, TheExampleProjectIsEditedSavedAndClosedByKeyboard)
     // Activating windows (which hands the control surfaces this project's bindings) edits nothing.
     EXPECT_FALSE(project->dataSet()->hasUnsavedChanges());
 
-    // To the Assets tab of the browser by a click on it (the Events pane's Tab keys step its
-    // selection), and its tree.
-    QTabBar* browserTabs = view->tabWidget()->tabBar();
-    int assetsTab = -1;
-    for (int i = 0; i < browserTabs->count(); ++i) {
-        if (browserTabs->tabText(i) == QLatin1String("Assets"))
-            assetsTab = i;
-    }
-    ASSERT_GE(assetsTab, 0);
-    QTest::mouseClick(browserTabs, Qt::LeftButton, Qt::NoModifier, browserTabs->tabRect(assetsTab).center());
+    // To the Assets tab of the browser with Ctrl+Tab (plain Tab steps the Events pane's
+    // selection, Ctrl+Tab still switches the pages), once round and back with Ctrl+Shift+Tab.
+    // The first round starts in the Events tree, where the user works.
+    QTabWidget* browserTabs = view->tabWidget();
+    const int firstTab = browserTabs->currentIndex();
+    ASSERT_GE(browserTabs->count(), 2);
+    auto* firstPage = qobject_cast<BrowserWidget*>(browserTabs->currentWidget());
+    ASSERT_NE(firstPage, nullptr);
+    firstPage->treeView()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(firstPage->treeView()->hasFocus());
+    QTest::keyClick(firstPage->treeView(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(browserTabs->currentIndex(), (firstTab + 1) % browserTabs->count());
+    browserTabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(browserTabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(browserTabs->currentIndex(), firstTab);
+    for (int i = 0; i < browserTabs->count()
+         && browserTabs->tabText(browserTabs->currentIndex()) != QLatin1String("Assets"); ++i)
+        QTest::keyClick(browserTabs, Qt::Key_Tab, Qt::ControlModifier);
     ASSERT_EQ(view->tabWidget()->tabText(view->tabWidget()->currentIndex()), QStringLiteral("Assets"));
 
     // Into the Assets tree by a click on its first row: in a browser's window Tab steps the current
