@@ -1,5 +1,6 @@
 #include "PerforceProviderSupport.h"
 
+#include "Framework/PathUtilities.h"
 #include "MessageBoxInterceptor.h"
 #include "SourceControl/Perforce/PerforceSettingsPanel.h"
 
@@ -284,24 +285,37 @@ TEST_F(PerforceSettingsPanelTest, AWorkspaceThatLeavesOutProjectFilesIsRefused)
     clients = {"ws1", "ws2"};
     configureLive(QStringLiteral("alice"), QStringLiteral("ws1"));
     QTemporaryDir project;
-    openPanel(project.path());
-    edited->setWorkspaceName(QStringLiteral("ws2"));
-
+    const QString below = correctPathCase(project.path()) + QStringLiteral("/...");
+    server.on("where", [below](const QByteArrayList&, ClientUser* ui) {
+        Server::sendMessage(ui, Error::E_WARN, (below + QStringLiteral(" - file(s) not in client view.")).toUtf8());
+    });
+    // The copy describes its workspace, then asks whether it maps the project: it does not.
     RecordedBoxes boxes;
-    QSignalSpy changed(panel.get(), &SourceControlSettingsWidget::settingsChanged);
-    emit edited->filesMapping({}, {project.path() + QStringLiteral("/Assets/...")});
-    ASSERT_EQ(boxes.titles, QStringList{QStringLiteral("Error Finding Project in Workspace")});
+    openPanel(project.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.titles.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("Error Finding Project in Workspace")});
     EXPECT_TRUE(boxes.texts.at(0).startsWith(QStringLiteral("The Perforce workspace you have chosen does not contain")));
-    EXPECT_TRUE(boxes.texts.at(0).endsWith(project.path() + QStringLiteral("/Assets/...\n")));
+    EXPECT_TRUE(boxes.texts.at(0).endsWith(QStringLiteral("include:\n") + below + QStringLiteral("\n")))
+        << boxes.texts.at(0).toStdString();
     EXPECT_EQ(boxes.informativeTexts.at(0), QStringLiteral("Sarnel will not use the selected workspace for this project."));
-    EXPECT_EQ(workspaceBox()->currentIndex(), -1);
     EXPECT_EQ(edited->workspaceName(), QStringLiteral("ws1")) << "same port and user: the live workspace again";
+
+    // Another user's choice is emptied instead.
+    edited->setPropertyValue("p4User", QStringLiteral("bob"));
+    edited->setWorkspaceName(QStringLiteral("ws2"));
+    waitForAll();
+    QSignalSpy changed(panel.get(), &SourceControlSettingsWidget::settingsChanged);
+    emit edited->filesMapping({}, {below});
+    EXPECT_EQ(boxes.titles.size(), 2);
+    EXPECT_EQ(workspaceBox()->currentIndex(), -1);
+    EXPECT_TRUE(edited->workspaceName().isEmpty());
     EXPECT_EQ(changed.size(), 1);
 
     // A workspace that maps the whole project keeps its entry.
-    emit edited->filesMapping({project.path() + QStringLiteral("/...")}, {});
-    EXPECT_EQ(workspaceBox()->currentText(), QStringLiteral("ws1"));
-    EXPECT_EQ(boxes.titles.size(), 1);
+    edited->setPropertyValue("workspaceName", QStringLiteral("ws2"));
+    emit edited->filesMapping({below}, {});
+    EXPECT_EQ(workspaceBox()->currentText(), QStringLiteral("ws2"));
+    EXPECT_EQ(boxes.titles.size(), 2);
 }
 
 TEST_F(PerforceSettingsPanelTest, ApplyCopiesTheEditsBackAndLogsNoPassword)
