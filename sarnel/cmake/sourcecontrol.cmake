@@ -103,7 +103,8 @@ zevo_add_bench(sarnel_sourcecontrol_bench QT
 set(_p4_sources P4Kit P4Connection P4CmdClientUser P4FileCmdClientUser P4FileSignalClientUsers
     P4CollectorClientUsers P4ClientSpec PerforceOperation PerforceQueryOperations
     PerforceFileOperations PerforceCheckinOperations PerforceDepotOperations
-    PerforceSyncFilesOperation P4PasswordProtection P4WorkspaceForm)
+    PerforceSyncFilesOperation P4PasswordProtection P4WorkspaceForm PerforceProvider
+    PerforceSettingsPanel)
 set(_p4_files)
 foreach(_name ${_p4_sources})
     list(APPEND _p4_files ${SARNEL_SRC}/SourceControl/Perforce/${_name}.cpp ${SARNEL_SRC}/SourceControl/Perforce/${_name}.h)
@@ -129,7 +130,11 @@ zevo_add_gtest(sarnel_perforce_tests QT
         ${_p4_tests}/PerforceDepotOperationsTest.cpp
         ${_p4_tests}/PerforceSyncFilesOperationTest.cpp
         ${_p4_tests}/P4SettingsTest.cpp
+        ${_p4_tests}/PerforceProviderSupport.h
+        ${_p4_tests}/PerforceProviderTest.cpp
+        ${_p4_tests}/PerforceSettingsPanelTest.cpp
     LIBS sarnel_app sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+zevo_test_paths(sarnel_perforce_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 # A status query of 20,000 files against parsing its records alone.
 zevo_add_bench(sarnel_perforce_bench QT GROUP sarnel_perforce_bench

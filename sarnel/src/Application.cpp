@@ -17,6 +17,7 @@
 #include "MigrationServices.h"
 #include "ToolSettingsClasses.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
+#include "SourceControl/Perforce/PerforceProvider.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "MousePressCounter.h"
@@ -177,6 +178,7 @@ void Application::initialize(int flags)
     registerEventModelClasses();
     registerToolSettingsClasses();
     registerControlSurfaceClasses();
+    registerPerforceProviderClass();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
