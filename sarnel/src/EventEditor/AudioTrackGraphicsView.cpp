@@ -36,6 +36,7 @@
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
 #include <QPainter>

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 

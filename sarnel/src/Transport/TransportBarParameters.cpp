@@ -14,6 +14,7 @@
 #include "Model/Timeline.h"
 #include "PropertyAccessor.h"
 
+#include <QCoreApplication>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
