@@ -34,7 +34,7 @@ enum P4LineEnd
     P4LineEndShare = 5,
 };
 
-// A client workspace specification, as the server's form and as the stored setting.
+// A client workspace's definition, as the server's form and as the stored setting.
 struct P4ClientSpec
 {
     QString name;
@@ -53,7 +53,7 @@ struct P4ClientSpec
     void setView(const QStringList& lines) { view = lines; }
 };
 
-// "client": reads "-o" output into its specification and sends it to "-i"; an error resets it.
+// "client": reads "-o" output into its definition and sends it to "-i"; an error resets it.
 class P4ClientSpecClientUser : public P4CmdClientUser
 {
 public:

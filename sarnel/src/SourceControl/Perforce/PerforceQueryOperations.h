@@ -42,8 +42,8 @@ private:
     bool mFilterByHost;
 };
 
-// Writes a workspace specification (root update) or, in the kinds the provider adds, creates
-// or describes one.
+// Writes a workspace's form (root update) or, in the kinds the provider adds, creates or
+// describes a workspace.
 class ClientWorkspaceOperation : public PerforceOperation
 {
     Q_OBJECT
@@ -58,7 +58,7 @@ public:
 
     // The generated workspace of a client: its owner, host, root and a view of the depot
     // location below the client; without a location no view is built. The describe kind
-    // starts from a default specification.
+    // starts from a default form.
     ClientWorkspaceOperation(Kind kind, const QString& owner, const QString& host, const QString& clientName,
                              const QString& root, const QString& depotLocation, const P4ConnectionInfo& info);
 

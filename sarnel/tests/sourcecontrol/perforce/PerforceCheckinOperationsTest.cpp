@@ -164,11 +164,11 @@ TEST_F(PerforceCheckinOperationsTest, CheckInReopensByTypeSubmitsAndKeepsFilesOp
     EXPECT_TRUE(submit.errorText().isEmpty());
 
     server.on("change", [](const QByteArrayList&, ClientUser* ui) {
-        Server::sendMessage(ui, Error::E_FAILED, "Error in change specification.");
+        Server::sendMessage(ui, Error::E_FAILED, "Error in change form.");
     });
     server.clearCalls();
     PerforceSubmitChangesOperation refused(QStringLiteral("x"), files, {}, QString(), info, &types);
     runOperation(refused);
     EXPECT_EQ(server.commands(), QByteArrayList{"change -i"});
-    EXPECT_EQ(refused.errorText(), QStringLiteral("Error in change specification.\n"));
+    EXPECT_EQ(refused.errorText(), QStringLiteral("Error in change form.\n"));
 }

@@ -111,7 +111,7 @@ TEST_F(PerforceQueryOperationsTest, ARootUpdateSendsTheFormAndReportsARefusal)
 
     server.on("client", [this](const QByteArrayList&, ClientUser* ui) {
         server.inputForm(ui);
-        Server::sendMessage(ui, Error::E_FAILED, "Error in client specification.");
+        Server::sendMessage(ui, Error::E_FAILED, "Error in client form.");
     });
     ClientWorkspaceOperation refused(ClientWorkspaceOperation::RootUpdate, QStringLiteral("alice"),
                                      QStringLiteral("PC1"), QStringLiteral("ws"), QStringLiteral("/bad"), QString(), info);
@@ -119,7 +119,7 @@ TEST_F(PerforceQueryOperationsTest, ARootUpdateSendsTheFormAndReportsARefusal)
     runOperation(refused);
     ASSERT_EQ(refusedForms.size(), 1);
     EXPECT_EQ(refusedForms.at(0).at(0).toString(), P4ClientSpec().toForm());
-    EXPECT_EQ(refused.errorText(), QStringLiteral("Error in client specification.\n"));
+    EXPECT_EQ(refused.errorText(), QStringLiteral("Error in client form.\n"));
 }
 
 TEST_F(PerforceQueryOperationsTest, CreationPicksAFreeNameAndDescribeReportsTheDefaultOnRefusal)
