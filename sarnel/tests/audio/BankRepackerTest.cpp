@@ -503,7 +503,7 @@ TEST_F(BankRepackerTest, ThePcmRepackHoldsTheExtractedSamplesBitForBit)
     EXPECT_EQ(fileBytes(pcm.filePath(QStringLiteral("audio/tone.wav"))), extracted);
 }
 
-TEST_F(BankRepackerTest, TheVorbisRepackHoldsTheSamplesWithinTheCodecsTolerance)
+TEST_F(BankRepackerTest, TheCompressedRepacksHoldTheSamplesWithinTheCodecsTolerance)
 {
     // One folder operation per repacker: the banks it loaded stay loaded until it goes.
     {
@@ -519,14 +519,18 @@ TEST_F(BankRepackerTest, TheVorbisRepackHoldsTheSamplesWithinTheCodecsTolerance)
     ASSERT_GT(extracted.size(), 68);
     ASSERT_EQ(quint8(extracted[34]), 16) << "the extracted tone is 16-bit";
     const int channels = quint8(extracted[22]);
+    ASSERT_EQ(channels, 1) << "the tone is generated mono";
     const auto* reference = reinterpret_cast<const qint16*>(extracted.constData() + 68);
     const int count = (extracted.size() - 68) / 2;
-    double signal = 0.0;
-    for (int k = 0; k < count; ++k)
-        signal += double(reference[k]) * reference[k];
-    for (const char* target : { "Desktop" }) {
-        SCOPED_TRACE(target);
-        const QDir folder(banks.filePath(QString::fromLatin1(target)));
+    struct Target
+    {
+        const char* name;
+        // Seamless looping stretches the whole sound to a whole number of the codec's blocks, at the same rate.
+        int stretchBlock;
+    };
+    for (const Target target : { Target { "Desktop", 0 }, Target { "Mobile", 256 } }) {
+        SCOPED_TRACE(target.name);
+        const QDir folder(banks.filePath(QString::fromLatin1(target.name)));
         for (const char* name : { "Master Bank.bank", "Master Bank.strings.bank" })
             ASSERT_TRUE(QFile::remove(folder.filePath(QString::fromLatin1(name))));
         {
@@ -540,17 +544,35 @@ TEST_F(BankRepackerTest, TheVorbisRepackHoldsTheSamplesWithinTheCodecsTolerance)
         ASSERT_EQ(u32At(decoded, 24), u32At(extracted, 24)) << "the sample rate";
         const auto* samples = reinterpret_cast<const qint16*>(decoded.constData() + 68);
         const int decodedCount = (decoded.size() - 68) / 2;
-        EXPECT_NEAR(decodedCount, count, 2048 * channels);
+        // The stretched reference: the extracted tone read at the decoded sound's rate of progress.
+        const double step = target.stretchBlock ? double(count) / decodedCount : 1.0;
+        if (target.stretchBlock)
+            EXPECT_EQ(decodedCount, (count + target.stretchBlock - 1) / target.stretchBlock * target.stretchBlock);
+        else
+            EXPECT_NEAR(decodedCount, count, 2048);
+        const auto expected = [&](int j) {
+            const double x = j * step;
+            const int i = int(x);
+            const double f = x - i;
+            return i + 1 < count ? reference[i] * (1.0 - f) + reference[i + 1] * f : 0.0;
+        };
         // The codec's delay is at most a few hundred frames: the best alignment's error is far below the signal.
         double best = -1.0;
-        for (int shift = -1024; shift <= 1024; shift += channels) {
+        double signal = 0.0;
+        for (int shift = -1024; shift <= 1024; ++shift) {
             double noise = 0.0;
-            for (int k = 2048; k < count - 2048; ++k) {
-                const int j = k + shift;
-                const double d = double(reference[k]) - (j >= 0 && j < decodedCount ? samples[j] : 0);
+            double power = 0.0;
+            for (int j = 2048; j < decodedCount - 2048; ++j) {
+                const double r = expected(j);
+                const int k = j + shift;
+                const double d = r - (k >= 0 && k < decodedCount ? samples[k] : 0);
                 noise += d * d;
+                power += r * r;
             }
-            best = best < 0.0 || noise < best ? noise : best;
+            if (best < 0.0 || noise < best) {
+                best = noise;
+                signal = power;
+            }
         }
         EXPECT_LT(best / signal, 0.01) << "signal to noise below 20 dB";
     }
