@@ -4,7 +4,8 @@
 set(_panels_sources
     AuditionControl Event3DAudition EventPropertiesEditor EventPropertiesHeader FlowLayout KeyValueEntryWidget
     ListViewGraphicsWidget MacrosPanels NoteEditor PropertiesOverviewWidget PropertyEntryWidget RadarWidget
-    ScrollAreaLayout TagCompleter TagEditor UserPropertyEditor)
+    ScrollAreaLayout TagCompleter TagEditor UserPropertyEditor
+    LFEControl PannerPanels SurroundPanControl)
 set(_panels_files ${SARNEL_SRC}/Panels/BulkEditObjects.h)
 foreach(_name ${_panels_sources})
     list(APPEND _panels_files ${SARNEL_SRC}/Panels/${_name}.cpp ${SARNEL_SRC}/Panels/${_name}.h)
@@ -23,6 +24,9 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/AuditionControlTest.cpp
         ${_panels_tests}/MacrosPanelsTest.cpp
         ${_panels_tests}/ListViewTest.cpp
+        ${_panels_tests}/PannerTestSupport.h
+        ${_panels_tests}/SurroundPanControlTest.cpp
+        ${_panels_tests}/PannerPanelsTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
