@@ -6,7 +6,7 @@ set(_panels_sources
     ListViewGraphicsWidget MacrosPanels NoteEditor PropertiesOverviewWidget PropertyEntryWidget RadarWidget
     ScrollAreaLayout TagCompleter TagEditor UserPropertyEditor
     DialGridDeckPanel DistanceAttenuationGraph LFEControl PannerPanels RandomModulationDeckWidget SeekDeckPanel SendEffectPanel
-    SFXReverbEffectPanel SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel TransceiverPanel)
+    SFXReverbEffectPanel SidechainModulationDeckWidget SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel TransceiverPanel)
 set(_panels_files ${SARNEL_SRC}/Panels/BulkEditObjects.h)
 foreach(_name ${_panels_sources})
     list(APPEND _panels_files ${SARNEL_SRC}/Panels/${_name}.cpp ${SARNEL_SRC}/Panels/${_name}.h)
@@ -31,6 +31,7 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/DeckPanelsTest.cpp
         ${_panels_tests}/ReverbPresetsTest.cpp
         ${_panels_tests}/SpatialiserPanelTest.cpp
+        ${_panels_tests}/SidechainPanelsTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
