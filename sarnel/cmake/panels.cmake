@@ -5,7 +5,8 @@ set(_panels_sources
     AuditionControl Event3DAudition EventPropertiesEditor EventPropertiesHeader FlowLayout KeyValueEntryWidget
     ListViewGraphicsWidget MacrosPanels NoteEditor PropertiesOverviewWidget PropertyEntryWidget RadarWidget
     ScrollAreaLayout TagCompleter TagEditor UserPropertyEditor
-    DialGridDeckPanel DistanceAttenuationGraph LFEControl PannerPanels RandomModulationDeckWidget SeekDeckPanel SendEffectPanel
+    DialGridDeckPanel DistanceAttenuationGraph LFEControl PannerPanels ProfilerSnapshotsWidget ProfilerWorldRadar
+    RandomModulationDeckWidget SeekDeckPanel SendEffectPanel
     SFXReverbEffectPanel SidechainModulationDeckWidget SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel TransceiverPanel)
 set(_panels_files ${SARNEL_SRC}/Panels/BulkEditObjects.h)
 foreach(_name ${_panels_sources})
@@ -33,6 +34,7 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/SpatialiserPanelTest.cpp
         ${_panels_tests}/SidechainPanelsTest.cpp
         ${_panels_tests}/RadarWidgetTest.cpp
+        ${_panels_tests}/PropertiesOverviewModesTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
