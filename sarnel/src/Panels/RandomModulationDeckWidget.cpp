@@ -8,7 +8,7 @@
 #include <QGraphicsLinearLayout>
 
 RandomModulationDeckWidget::RandomModulationDeckWidget(
-    const QList<RandomizerModulator*>& modulators, QGraphicsItem* parent)
+    const QList<ManagedObject*>& modulators, QGraphicsItem* parent)
     : ModulationDeckWidget(tr("Random"), parent)
     , mGrid(new DeckGridLayout(false))
 {
@@ -23,9 +23,11 @@ RandomModulationDeckWidget::RandomModulationDeckWidget(
     layout->addStretch();
     setLayout(layout);
     const QColor colour = styleColor(QStringLiteral("MixerDialBezel.DefaultParameterColor"));
-    for (RandomizerModulator* modulator : modulators) {
+    for (ManagedObject* object : modulators) {
+        auto* modulator = qobject_cast<RandomizerModulator*>(object);
         if (!modulator)
             continue;
+        mModulators << modulator;
         DeckDialControl* dial = addDialControl(modulator, "amount", colour, 0);
         mDials.append(dial);
         mGrid->insertItem(mGrid->arrangedItems().size(), dial);

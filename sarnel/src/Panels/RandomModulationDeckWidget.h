@@ -14,13 +14,16 @@ class RandomModulationDeckWidget : public ModulationDeckWidget
 {
     Q_OBJECT
 public:
-    explicit RandomModulationDeckWidget(const QList<RandomizerModulator*>& modulators, QGraphicsItem* parent = nullptr);
+    // Objects of the list that are not randomiser modulators are left out.
+    explicit RandomModulationDeckWidget(const QList<ManagedObject*>& modulators, QGraphicsItem* parent = nullptr);
 
     ManagedObject* modulator() const override { return nullptr; }
+    QList<ManagedObject*> modulators() const { return mModulators; }
     DeckGridLayout* grid() const { return mGrid; }
     QList<DeckDialControl*> dials() const { return mDials; }
 
 private:
     DeckGridLayout* mGrid;
     QList<DeckDialControl*> mDials;
+    QList<ManagedObject*> mModulators;
 };

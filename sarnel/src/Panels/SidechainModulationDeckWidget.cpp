@@ -270,13 +270,19 @@ void SidechainPanel::setTargets()
     }
 }
 
-SidechainModulationDeckWidget::SidechainModulationDeckWidget(SidechainModulator* modulator, QGraphicsItem* parent)
-    : ModulationDeckWidget(
-        tr("Sidechain: ") + (modulator && modulator->modulatedFloatDescriptor()
-                                    ? modulator->modulatedFloatDescriptor()->displayName()
-                                    : QString()),
-        parent)
-    , mModulator(modulator)
+namespace {
+
+QString modulatedPropertyTitle(const SidechainModulator* modulator)
+{
+    FloatPropertyDescriptor* descriptor = modulator ? modulator->modulatedFloatDescriptor() : nullptr;
+    return QObject::tr("Sidechain: ") + (descriptor ? descriptor->displayName() : QString());
+}
+
+} // namespace
+
+SidechainModulationDeckWidget::SidechainModulationDeckWidget(ManagedObject* modulator, QGraphicsItem* parent)
+    : ModulationDeckWidget(modulatedPropertyTitle(qobject_cast<SidechainModulator*>(modulator)), parent)
+    , mModulator(qobject_cast<SidechainModulator*>(modulator))
 {
     if (mModulator)
         mModulator->retain();

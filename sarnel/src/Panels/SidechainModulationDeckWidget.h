@@ -51,7 +51,8 @@ class SidechainModulationDeckWidget : public ModulationDeckWidget
 {
     Q_OBJECT
 public:
-    explicit SidechainModulationDeckWidget(SidechainModulator* modulator, QGraphicsItem* parent = nullptr);
+    // Anything but a side-chain modulator gives an empty widget.
+    explicit SidechainModulationDeckWidget(ManagedObject* modulator, QGraphicsItem* parent = nullptr);
     ~SidechainModulationDeckWidget() override;
 
     ManagedObject* modulator() const override;

@@ -13,6 +13,7 @@
 #include "Model/MixerSend.h"
 #include "Model/PluginSound.h"
 #include "Model/RandomizerModulator.h"
+#include "Model/SidechainModulator.h"
 #include "Model/SoundScatterer.h"
 #include "Model/ThreeEQEffect.h"
 #include "Panels/DialGridDeckPanel.h"
@@ -159,17 +160,21 @@ TEST_F(DeckPanelsTest, ASendReadsMinus80OnALargeDialInTheReturnColour)
 
 TEST_F(DeckPanelsTest, TheRandomPanelHasOneAmountDialPerModulatorInOrder)
 {
-    QList<RandomizerModulator*> modulators;
+    QList<ManagedObject*> modulators;
     for (int i = 0; i < 3; ++i) {
         auto* modulator = project->make<RandomizerModulator>("RandomizerModulator");
         ASSERT_NE(modulator, nullptr);
         edit([&] { modulator->setAmount(float(10 * (i + 1))); });
         modulators << modulator;
     }
-    auto* panel = new RandomModulationDeckWidget(modulators);
+    // Other objects in the list are left out.
+    QList<ManagedObject*> offered = modulators;
+    offered.insert(1, project->make<SidechainModulator>("SidechainModulator"));
+    auto* panel = new RandomModulationDeckWidget(offered);
     show(panel);
     EXPECT_EQ(panel->title(), QStringLiteral("Random"));
     EXPECT_EQ(panel->modulator(), nullptr);
+    EXPECT_EQ(panel->modulators(), modulators);
     const QList<QGraphicsLayoutItem*> arranged = panel->grid()->arrangedItems();
     ASSERT_EQ(arranged.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -180,9 +185,10 @@ TEST_F(DeckPanelsTest, TheRandomPanelHasOneAmountDialPerModulatorInOrder)
     }
     // Turning the second dial changes only the second modulator.
     drag(sceneCentre(panel->dials()[1]->dialGraphicsWidget()), 20);
-    EXPECT_NE(modulators[1]->amount(), 20.0f);
-    EXPECT_EQ(modulators[0]->amount(), 10.0f);
-    EXPECT_EQ(modulators[2]->amount(), 30.0f);
+    auto amount = [&](int i) { return static_cast<RandomizerModulator*>(modulators[i])->amount(); };
+    EXPECT_NE(amount(1), 20.0f);
+    EXPECT_EQ(amount(0), 10.0f);
+    EXPECT_EQ(amount(2), 30.0f);
 }
 
 TEST_F(DeckPanelsTest, ANewThreeEQShowsItsDefaultsAndTheSlopeButtons)
