@@ -7,12 +7,18 @@ set(_panels_sources
     ScrollAreaLayout TagCompleter TagEditor UserPropertyEditor
     DialGridDeckPanel DistanceAttenuationGraph LFEControl PannerPanels ProfilerSnapshotsWidget ProfilerWorldRadar
     RandomModulationDeckWidget SeekDeckPanel SendEffectPanel
-    SFXReverbEffectPanel SidechainModulationDeckWidget SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel TransceiverPanel)
+    SFXReverbEffectPanel SidechainModulationDeckWidget SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel
+    TransceiverPanel TransitionRegionDeckUnit)
 set(_panels_files ${SARNEL_SRC}/Panels/BulkEditObjects.h)
 foreach(_name ${_panels_sources})
     list(APPEND _panels_files ${SARNEL_SRC}/Panels/${_name}.cpp ${SARNEL_SRC}/Panels/${_name}.h)
 endforeach()
 target_sources(sarnel_deck PRIVATE ${_panels_files} ${SARNEL_RESOURCES}/PanelsIcons.qrc)
+# The deck unit, the conditions panel and the quantization panel the transition region's unit is
+# made of, at their least until the deck's units and drawers list them in deck.cmake.
+foreach(_name DeckUnitGraphicsWidget LogicDeckWidget TriggerBehaviourPanels)
+    target_sources(sarnel_deck PRIVATE ${SARNEL_SRC}/Deck/${_name}.cpp ${SARNEL_SRC}/Deck/${_name}.h)
+endforeach()
 
 set(_panels_tests ${SARNEL_TESTS}/panels)
 zevo_add_gtest(sarnel_panels_tests QT
@@ -35,6 +41,7 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/SidechainPanelsTest.cpp
         ${_panels_tests}/RadarWidgetTest.cpp
         ${_panels_tests}/PropertiesOverviewModesTest.cpp
+        ${_panels_tests}/TransitionRegionDeckUnitTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
