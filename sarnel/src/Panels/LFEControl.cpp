@@ -180,7 +180,7 @@ void LFEControl::toggleLFEEnabled(bool checked)
         if (isInputSurround()) {
             // A spatialiser has no speaker switches: its surround input keeps the LFE on.
             if (mSpeakersAccessor) {
-                const int flags = variantToInt(mSpeakersAccessor->value());
+                const int flags = speakerBitsOf(mSpeakersAccessor->value());
                 const int updated = checked ? (flags | MixerBusPanner::LFE) : (flags & ~int(MixerBusPanner::LFE));
                 mSpeakersAccessor->beginEdit();
                 mSpeakersAccessor->setValue(updated);

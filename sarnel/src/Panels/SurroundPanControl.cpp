@@ -97,6 +97,11 @@ int variantToInt(const QVariant& value)
     return value.toInt();
 }
 
+int speakerBitsOf(const QVariant& value)
+{
+    return variantToInt(value) & 0xff;
+}
+
 SurroundPanControl::SurroundPanControl(QGraphicsItem* parent)
     : MultiplePropertyControlGraphicsWidget(parent)
     , mFillColor(Qt::black)
@@ -671,7 +676,7 @@ void SurroundSpeakerControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     event->accept();
     UndoMacroScope scope(QObject::tr("Set Speaker Enabled"));
     beginValueChange();
-    accessor->setValue(variantToInt(accessor->value()) ^ mFlag);
+    accessor->setValue(speakerBitsOf(accessor->value()) ^ mFlag);
 }
 
 void SurroundSpeakerControl::polishEvent()

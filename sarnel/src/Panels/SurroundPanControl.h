@@ -151,3 +151,6 @@ private:
 
 // A flags or integer value as an int (flag types do not convert by themselves).
 int variantToInt(const QVariant& value);
+// The enabled-speakers value with only the eight speaker bits: a file may hold others, which the
+// descriptor would turn into "every speaker on" when written back.
+int speakerBitsOf(const QVariant& value);

@@ -255,3 +255,32 @@ TEST_F(DeckPanelsTest, TheTransceiverShowsTheSpeakerModeOnlyWhileTransmitting)
 }
 
 } // namespace
+
+namespace {
+
+// Values a project file can hold that lie outside the choices: each panel shows the value the
+// descriptor clamps it to and never reaches past its buttons, items or speakers.
+TEST_F(DeckPanelsTest, StoredValuesOutsideTheirRangeShowClamped)
+{
+    auto* eq = addEffect<ThreeEQEffect>("ThreeEQEffect");
+    auto* transceiver = addEffect<TransceiverEffect>("TransceiverEffect");
+    ASSERT_NE(eq, nullptr);
+    ASSERT_NE(transceiver, nullptr);
+    edit([&] {
+        eq->setPropertyValue("crossoverSlope", 7);
+        transceiver->setPropertyValue("transmitMode", true);
+        transceiver->setPropertyValue("speakerMode", 99);
+    });
+    auto* eqPanel = new ThreeEQEffectPanel(eq);
+    show(eqPanel);
+    EXPECT_EQ(eqPanel->slopeButtons()->buttonGroup()->group()->checkedId(), 2);
+    edit([&] { eq->setPropertyValue("crossoverSlope", -5); });
+    EXPECT_EQ(eqPanel->slopeButtons()->buttonGroup()->group()->checkedId(), 0);
+
+    auto* transceiverPanel = new TransceiverPanel(transceiver);
+    show(transceiverPanel);
+    EXPECT_TRUE(transceiverPanel->speakerModeDropdown()->isVisible());
+    EXPECT_FALSE(grab().isNull());
+}
+
+} // namespace

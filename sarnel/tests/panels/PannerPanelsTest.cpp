@@ -91,6 +91,17 @@ TEST_F(LFEControlTest, TheButtonSwitchesTheLFESpeakerOrTheUpmixByInput)
     }
 }
 
+TEST_F(LFEControlTest, StraySpeakerBitsFromAFileDoNotSwitchEverySpeakerOn)
+{
+    setInput(MixerEffect::FivePointOne);
+    edit([&] { panner->setPropertyValue("enabledSurroundSpeakers", 0x3f00 | 0xff); });
+    control->setPanner(panner);
+    ASSERT_TRUE(control->button()->isChecked());
+    clickButton();
+    EXPECT_EQ(speakers(), 0xff & ~int(MixerBusPanner::LFE));
+    EXPECT_FALSE(control->button()->isChecked());
+}
+
 TEST_F(LFEControlTest, ASpatialisersSurroundInputShowsLFEOnAndItsButtonWritesNothing)
 {
     auto* spatialiser = project->make<SpatialiserEffect>("SpatialiserEffect");

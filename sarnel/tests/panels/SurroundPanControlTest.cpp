@@ -262,6 +262,24 @@ TEST_F(SurroundPanControlTest, ASpeakerPressTogglesOnlyItsOwnBit)
     EXPECT_EQ(speakers(), before);
 }
 
+TEST_F(SurroundPanControlTest, SpeakerBitsBeyondTheLayoutAreKeptAndNeverShown)
+{
+    // A file may hold bits of speakers the layout does not have.
+    edit([&] { panner->setPropertyValue("enabledSurroundSpeakers", 0xff00 | 0xff); });
+    QCoreApplication::processEvents();
+    const int stored = speakers();
+    for (SurroundSpeakerControl* speaker : control->speakerControls()) {
+        EXPECT_LE(speaker->speakerFlag(), int(MixerBusPanner::BackRight));
+        EXPECT_TRUE(speaker->isSpeakerOn());
+    }
+    EXPECT_FALSE(grab().isNull());
+    SurroundSpeakerControl* left = control->speakerControls().first();
+    const QPointF at = left->mapToScene(left->rect().center()) + polar(QPointF(), left->angle(), 3);
+    click(at);
+    // The stray bits go; the speakers keep their state but the pressed one.
+    EXPECT_EQ(speakers(), (stored & 0xff) ^ left->speakerFlag());
+}
+
 TEST_F(SurroundPanControlTest, ASpatialisersSpeakersNeverToggle)
 {
     auto* spatialiser = project->make<SpatialiserEffect>("SpatialiserEffect");
