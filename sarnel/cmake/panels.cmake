@@ -5,7 +5,7 @@ set(_panels_sources
     AuditionControl Event3DAudition EventPropertiesEditor EventPropertiesHeader FlowLayout KeyValueEntryWidget
     ListViewGraphicsWidget MacrosPanels NoteEditor PropertiesOverviewWidget PropertyEntryWidget RadarWidget
     ScrollAreaLayout TagCompleter TagEditor UserPropertyEditor
-    DialGridDeckPanel DistanceAttenuationGraph LFEControl PannerPanels ProfilerSnapshotsWidget ProfilerWorldRadar
+    DialGridDeckPanel DistanceAttenuationGraph LFEControl PanelLayouts PannerPanels ProfilerSnapshotsWidget ProfilerWorldRadar
     RandomModulationDeckWidget SeekDeckPanel SendEffectPanel
     SFXReverbEffectPanel SidechainModulationDeckWidget SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel
     TransceiverPanel TransitionRegionDeckUnit)

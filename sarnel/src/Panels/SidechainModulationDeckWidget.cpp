@@ -20,6 +20,7 @@
 #include "Model/Parameter.h"
 #include "Model/Sidechain.h"
 #include "Model/SidechainModulator.h"
+#include "Panels/PanelLayouts.h"
 #include "UndoMacroScope.h"
 
 #include <QAction>
@@ -311,11 +312,7 @@ SidechainModulationDeckWidget::SidechainModulationDeckWidget(ManagedObject* modu
     times->addStretch();
     column->addItem(times);
     column->addStretch();
-    auto* label = new SimpleLabelGraphicsItem(tr("Threshold"));
-    QFont font = label->labelFont();
-    font.setPixelSize(10);
-    label->setLabelFont(font);
-    column->addItem(label);
+    column->addItem(newSmallLabel(tr("Threshold")));
     MinMaxFaderControl* threshold = addRangeFaderControl(mModulator, "threshold");
     threshold->setMinimumWidth(160);
     threshold->fader()->setMargins(18, 6, 18, 9);

@@ -18,6 +18,7 @@
 #include "Model/SpatialEffects.h"
 #include "Panels/DistanceAttenuationGraph.h"
 #include "Panels/LFEControl.h"
+#include "Panels/PanelLayouts.h"
 #include "Panels/SurroundPanControl.h"
 
 #include <QGraphicsLinearLayout>
@@ -26,22 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QGraphicsLinearLayout* linear(Qt::Orientation orientation, qreal spacing, const QMarginsF& margins = QMarginsF())
-{
-    auto* layout = new QGraphicsLinearLayout(orientation);
-    layout->setContentsMargins(margins.left(), margins.top(), margins.right(), margins.bottom());
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-SimpleLabelGraphicsItem* smallLabel(const QString& text, QFont font)
-{
-    auto* label = new SimpleLabelGraphicsItem(text);
-    font.setPixelSize(10);
-    label->setLabelFont(font);
-    return label;
-}
 
 QColor defaultDialColour()
 {
@@ -68,12 +53,12 @@ SpatialiserPopup::SpatialiserPopup(SpatialiserEffect* spatialiser, DeckPanel* co
     scene->addItem(mRoot);
     mView->setScene(scene);
     connect(mRoot, &QGraphicsWidget::geometryChanged, this, &SpatialiserPopup::adjustSceneForGeometryChange);
-    mRootLayout = linear(Qt::Horizontal, 12, QMarginsF(12, 3, 12, 3));
-    auto* column = linear(Qt::Vertical, 0, QMarginsF(0, 9, 0, 0));
-    column->addItem(smallLabel(tr("Pan Override"), font()));
+    mRootLayout = newLinearLayout(Qt::Horizontal, 12, QMarginsF(12, 3, 12, 3));
+    auto* column = newLinearLayout(Qt::Vertical, 0, QMarginsF(0, 9, 0, 0));
+    column->addItem(newSmallLabel(tr("Pan Override")));
     column->addStretch();
-    auto* row = linear(Qt::Horizontal, 0);
-    auto* blend = linear(Qt::Vertical, 0, QMarginsF(0, 0, 15, 0));
+    auto* row = newLinearLayout(Qt::Horizontal, 0);
+    auto* blend = newLinearLayout(Qt::Vertical, 0, QMarginsF(0, 0, 15, 0));
     blend->addStretch();
     if (controlPanel && spatialiser) {
         mBlendDial = controlPanel->addDialControl(spatialiser, "panBlend", defaultDialColour(), 0);
@@ -118,14 +103,14 @@ SpatialEffectGraphicsWidget::SpatialEffectGraphicsWidget(
     : QGraphicsWidget(parent)
     , mGraph(new DistanceAttenuationGraph)
 {
-    auto* root = linear(Qt::Horizontal, 6);
+    auto* root = newLinearLayout(Qt::Horizontal, 6);
     setLayout(root);
     if (!effect || !controlPanel)
         return;
 
-    auto* distance = linear(Qt::Vertical, 6);
-    distance->addItem(smallLabel(tr("Distance Attenuation"), font()));
-    auto* graphRow = linear(Qt::Horizontal, 6);
+    auto* distance = newLinearLayout(Qt::Vertical, 6);
+    distance->addItem(newSmallLabel(tr("Distance Attenuation")));
+    auto* graphRow = newLinearLayout(Qt::Horizontal, 6);
     graphRow->addItem(mGraph);
     mRolloff = controlPanel->addButtonGroupControl(effect, "distanceRolloffType");
     const char* rolloffs[] = { "LinearSquared", "Linear", "Inverse", "InverseTapered", "Off" };
@@ -136,15 +121,15 @@ SpatialEffectGraphicsWidget::SpatialEffectGraphicsWidget(
     }
     graphRow->addItem(mRolloff);
     distance->addItem(graphRow);
-    auto* rangeBlock = linear(Qt::Vertical, 0, QMarginsF(0, 6, 0, 0));
-    rangeBlock->addItem(smallLabel(tr("Min & Max Distance"), font()));
+    auto* rangeBlock = newLinearLayout(Qt::Vertical, 0, QMarginsF(0, 6, 0, 0));
+    rangeBlock->addItem(newSmallLabel(tr("Min & Max Distance")));
     mRange = controlPanel->addRangeFaderControl(effect, "distanceRange");
     rangeBlock->addItem(mRange);
     distance->addItem(rangeBlock);
     root->addItem(distance);
 
     if (auto* spatialiser = qobject_cast<SpatialiserEffect*>(effect)) {
-        auto* popupColumn = linear(Qt::Vertical, 6);
+        auto* popupColumn = newLinearLayout(Qt::Vertical, 6);
         mPopupButton = new SimpleButtonGraphicsWidget(
             styleIcon(QStringLiteral("EventEditor.MultiTrack.Deck.SpatialiserEffectWidget.PopupButton")));
         popupColumn->addItem(mPopupButton);
@@ -156,9 +141,9 @@ SpatialEffectGraphicsWidget::SpatialEffectGraphicsWidget(
         mPopupButton->setChecked(false);
     }
 
-    auto* envelopment = linear(Qt::Vertical, 6);
-    envelopment->addItem(smallLabel(tr("Envelopment"), font()));
-    auto* envelopmentBlock = linear(Qt::Vertical, 0);
+    auto* envelopment = newLinearLayout(Qt::Vertical, 6);
+    envelopment->addItem(newSmallLabel(tr("Envelopment")));
+    auto* envelopmentBlock = newLinearLayout(Qt::Vertical, 0);
     mEnvelopment = controlPanel->addButtonGroupControl(effect, "extentMode");
     const char* modes[] = { "Auto", "User", "Off" };
     for (int value = 0; value < 3; ++value) {
@@ -168,7 +153,7 @@ SpatialEffectGraphicsWidget::SpatialEffectGraphicsWidget(
     }
     envelopmentBlock->addItem(mEnvelopment);
     envelopmentBlock->addStretch();
-    auto* dials = linear(Qt::Horizontal, 12, QMarginsF(6, 0, 6, 0));
+    auto* dials = newLinearLayout(Qt::Horizontal, 12, QMarginsF(6, 0, 6, 0));
     dials->addItem(controlPanel->addDialControl(effect, "soundSize", defaultDialColour(), 0));
     dials->addItem(controlPanel->addDialControl(effect, "minimumExtent", defaultDialColour(), 0));
     envelopmentBlock->addItem(dials);
@@ -227,11 +212,11 @@ SpatialiserEffectControlsWidget::SpatialiserEffectControlsWidget(
     QFont small = font();
     small.setPixelSize(10);
     setFont(small);
-    auto* layout = linear(Qt::Horizontal, 6);
+    auto* layout = newLinearLayout(Qt::Horizontal, 6);
     addChild(mSpatial);
     layout->addItem(mSpatial);
-    auto* lfe = linear(Qt::Vertical, 4, QMarginsF(2, 0, 8, 0));
-    lfe->addItem(smallLabel(tr("LFE"), small));
+    auto* lfe = newLinearLayout(Qt::Vertical, 4, QMarginsF(2, 0, 8, 0));
+    lfe->addItem(newSmallLabel(tr("LFE")));
     mLFEControl->setSpatialiser(effect);
     mLFEControl->setFaderColor(Qt::black);
     mLFEControl->setHandleColor(QColor(Qt::white).darker(400));
@@ -247,7 +232,7 @@ SpatialiserEffectPanel::SpatialiserEffectPanel(SpatialiserEffect* effect, QGraph
     : EffectsUnitPanel(effect, parent)
     , mControls(new SpatialiserEffectControlsWidget(effect, this))
 {
-    auto* layout = linear(Qt::Horizontal, 0, QMarginsF(12, 6, 12, 6));
+    auto* layout = newLinearLayout(Qt::Horizontal, 0, QMarginsF(12, 6, 12, 6));
     addChild(mControls);
     layout->addItem(mControls);
     if (effect)
@@ -259,7 +244,7 @@ ObjectSpatialiserEffectPanel::ObjectSpatialiserEffectPanel(ObjectSpatialiserEffe
     : EffectsUnitPanel(effect, parent)
     , mSpatial(new SpatialEffectGraphicsWidget(effect, this))
 {
-    auto* layout = linear(Qt::Horizontal, 0, QMarginsF(12, 6, 12, 6));
+    auto* layout = newLinearLayout(Qt::Horizontal, 0, QMarginsF(12, 6, 12, 6));
     addChild(mSpatial);
     layout->addItem(mSpatial);
     if (effect)

@@ -6,41 +6,28 @@
 #include "Deck/DialControl.h"
 #include "Framework/SelectionTint.h"
 #include "Model/ThreeEQEffect.h"
+#include "Panels/PanelLayouts.h"
 
 #include <QGraphicsLinearLayout>
-
-namespace {
-
-QGraphicsLinearLayout* linear(Qt::Orientation orientation, qreal spacing)
-{
-    auto* layout = new QGraphicsLinearLayout(orientation);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-} // namespace
 
 ThreeEQEffectPanel::ThreeEQEffectPanel(ThreeEQEffect* effect, QGraphicsItem* parent)
     : EffectsUnitPanel(effect, parent)
 {
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
-    layout->setContentsMargins(18, 12, 18, 12);
-    layout->setSpacing(9);
+    auto* layout = newLinearLayout(Qt::Horizontal, 9, QMarginsF(18, 12, 18, 12));
     setLayout(layout);
     if (!effect)
         return;
     const QColor gain = styleColor(QStringLiteral("MixerDialBezel.GainParameterColor"));
     const QColor time = styleColor(QStringLiteral("MixerDialBezel.TimeParameterColor"));
-    auto* dials = linear(Qt::Vertical, 0);
-    auto* gains = linear(Qt::Horizontal, 15);
+    auto* dials = newLinearLayout(Qt::Vertical, 0);
+    auto* gains = newLinearLayout(Qt::Horizontal, 15);
     for (const char* name : { "lowGain", "midGain", "highGain" }) {
         mDials << addDialControl(effect, name, gain, 1);
         gains->addItem(mDials.last());
     }
     dials->addItem(gains);
     dials->addStretch();
-    auto* crossovers = linear(Qt::Horizontal, 15);
+    auto* crossovers = newLinearLayout(Qt::Horizontal, 15);
     crossovers->addStretch();
     for (const char* name : { "lowCrossover", "highCrossover" }) {
         mDials << addDialControl(effect, name, time, 0);
@@ -50,13 +37,9 @@ ThreeEQEffectPanel::ThreeEQEffectPanel(ThreeEQEffect* effect, QGraphicsItem* par
     dials->addItem(crossovers);
     layout->addItem(dials);
 
-    auto* slopeColumn = linear(Qt::Vertical, 6);
+    auto* slopeColumn = newLinearLayout(Qt::Vertical, 6);
     slopeColumn->addStretch();
-    auto* label = new SimpleLabelGraphicsItem(tr("X-Slope"));
-    QFont font = label->labelFont();
-    font.setPixelSize(10);
-    label->setLabelFont(font);
-    slopeColumn->addItem(label);
+    slopeColumn->addItem(newSmallLabel(tr("X-Slope")));
     mSlope = addButtonGroupControl(effect, "crossoverSlope");
     const char* slopes[] = { "12", "24", "48" };
     for (int id = 0; id < 3; ++id) {

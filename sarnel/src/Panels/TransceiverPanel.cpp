@@ -8,28 +8,20 @@
 #include "Deck/EffectMeterGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "Model/ThreeEQEffect.h"
+#include "Panels/PanelLayouts.h"
 
 #include <QGraphicsLinearLayout>
 
 TransceiverPanel::TransceiverPanel(TransceiverEffect* effect, QGraphicsItem* parent)
     : EffectsUnitPanel(effect, parent)
 {
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
+    auto* layout = newLinearLayout(Qt::Horizontal, 6, QMarginsF(6, 6, 6, 6));
     setLayout(layout);
     if (!effect)
         return;
-    auto* column = new QGraphicsLinearLayout(Qt::Vertical);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* modeBlock = new QGraphicsLinearLayout(Qt::Vertical);
-    modeBlock->setContentsMargins(0, 0, 0, 0);
-    modeBlock->setSpacing(6);
-    auto* label = new SimpleLabelGraphicsItem(tr("Mode"));
-    QFont font = label->labelFont();
-    font.setPixelSize(10);
-    label->setLabelFont(font);
+    auto* column = newLinearLayout(Qt::Vertical, 0);
+    auto* modeBlock = newLinearLayout(Qt::Vertical, 6);
+    SimpleLabelGraphicsItem* label = newSmallLabel(tr("Mode"));
     modeBlock->addItem(label);
     modeBlock->setAlignment(label, Qt::AlignHCenter);
     mMode = addButtonGroupControl(effect, "transmitMode");
@@ -40,9 +32,7 @@ TransceiverPanel::TransceiverPanel(TransceiverEffect* effect, QGraphicsItem* par
     column->addItem(modeBlock);
     column->setAlignment(modeBlock, Qt::AlignHCenter);
     column->addStretch();
-    auto* row = new QGraphicsLinearLayout(Qt::Horizontal);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = newLinearLayout(Qt::Horizontal, 12);
     row->addStretch();
     mChannel = addDialControl(effect, "channel", styleColor(QStringLiteral("MixerDialBezel.DefaultParameterColor")), 0);
     row->addItem(mChannel);

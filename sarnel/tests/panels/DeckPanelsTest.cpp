@@ -28,16 +28,6 @@ namespace {
 class DeckPanelsTest : public PannerTest
 {
 protected:
-    template <typename Effect> Effect* addEffect(const char* className)
-    {
-        auto* effect = project->make<Effect>(className);
-        if (effect) {
-            UndoMacroScope add(QStringLiteral("Add Effect"));
-            group->effectChain()->addEffect(effect);
-        }
-        return effect;
-    }
-
     // Shows the panel at its preferred size in the view.
     void show(QGraphicsWidget* panel)
     {

@@ -2,6 +2,7 @@
 
 #include "DeckTestSupport.h"
 
+#include "Model/MixerBusEffectChain.h"
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
@@ -54,6 +55,17 @@ protected:
     {
         UndoMacroScope scope(QStringLiteral("Edit"));
         change();
+    }
+
+    // A new effect at the end of a bus's chain (the group's by default).
+    template <typename Effect> Effect* addEffect(const char* className, MixerBus* target = nullptr)
+    {
+        auto* effect = project->make<Effect>(className);
+        if (effect) {
+            UndoMacroScope add(QStringLiteral("Add Effect"));
+            (target ? target : group)->effectChain()->addEffect(effect);
+        }
+        return effect;
     }
 
     int speakers() const { return int(panner->enabledSurroundSpeakers()); }

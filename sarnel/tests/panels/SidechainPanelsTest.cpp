@@ -22,22 +22,12 @@ protected:
             kick = mixer->createGroupBus(QStringLiteral("Kick"));
         }
         ASSERT_NE(kick, nullptr);
-        compressor = addEffect<CompressorEffect>(group, "CompressorEffect");
-        reverb = addEffect<SFXReverbEffect>(group, "SFXReverbEffect");
-        tap = addEffect<Sidechain>(kick, "Sidechain");
+        compressor = addEffect<CompressorEffect>("CompressorEffect", group);
+        reverb = addEffect<SFXReverbEffect>("SFXReverbEffect", group);
+        tap = addEffect<Sidechain>("Sidechain", kick);
         ASSERT_NE(compressor, nullptr);
         ASSERT_NE(reverb, nullptr);
         ASSERT_NE(tap, nullptr);
-    }
-
-    template <typename Effect> Effect* addEffect(MixerBus* bus, const char* className)
-    {
-        auto* effect = project->make<Effect>(className);
-        if (effect) {
-            UndoMacroScope add(QStringLiteral("Add Effect"));
-            bus->effectChain()->addEffect(effect);
-        }
-        return effect;
     }
 
     static QMenu* submenu(QMenu* menu, const QString& title)
@@ -102,7 +92,7 @@ TEST_F(SidechainPanelsTest, ConnectToEffectListsEffectsWithASidechainInputOnly)
 
 TEST_F(SidechainPanelsTest, TheFirstSidechainSwitchesTheInputOnAndTheLastOneOff)
 {
-    auto* second = addEffect<Sidechain>(kick, "Sidechain");
+    auto* second = addEffect<Sidechain>("Sidechain", kick);
     ASSERT_NE(second, nullptr);
     ASSERT_FALSE(compressor->sidechainEnabled());
     const QString text = compressor->uiName() + QStringLiteral(" on Bus");
@@ -142,7 +132,7 @@ TEST_F(SidechainPanelsTest, TheFirstSidechainSwitchesTheInputOnAndTheLastOneOff)
 
 TEST_F(SidechainPanelsTest, AModulatorsSidechainInputsAreTheMixersTapsByBus)
 {
-    auto* other = addEffect<Sidechain>(kick, "Sidechain");
+    auto* other = addEffect<Sidechain>("Sidechain", kick);
     ASSERT_NE(other, nullptr);
     auto* modulator = project->make<SidechainModulator>("SidechainModulator");
     ASSERT_NE(modulator, nullptr);
@@ -185,7 +175,7 @@ TEST_F(SidechainPanelsTest, WithoutCandidatesTheSubmenusAreDisabledButRemoveStay
     EXPECT_TRUE(entry(menu.get(), QStringLiteral("Remove Modulator"))->isEnabled());
 
     // A side-chain on a bus without output leads to no master bus.
-    SidechainPanel panel(addEffect<Sidechain>(bus, "Sidechain"));
+    SidechainPanel panel(addEffect<Sidechain>("Sidechain", bus));
     auto panelEntries = panelMenu(panel);
     QMenu* effects = submenu(panelEntries.get(), QStringLiteral("Connect To Effect"));
     ASSERT_NE(effects, nullptr);
@@ -195,9 +185,9 @@ TEST_F(SidechainPanelsTest, WithoutCandidatesTheSubmenusAreDisabledButRemoveStay
 TEST_F(SidechainPanelsTest, InsideAnEventTheTapOffersTheEventsModulatorsByLabel)
 {
     MixerBus* master = bus; // the event's master bus
-    auto* inner = addEffect<Sidechain>(master, "Sidechain");
+    auto* inner = addEffect<Sidechain>("Sidechain", master);
     ASSERT_NE(inner, nullptr);
-    auto* eventCompressor = addEffect<CompressorEffect>(master, "CompressorEffect");
+    auto* eventCompressor = addEffect<CompressorEffect>("CompressorEffect", master);
     ASSERT_NE(eventCompressor, nullptr);
     auto* first = project->make<SidechainModulator>("SidechainModulator");
     auto* second = project->make<SidechainModulator>("SidechainModulator");

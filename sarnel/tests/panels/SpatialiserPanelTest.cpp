@@ -42,16 +42,6 @@ protected:
         PannerTest::TearDown();
     }
 
-    template <typename Effect> Effect* addEffect(const char* className)
-    {
-        auto* effect = project->make<Effect>(className);
-        if (effect) {
-            UndoMacroScope add(QStringLiteral("Add Effect"));
-            group->effectChain()->addEffect(effect);
-        }
-        return effect;
-    }
-
     void clickItem(QGraphicsWidget* item)
     {
         const QPointF at = item->mapToScene(item->rect().center());
