@@ -42,6 +42,7 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/RadarWidgetTest.cpp
         ${_panels_tests}/PropertiesOverviewModesTest.cpp
         ${_panels_tests}/TransitionRegionDeckUnitTest.cpp
+        ${_panels_tests}/SpatialiserPopupTintTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls

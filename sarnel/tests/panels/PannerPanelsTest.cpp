@@ -3,6 +3,7 @@
 
 #include "Controls/FaderBase.h"
 #include "Deck/DialControl.h"
+#include "Framework/SelectionTint.h"
 #include "Model/SpatialEffects.h"
 #include "Panels/LFEControl.h"
 #include "Panels/PannerPanels.h"
@@ -209,6 +210,7 @@ TEST_F(PannerPanelsTest, ScreenshotOfTheSurroundPanelOnA51Output)
         panner->setSurroundPanDirection(40);
         panner->setSurroundPanExtent(120);
     });
+    scene->setBackgroundBrush(styleColor(QStringLiteral("App.Background")));
     makePanels(panner);
     ASSERT_TRUE(surround->isVisible());
     surround->setGeometry(QRectF(QPointF(10, 10), surround->effectiveSizeHint(Qt::PreferredSize)));
