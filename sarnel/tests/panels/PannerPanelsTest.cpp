@@ -92,6 +92,29 @@ TEST_F(LFEControlTest, TheButtonSwitchesTheLFESpeakerOrTheUpmixByInput)
     }
 }
 
+TEST_F(LFEControlTest, ItsMenuEndsWithTheLevelsScopeInEntry)
+{
+    Snapshot* snapshot = newSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    editorContext->setSnapshotInView(snapshot);
+    control->setPanner(panner);
+    control->setContext(editorContext);
+    const std::unique_ptr<QMenu> menu(control->createContextMenu());
+    QAction* scope = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Scope In"))
+            scope = action;
+        // The handle's own entries hold no modulation submenu.
+        EXPECT_NE(action->text(), QStringLiteral("Add Modulation"));
+    }
+    ASSERT_NE(scope, nullptr);
+    EXPECT_FALSE(scope->isChecked());
+    const int steps = undoStack()->count();
+    scope->trigger();
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_TRUE(control->handle()->propertyAccessor()->isScopedIn());
+}
+
 TEST_F(LFEControlTest, StraySpeakerBitsFromAFileDoNotSwitchEverySpeakerOn)
 {
     setInput(MixerEffect::FivePointOne);
