@@ -1,0 +1,1 @@
+#include "TfsTestSupport.h"
