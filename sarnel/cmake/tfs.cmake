@@ -32,6 +32,8 @@ zevo_add_gtest(sarnel_tfs_provider_tests QT
         ${_tfs_tests}/FakeTfsAccess.h
         ${_tfs_tests}/FakeTfsAccess.cpp
         ${_tfs_tests}/TfsTestSupport.h
+        ${_tfs_tests}/TfsProviderSupport.h
         ${_tfs_tests}/TfsProviderTest.cpp
+        ${_tfs_tests}/TfsSettingsPanelTest.cpp
     LIBS sarnel_app sarnel_tfs sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
 zevo_test_paths(sarnel_tfs_provider_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

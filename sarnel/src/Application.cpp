@@ -18,6 +18,7 @@
 #include "ToolSettingsClasses.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "SourceControl/Perforce/PerforceProvider.h"
+#include "SourceControl/Tfs/TfsProvider.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "MousePressCounter.h"
@@ -179,6 +180,7 @@ void Application::initialize(int flags)
     registerToolSettingsClasses();
     registerControlSurfaceClasses();
     registerPerforceProviderClass();
+    registerTfsProviderClass();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));

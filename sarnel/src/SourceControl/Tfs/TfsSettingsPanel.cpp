@@ -1,5 +1,6 @@
 #include "TfsSettingsPanel.h"
 
+#include "ExtendedMessageBox.h"
 #include "ManagedObjectFactory.h"
 #include "SourceControl/Tfs/TfsProvider.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -73,6 +73,9 @@ TfsSettingsPanel::TfsSettingsPanel(
     mServerEdit = new QLineEdit(edited->serverURL(), this);
     mPathEdit = new QLineEdit(edited->connectionPath(), this);
     mPortEdit = new QLineEdit(QString::number(edited->connectionPort()), this);
+    mServerEdit->setObjectName(QStringLiteral("serverEdit"));
+    mPathEdit->setObjectName(QStringLiteral("pathEdit"));
+    mPortEdit->setObjectName(QStringLiteral("portEdit"));
     auto* protocolRow = new QHBoxLayout;
     mHttpButton = new QRadioButton(QStringLiteral("HTTP"), this);
     mHttpsButton = new QRadioButton(QStringLiteral("HTTPS"), this);
@@ -106,6 +109,7 @@ TfsSettingsPanel::TfsSettingsPanel(
     rowLayout->setContentsMargins(12, 0, 12, 0);
     rowLayout->addWidget(new QLabel(QStringLiteral("Workspace:"), mWorkspaceRow));
     mWorkspaceCombo = new QComboBox(mWorkspaceRow);
+    mWorkspaceCombo->setObjectName(QStringLiteral("workspaceCombo"));
     mWorkspaceCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     rowLayout->addWidget(mWorkspaceCombo);
     groupLayout->addWidget(mGenerateButton);
@@ -118,6 +122,7 @@ TfsSettingsPanel::TfsSettingsPanel(
     mHintBox = new QGroupBox(this);
     auto* hintLayout = new QVBoxLayout(mHintBox);
     mHintLabel = new QLabel(mHintBox);
+    mHintLabel->setObjectName(QStringLiteral("hintLabel"));
     mHintLabel->setWordWrap(true);
     hintLayout->addWidget(mHintLabel);
     mHintBox->setVisible(false);
@@ -314,7 +319,9 @@ void TfsSettingsPanel::isWorkspaceValidForProject(const QStringList& mapped, con
                                       "or folder(s) is outside of mapping.");
         for (const QString& path : unmapped)
             text += QStringLiteral("\n%1").arg(path);
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
+        ExtendedMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setText(text);
         box.exec();
         mWorkspaceCombo->setCurrentIndex(-1);
         editedProvider()->setWorkspaceName(sameServer() ? live()->workspaceName() : QString());
