@@ -60,6 +60,10 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/WorkspaceDataSetSourceControl.cpp
     ${SARNEL_SRC}/SourceControl/ScriptBasedProvider.cpp
     ${SARNEL_SRC}/SourceControl/ScriptBasedProvider.h
+    ${SARNEL_SRC}/SourceControl/SourceControlSettings.cpp
+    ${SARNEL_SRC}/SourceControl/SourceControlSettings.h
+    ${SARNEL_SRC}/SourceControl/DepotWorkspaceOpenDialog.cpp
+    ${SARNEL_SRC}/SourceControl/DepotWorkspaceOpenDialog.h
     ${SARNEL_SRC}/WorkspaceLegacyConversion.cpp
     ${SARNEL_SRC}/WorkspaceWindowController.cpp
     ${SARNEL_SRC}/WorkspaceWindowEvent.cpp

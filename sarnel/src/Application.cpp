@@ -19,6 +19,7 @@
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "SourceControl/Perforce/PerforceProvider.h"
 #include "SourceControl/Tfs/TfsProvider.h"
+#include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "MousePressCounter.h"
@@ -189,6 +190,7 @@ void Application::initialize(int flags)
         if (isTestAutomationEnabled() && !mSquishHelper)
             mSquishHelper = SquishHelper::create();
         setStyle(new ApplicationStyle);
+        registerDepotWorkspaceOpenDialog();
         for (const char* font : kApplicationFonts)
             QFontDatabase::addApplicationFont(QString::fromLatin1(font));
         QFont font(QStringLiteral("Droid Sans"));
