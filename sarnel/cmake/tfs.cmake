@@ -52,3 +52,8 @@ if(TARGET sarnel_sourcecontrol_settings_tests)
     target_include_directories(sarnel_sourcecontrol_settings_tests PRIVATE ${SARNEL_TESTS}/app)
 endif()
 zevo_test_paths(sarnel_sourcecontrol_settings_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The depot browser's listing of a large repository against a plain item model.
+zevo_add_bench(sarnel_depot_bench QT GROUP sarnel_depot_bench
+    SOURCES ${SARNEL_BENCH}/sourcecontrol/DepotListingBenchmark.cpp
+    LIBS sarnel_app sarnel_tfs sarnel_model sarnel_schema_resources)

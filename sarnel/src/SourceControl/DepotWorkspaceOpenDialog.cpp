@@ -13,6 +13,8 @@
 #include "WorkspaceDataSet.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -64,6 +66,7 @@ DepotTreeItem::DepotTreeItem(
     , headRevision(headRevision)
     , fullPath(fullPath)
     , localPath(localPath)
+    , foldedText(text.toCaseFolded())
 {
 }
 
@@ -214,6 +217,7 @@ void DepotWorkspaceOpenDialog::updateSourceControlProvider()
 void DepotWorkspaceOpenDialog::refreshDepotView()
 {
     mRowsByPath.clear();
+    mRowsByParentAndText.clear();
     mView->clearSelection();
     mModel->rebuild();
     QString message;
@@ -275,29 +279,29 @@ QModelIndex DepotWorkspaceOpenDialog::addPathRow(
         text = QStringLiteral("%1   #%2/%3").arg(parts.last()).arg(have).arg(head);
     const QModelIndex parent = parts.size() > 1 ? addPathRow(parts.mid(0, parts.size() - 1), QString(), 0, 0)
                                                 : QModelIndex();
-    const auto childWithText = [&]() -> QModelIndex {
-        for (const QModelIndex& child : mModel->childIndexes(parent))
-            if (child.data(Qt::EditRole).toString() == text)
-                return child;
+    TreeModelNode* parentNode = mModel->nodeForIndex(parent);
+    if (!parentNode)
         return {};
-    };
-    if (const QModelIndex existing = childWithText(); existing.isValid())
-        return existing;
-    const QModelIndexList children = mModel->childIndexes(parent);
+    // A second report of the same row adds nothing.
+    const auto key = qMakePair(static_cast<const void*>(parentNode), text);
+    if (DepotTreeItem* existing = mRowsByParentAndText.value(key))
+        return mModel->indexForNode(existing->node());
+    // Siblings stay in case-insensitive order, folders and files mixed: the new row goes before
+    // the first sibling that sorts after it.
     const QString folded = text.toCaseFolded();
-    int row = children.size();
-    for (int i = 0; i < children.size(); ++i) {
-        if (children[i].data(Qt::DisplayRole).toString().toCaseFolded() > folded) {
-            row = i;
-            break;
-        }
-    }
+    const auto& children = parentNode->children;
+    const auto after = std::upper_bound(children.begin(), children.end(), folded,
+        [](const QString& value, const TreeModelNode* child) {
+            return child->item && static_cast<const DepotTreeItem*>(child->item)->foldedText > value;
+        });
+    const int row = int(after - children.begin());
     auto* item = new DepotTreeItem(text, have, head, fullPath, localPath);
     mRowsByPath.insert(fullPath, item);
+    mRowsByParentAndText.insert(key, item);
     mModel->insertItems(row, { item }, parent);
     if (parent.isValid())
         emit mModel->dataChanged(parent, parent);
-    return childWithText();
+    return mModel->indexForNode(item->node());
 }
 
 void DepotWorkspaceOpenDialog::addFileInDepotView(unsigned int id, const SourceControlFileStat& stat)

@@ -66,6 +66,8 @@ public:
     int headRevision;
     QString fullPath;
     QString localPath;
+    // The sort key among siblings.
+    QString foldedText;
 };
 
 // The repository of a provider as a tree. In open mode it lists the project files, makes sure
@@ -155,6 +157,8 @@ private:
     QString mProjectFolder;
     QString mPattern;
     QHash<QString, DepotTreeItem*> mRowsByPath;
+    // Each row under its parent's node and its text: a repeated report finds its row at once.
+    QHash<QPair<const void*, QString>, DepotTreeItem*> mRowsByParentAndText;
     SpinningPixmap* mSpinner;
 };
 
