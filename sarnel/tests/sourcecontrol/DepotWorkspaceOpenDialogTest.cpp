@@ -11,6 +11,9 @@
 #include "Browser/TreeModel.h"
 #include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "SourceControl/Perforce/PerforceProvider.h"
+#include "SourceControl/ScriptBasedProvider.h"
+#include "Scripting/ScriptEngineLocker.h"
+#include <QScriptEngine>
 #include "SourceControl/SourceControlSettings.h"
 #include "SourceControl/Tfs/TfsProvider.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
@@ -391,4 +394,42 @@ TEST_F(DepotWorkspaceOpenDialogTest, WithoutAProviderTheSettingsPageChoosesOneAn
     select(rowWithText(QStringLiteral("MyGame.kavro")));
     const QString path = QString::fromLatin1(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/depot_open_dialog.png");
     ASSERT_TRUE(dialog->grab().save(path));
+}
+
+TEST_F(DepotWorkspaceOpenDialogTest, AScriptProviderGetsTheProjectRootAndSyncsTheFilesFolder)
+{
+    QDir().mkpath(userScripts().path());
+    writeFile(userScripts(), QStringLiteral("depot.sc.js"), QStringLiteral(R"(
+log = [];
+var all = ['fstat', 'checkout', 'rename', 'remove', 'revert', 'lock', 'unlock', 'print', 'pendingChanges',
+    'syncPreview', 'sync', 'resolve', 'identifyLocalChanges', 'checkin', 'findFiles', 'setProjectRoot', 'separator',
+    'repositoryPathPrefix', 'settingsUIDefinition', 'deserializeSettings', 'serializeSettings'];
+var provider = {};
+all.forEach(function(name) { provider[name] = function() { return []; }; });
+provider.separator = function() { return '/'; };
+provider.repositoryPathPrefix = function() { return '//'; };
+provider.findFiles = function() {
+    return [{ depotFile: '//depot/Games/MyGame/MyGame.kavro' }, { depotFile: '//depot/Games/Old.kavro', headAction: 2 }];
+};
+provider.setProjectRoot = function(path) { log.push('root ' + path); };
+provider.sync = function(files) { log.push('sync ' + files.map(String).join(',')); return []; };
+sarnel.sourceControl.registerProvider('Depot', provider);
+)"));
+    auto* script = new ScriptBasedProvider;
+    ManagedObjectPtr scriptHeld(script);
+    script->initialize(dataSet->model()->entity(QStringLiteral("ScriptBasedProvider")), QUuid::createUuid(), Entity::Generic);
+    script->setName(QStringLiteral("Depot"));
+    script->didInitialize();
+    openDialog(0, script);
+    waitForRows(4);
+    EXPECT_FALSE(rows().contains(QStringLiteral("      Old.kavro"))) << "a deleted head is no find";
+    const QString chosen = QDir(work.path()).absolutePath();
+    select(rowWithText(QStringLiteral("MyGame.kavro")));
+    answerFolderChooser(chosen);
+    QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->result() == QDialog::Accepted, 5000);
+    ScriptEngineLocker locker(script->scriptSystem());
+    const QString log = locker.engine()->evaluate(QStringLiteral("log.join(';')")).toString();
+    EXPECT_EQ(log, QStringLiteral("root %1/MyGame/;sync //depot/Games/MyGame").arg(chosen));
+    dialog.reset();
 }
