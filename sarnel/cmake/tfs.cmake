@@ -39,15 +39,17 @@ zevo_add_gtest(sarnel_tfs_provider_tests QT
 zevo_test_paths(sarnel_tfs_provider_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 # The source-control settings page and the depot browser, over the fake team-server component
-# and script-defined providers.
+# and script-defined providers, and over the scripted Perforce server.
 set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
 zevo_add_gtest(sarnel_sourcecontrol_settings_tests QT
     SOURCES
         ${_tfs_tests}/FakeTfsAccess.h
         ${_tfs_tests}/FakeTfsAccess.cpp
+        ${_sc_tests}/perforce/ScriptedP4Server.h
+        ${_sc_tests}/perforce/ScriptedP4Server.cpp
         ${_sc_tests}/SourceControlSettingsTest.cpp
         ${_sc_tests}/DepotWorkspaceOpenDialogTest.cpp
-    LIBS sarnel_app sarnel_tfs sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_tfs sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_sourcecontrol_settings_tests)
     target_include_directories(sarnel_sourcecontrol_settings_tests PRIVATE ${SARNEL_TESTS}/app)
 endif()

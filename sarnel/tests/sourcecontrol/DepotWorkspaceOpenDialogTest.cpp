@@ -1,4 +1,5 @@
 #include "../scripting/ScriptTestSupport.h"
+#include "perforce/ScriptedP4Server.h"
 #include "tfs/FakeTfsAccess.h"
 
 #include "Entity.h"
@@ -431,5 +432,42 @@ sarnel.sourceControl.registerProvider('Depot', provider);
     ScriptEngineLocker locker(script->scriptSystem());
     const QString log = locker.engine()->evaluate(QStringLiteral("log.join(';')")).toString();
     EXPECT_EQ(log, QStringLiteral("root %1/MyGame/;sync //depot/Games/MyGame").arg(chosen));
+    dialog.reset();
+}
+
+TEST_F(DepotWorkspaceOpenDialogTest, APerforceProjectGetsItsWorkspaceNamedAfterTheHost)
+{
+    ScriptedP4Server p4;
+    p4.on("depots", [](const QByteArrayList&, ClientUser* ui) { ScriptedP4Server::sendRecord(ui, { { "map", "depot/..." } }); });
+    p4.on("files", [](const QByteArrayList&, ClientUser* ui) {
+        ScriptedP4Server::sendRecord(ui, { { "depotFile", "//depot/Games/MyGame/MyGame.kavro" }, { "rev", "3" }, { "action", "edit" } });
+    });
+    p4.on("client", [&p4](const QByteArrayList& arguments, ClientUser* ui) {
+        if (arguments.value(0) == "-i")
+            p4.inputForm(ui);
+    });
+    ManagedObjectPtr perforceHeld = PerforceProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
+    auto* perforce = qobject_cast<PerforceProvider*>(perforceHeld.data());
+    ASSERT_NE(perforce, nullptr);
+    perforce->setP4Port(QStringLiteral("1666"));
+    perforce->setP4Host(QStringLiteral("HOST"));
+    perforce->setP4User(QStringLiteral("alice"));
+    openDialog(0, perforce);
+    waitForRows(4);
+    EXPECT_EQ(rows(), QStringList({ "//depot", "  Games", "    MyGame", "      MyGame.kavro" }));
+    const QString chosen = QDir(work.path()).absolutePath();
+    select(rowWithText(QStringLiteral("MyGame.kavro")));
+    answerFolderChooser(chosen);
+    QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->result() == QDialog::Accepted, 5000);
+    ASSERT_FALSE(p4.forms().isEmpty());
+    const QByteArray form = p4.forms().first();
+    EXPECT_TRUE(form.contains("Client: MyGame-HOST-zevosarnel\n")) << form.constData();
+    EXPECT_TRUE(form.contains(("Root: " + chosen + "\n").toUtf8())) << form.constData();
+    EXPECT_TRUE(form.contains("//depot/Games/...")) << form.constData();
+    bool synced = false;
+    for (const QByteArray& command : p4.commands())
+        synced = synced || (command.startsWith("sync") && command.contains((chosen + "/MyGame/").toUtf8()));
+    EXPECT_TRUE(synced) << p4.commands().join(", ").constData();
     dialog.reset();
 }

@@ -93,7 +93,7 @@ TEST_F(SourceControlSettingsTest, ListsNoneTheScriptProvidersSortedThenPerforceA
     EXPECT_EQ(qobject_cast<ScriptBasedProvider*>(depot.provider())->name(), QStringLiteral("Alpha"));
 }
 
-TEST_F(SourceControlSettingsTest, ChoosingShowsThePanelAndTheBuiltBanksBoxAndSendsTheUsageEvent)
+TEST_F(SourceControlSettingsTest, ChoosingShowsAFreshPanelAndTheBuiltBanksBox)
 {
     SourceControlSettings page(dataSet.get(), QString(), SourceControlSettings::PreferencesMode);
     page.show();
