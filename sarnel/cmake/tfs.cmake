@@ -47,9 +47,11 @@ zevo_add_gtest(sarnel_sourcecontrol_settings_tests QT
         ${_tfs_tests}/FakeTfsAccess.cpp
         ${_sc_tests}/perforce/ScriptedP4Server.h
         ${_sc_tests}/perforce/ScriptedP4Server.cpp
+        ${SARNEL_TESTS}/app/FakeCollectionServer.h
+        ${SARNEL_TESTS}/app/FakeCollectionServer.cpp
         ${_sc_tests}/SourceControlSettingsTest.cpp
         ${_sc_tests}/DepotWorkspaceOpenDialogTest.cpp
-    LIBS sarnel_app sarnel_tfs sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_tfs sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test Qt5::Network)
 if(TARGET sarnel_sourcecontrol_settings_tests)
     target_include_directories(sarnel_sourcecontrol_settings_tests PRIVATE ${SARNEL_TESTS}/app)
 endif()

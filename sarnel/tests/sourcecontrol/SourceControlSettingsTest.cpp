@@ -8,6 +8,10 @@
 #include <QSignalSpy>
 #include <mutex>
 
+#include "Analytics.h"
+#include "AnalyticsTestSupport.h"
+#include "FakeCollectionServer.h"
+#include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "SourceControl/Perforce/PerforceProvider.h"
 #include "SourceControl/ScriptBasedProvider.h"
 #include "SourceControl/SourceControlSettings.h"
@@ -171,4 +175,36 @@ TEST_F(SourceControlSettingsTest, ThePreferencesDetachTheProviderWhileOpenAndApp
     ASSERT_NE(after, nullptr) << "applied whatever the result";
     EXPECT_EQ(after->name(), QStringLiteral("Team Foundation Server"));
     EXPECT_EQ(qobject_cast<TfsProvider*>(after)->serverURL(), QStringLiteral("new"));
+}
+
+TEST_F(SourceControlSettingsTest, UsageEventsGoOutForTheUsersChoicesAndTheDepotDialog)
+{
+    FakeCollectionServer collector;
+    sendAnalyticsTo(collector);
+    Analytics* analytics = Analytics::instance();
+    analytics->clientId = QUuid::createUuid();
+    analytics->enabled = true;
+    Analytics::updateSession();
+    ASSERT_TRUE(collector.waitForRequests(2)) << "the session opens";
+    const int opening = collector.requests().size();
+    {
+        SourceControlSettings page(dataSet.get(), QString(), SourceControlSettings::PreferencesMode);
+        ManagedObjectPtr current = TfsProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
+        page.setProvider(qobject_cast<TfsProvider*>(current.data()));
+        page.show();
+        choose(page, 1);
+        DepotWorkspaceOpenDialog dialog(dataSet.get(), QStringLiteral("Open"), page.provider(), nullptr, 0,
+            QStringLiteral("*.kavro"));
+    }
+    ASSERT_TRUE(collector.waitForRequests(opening + 2));
+    QStringList events;
+    for (const FakeCollectionServer::Request& hit : collector.requests().mid(opening)) {
+        if (hit.value(QStringLiteral("ec")) == QLatin1String("sourceControl"))
+            events << hit.value(QStringLiteral("ea")) + QLatin1Char(' ') + hit.value(QStringLiteral("el"));
+    }
+    events.sort();
+    EXPECT_EQ(events, QStringList({ "browseForProjectDialog open", "provider Perforce (Legacy Integration)" }))
+        << "setProvider sends nothing";
+    analytics->enabled = false;
+    Analytics::updateSession();
 }
