@@ -381,6 +381,11 @@ TEST_F(TrackItemsTest, AScreenshotShowsTracksWithFadedInstruments)
     });
     ASSERT_EQ(event->returnTracks().size(), 1);
     openEditor(QSize(1000, 420));
+    // The editor frame's dark background, on which the editor stands in the window.
+    QPalette dark = editor->palette();
+    dark.setColor(QPalette::Window, QColor(0x1a, 0x1a, 0x1a));
+    editor->setPalette(dark);
+    editor->setAutoFillBackground(true);
     timelineRuler()->setScaleRatio(0.005);
     selection()->setSelection({ b });
     QApplication::processEvents();
