@@ -5,7 +5,7 @@ set(_eventeditor_sources
     AudioTrackGraphicsView BulkEquivalents BusTrackHeadGraphicsWidget CurvePointGraphicsItem FadeCurveGraphicsWidget MarkerTrackGraphicsView
     ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView TrackMeter)
-set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h
+set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h ${SARNEL_SRC}/EventEditor/AudioTrackGraphicsViewMenu.cpp
     # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
     ${SARNEL_SRC}/AudioBin/AudioTableMimeData.cpp ${SARNEL_SRC}/AudioBin/AudioTableMimeData.h)
 foreach(_name ${_eventeditor_sources})
@@ -34,6 +34,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
+        ${_eventeditor_tests}/ViewMenuTest.cpp
     LIBS sarnel_eventeditor sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_eventeditor_tests)
     target_include_directories(sarnel_eventeditor_tests PRIVATE ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/app
