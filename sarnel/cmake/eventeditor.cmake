@@ -3,7 +3,7 @@
 # graphics controls, which stand on the application library, so it is a library of its own.
 set(_eventeditor_sources
     AudioTrackGraphicsView BulkEquivalents BusTrackHeadGraphicsWidget CurvePointGraphicsItem FadeCurveGraphicsWidget MarkerTrackGraphicsView
-    ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
+    ModuleGraphicsWidget ModuleLabelGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView TrackMeter)
 set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h ${SARNEL_SRC}/EventEditor/AudioTrackGraphicsViewMenu.cpp
     # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
@@ -30,6 +30,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/EditorRuntimeTest.cpp
         ${_eventeditor_tests}/FadeCurvesTest.cpp
         ${_eventeditor_tests}/HeadControlsTest.cpp
+        ${_eventeditor_tests}/InstrumentLabelTest.cpp
         ${_eventeditor_tests}/LaneDropsTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp

@@ -3,6 +3,7 @@
 #include "AppStyleProperties.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
 #include "EventEditor/FadeCurveGraphicsWidget.h"
+#include "EventEditor/ModuleLabelGraphicsWidget.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
@@ -20,6 +21,7 @@
 #include "Workspace/WorkspaceWindow.h"
 #include "Workspace/WorkspaceWindowArea.h"
 
+#include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -55,8 +57,18 @@ ModuleGraphicsWidget::ModuleGraphicsWidget(Module* module, TrackGraphicsWidget* 
     connect(module, &Module::fadeInCurveRemoved, this, &ModuleGraphicsWidget::removeFadeInCurve);
     connect(module, &Module::fadeOutCurveAdded, this, &ModuleGraphicsWidget::addFadeOutCurve);
     connect(module, &Module::fadeOutCurveRemoved, this, &ModuleGraphicsWidget::removeFadeOutCurve);
+    // The name, then the body that holds the fades.
+    mLabel = new ModuleLabelGraphicsWidget(module, this);
     mContentWidget = new QGraphicsWidget(this);
+    mContentWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     mContentWidget->setFlag(ItemClipsChildrenToShape);
+    auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
+    layout->setSpacing(2);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addItem(mLabel);
+    layout->addItem(mContentWidget);
+    setLayout(layout);
+    layout->activate();
     attachToLane(track);
     if (FadeCurve* curve = module->fadeInCurve())
         addFadeInCurve(curve);
@@ -264,15 +276,6 @@ void ModuleGraphicsWidget::resizeToScale()
         setPos(std::floor((startAt - m) / k), contents.top());
     }
     mResizing = false;
-}
-
-void ModuleGraphicsWidget::resizeEvent(QGraphicsSceneResizeEvent* event)
-{
-    MultiTrackItem::resizeEvent(event);
-    // The body below the title strip, inside the outline.
-    const QRectF inner = innerRect();
-    mContentWidget->setGeometry(
-        QRectF(QPointF(inner.left() + 1, TitleStripBottom + 1), inner.bottomRight() - QPointF(1, 1)));
 }
 
 FadeCurveGraphicsWidget* ModuleGraphicsWidget::makeFadeItem(FadeCurve* curve, int kind)
@@ -485,18 +488,6 @@ void ModuleGraphicsWidget::paintForeground(QPainter* painter)
     painter->setPen(Qt::NoPen);
     painter->setBrush(shade);
     painter->drawPath(outline);
-
-    // The name in the title strip.
-    QFont font(QStringLiteral("Droid Serif"));
-    font.setPixelSize(10);
-    font.setWeight(QFont::Light);
-    font.setItalic(true);
-    painter->setFont(font);
-    painter->setPen(QColor(238, 238, 238, 255));
-    const QRectF label = titleStrip().adjusted(3, 0, -3, 0);
-    const QString name = mModule ? mModule->displayName() : QString();
-    painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-        painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(label.width())));
 
     painter->setBrush(Qt::NoBrush);
     painter->setPen(outlinePen());

@@ -6,6 +6,7 @@
 class AudioTrackGraphicsWidget;
 class FadeCurve;
 class FadeCurveGraphicsWidget;
+class ModuleLabelGraphicsWidget;
 class Module;
 
 // The item of one instrument in an audio lane: placed by the ruler from the instrument's start
@@ -41,6 +42,7 @@ public:
     QRectF titleStrip() const;
     // The body below the title strip: parent of the fade items.
     QGraphicsWidget* contentWidget() const { return mContentWidget; }
+    ModuleLabelGraphicsWidget* labelWidget() const { return mLabel; }
     FadeCurveGraphicsWidget* fadeInItem() const { return mFadeInItem; }
     FadeCurveGraphicsWidget* fadeOutItem() const { return mFadeOutItem; }
     QRectF startHandle() const;
@@ -73,7 +75,6 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-    void resizeEvent(QGraphicsSceneResizeEvent* event) override;
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
 
 private:
@@ -85,6 +86,7 @@ private:
     static void dropFadeItem(FadeCurveGraphicsWidget*& item);
 
     Retained<Module> mModule;
+    ModuleLabelGraphicsWidget* mLabel = nullptr;
     QGraphicsWidget* mContentWidget = nullptr;
     FadeCurveGraphicsWidget* mFadeInItem = nullptr;
     FadeCurveGraphicsWidget* mFadeOutItem = nullptr;
