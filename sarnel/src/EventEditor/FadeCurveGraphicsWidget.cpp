@@ -11,29 +11,11 @@
 #include "UndoMacroScope.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace {
 
 const QColor FadeColour(200, 200, 200, 255);
-
-// Sets a flag for the length of a block, also on early return.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag)
-        : mFlag(flag)
-        , mWas(flag)
-    {
-        mFlag = true;
-    }
-    ~FlagScope() { mFlag = mWas; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mWas;
-};
 
 // All shape changes of one mouse press merge into one "Change Fade Shape" step.
 UndoMacroScope* openShapeStep()
@@ -125,7 +107,8 @@ void FadeCurveGraphicsWidget::resizeToScale()
     const Ruler* scale = mInstrumentItem ? mInstrumentItem->ruler() : nullptr;
     if (!body || mWritingModel || !mCurve || !scale || scale->scaleRatio() <= 0.0)
         return;
-    FlagScope layingOut(mLayingOut);
+    // Set for the call only, also on early return.
+    const QScopedValueRollback<bool> layingOut(mLayingOut, true);
     const double width = mCurve->length() / scale->scaleRatio();
     const double height = body->size().height();
     resize(width, height);
@@ -159,7 +142,7 @@ void FadeCurveGraphicsWidget::writeModel()
 {
     if (!mCurve || !mCurve->startPoint() || !mCurve->endPoint())
         return;
-    FlagScope writing(mWritingModel);
+    const QScopedValueRollback<bool> writing(mWritingModel, true);
     mCurve->startPoint()->setPosition(startPosition());
     mCurve->endPoint()->setPosition(endPosition());
 }
