@@ -35,12 +35,24 @@ def fade_cursor(rising):
     return c
 
 
+def event_sound_reference_icon():
+    # 9 x 9: a small arrow into a box, the mark of an instrument that plays another event.
+    c = Canvas(9, 9)
+    c.line(1.0, 1.0, 8.0, 1.0, 1.0, LIGHT)
+    c.line(8.0, 1.0, 8.0, 8.0, 1.0, LIGHT)
+    c.line(8.0, 8.0, 1.0, 8.0, 1.0, LIGHT)
+    c.line(1.0, 8.0, 1.0, 1.0, 1.0, LIGHT)
+    c.polygon([(2.5, 3.0), (6.5, 4.5), (2.5, 6.0)], LIGHT)
+    return c
+
+
 def run():
     os.makedirs(os.path.join(HERE, "MultiTrack"), exist_ok=True)
     images = [
         ("TimelineCursor.png", "TimelineCursor.png", timeline_cursor()),
         ("FadeInCursor", "FadeInCursor.png", fade_cursor(True)),
         ("FadeOutCursor", "FadeOutCursor.png", fade_cursor(False)),
+        ("EventSoundReferenceIcon.png", "EventSoundReferenceIcon.png", event_sound_reference_icon()),
     ]
     for _, name, canvas in images:
         save("MultiTrack", name, canvas)

@@ -22,6 +22,8 @@ public:
 
 protected:
     void updateLevels(int milliseconds) override;
+    // For meters that feed the channel levels of their own.
+    MeterChannel& meterChannel() { return mChannel; }
 
 private:
     double mWidth;

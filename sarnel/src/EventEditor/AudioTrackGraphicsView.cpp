@@ -659,6 +659,8 @@ AudioTrackGraphicsView::AudioTrackGraphicsView(Parameter* parameter, QWidget* pa
     mFollower = new ParameterCursorFollower(parameter, this, this);
     for (int mode = ZoomCommand::ZoomIn; mode <= ZoomCommand::ZoomToFit; ++mode)
         mZoom.append(new ZoomCommand(this, mode, this));
+    bindViewRequests();
+    setMinimumWidth(250);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AudioTrackGraphicsView::disableFollowCursor);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AudioTrackGraphicsView::storeViewState);
     if (Ruler* scale = ruler())
@@ -671,6 +673,7 @@ AudioTrackGraphicsView::AudioTrackGraphicsView(Parameter* parameter, QWidget* pa
         const double ratio = parameter->doublePropertyValue("uiLastRulerScaleRatio");
         if (ratio > 0 && ruler())
             ruler()->setScaleRatio(ratio);
+        connect(parameter, &Parameter::cursorActivated, this, &AudioTrackGraphicsView::updatePasteShortcut);
     }
 }
 

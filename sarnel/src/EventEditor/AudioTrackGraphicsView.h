@@ -3,10 +3,16 @@
 #include "Command.h"
 #include "EventEditor/TrackGraphicsView.h"
 
+#include <QPointer>
+
 class AudioTrack;
 class AudioTrackGraphicsView;
+class Event;
+class ManagedObject;
 class Module;
 class ModuleGraphicsWidget;
+class Parameter;
+class QMenu;
 class TimerWithTimeElapsed;
 
 // The audio lane of one track: its background in the track kind's style colour and one
@@ -135,6 +141,7 @@ public:
     ZoomCommand(AudioTrackGraphicsView* view, int mode, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override { return mView != nullptr; }
+    int mode() const { return mMode; }
 
 protected:
     void doExecute() override;
@@ -142,6 +149,32 @@ protected:
 private:
     QPointer<AudioTrackGraphicsView> mView;
     int mMode;
+};
+
+// "Bring to Front" and "Send to Back": restack instrument items above or below the others by the
+// mouse-press count; only the scene changes, the model is not written.
+class BringToFrontCommand : public Command
+{
+    Q_OBJECT
+public:
+    explicit BringToFrontCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent = nullptr);
+    QString text() const override { return QStringLiteral("Bring to Front"); }
+    bool canExecute() const override;
+
+protected:
+    void doExecute() override;
+    QList<QPointer<ModuleGraphicsWidget>> mItems;
+};
+
+class SendToBackCommand : public BringToFrontCommand
+{
+    Q_OBJECT
+public:
+    using BringToFrontCommand::BringToFrontCommand;
+    QString text() const override { return QStringLiteral("Send to Back"); }
+
+protected:
+    void doExecute() override;
 };
 
 // The track area of one tab: the audio rows of the event on the tab's parameter, the cursor and
@@ -157,18 +190,43 @@ public:
     AudioTrackContainerGraphicsWidget* audioContainer() const;
     ParameterCursorFollower* cursorFollower() const { return mFollower; }
     ZoomCommand* zoomCommand(int mode) const { return mZoom.value(mode); }
+    // The last context-menu click: its axis position, its track (null off a track) and axis.
+    double menuPosition() const { return mMenuPosition; }
+    AudioTrack* menuTrack() const;
+    Parameter* menuParameter() const;
+    // The selected instruments' items, topmost first.
+    QList<ModuleGraphicsWidget*> selectedModuleItems() const;
 
 public slots:
     void disableFollowCursor();
     void storeViewState();
+    // Adds the instrument the sending menu action names (or whose plug-in it carries) at the
+    // last context-menu click, in one undo step named by the action.
+    void addSoundForSenderActionTextAtMousePos();
+    void updateSelectionShortcuts();
+    void updatePasteShortcut(bool update = true);
+    void updateTrackHighlighting();
+    void setCurrentFromSelectionModel(ManagedObject* current, ManagedObject* previous);
 
 protected:
     TrackContainerGraphicsWidget* createContainerWidget() override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
 
 private:
+    void bindViewRequests();
+    void buildTrackMenu(QMenu* menu);
+    void buildSelectionMenu(QMenu* menu, const QList<ManagedObject*>& selection, ModuleGraphicsWidget* under);
+    Event* viewEvent() const;
+
     ParameterCursorFollower* mFollower = nullptr;
-    QList<ZoomCommand*> mZoom;
+    QList<QPointer<ZoomCommand>> mZoom;
     bool mRestored = false;
+    double mMenuPosition = 0.0;
+    QPointer<AudioTrack> mMenuTrack;
+    QPointer<Parameter> mMenuParameter;
+    QPointer<Module> mCurrentModule;
 };

@@ -4,6 +4,9 @@
 #include "EventEditor/Retained.h"
 
 class AudioTrackGraphicsWidget;
+class FadeCurve;
+class FadeCurveGraphicsWidget;
+class ModuleLabelGraphicsWidget;
 class Module;
 
 // The item of one instrument in an audio lane: placed by the ruler from the instrument's start
@@ -37,6 +40,11 @@ public:
     QRectF innerRect() const;
     virtual QPainterPath outlinePath() const;
     QRectF titleStrip() const;
+    // The body below the title strip: parent of the fade items.
+    QGraphicsWidget* contentWidget() const { return mContentWidget; }
+    ModuleLabelGraphicsWidget* labelWidget() const { return mLabel; }
+    FadeCurveGraphicsWidget* fadeInItem() const { return mFadeInItem; }
+    FadeCurveGraphicsWidget* fadeOutItem() const { return mFadeOutItem; }
     QRectF startHandle() const;
     QRectF endHandle() const;
     // Null when the fade is linked to another instrument (a crossfade).
@@ -57,6 +65,10 @@ public:
 public slots:
     void resizeToScale();
     void setParentItemToTrackWidgetFor();
+    void addFadeInCurve(FadeCurve* curve);
+    void removeFadeInCurve();
+    void addFadeOutCurve(FadeCurve* curve);
+    void removeFadeOutCurve();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -70,7 +82,13 @@ private:
     bool isInActiveEditorArea() const;
     void attachToLane(QGraphicsItem* lane);
     void detachFromLane(QGraphicsItem* lane);
+    FadeCurveGraphicsWidget* makeFadeItem(FadeCurve* curve, int kind);
+    static void dropFadeItem(FadeCurveGraphicsWidget*& item);
 
     Retained<Module> mModule;
+    ModuleLabelGraphicsWidget* mLabel = nullptr;
+    QGraphicsWidget* mContentWidget = nullptr;
+    FadeCurveGraphicsWidget* mFadeInItem = nullptr;
+    FadeCurveGraphicsWidget* mFadeOutItem = nullptr;
     bool mResizing = false;
 };

@@ -9,6 +9,7 @@
 #include "EventEditor/ParameterRulerWidget.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Framework/PaintedIcon.h"
+#include "Framework/SelectionTint.h"
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
@@ -106,7 +107,9 @@ MarkerTracksLabel::MarkerTracksLabel(QWidget* parent)
     row->setSpacing(6);
     row->addWidget(mButton);
     auto* text = new QLabel(QStringLiteral("Logic Tracks"), this);
-    text->setStyleSheet(QStringLiteral("QLabel{ font-size : 10px; }"));
+    // The editor's light text colour: the label stands on the editor's dark background.
+    const QString colour = styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.FontColor")).name();
+    text->setStyleSheet(QStringLiteral("QLabel{ font-size : 10px; color: %1; }").arg(colour));
     row->addWidget(text);
 }
 

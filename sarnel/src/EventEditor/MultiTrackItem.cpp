@@ -1,7 +1,7 @@
 #include "EventEditor/MultiTrackItem.h"
 
-#include "EditorSettings.h"
 #include "Editor/EditorContext.h"
+#include "EditorSettings.h"
 #include "EventEditor/TrackGraphicsView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "MergingUndoMacroCommand.h"
@@ -14,6 +14,7 @@
 #include "Model/Module.h"
 #include "Model/Parameter.h"
 #include "Model/Ruler.h"
+#include "Model/Sound.h"
 #include "Model/Timeline.h"
 #include "MousePressCounter.h"
 #include "UndoMacroScope.h"
@@ -31,7 +32,8 @@ namespace {
 
 bool isTrackAreaObject(ManagedObject* object)
 {
-    return qobject_cast<Marker*>(object) || qobject_cast<Module*>(object) || qobject_cast<AutomationPoint*>(object);
+    return qobject_cast<Marker*>(object) || qobject_cast<Module*>(object)
+        || qobject_cast<AutomationPoint*>(object);
 }
 
 // Runs the edits as one macro whose top command merges with the other macros of the same press.
@@ -68,10 +70,22 @@ bool MultiTrackItem::acceptsDrag(int dragType) const
     return true;
 }
 
-double MultiTrackItem::start() const { return std::numeric_limits<double>::max(); }
-double MultiTrackItem::end() const { return std::numeric_limits<double>::lowest(); }
-double MultiTrackItem::fadeInPosition() const { return std::numeric_limits<double>::max(); }
-double MultiTrackItem::fadeOutPosition() const { return std::numeric_limits<double>::lowest(); }
+double MultiTrackItem::start() const
+{
+    return std::numeric_limits<double>::max();
+}
+double MultiTrackItem::end() const
+{
+    return std::numeric_limits<double>::lowest();
+}
+double MultiTrackItem::fadeInPosition() const
+{
+    return std::numeric_limits<double>::max();
+}
+double MultiTrackItem::fadeOutPosition() const
+{
+    return std::numeric_limits<double>::lowest();
+}
 
 Ruler* MultiTrackItem::ruler() const
 {
@@ -188,8 +202,14 @@ double MultiTrackItem::dragThreshold() const
     return QApplication::startDragDistance() * (scale ? scale->scaleRatio() : 1.0);
 }
 
-void MultiTrackItem::bringToFront() { setZValue(MousePressCounter::instance()->count()); }
-void MultiTrackItem::sendToBack() { setZValue(-MousePressCounter::instance()->count()); }
+void MultiTrackItem::bringToFront()
+{
+    setZValue(MousePressCounter::instance()->count());
+}
+void MultiTrackItem::sendToBack()
+{
+    setZValue(-MousePressCounter::instance()->count());
+}
 
 void MultiTrackItem::stopAutoScroll()
 {
@@ -271,10 +291,18 @@ void MultiTrackItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
     mPressPosition = mLastPosition = positionAt(mapToParent(event->pos()));
     const auto [low, high] = selectionExtent();
     switch (mPressDragType) {
-    case FadeInDrag: mGrabOffset = mPressPosition - fadeInPosition(); break;
-    case FadeOutDrag: mGrabOffset = mPressPosition - fadeOutPosition(); break;
-    case EndDrag: mGrabOffset = mPressPosition - high; break;
-    default: mGrabOffset = mPressPosition - low; break;
+    case FadeInDrag:
+        mGrabOffset = mPressPosition - fadeInPosition();
+        break;
+    case FadeOutDrag:
+        mGrabOffset = mPressPosition - fadeOutPosition();
+        break;
+    case EndDrag:
+        mGrabOffset = mPressPosition - high;
+        break;
+    default:
+        mGrabOffset = mPressPosition - low;
+        break;
     }
     mDragStarted = false;
 }
@@ -338,7 +366,8 @@ void MultiTrackItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     case FadeOutDrag:
         moveFadeOut(constrainDelta(fadeOutPosition(), fadeOutPosition(), target, start(), end()));
         break;
-    default: break;
+    default:
+        break;
     }
     mLastPosition = mCurrentPosition;
 }
@@ -357,7 +386,8 @@ void MultiTrackItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     mToggleOnRelease = false;
 }
 
-double MultiTrackItem::constrainDelta(double low, double high, double target, double lowerBound, double upperBound)
+double MultiTrackItem::constrainDelta(
+    double low, double high, double target, double lowerBound, double upperBound)
 {
     double delta = target - low;
     if (mSnappingEnabled) {
@@ -404,7 +434,8 @@ MultiTrackItem::SnapResult MultiTrackItem::computeSnap(double delta, double refe
     return result;
 }
 
-void MultiTrackItem::trySnap(double x, const QList<double>& positions, bool items, bool ruler, SnapResult& result) const
+void MultiTrackItem::trySnap(
+    double x, const QList<double>& positions, bool items, bool ruler, SnapResult& result) const
 {
     bool found = false;
     if (items) {
@@ -423,6 +454,29 @@ void MultiTrackItem::trySnap(double x, const QList<double>& positions, bool item
     }
 }
 
+void MultiTrackItem::addLoopSnapPositions(QList<double>& positions, Module* module) const
+{
+    auto* sound = qobject_cast<SingleSound*>(module);
+    const Ruler* scale = ruler();
+    if (!sound || sound->isAsynchronous() || !scale)
+        return;
+    const double drag = scale->scaleRatio() * QApplication::startDragDistance();
+    const double period = sound->sourceLength() * sound->pitchRatio();
+    // Boundaries closer than two drag distances on screen are not offered.
+    if (!(period > 2 * drag))
+        return;
+    const int count = int(std::ceil(sound->length() / period) + 1);
+    const bool fade = mPressDragType == FadeInDrag || mPressDragType == FadeOutDrag;
+    for (int i = 0; i < count; ++i) {
+        const double t = sound->start() - sound->timelockedOffset() * sound->pitchRatio() + i * period;
+        // Fades are offered only the boundaries near the edges.
+        if (fade && t >= sound->start() + drag && t <= sound->end() - drag)
+            continue;
+        if (!positions.contains(t))
+            positions.append(t);
+    }
+}
+
 QList<double> MultiTrackItem::snapPositions() const
 {
     QList<double> positions;
@@ -433,9 +487,16 @@ QList<double> MultiTrackItem::snapPositions() const
     ManagedObjectSelectionModel* model = selectionModel();
     const QList<ManagedObject*> selected = model ? model->selection() : QList<ManagedObject*>();
     for (Module* module : axis->modules()) {
-        if (module == selectionObject() || selected.contains(module) || module->parameter() != axis)
+        if (module == selectionObject()) {
+            // An edge or fade of the item itself snaps to its own loop boundaries.
+            if (mPressDragType != MoveDrag)
+                addLoopSnapPositions(positions, module);
+            continue;
+        }
+        if (selected.contains(module) || module->parameter() != axis)
             continue;
         positions << module->start() << module->end();
+        addLoopSnapPositions(positions, module);
     }
     if (Event* shown = ControlContext::event() ? ControlContext::event() : axis->event()) {
         for (MarkerTrack* track : shown->markerTracks()) {

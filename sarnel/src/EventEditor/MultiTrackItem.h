@@ -5,6 +5,7 @@
 #include <QGraphicsWidget>
 
 class ManagedObject;
+class Module;
 class ManagedObjectSelectionModel;
 class Parameter;
 class Ruler;
@@ -80,6 +81,8 @@ public:
 
     // The positions a move, edge or fade drag may snap to.
     QList<double> snapPositions() const;
+    // The loop boundaries of a time-locked single sound, two drag distances apart at least.
+    void addLoopSnapPositions(QList<double>& positions, Module* module) const;
 
 protected:
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;

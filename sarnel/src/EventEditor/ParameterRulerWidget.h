@@ -7,8 +7,11 @@
 #include <QWidget>
 
 class BulkEditWatcher;
+class Marker;
 class Parameter;
+class QTimeLine;
 class TrackItemAutoScrollDelegate;
+class TransitionTimeline;
 
 // Makes the editor's images available (they live in a static library); runs once.
 void initEventEditorResources();
@@ -22,7 +25,8 @@ class ParameterRulerWidget : public QWidget, public ControlContext
     Q_OBJECT
     Q_INTERFACES(ControlContext)
 public:
-    ParameterRulerWidget(Parameter* parameter, TrackItemAutoScrollDelegate* delegate, QWidget* parent = nullptr);
+    ParameterRulerWidget(
+        Parameter* parameter, TrackItemAutoScrollDelegate* delegate, QWidget* parent = nullptr);
     ~ParameterRulerWidget() override;
 
     Parameter* parameter() const { return mParameter; }
@@ -31,6 +35,7 @@ public:
     // The axis value at a pixel of the widget, bounded into the range.
     double valueAt(int x) const;
     void dragAt(const QPoint& pos);
+    TrackItemAutoScrollDelegate* autoScrollDelegate() const;
 
 public slots:
     void setLeftValue(int value);
@@ -44,7 +49,13 @@ protected:
 
     virtual void beginCursorDrag() { }
     virtual void endCursorDrag() { }
+    // Moves the cursor to the value under the pixel of the widget.
+    virtual void setCursorFromPixel(const QPoint& pos);
     void paintCursorMarker(QPainter& painter, double x) const;
+    // Ticks and labels of the ruler over the band, a value v drawn at its pixel shifted by
+    // `shift` pixels.
+    void paintTicks(QPainter& painter, const class Ruler* scale, const QRectF& band, double shift) const;
+    QPoint lastMousePosition() const { return mLastMousePosition; }
 
 private:
     Retained<Parameter> mParameter;
@@ -55,18 +66,85 @@ private:
     QPoint mLastMousePosition;
 };
 
+// What the timeline ruler draws of a shown transition timeline: the green band of the transition
+// timeline's own axis at its owner's position (the transition painter), or the timeline as it
+// resumes at the transition's destination after the band (the destination painter). Each opens
+// over 400 ms and closes over 200 ms, then deletes itself.
+class TransitionRulerPainter : public QObject
+{
+    Q_OBJECT
+public:
+    TransitionRulerPainter(Marker* marker, bool destination, QWidget* parent);
+
+    Marker* marker() const { return mMarker; }
+    TransitionTimeline* transitionTimeline() const;
+    bool isDestination() const { return mDestination; }
+    QTimeLine* animation() const { return mAnimation; }
+    // The opening's progress a, 0 to 1.
+    double progress() const;
+    // Where the transition starts on the timeline (P), its length (L) and how far the
+    // destination lies from the band's end (J).
+    double ownerPosition() const;
+    double transitionLength() const;
+    double destinationOffset() const;
+
+public slots:
+    void animate();
+    void animateCloseAndDelete();
+    void advanceAnimation();
+
+private:
+    Retained<Marker> mMarker;
+    QTimeLine* mAnimation;
+    bool mDestination;
+};
+
 // The ruler of an event's timeline: a cursor drag pauses a playing audition of the event until
-// the button is released.
+// the button is released. A shown transition timeline opens inline as a green band, followed by
+// the timeline as it resumes at the destination; dragging the band's end resizes the transition
+// timeline ("Resize Transition"), and releasing it near the band's start deletes it.
 class TimelineRulerWidget : public ParameterRulerWidget
 {
     Q_OBJECT
 public:
-    TimelineRulerWidget(Parameter* timeline, TrackItemAutoScrollDelegate* delegate, QWidget* parent = nullptr);
+    TimelineRulerWidget(
+        Parameter* timeline, TrackItemAutoScrollDelegate* delegate, QWidget* parent = nullptr);
+    ~TimelineRulerWidget() override;
+
+    TransitionRulerPainter* transitionTimelinePainter() const { return mTransitionPainter; }
+    TransitionRulerPainter* destinationPainter() const { return mDestinationPainter; }
+    Marker* pendingTransition() const { return mPendingTransition; }
+    // The pixels of the band's start and end, and the resize handle around the end.
+    double bandStartPixel() const;
+    double bandEndPixel() const;
+    QRect transitionHandle() const;
+
+public slots:
+    void connectToMarker(Marker* marker);
+    void disconnectFromMarker(Marker* marker);
+    void showTransitionTimelineForSender(bool visible);
+    void showTransitionTimelineForPendingTransition(QObject* closed);
+    void showTransitionTimelineFor(QObject* marker);
+    void updateTransitionTimelineLength();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void beginCursorDrag() override;
     void endCursorDrag() override;
+    void setCursorFromPixel(const QPoint& pos) override;
 
 private:
+    void resizeTransition(const QPoint& pos, bool commit);
+    double pixelOfValue(double value) const;
+
+    QPointer<TransitionRulerPainter> mTransitionPainter;
+    QPointer<TransitionRulerPainter> mDestinationPainter;
+    Retained<Marker> mPendingTransition;
+    Retained<Marker> mTransitionMarker;
+    int mResizingTransition = 0;
+    QMetaObject::Connection mResizeTimer;
     bool mPaused = false;
 };

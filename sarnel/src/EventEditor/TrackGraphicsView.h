@@ -42,6 +42,8 @@ public:
     int step() const { return mStep; }
     QGraphicsView* view() const { return mView; }
     bool isStepping() const { return mTimer.isActive(); }
+    // Ticks while the view auto-scrolls.
+    QTimer* timer() { return &mTimer; }
 
     void setActive(bool active);
     void setView(QGraphicsView* view) { mView = view; }

@@ -5,6 +5,7 @@
 #include "BulkEditResult.h"
 #include "Commands/TrackHeightCommands.h"
 #include "EventEditor/BulkEquivalents.h"
+#include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/AudioTrack.h"
@@ -219,7 +220,8 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
     font.setPixelSize(12);
     painter->setFont(font);
     painter->setPen(QColor(238, 238, 238));
-    const QRectF text(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, std::min(28.0, size().height()));
+    QRectF text = labelRect();
+    text.setHeight(std::min(28.0, text.height()));
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
         painter->fontMetrics().elidedText(audio->name(), Qt::ElideRight, int(text.width())));
     if (size().height() > 60 && !kindText().isEmpty()) {
@@ -227,6 +229,11 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
         painter->drawText(text.translated(0, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText());
     }
     painter->restore();
+}
+
+QRectF TrackHeadGraphicsWidget::labelRect() const
+{
+    return QRectF(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, size().height());
 }
 
 void TrackHeadGraphicsWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -384,7 +391,7 @@ void TrackHeadsGraphicsWidget::rebuildHeads()
                 head = old;
         }
         if (!head) {
-            head = new TrackHeadGraphicsWidget(track, this);
+            head = new BusTrackHeadGraphicsWidget(track, this);
             addChild(head);
         }
         rows->addItem(head);

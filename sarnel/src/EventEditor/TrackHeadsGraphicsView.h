@@ -50,6 +50,8 @@ public:
     // The owner part before the last ": " (trimmed) and the rest; no owner without it.
     static QPair<QString, QString> splitName(const QString& name);
     QString kindText() const;
+    // Where the name block is painted.
+    virtual QRectF labelRect() const;
 
     bool isHighlighted() const { return mHighlighted; }
     void setHighlighted(bool highlighted);

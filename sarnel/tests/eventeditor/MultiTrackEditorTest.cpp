@@ -12,6 +12,7 @@
 #include "Model/NewObject.h"
 #include "Model/Parameter.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -229,6 +230,21 @@ TEST_F(MultiTrackEditorTest, AShortClickOnTheTrackAreaPlacesTheCursorAndAClickBe
 
     QTest::mouseClick(editor->markerTracksLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
     EXPECT_TRUE(selection()->selection().isEmpty());
+}
+
+TEST_F(MultiTrackEditorTest, TheLogicTracksTextIsDrawnInTheEditorsLightTextColour)
+{
+    openEditor();
+    QLabel* text = nullptr;
+    for (QLabel* label : editor->markerTracksLabel()->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Logic Tracks"))
+            text = label;
+    }
+    ASSERT_NE(text, nullptr);
+    text->ensurePolished();
+    const QColor colour = styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.FontColor"));
+    EXPECT_EQ(text->palette().color(text->foregroundRole()).name(), colour.name());
+    EXPECT_GT(colour.lightness(), 200) << "readable on the editor's dark background";
 }
 
 TEST_F(MultiTrackEditorTest, AltWheelHalvesTheRatioKeepingTheValueUnderThePointer)

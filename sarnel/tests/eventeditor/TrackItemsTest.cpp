@@ -6,6 +6,7 @@
 #include "Commands/TrackCommands.h"
 #include "EditorSettings.h"
 #include "Framework/SelectionTint.h"
+#include "AudioFile.h"
 #include "ManagedObjectDragDropMimeData.h"
 
 #include <QDragEnterEvent>
@@ -133,6 +134,46 @@ TEST_F(TrackItemsTest, ShorteningBelowTheFadeMakesTheFadeSpanTheInstrument)
     dragItem(item, handle.center(), 20, 0, Qt::AltModifier);
     EXPECT_EQ(undoStack()->undoText(), "Move Fade In");
     EXPECT_NEAR(sound->fadeInEnd(), 1.5 + 0.2, 1e-9);
+}
+
+TEST_F(TrackItemsTest, AMoveSnapsToTheLoopBoundariesOfALoopingSound)
+{
+    // A 2 s sound at 1 s playing a 0.5 s file: boundaries at 1.0, 1.5, ... 3.0.
+    SingleSound* looping = instrument(group(0), 1.0, 2.0);
+    AudioFile* file = audioFile(QStringLiteral("loop.wav"));
+    SingleSound* moved = instrument(group(0), 4.0, 1.0, QStringLiteral("Green"));
+    const auto setPeriod = [&](double seconds) {
+        edit([&] {
+            file->setPropertyValue("length", seconds);
+            looping->setAudioFile(file);
+            looping->setLooping(true);
+            looping->setLength(2.0);
+            looping->setTimelockedOffset(0.0);
+        });
+    };
+    setPeriod(0.5);
+    ASSERT_FALSE(looping->isAsynchronous());
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+
+    // Dragged to 2.53 s, near the boundary at 2.5 s and no other target.
+    dragItem(itemOf(moved), QPointF(30, 30), -147);
+    EXPECT_NEAR(moved->start(), 2.5, 1e-9);
+    undoStack()->undo();
+    ASSERT_NEAR(moved->start(), 4.0, 1e-9);
+
+    // Boundaries closer than two drag distances on screen are not offered.
+    const double tooShort = 1.5 * QApplication::startDragDistance() * 0.01;
+    setPeriod(tooShort);
+    dragItem(itemOf(moved), QPointF(30, 30), -147);
+    EXPECT_NEAR(moved->start(), 2.53, 1e-9);
+    undoStack()->undo();
+
+    // The sound's own boundaries are offered to its edges and, near the edges, to its fades.
+    setPeriod(0.5);
+    ModuleGraphicsWidget* own = itemOf(looping);
+    dragItem(own, QPointF(own->size().width() - 2, 40), -47, 0);
+    EXPECT_NEAR(looping->end(), 2.5, 1e-9) << "the end edge from 3.0 to near 2.53 snaps to 2.5";
 }
 
 TEST_F(TrackItemsTest, AShortInstrumentIsDrawnAtTheMinimumWidthAndHitOverFifteenPixels)
@@ -381,6 +422,11 @@ TEST_F(TrackItemsTest, AScreenshotShowsTracksWithFadedInstruments)
     });
     ASSERT_EQ(event->returnTracks().size(), 1);
     openEditor(QSize(1000, 420));
+    // The editor frame's dark background, on which the editor stands in the window.
+    QPalette dark = editor->palette();
+    dark.setColor(QPalette::Window, QColor(0x1a, 0x1a, 0x1a));
+    editor->setPalette(dark);
+    editor->setAutoFillBackground(true);
     timelineRuler()->setScaleRatio(0.005);
     selection()->setSelection({ b });
     QApplication::processEvents();

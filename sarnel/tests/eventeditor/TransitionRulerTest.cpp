@@ -1,0 +1,181 @@
+// Transition timelines on the timeline ruler: a shown transition opens as a band at its owner's
+// position, one band at a time; a press inside it moves the transition timeline's cursor; a
+// drag of its end is one "Resize Transition" step, and a release near its start deletes it.
+#include "EventEditorTestSupport.h"
+
+#include "EditorSettings.h"
+#include "EventEditor/ParameterRulerWidget.h"
+#include "Model/MarkerTrack.h"
+#include "Model/NewObject.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
+
+#include <QTimeLine>
+
+namespace {
+
+class TransitionRulerTest : public EventEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EventEditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        EditorSettings::instance()->setSnapToRuler(false);
+    }
+
+    // A transition marker at the position with a transition timeline of the length.
+    TransitionMarker* transition(double position, double length)
+    {
+        TransitionMarker* marker = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("TransitionMarker"));
+            held.append(made);
+            marker = qobject_cast<TransitionMarker*>(made.data());
+            ASSERT_NE(marker, nullptr);
+            marker->addRelationshipDestination("markerTrack", event->markerTracks().first());
+            event->timeline()->addMarker(marker);
+            marker->setPosition(position);
+            ManagedObjectPtr timeline = createNewObject(event, QStringLiteral("TransitionTimeline"));
+            held.append(timeline);
+            timeline->setPropertyValue("length", length);
+            timeline->addRelationshipDestination("event", marker);
+            qobject_cast<TransitionTimeline*>(timeline.data())->setOwner(marker);
+        });
+        return marker;
+    }
+
+    TimelineRulerWidget* ruler() const
+    {
+        return qobject_cast<TimelineRulerWidget*>(editor->parameterBar()->widget(0));
+    }
+
+    // Runs both band animations to their end, as the event loop would, and lets finished
+    // painters go.
+    void finishAnimations()
+    {
+        for (TransitionRulerPainter* painter :
+            { ruler()->transitionTimelinePainter(), ruler()->destinationPainter() }) {
+            if (!painter)
+                continue;
+            QTimeLine* animation = painter->animation();
+            // Reaching its end finishes a running animation.
+            animation->setCurrentTime(
+                animation->direction() == QTimeLine::Forward ? animation->duration() : 0);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void dragRuler(const QList<QPoint>& points, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mousePress(ruler(), Qt::LeftButton, modifiers, points.first());
+        for (int i = 1; i < points.size(); ++i)
+            moveWithButton(ruler(), points.at(i), modifiers);
+        QTest::mouseRelease(ruler(), Qt::LeftButton, modifiers, points.last());
+    }
+};
+
+TEST_F(TransitionRulerTest, AShownTransitionOpensABandAtItsPositionAndClosesWhenHidden)
+{
+    ASSERT_FALSE(event->markerTracks().isEmpty());
+    TransitionMarker* marker = transition(1.0, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    ASSERT_NE(ruler(), nullptr);
+    EXPECT_EQ(ruler()->transitionTimelinePainter(), nullptr);
+
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    ASSERT_NE(ruler()->transitionTimelinePainter(), nullptr);
+    ASSERT_NE(ruler()->destinationPainter(), nullptr);
+    EXPECT_EQ(ruler()->transitionTimelinePainter()->progress(), 0.0) << "opens from nothing";
+    finishAnimations();
+    const double start = (1.0 - timelineRuler()->minimum()) / 0.01 - ruler()->leftValue();
+    EXPECT_NEAR(ruler()->bandStartPixel(), start, 1e-6);
+    EXPECT_NEAR(ruler()->bandEndPixel(), start + 50, 1e-6);
+
+    // The band is green; left of it the timeline's own background.
+    const QImage shot = ruler()->grab().toImage();
+    const QColor inBand = shot.pixelColor(int(start + 25), ruler()->height() / 2);
+    EXPECT_GT(inBand.green(), inBand.red() + 40);
+    const QColor before = shot.pixelColor(int(start - 20), ruler()->height() / 2);
+    EXPECT_LT(std::abs(before.green() - before.red()), 20);
+
+    // A press inside the band moves the transition timeline's cursor, not the timeline's.
+    const double cursor = event->timeline()->cursorPosition();
+    QTest::mouseClick(ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(int(start) + 20, 10));
+    EXPECT_NEAR(marker->transitionTimeline()->cursorPosition(), 0.2, 0.011);
+    EXPECT_DOUBLE_EQ(event->timeline()->cursorPosition(), cursor);
+
+    edit([&] { marker->setTransitionTimelineVisible(false); });
+    finishAnimations();
+    EXPECT_EQ(ruler()->transitionTimelinePainter(), nullptr);
+    EXPECT_EQ(ruler()->destinationPainter(), nullptr);
+}
+
+TEST_F(TransitionRulerTest, DraggingTheBandsEndIsOneResizeTransitionStep)
+{
+    TransitionMarker* marker = transition(1.0, 0.5);
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    finishAnimations();
+    TransitionTimeline* timeline = marker->transitionTimeline();
+    const QPoint end(int(ruler()->bandEndPixel()), 10);
+    EXPECT_TRUE(ruler()->transitionHandle().contains(end));
+    const int steps = undoStack()->count();
+    dragRuler({ end, end + QPoint(10, 0), end + QPoint(30, 0), end + QPoint(40, 0) }, Qt::ControlModifier);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Resize Transition");
+    EXPECT_NEAR(timeline->timelineLength(), 0.9, 0.011);
+    undoStack()->undo();
+    EXPECT_NEAR(timeline->timelineLength(), 0.5, 1e-9);
+}
+
+TEST_F(TransitionRulerTest, ReleasingTheEndNearTheStartDeletesTheTransitionTimelineInOneStep)
+{
+    TransitionMarker* marker = transition(1.0, 0.5);
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    finishAnimations();
+    const QPoint end(int(ruler()->bandEndPixel()), 10);
+    const int start = int(ruler()->bandStartPixel());
+    const int steps = undoStack()->count();
+    QTest::mousePress(ruler(), Qt::LeftButton, Qt::NoModifier, end);
+    moveWithButton(ruler(), QPoint(start + 1, 10));
+    // While the drag goes on the band keeps one pixel's worth.
+    ASSERT_NE(marker->transitionTimeline(), nullptr);
+    EXPECT_GT(marker->transitionTimeline()->timelineLength(), 0.0);
+    QTest::mouseRelease(ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(start + 1, 10));
+    EXPECT_EQ(marker->transitionTimeline(), nullptr);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Resize Transition");
+    finishAnimations();
+    EXPECT_EQ(ruler()->transitionTimelinePainter(), nullptr) << "the band folds away";
+
+    undoStack()->undo();
+    ASSERT_NE(marker->transitionTimeline(), nullptr);
+    EXPECT_NEAR(marker->transitionTimeline()->timelineLength(), 0.5, 1e-9);
+}
+
+TEST_F(TransitionRulerTest, ASecondTransitionWaitsUntilTheFirstBandHasClosed)
+{
+    TransitionMarker* first = transition(1.0, 0.5);
+    TransitionMarker* second = transition(3.0, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    edit([&] { first->setTransitionTimelineVisible(true); });
+    finishAnimations();
+    // Showing the second hides the first; its band is closing while the second waits.
+    edit([&] { second->setTransitionTimelineVisible(true); });
+    ASSERT_NE(ruler()->transitionTimelinePainter(), nullptr);
+    EXPECT_EQ(ruler()->transitionTimelinePainter()->marker(), first);
+    EXPECT_EQ(ruler()->pendingTransition(), second);
+    finishAnimations();
+    ASSERT_NE(ruler()->transitionTimelinePainter(), nullptr);
+    EXPECT_EQ(ruler()->transitionTimelinePainter()->marker(), second);
+    EXPECT_EQ(ruler()->pendingTransition(), nullptr);
+}
+
+} // namespace
