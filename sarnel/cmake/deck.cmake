@@ -10,7 +10,7 @@ target_sources(sarnel_controls PRIVATE
     ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
     ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
 set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
-    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget DeckWidget DialControl EffectMeterGraphicsWidget
+    BuiltInEffectPanels DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
     EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
     EventMacrosDeckUnitGraphicsWidget SoundTriggerControls VerticalGraphicsLayout)
 set(_deck_sources)
@@ -26,6 +26,7 @@ target_link_libraries(sarnel_deck PUBLIC sarnel_controls sarnel_app sarnel_model
 set(_deck_tests ${SARNEL_TESTS}/deck)
 zevo_add_gtest(sarnel_deck_tests QT
     SOURCES
+        ${_deck_tests}/BuiltInEffectPanelsTest.cpp
         ${_deck_tests}/ControlContextTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckControlsTest.cpp
@@ -40,6 +41,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/MultiplePropertyControlTest.cpp
         ${_deck_tests}/PropertyMenuTest.cpp
         ${_deck_tests}/SoundTriggerControlsTest.cpp
+        ${_deck_tests}/TriggerBehaviourPanelsTest.cpp
         ${_deck_tests}/UniqueNamesTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_deck_tests)

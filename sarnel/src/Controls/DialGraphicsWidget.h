@@ -19,6 +19,8 @@ class DialGraphicsWidget : public QGraphicsWidget, public ControlSurfaceBindable
     Q_PROPERTY(float value READ value WRITE setValue)
 public:
     explicit DialGraphicsWidget(const QColor& color, QGraphicsItem* parent = nullptr);
+    // The bezel colour the dial was made with.
+    QColor bezelColor() const { return mColor; }
 
     float value() const { return mValue; }
     // Degrees, 0 straight up, positive clockwise, -135 to +135.
