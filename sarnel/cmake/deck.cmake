@@ -10,7 +10,7 @@ target_sources(sarnel_controls PRIVATE
     ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
     ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
 set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
-    BuiltInEffectPanels DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
+    ADSRModulatorPanel BuiltInEffectPanels DeckDrawerSections DeckUnitGraphicsWidget LogicDeckWidget PluginIssueOverlay DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
     EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
     EventMacrosDeckUnitGraphicsWidget SoundTriggerControls VerticalGraphicsLayout)
 set(_deck_sources)
@@ -65,3 +65,10 @@ zevo_add_bench(sarnel_deck_bench QT
 if(TARGET sarnel_deck_bench)
     target_include_directories(sarnel_deck_bench PRIVATE ${SARNEL_TESTS}/app)
 endif()
+
+# The trigger, modulator and spatialiser panels that the drawers and effect panels place.
+target_sources(sarnel_deck PRIVATE
+    ${SARNEL_SRC}/Panels/SeekDeckPanel.cpp ${SARNEL_SRC}/Panels/SeekDeckPanel.h
+    ${SARNEL_SRC}/Panels/RandomModulationDeckWidget.cpp ${SARNEL_SRC}/Panels/RandomModulationDeckWidget.h
+    ${SARNEL_SRC}/Panels/SidechainModulationDeckWidget.cpp ${SARNEL_SRC}/Panels/SidechainModulationDeckWidget.h
+    ${SARNEL_SRC}/Panels/SpatialiserEffectControlsWidget.cpp ${SARNEL_SRC}/Panels/SpatialiserEffectControlsWidget.h)
