@@ -22,6 +22,8 @@ zevo_warnings(sarnel_deck)
 zevo_use_pch(sarnel_deck sarnel_pch)
 target_include_directories(sarnel_deck PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_deck PUBLIC sarnel_controls sarnel_app sarnel_model Qt5::Widgets)
+# The envelope editor's points are the event editor's curve points.
+target_link_libraries(sarnel_deck PUBLIC sarnel_eventeditor)
 
 set(_deck_tests ${SARNEL_TESTS}/deck)
 zevo_add_gtest(sarnel_deck_tests QT
@@ -36,6 +38,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DescribedObject.h
         ${_deck_tests}/DropZoneAndFaderTest.cpp
         ${_deck_tests}/DeckTestSupport.h
+        ${_deck_tests}/DeckUnitsAndDrawersTest.cpp
         ${_deck_tests}/EditProtocolTest.cpp
         ${_deck_tests}/EffectPanelsAndMetersTest.cpp
         ${_deck_tests}/MultiplePropertyControlTest.cpp

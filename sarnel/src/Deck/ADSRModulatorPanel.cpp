@@ -7,7 +7,11 @@
 #include "Framework/SelectionTint.h"
 #include "Model/ADSRModulator.h"
 #include "Model/FloatPropertyDescriptor.h"
+#include "MergingUndoMacroCommand.h"
 #include "PropertyAccessor.h"
+#include "UndoMacroScope.h"
+
+#include <QGraphicsSceneMouseEvent>
 
 #include <QGraphicsGridLayout>
 #include <QGraphicsLinearLayout>
@@ -33,6 +37,95 @@ QString modulatedName(ADSRModulator* modulator)
 
 } // namespace
 
+ADSRCurvePoint::ADSRCurvePoint(QGraphicsItem* parent)
+    : CurvePointGraphicsItem(parent)
+{
+    setFlag(ItemIsMovable);
+    setFlag(ItemIsSelectable);
+    setFlag(ItemSendsGeometryChanges);
+}
+
+void ADSRCurvePoint::setSCurve(bool sCurve)
+{
+    Q_UNUSED(sCurve);
+    setCurveShape(0.0f);
+}
+
+void ADSRCurvePoint::setCurveShape(float shape)
+{
+    mShape.setShape(shape);
+    setNextPoint(nextPoint);
+    if (!updating)
+        emit curveShapeChanged();
+}
+
+void ADSRCurvePoint::place(const QPointF& point)
+{
+    updating = true;
+    setCenterPos(point);
+    updating = false;
+}
+
+void ADSRCurvePoint::placeShape(float shape)
+{
+    updating = true;
+    setCurveShape(shape);
+    updating = false;
+}
+
+void ADSRCurvePoint::updateControlPointPosition()
+{
+    setNextPoint(nextPoint);
+}
+
+void ADSRCurvePoint::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    if (visible)
+        CurvePointGraphicsItem::paint(painter, option, widget);
+}
+
+void ADSRCurvePoint::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    emit beginEdit();
+    CurvePointGraphicsItem::mousePressEvent(event);
+    pressed = true;
+}
+
+void ADSRCurvePoint::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressed = false;
+    CurvePointGraphicsItem::mouseReleaseEvent(event);
+}
+
+QVariant ADSRCurvePoint::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemPositionChange && pressed) {
+        QPointF proposed = value.toPointF();
+        if (lockX)
+            proposed.setX(pos().x());
+        if (lockY)
+            proposed.setY(pos().y());
+        if (!dragBounds.isNull()) {
+            QPointF middle = proposed + boundingRect().center();
+            middle.setX(std::clamp(middle.x(), dragBounds.left(), dragBounds.right()));
+            middle.setY(std::clamp(middle.y(), dragBounds.top(), dragBounds.bottom()));
+            proposed = middle - boundingRect().center();
+        }
+        return proposed;
+    }
+    if (change == ItemPositionHasChanged) {
+        setNextPoint(nextPoint);
+        if (!updating)
+            emit positionChanged();
+    }
+    return CurvePointGraphicsItem::itemChange(change, value);
+}
+
 ADSRWidget::ADSRWidget(ADSRModulator* modulator, QGraphicsItem* parent)
     : MultiplePropertyControlGraphicsWidget(parent)
     , mModulator(modulator)
@@ -40,6 +133,32 @@ ADSRWidget::ADSRWidget(ADSRModulator* modulator, QGraphicsItem* parent)
     mModulator->retain();
     setPreferredHeight(102);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    for (ADSRCurvePoint*& point : mPoints)
+        point = new ADSRCurvePoint(this);
+    for (int index = 0; index < 5; ++index) {
+        mPoints[index]->nextPoint = mPoints[index + 1];
+        connect(mPoints[index + 1], &ADSRCurvePoint::positionChanged, mPoints[index],
+            &ADSRCurvePoint::updateControlPointPosition);
+    }
+    // The hold and sustain segments stay straight; the release start follows the width only.
+    mPoints[1]->deleteControlPoints();
+    mPoints[3]->deleteControlPoints();
+    mPoints[5]->deleteControlPoints();
+    mPoints[4]->setFlag(ItemIsMovable, false);
+    mPoints[4]->visible = false;
+    connect(mPoints[0], &ADSRCurvePoint::beginEdit, this, &ADSRWidget::beginInitialValueEdit);
+    connect(mPoints[0], &ADSRCurvePoint::positionChanged, this, &ADSRWidget::updateInitialValue);
+    connect(mPoints[0], &ADSRCurvePoint::curveShapeChanged, this, &ADSRWidget::updateAttackShape);
+    connect(mPoints[1], &ADSRCurvePoint::beginEdit, this, &ADSRWidget::beginAttackTimeAndPeakValueEdit);
+    connect(mPoints[1], &ADSRCurvePoint::positionChanged, this, &ADSRWidget::updateAttackTimeAndPeakValue);
+    connect(mPoints[2], &ADSRCurvePoint::beginEdit, this, &ADSRWidget::beginHoldTimeAndPeakValueEdit);
+    connect(mPoints[2], &ADSRCurvePoint::positionChanged, this, &ADSRWidget::updateHoldTimeAndPeakValue);
+    connect(mPoints[2], &ADSRCurvePoint::curveShapeChanged, this, &ADSRWidget::updateDecayShape);
+    connect(mPoints[3], &ADSRCurvePoint::beginEdit, this, &ADSRWidget::beginDecayTimeAndSustainValueEdit);
+    connect(mPoints[3], &ADSRCurvePoint::positionChanged, this, &ADSRWidget::updateDecayTimeAndSustainValue);
+    connect(mPoints[4], &ADSRCurvePoint::curveShapeChanged, this, &ADSRWidget::updateReleaseShape);
+    connect(mPoints[5], &ADSRCurvePoint::beginEdit, this, &ADSRWidget::beginReleaseTimeEdit);
+    connect(mPoints[5], &ADSRCurvePoint::positionChanged, this, &ADSRWidget::updateReleaseTime);
     for (const char* property : kProperties) {
         PropertyAccessor* made = modulator->createPropertyAccessor(property, nullptr);
         addPropertyAccessor(made);
@@ -117,7 +236,118 @@ QList<QPointF> ADSRWidget::pointCentres() const
 
 void ADSRWidget::updatePointPositionsAndCurves()
 {
+    const QList<QPointF> centres = pointCentres();
+    mPoints[5]->place(centres.at(5));
+    mPoints[4]->place(centres.at(4));
+    mPoints[4]->placeShape(float(value("releaseShape")));
+    mPoints[3]->place(centres.at(3));
+    mPoints[2]->place(centres.at(2));
+    mPoints[2]->placeShape(float(value("decayShape")));
+    mPoints[1]->place(centres.at(1));
+    mPoints[0]->place(centres.at(0));
+    mPoints[0]->placeShape(float(value("attackShape")));
     update();
+}
+
+void ADSRWidget::beginPointEdit(int index, double left, double top, double bottom, const QList<QByteArray>& properties)
+{
+    mPoints[index]->dragBounds = QRectF(QPointF(left, top), QPointF(left + (index == 0 ? 0 : segmentWidth()), bottom));
+    for (const QByteArray& property : properties) {
+        if (PropertyAccessor* edited = accessor(property))
+            edited->beginEdit();
+    }
+}
+
+void ADSRWidget::setValues(const QString& text, const QList<QPair<QByteArray, QVariant>>& values)
+{
+    UndoMacroScope scope(text, new MergingUndoMacroCommand);
+    for (const auto& entry : values) {
+        if (PropertyAccessor* edited = accessor(entry.first))
+            edited->setValue(entry.second);
+    }
+}
+
+void ADSRWidget::beginInitialValueEdit()
+{
+    const CurveStrategyPointer curve = mModulator->valueCurve();
+    beginPointEdit(0, kMargin, yOfLevel(curveStrategyMaximum(curve)), yOfLevel(curveStrategyMinimum(curve)),
+        {"initialValue"});
+}
+
+void ADSRWidget::updateInitialValue()
+{
+    setValues(QStringLiteral("Change Initial Value"), {{"initialValue", levelOfY(mPoints[0]->centre().y())}});
+}
+
+void ADSRWidget::updateAttackShape()
+{
+    setValues(QStringLiteral("Change Attack Shape"), {{"attackShape", mPoints[0]->curveShape()}});
+}
+
+void ADSRWidget::beginAttackTimeAndPeakValueEdit()
+{
+    const CurveStrategyPointer curve = mModulator->valueCurve();
+    beginPointEdit(1, kMargin, yOfLevel(curveStrategyMaximum(curve)), yOfLevel(curveStrategyMinimum(curve)),
+        {"attackTime", "peakValue"});
+}
+
+void ADSRWidget::updateAttackTimeAndPeakValue()
+{
+    const QPointF centre = mPoints[1]->centre();
+    setValues(QStringLiteral("Change Attack Time and Peak Value"),
+        {{"attackTime", timeOfDistance(centre.x() - kMargin)}, {"peakValue", levelOfY(centre.y())}});
+}
+
+void ADSRWidget::beginHoldTimeAndPeakValueEdit()
+{
+    const CurveStrategyPointer curve = mModulator->valueCurve();
+    beginPointEdit(2, mPoints[1]->centre().x(), yOfLevel(curveStrategyMaximum(curve)),
+        yOfLevel(curveStrategyMinimum(curve)), {"holdTime", "peakValue"});
+}
+
+void ADSRWidget::updateHoldTimeAndPeakValue()
+{
+    const QPointF centre = mPoints[2]->centre();
+    const double start = kMargin + distanceOfTime(value("attackTime"));
+    setValues(QStringLiteral("Change Peak Value and Hold Time"),
+        {{"holdTime", timeOfDistance(centre.x() - start)}, {"peakValue", levelOfY(centre.y())}});
+}
+
+void ADSRWidget::updateDecayShape()
+{
+    setValues(QStringLiteral("Change Decay Shape"), {{"decayShape", mPoints[2]->curveShape()}});
+}
+
+void ADSRWidget::beginDecayTimeAndSustainValueEdit()
+{
+    const CurveStrategyPointer curve = mModulator->valueCurve();
+    beginPointEdit(3, mPoints[2]->centre().x(), yOfLevel(curveStrategyMaximum(curve)),
+        yOfLevel(curveStrategyMinimum(curve)), {"decayTime", "sustainValue"});
+}
+
+void ADSRWidget::updateDecayTimeAndSustainValue()
+{
+    const QPointF centre = mPoints[3]->centre();
+    const double start = kMargin + distanceOfTime(value("attackTime")) + distanceOfTime(value("holdTime"));
+    setValues(QStringLiteral("Change Decay Time and Sustain Value"),
+        {{"decayTime", timeOfDistance(centre.x() - start)}, {"sustainValue", levelOfY(centre.y())}});
+}
+
+void ADSRWidget::updateReleaseShape()
+{
+    setValues(QStringLiteral("Change Release Shape"), {{"releaseShape", mPoints[4]->curveShape()}});
+}
+
+void ADSRWidget::beginReleaseTimeEdit()
+{
+    const double rest = yOfLevel(mModulator->restingValue());
+    beginPointEdit(5, mPoints[4]->centre().x(), rest, rest, {"releaseTime"});
+}
+
+void ADSRWidget::updateReleaseTime()
+{
+    setValues(QStringLiteral("Change Release Time"),
+        {{"releaseTime", timeOfDistance(mPoints[5]->centre().x() - mPoints[4]->centre().x())}});
 }
 
 void ADSRWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -132,13 +362,8 @@ void ADSRWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->drawLine(QPointF(0, yOfLevel(0)), QPointF(size().width(), yOfLevel(0)));
     painter->setPen(QPen(styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.CurveColor")), 2));
     painter->setBrush(Qt::NoBrush);
-    const QList<QPointF> points = pointCentres();
-    const float shapes[] = {float(value("attackShape")), 0.0f, float(value("decayShape")), 0.0f,
-        float(value("releaseShape"))};
-    QPainterPath envelope(points.first());
-    for (int index = 0; index + 1 < points.size(); ++index)
-        CurveShape(shapes[index], false).appendToPath(envelope, points.at(index), points.at(index + 1));
-    painter->drawPath(envelope);
+    for (ADSRCurvePoint* point = mPoints[0]; point->nextPoint; point = point->nextPoint)
+        point->drawCurveTo(painter, point->nextPoint);
 }
 
 ADSRModulatorPanel::ADSRModulatorPanel(ADSRModulator* modulator, QGraphicsItem* parent)

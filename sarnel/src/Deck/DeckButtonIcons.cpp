@@ -26,6 +26,7 @@ QIcon createTextButtonIcon(const QString& text, int width, int height)
 
 QIcon createTwoStateIcon(const QString& offImage, const QString& onImage)
 {
+    initDeckIcons();
     QIcon icon;
     icon.addFile(offImage, QSize(), QIcon::Normal, QIcon::Off);
     icon.addFile(onImage, QSize(), QIcon::Normal, QIcon::On);
