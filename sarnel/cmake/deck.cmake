@@ -28,6 +28,7 @@ target_link_libraries(sarnel_deck PUBLIC sarnel_eventeditor)
 set(_deck_tests ${SARNEL_TESTS}/deck)
 zevo_add_gtest(sarnel_deck_tests QT
     SOURCES
+        ${_deck_tests}/AHDSREditorTest.cpp
         ${_deck_tests}/BuiltInEffectPanelsTest.cpp
         ${_deck_tests}/ControlContextTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
@@ -51,6 +52,7 @@ if(TARGET sarnel_deck_tests)
     target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
         ${SARNEL_TESTS}/model/Runtime)
 endif()
+zevo_test_paths(sarnel_deck_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 # A deck dial's drag heard through the audition's WAV writer.
 zevo_add_gtest(sarnel_deck_wav_tests QT
