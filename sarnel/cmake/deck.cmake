@@ -67,7 +67,7 @@ endif()
 
 # What a drag on a deck control costs against a bare property write.
 zevo_add_bench(sarnel_deck_bench QT
-    SOURCES ${SARNEL_BENCH}/deck/DeckEditBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/deck/DeckEditBenchmark.cpp ${SARNEL_BENCH}/deck/MultibandEqDragBenchmark.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_deck_bench)
     target_include_directories(sarnel_deck_bench PRIVATE ${SARNEL_TESTS}/app)

@@ -136,6 +136,8 @@ void MultibandEqSpectrumGraph::resizeEvent(QGraphicsSceneResizeEvent* event)
 
 void MultibandEqSpectrumGraph::updateForValueChange()
 {
+    if (mWriting)
+        return;
     const QRectF plot = plotRect();
     for (SpectrumBand& band : mBands) {
         const int type = band.filterTypeAccessor ? band.filterTypeAccessor->value().toInt() : 0;
@@ -242,11 +244,15 @@ void MultibandEqSpectrumGraph::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const float span = std::log10(kHighest) - low;
     const float frequency = std::pow(10.0f, low + float((at.x() - plot.left()) / plot.width()) * span);
     const SpectrumBand& band = mBands.at(mPressedBand);
+    // The two writes of one step redraw once, after both.
+    mWriting = true;
     if (band.frequencyAccessor)
         band.frequencyAccessor->setValue(frequency);
     const CurveStrategyPointer curve = valueCurveOf(band.verticalAccessor);
     if (curve)
         band.verticalAccessor->setValue(curveScaledValue(curve, float(plot.bottom() - at.y()), float(plot.height()), 0));
+    mWriting = false;
+    updateForValueChange();
 }
 
 void MultibandEqSpectrumGraph::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

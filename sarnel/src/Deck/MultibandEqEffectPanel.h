@@ -71,6 +71,7 @@ private:
     QPainterPath mMagnitudePath;
     QPainterPath mPhasePath;
     int mPressedBand = -1;
+    bool mWriting = false;
 };
 
 // The multiband equaliser's panel: the graph, a filter-type drop-down per band and the value
