@@ -10,7 +10,7 @@ target_sources(sarnel_controls PRIVATE
     ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
     ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
 set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
-    ADSRModulatorPanel BuiltInEffectPanels LoudnessMeterPanel MultibandEqEffectPanel DeckDrawerSections DeckUnitGraphicsWidget LogicDeckWidget PluginIssueOverlay DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
+    ADSRModulatorPanel BuiltInEffectPanels ConvolutionReverbEffectPanel LoudnessMeterPanel MultibandEqEffectPanel DeckDrawerSections DeckUnitGraphicsWidget LogicDeckWidget PluginIssueOverlay DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
     EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
     EventMacrosDeckUnitGraphicsWidget SoundTriggerControls VerticalGraphicsLayout)
 set(_deck_sources)
@@ -31,6 +31,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/AHDSREditorTest.cpp
         ${_deck_tests}/BuiltInEffectPanelsTest.cpp
         ${_deck_tests}/ControlContextTest.cpp
+        ${_deck_tests}/ConvolutionReverbPanelTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckControlsTest.cpp
         ${_deck_tests}/DeckPanelTest.cpp
