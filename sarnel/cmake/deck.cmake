@@ -42,6 +42,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DeckTestSupport.h
         ${_deck_tests}/DeckUnitsAndDrawersTest.cpp
         ${_deck_tests}/EditProtocolTest.cpp
+        ${_deck_tests}/EffectPanelScreenshotTest.cpp
         ${_deck_tests}/EffectPanelsAndMetersTest.cpp
         ${_deck_tests}/LoudnessAndSpatialiserPanelsTest.cpp
         ${_deck_tests}/MultibandEqPanelTest.cpp
