@@ -75,6 +75,8 @@ if(TARGET sarnel_deck_bench)
     target_include_directories(sarnel_deck_bench PRIVATE ${SARNEL_TESTS}/app)
 endif()
 
+target_sources(sarnel_deck PRIVATE ${_deck}/DeckItemHelpers.h)
+
 # The trigger, modulator and spatialiser panels that the drawers and effect panels place.
 target_sources(sarnel_deck PRIVATE
     ${SARNEL_SRC}/Panels/SeekDeckPanel.cpp ${SARNEL_SRC}/Panels/SeekDeckPanel.h

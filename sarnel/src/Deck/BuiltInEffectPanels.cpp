@@ -4,6 +4,7 @@
 #include "Deck/DeckButtonIcons.h"
 #include "Deck/DeckControls.h"
 #include "Deck/DeckFaderControl.h"
+#include "Deck/DeckItemHelpers.h"
 #include "Deck/DialControl.h"
 #include "Deck/EffectMeterGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
@@ -36,14 +37,6 @@ namespace {
 
 constexpr int kSmall = DeckDialControl::Small;
 constexpr int kLarge = DeckDialControl::Large;
-
-QGraphicsLinearLayout* newLinearLayout(Qt::Orientation orientation, double spacing)
-{
-    auto* layout = new QGraphicsLinearLayout(orientation);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 // Two large dials over one small one, centred.
 void buildTwoRows(DeckPanel* panel, QObject* effect, const char* first, const QColor& firstBezel, const char* second,

@@ -6,6 +6,7 @@
 #include "Controls/NumberBoxGraphicsWidget.h"
 #include "Deck/DeckButtonIcons.h"
 #include "Deck/DeckDrawerSections.h"
+#include "Deck/DeckItemHelpers.h"
 #include "Deck/DeckPanel.h"
 #include "Deck/DeckPanelsLayout.h"
 #include "Deck/PluginIssueOverlay.h"
@@ -23,26 +24,6 @@
 #include <QQueue>
 
 namespace {
-
-QGraphicsLinearLayout* newLinearLayout(Qt::Orientation orientation, QGraphicsLayoutItem* parent = nullptr)
-{
-    auto* layout = new QGraphicsLinearLayout(orientation, parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
-template<typename Item>
-QList<Item*> itemsBelow(QGraphicsItem* root)
-{
-    QList<Item*> found;
-    for (QGraphicsItem* child : root->childItems()) {
-        if (auto* item = dynamic_cast<Item*>(child))
-            found << item;
-        found << itemsBelow<Item>(child);
-    }
-    return found;
-}
 
 template<typename Section>
 Section* sectionOf(QGraphicsLinearLayout* layout, ManagedObject* object)
@@ -203,11 +184,11 @@ void DeckUnitGraphicsWidget::build()
     connect(mPanels, &DeckPanelsLayout::panelRemoved, this, &DeckUnitGraphicsWidget::disconnectFromPanel);
 
     auto* triggerDrawer = new QGraphicsWidget;
-    mTriggerDrawer = newLinearLayout(orientation, triggerDrawer);
+    mTriggerDrawer = newLinearLayout(orientation, 0, triggerDrawer);
     mTriggerTab = new DeckUnitTab(
         triggerDrawer, tr("Trigger Behavior"), 1, dark, QByteArrayLiteral("uiTriggerBehaviorDrawerVisible"));
     auto* modulationDrawer = new QGraphicsWidget;
-    mModulationDrawer = newLinearLayout(orientation, modulationDrawer);
+    mModulationDrawer = newLinearLayout(orientation, 0, modulationDrawer);
     mModulationTab
         = new DeckUnitTab(modulationDrawer, tr("Modulation"), 2, dark, QByteArrayLiteral("uiModulationDrawerVisible"));
     triggerDrawer->hide();
@@ -228,7 +209,7 @@ void DeckUnitGraphicsWidget::build()
         setLayout(main);
         return;
     }
-    QGraphicsLinearLayout* outer = newLinearLayout(orientation, this);
+    QGraphicsLinearLayout* outer = newLinearLayout(orientation, 0, this);
     auto* body = new QGraphicsWidget;
     body->setLayout(main);
     mCollapseTab = new DeckUnitTab(body, QString(), 1, dark, QByteArray());

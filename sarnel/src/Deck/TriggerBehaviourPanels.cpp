@@ -8,6 +8,7 @@
 #include "Deck/BuiltInEffectPanels.h"
 #include "Deck/DeckButtonIcons.h"
 #include "Deck/DeckControls.h"
+#include "Deck/DeckItemHelpers.h"
 #include "Deck/DialControl.h"
 #include "ManagedObject.h"
 #include "Model/Module.h"
@@ -16,14 +17,6 @@
 #include <QGraphicsLinearLayout>
 
 namespace {
-
-QGraphicsLinearLayout* newLinearLayout(Qt::Orientation orientation, double spacing, QGraphicsLayoutItem* parent = nullptr)
-{
-    auto* layout = new QGraphicsLinearLayout(orientation, parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 SimpleLabelGraphicsItem* newSmallLabel(const QString& text, const QFont& base)
 {

@@ -7,6 +7,7 @@
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/BuiltInEffectPanels.h"
 #include "Deck/DeckControls.h"
+#include "Deck/DeckItemHelpers.h"
 #include "Deck/DeckFaderControl.h"
 #include "Deck/DialControl.h"
 #include "Deck/EffectMeterGraphicsWidget.h"
@@ -20,18 +21,6 @@
 #include <functional>
 
 namespace {
-
-template<typename Item>
-QList<Item*> itemsBelow(QGraphicsItem* root)
-{
-    QList<Item*> found;
-    for (QGraphicsItem* child : root->childItems()) {
-        if (auto* item = dynamic_cast<Item*>(child))
-            found << item;
-        found << itemsBelow<Item>(child);
-    }
-    return found;
-}
 
 QString bezelName(const QColor& color)
 {

@@ -6,6 +6,7 @@
 #include "Controls/ButtonGroupGraphicsWidget.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/DeckControls.h"
+#include "Deck/DeckItemHelpers.h"
 #include "Deck/DialControl.h"
 #include "Deck/TriggerBehaviourPanels.h"
 #include "Model/Marker.h"
@@ -15,18 +16,6 @@
 #include "Model/TimelineRuler.h"
 
 namespace {
-
-template<typename Item>
-QList<Item*> itemsBelow(QGraphicsItem* root)
-{
-    QList<Item*> found;
-    for (QGraphicsItem* child : root->childItems()) {
-        if (auto* item = dynamic_cast<Item*>(child))
-            found << item;
-        found << itemsBelow<Item>(child);
-    }
-    return found;
-}
 
 class TriggerBehaviourPanelsTest : public DeckTest
 {
