@@ -450,4 +450,43 @@ TEST_F(DeckUnitsTest, AMissingPlugInCoversItsUnitAndOffersRemoval)
     delete unit;
 }
 
+TEST_F(DeckUnitsTest, RepairAllTreatsOnlyUndescribedRecordsOfTheIdentifier)
+{
+    // The limiter is linked into every sound system; records without its parameters do not bind.
+    const auto addRecord = [&](const QString& identifier) {
+        auto* effect = project->make<PluginEffect>("PluginEffect");
+        auto* record = project->make<Plugin>("Plugin");
+        UndoMacroScope edit(QStringLiteral("Add Plug-in"));
+        record->setIdentifier(identifier);
+        effect->addRelationshipDestination("plugin", record);
+        bus->effectChain()->insertEffect(0, effect);
+        return qMakePair(effect, record);
+    };
+    const auto first = addRecord(QStringLiteral("McDSP ML1 Limiter"));
+    const auto second = addRecord(QStringLiteral("McDSP ML1 Limiter"));
+    const auto other = addRecord(QStringLiteral("Nowhere Reverb"));
+    ASSERT_TRUE(first.second->description().isNull()) << "a record without the limiter's parameters is not bound";
+    auto* unit = showUnit(new DeckUnitGraphicsWidget(new EffectsUnitPanel(first.first), 4), QPointF(20, 20));
+    PluginIssueOverlay* overlay = nullptr;
+    for (QGraphicsItem* child : unit->childItems()) {
+        if (auto* found = dynamic_cast<PluginIssueOverlay*>(child))
+            overlay = found;
+    }
+    ASSERT_NE(overlay, nullptr);
+    const QPointF at = overlay->mapToScene(overlay->rect().center());
+    AnsweringInterceptor repair(QStringLiteral("Repair All"));
+    const int steps = undoStack()->count();
+    press(at);
+    release(at);
+    EXPECT_EQ(repair.buttons.toSet(),
+        (QSet<QString>{QStringLiteral("Cancel"), QStringLiteral("Repair All"), QStringLiteral("Repair Selected")}));
+    EXPECT_TRUE(repair.text.contains(QStringLiteral("incompatible"))) << repair.text.toStdString();
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Repair Plug-ins"));
+    EXPECT_FALSE(first.second->pluginParameters().isEmpty()) << "rebuilt against the limiter";
+    EXPECT_FALSE(second.second->pluginParameters().isEmpty()) << "every instance of the identifier";
+    EXPECT_TRUE(other.second->pluginParameters().isEmpty()) << "another identifier is left alone";
+    delete unit;
+}
+
 } // namespace
