@@ -41,6 +41,8 @@ public:
     void setModulated(bool modulated);
     void setInScope(bool inScope);
     void setKnobStyle(bool knobStyle);
+    // The mixer's bezel (true) or the deck's.
+    bool isKnobStyle() const { return mKnobStyle; }
     void setTrackWidth(float width);
     void setModulationPercentage(float percentage);
     void setModulationRange(float minimum, float maximum);

@@ -3,7 +3,9 @@
 #include "BulkEditWatcher.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
+#include "Controls/DialGraphicsWidget.h"
 #include "Controls/NumberBoxGraphicsWidget.h"
+#include "Deck/DialControl.h"
 #include "Deck/DeckButtonIcons.h"
 #include "Deck/DeckDrawerSections.h"
 #include "Deck/DeckItemHelpers.h"
@@ -372,6 +374,11 @@ void DeckUnitGraphicsWidget::refreshStyleForNoBackground()
             continue;
         if (label->color() != QColor(175, 175, 175))
             label->setColor(QColor(175, 175, 175));
+    }
+    // Dials on the dark backdrop take the deck's bezel instead of the mixer's.
+    for (DeckDialControl* dial : itemsBelow<DeckDialControl>(this)) {
+        if (dial->dialGraphicsWidget()->isKnobStyle())
+            dial->dialGraphicsWidget()->setKnobStyle(false);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Deck/DeckDrawerSections.h"
 #include "Deck/DeckPanelsLayout.h"
 #include "Deck/DeckUnitGraphicsWidget.h"
+#include "Deck/DialControl.h"
+#include "Controls/DialGraphicsWidget.h"
 #include "Deck/EffectsUnitPanel.h"
 #include "Deck/LogicDeckWidget.h"
 #include "Deck/PluginIssueOverlay.h"
@@ -487,6 +489,34 @@ TEST_F(DeckUnitsTest, RepairAllTreatsOnlyUndescribedRecordsOfTheIdentifier)
     EXPECT_FALSE(second.second->pluginParameters().isEmpty()) << "every instance of the identifier";
     EXPECT_TRUE(other.second->pluginParameters().isEmpty()) << "another identifier is left alone";
     delete unit;
+}
+
+TEST_F(DeckUnitsTest, AUnitWithoutBackgroundRestylesItsControlsForTheDarkBackdrop)
+{
+    auto* compressor = project->make<CompressorEffect>("CompressorEffect");
+    ASSERT_NE(compressor, nullptr);
+    {
+        UndoMacroScope edit(QStringLiteral("Add Effect"));
+        bus->effectChain()->insertEffect(0, compressor);
+    }
+    auto* panel = new EffectsUnitPanel(compressor);
+    DeckDialControl* dial = panel->addDialControl(compressor, "threshold", Qt::yellow, DeckDialControl::Large);
+    auto* layout = new QGraphicsLinearLayout(panel);
+    layout->addItem(dial);
+    ASSERT_TRUE(dial->dialGraphicsWidget()->isKnobStyle());
+    auto* dark = showUnit(new DeckUnitGraphicsWidget(panel, NoBackground), QPointF(10, 10));
+    EXPECT_FALSE(dial->dialGraphicsWidget()->isKnobStyle()) << "the deck's bezel";
+    EXPECT_EQ(dial->captionLabel()->color(), QColor(175, 175, 175));
+    const QPoint outside = dark->mapToScene(dark->panelsRect().topLeft() + QPointF(2, 2)).toPoint();
+    EXPECT_EQ(grab().pixelColor(outside), view->palette().color(QPalette::Base)) << "no background painted";
+
+    auto* lightPanel = new EffectsUnitPanel(compressor);
+    DeckDialControl* lightDial = lightPanel->addDialControl(compressor, "ratio", Qt::yellow, DeckDialControl::Small);
+    (new QGraphicsLinearLayout(lightPanel))->addItem(lightDial);
+    auto* light = showUnit(new DeckUnitGraphicsWidget(lightPanel, 0), QPointF(240, 10));
+    EXPECT_TRUE(lightDial->dialGraphicsWidget()->isKnobStyle()) << "a unit with a background keeps the mixer bezel";
+    delete dark;
+    delete light;
 }
 
 } // namespace
