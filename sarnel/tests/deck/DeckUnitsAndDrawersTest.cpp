@@ -374,6 +374,13 @@ TEST_F(DeckUnitsTest, ClearingConditionsIsOneStepAndNothingWithoutAny)
     Module* sound = instrument("SingleSound");
     ASSERT_NE(sound, nullptr);
     auto* panel = new LogicDeckWidget(sound);
+    scene->addItem(panel);
+    panel->resize(400, 178);
+    QCoreApplication::processEvents();
+    // The list's own menu, read from what a right click on it opens.
+    const QPointF inList = panel->conditionList()->mapToScene(panel->conditionList()->rect().center());
+    EXPECT_EQ(rightClickMenu(inList),
+        (QStringList{QStringLiteral("Add Parameter Condition"), QStringLiteral("Clear Conditions")}));
     const int before = undoStack()->count();
     panel->clearConditions();
     EXPECT_EQ(undoStack()->count(), before) << "no conditions, no step";
