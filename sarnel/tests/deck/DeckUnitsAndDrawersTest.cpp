@@ -526,4 +526,24 @@ TEST_F(DeckUnitsTest, AUnitWithoutBackgroundRestylesItsControlsForTheDarkBackdro
     delete light;
 }
 
+TEST_F(DeckUnitsTest, ACollapsibleUnitFoldsBehindATabTitledByItsPanel)
+{
+    auto* unit = showUnit(new DeckUnitGraphicsWidget(new ObjectPanel(bus), NoBackground | CollapsibleUnit));
+    DeckUnitTab* fold = unit->collapseTab();
+    ASSERT_NE(fold, nullptr);
+    EXPECT_EQ(fold->title(), QStringLiteral("Object"));
+    EXPECT_TRUE(fold->isVisible());
+    EXPECT_TRUE(fold->drawer()->isVisible()) << "open at first";
+    const int steps = undoStack()->count();
+    clickTab(fold);
+    EXPECT_FALSE(fold->drawer()->isVisible());
+    EXPECT_FALSE(fold->button()->isChecked());
+    EXPECT_FALSE(bus->boolPropertyValue("uiModulationDrawerVisible")) << "kept in the button only";
+    EXPECT_EQ(undoStack()->count(), steps);
+    clickTab(fold);
+    EXPECT_TRUE(fold->drawer()->isVisible());
+    EXPECT_EQ(unit->collapseTab()->preferredWidth(), 24);
+    delete unit;
+}
+
 } // namespace
