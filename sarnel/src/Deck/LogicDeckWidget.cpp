@@ -100,6 +100,11 @@ LogicDeckWidget::~LogicDeckWidget()
     mTriggerable->release();
 }
 
+QObject* LogicDeckWidget::targetObject() const
+{
+    return mTriggerable;
+}
+
 QList<ParameterCondition*> LogicDeckWidget::conditions() const
 {
     QList<ParameterCondition*> result;

@@ -18,6 +18,8 @@ public:
     explicit LogicDeckWidget(ManagedObject* triggerable, QGraphicsItem* parent = nullptr);
     ~LogicDeckWidget() override;
 
+    // The triggerable: a unit that holds this panel shows the triggerable's drawers.
+    QObject* targetObject() const override;
     ListViewGraphicsWidget* conditionList() const { return mList; }
     // The game parameters a new condition may test, in the event's order.
     QList<GameParameter*> offeredParameters() const;
