@@ -1005,6 +1005,36 @@ def legacy_project_seeds():
     }
 
 
+def bank_sound_info_seeds():
+    """The expected entry count (2 bytes) and a bank: its project list with the sample-data table, then the
+    sample-data chunk; the table's control value in its 16- and 32-bit forms, a chunk-less bank and a short one."""
+    def bank(count, wide=False, with_data=True, pad=0):
+        control = count << 1 | 1
+        head = (struct.pack('<HH', 0x8000 | (control & 0x7FFF), control >> 15) if wide
+                else struct.pack('<H', control))
+        table = head + struct.pack('<H', 8) + b''.join(struct.pack('<II', 32 * i, 16) for i in range(count))
+        body = b'PROJ' + chunk(b'BNKI', b'\0' * 12) + chunk(b'SNDH', table)
+        proj = chunk(b'LIST', body)
+        rest = proj + chunk(b'PAD ', b'\0' * pad) if pad else proj
+        if with_data:
+            rest += chunk(b'SND ', b'\0' * 24 + b'VQZ5' + b'\0' * (32 * count))
+        return struct.pack('<H', count) + riff_qrx(rest)
+
+    def riff_qrx(body):
+        return b'RIFF' + struct.pack('<I', 4 + len(body)) + b'QRX ' + body
+
+    whole = bank(2)
+    return {
+        'one_entry': bank(1),
+        'two_entries': whole,
+        'wide_control': bank(3, wide=True),
+        'padded_before_data': bank(1, pad=5),
+        'no_sample_data': bank(2, with_data=False),
+        'truncated': whole[:len(whole) - 20],
+        'count_mismatch': struct.pack('<H', 4) + whole[2:],
+    }
+
+
 def write(folder, files, keep=False):
     """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
     if not keep:
@@ -1152,6 +1182,7 @@ def main():
     write(os.path.join(corpus, 'replay_load'), replay_load_seeds())
     write(os.path.join(corpus, 'monitoring_records'), monitoring_seeds())
     write(os.path.join(corpus, 'liveupdate_packets'), liveupdate_packet_seeds())
+    write(os.path.join(corpus, 'bank_sound_info'), bank_sound_info_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
     # The manager's loader reads the same files.
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))

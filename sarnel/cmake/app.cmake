@@ -60,6 +60,10 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/WorkspaceDataSetSourceControl.cpp
     ${SARNEL_SRC}/SourceControl/ScriptBasedProvider.cpp
     ${SARNEL_SRC}/SourceControl/ScriptBasedProvider.h
+    ${SARNEL_SRC}/SourceControl/SourceControlSettings.cpp
+    ${SARNEL_SRC}/SourceControl/SourceControlSettings.h
+    ${SARNEL_SRC}/SourceControl/DepotWorkspaceOpenDialog.cpp
+    ${SARNEL_SRC}/SourceControl/DepotWorkspaceOpenDialog.h
     ${SARNEL_SRC}/WorkspaceLegacyConversion.cpp
     ${SARNEL_SRC}/WorkspaceWindowController.cpp
     ${SARNEL_SRC}/WorkspaceWindowEvent.cpp
@@ -70,7 +74,7 @@ zevo_use_pch(sarnel_app sarnel_pch)
 target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_app
     PUBLIC sarnel_framework sarnel_audio Qt5::Widgets Qt5::Network
-    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_sourcecontrol sarnel_perforce sarnel_schema_resources sarnel_migration_resources zevo_vqzbank Qt5::WebSockets)
+    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_sourcecontrol sarnel_perforce sarnel_tfs sarnel_schema_resources sarnel_migration_resources zevo_vqzbank Qt5::WebSockets)
 
 # Release notes read by the about box from "documentation" beside the executables.
 configure_file(${SARNEL_RESOURCES}/documentation/revision_sarnel.txt

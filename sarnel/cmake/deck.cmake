@@ -44,7 +44,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/EditProtocolTest.cpp
         ${_deck_tests}/EffectPanelScreenshotTest.cpp
         ${_deck_tests}/EffectPanelsAndMetersTest.cpp
-        ${_deck_tests}/LoudnessAndSpatialiserPanelsTest.cpp
+        ${_deck_tests}/LoudnessMeterPanelTest.cpp
         ${_deck_tests}/MultibandEqPanelTest.cpp
         ${_deck_tests}/MultiplePropertyControlTest.cpp
         ${_deck_tests}/PropertyMenuTest.cpp
@@ -76,10 +76,3 @@ if(TARGET sarnel_deck_bench)
 endif()
 
 target_sources(sarnel_deck PRIVATE ${_deck}/DeckItemHelpers.h)
-
-# The trigger, modulator and spatialiser panels that the drawers and effect panels place.
-target_sources(sarnel_deck PRIVATE
-    ${SARNEL_SRC}/Panels/SeekDeckPanel.cpp ${SARNEL_SRC}/Panels/SeekDeckPanel.h
-    ${SARNEL_SRC}/Panels/RandomModulationDeckWidget.cpp ${SARNEL_SRC}/Panels/RandomModulationDeckWidget.h
-    ${SARNEL_SRC}/Panels/SidechainModulationDeckWidget.cpp ${SARNEL_SRC}/Panels/SidechainModulationDeckWidget.h
-    ${SARNEL_SRC}/Panels/SpatialiserEffectControlsWidget.cpp ${SARNEL_SRC}/Panels/SpatialiserEffectControlsWidget.h)

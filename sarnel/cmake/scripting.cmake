@@ -3,6 +3,8 @@
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/BankRepacker.cpp
     ${SARNEL_SRC}/BankRepacker.h
+    ${SARNEL_SRC}/BankSoundInfo.cpp
+    ${SARNEL_SRC}/BankSoundInfo.h
     ${SARNEL_SRC}/BankWriteVQZAudio.cpp
     ${SARNEL_SRC}/BankWriteVQZAudio.h
     ${SARNEL_SRC}/Scripting/InternalScriptable.cpp

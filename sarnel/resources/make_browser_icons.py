@@ -433,3 +433,14 @@ if __name__ == "__main__":
     # The images of the multitrack event editor.
     import icons_eventeditor
     icons_eventeditor.run()
+    # The depot browser: the spinner of its tab while a listing runs (it turns in code) and the
+    # folder rows' size.
+    import math
+    os.makedirs(os.path.join(HERE, "Common"), exist_ok=True)
+    spinner = Canvas(16)
+    for step in range(8):
+        angle = math.radians(step * 45.0)
+        alpha = 60 + step * 27
+        spinner.circle(8 + 5.2 * math.cos(angle), 8 + 5.2 * math.sin(angle), 1.0 + step * 0.12,
+                       (90, 150, 220, alpha))
+    save("Common", "spin-solid.png", spinner)

@@ -18,6 +18,8 @@
 #include "ToolSettingsClasses.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "SourceControl/Perforce/PerforceProvider.h"
+#include "SourceControl/Tfs/TfsProvider.h"
+#include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "MousePressCounter.h"
@@ -179,6 +181,7 @@ void Application::initialize(int flags)
     registerToolSettingsClasses();
     registerControlSurfaceClasses();
     registerPerforceProviderClass();
+    registerTfsProviderClass();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
@@ -187,6 +190,7 @@ void Application::initialize(int flags)
         if (isTestAutomationEnabled() && !mSquishHelper)
             mSquishHelper = SquishHelper::create();
         setStyle(new ApplicationStyle);
+        registerDepotWorkspaceOpenDialog();
         for (const char* font : kApplicationFonts)
             QFontDatabase::addApplicationFont(QString::fromLatin1(font));
         QFont font(QStringLiteral("Droid Sans"));

@@ -1,4 +1,5 @@
 #include "BankRepacker.h"
+#include "BankSoundInfo.h"
 
 #include "AudioFile.h"
 #include "BankBuilderThread.h"
@@ -63,40 +64,12 @@ void logWarning(const QString& text)
     writeLog(LogCategoryRuntime, LogLevelWarning, text);
 }
 
-quint32 readU32(const char* p)
-{
-    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16
-        | quint32(quint8(p[3])) << 24;
-}
-
 QByteArray u32Bytes(quint32 value)
 {
     QByteArray bytes(4, 0);
     for (int k = 0; k < 4; ++k)
         bytes[k] = char((value >> (8 * k)) & 0xFF);
     return bytes;
-}
-
-// A chunk header read at the file's current position: id, size, and where its data starts.
-struct ChunkHeader
-{
-    QByteArray id;
-    quint32 size = 0;
-    qint64 dataStart = 0;
-    qint64 next() const { return dataStart + ((qint64(size) + 1) & ~qint64(1)); }
-};
-
-bool readChunkHeader(QFile& file, qint64 at, qint64 end, ChunkHeader* header)
-{
-    if (at + 8 > end || !file.seek(at))
-        return false;
-    const QByteArray bytes = file.read(8);
-    if (bytes.size() != 8)
-        return false;
-    header->id = bytes.left(4);
-    header->size = readU32(bytes.constData() + 4);
-    header->dataStart = at + 8;
-    return header->dataStart + header->size <= end;
 }
 
 // Removes the working folder of a reconstruct or repack whatever the operation returns.
@@ -477,67 +450,8 @@ ZEVO_RESULT BankRepacker::parseBankSoundInfo(const QString& bankPath, int offset
         return ZEVO_ERR_RUNTIME_UNINITIALIZED;
     QFile file(bankPath);
     if (!file.open(QIODevice::ReadOnly))
-        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
-    const qint64 fileSize = file.size();
-    ChunkHeader riff;
-    if (!readChunkHeader(file, 0, fileSize, &riff) || riff.id != "RIFF" || file.read(4) != "QRX ")
-        return LOGGED(ZEVO_ERR_FORMAT);
-    const qint64 riffEnd = riff.dataStart + riff.size;
-    // The "PROJ" list, then its "SNDH" chunk.
-    ChunkHeader chunk;
-    qint64 at = riff.dataStart + 4;
-    qint64 projEnd = -1;
-    qint64 afterProj = 0;
-    while (readChunkHeader(file, at, riffEnd, &chunk)) {
-        if (chunk.id == "LIST" && file.read(4) == "PROJ") {
-            projEnd = chunk.dataStart + chunk.size;
-            afterProj = chunk.next();
-            break;
-        }
-        at = chunk.next();
-    }
-    if (projEnd < 0)
-        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
-    at = chunk.dataStart + 4;
-    bool found = false;
-    while (readChunkHeader(file, at, projEnd, &chunk)) {
-        if (chunk.id == "SNDH") {
-            found = true;
-            break;
-        }
-        at = chunk.next();
-    }
-    if (!found)
-        return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
-    // Control value (variable 16-bit encoding) and item size.
-    file.seek(chunk.dataStart);
-    const QByteArray head = file.read(6);
-    if (head.size() < 4 || chunk.size < 4)
-        return LOGGED(ZEVO_ERR_FILE_BAD);
-    quint32 control = quint8(head[0]) | quint32(quint8(head[1])) << 8;
-    int headerBytes = 2;
-    if (control & 0x8000) {
-        if (head.size() < 6)
-            return LOGGED(ZEVO_ERR_FILE_BAD);
-        const quint32 high = quint8(head[2]) | quint32(quint8(head[3])) << 8;
-        control = (high << 15) | (control & 0x7FFF);
-        headerBytes = 4;
-    }
-    const quint32 itemSize = quint8(head[headerBytes]) | quint32(quint8(head[headerBytes + 1])) << 8;
-    if (!(control & 1) || (control >> 1) != quint32(offsetCount) || itemSize != 8
-        || chunk.size < quint32(headerBytes + 2) + 8u * quint32(offsetCount))
-        return LOGGED(ZEVO_ERR_INTERNAL);
-    *soundInfoFilePos = chunk.dataStart + headerBytes + 2;
-    // The first "SND " chunk at the top level after the project list.
-    at = afterProj;
-    while (readChunkHeader(file, at, riffEnd, &chunk)) {
-        if (chunk.id == "SND ") {
-            *soundChunkFilePos = chunk.dataStart;
-            return ZEVO_OK;
-        }
-        at = chunk.next();
-    }
-    return LOGGED(ZEVO_ERR_FILE_NOTFOUND);
+        return ZEVO_ERR_FILE_NOTFOUND;
+    return findBankSoundInfo(file, offsetCount, soundInfoFilePos, soundChunkFilePos);
 }
 
 ZEVO_RESULT BankRepacker::repackBankVQZ(const QString& bankPath, int offsetCount, int j, qint64 soundInfoFilePos,

@@ -19,6 +19,7 @@
 #include "Framework/CommandLineOutput.h"
 #include "Framework/Log.h"
 #include "Framework/WidgetUtilities.h"
+#include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 #include "SourceControlCommand.h"
 #include "UndoStack.h"

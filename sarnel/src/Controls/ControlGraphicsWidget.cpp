@@ -65,8 +65,7 @@ QAction* addAccessorAction(QMenu* menu, const QString& text, PropertyAccessor* a
 
 void ControlGraphicsWidget::addContextMenuActions(QMenu* menu, PropertyAccessor* accessor)
 {
-    addCommandAction(menu, new ExposeAsParameterCommand(accessor));
-    addCommandAction(menu, new ToggleAutomationTrackCommand(accessor));
+    addParameterCommands(menu, accessor);
 
     auto* modulation = new Menu(tr("Add Modulation"), menu);
     modulation->setBulkEditModel(bulkEditModel());
@@ -80,6 +79,21 @@ void ControlGraphicsWidget::addContextMenuActions(QMenu* menu, PropertyAccessor*
     addSeparatorTo(menu);
     addCommandAction(menu, new RemoveAllModulatorsCommand(accessor));
 
+    addFlipToFadersAction(menu, accessor);
+    if (accessor->isScopable()) {
+        QAction* scope = addAccessorAction(menu, tr("Scope In"), accessor, accessor->isScopedIn());
+        connect(scope, &QAction::triggered, this, &ControlGraphicsWidget::scopeInProperty);
+    }
+}
+
+void ControlGraphicsWidget::addParameterCommands(QMenu* menu, PropertyAccessor* accessor)
+{
+    addCommandAction(menu, new ExposeAsParameterCommand(accessor));
+    addCommandAction(menu, new ToggleAutomationTrackCommand(accessor));
+}
+
+void ControlGraphicsWidget::addFlipToFadersAction(QMenu* menu, PropertyAccessor* accessor)
+{
     auto* automatable = qobject_cast<AutomatablePropertyAccessor*>(accessor);
     MixerStripPropertyFlipLogic* flipLogic = mixerStripPropertyFlipLogic();
     PropertyDescriptor* descriptor = accessor->descriptor();
@@ -91,10 +105,14 @@ void ControlGraphicsWidget::addContextMenuActions(QMenu* menu, PropertyAccessor*
             flipLogic->isFlipped(accessor->object(), accessor->propertyName()));
         connect(flip, &QAction::triggered, this, &ControlGraphicsWidget::toggleFlipToFaders);
     }
-    if (accessor->isScopable()) {
-        QAction* scope = addAccessorAction(menu, tr("Scope In"), accessor, accessor->isScopedIn());
-        connect(scope, &QAction::triggered, this, &ControlGraphicsWidget::scopeInProperty);
-    }
+}
+
+void ControlGraphicsWidget::addScopeInObjectAction(QMenu* menu, PropertyAccessor* accessor)
+{
+    if (!accessor || !accessor->isScopable())
+        return;
+    QAction* scope = addAccessorAction(menu, tr("Scope In"), accessor, accessor->isScopedIn());
+    connect(scope, &QAction::triggered, this, &ControlGraphicsWidget::scopeInObject);
 }
 
 PropertyAccessor* ControlGraphicsWidget::senderAccessor() const

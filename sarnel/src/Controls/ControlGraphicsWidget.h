@@ -28,6 +28,12 @@ public:
     void updateSnapshot(Snapshot* snapshot) override;
 
 protected:
+    // The parts of the per-property entries, for controls that offer only some of them: the
+    // property commands, "Flip To Faders" (where the mixer offers it) and the object's
+    // "Scope In" (where the property can be scoped).
+    void addParameterCommands(QMenu* menu, PropertyAccessor* accessor);
+    void addFlipToFadersAction(QMenu* menu, PropertyAccessor* accessor);
+    void addScopeInObjectAction(QMenu* menu, PropertyAccessor* accessor);
     // Runs the menu (taking ownership) at the event's point when it holds an entry worth
     // showing; otherwise, and without a menu, lets the event pass to the items below.
     static void showContextMenu(QMenu* menu, QGraphicsSceneContextMenuEvent* event);

@@ -5,13 +5,12 @@
 #include "Deck/DeckControls.h"
 #include "Deck/DeckFaderControl.h"
 #include "Deck/DeckItemHelpers.h"
+#include "Panels/PanelLayouts.h"
 #include "Deck/DialControl.h"
 #include "Deck/EffectMeterGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "Model/ChannelMixEffect.h"
 #include "Model/LevelEffects.h"
-#include "Controls/SimpleLabelGraphicsItem.h"
-#include "Panels/SpatialiserEffectControlsWidget.h"
 #include "PropertyAccessor.h"
 #include "SoundSystem.h"
 
@@ -280,23 +279,4 @@ void ChannelMixEffectPanel::updateFaderVisibility()
         else
             control->setPreferredWidth(0);
     }
-}
-
-ObjectSpatialiserEffectPanel::ObjectSpatialiserEffectPanel(MixerEffect* effect, QGraphicsItem* parent)
-    : EffectsUnitPanel(effect, parent)
-{
-    QFont small = font();
-    small.setPixelSize(10);
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal, this);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(6);
-    auto* controls = new SpatialiserEffectControlsWidget(effect, this, this);
-    addChild(controls);
-    layout->addItem(controls);
-    QGraphicsLinearLayout* send = newLinearLayout(Qt::Vertical, 6);
-    auto* label = new SimpleLabelGraphicsItem(tr("Send"));
-    label->setLabelFont(small);
-    send->addItem(label);
-    send->addItem(new EffectOutputMeterGraphicsWidget(effect));
-    layout->addItem(send);
 }

@@ -7,7 +7,6 @@ class CompressorEffect;
 class DeckFaderControl;
 class DropdownControl;
 class LimiterEffect;
-class MixerEffect;
 class QGraphicsLinearLayout;
 
 // The small panels of the simple built-in effects: one control per property of the effect,
@@ -88,17 +87,6 @@ private:
 
     DropdownControl* mGrouping;
     QGraphicsLinearLayout* mFaderRow;
-};
-
-// The object spatialiser's controls with its send level beside them.
-class ObjectSpatialiserEffectPanel : public EffectsUnitPanel
-{
-    Q_OBJECT
-public:
-    explicit ObjectSpatialiserEffectPanel(MixerEffect* effect, QGraphicsItem* parent = nullptr);
-
-    // The object spatialiser runs outside the chain's own mix.
-    bool isEffectUsable() const override { return false; }
 };
 
 // The bezel colours and dial diameters of the deck's style.

@@ -213,7 +213,9 @@ ButtonGroupControl::ButtonGroupControl(QGraphicsItem* parent)
 
 void ButtonGroupControl::updateControlValue(const QVariant& value)
 {
-    mGroup->group()->setCheckedId(value.toInt());
+    // A stored value outside the choices (from a project file) shows as its descriptor clamps it.
+    PropertyDescriptor* descriptor = propertyAccessor() ? propertyAccessor()->descriptor() : nullptr;
+    mGroup->group()->setCheckedId(descriptor ? descriptor->clampValue(value).toInt() : value.toInt());
 }
 
 void ButtonGroupControl::applyButtonGroupValueChange(int value)

@@ -9,6 +9,7 @@
 #include "Deck/DeckButtonIcons.h"
 #include "Deck/DeckDrawerSections.h"
 #include "Deck/DeckItemHelpers.h"
+#include "Panels/PanelLayouts.h"
 #include "Deck/DeckPanel.h"
 #include "Deck/DeckPanelsLayout.h"
 #include "Deck/PluginIssueOverlay.h"
@@ -186,17 +187,19 @@ void DeckUnitGraphicsWidget::build()
     connect(mPanels, &DeckPanelsLayout::panelRemoved, this, &DeckUnitGraphicsWidget::disconnectFromPanel);
 
     auto* triggerDrawer = new QGraphicsWidget;
-    mTriggerDrawer = newLinearLayout(orientation, 0, triggerDrawer);
+    mTriggerDrawer = newLinearLayout(orientation, 0);
+    triggerDrawer->setLayout(mTriggerDrawer);
     mTriggerTab = new DeckUnitTab(
         triggerDrawer, tr("Trigger Behavior"), 1, dark, QByteArrayLiteral("uiTriggerBehaviorDrawerVisible"));
     auto* modulationDrawer = new QGraphicsWidget;
-    mModulationDrawer = newLinearLayout(orientation, 0, modulationDrawer);
+    mModulationDrawer = newLinearLayout(orientation, 0);
+    modulationDrawer->setLayout(mModulationDrawer);
     mModulationTab
         = new DeckUnitTab(modulationDrawer, tr("Modulation"), 2, dark, QByteArrayLiteral("uiModulationDrawerVisible"));
     triggerDrawer->hide();
     modulationDrawer->hide();
 
-    QGraphicsLinearLayout* main = newLinearLayout(orientation);
+    QGraphicsLinearLayout* main = newLinearLayout(orientation, 0);
     main->addItem(mTriggerTab);
     main->addItem(triggerDrawer);
     main->addItem(mPanels);
@@ -211,7 +214,8 @@ void DeckUnitGraphicsWidget::build()
         setLayout(main);
         return;
     }
-    QGraphicsLinearLayout* outer = newLinearLayout(orientation, 0, this);
+    QGraphicsLinearLayout* outer = newLinearLayout(orientation, 0);
+    this->setLayout(outer);
     auto* body = new QGraphicsWidget;
     body->setLayout(main);
     mCollapseTab = new DeckUnitTab(body, QString(), 1, dark, QByteArray());

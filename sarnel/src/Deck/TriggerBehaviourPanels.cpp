@@ -9,6 +9,7 @@
 #include "Deck/DeckButtonIcons.h"
 #include "Deck/DeckControls.h"
 #include "Deck/DeckItemHelpers.h"
+#include "Panels/PanelLayouts.h"
 #include "Deck/DialControl.h"
 #include "ManagedObject.h"
 #include "Model/Module.h"
@@ -18,25 +19,17 @@
 
 namespace {
 
-SimpleLabelGraphicsItem* newSmallLabel(const QString& text, const QFont& base)
-{
-    auto* label = new SimpleLabelGraphicsItem(text);
-    QFont font = base;
-    font.setPixelSize(10);
-    label->setLabelFont(font);
-    return label;
-}
-
 QString triggerImage(const QString& name)
 {
     return QStringLiteral(":/TriggerBehavior/") + name;
 }
 
 // A group of buttons over its brace and caption (none without a caption).
-QGraphicsWidget* groupColumn(QGraphicsWidget* control, const QString& caption, const QString& brace, const QFont& font)
+QGraphicsWidget* groupColumn(QGraphicsWidget* control, const QString& caption, const QString& brace)
 {
     auto* column = new QGraphicsWidget;
-    QGraphicsLinearLayout* layout = newLinearLayout(Qt::Vertical, 2, column);
+    QGraphicsLinearLayout* layout = newLinearLayout(Qt::Vertical, 2);
+    column->setLayout(layout);
     layout->addItem(control);
     if (caption.isEmpty()) {
         layout->addStretch();
@@ -44,7 +37,7 @@ QGraphicsWidget* groupColumn(QGraphicsWidget* control, const QString& caption, c
         auto* picture = new PixmapGraphicsWidget(QPixmap(brace));
         layout->addItem(picture);
         layout->setAlignment(picture, Qt::AlignHCenter);
-        SimpleLabelGraphicsItem* label = newSmallLabel(caption, font);
+        SimpleLabelGraphicsItem* label = newSmallLabel(caption);
         layout->addItem(label);
     }
     return column;
@@ -55,8 +48,9 @@ QGraphicsWidget* groupColumn(QGraphicsWidget* control, const QString& caption, c
 QGraphicsWidget* createQuantizationSection(DeckPanel* panel, QObject* object)
 {
     auto* section = new QGraphicsWidget;
-    QGraphicsLinearLayout* layout = newLinearLayout(Qt::Vertical, 10, section);
-    layout->addItem(newSmallLabel(QObject::tr("Quantization Interval"), panel->font()));
+    QGraphicsLinearLayout* layout = newLinearLayout(Qt::Vertical, 10);
+    section->setLayout(layout);
+    layout->addItem(newSmallLabel(QObject::tr("Quantization Interval")));
     auto* grid = new QGraphicsGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
@@ -64,7 +58,7 @@ QGraphicsWidget* createQuantizationSection(DeckPanel* panel, QObject* object)
     ButtonGroupControl* off = panel->addButtonGroupControl(object, "quantizationInterval");
     off->buttonGroup()->addButton(triggerImage(QStringLiteral("QuantOffButtonOff.png")),
         triggerImage(QStringLiteral("QuantOffButtonOn.png")), 0, 0, 0);
-    grid->addItem(groupColumn(off, QString(), QString(), panel->font()), 0, 0);
+    grid->addItem(groupColumn(off, QString(), QString()), 0, 0);
 
     ButtonGroupControl* bars = panel->addButtonGroupControl(object, "quantizationInterval");
     // Value 1 is two bars and value 2 one bar.
@@ -76,8 +70,7 @@ QGraphicsWidget* createQuantizationSection(DeckPanel* panel, QObject* object)
                 kBarValues[row][column], row, column);
         }
     }
-    grid->addItem(groupColumn(bars, QObject::tr("Bars"), triggerImage(QStringLiteral("QuantNoteBraceIcon.png")),
-                      panel->font()),
+    grid->addItem(groupColumn(bars, QObject::tr("Bars"), triggerImage(QStringLiteral("QuantNoteBraceIcon.png"))),
         0, 1);
 
     ButtonGroupControl* notes = panel->addButtonGroupControl(object, "quantizationInterval");
@@ -95,8 +88,7 @@ QGraphicsWidget* createQuantizationSection(DeckPanel* panel, QObject* object)
         notes->buttonGroup()->addButton(triggerImage(name + QStringLiteral("Off.png")),
             triggerImage(name + QStringLiteral("On.png")), note.value, note.row, note.column);
     }
-    grid->addItem(groupColumn(notes, QObject::tr("Notes"), triggerImage(QStringLiteral("QuantBarBraceIcon.png")),
-                      panel->font()),
+    grid->addItem(groupColumn(notes, QObject::tr("Notes"), triggerImage(QStringLiteral("QuantBarBraceIcon.png"))),
         0, 2);
     layout->addItem(grid);
     return section;
@@ -119,8 +111,9 @@ DelayAndQuantizationDeckWidget::DelayAndQuantizationDeckWidget(Module* module, Q
     layout->addItem(type);
 
     mDelaySection = new QGraphicsWidget;
-    QGraphicsLinearLayout* delay = newLinearLayout(Qt::Vertical, 10, mDelaySection);
-    delay->addItem(newSmallLabel(tr("Delay Interval"), font()));
+    QGraphicsLinearLayout* delay = newLinearLayout(Qt::Vertical, 10);
+    mDelaySection->setLayout(delay);
+    delay->addItem(newSmallLabel(tr("Delay Interval")));
     MinMaxFaderControl* range = addRangeFaderControl(module, "timeDelayRange");
     range->fader()->setMargins(18, 0, 18, 14);
     delay->addItem(range);
@@ -169,7 +162,7 @@ PolyphonyPanel::PolyphonyPanel(QObject* instrument, QGraphicsItem* parent)
 {
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical, this);
     layout->setContentsMargins(21, 7, 21, 0);
-    layout->addItem(newSmallLabel(QObject::tr("Stealing"), font()));
+    layout->addItem(newSmallLabel(QObject::tr("Stealing")));
     ButtonGroupControl* stealing = addButtonGroupControl(instrument, "voiceStealing");
     stealing->buttonGroup()->addIconButton(createTextButtonIcon(QObject::tr("Oldest"), 54, 16), 0, 0, 0);
     stealing->buttonGroup()->addIconButton(createTextButtonIcon(QObject::tr("None"), 54, 16), 3, 1, 0);

@@ -5,6 +5,8 @@
 #include "Panels/Event3DAudition.h"
 #include "Panels/EventPropertiesEditor.h"
 #include "Panels/EventPropertiesHeader.h"
+#include "Panels/ProfilerSnapshotsWidget.h"
+#include "Panels/ProfilerWorldRadar.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -38,7 +40,14 @@ PropertiesOverviewWidget::PropertiesOverviewWidget(int mode, QWidget* parent)
         addChild(mAudition);
         addSection(tr("3D Preview"), mAudition);
     }
-    // The profiler's own "3D View" and "Snapshot Activity" belong to the profiler's panels.
+    if (mode == 1) {
+        mWorldRadar = new ProfilerWorldRadar;
+        addChild(mWorldRadar);
+        addSection(tr("3D View"), mWorldRadar);
+        mSnapshots = new ProfilerSnapshotsWidget;
+        addChild(mSnapshots);
+        addSection(tr("Snapshot Activity"), mSnapshots);
+    }
     if (mode == 0 || mode == 1) {
         mProperties = new EventPropertiesEditor;
         addChild(mProperties);
@@ -80,4 +89,16 @@ bool PropertiesOverviewWidget::eventFilter(QObject* watched, QEvent* event)
             content->parentWidget()->setVisible(content->isEnabled());
     }
     return QFrame::eventFilter(watched, event);
+}
+
+QStringList PropertiesOverviewWidget::sectionTitles() const
+{
+    QStringList titles;
+    QLayout* sections = mContainer->layout();
+    for (int i = 0; i < sections->count(); ++i) {
+        QWidget* section = sections->itemAt(i)->widget();
+        if (auto* header = section ? section->findChild<EventPropertiesHeader*>() : nullptr)
+            titles << header->title();
+    }
+    return titles;
 }

@@ -7,6 +7,8 @@
 class EditorContext;
 class Event3DAudition;
 class EventPropertiesEditor;
+class ProfilerSnapshotsWidget;
+class ProfilerWorldRadar;
 
 // The fixed-width side pane of the event editor (mode 0) and the profiler (mode 1): an
 // "Overview" heading above collapsible sections that show while the context has an event.
@@ -23,6 +25,10 @@ public:
     QWidget* container() const { return mContainer; }
     Event3DAudition* audition() const { return mAudition; }
     EventPropertiesEditor* propertiesEditor() const { return mProperties; }
+    ProfilerWorldRadar* worldRadar() const { return mWorldRadar; }
+    ProfilerSnapshotsWidget* snapshotActivity() const { return mSnapshots; }
+    // The section titles in order.
+    QStringList sectionTitles() const;
 
     void updateEvent(Event* event) override;
 
@@ -39,4 +45,6 @@ private:
     int mMode;
     Event3DAudition* mAudition = nullptr;
     EventPropertiesEditor* mProperties = nullptr;
+    ProfilerWorldRadar* mWorldRadar = nullptr;
+    ProfilerSnapshotsWidget* mSnapshots = nullptr;
 };

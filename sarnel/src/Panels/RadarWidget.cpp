@@ -92,6 +92,8 @@ float RadarWidget::ringStep(float distance, float count)
 
 void RadarWidget::drawBackground(QPainter* painter) const
 {
+    if (!isPlottable())
+        return;
     const QPointF c = centre();
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor::fromRgbF(0, 0, 0, 0.5));
@@ -103,6 +105,8 @@ void RadarWidget::drawBackground(QPainter* painter) const
 
 void RadarWidget::drawGrid(QPainter* painter) const
 {
+    if (!isPlottable())
+        return;
     const QPointF c = centre();
     const double r = plotRadius();
     painter->setPen(QColor::fromRgbF(0, 0, 0, 0.3));
@@ -138,6 +142,8 @@ QPainterPath RadarWidget::markerPath(bool circle)
 
 void RadarWidget::drawMarker(QPainter* painter, const RadarPosition& position) const
 {
+    if (!isPlottable())
+        return;
     const QPointF q = polarToPoint(position.radialDistance, position.azimuth, position.height) + QPointF(0.5, 0.5);
     painter->save();
     painter->setPen(Qt::NoPen);
@@ -167,6 +173,8 @@ QPainterPath RadarWidget::soundExtentPath(float size, float distance, float heig
 
 void RadarWidget::drawSoundExtent(QPainter* painter, const RadarPosition& position) const
 {
+    if (!isPlottable())
+        return;
     const float size = std::max(position.soundSize, 0.08f * mMaximumDistance);
     const QPointF c = centre();
     QPainterPath clip;

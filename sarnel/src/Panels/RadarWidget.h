@@ -31,6 +31,9 @@ public:
     // The plot radius in pixels.
     float plotRadius() const { return (mViewSize - 6.0f - 9.0f) / 2.0f; }
     QPointF centre() const { return QRectF(rect()).center(); }
+    // Whether there is a disc to draw: the painting steps draw nothing before the owner has
+    // given a view size that leaves a positive plot radius.
+    bool isPlottable() const { return plotRadius() > 0; }
 
     // The fraction of the plot radius at which a point at the distance and height lies.
     float normalizedRadius(float distance, float height) const;

@@ -2,9 +2,20 @@
 
 #include "Deck/DeckPanel.h"
 
-// Where an instrument starts playing its sound: the start-offset dial.
+class DeckDialControl;
+class Module;
+
+// The "Seek" panel of an instrument: its start offset on one dial. The instrument's deck unit
+// shows it for every instrument but plug-in and scatterer instruments.
 class SeekDeckPanel : public DeckPanel
 {
 public:
-    explicit SeekDeckPanel(QObject* instrument, QGraphicsItem* parent = nullptr);
+    explicit SeekDeckPanel(Module* instrument, QGraphicsItem* parent = nullptr);
+
+    DeckDialControl* startOffsetDial() const { return mDial; }
+    // Whether an instrument's deck unit shows the panel.
+    static bool showsFor(const QObject* instrument);
+
+private:
+    DeckDialControl* mDial = nullptr;
 };

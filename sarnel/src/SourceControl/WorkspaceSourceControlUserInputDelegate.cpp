@@ -12,16 +12,20 @@
 #include "SourceControl/WorkspaceBasedProviders.h"
 #include "SourceControl/WorkspaceMappingVerifier.h"
 
-QString DepotWorkspaceOpenDialog::getDepotLocation(SourceControlDataSet* dataSet, const QString& caption,
-    SourceControlProvider* provider, QWidget* parent, int mode, const QString& fileFilter)
+namespace {
+DepotLocationChooser sDepotLocationChooser = nullptr;
+} // namespace
+
+void setDepotLocationChooser(DepotLocationChooser chooser)
 {
-    Q_UNUSED(dataSet);
-    Q_UNUSED(caption);
-    Q_UNUSED(provider);
-    Q_UNUSED(parent);
-    Q_UNUSED(mode);
-    Q_UNUSED(fileFilter);
-    return QString();
+    sDepotLocationChooser = chooser;
+}
+
+QString chooseDepotLocation(SourceControlDataSet* dataSet, const QString& caption, SourceControlProvider* provider,
+    QWidget* parent, int mode, const QString& fileFilter)
+{
+    return sDepotLocationChooser ? sDepotLocationChooser(dataSet, caption, provider, parent, mode, fileFilter)
+                                 : QString();
 }
 
 int WorkspaceSourceControlUserInputDelegate::promptForLocationInDepot(const QString& path)
@@ -29,7 +33,7 @@ int WorkspaceSourceControlUserInputDelegate::promptForLocationInDepot(const QStr
     SourceControlDataSet* set = dataSet();
     auto* named = qobject_cast<NamedWorkspaceBasedSourceControlProvider*>(set->currentSourceControlProvider());
     if (named && set->locationInDepot().isEmpty() && named->workspaceFormMatches()) {
-        set->setLocationInDepot(DepotWorkspaceOpenDialog::getDepotLocation(set,
+        set->setLocationInDepot(chooseDepotLocation(set,
             QStringLiteral("Select location in depot to save project to"), named, nullptr, 1, QStringLiteral("*.*")));
     }
     WorkspaceMappingVerifier verifier(set, path);

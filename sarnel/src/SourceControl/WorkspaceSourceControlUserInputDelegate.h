@@ -15,11 +15,14 @@ public:
     bool showConflictDialog() override;
 };
 
-// The depot browser: the chosen depot path, empty when cancelled. The browser is not part of the
-// tool yet and answers empty.
-class DepotWorkspaceOpenDialog
-{
-public:
-    static QString getDepotLocation(SourceControlDataSet* dataSet, const QString& caption, class SourceControlProvider* provider,
-        class QWidget* parent, int mode, const QString& fileFilter);
-};
+class QWidget;
+class SourceControlProvider;
+
+// Picks a repository path (mode 1) or a project (mode 0) in the depot; empty when cancelled.
+// The windowed tool installs its depot browser (DepotWorkspaceOpenDialog::choosePath); without
+// one the answer is empty.
+using DepotLocationChooser = QString (*)(SourceControlDataSet* dataSet, const QString& caption,
+    SourceControlProvider* provider, QWidget* parent, int mode, const QString& fileFilter);
+void setDepotLocationChooser(DepotLocationChooser chooser);
+QString chooseDepotLocation(SourceControlDataSet* dataSet, const QString& caption, SourceControlProvider* provider,
+    QWidget* parent, int mode, const QString& fileFilter);

@@ -3,13 +3,15 @@
 #include <QDialog>
 
 class QTabWidget;
+class SourceControlSettings;
 class WorkspaceDataSet;
 
 // The tool's preferences for a project: pages Audio, Assets, Build, Interface, Control
 // Surfaces and Source Control.
 //
-// Stand-in until the preferences pages exist: the Assets, Build and Interface pages have their
-// settings (Assets and Build with a project open); the other pages say that they are not available yet.
+// Stand-in until the preferences pages exist: the Assets, Build, Interface and Source Control pages
+// have their settings (all but Interface with a project open); the other pages say that they are
+// not available yet.
 class PreferencesDialog : public QDialog
 {
     Q_OBJECT
@@ -17,7 +19,15 @@ public:
     explicit PreferencesDialog(WorkspaceDataSet* dataSet, QWidget* parent = nullptr);
 
     QTabWidget* pages() const { return mPages; }
+    // Null without a project.
+    SourceControlSettings* sourceControlPage() const { return mSourceControl; }
+
+    // Whatever the result, the source-control page is applied and its provider becomes the
+    // project's.
+    void done(int result) override;
 
 private:
     QTabWidget* mPages;
+    WorkspaceDataSet* mDataSet;
+    SourceControlSettings* mSourceControl = nullptr;
 };

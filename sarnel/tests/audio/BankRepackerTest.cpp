@@ -7,6 +7,7 @@
 #include "AudioFile.h"
 #include "BankBuilder.h"
 #include "BankRepacker.h"
+#include "BankSoundInfo.h"
 #include "BankWriteVQZAudio.h"
 #include "Model/Bank.h"
 #include "Model/MasterBankFolder.h"
@@ -17,6 +18,7 @@
 #include "zevo.h"
 #include "zevo_codec_wav.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -388,6 +390,87 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+QByteArray riffChunk(const char* id, const QByteArray& body)
+{
+    QByteArray bytes(id, 4);
+    for (int k = 0; k < 4; ++k)
+        bytes += char((quint32(body.size()) >> (8 * k)) & 0xFF);
+    bytes += body;
+    if (body.size() & 1)
+        bytes += '\0';
+    return bytes;
+}
+
+// A bank's outline: the project list with a sample-data table stating `stated` entries in the given control
+// encoding and holding `held` of them, then a sample-data chunk.
+QByteArray bankOutline(quint32 stated, int held, bool wide)
+{
+    const quint32 control = stated << 1 | 1;
+    QByteArray table;
+    const auto put16 = [&table](quint32 v) {
+        table += char(v & 0xFF);
+        table += char((v >> 8) & 0xFF);
+    };
+    if (wide) {
+        put16(0x8000 | (control & 0x7FFF));
+        put16(control >> 15);
+    } else {
+        put16(control);
+    }
+    put16(8);
+    table += QByteArray(8 * held, '\x11');
+    const QByteArray proj = riffChunk("LIST", "PROJ" + riffChunk("BNKI", QByteArray(12, 0)) + riffChunk("SNDH", table));
+    const QByteArray body = "QRX " + proj + riffChunk("SND ", QByteArray(40, 0));
+    return riffChunk("RIFF", body);
+}
+
+} // namespace
+
+TEST(BankSoundInfoTest, FindsTheTableAndTheDataOnlyInsideTheFile)
+{
+    struct Case
+    {
+        const char* label;
+        quint32 stated;
+        int held;
+        int expected;
+        bool wide;
+        ZEVO_RESULT result;
+    } const cases[] = {
+        { "one entry", 1, 1, 1, false, ZEVO_OK },
+        { "three entries, 32-bit control", 3, 3, 3, true, ZEVO_OK },
+        { "the caller expects another count", 2, 2, 3, false, ZEVO_ERR_INTERNAL },
+        { "a table shorter than it states", 4, 2, 4, false, ZEVO_ERR_INTERNAL },
+        // 8 x 2^29 wraps to 0 in 32 bits: the table would seem to fit in any chunk.
+        { "a count whose byte size wraps 32 bits", 1u << 29, 1, 1 << 29, true, ZEVO_ERR_INTERNAL },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray bytes = bankOutline(c.stated, c.held, c.wide);
+        QBuffer file(&bytes);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        qint64 table = -1;
+        qint64 data = -1;
+        EXPECT_EQ(findBankSoundInfo(file, c.expected, &table, &data), c.result);
+        if (c.result != ZEVO_OK)
+            continue;
+        // The table's entries follow its control value and item size; the data follows the "SND " header.
+        EXPECT_EQ(table, bytes.indexOf("SNDH") + 8 + (c.wide ? 4 : 2) + 2);
+        EXPECT_EQ(bytes.mid(int(table), 8 * c.held), QByteArray(8 * c.held, '\x11'));
+        EXPECT_EQ(data, bytes.indexOf("SND ") + 8);
+    }
+    // A chunk stating more bytes than the file has ends the search.
+    QByteArray cut = bankOutline(1, 1, false);
+    cut.chop(10);
+    QBuffer file(&cut);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    qint64 table = -1;
+    qint64 data = -1;
+    EXPECT_EQ(findBankSoundInfo(file, 1, &table, &data), ZEVO_ERR_FORMAT);
+}
 
 TEST_F(BankRepackerTest, AFolderWithoutBanksDoesNothing)
 {

@@ -1,14 +1,9 @@
-// The loudness meter's panel (its bar zones, readouts, colours against the target, scale and
-// menus) and the object spatialiser's panel.
+// The loudness meter's panel: its bar zones, readouts, colours against the target, scale and
+// menus.
 #include "DeckTestSupport.h"
 
-#include "Controls/SimpleLabelGraphicsItem.h"
-#include "Deck/BuiltInEffectPanels.h"
-#include "Deck/EffectMeterGraphicsWidget.h"
 #include "Deck/LoudnessMeterPanel.h"
 #include "Model/LoudnessMeter.h"
-#include "Model/SpatialEffects.h"
-#include "Panels/SpatialiserEffectControlsWidget.h"
 
 namespace {
 
@@ -182,27 +177,6 @@ TEST_F(LoudnessPanelTest, AHistogramNeedsTwoVisibleBins)
     const QColor background = grab().pixelColor(probe.toPoint());
     levels(panel, -30, -23, -6, -20, {{-23.5f, 20.0f}, {-22.5f, 20.0f}, {-22.0f, 5.0f}});
     EXPECT_NE(grab().pixelColor(probe.toPoint()), background) << "two bins in view draw bars";
-}
-
-TEST_F(DeckTest, TheObjectSpatialiserPanelShowsItsControlsAndTheSendLevel)
-{
-    UndoMacroScope edit(QStringLiteral("Add Effect"));
-    auto* effect = project->make<MixerEffect>("ObjectSpatialiserEffect");
-    ASSERT_NE(effect, nullptr);
-    ObjectSpatialiserEffectPanel panel(effect);
-    EXPECT_FALSE(panel.isEffectUsable());
-    int controls = 0;
-    int meters = 0;
-    QStringList labels;
-    for (QGraphicsItem* item : panel.childItems()) {
-        controls += dynamic_cast<SpatialiserEffectControlsWidget*>(item) != nullptr;
-        meters += dynamic_cast<EffectOutputMeterGraphicsWidget*>(item) != nullptr;
-        if (auto* label = dynamic_cast<SimpleLabelGraphicsItem*>(item))
-            labels << label->text();
-    }
-    EXPECT_EQ(controls, 1);
-    EXPECT_EQ(meters, 1);
-    EXPECT_EQ(labels, QStringList{QStringLiteral("Send")});
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "Panels/ProfilerSnapshotsWidget.h"
+
+ProfilerSnapshotsWidget::ProfilerSnapshotsWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setEnabled(false);
+}

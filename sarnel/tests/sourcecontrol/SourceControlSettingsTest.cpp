@@ -1,0 +1,210 @@
+#include "../scripting/ScriptTestSupport.h"
+#include "tfs/FakeTfsAccess.h"
+
+#include "Entity.h"
+#include "ManagedObjectFactory.h"
+#include "Model.h"
+
+#include <QSignalSpy>
+#include <mutex>
+
+#include "Analytics.h"
+#include "AnalyticsTestSupport.h"
+#include "FakeCollectionServer.h"
+#include "SourceControl/DepotWorkspaceOpenDialog.h"
+#include "SourceControl/Perforce/PerforceProvider.h"
+#include "SourceControl/ScriptBasedProvider.h"
+#include "SourceControl/SourceControlSettings.h"
+#include "SourceControl/SourceControlSettingsWidget.h"
+#include "SourceControl/Tfs/TfsProvider.h"
+#include "Workspace.h"
+#include "Workspace/PreferencesDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace
+{
+// Registers a provider object under each name, with every function a provider needs.
+QString providerScript(const QStringList& names)
+{
+    QString script = QStringLiteral(
+        "var all = ['fstat', 'checkout', 'rename', 'remove', 'revert', 'lock', 'unlock', 'print', 'pendingChanges',"
+        " 'syncPreview', 'sync', 'resolve', 'identifyLocalChanges', 'checkin', 'findFiles', 'setProjectRoot',"
+        " 'separator', 'repositoryPathPrefix', 'settingsUIDefinition', 'deserializeSettings', 'serializeSettings'];\n"
+        "function makeProvider() { var p = {}; all.forEach(function(n) { p[n] = function() { return []; }; });"
+        " p.separator = function() { return '/'; }; p.repositoryPathPrefix = function() { return '//'; };"
+        " p.settingsUIDefinition = function() { return ''; }; return p; }\n");
+    for (const QString& name : names)
+        script += QStringLiteral("sarnel.sourceControl.registerProvider('%1', makeProvider());\n").arg(name);
+    return script;
+}
+
+class SourceControlSettingsTest : public ScriptProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        // Before the model is read, so that it makes the provider classes.
+        registerPerforceProviderClass();
+        registerTfsProviderClass();
+        ScriptProjectTest::SetUp();
+    }
+    void withScriptProviders(const QStringList& names)
+    {
+        QDir().mkpath(userScripts().path());
+        writeFile(userScripts(), QStringLiteral("providers.sc.js"), providerScript(names));
+        dataSet->sourceControlScriptSystem()->reloadScripts();
+    }
+    static QStringList items(const SourceControlSettings& page)
+    {
+        QStringList texts;
+        for (int i = 0; i < page.providerCombo()->count(); ++i)
+            texts << page.providerCombo()->itemText(i);
+        return texts;
+    }
+    // Chooses the item as the user does: opens the list and picks it with the keys.
+    static void choose(SourceControlSettings& page, int index)
+    {
+        QComboBox* combo = page.providerCombo();
+        combo->setFocus();
+        const int steps = index - combo->currentIndex();
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::keyClick(combo, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    FakeTfsServer tfs;
+};
+} // namespace
+
+TEST_F(SourceControlSettingsTest, ListsNoneTheScriptProvidersSortedThenPerforceAndTfs)
+{
+    withScriptProviders({ QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta") });
+    SourceControlSettings page(dataSet.get(), QString(), SourceControlSettings::PreferencesMode);
+    EXPECT_EQ(items(page), QStringList({ "None", "Alpha", "beta", "zeta", "Perforce (Legacy Integration)",
+                               "Team Foundation Server" }));
+    EXPECT_EQ(page.provider(), nullptr);
+    EXPECT_EQ(page.settingsPanel(), nullptr);
+    QString hint;
+    EXPECT_TRUE(page.validate(hint)) << "no panel";
+    EXPECT_TRUE(page.apply());
+
+    SourceControlSettings depot(dataSet.get(), QString(), SourceControlSettings::DepotDialogMode);
+    EXPECT_EQ(items(depot).first(), QStringLiteral("Alpha")) << "no None in the depot dialog";
+    EXPECT_EQ(qobject_cast<ScriptBasedProvider*>(depot.provider())->name(), QStringLiteral("Alpha"));
+}
+
+TEST_F(SourceControlSettingsTest, ChoosingShowsAFreshPanelAndTheBuiltBanksBox)
+{
+    SourceControlSettings page(dataSet.get(), QString(), SourceControlSettings::PreferencesMode);
+    page.show();
+    auto* builtBanks = page.findChild<QCheckBox*>();
+    ASSERT_NE(builtBanks, nullptr);
+    EXPECT_FALSE(builtBanks->isVisible());
+    QSignalSpy changed(&page, &SourceControlSettings::providerChanged);
+    choose(page, 2);
+    EXPECT_NE(qobject_cast<SourceControlSettingsWidget*>(page.settingsPanel()), nullptr);
+    EXPECT_NE(qobject_cast<TfsProvider*>(page.provider()), nullptr);
+    EXPECT_TRUE(builtBanks->isVisible());
+    EXPECT_EQ(changed.count(), 2) << "each key press chose a provider";
+
+    const bool before = dataSet->workspace()->isSourceControlForBuiltBanksEnabled();
+    EXPECT_EQ(builtBanks->isChecked(), before);
+    QTest::mouseClick(builtBanks, Qt::LeftButton, {}, QPoint(4, builtBanks->height() / 2));
+    EXPECT_NE(dataSet->workspace()->isSourceControlForBuiltBanksEnabled(), before);
+
+    choose(page, 0);
+    EXPECT_EQ(page.settingsPanel(), nullptr);
+    EXPECT_FALSE(builtBanks->isVisible());
+    EXPECT_EQ(page.provider(), nullptr);
+
+    // Choosing the same provider again makes a fresh panel.
+    choose(page, 2);
+    SourceControlSettingsWidget* first = page.settingsPanel();
+    QPointer<SourceControlSettingsWidget> watched(first);
+    page.providerCombo()->activated(2);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_NE(page.settingsPanel(), nullptr);
+}
+
+TEST_F(SourceControlSettingsTest, SetProviderTakesTheProjectsProviderInPlaceOfThePagesOwn)
+{
+    ManagedObjectPtr mine = TfsProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
+    auto* tfsProvider = qobject_cast<TfsProvider*>(mine.data());
+    tfsProvider->setServerURL(QStringLiteral("mine"));
+    SourceControlSettings page(dataSet.get(), QString(), SourceControlSettings::PreferencesMode);
+    page.setProvider(tfsProvider);
+    EXPECT_EQ(page.provider(), tfsProvider);
+    EXPECT_EQ(page.providerCombo()->currentText(), QStringLiteral("Team Foundation Server"));
+    ASSERT_NE(page.settingsPanel(), nullptr);
+
+    ManagedObjectPtr script(new ScriptBasedProvider);
+    static_cast<ScriptBasedProvider*>(script.data())
+        ->initialize(dataSet->model()->entity(QStringLiteral("ScriptBasedProvider")), QUuid::createUuid(), Entity::Generic);
+    static_cast<ScriptBasedProvider*>(script.data())->setName(QStringLiteral("Unknown"));
+    page.setProvider(static_cast<ScriptBasedProvider*>(script.data()));
+    EXPECT_EQ(page.providerCombo()->currentIndex(), 0) << "no item of that name: None";
+    EXPECT_EQ(page.settingsPanel(), nullptr);
+}
+
+TEST_F(SourceControlSettingsTest, ThePreferencesDetachTheProviderWhileOpenAndApplyItOnClose)
+{
+    ManagedObjectPtr current = TfsProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
+    auto* tfsProvider = qobject_cast<TfsProvider*>(current.data());
+    tfsProvider->setServerURL(QStringLiteral("old"));
+    dataSet->setSourceControlProvider(tfsProvider);
+    ASSERT_EQ(dataSet->currentSourceControlProvider(), tfsProvider);
+    {
+        PreferencesDialog dialog(dataSet.get());
+        ASSERT_NE(dialog.sourceControlPage(), nullptr);
+        EXPECT_EQ(dataSet->currentSourceControlProvider(), nullptr) << "the project runs without it while open";
+        EXPECT_EQ(dialog.sourceControlPage()->provider(), tfsProvider);
+        auto* server = dialog.sourceControlPage()->settingsPanel()->findChild<QLineEdit*>(QStringLiteral("serverEdit"));
+        ASSERT_NE(server, nullptr);
+        server->setFocus();
+        server->selectAll();
+        QTest::keyClicks(server, QStringLiteral("new"));
+        QTest::keyClick(server, Qt::Key_Return);
+        EXPECT_EQ(tfsProvider->serverURL(), QStringLiteral("old")) << "the panel edits a copy";
+        dialog.reject();
+    }
+    SourceControlProvider* after = dataSet->currentSourceControlProvider();
+    ASSERT_NE(after, nullptr) << "applied whatever the result";
+    EXPECT_EQ(after->name(), QStringLiteral("Team Foundation Server"));
+    EXPECT_EQ(qobject_cast<TfsProvider*>(after)->serverURL(), QStringLiteral("new"));
+}
+
+TEST_F(SourceControlSettingsTest, UsageEventsGoOutForTheUsersChoicesAndTheDepotDialog)
+{
+    FakeCollectionServer collector;
+    sendAnalyticsTo(collector);
+    Analytics* analytics = Analytics::instance();
+    analytics->clientId = QUuid::createUuid();
+    analytics->enabled = true;
+    Analytics::updateSession();
+    ASSERT_TRUE(collector.waitForRequests(2)) << "the session opens";
+    const int opening = collector.requests().size();
+    {
+        SourceControlSettings page(dataSet.get(), QString(), SourceControlSettings::PreferencesMode);
+        ManagedObjectPtr current = TfsProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
+        page.setProvider(qobject_cast<TfsProvider*>(current.data()));
+        page.show();
+        choose(page, 1);
+        DepotWorkspaceOpenDialog dialog(dataSet.get(), QStringLiteral("Open"), page.provider(), nullptr, 0,
+            QStringLiteral("*.kavro"));
+    }
+    ASSERT_TRUE(collector.waitForRequests(opening + 2));
+    QStringList events;
+    for (const FakeCollectionServer::Request& hit : collector.requests().mid(opening)) {
+        if (hit.value(QStringLiteral("ec")) == QLatin1String("sourceControl"))
+            events << hit.value(QStringLiteral("ea")) + QLatin1Char(' ') + hit.value(QStringLiteral("el"));
+    }
+    events.sort();
+    EXPECT_EQ(events, QStringList({ "browseForProjectDialog open", "provider Perforce (Legacy Integration)" }))
+        << "setProvider sends nothing";
+    analytics->enabled = false;
+    Analytics::updateSession();
+}
