@@ -10,7 +10,7 @@ target_sources(sarnel_controls PRIVATE
     ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
     ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
 set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
-    DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget DeckWidget DialControl EffectMeterGraphicsWidget
+    ADSRModulatorPanel BuiltInEffectPanels ConvolutionReverbEffectPanel LoudnessMeterPanel MultibandEqEffectPanel DeckDrawerSections DeckUnitGraphicsWidget LogicDeckWidget PluginIssueOverlay DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
     EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
     EventMacrosDeckUnitGraphicsWidget SoundTriggerControls VerticalGraphicsLayout)
 set(_deck_sources)
@@ -22,11 +22,16 @@ zevo_warnings(sarnel_deck)
 zevo_use_pch(sarnel_deck sarnel_pch)
 target_include_directories(sarnel_deck PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_deck PUBLIC sarnel_controls sarnel_app sarnel_model Qt5::Widgets)
+# The envelope editor's points are the event editor's curve points.
+target_link_libraries(sarnel_deck PUBLIC sarnel_eventeditor)
 
 set(_deck_tests ${SARNEL_TESTS}/deck)
 zevo_add_gtest(sarnel_deck_tests QT
     SOURCES
+        ${_deck_tests}/AHDSREditorTest.cpp
+        ${_deck_tests}/BuiltInEffectPanelsTest.cpp
         ${_deck_tests}/ControlContextTest.cpp
+        ${_deck_tests}/ConvolutionReverbPanelTest.cpp
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckControlsTest.cpp
         ${_deck_tests}/DeckPanelTest.cpp
@@ -35,17 +40,23 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DescribedObject.h
         ${_deck_tests}/DropZoneAndFaderTest.cpp
         ${_deck_tests}/DeckTestSupport.h
+        ${_deck_tests}/DeckUnitsAndDrawersTest.cpp
         ${_deck_tests}/EditProtocolTest.cpp
+        ${_deck_tests}/EffectPanelScreenshotTest.cpp
         ${_deck_tests}/EffectPanelsAndMetersTest.cpp
+        ${_deck_tests}/LoudnessMeterPanelTest.cpp
+        ${_deck_tests}/MultibandEqPanelTest.cpp
         ${_deck_tests}/MultiplePropertyControlTest.cpp
         ${_deck_tests}/PropertyMenuTest.cpp
         ${_deck_tests}/SoundTriggerControlsTest.cpp
+        ${_deck_tests}/TriggerBehaviourPanelsTest.cpp
         ${_deck_tests}/UniqueNamesTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_deck_tests)
     target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
         ${SARNEL_TESTS}/model/Runtime)
 endif()
+zevo_test_paths(sarnel_deck_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 # A deck dial's drag heard through the audition's WAV writer.
 zevo_add_gtest(sarnel_deck_wav_tests QT
@@ -58,8 +69,10 @@ endif()
 
 # What a drag on a deck control costs against a bare property write.
 zevo_add_bench(sarnel_deck_bench QT
-    SOURCES ${SARNEL_BENCH}/deck/DeckEditBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/deck/DeckEditBenchmark.cpp ${SARNEL_BENCH}/deck/MultibandEqDragBenchmark.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_deck_bench)
     target_include_directories(sarnel_deck_bench PRIVATE ${SARNEL_TESTS}/app)
 endif()
+
+target_sources(sarnel_deck PRIVATE ${_deck}/DeckItemHelpers.h)

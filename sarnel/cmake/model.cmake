@@ -53,7 +53,7 @@ set(_model_sources
     Runtime/RuntimeBusEffectChain
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
     BuiltInParameters Event EventAutomatableProperties EventCopy EventMixer EventModelClasses FadeCurve
-    GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
+    GroupTrack Marker MarkerTrack ParameterCondition Quantization Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
     VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange

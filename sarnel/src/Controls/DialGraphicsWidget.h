@@ -19,6 +19,8 @@ class DialGraphicsWidget : public QGraphicsWidget, public ControlSurfaceBindable
     Q_PROPERTY(float value READ value WRITE setValue)
 public:
     explicit DialGraphicsWidget(const QColor& color, QGraphicsItem* parent = nullptr);
+    // The bezel colour the dial was made with.
+    QColor bezelColor() const { return mColor; }
 
     float value() const { return mValue; }
     // Degrees, 0 straight up, positive clockwise, -135 to +135.
@@ -39,6 +41,8 @@ public:
     void setModulated(bool modulated);
     void setInScope(bool inScope);
     void setKnobStyle(bool knobStyle);
+    // The mixer's bezel (true) or the deck's.
+    bool isKnobStyle() const { return mKnobStyle; }
     void setTrackWidth(float width);
     void setModulationPercentage(float percentage);
     void setModulationRange(float minimum, float maximum);

@@ -24,11 +24,23 @@ QIcon createTextButtonIcon(const QString& text, int width, int height)
     return paintedGradientIcon(description);
 }
 
-QIcon createToggleIcon()
+QIcon createTwoStateIcon(const QString& offImage, const QString& onImage)
 {
     initDeckIcons();
     QIcon icon;
-    icon.addFile(QStringLiteral(":/Mixer/SidechainOnButtonOff.png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(QStringLiteral(":/Mixer/SidechainOnButtonOn.png"), QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(offImage, QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(onImage, QSize(), QIcon::Normal, QIcon::On);
     return icon;
+}
+
+QIcon createLinkIcon()
+{
+    return createTwoStateIcon(
+        QStringLiteral(":/Mixer/ChannelsLinkButtonOff.png"), QStringLiteral(":/Mixer/ChannelsLinkButtonOn.png"));
+}
+
+QIcon createToggleIcon()
+{
+    return createTwoStateIcon(
+        QStringLiteral(":/Mixer/SidechainOnButtonOff.png"), QStringLiteral(":/Mixer/SidechainOnButtonOn.png"));
 }

@@ -26,6 +26,10 @@ public:
     void setupForProperty(AutomatableObject* object, const QString& propertyName);
     // 0 for relative modulation, else the floor of the modulated property (-80 for a volume).
     float defaultInitialValue() const;
+    // The scale of the three levels: the modulated property's own, or -100 to 100 percent.
+    CurveStrategyPointer valueCurve() const { return mLevelCurve ? mLevelCurve : relativeLevelCurve(); }
+    // The level the envelope returns to after its release.
+    float restingValue() const { return defaultInitialValue(); }
     float levelCurveMinimum() const { return curveStrategyMinimum(mLevelCurve); }
     float levelCurveMaximum() const { return curveStrategyMaximum(mLevelCurve); }
     void updateLevelDescriptors();

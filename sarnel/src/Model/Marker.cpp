@@ -1,5 +1,7 @@
 #include "Marker.h"
 
+#include "Model/Quantization.h"
+
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
@@ -221,9 +223,7 @@ void NamedMarker::propertyChanged(ManagedPropertyChangeEvent* event)
 
 QPair<int, int> TempoMarker::validTimeSignature(int numerator, int denominator)
 {
-    const int n = std::min(std::max(numerator, 1), 99);
-    const int d = denominator >= 16 ? 16 : denominator >= 8 ? 8 : denominator >= 4 ? 4 : denominator >= 2 ? 2 : 1;
-    return qMakePair(n, d);
+    return qMakePair(clampBeatsPerBar(numerator), snapBeatUnit(denominator));
 }
 
 QPair<int, int> TempoMarker::timeSignature() const

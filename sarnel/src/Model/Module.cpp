@@ -1,5 +1,7 @@
 #include "Module.h"
 
+#include "Model/Quantization.h"
+
 #include "AudioTrack.h"
 #include "AutomationPoint.h"
 #include "Entity.h"
@@ -200,21 +202,12 @@ QList<ParameterCondition*> Module::triggerConditions() const
 
 const QStringList& Module::quantizationIntervalNames()
 {
-    static const QStringList names { QStringLiteral("Off"), QStringLiteral("Two Bars"), QStringLiteral("One Bar"),
-        QStringLiteral("Half Note"), QStringLiteral("Dotted Quarter Note"), QStringLiteral("Quarter Note"),
-        QStringLiteral("Eighth Note"), QStringLiteral("Three Bars"), QStringLiteral("Four Bars"),
-        QStringLiteral("Five Bars"), QStringLiteral("Six Bars"), QStringLiteral("Seven Bars"),
-        QStringLiteral("Eight Bars") };
-    return names;
+    return ::quantizationIntervalNames();
 }
 
 QPair<int, int> Module::quantizationUnit(int index)
 {
-    static const QPair<int, int> table[] = { { 0, 0 }, { 1, 2 }, { 1, 1 }, { 2, 4 }, { 2, 3 }, { 2, 2 }, { 2, 1 },
-        { 1, 3 }, { 1, 4 }, { 1, 5 }, { 1, 6 }, { 1, 7 }, { 1, 8 } };
-    if (index < 0 || index >= int(sizeof(table) / sizeof(table[0])))
-        return qMakePair(0, 0);
-    return table[index];
+    return runtimeQuantization(index);
 }
 
 bool Module::isAsynchronous() const

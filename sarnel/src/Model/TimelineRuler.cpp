@@ -1,5 +1,7 @@
 #include "TimelineRuler.h"
 
+#include "Model/Quantization.h"
+
 #include "Model/Marker.h"
 
 #include <QMap>
@@ -150,31 +152,7 @@ TempoSegment TimelineRuler::previousSegment(const TempoSegment& segment) const
 
 double TimelineRuler::quantizationBeats(int unit, int numerator, int denominator)
 {
-    const double n = numerator;
-    const double d = denominator;
-    switch (unit) {
-    case 1:
-        return 2.0 * n; // two bars
-    case 2:
-        return n; // one bar
-    case 3:
-        return d / 2.0; // half note
-    case 4:
-        return 1.5 * d / 4.0; // dotted quarter
-    case 5:
-        return d / 4.0; // quarter note
-    case 6:
-        return d / 8.0; // eighth note
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-        return (unit - 4) * n; // three to eight bars
-    default:
-        return 1.0;
-    }
+    return quantizationLengthInBeats(unit, numerator, denominator);
 }
 
 double TimelineRuler::gridStep(const GridSpacing& spacing, const TempoSegment& segment) const

@@ -18,6 +18,7 @@
 #include "Deck/DeckWidget.h"
 #include "Deck/DialControl.h"
 #include "Deck/EffectsDeckTab.h"
+#include "Deck/DeckUnitGraphicsWidget.h"
 #include "Deck/EventMacrosDeckUnitGraphicsWidget.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/AutomationTrack.h"
@@ -36,27 +37,8 @@
 
 namespace {
 
-// A unit of panels, painted as a deck unit is: a dark rounded plate with the separators.
-class TestUnit : public QGraphicsWidget, public ControlContext
-{
-public:
-    TestUnit()
-        : panels(new DeckPanelsLayout(Qt::Horizontal))
-    {
-        panels->setContentsMargins(6, 0, 6, 0);
-        setLayout(panels);
-        addChild(panels);
-    }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(154, 154, 154));
-        painter->drawRoundedRect(rect(), 6, 6);
-        panels->paintSeparators(painter, false, this);
-    }
-    DeckPanelsLayout* panels;
-};
+// The decks' own unit of panels.
+using TestUnit = DeckUnitGraphicsWidget;
 
 // A deck that accepts what its test says and builds one unit per object through its builder.
 class TestDeck : public DeckWidget
@@ -78,7 +60,7 @@ public:
         shown.append(object);
         if (!object || !build)
             return;
-        auto* unit = new TestUnit;
+        auto* unit = new TestUnit(0);
         addChild(unit);
         build(unit, object);
         unitsLayout()->addItem(unit);
@@ -221,7 +203,7 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
         auto* busLayout = new QGraphicsLinearLayout(Qt::Horizontal, busPanel);
         busLayout->addItem(busPanel->addDialControl(busObject, "volume", gain, DeckDialControl::Large));
         busLayout->addItem(busPanel->addFaderControl(busObject, "volume"));
-        unit->panels->addPanel(busPanel);
+        unit->panelsLayout()->addPanel(busPanel);
 
         auto* effectPanel = new DeckPanel(QStringLiteral("Compressor"));
         auto* effectLayout = new QGraphicsLinearLayout(Qt::Horizontal, effectPanel);
@@ -236,7 +218,7 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
         column->addItem(effectPanel->addButtonControl(compressor, "linkChannels", createToggleIcon(), true));
         column->addItem(effectPanel->addNumberBoxControl(compressor, "gain", QColor(250, 199, 71), true));
         effectLayout->addItem(column);
-        unit->panels->addPanel(effectPanel);
+        unit->panelsLayout()->addPanel(effectPanel);
 
         auto* formatPanel = new DeckPanel(QStringLiteral("Format"));
         auto* formatLayout = new QGraphicsLinearLayout(Qt::Vertical, formatPanel);
@@ -247,12 +229,12 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
         group->buttonGroup()->addIconButton(createTextButtonIcon(QStringLiteral("Mono"), 40, 16), 0, 0, 0);
         group->buttonGroup()->addIconButton(createTextButtonIcon(QStringLiteral("Stereo"), 40, 16), 1, 0, 1);
         formatLayout->addItem(group);
-        unit->panels->addPanel(formatPanel);
+        unit->panelsLayout()->addPanel(formatPanel);
 
         auto* dataPanel = new DeckPanel(QStringLiteral("Data"));
         auto* dataLayout = new QGraphicsLinearLayout(Qt::Vertical, dataPanel);
         dataLayout->addItem(dataPanel->addDataDropControl(&preset, "path", "bytes"));
-        unit->panels->addPanel(dataPanel);
+        unit->panelsLayout()->addPanel(dataPanel);
     };
     auto* deck = new TestDeck(QStringLiteral("Bus"), isBus, build);
     stack->addDeck(deck);
@@ -273,7 +255,7 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
     ASSERT_EQ(deck->unitsLayout()->count(), 1);
     auto* unit = dynamic_cast<TestUnit*>(deck->unitsLayout()->itemAt(0));
     ASSERT_NE(unit, nullptr);
-    const QList<DeckPanel*> panels = unit->panels->panels();
+    const QList<DeckPanel*> panels = unit->panelsLayout()->panels();
     ASSERT_EQ(panels.size(), 4);
     for (DeckPanel* panel : panels)
         EXPECT_LE(panel->size().height(), 178.0) << panel->title().toStdString();
@@ -284,7 +266,7 @@ TEST_F(DeckStackTest, ADeckStackWithAPanelOfEveryControlKind)
             EXPECT_EQ(dial->captionLabel()->text(), dial->propertyAccessor()->displayName());
         }
     }
-    EXPECT_EQ(unit->panels->separatorLines(unit).size(), 3);
+    EXPECT_EQ(unit->panelsLayout()->separatorLines(unit).size(), 3);
     // Every caption and title is shown inside the deck.
     const QRectF deckArea = deck->view()->mapToScene(deck->view()->viewport()->rect()).boundingRect();
     for (QGraphicsItem* item : deck->view()->scene()->items()) {
