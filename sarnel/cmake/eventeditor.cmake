@@ -3,7 +3,8 @@
 # graphics controls, which stand on the application library, so it is a library of its own.
 set(_eventeditor_sources
     AudioTrackGraphicsView BulkEquivalents MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
-    ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
+    ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView
+    MarkerItems RuleLines)
 set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h
     # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
     ${SARNEL_SRC}/AudioBin/AudioTableMimeData.cpp ${SARNEL_SRC}/AudioBin/AudioTableMimeData.h)
@@ -11,7 +12,9 @@ foreach(_name ${_eventeditor_sources})
     list(APPEND _eventeditor_files ${SARNEL_SRC}/EventEditor/${_name}.cpp ${SARNEL_SRC}/EventEditor/${_name}.h)
 endforeach()
 # The cursor and editor images are drawn by resources/icons_eventeditor.py.
-add_library(sarnel_eventeditor STATIC ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc)
+# The marker images come from resources/icons_eventeditor_markers.py.
+add_library(sarnel_eventeditor STATIC ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc
+    ${SARNEL_RESOURCES}/EventEditorMarkerIcons.qrc)
 zevo_warnings(sarnel_eventeditor)
 zevo_use_pch(sarnel_eventeditor sarnel_pch)
 target_include_directories(sarnel_eventeditor PUBLIC ${SARNEL_SRC})
@@ -26,6 +29,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/EventEditorTestSupport.h
         ${_eventeditor_tests}/EditorRuntimeTest.cpp
         ${_eventeditor_tests}/LaneDropsTest.cpp
+        ${_eventeditor_tests}/MarkerTracksTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp

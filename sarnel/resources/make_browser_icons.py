@@ -433,3 +433,6 @@ if __name__ == "__main__":
     # The images of the multitrack event editor.
     import icons_eventeditor
     icons_eventeditor.run()
+    # The images of the event editor's logic tracks.
+    import icons_eventeditor_markers
+    icons_eventeditor_markers.run()

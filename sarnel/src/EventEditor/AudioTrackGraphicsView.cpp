@@ -23,6 +23,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/RuleLines.h"
 #include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
 #include "Model/Event.h"
@@ -422,6 +423,8 @@ AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* 
         connect(shown, &Event::audioTrackMoved, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
     }
     rebuildRows();
+    // A line down the rows at every marker.
+    (new MarkerRuleSet(this, parameter))->addRulesForAllMarkers();
 }
 
 AudioTrackGraphicsWidget* AudioTrackContainerGraphicsWidget::trackWidget(AudioTrack* track) const
