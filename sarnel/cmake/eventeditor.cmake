@@ -2,9 +2,11 @@
 # rows, instrument items, rulers, parameter bar, track heads and cursor follower. It stands on the
 # graphics controls, which stand on the application library, so it is a library of its own.
 set(_eventeditor_sources
-    AudioTrackGraphicsView BulkEquivalents MarkerTrackGraphicsView ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
-    ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView
-    MarkerItems RuleLines)
+    AudioTrackGraphicsView BulkEquivalents CurvePointGraphicsItem FadeCurveGraphicsWidget MarkerTrackGraphicsView
+    ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
+    ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
+# The logic tracks' items, the rule lines, the automation lanes and the other track-area items.
+list(APPEND _eventeditor_sources MarkerItems RuleLines)
 set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h
     # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
     ${SARNEL_SRC}/AudioBin/AudioTableMimeData.cpp ${SARNEL_SRC}/AudioBin/AudioTableMimeData.h)
@@ -27,7 +29,9 @@ set(_eventeditor_tests ${SARNEL_TESTS}/eventeditor)
 zevo_add_gtest(sarnel_eventeditor_tests QT
     SOURCES
         ${_eventeditor_tests}/EventEditorTestSupport.h
+        ${_eventeditor_tests}/CurvePointItemsTest.cpp
         ${_eventeditor_tests}/EditorRuntimeTest.cpp
+        ${_eventeditor_tests}/FadeCurvesTest.cpp
         ${_eventeditor_tests}/LaneDropsTest.cpp
         ${_eventeditor_tests}/MarkerTracksTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp

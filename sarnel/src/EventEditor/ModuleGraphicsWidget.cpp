@@ -2,6 +2,7 @@
 
 #include "AppStyleProperties.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/FadeCurveGraphicsWidget.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
@@ -50,12 +51,17 @@ ModuleGraphicsWidget::ModuleGraphicsWidget(Module* module, TrackGraphicsWidget* 
     connect(module, &Module::lengthChanged, this, &ModuleGraphicsWidget::resizeToScale);
     connect(module, &Module::colorChanged, this, [this] { update(); });
     connect(module, &Module::nameChanged, this, [this] { update(); });
-    const auto repaint = [this] { update(); };
-    connect(module, &Module::fadeInCurveAdded, this, repaint);
-    connect(module, &Module::fadeInCurveRemoved, this, repaint);
-    connect(module, &Module::fadeOutCurveAdded, this, repaint);
-    connect(module, &Module::fadeOutCurveRemoved, this, repaint);
+    connect(module, &Module::fadeInCurveAdded, this, &ModuleGraphicsWidget::addFadeInCurve);
+    connect(module, &Module::fadeInCurveRemoved, this, &ModuleGraphicsWidget::removeFadeInCurve);
+    connect(module, &Module::fadeOutCurveAdded, this, &ModuleGraphicsWidget::addFadeOutCurve);
+    connect(module, &Module::fadeOutCurveRemoved, this, &ModuleGraphicsWidget::removeFadeOutCurve);
+    mContentWidget = new QGraphicsWidget(this);
+    mContentWidget->setFlag(ItemClipsChildrenToShape);
     attachToLane(track);
+    if (FadeCurve* curve = module->fadeInCurve())
+        addFadeInCurve(curve);
+    if (FadeCurve* curve = module->fadeOutCurve())
+        addFadeOutCurve(curve);
 }
 
 ModuleGraphicsWidget::~ModuleGraphicsWidget() = default;
@@ -77,10 +83,22 @@ TrackGraphicsWidget* ModuleGraphicsWidget::trackWidget() const
     return lane ? qobject_cast<TrackGraphicsWidget*>(lane->toGraphicsObject()) : nullptr;
 }
 
-double ModuleGraphicsWidget::start() const { return mModule ? mModule->start() : 0.0; }
-double ModuleGraphicsWidget::end() const { return mModule ? mModule->end() : 0.0; }
-double ModuleGraphicsWidget::fadeInPosition() const { return mModule ? mModule->fadeInEnd() : 0.0; }
-double ModuleGraphicsWidget::fadeOutPosition() const { return mModule ? mModule->fadeOutStart() : 0.0; }
+double ModuleGraphicsWidget::start() const
+{
+    return mModule ? mModule->start() : 0.0;
+}
+double ModuleGraphicsWidget::end() const
+{
+    return mModule ? mModule->end() : 0.0;
+}
+double ModuleGraphicsWidget::fadeInPosition() const
+{
+    return mModule ? mModule->fadeInEnd() : 0.0;
+}
+double ModuleGraphicsWidget::fadeOutPosition() const
+{
+    return mModule ? mModule->fadeOutStart() : 0.0;
+}
 
 double ModuleGraphicsWidget::minimumLength() const
 {
@@ -210,10 +228,18 @@ void ModuleGraphicsWidget::updateHoverCursor(int dragType)
 {
     switch (dragType) {
     case StartDrag:
-    case EndDrag: setCursor(Qt::SizeHorCursor); break;
-    case FadeInDrag: setCursor(QCursor(QPixmap(QStringLiteral(":/MultiTrack/FadeInCursor")), 23, 16)); break;
-    case FadeOutDrag: setCursor(QCursor(QPixmap(QStringLiteral(":/MultiTrack/FadeOutCursor")), 8, 16)); break;
-    default: setCursor(Qt::ArrowCursor); break;
+    case EndDrag:
+        setCursor(Qt::SizeHorCursor);
+        break;
+    case FadeInDrag:
+        setCursor(QCursor(QPixmap(QStringLiteral(":/MultiTrack/FadeInCursor")), 23, 16));
+        break;
+    case FadeOutDrag:
+        setCursor(QCursor(QPixmap(QStringLiteral(":/MultiTrack/FadeOutCursor")), 8, 16));
+        break;
+    default:
+        setCursor(Qt::ArrowCursor);
+        break;
     }
 }
 
@@ -238,6 +264,52 @@ void ModuleGraphicsWidget::resizeToScale()
         setPos(std::floor((startAt - m) / k), contents.top());
     }
     mResizing = false;
+}
+
+void ModuleGraphicsWidget::resizeEvent(QGraphicsSceneResizeEvent* event)
+{
+    MultiTrackItem::resizeEvent(event);
+    // The body below the title strip, inside the outline.
+    const QRectF inner = innerRect();
+    mContentWidget->setGeometry(
+        QRectF(QPointF(inner.left() + 1, TitleStripBottom + 1), inner.bottomRight() - QPointF(1, 1)));
+}
+
+FadeCurveGraphicsWidget* ModuleGraphicsWidget::makeFadeItem(FadeCurve* curve, int kind)
+{
+    return curve ? new FadeCurveGraphicsWidget(curve, kind, this, mContentWidget) : nullptr;
+}
+
+void ModuleGraphicsWidget::dropFadeItem(FadeCurveGraphicsWidget*& item)
+{
+    if (!item)
+        return;
+    item->hide();
+    item->setParentItem(nullptr);
+    item->deleteLater();
+    item = nullptr;
+}
+
+void ModuleGraphicsWidget::addFadeInCurve(FadeCurve* curve)
+{
+    dropFadeItem(mFadeInItem);
+    mFadeInItem = makeFadeItem(curve, FadeCurveGraphicsWidget::FadeIn);
+}
+
+void ModuleGraphicsWidget::removeFadeInCurve()
+{
+    dropFadeItem(mFadeInItem);
+}
+
+void ModuleGraphicsWidget::addFadeOutCurve(FadeCurve* curve)
+{
+    dropFadeItem(mFadeOutItem);
+    mFadeOutItem = makeFadeItem(curve, FadeCurveGraphicsWidget::FadeOut);
+}
+
+void ModuleGraphicsWidget::removeFadeOutCurve()
+{
+    dropFadeItem(mFadeOutItem);
 }
 
 void ModuleGraphicsWidget::attachToLane(QGraphicsItem* lane)
@@ -275,7 +347,8 @@ QVariant ModuleGraphicsWidget::itemChange(GraphicsItemChange change, const QVari
 void ModuleGraphicsWidget::updateEditorSelectionModel(ManagedObjectSelectionModel* model)
 {
     if (model)
-        connect(model, &ManagedObjectSelectionModel::selectionChanged, this, [this] { update(); },
+        connect(
+            model, &ManagedObjectSelectionModel::selectionChanged, this, [this] { update(); },
             Qt::UniqueConnection);
 }
 
@@ -287,7 +360,8 @@ void ModuleGraphicsWidget::setParentItemToTrackWidgetFor()
         return;
     for (QGraphicsItem* item : scene()->items(Qt::DescendingOrder)) {
         auto* row = qobject_cast<AudioTrackGraphicsWidget*>(item->toGraphicsObject());
-        if (row && row != lane && row->audioTrack() == mModule->audioTrack() && row->parentItem() == container) {
+        if (row && row != lane && row->audioTrack() == mModule->audioTrack()
+            && row->parentItem() == container) {
             setParentItem(row);
             return;
         }
@@ -411,39 +485,6 @@ void ModuleGraphicsWidget::paintForeground(QPainter* painter)
     painter->setPen(Qt::NoPen);
     painter->setBrush(shade);
     painter->drawPath(outline);
-
-    // The fades: the area outside each curve is darkened and the curve drawn in the colour.
-    const Ruler* scale = ruler();
-    TrackGraphicsWidget* lane = trackWidget();
-    if (scale && lane && mModule) {
-        const double top = TitleStripBottom + 1;
-        const double bottom = inner.bottom();
-        const auto xOf = [&](double position) {
-            return mapFromItem(lane, QPointF((position - scale->minimum()) / scale->scaleRatio(), 0)).x();
-        };
-        painter->setClipPath(outline);
-        const QColor curveColour = moduleColor().lighter(130);
-        // A fade is a curve from the silent corner to the full-level edge; the area it leaves
-        // out is darkened.
-        const auto paintFade = [&](const QPointF& silent, const QPointF& corner, const QPointF& full) {
-            QPainterPath curve(silent);
-            curve.quadTo(corner, full);
-            QPainterPath dark = curve;
-            dark.lineTo(silent.x(), top);
-            dark.closeSubpath();
-            painter->fillPath(dark, QColor(0, 0, 0, 90));
-            painter->strokePath(curve, QPen(curveColour, 1.5));
-        };
-        if (mModule->fadeInCurve()) {
-            const double from = xOf(mModule->start());
-            paintFade(QPointF(from, bottom), QPointF(from, top), QPointF(xOf(mModule->fadeInEnd()), top));
-        }
-        if (mModule->fadeOutCurve()) {
-            const double to = xOf(mModule->end());
-            paintFade(QPointF(to, bottom), QPointF(to, top), QPointF(xOf(mModule->fadeOutStart()), top));
-        }
-        painter->setClipping(false);
-    }
 
     // The name in the title strip.
     QFont font(QStringLiteral("Droid Serif"));

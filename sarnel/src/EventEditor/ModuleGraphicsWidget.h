@@ -4,6 +4,8 @@
 #include "EventEditor/Retained.h"
 
 class AudioTrackGraphicsWidget;
+class FadeCurve;
+class FadeCurveGraphicsWidget;
 class Module;
 
 // The item of one instrument in an audio lane: placed by the ruler from the instrument's start
@@ -37,6 +39,10 @@ public:
     QRectF innerRect() const;
     virtual QPainterPath outlinePath() const;
     QRectF titleStrip() const;
+    // The body below the title strip: parent of the fade items.
+    QGraphicsWidget* contentWidget() const { return mContentWidget; }
+    FadeCurveGraphicsWidget* fadeInItem() const { return mFadeInItem; }
+    FadeCurveGraphicsWidget* fadeOutItem() const { return mFadeOutItem; }
     QRectF startHandle() const;
     QRectF endHandle() const;
     // Null when the fade is linked to another instrument (a crossfade).
@@ -57,12 +63,17 @@ public:
 public slots:
     void resizeToScale();
     void setParentItemToTrackWidgetFor();
+    void addFadeInCurve(FadeCurve* curve);
+    void removeFadeInCurve();
+    void addFadeOutCurve(FadeCurve* curve);
+    void removeFadeOutCurve();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void resizeEvent(QGraphicsSceneResizeEvent* event) override;
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
 
 private:
@@ -70,7 +81,12 @@ private:
     bool isInActiveEditorArea() const;
     void attachToLane(QGraphicsItem* lane);
     void detachFromLane(QGraphicsItem* lane);
+    FadeCurveGraphicsWidget* makeFadeItem(FadeCurve* curve, int kind);
+    static void dropFadeItem(FadeCurveGraphicsWidget*& item);
 
     Retained<Module> mModule;
+    QGraphicsWidget* mContentWidget = nullptr;
+    FadeCurveGraphicsWidget* mFadeInItem = nullptr;
+    FadeCurveGraphicsWidget* mFadeOutItem = nullptr;
     bool mResizing = false;
 };
