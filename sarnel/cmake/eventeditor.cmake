@@ -6,7 +6,10 @@ set(_eventeditor_sources
     ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
 # The logic tracks' items, the rule lines, the automation lanes and the other track-area items.
-list(APPEND _eventeditor_sources MarkerItems RuleLines)
+list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines)
+# The grip tree of curve editors and the drag-to-value mapping of the graphics controls.
+target_sources(sarnel_controls PRIVATE ${SARNEL_SRC}/Deck/GrippableItem.cpp ${SARNEL_SRC}/Deck/GrippableItem.h
+    ${SARNEL_SRC}/Controls/ValueDragMapper.cpp ${SARNEL_SRC}/Controls/ValueDragMapper.h)
 set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h
     # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
     ${SARNEL_SRC}/AudioBin/AudioTableMimeData.cpp ${SARNEL_SRC}/AudioBin/AudioTableMimeData.h)
@@ -34,6 +37,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/FadeCurvesTest.cpp
         ${_eventeditor_tests}/LaneDropsTest.cpp
         ${_eventeditor_tests}/MarkerTracksTest.cpp
+        ${_eventeditor_tests}/AutomationLanesTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp

@@ -23,6 +23,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/AutomationLanes.h"
 #include "EventEditor/RuleLines.h"
 #include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
@@ -466,7 +467,9 @@ void AudioTrackContainerGraphicsWidget::rebuildRows()
         }
         rows->addItem(row);
         mRows.append(row);
+        rows->addItem(AutomationTrackContainerGraphicsWidget::forAudioTrack(this, track, parameter()));
     }
+    AutomationTrackContainerGraphicsWidget::removeStale(this, tracks);
     rows->activate();
     resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
 }
