@@ -6,7 +6,7 @@ set(_eventeditor_sources
     ModuleGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView)
 # The logic tracks' items, the rule lines, the automation lanes and the other track-area items.
-list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines)
+list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines SoundGraphicsWidget)
 # The grip tree of curve editors and the drag-to-value mapping of the graphics controls.
 target_sources(sarnel_controls PRIVATE ${SARNEL_SRC}/Deck/GrippableItem.cpp ${SARNEL_SRC}/Deck/GrippableItem.h
     ${SARNEL_SRC}/Controls/ValueDragMapper.cpp ${SARNEL_SRC}/Controls/ValueDragMapper.h)
@@ -38,6 +38,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/LaneDropsTest.cpp
         ${_eventeditor_tests}/MarkerTracksTest.cpp
         ${_eventeditor_tests}/AutomationLanesTest.cpp
+        ${_eventeditor_tests}/SoundItemsTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp

@@ -25,6 +25,7 @@
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/RuleLines.h"
+#include "EventEditor/SoundGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
 #include "Model/Event.h"
@@ -105,7 +106,9 @@ void AudioTrackGraphicsWidget::addModule(Module* module)
     connect(module, &Module::parameterChanged, this, &AudioTrackGraphicsWidget::updateModuleAxis, Qt::UniqueConnection);
     if (module->parameter() != parameter() || moduleWidget(module))
         return;
-    auto* item = new ModuleGraphicsWidget(module, this);
+    // Sound instruments show their waveforms, entries and nested events.
+    auto* sound = qobject_cast<Sound*>(module);
+    ModuleGraphicsWidget* item = sound ? new SoundGraphicsWidget(sound, this) : new ModuleGraphicsWidget(module, this);
     item->resizeToScale();
 }
 
