@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "Commands/PasteCommand.h"
 #include "Commands/PasteDestination.h"
+#include "EventEditor/AutomationLanes.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/RuleLines.h"
 #include "Framework/MakeUniqueName.h"
@@ -19,7 +20,10 @@
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsView>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -369,18 +373,119 @@ MarqueeSelectionWidget::MarqueeSelectionWidget(QWidget* parent)
 {
     setObjectName(QStringLiteral("MarqueeSelectionWidget"));
     hide();
+    raise();
+}
+
+ManagedObjectSelectionModel* MarqueeSelectionWidget::selectionModel() const
+{
+    // The editor that owns the marquee holds the context.
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* context = dynamic_cast<ControlContext*>(widget))
+            return context->editorSelectionModel();
+    }
+    return nullptr;
+}
+
+bool MarqueeSelectionWidget::excludeFromMarquee(ManagedObject* object)
+{
+    return isMarkerLocked(qobject_cast<Marker*>(object));
 }
 
 void MarqueeSelectionWidget::beginMarquee(const QPoint& point)
 {
-    Q_UNUSED(point);
+    mMarqueeObjects.clear();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        if (ManagedObjectSelectionModel* model = selectionModel())
+            model->setSelection({});
+    }
+    mActive = true;
+    mOrigin = point;
+    updateMarquee(point);
+    show();
+    raise();
 }
 
 void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
 {
-    Q_UNUSED(point);
+    if (!mActive)
+        return;
+    const int x1 = std::max(mConstraint.left(), std::min(mOrigin.x(), point.x()));
+    const int y1 = std::max(mConstraint.top(), std::min(mOrigin.y(), point.y()));
+    const int x2 = std::max(mOrigin.x(), std::min(mConstraint.right(), point.x()));
+    const int y2 = std::max(mOrigin.y(), std::min(mConstraint.bottom(), point.y()));
+    move(x1, y1);
+    resize(x2 - x1, y2 - y1);
+    updateGeometry();
+    const QList<ManagedObject*> covered = objectsUnderMarquee();
+    ManagedObjectSelectionModel* model = selectionModel();
+    const bool toggle = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    const auto apply = [&](ManagedObject* object, bool entering) {
+        if (!model)
+            return;
+        if (excludeFromMarquee(object)) {
+            model->removeFromSelection(object);
+            return;
+        }
+        if (toggle)
+            model->toggleSelection(object);
+        else if (entering)
+            model->addToSelection(object);
+        else
+            model->removeFromSelection(object);
+    };
+    for (ManagedObject* object : covered) {
+        if (!mMarqueeObjects.contains(object))
+            apply(object, true);
+    }
+    for (ManagedObject* object : qAsConst(mMarqueeObjects)) {
+        if (!covered.contains(object))
+            apply(object, false);
+    }
+    mMarqueeObjects = covered;
 }
 
 void MarqueeSelectionWidget::endMarquee()
 {
+    mActive = false;
+    hide();
+    resize(0, 0);
+}
+
+QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
+{
+    QList<ManagedObject*> found;
+    for (QWidget* widget : mViews) {
+        auto* view = qobject_cast<QGraphicsView*>(widget);
+        if (!view)
+            continue;
+        const QPoint topLeft = view->viewport()->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
+        const QRect r = QRect(topLeft, size()) & view->viewport()->rect();
+        if (r.isEmpty())
+            continue;
+        for (QGraphicsItem* item : view->items(r, Qt::IntersectsItemShape)) {
+            auto* tracked = dynamic_cast<MultiTrackItem*>(item);
+            // Track rows and the curves inside a lane stand for no objects here; a lane stands for its points.
+            const bool row = dynamic_cast<TrackGraphicsWidget*>(item) && !dynamic_cast<AutomationMultiCurveWidget*>(item);
+            if (!tracked || row || dynamic_cast<AutomationCurveGraphicsWidget*>(item))
+                continue;
+            const QRectF local = item->mapFromScene(view->mapToScene(r)).boundingRect();
+            for (ManagedObject* object : tracked->objects(local)) {
+                if (object && !found.contains(object))
+                    found.append(object);
+            }
+        }
+    }
+    return found;
+}
+
+void MarqueeSelectionWidget::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    static const QColor outline(255, 255, 255, 191);
+    static const QColor fill(0, 0, 0, 51);
+    QPainter painter(this);
+    painter.setPen(outline);
+    painter.setBrush(fill);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class GraphicsSceneContextMenuAction;
+class ManagedObject;
 class Marker;
 class MarkerGraphicsWidget;
 class MarkerRuleGraphicsItem;
@@ -109,15 +110,19 @@ private:
     QGraphicsSceneContextMenuEvent* mEvent;
 };
 
-// The rubber band over the marker and track areas. For now a marquee selects nothing.
+// The rubber band over the marker and track areas of the current tab: it selects the objects of
+// the items it touches while the mouse moves, applying only what changed since the last move, so
+// a Shift or Ctrl gesture keeps what was selected before (Ctrl flips what it enters or leaves).
 class MarqueeSelectionWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit MarqueeSelectionWidget(QWidget* parent = nullptr);
 
+    bool isActive() const { return mActive; }
     QRect constraint() const { return mConstraint; }
     QList<QWidget*> views() const { return mViews; }
+    QList<ManagedObject*> marqueeObjects() const { return mMarqueeObjects; }
 
     void beginMarquee(const QPoint& point);
     void updateMarquee(const QPoint& point);
@@ -125,7 +130,19 @@ public:
     void setConstraint(const QRect& rect) { mConstraint = rect; }
     void setViews(const QList<QWidget*>& views) { mViews = views; }
 
+    QList<ManagedObject*> objectsUnderMarquee() const;
+    // Markers taking part in an open transition timeline are never selected by the marquee.
+    static bool excludeFromMarquee(ManagedObject* object);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    class ManagedObjectSelectionModel* selectionModel() const;
+
+    bool mActive = false;
+    QPoint mOrigin;
     QRect mConstraint;
+    QList<ManagedObject*> mMarqueeObjects;
     QList<QWidget*> mViews;
 };

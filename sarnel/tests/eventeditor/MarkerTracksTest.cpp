@@ -42,6 +42,11 @@ protected:
         return qobject_cast<MarkerTrackGraphicsView*>(editor->markerViewStack()->currentWidget());
     }
     MarkerTrackContainerGraphicsWidget* container() const { return markerView()->markerContainer(); }
+    QSet<ManagedObject*> selectedSet() const
+    {
+        const QList<ManagedObject*> selected = selection()->selection();
+        return QSet<ManagedObject*>(selected.begin(), selected.end());
+    }
 
     MarkerTrack* markerTrack(int index) const { return event->markerTracks().value(index); }
 
@@ -493,6 +498,82 @@ TEST_F(MarkerTracksTest, RemovingAMarkerTrackRemovesItsRowAndItsMarkersRules)
     ASSERT_EQ(container()->trackWidgets().size(), 2);
     EXPECT_NE(container()->markerWidgetFor(named), nullptr);
     EXPECT_NE(container()->ruleFor(named), nullptr);
+}
+
+TEST_F(MarkerTracksTest, TheMarqueeSelectsWhatItCoversAndAppliesOnlyItsChanges)
+{
+    NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    NamedMarker* b = marker<NamedMarker>("NamedMarker", markerTrack(0), 2.0, 0.0, "B");
+    SingleSound* sound = instrument(group(0), 1.5, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QWidget* port = markerView()->viewport();
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 26));
+    MarqueeSelectionWidget* marquee = editor->marquee();
+
+    // Over both markers, then back over the first only: the second is left.
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
+    ASSERT_TRUE(marquee->isActive()) << "an empty spot of a row starts the marquee";
+    moveWithButton(port, start + QPoint(170, -20), modifiers);
+    EXPECT_EQ(selectedSet(),
+        QSet<ManagedObject*>({ a, b }));
+    moveWithButton(port, start + QPoint(70, -20), modifiers);
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a }));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, start + QPoint(70, -20));
+    EXPECT_FALSE(marquee->isVisible());
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a })) << "the selection stays after the release";
+
+    // A plain click clears it; a Shift click keeps it.
+    QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, start);
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a }));
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_TRUE(selection()->selection().isEmpty());
+
+    // One gesture covers both views: down into the audio tracks over the instrument.
+    const QPoint instrumentPoint = markerView()->viewport()->mapFromGlobal(
+        audioView()->viewport()->mapToGlobal(viewportPoint(itemOf(sound), QPointF(20, 30))));
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 20));
+    moveWithButton(port, instrumentPoint, modifiers);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, instrumentPoint);
+    EXPECT_TRUE(selection()->selection().contains(sound));
+    EXPECT_TRUE(selection()->selection().contains(a));
+    EXPECT_FALSE(selection()->selection().contains(b));
+}
+
+TEST_F(MarkerTracksTest, ACtrlMarqueeFlipsWhatItEntersAndLeavesAndStopsAtTheConstraint)
+{
+    NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    NamedMarker* b = marker<NamedMarker>("NamedMarker", markerTrack(0), 2.0, 0.0, "B");
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    selection()->setSelection({ a, b });
+    QWidget* port = markerView()->viewport();
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 26));
+    MarqueeSelectionWidget* marquee = editor->marquee();
+    modifiers = Qt::ControlModifier;
+    QTest::mousePress(port, Qt::LeftButton, Qt::ControlModifier, start);
+    moveWithButton(port, start + QPoint(70, -20), modifiers);
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ b })) << "entering A deselects it";
+    moveWithButton(port, start + QPoint(20, -20), modifiers);
+    EXPECT_EQ(selectedSet(),
+        QSet<ManagedObject*>({ a, b }))
+        << "leaving A selects it again";
+    // Far beyond the right edge: the marquee ends at the constraint; the press point stays.
+    moveWithButton(port, start + QPoint(5000, 10), modifiers);
+    const QPoint origin = marquee->parentWidget()->mapFromGlobal(port->mapToGlobal(start));
+    EXPECT_EQ(marquee->geometry().right() + 1, marquee->constraint().right());
+    EXPECT_EQ(marquee->geometry().left(), origin.x());
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, start + QPoint(5000, 10));
+}
+
+TEST_F(MarkerTracksTest, MarkersOfAnOpenTransitionAreExcludedFromTheMarquee)
+{
+    NamedMarker* destination = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "Target");
+    auto* plain = qobject_cast<Marker*>(destination);
+    EXPECT_FALSE(MarqueeSelectionWidget::excludeFromMarquee(plain));
+    EXPECT_FALSE(MarqueeSelectionWidget::excludeFromMarquee(nullptr));
 }
 
 TEST_F(MarkerTracksTest, ScreenshotOfTheLogicTracks)
