@@ -30,12 +30,21 @@ GrippableItem::~GrippableItem()
     }
 }
 
-void GrippableItem::updateGeometry()
+void GrippableItem::updateOwnGeometry()
 {
-    const Geometry geometry = computeGeometry();
+    setGeometry(computeGeometry());
+}
+
+void GrippableItem::setGeometry(const Geometry& geometry)
+{
     mRect = geometry.rect;
     mPosition = geometry.position;
     mEnabled = geometry.enabled;
+}
+
+void GrippableItem::updateGeometry()
+{
+    updateOwnGeometry();
     for (GrippableItem* child : qAsConst(mChildren))
         child->updateGeometry();
 }

@@ -40,6 +40,10 @@ public:
     bool isEnabled() const { return mEnabled; }
 
     void updateGeometry();
+    // Stores this grip's geometry only, for callers that order the updates themselves.
+    void updateOwnGeometry();
+    // Stores a geometry its owner computed from values it already holds.
+    void setGeometry(const Geometry& geometry);
     void paintAll(QPainter* painter);
     GrippableItem* gripAt(const QPointF& point) const;
     GrippableItem* findEquivalent(const GrippableItem* other) const;

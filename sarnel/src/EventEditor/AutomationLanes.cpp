@@ -91,6 +91,18 @@ AutomationTrackGraphicsWidget::AutomationTrackGraphicsWidget(
     AutomationTrack* track, Parameter* parameter, QGraphicsItem* parent)
     : TrackGraphicsWidget(track, parameter, parent)
 {
+    if (track)
+        connect(track, &AutomationTrack::propertyDescriptorChanged, this, [this] { mValueCurveKnown = false; });
+}
+
+CurveStrategyPointer AutomationTrackGraphicsWidget::valueCurve() const
+{
+    if (!mValueCurveKnown) {
+        AutomationTrack* shown = automationTrack();
+        mValueCurve = shown ? shown->valueCurve() : nullptr;
+        mValueCurveKnown = true;
+    }
+    return mValueCurve;
 }
 
 AutomationTrack* AutomationTrackGraphicsWidget::automationTrack() const
@@ -107,8 +119,7 @@ double AutomationTrackGraphicsWidget::valueToY(float value) const
 {
     const double h = boundingRect().height();
     const double m = curveMargin();
-    AutomationTrack* shown = automationTrack();
-    const CurveStrategyPointer curve = shown ? shown->valueCurve() : nullptr;
+    const CurveStrategyPointer& curve = valueCurve();
     if (!curve || curve->endX() == curve->startX())
         return h - m;
     const double t = (curve->positionAt(value) - curve->startX()) / (curve->endX() - curve->startX());
@@ -117,8 +128,7 @@ double AutomationTrackGraphicsWidget::valueToY(float value) const
 
 float AutomationTrackGraphicsWidget::yToValue(double y) const
 {
-    AutomationTrack* shown = automationTrack();
-    const CurveStrategyPointer curve = shown ? shown->valueCurve() : nullptr;
+    const CurveStrategyPointer& curve = valueCurve();
     const double u = usableHeight();
     if (!curve || u <= 0)
         return 0.0f;
@@ -208,7 +218,12 @@ AutomationPoint* AutomationShapeGrip::point() const
 
 AutomationPoint* AutomationShapeGrip::nextPoint() const
 {
-    return mNextPoint;
+    return mNextGrip ? mNextGrip->point() : nullptr;
+}
+
+void AutomationShapeGrip::setNextGrip(AutomationPointGrip* grip)
+{
+    mNextGrip = grip;
 }
 
 AutomationCurveGraphicsWidget* AutomationShapeGrip::curveWidget() const
@@ -224,9 +239,13 @@ QPointF AutomationShapeGrip::positionOfPoint(AutomationPoint* point) const
 
 QPointF AutomationShapeGrip::handlePosition() const
 {
-    if (!mPoint || !mNextPoint)
+    if (!mPoint || !mNextGrip)
         return QPointF();
-    const CurveShape shape = mPoint->effectiveCurveShape();
+    return handleBetween(mPoint->effectiveCurveShape(), parentGrip()->position(), mNextGrip->position());
+}
+
+QPointF AutomationShapeGrip::handleBetween(const CurveShape& shape, const QPointF& p, const QPointF& q) const
+{
     const float c = midpointFraction(shape);
     double fx = 0.5;
     double fy = c;
@@ -234,22 +253,24 @@ QPointF AutomationShapeGrip::handlePosition() const
         fx = mIndex == 0 ? 0.25 : 0.75;
         fy = mIndex == 0 ? c : 1 - c;
     }
-    const QPointF p = positionOfPoint(mPoint);
-    const QPointF q = positionOfPoint(mNextPoint);
     return QPointF(p.x() + fx * (q.x() - p.x()), p.y() + fy * (q.y() - p.y()));
 }
 
 GrippableItem::Geometry AutomationShapeGrip::computeGeometry() const
 {
-    AutomationCurve* curve = curveWidget()->automationCurve();
-    mNextPoint = curve && mPoint ? curve->nextPoint(mPoint) : nullptr;
-    if (!mNextPoint)
+    // Reads the two point grips' positions, which the curve widget updates first.
+    if (!mPoint || !mNextGrip)
         return { QRectF(), QPointF(), false };
-    const bool tall = std::abs(positionOfPoint(mNextPoint).y() - positionOfPoint(mPoint).y()) >= 6.0;
-    const bool shown = tall && (mIndex == 0 || mPoint->isSCurve());
+    return geometryBetween(mPoint->effectiveCurveShape(), parentGrip()->position(), mNextGrip->position());
+}
+
+GrippableItem::Geometry AutomationShapeGrip::geometryBetween(
+    const CurveShape& shape, const QPointF& p, const QPointF& q) const
+{
+    const bool shown = std::abs(q.y() - p.y()) >= 6.0 && (mIndex == 0 || shape.isSCurve);
     if (!shown)
         return { QRectF(), QPointF(), false };
-    const QPointF h = handlePosition();
+    const QPointF h = handleBetween(shape, p, q);
     return { gripRect(h), h, true };
 }
 
@@ -272,10 +293,10 @@ void AutomationShapeGrip::paint(QPainter* painter)
 
 void AutomationShapeGrip::changeCurveShape(const QPointF& q)
 {
-    if (!mPoint || !mNextPoint)
+    if (!mPoint || !nextPoint())
         return;
     const QPointF p = positionOfPoint(mPoint);
-    const QPointF n = positionOfPoint(mNextPoint);
+    const QPointF n = positionOfPoint(nextPoint());
     if (n.y() == p.y())
         return;
     double r = std::clamp((q.y() - p.y()) / (n.y() - p.y()), 0.0, 1.0);
@@ -391,8 +412,11 @@ void AutomationCurveGraphicsWidget::connectToAutomationCurve(AutomationCurve* cu
         &AutomationCurveGraphicsWidget::removeGraphicsItemForAutomationPoint, Qt::UniqueConnection);
     connect(curve, &AutomationCurve::valuesForRangeChanged, this, &AutomationCurveGraphicsWidget::recomputePath,
         Qt::UniqueConnection);
+    // One path for all the points, not one per point.
+    mConnecting = true;
     for (AutomationPoint* point : curve->automationPoints())
         addGraphicsItemForAutomationPoint(point);
+    mConnecting = false;
     recomputePath();
 }
 
@@ -414,7 +438,8 @@ void AutomationCurveGraphicsWidget::addGraphicsItemForAutomationPoint(Automation
         return;
     auto* grip = new AutomationPointGrip(point, this);
     mGrips.insert(point, grip);
-    recomputePath();
+    if (!mConnecting)
+        recomputePath();
 }
 
 void AutomationCurveGraphicsWidget::removeGraphicsItemForAutomationPoint(AutomationPoint* point)
@@ -433,8 +458,41 @@ QList<AutomationPointGrip*> AutomationCurveGraphicsWidget::gripsInPositionOrder(
 
 void AutomationCurveGraphicsWidget::recomputePath()
 {
-    mRoot->updateGeometry();
-    const QList<AutomationPointGrip*> grips = gripsInPositionOrder();
+    // Each point's values are read once: the grips, the handles and the path share them.
+    struct Entry
+    {
+        double position;
+        AutomationPointGrip* grip;
+        QPointF at;
+        CurveShape shape;
+    };
+    QVector<Entry> order;
+    order.reserve(mGrips.size());
+    const Ruler* scale = ruler();
+    for (AutomationPointGrip* grip : qAsConst(mGrips)) {
+        if (AutomationPoint* point = grip->point()) {
+            const double position = point->position();
+            const double x = scale ? scale->pixelOf(position) : position;
+            order.append({ position, grip, QPointF(x, valueToY(point->value())), point->effectiveCurveShape() });
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
+    QList<AutomationPointGrip*> grips;
+    grips.reserve(order.size());
+    for (const Entry& entry : qAsConst(order)) {
+        entry.grip->setGeometry({ gripRect(entry.at), entry.at, true });
+        grips.append(entry.grip);
+    }
+    // Then each shape handle between its point's grip and the next one.
+    for (int i = 0; i < order.size(); ++i) {
+        AutomationPointGrip* next = i + 1 < order.size() ? order.at(i + 1).grip : nullptr;
+        for (GrippableItem* child : order.at(i).grip->childGrips()) {
+            auto* handle = static_cast<AutomationShapeGrip*>(child);
+            handle->setNextGrip(next);
+            handle->setGeometry(next ? handle->geometryBetween(order.at(i).shape, order.at(i).at, order.at(i + 1).at)
+                                     : GrippableItem::Geometry { QRectF(), QPointF(), false });
+        }
+    }
     const double right = boundingRect().right();
     QPointF startPoint;
     QPointF endPoint;
@@ -450,11 +508,8 @@ void AutomationCurveGraphicsWidget::recomputePath()
     QPainterPath path(startPoint);
     if (!grips.isEmpty()) {
         path.lineTo(grips.first()->position());
-        for (int i = 0; i + 1 < grips.size(); ++i) {
-            AutomationPoint* point = grips.at(i)->point();
-            const CurveShape shape = point ? point->effectiveCurveShape() : CurveShape();
-            shape.appendToPath(path, grips.at(i)->position(), grips.at(i + 1)->position());
-        }
+        for (int i = 0; i + 1 < order.size(); ++i)
+            order.at(i).shape.appendToPath(path, order.at(i).at, order.at(i + 1).at);
     }
     if (path.currentPosition().x() < endPoint.x())
         path.lineTo(endPoint);

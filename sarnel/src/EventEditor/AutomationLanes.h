@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class AudioTrack;
+class CurveShape;
 class AutomationCurve;
 class AutomationCurveGraphicsWidget;
 class AutomationPoint;
@@ -31,6 +32,13 @@ public:
     double usableHeight() const;
     double valueToY(float value) const;
     float yToValue(double y) const;
+
+private:
+    // The property's value curve, looked up once until the property's descriptor changes.
+    CurveStrategyPointer valueCurve() const;
+
+    mutable CurveStrategyPointer mValueCurve;
+    mutable bool mValueCurveKnown = false;
 };
 
 // The grip of one automation point: a 12 px square on the point, drawn as a dot.
@@ -66,8 +74,14 @@ public:
     int index() const { return mIndex; }
     AutomationPoint* point() const;
     AutomationPoint* nextPoint() const;
+    // The grip of the point after this one on the curve, set by the curve widget as it orders
+    // its points; the handle stands between the two grips' positions.
+    void setNextGrip(AutomationPointGrip* grip);
     QPointF positionOfPoint(AutomationPoint* point) const;
     QPointF handlePosition() const;
+    QPointF handleBetween(const CurveShape& shape, const QPointF& p, const QPointF& q) const;
+    // The handle's geometry on the segment from p to q of the shape.
+    Geometry geometryBetween(const CurveShape& shape, const QPointF& p, const QPointF& q) const;
     // Bends the segment so that it passes through the handle's height at q; one step.
     void changeCurveShape(const QPointF& q);
 
@@ -80,7 +94,7 @@ private:
     AutomationCurveGraphicsWidget* curveWidget() const;
 
     QPointer<AutomationPoint> mPoint;
-    mutable QPointer<AutomationPoint> mNextPoint;
+    QPointer<AutomationPointGrip> mNextGrip;
     int mIndex;
 };
 
@@ -137,6 +151,7 @@ private:
 
     std::unique_ptr<Root> mRoot;
     Retained<AutomationCurve> mCurve;
+    bool mConnecting = false;
     QHash<AutomationPoint*, AutomationPointGrip*> mGrips;
     QList<CannibalizedPoint> mCannibalized;
     QPainterPath mPath;

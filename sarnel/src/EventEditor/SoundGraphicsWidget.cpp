@@ -301,7 +301,11 @@ void SoundGraphicsWidget::updateWaveformCache(const QRectF& exposed)
     target.setLeft(exposed.left());
     target.setRight(exposed.right());
     target = target.intersected(boundingRect());
-    if (mCacheRect.isValid() && mCacheRect.intersects(target)) {
+    // A part just beside the cache (a scroll by exactly one viewport) grows it too, rather than
+    // replacing it.
+    const bool adjacent = target.isValid() && mCacheRect.isValid()
+        && (target.left() == mCacheRect.right() || target.right() == mCacheRect.left());
+    if (mCacheRect.isValid() && (mCacheRect.intersects(target) || adjacent)) {
         if (mCacheRect.contains(target))
             return;
         const QRectF united = mCacheRect.united(target);
