@@ -6,6 +6,7 @@
 #include "AssetBrowser/AssetCommands.h"
 #include "CurveShape.h"
 #include "EditorSettings.h"
+#include "EventEditor/MarkerItems.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
@@ -20,8 +21,6 @@
 #include "Model/Ruler.h"
 #include "MousePressCounter.h"
 #include "UndoMacroScope.h"
-#include "Workspace/WorkspaceWindow.h"
-#include "Workspace/WorkspaceWindowArea.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -72,15 +71,38 @@ float shapeForFraction(const CurveShape& shape, float f)
     return std::log(1.0f / f - 1.0f) / std::log(32.333336f);
 }
 
-bool isInActiveEditorArea(const QGraphicsItem* item)
+// The container of the audio track among the owner's children, or null.
+template <typename Container> Container* containerOf(QGraphicsWidget* owner, AudioTrack* track)
 {
-    const QList<QGraphicsView*> views = item->scene() ? item->scene()->views() : QList<QGraphicsView*>();
-    for (QGraphicsView* view : views) {
-        auto* window = qobject_cast<WorkspaceWindow*>(view->window());
-        if (window && window->isActiveWindow() && window->activeArea() == WorkspaceWindowArea::EditorArea)
-            return true;
+    for (QGraphicsItem* child : owner->childItems()) {
+        auto* container = dynamic_cast<Container*>(child);
+        if (container && container->audioTrack() == track)
+            return container;
     }
-    return false;
+    return nullptr;
+}
+
+template <typename Container> void removeStaleContainers(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
+{
+    QList<Container*> stale;
+    for (QGraphicsItem* child : owner->childItems()) {
+        auto* container = dynamic_cast<Container*>(child);
+        if (container && !tracks.contains(container->audioTrack()))
+            stale.append(container);
+    }
+    qDeleteAll(stale);
+}
+
+// A stack that gained or lost an entry takes its new height, and so does the column or area
+// that holds it (which sizes itself only when its rows are rebuilt).
+void growWithLayout(QGraphicsWidget* stack, QGraphicsLinearLayout* layout)
+{
+    layout->activate();
+    stack->resize(stack->size().width(), stack->effectiveSizeHint(Qt::PreferredSize).height());
+    if (QGraphicsWidget* owner = stack->parentWidget()) {
+        owner->layout()->activate();
+        owner->resize(owner->size().width(), owner->effectiveSizeHint(Qt::PreferredSize).height());
+    }
 }
 
 } // namespace
@@ -179,7 +201,7 @@ void AutomationPointGrip::paint(QPainter* painter)
     painter->setBrush(colour);
     painter->drawEllipse(rect().adjusted(2.5, 2.5, -2.5, -2.5));
     if (isSelected()) {
-        const QString key = isInActiveEditorArea(mCurve) ? QStringLiteral("ControlStrip.Selection")
+        const QString key = isItemInActiveEditorArea(mCurve) ? QStringLiteral("ControlStrip.Selection")
                                                          : QStringLiteral("ControlStrip.InactiveSelection");
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(styleColor(key), 2));
@@ -1070,23 +1092,14 @@ void AutomationTrackContainerGraphicsWidget::moveAutomationTrackInLayout(Automat
 
 void AutomationTrackContainerGraphicsWidget::resizeOwner()
 {
-    // The rows' container sizes itself once per rebuild; lanes added later grow it here.
-    mLayout->activate();
-    resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
-    if (QGraphicsWidget* owner = parentWidget()) {
-        owner->layout()->activate();
-        owner->resize(owner->size().width(), owner->effectiveSizeHint(Qt::PreferredSize).height());
-    }
+    growWithLayout(this, mLayout);
 }
 
 AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::forAudioTrack(
     QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter)
 {
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<AutomationTrackContainerGraphicsWidget*>(child);
-        if (container && container->audioTrack() == track)
-            return container;
-    }
+    if (auto* found = containerOf<AutomationTrackContainerGraphicsWidget>(owner, track))
+        return found;
     auto* container = new AutomationTrackContainerGraphicsWidget(track, parameter, owner);
     if (auto* context = dynamic_cast<ControlContext*>(owner))
         context->addChild(container);
@@ -1095,13 +1108,7 @@ AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::
 
 void AutomationTrackContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
 {
-    QList<AutomationTrackContainerGraphicsWidget*> stale;
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<AutomationTrackContainerGraphicsWidget*>(child);
-        if (container && !tracks.contains(container->audioTrack()))
-            stale.append(container);
-    }
-    qDeleteAll(stale);
+    removeStaleContainers<AutomationTrackContainerGraphicsWidget>(owner, tracks);
 }
 
 // --- AutomationTrackHeadContainerGraphicsWidget
@@ -1192,22 +1199,14 @@ void AutomationTrackHeadContainerGraphicsWidget::moveAutomationTrackInLayout(Aut
 
 void AutomationTrackHeadContainerGraphicsWidget::resizeOwner()
 {
-    mLayout->activate();
-    resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
-    if (QGraphicsWidget* owner = parentWidget()) {
-        owner->layout()->activate();
-        owner->resize(owner->size().width(), owner->effectiveSizeHint(Qt::PreferredSize).height());
-    }
+    growWithLayout(this, mLayout);
 }
 
 AutomationTrackHeadContainerGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::forAudioTrack(
     QGraphicsWidget* owner, AudioTrack* track)
 {
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<AutomationTrackHeadContainerGraphicsWidget*>(child);
-        if (container && container->audioTrack() == track)
-            return container;
-    }
+    if (auto* found = containerOf<AutomationTrackHeadContainerGraphicsWidget>(owner, track))
+        return found;
     auto* container = new AutomationTrackHeadContainerGraphicsWidget(track, owner);
     if (auto* context = dynamic_cast<ControlContext*>(owner))
         context->addChild(container);
@@ -1216,11 +1215,5 @@ AutomationTrackHeadContainerGraphicsWidget* AutomationTrackHeadContainerGraphics
 
 void AutomationTrackHeadContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
 {
-    QList<AutomationTrackHeadContainerGraphicsWidget*> stale;
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<AutomationTrackHeadContainerGraphicsWidget*>(child);
-        if (container && !tracks.contains(container->audioTrack()))
-            stale.append(container);
-    }
-    qDeleteAll(stale);
+    removeStaleContainers<AutomationTrackHeadContainerGraphicsWidget>(owner, tracks);
 }

@@ -122,17 +122,6 @@ QPainterPath flagPath(double width)
     return path;
 }
 
-bool isInActiveEditorArea(const QGraphicsItem* item)
-{
-    const QList<QGraphicsView*> views = item->scene() ? item->scene()->views() : QList<QGraphicsView*>();
-    for (QGraphicsView* view : views) {
-        auto* window = qobject_cast<WorkspaceWindow*>(view->window());
-        if (window && window->isActiveWindow() && window->activeArea() == WorkspaceWindowArea::EditorArea)
-            return true;
-    }
-    return false;
-}
-
 // The label of a flag: a fixed-size text in the item's 10 px font, bound to a property.
 EditableSimpleLabelGraphicsItem* makeFlagLabel(QGraphicsWidget* item, Marker* marker, const QByteArray& property,
     const QPointF& topLeft, const QPointF& bottomRight)
@@ -158,6 +147,17 @@ EditableSimpleLabelGraphicsItem* makeFlagLabel(QGraphicsWidget* item, Marker* ma
 }
 
 } // namespace
+
+bool isItemInActiveEditorArea(const QGraphicsItem* item)
+{
+    const QList<QGraphicsView*> views = item->scene() ? item->scene()->views() : QList<QGraphicsView*>();
+    for (QGraphicsView* view : views) {
+        auto* window = qobject_cast<WorkspaceWindow*>(view->window());
+        if (window && window->isActiveWindow() && window->activeArea() == WorkspaceWindowArea::EditorArea)
+            return true;
+    }
+    return false;
+}
 
 QPainterPath adjustedPath(const QPainterPath& path, double distance)
 {
@@ -469,10 +469,20 @@ void MarkerGraphicsWidget::paintSelection(QPainter* painter, const QPainterPath&
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
-    const QString key = isInActiveEditorArea(this) ? QStringLiteral("ControlStrip.Selection")
+    const QString key = isItemInActiveEditorArea(this) ? QStringLiteral("ControlStrip.Selection")
                                                    : QStringLiteral("ControlStrip.InactiveSelection");
     painter->setPen(QPen(styleColor(key), 2));
     painter->drawPath(shrunkPath(outline, 1));
+    painter->restore();
+}
+
+void MarkerGraphicsWidget::fillSolid(QPainter* painter, const QPainterPath& path, const QString& colourKey) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(styleColor(colourKey));
+    painter->drawPath(path);
     painter->restore();
 }
 
@@ -568,12 +578,7 @@ void NamedMarkerGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraph
     Q_UNUSED(option);
     Q_UNUSED(widget);
     const QPainterPath outline = shape();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(styleColor(QStringLiteral("EventEditor.MultiTrack.NamedMarkerWidget.Color")));
-    painter->drawPath(outline);
-    painter->restore();
+    fillSolid(painter, outline, QStringLiteral("EventEditor.MultiTrack.NamedMarkerWidget.Color"));
     paintSelection(painter, outline);
 }
 
@@ -755,11 +760,6 @@ void TransitionMarkerGraphicsWidget::paint(QPainter* painter, const QStyleOption
     Q_UNUSED(option);
     Q_UNUSED(widget);
     const QPainterPath outline = shape();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(styleColor(QStringLiteral("EventEditor.MultiTrack.TransitionMarkerWidget.ColorB")));
-    painter->drawPath(outline);
-    painter->restore();
+    fillSolid(painter, outline, QStringLiteral("EventEditor.MultiTrack.TransitionMarkerWidget.ColorB"));
     paintSelection(painter, outline);
 }

@@ -19,6 +19,10 @@ class Region;
 QPainterPath adjustedPath(const QPainterPath& path, double distance);
 inline QPainterPath shrunkPath(const QPainterPath& path, double distance) { return adjustedPath(path, -distance); }
 
+// Whether the item's window is the active one and its editor area has the focus: selection
+// outlines then take the active colour.
+bool isItemInActiveEditorArea(const QGraphicsItem* item);
+
 // A marker is locked while a transition timeline it takes part in is open: a transition marker or
 // region whose own timeline is shown, or a named marker that such a transition goes to.
 bool isMarkerLocked(const Marker* marker);
@@ -63,6 +67,7 @@ protected:
     double rowTop() const;
     void paintSelection(QPainter* painter, const QPainterPath& outline) const;
     void fillGradient(QPainter* painter, const QPainterPath& path) const;
+    void fillSolid(QPainter* painter, const QPainterPath& path, const QString& colourKey) const;
 
     void polishEvent() override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
