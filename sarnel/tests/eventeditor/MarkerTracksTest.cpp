@@ -6,6 +6,7 @@
 #include "EditorSettings.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/MarkerTrackGraphicsView.h"
+#include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
 #include "EventEditor/RuleLines.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
@@ -604,6 +605,71 @@ TEST_F(MarkerTracksTest, ScreenshotOfTheLogicTracks)
     }
     EXPECT_TRUE(grey);
     EXPECT_TRUE(blue);
+}
+
+} // namespace
+
+namespace {
+
+// The overview strip over the editor's track view.
+class OverviewTest : public MarkerTracksTest
+{
+};
+
+TEST_F(OverviewTest, TheFrameFollowsTheTrackViewAndItsEdgesZoomWithinTheRulersLimits)
+{
+    instrument(group(0), 1.0, 20.0);
+    openEditor(QSize(900, 420));
+    timelineRuler()->setScaleRatio(0.01);
+    MultiTrackBirdsEyeGraphicsView overview;
+    overview.resize(300, 60);
+    overview.setView(audioView());
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    ASSERT_NE(overview.zoomDelegate(), nullptr);
+
+    // Zoomed far in, the frame is narrower than 8 px but its handles stay 8 px apart.
+    timelineRuler()->setScaleRatio(timelineRuler()->minimumScaleRatio() * 4);
+    audioView()->resizeContainerWidgetsToScale();
+    QApplication::processEvents();
+    ASSERT_LT(overview.visibleArea().width(), 8.0);
+    EXPECT_DOUBLE_EQ(overview.frameRect().width(), 8.0);
+    EXPECT_NEAR(overview.rightHandle().right() - overview.leftHandle().left(), 8.0 + 4.0, 1e-9);
+
+    // "Zoom To Fit" from the overview's menu fits the track view as its own fit does.
+    QTimer::singleShot(0, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->setActiveAction(menu->actions().value(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), overview.viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(overview.viewport(), &menuEvent);
+    EXPECT_DOUBLE_EQ(timelineRuler()->scaleRatio(), audioView()->fitScaleRatio());
+
+    // Dragging the right edge far to the left zooms in, never below the ruler's smallest scale.
+    timelineRuler()->setScaleRatio(0.01);
+    audioView()->resizeContainerWidgetsToScale();
+    QApplication::processEvents();
+    const QPoint edge = overview.rightHandle().center().toPoint();
+    QWidget* port = overview.viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, edge);
+    const QRectF before = overview.visibleArea();
+    EventEditorTest::moveWithButton(port, QPoint(int(before.center().x()), edge.y()));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, edge);
+    EXPECT_GE(timelineRuler()->scaleRatio(), timelineRuler()->minimumScaleRatio());
+    EXPECT_NEAR(timelineRuler()->scaleRatio(), 0.005, 0.0015) << "half the frame, half the scale";
+    EXPECT_NEAR(overview.visibleArea().left(), before.left(), 1.5) << "the left edge stays";
+    // Past the left border: the smallest scale, not less.
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, overview.rightHandle().center().toPoint());
+    EventEditorTest::moveWithButton(port, QPoint(int(overview.visibleArea().left()) + 1, edge.y()));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, edge);
+    EXPECT_GE(timelineRuler()->scaleRatio(), timelineRuler()->minimumScaleRatio());
+
+    // The overview lets go of a track view that goes away.
+    overview.setView(nullptr);
+    EXPECT_EQ(overview.zoomDelegate(), nullptr);
+    EXPECT_TRUE(overview.leftHandle().isNull());
 }
 
 } // namespace
