@@ -2,6 +2,9 @@
 
 #include "Command.h"
 #include "Commands/CopyCommands.h"
+#include "Commands/PasteCommand.h"
+#include "Commands/PasteDestination.h"
+#include "Commands/SplitCommands.h"
 #include "Commands/TimelineCommands.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "CurveShape.h"
@@ -1001,7 +1004,11 @@ void AutomationMultiCurveWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent
         if (each->automationCurve())
             curves.append(each->automationCurve());
     }
-    addCommandAction(&menu, new CopyCommand(curve ? QList<ManagedObject*>{ curve } : QList<ManagedObject*>{}, &menu), false);
+    const QList<ManagedObject*> own = curve ? QList<ManagedObject*>{ curve } : QList<ManagedObject*>{};
+    addCommandAction(&menu, new CopyCommand(own, &menu), false);
+    addCommandAction(&menu, new CopyCurveToAllCommand(own, &menu), false);
+    addCommandAction(&menu,
+        new PasteFromClipboardCommand(new AutomationCurvePasteDestination(automationTrack(), parameter())), false);
     addCommandAction(&menu, new DeleteCommand(curves, &menu), false);
     menu.exec(event->screenPos());
     event->accept();

@@ -13,7 +13,11 @@
 #include "Model/AutomationTrack.h"
 #include "Model/Runtime/RuntimeAutomationCurve.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QMenu>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -488,6 +492,49 @@ TEST_F(AutomationLanesTest, LaneAndHeadStacksFollowTheTracksAutomationList)
     AutomationTrack* c = automate(group(0));
     ASSERT_EQ(lanes->lanes().size(), 2);
     EXPECT_TRUE(lanes->widgetForAutomationTrack(c)->isHighlighted()) << "later lanes take the highlight";
+}
+
+TEST_F(AutomationLanesTest, TheLaneMenuOffersPointEntriesOnAPointAndCurveEntriesElsewhere)
+{
+    AutomationTrack* track = automate(group(0));
+    AutomationCurve* curve = curveWith(track, { { 1.0, -40.0f }, { 2.0, -10.0f } });
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    AutomationMultiCurveWidget* lane = laneOf(track);
+    QWidget* port = audioView()->viewport();
+    // Opens the lane's menu at the point, reads its entries and runs the one named, if any.
+    const auto menuAt = [&](const QPointF& local, const QString& choose) {
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->text() == choose)
+                    chosen = action;
+            }
+            if (chosen) {
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        const QPoint at = portPoint(lane, local);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+        QApplication::sendEvent(port, &event);
+        // Without a menu the reader runs here, not inside a later one.
+        QCoreApplication::processEvents();
+        return texts.join(',').toStdString();
+    };
+    AutomationPoint* first = pointAt(curve, 0);
+    // Nothing to paste and no other events edited together: those entries stay out.
+    EXPECT_EQ(menuAt(QPointF(150, 50), QString()), "Copy Curve,Delete Curve");
+    EXPECT_EQ(menuAt(gripPoint(lane, first), QStringLiteral("Remove Point")),
+        "Edit...,Remove Point,-,Copy Curve,Delete Curve");
+    EXPECT_EQ(curve->automationPoints().size(), 1) << "the menu's removal ran";
 }
 
 TEST_F(AutomationLanesTest, DraggingAPointMovesTheRuntimeCurvesPoint)

@@ -102,6 +102,8 @@ protected:
         QWidget* port = markerView()->viewport();
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, viewportPoint, port->mapToGlobal(viewportPoint), modifiers);
         QApplication::sendEvent(port, &menuEvent);
+        // Without a menu the reader runs here, not inside a later one.
+        QCoreApplication::processEvents();
         return shown;
     }
 
