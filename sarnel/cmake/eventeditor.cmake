@@ -5,6 +5,11 @@ set(_eventeditor_sources
     AudioTrackGraphicsView BulkEquivalents BusTrackHeadGraphicsWidget CurvePointGraphicsItem FadeCurveGraphicsWidget MarkerTrackGraphicsView
     ModuleGraphicsWidget ModuleLabelGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView TrackMeter)
+# The logic tracks' items, the rule lines, the automation lanes and the other track-area items.
+list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines SoundGraphicsWidget)
+# The grip tree of curve editors and the drag-to-value mapping of the graphics controls.
+target_sources(sarnel_controls PRIVATE ${SARNEL_SRC}/Deck/GrippableItem.cpp ${SARNEL_SRC}/Deck/GrippableItem.h
+    ${SARNEL_SRC}/Controls/ValueDragMapper.cpp ${SARNEL_SRC}/Controls/ValueDragMapper.h)
 set(_eventeditor_files ${SARNEL_SRC}/EventEditor/Retained.h ${SARNEL_SRC}/EventEditor/AudioTrackGraphicsViewMenu.cpp
     # The audio-table drag, which the lanes accept, until the audio-table pane brings it.
     ${SARNEL_SRC}/AudioBin/AudioTableMimeData.cpp ${SARNEL_SRC}/AudioBin/AudioTableMimeData.h)
@@ -12,7 +17,9 @@ foreach(_name ${_eventeditor_sources})
     list(APPEND _eventeditor_files ${SARNEL_SRC}/EventEditor/${_name}.cpp ${SARNEL_SRC}/EventEditor/${_name}.h)
 endforeach()
 # The cursor and editor images are drawn by resources/icons_eventeditor.py.
-add_library(sarnel_eventeditor STATIC ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc)
+# The marker images come from resources/icons_eventeditor_markers.py.
+add_library(sarnel_eventeditor STATIC ${_eventeditor_files} ${SARNEL_RESOURCES}/EventEditorIcons.qrc
+    ${SARNEL_RESOURCES}/EventEditorMarkerIcons.qrc)
 zevo_warnings(sarnel_eventeditor)
 zevo_use_pch(sarnel_eventeditor sarnel_pch)
 target_include_directories(sarnel_eventeditor PUBLIC ${SARNEL_SRC})
@@ -32,6 +39,9 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/HeadControlsTest.cpp
         ${_eventeditor_tests}/InstrumentLabelTest.cpp
         ${_eventeditor_tests}/LaneDropsTest.cpp
+        ${_eventeditor_tests}/MarkerTracksTest.cpp
+        ${_eventeditor_tests}/AutomationLanesTest.cpp
+        ${_eventeditor_tests}/SoundItemsTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
@@ -45,5 +55,5 @@ endif()
 zevo_test_paths(sarnel_eventeditor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_eventeditor_bench QT
-    SOURCES ${SARNEL_BENCH}/eventeditor/RulerRelayoutBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/eventeditor/RulerRelayoutBenchmark.cpp ${SARNEL_BENCH}/eventeditor/TrackAreaBenchmark.cpp
     LIBS sarnel_eventeditor sarnel_model sarnel_schema_resources)

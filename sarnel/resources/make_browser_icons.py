@@ -444,3 +444,6 @@ if __name__ == "__main__":
         spinner.circle(8 + 5.2 * math.cos(angle), 8 + 5.2 * math.sin(angle), 1.0 + step * 0.12,
                        (90, 150, 220, alpha))
     save("Common", "spin-solid.png", spinner)
+    # The images of the event editor's logic tracks.
+    import icons_eventeditor_markers
+    icons_eventeditor_markers.run()

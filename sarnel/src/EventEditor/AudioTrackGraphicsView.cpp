@@ -23,6 +23,9 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/AutomationLanes.h"
+#include "EventEditor/RuleLines.h"
+#include "EventEditor/SoundGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
 #include "Model/Event.h"
@@ -103,7 +106,9 @@ void AudioTrackGraphicsWidget::addModule(Module* module)
     connect(module, &Module::parameterChanged, this, &AudioTrackGraphicsWidget::updateModuleAxis, Qt::UniqueConnection);
     if (module->parameter() != parameter() || moduleWidget(module))
         return;
-    auto* item = new ModuleGraphicsWidget(module, this);
+    // Sound instruments show their waveforms, entries and nested events.
+    auto* sound = qobject_cast<Sound*>(module);
+    ModuleGraphicsWidget* item = sound ? new SoundGraphicsWidget(sound, this) : new ModuleGraphicsWidget(module, this);
     item->resizeToScale();
 }
 
@@ -422,6 +427,8 @@ AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* 
         connect(shown, &Event::audioTrackMoved, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
     }
     rebuildRows();
+    // A line down the rows at every marker.
+    (new MarkerRuleSet(this, parameter))->addRulesForAllMarkers();
 }
 
 AudioTrackGraphicsWidget* AudioTrackContainerGraphicsWidget::trackWidget(AudioTrack* track) const
@@ -463,7 +470,9 @@ void AudioTrackContainerGraphicsWidget::rebuildRows()
         }
         rows->addItem(row);
         mRows.append(row);
+        rows->addItem(AutomationTrackContainerGraphicsWidget::forAudioTrack(this, track, parameter()));
     }
+    AutomationTrackContainerGraphicsWidget::removeStale(this, tracks);
     rows->activate();
     resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
 }

@@ -1,40 +1,491 @@
 #include "EventEditor/MarkerTrackGraphicsView.h"
 
+#include "Command.h"
+#include "Commands/PasteCommand.h"
+#include "Commands/PasteDestination.h"
+#include "EventEditor/AutomationLanes.h"
+#include "EventEditor/MarkerItems.h"
+#include "EventEditor/RuleLines.h"
+#include "Framework/MakeUniqueName.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/Event.h"
+#include "Model/Marker.h"
+#include "Model/MarkerTrack.h"
+#include "Model/NewObject.h"
+#include "Model/Ruler.h"
+#include "Model/Timeline.h"
+#include "Model/TransitionMarker.h"
+#include "UndoMacroScope.h"
+
 #include <QGraphicsLinearLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+constexpr int MarkerRowHeight = 30;
+
+Timeline* timelineOf(Parameter* parameter)
+{
+    return qobject_cast<Timeline*>(parameter);
+}
+
+} // namespace
+
+// --- MarkerTrackGraphicsView
 
 MarkerTrackGraphicsView::MarkerTrackGraphicsView(Parameter* parameter, QWidget* parent)
     : TrackGraphicsView(parameter, parent)
 {
     setObjectName(QStringLiteral("MarkerTrackGraphicsView"));
+    setFrameShape(QFrame::NoFrame);
     initContainerWidget();
+    if (Timeline* timeline = timelineOf(parameter))
+        connect(timeline, &Timeline::markerRemoved, this, &MarkerTrackGraphicsView::removeMarker);
+}
+
+MarkerTrackContainerGraphicsWidget* MarkerTrackGraphicsView::markerContainer() const
+{
+    return static_cast<MarkerTrackContainerGraphicsWidget*>(containerWidget());
 }
 
 TrackContainerGraphicsWidget* MarkerTrackGraphicsView::createContainerWidget()
 {
-    auto* container = new TrackContainerGraphicsWidget(parameter());
+    auto* container = new MarkerTrackContainerGraphicsWidget(parameter());
     container->setObjectName(QStringLiteral("MarkerTrackContainer"));
-    auto* rows = new QGraphicsLinearLayout(Qt::Vertical, container);
-    rows->setContentsMargins(0, 0, 0, 0);
     return container;
 }
+
+void MarkerTrackGraphicsView::removeMarker(Marker* marker)
+{
+    QList<MarkerGraphicsWidget*> doomed;
+    for (QGraphicsItem* item : scene()->items()) {
+        auto* widget = dynamic_cast<MarkerGraphicsWidget*>(item);
+        if (widget && widget->object() == marker)
+            doomed.append(widget);
+    }
+    qDeleteAll(doomed);
+}
+
+// --- MarkerTrackContainerGraphicsWidget
+
+MarkerTrackContainerGraphicsWidget::MarkerTrackContainerGraphicsWidget(Parameter* parameter, QGraphicsItem* parent)
+    : TrackContainerGraphicsWidget(parameter, parent)
+    , mRows(new QGraphicsLinearLayout(Qt::Vertical, this))
+    , mRules(new MarkerRuleSet(this, parameter))
+{
+    mRows->setContentsMargins(0, 0, 0, 0);
+    mRows->setSpacing(0);
+    connect(mRules, &MarkerRuleSet::ruleAdded, this, [this](Marker* marker, MarkerRuleGraphicsItem* rule) {
+        rule->setTopMargin(ruleTopMargin(marker));
+        connect(marker, &Marker::markerTrackChanged, this,
+            &MarkerTrackContainerGraphicsWidget::updateVerticalRuleTopMarginForSender, Qt::UniqueConnection);
+    });
+    if (Event* shown = parameterEvent()) {
+        for (MarkerTrack* track : shown->markerTracks())
+            insertMarkerTrackIntoLayout(mRows->count(), track);
+        connect(shown, &Event::markerTrackInserted, this, &MarkerTrackContainerGraphicsWidget::insertMarkerTrackIntoLayout);
+        connect(shown, &Event::markerTrackRemoved, this, &MarkerTrackContainerGraphicsWidget::removeMarkerTrackFromLayout);
+    }
+    connect(this, &QGraphicsWidget::geometryChanged, this, &MarkerTrackContainerGraphicsWidget::updateHeight);
+    if (Timeline* timeline = timelineOf(parameter)) {
+        connect(timeline, &Timeline::markerRemoved, this, [this](Marker* marker) {
+            disconnect(marker, &Marker::markerTrackChanged, this,
+                &MarkerTrackContainerGraphicsWidget::updateVerticalRuleTopMarginForSender);
+        });
+    }
+    mRules->addRulesForAllMarkers();
+}
+
+QList<MarkerTrackGraphicsWidget*> MarkerTrackContainerGraphicsWidget::trackWidgets() const
+{
+    QList<MarkerTrackGraphicsWidget*> rows;
+    for (int i = 0; i < mRows->count(); ++i) {
+        if (auto* row = dynamic_cast<MarkerTrackGraphicsWidget*>(mRows->itemAt(i)))
+            rows.append(row);
+    }
+    return rows;
+}
+
+MarkerGraphicsWidget* MarkerTrackContainerGraphicsWidget::markerWidgetFor(Marker* marker) const
+{
+    for (MarkerTrackGraphicsWidget* row : trackWidgets()) {
+        if (MarkerGraphicsWidget* item = row->markerWidgetFor(marker))
+            return item;
+    }
+    return nullptr;
+}
+
+MarkerRuleGraphicsItem* MarkerTrackContainerGraphicsWidget::ruleFor(Marker* marker) const
+{
+    return mRules->ruleFor(marker);
+}
+
+int MarkerTrackContainerGraphicsWidget::ruleTopMargin(Marker* marker)
+{
+    int offset = 0;
+    if (qobject_cast<SustainPoint*>(marker))
+        offset = 25;
+    else if (qobject_cast<Region*>(marker) || qobject_cast<TransitionMarker*>(marker))
+        offset = 21;
+    else if (qobject_cast<TempoMarker*>(marker) || qobject_cast<NamedMarker*>(marker))
+        offset = 23;
+    else
+        return 0;
+    MarkerTrack* track = marker->markerTrack();
+    Event* shown = track ? track->event() : nullptr;
+    const int index = shown ? shown->indexOfMarkerTrack(track) : -1;
+    return MarkerRowHeight * std::max(0, index) + offset;
+}
+
+void MarkerTrackContainerGraphicsWidget::insertMarkerTrackIntoLayout(int index, MarkerTrack* track)
+{
+    auto* row = new MarkerTrackGraphicsWidget(track, parameter());
+    row->setParentItem(this);
+    addChild(row);
+    mRows->insertItem(index, row);
+    updateHeight();
+}
+
+void MarkerTrackContainerGraphicsWidget::removeMarkerTrackFromLayout(MarkerTrack* track)
+{
+    if (track) {
+        for (Marker* marker : track->markers())
+            mRules->removeRuleForMarker(marker);
+    }
+    for (MarkerTrackGraphicsWidget* row : trackWidgets()) {
+        if (row->track() == track) {
+            mRows->removeItem(row);
+            delete row;
+            break;
+        }
+    }
+    updateHeight();
+}
+
+void MarkerTrackContainerGraphicsWidget::updateHeight()
+{
+    for (MarkerRuleGraphicsItem* rule : mRules->rules())
+        rule->setTopMargin(ruleTopMargin(rule->marker()));
+}
+
+void MarkerTrackContainerGraphicsWidget::updateVerticalRuleTopMarginForSender()
+{
+    auto* marker = qobject_cast<Marker*>(sender());
+    if (MarkerRuleGraphicsItem* rule = marker ? mRules->ruleFor(marker) : nullptr)
+        rule->setTopMargin(ruleTopMargin(marker));
+}
+
+// --- MarkerTrackGraphicsWidget
+
+MarkerTrackGraphicsWidget::MarkerTrackGraphicsWidget(MarkerTrack* track, Parameter* parameter, QGraphicsItem* parent)
+    : TrackGraphicsWidget(track, parameter, parent)
+{
+    setFlag(ItemClipsChildrenToShape);
+    // A marker row is always one row high, whatever height its track stores.
+    if (track)
+        disconnect(track, &Track::uiTrackHeightChanged, this, &TrackGraphicsWidget::updateTrackHeight);
+    updateTrackHeight(MarkerRowHeight);
+    setContentsMargins(0, 3, 0, 0);
+    if (Timeline* timeline = timelineOf(parameter)) {
+        connect(timeline, &Timeline::markerAdded, this, &MarkerTrackGraphicsWidget::addGraphicsWidgetForMarker);
+        for (Marker* marker : timeline->markers())
+            addGraphicsWidgetForMarker(marker);
+    }
+}
+
+MarkerTrack* MarkerTrackGraphicsWidget::track() const
+{
+    return qobject_cast<MarkerTrack*>(object());
+}
+
+MarkerGraphicsWidget* MarkerTrackGraphicsWidget::markerWidgetFor(Marker* marker) const
+{
+    for (QGraphicsItem* child : childItems()) {
+        auto* item = dynamic_cast<MarkerGraphicsWidget*>(child);
+        if (item && item->object() == marker)
+            return item;
+    }
+    return nullptr;
+}
+
+void MarkerTrackGraphicsWidget::addGraphicsWidgetForMarker(Marker* marker)
+{
+    if (!marker)
+        return;
+    if (!marker->markerTrack())
+        connect(marker, &Marker::markerTrackChanged, this, &MarkerTrackGraphicsWidget::addGraphicsWidgetForSender,
+            Qt::UniqueConnection);
+    if (marker->markerTrack() != track() || markerWidgetFor(marker))
+        return;
+    if (MarkerGraphicsWidget* item = MarkerGraphicsWidget::create(marker, this)) {
+        addChild(item);
+        item->updatePosition();
+    }
+}
+
+void MarkerTrackGraphicsWidget::addGraphicsWidgetForSender()
+{
+    auto* marker = qobject_cast<Marker*>(sender());
+    if (!marker)
+        return;
+    disconnect(marker, &Marker::markerTrackChanged, this, &MarkerTrackGraphicsWidget::addGraphicsWidgetForSender);
+    addGraphicsWidgetForMarker(marker);
+}
+
+QString MarkerTrackGraphicsWidget::newMarkerName(const Timeline* timeline)
+{
+    QStringList names;
+    if (timeline) {
+        for (Marker* marker : timeline->markers()) {
+            if (auto* named = qobject_cast<NamedMarker*>(marker))
+                names.append(named->name());
+        }
+    }
+    return makeUniqueName(QStringLiteral("Marker"), names, QStringLiteral("%1 %2"),
+        MakeUniqueNameNumberFirst | MakeUniqueNameAlphabetic);
+}
+
+void MarkerTrackGraphicsWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    Timeline* timeline = timelineOf(parameter());
+    // Rows of an open transition timeline offer nothing.
+    if (!timeline || timeline->inherits("TransitionTimeline"))
+        return;
+    QMenu menu;
+    const auto entry = [&](QMenu* into, const QString& text, void (MarkerTrackGraphicsWidget::*slot)()) {
+        auto* action = new GraphicsSceneContextMenuAction(text, event, into);
+        connect(action, &QAction::triggered, this, slot);
+        into->addAction(action);
+        return action;
+    };
+    const QList<Marker*> named = timeline->namedMarkersByName();
+    const auto destinations = [&](const QString& title, void (MarkerTrackGraphicsWidget::*slot)()) {
+        if (named.isEmpty())
+            return;
+        QMenu* sub = menu.addMenu(title);
+        for (Marker* marker : named)
+            entry(sub, qobject_cast<NamedMarker*>(marker)->name(), slot)->setData(QVariant::fromValue<QObject*>(marker));
+    };
+    entry(&menu, QStringLiteral("Add Marker"), &MarkerTrackGraphicsWidget::addMarker);
+    entry(&menu, QStringLiteral("Add Tempo Marker"), &MarkerTrackGraphicsWidget::addTempoMarker);
+    menu.addSeparator();
+    entry(&menu, QStringLiteral("Add Loop Region"), &MarkerTrackGraphicsWidget::addLoopRegion);
+    entry(&menu, QStringLiteral("Add Sustain Point"), &MarkerTrackGraphicsWidget::addSustainPoint);
+    menu.addSeparator();
+    entry(&menu, QStringLiteral("Add Transition"), &MarkerTrackGraphicsWidget::addTransition);
+    destinations(QStringLiteral("Add Transition To"), &MarkerTrackGraphicsWidget::addTransition);
+    menu.addSeparator();
+    entry(&menu, QStringLiteral("Add Transition Region"), &MarkerTrackGraphicsWidget::addTransitionRegion);
+    destinations(QStringLiteral("Add Transition Region To"), &MarkerTrackGraphicsWidget::addTransitionRegion);
+    menu.addSeparator();
+    if (const Ruler* scale = ruler()) {
+        const double position = scale->scaleRatio() * snapPosition(event->pos()).x() + scale->minimum();
+        addCommandAction(&menu,
+            new PasteFromClipboardCommand(new AudioTrackPasteDestination(track(), timeline, position)));
+    }
+    menu.exec(event->screenPos());
+    event->accept();
+}
+
+void MarkerTrackGraphicsWidget::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->ignore();
+    if (ManagedObjectSelectionModel* model = selectionModel())
+        model->setCurrent(nullptr);
+}
+
+template <typename Prepare>
+void MarkerTrackGraphicsWidget::addAtSender(const QString& text, const QString& entity, Prepare prepare)
+{
+    auto* action = qobject_cast<GraphicsSceneContextMenuAction*>(sender());
+    Timeline* timeline = timelineOf(parameter());
+    const Ruler* scale = ruler();
+    if (!action || !action->menuEvent() || !timeline || !scale)
+        return;
+    const QPointF clicked = action->menuEvent()->pos();
+    const double unsnapped = scale->scaleRatio() * clicked.x() + scale->minimum();
+    const double position = scale->scaleRatio() * snapPosition(clicked).x() + scale->minimum();
+    auto* destination = qobject_cast<NamedMarker*>(action->data().value<QObject*>());
+    UndoMacroScope scope(text);
+    const ManagedObjectPtr made = createNewObject(timeline, entity, [&](ManagedObject* object) {
+        auto* marker = qobject_cast<Marker*>(object);
+        if (!marker)
+            return;
+        prepare(marker, unsnapped, destination);
+        marker->setPosition(position);
+        timeline->addMarker(marker);
+        marker->setMarkerTrack(track());
+    });
+    Q_UNUSED(made);
+}
+
+void MarkerTrackGraphicsWidget::addMarker()
+{
+    addAtSender(QStringLiteral("Add Marker"), QStringLiteral("NamedMarker"), [this](Marker* marker, double, NamedMarker*) {
+        qobject_cast<NamedMarker*>(marker)->setName(newMarkerName(timelineOf(parameter())));
+    });
+}
+
+void MarkerTrackGraphicsWidget::addTempoMarker()
+{
+    addAtSender(QStringLiteral("Add Tempo Marker"), QStringLiteral("TempoMarker"), [](Marker*, double, NamedMarker*) { });
+}
+
+void MarkerTrackGraphicsWidget::addLoopRegion()
+{
+    addAtSender(QStringLiteral("Add Loop Region"), QStringLiteral("LoopRegion"),
+        [this](Marker* marker, double unsnapped, NamedMarker*) { marker->setLength(ruler()->step(unsnapped)); });
+}
+
+void MarkerTrackGraphicsWidget::addSustainPoint()
+{
+    addAtSender(QStringLiteral("Add Sustain Point"), QStringLiteral("SustainPoint"), [](Marker*, double, NamedMarker*) { });
+}
+
+void MarkerTrackGraphicsWidget::addTransition()
+{
+    addAtSender(QStringLiteral("Add Transition"), QStringLiteral("TransitionMarker"),
+        [](Marker* marker, double, NamedMarker* destination) {
+            if (destination)
+                qobject_cast<TransitionMarker*>(marker)->setDestination(destination);
+        });
+}
+
+void MarkerTrackGraphicsWidget::addTransitionRegion()
+{
+    addAtSender(QStringLiteral("Add Transition Region"), QStringLiteral("TransitionRegion"),
+        [this](Marker* marker, double unsnapped, NamedMarker* destination) {
+            marker->setLength(ruler()->step(unsnapped));
+            if (destination)
+                qobject_cast<TransitionRegion*>(marker)->setDestination(destination);
+        });
+}
+
+// --- MarqueeSelectionWidget
 
 MarqueeSelectionWidget::MarqueeSelectionWidget(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MarqueeSelectionWidget"));
     hide();
+    raise();
+}
+
+ManagedObjectSelectionModel* MarqueeSelectionWidget::selectionModel() const
+{
+    // The editor that owns the marquee holds the context.
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* context = dynamic_cast<ControlContext*>(widget))
+            return context->editorSelectionModel();
+    }
+    return nullptr;
+}
+
+bool MarqueeSelectionWidget::excludeFromMarquee(ManagedObject* object)
+{
+    return isMarkerLocked(qobject_cast<Marker*>(object));
 }
 
 void MarqueeSelectionWidget::beginMarquee(const QPoint& point)
 {
-    Q_UNUSED(point);
+    mMarqueeObjects.clear();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        if (ManagedObjectSelectionModel* model = selectionModel())
+            model->setSelection({});
+    }
+    mActive = true;
+    mOrigin = point;
+    updateMarquee(point);
+    show();
+    raise();
 }
 
 void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
 {
-    Q_UNUSED(point);
+    if (!mActive)
+        return;
+    const int x1 = std::max(mConstraint.left(), std::min(mOrigin.x(), point.x()));
+    const int y1 = std::max(mConstraint.top(), std::min(mOrigin.y(), point.y()));
+    const int x2 = std::max(mOrigin.x(), std::min(mConstraint.right(), point.x()));
+    const int y2 = std::max(mOrigin.y(), std::min(mConstraint.bottom(), point.y()));
+    move(x1, y1);
+    resize(x2 - x1, y2 - y1);
+    updateGeometry();
+    const QList<ManagedObject*> covered = objectsUnderMarquee();
+    ManagedObjectSelectionModel* model = selectionModel();
+    const bool toggle = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    const auto apply = [&](ManagedObject* object, bool entering) {
+        if (!model)
+            return;
+        if (excludeFromMarquee(object)) {
+            model->removeFromSelection(object);
+            return;
+        }
+        if (toggle)
+            model->toggleSelection(object);
+        else if (entering)
+            model->addToSelection(object);
+        else
+            model->removeFromSelection(object);
+    };
+    for (ManagedObject* object : covered) {
+        if (!mMarqueeObjects.contains(object))
+            apply(object, true);
+    }
+    for (ManagedObject* object : qAsConst(mMarqueeObjects)) {
+        if (!covered.contains(object))
+            apply(object, false);
+    }
+    mMarqueeObjects = covered;
 }
 
 void MarqueeSelectionWidget::endMarquee()
 {
+    mActive = false;
+    hide();
+    resize(0, 0);
+}
+
+QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
+{
+    QList<ManagedObject*> found;
+    for (QWidget* widget : mViews) {
+        auto* view = qobject_cast<QGraphicsView*>(widget);
+        if (!view)
+            continue;
+        const QPoint topLeft = view->viewport()->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
+        const QRect r = QRect(topLeft, size()) & view->viewport()->rect();
+        if (r.isEmpty())
+            continue;
+        for (QGraphicsItem* item : view->items(r, Qt::IntersectsItemShape)) {
+            auto* tracked = dynamic_cast<MultiTrackItem*>(item);
+            // Track rows and the curves inside a lane stand for no objects here; a lane stands for its points.
+            const bool row = dynamic_cast<TrackGraphicsWidget*>(item) && !dynamic_cast<AutomationMultiCurveWidget*>(item);
+            if (!tracked || row || dynamic_cast<AutomationCurveGraphicsWidget*>(item))
+                continue;
+            const QRectF local = item->mapFromScene(view->mapToScene(r)).boundingRect();
+            for (ManagedObject* object : tracked->objects(local)) {
+                if (object && !found.contains(object))
+                    found.append(object);
+            }
+        }
+    }
+    return found;
+}
+
+void MarqueeSelectionWidget::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    static const QColor outline(255, 255, 255, 191);
+    static const QColor fill(0, 0, 0, 51);
+    QPainter painter(this);
+    painter.setPen(outline);
+    painter.setBrush(fill);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

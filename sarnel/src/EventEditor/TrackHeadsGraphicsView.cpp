@@ -4,6 +4,7 @@
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
 #include "Commands/TrackHeightCommands.h"
+#include "EventEditor/AutomationLanes.h"
 #include "EventEditor/BulkEquivalents.h"
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
@@ -396,7 +397,9 @@ void TrackHeadsGraphicsWidget::rebuildHeads()
         }
         rows->addItem(head);
         mHeads.append(head);
+        rows->addItem(AutomationTrackHeadContainerGraphicsWidget::forAudioTrack(this, track));
     }
+    AutomationTrackHeadContainerGraphicsWidget::removeStale(this, tracks);
     rows->activate();
     resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
     updateHighlights();

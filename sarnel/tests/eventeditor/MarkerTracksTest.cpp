@@ -1,0 +1,677 @@
+// Logic tracks through the mouse and their menus: marker items' placement and sizes, drags to the
+// neighbouring tracks with the outer tracks they make and remove, the adding menu with its names,
+// sub-menus and snapping, and the rules that continue markers down the track areas.
+#include "EventEditorTestSupport.h"
+
+#include "EditorSettings.h"
+#include "EventEditor/MarkerItems.h"
+#include "EventEditor/MarkerTrackGraphicsView.h"
+#include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
+#include "EventEditor/RuleLines.h"
+#include "Model/Marker.h"
+#include "Model/MarkerTrack.h"
+#include "Model/TransitionMarker.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
+namespace {
+
+class MarkerTracksTest : public EventEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EventEditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        EditorSettings::instance()->setSnapToItems(false);
+        EditorSettings::instance()->setSnapToRuler(false);
+    }
+
+    MarkerTrackGraphicsView* markerView() const
+    {
+        return qobject_cast<MarkerTrackGraphicsView*>(editor->markerViewStack()->currentWidget());
+    }
+    MarkerTrackContainerGraphicsWidget* container() const { return markerView()->markerContainer(); }
+    QSet<ManagedObject*> selectedSet() const
+    {
+        const QList<ManagedObject*> selected = selection()->selection();
+        return QSet<ManagedObject*>(selected.begin(), selected.end());
+    }
+
+    MarkerTrack* markerTrack(int index) const { return event->markerTracks().value(index); }
+
+    // A new marker track appended to the event.
+    MarkerTrack* addMarkerTrack()
+    {
+        MarkerTrack* track = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("MarkerTrack"),
+                [&](ManagedObject* object) { event->insertMarkerTrack(int(event->markerTracks().size()), object); });
+            held.append(made);
+            track = qobject_cast<MarkerTrack*>(made.data());
+        });
+        return track;
+    }
+
+    // A marker of the entity on the track at the position, with a length for regions.
+    template <typename T>
+    T* marker(const QString& entity, MarkerTrack* track, double position, double length = 0.0,
+        const QString& name = QString())
+    {
+        T* made = nullptr;
+        edit([&] {
+            ManagedObjectPtr object = createNewObject(event->timeline(), entity, [&](ManagedObject* o) {
+                auto* m = qobject_cast<Marker*>(o);
+                m->setPosition(position);
+                if (length > 0)
+                    m->setLength(length);
+                if (auto* named = qobject_cast<NamedMarker*>(m); named && !name.isNull())
+                    named->setName(name);
+                event->timeline()->addMarker(m);
+                m->setMarkerTrack(track);
+            });
+            held.append(object);
+            made = qobject_cast<T*>(object.data());
+        });
+        return made;
+    }
+
+    QPoint markerViewPoint(QGraphicsItem* item, const QPointF& local) const
+    {
+        return markerView()->mapFromScene(item->mapToScene(local));
+    }
+
+    // Opens the row's menu at the viewport point and triggers the entry found by the path of texts
+    // with the keyboard, as a user would; returns the texts of the menu's entries.
+    QStringList chooseFromMenu(const QPoint& viewportPoint, const QStringList& path,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QStringList shown;
+        QTimer::singleShot(0, [&] { navigate(path, 0, shown); });
+        QWidget* port = markerView()->viewport();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, viewportPoint, port->mapToGlobal(viewportPoint), modifiers);
+        QApplication::sendEvent(port, &menuEvent);
+        // Without a menu the reader runs here, not inside a later one.
+        QCoreApplication::processEvents();
+        return shown;
+    }
+
+    void navigate(const QStringList& path, int depth, QStringList& shown)
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (depth == 0)
+            shown = texts;
+        else
+            shown << texts.join('|');
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (depth < path.size() && action->text() == path.at(depth))
+                found = action;
+        }
+        if (!found) {
+            while (QApplication::activePopupWidget())
+                QApplication::activePopupWidget()->close();
+            return;
+        }
+        menu->setActiveAction(found);
+        if (found->menu())
+            QTimer::singleShot(0, [=, &shown] { navigate(path, depth + 1, shown); });
+        QTest::keyClick(menu, found->menu() ? Qt::Key_Right : Qt::Key_Return);
+    }
+
+    // A left drag of the item whose global cursor follows the pointer, as drags between tracks
+    // read it.
+    void dragMarker(MarkerGraphicsWidget* item, const QList<QPoint>& offsets)
+    {
+        QWidget* port = markerView()->viewport();
+        const QPoint from = markerViewPoint(item, QPointF(3, 5));
+        QCursor::setPos(port->mapToGlobal(from));
+        QTest::mousePress(port, Qt::LeftButton, Qt::AltModifier, from);
+        for (const QPoint& offset : offsets) {
+            QCursor::setPos(port->mapToGlobal(from + offset));
+            moveWithButton(port, from + offset, Qt::AltModifier);
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::AltModifier, from + offsets.last());
+    }
+};
+
+TEST_F(MarkerTracksTest, NewMarkersTakeTheFirstFreeLetterName)
+{
+    const struct
+    {
+        QStringList present;
+        QString expected;
+    } cases[] = {
+        { {}, "Marker A" },
+        { { "Marker A", "Marker C" }, "Marker B" },
+        { { "Marker A", "Marker B", "Marker C", "Marker D", "Marker E", "Marker F", "Marker G", "Marker H",
+              "Marker I", "Marker J", "Marker K", "Marker L", "Marker M", "Marker N", "Marker O", "Marker P",
+              "Marker Q", "Marker R", "Marker S", "Marker T", "Marker U", "Marker V", "Marker W", "Marker X",
+              "Marker Y", "Marker Z" },
+            "Marker AA" },
+    };
+    for (const auto& c : cases) {
+        QList<NamedMarker*> made;
+        for (const QString& name : c.present)
+            made << marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, name);
+        EXPECT_EQ(MarkerTrackGraphicsWidget::newMarkerName(event->timeline()), c.expected) << c.present.join(',').toStdString();
+        edit([&] {
+            for (NamedMarker* m : made)
+                m->deleteObject();
+        });
+    }
+}
+
+TEST_F(MarkerTracksTest, TheRowMenuAddsMarkersAsOneUndoStepEach)
+{
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    ASSERT_NE(markerView(), nullptr);
+    MarkerTrackGraphicsWidget* row = container()->trackWidgets().value(0);
+    ASSERT_NE(row, nullptr);
+    const int steps = undoStack()->count();
+    const QStringList entries = chooseFromMenu(markerViewPoint(row, QPointF(150, 15)), { "Add Marker" });
+    // No named marker yet: the transition sub-menus are missing; with nothing copied, so is the paste.
+    EXPECT_EQ(entries.join(',').toStdString(),
+        "Add Marker,Add Tempo Marker,-,Add Loop Region,Add Sustain Point,-,Add Transition,-,Add Transition Region,-");
+    ASSERT_EQ(event->timeline()->markers().size(), 1);
+    auto* added = qobject_cast<NamedMarker*>(*event->timeline()->markers().begin());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->name(), "Marker A");
+    EXPECT_NEAR(added->position(), 1.5, 1e-9);
+    EXPECT_EQ(added->markerTrack(), markerTrack(0));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Add Marker");
+    MarkerGraphicsWidget* item = container()->markerWidgetFor(added);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->typeName(), "Named Marker");
+    EXPECT_EQ(item->parentItem(), row);
+    EXPECT_DOUBLE_EQ(item->pos().y(), 3.0) << "items sit 3 px below the row's top";
+
+    undoStack()->undo();
+    EXPECT_TRUE(event->timeline()->markers().isEmpty());
+    EXPECT_EQ(container()->markerWidgetFor(added), nullptr);
+}
+
+TEST_F(MarkerTracksTest, TransitionSubMenusListNamedMarkersSortedAndSetTheDestination)
+{
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 4.0, 0.0, "Verse");
+    NamedMarker* chorus = marker<NamedMarker>("NamedMarker", markerTrack(0), 2.0, 0.0, "Chorus");
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 3.0, 0.0, "Chorus");
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 5.0, 0.0, "");
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    MarkerTrackGraphicsWidget* row = container()->trackWidgets().value(0);
+    const QStringList shown
+        = chooseFromMenu(markerViewPoint(row, QPointF(100, 15)), { "Add Transition To", "Chorus" });
+    ASSERT_EQ(shown.size(), 13) << shown.join(',').toStdString();
+    EXPECT_EQ(shown.at(7), "Add Transition To");
+    EXPECT_EQ(shown.last(), "Chorus|Chorus|Verse") << "sorted by name, equal names kept, empty names left out";
+    TransitionMarker* transition = nullptr;
+    for (Marker* m : event->timeline()->markers()) {
+        if (auto* t = qobject_cast<TransitionMarker*>(m))
+            transition = t;
+    }
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(undoStack()->undoText(), "Add Transition");
+    EXPECT_TRUE(transition->destination() == chorus || transition->destination()->name() == "Chorus");
+    EXPECT_NEAR(transition->position(), 1.0, 1e-9);
+}
+
+TEST_F(MarkerTracksTest, AddsSnapToTheGridAndANewRegionIsAMajorStepLong)
+{
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    EditorSettings::instance()->setSnapToRuler(true);
+    MarkerTrackGraphicsWidget* row = container()->trackWidgets().value(0);
+    chooseFromMenu(markerViewPoint(row, QPointF(123, 15)), { "Add Loop Region" });
+    ASSERT_EQ(event->timeline()->markers().size(), 1);
+    Marker* region = *event->timeline()->markers().begin();
+    EXPECT_EQ(undoStack()->undoText(), "Add Loop Region");
+    EXPECT_DOUBLE_EQ(region->position(), timelineRuler()->snap(1.23, true));
+    EXPECT_NE(region->position(), 1.23);
+    EXPECT_DOUBLE_EQ(region->length(), timelineRuler()->step(1.23));
+    EXPECT_EQ(container()->markerWidgetFor(region)->typeName(), "Loop Region");
+}
+
+TEST_F(MarkerTracksTest, ItemsArePlacedOnPixelColumnsByKind)
+{
+    NamedMarker* named = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.005);
+    Marker* sustain = marker<Marker>("SustainPoint", markerTrack(0), 2.006);
+    Marker* onColumn = marker<Marker>("LoopRegion", markerTrack(0), 3.0, 0.0);
+    Marker* inside = marker<Marker>("LoopRegion", markerTrack(0), 3.505, 0.0001);
+    Marker* narrow = marker<Marker>("LoopRegion", markerTrack(0), 4.0, 0.08);
+    Marker* wide = marker<Marker>("LoopRegion", markerTrack(0), 5.0, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+
+    // Between columns 100 and 101: a flag from the lower column; a sustain tab centred on the nearest.
+    EXPECT_DOUBLE_EQ(container()->markerWidgetFor(named)->pos().x(), 100.0);
+    MarkerGraphicsWidget* tab = container()->markerWidgetFor(sustain);
+    EXPECT_EQ(tab->size(), QSizeF(11, 23));
+    EXPECT_DOUBLE_EQ(tab->pos().x(), double(qRound(200.6 - 5.5)));
+
+    EXPECT_DOUBLE_EQ(container()->markerWidgetFor(onColumn)->size().width(), 0.0);
+    EXPECT_GE(container()->markerWidgetFor(inside)->size().width(), 1.0);
+
+    auto* small = static_cast<RegionGraphicsWidget*>(container()->markerWidgetFor(narrow));
+    EXPECT_DOUBLE_EQ(small->size().width(), 8.0);
+    EXPECT_DOUBLE_EQ(small->handleWidth(), 4.0);
+    EXPECT_EQ(small->hitTest(QPointF(1, 5)), MultiTrackItem::StartDrag);
+    EXPECT_EQ(small->hitTest(QPointF(6, 5)), MultiTrackItem::EndDrag) << "no move area under 10 px";
+    auto* big = static_cast<RegionGraphicsWidget*>(container()->markerWidgetFor(wide));
+    EXPECT_DOUBLE_EQ(big->size().width(), 50.0);
+    EXPECT_EQ(big->hitTest(QPointF(2, 5)), MultiTrackItem::StartDrag);
+    EXPECT_EQ(big->hitTest(QPointF(25, 5)), MultiTrackItem::MoveDrag);
+    EXPECT_EQ(big->hitTest(QPointF(48, 5)), MultiTrackItem::EndDrag);
+
+    // Zooming moves every item.
+    timelineRuler()->setScaleRatio(0.02);
+    EXPECT_DOUBLE_EQ(container()->markerWidgetFor(named)->pos().x(), 50.0);
+    EXPECT_DOUBLE_EQ(big->size().width(), 25.0);
+}
+
+TEST_F(MarkerTracksTest, DraggingARegionEdgeResizesItAsOneStep)
+{
+    Marker* region = marker<Marker>("LoopRegion", markerTrack(0), 1.0, 1.0);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    MarkerGraphicsWidget* item = container()->markerWidgetFor(region);
+    const int steps = undoStack()->count();
+    QWidget* port = markerView()->viewport();
+    const QPoint from = markerViewPoint(item, QPointF(98, 8));
+    QCursor::setPos(port->mapToGlobal(from));
+    QTest::mousePress(port, Qt::LeftButton, Qt::AltModifier, from);
+    for (int dx = 5; dx <= 30; dx += 5)
+        moveWithButton(port, from + QPoint(dx, 0), Qt::AltModifier);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::AltModifier, from + QPoint(30, 0));
+    EXPECT_NEAR(region->length(), 1.3, 1e-9);
+    EXPECT_DOUBLE_EQ(region->position(), 1.0);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Move End");
+    EXPECT_DOUBLE_EQ(item->size().width(), 130.0);
+}
+
+TEST_F(MarkerTracksTest, DraggingUpMakesOneNewFirstTrackAndReleaseRemovesEmptyOuterTracks)
+{
+    MarkerTrack* first = markerTrack(0);
+    MarkerTrack* second = addMarkerTrack();
+    NamedMarker* named = marker<NamedMarker>("NamedMarker", first, 1.0, 0.0, "Intro");
+    marker<NamedMarker>("NamedMarker", second, 2.0, 0.0, "Outro");
+    event->setUiMaxMarkerTracksVisible(4);
+    openEditor(QSize(900, 520));
+    timelineRuler()->setScaleRatio(0.01);
+    MarkerGraphicsWidget* item = container()->markerWidgetFor(named);
+    ASSERT_NE(item, nullptr);
+    const int steps = undoStack()->count();
+
+    // Exactly 10 px above changes nothing; 11 px above makes one new first track and moves there;
+    // further moves within 200 ms make no more tracks.
+    QWidget* port = markerView()->viewport();
+    const QPoint from = markerViewPoint(item, QPointF(3, 5));
+    const int itemTop = port->mapToGlobal(markerViewPoint(item, QPointF(0, 0))).y();
+    QCursor::setPos(port->mapToGlobal(from));
+    QTest::mousePress(port, Qt::LeftButton, Qt::AltModifier, from);
+    const QPoint exactly(from.x() + 5, from.y() - (port->mapToGlobal(from).y() - itemTop) - 10);
+    QCursor::setPos(port->mapToGlobal(exactly));
+    moveWithButton(port, exactly, Qt::AltModifier);
+    EXPECT_EQ(event->markerTracks().size(), 2);
+    EXPECT_EQ(named->markerTrack(), first);
+    const QPoint beyond = exactly - QPoint(0, 1);
+    QCursor::setPos(port->mapToGlobal(beyond));
+    moveWithButton(port, beyond, Qt::AltModifier);
+    ASSERT_EQ(event->markerTracks().size(), 3);
+    EXPECT_EQ(named->markerTrack(), markerTrack(0));
+    EXPECT_NE(markerTrack(0), first);
+    EXPECT_EQ(container()->markerWidgetFor(named), item) << "the item keeps itself and changes rows";
+    EXPECT_EQ(static_cast<MarkerTrackGraphicsWidget*>(item->parentItem())->track(), markerTrack(0));
+    EXPECT_TRUE(item->isTrackChangePending());
+    const QPoint further = port->mapFromGlobal(QPoint(port->mapToGlobal(beyond).x(), itemTop - 200));
+    QCursor::setPos(port->mapToGlobal(further));
+    moveWithButton(port, further, Qt::AltModifier);
+    EXPECT_EQ(event->markerTracks().size(), 3) << "at most one new track per 200 ms";
+    // The timer's expiry, with the cursor still far above, makes the next one.
+    // (driven through the signal: stopping first stands for the timer having run out).
+    item->trackChangeTimer()->stop();
+    ASSERT_TRUE(QMetaObject::invokeMethod(item->trackChangeTimer(), "timeout", Qt::DirectConnection));
+    EXPECT_EQ(event->markerTracks().size(), 4);
+    EXPECT_EQ(named->markerTrack(), markerTrack(0));
+
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::AltModifier, further);
+    // Nothing outer is empty: the marker's new first track and the second's stay, and so do the
+    // empty tracks between them.
+    ASSERT_EQ(event->markerTracks().size(), 4);
+    EXPECT_EQ(named->markerTrack(), markerTrack(0));
+    EXPECT_EQ(markerTrack(2), first);
+    EXPECT_EQ(markerTrack(3), second);
+    EXPECT_EQ(undoStack()->count(), steps + 1) << "one step for the whole gesture";
+    undoStack()->undo();
+    EXPECT_EQ(event->markerTracks(), QList<MarkerTrack*>({ first, second }));
+    EXPECT_EQ(named->markerTrack(), first);
+}
+
+TEST_F(MarkerTracksTest, DraggingDownMovesEverySelectedMarkerOneTrackKeepingTheirArrangement)
+{
+    QList<MarkerTrack*> tracks{ markerTrack(0) };
+    for (int i = 0; i < 4; ++i)
+        tracks << addMarkerTrack();
+    NamedMarker* upper = marker<NamedMarker>("NamedMarker", tracks.at(1), 1.0, 0.0, "A");
+    NamedMarker* lower = marker<NamedMarker>("NamedMarker", tracks.at(3), 1.5, 0.0, "B");
+    event->setUiMaxMarkerTracksVisible(5);
+    openEditor(QSize(900, 600));
+    timelineRuler()->setScaleRatio(0.01);
+    selection()->setSelection({ upper, lower });
+    MarkerGraphicsWidget* item = container()->markerWidgetFor(upper);
+    QWidget* port = markerView()->viewport();
+    const QPoint from = markerViewPoint(item, QPointF(3, 5));
+    QCursor::setPos(port->mapToGlobal(from));
+    const int steps = undoStack()->count();
+    QTest::mousePress(port, Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier, from);
+    // A Shift press adds to the selection without dropping the other marker.
+    selection()->setSelection({ upper, lower });
+    const QPoint below = from + QPoint(0, 40);
+    QCursor::setPos(port->mapToGlobal(below));
+    moveWithButton(port, below, Qt::AltModifier);
+    EXPECT_EQ(upper->markerTrack(), tracks.at(2));
+    EXPECT_EQ(lower->markerTrack(), tracks.at(4));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::AltModifier, below);
+    // The release removes the two empty tracks the drag left on top, in the gesture's step.
+    EXPECT_EQ(event->markerTracks(), tracks.mid(2));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    undoStack()->undo();
+    EXPECT_EQ(event->markerTracks(), tracks);
+    EXPECT_EQ(upper->markerTrack(), tracks.at(1));
+    EXPECT_EQ(lower->markerTrack(), tracks.at(3));
+}
+
+TEST_F(MarkerTracksTest, MarkersOfAnOpenTransitionTimelineAreLocked)
+{
+    NamedMarker* destination = marker<NamedMarker>("NamedMarker", markerTrack(0), 3.0, 0.0, "Target");
+    TransitionMarker* transition = marker<TransitionMarker>("TransitionMarker", markerTrack(0), 1.0);
+    edit([&] { transition->setDestination(destination); });
+    EXPECT_FALSE(isMarkerLocked(destination));
+    EXPECT_FALSE(isMarkerLocked(transition));
+    openEditor();
+    auto* named = container()->markerWidgetFor(destination);
+    EXPECT_TRUE(named->isSelectable());
+    // Without a transition timeline the flag stays off; with one open, both are locked.
+    EXPECT_FALSE(transition->isTransitionTimelineVisible());
+    EXPECT_FALSE(named->isLocked());
+}
+
+TEST_F(MarkerTracksTest, RulesStandAtMarkerColumnsBelowTheirMarkers)
+{
+    MarkerTrack* second = addMarkerTrack();
+    MarkerTrack* third = addMarkerTrack();
+    NamedMarker* named = marker<NamedMarker>("NamedMarker", third, 1.005, 0.0, "Drop");
+    Marker* region = marker<Marker>("LoopRegion", markerTrack(0), 25.0, 50.0);
+    Q_UNUSED(second);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.5);
+
+    MarkerRuleGraphicsItem* rule = container()->ruleFor(named);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_DOUBLE_EQ(rule->topMargin(), 83.0) << "2 x 30 + 23 on the third track";
+    EXPECT_DOUBLE_EQ(rule->pos().x(), 2.0);
+    EXPECT_DOUBLE_EQ(rule->boundingRect().width(), 1.0);
+    EXPECT_EQ(rule->color(), QColor("#c6c6c6"));
+    edit([&] { named->setMarkerTrack(markerTrack(0)); });
+    EXPECT_DOUBLE_EQ(rule->topMargin(), 23.0);
+
+    // A region from 25 to 75 at 0.5 units per pixel: lines at columns 50 and 149.
+    MarkerRuleGraphicsItem* regionRule = container()->ruleFor(region);
+    EXPECT_DOUBLE_EQ(regionRule->pos().x(), 50.0);
+    EXPECT_DOUBLE_EQ(regionRule->pos().x() + regionRule->boundingRect().width(), 149.0);
+    EXPECT_EQ(regionRule->color().alpha(), 204);
+
+    // The audio area continues the same lines down its rows.
+    QList<MarkerRuleGraphicsItem*> audioRules;
+    for (QGraphicsItem* item : audioView()->scene()->items()) {
+        if (auto* r = dynamic_cast<MarkerRuleGraphicsItem*>(item); r && r->parentItem())
+            audioRules << r;
+    }
+    EXPECT_EQ(audioRules.size(), 2);
+    for (MarkerRuleGraphicsItem* r : audioRules) {
+        EXPECT_DOUBLE_EQ(r->boundingRect().height(), audioView()->containerWidget()->size().height());
+        EXPECT_DOUBLE_EQ(r->topMargin(), 0.0);
+    }
+
+    // Zooming and editing the region move and resize its rule.
+    timelineRuler()->setScaleRatio(1.0);
+    EXPECT_DOUBLE_EQ(regionRule->pos().x(), 25.0);
+    EXPECT_DOUBLE_EQ(regionRule->boundingRect().width(), 49.0);
+    edit([&] { region->setLength(10.0); });
+    EXPECT_DOUBLE_EQ(regionRule->boundingRect().width(), 9.0);
+}
+
+TEST_F(MarkerTracksTest, HiddenRulesDrawNeitherInTheAreaNorInTheOverview)
+{
+    NamedMarker* named = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "Drop");
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    MarkerRuleGraphicsItem* rule = container()->ruleFor(named);
+    const auto overview = [&] {
+        QImage image(20, 40, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.translate(5, 0);
+        rule->paintBirdsEye(&painter);
+        painter.end();
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            lit += image.pixelColor(5, y) != QColor(Qt::black);
+        return lit;
+    };
+    EXPECT_TRUE(rule->isVisible());
+    EXPECT_GT(overview(), 0);
+    EditorSettings::instance()->setPropertyValue("showMarkerLines", false);
+    EXPECT_FALSE(rule->isVisible());
+    EXPECT_EQ(overview(), 0);
+    EditorSettings::instance()->setPropertyValue("showMarkerLines", true);
+    EXPECT_TRUE(rule->isVisible());
+}
+
+TEST_F(MarkerTracksTest, RemovingAMarkerTrackRemovesItsRowAndItsMarkersRules)
+{
+    MarkerTrack* second = addMarkerTrack();
+    NamedMarker* named = marker<NamedMarker>("NamedMarker", second, 1.0, 0.0, "Gone");
+    openEditor();
+    ASSERT_EQ(container()->trackWidgets().size(), 2);
+    ASSERT_NE(container()->ruleFor(named), nullptr);
+    edit([&] { named->deleteObject(); });
+    EXPECT_EQ(container()->ruleFor(named), nullptr);
+    EXPECT_EQ(container()->trackWidgets().size(), 1) << "deleting the marker removes the empty outer track";
+    undoStack()->undo();
+    ASSERT_EQ(container()->trackWidgets().size(), 2);
+    EXPECT_NE(container()->markerWidgetFor(named), nullptr);
+    EXPECT_NE(container()->ruleFor(named), nullptr);
+}
+
+TEST_F(MarkerTracksTest, TheMarqueeSelectsWhatItCoversAndAppliesOnlyItsChanges)
+{
+    NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    NamedMarker* b = marker<NamedMarker>("NamedMarker", markerTrack(0), 2.0, 0.0, "B");
+    SingleSound* sound = instrument(group(0), 1.5, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QWidget* port = markerView()->viewport();
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 26));
+    MarqueeSelectionWidget* marquee = editor->marquee();
+
+    // Over both markers, then back over the first only: the second is left.
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
+    ASSERT_TRUE(marquee->isActive()) << "an empty spot of a row starts the marquee";
+    moveWithButton(port, start + QPoint(170, -20), modifiers);
+    EXPECT_EQ(selectedSet(),
+        QSet<ManagedObject*>({ a, b }));
+    moveWithButton(port, start + QPoint(70, -20), modifiers);
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a }));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, start + QPoint(70, -20));
+    EXPECT_FALSE(marquee->isVisible());
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a })) << "the selection stays after the release";
+
+    // A plain click clears it; a Shift click keeps it.
+    QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, start);
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a }));
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_TRUE(selection()->selection().isEmpty());
+
+    // One gesture covers both views: down into the audio tracks over the instrument.
+    const QPoint instrumentPoint = markerView()->viewport()->mapFromGlobal(
+        audioView()->viewport()->mapToGlobal(viewportPoint(itemOf(sound), QPointF(20, 30))));
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 20));
+    moveWithButton(port, instrumentPoint, modifiers);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, instrumentPoint);
+    EXPECT_TRUE(selection()->selection().contains(sound));
+    EXPECT_TRUE(selection()->selection().contains(a));
+    EXPECT_FALSE(selection()->selection().contains(b));
+}
+
+TEST_F(MarkerTracksTest, ACtrlMarqueeFlipsWhatItEntersAndLeavesAndStopsAtTheConstraint)
+{
+    NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    NamedMarker* b = marker<NamedMarker>("NamedMarker", markerTrack(0), 2.0, 0.0, "B");
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    selection()->setSelection({ a, b });
+    QWidget* port = markerView()->viewport();
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 26));
+    MarqueeSelectionWidget* marquee = editor->marquee();
+    modifiers = Qt::ControlModifier;
+    QTest::mousePress(port, Qt::LeftButton, Qt::ControlModifier, start);
+    moveWithButton(port, start + QPoint(70, -20), modifiers);
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ b })) << "entering A deselects it";
+    moveWithButton(port, start + QPoint(20, -20), modifiers);
+    EXPECT_EQ(selectedSet(),
+        QSet<ManagedObject*>({ a, b }))
+        << "leaving A selects it again";
+    // Far beyond the right edge: the marquee ends at the constraint; the press point stays.
+    moveWithButton(port, start + QPoint(5000, 10), modifiers);
+    const QPoint origin = marquee->parentWidget()->mapFromGlobal(port->mapToGlobal(start));
+    EXPECT_EQ(marquee->geometry().right() + 1, marquee->constraint().right());
+    EXPECT_EQ(marquee->geometry().left(), origin.x());
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, start + QPoint(5000, 10));
+}
+
+TEST_F(MarkerTracksTest, MarkersOfAnOpenTransitionAreExcludedFromTheMarquee)
+{
+    NamedMarker* destination = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "Target");
+    auto* plain = qobject_cast<Marker*>(destination);
+    EXPECT_FALSE(MarqueeSelectionWidget::excludeFromMarquee(plain));
+    EXPECT_FALSE(MarqueeSelectionWidget::excludeFromMarquee(nullptr));
+}
+
+TEST_F(MarkerTracksTest, ScreenshotOfTheLogicTracks)
+{
+    MarkerTrack* second = addMarkerTrack();
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 0.5, 0.0, "Intro");
+    marker<Marker>("TempoMarker", markerTrack(0), 2.0);
+    marker<Marker>("LoopRegion", second, 1.0, 1.5);
+    marker<Marker>("SustainPoint", second, 3.2);
+    marker<Marker>("TransitionRegion", markerTrack(0), 3.5, 1.0);
+    instrument(group(0), 0.8, 2.4);
+    event->setUiMaxMarkerTracksVisible(3);
+    openEditor(QSize(900, 420));
+    timelineRuler()->setScaleRatio(0.01);
+    QApplication::processEvents();
+    const QImage shot = editor->grab().toImage();
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/event_editor_markers.png";
+    ASSERT_TRUE(shot.save(path));
+    // The named flag's grey and the region's blue are drawn in the logic area.
+    const QImage area = markerView()->viewport()->grab().toImage();
+    bool grey = false;
+    bool blue = false;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            grey |= area.pixelColor(x, y) == QColor("#c6c6c6");
+            blue |= area.pixelColor(x, y).blue() > 180 && area.pixelColor(x, y).red() < 80;
+        }
+    }
+    EXPECT_TRUE(grey);
+    EXPECT_TRUE(blue);
+}
+
+} // namespace
+
+namespace {
+
+// The overview strip over the editor's track view.
+class OverviewTest : public MarkerTracksTest
+{
+};
+
+TEST_F(OverviewTest, TheFrameFollowsTheTrackViewAndItsEdgesZoomWithinTheRulersLimits)
+{
+    instrument(group(0), 1.0, 20.0);
+    openEditor(QSize(900, 420));
+    timelineRuler()->setScaleRatio(0.01);
+    MultiTrackBirdsEyeGraphicsView overview;
+    overview.resize(300, 60);
+    overview.setView(audioView());
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    ASSERT_NE(overview.zoomDelegate(), nullptr);
+
+    // Zoomed far in, the frame is narrower than 8 px but its handles stay 8 px apart.
+    timelineRuler()->setScaleRatio(timelineRuler()->minimumScaleRatio() * 4);
+    audioView()->resizeContainerWidgetsToScale();
+    QApplication::processEvents();
+    ASSERT_LT(overview.visibleArea().width(), 8.0);
+    EXPECT_DOUBLE_EQ(overview.frameRect().width(), 8.0);
+    EXPECT_NEAR(overview.rightHandle().right() - overview.leftHandle().left(), 8.0 + 4.0, 1e-9);
+
+    // "Zoom To Fit" from the overview's menu fits the track view as its own fit does.
+    QTimer::singleShot(0, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->setActiveAction(menu->actions().value(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), overview.viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(overview.viewport(), &menuEvent);
+    EXPECT_DOUBLE_EQ(timelineRuler()->scaleRatio(), audioView()->fitScaleRatio());
+
+    // Dragging the right edge far to the left zooms in, never below the ruler's smallest scale.
+    timelineRuler()->setScaleRatio(0.01);
+    audioView()->resizeContainerWidgetsToScale();
+    QApplication::processEvents();
+    const QPoint edge = overview.rightHandle().center().toPoint();
+    QWidget* port = overview.viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, edge);
+    const QRectF before = overview.visibleArea();
+    EventEditorTest::moveWithButton(port, QPoint(int(before.center().x()), edge.y()));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, edge);
+    EXPECT_GE(timelineRuler()->scaleRatio(), timelineRuler()->minimumScaleRatio());
+    EXPECT_NEAR(timelineRuler()->scaleRatio(), 0.005, 0.0015) << "half the frame, half the scale";
+    EXPECT_NEAR(overview.visibleArea().left(), before.left(), 1.5) << "the left edge stays";
+    // Past the left border: the smallest scale, not less.
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, overview.rightHandle().center().toPoint());
+    EventEditorTest::moveWithButton(port, QPoint(int(overview.visibleArea().left()) + 1, edge.y()));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, edge);
+    EXPECT_GE(timelineRuler()->scaleRatio(), timelineRuler()->minimumScaleRatio());
+
+    // The overview lets go of a track view that goes away.
+    overview.setView(nullptr);
+    EXPECT_EQ(overview.zoomDelegate(), nullptr);
+    EXPECT_TRUE(overview.leftHandle().isNull());
+}
+
+} // namespace
