@@ -439,6 +439,7 @@ TEST_F(MixerDeskTest, TheContextMenuNeedsAStripAndAnEventsOwnMixerOffersOnlySetC
 
     // The desk of an event's own mixer.
     Event* e = event(QStringLiteral("E"));
+    menu.reset();
     desk.reset();
     context = std::make_unique<EditorContext>(e->mixer(), nullptr);
     context->setEvent(e);
