@@ -519,6 +519,22 @@ void MixerStripGraphicsWidget::paintBirdsEyeVolume(QPainter* painter)
     painter->fillRect(bounds, shade);
 }
 
+QGraphicsLinearLayout* MixerStripGraphicsWidget::buildColumn(MixerStripHeaderGraphicsWidget* header,
+    MacroControlsGraphicsWidget* macros, MonitorControlsGraphicsWidget* monitors, MixerFaderGraphicsWidget* fader)
+{
+    auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addItem(header);
+    layout->addItem(macros);
+    layout->addItem(monitors);
+    addChild(header);
+    addChild(monitors);
+    addChild(fader);
+    connect(fader, &MixerFaderGraphicsWidget::handlePressed, this, &MixerStripGraphicsWidget::setCurrent);
+    return layout;
+}
+
 // Bus strip
 
 MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* parent)
@@ -530,16 +546,7 @@ MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* par
     , mCompactMeter(new CompactMeter(1, 15.0))
     , mBirdsEyeMeter(new BirdsEyeMeterDelegate)
 {
-    auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addItem(mHeader);
-    layout->addItem(mMacroControls);
-    layout->addItem(mMonitorControls);
-    addChild(mHeader);
-    addChild(mMonitorControls);
-    addChild(mFader);
-    connect(mFader, &MixerFaderGraphicsWidget::handlePressed, this, &MixerStripGraphicsWidget::setCurrent);
+    QGraphicsLinearLayout* layout = buildColumn(mHeader, mMacroControls, mMonitorControls, mFader);
     if (AutomatableObject* volume = volumeObject())
         setFaderPropertyAccessor(volume->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr));
     mCompactMeter->setMixerBus(bus);
@@ -588,16 +595,7 @@ MixerVCAGraphicsWidget::MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* par
     auto* filler = new QGraphicsWidget;
     filler->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     mMacroControls->contentLayout()->addItem(filler);
-    auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addItem(mHeader);
-    layout->addItem(mMacroControls);
-    layout->addItem(mMonitorControls);
-    addChild(mHeader);
-    addChild(mMonitorControls);
-    addChild(mFader);
-    connect(mFader, &MixerFaderGraphicsWidget::handlePressed, this, &MixerStripGraphicsWidget::setCurrent);
+    QGraphicsLinearLayout* layout = buildColumn(mHeader, mMacroControls, mMonitorControls, mFader);
     if (vca)
         setFaderPropertyAccessor(vca->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr));
     layout->addItem(mFader);

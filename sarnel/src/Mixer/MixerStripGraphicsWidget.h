@@ -23,6 +23,7 @@ class MixerStripPropertyFlipLogic;
 class MixerVCA;
 class MonitorControlsGraphicsWidget;
 class PropertyAccessor;
+class QGraphicsLinearLayout;
 class SelectionGraphicsItem;
 class SimpleLabelGraphicsItem;
 class Snapshot;
@@ -184,6 +185,10 @@ protected:
     void sendSceneEvent(QEvent* event);
     void updateFlipConnections(AutomatableObject* object, bool connecting);
     QList<QGraphicsItem*> filteredParts() const;
+    // The column of a strip's parts down to the fader (which the caller adds once bound); the
+    // parts follow the strip's context, and a press on the fader's handle makes the strip current.
+    QGraphicsLinearLayout* buildColumn(MixerStripHeaderGraphicsWidget* header, MacroControlsGraphicsWidget* macros,
+        MonitorControlsGraphicsWidget* monitors, MixerFaderGraphicsWidget* fader);
 
 private:
     ManagedObjectPtr mObject;

@@ -9,7 +9,7 @@
 #include "ModelManager.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/SourceControlSettings.h"
-#include "UndoManager.h"
+#include "UndoSuspension.h"
 #include "UnitOfWork.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
@@ -23,22 +23,6 @@
 #include <QTabWidget>
 
 namespace {
-
-// Handing the provider over is no edit of the project: nothing of it is recorded for undo.
-class UndoSuspension
-{
-public:
-    UndoSuspension()
-        : mPrevious(UndoManager::instance()->setSuspended(true))
-    {
-    }
-    ~UndoSuspension() { UndoManager::instance()->setSuspended(mPrevious); }
-    UndoSuspension(const UndoSuspension&) = delete;
-    UndoSuspension& operator=(const UndoSuspension&) = delete;
-
-private:
-    bool mPrevious;
-};
 
 void writeTransientState(WorkspaceDataSet* dataSet)
 {
@@ -70,6 +54,7 @@ PreferencesDialog::PreferencesDialog(WorkspaceDataSet* dataSet, QWidget* parent)
         qDebug().noquote() << "Current Source Control Settings:";
         qDebug().noquote() << loggedDescription(provider);
         mSourceControl->selectProvider(provider);
+        // Handing the provider over is no edit of the project: nothing of it is recorded.
         UndoSuspension suspended;
         dataSet->setSourceControlProvider(nullptr);
     }

@@ -40,15 +40,6 @@ QStringList actionTexts(const QMenu* menu)
     return texts;
 }
 
-QAction* actionNamed(const QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 QList<ThreeEQEffect*> threeEQs(MixerBus* bus)
 {
     QList<ThreeEQEffect*> found;

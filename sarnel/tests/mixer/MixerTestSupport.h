@@ -28,12 +28,32 @@
 #include <QSettings>
 #include <QWindow>
 #include <QSignalSpy>
+#include <QTabWidget>
 
 #include <memory>
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
 extern const char SCREENSHOT_FOLDER[];
+}
+
+// The tab labels in order.
+inline QStringList tabTexts(const QTabWidget* tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+// The menu's action with exactly that text, or null.
+inline QAction* actionNamed(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
 }
 
 // A new project with its mixer, and a desk over the project mixer shown in a window of its own.

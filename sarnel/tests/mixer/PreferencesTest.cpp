@@ -39,13 +39,6 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& message)
     sLogged << message;
 }
 
-QStringList tabTexts(const QTabWidget* tabs)
-{
-    QStringList texts;
-    for (int i = 0; i < tabs->count(); ++i)
-        texts << tabs->tabText(i);
-    return texts;
-}
 
 } // namespace
 
