@@ -88,14 +88,17 @@ void BM_OpenTheMixingDeskOf400BusesAnd40Vcas(benchmark::State& state)
     ManagedObjectSelectionModel selection;
     int strips = 0;
     for (auto _ : state) {
-        EditorContext context(project.mixer, nullptr);
-        MixingDeskViewController desk(&context, &selection);
-        desk.resize(1600, 600);
-        desk.show();
+        auto context = std::make_unique<EditorContext>(project.mixer, nullptr);
+        auto desk = std::make_unique<MixingDeskViewController>(context.get(), &selection);
+        desk->resize(1600, 600);
+        desk->show();
         settle();
-        strips = desk.allStripWidgets().size();
+        strips = desk->allStripWidgets().size();
+        // Closing the desk is not opening it.
         state.PauseTiming();
-        desk.hide();
+        desk.reset();
+        context.reset();
+        settle();
         state.ResumeTiming();
     }
     state.counters["strips"] = strips;
@@ -107,11 +110,11 @@ void BM_LayOutAsManyPlainWidgets(benchmark::State& state)
 {
     const int strips = kGroups * (kBusesPerGroup + 1) + kVcas;
     for (auto _ : state) {
-        QGraphicsScene scene;
+        auto scene = std::make_unique<QGraphicsScene>();
         auto* root = new QGraphicsWidget;
         auto* row = new QGraphicsLinearLayout(Qt::Horizontal);
         root->setLayout(row);
-        scene.addItem(root);
+        scene->addItem(root);
         for (int i = 0; i < strips; ++i) {
             auto* strip = new QGraphicsWidget;
             auto* column = new QGraphicsLinearLayout(Qt::Vertical);
@@ -126,6 +129,9 @@ void BM_LayOutAsManyPlainWidgets(benchmark::State& state)
         root->resize(root->effectiveSizeHint(Qt::PreferredSize));
         settle();
         benchmark::DoNotOptimize(root->size());
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LayOutAsManyPlainWidgets)->Unit(benchmark::kMillisecond);

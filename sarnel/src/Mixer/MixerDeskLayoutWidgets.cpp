@@ -186,12 +186,13 @@ int MixerBusGroupingGraphicsWidget::insertIndexFor(ManagedObject* object) const
     const QList<MixerStrip*> shown = mixerStripsOf(shownObjects());
     if (!owner || !bus)
         return shown.size();
-    // Counted among the shown strips only: hidden inputs take no place.
-    const int own = owner->indexOfInput(bus);
+    // Counted among the shown strips only: hidden inputs take no place. The inputs are read once.
+    const QList<MixerBus*> inputs = owner->inputs();
+    const int own = inputs.indexOf(bus);
     int wanted = 0;
     for (MixerStrip* strip : shown) {
         auto* other = qobject_cast<MixerBus*>(strip);
-        if (other && other != bus && owner->indexOfInput(other) < own)
+        if (other && other != bus && inputs.indexOf(other) < own)
             ++wanted;
     }
     return mixerStripInsertLimit(shown, bus, wanted);
@@ -244,10 +245,11 @@ int MixerVCAsGraphicsWidget::insertIndexFor(ManagedObject* object) const
     auto* vca = qobject_cast<MixerVCA*>(object);
     if (!mixer || !vca)
         return mLayout->count();
-    const int own = mixer->indexOfVca(vca);
+    const QList<MixerVCA*> order = mixer->vcas();
+    const int own = order.indexOf(vca);
     int index = 0;
     for (MixerStripGraphicsWidget* strip : stripWidgets()) {
-        if (mixer->indexOfVca(qobject_cast<MixerVCA*>(strip->object())) > own)
+        if (order.indexOf(qobject_cast<MixerVCA*>(strip->object())) > own)
             break;
         if (strip->object() != object)
             ++index;
@@ -345,8 +347,12 @@ bool MixerHierarchyGraphicsWidget::groupPrecedes(const MixerGroup* a, const Mixe
 {
     if (!a || !b || a == b)
         return false;
-    const QList<const MixerGroup*> pathA = fullRoutingPath(a);
-    const QList<const MixerGroup*> pathB = fullRoutingPath(b);
+    return groupPrecedes(a, fullRoutingPath(a), b, fullRoutingPath(b));
+}
+
+bool MixerHierarchyGraphicsWidget::groupPrecedes(
+    const MixerGroup* a, const QList<const MixerGroup*>& pathA, const MixerGroup* b, const QList<const MixerGroup*>& pathB)
+{
     if (pathA.size() != pathB.size())
         return pathA.size() > pathB.size();
     for (int i = 0; i < pathA.size(); ++i) {
@@ -355,7 +361,8 @@ bool MixerHierarchyGraphicsWidget::groupPrecedes(const MixerGroup* a, const Mixe
         const MixerBus* compareA = i == 0 ? static_cast<const MixerBus*>(a) : pathA.at(i - 1);
         const MixerBus* compareB = i == 0 ? static_cast<const MixerBus*>(b) : pathB.at(i - 1);
         // On equal indices the second comes first.
-        return pathA.at(i)->indexOfInput(compareA) < pathA.at(i)->indexOfInput(compareB);
+        const QList<MixerBus*> inputs = pathA.at(i)->inputs();
+        return inputs.indexOf(const_cast<MixerBus*>(compareA)) < inputs.indexOf(const_cast<MixerBus*>(compareB));
     }
     return false;
 }
@@ -363,9 +370,13 @@ bool MixerHierarchyGraphicsWidget::groupPrecedes(const MixerGroup* a, const Mixe
 void MixerHierarchyGraphicsWidget::insertGrouping(MixerBusGroupingGraphicsWidget* grouping)
 {
     const QList<MixerBusGroupingGraphicsWidget*> placed = groupings();
+    MixerGroup* inserted = grouping->group();
+    const QList<const MixerGroup*> insertedPath = inserted ? fullRoutingPath(inserted) : QList<const MixerGroup*>();
     for (int i = 0; i < placed.size(); ++i) {
         MixerGroup* group = placed.at(i)->group();
-        if (qobject_cast<MixerMaster*>(group) || groupPrecedes(grouping->group(), group)) {
+        if (qobject_cast<MixerMaster*>(group)
+            || (inserted && group && group != inserted
+                && groupPrecedes(inserted, insertedPath, group, fullRoutingPath(group)))) {
             mLayout->insertItem(i, grouping);
             return;
         }

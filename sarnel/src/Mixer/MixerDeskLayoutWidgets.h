@@ -97,6 +97,9 @@ public:
     MixerStripGraphicsWidget* stripWidgetFor(const ManagedObject* object) const;
     // True when group `a` stands left of group `b`.
     static bool groupPrecedes(const MixerGroup* a, const MixerGroup* b);
+    // The same with the groups' routing paths (output first, up to the top) already known.
+    static bool groupPrecedes(const MixerGroup* a, const QList<const MixerGroup*>& pathA, const MixerGroup* b,
+        const QList<const MixerGroup*>& pathB);
 
 public slots:
     void addBusGroupingWidgetIfApplicable(MixerBus* bus);

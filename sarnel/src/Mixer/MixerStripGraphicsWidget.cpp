@@ -296,48 +296,33 @@ void MixerStripGraphicsWidget::updateStripWidth(int width)
     setPreferredWidth(width);
 }
 
-namespace {
-
-// The part and every item inside it, so that a press anywhere on the part reaches the filter.
-void collectItems(QGraphicsItem* item, QList<QGraphicsItem*>& items)
-{
-    if (!item)
-        return;
-    items.append(item);
-    for (QGraphicsItem* child : item->childItems())
-        collectItems(child, items);
-}
-
-} // namespace
-
-QList<QGraphicsItem*> MixerStripGraphicsWidget::filteredParts() const
-{
-    QList<QGraphicsItem*> items;
-    collectItems(header(), items);
-    collectItems(macroControls(), items);
-    collectItems(fader(), items);
-    return items;
-}
-
 QVariant MixerStripGraphicsWidget::itemChange(GraphicsItemChange change, const QVariant& value)
 {
-    if (change == ItemSceneChange && scene()) {
-        for (QGraphicsItem* part : filteredParts())
-            part->removeSceneEventFilter(this);
-    } else if (change == ItemSceneHasChanged && scene()) {
-        for (QGraphicsItem* part : filteredParts())
-            part->installSceneEventFilter(this);
-    } else if (change == ItemSelectedHasChanged) {
+    if (change == ItemSelectedHasChanged)
         mSelectionOutline->setVisible(isSelected());
-    }
     return QGraphicsWidget::itemChange(change, value);
+}
+
+MixerStripGraphicsWidget* MixerStripGraphicsWidget::stripOfPart(QGraphicsItem* item)
+{
+    for (QGraphicsItem* walk = item; walk; walk = walk->parentItem()) {
+        QGraphicsItem* parent = walk->parentItem();
+        auto* strip = parent ? qobject_cast<MixerStripGraphicsWidget*>(parent->toGraphicsObject()) : nullptr;
+        if (strip && (walk == strip->header() || walk == strip->macroControls() || walk == strip->fader()))
+            return strip;
+    }
+    return nullptr;
 }
 
 bool MixerStripGraphicsWidget::sceneEventFilter(QGraphicsItem*, QEvent* event)
 {
     if (event->type() != QEvent::GraphicsSceneMousePress)
         return false;
-    auto* press = static_cast<QGraphicsSceneMouseEvent*>(event);
+    return filterPartPress(static_cast<QGraphicsSceneMouseEvent*>(event));
+}
+
+bool MixerStripGraphicsWidget::filterPartPress(QGraphicsSceneMouseEvent* press)
+{
     setCurrent();
     if (press->button() == Qt::RightButton)
         return true;

@@ -23,6 +23,7 @@ class MixerStripPropertyFlipLogic;
 class MixerVCA;
 class MonitorControlsGraphicsWidget;
 class PropertyAccessor;
+class QGraphicsSceneMouseEvent;
 class QGraphicsLinearLayout;
 class SelectionGraphicsItem;
 class SimpleLabelGraphicsItem;
@@ -162,6 +163,12 @@ public:
     void paintBirdsEye(QPainter* painter) override;
     void paintBirdsEyeVolume(QPainter* painter) override;
 
+    // A press on one of the strip's parts (header, macro controls, fader, or anything in them):
+    // makes the strip current and tells the desk; true when the part must not see the press.
+    bool filterPartPress(QGraphicsSceneMouseEvent* press);
+    // The strip whose part holds the item, or none.
+    static MixerStripGraphicsWidget* stripOfPart(QGraphicsItem* item);
+
     static int handleKindFor(const QObject* object);
     static QColor kindColorFor(const QObject* object);
 
@@ -184,7 +191,6 @@ protected:
     bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
     void sendSceneEvent(QEvent* event);
     void updateFlipConnections(AutomatableObject* object, bool connecting);
-    QList<QGraphicsItem*> filteredParts() const;
     // The column of a strip's parts down to the fader (which the caller adds once bound); the
     // parts follow the strip's context, and a press on the fader's handle makes the strip current.
     QGraphicsLinearLayout* buildColumn(MixerStripHeaderGraphicsWidget* header, MacroControlsGraphicsWidget* macros,

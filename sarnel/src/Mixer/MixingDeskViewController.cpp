@@ -37,6 +37,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMap>
 #include <QMenu>
@@ -293,6 +294,24 @@ bool MixingDeskViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mScene) {
         const QEvent::Type type = event->type();
+        // Presses on a strip's parts go to the strip first, through this one filter on the scene
+        // rather than a filter on every item of every strip.
+        if (type == QEvent::GraphicsSceneMousePress) {
+            auto* press = static_cast<QGraphicsSceneMouseEvent*>(event);
+            // The overlays and outlines over a strip take no press: the topmost part item decides.
+            for (QGraphicsItem* item : mScene->items(press->scenePos())) {
+                if (!item->isVisible())
+                    continue;
+                if (MixerStripGraphicsWidget* strip = MixerStripGraphicsWidget::stripOfPart(item)) {
+                    // A consumed press is still the desk's: the view must not pass it on.
+                    const bool consumed = strip->filterPartPress(press);
+                    if (consumed)
+                        press->accept();
+                    return consumed;
+                }
+            }
+            return false;
+        }
         if (type == MixerStripAnchorEvent::eventType()) {
             QGraphicsItem* item = static_cast<MixerStripSceneEvent*>(event)->item();
             if (item)
