@@ -48,6 +48,22 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Mixer/MixerBirdsEyeGraphicsView.h
     ${SARNEL_SRC}/Mixer/MixerBreadcrumbsWidget.cpp
     ${SARNEL_SRC}/Mixer/MixerBreadcrumbsWidget.h
+    ${SARNEL_SRC}/Mixer/MixerDeskLayoutWidgets.cpp
+    ${SARNEL_SRC}/Mixer/MixerDeskLayoutWidgets.h
+    ${SARNEL_SRC}/Mixer/MixerFaderGraphicsWidget.cpp
+    ${SARNEL_SRC}/Mixer/MixerFaderGraphicsWidget.h
+    ${SARNEL_SRC}/Mixer/MixerMasterGraphicsWidget.cpp
+    ${SARNEL_SRC}/Mixer/MixerMasterGraphicsWidget.h
+    ${SARNEL_SRC}/Mixer/MixerStripGraphicsWidget.cpp
+    ${SARNEL_SRC}/Mixer/MixerStripGraphicsWidget.h
+    ${SARNEL_SRC}/Mixer/MixerStripSections.cpp
+    ${SARNEL_SRC}/Mixer/MixerStripSections.h
+    ${SARNEL_SRC}/Mixer/MixerViewsTabWidget.cpp
+    ${SARNEL_SRC}/Mixer/MixerViewsTabWidget.h
+    ${SARNEL_SRC}/Mixer/MeteringSettingsWidget.cpp
+    ${SARNEL_SRC}/Mixer/MeteringSettingsWidget.h
+    ${SARNEL_SRC}/ControlSurfaces/ControlSurfacesSettings.cpp
+    ${SARNEL_SRC}/ControlSurfaces/ControlSurfacesSettings.h
     ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.cpp
     ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.h)
 
@@ -89,4 +105,25 @@ zevo_test_paths(sarnel_editor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 # The editor stacks' event filters on unrelated events, and an overview repaint from its cache.
 zevo_add_bench(sarnel_editor_bench QT
     SOURCES ${SARNEL_BENCH}/editor/EditorFrameBenchmark.cpp
+    LIBS sarnel_app sarnel_deck sarnel_model sarnel_schema_resources)
+
+# The mixing desk, its strips, the mixer window and the preferences pages, over real projects.
+set(_mixer_tests ${SARNEL_TESTS}/mixer)
+zevo_add_gtest(sarnel_mixer_tests QT
+    SOURCES
+        ${_mixer_tests}/MixerDeskTest.cpp
+        ${_mixer_tests}/MixerTestSupport.h
+        ${_mixer_tests}/MixerWindowTest.cpp
+        ${_mixer_tests}/PreferencesTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_mixer_tests)
+    target_include_directories(sarnel_mixer_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+endif()
+zevo_test_paths(sarnel_mixer_tests
+    EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The mixing desk on a large mixer against plain widgets, and re-filtering a selection.
+zevo_add_bench(sarnel_mixer_bench QT
+    SOURCES ${SARNEL_BENCH}/mixer/MixingDeskBenchmark.cpp
     LIBS sarnel_app sarnel_deck sarnel_model sarnel_schema_resources)

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QMetaEnum>
+#include <QPointer>
 
 EditorView::EditorView(ManagedObjectDataSet* dataSet, QWidget* parent)
     : QWidget(parent)
@@ -37,7 +38,15 @@ EditorView::EditorView(ManagedObjectDataSet* dataSet, QWidget* parent)
     }
 }
 
-EditorView::~EditorView() = default;
+EditorView::~EditorView()
+{
+    // The panes follow the selection and bulk-edit models until they go: they go first.
+    QList<QPointer<QWidget>> panes;
+    for (QWidget* pane : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        panes.append(pane);
+    for (const QPointer<QWidget>& pane : panes)
+        delete pane.data();
+}
 
 void EditorView::initializeFromRequest(const WorkspaceWindowEventRequest& request)
 {

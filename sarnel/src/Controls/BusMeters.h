@@ -16,6 +16,7 @@ public:
     void setScale(const CurveStrategyPointer& scale) override;
     void paint(QPainter& painter, const QRectF& rect) override;
     double meterWidth() const override { return mWidth; }
+    void setWidth(double width) { mWidth = width; }
     void resetLevels() override;
     bool needsRepaint() const override;
     const MeterChannel& channel() const { return mChannel; }

@@ -1,5 +1,7 @@
 #include "Mixer/MixerBirdsEyeGraphicsView.h"
 
+#include "Mixer/MixerStripGraphicsWidget.h"
+
 #include <QGraphicsObject>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -33,8 +35,15 @@ void MixerBirdsEyeGraphicsView::clearScrollBar()
 
 bool MixerBirdsEyeGraphicsView::acceptsItem(QGraphicsObject* object) const
 {
-    return BirdsEyeGraphicsView::acceptsItem(object)
-        && (object->qt_metacast("BirdsEyeVolumePainter") || object->qt_metacast("BirdsEyeMeterPainter"));
+    return object && (qobject_cast<BirdsEyeVolumePainter*>(object) || qobject_cast<BirdsEyeMeterPainter*>(object));
+}
+
+void MixerBirdsEyeGraphicsView::paintItem(QGraphicsObject* object, QPainter* painter)
+{
+    if (auto* volume = qobject_cast<BirdsEyeVolumePainter*>(object))
+        volume->paintBirdsEyeVolume(painter);
+    if (auto* meter = qobject_cast<BirdsEyeMeterPainter*>(object))
+        meter->paintBirdsEyeMeter(painter);
 }
 
 void MixerBirdsEyeGraphicsView::updateViewportTransform()
@@ -68,16 +77,37 @@ QRectF MixerBirdsEyeGraphicsView::visibleArea() const
     return QRectF(mScrollBar->value() / total * width(), 0, mScrollBar->pageStep() / total * width(), height());
 }
 
+void MixerBirdsEyeGraphicsView::scrollTo(double fraction)
+{
+    if (!mScrollBar)
+        return;
+    const int total = mScrollBar->pageStep() + mScrollBar->maximum();
+    mScrollBar->setValue(int(total * fraction) - mScrollBar->pageStep() / 2);
+}
+
 void MixerBirdsEyeGraphicsView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && width() > 0)
-        centreScrollBarOn(mScrollBar, double(event->pos().x()) / width());
     event->accept();
+    if (event->button() != Qt::LeftButton || width() <= 0)
+        return;
+    const QRectF marked = visibleArea();
+    mDragOffset = marked.contains(event->pos()) ? marked.center().toPoint() - event->pos() : QPoint();
+    scrollTo(double((event->pos() + mDragOffset).x()) / width());
+    mDragging = true;
+    viewport()->update();
 }
 
 void MixerBirdsEyeGraphicsView::mouseMoveEvent(QMouseEvent* event)
 {
-    if ((event->buttons() & Qt::LeftButton) && width() > 0)
-        centreScrollBarOn(mScrollBar, double(event->pos().x()) / width());
+    event->accept();
+    if (!mDragging || width() <= 0)
+        return;
+    scrollTo(double((event->pos() + mDragOffset).x()) / width());
+    viewport()->update();
+}
+
+void MixerBirdsEyeGraphicsView::mouseReleaseEvent(QMouseEvent* event)
+{
+    mDragging = false;
     event->accept();
 }

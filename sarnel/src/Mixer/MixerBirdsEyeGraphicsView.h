@@ -5,7 +5,8 @@
 class QAbstractSlider;
 
 // The overview of the mixing desk: each strip's value bar and meter in miniature, a narrow desk
-// at its natural width against the right edge; a press or drag centres the desk on the point.
+// at its natural width against the right edge. A press outside the marked part centres the desk
+// on the point; a press inside it drags the desk by exactly the drag.
 class MixerBirdsEyeGraphicsView : public BirdsEyeGraphicsView
 {
     Q_OBJECT
@@ -17,7 +18,10 @@ public:
     QAbstractSlider* scrollBar() const { return mScrollBar; }
 
     bool acceptsItem(QGraphicsObject* object) const override;
+    void paintItem(QGraphicsObject* object, QPainter* painter) override;
     QRectF visibleArea() const override;
+    // Centres the desk's visible part on the fraction of its width.
+    void scrollTo(double fraction);
 
 public slots:
     void updateViewportTransform() override;
@@ -26,7 +30,10 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QPointer<QAbstractSlider> mScrollBar;
+    bool mDragging = false;
+    QPoint mDragOffset;
 };

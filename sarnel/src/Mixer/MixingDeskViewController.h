@@ -1,22 +1,90 @@
 #pragma once
 
+#include "Controls/ControlContext.h"
+#include "ManagedObjectPtr.h"
+
+#include <QPointF>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+class BlankViewHintMessage;
 class EditorContext;
+class GraphicsViewWithExpandingScene;
+class ManagedObject;
 class ManagedObjectSelectionModel;
+class Mixer;
+class MixerBus;
+class MixerHierarchyGraphicsWidget;
+class MixerReturn;
+class MixerStripGraphicsWidget;
+class MixerVCAsGraphicsWidget;
+class QGraphicsScene;
+class QMenu;
 
-// The strips page's editor: the mixing desk of an event's or the project's mixer.
-//
-// Stand-in until the mixing desk exists: a note says the desk is not available.
-class MixingDeskViewController : public QWidget
+// The mixing desk of an editor context's mixer: the bus hierarchy and the VCA row as strips in one
+// scene, the strips its context's filter lets through, the scene selection kept in step with the
+// window's selection model, and the context menu that adds sends, returns and 3-EQs.
+class MixingDeskViewController : public QWidget, public ControlContext
 {
     Q_OBJECT
+    Q_INTERFACES(ControlContext)
 public:
     MixingDeskViewController(EditorContext* context, ManagedObjectSelectionModel* selectionModel, QWidget* parent = nullptr);
+    ~MixingDeskViewController() override;
 
     EditorContext* editorContext() const { return mContext; }
+    ManagedObjectSelectionModel* selectionModel() const;
+    Mixer* mixer() const;
+    bool isSyncing() const { return mSyncing; }
+    GraphicsViewWithExpandingScene* view() const { return mView; }
+    QGraphicsScene* scene() const { return mScene; }
+    MixerHierarchyGraphicsWidget* hierarchy() const { return mHierarchy; }
+    MixerVCAsGraphicsWidget* vcaRow() const { return mVcaRow; }
+    BlankViewHintMessage* hint() const { return mHint; }
+
+    MixerStripGraphicsWidget* createStripWidget(ManagedObject* object);
+    MixerStripGraphicsWidget* stripWidgetFor(const ManagedObject* object) const;
+    MixerStripGraphicsWidget* stripWidgetForCurrent() const;
+    QList<MixerStripGraphicsWidget*> allStripWidgets() const;
+
+    // The menu for the strips the menu acts on (built, not shown); null when there are none.
+    QMenu* createContextMenu(const QSet<MixerStripGraphicsWidget*>& strips);
+    QSet<MixerStripGraphicsWidget*> stripsForContextMenuAt(const QPoint& viewPosition) const;
+
+public slots:
+    void reapplyMixerViewFiltering();
+    void addThreeEQ();
+    void addPreFaderSend();
+    void addPostFaderSend();
+    void addPreFaderSendForNewReturn();
+    void addPostFaderSendForNewReturn();
+    void adjustSceneForItemsGeometryChange();
+    void setCurrentFromSelectionModel();
+    void setSelectionFromSelectionModel();
+    void updateSelectionModel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QList<MixerBus*> contextBuses() const;
+    QList<ManagedObject*> contextObjects() const;
+    void addSends(MixerReturn* target, bool preFader, bool skipExisting);
+    MixerReturn* returnForAction(const QObject* action) const;
+
+    BlankViewHintMessage* mHint = nullptr;
+    MixerHierarchyGraphicsWidget* mHierarchy = nullptr;
+    MixerVCAsGraphicsWidget* mVcaRow = nullptr;
+    GraphicsViewWithExpandingScene* mView = nullptr;
+    QGraphicsScene* mScene = nullptr;
+    ManagedObjectPtr mMixer;
     QPointer<EditorContext> mContext;
+    QPointF mAnchor;
+    QSet<MixerStripGraphicsWidget*> mContextStrips;
+    QPointer<ManagedObjectSelectionModel> mSelectionModel;
+    bool mSyncing = false;
 };

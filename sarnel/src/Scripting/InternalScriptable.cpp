@@ -47,6 +47,7 @@
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
+#include "UndoSuspension.h"
 #include "Workspace.h"
 #include "Workspace/SaveCommand.h"
 #include "WorkspaceDataSet.h"
@@ -67,23 +68,6 @@ namespace {
 
 // How long rmDir waits for a removed folder to disappear.
 constexpr int RemovalWaitMs = 5000;
-
-// Restores the undo manager's suspension on leaving the block.
-class UndoSuspension
-{
-public:
-    UndoSuspension()
-        : mPrevious(UndoManager::instance()->setSuspended(true))
-    {
-    }
-    ~UndoSuspension() { UndoManager::instance()->setSuspended(mPrevious); }
-
-    UndoSuspension(const UndoSuspension&) = delete;
-    UndoSuspension& operator=(const UndoSuspension&) = delete;
-
-private:
-    bool mPrevious;
-};
 
 } // namespace
 

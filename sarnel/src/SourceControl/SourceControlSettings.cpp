@@ -12,6 +12,7 @@
 #include "SourceControl/ScriptBasedProvider.h"
 #include "SourceControl/SourceControlSettingsWidget.h"
 #include "SourceControl/Tfs/TfsProvider.h"
+#include "UndoSuspension.h"
 #include "UnitOfWork.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QScriptEngine>
 #include <QVBoxLayout>
 
@@ -177,15 +179,39 @@ void SourceControlSettings::updateWorkspaceCheckoutOption()
         workspace->setSourceControlForBuiltBanksEnabled(mBuiltBanks->isChecked());
 }
 
+QString SourceControlSettings::loggedDescription(QObject* provider)
+{
+    auto* scm = qobject_cast<SourceControlProvider*>(provider);
+    QString text = scm ? scm->description() : QString();
+    const QMetaObject* meta = provider ? provider->metaObject() : nullptr;
+    for (int i = 0; meta && i < meta->propertyCount(); ++i) {
+        const QString name = QString::fromLatin1(meta->property(i).name()).toLower();
+        if (!name.contains(QLatin1String("password")) && !name.contains(QLatin1String("token"))
+            && !name.contains(QLatin1String("secret")))
+            continue;
+        const QString secret = meta->property(i).read(provider).toString();
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("********"));
+    }
+    return text;
+}
+
+bool SourceControlSettings::writesPerUserState(const QString& projectFilePath)
+{
+    return !projectFilePath.isEmpty() && projectFilePath.endsWith(QLatin1String(".kavro"), Qt::CaseSensitive);
+}
+
 void SourceControlSettings::beginPreferences(SourceControlSettings* page, WorkspaceDataSet* dataSet)
 {
     SourceControlProvider* current = dataSet ? dataSet->currentSourceControlProvider() : nullptr;
     if (!current)
         return;
     qDebug().noquote() << "Current Source Control Settings:";
-    qDebug().noquote() << current->description();
-    // The page keeps it alive while the project runs without a provider.
+    qDebug().noquote() << loggedDescription(current);
+    // The page keeps it alive while the project runs without a provider. Handing the provider over is no
+    // edit of the project: nothing of it is recorded.
     page->setProvider(current);
+    UndoSuspension suspended;
     dataSet->setSourceControlProvider(nullptr);
 }
 
@@ -194,12 +220,15 @@ void SourceControlSettings::endPreferences(SourceControlSettings* page, Workspac
     page->apply();
     if (!dataSet)
         return;
-    dataSet->setSourceControlProvider(page->provider());
+    {
+        UndoSuspension suspended;
+        dataSet->setSourceControlProvider(page->provider());
+    }
     if (SourceControlProvider* current = dataSet->currentSourceControlProvider()) {
         qDebug().noquote() << "New Source Control Settings:";
-        qDebug().noquote() << current->description();
+        qDebug().noquote() << loggedDescription(current);
     }
-    if (dataSet->projectFilePath().endsWith(QLatin1String(".kavro")) && dataSet->unitOfWork())
+    if (writesPerUserState(dataSet->projectFilePath()) && dataSet->unitOfWork())
         dataSet->unitOfWork()->commitTransientFiles();
     ModelManager::instance()->writeSettings();
 }

@@ -44,6 +44,11 @@ public:
     // dialog is open, then applies the page and makes its provider the project's.
     static void beginPreferences(SourceControlSettings* page, WorkspaceDataSet* dataSet);
     static void endPreferences(SourceControlSettings* page, WorkspaceDataSet* dataSet);
+    // The provider's settings description as logged: the values of its secret properties (a name holding
+    // "password", "token" or "secret") blanked out.
+    static QString loggedDescription(QObject* provider);
+    // Whether closing the preferences writes the project's per-user state: only for a saved ".kavro" project.
+    static bool writesPerUserState(const QString& projectFilePath);
 
 signals:
     void providerChanged();

@@ -1,49 +1,56 @@
 #include "Workspace/PreferencesDialog.h"
 
+#include "AppStyleProperties.h"
 #include "AudioBin/AudioBinSettings.h"
 #include "BuildSettingsWidget.h"
+#include "ControlSurfaces/ControlSurfacesSettings.h"
 #include "InterfaceSettingsWidget.h"
+#include "Mixer/MeteringSettingsWidget.h"
 #include "SourceControl/SourceControlSettings.h"
+#include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 PreferencesDialog::PreferencesDialog(WorkspaceDataSet* dataSet, QWidget* parent)
     : QDialog(parent)
-    , mPages(new QTabWidget(this))
     , mDataSet(dataSet)
+    , mPages(new QTabWidget)
 {
-    setWindowTitle(tr("Preferences"));
-    setFixedSize(740, 460);
     setSizeGripEnabled(false);
-    auto* layout = new QVBoxLayout(this);
+    resize(740, 460);
+    auto* layout = new QGridLayout(this);
+    mPages->setStyleSheet(appStyleString(QStringLiteral("Preferences.TabWidget.StyleSheet")));
     layout->addWidget(mPages);
-    const QString unavailable = tr("These preferences are not available in this version.");
+
     Workspace* workspace = dataSet ? dataSet->workspace() : nullptr;
-    mPages->addTab(new QLabel(unavailable), tr("Audio"));
-    if (workspace) {
-        mPages->addTab(new AudioBinSettings(workspace), tr("Assets"));
-        mPages->addTab(new BuildSettingsWidget(workspace), tr("Build"));
-    } else {
-        for (const QString& page : { tr("Assets"), tr("Build") })
-            mPages->addTab(new QLabel(unavailable), page);
-    }
+    mPages->addTab(new MeteringSettingsWidget(workspace), tr("Audio"));
+    // The project's own pages need a project.
+    const QString unavailable = tr("These preferences need an open project.");
+    mPages->addTab(workspace ? static_cast<QWidget*>(new AudioBinSettings(workspace)) : new QLabel(unavailable), tr("Assets"));
+    mPages->addTab(workspace ? static_cast<QWidget*>(new BuildSettingsWidget(workspace)) : new QLabel(unavailable), tr("Build"));
     mPages->addTab(new InterfaceSettingsWidget, tr("Interface"));
-    mPages->addTab(new QLabel(unavailable), tr("Control Surfaces"));
+    mPages->addTab(new ControlSurfacesSettings(workspace), tr("Control Surfaces"));
     if (workspace) {
         // The project runs without its provider while the dialog is open; closing applies the page.
         const QString projectFile = dataSet->projectFilePath();
         const QString folder = dataSet->isUnsavedProject() || projectFile.isEmpty() ? QString()
-                                                                           : QFileInfo(projectFile).absolutePath();
+                                                                                    : QFileInfo(projectFile).absolutePath();
         mSourceControl = new SourceControlSettings(dataSet, folder, SourceControlSettings::PreferencesMode);
         mPages->addTab(mSourceControl, tr("Source Control"));
         SourceControlSettings::beginPreferences(mSourceControl, dataSet);
     } else {
         mPages->addTab(new QLabel(unavailable), tr("Source Control"));
     }
+    setWindowTitle(tr("Preferences"));
+}
+
+bool PreferencesDialog::writesPerUserState(const QString& projectFilePath)
+{
+    return SourceControlSettings::writesPerUserState(projectFilePath);
 }
 
 void PreferencesDialog::done(int result)

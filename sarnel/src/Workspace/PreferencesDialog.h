@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QTabWidget;
 class SourceControlSettings;
 class WorkspaceDataSet;
 
-// The tool's preferences for a project: pages Audio, Assets, Build, Interface, Control
-// Surfaces and Source Control.
-//
-// Stand-in until the preferences pages exist: the Assets, Build, Interface and Source Control pages
-// have their settings (all but Interface with a project open); the other pages say that they are
-// not available yet.
+// The tool's preferences for a project: pages Audio, Assets, Build, Interface, Control Surfaces
+// and Source Control. While it is open the Source Control page holds the project's provider;
+// every way of closing hands the page's provider back and writes the preferences and the
+// project's per-user state.
 class PreferencesDialog : public QDialog
 {
-    Q_OBJECT
 public:
     explicit PreferencesDialog(WorkspaceDataSet* dataSet, QWidget* parent = nullptr);
 
@@ -22,12 +20,13 @@ public:
     // Null without a project.
     SourceControlSettings* sourceControlPage() const { return mSourceControl; }
 
-    // Whatever the result, the source-control page is applied and its provider becomes the
-    // project's.
     void done(int result) override;
 
+    // Whether closing writes the project's per-user state: only for a saved ".kavro" project.
+    static bool writesPerUserState(const QString& projectFilePath);
+
 private:
+    QPointer<WorkspaceDataSet> mDataSet;
     QTabWidget* mPages;
-    WorkspaceDataSet* mDataSet;
     SourceControlSettings* mSourceControl = nullptr;
 };

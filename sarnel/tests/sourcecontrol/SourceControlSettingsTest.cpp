@@ -18,6 +18,7 @@
 #include "SourceControl/SourceControlSettingsWidget.h"
 #include "SourceControl/Tfs/TfsProvider.h"
 #include "Workspace.h"
+#include "UndoStack.h"
 #include "Workspace/PreferencesDialog.h"
 
 #include <QCheckBox>
@@ -157,6 +158,11 @@ TEST_F(SourceControlSettingsTest, ThePreferencesDetachTheProviderWhileOpenAndApp
     tfsProvider->setServerURL(QStringLiteral("old"));
     dataSet->setSourceControlProvider(tfsProvider);
     ASSERT_EQ(dataSet->currentSourceControlProvider(), tfsProvider);
+    const int undoBefore = dataSet->undoStack()->count();
+    static QStringList logged;
+    logged.clear();
+    QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
     {
         PreferencesDialog dialog(dataSet.get());
         ASSERT_NE(dialog.sourceControlPage(), nullptr);
@@ -171,6 +177,11 @@ TEST_F(SourceControlSettingsTest, ThePreferencesDetachTheProviderWhileOpenAndApp
         EXPECT_EQ(tfsProvider->serverURL(), QStringLiteral("old")) << "the panel edits a copy";
         dialog.reject();
     }
+    qInstallMessageHandler(previous);
+    // Handing the provider over and back is no edit of the project; both settings are logged.
+    EXPECT_EQ(dataSet->undoStack()->count(), undoBefore);
+    EXPECT_TRUE(logged.contains(QStringLiteral("Current Source Control Settings:")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("New Source Control Settings:")));
     SourceControlProvider* after = dataSet->currentSourceControlProvider();
     ASSERT_NE(after, nullptr) << "applied whatever the result";
     EXPECT_EQ(after->name(), QStringLiteral("Team Foundation Server"));

@@ -18,20 +18,6 @@ extern const char SCREENSHOT_FOLDER[];
 
 namespace {
 
-// Copies the folder's files into the target folder, keeping their relative paths.
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    const QDir source(from);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(source.relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
-
 // Presses the key sequence in the application's active window, where shortcuts apply.
 void press(const QKeySequence& keys)
 {

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -79,6 +81,20 @@ protected:
     static void send(WorkspaceWindowController* controller, int request, int windowType, const QVariantMap& arguments = {})
     {
         sendWorkspaceWindowEvent(WorkspaceWindowEventScope(controller->workspace()), request, windowType, arguments);
+    }
+
+    // Copies the folder's files into the target folder, keeping their relative paths.
+    static bool copyFolder(const QString& from, const QString& to)
+    {
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        const QDir source(from);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = QDir(to).filePath(source.relativeFilePath(file));
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+                return false;
+        }
+        return true;
     }
 
     // Processes the posted events until the condition holds or a second has passed.

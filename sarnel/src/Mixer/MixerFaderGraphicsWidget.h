@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Controls/ControlContext.h"
+#include "CurveStrategy.h"
+
+#include <QGraphicsWidget>
+
+class FaderBase;
+class FillBetween;
+class KindHandle;
+class PropertyAccessor;
+class SimpleHandle;
+
+// The vertical fader of a mixer strip: a value handle in the strip kind's colour over a painted
+// background, and for a range property a second handle with a hatched fill between the two.
+// The fader owns the accessors it is bound to and deletes the ones it replaces.
+class MixerFaderGraphicsWidget : public QGraphicsWidget, public ControlContext
+{
+    Q_OBJECT
+    Q_INTERFACES(ControlContext)
+public:
+    // Handle kinds: 0 event input, 1 group bus, 2 return bus, 3 VCA, 4 master bus.
+    explicit MixerFaderGraphicsWidget(int handleKind, QGraphicsItem* parent = nullptr);
+
+    void setPropertyAccessor(PropertyAccessor* accessor);
+    PropertyAccessor* propertyAccessor() const;
+    CurveStrategyPointer valueCurve() const;
+
+    FaderBase* faderBase() const { return mFaderBase; }
+    KindHandle* valueHandle() const { return mValueHandle; }
+    SimpleHandle* rangeHandle() const;
+    FillBetween* rangeFill() const;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The gradient behind a fader of the size; the three latest sizes are kept.
+    static QPixmap backgroundPicture(const QSize& size);
+
+signals:
+    void handlePressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
+private:
+    class RangeEndHandle;
+    class RangeFill;
+
+    FaderBase* mFaderBase;
+    KindHandle* mValueHandle;
+    RangeEndHandle* mRangeHandle;
+    RangeFill* mRangeFill;
+};

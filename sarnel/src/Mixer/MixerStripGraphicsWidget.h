@@ -1,0 +1,257 @@
+#pragma once
+
+#include "Controls/ControlContext.h"
+#include "Editor/BirdsEyeGraphicsView.h"
+#include "ManagedObjectPtr.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QGraphicsWidget>
+#include <QPointer>
+
+class AutomatableObject;
+class BirdsEyeMeterDelegate;
+class CompactMeter;
+class EditableSimpleLabelGraphicsItem;
+class FadingGraphicsItem;
+class MacroControlsGraphicsWidget;
+class MixerBus;
+class MixerEffect;
+class MixerFaderGraphicsWidget;
+class MixerStrip;
+class MixerStripPropertyFlipLogic;
+class MixerVCA;
+class MonitorControlsGraphicsWidget;
+class PropertyAccessor;
+class QGraphicsSceneMouseEvent;
+class QGraphicsLinearLayout;
+class SelectionGraphicsItem;
+class SimpleLabelGraphicsItem;
+class Snapshot;
+
+// A strip's notices to its desk, sent synchronously to the strip's scene. Each type number is
+// registered on first use.
+class MixerStripSceneEvent : public QEvent
+{
+public:
+    MixerStripSceneEvent(QEvent::Type type, QGraphicsItem* item)
+        : QEvent(type)
+        , mItem(item)
+    {
+    }
+    QGraphicsItem* item() const { return mItem; }
+
+private:
+    QGraphicsItem* mItem;
+};
+
+// The strip (or none) whose object becomes the current object.
+class MixerStripCurrentEvent : public MixerStripSceneEvent
+{
+public:
+    explicit MixerStripCurrentEvent(QGraphicsItem* item)
+        : MixerStripSceneEvent(eventType(), item)
+    {
+    }
+    static QEvent::Type eventType();
+};
+
+// A plain press: where a range selection starts.
+class MixerStripAnchorEvent : public MixerStripSceneEvent
+{
+public:
+    explicit MixerStripAnchorEvent(QGraphicsItem* item)
+        : MixerStripSceneEvent(eventType(), item)
+    {
+    }
+    static QEvent::Type eventType();
+};
+
+// A Shift press: select from the anchor to this strip.
+class MixerStripRangeSelectEvent : public MixerStripSceneEvent
+{
+public:
+    explicit MixerStripRangeSelectEvent(QGraphicsItem* item)
+        : MixerStripSceneEvent(eventType(), item)
+    {
+    }
+    static QEvent::Type eventType();
+};
+
+// The overview miniature of a strip's fader value.
+class BirdsEyeVolumePainter
+{
+public:
+    virtual ~BirdsEyeVolumePainter() = default;
+    virtual void paintBirdsEyeVolume(QPainter* painter) = 0;
+};
+Q_DECLARE_INTERFACE(BirdsEyeVolumePainter, "BirdsEyeVolumePainter")
+
+// The overview miniature of a bus strip's levels.
+class BirdsEyeMeterPainter
+{
+public:
+    virtual ~BirdsEyeMeterPainter() = default;
+    virtual void paintBirdsEyeMeter(QPainter* painter) = 0;
+};
+Q_DECLARE_INTERFACE(BirdsEyeMeterPainter, "BirdsEyeMeterPainter")
+
+// The header of a strip: kind label, name edited in place, colour bar and snapshot-scope dot.
+class MixerStripHeaderGraphicsWidget : public QGraphicsWidget, public ControlContext
+{
+    Q_OBJECT
+    Q_INTERFACES(ControlContext)
+public:
+    explicit MixerStripHeaderGraphicsWidget(MixerStrip* strip, QGraphicsItem* parent = nullptr);
+
+    static QString kindText(const QObject* object);
+    // The colour a strip's "color" names; invalid for any other name.
+    static QColor stripColor(const QString& name);
+    bool isInScope() const { return mInScope; }
+    SimpleLabelGraphicsItem* kindLabel() const { return mKindLabel; }
+    EditableSimpleLabelGraphicsItem* nameLabel() const { return mNameLabel; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void updateSnapshot(Snapshot* snapshot) override;
+
+public slots:
+    void update();
+    void updateScopeIndicator();
+
+private:
+    ManagedObjectPtr mStrip;
+    EditableSimpleLabelGraphicsItem* mNameLabel;
+    SimpleLabelGraphicsItem* mKindLabel;
+    QPointer<Snapshot> mWatchedSnapshot;
+    bool mInScope = false;
+};
+
+// The base of every strip but the master's: the strip kind, its selection outline and dimming
+// overlays, the notices it sends its desk, the property its fader shows (the volume, or the
+// property flipped to the faders), its width and its overview miniature.
+class MixerStripGraphicsWidget : public QGraphicsWidget,
+                                 public ControlContext,
+                                 public BirdsEyePainter,
+                                 public BirdsEyeVolumePainter
+{
+    Q_OBJECT
+    Q_INTERFACES(ControlContext BirdsEyePainter BirdsEyeVolumePainter)
+public:
+    ~MixerStripGraphicsWidget() override;
+
+    MixerStrip* object() const;
+    virtual MixerStripHeaderGraphicsWidget* header() const = 0;
+    virtual MacroControlsGraphicsWidget* macroControls() const = 0;
+    virtual MixerFaderGraphicsWidget* fader() const = 0;
+
+    bool isCurrent() const { return mCurrent; }
+    void setIsCurrent(bool current) { mCurrent = current; }
+    void releaseCurrent();
+    void setFaderPropertyAccessor(PropertyAccessor* accessor);
+    // The object whose volume the fader moves: the event's master bus for an event input.
+    AutomatableObject* volumeObject() const;
+    int faderHandleKind() const;
+    QColor kindColor() const;
+    bool showsFlippedProperty() const;
+    bool isHiddenInBirdsEye() const { return mHiddenInBirdsEye; }
+    FadingGraphicsItem* fadeOverlay() const { return mFadeOverlay; }
+    FadingGraphicsItem* usabilityOverlay() const { return mUsabilityOverlay; }
+    SelectionGraphicsItem* selectionOutline() const { return mSelectionOutline; }
+    MixerStripPropertyFlipLogic* flipLogic() const;
+
+    void updatePropertyFlipLogic(MixerStripPropertyFlipLogic* logic) override;
+    void paintBirdsEye(QPainter* painter) override;
+    void paintBirdsEyeVolume(QPainter* painter) override;
+
+    // A press on one of the strip's parts (header, macro controls, fader, or anything in them):
+    // makes the strip current and tells the desk; true when the part must not see the press.
+    bool filterPartPress(QGraphicsSceneMouseEvent* press);
+    // The strip whose part holds the item, or none.
+    static MixerStripGraphicsWidget* stripOfPart(QGraphicsItem* item);
+
+    static int handleKindFor(const QObject* object);
+    static QColor kindColorFor(const QObject* object);
+
+public slots:
+    virtual void updateStripWidth(int width);
+    void setCurrent();
+    void resizeSelectionRect();
+    void updatePropertyAccessor();
+    void updateFaderState();
+    void connectObjectToFlippedStateUpdate(AutomatableObject* object);
+    void disconnectObjectFromFlippedStateUpdate(AutomatableObject* object);
+    void connectEffectToFlippedStateUpdate(MixerEffect* effect);
+    void disconnectEffectFromFlippedStateUpdate(MixerEffect* effect);
+
+protected:
+    MixerStripGraphicsWidget(MixerStrip* strip, QGraphicsItem* parent);
+
+    void polishEvent() override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
+    void sendSceneEvent(QEvent* event);
+    void updateFlipConnections(AutomatableObject* object, bool connecting);
+    // The column of a strip's parts down to the fader (which the caller adds once bound); the
+    // parts follow the strip's context, and a press on the fader's handle makes the strip current.
+    QGraphicsLinearLayout* buildColumn(MixerStripHeaderGraphicsWidget* header, MacroControlsGraphicsWidget* macros,
+        MonitorControlsGraphicsWidget* monitors, MixerFaderGraphicsWidget* fader);
+
+private:
+    ManagedObjectPtr mObject;
+    QPointer<MixerStripPropertyFlipLogic> mFlipLogic;
+    FadingGraphicsItem* mFadeOverlay;
+    FadingGraphicsItem* mUsabilityOverlay;
+    SelectionGraphicsItem* mSelectionOutline;
+    bool mCurrent = false;
+    bool mHiddenInBirdsEye = false;
+    bool mGuard = false;
+};
+
+// The strip of a group bus, a return bus or an event's input bus.
+class MixerBusGraphicsWidget : public MixerStripGraphicsWidget, public BirdsEyeMeterPainter
+{
+    Q_OBJECT
+    Q_INTERFACES(BirdsEyeMeterPainter)
+public:
+    explicit MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* parent = nullptr);
+    ~MixerBusGraphicsWidget() override;
+
+    MixerStripHeaderGraphicsWidget* header() const override { return mHeader; }
+    MacroControlsGraphicsWidget* macroControls() const override { return mMacroControls; }
+    MixerFaderGraphicsWidget* fader() const override { return mFader; }
+    MonitorControlsGraphicsWidget* monitorControls() const { return mMonitorControls; }
+    CompactMeter* compactMeter() const { return mCompactMeter; }
+
+    void paintBirdsEye(QPainter* painter) override;
+    void paintBirdsEyeMeter(QPainter* painter) override;
+
+public slots:
+    void updateStripWidth(int width) override;
+
+private:
+    MixerStripHeaderGraphicsWidget* mHeader;
+    MacroControlsGraphicsWidget* mMacroControls;
+    MonitorControlsGraphicsWidget* mMonitorControls;
+    MixerFaderGraphicsWidget* mFader;
+    CompactMeter* mCompactMeter;
+    BirdsEyeMeterDelegate* mBirdsEyeMeter;
+};
+
+// The strip of a VCA: no meters, an empty band so that its fader stands level with the buses'.
+class MixerVCAGraphicsWidget : public MixerStripGraphicsWidget
+{
+    Q_OBJECT
+public:
+    explicit MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* parent = nullptr);
+
+    MixerStripHeaderGraphicsWidget* header() const override { return mHeader; }
+    MacroControlsGraphicsWidget* macroControls() const override { return mMacroControls; }
+    MixerFaderGraphicsWidget* fader() const override { return mFader; }
+    MonitorControlsGraphicsWidget* monitorControls() const { return mMonitorControls; }
+
+private:
+    MixerStripHeaderGraphicsWidget* mHeader;
+    MacroControlsGraphicsWidget* mMacroControls;
+    MonitorControlsGraphicsWidget* mMonitorControls;
+    MixerFaderGraphicsWidget* mFader;
+};

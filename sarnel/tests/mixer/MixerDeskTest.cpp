@@ -1,0 +1,490 @@
+// The mixing desk over a project mixer: the bus groupings and the VCA row follow the model,
+// strips follow the filter, and the selection, the current strip and the context menu's edits
+// work through real clicks.
+#include "MixerTestSupport.h"
+
+#include "Controls/BusMeters.h"
+#include "Controls/FaderBase.h"
+#include "Controls/FaderHandles.h"
+#include "Controls/FadingGraphicsItem.h"
+#include "Editor/MixerStripFilter.h"
+#include "Editor/MixerStripPropertyFlipLogic.h"
+#include "EditorSettings.h"
+#include "Mixer/MixerBirdsEyeGraphicsView.h"
+#include "Mixer/MixerFaderGraphicsWidget.h"
+#include "Model/EventMixer.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerSend.h"
+#include "Model/ThreeEQEffect.h"
+#include "Model/UiMixerView.h"
+#include "PropertyAccessor.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
+#include <QUuid>
+
+namespace {
+
+QStringList actionTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+QList<ThreeEQEffect*> threeEQs(MixerBus* bus)
+{
+    QList<ThreeEQEffect*> found;
+    for (MixerEffect* effect : bus->effectChain()->effects()) {
+        if (auto* eq = qobject_cast<ThreeEQEffect*>(effect))
+            found << eq;
+    }
+    return found;
+}
+
+QList<MixerSend*> sends(MixerBus* bus)
+{
+    QList<MixerSend*> found;
+    for (MixerEffect* effect : bus->effectChain()->effects()) {
+        if (auto* send = qobject_cast<MixerSend*>(effect))
+            found << send;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(MixerDeskTest, TheHierarchyPlacesDeeperGroupsFirstAndHidesEventInputsOnTheMixingDesk)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    returnBus(QStringLiteral("R"));
+    Event* e = event(QStringLiteral("E"));
+    group(QStringLiteral("G1a"), g1);
+    ASSERT_EQ(e->mixerInput()->output(), master);
+    openDesk();
+
+    EXPECT_EQ(groupingNames(), (QStringList { "G1a", "G1", "G2", "master" }));
+    MixerBusGroupingGraphicsWidget* top = desk->hierarchy()->groupingFor(master);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G1", "G2", "Reverb", "R" }));
+    EXPECT_TRUE(top->isHidden(e->mixerInput()));
+    // Strips stand left to right in that order; groupings without strips take no width.
+    const QList<MixerStripGraphicsWidget*> strips = desk->allStripWidgets();
+    EXPECT_EQ(names(strips), (QStringList { "G1a", "G1", "G2", "Reverb", "R" }));
+    for (int i = 1; i < strips.size(); ++i)
+        EXPECT_LT(strips.at(i - 1)->scenePos().x(), strips.at(i)->scenePos().x());
+    EXPECT_EQ(desk->hierarchy()->groupingFor(g2)->size().width(), 0);
+
+    // Rerouting G1a into G2 moves its grouping behind G2's place; moving G2 before G1 re-places both.
+    MixerGroup* g1a = qobject_cast<MixerGroup*>(g1->inputNamed(QStringLiteral("G1a")));
+    edit([&] { g2->insertInput(0, g1a); });
+    settle();
+    EXPECT_EQ(groupingNames(), (QStringList { "G1a", "G1", "G2", "master" }));
+    EXPECT_EQ(desk->hierarchy()->groupingFor(g1)->stripWidgets().size(), 0);
+    EXPECT_EQ(names(desk->hierarchy()->groupingFor(g2)->stripWidgets()), QStringList { "G1a" });
+    edit([&] { master->moveInput(master->indexOfInput(g2), 0); });
+    settle();
+    EXPECT_EQ(groupingNames(), (QStringList { "G1a", "G2", "G1", "master" }));
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G2", "G1", "Reverb", "R" }));
+}
+
+TEST_F(MixerDeskTest, AReturnLandsBetweenGroupsAndInputsAndAVcaAtIndexZeroStandsLeft)
+{
+    group(QStringLiteral("G1"));
+    group(QStringLiteral("G2"));
+    Event* e = event(QStringLiteral("E"));
+    vca(QStringLiteral("V1"));
+    openDesk();
+    // Showing every strip through a selection, event inputs included.
+    ManagedObjectSelectionModel everything;
+    QList<ManagedObject*> all;
+    for (MixerBus* input : master->inputs()) {
+        if (input != reverb)
+            all << input;
+    }
+    everything.setSelection(all);
+    context->mixerStripFilter()->setSelectionModel(&everything);
+    settle();
+    MixerBusGroupingGraphicsWidget* top = desk->hierarchy()->groupingFor(master);
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G1", "G2", "E" }));
+
+    MixerReturn* r = returnBus(QStringLiteral("R"));
+    all << r << reverb;
+    everything.setSelection(all);
+    settle();
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G1", "G2", "Reverb", "R", "E" }));
+    ASSERT_NE(strip(e->mixerInput()), nullptr);
+
+    // VCAs: the filter hides those outside the selection; without it a VCA made at index 0 is leftmost.
+    context->mixerStripFilter()->setSelectionModel(nullptr);
+    settle();
+    MixerVCA* v0 = vca(QStringLiteral("V0"));
+    edit([&] { mixer->moveVca(mixer->indexOfVca(v0), 0); });
+    settle();
+    EXPECT_EQ(names(desk->vcaRow()->stripWidgets()), (QStringList { "V0", "V1" }));
+    EXPECT_GT(desk->vcaRow()->scenePos().x(), desk->hierarchy()->scenePos().x());
+}
+
+TEST_F(MixerDeskTest, AnAllHiddenGroupingTakesNoWidthAndTheHintFollowsTheStripCount)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    openDesk();
+    EXPECT_TRUE(desk->hint()->isHidden());
+    EXPECT_EQ(desk->hint()->stripCount(), 2);
+    const double wide = desk->scene()->sceneRect().width();
+    EXPECT_GT(wide, 0);
+
+    // A mixer view that assigns nothing hides every strip: no grouping keeps a width.
+    UiMixerView* view = nullptr;
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(mixer, QStringLiteral("UiMixerView"));
+        held.append(made);
+        view = qobject_cast<UiMixerView*>(made.data());
+        mixer->addUiMixerView(view);
+    });
+    ASSERT_NE(view, nullptr);
+    context->setUiMixerView(view);
+    settle();
+    EXPECT_EQ(desk->hierarchy()->groupingFor(master)->stripWidgets().size(), 0);
+    EXPECT_TRUE(desk->hierarchy()->groupingFor(master)->effectiveSizeHint(Qt::PreferredSize).isEmpty());
+    EXPECT_EQ(desk->scene()->sceneRect().width(), 0);
+    EXPECT_EQ(desk->hint()->stripCount(), 0);
+    EXPECT_FALSE(desk->hint()->isHidden());
+
+    edit([&] { view->addAssignedStrip(g1); });
+    settle();
+    EXPECT_EQ(names(desk->hierarchy()->groupingFor(master)->stripWidgets()), QStringList { "G1" });
+    EXPECT_TRUE(desk->hint()->isHidden());
+}
+
+TEST_F(MixerDeskTest, ShiftClicksSelectAcrossGroupingsAndEmptySpaceClears)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g1a = group(QStringLiteral("G1a"), g1);
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    MixerVCA* v = vca(QStringLiteral("V"));
+    openDesk();
+    // Left to right: G1a (in G1's grouping), then G1 and G2 (master's), then V.
+    click(strip(g1a)->header());
+    EXPECT_EQ(selection.current(), g1a);
+    click(strip(v)->header(), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selection.selection(), (QList<ManagedObject*> { g1a, g1, g2, reverb, v }));
+    EXPECT_TRUE(strip(g2)->isSelected());
+    EXPECT_EQ(selection.current(), v);
+
+    // Copy puts the current strip's braced id on the clipboard.
+    desk->view()->setFocus();
+    QTest::keySequence(desk->view(), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), v->id().toString());
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QLatin1Char('{')));
+
+    // A press on empty desk space clears the current object and the selection.
+    QTest::mouseClick(desk->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(selection.current(), nullptr);
+    EXPECT_TRUE(selection.selection().isEmpty());
+    EXPECT_FALSE(strip(g2)->isSelected());
+
+    // The selection model drives the scene without feeding back.
+    selection.setSelection({ g2 });
+    EXPECT_TRUE(strip(g2)->isSelected());
+    EXPECT_FALSE(strip(g1)->isSelected());
+}
+
+TEST_F(MixerDeskTest, StripWidthsSetTheFaderMarginsAndMeterWidths)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    openDesk();
+    auto* bus = qobject_cast<MixerBusGraphicsWidget*>(strip(g1));
+    ASSERT_NE(bus, nullptr);
+    struct Case
+    {
+        int width;
+        double meter;
+        double left;
+        double right;
+    };
+    for (const Case& c : { Case { 56, 15.0, 14, 18 }, Case { 57, 6.0, 1, 5 }, Case { 58, 15.0, 14, 18 },
+             Case { 104, 15.0, 14, 18 } }) {
+        bus->updateStripWidth(c.width);
+        EXPECT_EQ(bus->compactMeter()->meterWidth(), c.meter) << c.width;
+        EXPECT_EQ(bus->preferredWidth(), c.width);
+        // Left, top and bottom margins show in the track line's place.
+        FaderBase* base = bus->fader()->faderBase();
+        const QLineF track = base->trackLine();
+        EXPECT_DOUBLE_EQ(track.x1() - base->rect().left() - base->handleExtent(), c.left) << c.width;
+        EXPECT_DOUBLE_EQ(track.y1() - base->rect().top(), 27) << c.width;
+        EXPECT_DOUBLE_EQ(base->rect().bottom() - track.y2(), 17) << c.width;
+    }
+}
+
+TEST_F(MixerDeskTest, PressesOnAStripMakeItCurrentShiftLeavesTheHandleAndRightOnlyMakesCurrent)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    openDesk();
+    MixerStripGraphicsWidget* first = strip(g1);
+    MixerStripGraphicsWidget* second = strip(g2);
+    KindHandle* handle = second->fader()->valueHandle();
+    const float volume = g2->volume();
+
+    // A right press makes the strip current and never reaches the part.
+    QSignalSpy pressed(second->fader(), &MixerFaderGraphicsWidget::handlePressed);
+    QTest::mousePress(desk->view()->viewport(), Qt::RightButton, {}, viewPoint(handle));
+    QTest::mouseRelease(desk->view()->viewport(), Qt::RightButton, {}, viewPoint(handle));
+    EXPECT_EQ(selection.current(), g2);
+    EXPECT_EQ(pressed.count(), 0);
+    EXPECT_TRUE(selection.selection().isEmpty());
+
+    // A plain drag on the handle moves the volume in one undo step and makes the strip current.
+    click(first->header());
+    const int before = undoCount();
+    drag(desk->view(), handle, 60);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_LT(g2->volume(), volume);
+    EXPECT_EQ(selection.current(), g2);
+    EXPECT_EQ(undoCount(), before + 1);
+
+    // A Shift press on the handle selects the range and the handle stays.
+    const float moved = g2->volume();
+    click(first->header());
+    drag(desk->view(), handle, 60, Qt::ShiftModifier);
+    EXPECT_EQ(g2->volume(), moved);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(selection.selection(), (QList<ManagedObject*> { g1, g2 }));
+}
+
+TEST_F(MixerDeskTest, AnEventInputFaderMovesTheEventsMasterVolume)
+{
+    Event* e = event(QStringLiteral("E"));
+    openDesk();
+    ManagedObjectSelectionModel shown;
+    shown.setSelection({ e->mixerInput() });
+    context->mixerStripFilter()->setSelectionModel(&shown);
+    settle();
+    MixerStripGraphicsWidget* input = strip(e->mixerInput());
+    ASSERT_NE(input, nullptr);
+    MixerMaster* eventMaster = e->mixerInput()->eventMasterBus();
+    ASSERT_NE(eventMaster, nullptr);
+    EXPECT_EQ(input->volumeObject(), eventMaster);
+    EXPECT_EQ(input->faderHandleKind(), 0);
+    EXPECT_EQ(input->kindColor(), QColor(QStringLiteral("#deac47")));
+    const float before = eventMaster->volume();
+    drag(desk->view(), input->fader()->valueHandle(), 40);
+    EXPECT_LT(eventMaster->volume(), before);
+    context->mixerStripFilter()->setSelectionModel(nullptr);
+}
+
+TEST_F(MixerDeskTest, FlippingAPropertyDimsAndLocksTheOtherStripsAndUnflippingRestores)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    openDesk();
+    MixerStripPropertyFlipLogic* flip = context->propertyFlipLogic();
+    MixerStripGraphicsWidget* first = strip(g1);
+    MixerStripGraphicsWidget* second = strip(g2);
+    ASSERT_EQ(first->flipLogic(), flip);
+
+    flip->flip(g1, QByteArrayLiteral("pitch"));
+    EXPECT_EQ(first->fader()->propertyAccessor()->propertyName(), QByteArrayLiteral("pitch"));
+    EXPECT_TRUE(first->showsFlippedProperty());
+    EXPECT_EQ(second->fader()->propertyAccessor()->propertyName(), QByteArrayLiteral("volume"));
+    EXPECT_FALSE(second->flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_TRUE(second->isHiddenInBirdsEye());
+    EXPECT_FALSE(first->isHiddenInBirdsEye());
+    EXPECT_TRUE(first->flags() & QGraphicsItem::ItemIsSelectable);
+
+    flip->unflip();
+    for (MixerStripGraphicsWidget* shown : { first, second }) {
+        EXPECT_EQ(shown->fader()->propertyAccessor()->propertyName(), QByteArrayLiteral("volume"));
+        EXPECT_TRUE(shown->flags() & QGraphicsItem::ItemIsSelectable);
+        EXPECT_FALSE(shown->isHiddenInBirdsEye());
+    }
+}
+
+TEST_F(MixerDeskTest, HeadersShowTheColourBarFromTheTableOnly)
+{
+    struct Case
+    {
+        const char* name;
+        QColor colour;
+    };
+    for (const Case& c : { Case { "Red", QColor(238, 79, 58) }, Case { "Cyan", QColor(58, 178, 238) },
+             Case { "", QColor() }, Case { "Purple", QColor() } })
+        EXPECT_EQ(MixerStripHeaderGraphicsWidget::stripColor(QString::fromLatin1(c.name)), c.colour) << c.name;
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    openDesk();
+    edit([&] { g1->setColor(QStringLiteral("Red")); });
+    MixerStripHeaderGraphicsWidget* header = strip(g1)->header();
+    QImage picture(header->size().toSize(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = header->boundingRect();
+        header->paint(&painter, &option, nullptr);
+    }
+    // The bar runs along the bottom edge: 6 pixels high.
+    const QColor bar = picture.pixelColor(picture.width() / 2, picture.height() - 3);
+    EXPECT_EQ(bar, QColor(238, 79, 58));
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 10), QColor(Qt::black));
+}
+
+TEST_F(MixerDeskTest, TheContextMenuAddsThreeEQsAndSendsEachInOneUndoStep)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    MixerGroup* g3 = group(QStringLiteral("G3"));
+    MixerReturn* a = returnBus(QStringLiteral("A"));
+    openDesk();
+    auto addEQ = [&](MixerBus* bus) {
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(bus, QStringLiteral("ThreeEQEffect"));
+            bus->effectChain()->insertEffect(0, qobject_cast<MixerEffect*>(made.data()));
+        });
+    };
+    addEQ(g2);
+    click(strip(g1)->header());
+    click(strip(g3)->header(), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(selection.selection().size(), 3);
+
+    std::unique_ptr<QMenu> menu(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g2)->header()))));
+    ASSERT_NE(menu, nullptr);
+    QAction* eq = actionNamed(menu.get(), QStringLiteral("Add 3-EQ"));
+    ASSERT_NE(eq, nullptr);
+    EXPECT_TRUE(eq->isEnabled());
+    int before = undoCount();
+    eq->trigger();
+    EXPECT_EQ(undoCount(), before + 1);
+    for (MixerBus* bus : { static_cast<MixerBus*>(g1), static_cast<MixerBus*>(g2), static_cast<MixerBus*>(g3) })
+        EXPECT_EQ(threeEQs(bus).size(), 1);
+    EXPECT_EQ(g1->effectChain()->effects().indexOf(threeEQs(g1).first()), 0);
+    menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g2)->header()))));
+    EXPECT_FALSE(actionNamed(menu.get(), QStringLiteral("Add 3-EQ"))->isEnabled());
+
+    // g1 already sends to A: the pre-fader entry stays, and one send goes to the others, before their fader.
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(g1, QStringLiteral("MixerSend"));
+        auto* send = qobject_cast<MixerSend*>(made.data());
+        send->setMixerReturn(a);
+        g1->effectChain()->addEffect(send);
+    });
+    menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g2)->header()))));
+    QMenu* pre = actionNamed(menu.get(), QStringLiteral("Add Pre-Fader Send"))->menu();
+    ASSERT_NE(pre, nullptr);
+    EXPECT_EQ(actionTexts(pre), (QStringList { "Reverb", "A", "New Return \"B\"" }));
+    before = undoCount();
+    actionNamed(pre, QStringLiteral("A"))->trigger();
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_EQ(sends(g1).size(), 1);
+    for (MixerBus* bus : { static_cast<MixerBus*>(g2), static_cast<MixerBus*>(g3) }) {
+        ASSERT_EQ(sends(bus).size(), 1);
+        MixerSend* send = sends(bus).first();
+        EXPECT_EQ(send->mixerReturn(), a);
+        EXPECT_FLOAT_EQ(send->level(), -80.0f);
+        const QList<MixerEffect*> chain = bus->effectChain()->effects();
+        EXPECT_EQ(chain.indexOf(send) + 1, chain.indexOf(bus->effectChain()->fader()));
+    }
+    // Every selected bus now sends to A: it leaves both submenus.
+    menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g2)->header()))));
+    EXPECT_EQ(actionTexts(actionNamed(menu.get(), QStringLiteral("Add Post-Fader Send"))->menu()),
+        (QStringList { "Reverb", "New Return \"B\"" }));
+
+    // A post-fader send to a new return: one return named as shown, one send per bus at the chain's end.
+    before = undoCount();
+    actionNamed(actionNamed(menu.get(), QStringLiteral("Add Post-Fader Send"))->menu(), QStringLiteral("New Return \"B\""))
+        ->trigger();
+    EXPECT_EQ(undoCount(), before + 1);
+    auto* b = qobject_cast<MixerReturn*>(master->inputNamed(QStringLiteral("B")));
+    ASSERT_NE(b, nullptr);
+    for (MixerBus* bus : { static_cast<MixerBus*>(g1), static_cast<MixerBus*>(g2), static_cast<MixerBus*>(g3) }) {
+        MixerSend* last = qobject_cast<MixerSend*>(bus->effectChain()->effects().last());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->mixerReturn(), b);
+    }
+    // One undo takes the return and its sends away again.
+    dataSet->undoStack()->undo();
+    EXPECT_EQ(master->inputNamed(QStringLiteral("B")), nullptr);
+}
+
+TEST_F(MixerDeskTest, TheContextMenuNeedsAStripAndAnEventsOwnMixerOffersOnlySetColor)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    openDesk();
+    // Empty space, or a strip neither selected nor current: no menu.
+    EXPECT_EQ(desk->createContextMenu(desk->stripsForContextMenuAt(QPoint(5, 5))), nullptr);
+    EXPECT_EQ(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g1)->header()))), nullptr);
+    click(strip(g1)->header(), Qt::RightButton);
+    std::unique_ptr<QMenu> menu(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g1)->header()))));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(actionTexts(menu.get()).contains(QStringLiteral("Set Color")));
+    EXPECT_TRUE(actionTexts(menu.get()).contains(QStringLiteral("Add 3-EQ")));
+
+    // The desk of an event's own mixer.
+    Event* e = event(QStringLiteral("E"));
+    menu.reset();
+    desk.reset();
+    context = std::make_unique<EditorContext>(e->mixer(), nullptr);
+    context->setEvent(e);
+    desk = std::make_unique<MixingDeskViewController>(context.get(), &selection);
+    desk->resize(800, 600);
+    desk->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.get()));
+    settle();
+    const QList<MixerStripGraphicsWidget*> strips = desk->allStripWidgets();
+    ASSERT_FALSE(strips.isEmpty());
+    selection.setCurrent(strips.first()->object());
+    menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strips.first()->header()))));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(actionTexts(menu.get()), QStringList { "Set Color" });
+}
+
+TEST_F(MixerDeskTest, TheOverviewCentresOnAClickOutsideAndDragsByExactlyTheDragInside)
+{
+    for (int i = 0; i < 12; ++i)
+        group(QStringLiteral("G%1").arg(i));
+    openDesk(500, 500);
+    QScrollBar* bar = desk->view()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    MixerBirdsEyeGraphicsView overview;
+    overview.resize(400, 40);
+    overview.setView(desk->view());
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    // Every strip, squeezed into the overview: a bar is drawn, and the master strip is not a painter.
+    EXPECT_TRUE(overview.acceptsItem(strip(mixer->masterBus()->inputs().first())));
+
+    // A click outside the marked part centres it on the click.
+    bar->setValue(0);
+    const QRectF start = overview.visibleArea();
+    // Right of the marked part, where centring needs no clamp at the desk's end.
+    const int outside = int(start.right() + start.width() / 4 + 2);
+    ASSERT_FALSE(start.contains(QPointF(outside, 20)));
+    ASSERT_LT(outside + start.width() / 2, overview.width());
+    QTest::mouseClick(overview.viewport(), Qt::LeftButton, {}, QPoint(outside, 20));
+    EXPECT_NEAR(overview.visibleArea().center().x(), outside, 1.0);
+
+    // A drag from inside it moves it by the drag, without a jump at the press.
+    bar->setValue(0);
+    const QRectF before = overview.visibleArea();
+    const QPoint inside(int(before.left()) + 3, 20);
+    QTest::mousePress(overview.viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_NEAR(overview.visibleArea().left(), before.left(), 1.0);
+    QMouseEvent move(QEvent::MouseMove, inside + QPoint(40, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(overview.viewport(), &move);
+    QTest::mouseRelease(overview.viewport(), Qt::LeftButton, {}, inside + QPoint(40, 0));
+    EXPECT_NEAR(overview.visibleArea().left(), before.left() + 40, 1.0);
+
+    // Without a desk view there is no marked part and a click does nothing.
+    overview.setView(nullptr);
+    EXPECT_TRUE(overview.visibleArea().isNull());
+    QTest::mouseClick(overview.viewport(), Qt::LeftButton, {}, QPoint(100, 20));
+}

@@ -1,0 +1,328 @@
+// The mixer window: the master strip, the tabs of mixer views, the selection hand-off between
+// the buses browser and the desks, and the example project's mixer window with screenshots.
+#include "MixerTestSupport.h"
+
+#include "Browser/BrowserWidget.h"
+#include "Browser/EditorPaneLayout.h"
+#include "Editor/SelectionGraphicsItem.h"
+#include "Controls/BusMeters.h"
+#include "Controls/FaderBase.h"
+#include "Editor/EditorWidget.h"
+#include "Editor/MixerStripPropertyFlipLogic.h"
+#include "Editor/MixerView.h"
+#include "MeteringSettings.h"
+#include "Mixer/MixerFaderGraphicsWidget.h"
+#include "Mixer/MixerMasterGraphicsWidget.h"
+#include "Mixer/MixerViewsTabWidget.h"
+#include "Model/UiMixerView.h"
+#include "PropertyAccessor.h"
+
+#include <QClipboard>
+#include <QDirIterator>
+#include <QInputDialog>
+#include <QMenu>
+#include <QTabBar>
+#include <QTimer>
+
+
+class MixerWindowTest : public MixerDeskTest
+{
+protected:
+    // The project's mixer window, opened as the menu does.
+    WorkspaceWindow* openMixerWindow()
+    {
+        send(controller, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Mixer);
+        const QList<WorkspaceWindow*> windows = controller->windows(WorkspaceWindow::Mixer);
+        EXPECT_EQ(windows.size(), 1);
+        if (windows.isEmpty())
+            return nullptr;
+        EXPECT_TRUE(activate(windows.first()));
+        windows.first()->resize(1500, 860);
+        settle();
+        return windows.first();
+    }
+
+    static MixerView* viewOf(QWidget* window)
+    {
+        auto* main = qobject_cast<QMainWindow*>(window);
+        return main ? qobject_cast<MixerView*>(main->centralWidget()) : nullptr;
+    }
+
+    UiMixerView* mixerView(const QString& name)
+    {
+        UiMixerView* made = nullptr;
+        edit([&] {
+            ManagedObjectPtr object = createNewObject(mixer, QStringLiteral("UiMixerView"));
+            held.append(object);
+            made = qobject_cast<UiMixerView*>(object.data());
+            made->setName(name);
+            mixer->addUiMixerView(made);
+        });
+        return made;
+    }
+
+    QPoint tabPoint(MixerViewsTabWidget* tabs, int index) const
+    {
+        return tabs->tabBar()->mapTo(tabs, tabs->tabBar()->tabRect(index).center());
+    }
+};
+
+TEST_F(MixerWindowTest, TheMasterStripIsSelectedWithoutFeedbackAndItsButtonsWork)
+{
+    group(QStringLiteral("G1"));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    MixerMasterGraphicsWidget* strip = view->masterStrip();
+    ASSERT_EQ(strip->masterBus(), master);
+    EXPECT_EQ(strip->size().width(), 205);
+    EXPECT_EQ(strip->fader()->propertyAccessor()->object(), master);
+
+    // A click selects the master alone and makes it current.
+    ManagedObjectSelectionModel* editor = view->editorSelectionModel();
+    editor->setSelection({ master->inputs().first() });
+    QGraphicsView* masterView = view->masterView();
+    const QPoint header = masterView->mapFromScene(strip->mapToScene(QPointF(strip->size().width() / 2, 20)));
+    QTest::mouseClick(masterView->viewport(), Qt::LeftButton, {}, header);
+    EXPECT_EQ(editor->current(), master);
+    EXPECT_EQ(editor->selection(), QList<ManagedObject*> { master });
+    EXPECT_TRUE(strip->selectionOutline()->isVisible());
+    // The model selecting it selects the item without feeding back: the current object stays.
+    editor->setSelection({});
+    EXPECT_FALSE(strip->isSelected());
+    MixerBus* other = master->inputs().first();
+    editor->setCurrent(other);
+    editor->setSelection({ master });
+    EXPECT_TRUE(strip->isSelected());
+    EXPECT_EQ(editor->current(), other);
+    EXPECT_EQ(editor->selection(), QList<ManagedObject*> { master });
+
+    // Ctrl+C on the focused strip copies the master's braced id, not the window's selection.
+    masterView->setFocus();
+    strip->setFocus();
+    ASSERT_EQ(masterView->scene()->focusItem(), strip);
+    QTest::keySequence(masterView, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), master->id().toString());
+
+    // The flip button returns flipped faders to volume; with nothing flipped a click changes nothing.
+    EditorContext* context = view->editorWidget()->contexts().last();
+    MixerStripPropertyFlipLogic* flip = context->propertyFlipLogic();
+    MixerMasterButton* flipButton = strip->monitorControls()->flipButton();
+    auto clickButton = [&](QGraphicsItem* button) {
+        QTest::mouseClick(masterView->viewport(), Qt::LeftButton, {},
+            masterView->mapFromScene(button->sceneBoundingRect().center()));
+    };
+    flip->flip(master->inputs().first(), QByteArrayLiteral("pitch"));
+    EXPECT_TRUE(flipButton->isChecked());
+    EXPECT_TRUE(flipButton->isActive());
+    clickButton(flipButton);
+    EXPECT_FALSE(flip->isFlipped());
+    EXPECT_FALSE(flipButton->isChecked());
+    EXPECT_FALSE(flipButton->isActive());
+    clickButton(flipButton);
+    EXPECT_FALSE(flip->isFlipped());
+    EXPECT_FALSE(flipButton->isChecked());
+
+    // The monitor button: inactive and off without solos or mutes; with a solo it switches monitoring.
+    MixerMasterButton* monitor = strip->monitorControls()->monitorButton();
+    EXPECT_FALSE(monitor->isActive());
+    clickButton(monitor);
+    EXPECT_FALSE(master->isMonitoringOn());
+    EXPECT_FALSE(monitor->isChecked());
+    other->setSoloed(true);
+    EXPECT_TRUE(monitor->isActive());
+    const bool wasOn = master->isMonitoringOn();
+    clickButton(monitor);
+    EXPECT_NE(master->isMonitoringOn(), wasOn);
+    EXPECT_EQ(monitor->isChecked(), master->isMonitoringOn());
+    other->setSoloed(false);
+
+    // A new channel order rebuilds the meter at once.
+    MultichannelMeter* meter = strip->meter();
+    ASSERT_NE(meter, nullptr);
+    const int ordering = MeteringSettings::instance()->meterChannelOrdering();
+    MeteringSettings::instance()->setMeterChannelOrdering(ordering == 0 ? 1 : 0);
+    EXPECT_NE(strip->meter(), meter);
+    EXPECT_EQ(strip->fader()->faderBase()->meter(), strip->meter());
+}
+
+TEST_F(MixerWindowTest, TabsFollowTheMixerViewsAndEditThemInOneUndoStepEach)
+{
+    UiMixerView* a = mixerView(QStringLiteral("A"));
+    UiMixerView* b = mixerView(QStringLiteral("B"));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerViewsTabWidget* tabs = viewOf(window)->tabs();
+    EXPECT_EQ(tabTexts(tabs), (QStringList { "Mixing Desk", "Selected Buses", "A", "B" }));
+    EXPECT_FALSE(tabs->isTabMovable(0));
+    EXPECT_FALSE(tabs->isTabMovable(1));
+    EXPECT_TRUE(tabs->isTabMovable(2));
+
+    // Dragging "B" to index 2 moves B to the mixer's first place.
+    tabs->tabBar()->moveTab(3, 2);
+    EXPECT_EQ(mixer->uiMixerViews(), (QList<UiMixerView*> { b, a }));
+    EXPECT_EQ(tabTexts(tabs), (QStringList { "Mixing Desk", "Selected Buses", "B", "A" }));
+
+    // Renaming follows the model; an empty name shows "Mixer View".
+    int before = undoCount();
+    tabs->renameTab(2, QStringLiteral("Drums"));
+    EXPECT_EQ(b->name(), QStringLiteral("Drums"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Drums"));
+    EXPECT_EQ(undoCount(), before + 1);
+    edit([&] { a->setName(QString()); });
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("Mixer View"));
+
+    // Adding from a view's tab inserts before it; from "Mixing Desk" at 0; elsewhere at the end.
+    struct Case
+    {
+        int tab;
+        const char* name;
+        int expectedIndex;
+    };
+    for (const Case& c : { Case { 3, "BeforeA", 1 }, Case { 0, "First", 0 }, Case { -1, "Last", 4 } }) {
+        // Off the tabs: the page below the tab bar.
+        const QPoint at = c.tab >= 0 ? tabPoint(tabs, c.tab) : QPoint(tabs->width() / 2, tabs->height() - 5);
+        std::unique_ptr<QMenu> menu(tabs->createContextMenu(at));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(actionNamed(menu.get(), QStringLiteral("Add Mixer View...")), nullptr);
+        before = undoCount();
+        tabs->insertMixerViewNamed(QString::fromLatin1(c.name));
+        EXPECT_EQ(undoCount(), before + 1) << c.name;
+        QStringList names;
+        for (UiMixerView* view : mixer->uiMixerViews())
+            names << view->name();
+        EXPECT_EQ(names.indexOf(QString::fromLatin1(c.name)), c.expectedIndex) << names.join(',').toStdString();
+    }
+    EXPECT_EQ(tabs->count(), 2 + mixer->uiMixerViews().size());
+}
+
+TEST_F(MixerWindowTest, OpenInNewWindowShowsTheOneTabAndDeletingItsViewClosesTheWindow)
+{
+    UiMixerView* a = mixerView(QStringLiteral("A"));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerViewsTabWidget* tabs = viewOf(window)->tabs();
+    std::unique_ptr<QMenu> menu(tabs->createContextMenu(tabPoint(tabs, 2)));
+    QAction* open = actionNamed(menu.get(), QStringLiteral("Open in new window"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    const QList<WorkspaceWindow*> windows = controller->windows(WorkspaceWindow::Mixer);
+    ASSERT_EQ(windows.size(), 2);
+    WorkspaceWindow* single = windows.at(0) == window ? windows.at(1) : windows.at(0);
+    ASSERT_TRUE(activate(single));
+    MixerView* singleView = viewOf(single);
+    EXPECT_EQ(tabTexts(singleView->tabs()), QStringList { "A" });
+    EXPECT_FALSE(singleView->tabs()->hasAddTabButton());
+    EXPECT_EQ(singleView->paneLayout()->splitter()->sizes().value(0), 0);
+    EXPECT_TRUE(single->windowTitle().contains(QStringLiteral("A")));
+    menu.reset(singleView->tabs()->createContextMenu(tabPoint(singleView->tabs(), 0)));
+    EXPECT_EQ(actionNamed(menu.get(), QStringLiteral("Add Mixer View...")), nullptr);
+    EXPECT_EQ(actionNamed(menu.get(), QStringLiteral("Open in new window")), nullptr);
+
+    menu.reset();
+    QPointer<WorkspaceWindow> watched(single);
+    edit([&] { a->deleteObject(); });
+    settle();
+    EXPECT_TRUE(watched.isNull() || !watched->isVisible());
+    EXPECT_EQ(tabTexts(tabs), (QStringList { "Mixing Desk", "Selected Buses" }));
+}
+
+TEST_F(MixerWindowTest, AClickOnAStripSelectedInTheBrowserKeepsTheBrowserSelection)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    MixerGroup* g3 = group(QStringLiteral("G3"));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ManagedObjectSelectionModel* routing = view->routingSelectionModel();
+    routing->setSelection({ g1, g2 });
+    routing->setCurrent(g1);
+    EXPECT_EQ(view->editorSelectionModel()->current(), g1);
+
+    // "Selected Buses" shows the browser's selection.
+    MixerViewsTabWidget* tabs = view->tabs();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    settle();
+    auto* desk = tabs->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(names(desk->allStripWidgets()), (QStringList { "G1", "G2" }));
+
+    // Clicking G2, which the browser has selected, keeps the browser's selection.
+    MixerStripGraphicsWidget* second = desk->stripWidgetFor(g2);
+    QTest::mouseClick(desk->view()->viewport(), Qt::LeftButton, {},
+        desk->view()->mapFromScene(second->header()->sceneBoundingRect().center()));
+    EXPECT_EQ(view->editorSelectionModel()->current(), g2);
+    EXPECT_EQ(routing->current(), g2);
+    EXPECT_EQ(routing->selection(), (QList<ManagedObject*> { g1, g2 }));
+
+    // On "Mixing Desk" a click on G3 replaces it.
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    settle();
+    desk = tabs->currentWidget()->findChild<MixingDeskViewController*>();
+    MixerStripGraphicsWidget* third = desk->stripWidgetFor(g3);
+    ASSERT_NE(third, nullptr);
+    QTest::mouseClick(desk->view()->viewport(), Qt::LeftButton, {},
+        desk->view()->mapFromScene(third->header()->sceneBoundingRect().center()));
+    EXPECT_EQ(routing->selection(), QList<ManagedObject*> { g3 });
+}
+
+TEST_F(MixerWindowTest, TheGeneratedProjectsMixerWindowIsShotWithStripsMasterAndTabs)
+{
+    MixerGroup* music = group(QStringLiteral("Music"));
+    group(QStringLiteral("Stingers"), music);
+    MixerGroup* sfx = group(QStringLiteral("SFX"));
+    group(QStringLiteral("Weapons"), sfx);
+    group(QStringLiteral("Footsteps"), sfx);
+    returnBus(QStringLiteral("Delay"));
+    returnBus(QStringLiteral("Echo"));
+    vca(QStringLiteral("Ambience"));
+    vca(QStringLiteral("Dialogue"));
+    edit([&] { music->setColor(QStringLiteral("Blue")); sfx->setColor(QStringLiteral("Red")); });
+    mixerView(QStringLiteral("Stems"));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    // A bus in the deck: SFX current.
+    view->editorSelectionModel()->setCurrentAndSelection(sfx);
+    settle();
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    // Five groups, three returns (the project's own reverb too) and two VCAs.
+    EXPECT_EQ(desk->allStripWidgets().size(), 10);
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixer_window.png"));
+    ASSERT_TRUE(window->grab().save(path));
+}
+
+TEST_F(MixerWindowTest, TheExampleProjectsMixerWindowOpensByKeyboard)
+{
+    const QString projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+    WorkspaceWindowController* example
+        = adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
+    ASSERT_NE(example->workspace(), nullptr);
+    WorkspaceWindow* editor = example->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : editor, QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_EQ(example->windows(WorkspaceWindow::Mixer).size(), 1);
+    WorkspaceWindow* window = example->windows(WorkspaceWindow::Mixer).first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->resize(1500, 860);
+    settle();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    auto* exampleMixer = qobject_cast<Mixer*>(example->workspace()->mixer());
+    ASSERT_EQ(tabTexts(view->tabs()).mid(0, 2), (QStringList { "Mixing Desk", "Selected Buses" }));
+    EXPECT_EQ(view->tabs()->count(), 2 + exampleMixer->uiMixerViews().size());
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    // Every group, return and VCA of the project has a strip on "Mixing Desk".
+    int expected = exampleMixer->vcas().size();
+    for (MixerBus* bus : exampleMixer->allBuses()) {
+        if (bus != exampleMixer->masterBus() && !qobject_cast<MixerInput*>(bus))
+            ++expected;
+    }
+    EXPECT_EQ(desk->allStripWidgets().size(), expected);
+    EXPECT_EQ(view->masterStrip()->masterBus(), exampleMixer->masterBus());
+    // Nothing was edited by opening it.
+    EXPECT_FALSE(example->dataSet()->hasUnsavedChanges());
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixer_window_example.png"));
+    ASSERT_TRUE(window->grab().save(path));
+}

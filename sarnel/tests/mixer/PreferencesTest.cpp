@@ -1,0 +1,138 @@
+// The preferences dialog and its "Audio" page: the pages in order, the source-control provider
+// handed to the page and back on every way of closing, and the output and meter settings.
+#include "MixerTestSupport.h"
+
+#include "AudioSettings.h"
+#include "MeteringSettings.h"
+#include "Mixer/MeteringSettingsWidget.h"
+#include "SoundSystem.h"
+#include "SourceControl/SourceControlProvider.h"
+#include "SourceControl/SourceControlSettings.h"
+#include "Workspace/PreferencesDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+// A provider that holds a password and, carelessly, names it in its description.
+class PasswordProvider : public SourceControlProvider
+{
+    Q_OBJECT
+    Q_PROPERTY(QString password READ password)
+public:
+    QString password() const { return QStringLiteral("hunter2-secret"); }
+    QString name() const override { return QStringLiteral("Password Provider"); }
+    QString description() const override
+    {
+        return QStringLiteral("User: alice\nPassword: %1").arg(password());
+    }
+};
+
+} // namespace
+
+class PreferencesTest : public MixerDeskTest
+{
+};
+
+TEST_F(PreferencesTest, TheSixPagesStandInOrder)
+{
+    PreferencesDialog dialog(dataSet);
+    EXPECT_EQ(tabTexts(dialog.pages()),
+        (QStringList { "Audio", "Assets", "Build", "Interface", "Control Surfaces", "Source Control" }));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Preferences"));
+    EXPECT_NE(qobject_cast<MeteringSettingsWidget*>(dialog.pages()->widget(0)), nullptr);
+    EXPECT_EQ(dialog.pages()->widget(5), dialog.sourceControlPage());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QDir shots(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER));
+    EXPECT_TRUE(dialog.grab().save(shots.filePath(QStringLiteral("preferences_audio.png"))));
+    // The pages switch through their tabs.
+    QTabBar* bar = dialog.pages()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(5).center());
+    EXPECT_EQ(dialog.pages()->currentIndex(), 5);
+    EXPECT_TRUE(dialog.grab().save(shots.filePath(QStringLiteral("preferences_source_control.png"))));
+    dialog.close();
+}
+
+TEST_F(PreferencesTest, TheLoggedDescriptionBlanksTheValuesOfSecretProperties)
+{
+    PasswordProvider provider;
+    const QString logged = SourceControlSettings::loggedDescription(&provider);
+    EXPECT_EQ(logged, QStringLiteral("User: alice\nPassword: ********"));
+    EXPECT_EQ(SourceControlSettings::loggedDescription(nullptr), QString());
+}
+
+TEST_F(PreferencesTest, OnlyASavedKavroProjectGetsThePerUserWrite)
+{
+    struct Case
+    {
+        const char* path;
+        bool writes;
+    };
+    for (const Case& c : { Case { "/p/Game.kavro", true }, Case { "/p/Game.KAVRO", false }, Case { "", false },
+             Case { "/p/Game.kavro.bak", false } })
+        EXPECT_EQ(PreferencesDialog::writesPerUserState(QString::fromLatin1(c.path)), c.writes) << c.path;
+}
+
+TEST_F(PreferencesTest, TheAudioPageListsBuiltInOutputsFirstAndRefreshingWritesNothing)
+{
+    SoundSystem* sound = soundSystemForObject(workspace);
+    ASSERT_NE(sound, nullptr);
+    MeteringSettingsWidget page(workspace);
+    QComboBox* drivers = page.driverList();
+    ASSERT_GE(drivers->count(), 4);
+    const QStringList builtIns { "No Sound", "WASAPI", "ASIO", "Direct Sound" };
+    for (int i = 0; i < builtIns.size(); ++i)
+        EXPECT_EQ(drivers->itemText(i), builtIns.at(i));
+    // Items after the built-ins are outputs the engine lists under a loaded plug-in's name.
+    const QMap<unsigned int, QString> outputs = sound->outputPlugins();
+    for (int i = MeteringSettingsWidget::builtInOutputs().size(); i < drivers->count(); ++i)
+        EXPECT_EQ(outputs.value(drivers->itemData(i).toUInt()), drivers->itemText(i));
+    // The no-sound output exists on this machine and carries its handle.
+    if (outputs.values().contains(QStringLiteral("Zevo NoSound Output")))
+        EXPECT_EQ(outputs.value(drivers->itemData(0).toUInt()), QStringLiteral("Zevo NoSound Output"));
+
+    AudioSettings* audio = AudioSettings::instance();
+    const QUuid storedId = audio->deviceId();
+    const QString storedName = audio->deviceName();
+    QSignalSpy deviceChanges(audio, &AudioSettings::deviceChanged);
+    page.refreshDeviceList();
+    page.refreshDeviceList();
+    EXPECT_EQ(deviceChanges.count(), 0);
+    EXPECT_EQ(audio->deviceId(), storedId);
+    EXPECT_EQ(audio->deviceName(), storedName);
+    EXPECT_EQ(page.deviceList()->isHidden(), drivers->currentIndex() == 0);
+
+    // Picking an entry writes its engine name and announces it even when unchanged.
+    QSignalSpy driverChanges(audio, &AudioSettings::driverNameChanged);
+    drivers->setCurrentIndex(1);
+    drivers->setCurrentIndex(0);
+    EXPECT_EQ(driverChanges.count(), 2);
+    EXPECT_EQ(audio->driverName(), outputs.value(drivers->itemData(0).toUInt()));
+    EXPECT_TRUE(page.deviceList()->isHidden());
+    // A chosen output the sound system runs shows no warning.
+    page.refreshDeviceWarning();
+    EXPECT_TRUE(page.warningLabel()->isHidden());
+}
+
+TEST_F(PreferencesTest, TheOrderRadiosFollowChangesMadeElsewhere)
+{
+    MeteringSettingsWidget page(workspace);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    MeteringSettings* metering = MeteringSettings::instance();
+    EXPECT_TRUE(page.orderingButton(metering->meterChannelOrdering())->isChecked());
+    for (int ordering : { 0, 1, 2 }) {
+        metering->setMeterChannelOrdering(ordering);
+        EXPECT_TRUE(page.orderingButton(ordering)->isChecked()) << ordering;
+    }
+    QTest::mouseClick(page.orderingButton(0), Qt::LeftButton);
+    EXPECT_EQ(metering->meterChannelOrdering(), 0);
+    EXPECT_TRUE(page.orderingButton(0)->isChecked());
+}
+
+#include "PreferencesTest.moc"
