@@ -10,6 +10,7 @@ zevo_add_gtest(sarnel_legacyimport_tests QT
     SOURCES
         ${_legacy_tests}/LegacyConversionFixtures.cpp
         ${_legacy_tests}/LegacyConversionFixtures.h
+        ${_legacy_tests}/EnvelopeConversionTest.cpp
         ${_legacy_tests}/LegacyConversionTest.cpp
         ${_legacy_tests}/LegacyFixtures.cpp
         ${_legacy_tests}/LegacyFixtures.h
