@@ -5,6 +5,9 @@
 #include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "MigrationContext.h"
+#include "MorvikMigrationObjects.h"
 #include "Model.h"
 #include "Model/PluginParameters.h"
 #include "Model/Runtime/RuntimeBuiltInAutomationScales.h"
@@ -137,16 +140,488 @@ bool nearlyEqual(float p, float q)
     return std::fabs(p - q) * 100000.0f <= std::min(std::fabs(p), std::fabs(q));
 }
 
+using namespace MorvikMigration;
+using Policy = MorvikEventEnvelopeToAutomationCurvePolicy;
+
+// Removes an object the step made and will not place, outside the undo history.
+void discard(ManagedObject* object)
+{
+    if (object)
+        ManagedObject::deleteCascade(object, false);
+}
+
+QString entityNameOf(const ManagedObject* object)
+{
+    return object && object->entity() ? object->entity()->name() : QString();
+}
+
+float clampInto(const CurveStrategyPointer& range, float value)
+{
+    return std::max(curveStrategyMinimum(range), std::min(curveStrategyMaximum(range), value));
+}
+
+bool isAdditiveAutomation(const ManagedObject* object, const QByteArray& property)
+{
+    return (property == "volume" && LightWeightMigrationPolicy::isOfType(object, QStringLiteral("MixerStrip")))
+        || (property == "level" && LightWeightMigrationPolicy::isOfType(object, QStringLiteral("MixerSend")))
+        || (property.startsWith("gain") && LightWeightMigrationPolicy::isOfType(object, QStringLiteral("ChannelMixEffect")));
+}
+
+bool isFlangerMix(const ManagedObject* object, const QByteArray& property)
+{
+    return property == "mix" && LightWeightMigrationPolicy::isOfType(object, QStringLiteral("FlangerEffect"));
+}
+
+bool isSoundPitch(const ManagedObject* object, const QByteArray& property)
+{
+    return property == "pitch" && LightWeightMigrationPolicy::isOfType(object, QStringLiteral("Sound"));
+}
+
+bool isMergeableAutomation(const ManagedObject* object, const QByteArray& property)
+{
+    return isAdditiveAutomation(object, property) || isFlangerMix(object, property) || isSoundPitch(object, property);
+}
+
+bool needsBaseValueCurve(const ManagedObject* object, const QByteArray& property)
+{
+    return floatOf(object, property) != 0.0f && (isAdditiveAutomation(object, property) || isSoundPitch(object, property));
+}
+
+// a is the value of the curve already on the track, b that of the incoming one. A flanger's
+// dry mix (placed first) and wet mix combine into the wet share in percent.
+float combineAutomationValues(const ManagedObject* object, const QByteArray& property, float a, float b)
+{
+    if (isFlangerMix(object, property))
+        return std::fabs(b) <= 0.00001f ? b : b / (100.0f - a + b) * 100.0f;
+    return a + b;
+}
+
+// The curve's points by position, ascending; points at one position stay in their order.
+std::multimap<double, ManagedObject*> curvePointsByPosition(const ManagedObject* curve)
+{
+    std::multimap<double, ManagedObject*> points;
+    for (ManagedObject* point : all(curve, "automationPoints"))
+        points.emplace(valueOf(point, "position").toDouble(), point);
+    return points;
+}
+
+float curveValueAt(const std::multimap<double, ManagedObject*>& points, double x, const CurveStrategyPointer& range)
+{
+    if (points.empty())
+        return 0.0f;
+    if (x <= points.begin()->first)
+        return floatOf(points.begin()->second, "value");
+    for (auto next = std::next(points.begin()); next != points.end(); ++next) {
+        if (x > next->first)
+            continue;
+        const ManagedObject* previous = std::prev(next)->second;
+        const double from = std::prev(next)->first;
+        const float c = positionOn(range, floatOf(previous, "value"));
+        const float d = positionOn(range, floatOf(next->second, "value"));
+        const float t = next->first > from ? static_cast<float>((x - from) / (next->first - from)) : 1.0f;
+        const CurveShape shape(floatOf(previous, "curveShape"), valueOf(previous, "isSCurve").toBool());
+        return range ? range->valueAt(c + (d - c) * shape.valueAt(t)) : 0.0f;
+    }
+    return floatOf(std::prev(points.end())->second, "value");
+}
+
+bool nearlySamePosition(double p, double q)
+{
+    return std::fabs(p - q) * 1e12 <= std::min(std::fabs(p), std::fabs(q));
+}
+
+void mergeCurveIntoTrack(ManagedObject* track, ManagedObject* curve, bool merge, MigrationContext& context)
+{
+    ManagedObject* parameter = first(curve, "parameter");
+    ManagedObject* existing = nullptr;
+    for (ManagedObject* candidate : all(track, "automationCurves")) {
+        if (first(candidate, "parameter") == parameter) {
+            existing = candidate;
+            break;
+        }
+    }
+    if (!existing) {
+        link(track, "automationCurves", curve);
+        return;
+    }
+    if (!merge) {
+        discard(curve);
+        return;
+    }
+    const std::multimap<double, ManagedObject*> incoming = curvePointsByPosition(curve);
+    const std::multimap<double, ManagedObject*> present = curvePointsByPosition(existing);
+    std::vector<double> positions;
+    for (const auto& point : present)
+        positions.push_back(point.first);
+    for (const auto& point : incoming)
+        positions.push_back(point.first);
+    std::sort(positions.begin(), positions.end());
+
+    ManagedObject* merged = create(context, "AutomationCurve");
+    link(merged, "automationTrack", track);
+    link(merged, "parameter", parameter);
+    ManagedObject* object = first(track, "objectBeingAutomated");
+    const QByteArray property = textOf(track, "nameOfPropertyBeingAutomated").toLatin1();
+    const CurveStrategyPointer range =
+        Policy::automationValueRange(entityNameOf(object), QString::fromLatin1(property), context.destinationModel());
+    const auto valueAt = [&](double h) {
+        return clampInto(range,
+            combineAutomationValues(object, property, curveValueAt(present, h, range), curveValueAt(incoming, h, range)));
+    };
+    ManagedObject* previous = nullptr;
+    for (const double h : positions) {
+        if (previous && nearlySamePosition(valueOf(previous, "position").toDouble(), h))
+            continue;
+        ManagedObject* point = create(context, "AutomationPoint");
+        link(point, "automationCurve", merged);
+        set(point, "position", h);
+        set(point, "value", valueAt(h));
+        if (previous) {
+            const double from = valueOf(previous, "position").toDouble();
+            set(previous, "curveShape",
+                Policy::fitCurveShape(floatOf(previous, "value"), floatOf(point, "value"), valueAt((from + h) / 2.0), range));
+        }
+        previous = point;
+    }
+    discard(existing);
+    discard(curve);
+}
+
+// Places a migrated curve on the track's automation of the object's property; a property with a
+// static value of its own first gets a constant curve at that value, which the migrated one joins.
+void automateProperty(ManagedObject* audioTrack, ManagedObject* object, ManagedObject* curve,
+    const QByteArray& property, MigrationContext& context)
+{
+    if (!audioTrack || !object) {
+        discard(curve);
+        return;
+    }
+    ManagedObject* track = nullptr;
+    for (ManagedObject* candidate : all(audioTrack, "automationTracks")) {
+        if (first(candidate, "objectBeingAutomated") == object
+            && textOf(candidate, "nameOfPropertyBeingAutomated") == QLatin1String(property))
+            track = candidate;
+    }
+    const bool merge = isMergeableAutomation(object, property);
+    if (!track) {
+        track = create(context, "AutomationTrack");
+        link(track, "audioTrack", audioTrack);
+        link(track, "objectBeingAutomated", object);
+        set(track, "nameOfPropertyBeingAutomated", QString::fromLatin1(property));
+        const QList<ManagedObject*> points = all(curve, "automationPoints");
+        // A curve without points has no position for the constant.
+        if (needsBaseValueCurve(object, property) && !points.isEmpty()) {
+            ManagedObject* base = create(context, "AutomationCurve");
+            link(base, "parameter", first(curve, "parameter"));
+            link(base, "automationTrack", track);
+            ManagedObject* point = create(context, "AutomationPoint");
+            link(base, "automationPoints", point);
+            set(point, "position", valueOf(points.first(), "position"));
+            set(point, "value", floatOf(object, property));
+        }
+    }
+    mergeCurveIntoTrack(track, curve, merge, context);
+}
+
+// A copy of the curve with copies of its points, on the same parameter, held by the context.
+ManagedObject* copyAutomationCurve(ManagedObject* curve, MigrationContext& context)
+{
+    ManagedObject* copy = create(context, "AutomationCurve");
+    if (!copy)
+        return nullptr;
+    link(copy, "parameter", first(curve, "parameter"));
+    for (ManagedObject* point : all(curve, "automationPoints")) {
+        ManagedObject* pointCopy = create(context, "AutomationPoint");
+        link(copy, "automationPoints", pointCopy);
+        for (const char* name : { "position", "value", "curveShape", "isSCurve" })
+            set(pointCopy, name, valueOf(point, name));
+    }
+    return copy;
+}
+
+ManagedObject* effectChainOf(const ManagedObject* groupTrack)
+{
+    return first(first(groupTrack, "mixerGroup"), "effectChain");
+}
+
+ManagedObject* createEnvelopePluginParameter(const ZEVO_DSP_PARAMETER_DESC* description, MigrationContext& context)
+{
+    ManagedObject* parameter = nullptr;
+    QVariant defaultValue;
+    switch (description->type) {
+    case ZEVO_DSP_PARAMETER_TYPE_FLOAT: {
+        parameter = create(context, "FloatPluginParameter");
+        defaultValue = description->floatdesc.defaultval;
+        const QVariant curve = curveStrategyToVariant(pluginParameterCurve(description));
+        set(parameter, "curve", curve);
+        ManagedObject* scale = create(context, "AutomationScale");
+        set(scale, "curve", curve);
+        set(scale, "associatedClassName", QStringLiteral("FloatPluginParameter"));
+        set(scale, "associatedPropertyName", parameterName(description));
+        link(parameter, "automationScale", scale);
+        break;
+    }
+    case ZEVO_DSP_PARAMETER_TYPE_INT:
+        parameter = create(context, "IntPluginParameter");
+        defaultValue = description->intdesc.defaultval;
+        set(parameter, "minimumValue", description->intdesc.min);
+        set(parameter, "maximumValue", description->intdesc.max);
+        break;
+    case ZEVO_DSP_PARAMETER_TYPE_BOOL:
+        parameter = create(context, "BoolPluginParameter");
+        defaultValue = int(description->booldesc.defaultval);
+        break;
+    case ZEVO_DSP_PARAMETER_TYPE_DATA:
+        parameter = create(context, "DataPluginParameter");
+        defaultValue = QByteArray();
+        set(parameter, "dataType", description->datadesc.datatype);
+        break;
+    default:
+        return nullptr;
+    }
+    set(parameter, "name", parameterName(description));
+    set(parameter, "units", QString::fromLatin1(description->label, static_cast<int>(qstrnlen(description->label, sizeof description->label))));
+    set(parameter, "defaultValue", defaultValue);
+    set(parameter, "value", defaultValue);
+    return parameter;
+}
+
+// A plug-in effect over the engine's description of a legacy engine effect; null for another name.
+ManagedObject* createEnvelopePluginEffect(const QString& effectName, MigrationContext& context)
+{
+    const ZEVO_DSP_DESCRIPTION* description = engineEffect(effectName);
+    if (!description)
+        return nullptr;
+    const QString identifier = QString::fromLatin1(description->name, static_cast<int>(qstrnlen(description->name, sizeof description->name)));
+    ManagedObject* plugin = create(context, "Plugin");
+    set(plugin, "identifier", identifier);
+    set(plugin, "uiName", identifier.mid(5));
+    for (int i = 0; i < description->numparameters; ++i) {
+        if (const ZEVO_DSP_PARAMETER_DESC* parameter = engineParameter(description, i))
+            link(plugin, "pluginParameters", createEnvelopePluginParameter(parameter, context));
+    }
+    ManagedObject* effect = create(context, "PluginEffect");
+    link(effect, "plugin", plugin);
+    return effect;
+}
+
 } // namespace
 
 MorvikEventEnvelopeToAutomationCurvePolicy::MorvikEventEnvelopeToAutomationCurvePolicy() = default;
 
 void MorvikEventEnvelopeToAutomationCurvePolicy::migrateRelationships(
-    ManagedObject* source, ManagedObject*, const MigrationMapping*, MigrationContext&)
+    ManagedObject* envelope, ManagedObject* curve, const MigrationMapping* mapping, MigrationContext& context)
 {
-    const ManagedProperty* name = source ? source->property("name") : nullptr;
-    qWarning("Legacy envelope \"%s\" is not converted.", qPrintable(name ? name->value().toString() : QString()));
+    if (!mMappingsAdded) {
+        addRelationshipMapping("controlparameter", "parameter");
+        addRelationshipMapping("points", "automationPoints");
+        mMappingsAdded = true;
+    }
+    LightWeightMigrationPolicy::migrateRelationships(envelope, curve, mapping, context);
+    const QString name = textOf(envelope, "dspname");
+    ManagedObject* groupTrack = context.destinationObjectForSource(first(envelope, "eventlayer"), QStringLiteral("GroupTrack"));
+    // An effect remembered for another layer is not this layer's.
+    const QUuid trackId = groupTrack ? groupTrack->id() : QUuid();
+    if (trackId != currentGroupTrackId) {
+        currentGroupTrackId = trackId;
+        currentEffect = nullptr;
+        currentEffectEnvelopeName.clear();
+    }
+    convertEnvelopePoints(envelope, curve, context);
+
+    if (name == QLatin1String("Volume"))
+        automateProperty(groupTrack, first(groupTrack, "mixerGroup"), curve, "volume", context);
+    else if (name == QLatin1String("Pitch") || name == QLatin1String("Time offset"))
+        migrateModuleEnvelope(envelope, curve, groupTrack, context);
+    else if (name == QLatin1String("Channel Mix"))
+        migrateChannelMixEnvelope(envelope, curve, groupTrack, context);
+    else if (name == QLatin1String("3D Pan Level"))
+        migratePanLevelEnvelope(envelope, curve, groupTrack, context);
+    else if (name == QLatin1String("Occlusion"))
+        migrateOcclusionEnvelope(envelope, curve, groupTrack, context);
+    else if (name == QLatin1String("Reverb Level"))
+        automateSendProperty(groupTrack, curve, QStringLiteral("MixerSend"), "level", context);
+    else if (name == QLatin1String("Reverb Balance"))
+        migrateReverbBalanceEnvelope(envelope, curve, groupTrack, context);
+    else if (legacyEngineEffects().count(name))
+        migrateEngineEffectEnvelope(envelope, curve, groupTrack, context);
+    else
+        migrateEffectParameterEnvelope(envelope, curve, groupTrack, context);
 }
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::convertEnvelopePoints(
+    ManagedObject* envelope, ManagedObject* curve, MigrationContext& context)
+{
+    const QString name = textOf(envelope, "dspname");
+    const int index = intOf(envelope, "dspparamindex");
+    const CurveStrategyPointer range = automationValueRange(
+        legacyEffectTargetClass(name, index), legacyEffectParameterName(name, index), context.destinationModel());
+    const auto converted = [&](float x) { return clampInto(range, convertLegacyEffectValue(name, index, x)); };
+    const auto fitted = [&](float a, float b, float c) { return fitCurveShape(converted(a), converted(b), converted(c), range); };
+
+    const QList<ManagedObject*> points = all(envelope, "points");
+    for (int i = 0; i + 1 < points.size(); ++i) {
+        const ManagedObject* a = points.at(i);
+        const ManagedObject* b = points.at(i + 1);
+        const int flags = intOf(b, "flags");
+        const float f = floatOf(a, "y");
+        const float h = floatOf(b, "y");
+        const double from = valueOf(a, "x").toDouble();
+        ManagedObject* middle = create(context, "AutomationPoint");
+        set(middle, "position", from + (valueOf(b, "x").toDouble() - from) * 0.5);
+        link(curve, "automationPoints", middle);
+        const float m = legacySegmentValue(flags, f, h, 0.5f);
+        set(middle, "value", m);
+        set(context.destinationObject(a->id()), "curveShape", fitted(f, m, legacySegmentValue(flags, f, h, 0.25f)));
+        set(middle, "curveShape", fitted(m, h, legacySegmentValue(flags, f, h, 0.75f)));
+    }
+    for (ManagedObject* point : all(curve, "automationPoints"))
+        set(point, "value", converted(floatOf(point, "value")));
+}
+
+ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::ensureEnvelopeEffect(
+    ManagedObject* envelope, ManagedObject* groupTrack, MigrationContext& context)
+{
+    const QString parent = textOf(envelope, "parentname");
+    if (parent.isEmpty() || parent != currentEffectEnvelopeName)
+        createEnvelopeEffect(textOf(envelope, "dspname"), effectChainOf(groupTrack), context);
+    if (parent.isEmpty())
+        currentEffectEnvelopeName = textOf(envelope, "name");
+    return currentEffect;
+}
+
+ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::createEnvelopeEffect(
+    const QString& effectName, ManagedObject* effectChain, MigrationContext& context)
+{
+    static const QHash<QString, const char*> builtIn = {
+        { QStringLiteral("Zevo Highpass"), "HighpassEffect" },
+        { QStringLiteral("Zevo Lowpass"), "LowpassEffect" },
+        { QStringLiteral("Zevo Echo"), "DelayEffect" },
+        { QStringLiteral("Zevo ParamEQ"), "ParamEqEffect" },
+        { QStringLiteral("Channel Mix"), "ChannelMixEffect" },
+        { QStringLiteral("Zevo Compressor"), "CompressorEffect" },
+        { QStringLiteral("Zevo Flange"), "FlangerEffect" },
+    };
+    currentEffect = nullptr;
+    // Without an effect chain the effect would be written nowhere.
+    if (!effectChain)
+        return nullptr;
+    const char* entity = builtIn.value(effectName);
+    ManagedObject* effect = entity ? create(context, entity) : createEnvelopePluginEffect(effectName, context);
+    if (effect) {
+        currentEffect = effect;
+        link(effectChain, "effects", effect);
+    }
+    return currentEffect;
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::automateSendProperty(ManagedObject* groupTrack, ManagedObject* curve,
+    const QString& className, const QByteArray& propertyName, MigrationContext& context)
+{
+    ManagedObject* send = firstDestinationOfType(effectChainOf(groupTrack), "effects", className);
+    automateProperty(groupTrack, send, curve, propertyName, context);
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::migrateEffectParameterEnvelope(
+    ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack, MigrationContext& context)
+{
+    ManagedObject* effect = ensureEnvelopeEffect(envelope, groupTrack, context);
+    const QString property = legacyEffectParameterName(textOf(envelope, "dspname"), intOf(envelope, "dspparamindex"));
+    automateProperty(groupTrack, effect, curve, property.toLatin1(), context);
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::migrateChannelMixEnvelope(
+    ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack, MigrationContext& context)
+{
+    const int flags = intOf(envelope, "flags");
+    ManagedObject* effect = ensureEnvelopeEffect(envelope, groupTrack, context);
+    for (int i = 0; i < 16; ++i) {
+        if (!(flags & (0x10000 << i)))
+            continue;
+        if (ManagedObject* copy = copyAutomationCurve(curve, context))
+            automateProperty(groupTrack, effect, copy, legacyEffectParameterName(QStringLiteral("Channel Mix"), i).toLatin1(), context);
+    }
+    discard(curve);
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::migrateEngineEffectEnvelope(
+    ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack, MigrationContext& context)
+{
+    ManagedObject* effect = ensureEnvelopeEffect(envelope, groupTrack, context);
+    const QList<ManagedObject*> parameters = all(first(effect, "plugin"), "pluginParameters");
+    const int index = intOf(envelope, "dspparamindex");
+    ManagedObject* parameter = index >= 0 && index < parameters.size() ? parameters.at(index) : nullptr;
+    automateProperty(groupTrack, parameter, curve, "value", context);
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::migratePanLevelEnvelope(
+    ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack, MigrationContext& context)
+{
+    Q_UNUSED(envelope)
+    const ManagedObject* layer = groupTrack ? context.sourceObject(groupTrack->id()) : nullptr;
+    if (intOf(first(layer, "event"), "mode") != 1) {
+        discard(curve);
+        return;
+    }
+    ManagedObject* master = first(first(groupTrack, "event"), "masterTrack");
+    currentEffect = firstDestinationOfType(effectChainOf(master), "effects", QStringLiteral("SpatialiserEffect"));
+    automateProperty(master, currentEffect, curve, "panBlend", context);
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::migrateModuleEnvelope(
+    ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack, MigrationContext& context)
+{
+    const QByteArray property = textOf(envelope, "dspname") == QLatin1String("Pitch") ? "pitch" : "startOffset";
+    const QList<ManagedObject*> modules = all(groupTrack, "modules");
+    if (modules.isEmpty()) {
+        discard(curve);
+        return;
+    }
+    // Copies first: placing the curve may merge it away.
+    QList<ManagedObject*> curves { curve };
+    for (int i = 1; i < modules.size(); ++i)
+        curves.append(copyAutomationCurve(curve, context));
+    for (int i = 0; i < modules.size(); ++i)
+        automateProperty(groupTrack, modules.at(i), curves.at(i), property, context);
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::migrateOcclusionEnvelope(
+    ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack, MigrationContext& context)
+{
+    switch (intOf(envelope, "dspparamindex")) {
+    case 0: {
+        ManagedObject* effect = createEnvelopeEffect(QStringLiteral("Zevo Lowpass Simple"), effectChainOf(groupTrack), context);
+        automateProperty(groupTrack, first(first(effect, "plugin"), "pluginParameters"), curve, "value", context);
+        break;
+    }
+    case 1:
+        automateSendProperty(groupTrack, curve, QStringLiteral("MixerSend"), "level", context);
+        break;
+    default:
+        discard(curve);
+    }
+}
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::migrateReverbBalanceEnvelope(
+    ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack, MigrationContext& context)
+{
+    switch (intOf(envelope, "dspparamindex")) {
+    case 0:
+        automateSendProperty(groupTrack, curve, QStringLiteral("MixerSend"), "level", context);
+        break;
+    case 1:
+        for (int i = 0; i < 8; ++i) {
+            if (ManagedObject* copy = copyAutomationCurve(curve, context))
+                automateSendProperty(groupTrack, copy, QStringLiteral("ChannelMixEffect"),
+                    legacyEffectParameterName(QStringLiteral("Channel Mix"), i).toLatin1(), context);
+        }
+        discard(curve);
+        break;
+    default:
+        discard(curve);
+    }
+}
+
 
 QString MorvikEventEnvelopeToAutomationCurvePolicy::legacyEffectParameterName(const QString& effectName, int index)
 {

@@ -4,14 +4,16 @@
 #include "LightWeightMigrationPolicy.h"
 
 #include <QString>
+#include <QUuid>
 
 class Model;
+class MigrationContext;
 
-// The effect envelopes of legacy layers. Turning them into effects and automation curves is not
-// done yet: an envelope's curve is left unplaced, so it is not written, and each is logged. The
-// value conversions the placing builds on are here: which property a legacy effect parameter
-// becomes, its value in that property's unit, the range automation of a property keeps to, and
-// the curve shapes that approximate legacy segments.
+// The effect envelopes of legacy layers become effects on the layer's group track and automation
+// curves of the properties they drive: volume, pitch and start offset of instruments, sends,
+// channel mixes, the spatialiser's pan blend and the parameters of built-in and engine effects.
+// Every legacy segment becomes two segments joined at its middle, with shapes fitted to the
+// legacy curve at a quarter and three quarters; curves landing on one property merge.
 class MorvikEventEnvelopeToAutomationCurvePolicy : public LightWeightMigrationPolicy
 {
     Q_OBJECT
@@ -37,4 +39,32 @@ public:
     // The curve shape of a segment from a to b that passes c at its middle, on the range's
     // position scale; 0 when the three values are not in order.
     static float fitCurveShape(float a, float b, float c, const CurveStrategyPointer& range);
+
+private:
+    void convertEnvelopePoints(ManagedObject* envelope, ManagedObject* curve, MigrationContext& context);
+    ManagedObject* ensureEnvelopeEffect(ManagedObject* envelope, ManagedObject* groupTrack, MigrationContext& context);
+    ManagedObject* createEnvelopeEffect(const QString& effectName, ManagedObject* effectChain, MigrationContext& context);
+    void automateSendProperty(ManagedObject* groupTrack, ManagedObject* curve, const QString& className,
+        const QByteArray& propertyName, MigrationContext& context);
+    void migrateEffectParameterEnvelope(ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack,
+        MigrationContext& context);
+    void migrateChannelMixEnvelope(ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack,
+        MigrationContext& context);
+    void migrateEngineEffectEnvelope(ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack,
+        MigrationContext& context);
+    void migratePanLevelEnvelope(ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack,
+        MigrationContext& context);
+    void migrateModuleEnvelope(ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack,
+        MigrationContext& context);
+    void migrateOcclusionEnvelope(ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack,
+        MigrationContext& context);
+    void migrateReverbBalanceEnvelope(ManagedObject* envelope, ManagedObject* curve, ManagedObject* groupTrack,
+        MigrationContext& context);
+
+    bool mMappingsAdded = false;
+    // The effect made or found for the latest envelope that needed one, and the name of the
+    // latest envelope without a parent name; both belong to one group track.
+    ManagedObject* currentEffect = nullptr;
+    QString currentEffectEnvelopeName;
+    QUuid currentGroupTrackId;
 };

@@ -1,5 +1,7 @@
 #include "MorvikToWorkspaceMigrationPolicy.h"
 
+#include "MorvikMigrationObjects.h"
+
 #include "AudioFile.h"
 #include "CurveShape.h"
 #include "EditCommand.h"
@@ -28,41 +30,7 @@ namespace {
 
 using Policy = LightWeightMigrationPolicy;
 
-// The effective value: the stored one or the description's default.
-QVariant valueOf(const ManagedObject* object, const QByteArray& name)
-{
-    const ManagedProperty* property = object ? object->property(name) : nullptr;
-    if (!property)
-        return QVariant();
-    return property->isSet() ? property->storedValue() : property->description()->defaultValue;
-}
-
-int intOf(const ManagedObject* object, const QByteArray& name)
-{
-    return valueOf(object, name).toInt();
-}
-
-float floatOf(const ManagedObject* object, const QByteArray& name)
-{
-    return valueOf(object, name).toFloat();
-}
-
-QString textOf(const ManagedObject* object, const QByteArray& name)
-{
-    return valueOf(object, name).toString();
-}
-
-void set(ManagedObject* object, const QByteArray& property, const QVariant& value)
-{
-    Policy::setMigratedValue(object, property, value);
-}
-
-void link(ManagedObject* object, const QByteArray& relationship, ManagedObject* destination)
-{
-    ManagedRelationship* found = object && destination ? object->relationship(relationship) : nullptr;
-    if (found)
-        found->addDestinationWithoutUndo(destination);
-}
+using namespace MorvikMigration;
 
 void insertAt(ManagedObject* object, const QByteArray& relationship, int index, ManagedObject* destination)
 {
@@ -85,27 +53,6 @@ void unlinkAll(ManagedObject* object, const QByteArray& relationship)
         if (command)
             command->redo();
     }
-}
-
-ManagedObject* first(const ManagedObject* object, const QByteArray& relationship)
-{
-    return Policy::firstDestination(object, relationship);
-}
-
-QList<ManagedObject*> all(const ManagedObject* object, const QByteArray& relationship)
-{
-    QList<ManagedObject*> result;
-    const ManagedRelationship* found = object ? object->relationship(relationship) : nullptr;
-    if (found) {
-        for (const ManagedObjectPtr& destination : found->storedDestinations())
-            result.append(destination.data());
-    }
-    return result;
-}
-
-ManagedObject* create(MigrationContext& context, const char* entity)
-{
-    return context.createDestinationObject(QString::fromLatin1(entity), QUuid::createUuid());
 }
 
 // Single-precision fuzzy equality, with 0 compared exactly.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace legacy_test;
 
@@ -435,4 +436,160 @@ TEST_F(LegacyConversion, OverlappingInstrumentsOfALayerCrossfade)
     EXPECT_TRUE(b.linked("fadeOutCurve").isEmpty());
     EXPECT_TRUE(c.linked("fadeInCurve").isEmpty());
     EXPECT_TRUE(a.linked("fadeInCurve").isEmpty());
+}
+
+namespace {
+
+QByteArray envelopeXml(const char* effect, const char* name, const char* extra, const char* points)
+{
+    return QByteArray("<envelope><name>") + name + "</name><dsp_name>" + effect + "</dsp_name>" + extra
+        + "<parametername>p</parametername>" + points + "</envelope>";
+}
+
+// An event at -3 dB with a reverb send at -10 dB, a parameter "p" from 0 to 1 and two layers
+// whose envelopes drive the layer volume, a low-pass (cutoff, then its resonance naming it as
+// parent), two channel-mix gains, the send level, the sound's pitch and an engine effect. The
+// second layer's resonance names the first layer's low-pass as its parent.
+QByteArray envelopeProject()
+{
+    const char* linear = "<point>0,0.5,0,0</point><point>1,1,0,0</point>";
+    return "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+           "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename><weight>1</weight></waveform>"
+           "</sounddef>"
+           "<eventgroup><name>Level</name><event><name>Engine</name><volume_db>-3</volume_db>"
+           "<reverblevel_db>-10</reverblevel_db>"
+           "<layer><name>A</name><sound><name>Step</name><x>0</x><width>1</width><loopmode>1</loopmode></sound>"
+        + envelopeXml("Volume", "V", "", linear)
+        + envelopeXml("Zevo Lowpass", "LP", "<dsp_paramindex>0</dsp_paramindex>", linear)
+        + envelopeXml("Zevo Lowpass", "LP2", "<dsp_paramindex>1</dsp_paramindex><parentname>LP</parentname>", linear)
+        + envelopeXml("Channel Mix", "CM", "<dsp_paramindex>0</dsp_paramindex><flags>196608</flags>", linear)
+        + envelopeXml("Reverb Level", "R", "", linear)
+        + envelopeXml("Pitch", "P", "", "<point>0,0.5,0,0</point><point>1,0.75,0,0</point>")
+        + envelopeXml("Zevo Lowpass Simple", "S", "<dsp_paramindex>0</dsp_paramindex>", linear)
+        + "</layer><layer><name>B</name>"
+        + envelopeXml("Zevo Lowpass", "LP3", "<dsp_paramindex>1</dsp_paramindex><parentname>LP</parentname>", linear)
+        + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+          "</event></eventgroup></project>\n";
+}
+
+struct TrackSummary
+{
+    QString entity;
+    QString property;
+    QList<QPair<double, float>> points;
+};
+
+QList<TrackSummary> automationOf(const Converted& converted, const ConvertedObject& track)
+{
+    QList<TrackSummary> result;
+    for (const ConvertedObject& automation : converted.all(track, "automationTracks")) {
+        TrackSummary summary { converted.first(automation, "objectBeingAutomated").entity,
+            text(automation, "nameOfPropertyBeingAutomated"), {} };
+        const QList<ConvertedObject> curves = converted.all(automation, "automationCurves");
+        EXPECT_EQ(curves.size(), 1) << qPrintable(summary.property);
+        for (const ConvertedObject& curve : curves)
+            for (const ConvertedObject& point : converted.all(curve, "automationPoints"))
+                summary.points.append({ point.value("position").toDouble(), point.value("value").toFloat() });
+        std::sort(summary.points.begin(), summary.points.end(),
+            [](const QPair<double, float>& a, const QPair<double, float>& b) { return a.first < b.first; });
+        result.append(summary);
+    }
+    return result;
+}
+
+const TrackSummary* find(const QList<TrackSummary>& tracks, const char* entity, const char* property)
+{
+    for (const TrackSummary& track : tracks)
+        if (track.entity == QLatin1String(entity) && track.property == QLatin1String(property))
+            return &track;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(LegacyConversion, EnvelopesBecomeEffectsAndAutomation)
+{
+    const Converted converted = convertProject(envelopeProject(), kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const QList<ConvertedObject> layers = converted.all(event, "groupTracks");
+    ASSERT_EQ(layers.size(), 2);
+    const ConvertedObject& a = layers[0];
+    const QList<TrackSummary> tracks = automationOf(converted, a);
+
+    // The layer's -3 dB is the base the volume envelope adds to: dB(0.5), dB(0.75) at the
+    // segment's middle, then 0 dB.
+    const TrackSummary* volume = find(tracks, "EventMixerGroup", "volume");
+    ASSERT_TRUE(volume);
+    ASSERT_EQ(volume->points.size(), 3);
+    const float expected[] = { -3.0f - 6.0206f, -3.0f - 2.4988f, -3.0f };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(volume->points[i].first, i * 0.5);
+        EXPECT_NEAR(volume->points[i].second, expected[i], 0.001f) << i;
+    }
+    // The send's -10 dB likewise.
+    const TrackSummary* send = find(tracks, "MixerSend", "level");
+    ASSERT_TRUE(send);
+    ASSERT_EQ(send->points.size(), 3);
+    EXPECT_NEAR(send->points.front().second, -16.0206f, 0.001f);
+    EXPECT_NEAR(send->points.back().second, -10.0f, 0.001f);
+
+    // Cutoff and resonance drive one low-pass; the cutoff sweeps 10 Hz..22 kHz logarithmically.
+    const TrackSummary* cutoff = find(tracks, "LowpassEffect", "cutoff");
+    ASSERT_TRUE(cutoff);
+    EXPECT_NEAR(cutoff->points.back().second, 22000.0f, 1.0f);
+    EXPECT_NEAR(cutoff->points.front().second, std::exp(std::log(10.0f) + (std::log(22000.0f) - std::log(10.0f)) * 0.5f), 0.5f);
+    const TrackSummary* resonance = find(tracks, "LowpassEffect", "resonance");
+    ASSERT_TRUE(resonance);
+    EXPECT_NEAR(resonance->points.back().second, 10.0f, 0.0001f);
+    // Two gains of one channel mix, each from its own copy of the curve.
+    const TrackSummary* gain00 = find(tracks, "ChannelMixEffect", "gain00");
+    const TrackSummary* gain01 = find(tracks, "ChannelMixEffect", "gain01");
+    ASSERT_TRUE(gain00 && gain01);
+    EXPECT_EQ(gain00->points, gain01->points);
+    EXPECT_FALSE(find(tracks, "ChannelMixEffect", "gain02"));
+    // The instrument's pitch in semitones, 48 either side of 0.5: 0, 12 and 24.
+    const TrackSummary* pitch = find(tracks, "SingleSound", "pitch");
+    ASSERT_TRUE(pitch);
+    ASSERT_EQ(pitch->points.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(pitch->points[i].second, 12.0f * i, 0.0001f) << i;
+    // The engine effect is a plug-in whose first parameter is automated.
+    const TrackSummary* engine = find(tracks, "FloatPluginParameter", "value");
+    ASSERT_TRUE(engine);
+    EXPECT_NEAR(engine->points.back().second, 22000.0f, 1.0f);
+
+    const QList<ConvertedObject> chain = converted.all(converted.first(converted.first(a, "mixerGroup"), "effectChain"), "effects");
+    QStringList entities;
+    for (const ConvertedObject& effect : chain)
+        entities.append(effect.entity);
+    EXPECT_EQ(entities, QStringList({ "MixerBusFader", "MixerSend", "ChannelMixEffect", "LowpassEffect",
+                            "ChannelMixEffect", "PluginEffect" }));
+    const ConvertedObject plugin = converted.first(chain.last(), "plugin");
+    EXPECT_EQ(text(plugin, "identifier"), QStringLiteral("Zevo Lowpass Simple"));
+    EXPECT_EQ(text(plugin, "uiName"), QStringLiteral("Lowpass Simple"));
+
+    // Another layer never automates the first layer's effect: its resonance gets its own low-pass.
+    const ConvertedObject& b = layers[1];
+    const QList<TrackSummary> other = automationOf(converted, b);
+    ASSERT_TRUE(find(other, "LowpassEffect", "resonance"));
+    const QList<ConvertedObject> otherChain = converted.all(converted.first(converted.first(b, "mixerGroup"), "effectChain"), "effects");
+    EXPECT_EQ(otherChain.last().entity, QStringLiteral("LowpassEffect"));
+}
+
+TEST_F(LegacyConversion, EnvelopeAutomationMigratesToTheCurrentSchema)
+{
+    const Converted converted = convertProject(envelopeProject(), QString());
+    EXPECT_NE(converted.schema, kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const QList<ConvertedObject> layers = converted.all(event, "groupTracks");
+    ASSERT_EQ(layers.size(), 2);
+    QStringList properties;
+    for (const ConvertedObject& automation : converted.all(layers[0], "automationTracks"))
+        properties.append(text(automation, "nameOfPropertyBeingAutomated"));
+    properties.sort();
+    // Every automated property of the first release is still automated after the version chain.
+    EXPECT_TRUE(properties.contains(QStringLiteral("volume"))) << qPrintable(properties.join(','));
+    EXPECT_TRUE(properties.contains(QStringLiteral("resonance"))) << qPrintable(properties.join(','));
+    EXPECT_TRUE(properties.contains(QStringLiteral("gain01"))) << qPrintable(properties.join(','));
+    EXPECT_EQ(properties.size(), 8) << qPrintable(properties.join(','));
 }
