@@ -593,3 +593,62 @@ TEST_F(LegacyConversion, EnvelopeAutomationMigratesToTheCurrentSchema)
     EXPECT_TRUE(properties.contains(QStringLiteral("gain01"))) << qPrintable(properties.join(','));
     EXPECT_EQ(properties.size(), 8) << qPrintable(properties.join(','));
 }
+
+TEST_F(LegacyConversion, EnvelopesOnOnePropertyMerge)
+{
+    const char* half = "<point>0,0.5,0,0</point><point>1,0.5,0,0</point>";
+    const struct
+    {
+        const char* label;
+        QByteArray envelopes;
+        const char* entity;
+        const char* property;
+        QList<float> values;
+    } cases[] = {
+        // Dry then wet mix of one flanger: the wet share of both, in percent.
+        { "flanger dry and wet",
+            envelopeXml("Zevo Flange", "F", "<dsp_paramindex>0</dsp_paramindex>", half)
+                + envelopeXml("Zevo Flange", "W", "<dsp_paramindex>1</dsp_paramindex><parentname>F</parentname>", half),
+            "FlangerEffect", "mix", { 50.0f, 50.0f, 50.0f } },
+        { "flanger without wet",
+            envelopeXml("Zevo Flange", "F", "<dsp_paramindex>0</dsp_paramindex>", half)
+                + envelopeXml("Zevo Flange", "W", "<dsp_paramindex>1</dsp_paramindex><parentname>F</parentname>",
+                    "<point>0,0,0,0</point><point>1,0,0,0</point>"),
+            "FlangerEffect", "mix", { 0.0f, 0.0f, 0.0f } },
+        // Two volume envelopes on one parameter add up, on the layer's -3 dB, and unite their
+        // positions (0, 0.25, 0.5, 1 for segments halved at 0.5 and at 0.25).
+        { "two volumes",
+            envelopeXml("Volume", "V", "", half)
+                + envelopeXml("Volume", "V2", "", "<point>0,1,0,0</point><point>0.5,1,0,0</point>"),
+            "EventMixerGroup", "volume", { -9.0206f, -9.0206f, -9.0206f, -9.0206f } },
+        // A cutoff that already has a curve on the parameter keeps it.
+        { "second cutoff",
+            envelopeXml("Zevo Lowpass", "LP", "<dsp_paramindex>0</dsp_paramindex>",
+                "<point>0,1,0,0</point><point>1,1,0,0</point>")
+                + envelopeXml("Zevo Lowpass", "LP2", "<dsp_paramindex>0</dsp_paramindex><parentname>LP</parentname>",
+                    half),
+            "LowpassEffect", "cutoff", { 22000.0f, 22000.0f, 22000.0f } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                               "<eventgroup><name>Level</name><event><name>Engine</name><volume_db>-3</volume_db>"
+                               "<layer><name>A</name>"
+            + c.envelopes
+            + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+              "</event></eventgroup></project>\n";
+        const Converted converted = convertProject(xml, kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const QList<TrackSummary> tracks = automationOf(converted, converted.first(event, "groupTracks"));
+        const TrackSummary* track = find(tracks, c.entity, c.property);
+        ASSERT_TRUE(track);
+        QList<float> values;
+        for (const auto& point : track->points)
+            values.append(point.second);
+        ASSERT_EQ(values.size(), c.values.size());
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.values[i], 0.01f) << i;
+        // Nothing is left over from the curves merged away.
+        EXPECT_EQ(converted.ofEntity(QStringLiteral("AutomationCurve")).size(), tracks.size());
+    }
+}
