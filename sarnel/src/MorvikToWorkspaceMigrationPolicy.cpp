@@ -6,6 +6,9 @@
 #include "CurveShape.h"
 #include "EditCommand.h"
 #include "Entity.h"
+#include "Exception.h"
+#include "LinearCurveStrategy.h"
+#include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedObject.h"
 #include "ManagedObjectWriteFilter.h"
 #include "ManagedObjectXmlWriter.h"
@@ -104,6 +107,8 @@ QString audioSourceFolder(const ManagedObject* project)
     return base;
 }
 
+// The fader's place in a bus effect chain. The schema generates a fader in every chain, so a
+// chain without one cannot be converted.
 int indexOfBusFader(ManagedObject* chain)
 {
     const QList<ManagedObject*> effects = all(chain, "effects");
@@ -111,7 +116,29 @@ int indexOfBusFader(ManagedObject* chain)
         if (Policy::isOfType(effects.at(i), QStringLiteral("MixerBusFader")))
             return i;
     }
-    return -1;
+    throw Exception(QStringLiteral("Failed to find MixerBusFader in the given effects chain!"));
+}
+
+// The scale of a parameter from `minimum` at 0 to `maximum` at 1.
+ManagedObject* createAutomationScale(float minimum, float maximum, const QString& propertyName, MigrationContext& context)
+{
+    ManagedObject* scale = create(context, "AutomationScale");
+    set(scale, "curve",
+        curveStrategyToVariant(std::make_shared<LinearPiecewiseCurveStrategy>(
+            std::map<float, float> { { 0.0f, minimum }, { 1.0f, maximum } }, 2)));
+    set(scale, "associatedClassName", QStringLiteral("GameParameter"));
+    set(scale, "associatedPropertyName", propertyName);
+    return scale;
+}
+
+// A scale's curve widened to hold `minimum`..`maximum`; a curve that does not parse holds 0..0.
+void widenAutomationScale(ManagedObject* scale, float minimum, float maximum)
+{
+    const CurveStrategyPointer curve = CurveStrategy::fromString(valueOf(scale, "curve"));
+    const float low = curveStrategyMinimum(curve);
+    const float high = curveStrategyMaximum(curve);
+    set(scale, "curve",
+        curveStrategyToVariant(std::make_shared<LinearCurveStrategy>(std::min(minimum, low), std::max(maximum, high))));
 }
 
 // A legacy setting in dB that stands for silence at −80.
@@ -373,7 +400,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateRelationships(
     } else if (is("ReverbDef", "Snapshot")) {
         migrateReverbDefinition(source, destination, mapping, context);
     } else if (is("EventParameter", "GameParameter") || is("3DDistanceParameter", "DistanceParameter")) {
-        LightWeightMigrationPolicy::migrateRelationships(source, destination, mapping, context);
+        migrateParameter(source, destination, mapping, context);
     } else if (is("TimelineParameter", "Timeline")) {
         migrateTimeline(source, destination, mapping, context);
     }
@@ -724,11 +751,35 @@ QList<QPair<QByteArray, float>> MorvikToWorkspaceMigrationPolicy::convertReverbP
     };
 }
 
+void MorvikToWorkspaceMigrationPolicy::migrateParameter(
+    ManagedObject* source, ManagedObject* parameter, const MigrationMapping* mapping, MigrationContext& context)
+{
+    LightWeightMigrationPolicy::migrateRelationships(source, parameter, mapping, context);
+    const float minimum = floatOf(source, "rangemin");
+    const float maximum = floatOf(source, "rangemax");
+    if (Policy::isOfType(parameter, QStringLiteral("DistanceParameter"))) {
+        set(parameter, "name", QStringLiteral("Distance"));
+        // Without a generated scale it gets one of its own, as the distance parameters made
+        // for an event do.
+        if (ManagedObject* scale = first(parameter, "automationScale"))
+            widenAutomationScale(scale, minimum, maximum);
+        else
+            link(parameter, "automationScale", createAutomationScale(minimum, maximum, QStringLiteral("Distance"), context));
+        return;
+    }
+    // The generated scale gives way to the legacy range.
+    if (ManagedObject* generated = first(parameter, "automationScale"))
+        ManagedObject::deleteCascade(generated, false);
+    link(parameter, "automationScale", createAutomationScale(minimum, maximum, textOf(parameter, "name"), context));
+}
+
 void MorvikToWorkspaceMigrationPolicy::migrateReverbDefinition(
     ManagedObject* source, ManagedObject* snapshot, const MigrationMapping* mapping, MigrationContext& context)
 {
     LightWeightMigrationPolicy::migrateRelationships(source, snapshot, mapping, context);
-    link(snapshot, "parameters", create(context, "DistanceParameter"));
+    ManagedObject* distance = create(context, "DistanceParameter");
+    link(distance, "automationScale", createAutomationScale(0.0f, 10.0f, QStringLiteral("Distance"), context));
+    link(snapshot, "parameters", distance);
     ManagedObject* workspace = context.firstDestinationObjectOfType(QStringLiteral("Workspace"));
     if (ManagedObject* mixer = first(workspace, "mixer")) {
         unlinkAll(snapshot, "mixer");

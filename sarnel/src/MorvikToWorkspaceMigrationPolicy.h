@@ -58,6 +58,9 @@ private:
         MigrationContext& context, bool single);
     void migrateTimeline(ManagedObject* source, ManagedObject* timeline, const MigrationMapping* mapping,
         MigrationContext& context);
+    // A game parameter's scale over its legacy range; the distance parameter's widened to it.
+    void migrateParameter(ManagedObject* source, ManagedObject* parameter, const MigrationMapping* mapping,
+        MigrationContext& context);
     void migrateReverbDefinition(ManagedObject* source, ManagedObject* snapshot, const MigrationMapping* mapping,
         MigrationContext& context);
     ManagedObject* audioFileFor(const QString& path, MigrationContext& context);

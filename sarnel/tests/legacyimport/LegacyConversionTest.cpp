@@ -3,6 +3,7 @@
 #include "LegacyConversionFixtures.h"
 #include "LegacyFixtures.h"
 
+#include "CurveStrategy.h"
 #include "MorvikToWorkspaceMigrationPolicy.h"
 
 #include <gtest/gtest.h>
@@ -651,4 +652,48 @@ TEST_F(LegacyConversion, EnvelopesOnOnePropertyMerge)
         // Nothing is left over from the curves merged away.
         EXPECT_EQ(converted.ofEntity(QStringLiteral("AutomationCurve")).size(), tracks.size());
     }
+}
+
+TEST_F(LegacyConversion, ParametersTakeScalesOverTheirLegacyRange)
+{
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name>"
+                           "<layer><name>A</name></layer>"
+                           "<parameter><name>rpm</name><rangemin>10</rangemin><rangemax>20</rangemax></parameter>"
+                           "<parameter><name>(distance)</name><rangemin>0</rangemin><rangemax>100</rangemax></parameter>"
+                           "</event></eventgroup>"
+                           "<reverbdef><name>Hall</name><_PC_room>-1000</_PC_room></reverbdef></project>\n";
+    const Converted converted = convertProject(xml, kFirstRelease);
+    const ConvertedObject snapshotDistance =
+        converted.first(converted.named(QStringLiteral("Snapshot"), QStringLiteral("Hall")), "parameters");
+    ConvertedObject eventDistance;
+    for (const ConvertedObject& parameter : converted.ofEntity(QStringLiteral("DistanceParameter")))
+        if (parameter.id != snapshotDistance.id)
+            eventDistance = parameter;
+    // The game parameter over its legacy range, the event's distance parameter "Distance" widened
+    // to its legacy 0..100 and the reverb snapshot's distance over 0..10.
+    const struct
+    {
+        const char* label;
+        ConvertedObject parameter;
+        const char* name;
+        float minimum;
+        float maximum;
+    } cases[] = {
+        { "game parameter", converted.named(QStringLiteral("GameParameter"), QStringLiteral("rpm")), "rpm", 10.0f, 20.0f },
+        { "event distance", eventDistance, "Distance", 0.0f, 100.0f },
+        { "snapshot distance", snapshotDistance, "Distance", 0.0f, 10.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.parameter.id.isNull());
+        EXPECT_EQ(text(c.parameter, "name"), QLatin1String(c.name));
+        const ConvertedObject scale = converted.first(c.parameter, "automationScale");
+        const CurveStrategyPointer curve = CurveStrategy::fromString(scale.value("curve"));
+        ASSERT_TRUE(curve);
+        EXPECT_FLOAT_EQ(curveStrategyMinimum(curve), c.minimum);
+        EXPECT_FLOAT_EQ(curveStrategyMaximum(curve), c.maximum);
+    }
+    // The scale generated for the game parameter gave way to the legacy one.
+    EXPECT_EQ(converted.ofEntity(QStringLiteral("AutomationScale")).size(), 3);
 }
