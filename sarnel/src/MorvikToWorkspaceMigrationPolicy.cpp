@@ -141,6 +141,120 @@ void widenAutomationScale(ManagedObject* scale, float minimum, float maximum)
         curveStrategyToVariant(std::make_shared<LinearCurveStrategy>(std::min(minimum, low), std::max(maximum, high))));
 }
 
+// The distance roll-off of a legacy event in the spatialiser's numbering.
+int rolloffType(const ManagedObject* event)
+{
+    static const QHash<QString, int> types = { { QStringLiteral("Linear"), 1 }, { QStringLiteral("LinearSquare"), 0 },
+        { QStringLiteral("Custom"), 4 } };
+    return types.value(textOf(event, "rolloff"), 2);
+}
+
+bool hasPanLevel3DEnvelope(const ManagedObject* event)
+{
+    for (ManagedObject* layer : all(event, "eventlayers"))
+        for (ManagedObject* envelope : all(layer, "envelopes"))
+            if (textOf(envelope, "dspname") == QLatin1String("3D Pan Level"))
+                return true;
+    return false;
+}
+
+bool is3DEvent(const ManagedObject* event)
+{
+    return intOf(event, "mode") == 1 && (floatOf(event, "panlevel3d") > 0.0f || hasPanLevel3DEnvelope(event));
+}
+
+// A speaker level in dB; a file that leaves it out plays on the front pair only.
+float speakerLevel(const ManagedObject* event, const char* speaker)
+{
+    const QVariant level = valueOf(event, speaker);
+    if (level.isValid())
+        return level.toFloat();
+    return qstrcmp(speaker, "speaker_l") == 0 || qstrcmp(speaker, "speaker_r") == 0 ? 0.0f : -80.0f;
+}
+
+bool speakerOn(const ManagedObject* event, const char* speaker)
+{
+    return speakerLevel(event, speaker) > -80.0f;
+}
+
+bool speakerOff(const ManagedObject* event, const char* speaker)
+{
+    return qFuzzyCompare(speakerLevel(event, speaker), -80.0f);
+}
+
+// Discrete (1) for a fully 3D event that played only on the front pair, else distributed (0).
+int stereoToSurroundUserPanModeFor(const ManagedObject* event)
+{
+    if (qFuzzyCompare(floatOf(event, "panlevel3d"), 1.0f) && !hasPanLevel3DEnvelope(event))
+        return 0;
+    const bool onlyFront = speakerOff(event, "speaker_ls") && speakerOff(event, "speaker_rs")
+        && speakerOff(event, "speaker_lb") && speakerOff(event, "speaker_rb") && speakerOff(event, "speaker_c")
+        && speakerOn(event, "speaker_l") && speakerOn(event, "speaker_r");
+    return onlyFront ? 1 : 0;
+}
+
+// A 2D event's speaker levels as the master bus panner's surround settings.
+void migrateSpeakerLevels(ManagedObject* panner, const ManagedObject* event)
+{
+    static const QList<QPair<const char*, int>> speakers = { { "speaker_l", 1 }, { "speaker_r", 2 }, { "speaker_c", 4 },
+        { "speaker_lfe", 8 }, { "speaker_ls", 16 }, { "speaker_rs", 32 }, { "speaker_lb", 64 }, { "speaker_rb", 128 } };
+    int mask = 0;
+    for (const auto& speaker : speakers)
+        if (speakerOn(event, speaker.first))
+            mask += speaker.second;
+    if (!panner || mask == 3)
+        return;
+    set(panner, "overridingOutputFormat", 2);
+    set(panner, "outputFormatOverridden", true);
+    set(panner, "LFEUpmixEnabled", speakerOn(event, "speaker_lfe"));
+    if (mask == 192 || mask == 48) {
+        set(panner, "stereoToSurroundPanMode", 1);
+        set(panner, "surroundStereoAxis", -180.0f);
+        set(panner, "surroundStereoSeparation", -160.0f);
+    } else {
+        set(panner, "stereoToSurroundPanMode", 0);
+        set(panner, "enabledSurroundSpeakers", mask);
+    }
+}
+
+// A 3D event gets a spatialiser on its master bus; a 2D one its speaker levels on the panner.
+void migrate3DSettings(const ManagedObject* event, ManagedObject* masterGroup, MigrationContext& context)
+{
+    if (!is3DEvent(event)) {
+        migrateSpeakerLevels(first(masterGroup, "panner"), event);
+        return;
+    }
+    ManagedObject* chain = first(masterGroup, "effectChain");
+    ManagedObject* spatialiser = chain ? create(context, "SpatialiserEffect") : nullptr;
+    if (!spatialiser)
+        return;
+    const QList<QPair<const char*, QVariant>> values = { { "distanceRolloffType", rolloffType(event) },
+        { "minimumDistance", floatOf(event, "mindistance") }, { "maximumDistance", floatOf(event, "maxdistance") },
+        { "extentMode", 1 }, { "soundSize", 0.0f }, { "minimumExtent", 0.0f },
+        { "occlusionEnabled", !valueOf(event, "ignoregeometry").toBool() },
+        { "dopplerMultiplier", floatOf(event, "doppler_scale") * 100.0f }, { "panBlend", floatOf(event, "panlevel3d") },
+        { "userPanDirection", 0.0f }, { "userStereoSeparation", 60 }, { "userPanExtent", 360.0f },
+        { "stereoToSurroundUserPanMode", stereoToSurroundUserPanModeFor(event) },
+        { "userLFELevel", speakerLevel(event, "speaker_lfe") } };
+    for (const auto& value : values)
+        set(spatialiser, value.first, value.second);
+    link(chain, "effects", spatialiser);
+}
+
+// The track's automation of its bus volume, made when it has none.
+ManagedObject* volumeAutomationTrack(ManagedObject* track, MigrationContext& context)
+{
+    for (ManagedObject* automation : all(track, "automationTracks"))
+        if (textOf(automation, "name") == QLatin1String("Volume")
+            && textOf(automation, "nameOfPropertyBeingAutomated") == QLatin1String("volume"))
+            return automation;
+    ManagedObject* automation = create(context, "AutomationTrack");
+    link(automation, "audioTrack", track);
+    set(automation, "nameOfPropertyBeingAutomated", QStringLiteral("volume"));
+    link(automation, "objectBeingAutomated", first(track, "mixerGroup"));
+    return automation;
+}
+
 // A legacy setting in dB that stands for silence at −80.
 bool isSilence(float level)
 {
@@ -502,6 +616,9 @@ void MorvikToWorkspaceMigrationPolicy::migrateEvent(
         link(masterGroup, "modulators", envelope);
     }
 
+    migrate3DSettings(source, masterGroup, context);
+    migrateCone(source, event, first(event, "masterTrack"), context);
+
     // Reverb sends and the event's volume on every layer's bus.
     const float volume = floatOf(source, "volume_db");
     const float reverbLevel = floatOf(source, "reverblevel_db");
@@ -749,6 +866,29 @@ QList<QPair<QByteArray, float>> MorvikToWorkspaceMigrationPolicy::convertReverbP
         { "wetLevel", wetLevel },
         { "dryLevel", -80.0f },
     };
+}
+
+void MorvikToWorkspaceMigrationPolicy::migrateCone(
+    ManagedObject* source, ManagedObject* event, ManagedObject* masterTrack, MigrationContext& context)
+{
+    const float inside = floatOf(source, "cone_inside_angle");
+    const float outside = floatOf(source, "cone_outside_angle");
+    const float level = floatOf(source, "cone_outside_volumedb");
+    if (!(level < 0.0f && inside < outside) || !masterTrack)
+        return;
+    ManagedObject* angle = create(context, "AngleParameter");
+    link(angle, "automationScale", createAutomationScale(0.0f, 180.0f, QStringLiteral("Angle"), context));
+    link(event, "parameters", angle);
+    ManagedObject* curve = create(context, "AutomationCurve");
+    link(curve, "automationTrack", volumeAutomationTrack(masterTrack, context));
+    link(curve, "parameter", angle);
+    const QList<QPair<double, float>> points = { { inside * 0.5, 0.0f }, { outside * 0.5, level > -60.0f ? level : -80.0f } };
+    for (const auto& point : points) {
+        ManagedObject* made = create(context, "AutomationPoint");
+        link(curve, "automationPoints", made);
+        set(made, "position", point.first);
+        set(made, "value", point.second);
+    }
 }
 
 void MorvikToWorkspaceMigrationPolicy::migrateParameter(

@@ -697,3 +697,149 @@ TEST_F(LegacyConversion, ParametersTakeScalesOverTheirLegacyRange)
     // The scale generated for the game parameter gave way to the legacy one.
     EXPECT_EQ(converted.ofEntity(QStringLiteral("AutomationScale")).size(), 3);
 }
+
+namespace {
+
+QByteArray oneEventProject(const QByteArray& settings)
+{
+    return "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+           "<eventgroup><name>Level</name><event><name>Engine</name>"
+        + settings + "<layer><name>A</name></layer></event></eventgroup></project>\n";
+}
+
+QByteArray speakers(float l, float r, float c, float ls, float rs, float lfe)
+{
+    const auto gain = [](const char* name, float value) {
+        return QByteArray("<") + name + ">" + QByteArray::number(value) + "</" + name + ">";
+    };
+    return gain("speaker_l", l) + gain("speaker_r", r) + gain("speaker_c", c) + gain("speaker_ls", ls)
+        + gain("speaker_rs", rs) + gain("speaker_lb", 0) + gain("speaker_rb", 0) + gain("speaker_lfe", lfe);
+}
+
+} // namespace
+
+TEST_F(LegacyConversion, ThreeDimensionalEventsGetASpatialiser)
+{
+    const Converted converted = convertProject(oneEventProject("<mode>x_3d</mode><panlevel3d>1</panlevel3d>"
+                                                               "<mindistance>2</mindistance><maxdistance>30</maxdistance>"
+                                                               "<rolloff>Linear</rolloff><doppler_scale>0.5</doppler_scale>"
+                                                               "<ignoregeometry>Yes</ignoregeometry>"
+                                                               + speakers(1, 1, 0, 0, 0, 0.5f)),
+        kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const ConvertedObject master = converted.first(converted.first(event, "masterTrack"), "mixerGroup");
+    const QList<ConvertedObject> effects = converted.all(converted.first(master, "effectChain"), "effects");
+    ASSERT_FALSE(effects.isEmpty());
+    const ConvertedObject spatialiser = effects.last();
+    ASSERT_EQ(spatialiser.entity, QStringLiteral("SpatialiserEffect"));
+    const QList<QPair<const char*, float>> expected = { { "distanceRolloffType", 1.0f }, { "minimumDistance", 2.0f },
+        { "maximumDistance", 30.0f }, { "extentMode", 1.0f }, { "occlusionEnabled", 0.0f }, { "dopplerMultiplier", 50.0f },
+        { "panBlend", 1.0f }, { "userStereoSeparation", 60.0f }, { "userPanExtent", 360.0f },
+        { "stereoToSurroundUserPanMode", 0.0f }, { "userLFELevel", -6.0206f } };
+    for (const auto& value : expected)
+        EXPECT_NEAR(spatialiser.value(value.first).toFloat(), value.second, 0.001f) << value.first;
+}
+
+TEST_F(LegacyConversion, TwoDimensionalSpeakerLevelsSetTheMasterPanner)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray speakers;
+        bool overridden;
+        int panMode;
+        int enabled;
+        float axis;
+    } cases[] = {
+        { "front pair only", speakers(1, 1, 0, 0, 0, 0), false, 0, 0, 0.0f },
+        { "no speaker settings", QByteArray(), false, 0, 0, 0.0f },
+        { "front pair and centre", speakers(1, 1, 1, 0, 0, 0), true, 0, 7, 0.0f },
+        { "surround pair only", speakers(0, 0, 0, 1, 1, 0), true, 1, -1, -180.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(oneEventProject("<mode>x_2d</mode>" + c.speakers), kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const ConvertedObject master = converted.first(converted.first(event, "masterTrack"), "mixerGroup");
+        const ConvertedObject panner = converted.first(master, "panner");
+        ASSERT_EQ(panner.entity, QStringLiteral("MixerBusPanner"));
+        EXPECT_EQ(panner.value("outputFormatOverridden").toBool(), c.overridden);
+        for (const ConvertedObject& effect : converted.all(converted.first(master, "effectChain"), "effects"))
+            EXPECT_NE(effect.entity, QStringLiteral("SpatialiserEffect"));
+        if (!c.overridden)
+            continue;
+        EXPECT_EQ(panner.value("overridingOutputFormat").toInt(), 2);
+        EXPECT_EQ(panner.value("stereoToSurroundPanMode").toInt(), c.panMode);
+        if (c.enabled >= 0)
+            EXPECT_EQ(panner.value("enabledSurroundSpeakers").toInt(), c.enabled);
+        else
+            EXPECT_FLOAT_EQ(panner.value("surroundStereoAxis").toFloat(), c.axis);
+    }
+}
+
+TEST_F(LegacyConversion, ConeTurnsTheMasterVolumeDownOverAnAngleParameter)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray cone;
+        bool made;
+        float outsideValue;
+    } cases[] = {
+        { "cone", "<cone_inside_angle>45</cone_inside_angle><cone_outside_angle>135</cone_outside_angle>"
+                  "<cone_outside_volumedb>-6</cone_outside_volumedb>", true, -6.0f },
+        { "quiet outside", "<cone_inside_angle>45</cone_inside_angle><cone_outside_angle>135</cone_outside_angle>"
+                           "<cone_outside_volumedb>-70</cone_outside_volumedb>", true, -80.0f },
+        { "no attenuation", "<cone_inside_angle>45</cone_inside_angle><cone_outside_angle>135</cone_outside_angle>"
+                            "<cone_outside_volumedb>0</cone_outside_volumedb>", false, 0.0f },
+        { "angles reversed", "<cone_inside_angle>135</cone_inside_angle><cone_outside_angle>45</cone_outside_angle>"
+                             "<cone_outside_volumedb>-6</cone_outside_volumedb>", false, 0.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(oneEventProject(c.cone), kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const QList<ConvertedObject> angles = converted.ofEntity(QStringLiteral("AngleParameter"));
+        const ConvertedObject masterTrack = converted.first(event, "masterTrack");
+        const QList<ConvertedObject> automation = converted.all(masterTrack, "automationTracks");
+        if (!c.made) {
+            EXPECT_TRUE(angles.isEmpty());
+            EXPECT_TRUE(automation.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(angles.size(), 1);
+        EXPECT_TRUE(converted.all(event, "parameters").size() >= 1);
+        ASSERT_EQ(automation.size(), 1);
+        EXPECT_EQ(text(automation.first(), "nameOfPropertyBeingAutomated"), QStringLiteral("volume"));
+        EXPECT_EQ(automation.first().linked("objectBeingAutomated"),
+            QList<QUuid>({ converted.first(masterTrack, "mixerGroup").id }));
+        const ConvertedObject curve = converted.first(automation.first(), "automationCurves");
+        EXPECT_EQ(curve.linked("parameter"), QList<QUuid>({ angles.first().id }));
+        QList<QPair<double, float>> points;
+        for (const ConvertedObject& point : converted.all(curve, "automationPoints"))
+            points.append({ point.value("position").toDouble(), point.value("value").toFloat() });
+        std::sort(points.begin(), points.end());
+        EXPECT_EQ(points, (QList<QPair<double, float>>({ { 22.5, 0.0f }, { 67.5, c.outsideValue } })));
+        const CurveStrategyPointer scale = CurveStrategy::fromString(converted.first(angles.first(), "automationScale").value("curve"));
+        ASSERT_TRUE(scale);
+        EXPECT_FLOAT_EQ(curveStrategyMaximum(scale), 180.0f);
+    }
+}
+
+TEST_F(LegacyConversion, PanLevelEnvelopeAutomatesTheSpatialiser)
+{
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name><mode>x_3d</mode>"
+                           "<panlevel3d>1</panlevel3d><layer><name>A</name>"
+        + envelopeXml("3D Pan Level", "PL", "", "<point>0,0,0,0</point><point>1,1,0,0</point>")
+        + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+          "</event></eventgroup></project>\n";
+    const Converted converted = convertProject(xml, kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const QList<TrackSummary> tracks = automationOf(converted, converted.first(event, "masterTrack"));
+    const TrackSummary* blend = find(tracks, "SpatialiserEffect", "panBlend");
+    ASSERT_TRUE(blend);
+    ASSERT_EQ(blend->points.size(), 3);
+    EXPECT_NEAR(blend->points[1].second, 0.5f, 0.0001f);
+    EXPECT_NEAR(blend->points[2].second, 1.0f, 0.0001f);
+}
