@@ -101,7 +101,6 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
     } catch (const Exception& error) {
         // The conversion message names the file; the reason goes to the log.
         qWarning("%s", qPrintable(error.message()));
-        conversion.removeRecursively();
         throw failed;
     }
 
