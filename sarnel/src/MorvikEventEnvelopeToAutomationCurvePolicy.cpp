@@ -2,6 +2,7 @@
 
 #include "CurveShape.h"
 #include "Entity.h"
+#include "LinearCurveStrategy.h"
 #include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
@@ -344,7 +345,10 @@ ManagedObject* effectChainOf(const ManagedObject* groupTrack)
     return first(first(groupTrack, "mixerGroup"), "effectChain");
 }
 
-ManagedObject* createEnvelopePluginParameter(const ZEVO_DSP_PARAMETER_DESC* description, MigrationContext& context)
+// A plug-in parameter for an engine parameter description; float parameters take the effect
+// model's curve, or a linear one from their minimum to their maximum.
+ManagedObject* createEnvelopePluginParameter(
+    const ZEVO_DSP_PARAMETER_DESC* description, bool linearCurves, MigrationContext& context)
 {
     ManagedObject* parameter = nullptr;
     QVariant defaultValue;
@@ -352,7 +356,9 @@ ManagedObject* createEnvelopePluginParameter(const ZEVO_DSP_PARAMETER_DESC* desc
     case ZEVO_DSP_PARAMETER_TYPE_FLOAT: {
         parameter = create(context, "FloatPluginParameter");
         defaultValue = description->floatdesc.defaultval;
-        const QVariant curve = curveStrategyToVariant(pluginParameterCurve(description));
+        const QVariant curve = curveStrategyToVariant(linearCurves
+                ? std::make_shared<LinearCurveStrategy>(description->floatdesc.min, description->floatdesc.max)
+                : pluginParameterCurve(description));
         set(parameter, "curve", curve);
         ManagedObject* scale = create(context, "AutomationScale");
         set(scale, "curve", curve);
@@ -386,8 +392,10 @@ ManagedObject* createEnvelopePluginParameter(const ZEVO_DSP_PARAMETER_DESC* desc
     return parameter;
 }
 
-// A plug-in effect over the engine's description of a legacy engine effect; null for another name.
-ManagedObject* createEnvelopePluginEffect(const QString& effectName, MigrationContext& context)
+} // namespace
+
+ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::createLegacyPluginEffect(
+    const QString& effectName, bool linearCurves, MigrationContext& context)
 {
     const ZEVO_DSP_DESCRIPTION* description = engineEffect(effectName);
     if (!description)
@@ -398,14 +406,12 @@ ManagedObject* createEnvelopePluginEffect(const QString& effectName, MigrationCo
     set(plugin, "uiName", identifier.mid(5));
     for (int i = 0; i < description->numparameters; ++i) {
         if (const ZEVO_DSP_PARAMETER_DESC* parameter = engineParameter(description, i))
-            link(plugin, "pluginParameters", createEnvelopePluginParameter(parameter, context));
+            link(plugin, "pluginParameters", createEnvelopePluginParameter(parameter, linearCurves, context));
     }
     ManagedObject* effect = create(context, "PluginEffect");
     link(effect, "plugin", plugin);
     return effect;
 }
-
-} // namespace
 
 MorvikEventEnvelopeToAutomationCurvePolicy::MorvikEventEnvelopeToAutomationCurvePolicy() = default;
 
@@ -507,7 +513,7 @@ ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::createEnvelopeEffect(
     if (!effectChain)
         return nullptr;
     const char* entity = builtIn.value(effectName);
-    ManagedObject* effect = entity ? create(context, entity) : createEnvelopePluginEffect(effectName, context);
+    ManagedObject* effect = entity ? create(context, entity) : createLegacyPluginEffect(effectName, false, context);
     if (effect) {
         currentEffect = effect;
         link(effectChain, "effects", effect);

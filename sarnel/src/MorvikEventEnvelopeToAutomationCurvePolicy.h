@@ -40,6 +40,10 @@ public:
     // position scale; 0 when the three values are not in order.
     static float fitCurveShape(float a, float b, float c, const CurveStrategyPointer& range);
 
+    // A plug-in effect over the engine's own description of a legacy engine effect, with its
+    // parameters; float parameters take linear curves or the effect model's. Null for another name.
+    static ManagedObject* createLegacyPluginEffect(const QString& effectName, bool linearCurves, MigrationContext& context);
+
 private:
     void convertEnvelopePoints(ManagedObject* envelope, ManagedObject* curve, MigrationContext& context);
     ManagedObject* ensureEnvelopeEffect(ManagedObject* envelope, ManagedObject* groupTrack, MigrationContext& context);

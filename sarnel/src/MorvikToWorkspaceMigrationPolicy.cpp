@@ -1,5 +1,6 @@
 #include "MorvikToWorkspaceMigrationPolicy.h"
 
+#include "MorvikEventEnvelopeToAutomationCurvePolicy.h"
 #include "MorvikMigrationObjects.h"
 
 #include "AudioFile.h"
@@ -239,6 +240,77 @@ void migrate3DSettings(const ManagedObject* event, ManagedObject* masterGroup, M
     for (const auto& value : values)
         set(spatialiser, value.first, value.second);
     link(chain, "effects", spatialiser);
+}
+
+// The event's distance parameter over at least `minimum`..`maximum`: an existing scale only widens.
+ManagedObject* ensureDistanceParameter(ManagedObject* event, float minimum, float maximum, MigrationContext& context)
+{
+    if (qFuzzyCompare(minimum, maximum))
+        maximum = minimum + 1.0f;
+    ManagedObject* parameter = firstDestinationOfType(event, "parameters", QStringLiteral("DistanceParameter"));
+    if (!parameter) {
+        parameter = create(context, "DistanceParameter");
+        link(event, "parameters", parameter);
+    }
+    if (ManagedObject* scale = first(parameter, "automationScale"))
+        widenAutomationScale(scale, minimum, maximum);
+    else
+        link(parameter, "automationScale", createAutomationScale(minimum, maximum, QStringLiteral("Distance"), context));
+    return parameter;
+}
+
+struct PluginPoint
+{
+    double position;
+    float value;
+    float curveShape;
+};
+
+// Automates the first parameter's "value" of a plug-in effect on the track, over the parameter.
+void automatePluginParameter(ManagedObject* effect, const QList<PluginPoint>& points, ManagedObject* track,
+    ManagedObject* parameter, MigrationContext& context)
+{
+    ManagedObject* target = first(first(effect, "plugin"), "pluginParameters");
+    if (!target || !track)
+        return;
+    ManagedObject* automation = create(context, "AutomationTrack");
+    link(automation, "audioTrack", track);
+    link(automation, "objectBeingAutomated", target);
+    set(automation, "nameOfPropertyBeingAutomated", QStringLiteral("value"));
+    ManagedObject* curve = create(context, "AutomationCurve");
+    link(automation, "automationCurves", curve);
+    link(curve, "parameter", parameter);
+    for (const PluginPoint& point : points) {
+        ManagedObject* made = create(context, "AutomationPoint");
+        link(curve, "automationPoints", made);
+        set(made, "position", point.position);
+        set(made, "value", point.value);
+        set(made, "isSCurve", false);
+        set(made, "curveShape", point.curveShape);
+    }
+}
+
+// Automatic distance filtering as a low-pass and a high-pass on the master bus closing in on
+// the centre frequency over the distance range.
+void migrateDistanceFiltering(const ManagedObject* source, ManagedObject* event, MigrationContext& context)
+{
+    const float minimum = floatOf(source, "mindistance");
+    const float maximum = floatOf(source, "maxdistance");
+    if (!valueOf(source, "auto_distance_filtering").toBool() || minimum > maximum)
+        return;
+    const float centre = floatOf(source, "distance_filter_centre_freq");
+    ManagedObject* distance = ensureDistanceParameter(event, minimum, maximum, context);
+    ManagedObject* track = first(event, "masterTrack");
+    ManagedObject* chain = first(first(first(event, "mixer"), "masterBus"), "effectChain");
+    if (!chain)
+        return;
+    using Envelopes = MorvikEventEnvelopeToAutomationCurvePolicy;
+    ManagedObject* lowpass = Envelopes::createLegacyPluginEffect(QStringLiteral("Zevo Lowpass Simple"), true, context);
+    link(chain, "effects", lowpass);
+    automatePluginParameter(lowpass, { { minimum, 22050.0f, -0.5f }, { maximum, centre, 0.0f } }, track, distance, context);
+    ManagedObject* highpass = Envelopes::createLegacyPluginEffect(QStringLiteral("Zevo Highpass Simple"), true, context);
+    link(chain, "effects", highpass);
+    automatePluginParameter(highpass, { { minimum, 10.0f, 0.5f }, { maximum, centre, 0.0f } }, track, distance, context);
 }
 
 // The track's automation of its bus volume, made when it has none.
@@ -618,6 +690,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateEvent(
 
     migrate3DSettings(source, masterGroup, context);
     migrateCone(source, event, first(event, "masterTrack"), context);
+    migrateDistanceFiltering(source, event, context);
 
     // Reverb sends and the event's volume on every layer's bus.
     const float volume = floatOf(source, "volume_db");

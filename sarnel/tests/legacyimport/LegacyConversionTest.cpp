@@ -843,3 +843,68 @@ TEST_F(LegacyConversion, PanLevelEnvelopeAutomatesTheSpatialiser)
     EXPECT_NEAR(blend->points[1].second, 0.5f, 0.0001f);
     EXPECT_NEAR(blend->points[2].second, 1.0f, 0.0001f);
 }
+
+TEST_F(LegacyConversion, DistanceFilteringClosesInOnTheCentreFrequency)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray settings;
+        bool made;
+        float minimum;
+        float maximum;
+    } cases[] = {
+        { "filtering", "<auto_distance_filtering>On</auto_distance_filtering><mindistance>1</mindistance>"
+                       "<maxdistance>20</maxdistance><distance_filter_centre_freq>1500</distance_filter_centre_freq>",
+            true, 1.0f, 20.0f },
+        { "one distance", "<auto_distance_filtering>On</auto_distance_filtering><mindistance>5</mindistance>"
+                          "<maxdistance>5</maxdistance><distance_filter_centre_freq>1500</distance_filter_centre_freq>",
+            true, 5.0f, 6.0f },
+        { "off", "<auto_distance_filtering>Off</auto_distance_filtering><mindistance>1</mindistance>"
+                 "<maxdistance>20</maxdistance>", false, 0, 0 },
+        { "range reversed", "<auto_distance_filtering>On</auto_distance_filtering><mindistance>20</mindistance>"
+                            "<maxdistance>1</maxdistance>", false, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(oneEventProject(c.settings), kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const ConvertedObject masterTrack = converted.first(event, "masterTrack");
+        QList<ConvertedObject> plugins;
+        for (const ConvertedObject& effect : converted.all(converted.first(converted.first(masterTrack, "mixerGroup"), "effectChain"), "effects"))
+            if (effect.entity == QLatin1String("PluginEffect"))
+                plugins.append(effect);
+        if (!c.made) {
+            EXPECT_TRUE(plugins.isEmpty());
+            EXPECT_TRUE(converted.ofEntity(QStringLiteral("DistanceParameter")).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(plugins.size(), 2);
+        EXPECT_EQ(text(converted.first(plugins[0], "plugin"), "identifier"), QStringLiteral("Zevo Lowpass Simple"));
+        EXPECT_EQ(text(converted.first(plugins[1], "plugin"), "identifier"), QStringLiteral("Zevo Highpass Simple"));
+        const QList<ConvertedObject> distances = converted.ofEntity(QStringLiteral("DistanceParameter"));
+        ASSERT_EQ(distances.size(), 1);
+        const CurveStrategyPointer scale = CurveStrategy::fromString(converted.first(distances.first(), "automationScale").value("curve"));
+        ASSERT_TRUE(scale);
+        EXPECT_FLOAT_EQ(curveStrategyMinimum(scale), c.minimum);
+        EXPECT_FLOAT_EQ(curveStrategyMaximum(scale), c.maximum);
+
+        const QList<ConvertedObject> automation = converted.all(masterTrack, "automationTracks");
+        ASSERT_EQ(automation.size(), 2);
+        const float starts[] = { 22050.0f, 10.0f };
+        const float shapes[] = { -0.5f, 0.5f };
+        for (int i = 0; i < 2; ++i) {
+            const ConvertedObject target = converted.first(automation[i], "objectBeingAutomated");
+            EXPECT_EQ(target.entity, QStringLiteral("FloatPluginParameter"));
+            EXPECT_EQ(converted.first(converted.first(plugins[i], "plugin"), "pluginParameters").id, target.id);
+            const ConvertedObject curve = converted.first(automation[i], "automationCurves");
+            EXPECT_EQ(curve.linked("parameter"), QList<QUuid>({ distances.first().id }));
+            const QList<ConvertedObject> points = converted.all(curve, "automationPoints");
+            ASSERT_EQ(points.size(), 2);
+            EXPECT_DOUBLE_EQ(points[0].value("position").toDouble(), 1.0 * (c.minimum == 5.0f ? 5 : 1));
+            EXPECT_FLOAT_EQ(points[0].value("value").toFloat(), starts[i]);
+            EXPECT_FLOAT_EQ(points[0].value("curveShape").toFloat(), shapes[i]);
+            EXPECT_FLOAT_EQ(points[1].value("value").toFloat(), 1500.0f);
+        }
+    }
+}
