@@ -854,6 +854,20 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
     if (!isZero(volumeRandom))
         addRandomizer(context, instrument, "volume", volumeRandomizationAmount(volumeRandom));
 
+    // Auto-pitch follows the control parameter from the reference point of its range.
+    if (parameter && intOf(source, "autopitchenabled") != 0) {
+        const CurveStrategyPointer range = CurveStrategy::fromString(valueOf(first(parameter, "automationScale"), "curve"));
+        const float low = range ? range->startY() : 0.0f;
+        const float high = range ? range->endY() : 0.0f;
+        if (ManagedObject* autopitch = create(context, "AutopitchModulator")) {
+            set(autopitch, "nameOfPropertyBeingModulated", QStringLiteral("pitch"));
+            set(autopitch, "root", low + (high - low) * floatOf(source, "autopitchreference"));
+            set(autopitch, "pitchAtMinimum", floatOf(source, "autopitchatzero"));
+            set(autopitch, "vkr_startAutoPitchAtZero", false);
+            link(instrument, "modulators", autopitch);
+        }
+    }
+
     // Without a control parameter the instrument plays on the event's timeline.
     if (parameter)
         return;
@@ -881,6 +895,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
         }
         if (!loop && (loop = create(context, "GameParameter"))) {
             set(loop, "name", QStringLiteral("Loop"));
+            link(loop, "automationScale", createAutomationScale(0.0f, 1.0f, QStringLiteral("Loop"), context));
             link(event, "parameters", loop);
         }
         unlinkAll(instrument, "parameter");

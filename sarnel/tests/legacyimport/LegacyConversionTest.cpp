@@ -908,3 +908,47 @@ TEST_F(LegacyConversion, DistanceFilteringClosesInOnTheCentreFrequency)
         }
     }
 }
+
+TEST_F(LegacyConversion, AutopitchFollowsTheControlParameterFromItsReference)
+{
+    const auto project = [](const char* autopitch) {
+        return QByteArray("<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                          "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename><weight>1</weight>"
+                          "</waveform></sounddef>"
+                          "<eventgroup><name>Level</name><event><name>Engine</name>"
+                          "<layer><name>A</name><controlparameter>rpm</controlparameter>"
+                          "<sound><name>Step</name><x>0</x><width>1</width><loopmode>1</loopmode>")
+            + autopitch
+            + "</sound></layer><parameter><name>rpm</name><primary>1</primary><rangemin>1000</rangemin>"
+              "<rangemax>9000</rangemax></parameter></event></eventgroup></project>\n";
+    };
+    const struct
+    {
+        const char* label;
+        const char* autopitch;
+        bool made;
+    } cases[] = {
+        { "enabled", "<autopitchenabled>1</autopitchenabled><autopitchreference>0.25</autopitchreference>"
+                     "<autopitchatzero>0.1</autopitchatzero>", true },
+        { "disabled", "<autopitchenabled>0</autopitchenabled><autopitchreference>0.25</autopitchreference>", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(project(c.autopitch), kFirstRelease);
+        const QList<ConvertedObject> modulators = converted.ofEntity(QStringLiteral("AutopitchModulator"));
+        if (!c.made) {
+            EXPECT_TRUE(modulators.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(modulators.size(), 1);
+        const ConvertedObject& autopitch = modulators.first();
+        EXPECT_EQ(text(autopitch, "nameOfPropertyBeingModulated"), QStringLiteral("pitch"));
+        // A quarter of the way from 1000 to 9000.
+        EXPECT_FLOAT_EQ(autopitch.value("root").toFloat(), 3000.0f);
+        EXPECT_FLOAT_EQ(autopitch.value("pitchAtMinimum").toFloat(), 0.1f);
+        EXPECT_FALSE(autopitch.value("vkr_startAutoPitchAtZero").toBool());
+        const ConvertedObject sound = converted.ofEntity(QStringLiteral("SingleSound")).value(0);
+        EXPECT_EQ(converted.all(sound, "modulators").size(), 1);
+        EXPECT_EQ(converted.all(sound, "modulators").value(0).id, autopitch.id);
+    }
+}
