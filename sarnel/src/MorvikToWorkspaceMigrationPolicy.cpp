@@ -313,6 +313,19 @@ void migrateDistanceFiltering(const ManagedObject* source, ManagedObject* event,
     automatePluginParameter(highpass, { { minimum, 10.0f, 0.5f }, { maximum, centre, 0.0f } }, track, distance, context);
 }
 
+// A loop region over the first half of the instrument, on the timeline and the event's marker track.
+void addLoopRegion(const ManagedObject* instrument, ManagedObject* event, ManagedObject* timeline, MigrationContext& context)
+{
+    ManagedObject* region = create(context, "LoopRegion");
+    set(region, "position", valueOf(instrument, "start").toDouble());
+    set(region, "length", valueOf(instrument, "length").toDouble() / 2.0);
+    link(timeline, "markers", region);
+    ManagedObject* markerTrack = first(event, "markerTracks");
+    if (!markerTrack && (markerTrack = create(context, "MarkerTrack")))
+        link(event, "markerTracks", markerTrack);
+    link(markerTrack, "markers", region);
+}
+
 // The track's automation of its bus volume, made when it has none.
 ManagedObject* volumeAutomationTrack(ManagedObject* track, MigrationContext& context)
 {
@@ -845,14 +858,50 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
         }
     }
 
-    set(instrument, "pitch", pitch);
-    set(instrument, "volume", volume);
-    set(instrument, "minimumTimeDelay", double(delayMin));
-    set(instrument, "maximumTimeDelay", double(delayMax));
-    if (!isZero(pitchRandom))
-        addRandomizer(context, instrument, "pitch", qBound(0.0, double(pitchRandom) / 48.0 * 100.0 * 2.0, 100.0));
-    if (!isZero(volumeRandom))
-        addRandomizer(context, instrument, "volume", volumeRandomizationAmount(volumeRandom));
+    // A looping sound spawned at intervals becomes a scatterer over the instrument.
+    ManagedObject* scatterer = nullptr;
+    if (intOf(source, "startmode") == 0 && intOf(source, "loopmode") == 1 && intOf(soundDef, "spawntime_min") != 0
+        && intOf(soundDef, "spawntime_max") != 0)
+        scatterer = create(context, "SoundScatterer");
+    if (scatterer) {
+        link(scatterer, "parameter", first(instrument, "parameter"));
+        unlinkAll(instrument, "parameter");
+        link(scatterer, "audioTrack", first(instrument, "audioTrack"));
+        unlinkAll(instrument, "audioTrack");
+        ManagedObject* sounds = instrument;
+        if (!isOfType(instrument, QStringLiteral("MultiSound")) && (sounds = create(context, "MultiSound")))
+            link(sounds, "sounds", instrument);
+        link(scatterer, "sound", sounds);
+        const int spawnCount = intOf(soundDef, "spawncount");
+        const auto isSet = [instrument](const char* name) {
+            const ManagedProperty* property = instrument->property(name);
+            return property && property->isSet();
+        };
+        const QList<QPair<const char*, QVariant>> values = {
+            { "totalSounds", spawnCount == 0 ? 2147483647 : qBound(1, spawnCount, 32) },
+            { "minimumTimeBetweenSounds", float(qBound(10, intOf(soundDef, "spawntime_min"), 300000)) },
+            { "maximumTimeBetweenSounds", float(qBound(10, intOf(soundDef, "spawntime_max"), 300000)) },
+            { "minimumScatterDistance", float(qBound(0, intOf(soundDef, "position_randomization_min"), 10000)) },
+            { "maximumScatterDistance", float(qBound(0, intOf(soundDef, "position_randomization"), 10000)) },
+            { "pitchRandomization", qBound(0.0f, 2.0f * pitchRandom, 24.0f) },
+            { "start", isSet("start") ? valueOf(instrument, "start").toDouble() : 0.0 },
+            { "length", isSet("length") ? valueOf(instrument, "length").toDouble() : 10.0 },
+            { "polyphony", qBound(1, intOf(soundDef, "spawn_max"), 32) },
+            { "minimumTimeDelay", double(delayMin) }, { "maximumTimeDelay", double(delayMax) },
+            { "volumeRandomization", volumeRandom > -60.0f ? volumeRandom : -80.0f },
+            { "pitch", pitch }, { "volume", volume } };
+        for (const auto& value : values)
+            set(scatterer, value.first, value.second);
+    } else {
+        set(instrument, "pitch", pitch);
+        set(instrument, "volume", volume);
+        set(instrument, "minimumTimeDelay", double(delayMin));
+        set(instrument, "maximumTimeDelay", double(delayMax));
+        if (!isZero(pitchRandom))
+            addRandomizer(context, instrument, "pitch", qBound(0.0, double(pitchRandom) / 48.0 * 100.0 * 2.0, 100.0));
+        if (!isZero(volumeRandom))
+            addRandomizer(context, instrument, "volume", volumeRandomizationAmount(volumeRandom));
+    }
 
     // Auto-pitch follows the control parameter from the reference point of its range.
     if (parameter && intOf(source, "autopitchenabled") != 0) {
@@ -876,6 +925,12 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
     if (!timeline)
         return;
     const int loopMode = intOf(source, "loopmode");
+    if (scatterer) {
+        unlinkAll(scatterer, "parameter");
+        link(scatterer, "parameter", timeline);
+        addLoopRegion(scatterer, event, timeline, context);
+        return;
+    }
     unlinkAll(instrument, "parameter");
     link(instrument, "parameter", timeline);
     if (loopMode == 1 && (!single || (pitch == 0.0f && pitchRandom == 0.0f))) {
@@ -905,14 +960,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
     } else {
         set(instrument, "start", 0.0);
         set(instrument, "length", 10.0);
-        ManagedObject* region = create(context, "LoopRegion");
-        set(region, "position", 0.0);
-        set(region, "length", 5.0);
-        link(timeline, "markers", region);
-        ManagedObject* markerTrack = first(event, "markerTracks");
-        if (!markerTrack && (markerTrack = create(context, "MarkerTrack")))
-            link(event, "markerTracks", markerTrack);
-        link(markerTrack, "markers", region);
+        addLoopRegion(instrument, event, timeline, context);
     }
 }
 

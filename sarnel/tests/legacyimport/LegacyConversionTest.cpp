@@ -952,3 +952,55 @@ TEST_F(LegacyConversion, AutopitchFollowsTheControlParameterFromItsReference)
         EXPECT_EQ(converted.all(sound, "modulators").value(0).id, autopitch.id);
     }
 }
+
+TEST_F(LegacyConversion, SpawnedLoopingSoundsBecomeScatterers)
+{
+    const auto project = [](const char* spawnMax) {
+        return QByteArray("<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                          "<sounddef><name>Rain</name><spawntime_min>5</spawntime_min><spawntime_max>")
+            + spawnMax
+            + "</spawntime_max><spawn_max>40</spawn_max><spawncount>0</spawncount>"
+              "<pitch_randomization>1.5</pitch_randomization><volume_randomization>-70</volume_randomization>"
+              "<position_randomization_min>5</position_randomization_min>"
+              "<position_randomization>20000</position_randomization>"
+              "<waveform><filename>audio/step.wav</filename><weight>1</weight></waveform></sounddef>"
+              "<eventgroup><name>Level</name><event><name>Engine</name><layer><name>A</name>"
+              "<sound><name>Rain</name><x>0</x><width>1</width><startmode>0</startmode><loopmode>1</loopmode></sound>"
+              "</layer></event></eventgroup></project>\n";
+    };
+    {
+        SCOPED_TRACE("spawned");
+        const Converted converted = convertProject(project("500000"), kFirstRelease);
+        const QList<ConvertedObject> scatterers = converted.ofEntity(QStringLiteral("SoundScatterer"));
+        ASSERT_EQ(scatterers.size(), 1);
+        const ConvertedObject& scatterer = scatterers.first();
+        const QList<QPair<const char*, double>> expected = { { "totalSounds", 2147483647.0 },
+            { "minimumTimeBetweenSounds", 10.0 }, { "maximumTimeBetweenSounds", 300000.0 },
+            { "minimumScatterDistance", 5.0 }, { "maximumScatterDistance", 10000.0 }, { "pitchRandomization", 24.0 },
+            { "polyphony", 32.0 }, { "volumeRandomization", -80.0 } };
+        for (const auto& value : expected)
+            EXPECT_DOUBLE_EQ(scatterer.value(value.first).toDouble(), value.second) << value.first;
+        // The scatterer plays the multi sound in its place on the layer and the timeline.
+        const ConvertedObject sound = converted.first(scatterer, "sound");
+        EXPECT_EQ(sound.entity, QStringLiteral("MultiSound"));
+        EXPECT_TRUE(sound.linked("audioTrack").isEmpty());
+        EXPECT_TRUE(sound.linked("parameter").isEmpty());
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const ConvertedObject track = converted.first(event, "groupTracks");
+        EXPECT_EQ(track.linked("modules"), QList<QUuid>({ scatterer.id }));
+        const QUuid timeline = converted.first(event, "timeline").id;
+        ASSERT_FALSE(timeline.isNull());
+        EXPECT_EQ(scatterer.linked("parameter"), QList<QUuid>({ timeline }));
+        const QList<ConvertedObject> regions = converted.ofEntity(QStringLiteral("LoopRegion"));
+        ASSERT_EQ(regions.size(), 1);
+        EXPECT_DOUBLE_EQ(regions.first().value("length").toDouble(), scatterer.value("length").toDouble() / 2.0);
+        // Its own randomisation stands for the modulators a plain instrument would get.
+        EXPECT_TRUE(converted.ofEntity(QStringLiteral("RandomizerModulator")).isEmpty());
+    }
+    {
+        SCOPED_TRACE("not spawned");
+        const Converted converted = convertProject(project("0"), kFirstRelease);
+        EXPECT_TRUE(converted.ofEntity(QStringLiteral("SoundScatterer")).isEmpty());
+        EXPECT_FALSE(converted.ofEntity(QStringLiteral("RandomizerModulator")).isEmpty());
+    }
+}
