@@ -1,9 +1,15 @@
 #include "MorvikToWorkspaceMigrationPolicy.h"
 
+#include "MorvikEventEnvelopeToAutomationCurvePolicy.h"
+#include "MorvikMigrationObjects.h"
+
 #include "AudioFile.h"
 #include "CurveShape.h"
 #include "EditCommand.h"
 #include "Entity.h"
+#include "Exception.h"
+#include "LinearCurveStrategy.h"
+#include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedObject.h"
 #include "ManagedObjectWriteFilter.h"
 #include "ManagedObjectXmlWriter.h"
@@ -28,41 +34,7 @@ namespace {
 
 using Policy = LightWeightMigrationPolicy;
 
-// The effective value: the stored one or the description's default.
-QVariant valueOf(const ManagedObject* object, const QByteArray& name)
-{
-    const ManagedProperty* property = object ? object->property(name) : nullptr;
-    if (!property)
-        return QVariant();
-    return property->isSet() ? property->storedValue() : property->description()->defaultValue;
-}
-
-int intOf(const ManagedObject* object, const QByteArray& name)
-{
-    return valueOf(object, name).toInt();
-}
-
-float floatOf(const ManagedObject* object, const QByteArray& name)
-{
-    return valueOf(object, name).toFloat();
-}
-
-QString textOf(const ManagedObject* object, const QByteArray& name)
-{
-    return valueOf(object, name).toString();
-}
-
-void set(ManagedObject* object, const QByteArray& property, const QVariant& value)
-{
-    Policy::setMigratedValue(object, property, value);
-}
-
-void link(ManagedObject* object, const QByteArray& relationship, ManagedObject* destination)
-{
-    ManagedRelationship* found = object && destination ? object->relationship(relationship) : nullptr;
-    if (found)
-        found->addDestinationWithoutUndo(destination);
-}
+using namespace MorvikMigration;
 
 void insertAt(ManagedObject* object, const QByteArray& relationship, int index, ManagedObject* destination)
 {
@@ -85,27 +57,6 @@ void unlinkAll(ManagedObject* object, const QByteArray& relationship)
         if (command)
             command->redo();
     }
-}
-
-ManagedObject* first(const ManagedObject* object, const QByteArray& relationship)
-{
-    return Policy::firstDestination(object, relationship);
-}
-
-QList<ManagedObject*> all(const ManagedObject* object, const QByteArray& relationship)
-{
-    QList<ManagedObject*> result;
-    const ManagedRelationship* found = object ? object->relationship(relationship) : nullptr;
-    if (found) {
-        for (const ManagedObjectPtr& destination : found->storedDestinations())
-            result.append(destination.data());
-    }
-    return result;
-}
-
-ManagedObject* create(MigrationContext& context, const char* entity)
-{
-    return context.createDestinationObject(QString::fromLatin1(entity), QUuid::createUuid());
 }
 
 // Single-precision fuzzy equality, with 0 compared exactly.
@@ -157,6 +108,8 @@ QString audioSourceFolder(const ManagedObject* project)
     return base;
 }
 
+// The fader's place in a bus effect chain. The schema generates a fader in every chain, so a
+// chain without one cannot be converted.
 int indexOfBusFader(ManagedObject* chain)
 {
     const QList<ManagedObject*> effects = all(chain, "effects");
@@ -164,7 +117,227 @@ int indexOfBusFader(ManagedObject* chain)
         if (Policy::isOfType(effects.at(i), QStringLiteral("MixerBusFader")))
             return i;
     }
-    return -1;
+    throw Exception(QStringLiteral("Failed to find MixerBusFader in the given effects chain!"));
+}
+
+// The scale of a parameter from `minimum` at 0 to `maximum` at 1.
+ManagedObject* createAutomationScale(float minimum, float maximum, const QString& propertyName, MigrationContext& context)
+{
+    ManagedObject* scale = create(context, "AutomationScale");
+    set(scale, "curve",
+        curveStrategyToVariant(std::make_shared<LinearPiecewiseCurveStrategy>(
+            std::map<float, float> { { 0.0f, minimum }, { 1.0f, maximum } }, 2)));
+    set(scale, "associatedClassName", QStringLiteral("GameParameter"));
+    set(scale, "associatedPropertyName", propertyName);
+    return scale;
+}
+
+// A scale's curve widened to hold `minimum`..`maximum`; a curve that does not parse holds 0..0.
+void widenAutomationScale(ManagedObject* scale, float minimum, float maximum)
+{
+    const CurveStrategyPointer curve = CurveStrategy::fromString(valueOf(scale, "curve"));
+    const float low = curveStrategyMinimum(curve);
+    const float high = curveStrategyMaximum(curve);
+    set(scale, "curve",
+        curveStrategyToVariant(std::make_shared<LinearCurveStrategy>(std::min(minimum, low), std::max(maximum, high))));
+}
+
+// The distance roll-off of a legacy event in the spatialiser's numbering.
+int rolloffType(const ManagedObject* event)
+{
+    static const QHash<QString, int> types = { { QStringLiteral("Linear"), 1 }, { QStringLiteral("LinearSquare"), 0 },
+        { QStringLiteral("Custom"), 4 } };
+    return types.value(textOf(event, "rolloff"), 2);
+}
+
+bool hasPanLevel3DEnvelope(const ManagedObject* event)
+{
+    for (ManagedObject* layer : all(event, "eventlayers"))
+        for (ManagedObject* envelope : all(layer, "envelopes"))
+            if (textOf(envelope, "dspname") == QLatin1String("3D Pan Level"))
+                return true;
+    return false;
+}
+
+bool is3DEvent(const ManagedObject* event)
+{
+    return intOf(event, "mode") == 1 && (floatOf(event, "panlevel3d") > 0.0f || hasPanLevel3DEnvelope(event));
+}
+
+// A speaker level in dB; a file that leaves it out plays on the front pair only.
+float speakerLevel(const ManagedObject* event, const char* speaker)
+{
+    const QVariant level = valueOf(event, speaker);
+    if (level.isValid())
+        return level.toFloat();
+    return qstrcmp(speaker, "speaker_l") == 0 || qstrcmp(speaker, "speaker_r") == 0 ? 0.0f : -80.0f;
+}
+
+bool speakerOn(const ManagedObject* event, const char* speaker)
+{
+    return speakerLevel(event, speaker) > -80.0f;
+}
+
+bool speakerOff(const ManagedObject* event, const char* speaker)
+{
+    return qFuzzyCompare(speakerLevel(event, speaker), -80.0f);
+}
+
+// Discrete (1) for a fully 3D event that played only on the front pair, else distributed (0).
+int stereoToSurroundUserPanModeFor(const ManagedObject* event)
+{
+    if (qFuzzyCompare(floatOf(event, "panlevel3d"), 1.0f) && !hasPanLevel3DEnvelope(event))
+        return 0;
+    const bool onlyFront = speakerOff(event, "speaker_ls") && speakerOff(event, "speaker_rs")
+        && speakerOff(event, "speaker_lb") && speakerOff(event, "speaker_rb") && speakerOff(event, "speaker_c")
+        && speakerOn(event, "speaker_l") && speakerOn(event, "speaker_r");
+    return onlyFront ? 1 : 0;
+}
+
+// A 2D event's speaker levels as the master bus panner's surround settings.
+void migrateSpeakerLevels(ManagedObject* panner, const ManagedObject* event)
+{
+    static const QList<QPair<const char*, int>> speakers = { { "speaker_l", 1 }, { "speaker_r", 2 }, { "speaker_c", 4 },
+        { "speaker_lfe", 8 }, { "speaker_ls", 16 }, { "speaker_rs", 32 }, { "speaker_lb", 64 }, { "speaker_rb", 128 } };
+    int mask = 0;
+    for (const auto& speaker : speakers)
+        if (speakerOn(event, speaker.first))
+            mask += speaker.second;
+    if (!panner || mask == 3)
+        return;
+    set(panner, "overridingOutputFormat", 2);
+    set(panner, "outputFormatOverridden", true);
+    set(panner, "LFEUpmixEnabled", speakerOn(event, "speaker_lfe"));
+    if (mask == 192 || mask == 48) {
+        set(panner, "stereoToSurroundPanMode", 1);
+        set(panner, "surroundStereoAxis", -180.0f);
+        set(panner, "surroundStereoSeparation", -160.0f);
+    } else {
+        set(panner, "stereoToSurroundPanMode", 0);
+        set(panner, "enabledSurroundSpeakers", mask);
+    }
+}
+
+// A 3D event gets a spatialiser on its master bus; a 2D one its speaker levels on the panner.
+void migrate3DSettings(const ManagedObject* event, ManagedObject* masterGroup, MigrationContext& context)
+{
+    if (!is3DEvent(event)) {
+        migrateSpeakerLevels(first(masterGroup, "panner"), event);
+        return;
+    }
+    ManagedObject* chain = first(masterGroup, "effectChain");
+    ManagedObject* spatialiser = chain ? create(context, "SpatialiserEffect") : nullptr;
+    if (!spatialiser)
+        return;
+    const QList<QPair<const char*, QVariant>> values = { { "distanceRolloffType", rolloffType(event) },
+        { "minimumDistance", floatOf(event, "mindistance") }, { "maximumDistance", floatOf(event, "maxdistance") },
+        { "extentMode", 1 }, { "soundSize", 0.0f }, { "minimumExtent", 0.0f },
+        { "occlusionEnabled", !valueOf(event, "ignoregeometry").toBool() },
+        { "dopplerMultiplier", floatOf(event, "doppler_scale") * 100.0f }, { "panBlend", floatOf(event, "panlevel3d") },
+        { "userPanDirection", 0.0f }, { "userStereoSeparation", 60 }, { "userPanExtent", 360.0f },
+        { "stereoToSurroundUserPanMode", stereoToSurroundUserPanModeFor(event) },
+        { "userLFELevel", speakerLevel(event, "speaker_lfe") } };
+    for (const auto& value : values)
+        set(spatialiser, value.first, value.second);
+    link(chain, "effects", spatialiser);
+}
+
+// The event's distance parameter over at least `minimum`..`maximum`: an existing scale only widens.
+ManagedObject* ensureDistanceParameter(ManagedObject* event, float minimum, float maximum, MigrationContext& context)
+{
+    if (qFuzzyCompare(minimum, maximum))
+        maximum = minimum + 1.0f;
+    ManagedObject* parameter = firstDestinationOfType(event, "parameters", QStringLiteral("DistanceParameter"));
+    if (!parameter) {
+        parameter = create(context, "DistanceParameter");
+        link(event, "parameters", parameter);
+    }
+    if (ManagedObject* scale = first(parameter, "automationScale"))
+        widenAutomationScale(scale, minimum, maximum);
+    else
+        link(parameter, "automationScale", createAutomationScale(minimum, maximum, QStringLiteral("Distance"), context));
+    return parameter;
+}
+
+struct PluginPoint
+{
+    double position;
+    float value;
+    float curveShape;
+};
+
+// Automates the first parameter's "value" of a plug-in effect on the track, over the parameter.
+void automatePluginParameter(ManagedObject* effect, const QList<PluginPoint>& points, ManagedObject* track,
+    ManagedObject* parameter, MigrationContext& context)
+{
+    ManagedObject* target = first(first(effect, "plugin"), "pluginParameters");
+    if (!target || !track)
+        return;
+    ManagedObject* automation = create(context, "AutomationTrack");
+    link(automation, "audioTrack", track);
+    link(automation, "objectBeingAutomated", target);
+    set(automation, "nameOfPropertyBeingAutomated", QStringLiteral("value"));
+    ManagedObject* curve = create(context, "AutomationCurve");
+    link(automation, "automationCurves", curve);
+    link(curve, "parameter", parameter);
+    for (const PluginPoint& point : points) {
+        ManagedObject* made = create(context, "AutomationPoint");
+        link(curve, "automationPoints", made);
+        set(made, "position", point.position);
+        set(made, "value", point.value);
+        set(made, "isSCurve", false);
+        set(made, "curveShape", point.curveShape);
+    }
+}
+
+// Automatic distance filtering as a low-pass and a high-pass on the master bus closing in on
+// the centre frequency over the distance range.
+void migrateDistanceFiltering(const ManagedObject* source, ManagedObject* event, MigrationContext& context)
+{
+    const float minimum = floatOf(source, "mindistance");
+    const float maximum = floatOf(source, "maxdistance");
+    if (!valueOf(source, "auto_distance_filtering").toBool() || minimum > maximum)
+        return;
+    const float centre = floatOf(source, "distance_filter_centre_freq");
+    ManagedObject* distance = ensureDistanceParameter(event, minimum, maximum, context);
+    ManagedObject* track = first(event, "masterTrack");
+    ManagedObject* chain = first(first(first(event, "mixer"), "masterBus"), "effectChain");
+    if (!chain)
+        return;
+    using Envelopes = MorvikEventEnvelopeToAutomationCurvePolicy;
+    ManagedObject* lowpass = Envelopes::createLegacyPluginEffect(QStringLiteral("Zevo Lowpass Simple"), true, context);
+    link(chain, "effects", lowpass);
+    automatePluginParameter(lowpass, { { minimum, 22050.0f, -0.5f }, { maximum, centre, 0.0f } }, track, distance, context);
+    ManagedObject* highpass = Envelopes::createLegacyPluginEffect(QStringLiteral("Zevo Highpass Simple"), true, context);
+    link(chain, "effects", highpass);
+    automatePluginParameter(highpass, { { minimum, 10.0f, 0.5f }, { maximum, centre, 0.0f } }, track, distance, context);
+}
+
+// A loop region over the first half of the instrument, on the timeline and the event's marker track.
+void addLoopRegion(const ManagedObject* instrument, ManagedObject* event, ManagedObject* timeline, MigrationContext& context)
+{
+    ManagedObject* region = create(context, "LoopRegion");
+    set(region, "position", valueOf(instrument, "start").toDouble());
+    set(region, "length", valueOf(instrument, "length").toDouble() / 2.0);
+    link(timeline, "markers", region);
+    ManagedObject* markerTrack = first(event, "markerTracks");
+    if (!markerTrack && (markerTrack = create(context, "MarkerTrack")))
+        link(event, "markerTracks", markerTrack);
+    link(markerTrack, "markers", region);
+}
+
+// The track's automation of its bus volume, made when it has none.
+ManagedObject* volumeAutomationTrack(ManagedObject* track, MigrationContext& context)
+{
+    for (ManagedObject* automation : all(track, "automationTracks"))
+        if (textOf(automation, "name") == QLatin1String("Volume")
+            && textOf(automation, "nameOfPropertyBeingAutomated") == QLatin1String("volume"))
+            return automation;
+    ManagedObject* automation = create(context, "AutomationTrack");
+    link(automation, "audioTrack", track);
+    set(automation, "nameOfPropertyBeingAutomated", QStringLiteral("volume"));
+    link(automation, "objectBeingAutomated", first(track, "mixerGroup"));
+    return automation;
 }
 
 // A legacy setting in dB that stands for silence at −80.
@@ -426,7 +599,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateRelationships(
     } else if (is("ReverbDef", "Snapshot")) {
         migrateReverbDefinition(source, destination, mapping, context);
     } else if (is("EventParameter", "GameParameter") || is("3DDistanceParameter", "DistanceParameter")) {
-        LightWeightMigrationPolicy::migrateRelationships(source, destination, mapping, context);
+        migrateParameter(source, destination, mapping, context);
     } else if (is("TimelineParameter", "Timeline")) {
         migrateTimeline(source, destination, mapping, context);
     }
@@ -527,6 +700,10 @@ void MorvikToWorkspaceMigrationPolicy::migrateEvent(
             set(envelope, value.first, value.second);
         link(masterGroup, "modulators", envelope);
     }
+
+    migrate3DSettings(source, masterGroup, context);
+    migrateCone(source, event, first(event, "masterTrack"), context);
+    migrateDistanceFiltering(source, event, context);
 
     // Reverb sends and the event's volume on every layer's bus.
     const float volume = floatOf(source, "volume_db");
@@ -681,14 +858,64 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
         }
     }
 
-    set(instrument, "pitch", pitch);
-    set(instrument, "volume", volume);
-    set(instrument, "minimumTimeDelay", double(delayMin));
-    set(instrument, "maximumTimeDelay", double(delayMax));
-    if (!isZero(pitchRandom))
-        addRandomizer(context, instrument, "pitch", qBound(0.0, double(pitchRandom) / 48.0 * 100.0 * 2.0, 100.0));
-    if (!isZero(volumeRandom))
-        addRandomizer(context, instrument, "volume", volumeRandomizationAmount(volumeRandom));
+    // A looping sound spawned at intervals becomes a scatterer over the instrument.
+    ManagedObject* scatterer = nullptr;
+    if (intOf(source, "startmode") == 0 && intOf(source, "loopmode") == 1 && intOf(soundDef, "spawntime_min") != 0
+        && intOf(soundDef, "spawntime_max") != 0)
+        scatterer = create(context, "SoundScatterer");
+    if (scatterer) {
+        link(scatterer, "parameter", first(instrument, "parameter"));
+        unlinkAll(instrument, "parameter");
+        link(scatterer, "audioTrack", first(instrument, "audioTrack"));
+        unlinkAll(instrument, "audioTrack");
+        ManagedObject* sounds = instrument;
+        if (!isOfType(instrument, QStringLiteral("MultiSound")) && (sounds = create(context, "MultiSound")))
+            link(sounds, "sounds", instrument);
+        link(scatterer, "sound", sounds);
+        const int spawnCount = intOf(soundDef, "spawncount");
+        const auto isSet = [instrument](const char* name) {
+            const ManagedProperty* property = instrument->property(name);
+            return property && property->isSet();
+        };
+        const QList<QPair<const char*, QVariant>> values = {
+            { "totalSounds", spawnCount == 0 ? 2147483647 : qBound(1, spawnCount, 32) },
+            { "minimumTimeBetweenSounds", float(qBound(10, intOf(soundDef, "spawntime_min"), 300000)) },
+            { "maximumTimeBetweenSounds", float(qBound(10, intOf(soundDef, "spawntime_max"), 300000)) },
+            { "minimumScatterDistance", float(qBound(0, intOf(soundDef, "position_randomization_min"), 10000)) },
+            { "maximumScatterDistance", float(qBound(0, intOf(soundDef, "position_randomization"), 10000)) },
+            { "pitchRandomization", qBound(0.0f, 2.0f * pitchRandom, 24.0f) },
+            { "start", isSet("start") ? valueOf(instrument, "start").toDouble() : 0.0 },
+            { "length", isSet("length") ? valueOf(instrument, "length").toDouble() : 10.0 },
+            { "polyphony", qBound(1, intOf(soundDef, "spawn_max"), 32) },
+            { "minimumTimeDelay", double(delayMin) }, { "maximumTimeDelay", double(delayMax) },
+            { "volumeRandomization", volumeRandom > -60.0f ? volumeRandom : -80.0f },
+            { "pitch", pitch }, { "volume", volume } };
+        for (const auto& value : values)
+            set(scatterer, value.first, value.second);
+    } else {
+        set(instrument, "pitch", pitch);
+        set(instrument, "volume", volume);
+        set(instrument, "minimumTimeDelay", double(delayMin));
+        set(instrument, "maximumTimeDelay", double(delayMax));
+        if (!isZero(pitchRandom))
+            addRandomizer(context, instrument, "pitch", qBound(0.0, double(pitchRandom) / 48.0 * 100.0 * 2.0, 100.0));
+        if (!isZero(volumeRandom))
+            addRandomizer(context, instrument, "volume", volumeRandomizationAmount(volumeRandom));
+    }
+
+    // Auto-pitch follows the control parameter from the reference point of its range.
+    if (parameter && intOf(source, "autopitchenabled") != 0) {
+        const CurveStrategyPointer range = CurveStrategy::fromString(valueOf(first(parameter, "automationScale"), "curve"));
+        const float low = range ? range->startY() : 0.0f;
+        const float high = range ? range->endY() : 0.0f;
+        if (ManagedObject* autopitch = create(context, "AutopitchModulator")) {
+            set(autopitch, "nameOfPropertyBeingModulated", QStringLiteral("pitch"));
+            set(autopitch, "root", low + (high - low) * floatOf(source, "autopitchreference"));
+            set(autopitch, "pitchAtMinimum", floatOf(source, "autopitchatzero"));
+            set(autopitch, "vkr_startAutoPitchAtZero", false);
+            link(instrument, "modulators", autopitch);
+        }
+    }
 
     // Without a control parameter the instrument plays on the event's timeline.
     if (parameter)
@@ -698,6 +925,12 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
     if (!timeline)
         return;
     const int loopMode = intOf(source, "loopmode");
+    if (scatterer) {
+        unlinkAll(scatterer, "parameter");
+        link(scatterer, "parameter", timeline);
+        addLoopRegion(scatterer, event, timeline, context);
+        return;
+    }
     unlinkAll(instrument, "parameter");
     link(instrument, "parameter", timeline);
     if (loopMode == 1 && (!single || (pitch == 0.0f && pitchRandom == 0.0f))) {
@@ -717,6 +950,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
         }
         if (!loop && (loop = create(context, "GameParameter"))) {
             set(loop, "name", QStringLiteral("Loop"));
+            link(loop, "automationScale", createAutomationScale(0.0f, 1.0f, QStringLiteral("Loop"), context));
             link(event, "parameters", loop);
         }
         unlinkAll(instrument, "parameter");
@@ -726,14 +960,7 @@ void MorvikToWorkspaceMigrationPolicy::migrateSound(ManagedObject* source, Manag
     } else {
         set(instrument, "start", 0.0);
         set(instrument, "length", 10.0);
-        ManagedObject* region = create(context, "LoopRegion");
-        set(region, "position", 0.0);
-        set(region, "length", 5.0);
-        link(timeline, "markers", region);
-        ManagedObject* markerTrack = first(event, "markerTracks");
-        if (!markerTrack && (markerTrack = create(context, "MarkerTrack")))
-            link(event, "markerTracks", markerTrack);
-        link(markerTrack, "markers", region);
+        addLoopRegion(instrument, event, timeline, context);
     }
 }
 
@@ -777,11 +1004,58 @@ QList<QPair<QByteArray, float>> MorvikToWorkspaceMigrationPolicy::convertReverbP
     };
 }
 
+void MorvikToWorkspaceMigrationPolicy::migrateCone(
+    ManagedObject* source, ManagedObject* event, ManagedObject* masterTrack, MigrationContext& context)
+{
+    const float inside = floatOf(source, "cone_inside_angle");
+    const float outside = floatOf(source, "cone_outside_angle");
+    const float level = floatOf(source, "cone_outside_volumedb");
+    if (!(level < 0.0f && inside < outside) || !masterTrack)
+        return;
+    ManagedObject* angle = create(context, "AngleParameter");
+    link(angle, "automationScale", createAutomationScale(0.0f, 180.0f, QStringLiteral("Angle"), context));
+    link(event, "parameters", angle);
+    ManagedObject* curve = create(context, "AutomationCurve");
+    link(curve, "automationTrack", volumeAutomationTrack(masterTrack, context));
+    link(curve, "parameter", angle);
+    const QList<QPair<double, float>> points = { { inside * 0.5, 0.0f }, { outside * 0.5, level > -60.0f ? level : -80.0f } };
+    for (const auto& point : points) {
+        ManagedObject* made = create(context, "AutomationPoint");
+        link(curve, "automationPoints", made);
+        set(made, "position", point.first);
+        set(made, "value", point.second);
+    }
+}
+
+void MorvikToWorkspaceMigrationPolicy::migrateParameter(
+    ManagedObject* source, ManagedObject* parameter, const MigrationMapping* mapping, MigrationContext& context)
+{
+    LightWeightMigrationPolicy::migrateRelationships(source, parameter, mapping, context);
+    const float minimum = floatOf(source, "rangemin");
+    const float maximum = floatOf(source, "rangemax");
+    if (Policy::isOfType(parameter, QStringLiteral("DistanceParameter"))) {
+        set(parameter, "name", QStringLiteral("Distance"));
+        // Without a generated scale it gets one of its own, as the distance parameters made
+        // for an event do.
+        if (ManagedObject* scale = first(parameter, "automationScale"))
+            widenAutomationScale(scale, minimum, maximum);
+        else
+            link(parameter, "automationScale", createAutomationScale(minimum, maximum, QStringLiteral("Distance"), context));
+        return;
+    }
+    // The generated scale gives way to the legacy range.
+    if (ManagedObject* generated = first(parameter, "automationScale"))
+        ManagedObject::deleteCascade(generated, false);
+    link(parameter, "automationScale", createAutomationScale(minimum, maximum, textOf(parameter, "name"), context));
+}
+
 void MorvikToWorkspaceMigrationPolicy::migrateReverbDefinition(
     ManagedObject* source, ManagedObject* snapshot, const MigrationMapping* mapping, MigrationContext& context)
 {
     LightWeightMigrationPolicy::migrateRelationships(source, snapshot, mapping, context);
-    link(snapshot, "parameters", create(context, "DistanceParameter"));
+    ManagedObject* distance = create(context, "DistanceParameter");
+    link(distance, "automationScale", createAutomationScale(0.0f, 10.0f, QStringLiteral("Distance"), context));
+    link(snapshot, "parameters", distance);
     ManagedObject* workspace = context.firstDestinationObjectOfType(QStringLiteral("Workspace"));
     if (ManagedObject* mixer = first(workspace, "mixer")) {
         unlinkAll(snapshot, "mixer");

@@ -58,6 +58,12 @@ private:
         MigrationContext& context, bool single);
     void migrateTimeline(ManagedObject* source, ManagedObject* timeline, const MigrationMapping* mapping,
         MigrationContext& context);
+    // An event with a cone gets an angle parameter that turns its master track's volume down
+    // from the inside to the outside angle.
+    void migrateCone(ManagedObject* source, ManagedObject* event, ManagedObject* masterTrack, MigrationContext& context);
+    // A game parameter's scale over its legacy range; the distance parameter's widened to it.
+    void migrateParameter(ManagedObject* source, ManagedObject* parameter, const MigrationMapping* mapping,
+        MigrationContext& context);
     void migrateReverbDefinition(ManagedObject* source, ManagedObject* snapshot, const MigrationMapping* mapping,
         MigrationContext& context);
     ManagedObject* audioFileFor(const QString& path, MigrationContext& context);

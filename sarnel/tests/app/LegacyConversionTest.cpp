@@ -118,7 +118,9 @@ TEST_F(LegacyConversionTest, ALegacyProjectConvertsMigratesAndOpensWithItsMessag
           "<eventgroup><name>Level</name><event><name>Door</name><category>Music</category>"
           "<layer><name>L</name><sound><name>Step</name><loopmode>1</loopmode></sound>"
           "<envelope><name>E</name><dsp_name>Foo</dsp_name><parametername>p</parametername>"
-          "<point>0,1,0</point><point>1,0,0</point></envelope></layer>"
+          "<point>0,1,0</point><point>1,0,0</point></envelope>"
+          "<envelope><name>C</name><dsp_name>Zevo Lowpass</dsp_name><parametername>p</parametername>"
+          "<point>0,1,0,0</point><point>1,0.5,0,0</point></envelope></layer>"
           "<parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax><velocity>0</velocity>"
           "<sustainpoint><value>0.5</value></sustainpoint></parameter>"
           "</event></eventgroup>"
@@ -151,6 +153,9 @@ TEST_F(LegacyConversionTest, ALegacyProjectConvertsMigratesAndOpensWithItsMessag
     EXPECT_TRUE(all.contains(QStringLiteral("<value>Door</value>")));
     EXPECT_TRUE(all.contains(QStringLiteral("<value>Game_SFX</value>")));
     EXPECT_TRUE(all.contains(QStringLiteral("<value>Music</value>")));
+    // The low-pass envelope is a low-pass effect on the layer with its cutoff automated.
+    EXPECT_TRUE(all.contains(QStringLiteral("class=\"LowpassEffect\""))) << qPrintable(all.left(2000));
+    EXPECT_TRUE(all.contains(QStringLiteral("<value>cutoff</value>")));
     EXPECT_TRUE(all.contains(QStringLiteral("serializationModel=\"%1\"").arg(ModelManager::instance()->currentModelName())));
     // Nothing is written beside the legacy file.
     EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("Metadata")));

@@ -3,6 +3,7 @@
 #include "LegacyConversionFixtures.h"
 #include "LegacyFixtures.h"
 
+#include "CurveStrategy.h"
 #include "MorvikToWorkspaceMigrationPolicy.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace legacy_test;
 
@@ -435,4 +437,570 @@ TEST_F(LegacyConversion, OverlappingInstrumentsOfALayerCrossfade)
     EXPECT_TRUE(b.linked("fadeOutCurve").isEmpty());
     EXPECT_TRUE(c.linked("fadeInCurve").isEmpty());
     EXPECT_TRUE(a.linked("fadeInCurve").isEmpty());
+}
+
+namespace {
+
+QByteArray envelopeXml(const char* effect, const char* name, const char* extra, const char* points)
+{
+    return QByteArray("<envelope><name>") + name + "</name><dsp_name>" + effect + "</dsp_name>" + extra
+        + "<parametername>p</parametername>" + points + "</envelope>";
+}
+
+// An event at -3 dB with a reverb send at -10 dB, a parameter "p" from 0 to 1 and two layers
+// whose envelopes drive the layer volume, a low-pass (cutoff, then its resonance naming it as
+// parent), two channel-mix gains, the send level, the sound's pitch and an engine effect. The
+// second layer's resonance names the first layer's low-pass as its parent.
+QByteArray envelopeProject()
+{
+    const char* linear = "<point>0,0.5,0,0</point><point>1,1,0,0</point>";
+    return "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+           "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename><weight>1</weight></waveform>"
+           "</sounddef>"
+           "<eventgroup><name>Level</name><event><name>Engine</name><volume_db>-3</volume_db>"
+           "<reverblevel_db>-10</reverblevel_db>"
+           "<layer><name>A</name><sound><name>Step</name><x>0</x><width>1</width><loopmode>1</loopmode></sound>"
+        + envelopeXml("Volume", "V", "", linear)
+        + envelopeXml("Zevo Lowpass", "LP", "<dsp_paramindex>0</dsp_paramindex>", linear)
+        + envelopeXml("Zevo Lowpass", "LP2", "<dsp_paramindex>1</dsp_paramindex><parentname>LP</parentname>", linear)
+        + envelopeXml("Channel Mix", "CM", "<dsp_paramindex>0</dsp_paramindex><flags>196608</flags>", linear)
+        + envelopeXml("Reverb Level", "R", "", linear)
+        + envelopeXml("Pitch", "P", "", "<point>0,0.5,0,0</point><point>1,0.75,0,0</point>")
+        + envelopeXml("Zevo Lowpass Simple", "S", "<dsp_paramindex>0</dsp_paramindex>", linear)
+        + "</layer><layer><name>B</name>"
+        + envelopeXml("Zevo Lowpass", "LP3", "<dsp_paramindex>1</dsp_paramindex><parentname>LP</parentname>", linear)
+        + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+          "</event></eventgroup></project>\n";
+}
+
+struct TrackSummary
+{
+    QString entity;
+    QString property;
+    QList<QPair<double, float>> points;
+};
+
+QList<TrackSummary> automationOf(const Converted& converted, const ConvertedObject& track)
+{
+    QList<TrackSummary> result;
+    for (const ConvertedObject& automation : converted.all(track, "automationTracks")) {
+        TrackSummary summary { converted.first(automation, "objectBeingAutomated").entity,
+            text(automation, "nameOfPropertyBeingAutomated"), {} };
+        const QList<ConvertedObject> curves = converted.all(automation, "automationCurves");
+        EXPECT_EQ(curves.size(), 1) << qPrintable(summary.property);
+        for (const ConvertedObject& curve : curves)
+            for (const ConvertedObject& point : converted.all(curve, "automationPoints"))
+                summary.points.append({ point.value("position").toDouble(), point.value("value").toFloat() });
+        std::sort(summary.points.begin(), summary.points.end(),
+            [](const QPair<double, float>& a, const QPair<double, float>& b) { return a.first < b.first; });
+        result.append(summary);
+    }
+    return result;
+}
+
+const TrackSummary* find(const QList<TrackSummary>& tracks, const char* entity, const char* property)
+{
+    for (const TrackSummary& track : tracks)
+        if (track.entity == QLatin1String(entity) && track.property == QLatin1String(property))
+            return &track;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(LegacyConversion, EnvelopesBecomeEffectsAndAutomation)
+{
+    const Converted converted = convertProject(envelopeProject(), kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const QList<ConvertedObject> layers = converted.all(event, "groupTracks");
+    ASSERT_EQ(layers.size(), 2);
+    const ConvertedObject& a = layers[0];
+    const QList<TrackSummary> tracks = automationOf(converted, a);
+
+    // The layer's -3 dB is the base the volume envelope adds to: dB(0.5), dB(0.75) at the
+    // segment's middle, then 0 dB.
+    const TrackSummary* volume = find(tracks, "EventMixerGroup", "volume");
+    ASSERT_TRUE(volume);
+    ASSERT_EQ(volume->points.size(), 3);
+    const float expected[] = { -3.0f - 6.0206f, -3.0f - 2.4988f, -3.0f };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(volume->points[i].first, i * 0.5);
+        EXPECT_NEAR(volume->points[i].second, expected[i], 0.001f) << i;
+    }
+    // The send's -10 dB likewise.
+    const TrackSummary* send = find(tracks, "MixerSend", "level");
+    ASSERT_TRUE(send);
+    ASSERT_EQ(send->points.size(), 3);
+    EXPECT_NEAR(send->points.front().second, -16.0206f, 0.001f);
+    EXPECT_NEAR(send->points.back().second, -10.0f, 0.001f);
+
+    // Cutoff and resonance drive one low-pass; the cutoff sweeps 10 Hz..22 kHz logarithmically.
+    const TrackSummary* cutoff = find(tracks, "LowpassEffect", "cutoff");
+    ASSERT_TRUE(cutoff);
+    EXPECT_NEAR(cutoff->points.back().second, 22000.0f, 1.0f);
+    EXPECT_NEAR(cutoff->points.front().second, std::exp(std::log(10.0f) + (std::log(22000.0f) - std::log(10.0f)) * 0.5f), 0.5f);
+    const TrackSummary* resonance = find(tracks, "LowpassEffect", "resonance");
+    ASSERT_TRUE(resonance);
+    EXPECT_NEAR(resonance->points.back().second, 10.0f, 0.0001f);
+    // Two gains of one channel mix, each from its own copy of the curve.
+    const TrackSummary* gain00 = find(tracks, "ChannelMixEffect", "gain00");
+    const TrackSummary* gain01 = find(tracks, "ChannelMixEffect", "gain01");
+    ASSERT_TRUE(gain00 && gain01);
+    EXPECT_EQ(gain00->points, gain01->points);
+    EXPECT_FALSE(find(tracks, "ChannelMixEffect", "gain02"));
+    // The instrument's pitch in semitones, 48 either side of 0.5: 0, 12 and 24.
+    const TrackSummary* pitch = find(tracks, "SingleSound", "pitch");
+    ASSERT_TRUE(pitch);
+    ASSERT_EQ(pitch->points.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(pitch->points[i].second, 12.0f * i, 0.0001f) << i;
+    // The engine effect is a plug-in whose first parameter is automated.
+    const TrackSummary* engine = find(tracks, "FloatPluginParameter", "value");
+    ASSERT_TRUE(engine);
+    EXPECT_NEAR(engine->points.back().second, 22000.0f, 1.0f);
+
+    const QList<ConvertedObject> chain = converted.all(converted.first(converted.first(a, "mixerGroup"), "effectChain"), "effects");
+    QStringList entities;
+    for (const ConvertedObject& effect : chain)
+        entities.append(effect.entity);
+    EXPECT_EQ(entities, QStringList({ "MixerBusFader", "MixerSend", "ChannelMixEffect", "LowpassEffect",
+                            "ChannelMixEffect", "PluginEffect" }));
+    const ConvertedObject plugin = converted.first(chain.last(), "plugin");
+    EXPECT_EQ(text(plugin, "identifier"), QStringLiteral("Zevo Lowpass Simple"));
+    EXPECT_EQ(text(plugin, "uiName"), QStringLiteral("Lowpass Simple"));
+
+    // Another layer never automates the first layer's effect: its resonance gets its own low-pass.
+    const ConvertedObject& b = layers[1];
+    const QList<TrackSummary> other = automationOf(converted, b);
+    ASSERT_TRUE(find(other, "LowpassEffect", "resonance"));
+    const QList<ConvertedObject> otherChain = converted.all(converted.first(converted.first(b, "mixerGroup"), "effectChain"), "effects");
+    EXPECT_EQ(otherChain.last().entity, QStringLiteral("LowpassEffect"));
+}
+
+TEST_F(LegacyConversion, EnvelopeAutomationMigratesToTheCurrentSchema)
+{
+    const Converted converted = convertProject(envelopeProject(), QString());
+    EXPECT_NE(converted.schema, kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const QList<ConvertedObject> layers = converted.all(event, "groupTracks");
+    ASSERT_EQ(layers.size(), 2);
+    QStringList properties;
+    for (const ConvertedObject& automation : converted.all(layers[0], "automationTracks"))
+        properties.append(text(automation, "nameOfPropertyBeingAutomated"));
+    properties.sort();
+    // Every automated property of the first release is still automated after the version chain.
+    EXPECT_TRUE(properties.contains(QStringLiteral("volume"))) << qPrintable(properties.join(','));
+    EXPECT_TRUE(properties.contains(QStringLiteral("resonance"))) << qPrintable(properties.join(','));
+    EXPECT_TRUE(properties.contains(QStringLiteral("gain01"))) << qPrintable(properties.join(','));
+    EXPECT_EQ(properties.size(), 8) << qPrintable(properties.join(','));
+}
+
+TEST_F(LegacyConversion, EnvelopesOnOnePropertyMerge)
+{
+    const char* half = "<point>0,0.5,0,0</point><point>1,0.5,0,0</point>";
+    const struct
+    {
+        const char* label;
+        QByteArray envelopes;
+        const char* entity;
+        const char* property;
+        QList<float> values;
+    } cases[] = {
+        // Dry then wet mix of one flanger: the wet share of both, in percent.
+        { "flanger dry and wet",
+            envelopeXml("Zevo Flange", "F", "<dsp_paramindex>0</dsp_paramindex>", half)
+                + envelopeXml("Zevo Flange", "W", "<dsp_paramindex>1</dsp_paramindex><parentname>F</parentname>", half),
+            "FlangerEffect", "mix", { 50.0f, 50.0f, 50.0f } },
+        { "flanger without wet",
+            envelopeXml("Zevo Flange", "F", "<dsp_paramindex>0</dsp_paramindex>", half)
+                + envelopeXml("Zevo Flange", "W", "<dsp_paramindex>1</dsp_paramindex><parentname>F</parentname>",
+                    "<point>0,0,0,0</point><point>1,0,0,0</point>"),
+            "FlangerEffect", "mix", { 0.0f, 0.0f, 0.0f } },
+        // Two volume envelopes on one parameter add up, on the layer's -3 dB, and unite their
+        // positions (0, 0.25, 0.5, 1 for segments halved at 0.5 and at 0.25).
+        { "two volumes",
+            envelopeXml("Volume", "V", "", half)
+                + envelopeXml("Volume", "V2", "", "<point>0,1,0,0</point><point>0.5,1,0,0</point>"),
+            "EventMixerGroup", "volume", { -9.0206f, -9.0206f, -9.0206f, -9.0206f } },
+        // A cutoff that already has a curve on the parameter keeps it.
+        { "second cutoff",
+            envelopeXml("Zevo Lowpass", "LP", "<dsp_paramindex>0</dsp_paramindex>",
+                "<point>0,1,0,0</point><point>1,1,0,0</point>")
+                + envelopeXml("Zevo Lowpass", "LP2", "<dsp_paramindex>0</dsp_paramindex><parentname>LP</parentname>",
+                    half),
+            "LowpassEffect", "cutoff", { 22000.0f, 22000.0f, 22000.0f } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                               "<eventgroup><name>Level</name><event><name>Engine</name><volume_db>-3</volume_db>"
+                               "<layer><name>A</name>"
+            + c.envelopes
+            + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+              "</event></eventgroup></project>\n";
+        const Converted converted = convertProject(xml, kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const QList<TrackSummary> tracks = automationOf(converted, converted.first(event, "groupTracks"));
+        const TrackSummary* track = find(tracks, c.entity, c.property);
+        ASSERT_TRUE(track);
+        QList<float> values;
+        for (const auto& point : track->points)
+            values.append(point.second);
+        ASSERT_EQ(values.size(), c.values.size());
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.values[i], 0.01f) << i;
+        // Nothing is left over from the curves merged away.
+        EXPECT_EQ(converted.ofEntity(QStringLiteral("AutomationCurve")).size(), tracks.size());
+    }
+}
+
+TEST_F(LegacyConversion, ParametersTakeScalesOverTheirLegacyRange)
+{
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name>"
+                           "<layer><name>A</name></layer>"
+                           "<parameter><name>rpm</name><rangemin>10</rangemin><rangemax>20</rangemax></parameter>"
+                           "<parameter><name>(distance)</name><rangemin>0</rangemin><rangemax>100</rangemax></parameter>"
+                           "</event></eventgroup>"
+                           "<reverbdef><name>Hall</name><_PC_room>-1000</_PC_room></reverbdef></project>\n";
+    const Converted converted = convertProject(xml, kFirstRelease);
+    const ConvertedObject snapshotDistance =
+        converted.first(converted.named(QStringLiteral("Snapshot"), QStringLiteral("Hall")), "parameters");
+    ConvertedObject eventDistance;
+    for (const ConvertedObject& parameter : converted.ofEntity(QStringLiteral("DistanceParameter")))
+        if (parameter.id != snapshotDistance.id)
+            eventDistance = parameter;
+    // The game parameter over its legacy range, the event's distance parameter "Distance" widened
+    // to its legacy 0..100 and the reverb snapshot's distance over 0..10.
+    const struct
+    {
+        const char* label;
+        ConvertedObject parameter;
+        const char* name;
+        float minimum;
+        float maximum;
+    } cases[] = {
+        { "game parameter", converted.named(QStringLiteral("GameParameter"), QStringLiteral("rpm")), "rpm", 10.0f, 20.0f },
+        { "event distance", eventDistance, "Distance", 0.0f, 100.0f },
+        { "snapshot distance", snapshotDistance, "Distance", 0.0f, 10.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.parameter.id.isNull());
+        EXPECT_EQ(text(c.parameter, "name"), QLatin1String(c.name));
+        const ConvertedObject scale = converted.first(c.parameter, "automationScale");
+        const CurveStrategyPointer curve = CurveStrategy::fromString(scale.value("curve"));
+        ASSERT_TRUE(curve);
+        EXPECT_FLOAT_EQ(curveStrategyMinimum(curve), c.minimum);
+        EXPECT_FLOAT_EQ(curveStrategyMaximum(curve), c.maximum);
+    }
+    // The scale generated for the game parameter gave way to the legacy one.
+    EXPECT_EQ(converted.ofEntity(QStringLiteral("AutomationScale")).size(), 3);
+}
+
+namespace {
+
+QByteArray oneEventProject(const QByteArray& settings)
+{
+    return "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+           "<eventgroup><name>Level</name><event><name>Engine</name>"
+        + settings + "<layer><name>A</name></layer></event></eventgroup></project>\n";
+}
+
+QByteArray speakers(float l, float r, float c, float ls, float rs, float lfe)
+{
+    const auto gain = [](const char* name, float value) {
+        return QByteArray("<") + name + ">" + QByteArray::number(value) + "</" + name + ">";
+    };
+    return gain("speaker_l", l) + gain("speaker_r", r) + gain("speaker_c", c) + gain("speaker_ls", ls)
+        + gain("speaker_rs", rs) + gain("speaker_lb", 0) + gain("speaker_rb", 0) + gain("speaker_lfe", lfe);
+}
+
+} // namespace
+
+TEST_F(LegacyConversion, ThreeDimensionalEventsGetASpatialiser)
+{
+    const Converted converted = convertProject(oneEventProject("<mode>x_3d</mode><panlevel3d>1</panlevel3d>"
+                                                               "<mindistance>2</mindistance><maxdistance>30</maxdistance>"
+                                                               "<rolloff>Linear</rolloff><doppler_scale>0.5</doppler_scale>"
+                                                               "<ignoregeometry>Yes</ignoregeometry>"
+                                                               + speakers(1, 1, 0, 0, 0, 0.5f)),
+        kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const ConvertedObject master = converted.first(converted.first(event, "masterTrack"), "mixerGroup");
+    const QList<ConvertedObject> effects = converted.all(converted.first(master, "effectChain"), "effects");
+    ASSERT_FALSE(effects.isEmpty());
+    const ConvertedObject spatialiser = effects.last();
+    ASSERT_EQ(spatialiser.entity, QStringLiteral("SpatialiserEffect"));
+    const QList<QPair<const char*, float>> expected = { { "distanceRolloffType", 1.0f }, { "minimumDistance", 2.0f },
+        { "maximumDistance", 30.0f }, { "extentMode", 1.0f }, { "occlusionEnabled", 0.0f }, { "dopplerMultiplier", 50.0f },
+        { "panBlend", 1.0f }, { "userStereoSeparation", 60.0f }, { "userPanExtent", 360.0f },
+        { "stereoToSurroundUserPanMode", 0.0f }, { "userLFELevel", -6.0206f } };
+    for (const auto& value : expected)
+        EXPECT_NEAR(spatialiser.value(value.first).toFloat(), value.second, 0.001f) << value.first;
+}
+
+TEST_F(LegacyConversion, TwoDimensionalSpeakerLevelsSetTheMasterPanner)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray speakers;
+        bool overridden;
+        int panMode;
+        int enabled;
+        float axis;
+    } cases[] = {
+        { "front pair only", speakers(1, 1, 0, 0, 0, 0), false, 0, 0, 0.0f },
+        { "no speaker settings", QByteArray(), false, 0, 0, 0.0f },
+        { "front pair and centre", speakers(1, 1, 1, 0, 0, 0), true, 0, 7, 0.0f },
+        { "surround pair only", speakers(0, 0, 0, 1, 1, 0), true, 1, -1, -180.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(oneEventProject("<mode>x_2d</mode>" + c.speakers), kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const ConvertedObject master = converted.first(converted.first(event, "masterTrack"), "mixerGroup");
+        const ConvertedObject panner = converted.first(master, "panner");
+        ASSERT_EQ(panner.entity, QStringLiteral("MixerBusPanner"));
+        EXPECT_EQ(panner.value("outputFormatOverridden").toBool(), c.overridden);
+        for (const ConvertedObject& effect : converted.all(converted.first(master, "effectChain"), "effects"))
+            EXPECT_NE(effect.entity, QStringLiteral("SpatialiserEffect"));
+        if (!c.overridden)
+            continue;
+        EXPECT_EQ(panner.value("overridingOutputFormat").toInt(), 2);
+        EXPECT_EQ(panner.value("stereoToSurroundPanMode").toInt(), c.panMode);
+        if (c.enabled >= 0)
+            EXPECT_EQ(panner.value("enabledSurroundSpeakers").toInt(), c.enabled);
+        else
+            EXPECT_FLOAT_EQ(panner.value("surroundStereoAxis").toFloat(), c.axis);
+    }
+}
+
+TEST_F(LegacyConversion, ConeTurnsTheMasterVolumeDownOverAnAngleParameter)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray cone;
+        bool made;
+        float outsideValue;
+    } cases[] = {
+        { "cone", "<cone_inside_angle>45</cone_inside_angle><cone_outside_angle>135</cone_outside_angle>"
+                  "<cone_outside_volumedb>-6</cone_outside_volumedb>", true, -6.0f },
+        { "quiet outside", "<cone_inside_angle>45</cone_inside_angle><cone_outside_angle>135</cone_outside_angle>"
+                           "<cone_outside_volumedb>-70</cone_outside_volumedb>", true, -80.0f },
+        { "no attenuation", "<cone_inside_angle>45</cone_inside_angle><cone_outside_angle>135</cone_outside_angle>"
+                            "<cone_outside_volumedb>0</cone_outside_volumedb>", false, 0.0f },
+        { "angles reversed", "<cone_inside_angle>135</cone_inside_angle><cone_outside_angle>45</cone_outside_angle>"
+                             "<cone_outside_volumedb>-6</cone_outside_volumedb>", false, 0.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(oneEventProject(c.cone), kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const QList<ConvertedObject> angles = converted.ofEntity(QStringLiteral("AngleParameter"));
+        const ConvertedObject masterTrack = converted.first(event, "masterTrack");
+        const QList<ConvertedObject> automation = converted.all(masterTrack, "automationTracks");
+        if (!c.made) {
+            EXPECT_TRUE(angles.isEmpty());
+            EXPECT_TRUE(automation.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(angles.size(), 1);
+        EXPECT_TRUE(converted.all(event, "parameters").size() >= 1);
+        ASSERT_EQ(automation.size(), 1);
+        EXPECT_EQ(text(automation.first(), "nameOfPropertyBeingAutomated"), QStringLiteral("volume"));
+        EXPECT_EQ(automation.first().linked("objectBeingAutomated"),
+            QList<QUuid>({ converted.first(masterTrack, "mixerGroup").id }));
+        const ConvertedObject curve = converted.first(automation.first(), "automationCurves");
+        EXPECT_EQ(curve.linked("parameter"), QList<QUuid>({ angles.first().id }));
+        QList<QPair<double, float>> points;
+        for (const ConvertedObject& point : converted.all(curve, "automationPoints"))
+            points.append({ point.value("position").toDouble(), point.value("value").toFloat() });
+        std::sort(points.begin(), points.end());
+        EXPECT_EQ(points, (QList<QPair<double, float>>({ { 22.5, 0.0f }, { 67.5, c.outsideValue } })));
+        const CurveStrategyPointer scale = CurveStrategy::fromString(converted.first(angles.first(), "automationScale").value("curve"));
+        ASSERT_TRUE(scale);
+        EXPECT_FLOAT_EQ(curveStrategyMaximum(scale), 180.0f);
+    }
+}
+
+TEST_F(LegacyConversion, PanLevelEnvelopeAutomatesTheSpatialiser)
+{
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name><mode>x_3d</mode>"
+                           "<panlevel3d>1</panlevel3d><layer><name>A</name>"
+        + envelopeXml("3D Pan Level", "PL", "", "<point>0,0,0,0</point><point>1,1,0,0</point>")
+        + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+          "</event></eventgroup></project>\n";
+    const Converted converted = convertProject(xml, kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const QList<TrackSummary> tracks = automationOf(converted, converted.first(event, "masterTrack"));
+    const TrackSummary* blend = find(tracks, "SpatialiserEffect", "panBlend");
+    ASSERT_TRUE(blend);
+    ASSERT_EQ(blend->points.size(), 3);
+    EXPECT_NEAR(blend->points[1].second, 0.5f, 0.0001f);
+    EXPECT_NEAR(blend->points[2].second, 1.0f, 0.0001f);
+}
+
+TEST_F(LegacyConversion, DistanceFilteringClosesInOnTheCentreFrequency)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray settings;
+        bool made;
+        float minimum;
+        float maximum;
+    } cases[] = {
+        { "filtering", "<auto_distance_filtering>On</auto_distance_filtering><mindistance>1</mindistance>"
+                       "<maxdistance>20</maxdistance><distance_filter_centre_freq>1500</distance_filter_centre_freq>",
+            true, 1.0f, 20.0f },
+        { "one distance", "<auto_distance_filtering>On</auto_distance_filtering><mindistance>5</mindistance>"
+                          "<maxdistance>5</maxdistance><distance_filter_centre_freq>1500</distance_filter_centre_freq>",
+            true, 5.0f, 6.0f },
+        { "off", "<auto_distance_filtering>Off</auto_distance_filtering><mindistance>1</mindistance>"
+                 "<maxdistance>20</maxdistance>", false, 0, 0 },
+        { "range reversed", "<auto_distance_filtering>On</auto_distance_filtering><mindistance>20</mindistance>"
+                            "<maxdistance>1</maxdistance>", false, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(oneEventProject(c.settings), kFirstRelease);
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const ConvertedObject masterTrack = converted.first(event, "masterTrack");
+        QList<ConvertedObject> plugins;
+        for (const ConvertedObject& effect : converted.all(converted.first(converted.first(masterTrack, "mixerGroup"), "effectChain"), "effects"))
+            if (effect.entity == QLatin1String("PluginEffect"))
+                plugins.append(effect);
+        if (!c.made) {
+            EXPECT_TRUE(plugins.isEmpty());
+            EXPECT_TRUE(converted.ofEntity(QStringLiteral("DistanceParameter")).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(plugins.size(), 2);
+        EXPECT_EQ(text(converted.first(plugins[0], "plugin"), "identifier"), QStringLiteral("Zevo Lowpass Simple"));
+        EXPECT_EQ(text(converted.first(plugins[1], "plugin"), "identifier"), QStringLiteral("Zevo Highpass Simple"));
+        const QList<ConvertedObject> distances = converted.ofEntity(QStringLiteral("DistanceParameter"));
+        ASSERT_EQ(distances.size(), 1);
+        const CurveStrategyPointer scale = CurveStrategy::fromString(converted.first(distances.first(), "automationScale").value("curve"));
+        ASSERT_TRUE(scale);
+        EXPECT_FLOAT_EQ(curveStrategyMinimum(scale), c.minimum);
+        EXPECT_FLOAT_EQ(curveStrategyMaximum(scale), c.maximum);
+
+        const QList<ConvertedObject> automation = converted.all(masterTrack, "automationTracks");
+        ASSERT_EQ(automation.size(), 2);
+        const float starts[] = { 22050.0f, 10.0f };
+        const float shapes[] = { -0.5f, 0.5f };
+        for (int i = 0; i < 2; ++i) {
+            const ConvertedObject target = converted.first(automation[i], "objectBeingAutomated");
+            EXPECT_EQ(target.entity, QStringLiteral("FloatPluginParameter"));
+            EXPECT_EQ(converted.first(converted.first(plugins[i], "plugin"), "pluginParameters").id, target.id);
+            const ConvertedObject curve = converted.first(automation[i], "automationCurves");
+            EXPECT_EQ(curve.linked("parameter"), QList<QUuid>({ distances.first().id }));
+            const QList<ConvertedObject> points = converted.all(curve, "automationPoints");
+            ASSERT_EQ(points.size(), 2);
+            EXPECT_DOUBLE_EQ(points[0].value("position").toDouble(), 1.0 * (c.minimum == 5.0f ? 5 : 1));
+            EXPECT_FLOAT_EQ(points[0].value("value").toFloat(), starts[i]);
+            EXPECT_FLOAT_EQ(points[0].value("curveShape").toFloat(), shapes[i]);
+            EXPECT_FLOAT_EQ(points[1].value("value").toFloat(), 1500.0f);
+        }
+    }
+}
+
+TEST_F(LegacyConversion, AutopitchFollowsTheControlParameterFromItsReference)
+{
+    const auto project = [](const char* autopitch) {
+        return QByteArray("<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                          "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename><weight>1</weight>"
+                          "</waveform></sounddef>"
+                          "<eventgroup><name>Level</name><event><name>Engine</name>"
+                          "<layer><name>A</name><controlparameter>rpm</controlparameter>"
+                          "<sound><name>Step</name><x>0</x><width>1</width><loopmode>1</loopmode>")
+            + autopitch
+            + "</sound></layer><parameter><name>rpm</name><primary>1</primary><rangemin>1000</rangemin>"
+              "<rangemax>9000</rangemax></parameter></event></eventgroup></project>\n";
+    };
+    const struct
+    {
+        const char* label;
+        const char* autopitch;
+        bool made;
+    } cases[] = {
+        { "enabled", "<autopitchenabled>1</autopitchenabled><autopitchreference>0.25</autopitchreference>"
+                     "<autopitchatzero>0.1</autopitchatzero>", true },
+        { "disabled", "<autopitchenabled>0</autopitchenabled><autopitchreference>0.25</autopitchreference>", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Converted converted = convertProject(project(c.autopitch), kFirstRelease);
+        const QList<ConvertedObject> modulators = converted.ofEntity(QStringLiteral("AutopitchModulator"));
+        if (!c.made) {
+            EXPECT_TRUE(modulators.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(modulators.size(), 1);
+        const ConvertedObject& autopitch = modulators.first();
+        EXPECT_EQ(text(autopitch, "nameOfPropertyBeingModulated"), QStringLiteral("pitch"));
+        // A quarter of the way from 1000 to 9000.
+        EXPECT_FLOAT_EQ(autopitch.value("root").toFloat(), 3000.0f);
+        EXPECT_FLOAT_EQ(autopitch.value("pitchAtMinimum").toFloat(), 0.1f);
+        EXPECT_FALSE(autopitch.value("vkr_startAutoPitchAtZero").toBool());
+        const ConvertedObject sound = converted.ofEntity(QStringLiteral("SingleSound")).value(0);
+        EXPECT_EQ(converted.all(sound, "modulators").size(), 1);
+        EXPECT_EQ(converted.all(sound, "modulators").value(0).id, autopitch.id);
+    }
+}
+
+TEST_F(LegacyConversion, SpawnedLoopingSoundsBecomeScatterers)
+{
+    const auto project = [](const char* spawnMax) {
+        return QByteArray("<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                          "<sounddef><name>Rain</name><spawntime_min>5</spawntime_min><spawntime_max>")
+            + spawnMax
+            + "</spawntime_max><spawn_max>40</spawn_max><spawncount>0</spawncount>"
+              "<pitch_randomization>1.5</pitch_randomization><volume_randomization>-70</volume_randomization>"
+              "<position_randomization_min>5</position_randomization_min>"
+              "<position_randomization>20000</position_randomization>"
+              "<waveform><filename>audio/step.wav</filename><weight>1</weight></waveform></sounddef>"
+              "<eventgroup><name>Level</name><event><name>Engine</name><layer><name>A</name>"
+              "<sound><name>Rain</name><x>0</x><width>1</width><startmode>0</startmode><loopmode>1</loopmode></sound>"
+              "</layer></event></eventgroup></project>\n";
+    };
+    {
+        SCOPED_TRACE("spawned");
+        const Converted converted = convertProject(project("500000"), kFirstRelease);
+        const QList<ConvertedObject> scatterers = converted.ofEntity(QStringLiteral("SoundScatterer"));
+        ASSERT_EQ(scatterers.size(), 1);
+        const ConvertedObject& scatterer = scatterers.first();
+        const QList<QPair<const char*, double>> expected = { { "totalSounds", 2147483647.0 },
+            { "minimumTimeBetweenSounds", 10.0 }, { "maximumTimeBetweenSounds", 300000.0 },
+            { "minimumScatterDistance", 5.0 }, { "maximumScatterDistance", 10000.0 }, { "pitchRandomization", 24.0 },
+            { "polyphony", 32.0 }, { "volumeRandomization", -80.0 } };
+        for (const auto& value : expected)
+            EXPECT_DOUBLE_EQ(scatterer.value(value.first).toDouble(), value.second) << value.first;
+        // The scatterer plays the multi sound in its place on the layer and the timeline.
+        const ConvertedObject sound = converted.first(scatterer, "sound");
+        EXPECT_EQ(sound.entity, QStringLiteral("MultiSound"));
+        EXPECT_TRUE(sound.linked("audioTrack").isEmpty());
+        EXPECT_TRUE(sound.linked("parameter").isEmpty());
+        const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+        const ConvertedObject track = converted.first(event, "groupTracks");
+        EXPECT_EQ(track.linked("modules"), QList<QUuid>({ scatterer.id }));
+        const QUuid timeline = converted.first(event, "timeline").id;
+        ASSERT_FALSE(timeline.isNull());
+        EXPECT_EQ(scatterer.linked("parameter"), QList<QUuid>({ timeline }));
+        const QList<ConvertedObject> regions = converted.ofEntity(QStringLiteral("LoopRegion"));
+        ASSERT_EQ(regions.size(), 1);
+        EXPECT_DOUBLE_EQ(regions.first().value("length").toDouble(), scatterer.value("length").toDouble() / 2.0);
+        // Its own randomisation stands for the modulators a plain instrument would get.
+        EXPECT_TRUE(converted.ofEntity(QStringLiteral("RandomizerModulator")).isEmpty());
+    }
+    {
+        SCOPED_TRACE("not spawned");
+        const Converted converted = convertProject(project("0"), kFirstRelease);
+        EXPECT_TRUE(converted.ofEntity(QStringLiteral("SoundScatterer")).isEmpty());
+        EXPECT_FALSE(converted.ofEntity(QStringLiteral("RandomizerModulator")).isEmpty());
+    }
 }
