@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 class MixerStrip;
+class ProfilerSessionData;
 class ProfilerTrack;
 
 // A recorded profiler session. Its recorded graph data lies in a data file beside the
@@ -28,6 +29,19 @@ public:
     // that a save that is rolled back loses nothing.
     void setGraphData(const QByteArray& data);
 
+    // The session's recorded data; on first use it reads the data file (or the data given).
+    ProfilerSessionData* sessionData() const;
+    // Paths of a session file in the session folder, in the unsaved session folder (where a
+    // recording writes), and the first of the two where the file exists, else the second.
+    QString sessionFilePath(const QString& name) const;
+    QString unsavedFilePath(const QString& name) const;
+    QString resolveFilePath(const QString& name) const;
+    // The data file, then every audio capture and command file, in the session folder.
+    QStringList files() const;
+    // Writes the data file and copies the finished capture and command files that are not yet in
+    // the session folder.
+    bool saveSessionData();
+
     // The session's tracks, one per recorded strip. These are defined with the profiler's model
     // classes, which live above this library.
     QList<ProfilerTrack*> profilerTracks() const;
@@ -41,7 +55,6 @@ public:
     void addTracksForRecordedEvents();
     void addTracksForRecordedBuses();
     // The events that have recorded data, and the buses whose level was recorded more than once.
-    // The capture format is the profiler's; until it reads it, no recorded ids are known.
     QList<QUuid> recordedEventIds() const;
     QList<QUuid> recordedBusIds() const;
 
@@ -50,6 +63,12 @@ public:
     bool writeData(QString* errorMessage) override;
 
 private:
+    QString unsavedFolder() const;
+
     QByteArray mGraphData;
     bool mHoldsGraphData = false;
+    mutable ProfilerSessionData* mSessionData = nullptr;
+    // Set once a recording added data: saves then write the data itself.
+    bool mRecorded = false;
+    bool mDueForSave = false;
 };

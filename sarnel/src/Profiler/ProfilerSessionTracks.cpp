@@ -6,6 +6,7 @@
 #include "Model/MixerInput.h"
 #include "Model/NewObject.h"
 #include "ProfilerSession.h"
+#include "ProfilerSessionData.h"
 #include "ProfilerTrack.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
@@ -31,12 +32,12 @@ template <typename T> QList<T*> resolved(const ManagedObject* session, const QSt
 
 QList<QUuid> ProfilerSession::recordedEventIds() const
 {
-    return {};
+    return sessionData()->recordedEventIds();
 }
 
 QList<QUuid> ProfilerSession::recordedBusIds() const
 {
-    return {};
+    return sessionData()->recordedBusIds();
 }
 
 QList<ProfilerTrack*> ProfilerSession::profilerTracks() const
