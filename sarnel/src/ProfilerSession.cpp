@@ -147,23 +147,22 @@ bool ProfilerSession::saveSessionData()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return false;
-    // A capture still written or a command file still open is copied by the next save: a
-    // truncated copy would shadow the full file, as the session folder is looked in first.
-    QStringList names;
-    for (const ProfilerAudioCapture* capture : sessionData()->audioCaptures()) {
-        if (!capture->isWriting())
-            names << capture->name();
-    }
-    for (const ProfilerSessionFile* command : sessionData()->commandFiles()) {
-        if (!command->isOpen())
-            names << command->name();
-    }
-    for (const QString& name : names) {
+    // A capture still written or a command file still open is not copied: a truncated copy would
+    // shadow the full file, as the session folder is looked in first. The save clears the unsaved
+    // folder, so such a file is moved instead; its writer goes on writing the same file.
+    QStringList finished;
+    QStringList inProgress;
+    for (const ProfilerAudioCapture* capture : sessionData()->audioCaptures())
+        (capture->isWriting() ? inProgress : finished) << capture->name();
+    for (const ProfilerSessionFile* command : sessionData()->commandFiles())
+        (command->isOpen() ? inProgress : finished) << command->name();
+    for (const QString& name : finished + inProgress) {
         const QString destination = sessionFilePath(name);
         if (QFileInfo::exists(destination))
             continue;
         const QString source = unsavedFilePath(name);
-        if (!QFile::copy(source, destination)) {
+        const bool moved = inProgress.contains(name) ? QFile::rename(source, destination) : QFile::copy(source, destination);
+        if (!moved) {
             qDebug().noquote() << "ProfilerSession: Can't copy " + source;
             return false;
         }

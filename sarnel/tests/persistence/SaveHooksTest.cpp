@@ -15,6 +15,7 @@
 #include "Workspace.h"
 
 #include <QTest>
+#include <QtEndian>
 #include <QXmlStreamReader>
 
 using namespace persistence_test;
@@ -298,7 +299,8 @@ TEST_F(ProfilerSessionTest, SavingARecordingCopiesOnlyItsNewFinishedFiles)
         // Once saved, the session folder's copy is the one the session reads.
         EXPECT_EQ(data->audioCaptures()[0]->filePath(), sessionCapture);
 
-        // A second recording still writing: its capture and its open command file wait for the next save.
+        // A second recording still writing: its capture and its open command file are not copied; as the save
+        // clears the unsaved folder, they move into the session folder and go on being written there.
         data->addSoundData(2.0, 96000, 48000, 2, block.constData(), 200, 1.0f);
         data->addCommandData(2.0, "b\n", 2);
         {
@@ -306,17 +308,16 @@ TEST_F(ProfilerSessionTest, SavingARecordingCopiesOnlyItsNewFinishedFiles)
             session->setPropertyValue("name", QStringLiteral("Level 1b"));
         }
         ASSERT_TRUE(project.unit->save());
-        EXPECT_FALSE(QFileInfo::exists(QDir(sessionFolder(id)).filePath(QStringLiteral("capture-0001.wav"))));
-        EXPECT_FALSE(QFileInfo::exists(QDir(sessionFolder(id)).filePath(QStringLiteral("apicommands-0001.txt"))));
+        const QString secondCapture = QDir(sessionFolder(id)).filePath(QStringLiteral("capture-0001.wav"));
+        EXPECT_TRUE(QFileInfo::exists(secondCapture));
+        EXPECT_FALSE(QFileInfo::exists(unsavedFolder));
+        data->addSoundData(2.5, 96000 + 200, 48000, 2, block.constData(), 200, 1.0f);
         data->finishRecording(3.0);
-        // The first capture is in the session folder already: its unsaved copy is not taken again.
-        QFile changed(QDir(unsavedFolder).filePath(QStringLiteral("capture-0000.wav")));
-        ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
-        changed.write("changed");
-        changed.close();
         // The finished recording makes the session due for saving by itself.
         ASSERT_TRUE(project.unit->save());
-        EXPECT_TRUE(QFileInfo::exists(QDir(sessionFolder(id)).filePath(QStringLiteral("capture-0001.wav"))));
+        const QByteArray second = readAll(secondCapture);
+        ASSERT_EQ(second.size(), 44 + 400 * 4);
+        EXPECT_EQ(qFromLittleEndian<quint32>(second.constData() + 40), 400u * 4u);
         EXPECT_EQ(readAll(QDir(sessionFolder(id)).filePath(QStringLiteral("apicommands-0001.txt"))), QByteArray("b\n"));
         EXPECT_EQ(readAll(sessionCapture).size(), 44 + 200 * 4);
         EXPECT_EQ(session->files(),
@@ -335,7 +336,7 @@ TEST_F(ProfilerSessionTest, SavingARecordingCopiesOnlyItsNewFinishedFiles)
     EXPECT_DOUBLE_EQ(data->endTime(), 3.0);
     ASSERT_EQ(data->audioCaptures().size(), 2);
     EXPECT_DOUBLE_EQ(data->audioCaptures()[1]->startTime(), 2.0);
-    EXPECT_EQ(data->audioCaptures()[1]->frameCount(), 200);
+    EXPECT_EQ(data->audioCaptures()[1]->frameCount(), 400);
     EXPECT_EQ(data->audioCaptures()[0]->filePath(), sessionCapture);
     ASSERT_EQ(data->commandFiles().size(), 2);
 }
