@@ -3,6 +3,10 @@
 #include "ManagedObject.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QMetaObject>
+#include <QSet>
+#include <QUuid>
 
 class MixerStrip;
 class ProfilerSessionData;
@@ -58,12 +62,31 @@ public:
     QList<QUuid> recordedEventIds() const;
     QList<QUuid> recordedBusIds() const;
 
+    // Recording: into the session's data, from the project's runtime or, while linked, the game's.
+    // A recording continues the session's timeline just after its end and starts with a recording
+    // marker; it ends when asked, when the game link changes or at the profiler's two-hour limit.
+    // Nothing starts without the project's sound system, or while another session records.
+    bool isRecording() const { return mRecording; }
+    void setRecording(bool on);
+    // A marker named with the local time ("hh:mm:ss AP") at the recorded end (undoable).
+    void addRecordingMarker();
+    double recordedLength() const;
+
     // The data file: backed up with the session's file and removed with it.
     QStringList ownedFilePaths() const override;
     bool writeData(QString* errorMessage) override;
 
+signals:
+    void recordingChanged(bool recording);
+    // After each recording.
+    void segmentRecorded();
+
 private:
     QString unsavedFolder() const;
+    // Tracks for the input buses of the events with these ids; false while the undo manager is busy.
+    bool addTracksForEventIds(const QList<QUuid>& ids);
+    // While recording with automatic scope-in mode 0: tracks for events heard for the first time.
+    void scopeInNewEvents();
 
     QByteArray mGraphData;
     bool mHoldsGraphData = false;
@@ -71,4 +94,7 @@ private:
     // Set once a recording added data: saves then write the data itself.
     bool mRecorded = false;
     bool mDueForSave = false;
+    bool mRecording = false;
+    QList<QMetaObject::Connection> mRecordingConnections;
+    QSet<QUuid> mScopedEvents;
 };

@@ -176,6 +176,16 @@ void BM_RawDataStreamRoundTripOfTheSameSamples(benchmark::State& state)
                 take(series);
             take(instance.playing);
             take(instance.timelinePosition);
+            // A 3D sample is its time and twelve values.
+            QVector<double> t;
+            QVector<float> v;
+            for (const Profiler3DSample& sample : instance.position.samples()) {
+                t.append(sample.time);
+                for (float value : sample.attributes)
+                    v.append(value);
+            }
+            times.append(t);
+            values.append(v);
         }
     }
     qint64 bytesWritten = 0;

@@ -32,11 +32,8 @@ void widen(double& minValue, double& maxValue, double value)
 
 void ProfilerSeries::addIfChanged(double time, float value)
 {
-    if (!mSamples.isEmpty()) {
-        const float last = mSamples.last().value;
-        if (!std::isnan(last) && !std::isnan(value) && last == value)
-            return;
-    }
+    if (mHasLast && !std::isnan(mLastValue) && !std::isnan(value) && mLastValue == value)
+        return;
     append({ time, value });
 }
 
@@ -50,12 +47,15 @@ void ProfilerSeries::addRate(double time, double amount, double window)
     }
     ProfilerSample& last = mSamples.last();
     last.value = float(double(last.value) + amount / window);
+    mLastValue = last.value;
     updateRange(last.value);
 }
 
 void ProfilerSeries::setSamples(QVector<ProfilerSample> samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
+    mHasLast = !mSamples.isEmpty();
+    mLastValue = mHasLast ? mSamples.constLast().value : 0.0f;
     mMinValue = minValue;
     mMaxValue = maxValue;
 }
@@ -63,6 +63,8 @@ void ProfilerSeries::setSamples(QVector<ProfilerSample> samples, double minValue
 void ProfilerSeries::clear()
 {
     mSamples.clear();
+    mLastValue = 0.0f;
+    mHasLast = false;
     mMinValue = 0.0;
     mMaxValue = -1.0;
 }
@@ -70,6 +72,8 @@ void ProfilerSeries::clear()
 void ProfilerSeries::append(const ProfilerSample& sample)
 {
     appendGrowing(mSamples, sample);
+    mLastValue = sample.value;
+    mHasLast = true;
     updateRange(sample.value);
 }
 
@@ -80,19 +84,22 @@ void ProfilerSeries::updateRange(double value)
 
 bool Profiler3DSeries::differsFromLast(const ProfilerAttributes& attributes) const
 {
-    return mSamples.isEmpty()
-        || std::memcmp(mSamples.last().attributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
+    return !mHasLast || std::memcmp(mLastAttributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
 }
 
 void Profiler3DSeries::add(double time, const ProfilerAttributes& attributes, double rangeValue)
 {
     appendGrowing(mSamples, Profiler3DSample { time, attributes });
+    mLastAttributes = attributes;
+    mHasLast = true;
     widen(mMinValue, mMaxValue, rangeValue);
 }
 
 void Profiler3DSeries::setSamples(QVector<Profiler3DSample> samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
+    mHasLast = !mSamples.isEmpty();
+    mLastAttributes = mHasLast ? mSamples.constLast().attributes : ProfilerAttributes {};
     mMinValue = minValue;
     mMaxValue = maxValue;
 }
@@ -100,6 +107,8 @@ void Profiler3DSeries::setSamples(QVector<Profiler3DSample> samples, double minV
 void Profiler3DSeries::clear()
 {
     mSamples.clear();
+    mLastAttributes = {};
+    mHasLast = false;
     mMinValue = 0.0;
     mMaxValue = -1.0;
 }

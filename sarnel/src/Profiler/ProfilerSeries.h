@@ -11,6 +11,9 @@ struct ProfilerSample
     float value = 0.0f;
 };
 
+// Plain data: a growing series moves its samples with a raw reallocation.
+Q_DECLARE_TYPEINFO(ProfilerSample, Q_PRIMITIVE_TYPE);
+
 // A recorded value over time, kept as a step function: a sample holds until the next one. The
 // range covers every value added; an empty series has the invalid range (0, -1).
 class ProfilerSeries
@@ -19,7 +22,7 @@ public:
     const QVector<ProfilerSample>& samples() const { return mSamples; }
     int count() const { return mSamples.size(); }
     bool isEmpty() const { return mSamples.isEmpty(); }
-    const ProfilerSample& last() const { return mSamples.last(); }
+    const ProfilerSample& last() const { return mSamples.constLast(); }
     double minValue() const { return mMinValue; }
     double maxValue() const { return mMaxValue; }
 
@@ -38,6 +41,10 @@ private:
     void updateRange(double value);
 
     QVector<ProfilerSample> mSamples;
+    // The last value, kept beside the series: the intake compares with it for every packet, and
+    // the samples themselves lie far apart in memory.
+    float mLastValue = 0.0f;
+    bool mHasLast = false;
     double mMinValue = 0.0;
     double mMaxValue = -1.0;
 };
@@ -51,6 +58,8 @@ struct Profiler3DSample
     ProfilerAttributes attributes {};
 };
 
+Q_DECLARE_TYPEINFO(Profiler3DSample, Q_PRIMITIVE_TYPE);
+
 // Recorded 3D attributes; the range holds distances (to the listener, or of the listener from
 // the origin).
 class Profiler3DSeries
@@ -59,7 +68,7 @@ public:
     const QVector<Profiler3DSample>& samples() const { return mSamples; }
     int count() const { return mSamples.size(); }
     bool isEmpty() const { return mSamples.isEmpty(); }
-    const Profiler3DSample& last() const { return mSamples.last(); }
+    const Profiler3DSample& last() const { return mSamples.constLast(); }
     double minValue() const { return mMinValue; }
     double maxValue() const { return mMaxValue; }
 
@@ -73,6 +82,8 @@ public:
 
 private:
     QVector<Profiler3DSample> mSamples;
+    ProfilerAttributes mLastAttributes {};
+    bool mHasLast = false;
     double mMinValue = 0.0;
     double mMaxValue = -1.0;
 };

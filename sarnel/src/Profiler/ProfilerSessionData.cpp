@@ -207,6 +207,9 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         }
     }
 
+    QVector<QUuid> parameterIds(data.paramGuids.count());
+    for (int p = 0; p < parameterIds.size(); ++p)
+        parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
     int totalInstancesSum = 0;
     for (int e = 0; e < data.eventModels.count(); ++e) {
         if (!accepted[e])
@@ -250,10 +253,10 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
             if (flags & kHasIntensity)
                 instance.snapshotIntensity.addIfChanged(time, floatOf(entry.extraValue));
             for (int p = 0; p < model.parameterCount; ++p) {
-                const QUuid parameter = ZevoGuid_toQUuid(data.paramGuids[model.parameterStartIndex + p]);
-                instance.parameterValues[parameter].addIfChanged(
+                instance.parameterValues[parameterIds[model.parameterStartIndex + p]].addIfChanged(
                     time, floatOf(data.parameterValues[entry.firstParameterValue + p]));
             }
+            // Looked up after the parent's tally, which may have grown the table.
             Tally& tally = tallies[ids[e]];
             tally.ownReal += isReal;
             tally.realVoices += entry.realChannels;

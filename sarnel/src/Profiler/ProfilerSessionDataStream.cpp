@@ -9,6 +9,9 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QtDebug>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace {
 
@@ -18,6 +21,21 @@ void fixSettings(QDataStream& stream)
     stream.setVersion(QDataStream::Qt_5_15);
     stream.setByteOrder(QDataStream::BigEndian);
     stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+}
+
+double doubleAt(const char* at)
+{
+    const quint64 bits = qFromBigEndian<quint64>(at);
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+void putDouble(char* at, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    qToBigEndian(bits, at);
 }
 
 // The least number of bytes a record of each kind takes.
@@ -95,14 +113,32 @@ public:
         return good() ? text : QString();
     }
 
+    // The samples of a series in one read: `doubles` 8-byte big-endian values per sample.
+    bool rawSamples(quint32 n, int doubles, QByteArray& raw)
+    {
+        const qint64 bytes = qint64(n) * doubles * 8;
+        raw.resize(int(bytes));
+        if (bytes > 0 && s.readRawData(raw.data(), int(bytes)) != bytes) {
+            s.setStatus(QDataStream::ReadPastEnd);
+            return false;
+        }
+        return good();
+    }
+
     void series(ProfilerSeries& series)
     {
         series.clear();
         const quint32 n = count(kSampleBytes);
-        QVector<ProfilerSample> samples(static_cast<int>(n));
-        for (ProfilerSample& sample : samples) {
-            sample.time = f64();
-            sample.value = f32();
+        QByteArray raw;
+        QVector<ProfilerSample> samples;
+        if (rawSamples(n, 2, raw)) {
+            samples.resize(static_cast<int>(n));
+            const char* at = raw.constData();
+            for (ProfilerSample& sample : samples) {
+                sample.time = doubleAt(at);
+                sample.value = float(doubleAt(at + 8));
+                at += 16;
+            }
         }
         const double minValue = f64();
         const double maxValue = f64();
@@ -114,11 +150,19 @@ public:
     {
         series.clear();
         const quint32 n = count(k3DSampleBytes);
-        QVector<Profiler3DSample> samples(static_cast<int>(n));
-        for (Profiler3DSample& sample : samples) {
-            sample.time = f64();
-            for (float& value : sample.attributes)
-                value = f32();
+        QByteArray raw;
+        QVector<Profiler3DSample> samples;
+        if (rawSamples(n, 13, raw)) {
+            samples.resize(static_cast<int>(n));
+            const char* at = raw.constData();
+            for (Profiler3DSample& sample : samples) {
+                sample.time = doubleAt(at);
+                at += 8;
+                for (float& value : sample.attributes) {
+                    value = float(doubleAt(at));
+                    at += 8;
+                }
+            }
         }
         const double minValue = f64();
         const double maxValue = f64();
@@ -225,22 +269,35 @@ public:
     ProfilerSessionData* data;
 };
 
+// Samples go out in one write each series, as QDataStream would write them one by one.
 void writeSeries(QDataStream& s, const ProfilerSeries& series)
 {
     s << quint32(series.count());
-    for (const ProfilerSample& sample : series.samples())
-        s << sample.time << double(sample.value);
+    QByteArray raw(series.count() * 16, Qt::Uninitialized);
+    char* at = raw.data();
+    for (const ProfilerSample& sample : series.samples()) {
+        putDouble(at, sample.time);
+        putDouble(at + 8, double(sample.value));
+        at += 16;
+    }
+    s.writeRawData(raw.constData(), raw.size());
     s << series.minValue() << series.maxValue();
 }
 
 void writeSeries3D(QDataStream& s, const Profiler3DSeries& series)
 {
     s << quint32(series.count());
+    QByteArray raw(series.count() * 13 * 8, Qt::Uninitialized);
+    char* at = raw.data();
     for (const Profiler3DSample& sample : series.samples()) {
-        s << sample.time;
-        for (float value : sample.attributes)
-            s << double(value);
+        putDouble(at, sample.time);
+        at += 8;
+        for (float value : sample.attributes) {
+            putDouble(at, double(value));
+            at += 8;
+        }
     }
+    s.writeRawData(raw.constData(), raw.size());
     s << series.minValue() << series.maxValue();
 }
 

@@ -79,14 +79,20 @@ void ProfilerSession::removeTrackForStrip(MixerStrip* strip)
 
 void ProfilerSession::addTracksForRecordedEvents()
 {
+    addTracksForEventIds(recordedEventIds());
+}
+
+bool ProfilerSession::addTracksForEventIds(const QList<QUuid>& ids)
+{
     if (UndoManager::instance()->isBusy(model()))
-        return;
-    const QList<Event*> events = resolved<Event>(this, QStringLiteral("Event"), recordedEventIds());
+        return false;
+    const QList<Event*> events = resolved<Event>(this, QStringLiteral("Event"), ids);
     if (events.isEmpty())
-        return;
+        return true;
     UndoMacroScope macro(QStringLiteral("Add Tracks for Recording"));
     for (Event* event : events)
         addTrackForStrip(event->mixerInput());
+    return true;
 }
 
 void ProfilerSession::addTracksForRecordedBuses()
