@@ -389,6 +389,18 @@ protected:
             banks.append(platform->builtBanksDirectory().value().filePath(QString::fromLatin1(name)));
     }
 
+    // Steps the game and the tool until `done` holds or the deadline passes. The game also moves on by itself:
+    // what the condition saw last is the answer.
+    bool stepBothUntil(Game& game, std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done)
+    {
+        bool met = false;
+        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
+            game.step();
+            EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
+        }
+        return met;
+    }
+
     QTemporaryDir output;
     SingleSound* single = nullptr;
     QStringList banks;
@@ -410,15 +422,7 @@ TEST_F(SoundSystemGameInstrumentTest, ProgressComesFromTheToolsOwnAuditionNotFro
     ASSERT_NE(instrumentation, nullptr);
     ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    // The game moves on by itself: what the condition saw last is the answer.
-    auto stepUntil = [&](const std::function<bool()>& done) {
-        bool met = false;
-        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
-            game.step();
-            EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
-        }
-        return met;
-    };
+    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, deadline, done); };
     ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
 
     ASSERT_EQ(game.play(event->id()), ZEVO_OK);
@@ -538,14 +542,7 @@ TEST_F(SoundSystemGameInstrumentTest, ALinkedGameIsRecordedAndTheToolsOwnRuntime
         ASSERT_EQ(game.load(path), ZEVO_OK) << path.toStdString();
     ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto stepUntil = [&](const std::function<bool()>& done) {
-        bool met = false;
-        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
-            game.step();
-            EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
-        }
-        return met;
-    };
+    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, deadline, done); };
     ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
 
     QTemporaryDir folder;
