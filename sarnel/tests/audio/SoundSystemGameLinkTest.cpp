@@ -493,9 +493,15 @@ TEST_F(SoundSystemGameInstrumentTest, TheToolsOwnAuditionIsRecorded)
     profiler->startRecording(&data);
     startPlaying();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(updateWithin([&] { return data.endTime() > 0.5 && !data.audioCaptures().isEmpty()
-                                       && data.audioCaptures()[0]->frameCount() > 4800; }))
-        << data.endTime();
+    // A change of the output's channel layout starts a new capture: the longest one holds the tone.
+    const auto longest = [&]() -> const ProfilerAudioCapture* {
+        const ProfilerAudioCapture* found = nullptr;
+        for (const ProfilerAudioCapture* capture : data.audioCaptures())
+            found = !found || capture->frameCount() > found->frameCount() ? capture : found;
+        return found;
+    };
+    ASSERT_TRUE(updateWithin([&] { return data.endTime() > 0.5 && longest() && longest()->frameCount() > 4800; }))
+        << data.endTime() << " s, captures: " << data.audioCaptures().size();
     twin->stopImmediate();
     ASSERT_TRUE(updateWithin([&] { return state() == Zevo::PlaybackState_Stopped; }));
     profiler->stopRecording();
@@ -512,7 +518,7 @@ TEST_F(SoundSystemGameInstrumentTest, TheToolsOwnAuditionIsRecorded)
     EXPECT_FLOAT_EQ(data.global().instances.last().value, 0.0f);
 
     ASSERT_FALSE(data.audioCaptures().isEmpty());
-    const ProfilerAudioCapture* capture = data.audioCaptures()[0];
+    const ProfilerAudioCapture* capture = longest();
     EXPECT_FALSE(capture->isWriting());
     EXPECT_EQ(capture->sampleRate(), 48000);
     const QVector<qint16> samples = wavSamples(folder.filePath(capture->name()));
@@ -529,7 +535,8 @@ TEST_F(SoundSystemGameInstrumentTest, TheToolsOwnAuditionIsRecorded)
     ASSERT_EQ(in.status(), QDataStream::Ok);
     EXPECT_EQ(read.events()[event->id()].instances[0].playing.count(), instance.playing.count());
     ASSERT_EQ(read.audioCaptures().size(), data.audioCaptures().size());
-    EXPECT_EQ(read.audioCaptures()[0]->frameCount(), capture->frameCount());
+    for (int i = 0; i < read.audioCaptures().size(); ++i)
+        EXPECT_EQ(read.audioCaptures()[i]->frameCount(), data.audioCaptures()[i]->frameCount());
 }
 
 // Linked, the game's packets are what a session records: its system series and its event, while the tool's
