@@ -2,7 +2,7 @@
 # snapshot-scope and packaging commands; their tests have an executable of their own.
 set(_commands_sources
     CreateCommands CreatePrivateEventCommand EntityKind FolderPlacement MixerStripPlacement MixerViewCommands OpenCommands
-    CopyCommands DuplicateCommand EffectCommands FindSendsCommand PackageProject SendCommands TagCommands PasteCommand PasteDestination PasteReport ProfilerSessionData SnapshotScopeCommands)
+    CopyCommands DuplicateCommand EffectCommands FindSendsCommand PackageProject SendCommands TagCommands PasteCommand PasteDestination PasteReport SnapshotScopeCommands)
 set(_commands_files)
 foreach(_name ${_commands_sources})
     list(APPEND _commands_files ${SARNEL_SRC}/Commands/${_name}.cpp ${SARNEL_SRC}/Commands/${_name}.h)

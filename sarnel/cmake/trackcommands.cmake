@@ -18,6 +18,7 @@ target_sources(sarnel_model PRIVATE
     ${SARNEL_SRC}/Commands/ProjectOf.cpp ${SARNEL_SRC}/Commands/ProjectOf.h
     ${SARNEL_SRC}/Profiler/ProfilerFolder.h
     ${SARNEL_SRC}/Profiler/ProfilerGraph.cpp ${SARNEL_SRC}/Profiler/ProfilerGraph.h
+    ${SARNEL_SRC}/Profiler/ProfilerSessionRecording.cpp
     ${SARNEL_SRC}/Profiler/ProfilerSessionTracks.cpp
     ${SARNEL_SRC}/Profiler/ProfilerTrack.cpp ${SARNEL_SRC}/Profiler/ProfilerTrack.h)
 

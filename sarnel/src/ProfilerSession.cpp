@@ -3,6 +3,13 @@
 #include "FileSystem.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
+#include "Profiler/ProfilerAudioCapture.h"
+#include "Profiler/ProfilerSessionData.h"
+#include "Profiler/ProfilerSessionFile.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDebug>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,21 +55,141 @@ void ProfilerSession::setGraphData(const QByteArray& data)
     mHoldsGraphData = true;
 }
 
+QString ProfilerSession::unsavedFolder() const
+{
+    const ManagedObjectDataSet* data = fileMapper() ? dataSet() : nullptr;
+    const FileSystem* files = data ? data->fileSystem() : nullptr;
+    const QString folder = dataFolder();
+    if (!files || folder.isEmpty())
+        return QString();
+    return files->unsavedDirectory().absoluteFilePath(files->sourceDirectory().relativeFilePath(folder));
+}
+
+QString ProfilerSession::sessionFilePath(const QString& name) const
+{
+    const QString folder = dataFolder();
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+QString ProfilerSession::unsavedFilePath(const QString& name) const
+{
+    const QString folder = unsavedFolder();
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+QString ProfilerSession::resolveFilePath(const QString& name) const
+{
+    const QString saved = sessionFilePath(name);
+    return !saved.isEmpty() && QFileInfo::exists(saved) ? saved : unsavedFilePath(name);
+}
+
+ProfilerSessionData* ProfilerSession::sessionData() const
+{
+    if (mSessionData)
+        return mSessionData;
+    auto* self = const_cast<ProfilerSession*>(this);
+    mSessionData = new ProfilerSessionData(self);
+    mSessionData->setOwnEventId(id());
+    mSessionData->setFileResolver([self](const QString& name) { return self->resolveFilePath(name); });
+    QByteArray bytes = graphData();
+    if (!bytes.isEmpty()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream stream(&buffer);
+        mSessionData->read(stream);
+    }
+    // Recorded data makes the session's file due for the next save, which writes the data with it.
+    connect(mSessionData, &ProfilerSessionData::packetProcessed, self, [self] {
+        self->mRecorded = true;
+        if (!self->mDueForSave) {
+            self->mDueForSave = true;
+            if (ManagedObjectFileMapper* mapper = self->fileMapper())
+                mapper->markModifiedUntilSaved();
+        }
+    });
+    return mSessionData;
+}
+
+QStringList ProfilerSession::files() const
+{
+    const QString data = graphDataPath();
+    if (data.isEmpty())
+        return {};
+    QStringList paths { data };
+    // Only a session that was read or recorded lists its captures: listing reads the data file.
+    if (mSessionData || mHoldsGraphData || QFileInfo::exists(data)) {
+        for (const ProfilerAudioCapture* capture : sessionData()->audioCaptures())
+            paths << sessionFilePath(capture->name());
+        for (const ProfilerSessionFile* file : sessionData()->commandFiles())
+            paths << sessionFilePath(file->name());
+    }
+    return paths;
+}
+
+bool ProfilerSession::saveSessionData()
+{
+    const QString path = sessionFilePath(graphDataFileName());
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        sessionData()->write(stream);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    // A capture still written or a command file still open is not copied: a truncated copy would
+    // shadow the full file, as the session folder is looked in first. The save clears the unsaved
+    // folder, so such a file is moved instead; its writer goes on writing the same file.
+    QStringList finished;
+    QStringList inProgress;
+    for (const ProfilerAudioCapture* capture : sessionData()->audioCaptures())
+        (capture->isWriting() ? inProgress : finished) << capture->name();
+    for (const ProfilerSessionFile* command : sessionData()->commandFiles())
+        (command->isOpen() ? inProgress : finished) << command->name();
+    for (const QString& name : finished + inProgress) {
+        const QString destination = sessionFilePath(name);
+        if (QFileInfo::exists(destination))
+            continue;
+        const QString source = unsavedFilePath(name);
+        const bool moved = inProgress.contains(name) ? QFile::rename(source, destination) : QFile::copy(source, destination);
+        if (!moved) {
+            qDebug().noquote() << "ProfilerSession: Can't copy " + source;
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList ProfilerSession::ownedFilePaths() const
 {
-    const QString path = graphDataPath();
-    return path.isEmpty() ? QStringList() : QStringList { path };
+    return files();
 }
 
 bool ProfilerSession::writeData(QString* errorMessage)
 {
     // Data that was only read stays as it is on disk.
-    if (!mHoldsGraphData)
+    if (!mHoldsGraphData && !mRecorded)
         return true;
     const QString path = graphDataPath();
-    QSaveFile file(path);
-    const bool written = !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())
-        && file.open(QIODevice::WriteOnly) && file.write(mGraphData) == mGraphData.size() && file.commit();
+    bool written = false;
+    if (mRecorded) {
+        mDueForSave = false;
+        written = saveSessionData();
+    } else {
+        QSaveFile file(path);
+        written = !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())
+            && file.open(QIODevice::WriteOnly) && file.write(mGraphData) == mGraphData.size() && file.commit();
+    }
     if (!written) {
         if (errorMessage)
             *errorMessage = QCoreApplication::translate(

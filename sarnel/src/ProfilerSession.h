@@ -3,8 +3,13 @@
 #include "ManagedObject.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QMetaObject>
+#include <QSet>
+#include <QUuid>
 
 class MixerStrip;
+class ProfilerSessionData;
 class ProfilerTrack;
 
 // A recorded profiler session. Its recorded graph data lies in a data file beside the
@@ -28,6 +33,19 @@ public:
     // that a save that is rolled back loses nothing.
     void setGraphData(const QByteArray& data);
 
+    // The session's recorded data; on first use it reads the data file (or the data given).
+    ProfilerSessionData* sessionData() const;
+    // Paths of a session file in the session folder, in the unsaved session folder (where a
+    // recording writes), and the first of the two where the file exists, else the second.
+    QString sessionFilePath(const QString& name) const;
+    QString unsavedFilePath(const QString& name) const;
+    QString resolveFilePath(const QString& name) const;
+    // The data file, then every audio capture and command file, in the session folder.
+    QStringList files() const;
+    // Writes the data file and copies the finished capture and command files that are not yet in
+    // the session folder.
+    bool saveSessionData();
+
     // The session's tracks, one per recorded strip. These are defined with the profiler's model
     // classes, which live above this library.
     QList<ProfilerTrack*> profilerTracks() const;
@@ -41,15 +59,42 @@ public:
     void addTracksForRecordedEvents();
     void addTracksForRecordedBuses();
     // The events that have recorded data, and the buses whose level was recorded more than once.
-    // The capture format is the profiler's; until it reads it, no recorded ids are known.
     QList<QUuid> recordedEventIds() const;
     QList<QUuid> recordedBusIds() const;
+
+    // Recording: into the session's data, from the project's runtime or, while linked, the game's.
+    // A recording continues the session's timeline just after its end and starts with a recording
+    // marker; it ends when asked, when the game link changes or at the profiler's two-hour limit.
+    // Nothing starts without the project's sound system, or while another session records.
+    bool isRecording() const { return mRecording; }
+    void setRecording(bool on);
+    // A marker named with the local time ("hh:mm:ss AP") at the recorded end (undoable).
+    void addRecordingMarker();
+    double recordedLength() const;
 
     // The data file: backed up with the session's file and removed with it.
     QStringList ownedFilePaths() const override;
     bool writeData(QString* errorMessage) override;
 
+signals:
+    void recordingChanged(bool recording);
+    // After each recording.
+    void segmentRecorded();
+
 private:
+    QString unsavedFolder() const;
+    // Tracks for the input buses of the events with these ids; false while the undo manager is busy.
+    bool addTracksForEventIds(const QList<QUuid>& ids);
+    // While recording with automatic scope-in mode 0: tracks for events heard for the first time.
+    void scopeInNewEvents();
+
     QByteArray mGraphData;
     bool mHoldsGraphData = false;
+    mutable ProfilerSessionData* mSessionData = nullptr;
+    // Set once a recording added data: saves then write the data itself.
+    bool mRecorded = false;
+    bool mDueForSave = false;
+    bool mRecording = false;
+    QList<QMetaObject::Connection> mRecordingConnections;
+    QSet<QUuid> mScopedEvents;
 };

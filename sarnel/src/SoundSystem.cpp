@@ -60,7 +60,7 @@ SoundSystem::SoundSystem(QObject* parent)
 {
     if (!parent)
         return;
-    mProfiler = new SoundSystemProfiler(this);
+    mProfiler = new SoundSystemProfiler(this, this);
     mMetering = new SoundSystemMetering(this);
     mInstrumentation = new SoundSystemInstrumentation(this);
     mPlugins = new WorkspacePlugins(this);

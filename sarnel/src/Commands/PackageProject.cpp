@@ -14,7 +14,7 @@
 #include "Model/Event.h"
 #include "Model/Platform.h"
 #include "PathUtilities.h"
-#include "ProfilerSessionData.h"
+#include "Profiler/ProfilerSessionData.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 

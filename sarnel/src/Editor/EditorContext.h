@@ -45,6 +45,9 @@ public:
     MixerStripFilter* mixerStripFilter() const { return mMixerStripFilter; }
     MixerStripPropertyFlipLogic* propertyFlipLogic() const { return mPropertyFlipLogic; }
     Event* event() const;
+    // The profiler session the context's window shows; null for any other editor.
+    ManagedObject* profilerSession() const { return mProfilerSession.data(); }
+    void setProfilerSession(ManagedObject* session) { mProfilerSession = session; }
     UiMixerView* uiMixerView() const;
     Parameter* parameterInView() const;
     Snapshot* snapshotInView() const;
@@ -92,6 +95,7 @@ private:
     MixerStripFilter* mMixerStripFilter;
     MixerStripPropertyFlipLogic* mPropertyFlipLogic;
     ManagedObjectPtr mEvent;
+    ManagedObjectPtr mProfilerSession;
     ManagedObjectPtr mUiMixerView;
     ManagedObjectPtr mParameterInView;
     ManagedObjectPtr mSnapshotInView;

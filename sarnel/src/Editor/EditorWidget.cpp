@@ -241,6 +241,7 @@ void EditorWidget::addEditorsForObject(ManagedObject* object)
         context->setEditorTypeInView(EditorContext::MultiTrackEditor);
     } else if (auto* session = qobject_cast<ProfilerSession*>(object)) {
         EditorContext* context = createContext(mixerOf(session));
+        context->setProfilerSession(session);
         mSessions.append({ context, session });
         addEditor(StripsPage, new ProfilerCommandDataWidget(session));
         addEditor(TracksPage, new MultiTrackEditor(context));

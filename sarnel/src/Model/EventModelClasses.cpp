@@ -48,7 +48,7 @@ void registerEventModelClasses()
                  &AngleParameter::staticMetaObject, &DirectionParameter::staticMetaObject,
                  &ElevationParameter::staticMetaObject, &EventOrientationParameter::staticMetaObject,
                  &ParameterCondition::staticMetaObject, &EventAutomatableProperties::staticMetaObject,
-                 &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &TempoMarker::staticMetaObject,
+                 &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &ProfilerRecordingMarker::staticMetaObject, &TempoMarker::staticMetaObject,
                  &SustainPoint::staticMetaObject, &LoopRegion::staticMetaObject, &SingleSound::staticMetaObject,
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,

@@ -92,6 +92,14 @@ protected:
     void initializeRuntime(RuntimeMarker* twin) override;
 };
 
+// The marker a profiler session sets where each recording starts, named with its local time.
+class ProfilerRecordingMarker : public NamedMarker
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE ProfilerRecordingMarker() = default;
+};
+
 // Tempo and time signature in force from the marker's position on.
 class TempoMarker : public Marker
 {

@@ -6,6 +6,7 @@
 #include "Model/MixerInput.h"
 #include "Model/NewObject.h"
 #include "ProfilerSession.h"
+#include "ProfilerSessionData.h"
 #include "ProfilerTrack.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
@@ -31,12 +32,12 @@ template <typename T> QList<T*> resolved(const ManagedObject* session, const QSt
 
 QList<QUuid> ProfilerSession::recordedEventIds() const
 {
-    return {};
+    return sessionData()->recordedEventIds();
 }
 
 QList<QUuid> ProfilerSession::recordedBusIds() const
 {
-    return {};
+    return sessionData()->recordedBusIds();
 }
 
 QList<ProfilerTrack*> ProfilerSession::profilerTracks() const
@@ -78,14 +79,20 @@ void ProfilerSession::removeTrackForStrip(MixerStrip* strip)
 
 void ProfilerSession::addTracksForRecordedEvents()
 {
+    addTracksForEventIds(recordedEventIds());
+}
+
+bool ProfilerSession::addTracksForEventIds(const QList<QUuid>& ids)
+{
     if (UndoManager::instance()->isBusy(model()))
-        return;
-    const QList<Event*> events = resolved<Event>(this, QStringLiteral("Event"), recordedEventIds());
+        return false;
+    const QList<Event*> events = resolved<Event>(this, QStringLiteral("Event"), ids);
     if (events.isEmpty())
-        return;
+        return true;
     UndoMacroScope macro(QStringLiteral("Add Tracks for Recording"));
     for (Event* event : events)
         addTrackForStrip(event->mixerInput());
+    return true;
 }
 
 void ProfilerSession::addTracksForRecordedBuses()

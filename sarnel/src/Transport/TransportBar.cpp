@@ -2,6 +2,7 @@
 
 #include "Commands/OpenCommands.h"
 #include "EditorSettings.h"
+#include "ProfilerSession.h"
 #include "Entity.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectFactory.h"
@@ -374,6 +375,16 @@ void TransportBar::toggleRecording()
             twin->toggleRecording();
         return;
     }
+    // The window's session records into its own data.
+    EditorContext* context = editorContext();
+    if (auto* shown = qobject_cast<ProfilerSession*>(context ? context->profilerSession() : nullptr)) {
+        // The button follows the session, also when the recording ends by itself.
+        connect(shown, &ProfilerSession::recordingChanged, mRecordButton, &QAbstractButton::setChecked,
+            Qt::UniqueConnection);
+        shown->setRecording(!shown->isRecording());
+        mRecordButton->setChecked(shown->isRecording());
+        return;
+    }
     // A profiler window without a session: a new one, made, filed and named in one step, opens
     // in the window.
     auto* window = qobject_cast<WorkspaceWindow*>(this->window());
@@ -402,7 +413,6 @@ void TransportBar::toggleRecording()
     OpenInWindowCommand open(session.data(), WorkspaceWindowEventScope(window, session.data()));
     if (open.canExecute())
         open.execute();
-    // Profiler sessions have no runtime twin that records yet: the session opens unrecorded.
 }
 
 void TransportBar::showEvent(QShowEvent* event)

@@ -14,7 +14,10 @@
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "LoopbackPort.h"
+#include "Profiler/ProfilerAudioCapture.h"
+#include "Profiler/ProfilerSessionData.h"
 #include "SoundSystemInstrumentation.h"
+#include "SoundSystemProfiler.h"
 #include "SoundSystemMetering.h"
 
 #include "zevo.h"
@@ -386,6 +389,18 @@ protected:
             banks.append(platform->builtBanksDirectory().value().filePath(QString::fromLatin1(name)));
     }
 
+    // Steps the game and the tool until `done` holds or the deadline passes. The game also moves on by itself:
+    // what the condition saw last is the answer.
+    bool stepBothUntil(Game& game, std::chrono::steady_clock::time_point deadline, const std::function<bool()>& done)
+    {
+        bool met = false;
+        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
+            game.step();
+            EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
+        }
+        return met;
+    }
+
     QTemporaryDir output;
     SingleSound* single = nullptr;
     QStringList banks;
@@ -407,15 +422,7 @@ TEST_F(SoundSystemGameInstrumentTest, ProgressComesFromTheToolsOwnAuditionNotFro
     ASSERT_NE(instrumentation, nullptr);
     ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    // The game moves on by itself: what the condition saw last is the answer.
-    auto stepUntil = [&](const std::function<bool()>& done) {
-        bool met = false;
-        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
-            game.step();
-            EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
-        }
-        return met;
-    };
+    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, deadline, done); };
     ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
 
     ASSERT_EQ(game.play(event->id()), ZEVO_OK);
@@ -445,5 +452,124 @@ TEST_F(SoundSystemGameInstrumentTest, ProgressComesFromTheToolsOwnAuditionNotFro
         EXPECT_LT(value, 1.0);
     }
     twin->stopImmediate();
+    twin->releaseEventInstance();
+}
+
+namespace {
+
+// The samples of a 16-bit WAV file after its 44-byte header.
+QVector<qint16> wavSamples(const QString& path)
+{
+    QFile file(path);
+    QVector<qint16> samples;
+    if (!file.open(QIODevice::ReadOnly))
+        return samples;
+    const QByteArray bytes = file.readAll();
+    for (int i = 44; i + 1 < bytes.size(); i += 2)
+        samples.append(qint16(quint16(quint8(bytes[i])) | quint16(quint8(bytes[i + 1])) << 8));
+    return samples;
+}
+
+QByteArray streamed(const ProfilerSessionData& data)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    data.write(stream);
+    return bytes;
+}
+
+} // namespace
+
+// Unlinked, the tool's own audition is recorded: the event's instance with its lifespan, the system's series,
+// and the output audio as a capture whose file holds the tone; the data written and read back holds them too.
+TEST_F(SoundSystemGameInstrumentTest, TheToolsOwnAuditionIsRecorded)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ProfilerSessionData data;
+    data.setFileResolver([&](const QString& name) { return folder.filePath(name); });
+    SoundSystemProfiler* profiler = sound->profiler();
+    ASSERT_NE(profiler, nullptr);
+    profiler->startRecording(&data);
+    startPlaying();
+    ASSERT_FALSE(HasFatalFailure());
+    // A change of the output's channel layout starts a new capture: the longest one holds the tone.
+    const auto longest = [&]() -> const ProfilerAudioCapture* {
+        const ProfilerAudioCapture* found = nullptr;
+        for (const ProfilerAudioCapture* capture : data.audioCaptures())
+            found = !found || capture->frameCount() > found->frameCount() ? capture : found;
+        return found;
+    };
+    ASSERT_TRUE(updateWithin([&] { return data.endTime() > 0.5 && longest() && longest()->frameCount() > 4800; }))
+        << data.endTime() << " s, captures: " << data.audioCaptures().size();
+    twin->stopImmediate();
+    ASSERT_TRUE(updateWithin([&] { return state() == Zevo::PlaybackState_Stopped; }));
+    profiler->stopRecording();
+
+    ASSERT_TRUE(data.events().contains(event->id()));
+    const ProfilerEventData& recorded = data.events()[event->id()];
+    ASSERT_EQ(recorded.instances.size(), 1);
+    const ProfilerInstanceData& instance = recorded.instances[0];
+    EXPECT_FLOAT_EQ(instance.playing.samples().first().value, 1.0f);
+    EXPECT_FLOAT_EQ(instance.playing.last().value, 0.0f);
+    EXPECT_GT(instance.endTime, instance.startTime);
+    EXPECT_FALSE(data.global().cpuDsp.isEmpty());
+    EXPECT_GT(data.global().memory.last().value, 0.0f);
+    EXPECT_FLOAT_EQ(data.global().instances.last().value, 0.0f);
+
+    ASSERT_FALSE(data.audioCaptures().isEmpty());
+    const ProfilerAudioCapture* capture = longest();
+    EXPECT_FALSE(capture->isWriting());
+    EXPECT_EQ(capture->sampleRate(), 48000);
+    const QVector<qint16> samples = wavSamples(folder.filePath(capture->name()));
+    ASSERT_EQ(samples.size(), capture->frameCount() * capture->channelCount());
+    // The tone is 0.5 of full scale; the capture keeps its level.
+    const qint16 loudest = *std::max_element(samples.cbegin(), samples.cend());
+    EXPECT_GT(loudest, 4000);
+    EXPECT_LT(loudest, 32767);
+
+    ProfilerSessionData read;
+    QByteArray bytes = streamed(data);
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    read.read(in);
+    ASSERT_EQ(in.status(), QDataStream::Ok);
+    EXPECT_EQ(read.events()[event->id()].instances[0].playing.count(), instance.playing.count());
+    ASSERT_EQ(read.audioCaptures().size(), data.audioCaptures().size());
+    for (int i = 0; i < read.audioCaptures().size(); ++i)
+        EXPECT_EQ(read.audioCaptures()[i]->frameCount(), data.audioCaptures()[i]->frameCount());
+}
+
+// Linked, the game's packets are what a session records: its system series and its event, while the tool's
+// own audition of the same event, playing meanwhile, is left out.
+TEST_F(SoundSystemGameInstrumentTest, ALinkedGameIsRecordedAndTheToolsOwnRuntimeLeftOut)
+{
+    const quint16 port = freeLoopbackPort();
+    Game game(port, [&] { EXPECT_EQ(sound->runtime()->update(), ZEVO_OK); });
+    for (const QString& path : qAsConst(banks))
+        ASSERT_EQ(game.load(path), ZEVO_OK) << path.toStdString();
+    ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto stepUntil = [&](const std::function<bool()>& done) { return stepBothUntil(game, deadline, done); };
+    ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
+
+    QTemporaryDir folder;
+    ProfilerSessionData data;
+    data.setFileResolver([&](const QString& name) { return folder.filePath(name); });
+    sound->profiler()->startRecording(&data);
+    twin->acquireEventInstance();
+    twin->play();
+    ASSERT_TRUE(stepUntil([&] { return state() == Zevo::PlaybackState_Playing; })) << state();
+    int updates = 0;
+    ASSERT_TRUE(stepUntil([&] { return ++updates > 50 && !data.global().memory.isEmpty(); }));
+    EXPECT_FALSE(data.events().contains(event->id())) << "the tool's own audition was recorded";
+
+    ASSERT_EQ(game.play(event->id()), ZEVO_OK);
+    ASSERT_TRUE(stepUntil([&] { return data.events().contains(event->id()); }));
+    ASSERT_TRUE(stepUntil([&] { return data.endTime() > 0.3; }));
+    twin->stopImmediate();
+    sound->profiler()->stopRecording();
+    // Only the game's one instance, though the tool's audition played all along.
+    EXPECT_EQ(data.events()[event->id()].instances.size(), 1);
+    EXPECT_FALSE(data.global().cpuDsp.isEmpty());
     twin->releaseEventInstance();
 }

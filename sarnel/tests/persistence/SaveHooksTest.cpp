@@ -6,12 +6,16 @@
 #include "FileOperator.h"
 #include "ManagedObjectXmlWriter.h"
 #include "ObjectGraphBatch.h"
+#include "Profiler/ProfilerAudioCapture.h"
+#include "Profiler/ProfilerSessionData.h"
+#include "Profiler/ProfilerSessionFile.h"
 #include "ProfilerSession.h"
 #include "RestorePoint.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
 #include <QTest>
+#include <QtEndian>
 #include <QXmlStreamReader>
 
 using namespace persistence_test;
@@ -263,6 +267,78 @@ TEST_F(ProfilerSessionTest, DeletedSessionTakesItsDataFileWithIt)
     ASSERT_TRUE(project.unit->save()) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(dataFile));
     EXPECT_FALSE(QFileInfo::exists(objectFile));
+}
+
+// A recording writes its capture and command files below ".unsaved"; a save writes the session's data
+// and copies the finished files into the session folder, none still being written, and none twice.
+TEST_F(ProfilerSessionTest, SavingARecordingCopiesOnlyItsNewFinishedFiles)
+{
+    QUuid id;
+    const QVector<qint16> block(200 * 2, 1000);
+    QString sessionCapture;
+    {
+        Project project(projectFolder());
+        makeProject(project);
+        ProfilerSession* session = addSession(project, QStringLiteral("Level 1"));
+        ASSERT_NE(session, nullptr);
+        id = session->id();
+        ASSERT_TRUE(project.unit->save());
+        ProfilerSessionData* data = session->sessionData();
+        const QString unsavedFolder = QDir(projectFolder()).filePath(
+            QStringLiteral(".unsaved/.user/Profiler/Session/%1").arg(id.toString()));
+        EXPECT_EQ(session->resolveFilePath(QStringLiteral("capture-0000.wav")),
+                  QDir(unsavedFolder).filePath(QStringLiteral("capture-0000.wav")));
+
+        data->addSoundData(0.5, 0, 48000, 2, block.constData(), 200, 1.0f);
+        data->addCommandData(0.5, "a\n", 2);
+        data->finishRecording(1.0);
+        ASSERT_TRUE(project.unit->save()) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+        sessionCapture = QDir(sessionFolder(id)).filePath(QStringLiteral("capture-0000.wav"));
+        EXPECT_EQ(readAll(sessionCapture).size(), 44 + 200 * 4);
+        EXPECT_EQ(readAll(QDir(sessionFolder(id)).filePath(QStringLiteral("apicommands-0000.txt"))), QByteArray("a\n"));
+        // Once saved, the session folder's copy is the one the session reads.
+        EXPECT_EQ(data->audioCaptures()[0]->filePath(), sessionCapture);
+
+        // A second recording still writing: its capture and its open command file are not copied; as the save
+        // clears the unsaved folder, they move into the session folder and go on being written there.
+        data->addSoundData(2.0, 96000, 48000, 2, block.constData(), 200, 1.0f);
+        data->addCommandData(2.0, "b\n", 2);
+        {
+            UndoMacroScope scope(QStringLiteral("Rename"));
+            session->setPropertyValue("name", QStringLiteral("Level 1b"));
+        }
+        ASSERT_TRUE(project.unit->save());
+        const QString secondCapture = QDir(sessionFolder(id)).filePath(QStringLiteral("capture-0001.wav"));
+        EXPECT_TRUE(QFileInfo::exists(secondCapture));
+        EXPECT_FALSE(QFileInfo::exists(unsavedFolder));
+        data->addSoundData(2.5, 96000 + 200, 48000, 2, block.constData(), 200, 1.0f);
+        data->finishRecording(3.0);
+        // The finished recording makes the session due for saving by itself.
+        ASSERT_TRUE(project.unit->save());
+        const QByteArray second = readAll(secondCapture);
+        ASSERT_EQ(second.size(), 44 + 400 * 4);
+        EXPECT_EQ(qFromLittleEndian<quint32>(second.constData() + 40), 400u * 4u);
+        EXPECT_EQ(readAll(QDir(sessionFolder(id)).filePath(QStringLiteral("apicommands-0001.txt"))), QByteArray("b\n"));
+        EXPECT_EQ(readAll(sessionCapture).size(), 44 + 200 * 4);
+        EXPECT_EQ(session->files(),
+                  QStringList({ session->graphDataPath(), sessionCapture,
+                                QDir(sessionFolder(id)).filePath(QStringLiteral("capture-0001.wav")),
+                                QDir(sessionFolder(id)).filePath(QStringLiteral("apicommands-0000.txt")),
+                                QDir(sessionFolder(id)).filePath(QStringLiteral("apicommands-0001.txt")) }));
+    }
+
+    // Reopened, the session reads its data: both recordings, with their captures in the session folder.
+    Project project(projectFolder());
+    project.registry()->load();
+    auto* session = qobject_cast<ProfilerSession*>(project.find(id));
+    ASSERT_NE(session, nullptr);
+    ProfilerSessionData* data = session->sessionData();
+    EXPECT_DOUBLE_EQ(data->endTime(), 3.0);
+    ASSERT_EQ(data->audioCaptures().size(), 2);
+    EXPECT_DOUBLE_EQ(data->audioCaptures()[1]->startTime(), 2.0);
+    EXPECT_EQ(data->audioCaptures()[1]->frameCount(), 400);
+    EXPECT_EQ(data->audioCaptures()[0]->filePath(), sessionCapture);
+    ASSERT_EQ(data->commandFiles().size(), 2);
 }
 
 class AudioAssetTest : public SaveHooksTest

@@ -19,7 +19,15 @@
 #include "EditorSettings.h"
 #include "Framework/SimpleButton.h"
 #include "Model/Runtime/RuntimeEvent.h"
+#include "Model/Marker.h"
+#include "Model/MixerInput.h"
 #include "Model/Timeline.h"
+#include "ManagedObjectFactory.h"
+#include "ObjectGraphBatch.h"
+#include "Profiler/ProfilerSessionData.h"
+#include "ProfilerSession.h"
+#include "SoundSystem.h"
+#include "SoundSystemProfiler.h"
 #include "Transport/EditorTypeWidget.h"
 #include "Transport/TimeCodeLabel.h"
 #include "Transport/TransportBar.h"
@@ -31,6 +39,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -171,6 +180,82 @@ TEST_F(TransportBarTest, RecordTogglesTheTwinsRecordingAndStartsAStoppedEvent)
     // Clicks never change the checked state by themselves.
     QTest::mouseClick(bar->stopButton(), Qt::LeftButton); // pauses: recording stays off
     EXPECT_FALSE(bar->recordButton()->isChecked());
+}
+
+// In a profiler window Record records the shown session from the project's runtime: a recording marker
+// named with the local time marks the start, and the automatic scope-in mode decides whether the heard
+// event gets its track while recording (0), when recording stops (1) or not at all (2).
+TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
+{
+    struct Case
+    {
+        int mode;
+        bool trackWhileRecording;
+        bool trackAfterwards;
+    };
+    const Case cases[] = { { 0, true, true }, { 1, false, true }, { 2, false, false } };
+    sustainAt(30.0);
+    SoundSystem* sound = soundSystemForObject(event);
+    ASSERT_NE(sound, nullptr);
+    SimpleButton* record = bar->recordButton();
+    record->show();
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        settings->setPropertyValue("profilerAutomaticScopeInMode", c.mode);
+        ProfilerSession* session = nullptr;
+        edit([&] {
+            Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
+            ManagedObjectPtr object(ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
+            held.append(object);
+            session = qobject_cast<ProfilerSession*>(object.data());
+            ASSERT_NE(session, nullptr);
+            workspace()->relationshipDestinations("profilerSessionFolder").value(0)->addRelationshipDestination(
+                "items", session);
+            // The event parts of a session (timeline, marker track) as the schema generates them.
+            ObjectGraphBatch batch(session);
+            ASSERT_TRUE(batch.complete());
+        });
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(soundSystemForObject(session), sound);
+        ASSERT_FALSE(sound->profiler()->isRecording());
+        context->setProfilerSession(session);
+        ASSERT_EQ(bar->editorContext(), context.get());
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(session->isRecording());
+        EXPECT_TRUE(record->isChecked());
+        EXPECT_TRUE(sound->profiler()->isRecording());
+        QList<ProfilerRecordingMarker*> markers;
+        for (ManagedObject* marker : session->relationshipDestinations("timeline").value(0)->relationshipDestinations("markers")) {
+            if (auto* recording = qobject_cast<ProfilerRecordingMarker*>(marker))
+                markers << recording;
+        }
+        ASSERT_EQ(markers.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d (AM|PM)$")).match(markers[0]->name()).hasMatch())
+            << markers[0]->name().toStdString();
+        EXPECT_DOUBLE_EQ(markers[0]->position(), 0.0);
+        EXPECT_NE(markers[0]->markerTrack(), nullptr);
+
+        twin()->acquireEventInstance();
+        event->play();
+        ASSERT_TRUE(waitFor([&] { return session->sessionData()->events().contains(event->id()); }));
+        ASSERT_TRUE(waitFor([&] { return session->sessionData()->endTime() > 0.1; }));
+        EXPECT_EQ(session->trackForStrip(event->mixerInput()) != nullptr, c.trackWhileRecording);
+        QSignalSpy segments(session, &ProfilerSession::segmentRecorded);
+        QTest::mouseClick(record, Qt::LeftButton);
+        EXPECT_FALSE(session->isRecording());
+        EXPECT_FALSE(record->isChecked());
+        EXPECT_FALSE(sound->profiler()->isRecording());
+        EXPECT_EQ(segments.count(), 1);
+        EXPECT_EQ(session->trackForStrip(event->mixerInput()) != nullptr, c.trackAfterwards);
+        // The recording ended every instance it saw.
+        const ProfilerEventData& recorded = session->sessionData()->events()[event->id()];
+        ASSERT_FALSE(recorded.instances.isEmpty());
+        EXPECT_FLOAT_EQ(recorded.instances.last().playing.last().value, 0.0f);
+        twin()->stopImmediate();
+        ASSERT_TRUE(waitFor([&] { return !twin()->isPlaying(); }));
+        context->setProfilerSession(nullptr);
+    }
 }
 
 TEST_F(TransportBarTest, TwoBarsFollowOneSettingAndClicksNeverFlipATogglesState)

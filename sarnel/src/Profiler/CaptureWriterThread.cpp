@@ -1,0 +1,144 @@
+#include "CaptureWriterThread.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+const int kFramesPerStep = 100;
+
+void putLE32(char* at, quint32 value) { qToLittleEndian(value, at); }
+void putLE16(char* at, quint16 value) { qToLittleEndian(value, at); }
+
+} // namespace
+
+CaptureWriterThread::CaptureWriterThread(const QString& path, quint64 startPosition, int sampleRate, int channelCount)
+    : mFile(path)
+    , mStartPosition(startPosition)
+    , mSampleRate(sampleRate)
+    , mChannelCount(channelCount)
+{
+}
+
+CaptureWriterThread::~CaptureWriterThread()
+{
+    requestStop();
+    wait();
+}
+
+QByteArray CaptureWriterThread::wavHeader(int channelCount, int sampleRate, quint32 frames)
+{
+    QByteArray header(44, '\0');
+    char* h = header.data();
+    const quint32 dataBytes = frames * quint32(channelCount) * 2u;
+    memcpy(h, "RIFF", 4);
+    putLE32(h + 4, 36u + dataBytes);
+    memcpy(h + 8, "WAVE", 4);
+    memcpy(h + 12, "fmt ", 4);
+    putLE32(h + 16, 16);
+    putLE16(h + 20, 1);
+    putLE16(h + 22, quint16(channelCount));
+    putLE32(h + 24, quint32(sampleRate));
+    putLE32(h + 28, quint32(channelCount) * quint32(sampleRate) * 2u);
+    putLE16(h + 32, quint16(channelCount * 2));
+    putLE16(h + 34, 16);
+    memcpy(h + 36, "data", 4);
+    putLE32(h + 40, dataBytes);
+    return header;
+}
+
+void CaptureWriterThread::enqueue(Block block)
+{
+    {
+        QMutexLocker lock(&mMutex);
+        mQueue.append(std::move(block));
+    }
+    mWake.wakeAll();
+}
+
+void CaptureWriterThread::requestStop()
+{
+    {
+        QMutexLocker lock(&mMutex);
+        mRunning = false;
+    }
+    mWake.wakeAll();
+}
+
+void CaptureWriterThread::run()
+{
+    QDir().mkpath(QFileInfo(mFile.fileName()).absolutePath());
+    // A file that cannot be opened still has its frames counted; nothing is written.
+    if (mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        mFile.write(wavHeader(mChannelCount, mSampleRate, 0));
+    for (;;) {
+        QVector<Block> taken;
+        bool running = true;
+        {
+            QMutexLocker lock(&mMutex);
+            while (mQueue.isEmpty() && mRunning)
+                mWake.wait(&mMutex);
+            taken.swap(mQueue);
+            running = mRunning;
+        }
+        for (const Block& block : taken)
+            process(block);
+        // The queue is drained before finishing: blocks handed over before the stop are kept.
+        if (!running)
+            break;
+    }
+    writePending(mPending.size() / mChannelCount);
+    if (mFile.isOpen()) {
+        mFile.seek(0);
+        mFile.write(wavHeader(mChannelCount, mSampleRate, quint32(mFramesWritten.load())));
+        mFile.close();
+    }
+}
+
+void CaptureWriterThread::process(const Block& block)
+{
+    const qint64 frames = block.samples.size() / mChannelCount;
+    qint64 offset = qint64(block.position - mStartPosition);
+    qint64 skip = 0;
+    if (offset > mFramesReceived) {
+        const qint64 gap = offset - mFramesReceived;
+        // A clock jump would otherwise write gigabytes of silence.
+        if (gap > qint64(kMaxCaptureSeconds) * mSampleRate)
+            return;
+        mPending.insert(mPending.size(), int(gap * mChannelCount), qint16(0));
+    } else if (offset < mFramesReceived) {
+        // Audio that overlaps what has arrived already (the clock went back) is dropped.
+        skip = std::min(frames, mFramesReceived - offset);
+        offset += skip;
+    }
+    const double factor = double(block.scale) / 32767.0 * 32768.0;
+    mPending.reserve(mPending.size() + int((frames - skip) * mChannelCount));
+    for (qint64 i = skip * mChannelCount; i < frames * mChannelCount; ++i) {
+        const double value = std::trunc(double(block.samples[int(i)]) * factor);
+        mPending.append(qint16(qBound(-32768.0, value, 32767.0)));
+    }
+    if (frames > skip)
+        mFramesReceived = offset + (frames - skip);
+    const qint64 pendingFrames = mPending.size() / mChannelCount;
+    writePending(pendingFrames - pendingFrames % kFramesPerStep);
+}
+
+void CaptureWriterThread::writePending(qint64 frames)
+{
+    if (frames <= 0)
+        return;
+    const int count = int(frames * mChannelCount);
+    if (mFile.isOpen()) {
+        QByteArray bytes(count * 2, Qt::Uninitialized);
+        for (int i = 0; i < count; ++i)
+            qToLittleEndian(quint16(mPending[i]), bytes.data() + 2 * i);
+        mFile.write(bytes);
+        mFile.flush();
+    }
+    mFramesWritten.fetch_add(int(frames));
+    mPending.remove(0, count);
+}

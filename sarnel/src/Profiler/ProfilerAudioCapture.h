@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class CaptureWriterThread;
+class ProfilerSessionData;
+
+// One run of the recorded output audio with one channel layout, written to a 16-bit WAV file
+// "capture-NNNN.wav" by its own writer thread while it records, finished for good once stopped
+// (or when read from a session stream).
+class ProfilerAudioCapture
+{
+public:
+    // A capture that records: starts its writer on the file at `path`.
+    ProfilerAudioCapture(ProfilerSessionData* data, const QString& name, const QString& path, double startTime,
+                         int sampleRate, int channelCount, quint64 startPosition);
+    // A finished capture, as a session stream lists it.
+    ProfilerAudioCapture(ProfilerSessionData* data, const QString& name, double startTime, int sampleRate,
+                         int channelCount, int frameCount);
+    ~ProfilerAudioCapture();
+    ProfilerAudioCapture(const ProfilerAudioCapture&) = delete;
+    ProfilerAudioCapture& operator=(const ProfilerAudioCapture&) = delete;
+
+    QString name() const { return mName; }
+    double startTime() const { return mStartTime; }
+    int sampleRate() const { return mSampleRate; }
+    int channelCount() const { return mChannelCount; }
+    // Frames in the file: so far while writing.
+    int frameCount() const;
+    bool isWriting() const { return mWriter != nullptr; }
+    // Empty while writing, else the resolved path of the file.
+    QString filePath() const;
+
+    // On the producer's thread: queues a copy of `frames` interleaved frames for the writer.
+    void append(quint64 position, const qint16* samples, int frames, float scale);
+    // Ends the file (what is queued is written first) and waits for the writer.
+    void stop();
+
+private:
+    ProfilerSessionData* mData;
+    QString mName;
+    double mStartTime;
+    int mSampleRate;
+    int mChannelCount;
+    int mFrameCount = 0;
+    CaptureWriterThread* mWriter = nullptr;
+};

@@ -1,0 +1,114 @@
+#include "ProfilerSeries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Series grow in steps, so hours of recording reallocate rarely.
+const int kGrowth = 1200;
+
+template <typename Vector, typename Sample> void appendGrowing(Vector& samples, const Sample& sample)
+{
+    if (samples.size() == samples.capacity())
+        samples.reserve(samples.size() + kGrowth);
+    samples.append(sample);
+}
+
+// A valid range widens to hold the value and 0; an invalid one becomes (0, value).
+void widen(double& minValue, double& maxValue, double value)
+{
+    if (maxValue >= minValue) {
+        minValue = std::min(minValue, 0.0);
+        maxValue = std::max(maxValue, value);
+    } else {
+        minValue = 0.0;
+        maxValue = value;
+    }
+}
+
+} // namespace
+
+void ProfilerSeries::addIfChanged(double time, float value)
+{
+    if (mHasLast && !std::isnan(mLastValue) && !std::isnan(value) && mLastValue == value)
+        return;
+    append({ time, value });
+}
+
+void ProfilerSeries::addRate(double time, double amount, double window)
+{
+    if (mSamples.isEmpty() || time - mSamples.last().time >= window) {
+        const int n = mSamples.size();
+        if (n >= 2 && mSamples[n - 1].value == mSamples[n - 2].value)
+            mSamples.removeLast();
+        append({ time, 0.0f });
+    }
+    ProfilerSample& last = mSamples.last();
+    last.value = float(double(last.value) + amount / window);
+    mLastValue = last.value;
+    updateRange(last.value);
+}
+
+void ProfilerSeries::setSamples(QVector<ProfilerSample> samples, double minValue, double maxValue)
+{
+    mSamples = std::move(samples);
+    mHasLast = !mSamples.isEmpty();
+    mLastValue = mHasLast ? mSamples.constLast().value : 0.0f;
+    mMinValue = minValue;
+    mMaxValue = maxValue;
+}
+
+void ProfilerSeries::clear()
+{
+    mSamples.clear();
+    mLastValue = 0.0f;
+    mHasLast = false;
+    mMinValue = 0.0;
+    mMaxValue = -1.0;
+}
+
+void ProfilerSeries::append(const ProfilerSample& sample)
+{
+    appendGrowing(mSamples, sample);
+    mLastValue = sample.value;
+    mHasLast = true;
+    updateRange(sample.value);
+}
+
+void ProfilerSeries::updateRange(double value)
+{
+    widen(mMinValue, mMaxValue, value);
+}
+
+bool Profiler3DSeries::differsFromLast(const ProfilerAttributes& attributes) const
+{
+    return !mHasLast || std::memcmp(mLastAttributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
+}
+
+void Profiler3DSeries::add(double time, const ProfilerAttributes& attributes, double rangeValue)
+{
+    appendGrowing(mSamples, Profiler3DSample { time, attributes });
+    mLastAttributes = attributes;
+    mHasLast = true;
+    widen(mMinValue, mMaxValue, rangeValue);
+}
+
+void Profiler3DSeries::setSamples(QVector<Profiler3DSample> samples, double minValue, double maxValue)
+{
+    mSamples = std::move(samples);
+    mHasLast = !mSamples.isEmpty();
+    mLastAttributes = mHasLast ? mSamples.constLast().attributes : ProfilerAttributes {};
+    mMinValue = minValue;
+    mMaxValue = maxValue;
+}
+
+void Profiler3DSeries::clear()
+{
+    mSamples.clear();
+    mLastAttributes = {};
+    mHasLast = false;
+    mMinValue = 0.0;
+    mMaxValue = -1.0;
+}

@@ -1,0 +1,380 @@
+#include "ProfilerSessionData.h"
+
+#include "ManagedObject.h"
+#include "Model/Runtime/RuntimeGuid.h"
+#include "ProfilerAudioCapture.h"
+#include "ProfilerSession.h"
+#include "ProfilerSessionFile.h"
+
+#include "zevo_monitoring_records.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Instance flag bits of an event monitoring record.
+const uint32_t kActive = 0x1;
+const uint32_t kPaused = 0x4;
+const uint32_t kDelayed = 0x8;
+const uint32_t kHas3D = 0x20;
+const uint32_t kVirtual = 0x40;
+const uint32_t kHasIntensity = 0x80;
+const uint32_t kNested = 0x100;
+const uint32_t kRestarted = 0x400;
+
+const double kFileRateWindow = 0.25;
+const float kFloorDb = -80.0f;
+const double kMaxCaptureSeconds = 300.0;
+
+ProfilerAttributes attributesOf(const Zevo::Attributes3D& a)
+{
+    return { a.position.x, a.position.y, a.position.z, a.velocity.x, a.velocity.y, a.velocity.z,
+             a.forward.x,  a.forward.y,  a.forward.z,  a.up.x,       a.up.y,       a.up.z };
+}
+
+double distance(const ProfilerAttributes& a, const ProfilerAttributes& b)
+{
+    const double x = double(a[0]) - b[0], y = double(a[1]) - b[1], z = double(a[2]) - b[2];
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+float floatOf(uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+float decibels(double linear)
+{
+    if (!(linear > 0.0))
+        return kFloorDb;
+    const double db = 20.0 * std::log10(linear);
+    return db < kFloorDb ? kFloorDb : float(db);
+}
+
+// A record's lists are indexed by its event entries: an entry with an index outside them is
+// dropped whole (a game's packet is outside input).
+bool entryInRange(const Zevo::EventMonitoringData& data, const Zevo::ModelData& model)
+{
+    const qint64 instances = data.eventInstances.count();
+    if (model.playingInstanceCount < 0 || model.playingInstanceStartIndex < 0
+        || qint64(model.playingInstanceStartIndex) + model.playingInstanceCount > instances)
+        return false;
+    if (model.parameterCount < 0 || model.parameterStartIndex < 0
+        || qint64(model.parameterStartIndex) + model.parameterCount > data.paramGuids.count())
+        return false;
+    for (int k = 0; k < model.playingInstanceCount; ++k) {
+        const Zevo::EventInstanceData& instance = data.eventInstances[model.playingInstanceStartIndex + k];
+        if (model.parameterCount > 0
+            && (instance.firstParameterValue < 0
+                || qint64(instance.firstParameterValue) + model.parameterCount > data.parameterValues.count()))
+            return false;
+    }
+    return true;
+}
+
+struct Tally
+{
+    QSet<int> playing;
+    int ownReal = 0;
+    int childReal = 0;
+    int children = 0;
+    int realVoices = 0;
+    int voices = 0;
+    int realVoicesSelf = 0;
+    int voicesSelf = 0;
+    int totalInstances = 0;
+};
+
+} // namespace
+
+ProfilerSessionData::ProfilerSessionData(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ProfilerSessionData::~ProfilerSessionData()
+{
+    clearFiles();
+}
+
+void ProfilerSessionData::clearFiles()
+{
+    qDeleteAll(mAudioCaptures);
+    mAudioCaptures.clear();
+    qDeleteAll(mCommandFiles);
+    mCommandFiles.clear();
+}
+
+QString ProfilerSessionData::resolveFilePath(const QString& name) const
+{
+    return mResolver ? mResolver(name) : QString();
+}
+
+QString ProfilerSessionData::captureName(int index)
+{
+    return QStringLiteral("capture-%1.wav").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+QString ProfilerSessionData::commandFileName(int index)
+{
+    return QStringLiteral("apicommands-%1.txt").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+QList<QUuid> ProfilerSessionData::recordedEventIds() const
+{
+    QList<QUuid> ids = mEvents.keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QList<QUuid> ProfilerSessionData::recordedBusIds() const
+{
+    QList<QUuid> ids;
+    for (auto it = mBuses.cbegin(); it != mBuses.cend(); ++it) {
+        if (it.value().peakLevel.count() > 1)
+            ids << it.key();
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QList<QUuid> ProfilerSessionData::modelIds(const ManagedObject* session)
+{
+    auto* profiled = qobject_cast<const ProfilerSession*>(session);
+    ProfilerSessionData* data = profiled ? profiled->sessionData() : nullptr;
+    return data ? data->recordedEventIds() + data->recordedBusIds() : QList<QUuid>();
+}
+
+void ProfilerSessionData::addFrameData(double time, const Zevo::SystemMonitoringData& frame)
+{
+    const float* cpu = frame.cpuUsage;
+    mGlobal.cpuDsp.addIfChanged(time, cpu[0]);
+    mGlobal.cpuTotal.addIfChanged(time, cpu[3] + cpu[0] + cpu[4]);
+    mGlobal.memory.addIfChanged(time, float(frame.memoryInUse));
+    const ProfilerAttributes listener = attributesOf(frame.listeners[0]);
+    if (mGlobal.listener.differsFromLast(listener))
+        mGlobal.listener.add(time, listener, distance(listener, ProfilerAttributes {}));
+    // The file counters: other files, sample data, streams.
+    const double other = double(frame.fileUsage[0]);
+    const double sample = double(frame.fileUsage[1]);
+    const double stream = double(frame.fileUsage[2]);
+    mGlobal.fileTotal.addRate(time, other + sample + stream, kFileRateWindow);
+    mGlobal.fileSampleStream.addRate(time, sample + stream, kFileRateWindow);
+    mGlobal.fileSample.addRate(time, sample, kFileRateWindow);
+}
+
+void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringData& data)
+{
+    QHash<QUuid, Tally> tallies;
+    QVector<bool> accepted(data.eventModels.count(), false);
+    QVector<QUuid> ids(data.eventModels.count());
+    for (int e = 0; e < data.eventModels.count(); ++e) {
+        const Zevo::ModelData& model = data.eventModels[e];
+        ids[e] = ZevoGuid_toQUuid(model.eventId);
+        if (ids[e] == mOwnEventId && !mOwnEventId.isNull())
+            continue;
+        if (!entryInRange(data, model)) {
+            qWarning() << "Profiler: dropped the event record of" << ids[e] << "with indexes outside its packet";
+            continue;
+        }
+        accepted[e] = true;
+    }
+
+    // Registration: every playing instance gets its index on first sight.
+    for (int e = 0; e < data.eventModels.count(); ++e) {
+        if (!accepted[e])
+            continue;
+        const Zevo::ModelData& model = data.eventModels[e];
+        ProfilerEventData& event = mEvents[ids[e]];
+        Tally& tally = tallies[ids[e]];
+        for (int k = 0; k < model.playingInstanceCount; ++k) {
+            const int key = int(data.eventInstances[model.playingInstanceStartIndex + k].handle);
+            tally.playing.insert(key);
+            if (!event.instanceIndexByKey.contains(key)) {
+                const int index = event.instances.size();
+                event.instanceIndexByKey.insert(key, index);
+                ProfilerInstanceData& instance = event.instances[index];
+                instance.startTime = time;
+                instance.endTime = time;
+            }
+        }
+    }
+
+    QVector<QUuid> parameterIds(data.paramGuids.count());
+    for (int p = 0; p < parameterIds.size(); ++p)
+        parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
+    int totalInstancesSum = 0;
+    for (int e = 0; e < data.eventModels.count(); ++e) {
+        if (!accepted[e])
+            continue;
+        const Zevo::ModelData& model = data.eventModels[e];
+        ProfilerEventData& event = mEvents[ids[e]];
+        tallies[ids[e]].totalInstances = model.instanceCount;
+        totalInstancesSum += model.instanceCount;
+        for (int k = 0; k < model.playingInstanceCount; ++k) {
+            const Zevo::EventInstanceData& entry = data.eventInstances[model.playingInstanceStartIndex + k];
+            const uint32_t flags = entry.flags;
+            ProfilerInstanceData& instance = event.instances[event.instanceIndexByKey.value(int(entry.handle), 0)];
+            instance.endTime = time;
+            instance.playing.addIfChanged(time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
+            instance.waitingForSampleData.addIfChanged(time, (flags & kDelayed) ? 1.0f : 0.0f);
+            instance.restarted.addIfChanged(time, (flags & kRestarted) ? 1.0f : 0.0f);
+            instance.real.addIfChanged(time, (flags & kVirtual) ? 0.0f : 1.0f);
+            instance.timelinePosition.addIfChanged(time, float(entry.timelinePositionMs / 1000.0));
+            const int isReal = (flags & kVirtual) ? 0 : 1;
+            if (flags & kNested) {
+                const QUuid parent = ZevoGuid_toQUuid(entry.parentEventId);
+                instance.parentEventId = parent;
+                const auto found = mEvents.constFind(parent);
+                instance.parentIndex
+                    = found == mEvents.cend() ? 0 : found->instanceIndexByKey.value(int(entry.parentHandle), 0);
+                Tally& parentTally = tallies[parent];
+                parentTally.childReal += isReal;
+                parentTally.children += 1;
+                parentTally.realVoicesSelf -= entry.realChannels;
+                parentTally.voicesSelf -= entry.allChannels;
+            }
+            if (flags & kHas3D) {
+                const ProfilerAttributes attributes = attributesOf(entry.attributes);
+                if (instance.position.differsFromLast(attributes)) {
+                    const ProfilerAttributes listener = mGlobal.listener.isEmpty()
+                        ? ProfilerAttributes {}
+                        : mGlobal.listener.last().attributes;
+                    instance.position.add(time, attributes, distance(attributes, listener));
+                }
+            }
+            if (flags & kHasIntensity)
+                instance.snapshotIntensity.addIfChanged(time, floatOf(entry.extraValue));
+            for (int p = 0; p < model.parameterCount; ++p) {
+                instance.parameterValues[parameterIds[model.parameterStartIndex + p]].addIfChanged(
+                    time, floatOf(data.parameterValues[entry.firstParameterValue + p]));
+            }
+            // Looked up after the parent's tally, which may have grown the table.
+            Tally& tally = tallies[ids[e]];
+            tally.ownReal += isReal;
+            tally.realVoices += entry.realChannels;
+            tally.voices += entry.allChannels;
+            tally.realVoicesSelf += entry.realChannels;
+            tally.voicesSelf += entry.allChannels;
+        }
+    }
+
+    int realInstances = 0, instances = 0, realVoices = 0, voices = 0;
+    for (auto it = mEvents.begin(); it != mEvents.end(); ++it) {
+        ProfilerEventData& event = it.value();
+        const Tally tally = tallies.value(it.key());
+        // Instances missing from the packet have ended; a later one with the same key is new.
+        for (auto key = event.instanceIndexByKey.begin(); key != event.instanceIndexByKey.end();) {
+            if (tally.playing.contains(key.key())) {
+                ++key;
+                continue;
+            }
+            ProfilerInstanceData& instance = event.instances[key.value()];
+            instance.playing.addIfChanged(time, 0.0f);
+            instance.real.addIfChanged(time, 0.0f);
+            instance.waitingForSampleData.addIfChanged(time, 0.0f);
+            instance.restarted.addIfChanged(time, 0.0f);
+            key = event.instanceIndexByKey.erase(key);
+        }
+        const int playing = tally.playing.size();
+        event.realInstancesTotal.addIfChanged(time, float(tally.ownReal + tally.childReal));
+        event.instancesTotal.addIfChanged(time, float(tally.children + playing));
+        event.totalInstancesTotal.addIfChanged(time, float(tally.children + tally.totalInstances));
+        event.realInstancesSelf.addIfChanged(time, float(tally.ownReal));
+        event.instancesSelf.addIfChanged(time, float(playing));
+        event.totalInstancesSelf.addIfChanged(time, float(tally.totalInstances));
+        event.realVoicesTotal.addIfChanged(time, float(tally.realVoices));
+        event.voicesTotal.addIfChanged(time, float(tally.voices));
+        event.realVoicesSelf.addIfChanged(time, float(tally.realVoicesSelf));
+        event.voicesSelf.addIfChanged(time, float(tally.voicesSelf));
+        realInstances += tally.ownReal;
+        instances += playing;
+        realVoices += tally.realVoicesSelf;
+        voices += tally.voicesSelf;
+    }
+    mGlobal.realInstances.addIfChanged(time, float(realInstances));
+    mGlobal.instances.addIfChanged(time, float(instances));
+    mGlobal.totalInstances.addIfChanged(time, float(totalInstancesSum));
+    mGlobal.realVoices.addIfChanged(time, float(realVoices));
+    mGlobal.voices.addIfChanged(time, float(voices));
+    mEndTime = time;
+    emit packetProcessed();
+}
+
+void ProfilerSessionData::addMeteringData(double time, const Zevo::MixerMonitoringData& metering, int mixerBlockMicros)
+{
+    QSet<QUuid> seen;
+    if (mixerBlockMicros != 0) {
+        for (int b = 0; b < metering.buses.count(); ++b) {
+            const Zevo::BusData& record = metering.buses[b];
+            const QUuid id = ZevoGuid_toQUuid(record.busId);
+            ProfilerBusData& bus = mBuses[id];
+            bus.cpuSelf.addIfChanged(time, float(double(record.ownProcessingTime) * 100.0 / mixerBlockMicros));
+            bus.cpuTotal.addIfChanged(time, float(double(record.processingTime) * 100.0 / mixerBlockMicros));
+            const Zevo::DspMeteringInfo& levels = record.outputLevels;
+            const int channels = qBound(0, int(levels.numchannels), Zevo::MONITORING_MAX_CHANNELS);
+            double peak = 0.0, squares = 0.0;
+            for (int c = 0; c < channels; ++c) {
+                peak = std::max(peak, double(levels.peaklevel[c]));
+                squares += double(levels.rmslevel[c]) * levels.rmslevel[c];
+            }
+            bus.peakLevel.addIfChanged(time, decibels(peak));
+            bus.rmsLevel.addIfChanged(time, decibels(std::sqrt(squares)));
+            seen.insert(id);
+        }
+    }
+    for (auto it = mBuses.begin(); it != mBuses.end(); ++it) {
+        if (seen.contains(it.key()))
+            continue;
+        it->cpuSelf.addIfChanged(time, 0.0f);
+        it->cpuTotal.addIfChanged(time, 0.0f);
+        it->peakLevel.addIfChanged(time, kFloorDb);
+        it->rmsLevel.addIfChanged(time, kFloorDb);
+    }
+}
+
+void ProfilerSessionData::addSoundData(double time, quint64 position, int sampleRate, int channelCount,
+                                       const qint16* samples, int frames, float scale)
+{
+    ProfilerAudioCapture* last = mAudioCaptures.isEmpty() ? nullptr : mAudioCaptures.last();
+    if (last && last->isWriting()) {
+        if (last->channelCount() != channelCount
+            || double(last->frameCount()) / last->sampleRate() > kMaxCaptureSeconds)
+            last->stop();
+        if (last->isWriting()) {
+            last->append(position, samples, frames, scale);
+            return;
+        }
+    }
+    const QString name = captureName(mAudioCaptures.size());
+    auto* capture = new ProfilerAudioCapture(this, name, resolveFilePath(name), time, sampleRate, channelCount, position);
+    mAudioCaptures.append(capture);
+    capture->append(position, samples, frames, scale);
+}
+
+void ProfilerSessionData::addCommandData(double time, const char* text, qint64 length)
+{
+    ProfilerSessionFile* last = mCommandFiles.isEmpty() ? nullptr : mCommandFiles.last();
+    if (!last || !last->isOpen()) {
+        last = new ProfilerSessionFile(this, commandFileName(mCommandFiles.size()), time);
+        last->open();
+        mCommandFiles.append(last);
+    }
+    last->write(text, length);
+}
+
+void ProfilerSessionData::finishRecording(double time)
+{
+    addEventData(time, Zevo::EventMonitoringData());
+    if (!mAudioCaptures.isEmpty())
+        mAudioCaptures.last()->stop();
+    if (!mCommandFiles.isEmpty() && mCommandFiles.last()->isOpen())
+        mCommandFiles.last()->close();
+}

@@ -1,0 +1,100 @@
+// The recording functions of ProfilerSession: the profiler of the project's sound system records
+// into the session's data while the session records.
+#include "EditorSettings.h"
+#include "Model/Marker.h"
+#include "Model/MarkerTrack.h"
+#include "Model/NewObject.h"
+#include "Model/Timeline.h"
+#include "ProfilerSession.h"
+#include "ProfilerSessionData.h"
+#include "SoundSystem.h"
+#include "SoundSystemProfiler.h"
+#include "UndoMacroScope.h"
+
+#include <QTime>
+
+namespace {
+
+int automaticScopeInMode()
+{
+    EditorSettings* settings = EditorSettings::instance();
+    return settings ? settings->intPropertyValue("profilerAutomaticScopeInMode") : 0;
+}
+
+} // namespace
+
+double ProfilerSession::recordedLength() const
+{
+    return sessionData()->endTime();
+}
+
+void ProfilerSession::setRecording(bool on)
+{
+    if (on == mRecording)
+        return;
+    SoundSystem* sound = soundSystemForObject(this);
+    SoundSystemProfiler* profiler = sound ? sound->profiler() : nullptr;
+    if (on) {
+        if (!profiler || profiler->isRecording())
+            return;
+        ProfilerSessionData* data = sessionData();
+        profiler->startRecording(data);
+        mRecording = true;
+        const QList<QUuid> heard = data->recordedEventIds();
+        mScopedEvents = QSet<QUuid>(heard.cbegin(), heard.cend());
+        // A lost or new game link and the two-hour limit end the recording; the limit's signal
+        // comes from inside the profiler's packet handling, which allows stopping there.
+        const auto stop = [this] { setRecording(false); };
+        mRecordingConnections << connect(sound, &SoundSystem::connectionStateChanged, this, stop)
+                              << connect(profiler, &SoundSystemProfiler::recordingLimitReached, this, stop)
+                              << connect(data, &ProfilerSessionData::packetProcessed, this,
+                                     &ProfilerSession::scopeInNewEvents);
+        addRecordingMarker();
+        emit recordingChanged(true);
+        return;
+    }
+    mRecording = false;
+    for (const QMetaObject::Connection& connection : qAsConst(mRecordingConnections))
+        disconnect(connection);
+    mRecordingConnections.clear();
+    if (profiler)
+        profiler->stopRecording();
+    if (automaticScopeInMode() == 1)
+        addTracksForRecordedEvents();
+    emit segmentRecorded();
+    emit recordingChanged(false);
+}
+
+void ProfilerSession::scopeInNewEvents()
+{
+    if (automaticScopeInMode() != 0)
+        return;
+    QList<QUuid> fresh;
+    for (const QUuid& id : sessionData()->recordedEventIds()) {
+        if (!mScopedEvents.contains(id))
+            fresh << id;
+    }
+    // Only events not seen before are looked up; while the undo manager is busy they wait.
+    if (!fresh.isEmpty() && addTracksForEventIds(fresh))
+        mScopedEvents.unite(QSet<QUuid>(fresh.cbegin(), fresh.cend()));
+}
+
+void ProfilerSession::addRecordingMarker()
+{
+    auto* timeline = qobject_cast<Timeline*>(relationshipDestinations("timeline").value(0));
+    auto* track = qobject_cast<MarkerTrack*>(relationshipDestinations("markerTracks").value(0));
+    if (!timeline)
+        return;
+    UndoMacroScope macro(QStringLiteral("Add Recording Marker"));
+    const ManagedObjectPtr made = createNewObject(timeline, QStringLiteral("ProfilerRecordingMarker"));
+    auto* marker = qobject_cast<NamedMarker*>(made.data());
+    if (!marker) {
+        macro.cancel();
+        return;
+    }
+    marker->setName(QTime::currentTime().toString(QStringLiteral("hh:mm:ss AP")));
+    marker->setPosition(sessionData()->endTime());
+    timeline->addMarker(marker);
+    if (track)
+        marker->setMarkerTrack(track);
+}
