@@ -133,6 +133,7 @@ zevo_add_gtest(sarnel_perforce_tests QT
         ${_p4_tests}/PerforceProviderSupport.h
         ${_p4_tests}/PerforceProviderTest.cpp
         ${_p4_tests}/PerforceSettingsPanelTest.cpp
+        ${_p4_tests}/PerforceProjectTest.cpp
     LIBS sarnel_app sarnel_perforce sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
 zevo_test_paths(sarnel_perforce_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 

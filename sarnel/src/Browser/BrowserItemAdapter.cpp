@@ -12,6 +12,7 @@
 #include "Model/MasterBank.h"
 #include "Model/Snapshot.h"
 #include "Model/Tag.h"
+#include "Commands/EffectCommands.h"
 #include "UndoMacroScope.h"
 
 #include "AudioBin/Asset.h"
@@ -117,6 +118,43 @@ QVariant BrowserItemAdapter::assetData(const Asset* asset, int role)
     }
 }
 
+QVariant BrowserItemAdapter::eventData(const Event* event, int role, bool withDefault)
+{
+    if (!event || (role != FilterFlagsRole && role != BadgeRole))
+        return QVariant();
+    const QColor highlight = styleColor(QStringLiteral("Assets.Encoding.Color"));
+    const bool badge = role == BadgeRole;
+    if (withDefault && event->isDefault())
+        return badge ? QVariant(badgeIcon(QStringLiteral("#default"), highlight, 0, 0)) : QVariant(int(DefaultFlag));
+    if (event->isReferenced())
+        return badge ? QVariant(badgeIcon(QStringLiteral("#referenced"), highlight, 0, 0)) : QVariant(int(ReferencedFlag));
+    if (event->banks().isEmpty()) {
+        return badge ? QVariant(badgeIcon(QStringLiteral("#unassigned"), QColor(200, 200, 200, 255), 0, 0))
+                     : QVariant(int(UnassignedFlag));
+    }
+    return badge ? QVariant() : QVariant(0);
+}
+
+QString BrowserItemAdapter::pathWithName(const WorkspaceItem* item)
+{
+    if (!item || item->state() != ManagedObject::NotLoaded)
+        return itemPathWithName(item);
+    QStringList names;
+    for (const Folder* up : item->ancestorFolders()) {
+        if (!up->name().isEmpty())
+            names.append(up->name());
+    }
+    names.append(item->name());
+    return names.join(QLatin1Char('/'));
+}
+
+QString BrowserItemAdapter::searchPath(const WorkspaceItem* item)
+{
+    if (!item)
+        return QString();
+    return item->state() == ManagedObject::NotLoaded ? item->searchText() : item->searchPath();
+}
+
 void BrowserItemAdapter::installAssetRows()
 {
     initBrowserIcons();
@@ -199,7 +237,7 @@ public:
     using WorkspaceItemAdapter::WorkspaceItemAdapter;
 
 protected:
-    QVariant searchText() const override { return item()->searchPath(); }
+    QVariant searchText() const override { return searchPath(item()); }
 };
 
 class EventItemAdapter : public PathSearchedAdapter
@@ -209,26 +247,14 @@ public:
         : PathSearchedAdapter(event, "Browser.Icon.Event", 39, "Rename Event")
     {
     }
-    const Event* event() const { return static_cast<const Event*>(object()); }
     QVariant data(int column, int role) const override
     {
         switch (role) {
         case DetailTextRole:
-            return item()->path();
+            return pathWithName(item());
         case FilterFlagsRole:
-            if (event()->isDefault())
-                return int(DefaultFlag);
-            if (event()->isReferenced())
-                return int(ReferencedFlag);
-            return event()->banks().isEmpty() ? int(UnassignedFlag) : 0;
         case BadgeRole:
-            if (event()->isDefault())
-                return textBadge(QStringLiteral("#default"), styleColor(QStringLiteral("Assets.Encoding.Color")));
-            if (event()->isReferenced())
-                return textBadge(QStringLiteral("#referenced"), styleColor(QStringLiteral("Assets.Encoding.Color")));
-            if (event()->banks().isEmpty())
-                return textBadge(QStringLiteral("#unassigned"), kBadgeGrey);
-            return QVariant();
+            return eventData(static_cast<const Event*>(object()), role, true);
         default:
             return PathSearchedAdapter::data(column, role);
         }

@@ -7,9 +7,11 @@
 
 class Asset;
 class EncodingSetting;
+class Event;
 class ManagedObject;
 class ManagedObjectFileMapper;
 class QIcon;
+class WorkspaceItem;
 
 // The content of a browser row that shows a project object: its name, icon, longer text,
 // search text, filter flags and badges, and an edit of its text as one undoable rename. One
@@ -50,6 +52,14 @@ public:
     // badges (missing or modified file, unused audio file, else its encoding and streaming)
     // and its search flags; invalid for other roles.
     static QVariant assetData(const Asset* asset, int role);
+    // What an event's row shows for its filter flags and badge: #default (when `withDefault`),
+    // else #referenced, else #unassigned for an event in no bank; invalid for other roles.
+    static QVariant eventData(const Event* event, int role, bool withDefault);
+    // The item's folder path and name joined by "/" (the name alone at the top), and the text
+    // the search matches. An item whose file is not read yet has no cached path: both are
+    // built from its folders (and tags) then.
+    static QString pathWithName(const WorkspaceItem* item);
+    static QString searchPath(const WorkspaceItem* item);
     // The badge of an encoding setting: format and quality ("Vorbis, 37%") or sample rate
     // ("PCM, 48k"); badges are cached.
     static QIcon encodingBadgeIcon(const EncodingSetting* setting);

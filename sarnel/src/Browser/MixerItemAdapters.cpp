@@ -2,6 +2,7 @@
 
 #include "AudioBin/ModelHelpers.h"
 #include "Browser/BrowserItemAdapter.h"
+#include "Model/Event.h"
 #include "Framework/PaintedIcon.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerInput.h"
@@ -15,8 +16,10 @@
 
 namespace {
 
-// A strip's row: its name and icon, renamed in place as one undoable step (input buses show
-// and search by their event and are not renamed here).
+// Selectable, enabled, dragged; editable (2) and taking drops (8) as the kind allows.
+constexpr int kSelectableDraggable = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
+
+// A strip's row: its name and icon, renamed in place as one undoable step.
 class MixerStripItemAdapter : public BrowserItemAdapter
 {
 public:
@@ -37,19 +40,13 @@ public:
             return strip()->name();
         case Qt::DecorationRole:
             return styleIcon(mIconKey);
-        case DetailTextRole:
-            if (auto* input = qobject_cast<MixerInput*>(strip())) {
-                if (auto* event = qobject_cast<WorkspaceItem*>(input->eventObject()))
-                    return event->path();
-            }
-            return strip()->name();
         default:
             return BrowserItemAdapter::data(column, role);
         }
     }
     bool setData(const QVariant& value, int, int role) override
     {
-        if ((role != Qt::DisplayRole && role != Qt::EditRole) || !(mFlags & Qt::ItemIsEditable))
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
             return false;
         UndoMacroScope macro(mUndoText);
         strip()->setName(value.toString());
@@ -63,8 +60,31 @@ private:
     QString mUndoText;
 };
 
-// Selectable, enabled, dragged; editable (2) and taking drops (8) as the kind allows.
-constexpr int kSelectableDraggable = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
+// An event's input bus shows its event: the event's path and name, the event's icon, filter
+// flags and badges (but #default), and a rename renames the event. Without event it is empty.
+class MixerInputItemAdapter : public MixerStripItemAdapter
+{
+public:
+    explicit MixerInputItemAdapter(MixerInput* input)
+        : MixerStripItemAdapter(input, "Browser.Icon.Event", kSelectableDraggable, "Rename Event")
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        const auto* event = qobject_cast<const Event*>(static_cast<MixerInput*>(strip())->eventObject());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return pathWithName(event);
+        case FilterFlagsRole:
+            return event ? eventData(event, role, false) : QVariant(0);
+        case BadgeRole:
+            return eventData(event, role, false);
+        default:
+            return MixerStripItemAdapter::data(column, role);
+        }
+    }
+};
 
 } // namespace
 
@@ -79,7 +99,7 @@ BrowserItemAdapter* createMixerItemAdapter(ManagedObject* object)
         return new MixerStripItemAdapter(
             ret, "Browser.Icon.MixerReturn", kSelectableDraggable | Qt::ItemIsEditable, "Rename Return Bus");
     if (auto* input = qobject_cast<MixerInput*>(object))
-        return new MixerStripItemAdapter(input, "Browser.Icon.MixerInput", kSelectableDraggable, "");
+        return new MixerInputItemAdapter(input);
     if (auto* vca = qobject_cast<MixerVCA*>(object))
         return new MixerStripItemAdapter(vca, "Browser.Icon.MixerVCA",
             kSelectableDraggable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled, "Rename VCA");

@@ -8,6 +8,10 @@
 #include "Browser/ManagedObjectItemDelegate.h"
 #include "Browser/TreeModel.h"
 #include "CommandsTestSupport.h"
+#include "Browser/FilteringTreeView.h"
+#include "Framework/SelectionTint.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/EncodingSetting.h"
@@ -19,6 +23,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -665,4 +671,145 @@ TEST_F(EventsBrowserTest, InlineRenamesCommitOnlyAcceptableNamesAndReportTheOthe
             EXPECT_EQ(duplicates.first().at(1).value<QModelIndex>(), controller->findIndex(wind));
     }
     EXPECT_EQ(music->name(), QStringLiteral("Music"));
+}
+
+namespace {
+
+// The dragged objects of the drag that the view started, or none.
+QList<ManagedObject*> startedDrag(QWidget* view)
+{
+    QList<ManagedObject*> dragged;
+    for (QDrag* drag : view->findChildren<QDrag*>()) {
+        if (auto* data = qobject_cast<ManagedObjectDragDropMimeData*>(drag->mimeData()))
+            dragged << data->objects();
+        delete drag;
+    }
+    return dragged;
+}
+
+} // namespace
+
+TEST_F(EventsBrowserTest, DragsStartOnlyFromSelectedRows)
+{
+    Event* door = newEvent("Door");
+    Event* wind = newEvent("Wind");
+    controller->setRootFolder(masterEvents());
+    browser->resize(300, 300);
+    browser->show();
+    QApplication::setActiveWindow(browser.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    FilteringTreeView* tree = browser->treeView();
+    QWidget* port = tree->viewport();
+    QItemSelectionModel* rows = tree->selectionModel();
+    auto centre = [&](ManagedObject* object) { return tree->visualRect(controller->findIndex(object)).center(); };
+    auto isSelected = [&](ManagedObject* object) { return rows->isRowSelected(controller->findIndex(object).row(), QModelIndex()); };
+    // Press on the row, move the mouse with the button held beyond the drag distance, release.
+    auto pressAndMove = [&](ManagedObject* object, Qt::KeyboardModifiers modifiers) {
+        const QPoint from = centre(object);
+        QTest::mousePress(port, Qt::LeftButton, modifiers, from);
+        const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
+        // The first move arms the drag, the next one past the drag distance starts it.
+        for (const QPoint& at : { from + QPoint(1, 0), to }) {
+            QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(port, &move);
+        }
+        QList<ManagedObject*> dragged = startedDrag(tree);
+        QTest::mouseRelease(port, Qt::LeftButton, modifiers, to);
+        return dragged;
+    };
+
+    // A press selects an unselected row, which is then dragged.
+    EXPECT_EQ(pressAndMove(door, Qt::NoModifier), QList<ManagedObject*>({ door }));
+
+    // Both selected: a drag from either takes both.
+    QTest::mouseClick(port, Qt::LeftButton, Qt::ControlModifier, centre(wind));
+    ASSERT_TRUE(isSelected(door) && isSelected(wind));
+    QList<ManagedObject*> both = pressAndMove(wind, Qt::NoModifier);
+    std::sort(both.begin(), both.end());
+    QList<ManagedObject*> expected { door, wind };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(both, expected);
+
+    // A Ctrl press takes the row out of the selection: moving from it starts no drag and no
+    // rubber band, and the rest of the selection stays.
+    rows->select(controller->findIndex(door), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    rows->select(controller->findIndex(wind), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mousePress(port, Qt::LeftButton, Qt::ControlModifier, centre(door));
+    ASSERT_FALSE(isSelected(door));
+    ASSERT_TRUE(isSelected(wind));
+    const QPoint to = centre(wind) + QPoint(QApplication::startDragDistance() * 3, 0);
+    for (const QPoint& at : { centre(door) + QPoint(1, 0), to }) {
+        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(port, &move);
+    }
+    EXPECT_TRUE(startedDrag(tree).isEmpty());
+    EXPECT_FALSE(isSelected(door));
+    EXPECT_TRUE(isSelected(wind));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, to);
+    EXPECT_FALSE(isSelected(door));
+    EXPECT_TRUE(isSelected(wind));
+}
+
+TEST_F(EventsBrowserTest, AnEventWhoseFileHoldsAnObjectWithADanglingReferenceShowsIssuesDetected)
+{
+    // Saved: Shot plays Wind. Then Shot's file names an event that no file holds.
+    Event* shot = newEvent("Shot");
+    Event* wind = newEvent("Wind");
+    player(shot, wind);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QMap<QString, QByteArray> files = savedFiles(project.get(), folder.path());
+    QString shotFile;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it.key().contains(shot->id().toString(QUuid::WithoutBraces)))
+            shotFile = it.key();
+    }
+    ASSERT_FALSE(shotFile.isEmpty()) << files.keys().join(' ').toStdString();
+    QByteArray content = files.value(shotFile);
+    const QByteArray windId = wind->id().toString(QUuid::WithoutBraces).toLatin1();
+    ASSERT_TRUE(content.contains(windId));
+    content.replace(windId, QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1());
+    QFile edited(QDir(folder.path()).filePath(shotFile));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write(content);
+    edited.close();
+
+    AnsweringInterceptor answers(QMessageBox::Ok);
+    WorkspaceDataSet reopened(QDir(folder.path()).filePath(QStringLiteral("Project.kavro")), nullptr);
+    ASSERT_NE(reopened.workspace(), nullptr);
+    auto* shown = new BrowserWidget;
+    std::unique_ptr<BrowserWidget> pane(shown);
+    auto* events = new EventsBrowserController(shown, &reopened, shown);
+    events->setRootFolder(qobject_cast<Folder*>(reopened.workspace()->masterEventFolder()));
+    ManagedObject* brokenShot = reopened.registry()->loadObjectWithId(shot->id());
+    ManagedObject* plainWind = reopened.registry()->loadObjectWithId(wind->id());
+    ASSERT_NE(brokenShot, nullptr);
+    ASSERT_NE(plainWind, nullptr);
+    ASSERT_FALSE(brokenShot->fileMapper()->invalidObjects().isEmpty());
+    EXPECT_TRUE(plainWind->fileMapper()->invalidObjects().isEmpty());
+
+    shown->resize(300, 200);
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    FilteringTreeView* tree = shown->treeView();
+    const QColor error = styleColor(QStringLiteral("Validation.ErrorColor"));
+    // Pixels of the row near the error colour.
+    auto errorPixels = [&](ManagedObject* object) {
+        const QModelIndex index = events->findIndex(object);
+        EXPECT_TRUE(index.isValid());
+        const QImage image = tree->viewport()->grab(tree->visualRect(index)).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (qAbs(pixel.red() - error.red()) + qAbs(pixel.green() - error.green())
+                        + qAbs(pixel.blue() - error.blue()) < 40)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    // Shot's own badge ("#unassigned", grey) gives way to the error badge; Wind keeps its own.
+    EXPECT_GT(errorPixels(brokenShot), 10);
+    EXPECT_EQ(errorPixels(plainWind), 0);
 }

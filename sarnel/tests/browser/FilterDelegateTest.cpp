@@ -9,6 +9,7 @@
 #include "Model/GameParameter.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
@@ -96,20 +97,20 @@ protected:
 
 } // namespace
 
-TEST_F(FilterDelegateTest, EveryKindOfTermOverTheEventsOfAProject)
+namespace {
+
+struct SearchCase
 {
-    ASSERT_NE(gun->fileMapper(), nullptr);
-    ASSERT_NE(gun->fileMapper(), wind->fileMapper());
-    ManagedObjectFilterDelegate delegate(project.get(), nullptr);
-    delegate.setSupportedKeywords(BrowserItemAdapter::ReferencedFlag | BrowserItemAdapter::UnassignedFlag
-                                  | BrowserItemAdapter::DefaultFlag);
+    QString text;
+    QStringList names;
+};
+
+// Every kind of term over the three events of the fixture, given the braced ids of the gun,
+// the door and the gun's parameter.
+QVector<SearchCase> searchCases(const QString& gun, const QString& door, const QString& parameter)
+{
     const QString all[] = { "Gun Shot", "Wind Gust", "Door Open" };
-    GameParameter* parameter = qobject_cast<GameParameter*>(gun->parameterNamed(QStringLiteral("Parameter 1")));
-    ASSERT_NE(parameter, nullptr);
-    const struct {
-        QString text;
-        QStringList names;
-    } cases[] = {
+    const QVector<SearchCase> cases = {
         { "", { all[0], all[1], all[2] } },
         // Plain words: substrings in any order and case; quoted, one substring with its blank.
         { "gun shot", { all[0] } },
@@ -132,14 +133,14 @@ TEST_F(FilterDelegateTest, EveryKindOfTermOverTheEventsOfAProject)
         { "#default door", { all[2] } },
         { "#default gun", {} },
         // GUID terms admit the files of the objects, together; an embedded object its event's.
-        { braced(gun), { all[0] } },
-        { braced(gun) + " " + braced(door), { all[0], all[2] } },
-        { braced(gun) + " wind", {} },
-        { braced(gun) + " shot", { all[0] } },
-        { braced(parameter), { all[0] } },
+        { gun, { all[0] } },
+        { gun + " " + door, { all[0], all[2] } },
+        { gun + " wind", {} },
+        { gun + " shot", { all[0] } },
+        { parameter, { all[0] } },
         { "{00000000-0000-0000-0000-000000000001}", {} },
-        { "#referencedBy:" + braced(gun), { all[1] } },
-        { "#references:" + braced(door), {} },
+        { "#referencedBy:" + gun, { all[1] } },
+        { "#references:" + door, {} },
         // Queries over the objects stored in an event's file.
         { "#query:(GameParameter.name == \"Parameter 1\")", { all[0] } },
         { "#query:(GameParameter.name == \"parameter 1\")", {} },
@@ -161,10 +162,76 @@ TEST_F(FilterDelegateTest, EveryKindOfTermOverTheEventsOfAProject)
         // Not the query pattern: a "#" text term.
         { "#Query:(DistanceParameter)", {} },
     };
-    for (const auto& c : cases) {
+    return cases;
+}
+
+} // namespace
+
+TEST_F(FilterDelegateTest, EveryKindOfTermOverTheEventsOfAProject)
+{
+    ASSERT_NE(gun->fileMapper(), nullptr);
+    ASSERT_NE(gun->fileMapper(), wind->fileMapper());
+    ManagedObjectFilterDelegate delegate(project.get(), nullptr);
+    delegate.setSupportedKeywords(BrowserItemAdapter::ReferencedFlag | BrowserItemAdapter::UnassignedFlag
+                                  | BrowserItemAdapter::DefaultFlag);
+    GameParameter* parameter = qobject_cast<GameParameter*>(gun->parameterNamed(QStringLiteral("Parameter 1")));
+    ASSERT_NE(parameter, nullptr);
+    for (const SearchCase& c : searchCases(braced(gun), braced(door), braced(parameter))) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(accepted(delegate, c.text), c.names);
     }
+}
+
+TEST_F(FilterDelegateTest, EveryKindOfTermOverEventFilesNotLoadedYet)
+{
+    GameParameter* parameter = qobject_cast<GameParameter*>(gun->parameterNamed(QStringLiteral("Parameter 1")));
+    ASSERT_NE(parameter, nullptr);
+    const QVector<SearchCase> cases = searchCases(braced(gun), braced(door), braced(parameter));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_FALSE(savedFiles(project.get(), folder.path()).isEmpty());
+    WorkspaceDataSet reopened(QDir(folder.path()).filePath(QStringLiteral("Project.kavro")), nullptr);
+    ASSERT_NE(reopened.workspace(), nullptr);
+    auto pane = std::make_unique<BrowserWidget>();
+    auto* events = new EventsBrowserController(pane.get(), &reopened, pane.get());
+    events->setRootFolder(qobject_cast<Folder*>(reopened.workspace()->masterEventFolder()));
+    events->view()->expandAll();
+    QAbstractItemModel* model = events->model();
+    QList<QModelIndex> rows;
+    for (const QString& name : { "Gun Shot", "Wind Gust", "Door Open" }) {
+        const QModelIndexList found
+            = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        rows << found.first();
+    }
+    auto unloaded = [&] {
+        QStringList names;
+        for (const QModelIndex& row : rows) {
+            auto* object = objectFromIndex<ManagedObject>(row);
+            if (object && object->state() == ManagedObject::NotLoaded)
+                names << row.data().toString();
+        }
+        return names;
+    };
+    ASSERT_EQ(unloaded().size(), 3) << "every event file is read only when asked";
+    // The row's longer text is the path and name, as for a loaded event.
+    EXPECT_EQ(rows.first().data(DetailTextRole).toString(), QStringLiteral("Weapons/Gun Shot"));
+
+    ManagedObjectFilterDelegate delegate(&reopened, nullptr);
+    delegate.setSupportedKeywords(BrowserItemAdapter::ReferencedFlag | BrowserItemAdapter::UnassignedFlag
+                                  | BrowserItemAdapter::DefaultFlag);
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        delegate.setFilterText(c.text);
+        QStringList names;
+        for (const QModelIndex& row : rows) {
+            if (delegate.acceptsIndex(row))
+                names << row.data().toString();
+        }
+        EXPECT_EQ(names, c.names);
+    }
+    // Searching answered from the files' stored tables: nothing was read for it.
+    EXPECT_EQ(unloaded().size(), 3);
 }
 
 TEST_F(FilterDelegateTest, RowsWithoutAFileAreExemptFromRestrictionsAndQueries)

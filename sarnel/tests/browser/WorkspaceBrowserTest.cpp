@@ -6,7 +6,16 @@
 #include "Browser/WorkspaceBrowserController.h"
 #include "CommandsTestSupport.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Framework/PaintedIcon.h"
+#include "Framework/SelectionTint.h"
+#include "Model/AudioTable.h"
+#include "Model/MasterBank.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerVCA.h"
 #include "Model/NewObject.h"
+#include "Model/Tag.h"
 #include "Workspace/WorkspaceWindow.h"
 
 #include <QAbstractItemModelTester>
@@ -352,6 +361,159 @@ TEST_F(WorkspaceBrowserTest, AdaptersAnswerTheirTextFlagsBadgesAndRenameInOneSte
     // The tree's rows rename through the view's edit path.
     EXPECT_TRUE(controller->model()->setData(rowOf(plain), "edited"));
     EXPECT_EQ(plain->name(), QStringLiteral("edited"));
+}
+
+namespace {
+
+// The picture of an icon at its own size (a small default for icons without sizes).
+QImage imageOf(const QIcon& icon)
+{
+    const QSize size = icon.availableSizes().value(0, QSize(120, 16));
+    return icon.pixmap(size).toImage();
+}
+
+} // namespace
+
+TEST_F(WorkspaceBrowserTest, EveryAdapterClassAnswersItsTextIconFlagsBadgesAndRenameInOneTable)
+{
+    // Weapons/Shot plays Wind (referenced, in no bank); Door is default and in Level.
+    Folder* weapons = newFolder("Weapons", masterEvents());
+    Event* shot = newEvent("Shot", weapons);
+    Event* wind = newEvent("Wind");
+    Event* door = newEvent("Door");
+    player(shot, wind);
+    Bank* level = newBank("Level");
+    edit([&] {
+        door->setIsDefault(true);
+        level->addEvent(door);
+        shot->addTag(QStringLiteral("loud"));
+    });
+    auto* loud = qobject_cast<Tag*>(workspace()->findTag(QStringLiteral("loud")));
+    MasterBank* masterBank = nullptr;
+    for (WorkspaceItem* item : masterBanks()->items()) {
+        if (auto* found = qobject_cast<MasterBank*>(item))
+            masterBank = found;
+    }
+    AudioTable* table = nullptr;
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(level, QStringLiteral("AudioTable"));
+        held.append(made);
+        table = qobject_cast<AudioTable*>(made.data());
+        ASSERT_NE(table, nullptr);
+        table->setName(QStringLiteral("Lines"));
+        level->setAudioTable(table);
+    });
+    Snapshot* overriding = newSnapshot(QStringLiteral("Quiet"));
+    Snapshot* blending = newSnapshot(QStringLiteral("Duck"));
+    edit([&] { blending->setBehavior(Snapshot::Blend); });
+    ManagedObjectPtr session = createNewObject(masterEvents(), QStringLiteral("ProfilerSession"));
+    session->setPropertyValue("name", QStringLiteral("Run"));
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), mixer()->masterBus());
+    auto* reverb = newBus<MixerReturn>("MixerReturn", QStringLiteral("Reverb"), mixer()->masterBus());
+    MixerVCA* lead = nullptr;
+    edit([&] { lead = mixer()->createVca(QStringLiteral("Lead")); });
+    ASSERT_TRUE(writeFile(QStringLiteral("Sfx/gun.wav")));
+    AudioFile* gun = audioFile(QStringLiteral("Sfx/gun.wav"));
+    ASSERT_TRUE(loud && masterBank && table && music && reverb && lead && gun && shot->mixerInput());
+    show();
+
+    const QColor grey(200, 200, 200, 255);
+    const QColor highlight = styleColor(QStringLiteral("Assets.Encoding.Color"));
+    struct Badge
+    {
+        QString text; // empty: no badge
+        QColor colour;
+        int centred;
+    };
+    struct Case
+    {
+        const char* kind;
+        ManagedObject* object;
+        QString text;
+        QString detail;
+        const char* icon;
+        int flags;
+        QVariant filterFlags;
+        Badge badge;
+        QString undoText;
+    };
+    const Case cases[] = {
+        { "group bus", music, "Music", "Music", "Browser.Icon.MixerGroup", 47, QVariant(), {}, "Rename Group Bus" },
+        { "input bus", shot->mixerInput(), "Weapons/Shot", "Weapons/Shot", "Browser.Icon.Event", 37, 64,
+          { "#unassigned", grey, 0 }, "Rename Event" },
+        { "return bus", reverb, "Reverb", "Reverb", "Browser.Icon.MixerReturn", 39, QVariant(), {},
+          "Rename Return Bus" },
+        { "VCA", lead, "Lead", "Lead", "Browser.Icon.MixerVCA", 47, QVariant(), {}, "Rename VCA" },
+        { "overriding snapshot", overriding, "Quiet", "Quiet", "Browser.Icon.SnapshotBlend", 39, QVariant(),
+          { "Overriding", Qt::black, 0 }, "Rename Snapshot" },
+        { "blending snapshot", blending, "Duck", "Duck", "Browser.Icon.SnapshotBlend", 39, QVariant(),
+          { "Blending", Qt::black, 0 }, "Rename Snapshot" },
+        { "profiler session", session.data(), "Run", "Run", "Browser.Icon.ProfilerSession", 39, QVariant(), {},
+          "Rename Session" },
+        { "event in a folder", shot, "Shot", "Weapons/Shot", "Browser.Icon.Event", 39, 64,
+          { "#unassigned", grey, 0 }, "Rename Event" },
+        { "referenced event", wind, "Wind", "Wind", "Browser.Icon.Event", 39, 32, { "#referenced", highlight, 0 },
+          "Rename Event" },
+        { "default event", door, "Door", "Door", "Browser.Icon.Event", 39, 256, { "#default", highlight, 0 },
+          "Rename Event" },
+        { "folder", weapons, "Weapons", "Weapons", "Browser.Icon.Folder", 47, QVariant(), {}, "Rename Folder" },
+        { "tag", loud, "loud", "loud", "Browser.Icon.Tag", 47, QVariant(), {}, "Rename Tag" },
+        { "master bank", masterBank, masterBank->name(), masterBank->name(), "Browser.Icon.Bank", 43, QVariant(),
+          { "Master", grey, 0 }, "Rename Bank" },
+        { "bank", level, "Level", "Level", "Browser.Icon.Bank", 47, QVariant(), {}, "Rename Bank" },
+        { "audio table", table, "Lines", "Lines", "Browser.Icon.AudioTable", 35, QVariant(), {},
+          "Rename Audio Table" },
+        { "audio file", gun, "gun.wav", "Sfx/gun.wav", "Browser.Icon.AudioFile", 39, int(BrowserItemAdapter::UnusedFlag),
+          { "#unused", grey, 1 }, "Rename Asset" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.kind);
+        std::unique_ptr<BrowserItemAdapter> adapter(BrowserItemAdapter::create(test.object));
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(adapter->typeId(), BrowserItemAdapter::itemTypeId());
+        EXPECT_EQ(adapter->data(0, Qt::DisplayRole).toString(), test.text);
+        EXPECT_EQ(adapter->data(0, Qt::EditRole).toString(), test.text);
+        EXPECT_EQ(adapter->data(0, DetailTextRole).toString(), test.detail);
+        EXPECT_EQ(adapter->data(0, Qt::ToolTipRole).toString(), test.detail);
+        EXPECT_EQ(adapter->data(0, Qt::DecorationRole).value<QIcon>().cacheKey(),
+                  styleIcon(QString::fromLatin1(test.icon)).cacheKey());
+        EXPECT_EQ(int(adapter->flags()), test.flags);
+        EXPECT_EQ(adapter->data(0, FilterFlagsRole), test.filterFlags);
+        const QVariant badge = adapter->data(0, BadgeRole);
+        if (test.badge.text.isEmpty()) {
+            EXPECT_FALSE(badge.isValid());
+        } else {
+            ASSERT_TRUE(badge.canConvert<QIcon>()) << badge.typeName();
+            EXPECT_EQ(imageOf(badge.value<QIcon>()),
+                      imageOf(badgeIcon(test.badge.text, test.badge.colour, 0, test.badge.centred)));
+        }
+        EXPECT_EQ(adapter->data(0, ObjectRole).value<QObject*>(), test.object);
+        EXPECT_FALSE(adapter->data(0, Qt::UserRole + 100).isValid());
+
+        // A rename is one step under the class's text; undo brings the row's text back.
+        const int steps = undoStack()->index();
+        EXPECT_FALSE(adapter->setData(QStringLiteral("nope"), 0, Qt::ToolTipRole));
+        EXPECT_EQ(undoStack()->index(), steps);
+        EXPECT_TRUE(adapter->setData(QStringLiteral("Renamed"), 0, Qt::EditRole));
+        EXPECT_EQ(undoStack()->index(), steps + 1);
+        EXPECT_EQ(undoStack()->undoText(), test.undoText);
+        EXPECT_TRUE(adapter->data(0, Qt::DisplayRole).toString().endsWith(QStringLiteral("Renamed")));
+        undoStack()->undo();
+        EXPECT_EQ(adapter->data(0, Qt::DisplayRole).toString(), test.text);
+    }
+    // The input bus renames its event.
+    std::unique_ptr<BrowserItemAdapter> input(BrowserItemAdapter::create(shot->mixerInput()));
+    EXPECT_TRUE(input->setData(QStringLiteral("Blast"), 0, Qt::EditRole));
+    EXPECT_EQ(shot->name(), QStringLiteral("Blast"));
+    undoStack()->undo();
+    // The master bus has no row of its own; an input bus without event shows nothing.
+    EXPECT_EQ(BrowserItemAdapter::create(mixer()->masterBus()), nullptr);
+    ManagedObjectPtr orphan = createNewObject(mixer(), QStringLiteral("MixerInput"));
+    std::unique_ptr<BrowserItemAdapter> empty(BrowserItemAdapter::create(orphan.data()));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->data(0, Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(empty->data(0, FilterFlagsRole), QVariant(0));
+    EXPECT_FALSE(empty->data(0, BadgeRole).isValid());
 }
 
 TEST_F(WorkspaceBrowserTest, ABankNameThatCannotNameAFileIsRefused)
