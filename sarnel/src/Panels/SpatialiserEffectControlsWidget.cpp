@@ -244,10 +244,15 @@ ObjectSpatialiserEffectPanel::ObjectSpatialiserEffectPanel(ObjectSpatialiserEffe
     : EffectsUnitPanel(effect, parent)
     , mSpatial(new SpatialEffectGraphicsWidget(effect, this))
 {
-    auto* layout = newLinearLayout(Qt::Horizontal, 0, QMarginsF(12, 6, 12, 6));
+    auto* layout = newLinearLayout(Qt::Horizontal, 6, QMarginsF(12, 6, 12, 6));
     addChild(mSpatial);
     layout->addItem(mSpatial);
-    if (effect)
-        layout->addItem(new EffectOutputMeterGraphicsWidget(effect));
+    if (effect) {
+        // The effect's output level at the right, labelled as the send it is.
+        auto* send = newLinearLayout(Qt::Vertical, 6);
+        send->addItem(newSmallLabel(tr("Send")));
+        send->addItem(new EffectOutputMeterGraphicsWidget(effect));
+        layout->addItem(send);
+    }
     setLayout(layout);
 }

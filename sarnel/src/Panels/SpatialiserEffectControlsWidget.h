@@ -125,6 +125,8 @@ public:
     explicit ObjectSpatialiserEffectPanel(ObjectSpatialiserEffect* effect, QGraphicsItem* parent = nullptr);
 
     SpatialEffectGraphicsWidget* spatialControls() const { return mSpatial; }
+    // The object spatialiser runs outside the chain's own mix.
+    bool isEffectUsable() const override { return false; }
 
 private:
     SpatialEffectGraphicsWidget* mSpatial;

@@ -6,8 +6,10 @@
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Controls/MinMaxFaderControl.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DeckControls.h"
 #include "Deck/DialControl.h"
+#include "Deck/EffectMeterGraphicsWidget.h"
 #include "Model/SpatialEffects.h"
 #include "Framework/SelectionTint.h"
 #include "Panels/DistanceAttenuationGraph.h"
@@ -151,6 +153,17 @@ TEST_F(SpatialiserPanelTest, TheObjectSpatialiserHasNoPopupButton)
     EXPECT_NE(controls->rangeFader(), nullptr);
     EXPECT_NE(controls->rolloffButtons(), nullptr);
     EXPECT_NE(controls->envelopmentButtons(), nullptr);
+    // Its output level stands at the right under "Send"; it runs outside the chain's mix.
+    EXPECT_FALSE(objectPanel->isEffectUsable());
+    QStringList labels;
+    int meters = 0;
+    for (QGraphicsItem* item : objectPanel->childItems()) {
+        meters += dynamic_cast<EffectOutputMeterGraphicsWidget*>(item) != nullptr;
+        if (auto* label = dynamic_cast<SimpleLabelGraphicsItem*>(item))
+            labels << label->text();
+    }
+    EXPECT_EQ(meters, 1);
+    EXPECT_EQ(labels, QStringList { QStringLiteral("Send") });
 }
 
 TEST_F(SpatialiserPanelTest, ScreenshotOfADeckWithASurroundPannerAndTheSpatialiserPopup)
