@@ -161,6 +161,8 @@ TEST_F(TfsSettingsPanelTest, HintsFollowTheirOrderAndNeverFailValidation)
     EXPECT_EQ(combo->count(), 0);
     EXPECT_EQ(hint(), QStringLiteral("Retrieving the list available workspaces from the server..."));
     waitForListing();
+    // The list reaches the panel through a queued signal of its own, after the operation's end.
+    QTRY_COMPARE(combo->count(), 2);
 
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
