@@ -4,6 +4,7 @@
 
 #include "Model/Marker.h"
 
+#include <QFontMetricsF>
 #include <QMap>
 #include <QPainter>
 #include <QRectF>
@@ -425,6 +426,27 @@ void TimelineRuler::drawLabels(QPainter* painter, const QRectF& rect) const
     const QList<double> positions = tickPositions(rect, 50.0, &exponent);
     const int decimals = std::max(0, -exponent);
     const double largest = std::max(maximum(), 60.0);
+    // Where labels are wider than the tick spacing, only every k-th tick is labelled (k of 1, 2, 5, 10, 20,
+    // ...), counted from zero, so the labels stay readable and on round values whatever the scroll.
+    const QFontMetricsF metrics(painter->font(), painter->device());
+    double widest = 0.0;
     for (double value : positions)
+        widest = std::max(widest, metrics.horizontalAdvance(formatTime(value, decimals, largest)));
+    long long every = 1;
+    if (positions.size() > 1) {
+        const double tick = std::abs(pixelOf(positions.at(1)) - pixelOf(positions.at(0)));
+        for (long long decade = 1; tick > 0.0 && every * tick < widest + 6.0 && decade < 1000000; decade *= 10) {
+            for (long long factor : { 1, 2, 5 }) {
+                every = factor * decade;
+                if (every * tick >= widest + 6.0)
+                    break;
+            }
+        }
+    }
+    const double stepValue = positions.size() > 1 ? positions.at(1) - positions.at(0) : 0.0;
+    for (double value : positions) {
+        if (every > 1 && std::llround(value / stepValue) % every != 0)
+            continue;
         painter->drawText(QPointF(pixelOf(value) + 3.0, rect.top()), formatTime(value, decimals, largest));
+    }
 }

@@ -216,6 +216,33 @@ TEST(RulerDrawingTest, LabelsOfGameParametersAndTimelines)
     EXPECT_EQ(timeDevice.strings(), QStringList({ "-0:01", "0:00", "0:01", "0:02" }));
 }
 
+TEST(RulerDrawingTest, TimeLabelsWiderThanTheirTicksLeaveOutThoseThatWouldOverlap)
+{
+    // Ticks every 0.2 s at 50 px: "0:00:200" is wider than 50 px in the default font.
+    TimelineRuler ruler;
+    ruler.setScaleRatio(0.004);
+    TextRecorder device;
+    QFontMetricsF metrics(QFont(), &device);
+    {
+        QPainter painter(&device);
+        ruler.drawLabels(&painter, QRectF(0, 0, 800, 20));
+        metrics = QFontMetricsF(painter.font(), &device);
+    }
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("0:00:200")), 50.0) << "the case needs labels wider than a tick";
+    const QList<TextRecorder::Text>& texts = device.texts();
+    ASSERT_GE(texts.size(), 4) << "labels are still drawn";
+    for (int i = 1; i < texts.size(); ++i) {
+        const double previousRight = texts.at(i - 1).position.x() + metrics.horizontalAdvance(texts.at(i - 1).text);
+        EXPECT_GE(texts.at(i).position.x(), previousRight) << texts.at(i - 1).text.toStdString() << " runs into "
+                                                           << texts.at(i).text.toStdString();
+    }
+    // Every other tick keeps its label, counted from zero, whatever lies left of the edge.
+    EXPECT_EQ(texts.at(0).text, QStringLiteral("0:00:000"));
+    EXPECT_EQ(texts.at(1).text, QStringLiteral("0:00:400"));
+    EXPECT_EQ(texts.at(2).text, QStringLiteral("0:00:800"));
+    EXPECT_DOUBLE_EQ(texts.at(1).position.x() - texts.at(0).position.x(), 100.0);
+}
+
 TEST_F(MusicalDisplay, BarsAndBeatsLabelsNameEachGridPoint)
 {
     TimelineRuler ruler;
