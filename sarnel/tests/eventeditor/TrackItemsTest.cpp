@@ -115,6 +115,40 @@ TEST_F(TrackItemsTest, AMoveSnapsToAnotherInstrumentsEndWithinTheDragDistance)
     EXPECT_NEAR(second->start(), 1.02, 1e-9);
 }
 
+TEST_F(TrackItemsTest, AMoveSnapsToTheCursorOnlyWhileTheCursorIsOnTheTimeline)
+{
+    SingleSound* sound = instrument(group(0), 1.3, 1.0);
+    TransitionTimeline* inTransition = transition(5.0, 2.0)->transitionTimeline();
+    ASSERT_NE(inTransition, nullptr);
+    Timeline* timeline = event->timeline();
+    edit([&] { timeline->setCursorPositionFromRuntime(1.0); });
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    ModuleGraphicsWidget* item = itemOf(sound);
+    ASSERT_EQ(timeline->activeCursorParameter(), timeline);
+
+    // 28 px left aims at 1.02 s, within the drag distance of the cursor at 1.0 s.
+    dragItem(item, QPointF(50, 30), -28);
+    EXPECT_DOUBLE_EQ(sound->start(), 1.0) << "the timeline's own cursor is offered";
+    undoStack()->undo();
+    ASSERT_NEAR(sound->start(), 1.3, 1e-9);
+
+    // The cursor moved into the transition timeline no longer lies on the timeline.
+    edit([&] { inTransition->setCursorPositionFromRuntime(0.5); });
+    ASSERT_EQ(timeline->activeCursorParameter(), inTransition);
+    ASSERT_DOUBLE_EQ(timeline->cursorPosition(), 1.0);
+    dragItem(item, QPointF(50, 30), -28);
+    EXPECT_NEAR(sound->start(), 1.02, 1e-9) << "a cursor inside the transition is not a target on the timeline";
+    EXPECT_EQ(context->snappedObject(), nullptr);
+    undoStack()->undo();
+
+    // Back on the timeline, the cursor is offered again.
+    edit([&] { timeline->setCursorPositionFromRuntime(1.05); });
+    ASSERT_EQ(timeline->activeCursorParameter(), timeline);
+    dragItem(item, QPointF(50, 30), -28);
+    EXPECT_DOUBLE_EQ(sound->start(), 1.05);
+}
+
 TEST_F(TrackItemsTest, ShorteningBelowTheFadeMakesTheFadeSpanTheInstrument)
 {
     SingleSound* sound = instrument(group(0), 1.0, 2.0);
