@@ -8,6 +8,8 @@
 #include "Framework/SelectionTint.h"
 #include "AudioFile.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "Workspace/WorkspaceWindowArea.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -337,6 +339,68 @@ TEST_F(TrackItemsTest, HeadsSelectRangesAndResizeToTheNearestPreset)
     EXPECT_EQ(undoStack()->count(), steps);
     QApplication::processEvents();
     EXPECT_EQ(audioView()->audioContainer()->trackWidgets().at(0)->geometry().height(), target);
+}
+
+TEST_F(TrackItemsTest, SelectedTracksAreOutlinedInTheTrackAreaByWindowFocus)
+{
+    edit([&] { event->addGroupTrack(QStringLiteral("C")); });
+    openEditor(QSize(900, 600));
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    const QList<TrackHeadGraphicsWidget*> column = heads->column()->heads();
+    const auto click = [&](TrackHeadGraphicsWidget* head, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, modifiers, heads->mapFromScene(head->mapToScene(QPointF(60, 10))));
+    };
+    click(column.at(0), Qt::NoModifier);
+    click(column.at(2), Qt::ControlModifier);
+    ASSERT_EQ(selection()->selection(), QList<ManagedObject*>({ column.at(0)->track(), column.at(2)->track() }));
+
+    const QList<AudioTrackGraphicsWidget*> rows = audioView()->audioContainer()->trackWidgets();
+    QWidget* port = audioView()->viewport();
+    // The top edge one pixel inside the lane, and the right edge at the view's edge.
+    const auto topEdge = [&](const QImage& shot, int row) {
+        AudioTrackGraphicsWidget* lane = rows.at(row);
+        const QPoint at = audioView()->mapFromScene(lane->mapToScene(QPointF(0, 1)));
+        return shot.pixelColor(QPoint(port->width() / 3, at.y())).name().toStdString();
+    };
+    const auto rightEdge = [&](const QImage& shot, int row) {
+        AudioTrackGraphicsWidget* lane = rows.at(row);
+        const QPoint at = audioView()->mapFromScene(lane->mapToScene(QPointF(0, lane->size().height() / 2)));
+        return shot.pixelColor(QPoint(port->width() - 2, at.y())).name().toStdString();
+    };
+    const std::string inactive = styleColor("ControlStrip.InactiveSelection").name().toStdString();
+    const std::string active = styleColor("ControlStrip.Selection").name().toStdString();
+    QImage shot = port->grab().toImage();
+    for (int row : { 0, 2 }) {
+        EXPECT_EQ(topEdge(shot, row), inactive) << row;
+        EXPECT_EQ(rightEdge(shot, row), inactive) << row;
+    }
+    EXPECT_NE(topEdge(shot, 1), inactive);
+    EXPECT_NE(rightEdge(shot, 1), inactive);
+    EXPECT_NE(topEdge(shot, 1), active);
+
+    // Deselected by a Ctrl-click on its head, a lane loses its outline.
+    click(column.at(2), Qt::ControlModifier);
+    shot = port->grab().toImage();
+    EXPECT_EQ(topEdge(shot, 0), inactive);
+    EXPECT_NE(topEdge(shot, 2), inactive);
+
+    // In the active window with the central views active, the outline takes the active colour.
+    WorkspaceWindow window(WorkspaceWindow::EventEditor, nullptr);
+    window.setCentralWidget(editor.get());
+    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, editor.get());
+    window.resize(1000, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    audioView()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(window.activeArea(), int(WorkspaceWindowArea::EditorArea));
+    shot = port->grab().toImage();
+    EXPECT_EQ(topEdge(shot, 0), active);
+    EXPECT_EQ(rightEdge(shot, 0), active);
+    EXPECT_NE(topEdge(shot, 1), active);
+    window.takeCentralWidget();
+    editor->setParent(nullptr);
 }
 
 TEST_F(TrackItemsTest, GroupTracksMoveToJustBeforeTheirTarget)
