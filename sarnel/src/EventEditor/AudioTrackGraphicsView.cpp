@@ -736,4 +736,5 @@ void AudioTrackGraphicsView::drawForeground(QPainter* painter, const QRectF& rec
     Event* shown = axis->event();
     if (shown && shown->isPlaying())
         line(std::round(scale->pixelOf(axis->playheadPosition())));
+    drawSelectionOutlines(painter);
 }

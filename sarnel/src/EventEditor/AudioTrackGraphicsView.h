@@ -218,6 +218,8 @@ protected:
 
 private:
     void bindViewRequests();
+    // Outlines the selected tracks' lanes, open towards the right edge of the view.
+    void drawSelectionOutlines(QPainter* painter);
     void buildTrackMenu(QMenu* menu);
     void buildSelectionMenu(QMenu* menu, const QList<ManagedObject*>& selection, ModuleGraphicsWidget* under);
     Event* viewEvent() const;

@@ -15,8 +15,11 @@
 #include "Commands/TrackCommands.h"
 #include "Commands/TrackHeightCommands.h"
 #include "EditorSettings.h"
+#include "EventEditor/AutomationLanes.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Model/AudioTrack.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Event.h"
 #include "Model/EventSound.h"
@@ -37,6 +40,7 @@
 #include <QContextMenuEvent>
 #include <QGraphicsItem>
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -219,6 +223,46 @@ void AudioTrackGraphicsView::updateTrackHighlighting()
     for (AudioTrackGraphicsWidget* row : container->trackWidgets())
         row->setHighlighted(current && row->audioTrack() == current);
     viewport()->update();
+}
+
+void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    AudioTrackContainerGraphicsWidget* container = audioContainer();
+    if (!model || !container)
+        return;
+    QList<QGraphicsWidget*> outlined;
+    const auto add = [&outlined](QGraphicsWidget* item) {
+        if (item && !outlined.contains(item))
+            outlined.append(item);
+    };
+    for (ManagedObject* selected : model->selection()) {
+        if (auto* track = qobject_cast<AudioTrack*>(selected)) {
+            add(container->trackWidget(track));
+        } else if (auto* automation = qobject_cast<AutomationTrack*>(selected)) {
+            AudioTrack* owner = automation->audioTrack();
+            if (!owner || !owner->uiAutomationTracksVisible())
+                continue;
+            if (auto* lanes = AutomationTrackContainerGraphicsWidget::existingFor(container, owner))
+                add(lanes->widgetForAutomationTrack(automation));
+        }
+    }
+    if (outlined.isEmpty())
+        return;
+    const char* key = isWidgetInActiveWindowArea(this, EditorArea) ? "ControlStrip.Selection"
+                                                                     : "ControlStrip.InactiveSelection";
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(styleColor(QLatin1String(key)), 2));
+    painter->setBrush(Qt::NoBrush);
+    // The left side lies past the lane's start, where the heads' outline continues the frame.
+    const double right = mapToScene(viewport()->rect()).boundingRect().right();
+    for (QGraphicsWidget* item : qAsConst(outlined)) {
+        QRectF bounds = item->sceneBoundingRect();
+        bounds.setRight(right);
+        painter->drawRoundedRect(bounds.adjusted(-4, 1, -1, -1), 4, 4, Qt::AbsoluteSize);
+    }
+    painter->restore();
 }
 
 void AudioTrackGraphicsView::mousePressEvent(QMouseEvent* event)

@@ -1105,12 +1105,18 @@ void AutomationTrackContainerGraphicsWidget::resizeOwner()
 AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::forAudioTrack(
     QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter)
 {
-    if (auto* found = containerOf<AutomationTrackContainerGraphicsWidget>(owner, track))
+    if (auto* found = existingFor(owner, track))
         return found;
     auto* container = new AutomationTrackContainerGraphicsWidget(track, parameter, owner);
     if (auto* context = dynamic_cast<ControlContext*>(owner))
         context->addChild(container);
     return container;
+}
+
+AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::existingFor(
+    QGraphicsWidget* owner, AudioTrack* track)
+{
+    return containerOf<AutomationTrackContainerGraphicsWidget>(owner, track);
 }
 
 void AutomationTrackContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)

@@ -231,6 +231,8 @@ public:
     // when missing; the containers of tracks no longer in the list go.
     static AutomationTrackContainerGraphicsWidget* forAudioTrack(
         QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter);
+    // The container of the audio track among the owner's children, or null (none is made).
+    static AutomationTrackContainerGraphicsWidget* existingFor(QGraphicsWidget* owner, AudioTrack* track);
     static void removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks);
 
 public slots:

@@ -16,6 +16,7 @@
 #include "Model/Ruler.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "Model/TransitionTimeline.h"
 #include "MousePressCounter.h"
 #include "UndoMacroScope.h"
 
@@ -483,7 +484,12 @@ QList<double> MultiTrackItem::snapPositions() const
     Parameter* axis = parameter();
     if (!axis)
         return positions;
-    positions.append(axis->cursorPosition());
+    // The cursor only while it lies on this axis: a timeline's not while the cursor is in one of
+    // its transition timelines, a transition timeline's only then.
+    auto* transition = qobject_cast<TransitionTimeline*>(axis);
+    Parameter* owner = transition ? static_cast<Parameter*>(transition->parentTimeline()) : axis;
+    if (owner && owner->activeCursorParameter() == axis)
+        positions.append(axis->cursorPosition());
     ManagedObjectSelectionModel* model = selectionModel();
     const QList<ManagedObject*> selected = model ? model->selection() : QList<ManagedObject*>();
     for (Module* module : axis->modules()) {

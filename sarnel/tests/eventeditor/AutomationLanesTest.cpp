@@ -7,6 +7,7 @@
 #include "CurveShape.h"
 #include "EditorSettings.h"
 #include "EventEditor/AutomationLanes.h"
+#include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
@@ -492,6 +493,33 @@ TEST_F(AutomationLanesTest, LaneAndHeadStacksFollowTheTracksAutomationList)
     AutomationTrack* c = automate(group(0));
     ASSERT_EQ(lanes->lanes().size(), 2);
     EXPECT_TRUE(lanes->widgetForAutomationTrack(c)->isHighlighted()) << "later lanes take the highlight";
+}
+
+TEST_F(AutomationLanesTest, ASelectedAutomationTrackIsOutlinedWhileItsLanesShow)
+{
+    AutomationTrack* track = automate(group(0));
+    edit([&] { group(0)->setPropertyValue("uiAutomationTracksVisible", true); });
+    openEditor();
+    AutomationMultiCurveWidget* lane = laneOf(track);
+    ASSERT_NE(lane, nullptr);
+    selection()->setSelection({ track });
+    QWidget* port = audioView()->viewport();
+    const QColor outline = styleColor("ControlStrip.InactiveSelection");
+    const QPoint top = portPoint(lane, QPointF(0, 1));
+    QImage shot = port->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(QPoint(port->width() / 3, top.y())).name(), outline.name());
+    EXPECT_EQ(shot.pixelColor(QPoint(port->width() - 2, portPoint(lane, QPointF(0, 50)).y())).name(), outline.name());
+
+    // With the track's automation lanes hidden nothing is outlined.
+    edit([&] { group(0)->setPropertyValue("uiAutomationTracksVisible", false); });
+    QApplication::processEvents();
+    shot = port->grab().toImage();
+    int outlined = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            outlined += shot.pixelColor(x, y) == outline;
+    }
+    EXPECT_EQ(outlined, 0);
 }
 
 TEST_F(AutomationLanesTest, TheLaneMenuOffersPointEntriesOnAPointAndCurveEntriesElsewhere)

@@ -13,8 +13,12 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Model/FadeCurve.h"
 #include "Model/GroupTrack.h"
+#include "Model/MarkerTrack.h"
+#include "Model/NewObject.h"
 #include "Model/Ruler.h"
 #include "Model/Timeline.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
 
 #include <QGraphicsView>
 #include <QScrollBar>
@@ -75,6 +79,27 @@ protected:
             sound->setColor(colour);
         });
         return sound;
+    }
+
+    // A transition marker at the position with a transition timeline of the length.
+    TransitionMarker* transition(double position, double length)
+    {
+        TransitionMarker* marker = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("TransitionMarker"));
+            held.append(made);
+            marker = qobject_cast<TransitionMarker*>(made.data());
+            ASSERT_NE(marker, nullptr);
+            marker->addRelationshipDestination("markerTrack", event->markerTracks().first());
+            event->timeline()->addMarker(marker);
+            marker->setPosition(position);
+            ManagedObjectPtr timeline = createNewObject(event, QStringLiteral("TransitionTimeline"));
+            held.append(timeline);
+            timeline->setPropertyValue("length", length);
+            timeline->addRelationshipDestination("event", marker);
+            qobject_cast<TransitionTimeline*>(timeline.data())->setOwner(marker);
+        });
+        return marker;
     }
 
     GroupTrack* group(int index) const { return event->groupTracks().value(index); }

@@ -8,6 +8,8 @@
 #include "Framework/SelectionTint.h"
 #include "AudioFile.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "Workspace/WorkspaceWindowArea.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -113,6 +115,40 @@ TEST_F(TrackItemsTest, AMoveSnapsToAnotherInstrumentsEndWithinTheDragDistance)
     edit([&] { second->setStart(1.3); });
     dragItem(item, QPointF(50, 30), -28, 0, Qt::AltModifier);
     EXPECT_NEAR(second->start(), 1.02, 1e-9);
+}
+
+TEST_F(TrackItemsTest, AMoveSnapsToTheCursorOnlyWhileTheCursorIsOnTheTimeline)
+{
+    SingleSound* sound = instrument(group(0), 1.3, 1.0);
+    TransitionTimeline* inTransition = transition(5.0, 2.0)->transitionTimeline();
+    ASSERT_NE(inTransition, nullptr);
+    Timeline* timeline = event->timeline();
+    edit([&] { timeline->setCursorPositionFromRuntime(1.0); });
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    ModuleGraphicsWidget* item = itemOf(sound);
+    ASSERT_EQ(timeline->activeCursorParameter(), timeline);
+
+    // 28 px left aims at 1.02 s, within the drag distance of the cursor at 1.0 s.
+    dragItem(item, QPointF(50, 30), -28);
+    EXPECT_DOUBLE_EQ(sound->start(), 1.0) << "the timeline's own cursor is offered";
+    undoStack()->undo();
+    ASSERT_NEAR(sound->start(), 1.3, 1e-9);
+
+    // The cursor moved into the transition timeline no longer lies on the timeline.
+    edit([&] { inTransition->setCursorPositionFromRuntime(0.5); });
+    ASSERT_EQ(timeline->activeCursorParameter(), inTransition);
+    ASSERT_DOUBLE_EQ(timeline->cursorPosition(), 1.0);
+    dragItem(item, QPointF(50, 30), -28);
+    EXPECT_NEAR(sound->start(), 1.02, 1e-9) << "a cursor inside the transition is not a target on the timeline";
+    EXPECT_EQ(context->snappedObject(), nullptr);
+    undoStack()->undo();
+
+    // Back on the timeline, the cursor is offered again.
+    edit([&] { timeline->setCursorPositionFromRuntime(1.05); });
+    ASSERT_EQ(timeline->activeCursorParameter(), timeline);
+    dragItem(item, QPointF(50, 30), -28);
+    EXPECT_DOUBLE_EQ(sound->start(), 1.05);
 }
 
 TEST_F(TrackItemsTest, ShorteningBelowTheFadeMakesTheFadeSpanTheInstrument)
@@ -303,6 +339,68 @@ TEST_F(TrackItemsTest, HeadsSelectRangesAndResizeToTheNearestPreset)
     EXPECT_EQ(undoStack()->count(), steps);
     QApplication::processEvents();
     EXPECT_EQ(audioView()->audioContainer()->trackWidgets().at(0)->geometry().height(), target);
+}
+
+TEST_F(TrackItemsTest, SelectedTracksAreOutlinedInTheTrackAreaByWindowFocus)
+{
+    edit([&] { event->addGroupTrack(QStringLiteral("C")); });
+    openEditor(QSize(900, 600));
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    const QList<TrackHeadGraphicsWidget*> column = heads->column()->heads();
+    const auto click = [&](TrackHeadGraphicsWidget* head, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, modifiers, heads->mapFromScene(head->mapToScene(QPointF(60, 10))));
+    };
+    click(column.at(0), Qt::NoModifier);
+    click(column.at(2), Qt::ControlModifier);
+    ASSERT_EQ(selection()->selection(), QList<ManagedObject*>({ column.at(0)->track(), column.at(2)->track() }));
+
+    const QList<AudioTrackGraphicsWidget*> rows = audioView()->audioContainer()->trackWidgets();
+    QWidget* port = audioView()->viewport();
+    // The top edge one pixel inside the lane, and the right edge at the view's edge.
+    const auto topEdge = [&](const QImage& shot, int row) {
+        AudioTrackGraphicsWidget* lane = rows.at(row);
+        const QPoint at = audioView()->mapFromScene(lane->mapToScene(QPointF(0, 1)));
+        return shot.pixelColor(QPoint(port->width() / 3, at.y())).name().toStdString();
+    };
+    const auto rightEdge = [&](const QImage& shot, int row) {
+        AudioTrackGraphicsWidget* lane = rows.at(row);
+        const QPoint at = audioView()->mapFromScene(lane->mapToScene(QPointF(0, lane->size().height() / 2)));
+        return shot.pixelColor(QPoint(port->width() - 2, at.y())).name().toStdString();
+    };
+    const std::string inactive = styleColor("ControlStrip.InactiveSelection").name().toStdString();
+    const std::string active = styleColor("ControlStrip.Selection").name().toStdString();
+    QImage shot = port->grab().toImage();
+    for (int row : { 0, 2 }) {
+        EXPECT_EQ(topEdge(shot, row), inactive) << row;
+        EXPECT_EQ(rightEdge(shot, row), inactive) << row;
+    }
+    EXPECT_NE(topEdge(shot, 1), inactive);
+    EXPECT_NE(rightEdge(shot, 1), inactive);
+    EXPECT_NE(topEdge(shot, 1), active);
+
+    // Deselected by a Ctrl-click on its head, a lane loses its outline.
+    click(column.at(2), Qt::ControlModifier);
+    shot = port->grab().toImage();
+    EXPECT_EQ(topEdge(shot, 0), inactive);
+    EXPECT_NE(topEdge(shot, 2), inactive);
+
+    // In the active window with the central views active, the outline takes the active colour.
+    WorkspaceWindow window(WorkspaceWindow::EventEditor, nullptr);
+    window.setCentralWidget(editor.get());
+    new WorkspaceWindowArea(WorkspaceWindowArea::EditorArea, editor.get());
+    window.resize(1000, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    audioView()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(window.activeArea(), int(WorkspaceWindowArea::EditorArea));
+    shot = port->grab().toImage();
+    EXPECT_EQ(topEdge(shot, 0), active);
+    EXPECT_EQ(rightEdge(shot, 0), active);
+    EXPECT_NE(topEdge(shot, 1), active);
+    window.takeCentralWidget();
+    editor->setParent(nullptr);
 }
 
 TEST_F(TrackItemsTest, GroupTracksMoveToJustBeforeTheirTarget)

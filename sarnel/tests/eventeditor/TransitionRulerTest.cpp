@@ -25,27 +25,6 @@ protected:
         EditorSettings::instance()->setSnapToRuler(false);
     }
 
-    // A transition marker at the position with a transition timeline of the length.
-    TransitionMarker* transition(double position, double length)
-    {
-        TransitionMarker* marker = nullptr;
-        edit([&] {
-            ManagedObjectPtr made = createNewObject(event, QStringLiteral("TransitionMarker"));
-            held.append(made);
-            marker = qobject_cast<TransitionMarker*>(made.data());
-            ASSERT_NE(marker, nullptr);
-            marker->addRelationshipDestination("markerTrack", event->markerTracks().first());
-            event->timeline()->addMarker(marker);
-            marker->setPosition(position);
-            ManagedObjectPtr timeline = createNewObject(event, QStringLiteral("TransitionTimeline"));
-            held.append(timeline);
-            timeline->setPropertyValue("length", length);
-            timeline->addRelationshipDestination("event", marker);
-            qobject_cast<TransitionTimeline*>(timeline.data())->setOwner(marker);
-        });
-        return marker;
-    }
-
     TimelineRulerWidget* ruler() const
     {
         return qobject_cast<TimelineRulerWidget*>(editor->parameterBar()->widget(0));
