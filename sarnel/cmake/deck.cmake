@@ -35,6 +35,7 @@ zevo_add_gtest(sarnel_deck_tests QT
         ${_deck_tests}/DeckButtonIconsTest.cpp
         ${_deck_tests}/DeckControlsTest.cpp
         ${_deck_tests}/DeckPanelTest.cpp
+        ${_deck_tests}/DeckReopenTest.cpp
         ${_deck_tests}/DeckRuntimeTest.cpp
         ${_deck_tests}/DeckStackTest.cpp
         ${_deck_tests}/DescribedObject.h

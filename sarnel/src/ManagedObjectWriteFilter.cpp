@@ -37,6 +37,14 @@ bool isStoredReference(const ManagedRelationship& relationship)
     return method == EncodingMethod::Reference || method == EncodingMethod::Embed;
 }
 
+// Transient values that only describe the open windows (a deck unit's drawers): they stay out of the
+// per-user files too, so every drawer starts closed when the project is opened again.
+bool isViewStateOnly(const ManagedProperty& property)
+{
+    const QByteArray& name = property.description()->name;
+    return name == "uiTriggerBehaviorDrawerVisible" || name == "uiModulationDrawerVisible";
+}
+
 } // namespace
 
 bool ManagedObjectWriteFilter::isNonDefault(const ManagedProperty& property)
@@ -89,7 +97,7 @@ bool ProjectFileFilter::visitDestinations(const ManagedRelationship&) const
 
 bool UserFileFilter::includeProperty(const ManagedProperty& property) const
 {
-    return storageOf(property) == StorageType::Transient && isNonDefault(property);
+    return storageOf(property) == StorageType::Transient && isNonDefault(property) && !isViewStateOnly(property);
 }
 
 bool UserFileFilter::includeRelationship(const ManagedRelationship& relationship) const

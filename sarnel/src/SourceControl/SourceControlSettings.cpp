@@ -217,6 +217,10 @@ void SourceControlSettings::beginPreferences(SourceControlSettings* page, Worksp
 
 void SourceControlSettings::endPreferences(SourceControlSettings* page, WorkspaceDataSet* dataSet)
 {
+    // A field still being edited hands its text to the panel first (its editing finishes on focus loss),
+    // so that closing the dialog keeps what was typed last.
+    if (QWidget* focused = page->window()->focusWidget(); focused && page->isAncestorOf(focused))
+        focused->clearFocus();
     page->apply();
     if (!dataSet)
         return;

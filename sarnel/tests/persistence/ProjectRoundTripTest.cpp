@@ -25,11 +25,15 @@ void expectSameObjects(const QMap<QUuid, ObjectSnapshot>& expected, Project& reo
         const ObjectSnapshot actual = snapshotObject(object, false);
         const std::string where = it->entity.toStdString();
         EXPECT_EQ(actual.entity, it->entity);
-        for (auto p = it->properties.cbegin(); p != it->properties.cend(); ++p)
-            EXPECT_EQ(actual.properties.value(p.key()), p.value())
+        for (auto p = it->properties.cbegin(); p != it->properties.cend(); ++p) {
+            // A deck unit's drawer states are view state only: never saved, every drawer closed again.
+            const bool viewState = p.key() == "uiTriggerBehaviorDrawerVisible" || p.key() == "uiModulationDrawerVisible";
+            const QVariant wanted = viewState ? QVariant(false) : p.value();
+            EXPECT_EQ(actual.properties.value(p.key()), wanted)
                 << where << "." << p.key().constData() << " reads "
                 << actual.properties.value(p.key()).toString().toStdString() << " instead of "
-                << p.value().toString().toStdString();
+                << wanted.toString().toStdString();
+        }
         for (auto r = it->orderedRelationships.cbegin(); r != it->orderedRelationships.cend(); ++r)
             EXPECT_EQ(actual.orderedRelationships.value(r.key()), r.value())
                 << where << "." << r.key().constData();

@@ -9,7 +9,10 @@
 #include <QSignalSpy>
 #include <mutex>
 
+#include "Analytics.h"
+#include "AnalyticsTestSupport.h"
 #include "Browser/TreeModel.h"
+#include "FakeCollectionServer.h"
 #include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "SourceControl/Perforce/PerforceProvider.h"
 #include "SourceControl/ScriptBasedProvider.h"
@@ -470,4 +473,64 @@ TEST_F(DepotWorkspaceOpenDialogTest, APerforceProjectGetsItsWorkspaceNamedAfterT
         synced = synced || (command.startsWith("sync") && command.contains((chosen + "/MyGame/").toUtf8()));
     EXPECT_TRUE(synced) << p4.commands().join(", ").constData();
     dialog.reset();
+}
+
+TEST_F(DepotWorkspaceOpenDialogTest, OnlyAProjectFetchedFromTheDepotSendsTheOpenProjectUsageEvent)
+{
+    FakeCollectionServer collector;
+    sendAnalyticsTo(collector);
+    Analytics* analytics = Analytics::instance();
+    analytics->clientId = QUuid::createUuid();
+    analytics->enabled = true;
+    Analytics::updateSession();
+    ASSERT_TRUE(collector.waitForRequests(2)) << "the session opens";
+    const int opening = collector.requests().size();
+
+    const QString local = project(QStringLiteral("Mapped"), QStringLiteral("Mapped.kavro"));
+    provider->setWorkspaceName(QStringLiteral("W"));
+    tfs.answer(QStringLiteral("findFiles"),
+        FakeTfsAnswer { 0, QString(),
+            { depotFile("$/Games/Mapped/Mapped.kavro", local, 2, 5), depotFile("$/Games/MyGame/MyGame.kavro") }, {},
+            QString() });
+    const QString chosen = QDir(work.path()).absolutePath();
+    tfs.on(QStringLiteral("syncFiles"), [chosen](const FakeTfsCall&) {
+        QDir().mkpath(chosen + QStringLiteral("/MyGame"));
+        QFile file(chosen + QStringLiteral("/MyGame/MyGame.kavro"));
+        file.open(QIODevice::WriteOnly);
+        return FakeTfsAnswer();
+    });
+
+    // A project already on disk opens at once: no fetch, no event for it.
+    openDialog(0, provider);
+    waitForRows(6);
+    select(rowWithText(QStringLiteral("Mapped.kavro   #2/5")));
+    QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    dialog.reset();
+
+    // One that is not gets its workspace and sync, and the event.
+    openDialog(0, provider);
+    waitForRows(6);
+    select(rowWithText(QStringLiteral("MyGame.kavro")));
+    answerFolderChooser(chosen);
+    QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->result() == QDialog::Accepted, 5000);
+    ASSERT_EQ(tfs.callsOf(QStringLiteral("syncFiles")).size(), 1);
+
+    const auto events = [&collector, opening] {
+        QStringList seen;
+        for (const FakeCollectionServer::Request& hit : collector.requests().mid(opening)) {
+            if (hit.value(QStringLiteral("ec")) == QLatin1String("sourceControl"))
+                seen << hit.value(QStringLiteral("ea")) + QLatin1Char(' ') + hit.value(QStringLiteral("el"));
+        }
+        seen.sort();
+        return seen;
+    };
+    ASSERT_TRUE(collector.waitForRequests(opening + 3));
+    // Anything sent later than the three expected would arrive within this bounded wait.
+    EXPECT_FALSE(collector.waitForRequests(opening + 4, 500));
+    EXPECT_EQ(events(), QStringList({ "browseForProjectDialog open", "browseForProjectDialog open",
+                            "browseForProjectDialog openProject" }));
+    analytics->enabled = false;
+    Analytics::updateSession();
 }

@@ -4,6 +4,7 @@
 #include "Entity.h"
 #include "ManagedObjectFactory.h"
 #include "Model.h"
+#include "ModelManager.h"
 
 #include <QSignalSpy>
 #include <mutex>
@@ -23,6 +24,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -218,4 +221,59 @@ TEST_F(SourceControlSettingsTest, UsageEventsGoOutForTheUsersChoicesAndTheDepotD
         << "setProvider sends nothing";
     analytics->enabled = false;
     Analytics::updateSession();
+}
+
+TEST_F(SourceControlSettingsTest, ClosingThePreferencesWritesTheProjectsPerUserDataAndTheApplicationSettings)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString projectFile = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
+    ASSERT_TRUE(dataSet->saveAs(projectFile));
+    const QDir settings(userDataPath(QStringLiteral("Settings")));
+    const QString settingsFile
+        = settings.filePath(ModelManager::instance()->currentModelName() + QStringLiteral(".config"));
+    QFile::remove(settingsFile);
+    // The per-user files of the project holding the text.
+    const auto userFilesWith = [&folder](const QByteArray& text) {
+        QStringList found;
+        QDirIterator files(QDir(folder.path()).filePath(QStringLiteral(".user")), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                found << QDir(folder.path()).relativeFilePath(file.fileName());
+        }
+        return found;
+    };
+    ASSERT_TRUE(userFilesWith("build-host").isEmpty());
+
+    {
+        PreferencesDialog dialog(dataSet.get());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        SourceControlSettings* page = dialog.sourceControlPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(items(*page).indexOf(QStringLiteral("Team Foundation Server")), 2);
+        choose(*page, 2);
+        auto* server = page->settingsPanel()->findChild<QLineEdit*>(QStringLiteral("serverEdit"));
+        ASSERT_NE(server, nullptr);
+        server->setFocus();
+        QTest::keyClicks(server, QStringLiteral("build-host"));
+        EXPECT_FALSE(QFile::exists(settingsFile)) << "nothing written while open";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    auto* chosen = qobject_cast<TfsProvider*>(dataSet->currentSourceControlProvider());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->serverURL(), QStringLiteral("build-host")) << "applied on close";
+    const QStringList written = userFilesWith("build-host");
+    EXPECT_EQ(written.size(), 1) << "the project's per-user data holds the new provider";
+    EXPECT_EQ(userFilesWith("TfsProvider"), written);
+    EXPECT_TRUE(QFile::exists(settingsFile)) << "the application settings are written on closing";
+
+    // The saved project opened again comes with the provider the preferences chose.
+    dataSet.reset();
+    WorkspaceDataSet reopened(projectFile, nullptr);
+    auto* provider = qobject_cast<TfsProvider*>(reopened.currentSourceControlProvider());
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->serverURL(), QStringLiteral("build-host"));
 }
