@@ -37,6 +37,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -69,6 +70,33 @@ QEvent::Type MixerStripRangeSelectEvent::eventType()
 
 // Header
 
+namespace {
+
+// The name of an event input bus, which is its event's: read, written and followed through
+// the bus, so that the header shows the event's name and an edit renames the event.
+class EventInputNameAccessor : public PropertyAccessor
+{
+public:
+    EventInputNameAccessor(MixerInput* input, QObject* parent)
+        : PropertyAccessor(input, QByteArrayLiteral("name"), parent)
+        , mInput(input)
+    {
+        connect(input, &MixerStrip::nameChanged, this, [this] { emitValueChanged(); });
+    }
+
+    QVariant value() const override { return mInput ? mInput->name() : QString(); }
+    void writeValue(const QVariant& value) override
+    {
+        if (mInput)
+            mInput->setName(value.toString());
+    }
+
+private:
+    QPointer<MixerInput> mInput;
+};
+
+} // namespace
+
 MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , mStrip(strip)
@@ -90,7 +118,10 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
     mNameLabel->setLabelFont(nameFont);
     mNameLabel->setColor(Qt::white);
     mNameLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (strip)
+    // An event input has no name of its own: its header shows and renames its event.
+    if (auto* input = qobject_cast<MixerInput*>(strip))
+        mNameLabel->setPropertyAccessor(new EventInputNameAccessor(input, mNameLabel));
+    else if (strip)
         mNameLabel->setPropertyAccessor(strip->createPropertyAccessor(QByteArrayLiteral("name"), mNameLabel));
     layout->addItem(mNameLabel);
     setLayout(layout);

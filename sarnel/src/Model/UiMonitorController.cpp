@@ -118,9 +118,12 @@ void UiMonitorController::setMonitoringOn(bool on)
     if (isMonitoringInactive())
         return;
     mMonitoringOn = on;
-    for (auto it = mMuted.cbegin(); it != mMuted.cend(); ++it)
+    // Listeners (a strip's buttons) may change the sets: report from copies.
+    const StripSet muted = mMuted;
+    const StripSet soloed = mSoloed;
+    for (auto it = muted.cbegin(); it != muted.cend(); ++it)
         emit it.key()->muteChanged(on);
-    for (auto it = mSoloed.cbegin(); it != mSoloed.cend(); ++it)
+    for (auto it = soloed.cbegin(); it != soloed.cend(); ++it)
         emit it.key()->soloChanged(on);
     applyCurrentMonitoringState();
 }

@@ -4,6 +4,7 @@
 #include "MixerTestSupport.h"
 
 #include "Controls/BusMeters.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/FaderBase.h"
 #include "Controls/FaderHandles.h"
 #include "Controls/FadingGraphicsItem.h"
@@ -280,6 +281,45 @@ TEST_F(MixerDeskTest, AnEventInputFaderMovesTheEventsMasterVolume)
     const float before = eventMaster->volume();
     drag(desk->view(), input->fader()->valueHandle(), 40);
     EXPECT_LT(eventMaster->volume(), before);
+    context->mixerStripFilter()->setSelectionModel(nullptr);
+}
+
+TEST_F(MixerDeskTest, AnEventInputHeaderShowsAndRenamesItsEvent)
+{
+    Event* e = event(QStringLiteral("Footsteps"));
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    openDesk();
+    ManagedObjectSelectionModel shown;
+    shown.setSelection({ e->mixerInput(), g1 });
+    context->mixerStripFilter()->setSelectionModel(&shown);
+    settle();
+    MixerStripGraphicsWidget* input = strip(e->mixerInput());
+    ASSERT_NE(input, nullptr);
+    EditableSimpleLabelGraphicsItem* label = input->header()->nameLabel();
+    EXPECT_EQ(label->text(), QStringLiteral("Footsteps"));
+    // Other strips keep their own names.
+    EXPECT_EQ(strip(g1)->header()->nameLabel()->text(), QStringLiteral("G1"));
+
+    // A rename of the event shows at once.
+    edit([&] { e->setName(QStringLiteral("Door Slam")); });
+    EXPECT_EQ(label->text(), QStringLiteral("Door Slam"));
+
+    // Editing the label in place renames the event, as one undo step.
+    const int before = undoCount();
+    // Through the window, so that the platform makes the press, release and double click.
+    QWidget* top = desk->view()->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        desk->view()->viewport()->mapTo(top, viewPoint(label)));
+    ASSERT_NE(label->editor(), nullptr);
+    label->editor()->selectAll();
+    QTest::keyClicks(label->editor(), QStringLiteral("Rain"));
+    QTest::keyClick(label->editor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(e->name(), QStringLiteral("Rain"));
+    EXPECT_EQ(label->text(), QStringLiteral("Rain"));
+    EXPECT_EQ(undoCount(), before + 1);
+    dataSet->undoStack()->undo();
+    EXPECT_EQ(label->text(), QStringLiteral("Door Slam"));
     context->mixerStripFilter()->setSelectionModel(nullptr);
 }
 

@@ -231,6 +231,56 @@ TEST_F(MonitoringTest, ARemovedBusLeavesTheSetsSilently)
     EXPECT_EQ(solo.count(), 0);
 }
 
+TEST_F(MonitoringTest, ListenersMayChangeTheSetsWhileMonitoringIsSwitched)
+{
+    // Solos and mutes of one pass, as a multi-selection makes them.
+    music->setSoloed(true);
+    room->setSoloed(true);
+    sfx->setMuted(true);
+    ASSERT_TRUE(music->isSoloed() && room->isSoloed() && sfx->isMuted());
+    // Each strip's button writes the reported state back once: the strip leaves its set
+    // while the controller is still reporting.
+    QSet<MixerStrip*> wroteBack;
+    QList<QMetaObject::Connection> buttons;
+    for (MixerStrip* strip : { static_cast<MixerStrip*>(music), static_cast<MixerStrip*>(room) })
+        buttons << QObject::connect(strip, &MixerStrip::soloChanged, strip, [strip, &wroteBack](bool soloed) {
+            if (!soloed && !wroteBack.contains(strip)) {
+                wroteBack.insert(strip);
+                strip->setSoloed(false);
+            }
+        });
+    buttons << QObject::connect(sfx, &MixerStrip::muteChanged, sfx, [this, &wroteBack](bool muted) {
+        if (!muted && !wroteBack.contains(sfx)) {
+            wroteBack.insert(sfx);
+            sfx->setMuted(false);
+        }
+    });
+    QSignalSpy musicSolo(music, &MixerStrip::soloChanged);
+    QSignalSpy roomSolo(room, &MixerStrip::soloChanged);
+    QSignalSpy sfxMute(sfx, &MixerStrip::muteChanged);
+
+    master->setMonitoringOn(false);
+
+    for (QSignalSpy* spy : { &musicSolo, &roomSolo, &sfxMute }) {
+        ASSERT_FALSE(spy->isEmpty());
+        EXPECT_FALSE(spy->last().at(0).toBool());
+    }
+    for (MixerStrip* strip : { static_cast<MixerStrip*>(music), static_cast<MixerStrip*>(room),
+             static_cast<MixerStrip*>(sfx) })
+        EXPECT_TRUE(wroteBack.contains(strip)) << qPrintable(strip->name());
+    // What the buttons took out stays out: nothing is restored when monitoring comes back.
+    EXPECT_TRUE(master->isMonitoringInactive());
+    master->setMonitoringOn(true);
+    EXPECT_FALSE(music->isSoloed());
+    EXPECT_FALSE(room->isSoloed());
+    EXPECT_FALSE(sfx->isMuted());
+    for (MixerBus* bus : { static_cast<MixerBus*>(music), static_cast<MixerBus*>(score),
+             static_cast<MixerBus*>(sfx), static_cast<MixerBus*>(room) })
+        EXPECT_FALSE(runtimeMuted(bus)) << qPrintable(bus->name());
+    for (const QMetaObject::Connection& button : qAsConst(buttons))
+        QObject::disconnect(button);
+}
+
 TEST_F(MonitoringTest, MixerViewsListTheirStripsUnderADisplayName)
 {
     EXPECT_EQ(mixer->uniqueMixerViewName(), QStringLiteral("New Mixer View"));
