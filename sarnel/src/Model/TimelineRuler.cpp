@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QRectF>
+#include <QStringList>
 
 #include <cmath>
 
@@ -429,24 +430,26 @@ void TimelineRuler::drawLabels(QPainter* painter, const QRectF& rect) const
     // Where labels are wider than the tick spacing, only every k-th tick is labelled (k of 1, 2, 5, 10, 20,
     // ...), counted from zero, so the labels stay readable and on round values whatever the scroll.
     const QFontMetricsF metrics(painter->font(), painter->device());
+    QStringList texts;
     double widest = 0.0;
-    for (double value : positions)
-        widest = std::max(widest, metrics.horizontalAdvance(formatTime(value, decimals, largest)));
+    for (double value : positions) {
+        texts.append(formatTime(value, decimals, largest));
+        widest = std::max(widest, metrics.horizontalAdvance(texts.last()));
+    }
     long long every = 1;
     if (positions.size() > 1) {
         const double tick = std::abs(pixelOf(positions.at(1)) - pixelOf(positions.at(0)));
-        for (long long decade = 1; tick > 0.0 && every * tick < widest + 6.0 && decade < 1000000; decade *= 10) {
-            for (long long factor : { 1, 2, 5 }) {
-                every = factor * decade;
-                if (every * tick >= widest + 6.0)
-                    break;
-            }
+        const int factors[] = { 2, 5, 10 };
+        for (long long decade = 1, i = 0; tick > 0.0 && every * tick < widest + 6.0 && decade < 1000000; ++i) {
+            every = factors[i % 3] * decade;
+            if (i % 3 == 2)
+                decade *= 10;
         }
     }
     const double stepValue = positions.size() > 1 ? positions.at(1) - positions.at(0) : 0.0;
-    for (double value : positions) {
-        if (every > 1 && std::llround(value / stepValue) % every != 0)
+    for (int i = 0; i < positions.size(); ++i) {
+        if (every > 1 && std::llround(positions.at(i) / stepValue) % every != 0)
             continue;
-        painter->drawText(QPointF(pixelOf(value) + 3.0, rect.top()), formatTime(value, decimals, largest));
+        painter->drawText(QPointF(pixelOf(positions.at(i)) + 3.0, rect.top()), texts.at(i));
     }
 }

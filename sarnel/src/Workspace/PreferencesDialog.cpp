@@ -48,11 +48,6 @@ PreferencesDialog::PreferencesDialog(WorkspaceDataSet* dataSet, QWidget* parent)
     setWindowTitle(tr("Preferences"));
 }
 
-bool PreferencesDialog::writesPerUserState(const QString& projectFilePath)
-{
-    return SourceControlSettings::writesPerUserState(projectFilePath);
-}
-
 void PreferencesDialog::done(int result)
 {
     if (mSourceControl && mDataSet) {

@@ -22,9 +22,6 @@ public:
 
     void done(int result) override;
 
-    // Whether closing writes the project's per-user state: only for a saved ".kavro" project.
-    static bool writesPerUserState(const QString& projectFilePath);
-
 private:
     QPointer<WorkspaceDataSet> mDataSet;
     QTabWidget* mPages;

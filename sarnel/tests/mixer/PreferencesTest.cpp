@@ -75,7 +75,7 @@ TEST_F(PreferencesTest, OnlyASavedKavroProjectGetsThePerUserWrite)
     };
     for (const Case& c : { Case { "/p/Game.kavro", true }, Case { "/p/Game.KAVRO", false }, Case { "", false },
              Case { "/p/Game.kavro.bak", false } })
-        EXPECT_EQ(PreferencesDialog::writesPerUserState(QString::fromLatin1(c.path)), c.writes) << c.path;
+        EXPECT_EQ(SourceControlSettings::writesPerUserState(QString::fromLatin1(c.path)), c.writes) << c.path;
 }
 
 TEST_F(PreferencesTest, TheAudioPageListsBuiltInOutputsFirstAndRefreshingWritesNothing)

@@ -136,8 +136,7 @@ TEST_F(LFEControlTest, ASpatialisersSurroundInputShowsLFEOnAndItsButtonWritesNot
         group->effectChain()->addEffect(spatialiser);
     }
     control->setSpatialiser(spatialiser);
-    if (!control->isInputSurround())
-        GTEST_SKIP() << "the spatialiser's input is not surround here";
+    ASSERT_TRUE(control->isInputSurround()) << "the spatialiser's input follows the 5.1 group";
     EXPECT_TRUE(control->button()->isChecked());
     EXPECT_TRUE(control->fader()->isEnabled());
     const bool upmix = spatialiser->LFEUpmixEnabled();
