@@ -1035,6 +1035,24 @@ def bank_sound_info_seeds():
     }
 
 
+def tfs_workspace_description_seeds():
+    """Workspace descriptions as the access component writes them: without folders, with an active and a
+    cloaked folder, with blanks in the names, and one cut inside its folder list."""
+    head = ('WorkspaceName: {name}\nServerPath: http://tfs:8080/Collection\nOwner: {owner}\n'
+            'ComputerName: STUDIO-PC\nLocation: Local\nFileTime: Current\nComment: {comment}')
+    folders = ('\nWorking Folders:\nStatus: Active\nSource Control Folder: $/Games/MyGame\n'
+               'Local Folder: /home/sound/MyGame\nStatus: Cloaked\nSource Control Folder: $/Games/MyGame/Art\n'
+               'Local Folder: /home/sound/MyGame/Art')
+    plain = head.format(name='MyGame-STUDIO', owner='anna', comment='')
+    full = head.format(name='My Workspace', owner='sound team', comment='made by the tool') + folders
+    return {
+        'no_folders': plain.encode(),
+        'two_folders': full.encode(),
+        'server_location': plain.replace('Location: Local', 'Location: Server').encode(),
+        'cut_in_folders': full[:len(full) - 40].encode(),
+    }
+
+
 def write(folder, files, keep=False):
     """Writes the files into the folder; without `keep` the folder holds nothing else afterwards."""
     if not keep:
@@ -1183,6 +1201,7 @@ def main():
     write(os.path.join(corpus, 'monitoring_records'), monitoring_seeds())
     write(os.path.join(corpus, 'liveupdate_packets'), liveupdate_packet_seeds())
     write(os.path.join(corpus, 'bank_sound_info'), bank_sound_info_seeds())
+    write(os.path.join(corpus, 'tfs_workspace_description'), tfs_workspace_description_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
     # The manager's loader reads the same files.
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))
