@@ -57,7 +57,8 @@ ProfilerView::ProfilerView(ManagedObjectDataSet* dataSet, QWidget* parent)
 
     mBirdsEye = new EditorBirdsEyeWidget(this);
     mBirdsEye->setStyleSheet(appStyleString(QStringLiteral("BirdsEyeView.StyleSheet")));
-    mBirdsEye->setFixedHeight(appStyleStringOr(QStringLiteral("BirdsEyeView.Height"), QStringLiteral("0")).toInt());
+    mBirdsEye->setFixedHeight(
+        appStyleStringOr(QStringLiteral("BirdsEyeView.Height"), QStringLiteral("0")).toInt());
     mBirdsEye->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     mPaneLayout->setBirdsEyeWidget(mBirdsEye);
 
@@ -78,13 +79,18 @@ ProfilerView::ProfilerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     new WorkspaceWindowArea(WorkspaceWindowArea::DeckArea, mDeckStack);
     mPaneLayout->setDeckWidget(mDeckStack);
 
-    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mBirdsEye, &EditorBirdsEyeWidget::setEditorContext);
-    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mOverview, &PropertiesOverviewWidget::setEditorContext);
-    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mDeckStack, &DeckStackWidget::setEditorContext);
+    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mBirdsEye,
+        &EditorBirdsEyeWidget::setEditorContext);
+    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mOverview,
+        &PropertiesOverviewWidget::setEditorContext);
+    connect(mEditorTabs, &EditorViewsTabWidget::editorContextChanged, mDeckStack,
+        &DeckStackWidget::setEditorContext);
 
     connect(this, &ProfilerView::eventSelectionChanged, this, &ProfilerView::updateTrackSelection);
-    connect(editorSelectionModel(), &ManagedObjectSelectionModel::currentChanged, this, &ProfilerView::updateEventSelection);
-    connect(browserSelectionModel(), &ManagedObjectSelectionModel::currentChanged, this, &ProfilerView::updateEventSelection);
+    connect(editorSelectionModel(), &ManagedObjectSelectionModel::currentChanged, this,
+        &ProfilerView::updateEventSelection);
+    connect(browserSelectionModel(), &ManagedObjectSelectionModel::currentChanged, this,
+        &ProfilerView::updateEventSelection);
 }
 
 ProfilerView::~ProfilerView() = default;

@@ -23,8 +23,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <memory>
 
@@ -82,7 +82,8 @@ const ProfilerInstanceData& instanceOf(ProfilerSession* session, const ManagedOb
 
 // One row.
 
-SnapshotEntryWidget::SnapshotEntryWidget(ProfilerSession* session, const SnapshotEntryKey& key, QWidget* parent)
+SnapshotEntryWidget::SnapshotEntryWidget(
+    ProfilerSession* session, const SnapshotEntryKey& key, QWidget* parent)
     : QWidget(parent)
     , mSession(session)
     , mSnapshot(key.snapshot)
@@ -125,7 +126,8 @@ void SnapshotEntryWidget::updateInstensity()
     mActive = end >= start && start <= t && t <= end;
     mFadeIn = float(qBound(0.0, t - start, 1.0));
     mFadeOut = float(qBound(0.0, (t - end) * 0.125, 1.0));
-    mIntensity = mActive && !instance.snapshotIntensity.isEmpty() ? instance.snapshotIntensity.valueAt(t) : 0.0f;
+    mIntensity
+        = mActive && !instance.snapshotIntensity.isEmpty() ? instance.snapshotIntensity.valueAt(t) : 0.0f;
     mValue->setText(QString::number(double(mIntensity), 'f', 2) + QLatin1Char('%'));
     update();
 }
@@ -155,7 +157,9 @@ void SnapshotEntryWidget::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     auto* window = qobject_cast<WorkspaceWindow*>(this->window());
-    addCommandAction(&menu, new OpenInWindowCommand(mSnapshot.data(), WorkspaceWindowEventScope(window, mSnapshot.data()), &menu), true);
+    addCommandAction(&menu,
+        new OpenInWindowCommand(mSnapshot.data(), WorkspaceWindowEventScope(window, mSnapshot.data()), &menu),
+        true);
     menu.exec(event->globalPos());
     event->accept();
 }
@@ -166,8 +170,9 @@ SnapshotEntryList::SnapshotEntryList(QWidget* parent)
     : QFrame(parent)
     , mRows(new QVBoxLayout)
 {
-    setStyleSheet(QStringLiteral("QFrame { color: #000000; background: #333333; border: none; border-radius: 0px }"
-                                 "QLabel { color: black; background: transparent; font: normal 10px }"));
+    setStyleSheet(
+        QStringLiteral("QFrame { color: #000000; background: #333333; border: none; border-radius: 0px }"
+                       "QLabel { color: black; background: transparent; font: normal 10px }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(0);
@@ -229,7 +234,8 @@ void SnapshotEntryList::updateEntries()
         for (auto it = found->instances.cbegin(); it != found->instances.cend(); ++it) {
             const ProfilerInstanceData& instance = it.value();
             const bool playing = !instance.playing.isEmpty() && instance.playing.last().value == 1.0f;
-            const bool within = instance.endTime >= instance.startTime && instance.startTime <= t && t <= instance.endTime;
+            const bool within
+                = instance.endTime >= instance.startTime && instance.startTime <= t && t <= instance.endTime;
             if (!playing && !within)
                 continue;
             const SnapshotEntryKey key { ManagedObjectPtr(snapshot), it.key() };
@@ -259,7 +265,9 @@ SnapshotEntryWidget* SnapshotEntryList::createRow(const SnapshotEntryKey& key)
     const QList<SnapshotEntryWidget*> existing = rows();
     for (; index < existing.size(); ++index) {
         const int other = order.indexOf(existing.at(index)->snapshot());
-        if (other > position || (existing.at(index)->snapshot() == key.snapshot.data() && existing.at(index)->instance() > key.instance))
+        if (other > position
+            || (existing.at(index)->snapshot() == key.snapshot.data()
+                && existing.at(index)->instance() > key.instance))
             break;
     }
     mRows->insertWidget(index, row);
@@ -292,7 +300,8 @@ ProfilerSnapshotsWidget::ProfilerSnapshotsWidget(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* scroll = new QScrollArea(this);
-    scroll->setStyleSheet(appStyleString(QStringLiteral("EventEditor.PropertiesEditor.QAbstractScrollArea.StyleSheet")));
+    scroll->setStyleSheet(
+        appStyleString(QStringLiteral("EventEditor.PropertiesEditor.QAbstractScrollArea.StyleSheet")));
     scroll->setWidgetResizable(true);
     scroll->setWidget(mList);
     layout->addWidget(scroll);

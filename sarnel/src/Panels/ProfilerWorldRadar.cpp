@@ -42,7 +42,8 @@ ProfilerAttributes attributesAt(const Profiler3DSeries& series, double t)
 
 QVector3D vectorAt(const ProfilerAttributes& attributes, int offset)
 {
-    return QVector3D(attributes[size_t(offset)], attributes[size_t(offset + 1)], attributes[size_t(offset + 2)]);
+    return QVector3D(
+        attributes[size_t(offset)], attributes[size_t(offset + 1)], attributes[size_t(offset + 2)]);
 }
 
 // The position relative to the listener, in the runtime's convention: x to the right, y up,
@@ -108,7 +109,8 @@ ProfilerRadar::ProfilerRadar(ProfilerTrack* track, QWidget* parent)
     if (events.size() == 1) {
         if (auto* event = qobject_cast<Event*>(*events.cbegin())) {
             setMaximumDistance(event->maximumDistanceFor3DPositioning());
-            connect(event, &Event::maximumDistanceFor3DPositioningChanged, this, &RadarWidget::setMaximumDistance);
+            connect(event, &Event::maximumDistanceFor3DPositioningChanged, this,
+                &RadarWidget::setMaximumDistance);
         }
     }
 }
@@ -155,7 +157,8 @@ QList<RadarItem> ProfilerRadar::radarItems() const
             const double start = instance.startTime;
             const double end = instance.endTime;
             const bool within = end >= start && start <= t && t <= end;
-            const bool active = (!instance.playing.isEmpty() && instance.playing.last().value == 1.0f) || within;
+            const bool active
+                = (!instance.playing.isEmpty() && instance.playing.last().value == 1.0f) || within;
             const int realIndex = instance.real.indexAt(t);
             const bool real = realIndex >= 0 && instance.real.samples().at(realIndex).value != 0.0f;
             if (!active && !(end >= start && start <= t && t <= end + 8.0))

@@ -35,10 +35,12 @@ ProfilerBrowserController::ProfilerBrowserController(
         [this] { createFromFooter(true); });
     if (Workspace* project = workspace())
         setRootFolder(project->relationshipDestinations<Folder>("profilerSessionFolder").value(0));
-    WorkspaceWindowEventMap::addMapping(browser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewFolder),
-        WorkspaceWindowArea::AnyArea, new NewFolderCommand(this));
-    WorkspaceWindowEventMap::addMapping(browser, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewEvent),
-        WorkspaceWindowArea::AnyArea, new NewSessionCommand(this));
+    WorkspaceWindowEventMap::addMapping(browser,
+        WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewFolder), WorkspaceWindowArea::AnyArea,
+        new NewFolderCommand(this));
+    WorkspaceWindowEventMap::addMapping(browser,
+        WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::NewEvent), WorkspaceWindowArea::AnyArea,
+        new NewSessionCommand(this));
 }
 
 void ProfilerBrowserController::createFromFooter(bool session)
@@ -73,7 +75,10 @@ QMenu* ProfilerBrowserController::createContextMenu(QWidget* parent)
         addCommandAction(menu, new NewFolderCommand(this), true);
     }
     addCommandAction(menu, new PackageProjectCommand(selected), true);
-    addCommandAction(menu, new ImportProfilerSessionsCommand(selected.isEmpty() ? QList<ManagedObject*> { rootFolder() } : selected), true);
+    addCommandAction(menu,
+        new ImportProfilerSessionsCommand(
+            selected.isEmpty() ? QList<ManagedObject*> { rootFolder() } : selected),
+        true);
     if (!topmost.isEmpty()) {
         menu->addSeparator();
         auto* first = qobject_cast<WorkspaceItem*>(topmost.first());
@@ -90,7 +95,8 @@ QMenu* ProfilerBrowserController::createContextMenu(QWidget* parent)
     menu->addSeparator();
     addCommandAction(menu, new CopyCommand(selected), true);
     ManagedObject* pasteTarget = selected.isEmpty() ? rootFolder() : selected.first();
-    addCommandAction(menu, new PasteFromClipboardCommand(new WorkspaceItemPasteDestination(pasteTarget)), true);
+    addCommandAction(
+        menu, new PasteFromClipboardCommand(new WorkspaceItemPasteDestination(pasteTarget)), true);
     addCommandAction(menu, new DeleteCommand(selected), true);
     QList<ManagedObject*> sortable = selected;
     if (sortable.isEmpty())

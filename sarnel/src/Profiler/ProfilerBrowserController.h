@@ -10,7 +10,8 @@ class ProfilerBrowserController : public WorkspaceBrowserController
 {
     Q_OBJECT
 public:
-    ProfilerBrowserController(BrowserWidget* browser, ManagedObjectDataSet* dataSet, QObject* parent = nullptr);
+    ProfilerBrowserController(
+        BrowserWidget* browser, ManagedObjectDataSet* dataSet, QObject* parent = nullptr);
 
     // The context menu the selection gets now (not run).
     QMenu* createContextMenu(QWidget* parent);

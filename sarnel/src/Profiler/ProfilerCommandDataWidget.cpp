@@ -6,8 +6,8 @@
 #include "Profiler/ProfilerSessionFile.h"
 #include "ProfilerSession.h"
 
-#include <QFile>
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -31,8 +31,9 @@ ProfilerCommandDataWidget::ProfilerCommandDataWidget(ProfilerSession* session, Q
     setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mBrowser);
-    mBrowser->setStyleSheet(QStringLiteral("* { font-family: \"Droid Sans Mono\"; font-weight: 400; font-style: normal; "
-                                           "font-size: 12px; background-color: #222222; }"));
+    mBrowser->setStyleSheet(
+        QStringLiteral("* { font-family: \"Droid Sans Mono\"; font-weight: 400; font-style: normal; "
+                       "font-size: 12px; background-color: #222222; }"));
     mBrowser->setOpenLinks(false);
     if (session)
         connect(session, &ProfilerSession::segmentRecorded, this, &ProfilerCommandDataWidget::refresh);

@@ -1,8 +1,8 @@
 #include "Profiler/ProfilerDeckWidget.h"
 
 #include "Commands/ProfilerCommands.h"
-#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Controls/GraphicsLinearLayout.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DeckPanelsLayout.h"
 #include "Framework/SelectionTint.h"
 #include "Framework/TextUtilities.h"
@@ -75,7 +75,8 @@ QMenu* ProfilerParameterDeckDialControl::createContextMenu()
     auto* accessor = qobject_cast<ProfilerParameterPropertyAccessor*>(propertyAccessor());
     if (!accessor)
         return menu;
-    auto* toggle = new ToggleProfilerGraphCommand(accessor->session(), accessor->parameter(), accessor->instance(), menu);
+    auto* toggle = new ToggleProfilerGraphCommand(
+        accessor->session(), accessor->parameter(), accessor->instance(), menu);
     QAction* action = addCommandAction(menu, toggle, true);
     if (action)
         action->setText(ProfilerGraph::graphTypeName(ProfilerGraph::ParameterValue));
@@ -91,7 +92,8 @@ void ProfilerParameterDeckDialControl::contextMenuEvent(QGraphicsSceneContextMen
 
 // The time readout.
 
-ProfilerPositionDisplay::ProfilerPositionDisplay(PropertyAccessor* name, PropertyAccessor* value, QGraphicsItem* parent)
+ProfilerPositionDisplay::ProfilerPositionDisplay(
+    PropertyAccessor* name, PropertyAccessor* value, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , mName(name)
     , mValue(value)
@@ -177,7 +179,8 @@ ProfilerParametersDeckPanel::ProfilerParametersDeckPanel(
     layout->setSpacing(12);
     auto* event = qobject_cast<Event*>(selection.event());
     if (Timeline* timeline = event ? event->timeline() : nullptr) {
-        mPosition = new ProfilerPositionDisplay(timeline->createPropertyAccessor(QByteArrayLiteral("name"), nullptr),
+        mPosition = new ProfilerPositionDisplay(
+            timeline->createPropertyAccessor(QByteArrayLiteral("name"), nullptr),
             new ProfilerParameterPropertyAccessor(timeline, session, selection));
         layout->addItem(mPosition);
         layout->setAlignment(mPosition, Qt::AlignCenter);
@@ -205,7 +208,8 @@ void ProfilerParametersDeckPanel::updateParameterDials()
         auto* dial = new ProfilerParameterDeckDialControl(
             styleColor(QStringLiteral("MixerDialBezel.GainParameterColor")), DeckDialControl::Large);
         mDials->addChild(dial);
-        dial->setPropertyAccessor(new ProfilerParameterPropertyAccessor(parameter, session, mSelection, dial));
+        dial->setPropertyAccessor(
+            new ProfilerParameterPropertyAccessor(parameter, session, mSelection, dial));
         dial->setWidenedCaption();
         mDials->addDial(dial);
     }

@@ -93,8 +93,8 @@ class ProfilerParametersDeckPanel : public DeckPanel
 {
     Q_OBJECT
 public:
-    ProfilerParametersDeckPanel(ProfilerSession* session, const EventInstanceSelection& selection,
-        QGraphicsItem* parent = nullptr);
+    ProfilerParametersDeckPanel(
+        ProfilerSession* session, const EventInstanceSelection& selection, QGraphicsItem* parent = nullptr);
 
     QObject* targetObject() const override;
     ProfilerPositionDisplay* positionDisplay() const { return mPosition; }

@@ -77,7 +77,8 @@ const QLinearGradient& meterGradient()
     const CurveStrategyPointer curve = volumeCurve();
     const auto mapped = [&curve](const char* key) {
         const double threshold = appStyleStringOr(QString::fromLatin1(key), QStringLiteral("0")).toInt();
-        const double position = curve && curve->isValid() ? normalisedCurvePosition(*curve, float(threshold)) : 0.0;
+        const double position
+            = curve && curve->isValid() ? normalisedCurvePosition(*curve, float(threshold)) : 0.0;
         return 1.0 - position;
     };
     const double low = mapped("Mixer.Meter.StandardMeter.LowThreshold");
@@ -131,8 +132,8 @@ double ProfilerGraphData::heightFraction(double value) const
     return easing.valueForProgress(qBound(0.0, normalised, 1.0));
 }
 
-void ProfilerGraphData::addSeries(
-    const QString& name, const ProfilerSeries& samples, const QLinearGradient& gradient, bool filled, double opacity)
+void ProfilerGraphData::addSeries(const QString& name, const ProfilerSeries& samples,
+    const QLinearGradient& gradient, bool filled, double opacity)
 {
     if (opacity == 0.0)
         opacity = !filled ? 1.0 : (series.isEmpty() ? 0.8 : 0.35);
@@ -444,7 +445,8 @@ QStringList activeAgainstTotal(ProfilerGraphMetrics& metrics, double time, const
 {
     return { QStringLiteral("%1 / %2%3")
                  .arg(metrics.formatValue(data.lastSeries().samples.valueAt(time), true),
-                     metrics.formatValue(data.firstSeries().samples.valueAt(time), true), metrics.unitSuffix()) };
+                     metrics.formatValue(data.firstSeries().samples.valueAt(time), true),
+                     metrics.unitSuffix()) };
 }
 
 } // namespace
@@ -453,7 +455,8 @@ void ProfilerVoicesMetrics::buildGraphData(ProfilerGraphData& data)
 {
     const ProfilerGlobalData& global = globalOf(sessionData());
     setCommonRange(data, global.voices);
-    const QLinearGradient gradient = self() ? gradientOf("#ed6693", "#b22c43") : gradientOf("#e55cb1", "#b22c59");
+    const QLinearGradient gradient
+        = self() ? gradientOf("#ed6693", "#b22c43") : gradientOf("#e55cb1", "#b22c59");
     switch (stripKind()) {
     case MasterStrip:
         data.addSeries(QStringLiteral("Active"), global.realVoices, gradient, true, 0.0);
@@ -461,8 +464,10 @@ void ProfilerVoicesMetrics::buildGraphData(ProfilerGraphData& data)
         break;
     case EventStrip: {
         const ProfilerEventData& event = eventData();
-        data.addSeries(QStringLiteral("Active"), self() ? event.realVoicesSelf : event.realVoicesTotal, gradient, true, 0.0);
-        data.addSeries(QStringLiteral("Total"), self() ? event.voicesSelf : event.voicesTotal, gradient, true, 0.0);
+        data.addSeries(QStringLiteral("Active"), self() ? event.realVoicesSelf : event.realVoicesTotal,
+            gradient, true, 0.0);
+        data.addSeries(
+            QStringLiteral("Total"), self() ? event.voicesSelf : event.voicesTotal, gradient, true, 0.0);
         break;
     }
     case BusStrip:
@@ -491,7 +496,8 @@ void ProfilerInstancesMetrics::buildGraphData(ProfilerGraphData& data)
 {
     const ProfilerGlobalData& global = globalOf(sessionData());
     setCommonRange(data, global.totalInstances);
-    const QLinearGradient counted = mTotal ? gradientOf("#d9ad4c", "#b27024") : gradientOf("#d9b94c", "#b27c24");
+    const QLinearGradient counted
+        = mTotal ? gradientOf("#d9ad4c", "#b27024") : gradientOf("#d9b94c", "#b27c24");
     const QLinearGradient all = gradientOf("#4c79d9", "#2451b2");
     switch (stripKind()) {
     case MasterStrip:
@@ -501,9 +507,12 @@ void ProfilerInstancesMetrics::buildGraphData(ProfilerGraphData& data)
         break;
     case EventStrip: {
         const ProfilerEventData& event = eventData();
-        data.addSeries(QStringLiteral("Active"), mTotal ? event.realInstancesTotal : event.realInstancesSelf, counted, true, 0.0);
-        data.addSeries(QStringLiteral("Playing"), mTotal ? event.instancesTotal : event.instancesSelf, counted, true, 0.0);
-        data.addSeries(QStringLiteral("Total"), mTotal ? event.totalInstancesTotal : event.totalInstancesSelf, all, true, 0.0);
+        data.addSeries(QStringLiteral("Active"), mTotal ? event.realInstancesTotal : event.realInstancesSelf,
+            counted, true, 0.0);
+        data.addSeries(QStringLiteral("Playing"), mTotal ? event.instancesTotal : event.instancesSelf,
+            counted, true, 0.0);
+        data.addSeries(QStringLiteral("Total"), mTotal ? event.totalInstancesTotal : event.totalInstancesSelf,
+            all, true, 0.0);
         break;
     }
     case BusStrip:
@@ -616,7 +625,8 @@ void ProfilerParameterValueMetrics::buildGraphData(ProfilerGraphData& data)
         if (found != session->events().constEnd())
             instance = found->instances.value(graph->instanceId());
     }
-    const ProfilerSeries values = parameter ? instance.parameterValues.value(parameter->id()) : ProfilerSeries();
+    const ProfilerSeries values
+        = parameter ? instance.parameterValues.value(parameter->id()) : ProfilerSeries();
     static const QLinearGradient curve
         = twoStops(styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.CurveColor")));
     data.addSeries(QString(), values, curve, false, 0.0);

@@ -50,8 +50,8 @@ struct ProfilerGraphData
     // 0 at the bottom margin, 1 at the top margin.
     double heightFraction(double value) const;
     // An opacity of 0 picks 1.0 for a line, 0.8 for the first filled series and 0.35 after it.
-    void addSeries(const QString& name, const ProfilerSeries& samples, const QLinearGradient& gradient, bool filled,
-                   double opacity);
+    void addSeries(const QString& name, const ProfilerSeries& samples, const QLinearGradient& gradient,
+        bool filled, double opacity);
     ProfilerGraphSeries firstSeries() const;
     ProfilerGraphSeries lastSeries() const;
     ProfilerGraphSeries seriesAt(int index) const;

@@ -51,7 +51,8 @@ void TrackPainterGraphicsWidget::updateSize()
 
 // Tile cache.
 
-void CachedTrackPainter::paintCachedTiles(QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& itemRect)
+void CachedTrackPainter::paintCachedTiles(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& itemRect)
 {
     QRectF exposed = option && !option->exposedRect.isEmpty() ? option->exposedRect & itemRect : itemRect;
     if (exposed.isEmpty() || itemRect.height() < 1.0)
@@ -116,7 +117,8 @@ ProfilerGraphPainter::ProfilerGraphPainter(ProfilerTrack* track, TrackGraphicsWi
         connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphPainter::markBirdsEyeDirty);
     }
     if (parent)
-        connect(parent, &TrackGraphicsWidget::highlightedChanged, this, &ProfilerGraphPainter::markBirdsEyeDirty);
+        connect(
+            parent, &TrackGraphicsWidget::highlightedChanged, this, &ProfilerGraphPainter::markBirdsEyeDirty);
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::NoButton);
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
@@ -171,7 +173,8 @@ void ProfilerGraphPainter::adoptMetrics(ProfilerGraphMetrics* metrics)
     if (!metrics)
         return;
     metrics->setParent(this);
-    connect(metrics, &ProfilerGraphMetrics::valueRangeChanged, this, &ProfilerGraphPainter::updateEntireGraph);
+    connect(
+        metrics, &ProfilerGraphMetrics::valueRangeChanged, this, &ProfilerGraphPainter::updateEntireGraph);
 }
 
 bool ProfilerGraphPainter::paintTilesWithRange(ProfilerGraphMetrics* metrics, QPainter* painter,
@@ -250,7 +253,8 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
     const ProfilerGraphSeries first = data.firstSeries();
     const QVector<ProfilerSample>& samples = first.samples.samples();
     const double peak = data.rangeSeries.maxValue();
-    const QRectF strip = mTrackItem ? mapFromScene(mTrackItem->sceneBoundingRect()).boundingRect() : boundingRect();
+    const QRectF strip
+        = mTrackItem ? mapFromScene(mTrackItem->sceneBoundingRect()).boundingRect() : boundingRect();
     const bool highlighted = mTrackItem && mTrackItem->isHighlighted();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -269,21 +273,24 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
         ramp.setCurrentTime(f > 0.0 ? int(1000.0 * f) : 0);
         const double left = xOfTime(samples.at(i).time);
         const double right = xOfTime(samples.at(i + 1).time);
-        painter->fillRect(QRectF(left, strip.top(), right - left, strip.height()), ramp.currentValue().value<QColor>());
+        painter->fillRect(
+            QRectF(left, strip.top(), right - left, strip.height()), ramp.currentValue().value<QColor>());
     }
     painter->restore();
 }
 
 // Series graphs.
 
-ProfilerSeriesGraphPainter::ProfilerSeriesGraphPainter(ProfilerGraphMetrics* metrics, TrackGraphicsWidget* parent)
+ProfilerSeriesGraphPainter::ProfilerSeriesGraphPainter(
+    ProfilerGraphMetrics* metrics, TrackGraphicsWidget* parent)
     : ProfilerGraphPainter(metrics ? metrics->track() : nullptr, parent)
     , mMetrics(metrics)
 {
     adoptMetrics(mMetrics);
 }
 
-void ProfilerSeriesGraphPainter::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+void ProfilerSeriesGraphPainter::paint(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(widget);
     ProfilerGraphData data;
@@ -311,7 +318,8 @@ void ProfilerSeriesGraphPainter::paintTile(QPainter* painter, const QRectF& tile
             painter->setPen(Qt::NoPen);
         } else {
             painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(QBrush(gradient), data.lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter->setPen(
+                QPen(QBrush(gradient), data.lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         }
         painter->setOpacity(series.opacity);
         const QVector<ProfilerSample>& samples = series.samples.samples();
@@ -346,7 +354,8 @@ void ProfilerSeriesGraphPainter::paintBirdsEyeCached(QPainter* painter)
 
 // Lifespans.
 
-ProfilerInstanceLifespanPainter::ProfilerInstanceLifespanPainter(ProfilerGraphMetrics* metrics, TrackGraphicsWidget* parent)
+ProfilerInstanceLifespanPainter::ProfilerInstanceLifespanPainter(
+    ProfilerGraphMetrics* metrics, TrackGraphicsWidget* parent)
     : ProfilerGraphPainter(metrics ? metrics->track() : nullptr, parent)
     , mMetrics(metrics)
 {
@@ -455,7 +464,8 @@ int ProfilerInstanceLifespanPainter::hitTest(const QList<ProfilerLifespanBar>& b
     return hit;
 }
 
-void ProfilerInstanceLifespanPainter::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+void ProfilerInstanceLifespanPainter::paint(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(widget);
     ProfilerGraphData data;
@@ -541,19 +551,21 @@ void ProfilerInstanceLifespanPainter::mousePressEvent(QGraphicsSceneMouseEvent* 
 void ProfilerInstanceLifespanPainter::polishEvent()
 {
     if (ProfilerView* view = profilerViewFor(this))
-        connect(view, &ProfilerView::eventSelectionChanged, this, &ProfilerInstanceLifespanPainter::updateEntireGraph,
-            Qt::UniqueConnection);
+        connect(view, &ProfilerView::eventSelectionChanged, this,
+            &ProfilerInstanceLifespanPainter::updateEntireGraph, Qt::UniqueConnection);
     ProfilerGraphPainter::polishEvent();
 }
 
 // Waveform.
 
-ProfilerWaveformRecordingPainter::ProfilerWaveformRecordingPainter(ProfilerTrack* track, TrackGraphicsWidget* parent)
+ProfilerWaveformRecordingPainter::ProfilerWaveformRecordingPainter(
+    ProfilerTrack* track, TrackGraphicsWidget* parent)
     : ProfilerGraphPainter(track, parent)
 {
 }
 
-void ProfilerWaveformRecordingPainter::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+void ProfilerWaveformRecordingPainter::paint(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(widget);
     paintCachedTiles(painter, option, boundingRect());
@@ -595,7 +607,8 @@ void ProfilerWaveformRecordingPainter::paintTile(QPainter* painter, const QRectF
                 high = std::max(high, peaks.at(i).maximum);
             }
             const double x = x0 + column;
-            painter->drawLine(QPointF(x, middle - high / 32768.0 * middle), QPointF(x, middle - low / 32768.0 * middle));
+            painter->drawLine(
+                QPointF(x, middle - high / 32768.0 * middle), QPointF(x, middle - low / 32768.0 * middle));
         }
     }
 }

@@ -61,7 +61,9 @@ private:
 
 // The base of the items that draw a profiler session's recorded data inside a track item: time
 // maps to x through the track's ruler; new data redraws only its tiles.
-class ProfilerGraphPainter : public TrackPainterGraphicsWidget, public CachedTrackPainter, public BirdsEyeCachedPainter
+class ProfilerGraphPainter : public TrackPainterGraphicsWidget,
+                             public CachedTrackPainter,
+                             public BirdsEyeCachedPainter
 {
     Q_OBJECT
     Q_INTERFACES(BirdsEyeCachedPainter)
@@ -87,12 +89,13 @@ protected:
     // Keeps the metrics as a child and redraws when their range changes.
     void adoptMetrics(ProfilerGraphMetrics* metrics);
     // Fills `data` from the metrics and draws the tiles; false (nothing drawn) without a range.
-    bool paintTilesWithRange(ProfilerGraphMetrics* metrics, QPainter* painter, const QStyleOptionGraphicsItem* option,
-                             ProfilerGraphData& data);
+    bool paintTilesWithRange(ProfilerGraphMetrics* metrics, QPainter* painter,
+        const QStyleOptionGraphicsItem* option, ProfilerGraphData& data);
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     // The readout text beside a marker at the point, kept inside the track item.
-    void drawReadout(QPainter* painter, const QPointF& point, const QString& text, const ProfilerGraphData& data) const;
+    void drawReadout(
+        QPainter* painter, const QPointF& point, const QString& text, const ProfilerGraphData& data) const;
     // The overview's heat strip of the data's first series.
     void paintHeatStrip(QPainter* painter, const ProfilerGraphData& data);
     // The y of a value in the data's lane.

@@ -32,7 +32,8 @@ bool showsMasterBus(ProfilerTrack* track)
 
 } // namespace
 
-ProfilerGraphPainter* createProfilerGraphPainter(ProfilerGraphMetrics* metrics, int graphType, TrackGraphicsWidget* item)
+ProfilerGraphPainter* createProfilerGraphPainter(
+    ProfilerGraphMetrics* metrics, int graphType, TrackGraphicsWidget* item)
 {
     if (!metrics)
         return nullptr;
@@ -66,7 +67,8 @@ void ProfilerTrackGraphicsWidget::refreshGraphPainter()
     mGraphPainter = nullptr;
     EditorSettings* settings = EditorSettings::instance();
     const int type = settings ? settings->defaultProfilerGraphType() : int(ProfilerGraph::None);
-    mGraphPainter = createProfilerGraphPainter(ProfilerGraphMetrics::create(profilerTrack(), type), type, this);
+    mGraphPainter
+        = createProfilerGraphPainter(ProfilerGraphMetrics::create(profilerTrack(), type), type, this);
 }
 
 QColor ProfilerTrackGraphicsWidget::backgroundColor() const
@@ -78,9 +80,11 @@ QColor ProfilerTrackGraphicsWidget::backgroundColor() const
 // Graph lanes.
 
 ProfilerGraphGraphicsWidget::ProfilerGraphGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent)
-    : AutomationTrackGraphicsWidget(graph, timelineOf(graph ? qobject_cast<ProfilerTrack*>(graph->audioTrack()) : nullptr), parent)
+    : AutomationTrackGraphicsWidget(
+        graph, timelineOf(graph ? qobject_cast<ProfilerTrack*>(graph->audioTrack()) : nullptr), parent)
 {
-    mGraphPainter = createProfilerGraphPainter(ProfilerGraphMetrics::createForGraph(graph), graph ? graph->graphType() : -1, this);
+    mGraphPainter = createProfilerGraphPainter(
+        ProfilerGraphMetrics::createForGraph(graph), graph ? graph->graphType() : -1, this);
 }
 
 ProfilerGraph* ProfilerGraphGraphicsWidget::graph() const
@@ -90,13 +94,15 @@ ProfilerGraph* ProfilerGraphGraphicsWidget::graph() const
 
 QColor ProfilerGraphGraphicsWidget::backgroundColor() const
 {
-    return styleColor(isHighlighted() ? QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background.Highlighted")
-                                      : QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background"));
+    return styleColor(isHighlighted()
+            ? QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background.Highlighted")
+            : QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background"));
 }
 
 // Recording markers.
 
-ProfilerRecordingMarkerGraphicsWidget::ProfilerRecordingMarkerGraphicsWidget(Marker* marker, QGraphicsItem* parent)
+ProfilerRecordingMarkerGraphicsWidget::ProfilerRecordingMarkerGraphicsWidget(
+    Marker* marker, QGraphicsItem* parent)
     : NamedMarkerGraphicsWidget(marker, parent)
 {
     setEnabled(false);

@@ -62,4 +62,5 @@ public:
 
 // The painter of a graph type for the track and its item: lifespan bars or a series graph;
 // null for a type without metrics.
-ProfilerGraphPainter* createProfilerGraphPainter(ProfilerGraphMetrics* metrics, int graphType, TrackGraphicsWidget* item);
+ProfilerGraphPainter* createProfilerGraphPainter(
+    ProfilerGraphMetrics* metrics, int graphType, TrackGraphicsWidget* item);

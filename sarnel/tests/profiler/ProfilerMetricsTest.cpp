@@ -56,7 +56,11 @@ TEST_F(ProfilerViewTest, SeriesLookupHoldsEachSampleUntilTheNext)
         float value;
     } cases[] = {
         { 0.0, 0, 10.0f }, // before the first sample: the first one, not 0
-        { 1.0, 0, 10.0f }, { 1.5, 0, 10.0f }, { 2.0, 1, 20.0f }, { 3.99, 1, 20.0f }, { 4.0, 2, 40.0f },
+        { 1.0, 0, 10.0f },
+        { 1.5, 0, 10.0f },
+        { 2.0, 1, 20.0f },
+        { 3.99, 1, 20.0f },
+        { 4.0, 2, 40.0f },
         { 100.0, 2, 40.0f },
     };
     for (const auto& c : cases) {
@@ -74,12 +78,15 @@ TEST_F(ProfilerViewTest, EveryGraphTypeHasItsMetricsClassAndOthersHaveNone)
         int type;
         const char* className;
     } cases[] = {
-        { ProfilerGraph::CPU, "ProfilerCpuMetrics" }, { ProfilerGraph::Memory, "ProfilerMemoryMetrics" },
-        { ProfilerGraph::Levels, "ProfilerLevelsMetrics" }, { ProfilerGraph::VoicesTotal, "ProfilerVoicesMetrics" },
+        { ProfilerGraph::CPU, "ProfilerCpuMetrics" },
+        { ProfilerGraph::Memory, "ProfilerMemoryMetrics" },
+        { ProfilerGraph::Levels, "ProfilerLevelsMetrics" },
+        { ProfilerGraph::VoicesTotal, "ProfilerVoicesMetrics" },
         { ProfilerGraph::InstancesTotal, "ProfilerInstancesMetrics" },
         { ProfilerGraph::Lifespans, "ProfilerLifespansMetrics" },
         { ProfilerGraph::VoicesSelf, "ProfilerVoicesSelfMetrics" },
-        { ProfilerGraph::InstancesSelf, "ProfilerInstancesMetrics" }, { ProfilerGraph::FileIO, "ProfilerFileIOMetrics" },
+        { ProfilerGraph::InstancesSelf, "ProfilerInstancesMetrics" },
+        { ProfilerGraph::FileIO, "ProfilerFileIOMetrics" },
     };
     for (const auto& c : cases) {
         Metrics metrics(ProfilerGraphMetrics::create(master, c.type));
@@ -137,8 +144,9 @@ TEST_F(ProfilerViewTest, TheStripDecidesWhichSeriesAGraphShows)
     ProfilerTrack* group = trackFor(music);
     record();
     frame(kRate, 10.0f, 5.0f);
-    levels(kRate, { { footstep->mixerInput()->id(), { 0.5f, 0.25f } }, { music->id(), { 1.0f, 0.5f } },
-                      { mixer()->masterBus()->id(), { 1.0f, 0.5f } } });
+    levels(kRate,
+        { { footstep->mixerInput()->id(), { 0.5f, 0.25f } }, { music->id(), { 1.0f, 0.5f } },
+            { mixer()->masterBus()->id(), { 1.0f, 0.5f } } });
     events(kRate, footstep->id(), { playing(1) });
     stop();
     const struct
@@ -208,9 +216,12 @@ TEST_F(ProfilerViewTest, StackedReadoutsShowEachShareAndSkipTheMinimum)
     graph.minValue = 0.0;
     graph.maxValue = 30 * 1024.0;
     // Bank (total) includes stream, which includes sample.
-    graph.addSeries(QStringLiteral("Sample"), seriesOf({ { 0.0, 5 * 1024.0f } }), QLinearGradient(), true, 1.0);
-    graph.addSeries(QStringLiteral("Stream"), seriesOf({ { 0.0, 20 * 1024.0f } }), QLinearGradient(), true, 1.0);
-    graph.addSeries(QStringLiteral("Bank"), seriesOf({ { 0.0, 30 * 1024.0f } }), QLinearGradient(), true, 1.0);
+    graph.addSeries(
+        QStringLiteral("Sample"), seriesOf({ { 0.0, 5 * 1024.0f } }), QLinearGradient(), true, 1.0);
+    graph.addSeries(
+        QStringLiteral("Stream"), seriesOf({ { 0.0, 20 * 1024.0f } }), QLinearGradient(), true, 1.0);
+    graph.addSeries(
+        QStringLiteral("Bank"), seriesOf({ { 0.0, 30 * 1024.0f } }), QLinearGradient(), true, 1.0);
     EXPECT_EQ(files->readoutText(1.0, graph), QStringLiteral("Bank 10 KB/s\nStream 15 KB/s\nSample 5 KB/s"));
 
     // A value at the minimum is left out; when all are, the minimum's label stands alone.
@@ -218,7 +229,8 @@ TEST_F(ProfilerViewTest, StackedReadoutsShowEachShareAndSkipTheMinimum)
     ProfilerGraphData flat;
     flat.minValue = 0.0;
     flat.maxValue = 10.0;
-    flat.addSeries(QStringLiteral("DSP"), seriesOf({ { 0.0, 0.0f }, { 2.0, 4.0f } }), QLinearGradient(), true, 0.0);
+    flat.addSeries(
+        QStringLiteral("DSP"), seriesOf({ { 0.0, 0.0f }, { 2.0, 4.0f } }), QLinearGradient(), true, 0.0);
     flat.addSeries(QStringLiteral("Events"), seriesOf({ { 0.0, 0.0f } }), QLinearGradient(), true, 0.0);
     EXPECT_EQ(cpu->readoutText(1.0, flat), QStringLiteral("0.00%"));
     EXPECT_EQ(cpu->readoutText(3.0, flat), QStringLiteral("DSP 4.00%"));

@@ -205,16 +205,14 @@ TEST_F(ProfilerLifespansTest, HitsReachSevenPixelsAndNeverABarOfNoLength)
         QPointF point;
         int hit;
     } cases[] = {
-        { { x(1), lower }, 0 },
-        { { x(1), lower + 6.5 }, 0 },
-        { { x(1), lower + 8 }, -1 },
+        { { x(1), lower }, 0 }, { { x(1), lower + 6.5 }, 0 }, { { x(1), lower + 8 }, -1 },
         { { x(2) - 6, upper + 3 }, 1 }, // left of B, within 7 pixels
-        { { x(2) - 8, upper }, -1 },
-        { { x(3) + 2, upper }, -1 }, // not widened to the right
-        { { x(4), lower }, -1 },     // C starts and ends at once
+        { { x(2) - 8, upper }, -1 }, { { x(3) + 2, upper }, -1 }, // not widened to the right
+        { { x(4), lower }, -1 }, // C starts and ends at once
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProfilerInstanceLifespanPainter::hitTest(bars, c.point), c.hit) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(ProfilerInstanceLifespanPainter::hitTest(bars, c.point), c.hit)
+            << c.point.x() << "," << c.point.y();
 }
 
 TEST_F(ProfilerLifespansTest, AClickOnABarSelectsItsInstanceInTheProfilerView)
@@ -247,8 +245,10 @@ TEST_F(ProfilerLifespansTest, AClickOnABarSelectsItsInstanceInTheProfilerView)
 
 TEST_F(ProfilerLifespansTest, TheHoverReadoutNamesTheInstanceAndItsMarker)
 {
-    EXPECT_EQ(ProfilerInstanceLifespanPainter::markerText(WaitingForSampleData), QStringLiteral("Waiting for sample data"));
-    EXPECT_EQ(ProfilerInstanceLifespanPainter::markerText(SampleDataLoaded), QStringLiteral("Sample data loaded"));
+    EXPECT_EQ(ProfilerInstanceLifespanPainter::markerText(WaitingForSampleData),
+        QStringLiteral("Waiting for sample data"));
+    EXPECT_EQ(
+        ProfilerInstanceLifespanPainter::markerText(SampleDataLoaded), QStringLiteral("Sample data loaded"));
     EXPECT_EQ(ProfilerInstanceLifespanPainter::markerText(EventRestarted), QStringLiteral("Event restarted"));
     // A readout draws white text beside the bar: the hovered row turns lighter.
     QGraphicsView graphics(&scene);
@@ -285,10 +285,13 @@ TEST_F(ProfilerPaintersTest, TheDefaultGraphTypeReplacesEveryRowsSummaryPainter)
     settings->setDefaultProfilerGraphType(ProfilerGraph::Lifespans);
     EXPECT_NE(dynamic_cast<ProfilerInstanceLifespanPainter*>(event->graphPainter()), nullptr);
     // The summary is stacked above the waveform.
-    EXPECT_GT(master->childItems().indexOf(master->graphPainter()), master->childItems().indexOf(master->waveformPainter()));
-    EXPECT_EQ(master->backgroundColor(), styleColor(QStringLiteral("EventEditor.MultiTrack.Track.Background")));
+    EXPECT_GT(master->childItems().indexOf(master->graphPainter()),
+        master->childItems().indexOf(master->waveformPainter()));
+    EXPECT_EQ(
+        master->backgroundColor(), styleColor(QStringLiteral("EventEditor.MultiTrack.Track.Background")));
     master->setHighlighted(true);
-    EXPECT_EQ(master->backgroundColor(), styleColor(QStringLiteral("EventEditor.MultiTrack.Track.Background.Highlighted")));
+    EXPECT_EQ(master->backgroundColor(),
+        styleColor(QStringLiteral("EventEditor.MultiTrack.Track.Background.Highlighted")));
 }
 
 TEST_F(ProfilerPaintersTest, OnlyTrackSummariesPaintTheOverviewsHeatStrip)
@@ -333,7 +336,8 @@ TEST_F(ProfilerPaintersTest, ALifespanLaneOnABusTrackDrawsNothing)
     EXPECT_TRUE(painter->layoutBars().isEmpty());
     renderScene(scene, QRectF(0, 0, 400, 100));
     EXPECT_EQ(painter->renderedTileCount(), 0);
-    EXPECT_EQ(lane->backgroundColor(), styleColor(QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background")));
+    EXPECT_EQ(
+        lane->backgroundColor(), styleColor(QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background")));
 }
 
 TEST_F(ProfilerPaintersTest, TheWaveformGrowsWhileItsCaptureIsWritten)
@@ -363,7 +367,8 @@ TEST_F(ProfilerPaintersTest, TheWaveformGrowsWhileItsCaptureIsWritten)
     EXPECT_NEAR(darkColumns(), 100, 3) << "the capture still being written grows on screen";
     stop();
     EXPECT_FALSE(capture->isWriting());
-    EXPECT_EQ(capture->peaks().size(), (48000 + ProfilerAudioCapture::kFramesPerPeak - 1) / ProfilerAudioCapture::kFramesPerPeak);
+    EXPECT_EQ(capture->peaks().size(),
+        (48000 + ProfilerAudioCapture::kFramesPerPeak - 1) / ProfilerAudioCapture::kFramesPerPeak);
 }
 
 TEST_F(ProfilerPaintersTest, ARecordingMarkerIsANotchedFlagThatTheMouseCannotMove)

@@ -58,7 +58,8 @@ protected:
         edit([&] {
             Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
             ASSERT_NE(entity, nullptr);
-            ManagedObjectPtr object(ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
+            ManagedObjectPtr object(
+                ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
             held.append(object);
             made = qobject_cast<ProfilerSession*>(object.data());
             ASSERT_NE(made, nullptr);
@@ -137,7 +138,7 @@ protected:
 
     // The playing instances of one event (its parameters' values in the instances).
     void events(uint64_t clock, const QUuid& event, const QVector<ProfilerRecords::Instance>& instances,
-                const QVector<QUuid>& parameters = {})
+        const QVector<QUuid>& parameters = {})
     {
         Zevo::EventMonitoringData record;
         record.time = clock;
@@ -176,13 +177,16 @@ protected:
     void commands(uint64_t clock, const QByteArray& text)
     {
         const QByteArray packet = ProfilerRecords::commandPacket(clock, text);
-        ASSERT_EQ(profiler->processPacket(Zevo::Monitoring::CommandCapture, packet.constData(), true), ZEVO_OK);
+        ASSERT_EQ(
+            profiler->processPacket(Zevo::Monitoring::CommandCapture, packet.constData(), true), ZEVO_OK);
     }
 
     void sound16(uint64_t position, int frames, const QVector<qint16>& samples)
     {
-        const QByteArray packet = ProfilerRecords::soundPacket(2, position, uint32_t(frames), 1, 1.0f, 48000, samples);
-        ASSERT_EQ(profiler->processPacket(Zevo::Monitoring::OutputCapture, packet.constData(), true), ZEVO_OK);
+        const QByteArray packet
+            = ProfilerRecords::soundPacket(2, position, uint32_t(frames), 1, 1.0f, 48000, samples);
+        ASSERT_EQ(
+            profiler->processPacket(Zevo::Monitoring::OutputCapture, packet.constData(), true), ZEVO_OK);
     }
 
     // The project saved into the temporary folder, so that the session has its folders.

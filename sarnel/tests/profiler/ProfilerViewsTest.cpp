@@ -11,21 +11,21 @@
 #include "Editor/ProfilerView.h"
 #include "Framework/SimpleButton.h"
 #include "MenuEntries.h"
+#include "Model/GameParameter.h"
 #include "Model/GroupTrack.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/Ruler.h"
+#include "Panels/DialGridDeckPanel.h"
 #include "Panels/ProfilerSnapshotsWidget.h"
 #include "Panels/ProfilerWorldRadar.h"
 #include "Panels/PropertiesOverviewWidget.h"
 #include "Profiler/ProfilerBrowserController.h"
 #include "Profiler/ProfilerCommandDataWidget.h"
 #include "Profiler/ProfilerDeckWidget.h"
-#include "Model/GameParameter.h"
-#include "Panels/DialGridDeckPanel.h"
-#include <QCoreApplication>
 #include "Profiler/ProfilerGraphPainters.h"
 #include "Profiler/ProfilerTrackItems.h"
+#include <QCoreApplication>
 
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
@@ -34,8 +34,8 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTime>
 
 #include <memory>
@@ -72,7 +72,8 @@ TEST_F(ProfilerViewTest, ANewSessionHasItsTimelineMarkerTrackCaptureTrackAndMast
     QStringList graphs;
     for (ProfilerGraph* graph : masterTrack()->profilerGraphs())
         graphs << graph->displayName();
-    EXPECT_EQ(graphs, QStringList({ "CPU", "Memory", "File I/O", "Levels", "Voices (Total)", "Instances (Total)" }));
+    EXPECT_EQ(graphs,
+        QStringList({ "CPU", "Memory", "File I/O", "Levels", "Voices (Total)", "Instances (Total)" }));
 }
 
 TEST_F(ProfilerViewTest, ARecordingMarkerIsNamedAfterTheClockAndSitsAtTheRecordedEnd)
@@ -89,9 +90,11 @@ TEST_F(ProfilerViewTest, ARecordingMarkerIsNamedAfterTheClockAndSitsAtTheRecorde
     auto* marker = qobject_cast<ProfilerRecordingMarker*>(markers.first());
     ASSERT_NE(marker, nullptr);
     const QString format = QStringLiteral("hh:mm:ss AP");
-    EXPECT_TRUE(marker->name() == before.toString(format) || marker->name() == after.toString(format)) << marker->name().toStdString();
+    EXPECT_TRUE(marker->name() == before.toString(format) || marker->name() == after.toString(format))
+        << marker->name().toStdString();
     EXPECT_DOUBLE_EQ(marker->position(), 2.0);
-    EXPECT_EQ(marker->relationshipDestinations("markerTrack").value(0), session->relationshipDestinations("markerTracks").value(0));
+    EXPECT_EQ(marker->relationshipDestinations("markerTrack").value(0),
+        session->relationshipDestinations("markerTracks").value(0));
     EXPECT_EQ(QTime(15, 7, 45).toString(format), QStringLiteral("03:07:45 PM"));
 }
 
@@ -117,10 +120,7 @@ protected:
         ProfilerViewTest::TearDown();
     }
 
-    void showSession()
-    {
-        view->browserSelectionModel()->setCurrentAndSelection(session);
-    }
+    void showSession() { view->browserSelectionModel()->setCurrentAndSelection(session); }
 
     QMainWindow window;
     ProfilerView* view = nullptr;
@@ -131,7 +131,8 @@ TEST_F(ProfilerWindowTest, TheViewHasItsPanesAndFindsItselfFromAnyOfThem)
     EXPECT_EQ(view->tabWidget()->count(), 1);
     EXPECT_EQ(view->tabWidget()->tabText(0), QStringLiteral("Sessions"));
     ASSERT_NE(view->browserController(), nullptr);
-    EXPECT_EQ(view->browserController()->rootObject(), workspace()->relationshipDestinations("profilerSessionFolder").value(0));
+    EXPECT_EQ(view->browserController()->rootObject(),
+        workspace()->relationshipDestinations("profilerSessionFolder").value(0));
     ASSERT_NE(view->propertiesOverview(), nullptr);
     EXPECT_EQ(view->propertiesOverview()->sectionTitles(),
         QStringList({ "3D View", "Snapshot Activity", "Properties" }));
@@ -233,7 +234,9 @@ TEST_F(ProfilerCommandListTest, LongCapturesAreCutAfter3000Lines)
         const int shownLines = int(std::count_if(shown.begin(), shown.end(),
             [](const QString& line) { return line.startsWith(QLatin1String("line")); }));
         EXPECT_EQ(shownLines, std::min(c.lines, 3000)) << c.lines;
-        EXPECT_EQ(shown.last() == QStringLiteral("# Large API capture truncated. Please see capture file for more details..."),
+        EXPECT_EQ(shown.last()
+                == QStringLiteral(
+                    "# Large API capture truncated. Please see capture file for more details..."),
             c.notice)
             << c.lines;
     }
@@ -255,7 +258,8 @@ TEST_F(ProfilerCommandListTest, HeadersGiveTheStartAndPathAndTextShowsAsWritten)
     ProfilerCommandDataWidget list(session);
     const QStringList shown = list.browser()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(shown.size(), 4);
-    EXPECT_EQ(shown[0], QStringLiteral("Capture at 0.00s: \"./%1/apicommands-0000.txt\"").arg(session->id().toString()));
+    EXPECT_EQ(shown[0],
+        QStringLiteral("Capture at 0.00s: \"./%1/apicommands-0000.txt\"").arg(session->id().toString()));
     EXPECT_EQ(shown[1], QStringLiteral("first <System::create> & more"));
     EXPECT_TRUE(shown[2].startsWith(QStringLiteral("Capture at 12.50s: "))) << shown[2].toStdString();
     EXPECT_EQ(shown[3], QStringLiteral("second"));
@@ -494,8 +498,10 @@ TEST_F(ProfilerSnapshotsTest, ActiveInstancesAreRowsInTheSnapshotListsOrder)
     // Tense plays 0..2 s, two instances of Calm 1..2 s.
     record();
     eventsOf(kRate, { { tense->id(), { at(1, 37.5f) } } });
-    eventsOf(2 * kRate, { { calm->id(), { at(2, 50.0f), at(3, 80.0f) } }, { tense->id(), { at(1, 37.5f) } } });
-    eventsOf(3 * kRate, { { calm->id(), { at(2, 50.0f), at(3, 80.0f) } }, { tense->id(), { at(1, 37.5f) } } });
+    eventsOf(
+        2 * kRate, { { calm->id(), { at(2, 50.0f), at(3, 80.0f) } }, { tense->id(), { at(1, 37.5f) } } });
+    eventsOf(
+        3 * kRate, { { calm->id(), { at(2, 50.0f), at(3, 80.0f) } }, { tense->id(), { at(1, 37.5f) } } });
     eventsOf(4 * kRate, {});
     stop();
     SnapshotEntryList list;
@@ -517,7 +523,8 @@ TEST_F(ProfilerSnapshotsTest, ActiveInstancesAreRowsInTheSnapshotListsOrder)
     setPlayhead(0.5);
     ASSERT_EQ(list.rows().size(), 1);
     edit([&] { tense->setName(QStringLiteral("Danger")); });
-    EXPECT_EQ(list.rows().first()->nameLabel()->text(), QStringLiteral("Danger (A)")) << "renames show at once";
+    EXPECT_EQ(list.rows().first()->nameLabel()->text(), QStringLiteral("Danger (A)"))
+        << "renames show at once";
 }
 
 TEST_F(ProfilerSnapshotsTest, TheIntensityBarLeavesItsShareInTheBackgroundColour)
@@ -610,7 +617,8 @@ TEST_F(ProfilerWindowTest, TheDeckShowsTheSelectedInstancesRecordedValues)
     // A parameter added while the panel shows gets its dial at once; one never recorded shows 0.
     newParameter(footstep, QStringLiteral("Surface"));
     ASSERT_EQ(panel->dialRow()->dials().size(), 2);
-    auto* fresh = qobject_cast<ProfilerParameterPropertyAccessor*>(panel->dialRow()->dials().last()->propertyAccessor());
+    auto* fresh = qobject_cast<ProfilerParameterPropertyAccessor*>(
+        panel->dialRow()->dials().last()->propertyAccessor());
     ASSERT_NE(fresh, nullptr);
     EXPECT_FLOAT_EQ(fresh->value().toFloat(), 0.0f);
 
@@ -648,7 +656,8 @@ TEST_F(ProfilerWindowTest, TheNewSessionButtonMakesANamedSessionAtTheTop)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     SimpleButton* button = nullptr;
     for (auto* candidate : view->browserController()->browser()->findChildren<SimpleButton*>()) {
-        if (candidate->objectName() == QStringLiteral("New Session") || candidate->toolTip() == QStringLiteral("New Session"))
+        if (candidate->objectName() == QStringLiteral("New Session")
+            || candidate->toolTip() == QStringLiteral("New Session"))
             button = candidate;
     }
     ASSERT_NE(button, nullptr);
@@ -681,8 +690,9 @@ TEST_F(ProfilerWindowTest, ScreenshotOfARecordedSession)
         if (step > 20)
             playingNow << placed(3, -4, 0, -3, false);
         events(clock, footstep->id(), playingNow);
-        levels(clock, { { mixer()->masterBus()->id(), { 0.2f + 0.02f * (step % 10), 0.1f + 0.01f * (step % 10) } },
-                          { footstep->mixerInput()->id(), { 0.3f, 0.15f } } });
+        levels(clock,
+            { { mixer()->masterBus()->id(), { 0.2f + 0.02f * (step % 10), 0.1f + 0.01f * (step % 10) } },
+                { footstep->mixerInput()->id(), { 0.3f, 0.15f } } });
     }
     stop();
     showSession();
@@ -714,5 +724,6 @@ TEST_F(ProfilerWindowTest, ScreenshotOfARecordedSession)
     graphics.resize(820, int(rows->size().height()) + 20);
     graphics.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphics));
-    EXPECT_TRUE(graphics.grab().save(QDir(folder).filePath(QStringLiteral("ProfilerSessionRowsScreenshot.png"))));
+    EXPECT_TRUE(
+        graphics.grab().save(QDir(folder).filePath(QStringLiteral("ProfilerSessionRowsScreenshot.png"))));
 }
