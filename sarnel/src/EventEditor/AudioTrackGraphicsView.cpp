@@ -11,6 +11,8 @@
 #include "Framework/TextUtilities.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Commands/ProjectOf.h"
+#include "Profiler/ProfilerTrack.h"
+#include "Profiler/ProfilerTrackItems.h"
 #include "Model/NewObject.h"
 #include "Model/EventSound.h"
 #include "Model/MultiSound.h"
@@ -462,7 +464,9 @@ void AudioTrackContainerGraphicsWidget::rebuildRows()
                 row = old;
         }
         if (!row) {
-            if (qobject_cast<GroupTrack*>(track))
+            if (auto* profiled = qobject_cast<ProfilerTrack*>(track))
+                row = new ProfilerTrackGraphicsWidget(profiled, this);
+            else if (qobject_cast<GroupTrack*>(track))
                 row = new GroupTrackGraphicsWidget(track, parameter(), this);
             else
                 row = new ReturnTrackGraphicsWidget(track, parameter(), this);

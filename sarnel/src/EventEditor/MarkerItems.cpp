@@ -11,6 +11,7 @@
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
 #include "MergingUndoMacroCommand.h"
+#include "Profiler/ProfilerTrackItems.h"
 #include "Model/Event.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
@@ -182,7 +183,8 @@ MarkerGraphicsWidget* MarkerGraphicsWidget::create(Marker* marker, QGraphicsItem
 {
     if (!marker)
         return nullptr;
-    // A profiler recording marker is a named marker; its item comes with the profiler.
+    if (qobject_cast<ProfilerRecordingMarker*>(marker))
+        return new ProfilerRecordingMarkerGraphicsWidget(marker, parent);
     if (auto* loop = qobject_cast<LoopRegion*>(marker))
         return new LoopRegionGraphicsWidget(loop, parent);
     if (auto* region = qobject_cast<TransitionRegion*>(marker))
