@@ -15,6 +15,7 @@
 #include "Model/Ruler.h"
 #include "Model/Timeline.h"
 #include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
 #include "UndoMacroScope.h"
 
 #include <QGraphicsLinearLayout>
@@ -46,6 +47,32 @@ MarkerTrackGraphicsView::MarkerTrackGraphicsView(Parameter* parameter, QWidget* 
     initContainerWidget();
     if (Timeline* timeline = timelineOf(parameter))
         connect(timeline, &Timeline::markerRemoved, this, &MarkerTrackGraphicsView::removeMarker);
+    connectToTimelineMarkers();
+}
+
+TrackContainerGraphicsWidget* MarkerTrackGraphicsView::createTransitionTimelineContainer(TransitionTimeline* timeline)
+{
+    auto* container = new MarkerTrackContainerGraphicsWidget(timeline);
+    container->setObjectName(QStringLiteral("TransitionTimelineMarkerTrackContainer"));
+    return container;
+}
+
+TrackContainerGraphicsWidget* MarkerTrackGraphicsView::createTransitionDestinationContainer()
+{
+    auto* container = new MarkerTrackContainerGraphicsWidget(parameter());
+    container->setObjectName(QStringLiteral("TransitionDestinationMarkerTrackContainer"));
+    return container;
+}
+
+void MarkerTrackGraphicsView::showTransitionTimelineFor(Marker* marker)
+{
+    openTransitionTimeline(marker);
+    TrackContainerGraphicsWidget* container = transitionTimelineContainer();
+    MarkerGraphicsWidget* item = markerContainer()->markerWidgetFor(marker);
+    if (!container || !item)
+        return;
+    item->setAlwaysOnTopCloneVisible(true);
+    connect(container, &QObject::destroyed, item, &MarkerGraphicsWidget::hideAlwaysOnTopClone);
 }
 
 MarkerTrackContainerGraphicsWidget* MarkerTrackGraphicsView::markerContainer() const
