@@ -73,6 +73,12 @@ void MarkerTrackGraphicsView::showTransitionTimelineFor(Marker* marker)
         return;
     item->setAlwaysOnTopCloneVisible(true);
     connect(container, &QObject::destroyed, item, &MarkerGraphicsWidget::hideAlwaysOnTopClone);
+    // The destination stays in sight where the destination rows resume; its item goes with them.
+    auto* owner = dynamic_cast<TransitionOwner*>(marker);
+    auto* rows = qobject_cast<MarkerTrackContainerGraphicsWidget*>(transitionDestinationContainer());
+    NamedMarker* destination = owner ? owner->destination(marker) : nullptr;
+    if (MarkerGraphicsWidget* target = rows && destination ? rows->markerWidgetFor(destination) : nullptr)
+        target->setAlwaysOnTopCloneVisible(true);
 }
 
 MarkerTrackContainerGraphicsWidget* MarkerTrackGraphicsView::markerContainer() const

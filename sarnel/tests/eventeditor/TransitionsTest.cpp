@@ -460,6 +460,12 @@ TEST_F(TransitionsTest, AnOpenTimelineUnfoldsBetweenTheTimelineAndItsDestination
     EXPECT_EQ(rows->objectName(), "TransitionTimelineAudioTrackContainer");
     EXPECT_EQ(destination->objectName(), "TransitionDestinationAudioTrackContainer");
     EXPECT_EQ(markerView()->transitionTimelineContainer()->objectName(), "TransitionTimelineMarkerTrackContainer");
+    // The destination marker's copy in the destination rows shows above the open timeline.
+    auto* markerRows = qobject_cast<MarkerTrackContainerGraphicsWidget*>(markerView()->transitionDestinationContainer());
+    ASSERT_NE(markerRows, nullptr);
+    auto* target = dynamic_cast<NamedMarkerGraphicsWidget*>(markerRows->markerWidgetFor(chorus));
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->alwaysOnTopClone()->isVisible());
     EXPECT_EQ(rows->parameter(), timeline);
     EXPECT_EQ(view->transitionTimelineRect().width(), 0.0) << "opens from nothing";
     finishAnimations();
