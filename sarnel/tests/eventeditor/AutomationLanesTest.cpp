@@ -120,8 +120,7 @@ protected:
         EventEditorTest::SetUp();
         if (HasFatalFailure())
             return;
-        EditorSettings::instance()->setSnapToItems(false);
-        EditorSettings::instance()->setSnapToRuler(false);
+        switchSnappingOff();
         EditorSettings::instance()->setPropertyValue("absoluteMouseModeEnabled", true);
     }
 

@@ -38,14 +38,9 @@ protected:
         EventEditorTest::SetUp();
         if (HasFatalFailure())
             return;
-        EditorSettings::instance()->setSnapToItems(false);
-        EditorSettings::instance()->setSnapToRuler(false);
+        switchSnappingOff();
     }
 
-    MarkerTrackGraphicsView* markerView() const
-    {
-        return qobject_cast<MarkerTrackGraphicsView*>(editor->markerViewStack()->currentWidget());
-    }
 
     NamedMarker* named(double position, const QString& name)
     {
