@@ -540,7 +540,11 @@ double ParameterCursorFollower::playheadSceneX() const
     const Ruler* scale = mParameter ? mParameter->ruler() : nullptr;
     if (!scale)
         return 0.0;
-    return qRound((mParameter->playheadPosition() - scale->minimum()) / scale->scaleRatio());
+    double position = mParameter->playheadPosition();
+    // A playhead running in a transition timeline lies on its rows, unfolded from where it starts.
+    if (auto* transition = qobject_cast<TransitionTimeline*>(mParameter->activePlayheadParameter()))
+        position = transition->ownerPosition() + transition->playheadPosition();
+    return qRound((position - scale->minimum()) / scale->scaleRatio());
 }
 
 bool ParameterCursorFollower::isEventPlaying() const

@@ -656,6 +656,9 @@ TEST_F(TransitionsTest, ThePlayheadPlayingIntoATransitionTimelineUnfoldsItAndLea
     EXPECT_TRUE(marker->isTransitionTimelineVisible());
     EXPECT_EQ(follower->unfoldedMarker(), marker);
     EXPECT_NE(audioView()->transitionTimelineContainer(), nullptr);
+    // The followed playhead runs on the unfolded rows, from the marker on.
+    EXPECT_DOUBLE_EQ(follower->playheadSceneX(),
+        std::round(timelineRuler()->pixelOf(3.0 + timeline->playheadPosition())));
 
     // Back on the timeline: it folds again.
     event->timeline()->setPlayheadPosition(event->timeline()->playheadPosition() + 0.7);
