@@ -12,6 +12,7 @@
 #include "EventEditor/TransitionItems.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
+#include "Model/Sound.h"
 #include "Model/TransitionSounds.h"
 
 #include <QApplication>
@@ -502,6 +503,49 @@ TEST_F(TransitionsTest, AnOpenTimelineUnfoldsBetweenTheTimelineAndItsDestination
     edit([&] { timeline->setLength(0.8); });
     EXPECT_NEAR(rows->size().width(), 0.8 / scale, 1e-6);
     EXPECT_EQ(fold->boundingRect().width(), rows->size().width());
+}
+
+TEST_F(TransitionsTest, AnInstrumentAddedInTheOpenTimelineGoesOnItsAxisFromItsLeftEdge)
+{
+    TransitionMarker* marker = transition(1.0, 0.5);
+    openEditor(QSize(1000, 420));
+    timelineRuler()->setScaleRatio(0.01);
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    finishAnimations();
+    TransitionTimeline* timeline = marker->transitionTimeline();
+    auto* rows = qobject_cast<AudioTrackContainerGraphicsWidget*>(audioView()->transitionTimelineContainer());
+    ASSERT_NE(rows, nullptr);
+    AudioTrackGraphicsWidget* lane = rows->trackWidget(group(0));
+    ASSERT_NE(lane, nullptr);
+    const QPoint at = viewportPoint(lane, QPointF(20, lane->size().height() * 0.75));
+    QWidget* port = audioView()->viewport();
+    QTest::mouseClick(port, Qt::RightButton, Qt::NoModifier, at);
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == "Add Single Sound") {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QApplication::sendEvent(port, &menuEvent);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(audioView()->menuParameter(), timeline);
+    EXPECT_NEAR(audioView()->menuPosition(), 0.2, 1e-9);
+    Module* added = nullptr;
+    for (Module* module : group(0)->modules()) {
+        if (qobject_cast<SingleSound*>(module))
+            added = module;
+    }
+    ASSERT_NE(added, nullptr) << "one step: \"Add Single Sound\"";
+    EXPECT_EQ(added->parameter(), timeline);
+    EXPECT_NEAR(added->start(), 0.2, 1e-9);
 }
 
 TEST_F(TransitionsTest, ASecondTransitionWaitsUntilTheOpenOneHasClosed)
