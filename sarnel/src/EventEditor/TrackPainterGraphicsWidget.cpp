@@ -28,6 +28,7 @@ void TrackTilePainter::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     const QRectF exposed = option ? option->exposedRect : QRectF();
     if (!exposed.isValid())
         return;
+    mFont = painter->font();
     const double widen = std::max(0.0, (PreparedWidth - exposed.width()) / 2);
     QRectF range = exposed.adjusted(-widen, 0, widen, 0);
     range.setTop(rect.top());
@@ -50,7 +51,8 @@ void TrackTilePainter::ensureTiles(const QRectF& range)
     for (int b = int(range.left() / mTileWidth); range.right() > b * 200.0; ++b) {
         const auto found = mTiles.find(b);
         if (found != mTiles.end()) {
-            if (found->second.dirty)
+            // A tile of another height (the track was resized) is out of date too.
+            if (found->second.dirty || found->second.pixmap.height() != int(std::lround(range.height())))
                 renderTile(b, range);
             continue;
         }
@@ -81,8 +83,10 @@ void TrackTilePainter::renderTile(int index, const QRectF& range)
     const QRectF tileRect(index * mTileWidth, range.top(), mTileWidth, range.height());
     tile.pixmap.fill(QColor(0, 0, 0, 0));
     QPainter painter(&tile.pixmap);
+    painter.setFont(mFont);
     painter.translate(-tileRect.topLeft());
     paintTile(&painter, tileRect);
+    ++mRendered;
 }
 
 void TrackTilePainter::invalidate(double left, double right)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QGraphicsWidget>
 #include <QPixmap>
 
@@ -47,6 +48,8 @@ public:
     void invalidateAll();
 
     double tileWidth() const { return mTileWidth; }
+    // How many tiles were rendered so far (a tile rendered again counts again).
+    int renderedTileCount() const { return mRendered; }
     const std::map<int, Tile>& tiles() const { return mTiles; }
     const std::vector<Tile>& spareTiles() const { return mSpareTiles; }
 
@@ -62,4 +65,6 @@ private:
     std::map<int, Tile> mTiles;
     std::vector<Tile> mSpareTiles;
     double mTileWidth = 200.0;
+    QFont mFont;
+    int mRendered = 0;
 };

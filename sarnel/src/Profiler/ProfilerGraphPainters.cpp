@@ -30,78 +30,6 @@ const double kHitDistance = 7.0;
 
 } // namespace
 
-// Track painter widget.
-
-TrackPainterGraphicsWidget::TrackPainterGraphicsWidget(QGraphicsWidget* parent)
-    : QGraphicsWidget(parent)
-{
-    if (parent)
-        connect(parent, &QGraphicsWidget::geometryChanged, this, &TrackPainterGraphicsWidget::updateSize);
-    updateSize();
-}
-
-void TrackPainterGraphicsWidget::updateSize()
-{
-    auto* parent = parentWidget();
-    if (!parent)
-        return;
-    setPos(0, 0);
-    resize(parent->boundingRect().size());
-}
-
-// Tile cache.
-
-void CachedTrackPainter::paintCachedTiles(
-    QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& itemRect)
-{
-    QRectF exposed = option && !option->exposedRect.isEmpty() ? option->exposedRect & itemRect : itemRect;
-    if (exposed.isEmpty() || itemRect.height() < 1.0)
-        return;
-    // Rendering ahead of the exposed part keeps scrolling from drawing a tile per step.
-    QRectF rendered = exposed;
-    if (rendered.width() < 2000.0) {
-        const double centre = rendered.center().x();
-        rendered.setLeft(centre - 1000.0);
-        rendered.setRight(centre + 1000.0);
-    }
-    rendered &= itemRect;
-    const int height = int(std::ceil(itemRect.height()));
-    const int first = int(std::floor(rendered.left() / kTileWidth));
-    for (int index = std::max(first, 0); index * double(kTileWidth) < rendered.right(); ++index) {
-        auto found = mTiles.find(index);
-        if (found != mTiles.end() && !found->dirty && found->pixmap.height() == height)
-            continue;
-        Tile tile;
-        tile.pixmap = QPixmap(kTileWidth, height);
-        tile.pixmap.fill(Qt::transparent);
-        {
-            QPainter tilePainter(&tile.pixmap);
-            tilePainter.setFont(painter->font());
-            tilePainter.translate(-index * double(kTileWidth), 0.0);
-            paintTile(&tilePainter, QRectF(index * double(kTileWidth), 0.0, kTileWidth, height));
-        }
-        ++mRendered;
-        mTiles.insert(index, tile);
-    }
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    const int from = std::max(int(std::floor(exposed.left() / kTileWidth)), 0);
-    for (int index = from; index * double(kTileWidth) < exposed.right(); ++index) {
-        const auto found = mTiles.constFind(index);
-        if (found != mTiles.constEnd())
-            painter->drawPixmap(QPointF(index * double(kTileWidth), 0.0), found->pixmap);
-    }
-    painter->restore();
-}
-
-void CachedTrackPainter::invalidateTiles(double x0, double x1)
-{
-    for (auto it = mTiles.begin(); it != mTiles.end(); ++it) {
-        if (it.key() >= int(std::floor(x0 / kTileWidth)) && it.key() * double(kTileWidth) < x1)
-            it->dirty = true;
-    }
-}
-
 // Base painter.
 
 ProfilerGraphPainter::ProfilerGraphPainter(ProfilerTrack* track, TrackGraphicsWidget* parent)
@@ -186,7 +114,7 @@ bool ProfilerGraphPainter::paintTilesWithRange(ProfilerGraphMetrics* metrics, QP
     // An empty range (nothing recorded) draws nothing at all.
     if (!data.hasRange())
         return false;
-    paintCachedTiles(painter, option, boundingRect());
+    TrackTilePainter::paint(painter, option, boundingRect());
     return true;
 }
 
@@ -197,13 +125,13 @@ void ProfilerGraphPainter::markBirdsEyeDirty()
 
 void ProfilerGraphPainter::updateEntireGraph()
 {
-    invalidateAllTiles();
+    invalidateAll();
     update();
 }
 
 void ProfilerGraphPainter::updateGraphRegion(double start, double end)
 {
-    invalidateTiles(xOfTime(start), xOfTime(end));
+    invalidate(xOfTime(start), xOfTime(end));
     update();
 }
 
@@ -528,7 +456,7 @@ void ProfilerInstanceLifespanPainter::paintBirdsEyeCached(QPainter* painter)
 
 void ProfilerInstanceLifespanPainter::setCurrentSelection()
 {
-    invalidateAllTiles();
+    invalidateAll();
 }
 
 void ProfilerInstanceLifespanPainter::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -568,7 +496,7 @@ void ProfilerWaveformRecordingPainter::paint(
     QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(widget);
-    paintCachedTiles(painter, option, boundingRect());
+    TrackTilePainter::paint(painter, option, boundingRect());
 }
 
 void ProfilerWaveformRecordingPainter::paintTile(QPainter* painter, const QRectF& tile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editor/BirdsEyeGraphicsView.h"
+#include "EventEditor/TrackPainterGraphicsWidget.h"
 #include "ManagedObjectPtr.h"
 
 #include <QGraphicsWidget>
@@ -16,53 +17,10 @@ class QStyleOptionGraphicsItem;
 class Ruler;
 class TrackGraphicsWidget;
 
-// A child of a track item that always covers it.
-class TrackPainterGraphicsWidget : public QGraphicsWidget
-{
-    Q_OBJECT
-public:
-    explicit TrackPainterGraphicsWidget(QGraphicsWidget* parent);
-
-public slots:
-    void updateSize();
-};
-
-// Drawing cached in 200-pixel-wide tiles: only missing or dirty tiles are drawn again.
-class CachedTrackPainter
-{
-public:
-    static constexpr int kTileWidth = 200;
-
-    virtual ~CachedTrackPainter() = default;
-
-    // Draws the tiles over the exposed part of the item (widened to 2000 pixels at least),
-    // rendering those that are missing or dirty first.
-    void paintCachedTiles(QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& itemRect);
-    void invalidateAllTiles() { mTiles.clear(); }
-    // Marks dirty the existing tiles that cover x from x0 to x1.
-    void invalidateTiles(double x0, double x1);
-    // How many tiles were rendered so far (a tile drawn again counts again).
-    int renderedTileCount() const { return mRendered; }
-    int cachedTileCount() const { return mTiles.size(); }
-
-protected:
-    // The painter is translated so that item coordinates apply; `tile` is in item coordinates.
-    virtual void paintTile(QPainter* painter, const QRectF& tile) = 0;
-
-private:
-    struct Tile
-    {
-        QPixmap pixmap;
-        bool dirty = false;
-    };
-    QMap<int, Tile> mTiles;
-    int mRendered = 0;
-};
-
 // The base of the items that draw a profiler session's recorded data inside a track item: time
 // maps to x through the track's ruler; new data redraws only its tiles.
 class ProfilerGraphPainter : public TrackPainterGraphicsWidget,
-                             public CachedTrackPainter,
+                             public TrackTilePainter,
                              public BirdsEyeCachedPainter
 {
     Q_OBJECT
