@@ -167,22 +167,23 @@ void SandboxGraphicsView::contextMenuEvent(QContextMenuEvent* event)
 
 void SandboxGraphicsView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!projectDrag(event->mimeData(), this)) {
+    if (!acceptProjectDrag(event))
         QGraphicsView::dragEnterEvent(event);
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
 }
 
 void SandboxGraphicsView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!projectDrag(event->mimeData(), this)) {
+    if (!acceptProjectDrag(event))
         QGraphicsView::dragMoveEvent(event);
-        return;
-    }
+}
+
+bool SandboxGraphicsView::acceptProjectDrag(QDragMoveEvent* event)
+{
+    if (!projectDrag(event->mimeData(), this))
+        return false;
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    return true;
 }
 
 void SandboxGraphicsView::dropEvent(QDropEvent* event)

@@ -35,5 +35,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Takes a drag of this project's objects as a copy; false for other drags.
+    bool acceptProjectDrag(QDragMoveEvent* event);
+
     QPointF mMenuPoint;
 };
