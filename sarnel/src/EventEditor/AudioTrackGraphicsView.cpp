@@ -279,13 +279,10 @@ void GroupTrackGraphicsWidget::dropEvent(QGraphicsSceneDragDropEvent* event)
         const QStringList keys = table->keys();
         if (keys.isEmpty())
             return;
-        QList<ManagedObjectPtr> sounds;
         UndoMacroScope scope(keys.size() == 1 ? QStringLiteral("Add Sound") : QStringLiteral("Add Multi Sound"));
-        for (const QString& key : keys) {
-            sounds.append(create("ProgrammerSound"));
-            if (auto* sound = qobject_cast<Module*>(sounds.last().data()))
-                sound->setName(key);
-        }
+        const QList<ManagedObjectPtr> sounds = createProgrammerSoundsFromKeys(table, lane);
+        if (sounds.isEmpty())
+            return;
         if (keys.size() == 1) {
             if (auto* sound = qobject_cast<Module*>(sounds.first().data()))
                 placeModule(sound, position, length);
