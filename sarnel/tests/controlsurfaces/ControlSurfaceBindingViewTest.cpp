@@ -50,19 +50,8 @@ protected:
         QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
         setAppStyleProperties(loadAppStyleProperties(style));
 
-        Model* model = project->dataSet()->model();
-        auto create = [&](const char* entityName) {
-            Entity* entity = model->entity(QString::fromLatin1(entityName));
-            objects.append(ManagedObjectPtr(ManagedObjectFactory(model).create(*entity, QUuid::createUuid())));
-            return objects.last().data();
-        };
-        desk = qobject_cast<ControlSurface*>(create("MackieControlSurface"));
+        desk = makeSurface("MackieControlSurface", QStringLiteral("Desk"), {units.first()});
         ASSERT_NE(desk, nullptr);
-        desk->setPropertyValue("name", QStringLiteral("Desk"));
-        desk->addRelationshipDestination("protocols", units.first());
-        ManagedObject* collection = create("ControlSurfaceCustomBindings");
-        project->workspace()->addRelationshipDestination("customBindings", collection);
-        desk->setCustomBindings(qobject_cast<ControlSurfaceCustomBindings*>(collection));
         ASSERT_NE(desk->controller(), nullptr);
         builtIn = new ControlSurfaceBinding(desk->device()->assignment(ControlSurfaceControlId::ChannelLeft),
                                             new FakeDelegate, desk->defaultBindings());
@@ -100,7 +89,6 @@ protected:
     void TearDown() override
     {
         ControlSurfaceBindingViewManager::instance()->selection()->setBindable(nullptr);
-        desk->teardown();
         setAppStyleProperties({});
         MackieUnitsTest::TearDown();
     }

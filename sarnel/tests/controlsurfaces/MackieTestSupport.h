@@ -47,6 +47,9 @@ protected:
     {
         // Surfaces are global objects and outlive the test: the units leave them and close
         // their ports, so no later reopening reaches the next test's devices.
+        for (ControlSurface* surface : qAsConst(surfaces))
+            surface->teardown();
+        surfaces.clear();
         for (MidiControlSurfaceProtocol* unit : qAsConst(units)) {
             unit->setPropertyValue("inputPort", -1);
             unit->setPropertyValue("outputPort", -1);
@@ -56,6 +59,30 @@ protected:
         units.clear();
         objects.clear();
         WorkspaceWindowTest::TearDown();
+    }
+
+    // A surface of that kind and name over the units, with a new collection of the project.
+    ControlSurface* makeSurface(const char* kind, const QString& name, const QList<MidiControlSurfaceProtocol*>& over)
+    {
+        Model* model = project->dataSet()->model();
+        auto create = [&](const char* entityName) -> ManagedObject* {
+            Entity* entity = model->entity(QString::fromLatin1(entityName));
+            if (!entity)
+                return nullptr;
+            objects.append(ManagedObjectPtr(ManagedObjectFactory(model).create(*entity, QUuid::createUuid())));
+            return objects.last().data();
+        };
+        auto* surface = qobject_cast<ControlSurface*>(create(kind));
+        if (!surface)
+            return nullptr;
+        surface->setPropertyValue("name", name);
+        for (MidiControlSurfaceProtocol* unit : over)
+            surface->addRelationshipDestination("protocols", unit);
+        ManagedObject* collection = create("ControlSurfaceCustomBindings");
+        project->workspace()->addRelationshipDestination("customBindings", collection);
+        surface->setCustomBindings(qobject_cast<ControlSurfaceCustomBindings*>(collection));
+        surfaces.append(surface);
+        return surface;
     }
 
     // Waits until the unit's output has written exactly `expected` after `before` bytes.
@@ -76,4 +103,5 @@ protected:
     WorkspaceWindowController* project = nullptr;
     QList<ManagedObjectPtr> objects;
     QList<MidiControlSurfaceProtocol*> units;
+    QList<ControlSurface*> surfaces;
 };

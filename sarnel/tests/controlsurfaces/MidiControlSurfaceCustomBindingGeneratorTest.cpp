@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         MackieUnitsTest::SetUp();
-        desk = surface("MackieControlSurface", QStringLiteral("Desk"), {units.first()});
+        desk = makeSurface("MackieControlSurface", QStringLiteral("Desk"), {units.first()});
         ASSERT_NE(desk, nullptr);
         generator = qobject_cast<MidiControlSurfaceCustomBindingGenerator*>(desk->generator());
         ASSERT_NE(generator, nullptr);
@@ -36,35 +36,12 @@ protected:
         selection()->setBindable(nullptr);
         bindable.reset();
         control.reset();
-        for (ControlSurface* each : made)
-            each->teardown();
         MackieUnitsTest::TearDown();
     }
 
     static ControlSurfaceBindableSelection* selection()
     {
         return ControlSurfaceBindingViewManager::instance()->selection();
-    }
-
-    ControlSurface* surface(const char* kind, const QString& name, const QList<MidiControlSurfaceProtocol*>& protocols)
-    {
-        Model* model = project->dataSet()->model();
-        auto create = [&](const char* entityName) {
-            Entity* entity = model->entity(QString::fromLatin1(entityName));
-            objects.append(ManagedObjectPtr(ManagedObjectFactory(model).create(*entity, QUuid::createUuid())));
-            return objects.last().data();
-        };
-        auto* made = qobject_cast<ControlSurface*>(create(kind));
-        if (!made)
-            return nullptr;
-        made->setPropertyValue("name", name);
-        for (MidiControlSurfaceProtocol* protocol : protocols)
-            made->addRelationshipDestination("protocols", protocol);
-        ManagedObject* collection = create("ControlSurfaceCustomBindings");
-        project->workspace()->addRelationshipDestination("customBindings", collection);
-        made->setCustomBindings(qobject_cast<ControlSurfaceCustomBindings*>(collection));
-        this->made.append(made);
-        return made;
     }
 
     // The single custom binding's assignment, looking through a button.
@@ -84,7 +61,6 @@ protected:
     MidiControlSurfaceCustomBindingGenerator* generator = nullptr;
     std::unique_ptr<TestBindableControl> control;
     std::unique_ptr<ControlSurfaceBindable> bindable;
-    QList<ControlSurface*> made;
 };
 
 } // namespace
@@ -164,7 +140,7 @@ TEST_F(LearningTest, TheSameControlIsLearnedOnceAndAnotherReplacesIt)
 
 TEST_F(LearningTest, ABindableListsTheBindingsOfEverySurfaceAndReportsTheirMessages)
 {
-    ControlSurface* second = surface("MackieControlSurface", QStringLiteral("Side"), {units.last()});
+    ControlSurface* second = makeSurface("MackieControlSurface", QStringLiteral("Side"), {units.last()});
     ASSERT_NE(second, nullptr);
     // Made once both surfaces run, as the overlay makes its bindables.
     ControlSurfaceBindable both(control.get());
