@@ -173,7 +173,10 @@ private:
     QPointer<ControlSurfaceCustomBindings> mCustomBindings;
 };
 
-// The learning generator of the MIDI surfaces, over their protocols.
+// The learning generator of the MIDI surfaces, over their protocols: a message from any of
+// their inputs binds the control that is selected in the binding overlay, replacing its
+// other bindings on this surface. Releases and zero values never bind; a controller is
+// learned as relative when it reports a negative step, a full-velocity note as a button.
 class MidiControlSurfaceCustomBindingGenerator : public ControlSurfaceCustomBindingGenerator
 {
     Q_OBJECT
@@ -181,6 +184,11 @@ public:
     MidiControlSurfaceCustomBindingGenerator(ControlSurfaceCustomBindings* customBindings,
                                              QList<MidiControlSurfaceProtocol*> protocols, QObject* parent = nullptr);
     const QList<MidiControlSurfaceProtocol*>& protocols() const { return mProtocols; }
+    // Learns the message as if it had arrived on the protocol's input.
+    void learn(const QByteArray& bytes, MidiControlSurfaceProtocol* protocol);
+
+public slots:
+    void handleValueChanged(const QByteArray& bytes);
 
 private:
     QList<MidiControlSurfaceProtocol*> mProtocols;

@@ -71,12 +71,12 @@ void MidiControlSurfaceProtocol::applyOutputPort()
 
 void MidiControlSurfaceProtocol::applyInputPortDelayed()
 {
-    QTimer::singleShot(reapplyDelay, this, &MidiControlSurfaceProtocol::applyInputPort);
+    QTimer::singleShot(reapplyDelay, Qt::PreciseTimer, this, &MidiControlSurfaceProtocol::applyInputPort);
 }
 
 void MidiControlSurfaceProtocol::applyOutputPortDelayed()
 {
-    QTimer::singleShot(reapplyDelay, this, &MidiControlSurfaceProtocol::applyOutputPort);
+    QTimer::singleShot(reapplyDelay, Qt::PreciseTimer, this, &MidiControlSurfaceProtocol::applyOutputPort);
 }
 
 void MidiControlSurfaceProtocol::openPortIfNameMatches(MidiBase* port, int number, const QString& name)

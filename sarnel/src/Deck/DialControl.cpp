@@ -13,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsLinearLayout>
+#include <QPainter>
 
 namespace {
 
@@ -200,6 +201,21 @@ DeckCaptionLabel::DeckCaptionLabel(QGraphicsItem* parent)
 {
     setLabelFont(captionFont(labelFont()));
     setColor(Qt::black);
+}
+
+QPainterPath DeckCaptionLabel::highlightShape() const
+{
+    QPainterPath path;
+    path.addRect(rect());
+    return path;
+}
+
+void DeckCaptionLabel::paintHighlight(QPainter& painter)
+{
+    // The overlay shows the caption itself over its shade.
+    painter.save();
+    paintText(&painter, rect());
+    painter.restore();
 }
 
 int DeckDialControl::dialDiameter(int size)

@@ -5,6 +5,7 @@
 #include "Browser/BusesBrowserController.h"
 #include "Browser/EditorPaneLayout.h"
 #include "Browser/SnapshotsBrowserController.h"
+#include "ControlSurfaces/ControlSurfaceBindingView.h"
 #include "ControlSurfaces/ControlSurfaceViewDelegate.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Deck/DeckStackWidget.h"
@@ -112,6 +113,11 @@ MixerView::~MixerView()
 EditorWidget* MixerView::editorWidget() const
 {
     return qobject_cast<EditorWidget*>(mTabs->currentWidget());
+}
+
+void MixerView::editBindings()
+{
+    ControlSurfaceBindingViewManager::instance()->showBindingView(window());
 }
 
 void MixerView::udpateEditorSelectionFromBrowser()
