@@ -5,6 +5,7 @@
 #include <alsa/asoundlib.h>
 
 #include <QMutexLocker>
+#include <QSet>
 #include <QVector>
 
 #include <atomic>
@@ -298,10 +299,37 @@ AlsaDriver& alsaDriver()
     return alsa;
 }
 
+// The handles the installed driver opened. A port opened under an earlier driver keeps its
+// handle after the driver changes; that handle must never reach the new driver.
+QMutex handlesMutex;
+QSet<void*> liveHandles;
+
+void addHandle(int result, void** handle)
+{
+    if (result == NoError && *handle) {
+        QMutexLocker lock(&handlesMutex);
+        liveHandles.insert(*handle);
+    }
+}
+
+bool isLive(void* handle)
+{
+    QMutexLocker lock(&handlesMutex);
+    return handle && liveHandles.contains(handle);
+}
+
+bool takeHandle(void* handle)
+{
+    QMutexLocker lock(&handlesMutex);
+    return handle && liveHandles.remove(handle);
+}
+
 } // namespace
 
 void installDriver(Driver* d)
 {
+    QMutexLocker lock(&handlesMutex);
+    liveHandles.clear();
     installed = d;
 }
 
@@ -321,7 +349,9 @@ int inOpen(void** handle, int device, InputCallback callback, void* instance)
     if (!handle || !callback)
         return InvalidParameter;
     *handle = nullptr;
-    return driver()->openInput(device, std::make_unique<InputStream>(callback, instance), handle);
+    const int result = driver()->openInput(device, std::make_unique<InputStream>(callback, instance), handle);
+    addHandle(result, handle);
+    return result;
 }
 
 int inPrepareHeader(void* handle, Header* header)
@@ -346,14 +376,14 @@ int inUnprepareHeader(void* handle, Header* header)
 
 int inAddBuffer(void* handle, Header* header)
 {
-    if (!handle)
+    if (!isLive(handle))
         return InvalidHandle;
     return driver()->inputStream(handle)->addBuffer(header);
 }
 
 int inStart(void* handle)
 {
-    return handle ? driver()->startInput(handle) : int(InvalidHandle);
+    return isLive(handle) ? driver()->startInput(handle) : int(InvalidHandle);
 }
 
 int inStop(void* handle)
@@ -363,7 +393,7 @@ int inStop(void* handle)
 
 int inReset(void* handle)
 {
-    if (!handle)
+    if (!isLive(handle))
         return InvalidHandle;
     driver()->inputStream(handle)->reset();
     return NoError;
@@ -371,7 +401,7 @@ int inReset(void* handle)
 
 int inClose(void* handle)
 {
-    return handle ? driver()->closeInput(handle) : int(InvalidHandle);
+    return takeHandle(handle) ? driver()->closeInput(handle) : int(InvalidHandle);
 }
 
 int outGetNumDevs() { return driver()->outputCount(); }
@@ -382,12 +412,14 @@ int outOpen(void** handle, int device)
     if (!handle)
         return InvalidParameter;
     *handle = nullptr;
-    return driver()->openOutput(device, handle);
+    const int result = driver()->openOutput(device, handle);
+    addHandle(result, handle);
+    return result;
 }
 
 int outShortMsg(void* handle, uint32_t message)
 {
-    if (!handle)
+    if (!isLive(handle))
         return InvalidHandle;
     const uint8_t status = uint8_t(message & 0xFF);
     QByteArray bytes;
@@ -403,7 +435,7 @@ int outUnprepareHeader(void* handle, Header* header) { return inUnprepareHeader(
 
 int outLongMsg(void* handle, Header* header)
 {
-    if (!handle)
+    if (!isLive(handle))
         return InvalidHandle;
     if (!header || !(header->flags & 2))
         return InvalidParameter;
@@ -417,7 +449,7 @@ int outReset(void* handle)
 
 int outClose(void* handle)
 {
-    return handle ? driver()->closeOutput(handle) : int(InvalidHandle);
+    return takeHandle(handle) ? driver()->closeOutput(handle) : int(InvalidHandle);
 }
 
 QString errorText(int result)

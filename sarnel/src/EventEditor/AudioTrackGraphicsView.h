@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "ControlSurfaces/ControlSurfaceWindowDelegate.h"
 #include "EventEditor/TrackGraphicsView.h"
 
 #include <QPointer>
@@ -180,9 +181,10 @@ protected:
 // The track area of one tab: the audio rows of the event on the tab's parameter, the cursor and
 // playhead lines, the zoom commands and the cursor follower. Zoom and scroll are kept in the
 // parameter's transient properties, so they survive tab switches and rebuilds.
-class AudioTrackGraphicsView : public TrackGraphicsView
+class AudioTrackGraphicsView : public TrackGraphicsView, public ControlSurfaceWindowDelegate
 {
     Q_OBJECT
+    Q_INTERFACES(ControlSurfaceWindowDelegate)
 public:
     AudioTrackGraphicsView(Parameter* parameter, QWidget* parent = nullptr);
     ~AudioTrackGraphicsView() override;
@@ -196,6 +198,11 @@ public:
     Parameter* menuParameter() const;
     // The selected instruments' items, topmost first.
     QList<ModuleGraphicsWidget*> selectedModuleItems() const;
+
+    // The control surfaces' window controls: the timeline zooms about the playhead; the rows
+    // keep their height.
+    void zoomHorizontally(float amount) override { zoomAtPlayhead(amount); }
+    void zoomVertically(float amount) override { Q_UNUSED(amount); }
 
 public slots:
     void disableFollowCursor();
