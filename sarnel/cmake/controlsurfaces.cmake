@@ -63,6 +63,7 @@ if(TARGET sarnel_controlsurfaces_tests)
         ${_surfaces_tests}/OscTransportTest.cpp
         ${_surfaces_tests}/TouchOscControlSurfaceDeviceTest.cpp
         ${_surfaces_tests}/ControlSurfacesSettingsTest.cpp
+        ${_surfaces_tests}/MidiDriverChangeTest.cpp
         ${SARNEL_TESTS}/app/FakeCollectionServer.cpp
         ${SARNEL_TESTS}/app/FakeCollectionServer.h)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/mixer)
