@@ -8,6 +8,8 @@
 #include "Editor/MixerView.h"
 #include "ManagedObjectFactory.h"
 #include "Model.h"
+#include "Model/AudioTrack.h"
+#include "Model/EventMixer.h"
 #include "Model/MixerInput.h"
 #include "Model/Snapshot.h"
 
@@ -197,4 +199,26 @@ TEST_F(ControlSurfaceViewDelegateTest, TheStripsSnapshotIsTheSnapshotInViewExcep
     delegate->setEditorContext(&next);
     EXPECT_EQ(parameterChanged.count(), 1);
     EXPECT_EQ(strips.snapshot(music), nullptr);
+}
+
+TEST_F(ControlSurfaceViewDelegateTest, InTheEventEditorTheStripsAreTheEventsTracksAndLinksReachTheirBuses)
+{
+    Event* shown = event(QStringLiteral("Shot"));
+    edit([&] { shown->mixer()->createGroupBus(QStringLiteral("Drums")); });
+    ASSERT_GE(shown->audioTracks().size(), 2);
+    QWidget view;
+    auto* delegate = new ControlSurfaceViewDelegate(&selection, &view);
+    EditorContext editor(shown->mixer(), nullptr);
+    delegate->setEditorContext(&editor);
+    StripsObjectList strips;
+    LinkGroupOffset zero;
+    StripLinkGroup links(&strips, &zero, &zero);
+    ObjectLink* first = links.objectLink(0);
+    delegate->setAsCurrent();
+    QList<QObject*> expected;
+    for (AudioTrack* track : shown->audioTracks())
+        expected << track;
+    EXPECT_EQ(strips.objects(), expected);
+    EXPECT_EQ(first->target(), shown->audioTracks().first()->bus());
+    EXPECT_NE(first->target(), nullptr);
 }
