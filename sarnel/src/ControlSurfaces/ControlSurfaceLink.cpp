@@ -74,9 +74,14 @@ void PropertyLink::setAttribute(const QByteArray& attribute)
     emit propertyChanged();
 }
 
+BulkEditModel* PropertyLink::bulkEditModel() const
+{
+    return static_cast<BulkEditModel*>(mBulkEditModel.data());
+}
+
 void PropertyLink::setBulkEditModel(BulkEditModel* model)
 {
-    if (model == mBulkEditModel)
+    if (model == bulkEditModel())
         return;
     mBulkEditModel = model;
     emit bulkEditModelChanged();

@@ -68,7 +68,7 @@ public:
 
     QByteArray attribute() const { return mAttribute; }
     void setAttribute(const QByteArray& attribute);
-    BulkEditModel* bulkEditModel() const { return mBulkEditModel; }
+    BulkEditModel* bulkEditModel() const;
     void setBulkEditModel(BulkEditModel* model);
     ManagedObject* snapshot() const { return mSnapshot.data(); }
     void setSnapshot(ManagedObject* snapshot);
@@ -85,7 +85,8 @@ signals:
 
 private:
     QByteArray mAttribute;
-    BulkEditModel* mBulkEditModel = nullptr;
+    // Guarded: the model goes with its editor view, possibly before the group re-points the link.
+    QPointer<QObject> mBulkEditModel;
     ManagedObjectPtr mSnapshot;
 };
 
