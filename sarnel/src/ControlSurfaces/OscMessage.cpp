@@ -79,7 +79,9 @@ bool parseOscMessage(const char* data, int length, QString* path, QVariant* valu
     const auto* tagsEnd = static_cast<const char*>(std::memchr(tags, '\0', size_t(end - tags)));
     if (!tagsEnd)
         return false;
-    qint64 at = tagsEnd - data;
+    // Arguments follow the tag string's terminating NUL: reading from the last tag character
+    // would take the padding of a tag string of 4, 8, ... characters (",fff") as data.
+    qint64 at = (tagsEnd - data) + 1;
     QVariantList values;
     QVariant previous;
     for (const char* tag = tags; tag < tagsEnd; ++tag) {

@@ -85,6 +85,16 @@ TEST(OscMessage, PacketsAreReadWithEveryReadCheckedAgainstTheirLength)
     EXPECT_EQ(floats.path, QStringLiteral("/x"));
     EXPECT_EQ(floats.value, QVariant(QVariantList{1.0f, 2.0f}));
 
+    // A tag string that fills its four bytes exactly: the arguments start after its padding.
+    const QVariantList three{1.0f, 2.0f, 3.0f};
+    const QByteArray threeFloats = encodeOscMessage(QStringLiteral("/x"), three);
+    EXPECT_EQ(threeFloats.size(), 4 + 8 + 12);
+    Parsed allThree = parse(threeFloats);
+    ASSERT_TRUE(allThree.accepted);
+    EXPECT_EQ(allThree.value, QVariant(three));
+    const QVariantList seven{1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(parse(encodeOscMessage(QStringLiteral("/y"), seven)).value, QVariant(seven));
+
     Parsed empty = parse(encodeOscMessage(QStringLiteral("/x"), QVariant()));
     ASSERT_TRUE(empty.accepted);
     EXPECT_FALSE(empty.value.isValid());
