@@ -37,7 +37,7 @@ public:
     SilentDevice() { editState()->stripCount = 8; }
     QWidget* createSettingsWidget() override { return nullptr; }
     bool isAvailable() const override { return true; }
-    void resendDisplays() override {}
+    void resendDisplays() override { }
 
 protected:
     ControlSurfaceAssignment* createStripAssignment(int, int) override { return nullptr; }

@@ -5,6 +5,7 @@
 #include "EditorView.h"
 #include "Framework/ObjectConnectorHelper.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Model/AudioTrack.h"
 #include "Model/Event.h"
 #include "Model/EventMixer.h"
 #include "Model/Mixer.h"
@@ -13,7 +14,6 @@
 #include "Model/MixerStrip.h"
 #include "Model/Parameter.h"
 #include "Model/Snapshot.h"
-#include "Model/AudioTrack.h"
 
 #include <QGraphicsView>
 #include <QTimer>
@@ -26,11 +26,11 @@ ControlSurfaceViewDelegateObjectList::ControlSurfaceViewDelegateObjectList(QObje
     , mMixerConnector(new ObjectConnectorHelper(this))
 {
     connect(ControlSurfaceViewDelegateSwitcher::instance(),
-            &ControlSurfaceViewDelegateSwitcher::currentViewDelegateChanaged, this,
-            &ControlSurfaceViewDelegateObjectList::setViewDelegate);
+        &ControlSurfaceViewDelegateSwitcher::currentViewDelegateChanaged, this,
+        &ControlSurfaceViewDelegateObjectList::setViewDelegate);
     QTimer::singleShot(0, this, &ControlSurfaceViewDelegateObjectList::initViewDelegate);
-    mDelegateConnector->addConnection(SIGNAL(editorContextChanged(EditorContext*)), this,
-                                      SLOT(setEditorContext(EditorContext*)));
+    mDelegateConnector->addConnection(
+        SIGNAL(editorContextChanged(EditorContext*)), this, SLOT(setEditorContext(EditorContext*)));
 }
 
 ControlSurfaceViewDelegate* ControlSurfaceViewDelegateObjectList::viewDelegate() const
@@ -85,7 +85,7 @@ void ControlSurfaceViewDelegateObjectList::setEditorContext(EditorContext* conte
 QList<QObject*> SingleObjectList::objects() const
 {
     QObject* one = object();
-    return one ? QList<QObject*>{one} : QList<QObject*>();
+    return one ? QList<QObject*> { one } : QList<QObject*>();
 }
 
 // The lists
@@ -94,7 +94,8 @@ StripsObjectList::StripsObjectList(QObject* parent)
     : ControlSurfaceViewDelegateObjectList(parent)
 {
     mContextConnector->addConnection(SIGNAL(filterChanged()), this, SIGNAL(objectsChanged()));
-    mContextConnector->addConnection(SIGNAL(snapshotInViewChanged(Snapshot*)), this, SIGNAL(objectsChanged()));
+    mContextConnector->addConnection(
+        SIGNAL(snapshotInViewChanged(Snapshot*)), this, SIGNAL(objectsChanged()));
     mMixerConnector->addConnection(SIGNAL(routingChangedCompressed()), this, SIGNAL(objectsChanged()));
 }
 
@@ -131,9 +132,10 @@ ManagedObject* StripsObjectList::snapshot(QObject* object) const
 CurrentObjectList::CurrentObjectList(QObject* parent)
     : SingleObjectList(parent)
 {
-    mSelectionConnector->addConnection(SIGNAL(currentChanged(ManagedObject*,ManagedObject*)), this,
-                                       SIGNAL(objectsChanged()));
-    mContextConnector->addConnection(SIGNAL(snapshotInDeckChanged(Snapshot*)), this, SIGNAL(objectsChanged()));
+    mSelectionConnector->addConnection(
+        SIGNAL(currentChanged(ManagedObject*, ManagedObject*)), this, SIGNAL(objectsChanged()));
+    mContextConnector->addConnection(
+        SIGNAL(snapshotInDeckChanged(Snapshot*)), this, SIGNAL(objectsChanged()));
 }
 
 QObject* CurrentObjectList::object() const
@@ -152,7 +154,8 @@ ManagedObject* CurrentObjectList::snapshot(QObject* object) const
 CurrentParameterObjectList::CurrentParameterObjectList(QObject* parent)
     : SingleObjectList(parent)
 {
-    mContextConnector->addConnection(SIGNAL(parameterInViewChanged(Parameter*)), this, SIGNAL(objectsChanged()));
+    mContextConnector->addConnection(
+        SIGNAL(parameterInViewChanged(Parameter*)), this, SIGNAL(objectsChanged()));
 }
 
 QObject* CurrentParameterObjectList::object() const
@@ -164,8 +167,8 @@ QObject* CurrentParameterObjectList::object() const
 GraphicsViewObjectList::GraphicsViewObjectList(QObject* parent)
     : SingleObjectList(parent)
 {
-    mContextConnector->addConnection(SIGNAL(graphicsViewInViewChanged(QGraphicsView*)), this,
-                                     SIGNAL(objectsChanged()));
+    mContextConnector->addConnection(
+        SIGNAL(graphicsViewInViewChanged(QGraphicsView*)), this, SIGNAL(objectsChanged()));
 }
 
 QObject* GraphicsViewObjectList::object() const

@@ -40,17 +40,18 @@ void ActionCounterBindingDelegate::setValueFromControl(const QVariant& value)
 // Mode buttons
 
 BindingGroupBindingDelegate::BindingGroupBindingDelegate(ControlSurfaceBindingGroup* group,
-                                                         const QList<ControlSurfaceBindingGroup*>& cycleList,
-                                                         ControlSurfaceBindingGroup* holdGroup, QObject* parent)
+    const QList<ControlSurfaceBindingGroup*>& cycleList, ControlSurfaceBindingGroup* holdGroup,
+    QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
     , mGroup(group)
     , mHoldGroup(holdGroup)
 {
     for (ControlSurfaceBindingGroup* member : cycleList)
         mCycleList.append(member);
-    connect(group, &ControlSurfaceBindingGroup::activated, this, &BindingGroupBindingDelegate::handleGroupActivatedChanged);
+    connect(group, &ControlSurfaceBindingGroup::activated, this,
+        &BindingGroupBindingDelegate::handleGroupActivatedChanged);
     connect(group, &ControlSurfaceBindingGroup::deactivated, this,
-            &BindingGroupBindingDelegate::handleGroupActivatedChanged);
+        &BindingGroupBindingDelegate::handleGroupActivatedChanged);
 }
 
 void BindingGroupBindingDelegate::bind()
@@ -102,8 +103,8 @@ void BindingGroupBindingDelegate::setValueFromControl(const QVariant& value)
 
 // Offsets
 
-EditStateOffsetBindingDelegate::EditStateOffsetBindingDelegate(EditStateObjectOffset* offset, int step,
-                                                               bool stepsDirectly, QObject* parent)
+EditStateOffsetBindingDelegate::EditStateOffsetBindingDelegate(
+    EditStateObjectOffset* offset, int step, bool stepsDirectly, QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
     , mOffset(offset)
     , mStep(step)
@@ -133,9 +134,8 @@ void EditStateOffsetBindingDelegate::setValueFromDeltaControl(const QVariant& va
     }
 }
 
-EditStateOffsetIndexBindingDelegate::EditStateOffsetIndexBindingDelegate(ObjectLink* objectLink,
-                                                                         EditStateObjectOffset* offset,
-                                                                         QObject* parent)
+EditStateOffsetIndexBindingDelegate::EditStateOffsetIndexBindingDelegate(
+    ObjectLink* objectLink, EditStateObjectOffset* offset, QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
     , mObjectLink(objectLink)
     , mOffset(offset)
@@ -154,14 +154,15 @@ void EditStateOffsetIndexBindingDelegate::setValueFromControl(const QVariant& va
 
 // Graphics views
 
-GraphicsViewBindingDelegate::GraphicsViewBindingDelegate(GraphicsViewLink* graphicsViewLink, int action,
-                                                         QObject* parent)
+GraphicsViewBindingDelegate::GraphicsViewBindingDelegate(
+    GraphicsViewLink* graphicsViewLink, int action, QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
     , mGraphicsViewLink(graphicsViewLink)
     , mAction(action)
 {
     if (graphicsViewLink)
-        connect(graphicsViewLink, &GraphicsViewLink::graphicsViewChanged, this, &GraphicsViewBindingDelegate::bind);
+        connect(graphicsViewLink, &GraphicsViewLink::graphicsViewChanged, this,
+            &GraphicsViewBindingDelegate::bind);
 }
 
 void GraphicsViewBindingDelegate::setValueFromControl(const QVariant& value)
@@ -187,7 +188,8 @@ void GraphicsViewBindingDelegate::setValueFromDeltaControl(const QVariant& value
     QGraphicsView* view = mGraphicsViewLink ? mGraphicsViewLink->graphicsView() : nullptr;
     if (!view)
         return;
-    auto* delegate = static_cast<ControlSurfaceWindowDelegate*>(view->qt_metacast(ControlSurfaceWindowDelegate_iid));
+    auto* delegate
+        = static_cast<ControlSurfaceWindowDelegate*>(view->qt_metacast(ControlSurfaceWindowDelegate_iid));
     if (kind == 0 || kind == 6) {
         if (delegate && kind == 0)
             delegate->zoomHorizontally(x);
@@ -195,7 +197,9 @@ void GraphicsViewBindingDelegate::setValueFromDeltaControl(const QVariant& value
             delegate->zoomVertically(x);
         return;
     }
-    QScrollBar* bar = kind == 3 ? view->horizontalScrollBar() : kind == 9 ? view->verticalScrollBar() : nullptr;
+    QScrollBar* bar = kind == 3 ? view->horizontalScrollBar()
+        : kind == 9             ? view->verticalScrollBar()
+                                : nullptr;
     if (bar)
         bar->setValue(static_cast<int>(float(bar->value()) + float(bar->singleStep()) * x));
 }

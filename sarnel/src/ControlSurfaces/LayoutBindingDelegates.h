@@ -19,7 +19,7 @@ public:
     bool isHolding() const { return mHolding; }
 
 public slots:
-    void bind() override {}
+    void bind() override { }
     void unbind() override;
     void setValueFromControl(const QVariant& value) override;
 
@@ -33,8 +33,9 @@ class BindingGroupBindingDelegate : public ControlSurfaceBindingDelegate
 {
     Q_OBJECT
 public:
-    BindingGroupBindingDelegate(ControlSurfaceBindingGroup* group, const QList<ControlSurfaceBindingGroup*>& cycleList,
-                                ControlSurfaceBindingGroup* holdGroup = nullptr, QObject* parent = nullptr);
+    BindingGroupBindingDelegate(ControlSurfaceBindingGroup* group,
+        const QList<ControlSurfaceBindingGroup*>& cycleList, ControlSurfaceBindingGroup* holdGroup = nullptr,
+        QObject* parent = nullptr);
 
 public slots:
     void bind() override;
@@ -56,11 +57,11 @@ class EditStateOffsetBindingDelegate : public ControlSurfaceBindingDelegate
 {
     Q_OBJECT
 public:
-    EditStateOffsetBindingDelegate(EditStateObjectOffset* offset, int step, bool stepsDirectly = false,
-                                   QObject* parent = nullptr);
+    EditStateOffsetBindingDelegate(
+        EditStateObjectOffset* offset, int step, bool stepsDirectly = false, QObject* parent = nullptr);
 
 public slots:
-    void bind() override {}
+    void bind() override { }
     void setValueFromControl(const QVariant& value) override;
     void setValueFromDeltaControl(const QVariant& value) override;
 
@@ -76,11 +77,11 @@ class EditStateOffsetIndexBindingDelegate : public ControlSurfaceBindingDelegate
 {
     Q_OBJECT
 public:
-    EditStateOffsetIndexBindingDelegate(ObjectLink* objectLink, EditStateObjectOffset* offset,
-                                        QObject* parent = nullptr);
+    EditStateOffsetIndexBindingDelegate(
+        ObjectLink* objectLink, EditStateObjectOffset* offset, QObject* parent = nullptr);
 
 public slots:
-    void bind() override {}
+    void bind() override { }
     void setValueFromControl(const QVariant& value) override;
 
 private:
@@ -96,7 +97,7 @@ public:
     GraphicsViewBindingDelegate(GraphicsViewLink* graphicsViewLink, int action, QObject* parent = nullptr);
 
 public slots:
-    void bind() override {}
+    void bind() override { }
     void setValueFromControl(const QVariant& value) override;
     void setValueFromDeltaControl(const QVariant& value) override;
 

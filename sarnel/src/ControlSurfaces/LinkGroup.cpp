@@ -31,7 +31,7 @@ ManagedObject* LinkGroupObjectsList::snapshot(QObject* object) const
 }
 
 LinkGroup::LinkGroup(LinkGroupObjectsList* objectsList, LinkGroupOffset* objectOffset,
-                     LinkGroupOffset* propertyOffset, QObject* parent)
+    LinkGroupOffset* propertyOffset, QObject* parent)
     : QObject(parent)
     , mObjectsList(objectsList)
     , mObjectOffset(objectOffset)
@@ -55,7 +55,8 @@ ObjectLink* LinkGroup::objectLink(int index)
     return made;
 }
 
-DirectPropertyLink* LinkGroup::directPropertyLink(int index, const QByteArray& property, const QByteArray& attribute)
+DirectPropertyLink* LinkGroup::directPropertyLink(
+    int index, const QByteArray& property, const QByteArray& attribute)
 {
     for (ControlSurfaceLink* link : qAsConst(mLinks)) {
         auto* direct = qobject_cast<DirectPropertyLink*>(link);
@@ -71,12 +72,14 @@ DirectPropertyLink* LinkGroup::directPropertyLink(int index, const QByteArray& p
     return made;
 }
 
-RelativePropertyLink* LinkGroup::relativePropertyLink(int objectIndex, int propertyIndex, const QByteArray& attribute)
+RelativePropertyLink* LinkGroup::relativePropertyLink(
+    int objectIndex, int propertyIndex, const QByteArray& attribute)
 {
     for (ControlSurfaceLink* link : qAsConst(mLinks)) {
         auto* relative = qobject_cast<RelativePropertyLink*>(link);
         if (relative && relative->index() == objectIndex && relative->attribute() == attribute
-            && relative->attribute().isNull() == attribute.isNull() && relative->propertyIndex() == propertyIndex)
+            && relative->attribute().isNull() == attribute.isNull()
+            && relative->propertyIndex() == propertyIndex)
             return relative;
     }
     auto* made = new RelativePropertyLink(this);
@@ -103,9 +106,18 @@ template <typename Link> Link* LinkGroup::singleLink()
     return made;
 }
 
-EditorContextLink* LinkGroup::editorContextLink() { return singleLink<EditorContextLink>(); }
-GraphicsViewLink* LinkGroup::graphicsViewLink() { return singleLink<GraphicsViewLink>(); }
-SelectionModelLink* LinkGroup::selectionModelLink() { return singleLink<SelectionModelLink>(); }
+EditorContextLink* LinkGroup::editorContextLink()
+{
+    return singleLink<EditorContextLink>();
+}
+GraphicsViewLink* LinkGroup::graphicsViewLink()
+{
+    return singleLink<GraphicsViewLink>();
+}
+SelectionModelLink* LinkGroup::selectionModelLink()
+{
+    return singleLink<SelectionModelLink>();
+}
 
 void LinkGroup::addTarget(LinkTargets& targets, QObject* object) const
 {
@@ -228,8 +240,8 @@ void EffectLinkGroup::watchSources(const QList<QObject*>& sources)
 {
     auto* bus = qobject_cast<MixerBus*>(stripOf(sources.value(0)));
     watchOwner(bus ? bus->effectChain() : nullptr,
-               {SIGNAL(effectAdded(MixerEffect*)), SIGNAL(effectInserted(int,MixerEffect*)),
-                SIGNAL(effectRemoved(MixerEffect*)), SIGNAL(effectMoved(int,int))});
+        { SIGNAL(effectAdded(MixerEffect*)), SIGNAL(effectInserted(int, MixerEffect*)),
+            SIGNAL(effectRemoved(MixerEffect*)), SIGNAL(effectMoved(int, int)) });
 }
 
 QObject* EffectPropertyLinkGroup::linkTarget(QObject* object) const
@@ -277,8 +289,8 @@ void EventLinkGroup::watchSources(const QList<QObject*>& sources)
 {
     auto* parameter = qobject_cast<Parameter*>(sources.value(0));
     watchOwner(parameter ? parameter->event() : nullptr,
-               {SIGNAL(parameterInserted(int,Parameter*)), SIGNAL(parameterRemoved(Parameter*)),
-                SIGNAL(parameterMoved(int,int))});
+        { SIGNAL(parameterInserted(int, Parameter*)), SIGNAL(parameterRemoved(Parameter*)),
+            SIGNAL(parameterMoved(int, int)) });
 }
 
 LinkTargets ParameterLinkGroup::collectTargets(const QList<QObject*>& sources) const
@@ -299,8 +311,7 @@ LinkTargets ParameterLinkGroup::collectTargets(const QList<QObject*>& sources) c
 // Validators
 
 LinkGroupValidator::LinkGroupValidator(LinkGroup* linkGroup, ControlSurfaceBindingGroup* validGroup,
-                                       ControlSurfaceBindingGroup* invalidGroup, int mode, int direction,
-                                       QObject* parent)
+    ControlSurfaceBindingGroup* invalidGroup, int mode, int direction, QObject* parent)
     : QObject(parent)
     , mLinkGroup(linkGroup)
     , mValidGroup(validGroup)
@@ -309,7 +320,8 @@ LinkGroupValidator::LinkGroupValidator(LinkGroup* linkGroup, ControlSurfaceBindi
     , mDirection(direction)
 {
     connect(validGroup, &ControlSurfaceBindingGroup::activated, this, &LinkGroupValidator::checkLinkValidity);
-    connect(invalidGroup, &ControlSurfaceBindingGroup::activated, this, &LinkGroupValidator::checkLinkValidity);
+    connect(
+        invalidGroup, &ControlSurfaceBindingGroup::activated, this, &LinkGroupValidator::checkLinkValidity);
     if (mode == ObjectLinks)
         connect(linkGroup, &LinkGroup::objectLinksChanged, this, &LinkGroupValidator::checkLinkValidity);
     else if (mode == PropertyLinks)

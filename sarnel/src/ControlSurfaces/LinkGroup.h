@@ -49,8 +49,8 @@ class LinkGroup : public QObject
 {
     Q_OBJECT
 public:
-    LinkGroup(LinkGroupObjectsList* objectsList, LinkGroupOffset* objectOffset, LinkGroupOffset* propertyOffset,
-              QObject* parent = nullptr);
+    LinkGroup(LinkGroupObjectsList* objectsList, LinkGroupOffset* objectOffset,
+        LinkGroupOffset* propertyOffset, QObject* parent = nullptr);
 
     const QList<ControlSurfaceLink*>& links() const { return mLinks; }
     LinkGroupObjectsList* objectsList() const { return mObjectsList; }
@@ -58,10 +58,10 @@ public:
     LinkGroupOffset* propertyOffset() const { return mPropertyOffset; }
 
     ObjectLink* objectLink(int index);
-    DirectPropertyLink* directPropertyLink(int index, const QByteArray& property,
-                                           const QByteArray& attribute = QByteArray());
-    RelativePropertyLink* relativePropertyLink(int objectIndex, int propertyIndex,
-                                               const QByteArray& attribute = QByteArray());
+    DirectPropertyLink* directPropertyLink(
+        int index, const QByteArray& property, const QByteArray& attribute = QByteArray());
+    RelativePropertyLink* relativePropertyLink(
+        int objectIndex, int propertyIndex, const QByteArray& attribute = QByteArray());
     RelativePropertyLink* valuePropertyLink(int index);
     EditorContextLink* editorContextLink();
     GraphicsViewLink* graphicsViewLink();
@@ -70,7 +70,11 @@ public:
     virtual LinkTargets collectTargets(const QList<QObject*>& sources) const;
     virtual QObject* linkTarget(QObject* object) const { return object; }
     virtual int targetCount(const QList<QObject*>& objects) const { return objects.size(); }
-    virtual int propertyCount(QObject* target) const { Q_UNUSED(target); return 0; }
+    virtual int propertyCount(QObject* target) const
+    {
+        Q_UNUSED(target);
+        return 0;
+    }
     virtual void watchSources(const QList<QObject*>& sources) { Q_UNUSED(sources); }
 
     // The strip an object stands for: a strip itself, a track's bus, a snapshot property's strip.
@@ -171,12 +175,21 @@ class LinkGroupValidator : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode { ObjectLinks = 0, PropertyLinks = 1 };
-    enum Direction { ToValidOnly = 0, ToInvalidOnly = 1, BothWays = 2 };
+    enum Mode
+    {
+        ObjectLinks = 0,
+        PropertyLinks = 1
+    };
+    enum Direction
+    {
+        ToValidOnly = 0,
+        ToInvalidOnly = 1,
+        BothWays = 2
+    };
 
     LinkGroupValidator(LinkGroup* linkGroup, ControlSurfaceBindingGroup* validGroup,
-                       ControlSurfaceBindingGroup* invalidGroup, int mode, int direction = BothWays,
-                       QObject* parent = nullptr);
+        ControlSurfaceBindingGroup* invalidGroup, int mode, int direction = BothWays,
+        QObject* parent = nullptr);
 
     bool anyLinkValid() const;
 

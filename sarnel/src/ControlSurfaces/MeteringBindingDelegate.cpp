@@ -66,7 +66,8 @@ void MeteringLevelBindingDelegate::bind()
     }
     MixerBusMeterData* data = linked->createMeterData();
     if (data)
-        connect(data, &MixerBusMeterData::meterUpdated, this, &MeteringLevelBindingDelegate::emitMeteringLevel);
+        connect(
+            data, &MixerBusMeterData::meterUpdated, this, &MeteringLevelBindingDelegate::emitMeteringLevel);
     mSmoothed = 0.0f;
     emitMeteringLevel();
 }

@@ -18,7 +18,7 @@ public:
 public slots:
     void bind() override;
     void unbind() override;
-    void setValueFromControl(const QVariant&) override {}
+    void setValueFromControl(const QVariant&) override { }
 
 private:
     QPointer<ObjectLink> mLink;
@@ -38,7 +38,7 @@ public:
 public slots:
     void bind() override;
     void unbind() override;
-    void setValueFromControl(const QVariant&) override {}
+    void setValueFromControl(const QVariant&) override { }
     void emitMeteringLevel();
 
 private:

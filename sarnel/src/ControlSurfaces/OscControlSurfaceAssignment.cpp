@@ -3,14 +3,15 @@
 #include "ControlSurfaces/OscControlSurfaceProtocol.h"
 #include "ControlSurfaces/OscTransport.h"
 
-OscControlSurfaceAssignment::OscControlSurfaceAssignment(const QString& path, OscControlSurfaceProtocol* protocol,
-                                                         QObject* parent)
+OscControlSurfaceAssignment::OscControlSurfaceAssignment(
+    const QString& path, OscControlSurfaceProtocol* protocol, QObject* parent)
     : ControlSurfaceAssignment(parent)
     , mPath(path)
     , mProtocol(protocol)
 {
     if (protocol && protocol->server())
-        connect(protocol->server(), &OscServer::receive, this, &OscControlSurfaceAssignment::handleValueChanged);
+        connect(
+            protocol->server(), &OscServer::receive, this, &OscControlSurfaceAssignment::handleValueChanged);
 }
 
 bool OscControlSurfaceAssignment::matches(const ControlSurfaceAssignment* other) const
@@ -49,7 +50,7 @@ OscControlSurfaceCustomBindingGenerator::OscControlSurfaceCustomBindingGenerator
 {
     if (protocol && protocol->server())
         connect(protocol->server(), &OscServer::receive, this,
-                &OscControlSurfaceCustomBindingGenerator::handleValueChanged);
+            &OscControlSurfaceCustomBindingGenerator::handleValueChanged);
 }
 
 OscControlSurfaceProtocol* OscControlSurfaceCustomBindingGenerator::protocol() const

@@ -12,7 +12,8 @@ class OscControlSurfaceAssignment : public ControlSurfaceAssignment
 {
     Q_OBJECT
 public:
-    OscControlSurfaceAssignment(const QString& path, OscControlSurfaceProtocol* protocol, QObject* parent = nullptr);
+    OscControlSurfaceAssignment(
+        const QString& path, OscControlSurfaceProtocol* protocol, QObject* parent = nullptr);
 
     QString path() const { return mPath; }
     // Sent instead of an invalid value: the float 0 unless set (an empty text for texts).
@@ -43,7 +44,7 @@ class OscControlSurfaceCustomBindingGenerator : public ControlSurfaceCustomBindi
     Q_OBJECT
 public:
     OscControlSurfaceCustomBindingGenerator(ControlSurfaceCustomBindings* customBindings,
-                                            OscControlSurfaceProtocol* protocol, QObject* parent = nullptr);
+        OscControlSurfaceProtocol* protocol, QObject* parent = nullptr);
     OscControlSurfaceProtocol* protocol() const;
 
 public slots:

@@ -20,8 +20,8 @@ RuntimeEvent* twinOf(Event* event)
 
 } // namespace
 
-ParameterBindingDelegate::ParameterBindingDelegate(ObjectLink* link, EditorContextLink* editorContextLink, int mode,
-                                                   QObject* parent)
+ParameterBindingDelegate::ParameterBindingDelegate(
+    ObjectLink* link, EditorContextLink* editorContextLink, int mode, QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
     , mLink(link)
     , mEditorContextLink(editorContextLink)
@@ -31,7 +31,7 @@ ParameterBindingDelegate::ParameterBindingDelegate(ObjectLink* link, EditorConte
         connect(link, &ObjectLink::objectChanged, this, &ParameterBindingDelegate::bindObject);
     if (editorContextLink)
         connect(editorContextLink, &EditorContextLink::editorContextChanged, this,
-                &ParameterBindingDelegate::bindEditorContext);
+            &ParameterBindingDelegate::bindEditorContext);
 }
 
 Event* ParameterBindingDelegate::event() const
@@ -84,7 +84,7 @@ void ParameterBindingDelegate::bindObject()
             mTimeline = shown->timeline();
             if (mTimeline)
                 connect(shown->timeline(), &Parameter::playheadPositionChanged, this,
-                        &ParameterBindingDelegate::applyValue);
+                    &ParameterBindingDelegate::applyValue);
         }
     }
     applyValue();
@@ -96,7 +96,8 @@ void ParameterBindingDelegate::bindEditorContext()
         disconnect(mEditorContext.data(), nullptr, this, nullptr);
     mEditorContext = mEditorContextLink ? mEditorContextLink->editorContext() : nullptr;
     if (mEditorContext && mMode == ParameterInView)
-        connect(mEditorContext.data(), &EditorContext::parameterInViewChanged, this, &ParameterBindingDelegate::applyValue);
+        connect(mEditorContext.data(), &EditorContext::parameterInViewChanged, this,
+            &ParameterBindingDelegate::applyValue);
     applyValue();
 }
 
@@ -110,7 +111,7 @@ void ParameterBindingDelegate::applyValue()
     case Stop:
         if (twin && twin->isStopping()) {
             connect(FlashingTimer::instance(), &FlashingTimer::flashChanged, this,
-                    &ParameterBindingDelegate::toggleStopFlashing, Qt::UniqueConnection);
+                &ParameterBindingDelegate::toggleStopFlashing, Qt::UniqueConnection);
             break;
         }
         emit controlValueChanged(event() ? !(twin && twin->isPlaying()) : false);
@@ -122,7 +123,8 @@ void ParameterBindingDelegate::applyValue()
             emit controlValueChanged(QVariant());
         break;
     case ParameterInView:
-        emit controlValueChanged(parameter() && mEditorContext && mEditorContext->parameterInView() == parameter());
+        emit controlValueChanged(
+            parameter() && mEditorContext && mEditorContext->parameterInView() == parameter());
         break;
     default:
         break;

@@ -18,10 +18,17 @@ class ParameterBindingDelegate : public ControlSurfaceBindingDelegate
 {
     Q_OBJECT
 public:
-    enum ParameterBindingMode { Play = 0, Stop = 1, Scrub = 2, TimeText = 3, ParameterInView = 4 };
+    enum ParameterBindingMode
+    {
+        Play = 0,
+        Stop = 1,
+        Scrub = 2,
+        TimeText = 3,
+        ParameterInView = 4
+    };
 
-    ParameterBindingDelegate(ObjectLink* link, EditorContextLink* editorContextLink, int mode,
-                             QObject* parent = nullptr);
+    ParameterBindingDelegate(
+        ObjectLink* link, EditorContextLink* editorContextLink, int mode, QObject* parent = nullptr);
 
     int mode() const { return mMode; }
     Event* event() const;

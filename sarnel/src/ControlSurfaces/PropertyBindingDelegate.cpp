@@ -75,8 +75,10 @@ void PropertyBindingDelegate::setLink(PropertyLink* link)
     if (!link)
         return;
     connect(link, &PropertyLink::propertyChanged, this, &PropertyBindingDelegate::bind);
-    connect(link, &PropertyLink::bulkEditModelChanged, this, &PropertyBindingDelegate::setBulkEditModelFromPropertyLink);
-    connect(link, &PropertyLink::snapshotChanged, this, &PropertyBindingDelegate::setSnapshotFromPropertyLink);
+    connect(link, &PropertyLink::bulkEditModelChanged, this,
+        &PropertyBindingDelegate::setBulkEditModelFromPropertyLink);
+    connect(
+        link, &PropertyLink::snapshotChanged, this, &PropertyBindingDelegate::setSnapshotFromPropertyLink);
 }
 
 void PropertyBindingDelegate::bind()
@@ -94,9 +96,10 @@ void PropertyBindingDelegate::bind()
     if (mAccessor) {
         mAccessor->setBulkEditModel(mLink->bulkEditModel());
         setSnapshotFromPropertyLink();
-        connect(mAccessor, &PropertyAccessor::valueChanged, this, &PropertyBindingDelegate::updateControlForPropertyValue);
+        connect(mAccessor, &PropertyAccessor::valueChanged, this,
+            &PropertyBindingDelegate::updateControlForPropertyValue);
         connect(mAccessor, &PropertyAccessor::readOnlyChanged, this,
-                &PropertyBindingDelegate::updateControlWithPropertyValue);
+            &PropertyBindingDelegate::updateControlWithPropertyValue);
     }
     updateControlForPropertyValue(mAccessor ? mAccessor->value() : QVariant());
 }
@@ -148,7 +151,8 @@ void PropertyBindingDelegate::updateControlForPropertyValue(const QVariant& valu
     } else if (auto* enumeration = qobject_cast<EnumPropertyDescriptor*>(descriptor)) {
         const int count = enumeration->valueNames().size();
         const int first = enumeration->firstValue();
-        const int index = enumeration->reversed() ? count + first - current.toInt() - 1 : current.toInt() - first;
+        const int index
+            = enumeration->reversed() ? count + first - current.toInt() - 1 : current.toInt() - first;
         emit controlValueChanged(count > 1 ? float(index) / float(count - 1) : 0.0f);
     } else if (qobject_cast<TimelinePropertyDescriptor*>(descriptor)) {
         emit controlValueChanged(QVariant());
@@ -205,11 +209,12 @@ void PropertyBindingDelegate::setValueFromDeltaControl(const QVariant& value)
     } else if (qobject_cast<BoolPropertyDescriptor*>(descriptor)) {
         setAccessorValue(accumulateDelta(n, mAccessor->value().toBool() ? 1 : 0, 0, 1) > 0);
     } else if (auto* integer = qobject_cast<IntPropertyDescriptor*>(descriptor)) {
-        setAccessorValue(accumulateDelta(n, mAccessor->value().toInt(), integer->minimum(), integer->maximum()));
+        setAccessorValue(
+            accumulateDelta(n, mAccessor->value().toInt(), integer->minimum(), integer->maximum()));
     } else if (auto* enumeration = qobject_cast<EnumPropertyDescriptor*>(descriptor)) {
         const int first = enumeration->firstValue();
         setAccessorValue(accumulateDelta(enumeration->reversed() ? -n : n, mAccessor->value().toInt(), first,
-                                         first + enumeration->valueNames().size() - 1));
+            first + enumeration->valueNames().size() - 1));
     } else if (qobject_cast<TimelinePropertyDescriptor*>(descriptor)) {
         auto* parameter = qobject_cast<Parameter*>(mAccessor->object());
         if (parameter)
@@ -278,7 +283,8 @@ void PropertyResetBindingDelegate::setValueFromControl(const QVariant& value)
     Q_UNUSED(value);
     if (!accessor())
         return;
-    UndoMacroScope scope(editsModulator() ? tr("Reset Modulator") : tr("Reset %1").arg(accessor()->displayName()));
+    UndoMacroScope scope(
+        editsModulator() ? tr("Reset Modulator") : tr("Reset %1").arg(accessor()->displayName()));
     accessor()->resetValue();
 }
 
@@ -351,12 +357,13 @@ PannerBindingDelegate::PannerBindingDelegate(PropertyBindingDelegate* inner, QOb
 {
     inner->setParent(this);
     connect(inner, &ControlSurfaceBindingDelegate::controlValueChanged, this,
-            &ControlSurfaceBindingDelegate::controlValueChanged);
+        &ControlSurfaceBindingDelegate::controlValueChanged);
     if (mOuterLink) {
         connect(mOuterLink.data(), &ObjectLink::objectChanged, this, &PannerBindingDelegate::bindObject);
         connect(mOuterLink.data(), &PropertyLink::bulkEditModelChanged, this,
-                &PannerBindingDelegate::setBulkEditModelFromPropertyLink);
-        connect(mOuterLink.data(), &PropertyLink::snapshotChanged, this, &PannerBindingDelegate::setSnapshotFromPropertyLink);
+            &PannerBindingDelegate::setBulkEditModelFromPropertyLink);
+        connect(mOuterLink.data(), &PropertyLink::snapshotChanged, this,
+            &PannerBindingDelegate::setSnapshotFromPropertyLink);
         mPannerLink->setPropertyName(mOuterLink->effectivePropertyName());
         mPannerLink->setAttribute(mOuterLink->attribute());
         if (auto* bus = qobject_cast<MixerBus*>(mOuterLink->target()))
@@ -377,9 +384,18 @@ void PannerBindingDelegate::bind()
     mInner->bind();
 }
 
-void PannerBindingDelegate::unbind() { mInner->unbind(); }
-void PannerBindingDelegate::setValueFromControl(const QVariant& value) { mInner->setValueFromControl(value); }
-void PannerBindingDelegate::setValueFromDeltaControl(const QVariant& value) { mInner->setValueFromDeltaControl(value); }
+void PannerBindingDelegate::unbind()
+{
+    mInner->unbind();
+}
+void PannerBindingDelegate::setValueFromControl(const QVariant& value)
+{
+    mInner->setValueFromControl(value);
+}
+void PannerBindingDelegate::setValueFromDeltaControl(const QVariant& value)
+{
+    mInner->setValueFromDeltaControl(value);
+}
 
 void PannerBindingDelegate::bindObject()
 {

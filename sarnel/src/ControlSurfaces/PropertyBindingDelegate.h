@@ -65,7 +65,7 @@ public:
     using PropertyBindingDelegate::PropertyBindingDelegate;
     void setValueFromControl(const QVariant& value) override;
     void setValueFromDeltaControl(const QVariant& value) override;
-    void updateControlForPropertyValue(const QVariant&) override {}
+    void updateControlForPropertyValue(const QVariant&) override { }
 };
 
 // Any value from the surface toggles a bool property.
@@ -107,8 +107,8 @@ class PropertyReferenceValueBindingDelegate : public PropertyBindingDelegate
 public:
     using PropertyBindingDelegate::PropertyBindingDelegate;
     void bind() override;
-    void setValueFromControl(const QVariant&) override {}
-    void setValueFromDeltaControl(const QVariant&) override {}
+    void setValueFromControl(const QVariant&) override { }
+    void setValueFromDeltaControl(const QVariant&) override { }
 };
 
 // Points a property delegate on a bus at the bus panner's property for its output format:

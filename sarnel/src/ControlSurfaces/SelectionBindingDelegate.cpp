@@ -5,15 +5,16 @@
 #include "ManagedObject.h"
 #include "ManagedObjectSelectionModel.h"
 
-SelectionBindingDelegate::SelectionBindingDelegate(SelectionModelLink* selectionModelLink, ObjectLink* link, int mode,
-                                                   QObject* parent)
+SelectionBindingDelegate::SelectionBindingDelegate(
+    SelectionModelLink* selectionModelLink, ObjectLink* link, int mode, QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
     , mLink(link)
     , mSelectionModelLink(selectionModelLink)
     , mMode(mode)
 {
     if (selectionModelLink)
-        connect(selectionModelLink, &SelectionModelLink::selectionModelChanged, this, &SelectionBindingDelegate::bind);
+        connect(selectionModelLink, &SelectionModelLink::selectionModelChanged, this,
+            &SelectionBindingDelegate::bind);
     if (link)
         connect(link, &ObjectLink::objectChanged, this, &SelectionBindingDelegate::bind);
 }
@@ -28,13 +29,14 @@ void SelectionBindingDelegate::bind()
         return;
     }
     if (mMode == Current || mMode == CurrentOfSeveral) {
-        connect(mSelectionModel.data(), &ManagedObjectSelectionModel::currentChanged, this, &SelectionBindingDelegate::updateCurrent);
+        connect(mSelectionModel.data(), &ManagedObjectSelectionModel::currentChanged, this,
+            &SelectionBindingDelegate::updateCurrent);
         connect(mSelectionModel.data(), &ManagedObjectSelectionModel::selectionChanged, this,
-                &SelectionBindingDelegate::updateCurrent);
+            &SelectionBindingDelegate::updateCurrent);
         updateCurrent();
     } else if (mMode == Selected) {
         connect(mSelectionModel.data(), &ManagedObjectSelectionModel::selectionChanged, this,
-                &SelectionBindingDelegate::updateSelection);
+            &SelectionBindingDelegate::updateSelection);
         updateSelection();
     }
 }

@@ -13,10 +13,15 @@ class SelectionBindingDelegate : public ControlSurfaceBindingDelegate
 {
     Q_OBJECT
 public:
-    enum SelectionBindingMode { Selected = 0, Current = 1, CurrentOfSeveral = 2 };
+    enum SelectionBindingMode
+    {
+        Selected = 0,
+        Current = 1,
+        CurrentOfSeveral = 2
+    };
 
-    SelectionBindingDelegate(SelectionModelLink* selectionModelLink, ObjectLink* link, int mode,
-                             QObject* parent = nullptr);
+    SelectionBindingDelegate(
+        SelectionModelLink* selectionModelLink, ObjectLink* link, int mode, QObject* parent = nullptr);
 
     // Mode Selected only: the linked object is in the selection.
     bool isSelected() const;

@@ -6,8 +6,8 @@ StringBindingDelegate::StringBindingDelegate(const QString& text, QObject* paren
 {
 }
 
-StringBindingDelegate::StringBindingDelegate(ControlSurfaceBindingDelegate* inner, const QString& format,
-                                             const QString& noObjectText, QObject* parent)
+StringBindingDelegate::StringBindingDelegate(
+    ControlSurfaceBindingDelegate* inner, const QString& format, const QString& noObjectText, QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
     , mInner(inner)
     , mFormat(format)
@@ -16,7 +16,7 @@ StringBindingDelegate::StringBindingDelegate(ControlSurfaceBindingDelegate* inne
     if (inner) {
         inner->setParent(this);
         connect(inner, &ControlSurfaceBindingDelegate::controlValueChanged, this,
-                &StringBindingDelegate::updateControlValueFromDelegate);
+            &StringBindingDelegate::updateControlValueFromDelegate);
     }
 }
 

@@ -10,8 +10,8 @@ class StringBindingDelegate : public ControlSurfaceBindingDelegate
 public:
     explicit StringBindingDelegate(const QString& text, QObject* parent = nullptr);
     // Takes the inner delegate as its child.
-    StringBindingDelegate(ControlSurfaceBindingDelegate* inner, const QString& format, const QString& noObjectText,
-                          QObject* parent = nullptr);
+    StringBindingDelegate(ControlSurfaceBindingDelegate* inner, const QString& format,
+        const QString& noObjectText, QObject* parent = nullptr);
 
     ControlSurfaceBindingDelegate* inner() const { return mInner; }
     void setEditState(ControlSurfaceEditState* state) override;
@@ -19,7 +19,7 @@ public:
 public slots:
     void bind() override;
     void unbind() override;
-    void setValueFromControl(const QVariant&) override {}
+    void setValueFromControl(const QVariant&) override { }
     void updateControlValueFromDelegate(const QVariant& value);
 
 private:

@@ -23,35 +23,35 @@ struct TouchOscControl
 };
 
 const TouchOscControl deviceControls[] = {
-    {ChannelLeft, "/Mixer/ChannelLeft", true, true},
-    {ChannelRight, "/Mixer/ChannelRight", true, true},
-    {BankLeft, "/Mixer/BankLeft", true, true},
-    {BankRight, "/Mixer/BankRight", true, true},
-    {Track, "/Mixer/Track", true, false},
-    {Sends, "/Mixer/Sends", true, false},
-    {Pan, "/Mixer/Pan", true, false},
-    {Effects, "/Mixer/Effects", true, false},
-    {ModifierControl, "/Mixer/ModifierControl", true, false},
-    {ModifierShift, "/Mixer/ModifierShift", true, false},
-    {Monitoring, "/Mixer/Monitoring", true, false},
-    {RudeSolo, "/Mixer/RudeSolo", true, false},
-    {MasterFader, "/Mixer/Master/Fader", false, false},
-    {JogWheel, "/Mixer/WindowEncoder", false, false},
+    { ChannelLeft, "/Mixer/ChannelLeft", true, true },
+    { ChannelRight, "/Mixer/ChannelRight", true, true },
+    { BankLeft, "/Mixer/BankLeft", true, true },
+    { BankRight, "/Mixer/BankRight", true, true },
+    { Track, "/Mixer/Track", true, false },
+    { Sends, "/Mixer/Sends", true, false },
+    { Pan, "/Mixer/Pan", true, false },
+    { Effects, "/Mixer/Effects", true, false },
+    { ModifierControl, "/Mixer/ModifierControl", true, false },
+    { ModifierShift, "/Mixer/ModifierShift", true, false },
+    { Monitoring, "/Mixer/Monitoring", true, false },
+    { RudeSolo, "/Mixer/RudeSolo", true, false },
+    { MasterFader, "/Mixer/Master/Fader", false, false },
+    { JogWheel, "/Mixer/WindowEncoder", false, false },
 };
 
 const TouchOscControl stripControls[] = {
-    {Solo, "/Mixer/Strip/%1/Solo", true, false},
-    {Mute, "/Mixer/Strip/%1/Mute", true, false},
-    {FadedOut, "/Mixer/Strip/%1/FadedOut", true, false},
-    {Select, "/Mixer/Strip/%1/Select", true, false},
-    {Current, "/Mixer/Strip/%1/Current", true, false},
-    {PotButton, "/Mixer/Strip/%1/Pot/Button", true, true},
-    {Signal, "/Mixer/Strip/%1/Signal", true, false},
-    {UpperText, "/Mixer/Strip/%1/Name", false, false},
-    {LowerText, "/Mixer/Strip/%1/Fader/Label", false, false},
-    {Fader, "/Mixer/Strip/%1/Fader", false, false},
-    {Pot, "/Mixer/Strip/%1/Pot", false, false},
-    {MeterSignal, "/Mixer/Strip/%1/Meter", false, false},
+    { Solo, "/Mixer/Strip/%1/Solo", true, false },
+    { Mute, "/Mixer/Strip/%1/Mute", true, false },
+    { FadedOut, "/Mixer/Strip/%1/FadedOut", true, false },
+    { Select, "/Mixer/Strip/%1/Select", true, false },
+    { Current, "/Mixer/Strip/%1/Current", true, false },
+    { PotButton, "/Mixer/Strip/%1/Pot/Button", true, true },
+    { Signal, "/Mixer/Strip/%1/Signal", true, false },
+    { UpperText, "/Mixer/Strip/%1/Name", false, false },
+    { LowerText, "/Mixer/Strip/%1/Fader/Label", false, false },
+    { Fader, "/Mixer/Strip/%1/Fader", false, false },
+    { Pot, "/Mixer/Strip/%1/Pot", false, false },
+    { MeterSignal, "/Mixer/Strip/%1/Meter", false, false },
 };
 
 const TouchOscControl* findControl(int id, bool strip)
@@ -70,7 +70,8 @@ const TouchOscControl* findControl(int id, bool strip)
 
 } // namespace
 
-TouchOscControlSurfaceDevice::TouchOscControlSurfaceDevice(OscControlSurfaceProtocol* protocol, QObject* parent)
+TouchOscControlSurfaceDevice::TouchOscControlSurfaceDevice(
+    OscControlSurfaceProtocol* protocol, QObject* parent)
     : ControlSurfaceDevice(parent)
     , mProtocol(protocol)
 {
@@ -136,9 +137,12 @@ QWidget* TouchOscControlSurfaceDevice::createSettingsWidget()
     grid->addWidget(addressEdit, 1, 0);
     grid->addWidget(inputEdit, 1, 1);
     grid->addWidget(outputEdit, 1, 2);
-    connect(addressEdit, &QLineEdit::editingFinished, this, &TouchOscControlSurfaceDevice::setIPAddressFromSettingsPanel);
-    connect(inputEdit, &QLineEdit::editingFinished, this, &TouchOscControlSurfaceDevice::setInputPortFromSettingsPanel);
-    connect(outputEdit, &QLineEdit::editingFinished, this, &TouchOscControlSurfaceDevice::setOutputPortFromSettingsPanel);
+    connect(addressEdit, &QLineEdit::editingFinished, this,
+        &TouchOscControlSurfaceDevice::setIPAddressFromSettingsPanel);
+    connect(inputEdit, &QLineEdit::editingFinished, this,
+        &TouchOscControlSurfaceDevice::setInputPortFromSettingsPanel);
+    connect(outputEdit, &QLineEdit::editingFinished, this,
+        &TouchOscControlSurfaceDevice::setOutputPortFromSettingsPanel);
     return panel;
 }
 
@@ -187,7 +191,7 @@ void TouchOscControlSurface::rebuild()
         return;
     }
     buildMissing([&]() -> ControlSurfaceDevice* { return new TouchOscControlSurfaceDevice(protocol, this); },
-                 [&]() -> ControlSurfaceCustomBindingGenerator* {
-                     return new OscControlSurfaceCustomBindingGenerator(customBindingsObject(), protocol, this);
-                 });
+        [&]() -> ControlSurfaceCustomBindingGenerator* {
+            return new OscControlSurfaceCustomBindingGenerator(customBindingsObject(), protocol, this);
+        });
 }

@@ -18,7 +18,7 @@ public:
     // "IP Address", "Input Port" and "Output Port" over their three fields.
     QWidget* createSettingsWidget() override;
     bool isAvailable() const override { return true; }
-    void resendDisplays() override {}
+    void resendDisplays() override { }
     bool startsWithMeteringDisabled() const override { return false; }
 
     // The OSC address of a control; empty for a control TouchOSC does not have.

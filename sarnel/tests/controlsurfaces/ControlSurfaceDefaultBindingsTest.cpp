@@ -35,29 +35,30 @@ TEST_F(ControlSurfaceDefaultBindingsTest, TheTreeStartsInvalidWithItsCurrentChil
     device = std::make_unique<LayoutDevice>(8, true);
     defaults = std::make_unique<ControlSurfaceDefaultBindings>(nullptr, device.get());
     const std::pair<const char*, const char*> currentChildren[] = {
-        {"", "rootInvalid"},
-        {"rootValid/strip", "track"},
-        {"rootValid/strip/pan", "panDirection"},
-        {"rootValid/strip/effect", "effectInvalid"},
-        {"rootValid/strip/effect/effectValid", "effectSelect"},
-        {"rootValid/strip/parameter", "parameterInvalid"},
-        {"rootValid/strip/parameter/parameterValid", "parameterValue"},
-        {"rootValid/strip/send", "sendValid"},
-        {"rootValid/strip/send/sendValid", "sendValue"},
-        {"rootValid/strip/eq", "eqInvalid"},
-        {"rootValid/strip/eq/eqValid", "eqValue"},
-        {"rootValid/navigation", "scroll"},
-        {"rootValid/navigation/scroll", "navWindow"},
-        {"rootValid/scrub", "scroll"},
-        {"rootValid/scrub/scroll", "scrollValid"},
-        {"rootValid/metering", "disabled"},
+        { "", "rootInvalid" },
+        { "rootValid/strip", "track" },
+        { "rootValid/strip/pan", "panDirection" },
+        { "rootValid/strip/effect", "effectInvalid" },
+        { "rootValid/strip/effect/effectValid", "effectSelect" },
+        { "rootValid/strip/parameter", "parameterInvalid" },
+        { "rootValid/strip/parameter/parameterValid", "parameterValue" },
+        { "rootValid/strip/send", "sendValid" },
+        { "rootValid/strip/send/sendValid", "sendValue" },
+        { "rootValid/strip/eq", "eqInvalid" },
+        { "rootValid/strip/eq/eqValid", "eqValue" },
+        { "rootValid/navigation", "scroll" },
+        { "rootValid/navigation/scroll", "navWindow" },
+        { "rootValid/scrub", "scroll" },
+        { "rootValid/scrub/scroll", "scrollValid" },
+        { "rootValid/metering", "disabled" },
     };
     for (const auto& [path, child] : currentChildren) {
         ControlSurfaceBindingGroup* shown = current(QLatin1String(path));
         ASSERT_NE(shown, nullptr) << path;
         EXPECT_EQ(shown->name(), QLatin1String(child)) << path;
     }
-    for (const char* none : {"rootValid", "rootValid/strip/track", "rootValid/navigation/window", "rootValid/scrub/track"})
+    for (const char* none :
+        { "rootValid", "rootValid/strip/track", "rootValid/navigation/window", "rootValid/scrub/track" })
         EXPECT_EQ(current(QLatin1String(none)), nullptr) << none;
     const QStringList children = [&] {
         QStringList names;
@@ -65,14 +66,15 @@ TEST_F(ControlSurfaceDefaultBindingsTest, TheTreeStartsInvalidWithItsCurrentChil
             names << child->name();
         return names;
     }();
-    EXPECT_EQ(children, (QStringList{"strip", "navigation", "scrub", "metering"}));
+    EXPECT_EQ(children, (QStringList { "strip", "navigation", "scrub", "metering" }));
     // Only "root" and "rootInvalid" are installed: the fixed title, blank strips.
     EXPECT_TRUE(defaults->group(QStringLiteral("rootInvalid"))->isActive());
     EXPECT_FALSE(defaults->group(QStringLiteral("rootValid"))->isActive());
 
     // Once a view with strips is current, the links resolve and the layout becomes valid.
     group(QStringLiteral("Music"));
-    surfaceController = std::make_unique<ControlSurfaceBindingsController>(device.get(), defaults.get(), nullptr);
+    surfaceController
+        = std::make_unique<ControlSurfaceBindingsController>(device.get(), defaults.get(), nullptr);
     EXPECT_EQ(device->shown(TitleText), QVariant(QStringLiteral("Zevo Sarnel")));
     view = std::make_unique<QWidget>();
     viewDelegate = new ControlSurfaceViewDelegate(&selection, view.get());
@@ -121,7 +123,7 @@ TEST_F(ControlSurfaceDefaultBindingsTest, PanCyclesThroughItsModesAndTheAssignme
         device->press(Pan);
         texts << device->shown(AssignmentText).toString();
     }
-    EXPECT_EQ(texts, (QStringList{"PN", "PE", "LF", "PN"}));
+    EXPECT_EQ(texts, (QStringList { "PN", "PE", "LF", "PN" }));
     EXPECT_EQ(device->shown(Pan), QVariant(true));
     EXPECT_EQ(device->shown(Track), QVariant(false));
     device->press(Track);
@@ -142,43 +144,47 @@ TEST_F(ControlSurfaceDefaultBindingsTest, HoldingParametersMarksEveryStripAndRel
     EXPECT_EQ(current(QStringLiteral("rootValid/strip"))->name(), QStringLiteral("parameter"));
     EXPECT_EQ(current(QStringLiteral("rootValid/strip/parameter"))->name(), QStringLiteral("parameterValid"));
     EXPECT_EQ(current(QStringLiteral("rootValid/strip/parameter/parameterValid"))->name(),
-              QStringLiteral("parameterValue"));
+        QStringLiteral("parameterValue"));
     EXPECT_EQ(device->shown(AssignmentText), QVariant(QStringLiteral("PR")));
     // Held: every strip with a parameter says so.
     device->control(Parameters)->receiveValue(1.0f);
     EXPECT_EQ(current(QStringLiteral("rootValid/strip/parameter/parameterValid"))->name(),
-              QStringLiteral("parameterSelect"));
+        QStringLiteral("parameterSelect"));
     EXPECT_EQ(device->shown(LowerText, 0), QVariant(QStringLiteral("[Sel]")));
     device->control(Parameters)->receiveValue(0.0f);
     EXPECT_EQ(current(QStringLiteral("rootValid/strip/parameter/parameterValid"))->name(),
-              QStringLiteral("parameterValue"));
+        QStringLiteral("parameterValue"));
     EXPECT_NE(device->shown(LowerText, 0), QVariant(QStringLiteral("[Sel]")));
 }
 
 TEST_F(ControlSurfaceDefaultBindingsTest, APotButtonInTheEffectModeOpensThatEffectsProperties)
 {
     MixerGroup* bus = group(QStringLiteral("Music"));
-    for (const char* entity : {"ThreeEQEffect", "CompressorEffect", "ThreeEQEffect"})
+    for (const char* entity : { "ThreeEQEffect", "CompressorEffect", "ThreeEQEffect" })
         addEffect(bus, entity);
     buildSurface();
     selection.setCurrent(bus);
     device->press(Effects);
     EXPECT_EQ(current(QStringLiteral("rootValid/strip"))->name(), QStringLiteral("effect"));
     EXPECT_EQ(current(QStringLiteral("rootValid/strip/effect"))->name(), QStringLiteral("effectValid"));
-    EXPECT_EQ(current(QStringLiteral("rootValid/strip/effect/effectValid"))->name(), QStringLiteral("effectSelect"));
+    EXPECT_EQ(current(QStringLiteral("rootValid/strip/effect/effectValid"))->name(),
+        QStringLiteral("effectSelect"));
     EXPECT_EQ(device->shown(TitleText), QVariant(QStringLiteral("Music: Effects")));
     const QList<MixerEffect*> effects = bus->effectChain()->effects();
     EXPECT_EQ(device->shown(LowerText, 2), QVariant(effects.at(2)->uiName().left(6)));
 
     device->press(PotButton, 2);
     EXPECT_EQ(offset("effectCurrentIndex"), offset("effectIndex") + 2);
-    EXPECT_EQ(current(QStringLiteral("rootValid/strip/effect/effectValid"))->name(), QStringLiteral("effectProperties"));
-    RelativePropertyLink* value = defaults->linkGroup(QStringLiteral("effectPropertyLinks"))->valuePropertyLink(0);
-    EXPECT_EQ(value->target(), effects.at(2)->metaObject()->className() == QByteArray("MixerBusFader")
-                                   ? static_cast<QObject*>(bus)
-                                   : effects.at(2));
+    EXPECT_EQ(current(QStringLiteral("rootValid/strip/effect/effectValid"))->name(),
+        QStringLiteral("effectProperties"));
+    RelativePropertyLink* value
+        = defaults->linkGroup(QStringLiteral("effectPropertyLinks"))->valuePropertyLink(0);
+    EXPECT_EQ(value->target(),
+        effects.at(2)->metaObject()->className() == QByteArray("MixerBusFader") ? static_cast<QObject*>(bus)
+                                                                                : effects.at(2));
     // The cursor keys now move through the properties, a bank of eight at most to the last.
-    EXPECT_EQ(current(QStringLiteral("rootValid/navigation/scroll"))->name(), QStringLiteral("navProperties"));
+    EXPECT_EQ(
+        current(QStringLiteral("rootValid/navigation/scroll"))->name(), QStringLiteral("navProperties"));
     const int lastBank = std::max(0, int(controlPropertyNames(value->target()).size()) - 8);
     device->press(CursorRight);
     EXPECT_EQ(offset("effectPropertyIndex"), std::min(1, lastBank));
@@ -218,15 +224,15 @@ TEST_F(ControlSurfaceDefaultBindingsTest, FlipSwapsTheFadersAndPotsOfEveryStripA
 TEST_F(ControlSurfaceDefaultBindingsTest, MeteringStartsAsTheDeviceSaysAndTheModeButtonSwitchesIt)
 {
     group(QStringLiteral("Music"));
-    for (bool disabled : {true, false}) {
+    for (bool disabled : { true, false }) {
         buildSurface(8, disabled);
         EXPECT_EQ(current(QStringLiteral("rootValid/metering"))->name(),
-                  disabled ? QStringLiteral("disabled") : QStringLiteral("enabled"));
+            disabled ? QStringLiteral("disabled") : QStringLiteral("enabled"));
         EXPECT_EQ(device->shown(MeteringMode), QVariant(!disabled));
         EXPECT_EQ(device->shown(MeterEnable, 0), QVariant(!disabled));
         device->press(MeteringMode);
         EXPECT_EQ(current(QStringLiteral("rootValid/metering"))->name(),
-                  disabled ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+            disabled ? QStringLiteral("enabled") : QStringLiteral("disabled"));
         EXPECT_EQ(device->shown(MeteringMode), QVariant(disabled));
         surfaceController.reset();
         defaults.reset();
@@ -247,7 +253,7 @@ QByteArray midi(std::initializer_list<int> list)
 class MackieLayoutTest : public ControlSurfaceDefaultBindingsTest
 {
 protected:
-    FakeMidiDevices devices{{QStringLiteral("In 1")}, {QStringLiteral("Out 1")}};
+    FakeMidiDevices devices { { QStringLiteral("In 1") }, { QStringLiteral("Out 1") } };
 };
 
 } // namespace
@@ -256,7 +262,7 @@ TEST_F(MackieLayoutTest, AMackieFaderMovesItsStripsBusAsOneUndoStep)
 {
     registerControlSurfaceClasses();
     QList<MixerGroup*> buses;
-    for (const char* name : {"A", "B", "C", "D"})
+    for (const char* name : { "A", "B", "C", "D" })
         buses << group(QLatin1String(name));
     ManagedObjectPtr made = createNewObject(workspace, QStringLiteral("MackieControlSurface"));
     auto* mackie = qobject_cast<MackieControlSurface*>(made.data());
@@ -276,21 +282,22 @@ TEST_F(MackieLayoutTest, AMackieFaderMovesItsStripsBusAsOneUndoStep)
     viewDelegate->setEditorContext(context.get());
     viewDelegate->setAsCurrent();
     QCoreApplication::processEvents();
-    ASSERT_EQ(mackie->defaultBindings()->linkGroup(QStringLiteral("stripLinks"))->objectLink(3)->target(), buses.at(3));
+    ASSERT_EQ(mackie->defaultBindings()->linkGroup(QStringLiteral("stripLinks"))->objectLink(3)->target(),
+        buses.at(3));
 
     MixerGroup* d = buses.at(3);
     const float before = d->floatPropertyValue("volume");
     const int steps = undoCount();
     // Touch strip 3's fader, move it twice, let go.
-    devices.inject(0, midi({0x90, 0x6B, 0x7F}));
-    devices.inject(0, midi({0xE3, 0x00, 0x30}));
+    devices.inject(0, midi({ 0x90, 0x6B, 0x7F }));
+    devices.inject(0, midi({ 0xE3, 0x00, 0x30 }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d->floatPropertyValue("volume") != before; }, 2000));
     const float first = d->floatPropertyValue("volume");
-    devices.inject(0, midi({0xE3, 0x7F, 0x7F}));
+    devices.inject(0, midi({ 0xE3, 0x7F, 0x7F }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d->floatPropertyValue("volume") != first; }, 2000));
-    devices.inject(0, midi({0x90, 0x6B, 0x00}));
+    devices.inject(0, midi({ 0x90, 0x6B, 0x00 }));
     EXPECT_EQ(undoCount(), steps + 1);
-    for (MixerGroup* other : {buses.at(0), buses.at(1), buses.at(2)})
+    for (MixerGroup* other : { buses.at(0), buses.at(1), buses.at(2) })
         EXPECT_FLOAT_EQ(other->floatPropertyValue("volume"), before);
     dataSet->undoStack()->undo();
     EXPECT_FLOAT_EQ(d->floatPropertyValue("volume"), before);

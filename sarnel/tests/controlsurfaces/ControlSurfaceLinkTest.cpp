@@ -22,7 +22,7 @@ TEST_F(ControlSurfaceLinkTest, SetObjectSignalsOnlyAChangeAndPropertyLinksSignal
     MixerGroup* b = group(QStringLiteral("B"));
     ObjectLink plain;
     DirectPropertyLink property(nullptr, "volume");
-    for (ObjectLink* link : {&plain, static_cast<ObjectLink*>(&property)}) {
+    for (ObjectLink* link : { &plain, static_cast<ObjectLink*>(&property) }) {
         QSignalSpy objectChanged(link, &ObjectLink::objectChanged);
         link->setObject(a);
         link->setObject(a);
@@ -64,7 +64,8 @@ TEST_F(ControlSurfaceLinkTest, SettingAnyValueAgainEmitsNothing)
     direct.setSnapshot(nullptr);
     relative.setPropertyIndex(0);
     relative.setPropertyOffset(0);
-    EXPECT_EQ(directProperty.count() + bulkChanged.count() + snapshotChanged.count() + relativeProperty.count(), 0);
+    EXPECT_EQ(
+        directProperty.count() + bulkChanged.count() + snapshotChanged.count() + relativeProperty.count(), 0);
 
     direct.setAttribute("displayName");
     direct.setAttribute("displayName");
@@ -101,11 +102,11 @@ TEST_F(ControlSurfaceLinkTest, AnAttributeTargetsThePropertysDescriptor)
         bool targetValid;
     };
     const Case cases[] = {
-        {"volume", nullptr, false, true},
-        {"volume", "displayName", true, true},
-        {"volume", "noSuchAttribute", true, false},
-        {"noSuchProperty", "displayName", false, false},
-        {"noSuchProperty", nullptr, false, false},
+        { "volume", nullptr, false, true },
+        { "volume", "displayName", true, true },
+        { "volume", "noSuchAttribute", true, false },
+        { "noSuchProperty", "displayName", false, false },
+        { "noSuchProperty", nullptr, false, false },
     };
     for (const Case& c : cases) {
         DirectPropertyLink link(bus, c.property);
@@ -147,7 +148,8 @@ TEST_F(ControlSurfaceLinkTest, ARelativeLinkIsValidUpToTheEndOfThePropertyList)
     // The displayed name of the property at a position.
     link.setPropertyOffset(0);
     link.setAttribute("displayName");
-    EXPECT_EQ(link.target(), qobject_cast<PropertyAccessorInterface*>(eq)->descriptor(names.at(names.size() - 2)));
+    EXPECT_EQ(
+        link.target(), qobject_cast<PropertyAccessorInterface*>(eq)->descriptor(names.at(names.size() - 2)));
     // An object without a descriptor list offers nothing.
     QObject plain;
     link.setObject(&plain);

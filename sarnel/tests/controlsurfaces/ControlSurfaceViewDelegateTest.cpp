@@ -49,8 +49,9 @@ protected:
 
     Snapshot* snapshot()
     {
-        ManagedObjectPtr made(ManagedObjectFactory(workspace->model())
-                                  .create(*workspace->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
+        ManagedObjectPtr made(
+            ManagedObjectFactory(workspace->model())
+                .create(*workspace->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
         held.append(made);
         return qobject_cast<Snapshot*>(made.data());
     }
@@ -70,7 +71,8 @@ struct AllLists
 
     QList<ControlSurfaceViewDelegateObjectList*> all()
     {
-        return {&strips, &current, &parameter, &graphicsView, &masterBus, &workspace, &selectionModel, &editorContext};
+        return { &strips, &current, &parameter, &graphicsView, &masterBus, &workspace, &selectionModel,
+            &editorContext };
     }
 };
 
@@ -102,7 +104,7 @@ TEST_F(ControlSurfaceViewDelegateTest, ActivatingTheMixerWindowFillsTheListsWith
     for (ControlSurfaceViewDelegateObjectList* list : lists.all())
         spies << new QSignalSpy(list, &LinkGroupObjectsList::objectsChanged);
     QSignalSpy switched(ControlSurfaceViewDelegateSwitcher::instance(),
-                        &ControlSurfaceViewDelegateSwitcher::currentViewDelegateChanaged);
+        &ControlSurfaceViewDelegateSwitcher::currentViewDelegateChanaged);
 
     WorkspaceWindow* window = openMixerWindow();
     MixerView* view = mixerViewOf(window);
@@ -123,10 +125,10 @@ TEST_F(ControlSurfaceViewDelegateTest, ActivatingTheMixerWindowFillsTheListsWith
     EXPECT_TRUE(expected.contains(music));
     for (QObject* strip : lists.strips.objects())
         EXPECT_EQ(qobject_cast<MixerInput*>(strip), nullptr);
-    EXPECT_EQ(lists.masterBus.objects(), QList<QObject*>{master});
-    EXPECT_EQ(lists.workspace.objects(), QList<QObject*>{workspace});
-    EXPECT_EQ(lists.selectionModel.objects(), QList<QObject*>{view->editorSelectionModel()});
-    EXPECT_EQ(lists.editorContext.objects(), QList<QObject*>{current()->editorContext()});
+    EXPECT_EQ(lists.masterBus.objects(), QList<QObject*> { master });
+    EXPECT_EQ(lists.workspace.objects(), QList<QObject*> { workspace });
+    EXPECT_EQ(lists.selectionModel.objects(), QList<QObject*> { view->editorSelectionModel() });
+    EXPECT_EQ(lists.editorContext.objects(), QList<QObject*> { current()->editorContext() });
     EXPECT_NE(lists.strips.bulkEditModel(music), nullptr);
     EXPECT_EQ(lists.strips.bulkEditModel(music), view->bulkEditModel());
 
@@ -135,7 +137,7 @@ TEST_F(ControlSurfaceViewDelegateTest, ActivatingTheMixerWindowFillsTheListsWith
     QSignalSpy currentChanged(&lists.current, &LinkGroupObjectsList::objectsChanged);
     view->editorSelectionModel()->setCurrent(music);
     EXPECT_GE(currentChanged.count(), 1);
-    EXPECT_EQ(lists.current.objects(), QList<QObject*>{music});
+    EXPECT_EQ(lists.current.objects(), QList<QObject*> { music });
 
     // Activating the current view's window again switches nothing.
     switched.clear();
@@ -150,7 +152,8 @@ TEST_F(ControlSurfaceViewDelegateTest, ActivatingTheMixerWindowFillsTheListsWith
         EXPECT_TRUE(list->objects().isEmpty()) << list->metaObject()->className();
 }
 
-TEST_F(ControlSurfaceViewDelegateTest, HidingAViewThatIsNotCurrentChangesNothingAndDestroyingTheCurrentFallsBack)
+TEST_F(
+    ControlSurfaceViewDelegateTest, HidingAViewThatIsNotCurrentChangesNothingAndDestroyingTheCurrentFallsBack)
 {
     QWidget shownView;
     QWidget otherView;
@@ -161,7 +164,7 @@ TEST_F(ControlSurfaceViewDelegateTest, HidingAViewThatIsNotCurrentChangesNothing
     otherView.show();
     delegate->setAsCurrent();
     QSignalSpy switched(ControlSurfaceViewDelegateSwitcher::instance(),
-                        &ControlSurfaceViewDelegateSwitcher::currentViewDelegateChanaged);
+        &ControlSurfaceViewDelegateSwitcher::currentViewDelegateChanaged);
     otherView.hide();
     EXPECT_EQ(current(), delegate);
     EXPECT_EQ(switched.count(), 0);

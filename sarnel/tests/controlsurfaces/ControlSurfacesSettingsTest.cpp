@@ -100,7 +100,9 @@ TEST_F(ControlSurfacesSettingsTest, AnEmptyModelShowsNoneWithoutPanelOrUsageEven
     QStringList entries;
     for (int i = 0; i < setting->deviceCombo()->count(); ++i)
         entries << setting->deviceCombo()->itemText(i);
-    EXPECT_EQ(entries, (QStringList{"None", "Mackie Control", "Mackie Control with Extender", "SSL Nucleus", "TouchOSC"}));
+    EXPECT_EQ(entries,
+        (QStringList {
+            "None", "Mackie Control", "Mackie Control with Extender", "SSL Nucleus", "TouchOSC" }));
     EXPECT_EQ(setting->deviceCombo()->currentIndex(), 0);
     EXPECT_EQ(setting->settingsPanel(), nullptr);
     EXPECT_FALSE(collector.waitForRequests(opening + 1, 300));
@@ -122,9 +124,9 @@ TEST_F(ControlSurfacesSettingsTest, PickingAKindReplacesTheSurfaceAndShowsItsPan
     EXPECT_TRUE(setting->settingsPanel()->isVisible());
     EXPECT_EQ(setting->controlSurface(), mackie);
     ASSERT_TRUE(collector.waitForRequests(opening + 1));
-    EXPECT_EQ(events(), QStringList{"selectedSurface Mackie Control"});
+    EXPECT_EQ(events(), QStringList { "selectedSurface Mackie Control" });
     page->grab().save(QString::fromLatin1(zevo_test_paths::SCREENSHOT_FOLDER)
-                      + QStringLiteral("/ControlSurfacesSettings.png"));
+        + QStringLiteral("/ControlSurfacesSettings.png"));
 
     // Another kind: the old surface and its protocol go before the new one comes.
     QPointer<ControlSurface> old = mackie;
@@ -137,8 +139,9 @@ TEST_F(ControlSurfacesSettingsTest, PickingAKindReplacesTheSurfaceAndShowsItsPan
     EXPECT_NE(nucleus->device(), nullptr);
     // The keys walked through the kind between: each was chosen in turn.
     ASSERT_TRUE(collector.waitForRequests(opening + 3));
-    EXPECT_EQ(events(), (QStringList{"selectedSurface Mackie Control", "selectedSurface Mackie Control with Extender",
-                                     "selectedSurface SSL Nucleus"}));
+    EXPECT_EQ(events(),
+        (QStringList { "selectedSurface Mackie Control", "selectedSurface Mackie Control with Extender",
+            "selectedSurface SSL Nucleus" }));
 
     // The OSC surface can be picked too.
     choose(setting->deviceCombo(), 4);
@@ -167,8 +170,9 @@ TEST_F(ControlSurfacesSettingsTest, ReopeningThePageShowsTheSurfaceAgainWithItsE
     EXPECT_EQ(setting->controlSurface(), extended);
     EXPECT_NE(setting->settingsPanel(), nullptr);
     ASSERT_TRUE(collector.waitForRequests(opening + 3));
-    EXPECT_EQ(events(), (QStringList{"selectedSurface Mackie Control", "selectedSurface Mackie Control with Extender",
-                                     "selectedSurface Mackie Control with Extender"}));
+    EXPECT_EQ(events(),
+        (QStringList { "selectedSurface Mackie Control", "selectedSurface Mackie Control with Extender",
+            "selectedSurface Mackie Control with Extender" }));
     // Showing a surface moves the combo box without creating anything.
     setting->setControlSurface(nullptr);
     EXPECT_EQ(setting->deviceCombo()->currentIndex(), 0);

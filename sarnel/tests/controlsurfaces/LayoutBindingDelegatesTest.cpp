@@ -37,7 +37,7 @@ struct Modes
         root.selectChild(a);
         root.activateTree();
     }
-    ControlSurfaceBindingGroup root{QStringLiteral("root")};
+    ControlSurfaceBindingGroup root { QStringLiteral("root") };
     ControlSurfaceBindingGroup* a;
     ControlSurfaceBindingGroup* b;
     ControlSurfaceBindingGroup* hold;
@@ -54,7 +54,7 @@ void press(ControlSurfaceBindingDelegate& delegate)
 TEST(LayoutBindingDelegates, AModeButtonCyclesItsGroupsAndItsLightFollowsItsGroup)
 {
     Modes modes;
-    BindingGroupBindingDelegate one(modes.a, {modes.a});
+    BindingGroupBindingDelegate one(modes.a, { modes.a });
     QSignalSpy light(&one, &ControlSurfaceBindingDelegate::controlValueChanged);
     one.bind();
     EXPECT_EQ(light.last().first(), QVariant(true));
@@ -63,7 +63,7 @@ TEST(LayoutBindingDelegates, AModeButtonCyclesItsGroupsAndItsLightFollowsItsGrou
     press(one);
     EXPECT_EQ(modes.root.currentChild(), modes.a);
 
-    BindingGroupBindingDelegate both(modes.b, {modes.a, modes.b});
+    BindingGroupBindingDelegate both(modes.b, { modes.a, modes.b });
     QSignalSpy bothLight(&both, &ControlSurfaceBindingDelegate::controlValueChanged);
     press(both);
     EXPECT_EQ(modes.root.currentChild(), modes.b);
@@ -81,7 +81,7 @@ TEST(LayoutBindingDelegates, AModeButtonCyclesItsGroupsAndItsLightFollowsItsGrou
 TEST(LayoutBindingDelegates, AHoldGroupIsShownWhileTheButtonIsDown)
 {
     Modes modes;
-    BindingGroupBindingDelegate held(modes.b, {modes.b}, modes.hold);
+    BindingGroupBindingDelegate held(modes.b, { modes.b }, modes.hold);
     // Pressed outside the mode: the hold group while down, the mode at release.
     held.setValueFromControl(true);
     EXPECT_EQ(modes.root.currentChild(), modes.hold);
@@ -102,7 +102,7 @@ TEST(LayoutBindingDelegates, OffsetsMoveByAStepPerPressAndPerWholeTurn)
 {
     EditStateObjectOffset offset(8, false);
     EditStateOffsetBindingDelegate right(&offset, 1);
-    for (float delta : {0.4f, 0.4f})
+    for (float delta : { 0.4f, 0.4f })
         right.setValueFromDeltaControl(delta);
     EXPECT_EQ(offset.offset(), 0);
     right.setValueFromDeltaControl(0.4f);
@@ -166,8 +166,8 @@ TEST(LayoutBindingDelegates, ViewActionsScrollBySingleStepsAndZoomThroughTheView
     zoomOut.setValueFromControl(1.0f);
     GraphicsViewBindingDelegate zoomIn(&link, 7);
     zoomIn.setValueFromControl(1.0f);
-    EXPECT_EQ(view.horizontal, QList<float>{-1.0f});
-    EXPECT_EQ(view.vertical, QList<float>{1.0f});
+    EXPECT_EQ(view.horizontal, QList<float> { -1.0f });
+    EXPECT_EQ(view.vertical, QList<float> { 1.0f });
     // A view without the interface is only scrolled.
     QGraphicsView plain(&scene);
     link.setObject(&plain);
@@ -205,7 +205,8 @@ TEST(LayoutBindingDelegates, ATouchHoldsTheActionAndUnbindingEndsAHoldThatWasNev
 TEST(LayoutBindingDelegates, AWindowRequestWithoutAnObjectSendsNothing)
 {
     ObjectLink link;
-    WorkspaceWindowEventBindingDelegate save(&link, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Save));
+    WorkspaceWindowEventBindingDelegate save(
+        &link, WorkspaceWindowEventRequest(WorkspaceWindowEventRequest::Save));
     int requests = 0;
     struct Counter : QObject
     {

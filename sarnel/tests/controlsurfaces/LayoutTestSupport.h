@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MixerTestSupport.h"
 #include "Entity.h"
+#include "MixerTestSupport.h"
 #include "Model.h"
 #include "SurfaceTestSupport.h"
 
@@ -56,11 +56,33 @@ public:
     {
         using namespace ControlSurfaceControlId;
         switch (id) {
-        case ChannelLeft: case ChannelRight: case BankLeft: case BankRight: case Flip: case Monitoring:
-        case CursorUp: case CursorDown: case CursorLeft: case CursorRight: case RudeSolo: case Save: case Redo:
-        case Undo: case EventEditorWindow: case MixerWindow: case AudioBinWindow: case EventBrowserWindow:
-        case MixerRoutingWindow: case ProfilerWindow: case Solo: case Mute: case FadedOut: case Select:
-        case Current: case FaderButton: case PotButton:
+        case ChannelLeft:
+        case ChannelRight:
+        case BankLeft:
+        case BankRight:
+        case Flip:
+        case Monitoring:
+        case CursorUp:
+        case CursorDown:
+        case CursorLeft:
+        case CursorRight:
+        case RudeSolo:
+        case Save:
+        case Redo:
+        case Undo:
+        case EventEditorWindow:
+        case MixerWindow:
+        case AudioBinWindow:
+        case EventBrowserWindow:
+        case MixerRoutingWindow:
+        case ProfilerWindow:
+        case Solo:
+        case Mute:
+        case FadedOut:
+        case Select:
+        case Current:
+        case FaderButton:
+        case PotButton:
             return true;
         default:
             return false;
@@ -94,7 +116,7 @@ public:
 protected:
     ControlSurfaceAssignment* createStripAssignment(int id, int strip) override
     {
-        return wrap(id, new FakeAssignment(QVariantList{id, strip}, isRelative(id), true));
+        return wrap(id, new FakeAssignment(QVariantList { id, strip }, isRelative(id), true));
     }
     ControlSurfaceAssignment* createAssignment(int id) override
     {
@@ -104,7 +126,8 @@ protected:
 private:
     static ControlSurfaceAssignment* wrap(int id, FakeAssignment* fake)
     {
-        return isButton(id) ? static_cast<ControlSurfaceAssignment*>(new ControlSurfaceButtonAssignment(fake)) : fake;
+        return isButton(id) ? static_cast<ControlSurfaceAssignment*>(new ControlSurfaceButtonAssignment(fake))
+                            : fake;
     }
     bool mMeteringDisabled;
 };
@@ -146,7 +169,9 @@ protected:
     Parameter* addParameter(Event* shown, const QString& name)
     {
         Parameter* made = nullptr;
-        edit([&] { made = shown->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, name, 0.0, 10.0); });
+        edit([&] {
+            made = shown->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, name, 0.0, 10.0);
+        });
         EXPECT_NE(made, nullptr);
         return made;
     }
@@ -157,7 +182,8 @@ protected:
     {
         device = std::make_unique<LayoutDevice>(strips, meteringDisabled);
         defaults = std::make_unique<ControlSurfaceDefaultBindings>(nullptr, device.get());
-        surfaceController = std::make_unique<ControlSurfaceBindingsController>(device.get(), defaults.get(), nullptr);
+        surfaceController
+            = std::make_unique<ControlSurfaceBindingsController>(device.get(), defaults.get(), nullptr);
         view = std::make_unique<QWidget>();
         viewDelegate = new ControlSurfaceViewDelegate(&selection, view.get());
         context = std::make_unique<EditorContext>(mixer, nullptr);

@@ -89,7 +89,7 @@ TEST_F(LinkGroupTest, PropertyLinksCarryTheBulkEditModelAndSnapshotOfTheirPlace)
     DirectPropertyLink* first = links.directPropertyLink(0, "volume");
     DirectPropertyLink* second = links.directPropertyLink(1, "volume");
     EditorContextLink* shared = links.editorContextLink();
-    list.set({a, b});
+    list.set({ a, b });
     EXPECT_EQ(first->target(), a);
     EXPECT_EQ(first->snapshot(), nullptr);
     EXPECT_EQ(second->snapshot(), master);
@@ -108,7 +108,7 @@ TEST_F(LinkGroupTest, StripGroupsTurnTracksIntoTheirBuses)
     StripLinkGroup strips(&list, &zero, &zero);
     ObjectLink* first = strips.objectLink(0);
     ObjectLink* second = strips.objectLink(1);
-    list.set({masterTrack, bus});
+    list.set({ masterTrack, bus });
     EXPECT_EQ(first->target(), masterTrack->bus());
     EXPECT_NE(first->target(), nullptr);
     EXPECT_EQ(second->target(), bus);
@@ -128,14 +128,14 @@ TEST_F(LinkGroupTest, SendsAndEqsAreTheBussEffectsOfTheirKind)
     SendsLinkGroup sends(&list, &zero, &zero);
     EqLinkGroup eqs(&list, &zero, &zero);
     EffectLinkGroup effects(&list, &zero, &zero);
-    EXPECT_EQ(targetsOf(sends, {bus}), (QList<QObject*>{sendA, sendB}));
-    EXPECT_EQ(targetsOf(eqs, {bus}), QList<QObject*>{eq});
-    EXPECT_EQ(targetsOf(effects, {bus}), objectsOf(bus->effectChain()->effects()));
+    EXPECT_EQ(targetsOf(sends, { bus }), (QList<QObject*> { sendA, sendB }));
+    EXPECT_EQ(targetsOf(eqs, { bus }), QList<QObject*> { eq });
+    EXPECT_EQ(targetsOf(effects, { bus }), objectsOf(bus->effectChain()->effects()));
     ObjectLink* second = sends.objectLink(1);
-    list.set({bus});
+    list.set({ bus });
     EXPECT_EQ(second->target(), sendB);
     // No bus behind the source: nothing.
-    EXPECT_TRUE(targetsOf(effects, {&list}).isEmpty());
+    EXPECT_TRUE(targetsOf(effects, { &list }).isEmpty());
 }
 
 TEST_F(LinkGroupTest, EffectGroupsFollowTheChainOfTheFirstSourcesBus)
@@ -145,14 +145,14 @@ TEST_F(LinkGroupTest, EffectGroupsFollowTheChainOfTheFirstSourcesBus)
     EffectLinkGroup effects(&list, &zero, &zero);
     const int before = a->effectChain()->effects().size();
     ObjectLink* last = effects.objectLink(before);
-    list.set({a});
+    list.set({ a });
     EXPECT_EQ(last->target(), nullptr);
     QSignalSpy changed(&effects, &LinkGroup::objectLinksChanged);
     MixerEffect* eq = addEffect(a, "ThreeEQEffect");
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(last->target(), eq);
     // Another bus: the old chain is no longer watched.
-    list.set({b});
+    list.set({ b });
     changed.clear();
     addEffect(a, "CompressorEffect");
     EXPECT_EQ(changed.count(), 0);
@@ -167,15 +167,15 @@ TEST_F(LinkGroupTest, ParameterGroupsOfferTheTimelineAndTheParametersOfTheEventI
     Parameter* q = addParameter(shown, QStringLiteral("Q"));
     ParameterLinkGroup parameters(&list, &zero, &zero);
     EventLinkGroup events(&list, &zero, &zero);
-    QList<QObject*> expected{shown->timeline()};
+    QList<QObject*> expected { shown->timeline() };
     for (Parameter* parameter : shown->parameters())
         expected << parameter;
     ASSERT_TRUE(expected.contains(p) && expected.contains(q));
-    EXPECT_EQ(targetsOf(parameters, {p}), expected);
-    EXPECT_EQ(targetsOf(events, {q}), QList<QObject*>{shown});
+    EXPECT_EQ(targetsOf(parameters, { p }), expected);
+    EXPECT_EQ(targetsOf(events, { q }), QList<QObject*> { shown });
     // A new parameter re-points the links at once.
     ObjectLink* next = parameters.objectLink(expected.size());
-    list.set({p});
+    list.set({ p });
     EXPECT_EQ(next->target(), nullptr);
     Parameter* r = addParameter(shown, QStringLiteral("R"));
     EXPECT_EQ(next->target(), r);
@@ -191,7 +191,7 @@ TEST_F(LinkGroupTest, EffectPropertyGroupsShowTheBusForItsFaderAndBankThePropert
     EditStateObjectOffset properties(2, true);
     EffectPropertyLinkGroup group(&list, &current, &properties);
     RelativePropertyLink* value = group.valuePropertyLink(1);
-    list.set({bus});
+    list.set({ bus });
     current.setOffset(eqAt);
     EXPECT_EQ(value->target(), eq);
     const QList<QByteArray> names = controlPropertyNames(eq);
@@ -225,7 +225,7 @@ TEST_F(LinkGroupTest, ValidatorsSwitchBetweenTheVariantsAsLinksResolve)
         LinkGroupValidator both(&links, valid, invalid, LinkGroupValidator::PropertyLinks);
         list.set({});
         EXPECT_EQ(root.currentChild(), invalid);
-        list.set({bus});
+        list.set({ bus });
         EXPECT_EQ(root.currentChild(), valid);
         // A property that does not resolve counts as invalid although the object is there.
         volume->setPropertyName("noSuchProperty");
@@ -237,11 +237,11 @@ TEST_F(LinkGroupTest, ValidatorsSwitchBetweenTheVariantsAsLinksResolve)
     }
 
     // Direction 1 leaves by itself only: back to valid only when someone selects it.
-    LinkGroupValidator toInvalid(&links, valid, invalid, LinkGroupValidator::ObjectLinks,
-                                 LinkGroupValidator::ToInvalidOnly);
+    LinkGroupValidator toInvalid(
+        &links, valid, invalid, LinkGroupValidator::ObjectLinks, LinkGroupValidator::ToInvalidOnly);
     list.set({});
     EXPECT_EQ(root.currentChild(), invalid);
-    list.set({bus, bus});
+    list.set({ bus, bus });
     EXPECT_EQ(object->target(), bus);
     EXPECT_EQ(root.currentChild(), invalid);
     valid->activate();

@@ -29,7 +29,10 @@ protected:
         data->markUpdated(elapsedSeconds);
     }
 
-    static QVariant lastSent(const QSignalSpy& spy) { return spy.isEmpty() ? QVariant() : spy.last().first(); }
+    static QVariant lastSent(const QSignalSpy& spy)
+    {
+        return spy.isEmpty() ? QVariant() : spy.last().first();
+    }
 };
 
 } // namespace

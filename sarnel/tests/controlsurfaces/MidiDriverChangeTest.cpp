@@ -14,13 +14,13 @@ TEST(MidiDriverChange, PortsOfAnEarlierDriverCloseWithoutReachingTheNewOne)
     MidiOutput output;
     MidiInput input;
     {
-        FakeMidiDevices devices{{QStringLiteral("In")}, {QStringLiteral("Out")}};
+        FakeMidiDevices devices { { QStringLiteral("In") }, { QStringLiteral("Out") } };
         ASSERT_TRUE(output.openPort(0, QString()));
         ASSERT_TRUE(input.openPort(0, QString()));
         ASSERT_TRUE(output.isConnected());
     }
     // A second set of fake devices stands in for the system's: it hands out the same handles.
-    FakeMidiDevices next{{QStringLiteral("In 2")}, {QStringLiteral("Out 2")}};
+    FakeMidiDevices next { { QStringLiteral("In 2") }, { QStringLiteral("Out 2") } };
     // Whatever the stale port is asked to send goes nowhere.
     output.sendMessage(QByteArray("\x90\x10\x7f", 3));
     output.closePort();

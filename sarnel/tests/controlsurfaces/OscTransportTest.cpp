@@ -21,19 +21,24 @@ QByteArray bytes(std::initializer_list<int> values)
 // A socket on a loopback address that collects what arrives.
 struct Listener
 {
-    explicit Listener(const QHostAddress& on = QHostAddress(QHostAddress::LocalHost)) { EXPECT_TRUE(socket.bind(on, 0)); }
+    explicit Listener(const QHostAddress& on = QHostAddress(QHostAddress::LocalHost))
+    {
+        EXPECT_TRUE(socket.bind(on, 0));
+    }
     quint16 port() const { return socket.localPort(); }
     // Waits until `count` datagrams arrived in all.
     bool waitFor(int count)
     {
-        return QTest::qWaitFor([&] {
-            while (socket.hasPendingDatagrams()) {
-                QByteArray datagram(int(socket.pendingDatagramSize()), '\0');
-                socket.readDatagram(datagram.data(), datagram.size());
-                received << datagram;
-            }
-            return received.size() >= count;
-        }, 2000);
+        return QTest::qWaitFor(
+            [&] {
+                while (socket.hasPendingDatagrams()) {
+                    QByteArray datagram(int(socket.pendingDatagramSize()), '\0');
+                    socket.readDatagram(datagram.data(), datagram.size());
+                    received << datagram;
+                }
+                return received.size() >= count;
+            },
+            2000);
     }
     QUdpSocket socket;
     QList<QByteArray> received;
@@ -66,33 +71,34 @@ Parsed parse(const QByteArray& packet)
 TEST(OscMessage, MessagesAreWrittenByteForByte)
 {
     EXPECT_EQ(encodeOscMessage(QStringLiteral("/a"), 0.5f),
-              bytes({0x2F, 0x61, 0x00, 0x00, 0x2C, 0x66, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00}));
+        bytes({ 0x2F, 0x61, 0x00, 0x00, 0x2C, 0x66, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00 }));
     EXPECT_EQ(encodeOscMessage(QStringLiteral("/ab"), QStringLiteral("x")),
-              bytes({0x2F, 0x61, 0x62, 0x00, 0x2C, 0x73, 0x00, 0x00, 0x78, 0x00, 0x00, 0x00}));
+        bytes({ 0x2F, 0x61, 0x62, 0x00, 0x2C, 0x73, 0x00, 0x00, 0x78, 0x00, 0x00, 0x00 }));
     EXPECT_EQ(encodeOscMessage(QStringLiteral("/abc"), QVariant()),
-              bytes({0x2F, 0x61, 0x62, 0x63, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00}));
+        bytes({ 0x2F, 0x61, 0x62, 0x63, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00 }));
     EXPECT_EQ(encodeOscMessage(QStringLiteral("/i"), 258),
-              bytes({0x2F, 0x69, 0x00, 0x00, 0x2C, 0x69, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02}));
+        bytes({ 0x2F, 0x69, 0x00, 0x00, 0x2C, 0x69, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02 }));
     // Other kinds carry no argument.
-    EXPECT_EQ(encodeOscMessage(QStringLiteral("/b"), true), encodeOscMessage(QStringLiteral("/b"), QVariant()));
+    EXPECT_EQ(
+        encodeOscMessage(QStringLiteral("/b"), true), encodeOscMessage(QStringLiteral("/b"), QVariant()));
 }
 
 TEST(OscMessage, PacketsAreReadWithEveryReadCheckedAgainstTheirLength)
 {
-    const QByteArray two = encodeOscMessage(QStringLiteral("/x"), QVariantList{1.0f, 2.0f});
+    const QByteArray two = encodeOscMessage(QStringLiteral("/x"), QVariantList { 1.0f, 2.0f });
     Parsed floats = parse(two);
     ASSERT_TRUE(floats.accepted);
     EXPECT_EQ(floats.path, QStringLiteral("/x"));
-    EXPECT_EQ(floats.value, QVariant(QVariantList{1.0f, 2.0f}));
+    EXPECT_EQ(floats.value, QVariant(QVariantList { 1.0f, 2.0f }));
 
     // A tag string that fills its four bytes exactly: the arguments start after its padding.
-    const QVariantList three{1.0f, 2.0f, 3.0f};
+    const QVariantList three { 1.0f, 2.0f, 3.0f };
     const QByteArray threeFloats = encodeOscMessage(QStringLiteral("/x"), three);
     EXPECT_EQ(threeFloats.size(), 4 + 8 + 12);
     Parsed allThree = parse(threeFloats);
     ASSERT_TRUE(allThree.accepted);
     EXPECT_EQ(allThree.value, QVariant(three));
-    const QVariantList seven{1, 2, 3, 4, 5, 6, 7};
+    const QVariantList seven { 1, 2, 3, 4, 5, 6, 7 };
     EXPECT_EQ(parse(encodeOscMessage(QStringLiteral("/y"), seven)).value, QVariant(seven));
 
     Parsed empty = parse(encodeOscMessage(QStringLiteral("/x"), QVariant()));
@@ -100,10 +106,10 @@ TEST(OscMessage, PacketsAreReadWithEveryReadCheckedAgainstTheirLength)
     EXPECT_FALSE(empty.value.isValid());
 
     // "abcd" with its four NULs: the int is read from the four bytes after them.
-    const QByteArray stringThenInt = QByteArray("/x\0\0,si\0abcd\0\0\0\0", 16) + bytes({0, 0, 0, 7});
+    const QByteArray stringThenInt = QByteArray("/x\0\0,si\0abcd\0\0\0\0", 16) + bytes({ 0, 0, 0, 7 });
     Parsed mixed = parse(stringThenInt);
     ASSERT_TRUE(mixed.accepted);
-    EXPECT_EQ(mixed.value, QVariant(QVariantList{QStringLiteral("abcd"), 7}));
+    EXPECT_EQ(mixed.value, QVariant(QVariantList { QStringLiteral("abcd"), 7 }));
 
     // Without a type tag string a message has no arguments.
     Parsed untagged = parse(QByteArray("/x\0\0\0\0\0\x07", 8));
@@ -112,19 +118,19 @@ TEST(OscMessage, PacketsAreReadWithEveryReadCheckedAgainstTheirLength)
     EXPECT_FALSE(untagged.value.isValid());
 
     // An unknown tag reads nothing and repeats the previous argument.
-    Parsed repeated = parse(QByteArray("/x\0\0,fT\0", 8) + bytes({0x3F, 0x80, 0, 0}));
+    Parsed repeated = parse(QByteArray("/x\0\0,fT\0", 8) + bytes({ 0x3F, 0x80, 0, 0 }));
     ASSERT_TRUE(repeated.accepted);
-    EXPECT_EQ(repeated.value, QVariant(QVariantList{1.0f, 1.0f}));
+    EXPECT_EQ(repeated.value, QVariant(QVariantList { 1.0f, 1.0f }));
 
     const std::pair<const char*, QByteArray> refused[] = {
-        {"bundle", QByteArray("#bundle\0", 8)},
-        {"empty", QByteArray()},
-        {"address without NUL", QByteArray("/abc")},
-        {"tags without NUL", QByteArray("/x\0\0,fff", 8)},
-        {"int past the end", QByteArray("/x\0\0,i\0\0\0\0\0", 11)},
-        {"float without bytes", QByteArray("/x\0\0,f\0\0", 8)},
-        {"string without NUL", QByteArray("/x\0\0,s\0\0abcd", 12)},
-        {"second argument past the end", two.left(two.size() - 1)},
+        { "bundle", QByteArray("#bundle\0", 8) },
+        { "empty", QByteArray() },
+        { "address without NUL", QByteArray("/abc") },
+        { "tags without NUL", QByteArray("/x\0\0,fff", 8) },
+        { "int past the end", QByteArray("/x\0\0,i\0\0\0\0\0", 11) },
+        { "float without bytes", QByteArray("/x\0\0,f\0\0", 8) },
+        { "string without NUL", QByteArray("/x\0\0,s\0\0abcd", 12) },
+        { "second argument past the end", two.left(two.size() - 1) },
     };
     for (const auto& [what, packet] : refused)
         EXPECT_FALSE(parse(packet).accepted) << what;

@@ -11,7 +11,10 @@ namespace {
 class ParameterBindingDelegateTest : public LayoutTest
 {
 protected:
-    static QVariant lastSent(const QSignalSpy& spy) { return spy.isEmpty() ? QVariant() : spy.last().first(); }
+    static QVariant lastSent(const QSignalSpy& spy)
+    {
+        return spy.isEmpty() ? QVariant() : spy.last().first();
+    }
 };
 
 } // namespace
@@ -19,8 +22,12 @@ protected:
 TEST_F(ParameterBindingDelegateTest, TimeTextsShowHoursMinutesSecondsAndTheNearestMillisecond)
 {
     const std::pair<double, const char*> cases[] = {
-        {3725.25, "0010205250"}, {3661.001, "0010101001"}, {59.9996, "0000100000"}, {0.0, "0000000000"},
-        {1.0 * 3600 + 2 * 60 + 3.004, "0010203004"}, {1000.0 * 3600 + 1.5, "0000001500"},
+        { 3725.25, "0010205250" },
+        { 3661.001, "0010101001" },
+        { 59.9996, "0000100000" },
+        { 0.0, "0000000000" },
+        { 1.0 * 3600 + 2 * 60 + 3.004, "0010203004" },
+        { 1000.0 * 3600 + 1.5, "0000001500" },
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(ParameterBindingDelegate::timeText(seconds), QLatin1String(text)) << seconds;

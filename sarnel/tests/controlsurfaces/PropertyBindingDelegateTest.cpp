@@ -10,8 +10,8 @@
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationTrack.h"
 #include "Model/BoolPropertyDescriptor.h"
-#include "Model/EventAutomatableProperties.h"
 #include "Model/EnumPropertyDescriptor.h"
+#include "Model/EventAutomatableProperties.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "Model/MixerBusPanner.h"
@@ -34,11 +34,12 @@ class SurfaceTarget : public QObject, public PropertyAccessorInterface
 public:
     SurfaceTarget()
     {
-        addDescriptor("level", new FloatPropertyDescriptor(QStringLiteral("Level"), 1.0f,
-                                                           std::make_shared<LinearCurveStrategy>(0.0f, 10.0f), 0));
+        addDescriptor("level",
+            new FloatPropertyDescriptor(
+                QStringLiteral("Level"), 1.0f, std::make_shared<LinearCurveStrategy>(0.0f, 10.0f), 0));
         addDescriptor("count", new IntPropertyDescriptor(QStringLiteral("Count"), 0, 0, 4, false, QString()));
-        addDescriptor("choice", new EnumPropertyDescriptor(QStringLiteral("Choice"), 1,
-                                                           {"a", "b", "c", "d", "e"}, 1, true));
+        addDescriptor("choice",
+            new EnumPropertyDescriptor(QStringLiteral("Choice"), 1, { "a", "b", "c", "d", "e" }, 1, true));
         addDescriptor("flag", new BoolPropertyDescriptor(QStringLiteral("Flag"), false));
     }
     PropertyDescriptor* descriptor(const QByteArray& name) const override { return mDescriptors.value(name); }
@@ -53,13 +54,29 @@ public:
     }
 
     float level() const { return mLevel; }
-    void setLevel(float v) { mLevel = v; emit changed(); }
+    void setLevel(float v)
+    {
+        mLevel = v;
+        emit changed();
+    }
     int count() const { return mCount; }
-    void setCount(int v) { mCount = v; emit changed(); }
+    void setCount(int v)
+    {
+        mCount = v;
+        emit changed();
+    }
     int choice() const { return mChoice; }
-    void setChoice(int v) { mChoice = v; emit changed(); }
+    void setChoice(int v)
+    {
+        mChoice = v;
+        emit changed();
+    }
     bool flag() const { return mFlag; }
-    void setFlag(bool v) { mFlag = v; emit changed(); }
+    void setFlag(bool v)
+    {
+        mFlag = v;
+        emit changed();
+    }
 
 signals:
     void changed();
@@ -76,7 +93,8 @@ class PropertyBindingDelegateTest : public LayoutTest
 {
 protected:
     // A delegate of the class bound to a property of the target, with the usual settings.
-    template <typename Delegate = PropertyBindingDelegate> std::unique_ptr<Delegate> bound(const QByteArray& property)
+    template <typename Delegate = PropertyBindingDelegate>
+    std::unique_ptr<Delegate> bound(const QByteArray& property)
     {
         links.push_back(std::make_unique<DirectPropertyLink>(&target, property));
         auto delegate = std::make_unique<Delegate>(links.back().get());
@@ -85,7 +103,10 @@ protected:
         return delegate;
     }
 
-    static QVariant lastSent(const QSignalSpy& spy) { return spy.isEmpty() ? QVariant() : spy.last().first(); }
+    static QVariant lastSent(const QSignalSpy& spy)
+    {
+        return spy.isEmpty() ? QVariant() : spy.last().first();
+    }
 
     SurfaceTarget target;
     ControlSurfaceEditState state;
@@ -173,7 +194,8 @@ TEST_F(PropertyBindingDelegateTest, DiscreteStepsNeedTwentyTicksAndADirectionCha
     EXPECT_EQ(target.choice(), 2);
 }
 
-TEST_F(PropertyBindingDelegateTest, AVPotStepsThroughCoarseOrWithControlFineStepsAndResyncsOnlyAfterOutsideChanges)
+TEST_F(PropertyBindingDelegateTest,
+    AVPotStepsThroughCoarseOrWithControlFineStepsAndResyncsOnlyAfterOutsideChanges)
 {
     target.setLevel(5.0f);
     auto level = bound("level");
@@ -253,7 +275,7 @@ TEST_F(PropertyBindingDelegateTest, TextsFitTheDisplayAndReferenceValuesAreSentO
     ASSERT_EQ(referenceSent.count(), 1);
     auto* descriptor = static_cast<FloatPropertyDescriptor*>(target.descriptor("level"));
     EXPECT_FLOAT_EQ(referenceSent.first().first().toFloat(),
-                    descriptor->controlCurve()->positionOf(descriptor->originValue(), 1.0f, 0.0f));
+        descriptor->controlCurve()->positionOf(descriptor->originValue(), 1.0f, 0.0f));
     EXPECT_FLOAT_EQ(target.level(), 9.0f);
     auto noReference = bound<PropertyReferenceValueBindingDelegate>("flag");
     QSignalSpy invalid(noReference.get(), &ControlSurfaceBindingDelegate::controlValueChanged);
@@ -322,7 +344,6 @@ TEST_F(PropertyBindingDelegateTest, APannerDelegateDrivesThePropertyOfTheBussOut
     EXPECT_EQ(pan.inner()->accessor(), nullptr);
 }
 
-
 TEST_F(PropertyBindingDelegateTest, AutomationOverTwoParametersShowsDashes)
 {
     Event* shown = event(QStringLiteral("Shot"));
@@ -342,7 +363,8 @@ TEST_F(PropertyBindingDelegateTest, AutomationOverTwoParametersShowsDashes)
             ASSERT_NE(automation, nullptr);
             ManagedObjectPtr curve = createNewObject(bus, QStringLiteral("AutomationCurve"));
             held.append(curve);
-            static_cast<AutomationCurve*>(curve.data())->setParameterAndAutomationTrack(parameter, automation);
+            static_cast<AutomationCurve*>(curve.data())
+                ->setParameterAndAutomationTrack(parameter, automation);
         });
     };
     addCurve(shown->timeline());

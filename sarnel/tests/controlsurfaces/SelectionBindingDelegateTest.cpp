@@ -31,11 +31,11 @@ protected:
 TEST_F(SelectionBindingDelegateTest, APressSelectsOnlyItsStripAndShiftAddsIt)
 {
     device->press(Select, 0);
-    EXPECT_EQ(selection.selection(), QList<ManagedObject*>{a});
+    EXPECT_EQ(selection.selection(), QList<ManagedObject*> { a });
     EXPECT_EQ(selection.current(), a);
     EXPECT_EQ(device->shown(Select, 0), QVariant(true));
     device->press(Select, 1);
-    EXPECT_EQ(selection.selection(), QList<ManagedObject*>{b});
+    EXPECT_EQ(selection.selection(), QList<ManagedObject*> { b });
     EXPECT_EQ(selection.current(), b);
     EXPECT_EQ(device->shown(Select, 0), QVariant(false));
 
@@ -43,11 +43,11 @@ TEST_F(SelectionBindingDelegateTest, APressSelectsOnlyItsStripAndShiftAddsIt)
     device->press(Select, 0);
     device->control(ModifierShift)->receiveValue(false);
     const QList<ManagedObject*> both = selection.selection();
-    EXPECT_EQ(QSet<ManagedObject*>(both.begin(), both.end()), (QSet<ManagedObject*>{a, b}));
+    EXPECT_EQ(QSet<ManagedObject*>(both.begin(), both.end()), (QSet<ManagedObject*> { a, b }));
     EXPECT_EQ(selection.current(), a);
     // A selected strip pressed again is left alone in the selection.
     device->press(Select, 1);
-    EXPECT_EQ(selection.selection(), QList<ManagedObject*>{b});
+    EXPECT_EQ(selection.selection(), QList<ManagedObject*> { b });
 }
 
 TEST_F(SelectionBindingDelegateTest, AHeldSelectOnASelectedStripExtendsTheSelection)
@@ -63,10 +63,10 @@ TEST_F(SelectionBindingDelegateTest, AHeldSelectOnASelectedStripExtendsTheSelect
 
 TEST_F(SelectionBindingDelegateTest, TheCurrentLightNeedsSeveralSelectedObjects)
 {
-    selection.setSelection({a});
+    selection.setSelection({ a });
     selection.setCurrent(a);
     EXPECT_EQ(device->shown(Current, 0), QVariant(false));
-    selection.setSelection({a, b});
+    selection.setSelection({ a, b });
     EXPECT_EQ(device->shown(Current, 0), QVariant(true));
     EXPECT_EQ(device->shown(Current, 1), QVariant(false));
     device->press(Current, 1);

@@ -15,13 +15,13 @@ TEST(StringBindingDelegate, FormatsTheInnerValueOrSaysThereIsNoObject)
         QVariant sent;
     };
     const Case cases[] = {
-        {"%1: Effects", "No Selection: Effects", QStringLiteral("Music"), QStringLiteral("Music: Effects")},
-        {"%1: Effects", "No Selection: Effects", QVariant(), QStringLiteral("No Selection: Effects")},
-        {"%1: Effects", "", QString(), QString(QLatin1String(""))},
-        {"[Sel]", "", QStringLiteral("P"), QStringLiteral("[Sel]")},
-        {"[Sel]", "", QVariant(), QString(QLatin1String(""))},
-        {"", "-", QStringLiteral("Plain"), QStringLiteral("Plain")},
-        {"%1 %2", "-", 0.5f, QStringLiteral("0.5 %2")},
+        { "%1: Effects", "No Selection: Effects", QStringLiteral("Music"), QStringLiteral("Music: Effects") },
+        { "%1: Effects", "No Selection: Effects", QVariant(), QStringLiteral("No Selection: Effects") },
+        { "%1: Effects", "", QString(), QString(QLatin1String("")) },
+        { "[Sel]", "", QStringLiteral("P"), QStringLiteral("[Sel]") },
+        { "[Sel]", "", QVariant(), QString(QLatin1String("")) },
+        { "", "-", QStringLiteral("Plain"), QStringLiteral("Plain") },
+        { "%1 %2", "-", 0.5f, QStringLiteral("0.5 %2") },
     };
     for (const Case& c : cases) {
         auto* inner = new FakeDelegate;

@@ -53,7 +53,8 @@ protected:
 
     static OscControlSurfaceProtocol* protocolOf(ControlSurface* touch)
     {
-        return qobject_cast<OscControlSurfaceProtocol*>(touch->relationshipDestinations("protocols").value(0));
+        return qobject_cast<OscControlSurfaceProtocol*>(
+            touch->relationshipDestinations("protocols").value(0));
     }
 
     ManagedObjectPtr surface;
@@ -65,7 +66,8 @@ TEST_F(TouchOscControlSurfaceDeviceTest, EveryControlHasItsAddressUnderMixer)
 {
     EXPECT_EQ(TouchOscControlSurfaceDevice::address(Fader, 3), QStringLiteral("/Mixer/Strip/3/Fader"));
     EXPECT_EQ(TouchOscControlSurfaceDevice::address(Fader, 12), QStringLiteral("/Mixer/Strip/12/Fader"));
-    EXPECT_EQ(TouchOscControlSurfaceDevice::address(PotButton, 0), QStringLiteral("/Mixer/Strip/0/Pot/Button"));
+    EXPECT_EQ(
+        TouchOscControlSurfaceDevice::address(PotButton, 0), QStringLiteral("/Mixer/Strip/0/Pot/Button"));
     EXPECT_EQ(TouchOscControlSurfaceDevice::address(MasterFader), QStringLiteral("/Mixer/Master/Fader"));
     EXPECT_EQ(TouchOscControlSurfaceDevice::address(JogWheel), QStringLiteral("/Mixer/WindowEncoder"));
     EXPECT_TRUE(TouchOscControlSurfaceDevice::address(Flip).isEmpty());
@@ -111,7 +113,7 @@ TEST_F(TouchOscControlSurfaceDeviceTest, ThePanelsThreeFieldsWriteTheAddressAndP
     QStringList labels;
     for (QLabel* label : panel->findChildren<QLabel*>())
         labels << label->text();
-    EXPECT_EQ(labels, (QStringList{"IP Address", "Input Port", "Output Port"}));
+    EXPECT_EQ(labels, (QStringList { "IP Address", "Input Port", "Output Port" }));
     auto* address = panel->findChild<QLineEdit*>(QStringLiteral("address"));
     auto* input = panel->findChild<QLineEdit*>(QStringLiteral("inputPort"));
     auto* output = panel->findChild<QLineEdit*>(QStringLiteral("outputPort"));
@@ -148,17 +150,17 @@ TEST_F(TouchOscControlSurfaceDeviceTest, ButtonsCountPressesAndTextsWithoutAValu
     FakeDelegate solo;
     ControlSurfaceBinding channelBinding(device->assignment(ChannelLeft), &channel);
     ControlSurfaceBinding soloBinding(device->stripAssignment(Solo, 0), &solo);
-    for (ControlSurfaceBinding* binding : {&channelBinding, &soloBinding}) {
+    for (ControlSurfaceBinding* binding : { &channelBinding, &soloBinding }) {
         binding->install();
         binding->setEnabled(true);
     }
     OscServer* server = protocolOf(touch)->server();
-    for (const char* path : {"/Mixer/ChannelLeft", "/Mixer/Strip/0/Solo"}) {
+    for (const char* path : { "/Mixer/ChannelLeft", "/Mixer/Strip/0/Solo" }) {
         emit server->receive(QLatin1String(path), 1.0f);
         emit server->receive(QLatin1String(path), 0.0f);
     }
-    EXPECT_EQ(channel.values, QVariantList{true});
-    EXPECT_EQ(solo.values, (QVariantList{1.0f, 0.0f}));
+    EXPECT_EQ(channel.values, QVariantList { true });
+    EXPECT_EQ(solo.values, (QVariantList { 1.0f, 0.0f }));
     soloBinding.uninstall();
     channelBinding.uninstall();
 
@@ -171,15 +173,19 @@ TEST_F(TouchOscControlSurfaceDeviceTest, ButtonsCountPressesAndTextsWithoutAValu
     device->stripAssignment(UpperText, 1)->setValue(QVariant());
     device->stripAssignment(Mute, 1)->setValue(true);
     QList<QByteArray> received;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        while (tablet.hasPendingDatagrams()) {
-            QByteArray datagram(int(tablet.pendingDatagramSize()), '\0');
-            tablet.readDatagram(datagram.data(), datagram.size());
-            received << datagram;
-        }
-        return received.contains(encodeOscMessage(QStringLiteral("/Mixer/Strip/1/Name"), QString(QLatin1String(""))))
-            && received.contains(encodeOscMessage(QStringLiteral("/Mixer/Strip/1/Mute"), 1.0f));
-    }, 3000)) << received.size() << " datagrams, " << protocol->client()->pendingCount() << " waiting";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (tablet.hasPendingDatagrams()) {
+                QByteArray datagram(int(tablet.pendingDatagramSize()), '\0');
+                tablet.readDatagram(datagram.data(), datagram.size());
+                received << datagram;
+            }
+            return received.contains(
+                       encodeOscMessage(QStringLiteral("/Mixer/Strip/1/Name"), QString(QLatin1String(""))))
+                && received.contains(encodeOscMessage(QStringLiteral("/Mixer/Strip/1/Mute"), 1.0f));
+        },
+        3000))
+        << received.size() << " datagrams, " << protocol->client()->pendingCount() << " waiting";
 }
 
 TEST_F(TouchOscControlSurfaceDeviceTest, TheTabletAtTheConfiguredAddressMovesAFaderAndAStrangerDoesNot)
@@ -208,8 +214,10 @@ TEST_F(TouchOscControlSurfaceDeviceTest, TheTabletAtTheConfiguredAddressMovesAFa
     QUdpSocket tablet;
     ASSERT_TRUE(tablet.bind(QHostAddress(QHostAddress::LocalHost), 0));
     const float before = music->floatPropertyValue("volume");
-    stranger.writeDatagram(encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.2f), QHostAddress::LocalHost, port);
-    tablet.writeDatagram(encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.9f), QHostAddress::LocalHost, port);
+    stranger.writeDatagram(
+        encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.2f), QHostAddress::LocalHost, port);
+    tablet.writeDatagram(
+        encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.9f), QHostAddress::LocalHost, port);
     ASSERT_TRUE(QTest::qWaitFor([&] { return music->floatPropertyValue("volume") != before; }, 2000));
     const float moved = music->floatPropertyValue("volume");
     // The stranger's datagram arrived first and was dropped: the volume is the tablet's.
@@ -218,7 +226,8 @@ TEST_F(TouchOscControlSurfaceDeviceTest, TheTabletAtTheConfiguredAddressMovesAFa
     QSignalSpy position(&probe, &ControlSurfaceBindingDelegate::controlValueChanged);
     probe.bind();
     EXPECT_NEAR(position.last().first().toFloat(), 0.9f, 0.01f);
-    stranger.writeDatagram(encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.1f), QHostAddress::LocalHost, port);
+    stranger.writeDatagram(
+        encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.1f), QHostAddress::LocalHost, port);
     QTRY_VERIFY_WITH_TIMEOUT(!protocol->server()->socket()->hasPendingDatagrams(), 2000);
     QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(music->floatPropertyValue("volume"), moved);
