@@ -13,6 +13,19 @@ foreach(_name ${_surfaces_sources})
     list(APPEND _surfaces_files ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)
 endforeach()
 target_sources(sarnel_app PRIVATE ${_surfaces_files})
+# The built-in layout: links, link groups, view delegates and object lists, the property,
+# transport, selection, text, metering and layout delegates; OSC and TouchOSC; the settings page.
+set(_surfaces_layout_sources
+    ControlSurfaceLink LinkGroup ControlSurfaceViewDelegateObjectList
+    PropertyBindingDelegate ParameterBindingDelegate SelectionBindingDelegate StringBindingDelegate
+    MeteringBindingDelegate LayoutBindingDelegates OscMessage OscTransport OscControlSurfaceProtocol
+    OscControlSurfaceAssignment TouchOscControlSurfaceDevice)
+set(_surfaces_layout_files ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceWindowDelegate.h)
+foreach(_name ${_surfaces_layout_sources})
+    list(APPEND _surfaces_layout_files
+        ${SARNEL_SRC}/ControlSurfaces/${_name}.cpp ${SARNEL_SRC}/ControlSurfaces/${_name}.h)
+endforeach()
+target_sources(sarnel_app PRIVATE ${_surfaces_layout_files})
 # MIDI ports run over ALSA rawmidi; the layer needs nothing of the tool but Qt Core, so its
 # tests (the ones with threads) build alone, also under ThreadSanitizer.
 find_package(PkgConfig REQUIRED)
@@ -50,6 +63,26 @@ zevo_add_gtest(sarnel_controlsurfaces_tests QT
     LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_controlsurfaces_tests)
     target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+    # The layout's tests, on the mixer tests' project fixture.
+    target_sources(sarnel_controlsurfaces_tests PRIVATE
+        ${_surfaces_tests}/LayoutTestSupport.h
+        ${_surfaces_tests}/ControlSurfaceLinkTest.cpp
+        ${_surfaces_tests}/LinkGroupTest.cpp
+        ${_surfaces_tests}/ControlSurfaceViewDelegateTest.cpp
+        ${_surfaces_tests}/PropertyBindingDelegateTest.cpp
+        ${_surfaces_tests}/ParameterBindingDelegateTest.cpp
+        ${_surfaces_tests}/SelectionBindingDelegateTest.cpp
+        ${_surfaces_tests}/StringBindingDelegateTest.cpp
+        ${_surfaces_tests}/MeteringBindingDelegateTest.cpp
+        ${_surfaces_tests}/LayoutBindingDelegatesTest.cpp
+        ${_surfaces_tests}/ControlSurfaceDefaultBindingsTest.cpp
+        ${_surfaces_tests}/OscTransportTest.cpp
+        ${_surfaces_tests}/TouchOscControlSurfaceDeviceTest.cpp
+        ${_surfaces_tests}/ControlSurfacesSettingsTest.cpp
+        ${_surfaces_tests}/MidiDriverChangeTest.cpp
+        ${SARNEL_TESTS}/app/FakeCollectionServer.cpp
+        ${SARNEL_TESTS}/app/FakeCollectionServer.h)
+    target_include_directories(sarnel_controlsurfaces_tests PRIVATE ${SARNEL_TESTS}/mixer)
 endif()
 zevo_test_paths(sarnel_controlsurfaces_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
@@ -59,4 +92,5 @@ zevo_add_gtest(sarnel_midi_tests QT GROUP sarnel_midi_tests PCH NONE
 
 zevo_add_bench(sarnel_controlsurfaces_bench QT GROUP sarnel_controlsurfaces_bench
     SOURCES ${SARNEL_BENCH}/controlsurfaces/MidiCoalescingBenchmark.cpp
+        ${SARNEL_BENCH}/controlsurfaces/BankSwitchBenchmark.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources)

@@ -7,8 +7,7 @@ target_sources(sarnel_controls PRIVATE ${_deck}/PropertyMenuCommands.cpp ${_deck
 # The control-surface side of bindable controls.
 set(_controls ${SARNEL_SRC}/Controls)
 target_sources(sarnel_controls PRIVATE
-    ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
-    ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
+    ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h)
 set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
     ADSRModulatorPanel BuiltInEffectPanels ConvolutionReverbEffectPanel LoudnessMeterPanel MultibandEqEffectPanel DeckDrawerSections DeckUnitGraphicsWidget LogicDeckWidget PluginIssueOverlay DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
     EffectsDeckTab EffectsUnitPanel ModulationDeckWidget

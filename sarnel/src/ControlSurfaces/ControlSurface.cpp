@@ -14,6 +14,7 @@
 #include "ControlSurfaces/MidiPorts.h"
 #include "Controls/ControlSurfaceBindableSource.h"
 #include "Entity.h"
+#include "Model/NewObject.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
@@ -306,4 +307,33 @@ QSet<ControlSurface*> allControlSurfaces()
             surfaces.insert(surface);
     }
     return surfaces;
+}
+
+// New surfaces
+
+void ControlSurface::createMidiProtocols(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ManagedObjectPtr protocol = createNewObject(this, QStringLiteral("MidiControlSurfaceProtocol"));
+        if (protocol)
+            addRelationshipDestination("protocols", protocol.data());
+    }
+}
+
+void MackieControlSurface::objectCreated()
+{
+    ControlSurface::objectCreated();
+    createMidiProtocols(1);
+}
+
+void MackieExtendedControlSurface::objectCreated()
+{
+    ControlSurface::objectCreated();
+    createMidiProtocols(2);
+}
+
+void SslNucleusControlSurface::objectCreated()
+{
+    ControlSurface::objectCreated();
+    createMidiProtocols(2);
 }

@@ -64,9 +64,12 @@ protected:
     void rebuildMidi(int units,
                      const std::function<ControlSurfaceDevice*(const QList<MidiControlSurfaceProtocol*>&)>& makeDevice);
 
-private:
     void buildMissing(const std::function<ControlSurfaceDevice*()>& makeDevice,
                       const std::function<ControlSurfaceCustomBindingGenerator*()>& makeGenerator);
+    // A new surface's set-up: `count` new MIDI protocols in "protocols".
+    void createMidiProtocols(int count);
+
+private:
 
     QPointer<ControlSurfaceCustomBindings> mCustomBindings;
     ControlSurfaceDevice* mDevice = nullptr;
@@ -81,6 +84,9 @@ class MackieControlSurface : public ControlSurface
 public:
     Q_INVOKABLE MackieControlSurface() = default;
     void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
 class MackieExtendedControlSurface : public ControlSurface
@@ -89,6 +95,9 @@ class MackieExtendedControlSurface : public ControlSurface
 public:
     Q_INVOKABLE MackieExtendedControlSurface() = default;
     void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
 class SslNucleusControlSurface : public ControlSurface
@@ -97,14 +106,21 @@ class SslNucleusControlSurface : public ControlSurface
 public:
     Q_INVOKABLE SslNucleusControlSurface() = default;
     void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
-// Runs nothing until its OSC device exists: the base rebuild tears down.
+// A TouchOSC layout over its one OSC protocol.
 class TouchOscControlSurface : public ControlSurface
 {
     Q_OBJECT
 public:
     Q_INVOKABLE TouchOscControlSurface() = default;
+    void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
 // The user's bindings of one surface in one project.

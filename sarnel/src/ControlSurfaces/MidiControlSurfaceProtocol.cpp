@@ -2,6 +2,7 @@
 
 #include "ControlSurfaces/ControlSurface.h"
 #include "ControlSurfaces/MidiPorts.h"
+#include "ControlSurfaces/OscControlSurfaceProtocol.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ModelManager.h"
@@ -96,6 +97,7 @@ void registerControlSurfaceClasses()
     static const bool registered = [] {
         for (const QMetaObject* meta :
              {&ControlSurfaceProtocol::staticMetaObject, &MidiControlSurfaceProtocol::staticMetaObject,
+              &OscControlSurfaceProtocol::staticMetaObject,
               &ControlSurface::staticMetaObject, &MackieControlSurface::staticMetaObject,
               &MackieExtendedControlSurface::staticMetaObject, &SslNucleusControlSurface::staticMetaObject,
               &TouchOscControlSurface::staticMetaObject, &ControlSurfaceCustomBindings::staticMetaObject,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "ControlSurfaces/ControlSurfaceWindowDelegate.h"
 #include "EventEditor/TrackGraphicsView.h"
 
 #include <QGraphicsObject>
@@ -219,10 +220,12 @@ protected:
 // The track area of one tab: the audio rows of the event on the tab's parameter, the cursor and
 // playhead lines, the zoom commands and the cursor follower. Zoom and scroll are kept in the
 // parameter's transient properties, so they survive tab switches and rebuilds.
-class AudioTrackGraphicsView : public TrackGraphicsView, public ClonePainterFactory
+class AudioTrackGraphicsView : public TrackGraphicsView,
+                               public ClonePainterFactory,
+                               public ControlSurfaceWindowDelegate
 {
     Q_OBJECT
-    Q_INTERFACES(ClonePainterFactory)
+    Q_INTERFACES(ClonePainterFactory ControlSurfaceWindowDelegate)
 public:
     AudioTrackGraphicsView(Parameter* parameter, QWidget* parent = nullptr);
     ~AudioTrackGraphicsView() override;
@@ -239,6 +242,11 @@ public:
     TransitionTimelineFoldGraphicsItem* foldItem() const { return mFoldItem; }
     // Source sounds mirror the main rows, destination sounds the rows after the transition.
     ClonePainter* createClonePainter(QGraphicsItem* item) override;
+
+    // The control surfaces' window controls: the timeline zooms about the playhead; the rows
+    // keep their height.
+    void zoomHorizontally(float amount) override { zoomAtPlayhead(amount); }
+    void zoomVertically(float amount) override { Q_UNUSED(amount); }
 
 public slots:
     void showTransitionTimelineFor(Marker* marker) override;
