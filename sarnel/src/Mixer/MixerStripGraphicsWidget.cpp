@@ -371,6 +371,9 @@ bool MixerStripGraphicsWidget::filterPartPress(QGraphicsSceneMouseEvent* press)
 
 void MixerStripGraphicsWidget::updatePropertyFlipLogic(MixerStripPropertyFlipLogic* logic)
 {
+    // The same logic again (a context set anew) changes nothing.
+    if (logic && logic == mFlipLogic)
+        return;
     if (mFlipLogic)
         disconnect(mFlipLogic, nullptr, this, nullptr);
     disconnectObjectFromFlippedStateUpdate(object());
@@ -380,7 +383,25 @@ void MixerStripGraphicsWidget::updatePropertyFlipLogic(MixerStripPropertyFlipLog
         return;
     }
     connect(logic, &MixerStripPropertyFlipLogic::flippedChanged, this, &MixerStripGraphicsWidget::updatePropertyAccessor);
+    // The fader keeps the binding it has when the logic asks for the same property of the same
+    // object: binding anew is most of what a new strip costs.
+    mKeepSameBinding = true;
     connectObjectToFlippedStateUpdate(object());
+    mKeepSameBinding = false;
+}
+
+void MixerStripGraphicsWidget::showFlipLogicAccessor()
+{
+    PropertyAccessor* wanted = mFlipLogic->accessorFor(volumeObject(), nullptr);
+    MixerFaderGraphicsWidget* shown = fader();
+    PropertyAccessor* current = shown ? shown->propertyAccessor() : nullptr;
+    if (mKeepSameBinding && wanted && current && wanted->object() == current->object()
+        && wanted->propertyName() == current->propertyName() && wanted->metaObject() == current->metaObject()) {
+        delete wanted;
+        updateFaderState();
+        return;
+    }
+    setFaderPropertyAccessor(wanted);
 }
 
 void MixerStripGraphicsWidget::updateFlipConnections(AutomatableObject* object, bool connecting)
@@ -415,7 +436,7 @@ void MixerStripGraphicsWidget::updateFlipConnections(AutomatableObject* object, 
     }
     mGuard = wasGuarded;
     if (!wasGuarded && mFlipLogic)
-        setFaderPropertyAccessor(mFlipLogic->accessorFor(volumeObject(), nullptr));
+        showFlipLogicAccessor();
 }
 
 void MixerStripGraphicsWidget::connectObjectToFlippedStateUpdate(AutomatableObject* object)
@@ -569,10 +590,11 @@ MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* par
     mCompactMeter->setScale(mFader->valueCurve());
     mFader->faderBase()->setMeter(mCompactMeter);
     layout->addItem(mFader);
+    // Before the layout: a widget outside any layout works out its whole size on each change.
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     setLayout(layout);
     mBirdsEyeMeter->setMixerBus(bus);
     mBirdsEyeMeter->setScale(mFader->valueCurve());
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 }
 
 MixerBusGraphicsWidget::~MixerBusGraphicsWidget()
@@ -615,6 +637,6 @@ MixerVCAGraphicsWidget::MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* par
     if (vca)
         setFaderPropertyAccessor(vca->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr));
     layout->addItem(mFader);
-    setLayout(layout);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    setLayout(layout);
 }
