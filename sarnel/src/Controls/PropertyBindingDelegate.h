@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+class PropertyAccessor;
+
 // A control-surface link that drives one named property of one object.
 class DirectPropertyLink : public QObject
 {
@@ -33,3 +35,9 @@ public:
 private:
     QPointer<DirectPropertyLink> mLink;
 };
+
+// A new delegate (owned by the caller, holding its link) for the accessor's object and property;
+// null without an accessor.
+PropertyBindingDelegate* createPropertyBindingDelegate(const PropertyAccessor* accessor);
+// Whether the binding is a delegate whose valid link drives the accessor's object and property.
+bool isPropertyBindingFor(QObject* binding, const PropertyAccessor* accessor);

@@ -9,6 +9,7 @@
 #include "Commands/SnapshotScopeCommands.h"
 #include "Commands/VCACommands.h"
 #include "AssetBrowser/AssetCommands.h"
+#include "Browser/SourceControlItemDelegate.h"
 #include "Controls/ControlSurfaceBindableSource.h"
 #include "Controls/ExpandingGraphicsViewWithLinearLayout.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
@@ -31,6 +32,7 @@
 #include "Model/Snapshot.h"
 #include "Model/ThreeEQEffect.h"
 #include "UndoMacroScope.h"
+#include "WorkspaceDataSet.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QApplication>
@@ -110,6 +112,16 @@ protected:
 };
 
 } // namespace
+
+QMenu* createMixerSourceControlMenu(ManagedObject* anchor, QList<ManagedObject*> objects, QWidget* parent)
+{
+    auto* dataSet = anchor ? qobject_cast<WorkspaceDataSet*>(anchor->dataSet()) : nullptr;
+    if (!dataSet || !isSourceControlEnabled(dataSet))
+        return nullptr;
+    if (objects.isEmpty())
+        objects.append(anchor);
+    return dataSet->createSourceControlMenu(objects, true, true, parent);
+}
 
 MixingDeskViewController::MixingDeskViewController(
     EditorContext* context, ManagedObjectSelectionModel* selectionModel, QWidget* parent)
@@ -465,6 +477,11 @@ QMenu* MixingDeskViewController::createContextMenu(const QSet<MixerStripGraphics
     addCommandAction(menu, new AssignToVCACommand(objects, mixer(), menu), true);
     addCommandAction(menu, new ToggleScopeInSnapshotCommand(objects, mContext ? mContext->snapshotInView() : nullptr, menu), true);
     addCommandAction(menu, new RemoveFromUiMixerViewCommand(objects, mContext ? mContext->uiMixerView() : nullptr, menu), true);
+    MixerMaster* masterBus = mixer() ? mixer()->masterBus() : nullptr;
+    if (QMenu* sourceControl = createMixerSourceControlMenu(masterBus, objects, menu)) {
+        menu->addSeparator();
+        menu->addMenu(sourceControl);
+    }
     menu->addSeparator();
     addCommandAction(menu, new SetColorCommand(objects, menu), true);
     menu->addSeparator();
