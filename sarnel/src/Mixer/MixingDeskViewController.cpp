@@ -142,6 +142,12 @@ MixingDeskViewController::MixingDeskViewController(
     layout->addWidget(mView);
 
     mScene = new QGraphicsScene(this);
+    // The desk's items move with every layout pass and are found by walking their strips: a
+    // spatial index would be rebuilt for thousands of items each time.
+    mScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // As high as the desk from the start: a rectangle grown to the items' bounds would lay every
+    // strip out once more at that height.
+    mScene->setSceneRect(0, 0, 0, height());
     mView->setScene(mScene);
     mScene->installEventFilter(this);
 
