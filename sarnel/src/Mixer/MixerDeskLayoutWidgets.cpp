@@ -298,8 +298,13 @@ void MixerHierarchyGraphicsWidget::setMixer(Mixer* mixer)
     if (auto* old = qobject_cast<Mixer*>(mMixer.data()))
         removeGroupingsFor(old->masterBus());
     mMixer = ManagedObjectPtr(mixer);
-    if (mixer)
-        addGroupingsFor(mixer->masterBus());
+    if (!mixer)
+        return;
+    // Built from nothing, the row stays in order as each grouping goes in, so each place can be
+    // found by halving.
+    mBuilding = groupings().isEmpty();
+    addGroupingsFor(mixer->masterBus());
+    mBuilding = false;
 }
 
 QList<MixerBusGroupingGraphicsWidget*> MixerHierarchyGraphicsWidget::groupings() const
@@ -402,16 +407,32 @@ void MixerHierarchyGraphicsWidget::insertGrouping(MixerBusGroupingGraphicsWidget
     const QList<MixerBusGroupingGraphicsWidget*> placed = groupings();
     MixerGroup* inserted = grouping->group();
     const QList<const MixerGroup*> insertedPath = inserted ? routingPathOf(inserted, cache) : QList<const MixerGroup*>();
-    for (int i = 0; i < placed.size(); ++i) {
+    // Whether the grouping goes before the placed one at the index.
+    const auto goesBefore = [&](int i) {
         MixerGroup* group = placed.at(i)->group();
-        if (qobject_cast<MixerMaster*>(group)
+        return qobject_cast<MixerMaster*>(group)
             || (inserted && group && group != inserted
-                && groupPrecedes(inserted, insertedPath, group, routingPathOf(group, cache), &cache.inputs))) {
-            mLayout->insertItem(i, grouping);
-            return;
+                && groupPrecedes(inserted, insertedPath, group, routingPathOf(group, cache), &cache.inputs));
+    };
+    int index = placed.size();
+    if (mBuilding) {
+        int low = 0;
+        while (low < index) {
+            const int middle = (low + index) / 2;
+            if (goesBefore(middle))
+                index = middle;
+            else
+                low = middle + 1;
+        }
+    } else {
+        for (int i = 0; i < placed.size(); ++i) {
+            if (goesBefore(i)) {
+                index = i;
+                break;
+            }
         }
     }
-    mLayout->addItem(grouping);
+    mLayout->insertItem(index, grouping);
 }
 
 void MixerHierarchyGraphicsWidget::takeGrouping(MixerBusGroupingGraphicsWidget* grouping)

@@ -128,6 +128,7 @@ private:
     MixingDeskViewController* mDesk;
     // The routing of groupings being placed together, which stays as it is while they are.
     PlacementCache* mPlacement = nullptr;
+    bool mBuilding = false;
 };
 
 // The hint over a desk that shows no strip.
