@@ -101,7 +101,7 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
     : QGraphicsWidget(parent)
     , mStrip(strip)
     , mNameLabel(new EditableSimpleLabelGraphicsItem)
-    , mKindLabel(new SimpleLabelGraphicsItem(kindText(strip)))
+    , mKindLabel(new SimpleLabelGraphicsItem)
 {
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
     layout->setContentsMargins(1, 5, 1, 5);
@@ -111,6 +111,8 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
     mKindLabel->setLabelFont(kindFont);
     mKindLabel->setColor(Qt::white);
     mKindLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // The text last: a label outside any layout measures its text again on each change.
+    mKindLabel->setText(kindText(strip));
     layout->addItem(mKindLabel);
     layout->setAlignment(mKindLabel, Qt::AlignCenter);
     QFont nameFont = font();
