@@ -444,3 +444,22 @@ void PannerBindingDelegate::setSnapshotFromPropertyLink()
     if (mOuterLink)
         mPannerLink->setSnapshot(mOuterLink->snapshot());
 }
+
+PropertyBindingDelegate* createPropertyBindingDelegate(const PropertyAccessor* accessor)
+{
+    if (!accessor)
+        return nullptr;
+    auto* link = new DirectPropertyLink(accessor->object(), accessor->propertyName());
+    auto* delegate = new PropertyBindingDelegate(link);
+    link->setParent(delegate);
+    return delegate;
+}
+
+bool isPropertyBindingFor(QObject* binding, const PropertyAccessor* accessor)
+{
+    auto* delegate = qobject_cast<PropertyBindingDelegate*>(binding);
+    if (!accessor || !delegate || !delegate->link() || !delegate->link()->isValid())
+        return false;
+    return delegate->link()->object() == accessor->object()
+        && delegate->link()->propertyName() == accessor->propertyName();
+}

@@ -57,6 +57,12 @@ private:
     int mFineStep = 0;
 };
 
+// A new delegate (owned by the caller, holding its link) for the accessor's object and property;
+// null without an accessor. The tool's dials and faders offer it as their binding delegate.
+PropertyBindingDelegate* createPropertyBindingDelegate(const PropertyAccessor* accessor);
+// Whether the binding is a delegate whose valid link drives the accessor's object and property.
+bool isPropertyBindingFor(QObject* binding, const PropertyAccessor* accessor);
+
 // Any value from the surface resets the property; shows nothing.
 class PropertyResetBindingDelegate : public PropertyBindingDelegate
 {

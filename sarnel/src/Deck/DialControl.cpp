@@ -178,23 +178,12 @@ ControlSurfaceBindableRenderer* DialControl::renderer() const
 
 QObject* DialControl::createBindingDelegate()
 {
-    PropertyAccessor* accessor = propertyAccessor();
-    if (!accessor)
-        return nullptr;
-    auto* link = new DirectPropertyLink(accessor->object(), accessor->propertyName());
-    auto* delegate = new PropertyBindingDelegate(link);
-    link->setParent(delegate);
-    return delegate;
+    return createPropertyBindingDelegate(propertyAccessor());
 }
 
 bool DialControl::isBoundTo(QObject* binding) const
 {
-    PropertyAccessor* accessor = propertyAccessor();
-    auto* delegate = qobject_cast<PropertyBindingDelegate*>(binding);
-    if (!accessor || !delegate || !delegate->link() || !delegate->link()->isValid())
-        return false;
-    return delegate->link()->object() == accessor->object()
-        && delegate->link()->propertyName() == accessor->propertyName();
+    return isPropertyBindingFor(binding, propertyAccessor());
 }
 
 DeckCaptionLabel::DeckCaptionLabel(QGraphicsItem* parent)

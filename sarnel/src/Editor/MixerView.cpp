@@ -19,6 +19,7 @@
 #include "Model/Mixer.h"
 #include "Model/Folder.h"
 #include "Model/SnapshotGroup.h"
+#include "Panels/VCADeckWidget.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEvent.h"
@@ -86,6 +87,8 @@ MixerView::MixerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mDeckStack = new DeckStackWidget(editorSelectionModel(), Qt::Horizontal, this);
     mDeckStack->setFocusPolicy(Qt::StrongFocus);
     mDeckStack->setPlaceholderText(tr("Select a bus above to view its effects chain"));
+    mDeckStack->setDeckTab(deckTab);
+    mDeckStack->addDeck(new VCADeckWidget);
     connect(mTabs, &MixerViewsTabWidget::editorContextChanged, mDeckStack, &DeckStackWidget::setEditorContext);
     mPaneLayout->setDeckWidget(mDeckStack);
 
