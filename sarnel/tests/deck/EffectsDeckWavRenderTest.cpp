@@ -4,6 +4,7 @@
 // takes the effect away again.
 #include "AuditionWavTestSupport.h"
 
+#include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Deck/EffectsDeckWidget.h"
 #include "Deck/EffectsUnitGraphicsWidget.h"
 #include "Model/FilterEffects.h"
@@ -88,7 +89,10 @@ TEST_F(EffectsDeckWavRenderTest, TheLowpassFromTheRackMenuFiltersTheRenderAndByp
         QCoreApplication::processEvents();
     ASSERT_EQ(deck.units().size(), 1);
     EffectsUnitGraphicsWidget* fader = deck.units().first();
+    // Lays the deck out first, then the viewport point at the item's centre.
     const auto pointOf = [&](QGraphicsItem* item) {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
         return deck.view()->mapFromScene(item->mapToScene(item->boundingRect().center()));
     };
     // Right of the fader's centre: the effect goes after it, in the rack's menu.
