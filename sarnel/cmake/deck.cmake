@@ -119,7 +119,7 @@ if(TARGET sarnel_effectsdeck_wav_tests)
 endif()
 
 # Showing a bus against building its panels and units directly.
-zevo_add_bench(sarnel_effectsdeck_bench QT GROUP sarnel_deck_bench
+zevo_add_bench(sarnel_effectsdeck_bench QT
     SOURCES ${SARNEL_BENCH}/deck/EffectsDeckBenchmark.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_effectsdeck_bench)
