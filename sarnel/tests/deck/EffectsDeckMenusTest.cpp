@@ -6,6 +6,9 @@
 
 #include "Commands/SendCommands.h"
 #include "Deck/EffectsUnitPanel.h"
+#include "EditorView.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/EventBulkEditEvaluator.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/LevelEffects.h"
 #include "Model/MixerBusPanner.h"
@@ -448,6 +451,44 @@ TEST_F(EffectsDeckMenusTest, TheFormatMenusSetTheOverridesAndAutomaticKeepsTheVa
     deck->setObject(bus);
     std::unique_ptr<QMenu> eventMaster(deck->createInputFormatMenu());
     EXPECT_NE(eventMaster, nullptr) << "an event's master bus";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EffectsDeckMenusTest, AMoveReachesTheBulkEditEquivalentChainsInTheSameStep)
+{
+    Event* other = project->addEvent(QString(), QStringLiteral("Engine Stop"));
+    ASSERT_NE(other, nullptr);
+    MixerBus* otherBus = other->mixer()->masterBus();
+    auto* evaluator = new EventBulkEditEvaluator(editorView->bulkEditModel());
+    evaluator->setSelectionModel(editorView->editorSelectionModel());
+    auto* compressor = insert<CompressorEffect>("CompressorEffect", bus, 0);
+    auto* limiter = insert<LimiterEffect>("LimiterEffect", bus, 1);
+    auto* otherCompressor = insert<CompressorEffect>("CompressorEffect", otherBus, 0);
+    auto* otherLimiter = insert<LimiterEffect>("LimiterEffect", otherBus, 1);
+    MixerEffect* fader = qobject_cast<MixerBusEffectChain*>(bus->effectChain())->fader();
+    MixerEffect* otherFader = qobject_cast<MixerBusEffectChain*>(otherBus->effectChain())->fader();
+    ASSERT_EQ(bus->effectChain()->effects(), (QList<MixerEffect*>{ compressor, limiter, fader }));
+    ManagedObjectSelectionModel* selection = editorView->editorSelectionModel();
+    selection->setCurrentAndSelection(event);
+    selection->setSelection(QList<ManagedObject*>{ event, other });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !bulkEditEquivalentsIn(deck->bulkEditModel(), compressor, MixerEffect::staticMetaObject).isEmpty(); },
+        5000));
+
+    deck->setObject(bus);
+    deck->moveEffects({ compressor }, 3);
+    EXPECT_EQ(bus->effectChain()->effects(), (QList<MixerEffect*>{ limiter, fader, compressor }));
+    EXPECT_EQ(otherBus->effectChain()->effects(), (QList<MixerEffect*>{ otherLimiter, otherFader, otherCompressor }));
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Move Effect"));
+    undoStack()->undo();
+    EXPECT_EQ(otherBus->effectChain()->effects(), (QList<MixerEffect*>{ otherCompressor, otherLimiter, otherFader }));
+    EXPECT_TRUE(rackEffects() == bus->effectChain()->effects());
+    selection->setSelection(QList<ManagedObject*>{ event });
+    deck.reset();
+    delete evaluator;
 }
 
 } // namespace
