@@ -85,6 +85,17 @@ void deleteLayoutItem(QGraphicsLayoutItem* item)
         delete item;
 }
 
+// The dragged objects of the class, in drag order; a drag of one kind has as many as objects.
+template <typename T> QList<T*> objectsOf(const QList<ManagedObject*>& objects)
+{
+    QList<T*> typed;
+    for (ManagedObject* object : objects) {
+        if (auto* one = qobject_cast<T*>(object))
+            typed.append(one);
+    }
+    return typed;
+}
+
 QList<ManagedObject*> asManagedObjects(const QList<MixerEffect*>& effects)
 {
     QList<ManagedObject*> objects;
@@ -457,14 +468,8 @@ bool EffectsDeckWidget::updateDropIndicator(const QPoint& viewportPosition, cons
     const QList<ManagedObject*> objects = drag && mBus ? drag->objects() : QList<ManagedObject*>();
     bool show = false;
     if (!objects.isEmpty()) {
-        QList<MixerReturn*> returns;
-        QList<MixerEffect*> effects;
-        for (ManagedObject* object : objects) {
-            if (auto* fed = qobject_cast<MixerReturn*>(object))
-                returns.append(fed);
-            if (auto* effect = qobject_cast<MixerEffect*>(object))
-                effects.append(effect);
-        }
+        const QList<MixerReturn*> returns = objectsOf<MixerReturn>(objects);
+        const QList<MixerEffect*> effects = objectsOf<MixerEffect>(objects);
         const QSet<MixerReturn*> sent = sentReturns();
         if (returns.size() == objects.size()) {
             for (MixerReturn* fed : returns)
@@ -497,14 +502,8 @@ bool EffectsDeckWidget::dropAt(const QPoint& viewportPosition, const QMimeData* 
     if (!drag || !chain)
         return false;
     const QList<ManagedObject*> objects = drag->objects();
-    QList<MixerReturn*> returns;
-    QList<MixerEffect*> effects;
-    for (ManagedObject* object : objects) {
-        if (auto* fed = qobject_cast<MixerReturn*>(object))
-            returns.append(fed);
-        if (auto* effect = qobject_cast<MixerEffect*>(object))
-            effects.append(effect);
-    }
+    const QList<MixerReturn*> returns = objectsOf<MixerReturn>(objects);
+    const QList<MixerEffect*> effects = objectsOf<MixerEffect>(objects);
     if (!returns.isEmpty() && returns.size() == objects.size()) {
         const QSet<MixerReturn*> sent = sentReturns();
         QList<MixerReturn*> fresh;

@@ -39,8 +39,7 @@ protected:
     {
         PluginPanelTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        scene->setSceneRect(0, 0, 1400, 320);
-        view->resize(1400, 320);
+        widenView();
     }
 
     void clickItem(QGraphicsWidget* item)

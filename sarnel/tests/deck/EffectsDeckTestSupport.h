@@ -192,6 +192,13 @@ protected:
         return plugin ? plugin->parameterByName(name) : nullptr;
     }
 
+    // Room for the widest panels.
+    void widenView()
+    {
+        scene->setSceneRect(0, 0, 1400, 320);
+        view->resize(1400, 320);
+    }
+
     // Shows the panel in the scene at its preferred size, following the editor.
     void show(QGraphicsWidget* panel)
     {
