@@ -492,3 +492,30 @@ TEST_F(EffectsDeckMenusTest, AMoveReachesTheBulkEditEquivalentChainsInTheSameSte
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EffectsDeckMenusTest, ScopeInIsOfferedWhileTheDeckEditsASnapshot)
+{
+    auto* compressor = insert<CompressorEffect>("CompressorEffect", music, 0);
+    deck->setObject(music);
+    rightClick(compressor);
+    std::unique_ptr<QMenu> menu = menuAt(compressor);
+    EXPECT_FALSE(topEntries(menu.get()).contains(QStringLiteral("Scope In")));
+    Snapshot* snapshot = newSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    editorContext->setSnapshotInDeck(snapshot);
+    ASSERT_EQ(deck->snapshot(), snapshot);
+    menu = menuAt(compressor);
+    QAction* scope = entry(menu.get(), QStringLiteral("Scope In"));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->isCheckable());
+    EXPECT_FALSE(scope->isChecked());
+    scope->trigger();
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Scope In Properties"));
+    menu = menuAt(compressor);
+    EXPECT_TRUE(entry(menu.get(), QStringLiteral("Scope In"))->isChecked());
+    editorContext->setSnapshotInDeck(nullptr);
+}
+
+} // namespace
