@@ -230,6 +230,18 @@ void DeckUnitGraphicsWidget::build()
     connect(mPanels, &DeckPanelsLayout::panelRemoved, this, [this] { mCollapseTab->updateVisibility(); });
 }
 
+DeckUnitGraphicsWidget::~DeckUnitGraphicsWidget()
+{
+    // The panels and the panels layout go with the unit's children; their geometry changes on
+    // the way must not reach the unit's slots, which read them, while it is half destroyed.
+    disconnect(this, &QGraphicsWidget::geometryChanged, this, nullptr);
+    if (mPanels) {
+        disconnect(mPanels, nullptr, this, nullptr);
+        for (DeckPanel* panel : mPanels->panels())
+            disconnect(panel, nullptr, this, nullptr);
+    }
+}
+
 QRectF DeckUnitGraphicsWidget::panelsRect() const
 {
     QRectF united;
