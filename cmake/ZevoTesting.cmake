@@ -121,9 +121,15 @@ function(_zevo_finish_test_executable group)
     if(ZEVO_SANITIZE MATCHES "thread")
         list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/tsan.supp second_deadlock_stack=1")
     endif()
+    # A group's ZEVO_TEST_RESOURCE_LOCK: its tests share something (a fixed port) and run one at a time.
+    get_target_property(lock ${group} ZEVO_TEST_RESOURCE_LOCK)
+    set(lock_property "")
+    if(lock)
+        set(lock_property RESOURCE_LOCK ${lock})
+    endif()
     gtest_discover_tests(${group}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" ${lock_property}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

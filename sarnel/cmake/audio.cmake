@@ -89,5 +89,6 @@ target_sources(sarnel_model PRIVATE
     ${SARNEL_SRC}/Model/MeteringModelHooks.cpp ${SARNEL_SRC}/Model/MeteringModelHooks.h)
 
 zevo_add_bench(sarnel_audio_bench QT
-    SOURCES ${SARNEL_BENCH}/audio/AudioAssetBenchmark.cpp ${SARNEL_TESTS}/audio/WavFixtures.h
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    SOURCES ${SARNEL_BENCH}/audio/AudioAssetBenchmark.cpp ${SARNEL_BENCH}/audio/BankExtractBenchmark.cpp
+        ${SARNEL_TESTS}/audio/WavFixtures.h
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources zevo_vqzbank Qt5::Test)

@@ -7,8 +7,7 @@ target_sources(sarnel_controls PRIVATE ${_deck}/PropertyMenuCommands.cpp ${_deck
 # The control-surface side of bindable controls.
 set(_controls ${SARNEL_SRC}/Controls)
 target_sources(sarnel_controls PRIVATE
-    ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h
-    ${_controls}/PropertyBindingDelegate.cpp ${_controls}/PropertyBindingDelegate.h)
+    ${_controls}/ControlSurfaceBindableSource.cpp ${_controls}/ControlSurfaceBindableSource.h)
 set(_deck_files AutoHideScrollBar BusMeterPanel DataDropControl DeckButtonIcons DeckControls DeckFaderControl DeckGridLayout
     ADSRModulatorPanel BuiltInEffectPanels ConvolutionReverbEffectPanel LoudnessMeterPanel MultibandEqEffectPanel DeckDrawerSections DeckUnitGraphicsWidget LogicDeckWidget PluginIssueOverlay DeckPanel DeckPanelGroupWidget DeckPanelsLayout DeckStackWidget TriggerBehaviourPanels DeckWidget DialControl EffectMeterGraphicsWidget
     EffectsDeckTab EffectsUnitPanel ModulationDeckWidget
@@ -77,3 +76,51 @@ if(TARGET sarnel_deck_bench)
 endif()
 
 target_sources(sarnel_deck PRIVATE ${_deck}/DeckItemHelpers.h)
+
+# The effects deck: its units, placeholders, panel factory and menus, the generic plug-in panels
+# and the panels drawn for known plug-ins of other firms, with the fader panel and the images
+# they show.
+set(_effects_deck_files AudioGamingPanels CustomPluginPanelBinding CustomPluginPanelControls DearVRPanels
+    DehumaniserPanels DirectivityPatternGraph EffectsDeckWidget EffectsDummyPlaceHolder EffectsUnitGraphicsWidget
+    GoogleVRPanels McDSPLimiterEffectPanel PluginEffectPanel PluginLogoGraphicsWidget PluginPanelSelection
+    PluginSoundPanel SpatialiserPluginAccessors SpatialiserPluginPanels)
+foreach(_file ${_effects_deck_files})
+    target_sources(sarnel_deck PRIVATE ${_deck}/${_file}.cpp ${_deck}/${_file}.h)
+endforeach()
+target_sources(sarnel_deck PRIVATE ${_deck}/EffectsDeckMenus.cpp ${_deck}/EffectsDeckPanelFactory.cpp
+    ${SARNEL_SRC}/Panels/MixerFaderPanel.cpp ${SARNEL_SRC}/Panels/MixerFaderPanel.h
+    ${SARNEL_RESOURCES}/EffectsDeckIcons.qrc)
+
+# Built into the deck's test program, so its libraries are linked once.
+zevo_add_gtest(sarnel_effectsdeck_tests QT GROUP sarnel_deck_tests
+    SOURCES
+        ${_deck_tests}/EffectsDeckTestSupport.h
+        ${_deck_tests}/CustomPluginPanelBindingTest.cpp
+        ${_deck_tests}/CustomPluginPanelsTest.cpp
+        ${_deck_tests}/DistanceAttenuationGraphTest.cpp
+        ${_deck_tests}/EffectsDeckWidgetTest.cpp
+        ${_deck_tests}/EffectsDeckMenusTest.cpp
+        ${_deck_tests}/PluginEffectPanelTest.cpp
+        ${_deck_tests}/SpatialiserPluginPanelsTest.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_effectsdeck_tests)
+    target_include_directories(sarnel_effectsdeck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
+        ${SARNEL_TESTS}/deck ${SARNEL_TESTS}/model/Runtime)
+endif()
+
+# "Zevo Lowpass" added from the rack's menu, heard through the audition's WAV writer.
+zevo_add_gtest(sarnel_effectsdeck_wav_tests QT GROUP sarnel_deck_wav_tests
+    SOURCES ${_deck_tests}/EffectsDeckWavRenderTest.cpp ${SARNEL_TESTS}/model/ToolSettingsBinding.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_effectsdeck_wav_tests)
+    target_include_directories(sarnel_effectsdeck_wav_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/model
+        ${SARNEL_TESTS}/model/Runtime ${SARNEL_TESTS}/persistence ${SARNEL_TESTS}/controls ${SARNEL_TESTS}/deck)
+endif()
+
+# Showing a bus against building its panels and units directly.
+zevo_add_bench(sarnel_effectsdeck_bench QT
+    SOURCES ${SARNEL_BENCH}/deck/EffectsDeckBenchmark.cpp
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources)
+if(TARGET sarnel_effectsdeck_bench)
+    target_include_directories(sarnel_effectsdeck_bench PRIVATE ${SARNEL_TESTS}/app)
+endif()

@@ -83,6 +83,7 @@ target_link_libraries(sarnel_app PUBLIC sarnel_deck sarnel_eventeditor)
 set(_editor_tests ${SARNEL_TESTS}/editor)
 zevo_add_gtest(sarnel_editor_tests QT
     SOURCES
+        ${_editor_tests}/AudioTableEditorTest.cpp
         ${_editor_tests}/BirdsEyeTest.cpp
         ${_editor_tests}/BreadcrumbsTest.cpp
         ${_editor_tests}/EditorContextTest.cpp
@@ -104,7 +105,7 @@ zevo_test_paths(sarnel_editor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 # The editor stacks' event filters on unrelated events, and an overview repaint from its cache.
 zevo_add_bench(sarnel_editor_bench QT
-    SOURCES ${SARNEL_BENCH}/editor/EditorFrameBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/editor/AudioTableBenchmark.cpp ${SARNEL_BENCH}/editor/EditorFrameBenchmark.cpp
     LIBS sarnel_app sarnel_deck sarnel_model sarnel_schema_resources)
 
 # The mixing desk, its strips, the mixer window and the preferences pages, over real projects.

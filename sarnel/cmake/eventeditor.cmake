@@ -6,7 +6,9 @@ set(_eventeditor_sources
     ModuleGraphicsWidget ModuleLabelGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView TrackMeter)
 # The logic tracks' items, the rule lines, the automation lanes and the other track-area items.
-list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines SoundGraphicsWidget)
+list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines SoundGraphicsWidget TransitionItems)
+# The tiled cache under the profiler's graph painters.
+list(APPEND _eventeditor_sources TrackPainterGraphicsWidget)
 # The grip tree of curve editors and the drag-to-value mapping of the graphics controls.
 target_sources(sarnel_controls PRIVATE ${SARNEL_SRC}/Deck/GrippableItem.cpp ${SARNEL_SRC}/Deck/GrippableItem.h
     ${SARNEL_SRC}/Controls/ValueDragMapper.cpp ${SARNEL_SRC}/Controls/ValueDragMapper.h)
@@ -45,7 +47,9 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
+        ${_eventeditor_tests}/TrackPainterTest.cpp
         ${_eventeditor_tests}/TransitionRulerTest.cpp
+        ${_eventeditor_tests}/TransitionsTest.cpp
         ${_eventeditor_tests}/ViewMenuTest.cpp
     LIBS sarnel_eventeditor sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_eventeditor_tests)
@@ -56,4 +60,5 @@ zevo_test_paths(sarnel_eventeditor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_eventeditor_bench QT
     SOURCES ${SARNEL_BENCH}/eventeditor/RulerRelayoutBenchmark.cpp ${SARNEL_BENCH}/eventeditor/TrackAreaBenchmark.cpp
+        ${SARNEL_BENCH}/eventeditor/TrackPainterBenchmark.cpp
     LIBS sarnel_eventeditor sarnel_model sarnel_schema_resources)

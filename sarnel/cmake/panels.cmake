@@ -8,7 +8,7 @@ set(_panels_sources
     DialGridDeckPanel DistanceAttenuationGraph LFEControl PanelLayouts PannerPanels ProfilerSnapshotsWidget ProfilerWorldRadar
     RandomModulationDeckWidget SeekDeckPanel SendEffectPanel
     SFXReverbEffectPanel SidechainModulationDeckWidget SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel
-    TransceiverPanel TransitionRegionDeckUnit)
+    TransceiverPanel TransitionRegionDeckUnit VCADeckWidget)
 set(_panels_files ${SARNEL_SRC}/Panels/BulkEditObjects.h)
 foreach(_name ${_panels_sources})
     list(APPEND _panels_files ${SARNEL_SRC}/Panels/${_name}.cpp ${SARNEL_SRC}/Panels/${_name}.h)
@@ -43,6 +43,7 @@ zevo_add_gtest(sarnel_panels_tests QT
         ${_panels_tests}/PropertiesOverviewModesTest.cpp
         ${_panels_tests}/TransitionRegionDeckUnitTest.cpp
         ${_panels_tests}/SpatialiserPopupTintTest.cpp
+        ${_panels_tests}/VCADeckTest.cpp
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_panels_tests)
     target_include_directories(sarnel_panels_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls

@@ -1,5 +1,6 @@
 """Draws the images of the multitrack event editor: the head of the cursor and playhead markers
-on the rulers, and the mouse cursors over the fade handles of instruments.
+on the rulers, the mouse cursors over the fade handles of instruments and over the edges of
+transition sounds that have no length yet.
 
 Imported and run by make_browser_icons.py; the PNG files are written next to this script.
 """
@@ -35,6 +36,22 @@ def fade_cursor(rising):
     return c
 
 
+def lead_cursor(lead_in):
+    # 32 x 32: an edge with an arrow pulling a transition sound of no length out of it; the hot
+    # spot lies on the edge (x = 12 for the lead-in, 20 for the lead-out).
+    c = Canvas(32)
+    edge = 12 if lead_in else 20
+    tip = 28 if lead_in else 4
+    back = 1 if lead_in else -1
+    c.line(edge, 6, edge, 26, 3.0, DARK)
+    c.line(edge, 7, edge, 25, 1.2, LIGHT)
+    c.line(edge + 2 * back, 16, tip - 5 * back, 16, 3.0, DARK)
+    c.polygon([(tip, 16), (tip - 7 * back, 10), (tip - 7 * back, 22)], DARK)
+    c.polygon([(tip - 2 * back, 16), (tip - 6 * back, 12.5), (tip - 6 * back, 19.5)], LIGHT)
+    c.line(edge + 2 * back, 16, tip - 5 * back, 16, 1.2, LIGHT)
+    return c
+
+
 def event_sound_reference_icon():
     # 9 x 9: a small arrow into a box, the mark of an instrument that plays another event.
     c = Canvas(9, 9)
@@ -53,6 +70,8 @@ def run():
         ("FadeInCursor", "FadeInCursor.png", fade_cursor(True)),
         ("FadeOutCursor", "FadeOutCursor.png", fade_cursor(False)),
         ("EventSoundReferenceIcon.png", "EventSoundReferenceIcon.png", event_sound_reference_icon()),
+        ("TransitionTimelineLeadInCursor", "TransitionTimelineLeadInCursor.png", lead_cursor(True)),
+        ("TransitionTimelineLeadOutCursor", "TransitionTimelineLeadOutCursor.png", lead_cursor(False)),
     ]
     for _, name, canvas in images:
         save("MultiTrack", name, canvas)

@@ -447,3 +447,6 @@ if __name__ == "__main__":
     # The images of the event editor's logic tracks.
     import icons_eventeditor_markers
     icons_eventeditor_markers.run()
+    # The placeholders, fader dividers and plug-in logo plates of the effects deck.
+    import icons_effectsdeck
+    icons_effectsdeck.run()

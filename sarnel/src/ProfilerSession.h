@@ -9,6 +9,7 @@
 #include <QUuid>
 
 class MixerStrip;
+class Parameter;
 class ProfilerSessionData;
 class ProfilerTrack;
 
@@ -46,6 +47,13 @@ public:
     // the session folder.
     bool saveSessionData();
 
+    // A new session's parts: its mixer, automatable properties, the timeline "Timeline", a marker
+    // track, the master track "Capture" on the mixer's master bus, the name "New Session" and a
+    // track for the project's master bus with its six graphs.
+    void setUpNewSession(ManagedObject* workspace);
+    // The session's timeline (an event's timeline), or null.
+    Parameter* timeline() const;
+
     // The session's tracks, one per recorded strip. These are defined with the profiler's model
     // classes, which live above this library.
     QList<ProfilerTrack*> profilerTracks() const;
@@ -71,6 +79,8 @@ public:
     // A marker named with the local time ("hh:mm:ss AP") at the recorded end (undoable).
     void addRecordingMarker();
     double recordedLength() const;
+    // The recorded end while recording, else the timeline's playhead.
+    double recordPosition() const;
 
     // The data file: backed up with the session's file and removed with it.
     QStringList ownedFilePaths() const override;

@@ -34,6 +34,15 @@ RangePropertyAccessor::RangePropertyAccessor(AutomatableObject* object, const QS
     adopt(minimum, maximum);
 }
 
+RangePropertyAccessor* RangePropertyAccessor::createAcross(AutomatableObject* owner, const QString& displayName,
+    AutomatableObject* minimumObject, const QByteArray& minimumName, AutomatableObject* maximumObject,
+    const QByteArray& maximumName, QObject* parent)
+{
+    auto* minimum = new RangeMinPropertyAccessor(minimumObject, minimumName, parent);
+    auto* maximum = new RangeMaxPropertyAccessor(maximumObject, maximumName, parent);
+    return new RangePropertyAccessor(owner, displayName, minimum, maximum, parent);
+}
+
 void RangePropertyAccessor::adopt(RangeMinPropertyAccessor* minimum, RangeMaxPropertyAccessor* maximum)
 {
     mMinimum = minimum;

@@ -30,6 +30,12 @@ public:
         const QByteArray& rangeName, const QString& displayName, const QByteArray& minimumName,
         const QByteArray& maximumName, QObject* parent);
 
+    // A range whose ends are properties of two objects (the minimum and maximum parameters of a
+    // plug-in), shown as one range of the owner.
+    static RangePropertyAccessor* createAcross(AutomatableObject* owner, const QString& displayName,
+        AutomatableObject* minimumObject, const QByteArray& minimumName, AutomatableObject* maximumObject,
+        const QByteArray& maximumName, QObject* parent);
+
     RangeMinPropertyAccessor* minimumAccessor() const { return mMinimum; }
     RangeMaxPropertyAccessor* maximumAccessor() const { return mMaximum; }
 

@@ -200,7 +200,8 @@ void Workspace::updateCustomBindings()
     if (!surfaces || !bindingsEntity)
         return;
     for (ManagedObject* surface : surfaces->instances(true)) {
-        if (bound.contains(surface))
+        // A surface deleted from the settings gets no collection.
+        if (bound.contains(surface) || surface->state() == ManagedObject::Removed)
             continue;
         const ManagedObjectPtr bindings(ManagedObjectFactory(own).create(*bindingsEntity, QUuid::createUuid()));
         if (!bindings)

@@ -99,8 +99,10 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
     try {
         ModelManager::instance()->migrate(task);
     } catch (const Exception& error) {
-        // The conversion message names the file; the reason goes to the log.
+        // The conversion message names the file; the reason goes to the log. A half-converted
+        // folder could never be opened, so it goes.
         qWarning("%s", qPrintable(error.message()));
+        conversion.removeRecursively();
         throw failed;
     }
 

@@ -75,6 +75,8 @@ QDir Asset::assetsDirectory() const
 QString Asset::unresolvedFilePath() const
 {
     const QString path = assetPath();
+    if (mOutsideFile)
+        return path;
     if (!isAcceptableAssetPath(path))
         return QString();
     if (mContentFile.isStaged())
@@ -88,7 +90,7 @@ QString Asset::unresolvedFilePath() const
 QString Asset::absoluteFilePath() const
 {
     const QString absolute = unresolvedFilePath();
-    if (absolute.isEmpty() || mContentFile.isStaged())
+    if (absolute.isEmpty() || mContentFile.isStaged() || mOutsideFile)
         return absolute;
     // A link that leads out of the assets folder is refused like a path that does.
     return pathStaysInsideFolder(absolute, assetsDirectory()) ? absolute : QString();
@@ -202,6 +204,11 @@ void Asset::initializeAssetPath(const QString& path, bool detached)
         return;
     if (detached)
         deleteObject();
+    if (detached && QDir::isAbsolutePath(path)) {
+        mOutsideFile = true;
+        setPropertyValue("assetPath", QDir::cleanPath(path));
+        return;
+    }
     if (isAcceptableAssetPath(path)) {
         MasterAssetFolder* master = masterAssetFolder();
         if (master && master->assetFileSystem())

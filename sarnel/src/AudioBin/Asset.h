@@ -87,6 +87,9 @@ private:
     void warnAboutRefusedPath(const QString& path) const;
 
     ContentFile mContentFile;
+    // A detached preview of a file outside the assets folder (an audio table's entry): its
+    // path is the file's absolute path. Never set from a project file.
+    bool mOutsideFile = false;
 };
 
 // An asset that carries per-platform encoding settings: every asset folder.

@@ -244,15 +244,12 @@ void NewSessionCommand::doExecute()
         if (item->entity() == entity)
             names << item->stringPropertyValue("name");
     }
-    session->setPropertyValue("name", makeUniqueName(text(), names, QStringLiteral("%1 (%2)")));
     folder->insertRelationshipDestination(
         "items", folder->relationshipDestinations("items").size(), session.data());
-    // A new session records the project's master bus, with its graphs.
-    auto* profiled = qobject_cast<ProfilerSession*>(session.data());
-    Workspace* workspace = profiled ? workspaceOf(folder) : nullptr;
-    auto* mixer = workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
-    if (mixer)
-        profiled->addTrackForStrip(mixer->masterBus());
+    // A new session's timeline, tracks and the track of the project's master bus, with its graphs.
+    if (auto* profiled = qobject_cast<ProfilerSession*>(session.data()))
+        profiled->setUpNewSession(workspaceOf(folder));
+    session->setPropertyValue("name", makeUniqueName(text(), names, QStringLiteral("%1 (%2)")));
     reveal(session.data());
     setSucceeded(true);
 }

@@ -1,19 +1,27 @@
 #include "ControlSurfaces/ControlSurface.h"
 
 #include "ControlSurfaces/ControlSurfaceAssignment.h"
+#include "ControlSurfaces/ControlSurfaceBindable.h"
+#include "ControlSurfaces/ControlSurfaceBindingView.h"
 #include "ControlSurfaces/ControlSurfaceBinding.h"
 #include "ControlSurfaces/ControlSurfaceBindingsController.h"
 #include "ControlSurfaces/ControlSurfaceDefaultBindings.h"
 #include "ControlSurfaces/ControlSurfaceDevice.h"
 #include "ControlSurfaces/MackieControlSurfaceDevice.h"
+#include "ControlSurfaces/MidiControlSurfaceAssignment.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
+#include "ControlSurfaces/MidiMessage.h"
+#include "ControlSurfaces/MidiPorts.h"
+#include "Controls/ControlSurfaceBindableSource.h"
 #include "Entity.h"
+#include "Model/NewObject.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model.h"
 #include "ModelManager.h"
 #include "RelationshipDescription.h"
+#include "UndoMacroScope.h"
 
 namespace {
 
@@ -239,6 +247,54 @@ MidiControlSurfaceCustomBindingGenerator::MidiControlSurfaceCustomBindingGenerat
     : ControlSurfaceCustomBindingGenerator(customBindings, parent)
     , mProtocols(std::move(protocols))
 {
+    for (MidiControlSurfaceProtocol* protocol : qAsConst(mProtocols)) {
+        if (protocol && protocol->input())
+            connect(protocol->input(), &MidiInput::received, this,
+                    &MidiControlSurfaceCustomBindingGenerator::handleValueChanged);
+    }
+}
+
+void MidiControlSurfaceCustomBindingGenerator::handleValueChanged(const QByteArray& bytes)
+{
+    for (MidiControlSurfaceProtocol* protocol : qAsConst(mProtocols)) {
+        if (protocol && protocol->input() == sender()) {
+            learn(bytes, protocol);
+            return;
+        }
+    }
+}
+
+void MidiControlSurfaceCustomBindingGenerator::learn(const QByteArray& bytes, MidiControlSurfaceProtocol* protocol)
+{
+    ControlSurfaceBindable* bindable = ControlSurfaceBindingViewManager::instance()->selection()->bindable();
+    if (!bindable || !bindable->source() || !protocol || midiAbsoluteValue(bytes) == 0.0f)
+        return;
+    const bool relative = midiStatusKind(bytes) == 0xB0 && midiRelativeValue(bytes) < 0.0f;
+    const QVariant key(midiKey(bytes));
+    QList<ControlSurfaceCustomBinding*> earlier;
+    for (MidiControlSurfaceProtocol* each : qAsConst(mProtocols))
+        earlier += bindable->customBindingsForProtocol(each);
+    for (ControlSurfaceCustomBinding* customBinding : qAsConst(earlier)) {
+        ControlSurfaceAssignment* assignment = customBinding->binding()->assignment();
+        if (assignment->protocol() == protocol && assignment->key() == key && assignment->isRelative() == relative)
+            return;
+        UndoMacroScope scope(tr("Unbind"));
+        removeCustomBinding(customBinding);
+    }
+    QObject* made = bindable->source()->createBindingDelegate();
+    auto* delegate = qobject_cast<ControlSurfaceBindingDelegate*>(made);
+    if (!delegate) {
+        // The control has nothing a surface could drive.
+        delete made;
+        return;
+    }
+    auto* midi = new MidiControlSurfaceAssignment(bytes, protocol);
+    midi->setRelativeControl(relative);
+    ControlSurfaceAssignment* assignment = midi;
+    if (midiStatusKind(bytes) == 0x90 && bytes.size() >= 3 && static_cast<unsigned char>(bytes.at(2)) == 127)
+        assignment = new ControlSurfaceButtonAssignment(midi);
+    UndoMacroScope scope(tr("Learn Binding"));
+    createCustomBinding(assignment, delegate);
 }
 
 QSet<ControlSurface*> allControlSurfaces()
@@ -251,4 +307,33 @@ QSet<ControlSurface*> allControlSurfaces()
             surfaces.insert(surface);
     }
     return surfaces;
+}
+
+// New surfaces
+
+void ControlSurface::createMidiProtocols(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ManagedObjectPtr protocol = createNewObject(this, QStringLiteral("MidiControlSurfaceProtocol"));
+        if (protocol)
+            addRelationshipDestination("protocols", protocol.data());
+    }
+}
+
+void MackieControlSurface::objectCreated()
+{
+    ControlSurface::objectCreated();
+    createMidiProtocols(1);
+}
+
+void MackieExtendedControlSurface::objectCreated()
+{
+    ControlSurface::objectCreated();
+    createMidiProtocols(2);
+}
+
+void SslNucleusControlSurface::objectCreated()
+{
+    ControlSurface::objectCreated();
+    createMidiProtocols(2);
 }

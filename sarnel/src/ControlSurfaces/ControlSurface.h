@@ -64,9 +64,12 @@ protected:
     void rebuildMidi(int units,
                      const std::function<ControlSurfaceDevice*(const QList<MidiControlSurfaceProtocol*>&)>& makeDevice);
 
-private:
     void buildMissing(const std::function<ControlSurfaceDevice*()>& makeDevice,
                       const std::function<ControlSurfaceCustomBindingGenerator*()>& makeGenerator);
+    // A new surface's set-up: `count` new MIDI protocols in "protocols".
+    void createMidiProtocols(int count);
+
+private:
 
     QPointer<ControlSurfaceCustomBindings> mCustomBindings;
     ControlSurfaceDevice* mDevice = nullptr;
@@ -81,6 +84,9 @@ class MackieControlSurface : public ControlSurface
 public:
     Q_INVOKABLE MackieControlSurface() = default;
     void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
 class MackieExtendedControlSurface : public ControlSurface
@@ -89,6 +95,9 @@ class MackieExtendedControlSurface : public ControlSurface
 public:
     Q_INVOKABLE MackieExtendedControlSurface() = default;
     void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
 class SslNucleusControlSurface : public ControlSurface
@@ -97,14 +106,21 @@ class SslNucleusControlSurface : public ControlSurface
 public:
     Q_INVOKABLE SslNucleusControlSurface() = default;
     void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
-// Runs nothing until its OSC device exists: the base rebuild tears down.
+// A TouchOSC layout over its one OSC protocol.
 class TouchOscControlSurface : public ControlSurface
 {
     Q_OBJECT
 public:
     Q_INVOKABLE TouchOscControlSurface() = default;
+    void rebuild() override;
+
+protected:
+    void objectCreated() override;
 };
 
 // The user's bindings of one surface in one project.
@@ -173,7 +189,10 @@ private:
     QPointer<ControlSurfaceCustomBindings> mCustomBindings;
 };
 
-// The learning generator of the MIDI surfaces, over their protocols.
+// The learning generator of the MIDI surfaces, over their protocols: a message from any of
+// their inputs binds the control that is selected in the binding overlay, replacing its
+// other bindings on this surface. Releases and zero values never bind; a controller is
+// learned as relative when it reports a negative step, a full-velocity note as a button.
 class MidiControlSurfaceCustomBindingGenerator : public ControlSurfaceCustomBindingGenerator
 {
     Q_OBJECT
@@ -181,6 +200,11 @@ public:
     MidiControlSurfaceCustomBindingGenerator(ControlSurfaceCustomBindings* customBindings,
                                              QList<MidiControlSurfaceProtocol*> protocols, QObject* parent = nullptr);
     const QList<MidiControlSurfaceProtocol*>& protocols() const { return mProtocols; }
+    // Learns the message as if it had arrived on the protocol's input.
+    void learn(const QByteArray& bytes, MidiControlSurfaceProtocol* protocol);
+
+public slots:
+    void handleValueChanged(const QByteArray& bytes);
 
 private:
     QList<MidiControlSurfaceProtocol*> mProtocols;

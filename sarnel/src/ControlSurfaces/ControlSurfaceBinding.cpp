@@ -2,6 +2,8 @@
 
 #include "ControlSurfaces/ControlSurfaceAssignment.h"
 #include "ControlSurfaces/ControlSurfaceEditState.h"
+#include "ControlSurfaces/ControlSurfaceLink.h"
+#include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "UndoManager.h"
 #include "UnitOfWork.h"
@@ -80,23 +82,29 @@ void ModifierBindingDelegate::setValueFromControl(const QVariant& value)
         editState()->setModifierPressed(mModifier, value.toBool());
 }
 
-WorkspaceWindowEventBindingDelegate::WorkspaceWindowEventBindingDelegate(QObject* target,
-                                                                         const WorkspaceWindowEventScope& scope,
+WorkspaceWindowEventBindingDelegate::WorkspaceWindowEventBindingDelegate(ObjectLink* objectLink,
                                                                          const WorkspaceWindowEventRequest& request,
                                                                          QObject* parent)
     : ControlSurfaceBindingDelegate(parent)
-    , mTarget(target)
-    , mScope(scope)
+    , mObjectLink(objectLink)
     , mRequest(request)
 {
 }
 
+ObjectLink* WorkspaceWindowEventBindingDelegate::objectLink() const
+{
+    return mObjectLink.data();
+}
+
 void WorkspaceWindowEventBindingDelegate::setValueFromControl(const QVariant& value)
 {
-    if (!mTarget || !value.toBool())
+    // Button assignments report presses only.
+    Q_UNUSED(value);
+    auto* target = qobject_cast<ManagedObject*>(mObjectLink ? mObjectLink->target() : nullptr);
+    if (!target)
         return;
-    WorkspaceWindowEvent event(mScope, mRequest);
-    QCoreApplication::sendEvent(mTarget, &event);
+    WorkspaceWindowEvent event(WorkspaceWindowEventScope(target), mRequest);
+    sendWorkspaceWindowEvent(&event);
 }
 
 // Bindings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlSurfaces/ControlSurfaceAssignment.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QList>
@@ -11,6 +12,7 @@
 
 class ControlSurfaceAssignment;
 class ControlSurfaceEditState;
+class ObjectLink;
 
 // Whether a value from a surface may edit the project now: a workspace window is open, the
 // first one shows a project, and that project is neither inside an undoable change nor
@@ -74,20 +76,21 @@ private:
     int mModifier;
 };
 
-// Sends a workspace-window request (a window command) to its target when pressed.
+// Sends a workspace-window request (a window command) to the project of the linked object
+// when pressed.
 class WorkspaceWindowEventBindingDelegate : public ControlSurfaceBindingDelegate
 {
     Q_OBJECT
 public:
-    WorkspaceWindowEventBindingDelegate(QObject* target, const WorkspaceWindowEventScope& scope,
-                                        const WorkspaceWindowEventRequest& request, QObject* parent = nullptr);
-    QObject* target() const { return mTarget; }
+    WorkspaceWindowEventBindingDelegate(ObjectLink* objectLink, const WorkspaceWindowEventRequest& request,
+                                        QObject* parent = nullptr);
+    ObjectLink* objectLink() const;
+    const WorkspaceWindowEventRequest& request() const { return mRequest; }
     void bind() override {}
     void setValueFromControl(const QVariant& value) override;
 
 private:
-    QPointer<QObject> mTarget;
-    WorkspaceWindowEventScope mScope;
+    QPointer<ObjectLink> mObjectLink;
     WorkspaceWindowEventRequest mRequest;
 };
 

@@ -3,6 +3,7 @@
 #include "ControlSurfaces/ControlSurface.h"
 #include "ControlSurfaces/ControlSurfaceAssignment.h"
 #include "ControlSurfaces/ControlSurfaceBinding.h"
+#include "ControlSurfaces/ControlSurfaceBindingView.h"
 #include "ControlSurfaces/ControlSurfaceDefaultBindings.h"
 #include "ControlSurfaces/ControlSurfaceDevice.h"
 #include "ControlSurfaces/ControlSurfaceEditState.h"
@@ -18,6 +19,8 @@ ControlSurfaceBindingsController::ControlSurfaceBindingsController(ControlSurfac
 {
     if (mDevice)
         mDevice->editState()->setBindingsController(this);
+    connect(ControlSurfaceBindingViewManager::instance(), &ControlSurfaceBindingViewManager::bindingViewActiveChanged,
+            this, &ControlSurfaceBindingsController::updateBindingsStates);
     connect(WorkspaceWindowContext::instance(), &WorkspaceWindowContext::windowBlockedChanged, this,
             &ControlSurfaceBindingsController::updateBindingsStates);
     if (mDevice) {
@@ -62,7 +65,9 @@ QList<ControlSurfaceBinding*> ControlSurfaceBindingsController::allBindings() co
 
 void ControlSurfaceBindingsController::updateBindingsStates()
 {
-    const bool live = (!mDevice || mDevice->isAvailable()) && WorkspaceWindowContext::instance()->blockedWindowCount() == 0;
+    const bool live = (!mDevice || mDevice->isAvailable())
+        && ControlSurfaceBindingViewManager::instance()->openViewCount() == 0
+        && WorkspaceWindowContext::instance()->blockedWindowCount() == 0;
     const QList<ControlSurfaceBinding*> custom = customBindings();
     QVariantList takenKeys;
     for (ControlSurfaceBinding* binding : custom)

@@ -9,8 +9,8 @@ class ControlSurfaceCustomBindings;
 class ControlSurfaceDefaultBindings;
 class ControlSurfaceDevice;
 
-// Decides which bindings of one surface carry values: none while the device is unavailable
-// or a workspace window is blocked by a modal dialog, and no built-in binding on a control
+// Decides which bindings of one surface carry values: none while the device is unavailable,
+// a binding overlay is open or a workspace window is blocked by a modal dialog, and no built-in binding on a control
 // that a custom binding has taken. Registers itself with the device's edit state.
 class ControlSurfaceBindingsController : public QObject
 {

@@ -1,6 +1,12 @@
 #include "ControlSurfaces/ControlSurfaceEditState.h"
 
 #include "ControlSurfaces/ControlSurfaceBindingsController.h"
+#include "PropertyAccessor.h"
+
+PropertyAccessor* EditStateFlag::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    return new PropertyAccessor(this, name, parent);
+}
 
 void EditStateFlag::setChecked(bool checked)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PropertyAccessorInterface.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -8,15 +10,21 @@
 class ControlSurfaceBinding;
 class ControlSurfaceBindingsController;
 
-// A named on/off state of the layout (a mode switch), readable as the property "checked".
-class EditStateFlag : public QObject
+// A named on/off state of the layout (a mode switch), readable as the property "checked"
+// and, without descriptors, through property accessors like any model property.
+class EditStateFlag : public QObject, public PropertyAccessorInterface
 {
     Q_OBJECT
+    Q_INTERFACES(PropertyAccessorInterface)
     Q_PROPERTY(bool checked READ isChecked WRITE setChecked NOTIFY checkedChanged)
 public:
     using QObject::QObject;
 
     bool isChecked() const { return mChecked; }
+
+    PropertyDescriptor* descriptor(const QByteArray&) const override { return nullptr; }
+    PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
+    void addDescriptor(const QByteArray&, PropertyDescriptor*) override {}
 
 public slots:
     // Emits checkedChanged also when the value is unchanged.

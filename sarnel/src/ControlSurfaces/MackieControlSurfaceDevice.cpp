@@ -1,9 +1,11 @@
 #include "ControlSurfaces/MackieControlSurfaceDevice.h"
 
 #include "ControlSurfaces/ControlSurfaceEditState.h"
+#include "ControlSurfaces/MackieStripData.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "ControlSurfaces/MidiPortComboBox.h"
 #include "ControlSurfaces/MidiPorts.h"
+#include "Framework/TextUtilities.h"
 #include "Workspace/FlashingTimer.h"
 
 #include <QGridLayout>
@@ -34,6 +36,7 @@ MackieMidiAssignment::MackieMidiAssignment(const QByteArray& message, MidiContro
     , mMode(mode)
     , mStripIndex(stripIndex)
     , mDevice(device)
+    , mStrip(device ? device->stripData(stripIndex) : nullptr)
 {
 }
 
@@ -50,6 +53,13 @@ void MackieMidiAssignment::receiveValue(const QVariant& v)
     case MackieAssignmentMode::Fader:
     case MackieAssignmentMode::Pot:
     case MackieAssignmentMode::PotButton:
+        // The strip's value popup shows only for changes made on the surface.
+        if (mStrip)
+            mStrip->deviceUpdating = true;
+        MidiControlSurfaceAssignment::receiveValue(v);
+        if (mStrip)
+            mStrip->deviceUpdating = false;
+        break;
     case MackieAssignmentMode::FlashingLight:
         MidiControlSurfaceAssignment::receiveValue(v);
         break;
@@ -68,6 +78,42 @@ void MackieMidiAssignment::sendValue(const QVariant& v)
             mDevice->setFlashing(this, on);
         if (!on && isOutputEnabled())
             sendLight(false);
+    } else {
+        sendDisplayValue(v);
+    }
+}
+
+void MackieMidiAssignment::sendDisplayValue(const QVariant& v)
+{
+    if (!mStrip || !mDevice)
+        return;
+    switch (mMode) {
+    case MackieAssignmentMode::Pot: mStrip->setPot(v); break;
+    case MackieAssignmentMode::PotCenterLight: mStrip->setPotCenter(v); break;
+    case MackieAssignmentMode::PotReference: mStrip->setPotReference(v); break;
+    case MackieAssignmentMode::MeterEnable: mStrip->setMeterEnabled(v); break;
+    case MackieAssignmentMode::MeterLevel: mStrip->setMeterLevel(v); break;
+    case MackieAssignmentMode::MeterSignal:
+        mStrip->setMeterSignal(v, [this](bool on) { MidiControlSurfaceAssignment::sendValue(on); });
+        break;
+    case MackieAssignmentMode::UpperText: mStrip->setText(0, false, v); break;
+    case MackieAssignmentMode::LowerText: mStrip->setText(1, false, v); break;
+    case MackieAssignmentMode::UpperPopupText: mStrip->setText(0, true, v); break;
+    case MackieAssignmentMode::LowerPopupText: mStrip->setText(1, true, v); break;
+    case MackieAssignmentMode::TitleText: {
+        const QString title = padText(v.toString(), Qt::AlignJustify, 55);
+        for (int unit = 0; unit < mDevice->units().size(); ++unit)
+            mDevice->lcdString(unit)->setText(0, 0, title);
+        break;
+    }
+    case MackieAssignmentMode::AssignmentText:
+        mDevice->segmentString()->setText(10, 0, reverseText(padText(v.toString(), Qt::AlignRight, 2)));
+        break;
+    case MackieAssignmentMode::TimecodeText:
+        mDevice->segmentString()->setText(0, 0, reverseText(padText(v.toString(), Qt::AlignRight, 10)));
+        break;
+    default:
+        break;
     }
 }
 
@@ -83,6 +129,43 @@ MackieControlSurfaceDevice::MackieControlSurfaceDevice(QList<MidiControlSurfaceP
                 connect(port, &MidiBase::portOpened, this, &ControlSurfaceDevice::reconnect);
         }
     }
+}
+
+MackieControlSurfaceDevice::~MackieControlSurfaceDevice()
+{
+    qDeleteAll(mStrips);
+}
+
+MackieStripData* MackieControlSurfaceDevice::stripData(int strip)
+{
+    if (strip < 0)
+        return nullptr;
+    while (mStrips.size() <= strip)
+        mStrips.append(new MackieStripData(mStrips.size(), this));
+    return mStrips.at(strip);
+}
+
+MackieLcdString* MackieControlSurfaceDevice::lcdString(int unit)
+{
+    if (unit < 0 || unit >= mUnits.size())
+        return nullptr;
+    while (mLcds.size() <= unit)
+        mLcds.append(new MackieLcdString(mUnits.at(mLcds.size()), this));
+    return mLcds.at(unit);
+}
+
+MackieSegmentString* MackieControlSurfaceDevice::segmentString()
+{
+    if (!mSegmentDisplay)
+        mSegmentDisplay = new MackieSegmentString(mUnits.value(0), this);
+    return mSegmentDisplay;
+}
+
+void MackieControlSurfaceDevice::resendDisplays()
+{
+    for (MackieLcdString* lcd : qAsConst(mLcds))
+        lcd->sendAll();
+    segmentString()->sendAll();
 }
 
 QWidget* MackieControlSurfaceDevice::createSettingsWidget()

@@ -5,8 +5,12 @@
 
 #include <QList>
 #include <QSet>
+#include <QVector>
 
 class MackieControlSurfaceDevice;
+class MackieLcdString;
+class MackieSegmentString;
+class MackieStripData;
 class MidiControlSurfaceProtocol;
 
 enum class MackieAssignmentMode {
@@ -15,7 +19,7 @@ enum class MackieAssignmentMode {
 };
 
 // A Mackie-protocol control with a role beyond its MIDI message: the fader, the V-pot, a
-// flashing light or one of the display fields. Display fields send nothing yet.
+// flashing light or one of the display fields of its strip.
 class MackieMidiAssignment : public MidiControlSurfaceAssignment
 {
     Q_OBJECT
@@ -25,6 +29,7 @@ public:
 
     MackieAssignmentMode mode() const { return mMode; }
     int stripIndex() const { return mStripIndex; }
+    MackieStripData* strip() const { return mStrip; }
     bool matches(const ControlSurfaceAssignment* other) const override;
     void receiveValue(const QVariant& v) override;
     // A light given true blinks with the application's flashing timer; anything else
@@ -34,8 +39,11 @@ public:
 
 private:
     MackieAssignmentMode mMode;
+    void sendDisplayValue(const QVariant& v);
+
     int mStripIndex;
     MackieControlSurfaceDevice* mDevice;
+    MackieStripData* mStrip = nullptr;
 };
 
 // A device of one or more Mackie-protocol units, eight strips each; the first unit carries
@@ -45,13 +53,23 @@ class MackieControlSurfaceDevice : public ControlSurfaceDevice
     Q_OBJECT
 public:
     MackieControlSurfaceDevice(QList<MidiControlSurfaceProtocol*> units, QObject* parent = nullptr);
+    ~MackieControlSurfaceDevice() override;
 
     const QList<MidiControlSurfaceProtocol*>& units() const { return mUnits; }
     QWidget* createSettingsWidget() override;
     bool isAvailable() const override { return true; }
-    // The strip displays are not driven yet, so there is nothing to show again.
-    void resendDisplays() override { }
+    // Sends every LCD made so far and the 7-segment display whole again.
+    void resendDisplays() override;
+    // The LCD row on which strips show values; -1 for none.
     virtual int valueRow() const { return 1; }
+
+    // Made on first use, with those of every lower index.
+    MackieStripData* stripData(int strip);
+    // The unit's LCD, made on first use with those of the units before it; null for no unit.
+    MackieLcdString* lcdString(int unit);
+    MackieSegmentString* segmentString();
+    // The unit a strip lies on (the last one for strips past it) and its position there.
+    MidiControlSurfaceProtocol* unitOf(int strip, int* position) const;
 
     void setFlashing(MackieMidiAssignment* light, bool flashing);
     bool isFlashing(MackieMidiAssignment* light) const { return mFlashing.contains(light); }
@@ -64,9 +82,10 @@ protected:
     ControlSurfaceAssignment* createAssignment(int id) override;
 
 private:
-    MidiControlSurfaceProtocol* unitOf(int strip, int* position) const;
-
     QList<MidiControlSurfaceProtocol*> mUnits;
+    QVector<MackieStripData*> mStrips;
+    QVector<MackieLcdString*> mLcds;
+    MackieSegmentString* mSegmentDisplay = nullptr;
     QSet<MackieMidiAssignment*> mFlashing;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ControlSurfaces/ControlSurface.h"
 #include "ControlSurfaces/MidiPorts.h"
+#include "ControlSurfaces/OscControlSurfaceProtocol.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ModelManager.h"
@@ -71,12 +72,12 @@ void MidiControlSurfaceProtocol::applyOutputPort()
 
 void MidiControlSurfaceProtocol::applyInputPortDelayed()
 {
-    QTimer::singleShot(reapplyDelay, this, &MidiControlSurfaceProtocol::applyInputPort);
+    QTimer::singleShot(reapplyDelay, Qt::PreciseTimer, this, &MidiControlSurfaceProtocol::applyInputPort);
 }
 
 void MidiControlSurfaceProtocol::applyOutputPortDelayed()
 {
-    QTimer::singleShot(reapplyDelay, this, &MidiControlSurfaceProtocol::applyOutputPort);
+    QTimer::singleShot(reapplyDelay, Qt::PreciseTimer, this, &MidiControlSurfaceProtocol::applyOutputPort);
 }
 
 void MidiControlSurfaceProtocol::openPortIfNameMatches(MidiBase* port, int number, const QString& name)
@@ -96,6 +97,7 @@ void registerControlSurfaceClasses()
     static const bool registered = [] {
         for (const QMetaObject* meta :
              {&ControlSurfaceProtocol::staticMetaObject, &MidiControlSurfaceProtocol::staticMetaObject,
+              &OscControlSurfaceProtocol::staticMetaObject,
               &ControlSurface::staticMetaObject, &MackieControlSurface::staticMetaObject,
               &MackieExtendedControlSurface::staticMetaObject, &SslNucleusControlSurface::staticMetaObject,
               &TouchOscControlSurface::staticMetaObject, &ControlSurfaceCustomBindings::staticMetaObject,

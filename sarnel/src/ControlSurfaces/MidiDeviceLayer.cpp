@@ -4,7 +4,6 @@
 
 #include <alsa/asoundlib.h>
 
-#include <QMutexLocker>
 #include <QVector>
 
 #include <atomic>
@@ -25,7 +24,7 @@ int InputStream::addBuffer(Header* header)
 {
     if (!header || !header->data || header->bufferLength == 0)
         return InvalidParameter;
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     header->bytesRecorded = 0;
     mBuffers.append(header);
     return NoError;
@@ -33,7 +32,7 @@ int InputStream::addBuffer(Header* header)
 
 void InputStream::start()
 {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     mStarted = true;
 }
 
@@ -41,7 +40,7 @@ void InputStream::reset()
 {
     QList<Header*> returned;
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         mStarted = false;
         returned.swap(mBuffers);
         mSysex.clear();
@@ -118,7 +117,7 @@ void InputStream::feed(const uint8_t* bytes, int count)
 void InputStream::deliverShort(const uint8_t* message, int count)
 {
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         if (!mStarted)
             return;
     }
@@ -132,7 +131,7 @@ void InputStream::deliverSysex(bool last)
 {
     Header* header = nullptr;
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         if (mStarted && !mBuffers.isEmpty())
             header = mBuffers.takeFirst();
     }
@@ -346,9 +345,8 @@ int inUnprepareHeader(void* handle, Header* header)
 
 int inAddBuffer(void* handle, Header* header)
 {
-    if (!handle)
-        return InvalidHandle;
-    return driver()->inputStream(handle)->addBuffer(header);
+    InputStream* stream = handle ? driver()->inputStream(handle) : nullptr;
+    return stream ? stream->addBuffer(header) : int(InvalidHandle);
 }
 
 int inStart(void* handle)
@@ -363,9 +361,11 @@ int inStop(void* handle)
 
 int inReset(void* handle)
 {
-    if (!handle)
+    // A handle the driver does not know (it was opened by a driver since replaced) is refused.
+    InputStream* stream = handle ? driver()->inputStream(handle) : nullptr;
+    if (!stream)
         return InvalidHandle;
-    driver()->inputStream(handle)->reset();
+    stream->reset();
     return NoError;
 }
 

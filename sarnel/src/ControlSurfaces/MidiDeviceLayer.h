@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 
 #include <cstdint>
@@ -52,7 +52,7 @@ private:
 
     InputCallback mCallback;
     void* mInstance;
-    QMutex mMutex;
+    std::mutex mMutex;
     QList<Header*> mBuffers;
     bool mStarted = false;
     QByteArray mSysex;

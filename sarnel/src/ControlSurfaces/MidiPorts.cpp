@@ -3,7 +3,6 @@
 #include "ControlSurfaces/MidiMessage.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 namespace ML = MidiDeviceLayer;
 
@@ -32,13 +31,13 @@ MidiBase::MidiBase(QObject* parent)
 
 QString MidiBase::errorText() const
 {
-    QMutexLocker lock(&mErrorMutex);
+    std::unique_lock<std::mutex> lock(mErrorMutex);
     return mErrorText;
 }
 
 int MidiBase::errorType() const
 {
-    QMutexLocker lock(&mErrorMutex);
+    std::unique_lock<std::mutex> lock(mErrorMutex);
     return mErrorType;
 }
 
@@ -65,7 +64,7 @@ void MidiBase::refreshPortState()
 void MidiBase::reportError(int type, const QString& text)
 {
     {
-        QMutexLocker lock(&mErrorMutex);
+        std::unique_lock<std::mutex> lock(mErrorMutex);
         mErrorType = type;
         mErrorText = text;
     }
@@ -220,7 +219,7 @@ void MidiInput::flush()
 {
     QList<QByteArray> taken;
     {
-        QMutexLocker lock(&mQueueMutex);
+        std::unique_lock<std::mutex> lock(mQueueMutex);
         taken.swap(mQueue);
     }
     for (const QByteArray& message : qAsConst(taken))
@@ -248,7 +247,7 @@ void MidiInput::inputCallback(void* instance, int message, uintptr_t param1)
     } else {
         return;
     }
-    QMutexLocker lock(&input->mQueueMutex);
+    std::unique_lock<std::mutex> lock(input->mQueueMutex);
     input->mQueue.append(input->mMessage);
     input->mMessage.clear();
 }
@@ -266,9 +265,9 @@ void MidiOutputThread::run()
     forever {
         QList<QByteArray> batch;
         {
-            QMutexLocker lock(&mMutex);
+            std::unique_lock<std::mutex> lock(mMutex);
             while (mRunning && mQueue.isEmpty())
-                mWake.wait(&mMutex);
+                mWake.wait(lock);
             if (!mRunning)
                 return;
             batch.swap(mQueue);
@@ -342,7 +341,7 @@ bool MidiOutput::openPort(unsigned n, const QString& name)
     }
     setOpen(n, name);
     {
-        QMutexLocker lock(&mThread->mMutex);
+        std::unique_lock<std::mutex> lock(mThread->mMutex);
         if (!mThread->mRunning) {
             mThread->mRunning = true;
             lock.unlock();
@@ -357,10 +356,10 @@ bool MidiOutput::openPort(unsigned n, const QString& name)
 void MidiOutput::stopThread()
 {
     {
-        QMutexLocker lock(&mThread->mMutex);
+        std::unique_lock<std::mutex> lock(mThread->mMutex);
         mThread->mRunning = false;
         mThread->mQueue.clear();
-        mThread->mWake.wakeAll();
+        mThread->mWake.notify_all();
     }
     mThread->wait();
 }
@@ -405,9 +404,9 @@ bool MidiOutput::queueMessage(const QByteArray& message)
 {
     if (!isConnected())
         return false;
-    QMutexLocker lock(&mThread->mMutex);
+    std::unique_lock<std::mutex> lock(mThread->mMutex);
     mThread->mQueue.append(message);
-    mThread->mWake.wakeAll();
+    mThread->mWake.notify_all();
     return true;
 }
 

@@ -4,11 +4,11 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
-#include <QWaitCondition>
+#include <condition_variable>
 
 #include <array>
 #include <memory>
@@ -63,7 +63,7 @@ private:
     QString mDeviceName;
     int mPortCount = 0;
     int mLastPortCount = -1;
-    mutable QMutex mErrorMutex;
+    mutable std::mutex mErrorMutex;
     QString mErrorText;
     int mErrorType = MidiWarning;
 };
@@ -100,7 +100,7 @@ private:
     std::array<std::unique_ptr<MidiDeviceLayer::Header>, bufferCount> mHeaders;
     std::array<std::unique_ptr<char[]>, bufferCount> mBuffers;
     QByteArray mMessage; // touched by the device's thread only
-    QMutex mQueueMutex;
+    std::mutex mQueueMutex;
     QList<QByteArray> mQueue;
     QTimer mFlushTimer;
 };
@@ -126,8 +126,8 @@ protected:
 private:
     friend class MidiOutput;
     MidiOutput* mOutput;
-    QMutex mMutex;
-    QWaitCondition mWake;
+    std::mutex mMutex;
+    std::condition_variable mWake;
     QList<QByteArray> mQueue;
     bool mRunning = false;
 };

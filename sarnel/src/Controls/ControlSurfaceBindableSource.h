@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Controls/ControlSurfaceRenderer.h"
+
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -81,11 +83,17 @@ public:
 Q_DECLARE_INTERFACE(ControlSurfaceBindableSource, "ControlSurfaceBindableSource")
 
 // The part of an item drawn under the binding overlay that cannot be bound itself.
-class ControlSurfaceNonBindableRenderer
+// An item that gives no geometry is not drawn.
+class ControlSurfaceNonBindableRenderer : public ControlSurfaceBindableRenderer
 {
 public:
     ControlSurfaceNonBindableRenderer();
     virtual ~ControlSurfaceNonBindableRenderer();
+
+    QRectF controlRect() const override { return QRectF(); }
+    QPainterPath highlightShape() const override { return QPainterPath(); }
+    void paintHighlight(QPainter&) override {}
+    QGraphicsItem* controlItem() override { return nullptr; }
 };
 
 Q_DECLARE_METATYPE(ControlSurfaceBindableSource*)

@@ -57,6 +57,14 @@ int DropdownGraphicsWidget::indexOf(const QString& text) const
     return mItems.indexOf(text);
 }
 
+void DropdownGraphicsWidget::setBackgroundColor(const QColor& color)
+{
+    if (color == mBackgroundColor)
+        return;
+    mBackgroundColor = color;
+    update();
+}
+
 void DropdownGraphicsWidget::setOutlineColor(const QColor& color)
 {
     mOutlineColor = color;
@@ -142,12 +150,16 @@ void DropdownGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphics
         painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
     } else {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.Background")));
+        const bool themed = !mBackgroundColor.isValid();
+        const QColor frame
+            = themed ? styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.Background")) : mBackgroundColor;
+        painter->setBrush(frame);
         painter->drawRoundedRect(box, 3, 3);
         const QRectF inner = box.adjusted(2, 2, -2, -2);
+        // A colour of the owner's fills the whole box, a little lighter at the top.
         QLinearGradient gradient(inner.topLeft(), inner.bottomLeft());
-        gradient.setColorAt(0, QColor(180, 180, 180));
-        gradient.setColorAt(1, QColor(170, 170, 170));
+        gradient.setColorAt(0, themed ? QColor(180, 180, 180) : frame.lighter(115));
+        gradient.setColorAt(1, themed ? QColor(170, 170, 170) : frame);
         painter->setBrush(gradient);
         painter->drawRoundedRect(inner, 2, 2);
     }

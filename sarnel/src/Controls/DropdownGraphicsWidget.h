@@ -24,6 +24,9 @@ public:
     QString itemText(int index) const;
     // The first item with the text; -1 when none.
     int indexOf(const QString& text) const;
+    // The box's colour; invalid (the default) takes the style's.
+    QColor backgroundColor() const { return mBackgroundColor; }
+    void setBackgroundColor(const QColor& color);
     QColor outlineColor() const { return mOutlineColor; }
     // A valid colour draws the box as an outline of it instead of the filled box.
     void setOutlineColor(const QColor& color);
@@ -52,4 +55,5 @@ private:
     QStringList mItems;
     int mCurrentIndex = -1;
     QColor mOutlineColor;
+    QColor mBackgroundColor;
 };

@@ -42,16 +42,26 @@ QRectF SimpleLabelGraphicsItem::textRect() const
     return QRectF(bounds.topLeft() + topLeftOffset, bounds.bottomRight() + bottomRightOffset);
 }
 
+namespace {
+
+// The text as the label shows it in its present text rectangle: abbreviated, then elided.
+QString shortenedText(const SimpleLabelGraphicsItem& label, const QString& text)
+{
+    QString shown = text;
+    const QRectF rect = label.textRect();
+    if (label.maximumCharacters > 0)
+        shown = abbreviateToLength(shown, label.maximumCharacters);
+    else if (label.maximumCharacters == 0)
+        shown = abbreviateToWidth(shown, label.labelFont(), static_cast<int>(rect.width()));
+    return QFontMetrics(label.labelFont()).elidedText(shown, label.elideMode, static_cast<int>(rect.width()));
+}
+
+} // namespace
+
 void SimpleLabelGraphicsItem::setText(const QString& text)
 {
     mText = text;
-    mShownText = text;
-    const QRectF rect = textRect();
-    if (maximumCharacters > 0)
-        mShownText = abbreviateToLength(mShownText, maximumCharacters);
-    else if (maximumCharacters == 0)
-        mShownText = abbreviateToWidth(mShownText, mFont, static_cast<int>(rect.width()));
-    mShownText = QFontMetrics(mFont).elidedText(mShownText, elideMode, static_cast<int>(rect.width()));
+    mShownText = shortenedText(*this, text);
     const bool mayShorten = maximumCharacters >= 0 || elideMode != Qt::ElideNone;
     setToolTip(tooltipMode == AlwaysTooltip || (tooltipMode == TooltipWhenShortened && mayShorten) ? mText : QString());
     updateGeometry();
@@ -132,7 +142,10 @@ QSizeF SimpleLabelGraphicsItem::sizeHint(Qt::SizeHint which, const QSizeF& const
 void SimpleLabelGraphicsItem::resizeEvent(QGraphicsSceneResizeEvent* event)
 {
     QGraphicsWidget::resizeEvent(event);
-    setText(mText);
+    // A new size matters only where it shortens the text otherwise: a label that its layout
+    // resizes asks that layout for no further pass.
+    if (shortenedText(*this, mText) != mShownText)
+        setText(mText);
 }
 
 void SimpleLabelGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* event)

@@ -51,6 +51,9 @@ void DeckGridLayout::insertItem(int index, QGraphicsLayoutItem* item)
         removeAt(0);
         if (!isSpacer(taken))
             kept.append(taken);
+        else if (!taken->graphicsItem()->parentItem())
+            // A grid filled before it joins a widget's layout: nothing else holds the spacer.
+            delete taken->graphicsItem();
     }
     kept.insert(qBound(0, index, kept.size()), item);
     const int n = kept.size();

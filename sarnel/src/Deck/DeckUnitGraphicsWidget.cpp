@@ -4,6 +4,8 @@
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
 #include "Controls/DialGraphicsWidget.h"
+#include "Controls/DropdownGraphicsWidget.h"
+#include "Controls/MinMaxFaderControl.h"
 #include "Controls/NumberBoxGraphicsWidget.h"
 #include "Deck/DialControl.h"
 #include "Deck/DeckButtonIcons.h"
@@ -228,6 +230,18 @@ void DeckUnitGraphicsWidget::build()
     connect(mPanels, &DeckPanelsLayout::panelRemoved, this, [this] { mCollapseTab->updateVisibility(); });
 }
 
+DeckUnitGraphicsWidget::~DeckUnitGraphicsWidget()
+{
+    // The panels and the panels layout go with the unit's children; their geometry changes on
+    // the way must not reach the unit's slots, which read them, while it is half destroyed.
+    disconnect(this, &QGraphicsWidget::geometryChanged, this, nullptr);
+    if (mPanels) {
+        disconnect(mPanels, nullptr, this, nullptr);
+        for (DeckPanel* panel : mPanels->panels())
+            disconnect(panel, nullptr, this, nullptr);
+    }
+}
+
 QRectF DeckUnitGraphicsWidget::panelsRect() const
 {
     QRectF united;
@@ -374,10 +388,20 @@ void DeckUnitGraphicsWidget::refreshStyleForNoBackground()
     if (!(mOptions & NoBackground))
         return;
     for (SimpleLabelGraphicsItem* label : itemsBelow<SimpleLabelGraphicsItem>(this)) {
+        if (auto* dropdown = qobject_cast<DropdownGraphicsWidget*>(label)) {
+            dropdown->setBackgroundColor(QColor(73, 73, 73));
+            if (dropdown->color() != QColor(240, 240, 240))
+                dropdown->setColor(QColor(240, 240, 240));
+            continue;
+        }
         if (dynamic_cast<DeckLabel*>(label) || dynamic_cast<NumberBoxGraphicsWidget*>(label))
             continue;
         if (label->color() != QColor(175, 175, 175))
             label->setColor(QColor(175, 175, 175));
+    }
+    for (MinMaxFaderControl* range : itemsBelow<MinMaxFaderControl>(this)) {
+        if (range->look() != MinMaxFaderControl::ConditionLook)
+            range->setLook(MinMaxFaderControl::ConditionLook);
     }
     // Dials on the dark backdrop take the deck's bezel instead of the mixer's.
     for (DeckDialControl* dial : itemsBelow<DeckDialControl>(this)) {

@@ -67,6 +67,7 @@ class DeckUnitGraphicsWidget : public QGraphicsWidget, public ControlContext
 public:
     explicit DeckUnitGraphicsWidget(int options, QGraphicsItem* parent = nullptr);
     DeckUnitGraphicsWidget(DeckPanel* panel, int options, QGraphicsItem* parent = nullptr);
+    ~DeckUnitGraphicsWidget() override;
 
     DeckPanelsLayout* panelsLayout() const { return mPanels; }
     QRectF panelsRect() const;

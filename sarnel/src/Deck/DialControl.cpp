@@ -4,7 +4,8 @@
 #include "AutomatablePropertyAccessor.h"
 #include "Controls/DialGraphicsWidget.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
-#include "Controls/PropertyBindingDelegate.h"
+#include "ControlSurfaces/ControlSurfaceLink.h"
+#include "ControlSurfaces/PropertyBindingDelegate.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/NumericPropertyDescriptor.h"
 #include "Model/RandomizerModulator.h"
@@ -13,6 +14,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsLinearLayout>
+#include <QPainter>
 
 namespace {
 
@@ -176,23 +178,12 @@ ControlSurfaceBindableRenderer* DialControl::renderer() const
 
 QObject* DialControl::createBindingDelegate()
 {
-    PropertyAccessor* accessor = propertyAccessor();
-    if (!accessor)
-        return nullptr;
-    auto* link = new DirectPropertyLink(accessor->object(), accessor->propertyName());
-    auto* delegate = new PropertyBindingDelegate(link);
-    link->setParent(delegate);
-    return delegate;
+    return createPropertyBindingDelegate(propertyAccessor());
 }
 
 bool DialControl::isBoundTo(QObject* binding) const
 {
-    PropertyAccessor* accessor = propertyAccessor();
-    auto* delegate = qobject_cast<PropertyBindingDelegate*>(binding);
-    if (!accessor || !delegate || !delegate->link() || !delegate->link()->isValid())
-        return false;
-    return delegate->link()->object() == accessor->object()
-        && delegate->link()->propertyName() == accessor->propertyName();
+    return isPropertyBindingFor(binding, propertyAccessor());
 }
 
 DeckCaptionLabel::DeckCaptionLabel(QGraphicsItem* parent)
@@ -200,6 +191,21 @@ DeckCaptionLabel::DeckCaptionLabel(QGraphicsItem* parent)
 {
     setLabelFont(captionFont(labelFont()));
     setColor(Qt::black);
+}
+
+QPainterPath DeckCaptionLabel::highlightShape() const
+{
+    QPainterPath path;
+    path.addRect(rect());
+    return path;
+}
+
+void DeckCaptionLabel::paintHighlight(QPainter& painter)
+{
+    // The overlay shows the caption itself over its shade.
+    painter.save();
+    paintText(&painter, rect());
+    painter.restore();
 }
 
 int DeckDialControl::dialDiameter(int size)

@@ -60,6 +60,11 @@ class DeckCaptionLabel : public SimpleLabelGraphicsItem, public ControlSurfaceNo
 {
 public:
     explicit DeckCaptionLabel(QGraphicsItem* parent = nullptr);
+
+    QRectF controlRect() const override { return rect(); }
+    QPainterPath highlightShape() const override;
+    void paintHighlight(QPainter& painter) override;
+    QGraphicsItem* controlItem() override { return this; }
 };
 
 // The deck's dial: the caption centred above, the dial in one of three style sizes, and the

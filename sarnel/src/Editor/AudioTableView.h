@@ -2,13 +2,13 @@
 
 #include "EditorView.h"
 
+#include <QPointer>
+
+class AudioTableSourceEditor;
 class ManagedObject;
 
 // The central view of the "Audio Table" window: the editor of one audio table in the view's
-// tab widget.
-//
-// Stand-in until the audio table editor exists: the tab widget stays empty, and a request
-// naming a table is not used.
+// tab widget. A request naming a table ("targetAudioTable") replaces the editor.
 class AudioTableView : public EditorView
 {
     Q_OBJECT
@@ -16,7 +16,13 @@ public:
     explicit AudioTableView(ManagedObjectDataSet* dataSet, QWidget* parent = nullptr);
     ~AudioTableView() override;
 
+    bool handleRequest(const WorkspaceWindowEventRequest& request) override;
+    AudioTableSourceEditor* editor() const;
+
 public slots:
     // Closes the window when the view edits the object's table.
     void closeWindowFor(ManagedObject* object);
+
+private:
+    QPointer<AudioTableSourceEditor> mEditor;
 };

@@ -5,6 +5,7 @@
 #include "Browser/BusesBrowserController.h"
 #include "Browser/EditorPaneLayout.h"
 #include "Browser/SnapshotsBrowserController.h"
+#include "ControlSurfaces/ControlSurfaceBindingView.h"
 #include "ControlSurfaces/ControlSurfaceViewDelegate.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Deck/DeckStackWidget.h"
@@ -18,6 +19,7 @@
 #include "Model/Mixer.h"
 #include "Model/Folder.h"
 #include "Model/SnapshotGroup.h"
+#include "Panels/VCADeckWidget.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindowArea.h"
 #include "WorkspaceWindowEvent.h"
@@ -85,6 +87,8 @@ MixerView::MixerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mDeckStack = new DeckStackWidget(editorSelectionModel(), Qt::Horizontal, this);
     mDeckStack->setFocusPolicy(Qt::StrongFocus);
     mDeckStack->setPlaceholderText(tr("Select a bus above to view its effects chain"));
+    mDeckStack->setDeckTab(deckTab);
+    mDeckStack->addDeck(new VCADeckWidget);
     connect(mTabs, &MixerViewsTabWidget::editorContextChanged, mDeckStack, &DeckStackWidget::setEditorContext);
     mPaneLayout->setDeckWidget(mDeckStack);
 
@@ -112,6 +116,11 @@ MixerView::~MixerView()
 EditorWidget* MixerView::editorWidget() const
 {
     return qobject_cast<EditorWidget*>(mTabs->currentWidget());
+}
+
+void MixerView::editBindings()
+{
+    ControlSurfaceBindingViewManager::instance()->showBindingView(window());
 }
 
 void MixerView::udpateEditorSelectionFromBrowser()

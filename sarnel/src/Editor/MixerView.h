@@ -39,6 +39,8 @@ public:
     DeckStackWidget* deckStack() const { return mDeckStack; }
 
 public slots:
+    // Opens the binding overlay over the view's window.
+    void editBindings();
     void udpateEditorSelectionFromBrowser();
     void updateBrowserSelectionFromEditor();
 

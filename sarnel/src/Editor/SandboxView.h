@@ -2,16 +2,19 @@
 
 #include "EditorView.h"
 
-class EditorWidget;
+class SandboxWidget;
 
 // The central view of the "Sandbox" window: the Events and Snapshots browsers beside the
-// sandbox scene.
-//
-// Stand-in until the sandbox scene exists: the browser pages are empty.
+// sandbox, which plays the project's built banks on a runtime of its own.
 class SandboxView : public EditorView
 {
     Q_OBJECT
 public:
     explicit SandboxView(ManagedObjectDataSet* dataSet, QWidget* parent = nullptr);
     ~SandboxView() override;
+
+    SandboxWidget* sandbox() const { return mSandbox; }
+
+private:
+    SandboxWidget* mSandbox = nullptr;
 };

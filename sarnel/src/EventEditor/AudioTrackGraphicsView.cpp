@@ -11,6 +11,8 @@
 #include "Framework/TextUtilities.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Commands/ProjectOf.h"
+#include "Profiler/ProfilerTrack.h"
+#include "Profiler/ProfilerTrackItems.h"
 #include "Model/NewObject.h"
 #include "Model/EventSound.h"
 #include "Model/MultiSound.h"
@@ -26,6 +28,13 @@
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/RuleLines.h"
 #include "EventEditor/SoundGraphicsWidget.h"
+#include "EventEditor/TransitionItems.h"
+#include "Controls/ClonePainter.h"
+#include "Model/Marker.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionSounds.h"
+#include "Model/TransitionTimeline.h"
+#include "UndoMacroScope.h"
 #include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
 #include "Model/Event.h"
@@ -44,6 +53,7 @@
 #include <QTimer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimeLine>
 
 #include <cmath>
 
@@ -106,9 +116,17 @@ void AudioTrackGraphicsWidget::addModule(Module* module)
     connect(module, &Module::parameterChanged, this, &AudioTrackGraphicsWidget::updateModuleAxis, Qt::UniqueConnection);
     if (module->parameter() != parameter() || moduleWidget(module))
         return;
-    // Sound instruments show their waveforms, entries and nested events.
-    auto* sound = qobject_cast<Sound*>(module);
-    ModuleGraphicsWidget* item = sound ? new SoundGraphicsWidget(sound, this) : new ModuleGraphicsWidget(module, this);
+    // Sound instruments show their waveforms, entries and nested events; transition sounds the
+    // audio they stand for.
+    ModuleGraphicsWidget* item = nullptr;
+    if (auto* sound = qobject_cast<Sound*>(module))
+        item = new SoundGraphicsWidget(sound, this);
+    else if (qobject_cast<TransitionSourceSound*>(module))
+        item = new TransitionSourceModuleGraphicsWidget(module, this);
+    else if (qobject_cast<TransitionDestinationSound*>(module))
+        item = new TransitionDestinationModuleGraphicsWidget(module, this);
+    else
+        item = new ModuleGraphicsWidget(module, this);
     item->resizeToScale();
 }
 
@@ -261,13 +279,10 @@ void GroupTrackGraphicsWidget::dropEvent(QGraphicsSceneDragDropEvent* event)
         const QStringList keys = table->keys();
         if (keys.isEmpty())
             return;
-        QList<ManagedObjectPtr> sounds;
         UndoMacroScope scope(keys.size() == 1 ? QStringLiteral("Add Sound") : QStringLiteral("Add Multi Sound"));
-        for (const QString& key : keys) {
-            sounds.append(create("ProgrammerSound"));
-            if (auto* sound = qobject_cast<Module*>(sounds.last().data()))
-                sound->setName(key);
-        }
+        const QList<ManagedObjectPtr> sounds = createProgrammerSoundsFromKeys(table, lane);
+        if (sounds.isEmpty())
+            return;
         if (keys.size() == 1) {
             if (auto* sound = qobject_cast<Module*>(sounds.first().data()))
                 placeModule(sound, position, length);
@@ -428,7 +443,13 @@ AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* 
     }
     rebuildRows();
     // A line down the rows at every marker.
-    (new MarkerRuleSet(this, parameter))->addRulesForAllMarkers();
+    mRules = new MarkerRuleSet(this, parameter);
+    mRules->addRulesForAllMarkers();
+}
+
+MarkerRuleGraphicsItem* AudioTrackContainerGraphicsWidget::ruleFor(Marker* marker) const
+{
+    return mRules ? mRules->ruleFor(marker) : nullptr;
 }
 
 AudioTrackGraphicsWidget* AudioTrackContainerGraphicsWidget::trackWidget(AudioTrack* track) const
@@ -462,7 +483,9 @@ void AudioTrackContainerGraphicsWidget::rebuildRows()
                 row = old;
         }
         if (!row) {
-            if (qobject_cast<GroupTrack*>(track))
+            if (auto* profiled = qobject_cast<ProfilerTrack*>(track))
+                row = new ProfilerTrackGraphicsWidget(profiled, this);
+            else if (qobject_cast<GroupTrack*>(track))
                 row = new GroupTrackGraphicsWidget(track, parameter(), this);
             else
                 row = new ReturnTrackGraphicsWidget(track, parameter(), this);
@@ -499,7 +522,8 @@ ParameterCursorFollower::ParameterCursorFollower(Parameter* parameter, AudioTrac
     , mReturnTimer(new TimerWithTimeElapsed(this))
 {
     if (parameter) {
-        connect(parameter, &Parameter::activePlayheadPositionChanged, this, [this] { applyFollowUpdate(); });
+        connect(parameter, &Parameter::activePlayheadPositionChanged, this,
+            qOverload<Parameter*>(&ParameterCursorFollower::applyFollowUpdate));
         connect(parameter, &Parameter::playheadPositionChanged, this, [this] { applyFollowUpdate(); });
         if (Ruler* scale = parameter->ruler())
             connect(scale, &Ruler::scaleChanged, this, &ParameterCursorFollower::resetCursorReturn);
@@ -517,7 +541,11 @@ double ParameterCursorFollower::playheadSceneX() const
     const Ruler* scale = mParameter ? mParameter->ruler() : nullptr;
     if (!scale)
         return 0.0;
-    return qRound((mParameter->playheadPosition() - scale->minimum()) / scale->scaleRatio());
+    double position = mParameter->playheadPosition();
+    // A playhead running in a transition timeline lies on its rows, unfolded from where it starts.
+    if (auto* transition = qobject_cast<TransitionTimeline*>(mParameter->activePlayheadParameter()))
+        position = transition->ownerPosition() + transition->playheadPosition();
+    return qRound((position - scale->minimum()) / scale->scaleRatio());
 }
 
 bool ParameterCursorFollower::isEventPlaying() const
@@ -585,9 +613,48 @@ void ParameterCursorFollower::disableFollowCursor()
         settings->setFollowCursor(false);
 }
 
+namespace {
+
+void setTransitionTimelineShown(Marker* marker, bool shown)
+{
+    UndoMacroScope scope(shown ? QStringLiteral("Show Transition Timeline") : QStringLiteral("Hide Transition Timeline"));
+    TransitionOwner::setTransitionTimelineVisible(marker, shown);
+}
+
+} // namespace
+
+void ParameterCursorFollower::applyFollowUpdate(Parameter* sender)
+{
+    if (followOn() && isEventPlaying()) {
+        mUpdating = true;
+        if (Marker* marker = mUnfoldedMarker) {
+            auto* owner = dynamic_cast<TransitionOwner*>(marker);
+            TransitionTimeline* timeline = owner ? owner->transitionTimeline(marker) : nullptr;
+            Parameter* root = timeline ? timeline->parentTimeline() : nullptr;
+            // The playhead left the timeline it unfolded: fold it again.
+            if (!root || root->activePlayheadParameter() != timeline) {
+                setTransitionTimelineShown(marker, false);
+                mUnfoldedMarker.reset();
+            }
+        }
+        if (!mUnfoldedMarker) {
+            if (auto* timeline = qobject_cast<TransitionTimeline*>(sender)) {
+                Marker* owner = timeline->transitionOwner();
+                mUnfoldedMarker.reset(owner);
+                auto* transition = dynamic_cast<TransitionOwner*>(owner);
+                if (transition && !transition->isTransitionTimelineVisible(owner))
+                    setTransitionTimelineShown(owner, true);
+            }
+        }
+        mUpdating = false;
+    }
+    applyFollowUpdate();
+}
+
 void ParameterCursorFollower::applyInitialFollow()
 {
     mUpdating = true;
+    mUnfoldedMarker.reset();
     resetCursorReturn();
     if (followOn()) {
         const double x = playheadSceneX();
@@ -625,6 +692,41 @@ void ParameterCursorFollower::applyFollowUpdate()
         TrackItemAutoScrollDelegate::followCursor(mView, current);
     }
     mUpdating = false;
+}
+
+// --- TransitionTimelineFoldGraphicsItem
+
+TransitionTimelineFoldGraphicsItem::TransitionTimelineFoldGraphicsItem(QGraphicsItem* parent)
+    : QGraphicsObject(parent)
+{
+}
+
+void TransitionTimelineFoldGraphicsItem::setRect(const QRectF& rect)
+{
+    prepareGeometryChange();
+    mRect = rect;
+}
+
+void TransitionTimelineFoldGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+    if (mRect.isEmpty())
+        return;
+    constexpr double Band = 12.0;
+    painter->save();
+    painter->setOpacity(0.1);
+    painter->fillRect(mRect, Qt::black);
+    painter->setOpacity(0.7);
+    QLinearGradient left(mRect.topLeft(), mRect.topLeft() + QPointF(Band, 0));
+    left.setColorAt(0, QColor(0, 0, 0, 255));
+    left.setColorAt(1, QColor(0, 0, 0, 0));
+    painter->fillRect(QRectF(mRect.topLeft(), mRect.bottomLeft() + QPointF(Band, 0)), left);
+    QLinearGradient right(mRect.topRight() - QPointF(Band, 0), mRect.topRight());
+    right.setColorAt(0, QColor(0, 0, 0, 0));
+    right.setColorAt(1, QColor(0, 0, 0, 255));
+    painter->fillRect(QRectF(mRect.topRight() - QPointF(Band, 0), mRect.bottomRight()), right);
+    painter->restore();
 }
 
 // --- ZoomCommand
@@ -684,9 +786,15 @@ AudioTrackGraphicsView::AudioTrackGraphicsView(Parameter* parameter, QWidget* pa
             ruler()->setScaleRatio(ratio);
         connect(parameter, &Parameter::cursorActivated, this, &AudioTrackGraphicsView::updatePasteShortcut);
     }
+    connectToTimelineMarkers();
 }
 
-AudioTrackGraphicsView::~AudioTrackGraphicsView() = default;
+AudioTrackGraphicsView::~AudioTrackGraphicsView()
+{
+    // The scene and its items go with the widget's children, after this view's members.
+    if (mFoldItem)
+        disconnect(mFoldItem.data(), nullptr, this, nullptr);
+}
 
 AudioTrackContainerGraphicsWidget* AudioTrackGraphicsView::audioContainer() const
 {
@@ -696,6 +804,69 @@ AudioTrackContainerGraphicsWidget* AudioTrackGraphicsView::audioContainer() cons
 TrackContainerGraphicsWidget* AudioTrackGraphicsView::createContainerWidget()
 {
     return new AudioTrackContainerGraphicsWidget(parameter());
+}
+
+TrackContainerGraphicsWidget* AudioTrackGraphicsView::createTransitionTimelineContainer(TransitionTimeline* timeline)
+{
+    auto* container = new AudioTrackContainerGraphicsWidget(timeline);
+    container->setObjectName(QStringLiteral("TransitionTimelineAudioTrackContainer"));
+    return container;
+}
+
+TrackContainerGraphicsWidget* AudioTrackGraphicsView::createTransitionDestinationContainer()
+{
+    auto* container = new AudioTrackContainerGraphicsWidget(parameter());
+    container->setObjectName(QStringLiteral("TransitionDestinationAudioTrackContainer"));
+    return container;
+}
+
+ClonePainter* AudioTrackGraphicsView::createClonePainter(QGraphicsItem* item)
+{
+    QGraphicsObject* object = item ? item->toGraphicsObject() : nullptr;
+    if (qobject_cast<TransitionSourceModuleGraphicsWidget*>(object))
+        return containerWidget() ? new ClonePainter(containerWidget()) : nullptr;
+    if (qobject_cast<TransitionDestinationModuleGraphicsWidget*>(object))
+        return transitionDestinationContainer() ? new ClonePainter(transitionDestinationContainer()) : nullptr;
+    return nullptr;
+}
+
+void AudioTrackGraphicsView::showTransitionTimelineFor(Marker* marker)
+{
+    openTransitionTimeline(marker);
+    TrackContainerGraphicsWidget* container = transitionTimelineContainer();
+    if (!container)
+        return;
+    mFoldItem = new TransitionTimelineFoldGraphicsItem(container);
+    mFoldItem->setZValue(2147483646);
+    mFoldItem->setRect(transitionTimelineRect());
+    connect(transitionAnimation(), &QTimeLine::valueChanged, this, &AudioTrackGraphicsView::updateFoldBoundingRect,
+        Qt::UniqueConnection);
+    connect(container, &QGraphicsWidget::geometryChanged, this, &AudioTrackGraphicsView::updateFoldBoundingRect);
+    connect(mFoldItem.data(), &QObject::destroyed, this, &AudioTrackGraphicsView::clearFoldGraphicsItem);
+    // The destination's line stays in sight above the rows.
+    auto* destinationRows = qobject_cast<AudioTrackContainerGraphicsWidget*>(transitionDestinationContainer());
+    auto* owner = dynamic_cast<TransitionOwner*>(marker);
+    if (NamedMarker* destination = owner ? owner->destination(marker) : nullptr) {
+        if (MarkerRuleGraphicsItem* rule = destinationRows ? destinationRows->ruleFor(destination) : nullptr)
+            rule->setAlwaysOnTopCloneVisible(true);
+    }
+    if (TransitionTimeline* timeline = transitionTimeline())
+        connect(timeline, &Parameter::cursorActivated, this, &AudioTrackGraphicsView::updatePasteShortcut,
+            Qt::UniqueConnection);
+}
+
+void AudioTrackGraphicsView::updateFoldBoundingRect()
+{
+    if (mFoldItem)
+        mFoldItem->setRect(transitionTimelineRect());
+}
+
+void AudioTrackGraphicsView::clearFoldGraphicsItem()
+{
+    if (sender() != mFoldItem.data() && mFoldItem)
+        return;
+    disconnect(transitionAnimation(), &QTimeLine::valueChanged, this, &AudioTrackGraphicsView::updateFoldBoundingRect);
+    mFoldItem = nullptr;
 }
 
 void AudioTrackGraphicsView::disableFollowCursor()

@@ -1,19 +1,36 @@
 #pragma once
 
 #include "Command.h"
+#include "ControlSurfaces/ControlSurfaceWindowDelegate.h"
 #include "EventEditor/TrackGraphicsView.h"
 
+#include <QGraphicsObject>
 #include <QPointer>
 
 class AudioTrack;
 class AudioTrackGraphicsView;
+class ClonePainter;
 class Event;
 class ManagedObject;
+class Marker;
+class MarkerRuleGraphicsItem;
+class MarkerRuleSet;
 class Module;
 class ModuleGraphicsWidget;
 class Parameter;
+class QGraphicsItem;
 class QMenu;
 class TimerWithTimeElapsed;
+
+// Found on a view by a meta-object cast to its name: paints, for a transition sound item, the
+// track container whose audio lies under it (the caller owns the painter; null for other items).
+class ClonePainterFactory
+{
+public:
+    virtual ~ClonePainterFactory() = default;
+    virtual ClonePainter* createClonePainter(QGraphicsItem* item) = 0;
+};
+Q_DECLARE_INTERFACE(ClonePainterFactory, "ClonePainterFactory")
 
 // The audio lane of one track: its background in the track kind's style colour and one
 // instrument item per instrument of the track on the view's parameter.
@@ -82,12 +99,14 @@ public:
 
     QList<AudioTrackGraphicsWidget*> trackWidgets() const { return mRows; }
     AudioTrackGraphicsWidget* trackWidget(AudioTrack* track) const;
+    MarkerRuleGraphicsItem* ruleFor(Marker* marker) const;
 
 public slots:
     void rebuildRows();
 
 private:
     QList<AudioTrackGraphicsWidget*> mRows;
+    MarkerRuleSet* mRules = nullptr;
 };
 
 // Keeps the playhead in view while the event plays: centres it when it leaves the view or
@@ -101,11 +120,15 @@ public:
 
     bool isReturning() const { return mReturning; }
     double playheadSceneX() const;
+    // The transition marker or region unfolded because the playhead entered its timeline.
+    Marker* unfoldedMarker() const { return mUnfoldedMarker; }
 
 public slots:
     void disableFollowCursor();
     void applyInitialFollow();
     void applyFollowUpdate();
+    // Also unfolds the transition timeline the playhead enters, and folds it when it leaves.
+    void applyFollowUpdate(Parameter* sender);
     void updateCursorReturn();
     void resetCursorReturn();
 
@@ -118,6 +141,7 @@ private:
 
     QPointer<Parameter> mParameter;
     AudioTrackGraphicsView* mView;
+    Retained<Marker> mUnfoldedMarker;
     bool mUpdating = false;
     bool mReturning = false;
     TimerWithTimeElapsed* mReturnTimer;
@@ -125,6 +149,22 @@ private:
     double mReturnElapsed = 0.0;
     double mReturnDistance = 0.0;
     double mScrollPosition = 0.0;
+};
+
+// The shade over an unfolded transition timeline, darker towards its edges; never takes the mouse.
+class TransitionTimelineFoldGraphicsItem : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    explicit TransitionTimelineFoldGraphicsItem(QGraphicsItem* parent);
+
+    void setRect(const QRectF& rect);
+    QRectF boundingRect() const override { return mRect; }
+    QPainterPath shape() const override { return QPainterPath(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QRectF mRect;
 };
 
 // "Zoom In", "Zoom Out" and "Zoom to Fit" of an audio track view.
@@ -180,9 +220,12 @@ protected:
 // The track area of one tab: the audio rows of the event on the tab's parameter, the cursor and
 // playhead lines, the zoom commands and the cursor follower. Zoom and scroll are kept in the
 // parameter's transient properties, so they survive tab switches and rebuilds.
-class AudioTrackGraphicsView : public TrackGraphicsView
+class AudioTrackGraphicsView : public TrackGraphicsView,
+                               public ClonePainterFactory,
+                               public ControlSurfaceWindowDelegate
 {
     Q_OBJECT
+    Q_INTERFACES(ClonePainterFactory ControlSurfaceWindowDelegate)
 public:
     AudioTrackGraphicsView(Parameter* parameter, QWidget* parent = nullptr);
     ~AudioTrackGraphicsView() override;
@@ -196,8 +239,19 @@ public:
     Parameter* menuParameter() const;
     // The selected instruments' items, topmost first.
     QList<ModuleGraphicsWidget*> selectedModuleItems() const;
+    TransitionTimelineFoldGraphicsItem* foldItem() const { return mFoldItem; }
+    // Source sounds mirror the main rows, destination sounds the rows after the transition.
+    ClonePainter* createClonePainter(QGraphicsItem* item) override;
+
+    // The control surfaces' window controls: the timeline zooms about the playhead; the rows
+    // keep their height.
+    void zoomHorizontally(float amount) override { zoomAtPlayhead(amount); }
+    void zoomVertically(float amount) override { Q_UNUSED(amount); }
 
 public slots:
+    void showTransitionTimelineFor(Marker* marker) override;
+    void updateFoldBoundingRect();
+    void clearFoldGraphicsItem();
     void disableFollowCursor();
     void storeViewState();
     // Adds the instrument the sending menu action names (or whose plug-in it carries) at the
@@ -210,6 +264,8 @@ public slots:
 
 protected:
     TrackContainerGraphicsWidget* createContainerWidget() override;
+    TrackContainerGraphicsWidget* createTransitionTimelineContainer(TransitionTimeline* timeline) override;
+    TrackContainerGraphicsWidget* createTransitionDestinationContainer() override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -225,6 +281,7 @@ private:
     Event* viewEvent() const;
 
     ParameterCursorFollower* mFollower = nullptr;
+    QPointer<TransitionTimelineFoldGraphicsItem> mFoldItem;
     QList<QPointer<ZoomCommand>> mZoom;
     bool mRestored = false;
     double mMenuPosition = 0.0;

@@ -299,6 +299,15 @@ void AudioTrackGraphicsView::contextMenuEvent(QContextMenuEvent* event)
     mMenuTrack = qobject_cast<AudioTrack*>(clicked);
     mMenuParameter = parameter();
     QPointF p = mapToScene(at);
+    // A click in an unfolded transition timeline lies on its axis, from its rows' left edge; one in
+    // the rows after it, on the view's axis from theirs.
+    const QList<QGraphicsItem*> hit = items(at);
+    if (TrackContainerGraphicsWidget* rows = transitionTimelineContainer(); rows && hit.contains(rows)) {
+        p -= rows->scenePos();
+        mMenuParameter = rows->parameter();
+    } else if (TrackContainerGraphicsWidget* rows = transitionDestinationContainer(); rows && hit.contains(rows)) {
+        p -= rows->scenePos();
+    }
     const Ruler* scale = ruler();
     if (!scale)
         return;

@@ -1,5 +1,7 @@
 #include "EventEditor/AutomationLanes.h"
 
+#include "BulkEditWatcher.h"
+
 #include "Command.h"
 #include "Commands/CopyCommands.h"
 #include "Commands/PasteCommand.h"
@@ -36,6 +38,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -385,8 +388,12 @@ AutomationCurveGraphicsWidget::AutomationCurveGraphicsWidget(
     if (EditorSettings* settings = EditorSettings::instance())
         connect(settings, &EditorSettings::showAutomationPointValuesChanged, this,
             &AutomationCurveGraphicsWidget::recomputePath);
-    if (track)
+    if (track) {
         connectToAutomationCurve(track->automationCurveForParameter(parameter));
+        Parameter* host = parameter ? parameter->hostTimeline() : nullptr;
+        if (host && host != parameter)
+            connectToAutomationCurve(track->automationCurveForParameter(host));
+    }
     recomputePath();
 }
 
@@ -426,8 +433,22 @@ void AutomationCurveGraphicsWidget::mousePressEvent(QGraphicsSceneMouseEvent* ev
 
 void AutomationCurveGraphicsWidget::connectToAutomationCurve(AutomationCurve* curve)
 {
-    if (!curve || curve->parameter() != parameter())
+    if (!curve)
         return;
+    if (curve->parameter() != parameter()) {
+        // A sub-timeline follows its host timeline's curve at its two ends.
+        Parameter* axis = parameter();
+        Parameter* host = axis ? axis->hostTimeline() : nullptr;
+        if (!host || host == axis || curve->parameter() != host)
+            return;
+        if (mHostCurve && mHostCurve.get() != curve)
+            disconnect(mHostCurve.get(), nullptr, this, nullptr);
+        mHostCurve.reset(curve);
+        connect(curve, &AutomationCurve::valuesForRangeChanged, this, &AutomationCurveGraphicsWidget::recomputePath,
+            Qt::UniqueConnection);
+        recomputePath();
+        return;
+    }
     if (mCurve && mCurve.get() != curve)
         disconnectFromAutomationCurve(mCurve);
     mCurve.reset(curve);
@@ -447,6 +468,12 @@ void AutomationCurveGraphicsWidget::connectToAutomationCurve(AutomationCurve* cu
 
 void AutomationCurveGraphicsWidget::disconnectFromAutomationCurve(AutomationCurve* curve)
 {
+    if (curve && curve == mHostCurve.get()) {
+        disconnect(curve, nullptr, this, nullptr);
+        mHostCurve.reset();
+        recomputePath();
+        return;
+    }
     if (!curve || curve != mCurve.get())
         return;
     const QList<AutomationPointGrip*> grips = mGrips.values();
@@ -521,7 +548,13 @@ void AutomationCurveGraphicsWidget::recomputePath()
     const double right = boundingRect().right();
     QPointF startPoint;
     QPointF endPoint;
-    if (grips.isEmpty()) {
+    Parameter* axis = parameter();
+    const bool hosted = axis && axis->hostTimeline() != axis;
+    if (mHostCurve && axis) {
+        // The host timeline's automation where the sub-timeline begins and ends.
+        startPoint = QPointF(0, valueToY(mHostCurve->valueAt(axis->hostStartPosition())));
+        endPoint = QPointF(right, valueToY(mHostCurve->valueAt(axis->hostEndPosition())));
+    } else if (grips.isEmpty() || hosted) {
         AutomationTrack* shown = automationTrack();
         const double y = valueToY(shown ? shown->combinedBaseValue().toFloat() : 0.0f);
         startPoint = QPointF(0, y);
@@ -546,6 +579,9 @@ void AutomationCurveGraphicsWidget::recomputePath()
 
 void AutomationCurveGraphicsWidget::recomputePathForCombinedBaseValueChanged()
 {
+    // With both an own and a host curve the base value shows nowhere.
+    if (mCurve && mHostCurve)
+        return;
     recomputePath();
 }
 
@@ -712,12 +748,70 @@ AutomationMultiCurveWidget::AutomationMultiCurveWidget(AutomationTrack* track, P
     : AutomationTrackGraphicsWidget(track, parameter, parent)
     , mDragTracker(this)
     , mMain(new AutomationCurveGraphicsWidget(track, parameter, this))
+    , mTrackWatcher(new BulkEditWatcher(this))
+    , mParameterWatcher(new BulkEditWatcher(this))
     , mOwner(std::make_unique<Owner>(this))
 {
     mDragTracker.setAxisMask(2);
     addChild(mMain);
     setAcceptHoverEvents(true);
     setFocusPolicy(Qt::ClickFocus);
+    connect(mTrackWatcher, &BulkEditWatcher::equivalentObjectsChanged, this, &AutomationMultiCurveWidget::updateAnalogousCurves);
+    connect(mParameterWatcher, &BulkEditWatcher::equivalentObjectsChanged, this,
+        &AutomationMultiCurveWidget::updateAnalogousCurves);
+    mTrackWatcher->setTarget(track);
+    mParameterWatcher->setTarget(parameter);
+}
+
+QList<AutomationCurveGraphicsWidget*> AutomationMultiCurveWidget::curveWidgets() const
+{
+    QList<AutomationCurveGraphicsWidget*> widgets = mAnalogous.values();
+    widgets.append(mMain);
+    return widgets;
+}
+
+void AutomationMultiCurveWidget::updateBulkEditModel(BulkEditModel* model)
+{
+    mTrackWatcher->setBulkEditModel(model);
+    mParameterWatcher->setBulkEditModel(model);
+    AutomationTrackGraphicsWidget::updateBulkEditModel(model);
+}
+
+void AutomationMultiCurveWidget::updateAnalogousCurves()
+{
+    // The parameters edited together with the lane's, by event; a later one of an event wins.
+    QHash<Event*, Parameter*> parameters;
+    for (ManagedObject* object : mParameterWatcher->equivalentObjects()) {
+        if (auto* equivalent = qobject_cast<Parameter*>(object))
+            parameters.insert(equivalent->event(), equivalent);
+    }
+    QSet<AutomationTrack*> kept;
+    for (ManagedObject* object : mTrackWatcher->equivalentObjects()) {
+        auto* track = qobject_cast<AutomationTrack*>(object);
+        if (!track || track == automationTrack())
+            continue;
+        AudioTrack* audio = track->audioTrack();
+        Parameter* axis = parameters.value(audio ? audio->event() : nullptr);
+        if (!axis)
+            continue;
+        if (!mAnalogous.contains(track)) {
+            auto* curve = new AutomationCurveGraphicsWidget(track, axis, this);
+            addChild(curve);
+            curve->resize(size());
+            mAnalogous.insert(track, curve);
+        }
+        kept.insert(track);
+    }
+    for (auto it = mAnalogous.begin(); it != mAnalogous.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        disconnect(it.key(), nullptr, it.value(), nullptr);
+        delete it.value();
+        it = mAnalogous.erase(it);
+    }
+    update();
 }
 
 AutomationMultiCurveWidget::~AutomationMultiCurveWidget()
@@ -839,10 +933,20 @@ void AutomationMultiCurveWidget::paint(QPainter* painter, const QStyleOptionGrap
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
-    const QColor curveColour = mMain->automationCurve()
-        ? styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.CurveColor"))
-        : QColor(0, 0, 0, 64);
-    painter->setPen(QPen(curveColour, 2));
+    if (!mAnalogous.isEmpty()) {
+        // The curves of the events edited together, pale, under the lane's own.
+        painter->setPen(QPen(QColor(255, 255, 255, 102), 2));
+        for (AutomationCurveGraphicsWidget* analogous : qAsConst(mAnalogous)) {
+            painter->drawPath(analogous->path());
+            analogous->root()->paintAll(painter);
+        }
+        painter->setPen(QPen(QColor(229, 224, 206, 255), 3));
+    } else {
+        const QColor curveColour = mMain->automationCurve()
+            ? styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.CurveColor"))
+            : QColor(0, 0, 0, 64);
+        painter->setPen(QPen(curveColour, 2));
+    }
     painter->drawPath(mMain->path());
     mMain->root()->paintAll(painter);
     painter->setPen(styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.FontColor")));
@@ -868,6 +972,8 @@ void AutomationMultiCurveWidget::paintBirdsEye(QPainter* painter)
 
 void AutomationMultiCurveWidget::resizeEvent(QGraphicsSceneResizeEvent* event)
 {
+    for (AutomationCurveGraphicsWidget* analogous : qAsConst(mAnalogous))
+        analogous->resize(size());
     mMain->resize(size());
     AutomationTrackGraphicsWidget::resizeEvent(event);
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class AudioTrack;
+class BulkEditWatcher;
 class CurveShape;
 class AutomationCurve;
 class AutomationCurveGraphicsWidget;
@@ -120,6 +121,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     AutomationCurve* automationCurve() const { return mCurve; }
+    // The track's curve on the host timeline of a sub-timeline axis, whose values the line starts
+    // and ends with; null otherwise.
+    AutomationCurve* hostAutomationCurve() const { return mHostCurve; }
     GrippableItemOwner* root() const;
     const QPainterPath& path() const { return mPath; }
     QPointF pointOnCurveAt(const QPointF& p) const;
@@ -151,6 +155,7 @@ private:
 
     std::unique_ptr<Root> mRoot;
     Retained<AutomationCurve> mCurve;
+    Retained<AutomationCurve> mHostCurve;
     bool mConnecting = false;
     QHash<AutomationPoint*, AutomationPointGrip*> mGrips;
     QList<CannibalizedPoint> mCannibalized;
@@ -170,7 +175,10 @@ public:
     ~AutomationMultiCurveWidget() override;
 
     AutomationCurveGraphicsWidget* mainCurveWidget() const { return mMain; }
-    QList<AutomationCurveGraphicsWidget*> curveWidgets() const { return { mMain }; }
+    // The curves of the same property in the events edited together, drawn pale in this lane.
+    QList<AutomationCurveGraphicsWidget*> analogousCurveWidgets() const { return mAnalogous.values(); }
+    // The analogous curves, then the lane's own.
+    QList<AutomationCurveGraphicsWidget*> curveWidgets() const;
     GrippableItem* activeGrip() const;
     GrippableItem* hoveredGrip() const;
     GrippableItem* addAutomationPoint(const QPointF& widgetPoint);
@@ -188,7 +196,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void paintBirdsEye(QPainter* painter) override;
 
+public slots:
+    void updateAnalogousCurves();
+
 protected:
+    void updateBulkEditModel(BulkEditModel* model) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -207,6 +219,9 @@ private:
     MouseDragTracker mDragTracker;
     ValueDragMapper mMapper;
     AutomationCurveGraphicsWidget* mMain;
+    QHash<AutomationTrack*, AutomationCurveGraphicsWidget*> mAnalogous;
+    BulkEditWatcher* mTrackWatcher;
+    BulkEditWatcher* mParameterWatcher;
     std::unique_ptr<Owner> mOwner;
     QPointF mActiveGripPoint;
     bool mPressedOnGrip = false;

@@ -2,6 +2,7 @@
 
 #include "AppStyleProperties.h"
 #include "Controls/DialGraphicsWidget.h"
+#include "Controls/NumberBoxGraphicsWidget.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/DeckControls.h"
@@ -184,6 +185,11 @@ void BusTrackHeadGraphicsWidget::addValueControls(AudioTrack* track)
     NumberBoxControl* box = createNumberBoxControl(
         object, property, styleColor(QStringLiteral("MixerDialBezel.GainParameterColor")), 6);
     box->setPreferredWidth(36);
+    // A level with its unit, six characters at most ("0.00dB"), shows whole inside the 36 px
+    // box's border in a 9 px type; the number box's usual 10 px would overrun it.
+    QFont type = box->numberBox()->labelFont();
+    type.setPixelSize(9);
+    box->numberBox()->setLabelFont(type);
     addChild(box);
     box->setParentItem(mCompactControlsRow);
     static_cast<QGraphicsLinearLayout*>(mCompactControlsRow->layout())->addItem(box);

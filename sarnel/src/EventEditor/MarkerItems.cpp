@@ -8,9 +8,11 @@
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "EventEditor/MarkerTrackGraphicsView.h"
 #include "EventEditor/TrackGraphicsView.h"
+#include "EventEditor/TransitionItems.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
 #include "MergingUndoMacroCommand.h"
+#include "Profiler/ProfilerTrackItems.h"
 #include "Model/Event.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
@@ -167,6 +169,14 @@ QPainterPath adjustedPath(const QPainterPath& path, double distance)
     return distance > 0 ? path.united(stroke) : path.subtracted(stroke);
 }
 
+void showCloneOver(QGraphicsItem* item, QGraphicsItem* clone, bool visible)
+{
+    if (item->scene() && clone->scene() != item->scene())
+        item->scene()->addItem(clone);
+    clone->setPos(item->scenePos());
+    clone->setVisible(visible);
+}
+
 bool isMarkerLocked(const Marker* marker)
 {
     if (!marker)
@@ -182,7 +192,8 @@ MarkerGraphicsWidget* MarkerGraphicsWidget::create(Marker* marker, QGraphicsItem
 {
     if (!marker)
         return nullptr;
-    // A profiler recording marker is a named marker; its item comes with the profiler.
+    if (qobject_cast<ProfilerRecordingMarker*>(marker))
+        return new ProfilerRecordingMarkerGraphicsWidget(marker, parent);
     if (auto* loop = qobject_cast<LoopRegion*>(marker))
         return new LoopRegionGraphicsWidget(loop, parent);
     if (auto* region = qobject_cast<TransitionRegion*>(marker))
@@ -193,8 +204,8 @@ MarkerGraphicsWidget* MarkerGraphicsWidget::create(Marker* marker, QGraphicsItem
         return new TempoMarkerGraphicsWidget(marker, parent);
     if (qobject_cast<NamedMarker*>(marker))
         return new NamedMarkerGraphicsWidget(marker, parent);
-    if (qobject_cast<TransitionMarker*>(marker))
-        return new TransitionMarkerGraphicsWidget(marker, parent);
+    if (auto* transition = qobject_cast<TransitionMarker*>(marker))
+        return new TransitionMarkerGraphicsWidget(transition, parent);
     return nullptr;
 }
 
@@ -562,10 +573,7 @@ bool NamedMarkerGraphicsWidget::isLocked() const
 
 void NamedMarkerGraphicsWidget::setAlwaysOnTopCloneVisible(bool visible)
 {
-    if (scene() && mClone->scene() != scene())
-        scene()->addItem(mClone.get());
-    mClone->setPos(scenePos());
-    mClone->setVisible(visible);
+    showCloneOver(this, mClone.get(), visible);
 }
 
 QPainterPath NamedMarkerGraphicsWidget::shape() const
@@ -736,30 +744,5 @@ void RegionGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsIt
     painter->drawPolygon(QPolygonF({ r.topLeft(), QPointF(r.left() + 10, r.top() + 9), r.bottomLeft() }));
     painter->drawPolygon(QPolygonF({ r.topRight(), QPointF(r.right() - 10, r.top() + 9), r.bottomRight() }));
     painter->restore();
-    paintSelection(painter, outline);
-}
-
-// --- TransitionMarkerGraphicsWidget
-
-TransitionMarkerGraphicsWidget::TransitionMarkerGraphicsWidget(Marker* marker, QGraphicsItem* parent)
-    : MarkerGraphicsWidget(marker, parent)
-{
-    const QSizeF size(18, 21);
-    setMinimumSize(size);
-    setMaximumSize(size);
-    resize(size);
-}
-
-QPainterPath TransitionMarkerGraphicsWidget::shape() const
-{
-    return flagPath(size().width());
-}
-
-void TransitionMarkerGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
-{
-    Q_UNUSED(option);
-    Q_UNUSED(widget);
-    const QPainterPath outline = shape();
-    fillSolid(painter, outline, QStringLiteral("EventEditor.MultiTrack.TransitionMarkerWidget.ColorB"));
     paintSelection(painter, outline);
 }

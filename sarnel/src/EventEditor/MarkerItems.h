@@ -23,6 +23,9 @@ inline QPainterPath shrunkPath(const QPainterPath& path, double distance) { retu
 // outlines then take the active colour.
 bool isItemInActiveEditorArea(const QGraphicsItem* item);
 
+// Puts an always-on-top clone into the item's scene at the item's place, shown or hidden.
+void showCloneOver(QGraphicsItem* item, QGraphicsItem* clone, bool visible);
+
 // A marker is locked while a transition timeline it takes part in is open: a transition marker or
 // region whose own timeline is shown, or a named marker that such a transition goes to.
 bool isMarkerLocked(const Marker* marker);
@@ -186,24 +189,4 @@ class LoopRegionGraphicsWidget : public RegionGraphicsWidget
 public:
     using RegionGraphicsWidget::RegionGraphicsWidget;
     QString typeName() const override { return QStringLiteral("Loop Region"); }
-};
-
-// Until the transition items exist, transition markers and regions show as plain flags and bars
-// under their own names.
-class TransitionMarkerGraphicsWidget : public MarkerGraphicsWidget
-{
-    Q_OBJECT
-public:
-    TransitionMarkerGraphicsWidget(Marker* marker, QGraphicsItem* parent);
-    QString typeName() const override { return QStringLiteral("Transition Marker"); }
-    QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-};
-
-class TransitionRegionGraphicsWidget : public RegionGraphicsWidget
-{
-    Q_OBJECT
-public:
-    using RegionGraphicsWidget::RegionGraphicsWidget;
-    QString typeName() const override { return QStringLiteral("Transition Region"); }
 };

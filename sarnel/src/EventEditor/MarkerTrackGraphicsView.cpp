@@ -15,6 +15,7 @@
 #include "Model/Ruler.h"
 #include "Model/Timeline.h"
 #include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
 #include "UndoMacroScope.h"
 
 #include <QGraphicsLinearLayout>
@@ -46,6 +47,38 @@ MarkerTrackGraphicsView::MarkerTrackGraphicsView(Parameter* parameter, QWidget* 
     initContainerWidget();
     if (Timeline* timeline = timelineOf(parameter))
         connect(timeline, &Timeline::markerRemoved, this, &MarkerTrackGraphicsView::removeMarker);
+    connectToTimelineMarkers();
+}
+
+TrackContainerGraphicsWidget* MarkerTrackGraphicsView::createTransitionTimelineContainer(TransitionTimeline* timeline)
+{
+    auto* container = new MarkerTrackContainerGraphicsWidget(timeline);
+    container->setObjectName(QStringLiteral("TransitionTimelineMarkerTrackContainer"));
+    return container;
+}
+
+TrackContainerGraphicsWidget* MarkerTrackGraphicsView::createTransitionDestinationContainer()
+{
+    auto* container = new MarkerTrackContainerGraphicsWidget(parameter());
+    container->setObjectName(QStringLiteral("TransitionDestinationMarkerTrackContainer"));
+    return container;
+}
+
+void MarkerTrackGraphicsView::showTransitionTimelineFor(Marker* marker)
+{
+    openTransitionTimeline(marker);
+    TrackContainerGraphicsWidget* container = transitionTimelineContainer();
+    MarkerGraphicsWidget* item = markerContainer()->markerWidgetFor(marker);
+    if (!container || !item)
+        return;
+    item->setAlwaysOnTopCloneVisible(true);
+    connect(container, &QObject::destroyed, item, &MarkerGraphicsWidget::hideAlwaysOnTopClone);
+    // The destination stays in sight where the destination rows resume; its item goes with them.
+    auto* owner = dynamic_cast<TransitionOwner*>(marker);
+    auto* rows = qobject_cast<MarkerTrackContainerGraphicsWidget*>(transitionDestinationContainer());
+    NamedMarker* destination = owner ? owner->destination(marker) : nullptr;
+    if (MarkerGraphicsWidget* target = rows && destination ? rows->markerWidgetFor(destination) : nullptr)
+        target->setAlwaysOnTopCloneVisible(true);
 }
 
 MarkerTrackContainerGraphicsWidget* MarkerTrackGraphicsView::markerContainer() const

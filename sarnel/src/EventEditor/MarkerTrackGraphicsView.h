@@ -28,9 +28,13 @@ public:
 
 public slots:
     void removeMarker(Marker* marker);
+    // Opens the timeline and shows the marker's copy above it until it closes.
+    void showTransitionTimelineFor(Marker* marker) override;
 
 protected:
     TrackContainerGraphicsWidget* createContainerWidget() override;
+    TrackContainerGraphicsWidget* createTransitionTimelineContainer(TransitionTimeline* timeline) override;
+    TrackContainerGraphicsWidget* createTransitionDestinationContainer() override;
 };
 
 // The rows of the event's marker tracks, in the event's order, and the rules of the timeline's

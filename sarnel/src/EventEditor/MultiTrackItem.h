@@ -93,6 +93,8 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
+    // A double click starts no drag.
+    void resetPressDragType() { mPressDragType = NoDrag; }
     double constrainDelta(double low, double high, double target, double lowerBound, double upperBound);
     SnapResult computeSnap(double delta, double reference) const;
 

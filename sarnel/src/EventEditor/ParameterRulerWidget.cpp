@@ -290,10 +290,8 @@ double TransitionRulerPainter::transitionLength() const
 double TransitionRulerPainter::destinationOffset() const
 {
     TransitionTimeline* timeline = transitionTimeline();
-    if (!timeline)
-        return 0.0;
     // The timeline resumes at the destination plus the lead-out.
-    return timeline->resumePosition() - transitionLength() - ownerPosition();
+    return timeline ? timeline->destinationOffset() : 0.0;
 }
 
 void TransitionRulerPainter::animate()

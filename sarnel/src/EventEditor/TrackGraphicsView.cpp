@@ -5,10 +5,14 @@
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
+#include "Model/Marker.h"
 #include "Model/Parameter.h"
 #include "Model/Ruler.h"
 #include "Model/Runtime/RuntimeEvent.h"
+#include "Model/Timeline.h"
 #include "Model/Track.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
 
 #include <QApplication>
 #include <QGraphicsLinearLayout>
@@ -18,6 +22,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionGraphicsItem>
+#include <QTimeLine>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -32,6 +37,13 @@ QSet<TrackItemAutoScrollDelegate*>& autoScrollRegistry()
 
 constexpr int AutoScrollMargin = 75;
 constexpr int AutoScrollInterval = 25;
+constexpr int OpenDuration = 400;
+constexpr int CloseDuration = 200;
+
+TransitionOwner* transitionOwnerOf(Marker* marker)
+{
+    return dynamic_cast<TransitionOwner*>(marker);
+}
 
 } // namespace
 
@@ -135,13 +147,37 @@ TrackGraphicsView::TrackGraphicsView(Parameter* parameter, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFrameShape(QFrame::NoFrame);
+    mAnimation = new QTimeLine(OpenDuration, this);
+    mAnimation->setEasingCurve(QEasingCurve::OutCurve);
+    // A close that has run its course takes the transition's rows away.
+    connect(mAnimation, &QTimeLine::finished, this, [this] {
+        if (mAnimation->direction() == QTimeLine::Backward && mTransitionContainer)
+            mTransitionContainer->deleteLater();
+    });
     if (Ruler* scale = ruler()) {
         connect(scale, &Ruler::scaleChanged, this, &TrackGraphicsView::resizeContainerWidgetsToScale);
         connect(scale, &Ruler::rangeChanged, this, &TrackGraphicsView::resizeContainerWidgetsToScale);
     }
 }
 
-TrackGraphicsView::~TrackGraphicsView() = default;
+TrackGraphicsView::~TrackGraphicsView()
+{
+    // The scene and its items go with the widget's children, after this view's members.
+    if (mTransitionContainer)
+        disconnect(mTransitionContainer.data(), nullptr, this, nullptr);
+    if (mDestinationContainer)
+        disconnect(mDestinationContainer.data(), nullptr, this, nullptr);
+}
+
+TrackContainerGraphicsWidget* TrackGraphicsView::transitionTimelineContainer() const
+{
+    return mTransitionContainer.data();
+}
+
+TrackContainerGraphicsWidget* TrackGraphicsView::transitionDestinationContainer() const
+{
+    return mDestinationContainer.data();
+}
 
 Event* TrackGraphicsView::parameterEvent() const
 {
@@ -167,7 +203,10 @@ double TrackGraphicsView::fitScaleRatio() const
 {
     const Ruler* scale = ruler();
     const int width = std::max(1, viewport()->width());
-    return scale ? (scale->maximum() - scale->minimum()) / width : 1.0;
+    if (!scale)
+        return 1.0;
+    const double destination = mDestinationContainer ? mDestinationContainer->x() * scale->scaleRatio() : 0.0;
+    return (destination + scale->maximum() - scale->minimum()) / width;
 }
 
 void TrackGraphicsView::zoomToFit()
@@ -239,16 +278,37 @@ void TrackGraphicsView::zoomBy(double steps)
     scale->setScaleRatio(ratio);
 }
 
+namespace {
+
+void fixContainerWidth(QGraphicsWidget* container, double width)
+{
+    const double height = container->effectiveSizeHint(Qt::PreferredSize).height();
+    container->setMinimumWidth(width);
+    container->setMaximumWidth(width);
+    container->resize(width, height);
+}
+
+} // namespace
+
 void TrackGraphicsView::resizeContainerWidgetsToScale()
 {
     const Ruler* scale = ruler();
     if (!mContainer || !scale)
         return;
     const double width = (scale->maximum() - scale->minimum()) / scale->scaleRatio();
-    const double height = mContainer->effectiveSizeHint(Qt::PreferredSize).height();
-    mContainer->setMinimumWidth(width);
-    mContainer->setMaximumWidth(width);
-    mContainer->resize(width, height);
+    // While a transition timeline is open, the main rows end where it starts.
+    fixContainerWidth(mContainer, mTransitionContainer ? mTransitionContainer->x() : width);
+    if (mDestinationContainer) {
+        const double x = mDestinationContainer->x();
+        const double sceneWidth = widget() ? widget()->size().width() : width;
+        fixContainerWidth(mDestinationContainer.data(), x + width < sceneWidth ? sceneWidth - x : width);
+    }
+    if (mTransitionContainer) {
+        const QRectF open = transitionTimelineRect();
+        mTransitionContainer->setMinimumSize(open.size());
+        mTransitionContainer->setMaximumSize(open.size());
+        mTransitionContainer->resize(open.size());
+    }
 }
 
 void TrackGraphicsView::resizeSceneWidgetToScale()
@@ -257,10 +317,184 @@ void TrackGraphicsView::resizeSceneWidgetToScale()
     QGraphicsWidget* sceneWidget = widget();
     if (!sceneWidget || !scale || !mContainer)
         return;
-    const QSizeF size((scale->maximum() - scale->minimum()) / scale->scaleRatio(),
+    const double offset = mDestinationContainer && mDestinationContainer->x() > 0 ? mDestinationContainer->x() : 0.0;
+    const QSizeF size((scale->maximum() - scale->minimum()) / scale->scaleRatio() + offset,
         mContainer->effectiveSizeHint(Qt::PreferredSize).height());
     sceneWidget->setPreferredSize(size);
     sceneWidget->resize(size);
+}
+
+// --- Transition timelines
+
+void TrackGraphicsView::connectToTimelineMarkers()
+{
+    auto* timeline = qobject_cast<Timeline*>(parameter());
+    if (!timeline)
+        return;
+    connect(timeline, &Timeline::markerAdded, this, &TrackGraphicsView::connectToMarker);
+    connect(timeline, &Timeline::markerRemoved, this, &TrackGraphicsView::disconnectFromMarker);
+    for (Marker* marker : timeline->markers())
+        connectToMarker(marker);
+}
+
+void TrackGraphicsView::connectToMarker(Marker* marker)
+{
+    TransitionOwner* owner = transitionOwnerOf(marker);
+    if (!owner)
+        return;
+    if (auto* point = qobject_cast<TransitionMarker*>(marker))
+        connect(point, &TransitionMarker::uiTransitionTimelineVisibleChanged, this,
+            &TrackGraphicsView::updateTransitionTimelineVisibility, Qt::UniqueConnection);
+    else if (auto* region = qobject_cast<TransitionRegion*>(marker))
+        connect(region, &TransitionRegion::uiTransitionTimelineVisibleChanged, this,
+            &TrackGraphicsView::updateTransitionTimelineVisibility, Qt::UniqueConnection);
+    else
+        return;
+    if (owner->isTransitionTimelineVisible(marker))
+        showTransitionTimelineFor(marker);
+}
+
+void TrackGraphicsView::disconnectFromMarker(Marker* marker)
+{
+    if (marker)
+        disconnect(marker, nullptr, this, nullptr);
+    if (marker == mPendingMarker)
+        mPendingMarker.reset();
+}
+
+void TrackGraphicsView::updateTransitionTimelineVisibility(bool visible)
+{
+    auto* marker = qobject_cast<Marker*>(sender());
+    if (visible) {
+        if (!marker)
+            return;
+        // The open marker asking again only waits when its timeline is closing.
+        if (marker == mTransitionMarker && mAnimation->direction() == QTimeLine::Forward)
+            return;
+        if (!mTransitionContainer)
+            showTransitionTimelineFor(marker);
+        else
+            mPendingMarker.reset(marker);
+        return;
+    }
+    if (marker && marker == mPendingMarker)
+        mPendingMarker.reset();
+    if (!mTransitionContainer || mAnimation->direction() == QTimeLine::Backward)
+        return;
+    // Closing takes 200 ms from where the opening has got to.
+    const double progress = double(mAnimation->currentTime()) / std::max(1, mAnimation->duration());
+    mAnimation->stop();
+    mAnimation->setDirection(QTimeLine::Backward);
+    mAnimation->setDuration(CloseDuration);
+    mAnimation->setCurrentTime(int(std::lround(std::min(progress, 1.0) * CloseDuration)));
+    if (mAnimation->currentTime() <= 0)
+        mTransitionContainer->deleteLater();
+    else
+        mAnimation->resume();
+}
+
+void TrackGraphicsView::openTransitionTimeline(Marker* marker)
+{
+    TransitionOwner* owner = transitionOwnerOf(marker);
+    TransitionTimeline* timeline = owner ? owner->transitionTimeline(marker) : nullptr;
+    if (!timeline || mTransitionContainer || !scene())
+        return;
+    mTransitionTimeline.reset(timeline);
+    mTransitionMarker.reset(marker);
+    mDestinationContainer = createTransitionDestinationContainer();
+    addChild(mDestinationContainer.data());
+    scene()->addItem(mDestinationContainer.data());
+    mTransitionContainer = createTransitionTimelineContainer(timeline);
+    addChild(mTransitionContainer.data());
+    scene()->addItem(mTransitionContainer.data());
+    connect(mTransitionContainer.data(), &QObject::destroyed, this, &TrackGraphicsView::clearTransitionWidgets);
+    if (Ruler* scale = ruler()) {
+        disconnect(scale, &Ruler::scaleChanged, this, &TrackGraphicsView::resizeContainerWidgetsToScale);
+        mTransitionConnections << connect(scale, &Ruler::scaleChanged, this, &TrackGraphicsView::layoutTransitionWidgets);
+    }
+    mTransitionConnections << connect(mAnimation, &QTimeLine::valueChanged, this, &TrackGraphicsView::layoutTransitionWidgets);
+    mTransitionConnections << connect(timeline, &Parameter::lengthChanged, this, &TrackGraphicsView::layoutTransitionWidgets);
+    connect(mDestinationContainer.data(), &QGraphicsWidget::geometryChanged, this, &TrackGraphicsView::updateDestinationWidgetShape);
+    mAnimation->stop();
+    mAnimation->setDirection(QTimeLine::Forward);
+    mAnimation->setDuration(OpenDuration);
+    mAnimation->setCurrentTime(0);
+    mAnimation->start();
+    layoutTransitionWidgets();
+}
+
+namespace {
+
+// Where the transition starts on the main axis: a marker's position, a region's end.
+double transitionStart(const Marker* marker)
+{
+    return marker ? marker->position() + marker->length() : 0.0;
+}
+
+} // namespace
+
+void TrackGraphicsView::layoutTransitionWidgets()
+{
+    const Ruler* scale = ruler();
+    if (!scale || !mTransitionContainer || !mDestinationContainer)
+        return;
+    const double a = mAnimation->currentValue();
+    const double offset = mTransitionTimeline ? mTransitionTimeline->destinationOffset() : 0.0;
+    mTransitionContainer->setPos((transitionStart(mTransitionMarker) - scale->minimum()) / scale->scaleRatio(), 0);
+    mDestinationContainer->setPos(-(a * offset / scale->scaleRatio()), 0);
+    resizeContainerWidgetsToScale();
+    resizeSceneWidgetToScale();
+    updateDestinationWidgetShape();
+}
+
+QRectF TrackGraphicsView::transitionTimelineRect() const
+{
+    const Ruler* scale = ruler();
+    if (!mTransitionContainer || !scale)
+        return QRectF();
+    const double length = mTransitionTimeline ? mTransitionTimeline->timelineLength() : 0.0;
+    return QRectF(0, 0, mAnimation->currentValue() * length / scale->scaleRatio(),
+        mTransitionContainer->effectiveSizeHint(Qt::PreferredSize).height());
+}
+
+void TrackGraphicsView::updateDestinationWidgetShape()
+{
+    const Ruler* scale = ruler();
+    if (!scale || !mDestinationContainer || !mTransitionMarker)
+        return;
+    const double a = mAnimation->currentValue();
+    TransitionOwner* owner = transitionOwnerOf(mTransitionMarker);
+    const double length = owner ? owner->transitionLength(mTransitionMarker) : 0.0;
+    const double offset = mTransitionTimeline ? mTransitionTimeline->destinationOffset() : 0.0;
+    const double left = (transitionStart(mTransitionMarker) + a * length - scale->minimum()) / scale->scaleRatio()
+        + a * offset / scale->scaleRatio();
+    QPainterPath shape;
+    shape.addRect(mDestinationContainer->rect().adjusted(left, 0, 0, 0));
+    mDestinationContainer->setShapePath(shape);
+    mDestinationContainer->update();
+}
+
+void TrackGraphicsView::clearTransitionWidgets()
+{
+    if (Ruler* scale = ruler())
+        connect(scale, &Ruler::scaleChanged, this, &TrackGraphicsView::resizeContainerWidgetsToScale, Qt::UniqueConnection);
+    for (const QMetaObject::Connection& connection : qAsConst(mTransitionConnections))
+        disconnect(connection);
+    mTransitionConnections.clear();
+    delete mDestinationContainer.data();
+    mDestinationContainer = nullptr;
+    mTransitionContainer = nullptr;
+    mTransitionTimeline.reset();
+    mTransitionMarker.reset();
+    mAnimation->stop();
+    mAnimation->setDirection(QTimeLine::Forward);
+    resizeContainerWidgetsToScale();
+    resizeSceneWidgetToScale();
+    if (Marker* pending = mPendingMarker) {
+        const Retained<Marker> keep(pending);
+        mPendingMarker.reset();
+        showTransitionTimelineFor(pending);
+    }
 }
 
 void TrackGraphicsView::wheelEvent(QWheelEvent* event)

@@ -10,12 +10,15 @@
 #include <QTimer>
 
 class Event;
+class Marker;
 class Parameter;
 class QGraphicsSceneMouseEvent;
 class QWheelEvent;
 class Ruler;
 class Track;
 class TrackContainerGraphicsWidget;
+class TransitionTimeline;
+class QTimeLine;
 
 // How the editor and the overview strip hand a track view wheel events, ask for its ruler and
 // zoom it to fit; found on a view by a meta-object cast to its name.
@@ -83,6 +86,18 @@ public:
     void zoomToFit() override;
     void handleWheel(QWheelEvent* event, const QPointF& scenePoint) override;
 
+    // The open transition timeline's rows, the rows of the view's own axis after it, its
+    // timeline and marker, and a marker waiting for the open one to close; all null when closed.
+    TrackContainerGraphicsWidget* transitionTimelineContainer() const;
+    TrackContainerGraphicsWidget* transitionDestinationContainer() const;
+    TransitionTimeline* transitionTimeline() const { return mTransitionTimeline; }
+    Marker* transitionMarker() const { return mTransitionMarker; }
+    Marker* pendingMarker() const { return mPendingMarker; }
+    // Opens (0 to 1 in 400 ms) and closes (back in 200 ms) the transition timeline.
+    QTimeLine* transitionAnimation() const { return mAnimation; }
+    // The open part of the transition timeline in its container's coordinates.
+    QRectF transitionTimelineRect() const;
+
     double fitScaleRatio() const;
     virtual void zoomAtScenePoint(double steps, const QPointF& scenePoint);
     virtual void zoomAtPlayhead(double steps);
@@ -94,11 +109,25 @@ signals:
 public slots:
     virtual void resizeContainerWidgetsToScale();
     void resizeSceneWidgetToScale();
+    void updateDestinationWidgetShape();
+    // Transition markers and regions open and close their timelines in the view.
+    void connectToMarker(Marker* marker);
+    void disconnectFromMarker(Marker* marker);
+    void updateTransitionTimelineVisibility(bool visible);
+    void clearTransitionWidgets();
+    virtual void showTransitionTimelineFor(Marker* marker) = 0;
 
 protected:
     virtual TrackContainerGraphicsWidget* createContainerWidget() = 0;
+    virtual TrackContainerGraphicsWidget* createTransitionTimelineContainer(TransitionTimeline* timeline) = 0;
+    virtual TrackContainerGraphicsWidget* createTransitionDestinationContainer() = 0;
     // Subclass constructors call this, since the container comes from a virtual.
     void initContainerWidget();
+    // Connects the markers of a timeline axis, present and future.
+    void connectToTimelineMarkers();
+    // Makes the containers of the marker's transition timeline and starts the opening.
+    void openTransitionTimeline(Marker* marker);
+    void layoutTransitionWidgets();
 
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -107,6 +136,13 @@ protected:
 private:
     Retained<Parameter> mParameter;
     TrackContainerGraphicsWidget* mContainer = nullptr;
+    QPointer<TrackContainerGraphicsWidget> mTransitionContainer;
+    QPointer<TrackContainerGraphicsWidget> mDestinationContainer;
+    Retained<TransitionTimeline> mTransitionTimeline;
+    Retained<Marker> mTransitionMarker;
+    Retained<Marker> mPendingMarker;
+    QTimeLine* mAnimation = nullptr;
+    QList<QMetaObject::Connection> mTransitionConnections;
 };
 
 // The stack of track rows of one view.

@@ -6,7 +6,7 @@
 #include "Model/MixerBus.h"
 #include "Model/MixerStrip.h"
 #include "Profiler/ProfilerTrack.h"
-#include "Transport/EditorTypeWidget.h"
+#include "Profiler/ProfilerGraphMetrics.h"
 
 #include <QPainter>
 
@@ -100,8 +100,23 @@ QPair<float, float> ProfilerCompactMeter::levelsAt(const ProfilerLevelData& data
 
 ProfilerLevelData ProfilerCompactMeter::currentData() const
 {
-    // The profiler's graph metrics record no levels yet, so there is nothing to play back.
-    return ProfilerLevelData();
+    ProfilerLevelData levels;
+    if (!mMetrics)
+        return levels;
+    const ProfilerGraphData data = mMetrics->graphData();
+    levels.startTime = data.timeStart;
+    levels.endTime = data.timeEnd;
+    levels.minimumValue = data.minValue;
+    levels.maximumValue = data.maxValue;
+    const auto copy = [](const ProfilerSeries& series, std::vector<ProfilerLevelData::Sample>& to) {
+        to.reserve(size_t(series.count()));
+        for (const ProfilerSample& sample : series.samples())
+            to.push_back({ sample.time, double(sample.value) });
+    };
+    // The levels graph lists its peak line first and the RMS area last.
+    copy(data.lastSeries().samples, levels.first);
+    copy(data.firstSeries().samples, levels.second);
+    return levels;
 }
 
 bool ProfilerCompactMeter::isPlayingBack() const

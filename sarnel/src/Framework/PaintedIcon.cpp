@@ -212,6 +212,11 @@ QIcon styleIcon(const QString& key)
     if (!disabled.isEmpty())
         icon->addFile(disabled, QSize(), QIcon::Disabled, QIcon::Off);
     const QIcon result = *icon;
-    cache.insert(key, icon, 1);
+    // A key the table does not hold yet (no table set, or one without it) is not cached: a
+    // button made before the table was set would otherwise stay without its picture for good.
+    if (result.isNull())
+        delete icon;
+    else
+        cache.insert(key, icon, 1);
     return result;
 }

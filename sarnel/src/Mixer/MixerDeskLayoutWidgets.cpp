@@ -167,11 +167,17 @@ MixerBusGroupingGraphicsWidget::MixerBusGroupingGraphicsWidget(
     mOwner = ManagedObjectPtr(group);
     if (!group)
         return;
-    for (MixerBus* input : group->inputs())
-        addStrip(input);
     connect(group, &MixerGroup::inputAdded, this, &MixerBusGroupingGraphicsWidget::addMixerBusGraphicsWidget);
     connect(group, &MixerGroup::inputRemoved, this, &MixerBusGroupingGraphicsWidget::removeMixerBusGraphicsWidget);
     connect(group, &MixerGroup::inputMoved, this, &MixerBusGroupingGraphicsWidget::moveMixerBusGraphicsWidget);
+}
+
+void MixerBusGroupingGraphicsWidget::addInputStrips()
+{
+    if (MixerGroup* owner = group()) {
+        for (MixerBus* input : owner->inputs())
+            addStrip(input);
+    }
 }
 
 MixerGroup* MixerBusGroupingGraphicsWidget::group() const
@@ -292,8 +298,13 @@ void MixerHierarchyGraphicsWidget::setMixer(Mixer* mixer)
     if (auto* old = qobject_cast<Mixer*>(mMixer.data()))
         removeGroupingsFor(old->masterBus());
     mMixer = ManagedObjectPtr(mixer);
-    if (mixer)
-        addGroupingsFor(mixer->masterBus());
+    if (!mixer)
+        return;
+    // Built from nothing, the row stays in order as each grouping goes in, so each place can be
+    // found by halving.
+    mBuilding = groupings().isEmpty();
+    addGroupingsFor(mixer->masterBus());
+    mBuilding = false;
 }
 
 QList<MixerBusGroupingGraphicsWidget*> MixerHierarchyGraphicsWidget::groupings() const
@@ -350,8 +361,8 @@ bool MixerHierarchyGraphicsWidget::groupPrecedes(const MixerGroup* a, const Mixe
     return groupPrecedes(a, fullRoutingPath(a), b, fullRoutingPath(b));
 }
 
-bool MixerHierarchyGraphicsWidget::groupPrecedes(
-    const MixerGroup* a, const QList<const MixerGroup*>& pathA, const MixerGroup* b, const QList<const MixerGroup*>& pathB)
+bool MixerHierarchyGraphicsWidget::groupPrecedes(const MixerGroup* a, const QList<const MixerGroup*>& pathA,
+    const MixerGroup* b, const QList<const MixerGroup*>& pathB, QHash<const MixerGroup*, QList<MixerBus*>>* inputsCache)
 {
     if (pathA.size() != pathB.size())
         return pathA.size() > pathB.size();
@@ -361,27 +372,67 @@ bool MixerHierarchyGraphicsWidget::groupPrecedes(
         const MixerBus* compareA = i == 0 ? static_cast<const MixerBus*>(a) : pathA.at(i - 1);
         const MixerBus* compareB = i == 0 ? static_cast<const MixerBus*>(b) : pathB.at(i - 1);
         // On equal indices the second comes first.
-        const QList<MixerBus*> inputs = pathA.at(i)->inputs();
+        const MixerGroup* common = pathA.at(i);
+        QList<MixerBus*> uncached;
+        if (!inputsCache)
+            uncached = common->inputs();
+        else if (!inputsCache->contains(common))
+            inputsCache->insert(common, common->inputs());
+        const QList<MixerBus*>& inputs = inputsCache ? *inputsCache->find(common) : uncached;
         return inputs.indexOf(const_cast<MixerBus*>(compareA)) < inputs.indexOf(const_cast<MixerBus*>(compareB));
     }
     return false;
 }
 
+// The routing paths and input lists read while groupings are placed, each read once.
+struct MixerHierarchyGraphicsWidget::PlacementCache
+{
+    QHash<const MixerGroup*, QList<const MixerGroup*>> paths;
+    QHash<const MixerGroup*, QList<MixerBus*>> inputs;
+};
+
+const QList<const MixerGroup*>& MixerHierarchyGraphicsWidget::routingPathOf(
+    const MixerGroup* group, PlacementCache& cache) const
+{
+    auto found = cache.paths.find(group);
+    if (found == cache.paths.end())
+        found = cache.paths.insert(group, fullRoutingPath(group));
+    return found.value();
+}
+
 void MixerHierarchyGraphicsWidget::insertGrouping(MixerBusGroupingGraphicsWidget* grouping)
 {
+    PlacementCache single;
+    PlacementCache& cache = mPlacement ? *mPlacement : single;
     const QList<MixerBusGroupingGraphicsWidget*> placed = groupings();
     MixerGroup* inserted = grouping->group();
-    const QList<const MixerGroup*> insertedPath = inserted ? fullRoutingPath(inserted) : QList<const MixerGroup*>();
-    for (int i = 0; i < placed.size(); ++i) {
+    const QList<const MixerGroup*> insertedPath = inserted ? routingPathOf(inserted, cache) : QList<const MixerGroup*>();
+    // Whether the grouping goes before the placed one at the index.
+    const auto goesBefore = [&](int i) {
         MixerGroup* group = placed.at(i)->group();
-        if (qobject_cast<MixerMaster*>(group)
+        return qobject_cast<MixerMaster*>(group)
             || (inserted && group && group != inserted
-                && groupPrecedes(inserted, insertedPath, group, fullRoutingPath(group)))) {
-            mLayout->insertItem(i, grouping);
-            return;
+                && groupPrecedes(inserted, insertedPath, group, routingPathOf(group, cache), &cache.inputs));
+    };
+    int index = placed.size();
+    if (mBuilding) {
+        int low = 0;
+        while (low < index) {
+            const int middle = (low + index) / 2;
+            if (goesBefore(middle))
+                index = middle;
+            else
+                low = middle + 1;
+        }
+    } else {
+        for (int i = 0; i < placed.size(); ++i) {
+            if (goesBefore(i)) {
+                index = i;
+                break;
+            }
         }
     }
-    mLayout->addItem(grouping);
+    mLayout->insertItem(index, grouping);
 }
 
 void MixerHierarchyGraphicsWidget::takeGrouping(MixerBusGroupingGraphicsWidget* grouping)
@@ -396,9 +447,26 @@ void MixerHierarchyGraphicsWidget::takeGrouping(MixerBusGroupingGraphicsWidget* 
 
 void MixerHierarchyGraphicsWidget::addGroupingsFor(MixerGroup* group)
 {
+    // The groupings join the hierarchy empty and get their strips afterwards: a widget that joins
+    // a parent walks the focus chain of every widget already below that parent.
+    PlacementCache cache;
+    const bool batch = !mPlacement;
+    if (batch)
+        mPlacement = &cache;
+    QList<MixerBusGroupingGraphicsWidget*> created;
+    createGroupingsFor(group, created);
+    if (batch)
+        mPlacement = nullptr;
+    for (MixerBusGroupingGraphicsWidget* grouping : qAsConst(created))
+        grouping->addInputStrips();
+}
+
+void MixerHierarchyGraphicsWidget::createGroupingsFor(MixerGroup* group, QList<MixerBusGroupingGraphicsWidget*>& created)
+{
     if (!group || groupingFor(group))
         return;
     auto* grouping = new MixerBusGroupingGraphicsWidget(group, mDesk, this);
+    created.append(grouping);
     insertGrouping(grouping);
     connect(grouping, &QGraphicsWidget::geometryChanged, this, [this] { updateGeometry(); });
     connect(group, &MixerGroup::inputAdded, this, &MixerHierarchyGraphicsWidget::addBusGroupingWidgetIfApplicable);
@@ -406,7 +474,7 @@ void MixerHierarchyGraphicsWidget::addGroupingsFor(MixerGroup* group)
     connect(group, &MixerGroup::inputMoved, this, &MixerHierarchyGraphicsWidget::moveBusGroupingWidgetIfApplicable);
     for (MixerBus* input : group->inputs()) {
         if (auto* child = qobject_cast<MixerGroup*>(input))
-            addGroupingsFor(child);
+            createGroupingsFor(child, created);
     }
 }
 
@@ -431,6 +499,10 @@ void MixerHierarchyGraphicsWidget::removeGroupingsFor(MixerGroup* group)
 
 void MixerHierarchyGraphicsWidget::reinsertGroupingsFor(MixerGroup* group)
 {
+    PlacementCache cache;
+    const bool batch = !mPlacement;
+    if (batch)
+        mPlacement = &cache;
     for (MixerBus* input : group->inputs()) {
         if (auto* child = qobject_cast<MixerGroup*>(input))
             reinsertGroupingsFor(child);
@@ -439,6 +511,8 @@ void MixerHierarchyGraphicsWidget::reinsertGroupingsFor(MixerGroup* group)
         takeGrouping(grouping);
         insertGrouping(grouping);
     }
+    if (batch)
+        mPlacement = nullptr;
 }
 
 void MixerHierarchyGraphicsWidget::addBusGroupingWidgetIfApplicable(MixerBus* bus)

@@ -59,6 +59,8 @@ public:
 
     MixerGroup* group() const;
     int insertIndexFor(ManagedObject* object) const override;
+    // Adds the strips of the group's inputs; the hierarchy places the grouping first.
+    void addInputStrips();
 
 public slots:
     void addMixerBusGraphicsWidget(MixerBus* bus);
@@ -99,7 +101,7 @@ public:
     static bool groupPrecedes(const MixerGroup* a, const MixerGroup* b);
     // The same with the groups' routing paths (output first, up to the top) already known.
     static bool groupPrecedes(const MixerGroup* a, const QList<const MixerGroup*>& pathA, const MixerGroup* b,
-        const QList<const MixerGroup*>& pathB);
+        const QList<const MixerGroup*>& pathB, QHash<const MixerGroup*, QList<MixerBus*>>* inputsCache = nullptr);
 
 public slots:
     void addBusGroupingWidgetIfApplicable(MixerBus* bus);
@@ -110,15 +112,23 @@ protected:
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
 
 private:
+    struct PlacementCache;
+
     void addGroupingsFor(MixerGroup* group);
+    void createGroupingsFor(MixerGroup* group, QList<MixerBusGroupingGraphicsWidget*>& created);
     void removeGroupingsFor(MixerGroup* group);
     void reinsertGroupingsFor(MixerGroup* group);
     void insertGrouping(MixerBusGroupingGraphicsWidget* grouping);
     void takeGrouping(MixerBusGroupingGraphicsWidget* grouping);
 
+    const QList<const MixerGroup*>& routingPathOf(const MixerGroup* group, PlacementCache& cache) const;
+
     ManagedObjectPtr mMixer;
     GraphicsLinearLayout* mLayout;
     MixingDeskViewController* mDesk;
+    // The routing of groupings being placed together, which stays as it is while they are.
+    PlacementCache* mPlacement = nullptr;
+    bool mBuilding = false;
 };
 
 // The hint over a desk that shows no strip.

@@ -2,6 +2,7 @@
 
 #include "Controls/FaderBase.h"
 #include "Controls/FaderHandles.h"
+#include "ControlSurfaces/PropertyBindingDelegate.h"
 #include "Framework/SelectionTint.h"
 #include "PropertyAccessor.h"
 #include "RangePropertyAccessor.h"
@@ -79,8 +80,15 @@ MixerFaderGraphicsWidget::MixerFaderGraphicsWidget(int handleKind, QGraphicsItem
     mFaderBase->addHandle(mValueHandle);
     mFaderBase->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     layout->addItem(mFaderBase);
-    setLayout(layout);
+    // Before the layout: a widget outside any layout works out its whole size on each change.
     setPreferredHeight(330);
+    setLayout(layout);
+}
+
+MixerFaderGraphicsWidget::~MixerFaderGraphicsWidget()
+{
+    // Out of the registry while the whole fader still exists for those who hear of it.
+    ControlSurfaceBindableRegistry::instance()->removeSource(this);
 }
 
 SimpleHandle* MixerFaderGraphicsWidget::rangeHandle() const
@@ -184,4 +192,43 @@ void MixerFaderGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphi
         return;
     painter->setClipRect(option->exposedRect);
     painter->drawPixmap(bounds.topLeft(), backgroundPicture(size));
+}
+
+ControlSurfaceBindableRenderer* MixerFaderGraphicsWidget::renderer() const
+{
+    return const_cast<MixerFaderGraphicsWidget*>(this);
+}
+
+QObject* MixerFaderGraphicsWidget::createBindingDelegate()
+{
+    return createPropertyBindingDelegate(mValueHandle->propertyAccessor());
+}
+
+bool MixerFaderGraphicsWidget::isBoundTo(QObject* binding) const
+{
+    return isPropertyBindingFor(binding, mValueHandle->propertyAccessor());
+}
+
+QRectF MixerFaderGraphicsWidget::controlRect() const
+{
+    // The handle centred on each end of the track: one gives the top left, the other the bottom
+    // right corner.
+    const QLineF track = mFaderBase->trackLine();
+    QRectF handle = mValueHandle->boundingRect();
+    handle.moveCenter(mapFromItem(mFaderBase, track.p1()));
+    const QPointF topLeft = handle.topLeft();
+    handle.moveCenter(mapFromItem(mFaderBase, track.p2()));
+    return QRectF(topLeft, handle.bottomRight()).normalized().adjusted(-1, 0, 1, 0);
+}
+
+QPainterPath MixerFaderGraphicsWidget::highlightShape() const
+{
+    QPainterPath path;
+    path.addRoundedRect(controlRect(), 4, 4);
+    return path;
+}
+
+void MixerFaderGraphicsWidget::paintHighlight(QPainter& painter)
+{
+    painter.drawRoundedRect(controlRect(), 4, 4);
 }

@@ -15,6 +15,7 @@
 #include "MeteringSettings.h"
 #include "Mixer/MixerFaderGraphicsWidget.h"
 #include "Mixer/MixerStripSections.h"
+#include "Mixer/MixingDeskViewController.h"
 #include "Model/Mixer.h"
 #include "Model/MixerMaster.h"
 #include "SoundSystem.h"
@@ -27,6 +28,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QUuid>
+
+#include <memory>
 
 void MixerMasterButton::setActive(bool active)
 {
@@ -318,14 +321,24 @@ void MixerMasterGraphicsWidget::keyPressEvent(QKeyEvent* event)
     ExpandingGraphicsWidget::keyPressEvent(event);
 }
 
-void MixerMasterGraphicsWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+QMenu* MixerMasterGraphicsWidget::createContextMenu(QWidget* parent)
 {
     if (!mMaster)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    if (QMenu* sourceControl = createMixerSourceControlMenu(mMaster.data(), { mMaster.data() }, menu))
+        menu->addMenu(sourceControl);
+    menu->addSeparator();
+    addCommandAction(menu, new CopyPathCommand(mMaster.data(), menu), true);
+    addCommandAction(menu, new CopyGuidCommand(mMaster.data(), menu), true);
+    return menu;
+}
+
+void MixerMasterGraphicsWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createContextMenu(event->widget()));
+    if (!menu)
         return;
-    QMenu menu;
-    menu.addSeparator();
-    addCommandAction(&menu, new CopyPathCommand(mMaster.data(), &menu), true);
-    addCommandAction(&menu, new CopyGuidCommand(mMaster.data(), &menu), true);
-    menu.exec(event->screenPos());
+    menu->exec(event->screenPos());
     event->accept();
 }

@@ -15,6 +15,7 @@ class MixerFaderGraphicsWidget;
 class MixerMaster;
 class MixerStripPropertyFlipLogic;
 class MultichannelMeter;
+class QMenu;
 class SelectionGraphicsItem;
 
 // A button that shows its disabled picture while inactive and still takes clicks.
@@ -72,6 +73,9 @@ public:
     MultichannelMeter* meter() const { return mMeter; }
     SelectionGraphicsItem* selectionOutline() const { return mSelectionOutline; }
     QPainterPath shape() const override;
+    // The menu a right click shows (source control when ready, copy path and id), owned by the
+    // caller; null without a master bus.
+    QMenu* createContextMenu(QWidget* parent = nullptr);
 
 public slots:
     void setEditorContext(EditorContext* context);

@@ -101,7 +101,7 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
     : QGraphicsWidget(parent)
     , mStrip(strip)
     , mNameLabel(new EditableSimpleLabelGraphicsItem)
-    , mKindLabel(new SimpleLabelGraphicsItem(kindText(strip)))
+    , mKindLabel(new SimpleLabelGraphicsItem)
 {
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
     layout->setContentsMargins(1, 5, 1, 5);
@@ -111,6 +111,8 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
     mKindLabel->setLabelFont(kindFont);
     mKindLabel->setColor(Qt::white);
     mKindLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // The text last: a label outside any layout measures its text again on each change.
+    mKindLabel->setText(kindText(strip));
     layout->addItem(mKindLabel);
     layout->setAlignment(mKindLabel, Qt::AlignCenter);
     QFont nameFont = font();
@@ -371,6 +373,9 @@ bool MixerStripGraphicsWidget::filterPartPress(QGraphicsSceneMouseEvent* press)
 
 void MixerStripGraphicsWidget::updatePropertyFlipLogic(MixerStripPropertyFlipLogic* logic)
 {
+    // The same logic again (a context set anew) changes nothing.
+    if (logic && logic == mFlipLogic)
+        return;
     if (mFlipLogic)
         disconnect(mFlipLogic, nullptr, this, nullptr);
     disconnectObjectFromFlippedStateUpdate(object());
@@ -380,7 +385,25 @@ void MixerStripGraphicsWidget::updatePropertyFlipLogic(MixerStripPropertyFlipLog
         return;
     }
     connect(logic, &MixerStripPropertyFlipLogic::flippedChanged, this, &MixerStripGraphicsWidget::updatePropertyAccessor);
+    // The fader keeps the binding it has when the logic asks for the same property of the same
+    // object: binding anew is most of what a new strip costs.
+    mKeepSameBinding = true;
     connectObjectToFlippedStateUpdate(object());
+    mKeepSameBinding = false;
+}
+
+void MixerStripGraphicsWidget::showFlipLogicAccessor()
+{
+    PropertyAccessor* wanted = mFlipLogic->accessorFor(volumeObject(), nullptr);
+    MixerFaderGraphicsWidget* shown = fader();
+    PropertyAccessor* current = shown ? shown->propertyAccessor() : nullptr;
+    if (mKeepSameBinding && wanted && current && wanted->object() == current->object()
+        && wanted->propertyName() == current->propertyName() && wanted->metaObject() == current->metaObject()) {
+        delete wanted;
+        updateFaderState();
+        return;
+    }
+    setFaderPropertyAccessor(wanted);
 }
 
 void MixerStripGraphicsWidget::updateFlipConnections(AutomatableObject* object, bool connecting)
@@ -415,7 +438,7 @@ void MixerStripGraphicsWidget::updateFlipConnections(AutomatableObject* object, 
     }
     mGuard = wasGuarded;
     if (!wasGuarded && mFlipLogic)
-        setFaderPropertyAccessor(mFlipLogic->accessorFor(volumeObject(), nullptr));
+        showFlipLogicAccessor();
 }
 
 void MixerStripGraphicsWidget::connectObjectToFlippedStateUpdate(AutomatableObject* object)
@@ -569,10 +592,11 @@ MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* par
     mCompactMeter->setScale(mFader->valueCurve());
     mFader->faderBase()->setMeter(mCompactMeter);
     layout->addItem(mFader);
+    // Before the layout: a widget outside any layout works out its whole size on each change.
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     setLayout(layout);
     mBirdsEyeMeter->setMixerBus(bus);
     mBirdsEyeMeter->setScale(mFader->valueCurve());
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 }
 
 MixerBusGraphicsWidget::~MixerBusGraphicsWidget()
@@ -615,6 +639,6 @@ MixerVCAGraphicsWidget::MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* par
     if (vca)
         setFaderPropertyAccessor(vca->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr));
     layout->addItem(mFader);
-    setLayout(layout);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    setLayout(layout);
 }

@@ -191,6 +191,8 @@ protected:
     bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
     void sendSceneEvent(QEvent* event);
     void updateFlipConnections(AutomatableObject* object, bool connecting);
+    // Binds the fader to what the flip logic shows on this strip.
+    void showFlipLogicAccessor();
     // The column of a strip's parts down to the fader (which the caller adds once bound); the
     // parts follow the strip's context, and a press on the fader's handle makes the strip current.
     QGraphicsLinearLayout* buildColumn(MixerStripHeaderGraphicsWidget* header, MacroControlsGraphicsWidget* macros,
@@ -205,6 +207,7 @@ private:
     bool mCurrent = false;
     bool mHiddenInBirdsEye = false;
     bool mGuard = false;
+    bool mKeepSameBinding = false;
 };
 
 // The strip of a group bus, a return bus or an event's input bus.

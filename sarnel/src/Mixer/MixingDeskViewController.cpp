@@ -9,6 +9,7 @@
 #include "Commands/SnapshotScopeCommands.h"
 #include "Commands/VCACommands.h"
 #include "AssetBrowser/AssetCommands.h"
+#include "Browser/SourceControlItemDelegate.h"
 #include "Controls/ControlSurfaceBindableSource.h"
 #include "Controls/ExpandingGraphicsViewWithLinearLayout.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
@@ -31,6 +32,7 @@
 #include "Model/Snapshot.h"
 #include "Model/ThreeEQEffect.h"
 #include "UndoMacroScope.h"
+#include "WorkspaceDataSet.h"
 #include "WorkspaceWindowEvent.h"
 
 #include <QApplication>
@@ -111,6 +113,16 @@ protected:
 
 } // namespace
 
+QMenu* createMixerSourceControlMenu(ManagedObject* anchor, QList<ManagedObject*> objects, QWidget* parent)
+{
+    auto* dataSet = anchor ? qobject_cast<WorkspaceDataSet*>(anchor->dataSet()) : nullptr;
+    if (!dataSet || !isSourceControlEnabled(dataSet))
+        return nullptr;
+    if (objects.isEmpty())
+        objects.append(anchor);
+    return dataSet->createSourceControlMenu(objects, true, true, parent);
+}
+
 MixingDeskViewController::MixingDeskViewController(
     EditorContext* context, ManagedObjectSelectionModel* selectionModel, QWidget* parent)
     : QWidget(parent)
@@ -130,6 +142,12 @@ MixingDeskViewController::MixingDeskViewController(
     layout->addWidget(mView);
 
     mScene = new QGraphicsScene(this);
+    // The desk's items move with every layout pass and are found by walking their strips: a
+    // spatial index would be rebuilt for thousands of items each time.
+    mScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // As high as the desk from the start: a rectangle grown to the items' bounds would lay every
+    // strip out once more at that height.
+    mScene->setSceneRect(0, 0, 0, height());
     mView->setScene(mScene);
     mScene->installEventFilter(this);
 
@@ -465,6 +483,11 @@ QMenu* MixingDeskViewController::createContextMenu(const QSet<MixerStripGraphics
     addCommandAction(menu, new AssignToVCACommand(objects, mixer(), menu), true);
     addCommandAction(menu, new ToggleScopeInSnapshotCommand(objects, mContext ? mContext->snapshotInView() : nullptr, menu), true);
     addCommandAction(menu, new RemoveFromUiMixerViewCommand(objects, mContext ? mContext->uiMixerView() : nullptr, menu), true);
+    MixerMaster* masterBus = mixer() ? mixer()->masterBus() : nullptr;
+    if (QMenu* sourceControl = createMixerSourceControlMenu(masterBus, objects, menu)) {
+        menu->addSeparator();
+        menu->addMenu(sourceControl);
+    }
     menu->addSeparator();
     addCommandAction(menu, new SetColorCommand(objects, menu), true);
     menu->addSeparator();

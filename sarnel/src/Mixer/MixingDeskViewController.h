@@ -22,6 +22,10 @@ class MixerVCAsGraphicsWidget;
 class QGraphicsScene;
 class QMenu;
 
+// The source-control submenu of a mixer's project for the objects, or for `anchor` alone when
+// there are none; null unless source control is ready for the anchor's project.
+QMenu* createMixerSourceControlMenu(ManagedObject* anchor, QList<ManagedObject*> objects, QWidget* parent);
+
 // The mixing desk of an editor context's mixer: the bus hierarchy and the VCA row as strips in one
 // scene, the strips its context's filter lets through, the scene selection kept in step with the
 // window's selection model, and the context menu that adds sends, returns and 3-EQs.

@@ -54,6 +54,11 @@ public:
     virtual Parameter* activeParameter();
     // For a transition timeline, the timeline that holds it.
     virtual Parameter* rootParameter();
+    // For a sub-timeline (a transition timeline), the timeline on whose axis it lies and the
+    // positions there where it begins and ends; any other parameter is its own host, at 0 and 0.
+    virtual Parameter* hostTimeline() { return this; }
+    virtual double hostStartPosition() const { return 0.0; }
+    virtual double hostEndPosition() const { return 0.0; }
     virtual Parameter* activeCursorParameter() { return this; }
     virtual Parameter* activePlayheadParameter() { return this; }
     virtual double sourcePosition() const;

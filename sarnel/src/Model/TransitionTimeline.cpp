@@ -45,6 +45,12 @@ Timeline* TransitionTimeline::parentTimeline() const
     return marker ? marker->timeline() : nullptr;
 }
 
+Parameter* TransitionTimeline::hostTimeline()
+{
+    Timeline* parent = parentTimeline();
+    return parent ? static_cast<Parameter*>(parent) : this;
+}
+
 double TransitionTimeline::ownerPosition() const
 {
     const Marker* marker = transitionOwner();

@@ -32,6 +32,14 @@ public:
     double ownerPosition() const;
     // Where the parent resumes: the destination's position plus the lead-out.
     double resumePosition() const;
+    // How far the parent's axis moves on at the destination: where it resumes, less the
+    // transition's start and length.
+    double destinationOffset() const { return resumePosition() - timelineLength() - ownerPosition(); }
+
+    // The owner's timeline hosts it, from where the transition starts to where it resumes.
+    Parameter* hostTimeline() override;
+    double hostStartPosition() const override { return ownerPosition(); }
+    double hostEndPosition() const override { return resumePosition(); }
 
     double timelineLength() const { return doublePropertyValue("length"); }
     double transitionLength() const override { return timelineLength(); }

@@ -1,33 +1,32 @@
 #include "Panels/DistanceAttenuationGraph.h"
 
+#include "Framework/SelectionTint.h"
+
+#include "zevo_pan.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
+namespace {
+
+const int sTypeRegistration = qRegisterMetaType<DistanceAttenuation::Type>("DistanceAttenuation::Type");
+
+} // namespace
 
 DistanceAttenuationGraph::DistanceAttenuationGraph(QGraphicsItem* parent)
     : QGraphicsWidget(parent)
 {
-    setPreferredSize(64, 46);
+    Q_UNUSED(sTypeRegistration);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setPreferredSize(170, 80);
 }
 
 float DistanceAttenuationGraph::gainAt(int type, float distance, float minimum, float maximum)
 {
-    if (distance <= minimum)
-        return 1.0f;
-    if (distance >= maximum)
-        return type >= 0 && type <= 3 ? 0.0f : 1.0f;
-    const float span = std::max(maximum - minimum, 1e-6f);
-    const float t = (distance - minimum) / span;
-    const float inverse = minimum > 0 ? minimum / distance : 1.0f;
-    switch (type) {
-    case 0: return (1 - t) * (1 - t);
-    case 1: return 1 - t;
-    case 2: return inverse;
-    case 3: return inverse * (1 - t);
-    default: return 1.0f;
-    }
+    // An unknown type leaves the gain as it starts: full.
+    float gain = 1.0f;
+    Zevo::calculateDistanceAttenuation(type, distance, minimum, maximum, &gain, 1.0f);
+    return gain;
 }
 
 void DistanceAttenuationGraph::setMinimumDistance(float distance)
@@ -42,10 +41,37 @@ void DistanceAttenuationGraph::setMaximumDistance(float distance)
     update();
 }
 
-void DistanceAttenuationGraph::setRolloffType(int type)
+void DistanceAttenuationGraph::setRolloffType(DistanceAttenuation::Type type)
 {
     mType = type;
     update();
+}
+
+QRectF DistanceAttenuationGraph::plotRect() const
+{
+    return rect().adjusted(4, 4, -4, -4);
+}
+
+float DistanceAttenuationGraph::gainAtFraction(float t) const
+{
+    return gainAt(mType, mMinimum + (mMaximum - mMinimum) * t, mMinimum, mMaximum);
+}
+
+QPainterPath DistanceAttenuationGraph::curvePath() const
+{
+    const QRectF r = plotRect();
+    auto at = [&r](float x, float y) { return QPointF(r.left() + x * r.width(), r.bottom() - y * r.height()); };
+    QPainterPath path;
+    path.moveTo(at(0.0f, gainAtFraction(0.0f)));
+    for (float t = 0.02f; t < 1.0f; t += 0.02f)
+        path.lineTo(at(t, gainAtFraction(t)));
+    path.lineTo(at(1.0f, gainAtFraction(1.0f)));
+    return path;
+}
+
+bool DistanceAttenuationGraph::showsSilenceLine() const
+{
+    return gainAtFraction(1.0f) > 0.0f;
 }
 
 void DistanceAttenuationGraph::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -53,23 +79,18 @@ void DistanceAttenuationGraph::paint(QPainter* painter, const QStyleOptionGraphi
     Q_UNUSED(option);
     Q_UNUSED(widget);
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF area = rect().adjusted(2, 2, -2, -2);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(0, 0, 0, 90));
-    painter->drawRoundedRect(rect(), 3, 3);
-    const float end = std::max(mMaximum * 1.15f, mMinimum + 1.0f);
-    QPainterPath curve;
-    const int steps = 48;
-    for (int i = 0; i <= steps; ++i) {
-        const float distance = end * i / steps;
-        const QPointF point(area.left() + area.width() * i / steps,
-            area.bottom() - area.height() * gainAt(mType, distance, mMinimum, mMaximum));
-        if (i == 0)
-            curve.moveTo(point);
-        else
-            curve.lineTo(point);
-    }
-    painter->setPen(QPen(QColor(250, 217, 71), 1.5));
+    painter->setBrush(styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.Background")));
+    painter->drawRoundedRect(rect(), 4, 4);
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(curve);
+    QPen pen(styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.CurveColor")), 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    painter->setPen(pen);
+    painter->drawPath(curvePath());
+    if (showsSilenceLine()) {
+        pen.setDashPattern({ 1.5, 3.0 });
+        painter->setPen(pen);
+        const QRectF r = plotRect();
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    }
 }

@@ -62,7 +62,21 @@ void PropertiesOverviewWidget::setEditorContext(EditorContext* context)
 
 void PropertiesOverviewWidget::updateEvent(Event* event)
 {
-    mContainer->setVisible(event != nullptr);
+    updateVisibility(event);
+}
+
+void PropertiesOverviewWidget::updateEditorContext(EditorContext* context)
+{
+    Q_UNUSED(context);
+    updateVisibility(ControlContext::event());
+}
+
+void PropertiesOverviewWidget::updateVisibility(Event* event)
+{
+    // The profiler's sections show while its window shows a session.
+    EditorContext* shown = editorContext();
+    const bool session = mMode == 1 && shown && shown->profilerSession();
+    mContainer->setVisible(event != nullptr || session);
 }
 
 void PropertiesOverviewWidget::addSection(const QString& title, QWidget* content)

@@ -31,6 +31,7 @@ public:
     QStringList sectionTitles() const;
 
     void updateEvent(Event* event) override;
+    void updateEditorContext(EditorContext* context) override;
 
 public slots:
     void setEditorContext(EditorContext* context);
@@ -40,6 +41,7 @@ protected:
 
 private:
     void addSection(const QString& title, QWidget* content);
+    void updateVisibility(Event* event);
 
     QWidget* mContainer;
     int mMode;

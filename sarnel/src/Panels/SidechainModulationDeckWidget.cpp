@@ -17,7 +17,13 @@
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/Module.h"
+#include "Model/EventSound.h"
 #include "Model/Parameter.h"
+#include "Model/ParameterProperty.h"
+#include "Model/Plugin.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginParameters.h"
+#include "Model/PluginSound.h"
 #include "Model/Sidechain.h"
 #include "Model/SidechainModulator.h"
 #include "Panels/PanelLayouts.h"
@@ -93,6 +99,27 @@ void addSidechainModulators(const AutomatableObject* object, const MixerBus* bus
     for (Modulator* modulator : object->modulators()) {
         if (auto* sidechain = qobject_cast<SidechainModulator*>(modulator))
             into.insert(sidechainModulatorLabel(sidechain, bus, owner), sidechain);
+    }
+}
+
+// The modulators of an effect or instrument, and of the parameters it carries: a plug-in's
+// parameters, a nested event's parameter properties; all labelled with the owner.
+void addOwnedSidechainModulators(AutomatableObject* object, const MixerBus* bus, const QString& owner,
+    QMap<QString, SidechainModulator*>& into)
+{
+    addSidechainModulators(object, bus, owner, into);
+    Plugin* plugin = nullptr;
+    if (auto* effect = qobject_cast<PluginEffect*>(object))
+        plugin = effect->plugin();
+    else if (auto* sound = qobject_cast<PluginSound*>(object))
+        plugin = sound->plugin();
+    if (plugin) {
+        for (PluginParameter* parameter : plugin->pluginParameters())
+            addSidechainModulators(parameter, bus, owner, into);
+    }
+    if (auto* nested = qobject_cast<EventSound*>(object)) {
+        for (ParameterProperty* parameter : nested->parameters())
+            addSidechainModulators(parameter, bus, owner, into);
     }
 }
 
@@ -177,13 +204,13 @@ QMap<QString, SidechainModulator*> candidateModulators(const MixerEffect* sidech
         addSidechainModulators(each, each, QString(), candidates);
         if (EffectChain* chain = each->effectChain()) {
             for (MixerEffect* effect : chain->effects())
-                addSidechainModulators(effect, each, effect ? effect->uiName() : QString(), candidates);
+                addOwnedSidechainModulators(effect, each, effect ? effect->uiName() : QString(), candidates);
         }
         for (AudioTrack* track : tracks) {
             if (track->bus() != each)
                 continue;
             for (Module* instrument : track->modules())
-                addSidechainModulators(instrument, each, instrument->name(), candidates);
+                addOwnedSidechainModulators(instrument, each, instrument->name(), candidates);
         }
     }
     // A parameter's modulators go by the parameter's name alone.

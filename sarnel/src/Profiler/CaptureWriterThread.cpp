@@ -60,6 +60,12 @@ void CaptureWriterThread::enqueue(Block block)
     mWake.wakeAll();
 }
 
+QVector<ProfilerCapturePeak> CaptureWriterThread::peaks() const
+{
+    QMutexLocker lock(&mPeaksMutex);
+    return mPeaks.peaks();
+}
+
 void CaptureWriterThread::requestStop()
 {
     {
@@ -138,6 +144,10 @@ void CaptureWriterThread::writePending(qint64 frames)
             qToLittleEndian(quint16(mPending[i]), bytes.data() + 2 * i);
         mFile.write(bytes);
         mFile.flush();
+    }
+    {
+        QMutexLocker lock(&mPeaksMutex);
+        mPeaks.add(mPending.constData(), frames, mChannelCount);
     }
     mFramesWritten.fetch_add(int(frames));
     mPending.remove(0, count);

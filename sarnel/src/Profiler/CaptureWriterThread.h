@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProfilerAudioCapture.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QThread>
@@ -31,6 +33,8 @@ public:
     // Asks the thread to finish: it writes what is queued, completes the header and ends.
     void requestStop();
     int framesWritten() const { return mFramesWritten.load(); }
+    // The peaks of the frames written so far (a copy: the writer goes on adding).
+    QVector<ProfilerCapturePeak> peaks() const;
 
     static QByteArray wavHeader(int channelCount, int sampleRate, quint32 frames);
 
@@ -53,4 +57,6 @@ private:
     qint64 mFramesReceived = 0;
     std::atomic<int> mFramesWritten { 0 };
     QVector<qint16> mPending;
+    mutable QMutex mPeaksMutex;
+    ProfilerCapturePeaks mPeaks;
 };

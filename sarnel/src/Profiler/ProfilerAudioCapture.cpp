@@ -3,6 +3,79 @@
 #include "CaptureWriterThread.h"
 #include "ProfilerSessionData.h"
 
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+
+void ProfilerCapturePeaks::add(const qint16* samples, qint64 frames, int channelCount)
+{
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        for (int channel = 0; channel < channelCount; ++channel) {
+            const qint16 value = samples[frame * channelCount + channel];
+            mPartial.minimum = std::min(mPartial.minimum, value);
+            mPartial.maximum = std::max(mPartial.maximum, value);
+        }
+        if (++mPartialFrames == kFramesPerPeak) {
+            mDone.append(mPartial);
+            mPartial = ProfilerCapturePeak();
+            mPartialFrames = 0;
+        }
+    }
+}
+
+QVector<ProfilerCapturePeak> ProfilerCapturePeaks::peaks() const
+{
+    QVector<ProfilerCapturePeak> all = mDone;
+    if (mPartialFrames > 0)
+        all.append(mPartial);
+    return all;
+}
+
+namespace {
+
+// The peaks of a 16-bit PCM WAV file's data chunk; none when it is not one.
+QVector<ProfilerCapturePeak> readPeaks(const QString& path, int channelCount)
+{
+    QFile file(path);
+    if (channelCount <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray riff = file.read(12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
+        return {};
+    qint64 dataBytes = -1;
+    while (dataBytes < 0) {
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8)
+            return {};
+        const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        if (chunk.startsWith("data"))
+            dataBytes = qint64(size);
+        else if (!file.seek(file.pos() + size + (size & 1u)))
+            return {};
+    }
+    ProfilerCapturePeaks peaks;
+    const qint64 frameBytes = 2 * qint64(channelCount);
+    const qint64 blockFrames = 65536;
+    qint64 left = std::min(dataBytes, file.size() - file.pos()) / frameBytes;
+    QVector<qint16> samples;
+    while (left > 0) {
+        const qint64 frames = std::min(left, blockFrames);
+        const QByteArray bytes = file.read(frames * frameBytes);
+        const qint64 read = bytes.size() / frameBytes;
+        if (read <= 0)
+            break;
+        samples.resize(int(read * channelCount));
+        for (int i = 0; i < samples.size(); ++i)
+            samples[i] = qFromLittleEndian<qint16>(bytes.constData() + 2 * i);
+        peaks.add(samples.constData(), read, channelCount);
+        left -= read;
+    }
+    return peaks.peaks();
+}
+
+} // namespace
+
 ProfilerAudioCapture::ProfilerAudioCapture(ProfilerSessionData* data, const QString& name, const QString& path,
                                            double startTime, int sampleRate, int channelCount, quint64 startPosition)
     : mData(data)
@@ -41,6 +114,17 @@ QString ProfilerAudioCapture::filePath() const
     return mWriter || !mData ? QString() : mData->resolveFilePath(mName);
 }
 
+QVector<ProfilerCapturePeak> ProfilerAudioCapture::peaks() const
+{
+    if (mWriter)
+        return mWriter->peaks();
+    if (!mPeaksKnown) {
+        mPeaks = readPeaks(filePath(), mChannelCount);
+        mPeaksKnown = true;
+    }
+    return mPeaks;
+}
+
 void ProfilerAudioCapture::append(quint64 position, const qint16* samples, int frames, float scale)
 {
     if (!mWriter || frames <= 0)
@@ -59,6 +143,8 @@ void ProfilerAudioCapture::stop()
     mWriter->requestStop();
     mWriter->wait();
     mFrameCount = mWriter->framesWritten();
+    mPeaks = mWriter->peaks();
+    mPeaksKnown = true;
     delete mWriter;
     mWriter = nullptr;
     if (mData)

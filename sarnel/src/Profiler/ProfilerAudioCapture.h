@@ -1,10 +1,33 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 class CaptureWriterThread;
 class ProfilerSessionData;
+
+// The lowest and highest sample of all channels over a run of frames.
+struct ProfilerCapturePeak
+{
+    qint16 minimum = 0;
+    qint16 maximum = 0;
+};
+
+// Peaks of interleaved 16-bit audio, one per `kFramesPerPeak` frames, the last one partial.
+class ProfilerCapturePeaks
+{
+public:
+    static constexpr int kFramesPerPeak = 256;
+
+    void add(const qint16* samples, qint64 frames, int channelCount);
+    QVector<ProfilerCapturePeak> peaks() const;
+
+private:
+    QVector<ProfilerCapturePeak> mDone;
+    ProfilerCapturePeak mPartial;
+    int mPartialFrames = 0;
+};
 
 // One run of the recorded output audio with one channel layout, written to a 16-bit WAV file
 // "capture-NNNN.wav" by its own writer thread while it records, finished for good once stopped
@@ -31,6 +54,10 @@ public:
     bool isWriting() const { return mWriter != nullptr; }
     // Empty while writing, else the resolved path of the file.
     QString filePath() const;
+    static constexpr int kFramesPerPeak = ProfilerCapturePeaks::kFramesPerPeak;
+    // The waveform's peaks: of the frames written so far while writing, else of the file (read
+    // once; none when it cannot be read).
+    QVector<ProfilerCapturePeak> peaks() const;
 
     // On the producer's thread: queues a copy of `frames` interleaved frames for the writer.
     void append(quint64 position, const qint16* samples, int frames, float scale);
@@ -45,4 +72,6 @@ private:
     int mChannelCount;
     int mFrameCount = 0;
     CaptureWriterThread* mWriter = nullptr;
+    mutable QVector<ProfilerCapturePeak> mPeaks;
+    mutable bool mPeaksKnown = false;
 };

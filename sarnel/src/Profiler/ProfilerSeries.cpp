@@ -28,7 +28,32 @@ void widen(double& minValue, double& maxValue, double value)
     }
 }
 
+template <typename Samples> int lastIndexAtOrBefore(const Samples& samples, double time)
+{
+    if (samples.isEmpty())
+        return -1;
+    const auto after = std::upper_bound(samples.cbegin(), samples.cend(), time,
+        [](double t, const typename Samples::value_type& sample) { return t < sample.time; });
+    return after == samples.cbegin() ? 0 : int(after - samples.cbegin()) - 1;
+}
+
 } // namespace
+
+int ProfilerSeries::indexAt(double time) const
+{
+    return lastIndexAtOrBefore(mSamples, time);
+}
+
+float ProfilerSeries::valueAt(double time) const
+{
+    const int index = indexAt(time);
+    return index < 0 ? 0.0f : mSamples.at(index).value;
+}
+
+int Profiler3DSeries::indexAt(double time) const
+{
+    return lastIndexAtOrBefore(mSamples, time);
+}
 
 void ProfilerSeries::addIfChanged(double time, float value)
 {

@@ -26,6 +26,11 @@ public:
     double minValue() const { return mMinValue; }
     double maxValue() const { return mMaxValue; }
 
+    // The index of the last sample at or before the time: 0 before the first, -1 when empty.
+    int indexAt(double time) const;
+    // That sample's value, 0 when empty.
+    float valueAt(double time) const;
+
     // Appends the value unless it equals the last one (a NaN on either side differs).
     void addIfChanged(double time, float value);
     // Adds `amount` to the window of `window` seconds that holds `time`, as a rate per second;
@@ -71,6 +76,9 @@ public:
     const Profiler3DSample& last() const { return mSamples.constLast(); }
     double minValue() const { return mMinValue; }
     double maxValue() const { return mMaxValue; }
+
+    // The index of the last sample at or before the time: 0 before the first, -1 when empty.
+    int indexAt(double time) const;
 
     // True when the attributes differ bytewise from the last sample's, or there is none.
     bool differsFromLast(const ProfilerAttributes& attributes) const;

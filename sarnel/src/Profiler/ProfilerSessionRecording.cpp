@@ -98,3 +98,11 @@ void ProfilerSession::addRecordingMarker()
     if (track)
         marker->setMarkerTrack(track);
 }
+
+double ProfilerSession::recordPosition() const
+{
+    if (mRecording)
+        return sessionData()->endTime();
+    Parameter* line = timeline();
+    return line ? line->playheadPosition() : 0.0;
+}

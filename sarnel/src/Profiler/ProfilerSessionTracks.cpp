@@ -2,6 +2,12 @@
 #include "Entity.h"
 #include "Model.h"
 #include "Model/Event.h"
+#include "Model/EventMixer.h"
+#include "Model/GroupTrack.h"
+#include "Model/Mixer.h"
+#include "Model/MixerMaster.h"
+#include "Model/Timeline.h"
+#include "ObjectGraphBatch.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerInput.h"
 #include "Model/NewObject.h"
@@ -104,4 +110,54 @@ void ProfilerSession::addTracksForRecordedBuses()
     UndoMacroScope macro(QStringLiteral("Add Tracks for Recording"));
     for (MixerBus* bus : buses)
         addTrackForStrip(bus);
+}
+
+Parameter* ProfilerSession::timeline() const
+{
+    return relationshipDestinations<Parameter>("timeline").value(0);
+}
+
+void ProfilerSession::setUpNewSession(ManagedObject* workspace)
+{
+    if (relationshipDestinations("mixer").isEmpty()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventMixer"),
+            [this](ManagedObject* object) { addRelationshipDestination("mixer", object); });
+        Q_UNUSED(made);
+    }
+    auto* eventMixer = relationshipDestinations<EventMixer>("mixer").value(0);
+    MixerMaster* eventMaster = eventMixer ? eventMixer->masterBus() : nullptr;
+    if (relationshipDestinations("automatableProperties").isEmpty()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventAutomatableProperties"),
+            [this](ManagedObject* object) { addRelationshipDestination("automatableProperties", object); });
+        Q_UNUSED(made);
+    }
+    if (!timeline()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("Timeline"),
+            [this](ManagedObject* object) { addRelationshipDestination("timeline", object); });
+        Q_UNUSED(made);
+    }
+    if (Parameter* line = timeline())
+        line->setName(QStringLiteral("Timeline"));
+    if (relationshipDestinations("markerTracks").isEmpty()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("MarkerTrack"),
+            [this](ManagedObject* object) { insertRelationshipDestination("markerTracks", 0, object); });
+        Q_UNUSED(made);
+    }
+    if (relationshipDestinations("masterTrack").isEmpty()) {
+        const ManagedObjectPtr made
+            = createNewObject(this, QStringLiteral("MasterTrack"), [this, eventMaster](ManagedObject* object) {
+                  if (eventMaster)
+                      object->addRelationshipDestination("mixerGroup", eventMaster);
+                  addRelationshipDestination("masterTrack", object);
+              });
+        Q_UNUSED(made);
+    }
+    if (auto* capture = relationshipDestinations<AudioTrack>("masterTrack").value(0))
+        capture->setName(QStringLiteral("Capture"));
+    // Whatever else the schema requires (its folder among them).
+    initializeNewObject(this);
+    setPropertyValue("name", QStringLiteral("New Session"));
+    auto* mixer = workspace ? workspace->relationshipDestinations<Mixer>("mixer").value(0) : nullptr;
+    if (mixer)
+        addTrackForStrip(mixer->masterBus());
 }

@@ -9,6 +9,7 @@
 #include "Model/Event.h"
 #include "Model/Timeline.h"
 #include "Profiler/ProfilerGraph.h"
+#include "Profiler/ProfilerGraphMetrics.h"
 #include "Transport/TransportBar.h"
 
 #include <QGraphicsGridLayout>
@@ -127,19 +128,6 @@ void EditorTypeWidget::showEvent(QShowEvent* event)
 
 // The profiler summary.
 
-ProfilerGraphMetrics* ProfilerGraphMetrics::create(ProfilerTrack* track, int graphType)
-{
-    Q_UNUSED(track);
-    Q_UNUSED(graphType);
-    return new ProfilerGraphMetrics;
-}
-
-QStringList ProfilerGraphMetrics::valueTexts(double position) const
-{
-    Q_UNUSED(position);
-    return QStringList();
-}
-
 ProfilerSummarySectionWidget::ProfilerSummarySectionWidget(const QList<int>& graphTypes, QWidget* parent)
     : QWidget(parent)
     , mGraphTypes(graphTypes)
@@ -194,7 +182,7 @@ void ProfilerSummarySectionWidget::updateLabels()
 {
     auto* timeline = qobject_cast<Parameter*>(mTimeline.data());
     const QStringList texts =
-        mMetrics && timeline ? mMetrics->valueTexts(timeline->playheadPosition()) : QStringList();
+        mMetrics && timeline ? mMetrics->summaryLines(timeline->playheadPosition(), mMetrics->graphData()) : QStringList();
     mFirstValue->setText(texts.value(0));
     mSecondValue->setText(texts.value(1));
 }

@@ -10,6 +10,7 @@
 class ButtonGroupGraphicsWidget;
 class QGraphicsView;
 class QLabel;
+class ProfilerGraphMetrics;
 class ProfilerTrack;
 
 // The switch of an editor between its tracks and its strips (the API capture in profiler
@@ -36,21 +37,6 @@ protected:
 private:
     QGraphicsView* mView;
     ButtonGroupGraphicsWidget* mGroup;
-};
-
-// The figures of a profiler graph family at a session's playhead.
-//
-// Stand-in until the profiler records graphs: there are no figures, so no texts.
-class ProfilerGraphMetrics : public QObject
-{
-    Q_OBJECT
-public:
-    static ProfilerGraphMetrics* create(ProfilerTrack* track, int graphType);
-    // The value texts at the position; empty while nothing is recorded.
-    QStringList valueTexts(double position) const;
-
-private:
-    ProfilerGraphMetrics() = default;
 };
 
 // One family of the profiler summary: its title (the default graph type when it is one of

@@ -407,6 +407,8 @@ void TransportBar::toggleRecording()
                 names << item->stringPropertyValue("name");
         }
         folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session.data());
+        if (auto* profiled = qobject_cast<ProfilerSession*>(session.data()))
+            profiled->setUpNewSession(project);
         session->setPropertyValue(
             "name", makeUniqueName(tr("New Session"), names, QStringLiteral("%1 (%2)")));
     }

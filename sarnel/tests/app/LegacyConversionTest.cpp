@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -248,7 +249,7 @@ protected:
 
 } // namespace
 
-TEST_F(DecodedLegacyConversionTest, TheDecodedProjectIsWrittenAndMigratedInAConversionFolderOfItsOwn)
+TEST_F(DecodedLegacyConversionTest, TheDecodedProjectIsMigratedInAConversionFolderOfItsOwnWhichAFailureDiscards)
 {
     ASSERT_NE(ModelManager::instance()->model(QStringLiteral("MorvikProject")), nullptr);
     ModelManager::instance()->addMigrationModel(new LegacyStep(QString()));
@@ -267,10 +268,12 @@ TEST_F(DecodedLegacyConversionTest, TheDecodedProjectIsWrittenAndMigratedInAConv
     const QByteArray written = intermediate.readAll();
     EXPECT_TRUE(written.contains("serializationModel=\"MorvikProject\"")) << written.constData();
     EXPECT_TRUE(written.contains("Project")) << written.constData();
-    // Its conversion folder, named by a new id.
-    const QStringList conversions = QDir(temporary.filePath(QStringLiteral("MorvikToSarnel"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(conversions.size(), 1);
-    EXPECT_FALSE(QUuid(conversions.first()).isNull()) << conversions.first().toStdString();
+    // The migration wrote into a conversion folder named by a new id, which the failure discarded.
+    const QFileInfo conversion(LegacyStep::output);
+    EXPECT_EQ(conversion.absolutePath(), QDir(temporary.filePath(QStringLiteral("MorvikToSarnel"))).absolutePath());
+    EXPECT_FALSE(QUuid(conversion.fileName()).isNull()) << LegacyStep::output.toStdString();
+    EXPECT_FALSE(conversion.exists());
+    EXPECT_TRUE(QDir(temporary.filePath(QStringLiteral("MorvikToSarnel"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     // Nothing is written beside the legacy file.
     EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("Metadata")));
     EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("MorvikToSarnel")));

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -370,6 +371,8 @@ protected:
             folder->addItem(sfx);
             sfx->addEvent(event);
         });
+        prepareBank(sfx);
+        ASSERT_FALSE(HasFatalFailure());
         BankBuilder builder(workspace, { sfx }, { platform });
         QSignalSpy errors(&builder, &BankBuilder::error);
         QSignalSpy finished(&builder, &BankBuilder::finished);
@@ -382,6 +385,8 @@ protected:
     }
 
     virtual QString toneName() const { return QStringLiteral("tone.wav"); }
+    // Changes the bank before it is built.
+    virtual void prepareBank(Bank*) { }
 
     QTemporaryDir userData;
     QTemporaryDir output;
@@ -764,4 +769,110 @@ TEST_F(BankRepackerOtherSuffixTest, AReconstructedAssetMovesToTheSuffixOfItsSour
     const QByteArray extracted = fileBytes(banks.filePath(QStringLiteral("audio/tone.wav")));
     ASSERT_FALSE(extracted.isEmpty());
     EXPECT_TRUE(fileBytes(oldFile) == extracted || fileBytes(tone->absoluteFilePath()) == extracted);
+}
+
+namespace {
+
+// The SFX bank also holds an audio table, whose sounds the builder writes as a second container.
+class BankRepackerTwoContainerTest : public BankRepackerTest
+{
+protected:
+    void prepareBank(Bank* sfx) override
+    {
+        ASSERT_TRUE(tableFolder.isValid());
+        WavFixture wav;
+        wav.rate = 24000;
+        ASSERT_TRUE(wav.writeSine(QDir(tableFolder.path()).filePath(QStringLiteral("line.wav")), 2400, 300.0));
+        // Listed by key, so that no style table is needed to find the audio files.
+        ASSERT_TRUE(writeText(QDir(tableFolder.path()).filePath(QStringLiteral("keys.txt")), "line,line.wav\n"));
+        edit([&] {
+            ManagedObjectPtr table = createNewObject(sfx, QStringLiteral("AudioTable"));
+            ASSERT_NE(table, nullptr);
+            held.append(table);
+            table->setPropertyValue("sourceDirectory", tableFolder.path());
+            sfx->setAudioTable(table.data());
+        });
+    }
+
+    QTemporaryDir tableFolder;
+};
+
+} // namespace
+
+TEST_F(BankRepackerTwoContainerTest, BothContainersAreExtractedAndRepackedIntoAlignedChunks)
+{
+    {
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.extractBanksInFolder(banks.path()), ZEVO_OK);
+    }
+    QStringList first;
+    QStringList second;
+    ASSERT_EQ(BankRepacker::loadAudioList(banks.filePath(QStringLiteral("SFX.bank.0.txt")), &first), ZEVO_OK);
+    ASSERT_EQ(BankRepacker::loadAudioList(banks.filePath(QStringLiteral("SFX.bank.1.txt")), &second), ZEVO_OK);
+    ASSERT_EQ(first.size() + second.size(), 2);
+    ASSERT_EQ(first.size(), 1);
+    // The table's 0.1 s line and the event's 1 s tone, at the platform's rate.
+    QList<double> seconds;
+    for (const QString& line : first + second) {
+        const QByteArray wav = fileBytes(banks.filePath(line));
+        ASSERT_GT(wav.size(), 68) << line.toStdString();
+        const int frameBytes = quint8(wav[22]) * quint8(wav[34]) / 8;
+        ASSERT_GT(frameBytes, 0);
+        seconds.append(double(wav.size() - 68) / frameBytes / u32At(wav, 24));
+    }
+    std::sort(seconds.begin(), seconds.end());
+    EXPECT_NEAR(seconds[0], 0.1, 0.02);
+    EXPECT_NEAR(seconds[1], 1.0, 0.05);
+
+    {
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.repackBanksInFolder(banks.path()), ZEVO_OK);
+    }
+    for (const char* target : { "PCM", "Desktop", "Mobile" }) {
+        SCOPED_TRACE(target);
+        const QByteArray repacked = fileBytes(banks.filePath(QStringLiteral("%1/SFX.bank").arg(QLatin1String(target))));
+        ASSERT_GT(repacked.size(), 12);
+        EXPECT_EQ(u32At(repacked, 4), quint32(repacked.size() - 8));
+        const int sndh = repacked.indexOf("SNDH");
+        ASSERT_GT(sndh, 0);
+        // A two-entry table: its control value, the item size, then offset and length per container.
+        EXPECT_EQ(quint16(u32At(repacked, sndh + 8)), 5);
+        EXPECT_EQ(quint16(u32At(repacked, sndh + 10)), 8);
+        int snd = sndh;
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            snd = repacked.indexOf("SND ", snd + 4);
+            ASSERT_GT(snd, sndh);
+            const quint32 offset = u32At(repacked, sndh + 12 + 8 * k);
+            const quint32 length = u32At(repacked, sndh + 16 + 8 * k);
+            EXPECT_EQ(offset % 32, 0u);
+            EXPECT_EQ(offset, quint32(snd + 8 + (u32At(repacked, snd + 4) - length)));
+            EXPECT_EQ(repacked.mid(int(offset), 4), QByteArray("VQZ5"));
+        }
+        EXPECT_EQ(repacked.indexOf("SND ", snd + 4), -1);
+    }
+}
+
+TEST_F(BankWriteVQZAudioContainerTest, AFractionalRateIsWrittenAsItsWholeHertz)
+{
+    const QString a = source("a", 4800, 7);
+    const QByteArray path = a.toUtf8();
+    const char* pointer = path.constData();
+    VQZBANK_SUBSOUND_DESC description {};
+    description.sourcePaths = &pointer;
+    description.sourceCount = 1;
+    description.targetRate = 44100.7f;
+    const QString built = base.filePath(QStringLiteral("built.vqz"));
+    ASSERT_EQ(VQZBank_Build(&description, 1, VQZBANK_FORMAT_PCM, 0, 100, nullptr, built.toUtf8().constData()), 0);
+    const QByteArray container = fileBytes(built);
+    ASSERT_FALSE(container.isEmpty());
+    const unsigned int offset = unsigned(bank.size());
+    bank.append(container);
+    ASSERT_EQ(extract(0, offset, unsigned(container.size())), ZEVO_OK);
+    ASSERT_EQ(list(0), QStringList { QStringLiteral("audio/a.wav") });
+    const QByteArray wav = fileBytes(base.filePath(QStringLiteral("out/audio/a.wav")));
+    ASSERT_GT(wav.size(), 68);
+    EXPECT_EQ(u32At(wav, 24), 44100u);
+    // Resampled from 48 kHz: about 0.1 s at the new rate.
+    EXPECT_NEAR(double(wav.size() - 68) / 2, 4410.0, 300.0);
 }

@@ -132,6 +132,10 @@ TEST_F(StyleTest, IconCacheKeepsTheLatestHundredByKey)
         styleIcon(QStringLiteral("Test.Filler%1").arg(i));
     }
     EXPECT_EQ(pixel(styleIcon(QStringLiteral("Test.Cached")), QIcon::Normal, QIcon::Off), QColor(Qt::green));
+    // A key looked up before the table holds it is found once the table has it.
+    EXPECT_TRUE(styleIcon(QStringLiteral("Test.Later")).isNull());
+    set(QStringLiteral("Test.Later"), red);
+    EXPECT_EQ(pixel(styleIcon(QStringLiteral("Test.Later")), QIcon::Normal, QIcon::Off), QColor(Qt::red));
     // Two keys never share an entry.
     set(QStringLiteral("Test.Other"), red);
     EXPECT_EQ(pixel(styleIcon(QStringLiteral("Test.Other")), QIcon::Normal, QIcon::Off), QColor(Qt::red));

@@ -80,7 +80,8 @@ TEST(DeviceTest, OffsetsClampToTheLastFullPageOnlyWhenAsked)
 TEST(DeviceTest, EachWriteOfTheFlipFlagSwapsFaderAndPotBindingsOfEveryStrip)
 {
     FakeDevice device(2);
-    ControlSurfaceDefaultBindings defaults(nullptr, &device);
+    // Bindings of the test's own, without the built-in layout.
+    ControlSurfaceDefaultBindings defaults(nullptr, nullptr);
     ControlSurfaceEditState& state = *device.editState();
     EditStateFlag* flip = state.createFlag(QStringLiteral("stripsFlip"));
     ControlSurfaceFlipEdit edit(flip, &defaults, &device);

@@ -2,10 +2,10 @@
 
 #include "ControlSurfaces/MidiDeviceLayer.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 #include <QStringList>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -24,7 +24,7 @@ public:
 
     void setOutputs(const QStringList& outputs)
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         mOutputs = outputs;
     }
 
@@ -33,7 +33,7 @@ public:
     {
         MidiDeviceLayer::InputStream* stream = nullptr;
         {
-            QMutexLocker lock(&mMutex);
+            std::unique_lock<std::mutex> lock(mMutex);
             auto it = mOpenInputs.find(device);
             if (it == mOpenInputs.end())
                 return;
@@ -46,19 +46,19 @@ public:
 
     QByteArray written(int device)
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         return mWritten[device];
     }
     QList<QByteArray> writes(int device)
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         return mWrites[device];
     }
 
     int inputCount() override { return mInputs.size(); }
     int outputCount() override
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         return mOutputs.size();
     }
     bool inputName(int device, QString* name) override
@@ -70,7 +70,7 @@ public:
     }
     bool outputName(int device, QString* name) override
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         if (device < 0 || device >= mOutputs.size())
             return false;
         *name = mOutputs[device];
@@ -78,7 +78,7 @@ public:
     }
     int openInput(int device, std::unique_ptr<MidiDeviceLayer::InputStream> stream, void** handle) override
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         if (device < 0 || device >= mInputs.size())
             return MidiDeviceLayer::BadDeviceId;
         if (mOpenInputs.count(device))
@@ -87,18 +87,27 @@ public:
         mOpenInputs[device] = std::move(stream);
         return MidiDeviceLayer::NoError;
     }
+    // Handles of another (earlier) fake driver are unknown here, as a real driver refuses them.
     MidiDeviceLayer::InputStream* inputStream(void* handle) override
     {
-        return static_cast<MidiDeviceLayer::InputStream*>(handle);
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (const auto& open : mOpenInputs) {
+            if (open.second.get() == handle)
+                return open.second.get();
+        }
+        return nullptr;
     }
     int startInput(void* handle) override
     {
-        inputStream(handle)->start();
+        MidiDeviceLayer::InputStream* stream = inputStream(handle);
+        if (!stream)
+            return MidiDeviceLayer::InvalidHandle;
+        stream->start();
         return MidiDeviceLayer::NoError;
     }
     int closeInput(void* handle) override
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         for (auto it = mOpenInputs.begin(); it != mOpenInputs.end(); ++it) {
             if (it->second.get() == handle) {
                 mOpenInputs.erase(it);
@@ -109,27 +118,36 @@ public:
     }
     int openOutput(int device, void** handle) override
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
         if (device < 0 || device >= mOutputs.size())
             return MidiDeviceLayer::BadDeviceId;
-        *handle = reinterpret_cast<void*>(intptr_t(device + 1));
+        static std::atomic<intptr_t> lastHandle{0};
+        *handle = reinterpret_cast<void*>(++lastHandle);
+        mOpenOutputs[*handle] = device;
         return MidiDeviceLayer::NoError;
     }
     int write(void* handle, const QByteArray& bytes) override
     {
-        QMutexLocker lock(&mMutex);
-        const int device = int(reinterpret_cast<intptr_t>(handle)) - 1;
-        mWritten[device] += bytes;
-        mWrites[device].append(bytes);
+        std::unique_lock<std::mutex> lock(mMutex);
+        auto open = mOpenOutputs.find(handle);
+        if (open == mOpenOutputs.end())
+            return MidiDeviceLayer::InvalidHandle;
+        mWritten[open->second] += bytes;
+        mWrites[open->second].append(bytes);
         return MidiDeviceLayer::NoError;
     }
-    int closeOutput(void*) override { return MidiDeviceLayer::NoError; }
+    int closeOutput(void* handle) override
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mOpenOutputs.erase(handle) ? MidiDeviceLayer::NoError : MidiDeviceLayer::InvalidHandle;
+    }
 
 private:
-    QMutex mMutex;
+    std::mutex mMutex;
     QStringList mInputs;
     QStringList mOutputs;
     std::map<int, std::unique_ptr<MidiDeviceLayer::InputStream>> mOpenInputs;
+    std::map<void*, int> mOpenOutputs;
     std::map<int, QByteArray> mWritten;
     std::map<int, QList<QByteArray>> mWrites;
 };

@@ -1,13 +1,8 @@
 #include "ControlSurfaces/ControlSurfaceEditState.h"
 #include "ControlSurfaces/MackieControlSurfaceDevice.h"
-#include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "ControlSurfaces/MidiPortComboBox.h"
 #include "ControlSurfaces/MidiPorts.h"
-#include "Entity.h"
-#include "FakeMidiDevices.h"
-#include "ManagedObjectFactory.h"
-#include "Model.h"
-#include "SurfaceTestSupport.h"
+#include "MackieTestSupport.h"
 #include "Workspace/FlashingTimer.h"
 
 #include <QLabel>
@@ -19,59 +14,7 @@ using namespace ControlSurfaceControlId;
 
 namespace {
 
-const bool classesRegistered = (registerControlSurfaceClasses(), true);
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
-// Two fake Mackie units, each a pair of open ports: unit i reads input i and writes output i.
-class MackieDeviceTest : public WorkspaceWindowTest
-{
-protected:
-    void SetUp() override
-    {
-        WorkspaceWindowTest::SetUp();
-        ASSERT_TRUE(classesRegistered);
-        project = openProject();
-        Model* model = project->dataSet()->model();
-        Entity* entity = model->entity(QStringLiteral("MidiControlSurfaceProtocol"));
-        ASSERT_NE(entity, nullptr);
-        for (int i = 0; i < 2; ++i) {
-            objects.append(ManagedObjectPtr(ManagedObjectFactory(model).create(*entity, QUuid::createUuid())));
-            auto* unit = qobject_cast<MidiControlSurfaceProtocol*>(objects.last().data());
-            ASSERT_NE(unit, nullptr);
-            unit->setPropertyValue("inputPort", i);
-            unit->setPropertyValue("outputPort", i);
-            ASSERT_TRUE(unit->isConnected());
-            units.append(unit);
-        }
-    }
-
-    void TearDown() override
-    {
-        units.clear();
-        objects.clear();
-        WorkspaceWindowTest::TearDown();
-    }
-
-    // Waits until the unit's output has written exactly `expected` after `before` bytes.
-    bool wroteNext(int unit, int before, const QByteArray& expected)
-    {
-        QTest::qWaitFor([&] { return devices.written(unit).size() >= before + expected.size(); }, 2000);
-        return devices.written(unit).mid(before) == expected;
-    }
-
-    FakeMidiDevices devices{{QStringLiteral("In 1"), QStringLiteral("In 2")},
-                            {QStringLiteral("Out 1"), QStringLiteral("Out 2")}};
-    WorkspaceWindowController* project = nullptr;
-    QList<ManagedObjectPtr> objects;
-    QList<MidiControlSurfaceProtocol*> units;
-};
+using MackieDeviceTest = MackieUnitsTest;
 
 } // namespace
 

@@ -221,8 +221,9 @@ TEST(MidiPortsTest, InputArrivesAsWholeMessagesInBatchesOnTheGuiThread)
                                         bytes({0xF8}), bytes({0xF0, 0x01, 0x02, 0xF7}), longSysex.left(1024),
                                         longSysex.mid(1024)};
     EXPECT_EQ(received, expected);
-    // All of one injection came in one batch.
-    EXPECT_EQ(batchTimes.first(), batchTimes.last());
+    // All of one injection came in one batch: within a few milliseconds of handling, not a
+    // flush interval apart (a slowed-down run takes more than a millisecond for the batch).
+    EXPECT_LE(batchTimes.last() - batchTimes.first(), 5);
     EXPECT_LE(batchTimes.first(), MidiInput::flushInterval + 100);
 
     QSignalSpy closed(&input, &MidiBase::portClosed);

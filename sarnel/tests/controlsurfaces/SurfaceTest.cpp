@@ -3,6 +3,7 @@
 #include "ControlSurfaces/ControlSurfaceDefaultBindings.h"
 #include "ControlSurfaces/MackieControlSurfaceDevice.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
+#include "ControlSurfaces/TouchOscControlSurfaceDevice.h"
 #include "Entity.h"
 #include "ManagedRelationship.h"
 #include "ManagedObjectFactory.h"
@@ -115,12 +116,16 @@ TEST_F(SurfaceTest, ASurfaceRunsOnlyWithTheProtocolsOfItsKindAndACollection)
     }
 }
 
-TEST_F(SurfaceTest, TouchOscSurfacesRunNothingYet)
+TEST_F(SurfaceTest, TouchOscSurfacesRunOverAnOscProtocolAsTheirFirst)
 {
     auto* surface = make<ControlSurface>("TouchOscControlSurface");
     ASSERT_NE(surface, nullptr);
-    surface->addRelationshipDestination("protocols", make<ManagedObject>("OscControlSurfaceProtocol"));
     surface->setCustomBindings(collection());
+    EXPECT_TRUE(runsNothing(surface));
+    surface->addRelationshipDestination("protocols", make<ManagedObject>("OscControlSurfaceProtocol"));
+    EXPECT_TRUE(runs(surface));
+    EXPECT_NE(qobject_cast<TouchOscControlSurfaceDevice*>(surface->device()), nullptr);
+    surface->removeRelationshipDestinations("protocols");
     EXPECT_TRUE(runsNothing(surface));
 }
 
@@ -226,12 +231,14 @@ TEST_F(SurfaceTest, ACustomBindingSwitchesOffTheBuiltInBindingOfTheSameControl)
     FakeDelegate builtInDelegate, otherDelegate;
     auto* builtIn = new ControlSurfaceBinding(&builtInControl, &builtInDelegate);
     auto* other = new ControlSurfaceBinding(&otherControl, &otherDelegate);
+    // The built-in layout's own bindings come first.
+    const QList<ControlSurfaceBinding*> layout = surface->controller()->allBindings();
     surface->defaultBindings()->rootGroup()->addBinding(builtIn);
     surface->defaultBindings()->rootGroup()->addBinding(other);
     surface->defaultBindings()->rootGroup()->activateTree();
     surface->controller()->updateBindingsStates();
     ASSERT_TRUE(builtIn->isConnected());
-    EXPECT_EQ(surface->controller()->allBindings(), (QList<ControlSurfaceBinding*>{builtIn, other}));
+    EXPECT_EQ(surface->controller()->allBindings(), (layout + QList<ControlSurfaceBinding*>{builtIn, other}));
 
     ControlSurfaceCustomBinding* custom
         = surface->generator()->createCustomBinding(new FakeAssignment(QVariant(5)), new FakeDelegate);
@@ -239,7 +246,8 @@ TEST_F(SurfaceTest, ACustomBindingSwitchesOffTheBuiltInBindingOfTheSameControl)
     EXPECT_FALSE(builtIn->isConnected());
     EXPECT_TRUE(other->isConnected());
     EXPECT_TRUE(custom->binding()->isConnected());
-    EXPECT_EQ(surface->controller()->allBindings(), (QList<ControlSurfaceBinding*>{builtIn, other, custom->binding()}));
+    EXPECT_EQ(surface->controller()->allBindings(),
+              (layout + QList<ControlSurfaceBinding*>{builtIn, other, custom->binding()}));
 
     surface->generator()->removeCustomBinding(custom);
     EXPECT_TRUE(builtIn->isConnected());

@@ -3,6 +3,8 @@
 // the trigger-condition panel, and the plug-in issue overlay.
 #include "DeckTestSupport.h"
 
+#include "Controls/DropdownGraphicsWidget.h"
+#include "Controls/MinMaxFaderControl.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/ADSRModulatorPanel.h"
 #include "Deck/DeckDrawerSections.h"
@@ -524,6 +526,52 @@ TEST_F(DeckUnitsTest, AUnitWithoutBackgroundRestylesItsControlsForTheDarkBackdro
     EXPECT_TRUE(lightDial->dialGraphicsWidget()->isKnobStyle()) << "a unit with a background keeps the mixer bezel";
     delete dark;
     delete light;
+}
+
+TEST_F(DeckUnitsTest, OnTheDarkBackdropDropDownsTurnDarkAndRangeFadersTakeTheConditionHandles)
+{
+    // A panel with a drop-down and a range fader, in a unit with or without background.
+    struct Shown
+    {
+        DropdownGraphicsWidget* dropdown;
+        MinMaxFaderControl* range;
+        DeckUnitGraphicsWidget* unit;
+    };
+    const auto show = [&](int options, const QPointF& at) {
+        auto* panel = new ObjectPanel(bus);
+        auto* dropdown = new DropdownGraphicsWidget(panel);
+        dropdown->addItem(QStringLiteral("Linear"));
+        dropdown->addItem(QStringLiteral("Inverse"));
+        dropdown->setCurrentIndex(0);
+        dropdown->setGeometry(QRectF(4, 10, 72, 20));
+        auto* range = new MinMaxFaderControl(panel);
+        range->setGeometry(QRectF(0, 40, 80, 40));
+        return Shown { dropdown, range, showUnit(new DeckUnitGraphicsWidget(panel, options), at) };
+    };
+    const Shown dark = show(NoBackground, QPointF(10, 10));
+    const Shown light = show(0, QPointF(240, 10));
+    EXPECT_EQ(dark.dropdown->backgroundColor(), QColor(73, 73, 73));
+    EXPECT_EQ(dark.dropdown->color(), QColor(240, 240, 240));
+    EXPECT_EQ(dark.range->look(), MinMaxFaderControl::ConditionLook);
+    EXPECT_EQ(dark.range->minimumHandle()->picture().toImage(),
+        QPixmap(QStringLiteral(":/TriggerBehavior/ParameterConditionMinHandle.png")).toImage());
+    EXPECT_FALSE(light.dropdown->backgroundColor().isValid()) << "the style's colour on a background";
+    EXPECT_EQ(light.range->look(), MinMaxFaderControl::DistanceLook);
+
+    // As painted: the dark box is dark inside, the themed one light.
+    const QImage shot = grab();
+    const auto inside = [&](DropdownGraphicsWidget* dropdown) {
+        // Right of the text, left of the arrow, above the text line.
+        return shot.pixelColor(view->mapFromScene(dropdown->mapToScene(QPointF(52, 4))));
+    };
+    EXPECT_LT(inside(dark.dropdown).lightness(), 100);
+    EXPECT_GT(inside(light.dropdown).lightness(), 150);
+    // Restyling again on a geometry change changes nothing further.
+    dark.unit->resize(dark.unit->size() + QSizeF(10, 0));
+    EXPECT_EQ(dark.range->look(), MinMaxFaderControl::ConditionLook);
+    EXPECT_EQ(dark.dropdown->color(), QColor(240, 240, 240));
+    delete dark.unit;
+    delete light.unit;
 }
 
 TEST_F(DeckUnitsTest, ACollapsibleUnitFoldsBehindATabTitledByItsPanel)

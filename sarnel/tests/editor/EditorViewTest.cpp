@@ -150,7 +150,7 @@ TEST_F(EditorViewTest, EachWindowViewHasItsBrowserTabsAndItsEditorArea)
             false },
         { "profiler", [] { return new ProfilerView(nullptr); }, { QStringLiteral("Sessions") }, true },
         { "sandbox", [] { return new SandboxView(nullptr); }, { QStringLiteral("Events"), QStringLiteral("Snapshots") },
-            false },
+            true },
         { "audio table", [] { return new AudioTableView(nullptr); }, {}, false },
     };
     for (const auto& c : cases) {

@@ -12,12 +12,16 @@
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
+#include "Model/EventBulkEditEvaluator.h"
 #include "Model/Runtime/RuntimeAutomationCurve.h"
+#include "BulkEditModel.h"
+#include "ManagedObjectSelectionModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QTimeLine>
 #include <QTimer>
 #include <QImage>
 #include <QPainter>
@@ -116,8 +120,7 @@ protected:
         EventEditorTest::SetUp();
         if (HasFatalFailure())
             return;
-        EditorSettings::instance()->setSnapToItems(false);
-        EditorSettings::instance()->setSnapToRuler(false);
+        switchSnappingOff();
         EditorSettings::instance()->setPropertyValue("absoluteMouseModeEnabled", true);
     }
 
@@ -138,12 +141,12 @@ protected:
         return made;
     }
 
-    AutomationCurve* curveWith(AutomationTrack* track, const QList<QPair<double, float>>& points)
+    AutomationCurve* curveWith(AutomationTrack* track, const QList<QPair<double, float>>& points, Parameter* axis = nullptr)
     {
         AutomationCurve* curve = nullptr;
         edit([&] {
             ManagedObjectPtr made = createNewObject(track, QStringLiteral("AutomationCurve"), [&](ManagedObject* o) {
-                qobject_cast<AutomationCurve*>(o)->setParameterAndAutomationTrack(event->timeline(), track);
+                qobject_cast<AutomationCurve*>(o)->setParameterAndAutomationTrack(axis ? axis : event->timeline(), track);
             });
             held.append(made);
             curve = qobject_cast<AutomationCurve*>(made.data());
@@ -160,11 +163,11 @@ protected:
         return curve;
     }
 
-    AutomationMultiCurveWidget* laneOf(AutomationTrack* track) const
+    AutomationMultiCurveWidget* laneOf(AutomationTrack* track, Parameter* axis = nullptr) const
     {
         for (QGraphicsItem* item : audioView()->scene()->items()) {
             auto* lane = dynamic_cast<AutomationMultiCurveWidget*>(item);
-            if (lane && lane->object() == track)
+            if (lane && lane->object() == track && (!axis || lane->parameter() == axis))
                 return lane;
         }
         return nullptr;
@@ -583,6 +586,94 @@ TEST_F(AutomationLanesTest, DraggingAPointMovesTheRuntimeCurvesPoint)
     undoStack()->undo();
     EXPECT_NEAR(twin->points().value(point->id()).position, 1.0, 1e-9);
     EXPECT_FLOAT_EQ(twin->points().value(point->id()).value, -20.0f);
+}
+
+TEST_F(AutomationLanesTest, ATransitionTimelinesLaneRunsFromTheHostCurvesValueAtItsStartToThatAtItsEnd)
+{
+    AutomationTrack* track = automate(group(0));
+    AutomationCurve* host = curveWith(track, { { 0.0, -20.0f }, { 4.0, 0.0f } });
+    TransitionMarker* marker = transition(1.0, 0.5);
+    TransitionTimeline* timeline = marker->transitionTimeline();
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    // Opened all the way, so that the lane has its width.
+    QTimeLine* opening = audioView()->transitionAnimation();
+    opening->setCurrentTime(opening->duration());
+    AutomationMultiCurveWidget* lane = laneOf(track, timeline);
+    ASSERT_NE(lane, nullptr) << "the open transition timeline has the track's lane";
+    AutomationCurveGraphicsWidget* curve = lane->mainCurveWidget();
+    EXPECT_EQ(curve->automationCurve(), nullptr);
+    EXPECT_EQ(curve->hostAutomationCurve(), host);
+    EXPECT_EQ(timeline->hostTimeline(), event->timeline());
+    EXPECT_DOUBLE_EQ(timeline->hostStartPosition(), 1.0);
+    EXPECT_DOUBLE_EQ(timeline->hostEndPosition(), 1.5) << "no destination: it resumes after its length";
+    const double startY = curve->valueToY(host->valueAt(1.0));
+    const double endY = curve->valueToY(host->valueAt(1.5));
+    ASSERT_GT(std::abs(startY - endY), 0.5);
+    const QPainterPath& path = curve->path();
+    EXPECT_NEAR(path.elementAt(0).y, startY, 1e-6);
+    EXPECT_NEAR(path.currentPosition().y(), endY, 1e-6);
+
+    // The host curve's edits reach the ends; the main timeline's lane keeps its own points.
+    edit([&] { pointAt(host, 0)->setValue(-40.0f); });
+    EXPECT_NEAR(curve->path().elementAt(0).y, curve->valueToY(host->valueAt(1.0)), 1e-6);
+    EXPECT_EQ(laneOf(track, event->timeline())->mainCurveWidget()->automationCurve(), host);
+}
+
+TEST_F(AutomationLanesTest, EventsEditedTogetherShowTheirCurvesPaleBesideTheLanesOwn)
+{
+    Event* second = newEvent(QStringLiteral("Explosion 2"));
+    Event* third = newEvent(QStringLiteral("Explosion 3"));
+    ASSERT_FALSE(second->groupTracks().isEmpty());
+    ASSERT_FALSE(third->groupTracks().isEmpty());
+    AutomationTrack* own = automate(group(0));
+    AutomationTrack* other = automate(second->groupTracks().first());
+    AutomationTrack* another = automate(third->groupTracks().first());
+    curveWith(own, { { 0.5, -10.0f }, { 2.0, 0.0f } });
+    curveWith(other, { { 0.5, -30.0f }, { 2.0, -20.0f } }, second->timeline());
+    curveWith(another, { { 1.0, -5.0f } }, third->timeline());
+    auto* evaluator = new EventBulkEditEvaluator(view->bulkEditModel());
+    ManagedObjectSelectionModel events;
+    evaluator->setSelectionModel(&events);
+    events.setCurrentAndSelection(event);
+    events.setSelection({ event, second, third });
+    view->bulkEditModel()->setEnabled(true);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    AutomationMultiCurveWidget* lane = laneOf(own);
+    ASSERT_NE(lane, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lane->analogousCurveWidgets().size() == 2; }, 5000))
+        << "one pale curve per other event";
+    for (AutomationCurveGraphicsWidget* analogous : lane->analogousCurveWidgets()) {
+        EXPECT_NE(analogous->automationCurve(), nullptr);
+        EXPECT_EQ(analogous->size(), lane->size());
+        EXPECT_NE(analogous->parameter(), event->timeline());
+    }
+    EXPECT_EQ(lane->curveWidgets().last(), lane->mainCurveWidget());
+
+    // The own curve in (229, 224, 206) at 3 px, the others pale white.
+    const QImage shot = audioView()->viewport()->grab().toImage();
+    const auto portColour = [&](AutomationCurveGraphicsWidget* curve, double position) {
+        const double x = curve->xOf(position);
+        const QPointF onPath = curve->pointOnCurveAt(QPointF(x, 0));
+        return shot.pixelColor(viewportPoint(lane, onPath));
+    };
+    const QColor main = portColour(lane->mainCurveWidget(), 1.2);
+    EXPECT_NEAR(main.red(), 229, 30);
+    EXPECT_NEAR(main.green(), 224, 30);
+    EXPECT_NEAR(main.blue(), 206, 30);
+    for (AutomationCurveGraphicsWidget* analogous : lane->analogousCurveWidgets()) {
+        const QColor pale = portColour(analogous, 1.2);
+        const QColor background = lane->backgroundColor();
+        EXPECT_GT(qGray(pale.rgb()), qGray(background.rgb()) + 20) << "lighter than the lane";
+        EXPECT_LT(qGray(pale.rgb()), 229) << "but not opaque white";
+    }
+
+    // Bulk editing off: only the own curve.
+    view->bulkEditModel()->setEnabled(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lane->analogousCurveWidgets().isEmpty(); }, 5000));
+    events.setSelection({ event });
 }
 
 } // namespace

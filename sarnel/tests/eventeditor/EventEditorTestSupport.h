@@ -6,7 +6,9 @@
 #include "Editor/EditorContext.h"
 #include "Editor/EditorWidget.h"
 #include "EditorView.h"
+#include "EditorSettings.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/MarkerTrackGraphicsView.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/MultiTrackEditor.h"
 #include "EventEditor/ParameterBar.h"
@@ -60,6 +62,16 @@ protected:
     }
 
     AudioTrackGraphicsView* audioView() const { return editor->currentAudioView(); }
+    MarkerTrackGraphicsView* markerView() const
+    {
+        return qobject_cast<MarkerTrackGraphicsView*>(editor->markerViewStack()->currentWidget());
+    }
+    // Gestures then land where the mouse goes: no snapping to items or to the ruler.
+    static void switchSnappingOff()
+    {
+        EditorSettings::instance()->setSnapToItems(false);
+        EditorSettings::instance()->setSnapToRuler(false);
+    }
     Ruler* timelineRuler() const { return event->timeline()->ruler(); }
     ManagedObjectSelectionModel* selection() const { return view->editorSelectionModel(); }
 

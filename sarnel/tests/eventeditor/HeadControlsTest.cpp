@@ -4,6 +4,7 @@
 #include "EventEditorTestSupport.h"
 
 #include "Controls/DialGraphicsWidget.h"
+#include "Controls/NumberBoxGraphicsWidget.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/DeckControls.h"
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
@@ -181,6 +182,24 @@ TEST_F(HeadControlsTest, AGroupHeadsTallAndSmallSoloButtonsWriteTheSameProperty)
     // The dial and the number box show the strip's volume.
     edit([&] { bus->setVolume(-6.0f); });
     EXPECT_FLOAT_EQ(head->dialControl()->dialGraphicsWidget()->value(), -6.0f);
+
+    // The compact row's number box shows levels whole inside its border, at its 36 px.
+    auto* box = qobject_cast<NumberBoxControl*>(head->numberBox());
+    ASSERT_NE(box, nullptr);
+    for (float volume : { 0.0f, -12.5f, -80.0f, 10.0f }) {
+        SCOPED_TRACE(volume);
+        edit([&] { bus->setVolume(volume); });
+        QApplication::processEvents();
+        NumberBoxGraphicsWidget* label = box->numberBox();
+        // Texts over six characters are abbreviated by the box; what it shows must fit.
+        if (volume == 0.0f) {
+            EXPECT_EQ(label->shownText(), "0.00dB");
+        }
+        const double textWidth = QFontMetricsF(label->labelFont()).horizontalAdvance(label->shownText());
+        const QRectF inside = label->mapRectToItem(head, label->rect()).adjusted(2, 0, -2, 0);
+        EXPECT_LE(textWidth, inside.width());
+        EXPECT_NEAR(inHead(head, box).width(), 36.0, 1.0);
+    }
 }
 
 TEST_F(HeadControlsTest, EveryHeadCarriesAMeterOfItsBusEightPixelsWide)

@@ -34,14 +34,9 @@ protected:
         EventEditorTest::SetUp();
         if (HasFatalFailure())
             return;
-        EditorSettings::instance()->setSnapToItems(false);
-        EditorSettings::instance()->setSnapToRuler(false);
+        switchSnappingOff();
     }
 
-    MarkerTrackGraphicsView* markerView() const
-    {
-        return qobject_cast<MarkerTrackGraphicsView*>(editor->markerViewStack()->currentWidget());
-    }
     MarkerTrackContainerGraphicsWidget* container() const { return markerView()->markerContainer(); }
     QSet<ManagedObject*> selectedSet() const
     {

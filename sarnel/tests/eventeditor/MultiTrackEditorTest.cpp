@@ -3,6 +3,7 @@
 // order, the pixels the rows and the cursor paint, wheel zoom, auto-scroll and cursor following.
 #include "EventEditorTestSupport.h"
 
+#include "ControlSurfaces/ControlSurfaceWindowDelegate.h"
 #include "EditorSettings.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "Framework/SimpleButton.h"
@@ -365,3 +366,28 @@ TEST_F(MultiTrackEditorTest, ZoomCommandsStepTheRatioWithinItsLimits)
 }
 
 } // namespace
+
+TEST_F(MultiTrackEditorTest, TheControlSurfacesZoomTheTimelineAboutThePlayheadAndLeaveTheRows)
+{
+    instrument(group(0), 0.5, 8.0);
+    openEditor();
+    audioView()->zoomToFit();
+    auto* surfaceZoom = static_cast<ControlSurfaceWindowDelegate*>(
+        audioView()->qt_metacast(ControlSurfaceWindowDelegate_iid));
+    ASSERT_NE(surfaceZoom, nullptr);
+    event->timeline()->setPlayheadPosition(4.0);
+    const auto playheadX = [&] {
+        const double sceneX = (4.0 - timelineRuler()->minimum()) / timelineRuler()->scaleRatio();
+        return audioView()->mapFromScene(QPointF(sceneX, 0)).x();
+    };
+    const double scale = timelineRuler()->scaleRatio();
+    const int before = playheadX();
+    surfaceZoom->zoomHorizontally(1.0f);
+    EXPECT_LT(timelineRuler()->scaleRatio(), scale);
+    EXPECT_NEAR(playheadX(), before, 1);
+    const double zoomed = timelineRuler()->scaleRatio();
+    const int height = audioView()->audioContainer()->size().height();
+    surfaceZoom->zoomVertically(1.0f);
+    EXPECT_EQ(timelineRuler()->scaleRatio(), zoomed);
+    EXPECT_EQ(audioView()->audioContainer()->size().height(), height);
+}

@@ -44,8 +44,7 @@ protected:
         EventEditorTest::SetUp();
         if (HasFatalFailure())
             return;
-        EditorSettings::instance()->setSnapToItems(false);
-        EditorSettings::instance()->setSnapToRuler(false);
+        switchSnappingOff();
     }
 
     // A mono (or multi-channel) 8 kHz file whose amplitude follows the envelope.

@@ -3,22 +3,29 @@
 // work through real clicks.
 #include "MixerTestSupport.h"
 
+#include "../sourcecontrol/FakeSourceControlProvider.h"
+
 #include "Controls/BusMeters.h"
+#include "Controls/ControlSurfaceBindableSource.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/FaderBase.h"
 #include "Controls/FaderHandles.h"
 #include "Controls/FadingGraphicsItem.h"
+#include "ControlSurfaces/PropertyBindingDelegate.h"
 #include "Editor/MixerStripFilter.h"
 #include "Editor/MixerStripPropertyFlipLogic.h"
 #include "EditorSettings.h"
+#include "Entity.h"
 #include "Mixer/MixerBirdsEyeGraphicsView.h"
 #include "Mixer/MixerFaderGraphicsWidget.h"
+#include "Mixer/MixerMasterGraphicsWidget.h"
 #include "Model/EventMixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerSend.h"
 #include "Model/ThreeEQEffect.h"
 #include "Model/UiMixerView.h"
 #include "PropertyAccessor.h"
+#include "SourceControl/SourceControlMenu.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -527,4 +534,120 @@ TEST_F(MixerDeskTest, TheOverviewCentresOnAClickOutsideAndDragsByExactlyTheDragI
     overview.setView(nullptr);
     EXPECT_TRUE(overview.visibleArea().isNull());
     QTest::mouseClick(overview.viewport(), Qt::LeftButton, {}, QPoint(100, 20));
+}
+
+TEST_F(MixerDeskTest, AFaderOffersItsPropertyToControlSurfacesAndOutlinesTheHandlesTravel)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    openDesk();
+    MixerFaderGraphicsWidget* fader = strip(g1)->fader();
+    ControlSurfaceBindableRegistry* registry = ControlSurfaceBindableRegistry::instance();
+    EXPECT_TRUE(registry->sources().contains(fader)) << "registered once the event loop turned";
+    EXPECT_EQ(qobject_cast<ControlSurfaceBindableSource*>(fader), fader);
+    ASSERT_NE(fader->renderer(), nullptr);
+    EXPECT_EQ(fader->renderer()->controlItem(), fader);
+
+    // A delegate for the bus's volume, which this fader and no other is bound by.
+    std::unique_ptr<QObject> binding(fader->createBindingDelegate());
+    auto* delegate = qobject_cast<PropertyBindingDelegate*>(binding.get());
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_NE(delegate->link(), nullptr);
+    EXPECT_EQ(delegate->link()->object(), g1);
+    EXPECT_EQ(delegate->link()->propertyName(), QByteArray("volume"));
+    EXPECT_TRUE(fader->isBoundTo(delegate));
+    EXPECT_FALSE(strip(g2)->fader()->isBoundTo(delegate));
+    DirectPropertyLink pitchLink(g1, QByteArrayLiteral("pitch"));
+    PropertyBindingDelegate pitch(&pitchLink);
+    EXPECT_FALSE(fader->isBoundTo(&pitch)) << "another property of the same bus";
+    EXPECT_FALSE(fader->isBoundTo(&pitchLink)) << "not a delegate";
+    EXPECT_FALSE(fader->isBoundTo(nullptr));
+
+    // Unbound, a fader offers nothing; once destroyed it leaves the registry.
+    auto* bare = new MixerFaderGraphicsWidget(1);
+    EXPECT_EQ(bare->createBindingDelegate(), nullptr);
+    EXPECT_FALSE(bare->isBoundTo(delegate));
+    ControlSurfaceBindableSource* bareSource = bare;
+    EXPECT_TRUE(registry->containsSource(bareSource));
+    delete bare;
+    EXPECT_FALSE(registry->containsSource(bareSource));
+    settle();
+    EXPECT_FALSE(registry->sources().contains(bareSource));
+
+    // The outline: the handle centred on either end of the track, widened by 1 on each side.
+    const QLineF track = fader->faderBase()->trackLine();
+    const QPointF top = fader->mapFromItem(fader->faderBase(), track.p1());
+    const QPointF bottom = fader->mapFromItem(fader->faderBase(), track.p2());
+    const QSizeF handle = fader->valueHandle()->boundingRect().size();
+    const QRectF outline = fader->controlRect();
+    EXPECT_DOUBLE_EQ(outline.top(), top.y() - handle.height() / 2);
+    EXPECT_DOUBLE_EQ(outline.bottom(), bottom.y() + handle.height() / 2);
+    EXPECT_DOUBLE_EQ(outline.left(), top.x() - handle.width() / 2 - 1);
+    EXPECT_DOUBLE_EQ(outline.width(), handle.width() + 2);
+    EXPECT_GT(outline.height(), handle.height());
+    EXPECT_EQ(fader->highlightShape().boundingRect(), outline);
+    EXPECT_FALSE(fader->highlightShape().contains(outline.topLeft() + QPointF(0.5, 0.5))) << "rounded corners";
+    EXPECT_TRUE(fader->highlightShape().contains(outline.center()));
+}
+
+TEST_F(MixerDeskTest, TheDeskAndMasterMenusOfferSourceControlOnlyWithAReadyProvider)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerGroup* g2 = group(QStringLiteral("G2"));
+    openDesk();
+    click(strip(g1)->header());
+    click(strip(g2)->header(), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(selection.selection().size(), 2);
+    MixerMasterGraphicsWidget masterStrip(&selection);
+    masterStrip.setMasterBus(master);
+    // The source-control submenu of a menu and the index of its entry, or null and -1.
+    const auto sourceControlIn = [](QMenu* menu, int* index = nullptr) -> SourceControlMenu* {
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (auto* found = qobject_cast<SourceControlMenu*>(actions.at(i)->menu())) {
+                if (index)
+                    *index = i;
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    const auto deskMenu = [&] {
+        return std::unique_ptr<QMenu>(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g2)->header()))));
+    };
+    EXPECT_EQ(sourceControlIn(deskMenu().get()), nullptr) << "no provider";
+    std::unique_ptr<QMenu> masterMenu(masterStrip.createContextMenu());
+    ASSERT_NE(masterMenu, nullptr);
+    EXPECT_EQ(sourceControlIn(masterMenu.get()), nullptr);
+    EXPECT_EQ(actionTexts(masterMenu.get()).size(), 2) << "copy path and copy id";
+
+    auto* provider = new FakeSourceControlProvider;
+    held.append(ManagedObjectPtr(provider));
+    provider->initialize(dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(), Entity::Generic);
+    dataSet->setSourceControlProvider(provider);
+    EXPECT_EQ(sourceControlIn(deskMenu().get()), nullptr) << "a provider that is not ready offers nothing";
+    provider->initializedFlag = true;
+
+    // The desk's: after the mixer-view entry and a separator, for the strips the menu acts on.
+    std::unique_ptr<QMenu> menu = deskMenu();
+    int at = -1;
+    SourceControlMenu* sub = sourceControlIn(menu.get(), &at);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->objects(), (QList<ManagedObject*> { g1, g2 }));
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_GE(at, 2);
+    EXPECT_TRUE(entries.at(at - 1)->isSeparator());
+    EXPECT_EQ(entries.at(at - 2)->text(), QStringLiteral("Remove from Mixer View"));
+
+    // The master's: first, for the master bus.
+    masterMenu.reset(masterStrip.createContextMenu());
+    sub = sourceControlIn(masterMenu.get(), &at);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(sub->objects(), QList<ManagedObject*> { master });
+    std::unique_ptr<QMenu> alone(createMixerSourceControlMenu(master, {}, nullptr));
+    ASSERT_NE(qobject_cast<SourceControlMenu*>(alone.get()), nullptr);
+    EXPECT_EQ(qobject_cast<SourceControlMenu*>(alone.get())->objects(), QList<ManagedObject*> { master })
+        << "the anchor stands in for no objects";
+    dataSet->setSourceControlProvider(nullptr);
 }

@@ -6,7 +6,13 @@
 #include "Browser/EditorPaneLayout.h"
 #include "Editor/SelectionGraphicsItem.h"
 #include "Controls/BusMeters.h"
+#include "Controls/DialGraphicsWidget.h"
 #include "Controls/FaderBase.h"
+#include "Controls/GraphicsLinearLayout.h"
+#include "Deck/DeckItemHelpers.h"
+#include "Deck/DeckStackWidget.h"
+#include "Deck/DialControl.h"
+#include "Deck/EffectsDeckTab.h"
 #include "Editor/EditorWidget.h"
 #include "Editor/MixerStripPropertyFlipLogic.h"
 #include "Editor/MixerView.h"
@@ -15,6 +21,7 @@
 #include "Mixer/MixerMasterGraphicsWidget.h"
 #include "Mixer/MixerViewsTabWidget.h"
 #include "Model/UiMixerView.h"
+#include "Panels/VCADeckWidget.h"
 #include "PropertyAccessor.h"
 
 #include <QClipboard>
@@ -325,4 +332,48 @@ TEST_F(MixerWindowTest, TheExampleProjectsMixerWindowOpensByKeyboard)
     EXPECT_FALSE(example->dataSet()->hasUnsavedChanges());
     const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixer_window_example.png"));
     ASSERT_TRUE(window->grab().save(path));
+}
+
+TEST_F(MixerWindowTest, ClickingAVcaStripShowsItsDeckWhoseTitleAndDialFollowTheVca)
+{
+    MixerGroup* sfx = group(QStringLiteral("SFX"));
+    MixerVCA* ambience = vca(QStringLiteral("Ambience"));
+    vca(QStringLiteral("Dialogue"));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    const auto clickHeader = [&](ManagedObject* object) {
+        MixerStripGraphicsWidget* shown = desk->stripWidgetFor(object);
+        ASSERT_NE(shown, nullptr);
+        QTest::mouseClick(desk->view()->viewport(), Qt::LeftButton, {},
+            desk->view()->mapFromScene(shown->header()->sceneBoundingRect().center()));
+        settle();
+    };
+    clickHeader(ambience);
+    DeckStackWidget* stack = view->deckStack();
+    auto* deck = qobject_cast<VCADeckWidget*>(stack->shownDeck());
+    ASSERT_NE(deck, nullptr);
+    EXPECT_EQ(deck->vca(), ambience);
+    ASSERT_NE(stack->deckTab(), nullptr);
+    EXPECT_EQ(stack->deckTab()->title(), QStringLiteral("Ambience"));
+    edit([&] { ambience->setName(QStringLiteral("Wind")); });
+    EXPECT_EQ(stack->deckTab()->title(), QStringLiteral("Wind")) << "the tab follows a rename at once";
+
+    // Its one dial shows the VCA's volume (turning it is the deck's own test).
+    const QList<DeckDialControl*> dials = itemsBelow<DeckDialControl>(deck->unitsLayout()->itemAt(0)->graphicsItem());
+    ASSERT_EQ(dials.size(), 1);
+    ASSERT_NE(dials.first()->propertyAccessor(), nullptr);
+    EXPECT_EQ(dials.first()->propertyAccessor()->object(), ambience);
+    EXPECT_EQ(dials.first()->propertyAccessor()->propertyName(), QByteArray("volume"));
+    edit([&] { ambience->setPropertyValue("volume", -6.0f); });
+    EXPECT_FLOAT_EQ(dials.first()->dialGraphicsWidget()->value(), -6.0f);
+    settle();
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("vca_deck.png"));
+    ASSERT_TRUE(window->grab().save(path));
+
+    // A bus takes the VCA deck away again.
+    clickHeader(sfx);
+    EXPECT_NE(stack->shownDeck(), deck);
 }

@@ -61,7 +61,7 @@ TEST_F(PropertiesOverviewModesTest, TheProfilerShowsOnlySectionsWhoseContentIsEn
     overview->worldRadar()->setEnabled(true);
     EXPECT_TRUE(radarSection->isVisible());
     EXPECT_TRUE(overview->worldRadar()->isVisible());
-    EXPECT_EQ(overview->worldRadar()->minimumSize(), QSize(170, 170));
+    EXPECT_EQ(overview->worldRadar()->radar(), nullptr) << "an event is no session: the radar has no track";
     overview->worldRadar()->setEnabled(false);
     EXPECT_FALSE(radarSection->isVisible());
     showEvent(nullptr);

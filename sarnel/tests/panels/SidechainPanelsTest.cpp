@@ -2,10 +2,19 @@
 // taps to effects and modulators, and the side-chain input switch that follows them.
 #include "PannerTestSupport.h"
 
+#include "Model/Event.h"
+#include "Model/GameParameter.h"
+#include "Model/EventSound.h"
+#include "Model/GroupTrack.h"
 #include "Model/LevelEffects.h"
+#include "Model/ParameterProperty.h"
+#include "Model/Plugin.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginParameters.h"
 #include "Model/SFXReverbEffect.h"
 #include "Model/Sidechain.h"
 #include "Model/SidechainModulator.h"
+#include "Model/Timeline.h"
 #include "Panels/SidechainModulationDeckWidget.h"
 
 namespace {
@@ -212,6 +221,69 @@ TEST_F(SidechainPanelsTest, InsideAnEventTheTapOffersTheEventsModulatorsByLabel)
     modulators->actions().first()->trigger();
     EXPECT_EQ(inner->targets().size(), 1);
     EXPECT_EQ(undoStack()->text(undoStack()->count() - 1), QStringLiteral("Set Sidechain Connections"));
+}
+
+TEST_F(SidechainPanelsTest, InsideAnEventPlugInAndNestedEventParametersOfferTheirModulators)
+{
+    MixerBus* master = bus; // the event's master bus
+    auto* inner = addEffect<Sidechain>("Sidechain", master);
+    auto* plugin = addEffect<PluginEffect>("PluginEffect", master);
+    auto* record = project->make<Plugin>("Plugin");
+    auto* parameter = project->make<FloatPluginParameter>("FloatPluginParameter");
+    auto* onPlugin = project->make<SidechainModulator>("SidechainModulator");
+    auto* nested = project->make<EventSound>("EventSound");
+    auto* onNested = project->make<SidechainModulator>("SidechainModulator");
+    for (QObject* made : std::initializer_list<QObject*> { inner, plugin, record, parameter, onPlugin, nested, onNested })
+        ASSERT_NE(made, nullptr);
+    GroupTrack* track = nullptr;
+    {
+        UndoMacroScope build(QStringLiteral("Build"));
+        // A plug-in effect on the master bus whose parameter is modulated.
+        plugin->addRelationshipDestination("plugin", record);
+        record->addRelationshipDestination("pluginParameters", parameter);
+        onPlugin->attachTo(parameter, QStringLiteral("value"));
+        // A nested event on a track of its own whose parameter property is modulated.
+        track = event->addGroupTrack(QStringLiteral("Layer"));
+        ASSERT_NE(track, nullptr);
+        // The nested event has one game parameter, which the instrument holds as a property.
+        Event* footsteps = project->addEvent(QString(), QStringLiteral("Footsteps Inner"));
+        ASSERT_NE(footsteps, nullptr);
+        ASSERT_NE(footsteps->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, QStringLiteral("Surface"), 0, 1),
+            nullptr);
+        nested->setName(QStringLiteral("Footsteps"));
+        nested->addRelationshipDestination("audioTrack", track);
+        nested->addRelationshipDestination("parameter", event->timeline());
+        nested->setEvent(footsteps);
+        ASSERT_EQ(nested->parameters().size(), 1);
+        onNested->attachTo(nested->parameters().first(), QStringLiteral("position"));
+    }
+    ASSERT_EQ(plugin->plugin()->pluginParameters(), QList<PluginParameter*> { parameter });
+    ASSERT_TRUE(track->modules().contains(nested));
+    auto* trackBus = qobject_cast<MixerBus*>(track->bus());
+    ASSERT_NE(trackBus, nullptr);
+
+    SidechainPanel panel(inner);
+    auto menu = panelMenu(panel);
+    QMenu* modulators = submenu(menu.get(), QStringLiteral("Connect To Modulator"));
+    ASSERT_NE(modulators, nullptr);
+    const QStringList labels = texts(modulators);
+    ASSERT_EQ(labels.size(), 2) << labels.join(", ").toStdString();
+    // The nested event's entry carries the instrument's name, the plug-in's the master bus.
+    QString nestedLabel;
+    QString pluginLabel;
+    for (const QString& label : labels) {
+        if (label.startsWith(QStringLiteral("Footsteps:")) && label.endsWith(QStringLiteral(" on ") + trackBus->name()))
+            nestedLabel = label;
+        else if (label.endsWith(QStringLiteral(" on ") + master->name()))
+            pluginLabel = label;
+    }
+    ASSERT_FALSE(nestedLabel.isEmpty()) << labels.join(", ").toStdString();
+    ASSERT_FALSE(pluginLabel.isEmpty()) << labels.join(", ").toStdString();
+    entry(modulators, nestedLabel)->trigger();
+    EXPECT_TRUE(inner->targets().contains(onNested));
+    EXPECT_FALSE(inner->targets().contains(onPlugin));
+    entry(modulators, pluginLabel)->trigger();
+    EXPECT_TRUE(inner->targets().contains(onPlugin));
 }
 
 } // namespace

@@ -202,6 +202,12 @@ TEST_F(IndicatorWindowTest, RecordWithoutASessionMakesOneUndoableNewSession)
     const QStringList before = names();
     QTest::mouseClick(bar->recordButton(), Qt::LeftButton);
     EXPECT_EQ(names(), before + QStringList({ "New Session" }));
+    // The session has the parts a recording marks: its timeline and marker track, and the track
+    // of the project's master bus.
+    ManagedObject* made = sessions->relationshipDestinations("items").last();
+    EXPECT_EQ(made->relationshipDestinations("timeline").size(), 1);
+    EXPECT_EQ(made->relationshipDestinations("markerTracks").size(), 1);
+    EXPECT_EQ(made->relationshipDestinations("profilerTracks").size(), 1);
     bar->toggleRecording();
     EXPECT_EQ(names(), before + QStringList({ "New Session", "New Session (2)" }));
     ASSERT_EQ(stack->count(), steps + 2);

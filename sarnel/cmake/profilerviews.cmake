@@ -1,0 +1,29 @@
+# The profiler's views: the graph metrics and painters with the session rows of the event editor
+# and the deck (sarnel_eventeditor, beside the track items and panels they extend), and the session
+# browser (in sarnel_app).
+# The profiler window, the command list, the radars and the snapshot list are listed with the
+# editor and the panels.
+target_sources(sarnel_eventeditor PRIVATE
+    ${SARNEL_SRC}/Profiler/ProfilerDeckWidget.cpp ${SARNEL_SRC}/Profiler/ProfilerDeckWidget.h
+    ${SARNEL_SRC}/Profiler/ProfilerGraphMetrics.cpp ${SARNEL_SRC}/Profiler/ProfilerGraphMetrics.h
+    ${SARNEL_SRC}/Profiler/ProfilerGraphPainters.cpp ${SARNEL_SRC}/Profiler/ProfilerGraphPainters.h
+    ${SARNEL_SRC}/Profiler/ProfilerTrackItems.cpp ${SARNEL_SRC}/Profiler/ProfilerTrackItems.h)
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/Profiler/ProfilerBrowserController.cpp ${SARNEL_SRC}/Profiler/ProfilerBrowserController.h)
+
+set(_profiler_view_tests ${SARNEL_TESTS}/profiler)
+zevo_add_gtest(sarnel_profiler_view_tests QT
+    SOURCES
+        ${_profiler_view_tests}/ProfilerRecords.h
+        ${_profiler_view_tests}/ProfilerViewTestSupport.h
+        ${_profiler_view_tests}/ProfilerMetricsTest.cpp
+        ${_profiler_view_tests}/ProfilerPaintersTest.cpp
+        ${_profiler_view_tests}/ProfilerViewsTest.cpp
+    LIBS sarnel_app sarnel_deck sarnel_eventeditor sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_profiler_view_tests)
+    target_include_directories(sarnel_profiler_view_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
+        ${SARNEL_TESTS}/commands ${SARNEL_TESTS}/workspace)
+endif()
+zevo_test_paths(sarnel_profiler_view_tests
+    EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

@@ -1,0 +1,542 @@
+#include "Profiler/ProfilerGraphPainters.h"
+
+#include "Editor/ProfilerView.h"
+#include "EventEditor/TrackGraphicsView.h"
+#include "Framework/TextUtilities.h"
+#include "Framework/WidgetUtilities.h"
+#include "Model/MixerInput.h"
+#include "Model/Ruler.h"
+#include "Profiler/ProfilerAudioCapture.h"
+#include "Profiler/ProfilerGraphMetrics.h"
+#include "Profiler/ProfilerSessionData.h"
+#include "Profiler/ProfilerTrack.h"
+#include "Profiler/ProfilerTrackItems.h"
+#include "ProfilerSession.h"
+
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kHighlight(216, 216, 63);
+const double kHitDistance = 7.0;
+
+} // namespace
+
+// Base painter.
+
+ProfilerGraphPainter::ProfilerGraphPainter(ProfilerTrack* track, TrackGraphicsWidget* parent)
+    : TrackPainterGraphicsWidget(parent)
+    , mTrack(track)
+    , mTrackItem(parent)
+{
+    connect(this, &QGraphicsWidget::geometryChanged, this, &ProfilerGraphPainter::updateEntireGraph);
+    if (Ruler* scale = ruler())
+        connect(scale, &Ruler::scaleChanged, this, &ProfilerGraphPainter::updateEntireGraph);
+    if (ProfilerSessionData* data = sessionData()) {
+        connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphPainter::updateGraphRegion);
+        connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphPainter::markBirdsEyeDirty);
+    }
+    if (parent)
+        connect(
+            parent, &TrackGraphicsWidget::highlightedChanged, this, &ProfilerGraphPainter::markBirdsEyeDirty);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
+}
+
+ProfilerTrack* ProfilerGraphPainter::track() const
+{
+    return qobject_cast<ProfilerTrack*>(mTrack.data());
+}
+
+ProfilerSessionData* ProfilerGraphPainter::sessionData() const
+{
+    ProfilerTrack* shown = track();
+    ProfilerSession* session = shown ? shown->profilerSession() : nullptr;
+    return session ? session->sessionData() : nullptr;
+}
+
+Ruler* ProfilerGraphPainter::ruler() const
+{
+    return mTrackItem ? mTrackItem->ruler() : nullptr;
+}
+
+double ProfilerGraphPainter::xOfTime(double time) const
+{
+    const Ruler* scale = ruler();
+    return scale ? (time - scale->minimum()) / scale->scaleRatio() : time;
+}
+
+double ProfilerGraphPainter::timeOfX(double x) const
+{
+    const Ruler* scale = ruler();
+    return scale ? x * scale->scaleRatio() + scale->minimum() : x;
+}
+
+double ProfilerGraphPainter::yOfValue(const ProfilerGraphData& data, double value) const
+{
+    const double y0 = size().height() - data.bottomMargin;
+    const double span = y0 - data.topMargin;
+    return y0 - span * data.heightFraction(value);
+}
+
+void ProfilerGraphPainter::paintBirdsEyeCached(QPainter* painter)
+{
+    Q_UNUSED(painter);
+}
+
+void ProfilerGraphPainter::adoptMetrics(ProfilerGraphMetrics* metrics)
+{
+    if (!metrics)
+        return;
+    metrics->setParent(this);
+    connect(
+        metrics, &ProfilerGraphMetrics::valueRangeChanged, this, &ProfilerGraphPainter::updateEntireGraph);
+}
+
+bool ProfilerGraphPainter::paintTilesWithRange(ProfilerGraphMetrics* metrics, QPainter* painter,
+    const QStyleOptionGraphicsItem* option, ProfilerGraphData& data)
+{
+    if (!metrics)
+        return false;
+    data = metrics->graphData();
+    // An empty range (nothing recorded) draws nothing at all.
+    if (!data.hasRange())
+        return false;
+    TrackTilePainter::paint(painter, option, boundingRect());
+    return true;
+}
+
+void ProfilerGraphPainter::markBirdsEyeDirty()
+{
+    setBirdsEyeDirty(true);
+}
+
+void ProfilerGraphPainter::updateEntireGraph()
+{
+    invalidateAll();
+    update();
+}
+
+void ProfilerGraphPainter::updateGraphRegion(double start, double end)
+{
+    invalidate(xOfTime(start), xOfTime(end));
+    update();
+}
+
+void ProfilerGraphPainter::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    mHoverPosition = event->pos();
+    update();
+}
+
+void ProfilerGraphPainter::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    Q_UNUSED(event);
+    mHoverPosition = QVariant();
+    update();
+}
+
+void ProfilerGraphPainter::drawReadout(
+    QPainter* painter, const QPointF& point, const QString& text, const ProfilerGraphData& data) const
+{
+    QFont small = painter->font();
+    small.setPixelSize(10);
+    painter->setFont(small);
+    const QSizeF textSize = QFontMetricsF(small).size(0, text);
+    QRectF box(QPointF(0, 0), textSize);
+    box.moveBottomLeft(point + QPointF(8, -4));
+    const QRectF bounds = boundingRect().adjusted(0, data.topMargin, 0, -data.bottomMargin);
+    box = constrainRectInto(box, bounds);
+    painter->save();
+    painter->setClipRect(boundingRect());
+    painter->setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setOpacity(0.8);
+    painter->drawText(box, Qt::AlignLeft, text);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::white);
+    painter->setOpacity(0.6);
+    painter->drawEllipse(point, 2.5, 2.5);
+    painter->setOpacity(0.15);
+    painter->drawEllipse(point, 7.5, 7.5);
+    painter->restore();
+}
+
+void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraphData& data)
+{
+    // Graph lanes stay out of the overview: only the tracks' summaries appear there.
+    if (qobject_cast<ProfilerGraphGraphicsWidget*>(mTrackItem))
+        return;
+    const ProfilerGraphSeries first = data.firstSeries();
+    const QVector<ProfilerSample>& samples = first.samples.samples();
+    const double peak = data.rangeSeries.maxValue();
+    const QRectF strip
+        = mTrackItem ? mapFromScene(mTrackItem->sceneBoundingRect()).boundingRect() : boundingRect();
+    const bool highlighted = mTrackItem && mTrackItem->isHighlighted();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    QVariantAnimation ramp;
+    ramp.setDuration(1000);
+    ramp.setEasingCurve(QEasingCurve::OutInCirc);
+    QColor lit = kHighlight;
+    lit.setAlpha(102);
+    ramp.setKeyValueAt(0.0, highlighted ? lit : QColor(Qt::black));
+    ramp.setKeyValueAt(1.0, highlighted ? QColor(kHighlight) : QColor(Qt::white));
+    if (highlighted)
+        painter->fillRect(strip, lit);
+    for (int i = 0; i + 1 < samples.size(); ++i) {
+        const double f = std::min(double(samples.at(i).value) / (peak * 0.5), 1.0);
+        ramp.setCurrentTime(f > 0.0 ? int(1000.0 * f) : 0);
+        const double left = xOfTime(samples.at(i).time);
+        const double right = xOfTime(samples.at(i + 1).time);
+        painter->fillRect(
+            QRectF(left, strip.top(), right - left, strip.height()), ramp.currentValue().value<QColor>());
+    }
+    painter->restore();
+}
+
+// Series graphs.
+
+ProfilerSeriesGraphPainter::ProfilerSeriesGraphPainter(
+    ProfilerGraphMetrics* metrics, TrackGraphicsWidget* parent)
+    : ProfilerGraphPainter(metrics ? metrics->track() : nullptr, parent)
+    , mMetrics(metrics)
+{
+    adoptMetrics(mMetrics);
+}
+
+void ProfilerSeriesGraphPainter::paint(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(widget);
+    ProfilerGraphData data;
+    if (!paintTilesWithRange(mMetrics, painter, option, data) || !hoverPosition().isValid())
+        return;
+    const QPointF hover = hoverPosition().toPointF();
+    const double t = timeOfX(hover.x());
+    if (data.timeStart > data.timeEnd || t < data.timeStart || t > data.timeEnd)
+        return;
+    const QPointF point(hover.x(), yOfValue(data, data.firstSeries().samples.valueAt(t)));
+    drawReadout(painter, point, mMetrics->readoutText(t, data), data);
+}
+
+void ProfilerSeriesGraphPainter::paintTile(QPainter* painter, const QRectF& tile)
+{
+    const ProfilerGraphData data = mMetrics->graphData();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const double y0 = size().height() - data.bottomMargin;
+    for (const ProfilerGraphSeries& series : data.series) {
+        QLinearGradient gradient = series.gradient;
+        gradient.setStart(boundingRect().topLeft());
+        gradient.setFinalStop(boundingRect().bottomLeft());
+        if (series.filled) {
+            painter->setBrush(gradient);
+            painter->setPen(Qt::NoPen);
+        } else {
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(
+                QPen(QBrush(gradient), data.lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        }
+        painter->setOpacity(series.opacity);
+        const QVector<ProfilerSample>& samples = series.samples.samples();
+        const int first = samples.isEmpty() ? 0 : series.samples.indexAt(timeOfX(tile.left()));
+        const int end = samples.isEmpty() ? 0 : series.samples.indexAt(timeOfX(tile.right())) + 1;
+        if (end == first)
+            continue;
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        double y = series.filled ? y0 : yOfValue(data, samples.at(first).value);
+        path.moveTo(xOfTime(data.timeStart), y);
+        for (int i = first; i < end; ++i) {
+            const double x = xOfTime(samples.at(i).time);
+            path.lineTo(x, y);
+            y = yOfValue(data, samples.at(i).value);
+            path.lineTo(x, y);
+        }
+        path.lineTo(xOfTime(data.timeEnd), y);
+        if (series.filled) {
+            path.lineTo(xOfTime(data.timeEnd), y0);
+            path.closeSubpath();
+        }
+        painter->drawPath(path);
+    }
+}
+
+void ProfilerSeriesGraphPainter::paintBirdsEyeCached(QPainter* painter)
+{
+    if (mMetrics)
+        paintHeatStrip(painter, mMetrics->graphData());
+}
+
+// Lifespans.
+
+ProfilerInstanceLifespanPainter::ProfilerInstanceLifespanPainter(
+    ProfilerGraphMetrics* metrics, TrackGraphicsWidget* parent)
+    : ProfilerGraphPainter(metrics ? metrics->track() : nullptr, parent)
+    , mMetrics(metrics)
+{
+    adoptMetrics(mMetrics);
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+QString ProfilerInstanceLifespanPainter::markerText(int kind)
+{
+    switch (kind) {
+    case WaitingForSampleData:
+        return QStringLiteral("Waiting for sample data");
+    case SampleDataLoaded:
+        return QStringLiteral("Sample data loaded");
+    case EventRestarted:
+        return QStringLiteral("Event restarted");
+    default:
+        return QString();
+    }
+}
+
+QList<ProfilerLifespanBar> ProfilerInstanceLifespanPainter::layoutBars() const
+{
+    QList<ProfilerLifespanBar> bars;
+    if (!mMetrics)
+        return bars;
+    ProfilerGraphData data = mMetrics->graphData();
+    const int rows = int(data.maxValue);
+    // No instance played at all: there are no rows to lay bars into.
+    if (rows < 1)
+        return bars;
+    const double height = size().height();
+    const double rowHeight = (height - data.bottomMargin - data.topMargin) / rows;
+    const int middle = (rows - 1) / 2;
+    const ProfilerView* view = profilerViewFor(this);
+    const EventInstanceSelection selection = view ? view->eventSelection() : EventInstanceSelection();
+    ProfilerTrack* shown = track();
+    auto* input = qobject_cast<MixerInput*>(shown ? shown->mixerStrip() : nullptr);
+    ManagedObject* event = input ? input->eventObject() : nullptr;
+    ProfilerSessionData* session = sessionData();
+    if (!event || !session)
+        return bars;
+    const auto found = session->events().constFind(event->id());
+    if (found == session->events().constEnd())
+        return bars;
+    QMap<int, double> occupied;
+    QList<ProfilerLifespanBar> selectedBars;
+    for (auto it = found->instances.cbegin(); it != found->instances.cend(); ++it) {
+        const ProfilerInstanceData& instance = it.value();
+        for (auto slot = occupied.begin(); slot != occupied.end();) {
+            if (slot.value() < instance.startTime)
+                slot = occupied.erase(slot);
+            else
+                ++slot;
+        }
+        int slot = 0;
+        while (slot < rows && occupied.contains(slot))
+            ++slot;
+        occupied.insert(slot, instance.endTime);
+        const int row = slot % 2 == 0 ? middle - slot / 2 : middle + 1 + slot / 2;
+        const double y = (height - data.bottomMargin) - rowHeight / 2.0 - row * rowHeight;
+        ProfilerLifespanBar bar;
+        const double left = xOfTime(instance.startTime);
+        const double right = xOfTime(instance.endTime);
+        bar.rect = QRectF(QPointF(left, y), QPointF(right, y));
+        bar.instanceIndex = it.key();
+        bar.selected = selection.event() == event && selection.instance() == it.key();
+        bar.topLevel = instance.parentEventId.isNull();
+        const auto clamp = [&](double x) { return qBound(std::min(left, right), x, std::max(left, right)); };
+        for (const ProfilerSample& sample : instance.waitingForSampleData.samples()) {
+            if (sample.value == 1.0f)
+                bar.markers.insert(clamp(xOfTime(sample.time)), WaitingForSampleData);
+            else if (sample.value == 0.0f && sample.time > instance.startTime)
+                bar.markers.insert(clamp(xOfTime(sample.time)), SampleDataLoaded);
+        }
+        for (const ProfilerSample& sample : instance.restarted.samples()) {
+            if (sample.value == 1.0f)
+                bar.markers.insert(clamp(xOfTime(sample.time)), EventRestarted);
+        }
+        if (bar.selected)
+            selectedBars << bar;
+        else
+            bars << bar;
+    }
+    return bars + selectedBars;
+}
+
+int ProfilerInstanceLifespanPainter::hitTest(const QList<ProfilerLifespanBar>& bars, const QPointF& point)
+{
+    double best = kHitDistance;
+    int hit = -1;
+    for (int i = 0; i < bars.size(); ++i) {
+        const QRectF& rect = bars.at(i).rect;
+        const double distance = std::abs(rect.top() - point.y());
+        if (distance > best)
+            continue;
+        // A bar of no length has a null rectangle, which holds no point.
+        if (rect.isNull())
+            continue;
+        const QRectF area = rect.adjusted(-kHitDistance, -kHitDistance, 0, kHitDistance);
+        if (!area.contains(point))
+            continue;
+        best = distance;
+        hit = i;
+    }
+    return hit;
+}
+
+void ProfilerInstanceLifespanPainter::paint(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(widget);
+    ProfilerGraphData data;
+    if (!paintTilesWithRange(mMetrics, painter, option, data) || !hoverPosition().isValid())
+        return;
+    const QPointF hover = hoverPosition().toPointF();
+    const QList<ProfilerLifespanBar> bars = layoutBars();
+    const int hit = hitTest(bars, hover);
+    if (hit < 0)
+        return;
+    const ProfilerLifespanBar& bar = bars.at(hit);
+    QString text = QStringLiteral("Instance %1").arg(alphabeticLabel(bar.instanceIndex));
+    QPointF point(std::max(hover.x(), bar.rect.left()), bar.rect.top());
+    for (auto it = bar.markers.cbegin(); it != bar.markers.cend(); ++it) {
+        if (std::abs(it.key() - hover.x()) <= kHitDistance) {
+            text += QStringLiteral(": %1").arg(markerText(it.value()));
+            point.setX(it.key());
+            break;
+        }
+    }
+    drawReadout(painter, point, text, data);
+}
+
+void ProfilerInstanceLifespanPainter::paintTile(QPainter* painter, const QRectF& tile)
+{
+    Q_UNUSED(tile);
+    const ProfilerGraphData data = mMetrics->graphData();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const double tick = 2.625;
+    for (const ProfilerLifespanBar& bar : layoutBars()) {
+        const QBrush brush = bar.selected ? QBrush(kHighlight) : QBrush(data.firstSeries().gradient);
+        painter->setPen(QPen(brush, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        const double left = bar.rect.left();
+        const double right = bar.rect.right();
+        const double y = bar.rect.top();
+        const QRectF circle(left - 3.5, y - 3.5, 7, 7);
+        if (bar.topLevel) {
+            painter->setBrush(brush);
+            painter->drawEllipse(circle);
+        } else {
+            painter->setBrush(Qt::NoBrush);
+            painter->drawArc(circle.translated(0, -0.5), 90 * 16, 180 * 16);
+        }
+        painter->setBrush(Qt::NoBrush);
+        painter->drawLine(QPoint(int(left), int(y)), QPoint(int(right), int(y)));
+        painter->drawLine(QPoint(int(right), int(y + tick)), QPoint(int(right), int(y - tick)));
+        for (auto it = bar.markers.cbegin(); it != bar.markers.cend(); ++it) {
+            const double x = it.key();
+            const QPointF chevron[] = { { x + 3, y + 9 }, { x, y + 6 }, { x - 3, y + 9 } };
+            painter->drawPolyline(chevron, 3);
+        }
+    }
+}
+
+void ProfilerInstanceLifespanPainter::paintBirdsEyeCached(QPainter* painter)
+{
+    if (mMetrics)
+        paintHeatStrip(painter, mMetrics->graphData());
+}
+
+void ProfilerInstanceLifespanPainter::setCurrentSelection()
+{
+    invalidateAll();
+}
+
+void ProfilerInstanceLifespanPainter::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    ProfilerView* view = profilerViewFor(this);
+    ProfilerTrack* shown = track();
+    auto* input = qobject_cast<MixerInput*>(shown ? shown->mixerStrip() : nullptr);
+    if (view && input) {
+        const QList<ProfilerLifespanBar> bars = layoutBars();
+        const int hit = hitTest(bars, event->pos());
+        if (hit >= 0) {
+            view->setEventSelection(EventInstanceSelection(input->eventObject(), bars.at(hit).instanceIndex));
+            event->accept();
+            return;
+        }
+    }
+    ProfilerGraphPainter::mousePressEvent(event);
+}
+
+void ProfilerInstanceLifespanPainter::polishEvent()
+{
+    if (ProfilerView* view = profilerViewFor(this))
+        connect(view, &ProfilerView::eventSelectionChanged, this,
+            &ProfilerInstanceLifespanPainter::updateEntireGraph, Qt::UniqueConnection);
+    ProfilerGraphPainter::polishEvent();
+}
+
+// Waveform.
+
+ProfilerWaveformRecordingPainter::ProfilerWaveformRecordingPainter(
+    ProfilerTrack* track, TrackGraphicsWidget* parent)
+    : ProfilerGraphPainter(track, parent)
+{
+}
+
+void ProfilerWaveformRecordingPainter::paint(
+    QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(widget);
+    TrackTilePainter::paint(painter, option, boundingRect());
+}
+
+void ProfilerWaveformRecordingPainter::paintTile(QPainter* painter, const QRectF& tile)
+{
+    ProfilerSessionData* data = sessionData();
+    const Ruler* scale = ruler();
+    if (!data || !scale)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::black);
+    const double height = size().height();
+    const double middle = height / 2.0;
+    for (ProfilerAudioCapture* capture : data->audioCaptures()) {
+        if (capture->sampleRate() <= 0)
+            continue;
+        const double x0 = xOfTime(capture->startTime());
+        const double width = (double(capture->frameCount()) / capture->sampleRate()) / scale->scaleRatio();
+        if (x0 + width < tile.left() || x0 > tile.right())
+            continue;
+        const double from = std::max(tile.left() - x0, 0.0);
+        const double to = std::min(width, tile.right() - x0);
+        const QVector<ProfilerCapturePeak> peaks = capture->peaks();
+        if (peaks.isEmpty() || width <= 0.0)
+            continue;
+        const double framesPerPixel = scale->scaleRatio() * capture->sampleRate();
+        const double peaksPerPixel = framesPerPixel / ProfilerAudioCapture::kFramesPerPeak;
+        for (int column = int(std::floor(from)); column < int(std::ceil(to)); ++column) {
+            const int first = int(column * peaksPerPixel);
+            const int last = std::max(first + 1, int((column + 1) * peaksPerPixel));
+            if (first >= peaks.size())
+                break;
+            qint16 low = 0;
+            qint16 high = 0;
+            for (int i = first; i < std::min(last, peaks.size()); ++i) {
+                low = std::min(low, peaks.at(i).minimum);
+                high = std::max(high, peaks.at(i).maximum);
+            }
+            const double x = x0 + column;
+            painter->drawLine(
+                QPointF(x, middle - high / 32768.0 * middle), QPointF(x, middle - low / 32768.0 * middle));
+        }
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AutomationLanes.h"
+#include "EventEditor/MarkerItems.h"
+
+class ProfilerGraph;
+class ProfilerGraphMetrics;
+class ProfilerGraphPainter;
+class ProfilerTrack;
+class ProfilerWaveformRecordingPainter;
+
+// The row of a profiler track: the summary graph of the tool's default graph type, and on the
+// master-bus track the recorded output waveform below it.
+class ProfilerTrackGraphicsWidget : public AudioTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    ProfilerTrackGraphicsWidget(ProfilerTrack* track, QGraphicsItem* parent = nullptr);
+
+    ProfilerTrack* profilerTrack() const;
+    // The summary painter, or null for a graph type without metrics.
+    ProfilerGraphPainter* graphPainter() const { return mGraphPainter; }
+    ProfilerWaveformRecordingPainter* waveformPainter() const { return mWaveformPainter; }
+    QColor backgroundColor() const override;
+
+private slots:
+    void refreshGraphPainter();
+
+private:
+    ProfilerGraphPainter* mGraphPainter = nullptr;
+    ProfilerWaveformRecordingPainter* mWaveformPainter = nullptr;
+};
+
+// The lane of one graph of a profiler track.
+class ProfilerGraphGraphicsWidget : public AutomationTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    ProfilerGraphGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent = nullptr);
+
+    ProfilerGraph* graph() const;
+    ProfilerGraphPainter* graphPainter() const { return mGraphPainter; }
+    QColor backgroundColor() const override;
+
+private:
+    ProfilerGraphPainter* mGraphPainter = nullptr;
+};
+
+// A recording's start on the marker track: a notched flag that cannot be selected or moved.
+class ProfilerRecordingMarkerGraphicsWidget : public NamedMarkerGraphicsWidget
+{
+    Q_OBJECT
+public:
+    ProfilerRecordingMarkerGraphicsWidget(Marker* marker, QGraphicsItem* parent);
+
+    bool isSelectable() const override { return false; }
+    bool isLocked() const override { return true; }
+    QString typeName() const override { return QStringLiteral("Recording Marker"); }
+    QPainterPath shape() const override;
+};
+
+// The painter of a graph type for the track and its item: lifespan bars or a series graph;
+// null for a type without metrics.
+ProfilerGraphPainter* createProfilerGraphPainter(
+    ProfilerGraphMetrics* metrics, int graphType, TrackGraphicsWidget* item);

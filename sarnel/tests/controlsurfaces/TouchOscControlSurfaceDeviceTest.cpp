@@ -1,0 +1,234 @@
+// The TouchOSC surface: its addresses, its settings panel, and the mixer driven over loopback.
+#include "LayoutTestSupport.h"
+
+#include "ControlSurfaces/ControlSurface.h"
+#include "ControlSurfaces/MidiControlSurfaceProtocol.h"
+#include "ControlSurfaces/OscControlSurfaceAssignment.h"
+#include "ControlSurfaces/OscControlSurfaceProtocol.h"
+#include "ControlSurfaces/OscMessage.h"
+#include "ControlSurfaces/OscTransport.h"
+#include "ControlSurfaces/PropertyBindingDelegate.h"
+#include "ControlSurfaces/TouchOscControlSurfaceDevice.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QUdpSocket>
+
+using namespace ControlSurfaceControlId;
+
+namespace {
+
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}
+
+class TouchOscControlSurfaceDeviceTest : public LayoutTest
+{
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        registerControlSurfaceClasses();
+    }
+
+    void TearDown() override
+    {
+        surface.reset();
+        LayoutTest::TearDown();
+    }
+
+    // A new TouchOSC surface of the project, attached as a window activation attaches it.
+    TouchOscControlSurface* makeSurface()
+    {
+        surface = createNewObject(workspace, QStringLiteral("TouchOscControlSurface"));
+        auto* touch = qobject_cast<TouchOscControlSurface*>(surface.data());
+        EXPECT_NE(touch, nullptr);
+        if (touch)
+            workspace->updateCustomBindings();
+        return touch;
+    }
+
+    static OscControlSurfaceProtocol* protocolOf(ControlSurface* touch)
+    {
+        return qobject_cast<OscControlSurfaceProtocol*>(
+            touch->relationshipDestinations("protocols").value(0));
+    }
+
+    ManagedObjectPtr surface;
+};
+
+} // namespace
+
+TEST_F(TouchOscControlSurfaceDeviceTest, EveryControlHasItsAddressUnderMixer)
+{
+    EXPECT_EQ(TouchOscControlSurfaceDevice::address(Fader, 3), QStringLiteral("/Mixer/Strip/3/Fader"));
+    EXPECT_EQ(TouchOscControlSurfaceDevice::address(Fader, 12), QStringLiteral("/Mixer/Strip/12/Fader"));
+    EXPECT_EQ(
+        TouchOscControlSurfaceDevice::address(PotButton, 0), QStringLiteral("/Mixer/Strip/0/Pot/Button"));
+    EXPECT_EQ(TouchOscControlSurfaceDevice::address(MasterFader), QStringLiteral("/Mixer/Master/Fader"));
+    EXPECT_EQ(TouchOscControlSurfaceDevice::address(JogWheel), QStringLiteral("/Mixer/WindowEncoder"));
+    EXPECT_TRUE(TouchOscControlSurfaceDevice::address(Flip).isEmpty());
+    EXPECT_TRUE(TouchOscControlSurfaceDevice::address(MeterLevel, 0).isEmpty());
+}
+
+TEST_F(TouchOscControlSurfaceDeviceTest, ANewSurfaceHasItsProtocolAndRunsOnceItHasACollection)
+{
+    TouchOscControlSurface* touch = makeSurface();
+    ASSERT_NE(touch, nullptr);
+    ASSERT_EQ(touch->relationshipDestinations("protocols").size(), 1);
+    OscControlSurfaceProtocol* protocol = protocolOf(touch);
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_TRUE(protocol->isConnected());
+    ASSERT_NE(touch->device(), nullptr);
+    EXPECT_NE(touch->defaultBindings(), nullptr);
+    EXPECT_NE(touch->controller(), nullptr);
+    EXPECT_NE(qobject_cast<OscControlSurfaceCustomBindingGenerator*>(touch->generator()), nullptr);
+    auto* device = qobject_cast<TouchOscControlSurfaceDevice*>(touch->device());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->editState()->stripCount, 8);
+    EXPECT_FALSE(device->startsWithMeteringDisabled());
+    // No socket before the user gives an input port.
+    EXPECT_EQ(protocol->server()->socket(), nullptr);
+
+    auto* fader = qobject_cast<OscControlSurfaceAssignment*>(device->stripAssignment(Fader, 3));
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(fader->key(), QVariant(QStringLiteral("/Mixer/Strip/3/Fader")));
+    EXPECT_FALSE(fader->sendsWhileReceiving());
+    EXPECT_TRUE(device->stripAssignment(Solo, 3)->sendsWhileReceiving());
+    EXPECT_NE(qobject_cast<ControlSurfaceButtonAssignment*>(device->assignment(ChannelLeft)), nullptr);
+    EXPECT_EQ(qobject_cast<ControlSurfaceButtonAssignment*>(device->stripAssignment(Solo, 0)), nullptr);
+    EXPECT_NE(qobject_cast<NullControlSurfaceAssignment*>(device->assignment(Flip)), nullptr);
+}
+
+TEST_F(TouchOscControlSurfaceDeviceTest, ThePanelsThreeFieldsWriteTheAddressAndPorts)
+{
+    TouchOscControlSurface* touch = makeSurface();
+    ASSERT_NE(touch, nullptr);
+    OscControlSurfaceProtocol* protocol = protocolOf(touch);
+    std::unique_ptr<QWidget> panel(touch->createDeviceSettingsWidget());
+    ASSERT_NE(panel, nullptr);
+    QStringList labels;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList { "IP Address", "Input Port", "Output Port" }));
+    auto* address = panel->findChild<QLineEdit*>(QStringLiteral("address"));
+    auto* input = panel->findChild<QLineEdit*>(QStringLiteral("inputPort"));
+    auto* output = panel->findChild<QLineEdit*>(QStringLiteral("outputPort"));
+    ASSERT_TRUE(address && input && output);
+    panel->show();
+    auto type = [](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    const quint16 port = freePort();
+    type(input, QString::number(port));
+    EXPECT_EQ(protocol->intPropertyValue("inputPort"), port);
+    ASSERT_NE(protocol->server()->socket(), nullptr);
+    EXPECT_EQ(protocol->server()->socket()->localPort(), port);
+    type(output, QStringLiteral("abc"));
+    EXPECT_EQ(protocol->intPropertyValue("outputPort"), 0);
+    type(output, QStringLiteral("9001"));
+    EXPECT_EQ(protocol->client()->port(), 9001);
+    type(address, QStringLiteral("no address"));
+    EXPECT_TRUE(protocol->client()->address().isNull());
+    type(address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(protocol->client()->address(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(protocol->server()->acceptedAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+TEST_F(TouchOscControlSurfaceDeviceTest, ButtonsCountPressesAndTextsWithoutAValueSendAnEmptyText)
+{
+    TouchOscControlSurface* touch = makeSurface();
+    ASSERT_NE(touch, nullptr);
+    ControlSurfaceDevice* device = touch->device();
+    FakeDelegate channel;
+    FakeDelegate solo;
+    ControlSurfaceBinding channelBinding(device->assignment(ChannelLeft), &channel);
+    ControlSurfaceBinding soloBinding(device->stripAssignment(Solo, 0), &solo);
+    for (ControlSurfaceBinding* binding : { &channelBinding, &soloBinding }) {
+        binding->install();
+        binding->setEnabled(true);
+    }
+    OscServer* server = protocolOf(touch)->server();
+    for (const char* path : { "/Mixer/ChannelLeft", "/Mixer/Strip/0/Solo" }) {
+        emit server->receive(QLatin1String(path), 1.0f);
+        emit server->receive(QLatin1String(path), 0.0f);
+    }
+    EXPECT_EQ(channel.values, QVariantList { true });
+    EXPECT_EQ(solo.values, (QVariantList { 1.0f, 0.0f }));
+    soloBinding.uninstall();
+    channelBinding.uninstall();
+
+    // An empty name, and the float 1 or 0 for a light.
+    OscControlSurfaceProtocol* protocol = protocolOf(touch);
+    QUdpSocket tablet;
+    ASSERT_TRUE(tablet.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    protocol->client()->setAddress(QHostAddress::LocalHost);
+    protocol->client()->setPort(tablet.localPort());
+    device->stripAssignment(UpperText, 1)->setValue(QVariant());
+    device->stripAssignment(Mute, 1)->setValue(true);
+    QList<QByteArray> received;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (tablet.hasPendingDatagrams()) {
+                QByteArray datagram(int(tablet.pendingDatagramSize()), '\0');
+                tablet.readDatagram(datagram.data(), datagram.size());
+                received << datagram;
+            }
+            return received.contains(
+                       encodeOscMessage(QStringLiteral("/Mixer/Strip/1/Name"), QString(QLatin1String(""))))
+                && received.contains(encodeOscMessage(QStringLiteral("/Mixer/Strip/1/Mute"), 1.0f));
+        },
+        3000))
+        << received.size() << " datagrams, " << protocol->client()->pendingCount() << " waiting";
+}
+
+TEST_F(TouchOscControlSurfaceDeviceTest, TheTabletAtTheConfiguredAddressMovesAFaderAndAStrangerDoesNot)
+{
+    MixerGroup* music = group(QStringLiteral("Music"));
+    TouchOscControlSurface* touch = makeSurface();
+    ASSERT_NE(touch, nullptr);
+    OscControlSurfaceProtocol* protocol = protocolOf(touch);
+    const quint16 port = freePort();
+    edit([&] {
+        protocol->setPropertyValue("address", QStringLiteral("127.0.0.1"));
+        protocol->setPropertyValue("inputPort", int(port));
+    });
+    view = std::make_unique<QWidget>();
+    viewDelegate = new ControlSurfaceViewDelegate(&selection, view.get());
+    context = std::make_unique<EditorContext>(mixer, nullptr);
+    viewDelegate->setEditorContext(context.get());
+    viewDelegate->setAsCurrent();
+    QCoreApplication::processEvents();
+    QList<QObject*> strips = touch->defaultBindings()->objectsList(QStringLiteral("stripsList"))->objects();
+    ASSERT_FALSE(strips.isEmpty());
+    ASSERT_EQ(strips.first(), music);
+
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QUdpSocket tablet;
+    ASSERT_TRUE(tablet.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const float before = music->floatPropertyValue("volume");
+    stranger.writeDatagram(
+        encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.2f), QHostAddress::LocalHost, port);
+    tablet.writeDatagram(
+        encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.9f), QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music->floatPropertyValue("volume") != before; }, 2000));
+    const float moved = music->floatPropertyValue("volume");
+    // The stranger's datagram arrived first and was dropped: the volume is the tablet's.
+    DirectPropertyLink link(music, "volume");
+    PropertyBindingDelegate probe(&link);
+    QSignalSpy position(&probe, &ControlSurfaceBindingDelegate::controlValueChanged);
+    probe.bind();
+    EXPECT_NEAR(position.last().first().toFloat(), 0.9f, 0.01f);
+    stranger.writeDatagram(
+        encodeOscMessage(QStringLiteral("/Mixer/Strip/0/Fader"), 0.1f), QHostAddress::LocalHost, port);
+    QTRY_VERIFY_WITH_TIMEOUT(!protocol->server()->socket()->hasPendingDatagrams(), 2000);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(music->floatPropertyValue("volume"), moved);
+}

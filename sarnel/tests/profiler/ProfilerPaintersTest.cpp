@@ -1,0 +1,410 @@
+// The painters of recorded data in the session's rows and lanes: tiles at the computed heights,
+// only new data's tiles drawn again, lifespan slots, hits and readouts, the growing waveform,
+// and the rows' painters and recording markers.
+#include "ProfilerViewTestSupport.h"
+
+#include "Framework/SelectionTint.h"
+
+#include "Editor/ProfilerView.h"
+#include "Model/Marker.h"
+#include "Model/Ruler.h"
+#include "Profiler/ProfilerAudioCapture.h"
+#include "Profiler/ProfilerGraphMetrics.h"
+#include "Profiler/ProfilerGraphPainters.h"
+#include "Profiler/ProfilerTrackItems.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QMainWindow>
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// 10 ms per pixel: one second is 100 pixels.
+const double kScale = 0.01;
+
+QImage renderScene(QGraphicsScene& scene, const QRectF& area)
+{
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+bool isBluish(QRgb pixel)
+{
+    return qBlue(pixel) - qRed(pixel) > 40;
+}
+
+} // namespace
+
+class ProfilerPaintersTest : public ProfilerViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfilerViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        settings->setDefaultProfilerGraphType(ProfilerGraph::None);
+        Ruler* ruler = session->timeline()->ruler();
+        ASSERT_NE(ruler, nullptr);
+        ruler->setScaleRatio(kScale);
+        origin = ruler->minimum();
+    }
+
+    void TearDown() override
+    {
+        // The items hold their tracks: they go before the project.
+        scene.clear();
+        ProfilerViewTest::TearDown();
+    }
+
+    ProfilerGraph* graphOf(ProfilerTrack* track, int type)
+    {
+        for (ProfilerGraph* graph : track->profilerGraphs()) {
+            if (graph->graphType() == type)
+                return graph;
+        }
+        return nullptr;
+    }
+
+    template <typename Item> Item* place(Item* item, double width)
+    {
+        scene.addItem(item);
+        item->resize(width, item->size().height());
+        return item;
+    }
+
+    double x(double seconds) const { return (seconds - origin) / kScale; }
+
+    QGraphicsScene scene;
+    double origin = 0.0;
+};
+
+TEST_F(ProfilerPaintersTest, SeriesTilesFillUpToTheValuesHeight)
+{
+    record();
+    frame(kRate, 10.0f, 5.0f, 4096);
+    frame(2 * kRate, 10.0f, 5.0f, 8192);
+    frame(3 * kRate, 10.0f, 5.0f, 8192);
+    stop();
+    auto* lane = place(new ProfilerGraphGraphicsWidget(graphOf(masterTrack(), ProfilerGraph::Memory)), 400);
+    ASSERT_NE(lane->graphPainter(), nullptr);
+    ASSERT_EQ(lane->size().height(), 100.0);
+    const QImage image = renderScene(scene, QRectF(0, 0, 400, 100));
+    // 4096 of 0..8192 through OutQuad is 0.75 of the 97 pixels above the base line: y 27.25.
+    const int first = int(x(0.5));
+    EXPECT_TRUE(isBluish(image.pixel(first, 32)));
+    EXPECT_TRUE(isBluish(image.pixel(first, 95)));
+    EXPECT_FALSE(isBluish(image.pixel(first, 22)));
+    // 8192 fills up to the top margin.
+    const int second = int(x(1.5));
+    EXPECT_TRUE(isBluish(image.pixel(second, 5)));
+    EXPECT_FALSE(isBluish(image.pixel(second, 1)));
+    // The last level holds to the recorded end and no further.
+    EXPECT_TRUE(isBluish(image.pixel(int(x(data()->endTime())) - 2, 50)));
+    EXPECT_FALSE(isBluish(image.pixel(int(x(data()->endTime())) + 3, 50)));
+}
+
+TEST_F(ProfilerPaintersTest, AnEmptyRangePaintsNothing)
+{
+    auto* lane = place(new ProfilerGraphGraphicsWidget(graphOf(masterTrack(), ProfilerGraph::Memory)), 400);
+    ASSERT_NE(lane->graphPainter(), nullptr);
+    renderScene(scene, QRectF(0, 0, 400, 100));
+    EXPECT_EQ(lane->graphPainter()->renderedTileCount(), 0);
+}
+
+TEST_F(ProfilerPaintersTest, NewDataRedrawsOnlyItsTiles)
+{
+    record();
+    frame(kRate, 10.0f, 5.0f);
+    frame(2 * kRate, 12.0f, 5.0f);
+    auto* lane = place(new ProfilerGraphGraphicsWidget(graphOf(masterTrack(), ProfilerGraph::CPU)), 1000);
+    ProfilerGraphPainter* painter = lane->graphPainter();
+    ASSERT_NE(painter, nullptr);
+    renderScene(scene, QRectF(0, 0, 1000, 100));
+    EXPECT_EQ(painter->renderedTileCount(), 5);
+    renderScene(scene, QRectF(0, 0, 1000, 100));
+    EXPECT_EQ(painter->renderedTileCount(), 5) << "cached tiles are not drawn again";
+    // A packet that keeps the range: only the tile of its stretch (x 100 to 150) is dirty.
+    frame(kRate * 5 / 2, 12.0f, 5.0f);
+    renderScene(scene, QRectF(0, 0, 1000, 100));
+    EXPECT_EQ(painter->renderedTileCount(), 6);
+    // A scale change drops every tile.
+    session->timeline()->ruler()->setScaleRatio(kScale * 2);
+    renderScene(scene, QRectF(0, 0, 1000, 100));
+    EXPECT_EQ(painter->renderedTileCount(), 11);
+    stop();
+}
+
+class ProfilerLifespansTest : public ProfilerPaintersTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfilerPaintersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        eventTrack = trackFor(footstep->mixerInput());
+        // A plays 0..2, B 2..3 (starting as A ends), C only at 4.
+        record();
+        events(kRate, footstep->id(), { playing(1) });
+        events(2 * kRate, footstep->id(), { playing(1) });
+        events(3 * kRate, footstep->id(), { playing(1), playing(2) });
+        events(4 * kRate, footstep->id(), { playing(2) });
+        events(5 * kRate, footstep->id(), { playing(3) });
+        events(6 * kRate, footstep->id(), {});
+        stop();
+        settings->setDefaultProfilerGraphType(ProfilerGraph::Lifespans);
+        row = place(new ProfilerTrackGraphicsWidget(eventTrack), 800);
+        lifespans = dynamic_cast<ProfilerInstanceLifespanPainter*>(row->graphPainter());
+        ASSERT_NE(lifespans, nullptr);
+    }
+
+    ProfilerTrack* eventTrack = nullptr;
+    ProfilerTrackGraphicsWidget* row = nullptr;
+    ProfilerInstanceLifespanPainter* lifespans = nullptr;
+};
+
+TEST_F(ProfilerLifespansTest, InstancesTakeSlotsOutwardFromTheMiddleRow)
+{
+    const QList<ProfilerLifespanBar> bars = lifespans->layoutBars();
+    ASSERT_EQ(bars.size(), 3);
+    // Two rows of (100 - 6) / 2 = 47 pixels; row 0 is the lower one.
+    const double lower = 97.0 - 23.5;
+    const double upper = lower - 47.0;
+    const struct
+    {
+        double left;
+        double right;
+        double y;
+    } expected[] = { { x(0), x(2), lower }, { x(2), x(3), upper }, { x(4), x(4), lower } };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bars[i].instanceIndex, i);
+        EXPECT_DOUBLE_EQ(bars[i].rect.left(), expected[i].left) << i;
+        EXPECT_DOUBLE_EQ(bars[i].rect.right(), expected[i].right) << i;
+        EXPECT_DOUBLE_EQ(bars[i].rect.top(), expected[i].y) << i;
+        EXPECT_TRUE(bars[i].topLevel);
+        EXPECT_FALSE(bars[i].selected);
+    }
+}
+
+TEST_F(ProfilerLifespansTest, HitsReachSevenPixelsAndNeverABarOfNoLength)
+{
+    const QList<ProfilerLifespanBar> bars = lifespans->layoutBars();
+    const double lower = bars[0].rect.top();
+    const double upper = bars[1].rect.top();
+    const struct
+    {
+        QPointF point;
+        int hit;
+    } cases[] = {
+        { { x(1), lower }, 0 }, { { x(1), lower + 6.5 }, 0 }, { { x(1), lower + 8 }, -1 },
+        { { x(2) - 6, upper + 3 }, 1 }, // left of B, within 7 pixels
+        { { x(2) - 8, upper }, -1 }, { { x(3) + 2, upper }, -1 }, // not widened to the right
+        { { x(4), lower }, -1 }, // C starts and ends at once
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProfilerInstanceLifespanPainter::hitTest(bars, c.point), c.hit)
+            << c.point.x() << "," << c.point.y();
+}
+
+TEST_F(ProfilerLifespansTest, AClickOnABarSelectsItsInstanceInTheProfilerView)
+{
+    QMainWindow window;
+    auto* view = new ProfilerView(project.get());
+    window.setCentralWidget(view);
+    auto* graphics = new QGraphicsView(&scene, view);
+    graphics->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    graphics->setSceneRect(0, 0, 800, 100);
+    graphics->resize(820, 120);
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(profilerViewFor(lifespans), view);
+
+    const double upper = lifespans->layoutBars()[1].rect.top();
+    const QPoint on = graphics->mapFromScene(lifespans->mapToScene(QPointF(x(2.5), upper)));
+    QTest::mouseClick(graphics->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    EXPECT_EQ(view->eventSelection(), EventInstanceSelection(footstep, 1));
+    // The selected bar is laid out last, so it is drawn on top.
+    const QList<ProfilerLifespanBar> bars = lifespans->layoutBars();
+    EXPECT_TRUE(bars.last().selected);
+    EXPECT_EQ(bars.last().instanceIndex, 1);
+    // A click beside every bar leaves the selection.
+    QTest::mouseClick(graphics->viewport(), Qt::LeftButton, Qt::NoModifier,
+        graphics->mapFromScene(lifespans->mapToScene(QPointF(x(6), 50))));
+    EXPECT_EQ(view->eventSelection(), EventInstanceSelection(footstep, 1));
+}
+
+TEST_F(ProfilerLifespansTest, TheHoverReadoutNamesTheInstanceAndItsMarker)
+{
+    EXPECT_EQ(ProfilerInstanceLifespanPainter::markerText(WaitingForSampleData),
+        QStringLiteral("Waiting for sample data"));
+    EXPECT_EQ(
+        ProfilerInstanceLifespanPainter::markerText(SampleDataLoaded), QStringLiteral("Sample data loaded"));
+    EXPECT_EQ(ProfilerInstanceLifespanPainter::markerText(EventRestarted), QStringLiteral("Event restarted"));
+    // A readout draws white text beside the bar: the hovered row turns lighter.
+    QGraphicsView graphics(&scene);
+    graphics.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    graphics.setSceneRect(0, 0, 800, 100);
+    graphics.resize(820, 120);
+    graphics.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphics));
+    const QImage before = renderScene(scene, QRectF(0, 0, 800, 100));
+    const double upper = lifespans->layoutBars()[1].rect.top();
+    QTest::mouseMove(graphics.viewport(), graphics.mapFromScene(QPointF(x(2) - 5, upper)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lifespans->hoverPosition().isValid(); }, 2000));
+    const QImage after = renderScene(scene, QRectF(0, 0, 800, 100));
+    int lighter = 0;
+    for (int px = int(x(2)); px < int(x(2)) + 60; ++px) {
+        for (int py = int(upper) - 16; py < int(upper) - 4; ++py)
+            lighter += qGray(after.pixel(px, py)) > qGray(before.pixel(px, py)) + 60 ? 1 : 0;
+    }
+    EXPECT_GT(lighter, 10) << "the readout's text sits at the bar's start, above the bar";
+}
+
+TEST_F(ProfilerPaintersTest, TheDefaultGraphTypeReplacesEveryRowsSummaryPainter)
+{
+    settings->setDefaultProfilerGraphType(ProfilerGraph::CPU);
+    auto* master = place(new ProfilerTrackGraphicsWidget(masterTrack()), 400);
+    auto* event = place(new ProfilerTrackGraphicsWidget(trackFor(footstep->mixerInput())), 400);
+    EXPECT_NE(dynamic_cast<ProfilerSeriesGraphPainter*>(master->graphPainter()), nullptr);
+    EXPECT_NE(master->waveformPainter(), nullptr);
+    EXPECT_EQ(event->waveformPainter(), nullptr) << "only the master track shows the output audio";
+    settings->setDefaultProfilerGraphType(ProfilerGraph::None);
+    EXPECT_EQ(master->graphPainter(), nullptr);
+    EXPECT_EQ(event->graphPainter(), nullptr);
+    EXPECT_NE(master->waveformPainter(), nullptr) << "the waveform stays without a summary graph";
+    settings->setDefaultProfilerGraphType(ProfilerGraph::Lifespans);
+    EXPECT_NE(dynamic_cast<ProfilerInstanceLifespanPainter*>(event->graphPainter()), nullptr);
+    // The summary is stacked above the waveform.
+    EXPECT_GT(master->childItems().indexOf(master->graphPainter()),
+        master->childItems().indexOf(master->waveformPainter()));
+    EXPECT_EQ(
+        master->backgroundColor(), styleColor(QStringLiteral("EventEditor.MultiTrack.Track.Background")));
+    master->setHighlighted(true);
+    EXPECT_EQ(master->backgroundColor(),
+        styleColor(QStringLiteral("EventEditor.MultiTrack.Track.Background.Highlighted")));
+}
+
+TEST_F(ProfilerPaintersTest, OnlyTrackSummariesPaintTheOverviewsHeatStrip)
+{
+    record();
+    frame(kRate, 10.0f, 5.0f);
+    frame(2 * kRate, 30.0f, 5.0f);
+    frame(3 * kRate, 30.0f, 5.0f);
+    stop();
+    settings->setDefaultProfilerGraphType(ProfilerGraph::CPU);
+    auto* row = place(new ProfilerTrackGraphicsWidget(masterTrack()), 400);
+    auto* lane = place(new ProfilerGraphGraphicsWidget(graphOf(masterTrack(), ProfilerGraph::CPU)), 400);
+    for (auto* painter : { row->graphPainter(), lane->graphPainter() }) {
+        ASSERT_NE(painter, nullptr);
+        EXPECT_TRUE(painter->isBirdsEyeDirty()) << "dirty after construction";
+    }
+    const auto strip = [](ProfilerGraphPainter* painter) {
+        QImage image(400, 100, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter on(&image);
+        painter->paintBirdsEyeCached(&on);
+        on.end();
+        int painted = 0;
+        for (int px = 0; px < 400; px += 10)
+            painted += qAlpha(image.pixel(px, 50)) > 0 ? 1 : 0;
+        return painted;
+    };
+    EXPECT_GT(strip(row->graphPainter()), 5);
+    EXPECT_EQ(strip(lane->graphPainter()), 0);
+}
+
+TEST_F(ProfilerPaintersTest, ALifespanLaneOnABusTrackDrawsNothing)
+{
+    ProfilerTrack* group = trackFor(music);
+    ProfilerGraph* graph = newGraph(group, music, ProfilerGraph::Lifespans);
+    record();
+    events(kRate, footstep->id(), { playing(1) });
+    stop();
+    auto* lane = place(new ProfilerGraphGraphicsWidget(graph), 400);
+    auto* painter = dynamic_cast<ProfilerInstanceLifespanPainter*>(lane->graphPainter());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_TRUE(painter->layoutBars().isEmpty());
+    renderScene(scene, QRectF(0, 0, 400, 100));
+    EXPECT_EQ(painter->renderedTileCount(), 0);
+    EXPECT_EQ(
+        lane->backgroundColor(), styleColor(QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background")));
+}
+
+TEST_F(ProfilerPaintersTest, TheWaveformGrowsWhileItsCaptureIsWritten)
+{
+    auto* row = place(new ProfilerTrackGraphicsWidget(masterTrack()), 800);
+    ASSERT_NE(row->waveformPainter(), nullptr);
+    saveProject();
+    record();
+    frame(0, 1.0f, 1.0f);
+    // Half a second of a loud constant, then the drawn width is 50 pixels.
+    sound16(0, 24000, QVector<qint16>(24000, 30000));
+    ASSERT_EQ(data()->audioCaptures().size(), 1);
+    ProfilerAudioCapture* capture = data()->audioCaptures().first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture->frameCount() >= 23900; }, 10000));
+    const auto darkColumns = [&] {
+        const QImage image = renderScene(scene, QRectF(0, 0, 800, 100));
+        int columns = 0;
+        for (int px = 0; px < 800; ++px)
+            columns += qGray(image.pixel(px, 30)) < 20 ? 1 : 0;
+        return columns;
+    };
+    const int before = darkColumns();
+    EXPECT_NEAR(before, 50, 3);
+    sound16(24000, 24000, QVector<qint16>(24000, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture->frameCount() >= 47900; }, 10000));
+    emit data()->uiDataAdded(0.0, 1.0);
+    EXPECT_NEAR(darkColumns(), 100, 3) << "the capture still being written grows on screen";
+    stop();
+    EXPECT_FALSE(capture->isWriting());
+    EXPECT_EQ(capture->peaks().size(),
+        (48000 + ProfilerAudioCapture::kFramesPerPeak - 1) / ProfilerAudioCapture::kFramesPerPeak);
+}
+
+TEST_F(ProfilerPaintersTest, ARecordingMarkerIsANotchedFlagThatTheMouseCannotMove)
+{
+    auto* timeline = qobject_cast<Timeline*>(session->timeline());
+    ASSERT_NE(timeline, nullptr);
+    edit([&] { session->addRecordingMarker(); });
+    const QList<Marker*> markers = timeline->markers().values();
+    ASSERT_EQ(markers.size(), 1);
+    auto* marker = qobject_cast<ProfilerRecordingMarker*>(markers.first());
+    ASSERT_NE(marker, nullptr);
+    QGraphicsWidget* holder = new QGraphicsWidget;
+    scene.addItem(holder);
+    MarkerGraphicsWidget* made = MarkerGraphicsWidget::create(marker, holder);
+    auto* flag = dynamic_cast<ProfilerRecordingMarkerGraphicsWidget*>(made);
+    ASSERT_NE(flag, nullptr);
+    flag->resize(60, 23);
+    EXPECT_FALSE(flag->isEnabled());
+    EXPECT_FALSE(flag->isSelectable());
+    const QPainterPath shape = flag->shape();
+    const double w = flag->size().width();
+    EXPECT_TRUE(shape.contains(QPointF(2, 2)));
+    EXPECT_TRUE(shape.contains(QPointF(w / 2, 17)));
+    EXPECT_TRUE(shape.contains(QPointF(w - 1, 1)));
+    EXPECT_FALSE(shape.contains(QPointF(w - 1, 9))) << "the notch";
+    EXPECT_TRUE(shape.contains(QPointF(w - 6, 9)));
+    EXPECT_TRUE(shape.contains(QPointF(1, 20))) << "the point below the body";
+    EXPECT_FALSE(shape.contains(QPointF(w / 2, 21)));
+    const double position = marker->position();
+    QGraphicsView graphics(&scene);
+    graphics.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphics));
+    const QPoint at = graphics.mapFromScene(flag->mapToScene(QPointF(20, 8)));
+    QTest::mousePress(graphics.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(graphics.viewport(), at + QPoint(40, 0));
+    QTest::mouseRelease(graphics.viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 0));
+    EXPECT_DOUBLE_EQ(marker->position(), position);
+    EXPECT_FALSE(flag->isSelected());
+}

@@ -1,0 +1,729 @@
+// The profiler window's panes: a new session's content, the shared instance selection of the
+// view, the API command list, the radars, the snapshot activity list and the session browser.
+#include "ProfilerViewTestSupport.h"
+
+#include "Browser/BrowserWidget.h"
+#include "Deck/DeckStackWidget.h"
+#include "Deck/EffectsDeckTab.h"
+#include "Editor/EditorContext.h"
+#include "Editor/EditorViewsTabWidget.h"
+#include "Editor/EditorWidget.h"
+#include "Editor/ProfilerView.h"
+#include "Framework/SimpleButton.h"
+#include "MenuEntries.h"
+#include "Model/GameParameter.h"
+#include "Model/GroupTrack.h"
+#include "Model/Marker.h"
+#include "Model/MarkerTrack.h"
+#include "Model/Ruler.h"
+#include "Panels/DialGridDeckPanel.h"
+#include "Panels/ProfilerSnapshotsWidget.h"
+#include "Panels/ProfilerWorldRadar.h"
+#include "Panels/PropertiesOverviewWidget.h"
+#include "Profiler/ProfilerBrowserController.h"
+#include "Profiler/ProfilerCommandDataWidget.h"
+#include "Profiler/ProfilerDeckWidget.h"
+#include "Profiler/ProfilerGraphPainters.h"
+#include "Profiler/ProfilerTrackItems.h"
+#include <QCoreApplication>
+
+#include <QGraphicsLinearLayout>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTime>
+
+#include <memory>
+
+namespace {
+
+ProfilerRecords::Instance placed(int key, float x, float y, float z, bool real = true)
+{
+    ProfilerRecords::Instance instance;
+    instance.key = key;
+    instance.flags = 0x1 | 0x20 | (real ? 0 : 0x40);
+    instance.attributes.position = { x, y, z };
+    return instance;
+}
+
+} // namespace
+
+// A new session's content.
+
+TEST_F(ProfilerViewTest, ANewSessionHasItsTimelineMarkerTrackCaptureTrackAndMasterGraphs)
+{
+    ASSERT_NE(session->timeline(), nullptr);
+    EXPECT_EQ(session->timeline()->name(), QStringLiteral("Timeline"));
+    EXPECT_EQ(session->relationshipDestinations("markerTracks").size(), 1);
+    auto* capture = session->relationshipDestinations<MasterTrack>("masterTrack").value(0);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->name(), QStringLiteral("Capture"));
+    ManagedObject* eventMixer = session->relationshipDestinations("mixer").value(0);
+    ASSERT_NE(eventMixer, nullptr);
+    EXPECT_EQ(capture->mixerMaster(), qobject_cast<Mixer*>(eventMixer)->masterBus());
+    EXPECT_NE(session->relationshipDestinations("automatableProperties").value(0), nullptr);
+    EXPECT_EQ(session->stringPropertyValue("name"), QStringLiteral("New Session"));
+    ASSERT_EQ(session->profilerTracks().size(), 1);
+    QStringList graphs;
+    for (ProfilerGraph* graph : masterTrack()->profilerGraphs())
+        graphs << graph->displayName();
+    EXPECT_EQ(graphs,
+        QStringList({ "CPU", "Memory", "File I/O", "Levels", "Voices (Total)", "Instances (Total)" }));
+}
+
+TEST_F(ProfilerViewTest, ARecordingMarkerIsNamedAfterTheClockAndSitsAtTheRecordedEnd)
+{
+    record();
+    frame(kRate, 1.0f, 1.0f);
+    frame(3 * kRate, 1.0f, 1.0f);
+    stop();
+    const QTime before = QTime::currentTime();
+    edit([&] { session->addRecordingMarker(); });
+    const QTime after = QTime::currentTime();
+    const QList<Marker*> markers = qobject_cast<Timeline*>(session->timeline())->markers().values();
+    ASSERT_EQ(markers.size(), 1);
+    auto* marker = qobject_cast<ProfilerRecordingMarker*>(markers.first());
+    ASSERT_NE(marker, nullptr);
+    const QString format = QStringLiteral("hh:mm:ss AP");
+    EXPECT_TRUE(marker->name() == before.toString(format) || marker->name() == after.toString(format))
+        << marker->name().toStdString();
+    EXPECT_DOUBLE_EQ(marker->position(), 2.0);
+    EXPECT_EQ(marker->relationshipDestinations("markerTrack").value(0),
+        session->relationshipDestinations("markerTracks").value(0));
+    EXPECT_EQ(QTime(15, 7, 45).toString(format), QStringLiteral("03:07:45 PM"));
+}
+
+// The profiler view's selection.
+
+class ProfilerWindowTest : public ProfilerViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfilerViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        view = new ProfilerView(project.get());
+        window.setCentralWidget(view);
+        window.resize(1400, 900);
+    }
+
+    void TearDown() override
+    {
+        // The view holds the session's editors: it goes before the project.
+        delete window.takeCentralWidget();
+        ProfilerViewTest::TearDown();
+    }
+
+    void showSession() { view->browserSelectionModel()->setCurrentAndSelection(session); }
+
+    QMainWindow window;
+    ProfilerView* view = nullptr;
+};
+
+TEST_F(ProfilerWindowTest, TheViewHasItsPanesAndFindsItselfFromAnyOfThem)
+{
+    EXPECT_EQ(view->tabWidget()->count(), 1);
+    EXPECT_EQ(view->tabWidget()->tabText(0), QStringLiteral("Sessions"));
+    ASSERT_NE(view->browserController(), nullptr);
+    EXPECT_EQ(view->browserController()->rootObject(),
+        workspace()->relationshipDestinations("profilerSessionFolder").value(0));
+    ASSERT_NE(view->propertiesOverview(), nullptr);
+    EXPECT_EQ(view->propertiesOverview()->sectionTitles(),
+        QStringList({ "3D View", "Snapshot Activity", "Properties" }));
+    EXPECT_EQ(profilerViewFor(view->deckStack()), view);
+    EXPECT_EQ(profilerViewFor(view->propertiesOverview()->worldRadar()), view);
+    // A widget of another kind of window takes part in no selection.
+    QMainWindow other;
+    auto* plain = new QWidget;
+    other.setCentralWidget(plain);
+    EXPECT_EQ(profilerViewFor(plain), nullptr);
+    QGraphicsScene scene;
+    auto* item = new QGraphicsWidget;
+    scene.addItem(item);
+    EXPECT_EQ(profilerViewFor(item), nullptr) << "an item in a scene without views";
+}
+
+TEST_F(ProfilerWindowTest, TheSelectionFollowsTheEditorsTrackAndTheTrackFollowsTheSelection)
+{
+    showSession();
+    ProfilerTrack* event = trackFor(footstep->mixerInput());
+    ProfilerTrack* group = trackFor(music);
+    QSignalSpy changed(view, &ProfilerView::eventSelectionChanged);
+
+    // Picking instance 2 (as the radar does) selects the event's track; the instance stays.
+    view->setEventSelection(EventInstanceSelection(footstep, 2));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(view->editorSelectionModel()->current(), event);
+    EXPECT_EQ(view->eventSelection(), EventInstanceSelection(footstep, 2));
+    view->setEventSelection(EventInstanceSelection(footstep, 2));
+    EXPECT_EQ(changed.count(), 1) << "the stored selection emits nothing";
+
+    ProfilerGraph* graph = newGraph(event, footstep->mixerInput(), ProfilerGraph::CPU);
+    const struct
+    {
+        const char* name;
+        ManagedObject* current;
+        ManagedObject* event;
+        int instance;
+    } cases[] = {
+        { "the same event's track keeps the instance", event, footstep, 2 },
+        { "the master track", masterTrack(), nullptr, -1 },
+        { "a graph of the event's track", graph, footstep, -1 },
+        { "a group track", group, nullptr, -1 },
+        { "nothing", nullptr, nullptr, -1 },
+    };
+    for (const auto& c : cases) {
+        view->editorSelectionModel()->setCurrent(c.current);
+        EXPECT_EQ(view->eventSelection().event(), c.event) << c.name;
+        EXPECT_EQ(view->eventSelection().instance(), c.instance) << c.name;
+    }
+
+    // Without a session in the browser the editor's current track is cleared.
+    view->browserSelectionModel()->setCurrentAndSelection(static_cast<ManagedObject*>(nullptr));
+    view->editorSelectionModel()->setCurrent(event);
+    view->setEventSelection(EventInstanceSelection(footstep, 1));
+    EXPECT_EQ(view->editorSelectionModel()->current(), nullptr);
+}
+
+// The API command list.
+
+class ProfilerCommandListTest : public ProfilerViewTest
+{
+protected:
+    QByteArray lines(int count, const char* text = "line")
+    {
+        QByteArray all;
+        for (int i = 0; i < count; ++i)
+            all += QByteArray(text) + QByteArray::number(i) + '\n';
+        return all;
+    }
+};
+
+TEST_F(ProfilerCommandListTest, AnEmptySessionSaysSo)
+{
+    ProfilerCommandDataWidget list(session);
+    EXPECT_EQ(list.browser()->toPlainText().trimmed(), QStringLiteral("No API captures have been recorded."));
+    EXPECT_TRUE(list.browser()->isReadOnly());
+    EXPECT_FALSE(list.browser()->openLinks());
+}
+
+TEST_F(ProfilerCommandListTest, LongCapturesAreCutAfter3000Lines)
+{
+    const struct
+    {
+        int lines;
+        bool notice;
+    } cases[] = { { 2999, false }, { 3000, false }, { 3001, true } };
+    QList<ProfilerSession*> sessions;
+    for (int i = 0; i < 3; ++i)
+        sessions << newSession();
+    saveProject();
+    for (const auto& c : cases) {
+        ProfilerSession* recorded = sessions.takeFirst();
+        profiler->startRecording(recorded->sessionData());
+        commands(kRate, lines(c.lines));
+        profiler->stopRecording();
+        ProfilerCommandDataWidget list(recorded);
+        const QStringList shown = list.browser()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const int shownLines = int(std::count_if(shown.begin(), shown.end(),
+            [](const QString& line) { return line.startsWith(QLatin1String("line")); }));
+        EXPECT_EQ(shownLines, std::min(c.lines, 3000)) << c.lines;
+        EXPECT_EQ(shown.last()
+                == QStringLiteral(
+                    "# Large API capture truncated. Please see capture file for more details..."),
+            c.notice)
+            << c.lines;
+    }
+}
+
+TEST_F(ProfilerCommandListTest, HeadersGiveTheStartAndPathAndTextShowsAsWritten)
+{
+    saveProject();
+    record();
+    frame(kRate, 1.0f, 1.0f);
+    commands(kRate, "first <System::create> & more\n");
+    frame(kRate * 2 + kRate / 2, 1.0f, 1.0f);
+    stop();
+    // The second recording continues after 1.5 s; its first command comes 11 s later.
+    record();
+    frame(kRate, 1.0f, 1.0f);
+    commands(kRate + 11 * kRate, "second\n");
+    stop();
+    ProfilerCommandDataWidget list(session);
+    const QStringList shown = list.browser()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown[0],
+        QStringLiteral("Capture at 0.00s: \"./%1/apicommands-0000.txt\"").arg(session->id().toString()));
+    EXPECT_EQ(shown[1], QStringLiteral("first <System::create> & more"));
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("Capture at 12.50s: "))) << shown[2].toStdString();
+    EXPECT_EQ(shown[3], QStringLiteral("second"));
+    EXPECT_EQ(list.browser()->textCursor().position(), 0) << "a new list shows the start";
+}
+
+TEST_F(ProfilerCommandListTest, AListAtTheBottomStaysThereAfterANewSegment)
+{
+    saveProject();
+    record();
+    commands(kRate, lines(400));
+    stop();
+    ProfilerCommandDataWidget list(session);
+    list.resize(400, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QScrollBar* scroll = list.browser()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    const int oldMaximum = scroll->maximum();
+    record();
+    commands(kRate, lines(400, "more"));
+    stop();
+    emit session->segmentRecorded();
+    EXPECT_GT(scroll->maximum(), oldMaximum);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    // Scrolled elsewhere, it keeps its place.
+    scroll->setValue(100);
+    emit session->segmentRecorded();
+    EXPECT_EQ(scroll->value(), 100);
+}
+
+// Radars.
+
+class ProfilerRadarTest : public ProfilerViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfilerViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        eventTrack = trackFor(footstep->mixerInput());
+        // A ahead at 10 m from 0 to 1 s; B to the right from 0.75 s on; C virtual, behind.
+        record();
+        events(kRate, footstep->id(), { placed(1, 0, 0, 10) });
+        events(kRate + kRate * 3 / 4, footstep->id(), { placed(1, 0, 0, 10), placed(2, 10, 0, 0) });
+        events(2 * kRate, footstep->id(), { placed(2, 10, 0, 0), placed(3, 0, 0, -10, false) });
+        events(kRate * 11, footstep->id(), { placed(2, 10, 0, 0), placed(3, 0, 0, -10, false) });
+        stop();
+    }
+
+    RadarItem itemFor(const QList<RadarItem>& items, int instance)
+    {
+        for (const RadarItem& item : items) {
+            if (item.instance == instance)
+                return item;
+        }
+        return RadarItem();
+    }
+
+    ProfilerTrack* eventTrack = nullptr;
+};
+
+TEST_F(ProfilerRadarTest, CirclesBounceInFillWhileRealAndFadeAfterTheyEnd)
+{
+    ProfilerRadar radar(eventTrack);
+    EXPECT_EQ(radar.shownEvents(), QSet<ManagedObject*>({ footstep }));
+    EXPECT_EQ(radar.trackEvent(), footstep);
+    // 0.25 s after B started the elastic bounce is under way; a second on it rests at 4.5.
+    setPlayhead(1.0);
+    const QList<RadarItem> items = radar.radarItems();
+    const RadarItem b = itemFor(items, 1);
+    ASSERT_EQ(b.instance, 1);
+    EXPECT_GT(std::abs(b.radius - 4.5), 0.05) << b.radius;
+    EXPECT_EQ(b.brush.color(), QColor(255, 255, 255, 128)) << "real and active: filled white";
+    EXPECT_EQ(b.pen.style(), Qt::NoPen);
+    EXPECT_DOUBLE_EQ(itemFor(items, 0).radius, 4.5) << "A started a second ago";
+    setPlayhead(0.75 + 1.5);
+    EXPECT_DOUBLE_EQ(itemFor(radar.radarItems(), 1).radius, 4.5);
+
+    // A ended at 0.75 s: 4 s later it is an outline of alpha 64 / 2, and gone after 8 s.
+    setPlayhead(4.75);
+    RadarItem a = itemFor(radar.radarItems(), 0);
+    ASSERT_EQ(a.instance, 0);
+    EXPECT_EQ(a.brush.style(), Qt::NoBrush);
+    EXPECT_EQ(a.pen.color(), QColor(255, 255, 255, 32));
+    EXPECT_DOUBLE_EQ(a.pen.widthF(), 1.5);
+    radar.setCurrentSelection(EventInstanceSelection(footstep, 0));
+    a = itemFor(radar.radarItems(), 0);
+    EXPECT_EQ(a.pen.color(), QColor(216, 216, 63, 64));
+    EXPECT_DOUBLE_EQ(a.pen.widthF(), 2.5);
+    EXPECT_EQ(radar.radarItems().last().instance, 0) << "the selected instance is drawn last";
+    setPlayhead(8.76);
+    EXPECT_EQ(itemFor(radar.radarItems(), 0).instance, -1);
+
+    // Virtual and active: a white outline of alpha 255 / 2.
+    setPlayhead(3.0);
+    const RadarItem c = itemFor(radar.radarItems(), 2);
+    EXPECT_EQ(c.brush.style(), Qt::NoBrush);
+    EXPECT_EQ(c.pen.color(), QColor(255, 255, 255, 127));
+}
+
+TEST_F(ProfilerRadarTest, AheadIsUpAndRightIsRightOfTheCentre)
+{
+    ProfilerRadar radar(eventTrack);
+    radar.resize(200, 170);
+    setPlayhead(0.9);
+    const QList<RadarItem> items = radar.radarItems();
+    const RadarItem ahead = itemFor(items, 0);
+    const RadarItem right = itemFor(items, 1);
+    EXPECT_FLOAT_EQ(ahead.azimuth, 0.0f);
+    EXPECT_FLOAT_EQ(ahead.distance, 10.0f);
+    EXPECT_FLOAT_EQ(right.azimuth, 90.0f);
+    const QPointF centre = radar.centre();
+    const QPointF up = radar.polarToPoint(ahead.distance, ahead.azimuth, ahead.height);
+    const QPointF side = radar.polarToPoint(right.distance, right.azimuth, right.height);
+    EXPECT_LT(up.y(), centre.y() - 5);
+    EXPECT_NEAR(up.x(), centre.x(), 1e-3);
+    EXPECT_GT(side.x(), centre.x() + 5);
+    EXPECT_NEAR(side.y(), centre.y(), 1e-3);
+}
+
+TEST_F(ProfilerRadarTest, AClickSelectsTheCircleOnTopOrTheTracksEvent)
+{
+    ProfilerRadar radar(eventTrack);
+    radar.resize(200, 170);
+    radar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&radar));
+    setPlayhead(3.0);
+    QSignalSpy selected(&radar, &ProfilerRadar::eventInstanceSelected);
+    const RadarItem right = itemFor(radar.radarItems(), 1);
+    QTest::mouseClick(&radar, Qt::LeftButton, Qt::NoModifier,
+        radar.polarToPoint(right.distance, right.azimuth, right.height).toPoint());
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.last().first().value<EventInstanceSelection>(), EventInstanceSelection(footstep, 1));
+    QTest::mouseClick(&radar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(selected.last().first().value<EventInstanceSelection>(), EventInstanceSelection(footstep, -1));
+    QTest::mouseClick(&radar, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(selected.count(), 2) << "only the left button selects";
+}
+
+TEST_F(ProfilerRadarTest, AGroupTracksRadarShowsTheEventsRoutedStraightIntoIt)
+{
+    Event* theme = newEvent(QStringLiteral("Theme"));
+    Event* stinger = newEvent(QStringLiteral("Stinger"));
+    edit([&] {
+        theme->mixerInput()->setOutput(music);
+        stinger->mixerInput()->setOutput(music);
+    });
+    ProfilerRadar group(trackFor(music));
+    EXPECT_EQ(group.shownEvents(), QSet<ManagedObject*>({ theme, stinger }));
+    EXPECT_EQ(group.trackEvent(), nullptr);
+    EXPECT_FLOAT_EQ(group.maximumDistance(), 50.0f) << "several events keep the default distance";
+    // The master radar shows only what is routed straight into the master bus.
+    ProfilerRadar master(masterTrack());
+    EXPECT_EQ(master.shownEvents(), QSet<ManagedObject*>({ footstep }));
+    // One event: its 3D distance, followed as it changes.
+    ProfilerRadar single(eventTrack);
+    EXPECT_FLOAT_EQ(single.maximumDistance(), std::max(1.0f, footstep->maximumDistanceFor3DPositioning()));
+}
+
+TEST_F(ProfilerRadarTest, TheWorldRadarShowsTheSessionsMasterTrackAndJoinsTheSelection)
+{
+    QMainWindow window;
+    auto* view = new ProfilerView(project.get());
+    window.setCentralWidget(view);
+    view->browserSelectionModel()->setCurrentAndSelection(session);
+    ProfilerWorldRadar* world = view->propertiesOverview()->worldRadar();
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->radar(), nullptr);
+    EXPECT_EQ(world->radar()->track(), masterTrack());
+    view->setEventSelection(EventInstanceSelection(footstep, 1));
+    EXPECT_EQ(world->radar()->currentSelection(), EventInstanceSelection(footstep, 1));
+    emit world->radar()->eventInstanceSelected(EventInstanceSelection(footstep, 0));
+    EXPECT_EQ(view->eventSelection(), EventInstanceSelection(footstep, 0));
+
+    // A session without a master-bus track shows nothing.
+    ProfilerSession* bare = newSession();
+    edit([&] { bare->removeTrackForStrip(mixer()->masterBus()); });
+    view->browserSelectionModel()->setCurrentAndSelection(bare);
+    EXPECT_EQ(world->radar(), nullptr);
+}
+
+// Snapshot activity.
+
+class ProfilerSnapshotsTest : public ProfilerViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfilerViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        calm = newSnapshot(QStringLiteral("Calm"));
+        tense = newSnapshot(QStringLiteral("Tense"));
+    }
+
+    void TearDown() override
+    {
+        context.reset();
+        ProfilerViewTest::TearDown();
+    }
+
+    static ProfilerRecords::Instance at(int key, float intensity)
+    {
+        ProfilerRecords::Instance instance;
+        instance.key = key;
+        instance.flags = 0x1 | 0x80;
+        instance.intensity = intensity;
+        return instance;
+    }
+
+    void showIn(SnapshotEntryList& list)
+    {
+        context = std::make_unique<EditorContext>(mixer(), nullptr);
+        context->setProfilerSession(session);
+        list.setContext(context.get());
+    }
+
+    QStringList rowNames(const SnapshotEntryList& list) const
+    {
+        QStringList names;
+        for (SnapshotEntryWidget* row : list.rows())
+            names << row->nameLabel()->text();
+        return names;
+    }
+
+    Snapshot* calm = nullptr;
+    Snapshot* tense = nullptr;
+    std::unique_ptr<EditorContext> context;
+};
+
+TEST_F(ProfilerSnapshotsTest, ActiveInstancesAreRowsInTheSnapshotListsOrder)
+{
+    // Tense plays 0..2 s, two instances of Calm 1..2 s.
+    record();
+    eventsOf(kRate, { { tense->id(), { at(1, 37.5f) } } });
+    eventsOf(
+        2 * kRate, { { calm->id(), { at(2, 50.0f), at(3, 80.0f) } }, { tense->id(), { at(1, 37.5f) } } });
+    eventsOf(
+        3 * kRate, { { calm->id(), { at(2, 50.0f), at(3, 80.0f) } }, { tense->id(), { at(1, 37.5f) } } });
+    eventsOf(4 * kRate, {});
+    stop();
+    SnapshotEntryList list;
+    EXPECT_TRUE(list.rows().isEmpty()) << "without a session";
+    showIn(list);
+    setPlayhead(1.5);
+    EXPECT_EQ(rowNames(list), QStringList({ "Calm (A)", "Calm (B)", "Tense (A)" }));
+    const SnapshotEntryWidget* tenseRow = list.rows().last();
+    EXPECT_EQ(tenseRow->valueLabel()->text(), QStringLiteral("37.50%"));
+    EXPECT_TRUE(tenseRow->isActive());
+    EXPECT_EQ(tenseRow->nameLabel()->toolTip(), tense->objectPath() + QStringLiteral(" (A)"));
+
+    // Rows keep their identity while active; ended ones go.
+    setPlayhead(1.8);
+    EXPECT_EQ(list.rows().last(), tenseRow);
+    setPlayhead(3.5);
+    EXPECT_TRUE(list.rows().isEmpty());
+
+    setPlayhead(0.5);
+    ASSERT_EQ(list.rows().size(), 1);
+    edit([&] { tense->setName(QStringLiteral("Danger")); });
+    EXPECT_EQ(list.rows().first()->nameLabel()->text(), QStringLiteral("Danger (A)"))
+        << "renames show at once";
+}
+
+TEST_F(ProfilerSnapshotsTest, TheIntensityBarLeavesItsShareInTheBackgroundColour)
+{
+    record();
+    eventsOf(kRate, { { tense->id(), { at(1, 37.5f) } } });
+    eventsOf(3 * kRate, { { tense->id(), { at(1, 37.5f) } } });
+    stop();
+    SnapshotEntryList list;
+    showIn(list);
+    setPlayhead(1.5);
+    ASSERT_EQ(list.rows().size(), 1);
+    SnapshotEntryWidget* row = list.rows().first();
+    row->nameLabel()->hide();
+    row->valueLabel()->hide();
+    row->resize(204, 16);
+    const QImage image = row->grab().toImage();
+    // Inset by 2: the left 37.5 % of 200 pixels keep the background, the rest is dark.
+    const QColor background = image.pixelColor(60, 8);
+    const QColor bar = image.pixelColor(150, 8);
+    EXPECT_EQ(bar, QColor(135, 135, 135).darker(150));
+    EXPECT_NE(background, bar);
+    EXPECT_EQ(image.pixelColor(2 + 70, 8), background);
+    EXPECT_EQ(image.pixelColor(2 + 80, 8), bar);
+}
+
+TEST_F(ProfilerSnapshotsTest, AnInstanceStillPlayingAtItsLastSampleKeepsItsRow)
+{
+    // Still recording: the instance has not been seen to stop.
+    record();
+    eventsOf(kRate, { { calm->id(), { at(1, 20.0f) } } });
+    eventsOf(2 * kRate, { { calm->id(), { at(1, 20.0f) } } });
+    SnapshotEntryList list;
+    showIn(list);
+    setPlayhead(5.0);
+    ASSERT_EQ(list.rows().size(), 1) << "its playing series still ends with 1";
+    EXPECT_FALSE(list.rows().first()->isActive());
+    EXPECT_EQ(list.rows().first()->valueLabel()->text(), QStringLiteral("0.00%"));
+}
+
+// The deck.
+
+TEST_F(ProfilerWindowTest, TheDeckShowsTheSelectedInstancesRecordedValues)
+{
+    GameParameter* speed = newParameter(footstep, QStringLiteral("Speed"));
+    record();
+    events(kRate, footstep->id(), { playing(1, 1.0f) }, { speed->id() });
+    events(2 * kRate, footstep->id(), { playing(1, 3.0f) }, { speed->id() });
+    events(3 * kRate, footstep->id(), {}, { speed->id() });
+    stop();
+    ProfilerTrack* event = trackFor(footstep->mixerInput());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    showSession();
+    view->editorSelectionModel()->setCurrent(event);
+    ProfilerDeckWidget* deck = nullptr;
+    for (DeckWidget* candidate : view->deckStack()->decks()) {
+        if (auto* profiled = dynamic_cast<ProfilerDeckWidget*>(candidate))
+            deck = profiled;
+    }
+    ASSERT_NE(deck, nullptr);
+    EXPECT_EQ(deck->track(), event);
+    EXPECT_EQ(deck->title(), event->name());
+    ASSERT_NE(deck->unit(), nullptr);
+    EXPECT_EQ(deck->unit()->eventsPanel()->title(), QStringLiteral("Events"));
+    EXPECT_EQ(deck->unit()->instancePanel(), nullptr);
+    // The unit joins the view's selection once the scene has polished it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    view->setEventSelection(EventInstanceSelection(footstep, 0));
+    ProfilerParametersDeckPanel* panel = deck->unit()->instancePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->title(), QStringLiteral("Instance A"));
+    EXPECT_NE(panel->positionDisplay(), nullptr);
+    ASSERT_EQ(panel->dialRow()->dials().size(), 1);
+    auto* dial = dynamic_cast<ProfilerParameterDeckDialControl*>(panel->dialRow()->dials().first());
+    ASSERT_NE(dial, nullptr);
+    auto* accessor = qobject_cast<ProfilerParameterPropertyAccessor*>(dial->propertyAccessor());
+    ASSERT_NE(accessor, nullptr);
+    setPlayhead(0.5);
+    EXPECT_FLOAT_EQ(accessor->value().toFloat(), 1.0f);
+    QSignalSpy moved(accessor, &PropertyAccessor::valueChanged);
+    setPlayhead(1.5);
+    EXPECT_GE(moved.count(), 1) << "the dials follow the playhead";
+    EXPECT_FLOAT_EQ(accessor->value().toFloat(), 3.0f);
+    std::unique_ptr<QMenu> menu(dial->createContextMenu());
+    EXPECT_EQ(menuEntryTexts(menu.get()), QStringList({ "Show Graph" }));
+
+    // A parameter added while the panel shows gets its dial at once; one never recorded shows 0.
+    newParameter(footstep, QStringLiteral("Surface"));
+    ASSERT_EQ(panel->dialRow()->dials().size(), 2);
+    auto* fresh = qobject_cast<ProfilerParameterPropertyAccessor*>(
+        panel->dialRow()->dials().last()->propertyAccessor());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FLOAT_EQ(fresh->value().toFloat(), 0.0f);
+
+    view->setEventSelection(EventInstanceSelection(footstep, 26));
+    ASSERT_NE(deck->unit()->instancePanel(), nullptr);
+    EXPECT_EQ(deck->unit()->instancePanel()->title(), QStringLiteral("Instance AA"));
+    view->setEventSelection(EventInstanceSelection(footstep, -1));
+    EXPECT_EQ(deck->unit()->instancePanel(), nullptr);
+
+    // A graph is not shown by the profiler deck.
+    view->editorSelectionModel()->setCurrent(masterTrack()->profilerGraphs().first());
+    EXPECT_EQ(deck->track(), nullptr);
+    EXPECT_EQ(deck->unit(), nullptr);
+}
+
+// The session browser.
+
+TEST_F(ProfilerWindowTest, TheBrowsersMenuWithoutASelectionCreatesAndImportsAtTheRoot)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ProfilerBrowserController* browser = view->browserController();
+    ASSERT_NE(browser, nullptr);
+    std::unique_ptr<QMenu> empty(browser->createContextMenu(nullptr));
+    const QStringList nothing = menuEntryTexts(empty.get());
+    EXPECT_TRUE(nothing.contains(QStringLiteral("New Session")));
+    EXPECT_TRUE(nothing.contains(QStringLiteral("New Folder")));
+    EXPECT_TRUE(nothing.contains(QStringLiteral("Import...")));
+    EXPECT_FALSE(nothing.contains(QStringLiteral("Sort by Name"))) << "the root holds one session";
+}
+
+TEST_F(ProfilerWindowTest, TheNewSessionButtonMakesANamedSessionAtTheTop)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SimpleButton* button = nullptr;
+    for (auto* candidate : view->browserController()->browser()->findChildren<SimpleButton*>()) {
+        if (candidate->objectName() == QStringLiteral("New Session")
+            || candidate->toolTip() == QStringLiteral("New Session"))
+            button = candidate;
+    }
+    ASSERT_NE(button, nullptr);
+    ManagedObject* root = workspace()->relationshipDestinations("profilerSessionFolder").value(0);
+    const int before = root->relationshipDestinations("items").size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QList<ManagedObject*> items = root->relationshipDestinations("items");
+    ASSERT_EQ(items.size(), before + 1);
+    auto* made = qobject_cast<ProfilerSession*>(items.last());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->stringPropertyValue("name"), session->stringPropertyValue("name"));
+    EXPECT_TRUE(made->stringPropertyValue("name").startsWith(QStringLiteral("New Session")));
+    EXPECT_NE(made->timeline(), nullptr);
+    EXPECT_EQ(made->profilerTracks().size(), 1);
+}
+
+// The picture: the profiler window over a recorded session, and the session's rows.
+TEST_F(ProfilerWindowTest, ScreenshotOfARecordedSession)
+{
+    ProfilerTrack* event = trackFor(footstep->mixerInput());
+    record();
+    for (int step = 0; step < 40; ++step) {
+        const uint64_t clock = kRate + uint64_t(step) * kRate / 4;
+        frame(clock, 5.0f + float(step % 7), 3.0f + float(step % 5), 4096 * (10 + step));
+        QVector<ProfilerRecords::Instance> playingNow;
+        if (step < 30)
+            playingNow << placed(1, 0, 0, 5 + step * 0.2f);
+        if (step > 8 && step < 36)
+            playingNow << placed(2, 6, 0, 2);
+        if (step > 20)
+            playingNow << placed(3, -4, 0, -3, false);
+        events(clock, footstep->id(), playingNow);
+        levels(clock,
+            { { mixer()->masterBus()->id(), { 0.2f + 0.02f * (step % 10), 0.1f + 0.01f * (step % 10) } },
+                { footstep->mixerInput()->id(), { 0.3f, 0.15f } } });
+    }
+    stop();
+    showSession();
+    setPlayhead(7.0);
+    view->setEventSelection(EventInstanceSelection(footstep, 1));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    const QString folder = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER);
+    EXPECT_TRUE(window.grab().save(QDir(folder).filePath(QStringLiteral("ProfilerWindowScreenshot.png"))));
+
+    // The rows the session editor shows for the session: the master track with its graphs and
+    // the event's track with its lifespans.
+    settings->setDefaultProfilerGraphType(ProfilerGraph::Lifespans);
+    session->timeline()->ruler()->setScaleRatio(0.015);
+    QGraphicsScene scene;
+    auto* rows = new QGraphicsWidget;
+    auto* layout = new QGraphicsLinearLayout(Qt::Vertical, rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addItem(new ProfilerTrackGraphicsWidget(masterTrack()));
+    for (ProfilerGraph* graph : masterTrack()->profilerGraphs())
+        layout->addItem(new ProfilerGraphGraphicsWidget(graph));
+    layout->addItem(new ProfilerTrackGraphicsWidget(event));
+    scene.addItem(rows);
+    rows->resize(800, rows->effectiveSizeHint(Qt::PreferredSize).height());
+    QGraphicsView graphics(&scene);
+    graphics.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    graphics.resize(820, int(rows->size().height()) + 20);
+    graphics.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphics));
+    EXPECT_TRUE(
+        graphics.grab().save(QDir(folder).filePath(QStringLiteral("ProfilerSessionRowsScreenshot.png"))));
+}
