@@ -14,15 +14,38 @@ option(ZEVO_UNITY "Compile the sources of a target in batches" ON)
 set(ZEVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
 set(ZEVO_UNITY_ALONE
+    examples/generator/ProjectBuilder.cpp
     sarnel/bench/ObjectCopyBenchmark.cpp
+    sarnel/bench/deck/MultibandEqDragBenchmark.cpp
+    sarnel/bench/eventeditor/TrackAreaBenchmark.cpp
+    sarnel/bench/eventeditor/TrackPainterBenchmark.cpp
+    sarnel/bench/migration/UpgradeFrom0107Benchmark.cpp
+    sarnel/src/Commands/TrackCommands.cpp
+    sarnel/src/CrashHandlers.cpp
     sarnel/src/Model/Sound.cpp
     sarnel/src/Model/WorkspacePlugins.cpp
     sarnel/src/ModuleStartOffsetSecondsToPercentagePolicy.cpp
     sarnel/src/MorvikEventEnvelopeToAutomationCurvePolicy.cpp
     sarnel/src/Profiler/ProfilerSessionRecording.cpp
+    sarnel/src/ProjectSaveLocation.cpp
+    sarnel/src/Scripting/ManagedRelationshipScriptPrototype.cpp
+    sarnel/src/SourceControl/Perforce/PerforceSyncFilesOperation.cpp
+    sarnel/src/SourceControl/SourceControlFileOperator.cpp
+    sarnel/tests/app/ProjectCommandLineTest.cpp
+    sarnel/tests/controlsurfaces/TouchOscControlSurfaceDeviceTest.cpp
     sarnel/tests/framework/QIODeviceStreamTest.cpp
+    sarnel/tests/migration/DevPreviewPolicyTest.cpp
+    sarnel/tests/migration/MixerInputFoldInTest.cpp
+    sarnel/tests/migration/ObjectFileOperationsTest.cpp
+    sarnel/tests/migration/PlatformsFromBanksTest.cpp
+    sarnel/tests/migration/UpgradeFrom0108Test.cpp
+    sarnel/tests/model/DescriptorFixtures.cpp
     sarnel/tests/model/Runtime/RuntimeMarkerAudioTest.cpp
     sarnel/tests/model/Runtime/RuntimeMixerAudioTest.cpp
+    sarnel/tests/profiler/ProfilerStreamTest.cpp
+    sarnel/tests/sourcecontrol/SourceControlWorkTest.cpp
+    sarnel/tests/sourcecontrol/tfs/TfsSyncFilesOperationTest.cpp
+    sarnel/tests/workspace/WorkspaceWindowEventMapTest.cpp
 )
 
 function(zevo_apply_unity)
