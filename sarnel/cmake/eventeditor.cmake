@@ -7,6 +7,8 @@ set(_eventeditor_sources
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView TrackMeter)
 # The logic tracks' items, the rule lines, the automation lanes and the other track-area items.
 list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines SoundGraphicsWidget)
+# The nested-event display of the instrument deck's sound panel.
+list(APPEND _eventeditor_sources EventSoundDeckWidget)
 # The grip tree of curve editors and the drag-to-value mapping of the graphics controls.
 target_sources(sarnel_controls PRIVATE ${SARNEL_SRC}/Deck/GrippableItem.cpp ${SARNEL_SRC}/Deck/GrippableItem.h
     ${SARNEL_SRC}/Controls/ValueDragMapper.cpp ${SARNEL_SRC}/Controls/ValueDragMapper.h)
@@ -35,6 +37,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/EventEditorTestSupport.h
         ${_eventeditor_tests}/CurvePointItemsTest.cpp
         ${_eventeditor_tests}/EditorRuntimeTest.cpp
+        ${_eventeditor_tests}/EventSoundDeckWidgetTest.cpp
         ${_eventeditor_tests}/FadeCurvesTest.cpp
         ${_eventeditor_tests}/HeadControlsTest.cpp
         ${_eventeditor_tests}/InstrumentLabelTest.cpp

@@ -9,6 +9,7 @@
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/EffectsDeckTab.h"
+#include "Deck/ParameterDeckWidget.h"
 #include "Editor/BirdsEyeGraphicsView.h"
 #include "Editor/EditorWidget.h"
 #include "ManagedObjectSelectionModel.h"
@@ -86,6 +87,7 @@ MixerView::MixerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mDeckStack->setFocusPolicy(Qt::StrongFocus);
     mDeckStack->setPlaceholderText(tr("Select a bus above to view its effects chain"));
     connect(mTabs, &MixerViewsTabWidget::editorContextChanged, mDeckStack, &DeckStackWidget::setEditorContext);
+    mDeckStack->addDeck(new ParameterDeckWidget(Qt::Horizontal));
     mPaneLayout->setDeckWidget(mDeckStack);
 
     mTabs->setSnapshotSelectionModel(browserSelectionModel());
