@@ -12,6 +12,7 @@ zevo_add_gtest(sarnel_instrument_deck_tests QT GROUP sarnel_deck_tests
     SOURCES
         ${SARNEL_TESTS}/deck/InstrumentDeckTestSupport.h
         ${SARNEL_TESTS}/deck/InstrumentDeckWidgetTest.cpp
+        ${SARNEL_TESTS}/deck/InstrumentPanelsTest.cpp
         ${SARNEL_TESTS}/deck/MultiSoundDeckPanelTest.cpp
         ${SARNEL_TESTS}/deck/SoundWaveformPanelsTest.cpp
         ${SARNEL_TESTS}/deck/ParameterDeckWidgetTest.cpp

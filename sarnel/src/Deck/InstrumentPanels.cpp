@@ -121,7 +121,7 @@ SoundScattererDeckPanel::SoundScattererDeckPanel(SoundScatterer* scatterer, QGra
     second->addItem(dials);
     second->addStretch(1);
     second->addItem(newSmallLabel(QObject::tr("Sound Stealing")));
-    ButtonGroupControl* stealing = addButtonGroupControl(scatterer, "soundStealing");
+    ButtonGroupControl* stealing = mStealing = addButtonGroupControl(scatterer, "soundStealing");
     stealing->buttonGroup()->addIconButton(createTextButtonIcon(QStringLiteral("Oldest"), 54, 16), 0, 0, 0);
     stealing->buttonGroup()->addIconButton(createTextButtonIcon(QStringLiteral("None"), 54, 16), 3, 1, 0);
     second->addItem(stealing);

@@ -4,6 +4,7 @@
 #include "ManagedObjectPtr.h"
 #include "Panels/DialGridDeckPanel.h"
 
+class ButtonGroupControl;
 class EventSound;
 class Module;
 class SoundScatterer;
@@ -48,7 +49,9 @@ class SoundScattererDeckPanel : public DeckPanel
 public:
     explicit SoundScattererDeckPanel(SoundScatterer* scatterer, QGraphicsItem* parent = nullptr);
     QObject* targetObject() const override;
+    ButtonGroupControl* stealingControl() const { return mStealing; }
 
 private:
     ManagedObjectPtr mScatterer;
+    ButtonGroupControl* mStealing = nullptr;
 };
