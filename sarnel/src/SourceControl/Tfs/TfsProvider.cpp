@@ -451,6 +451,8 @@ void TfsProvider::updateWorkspaceDescription()
     auto* operation = qobject_cast<SourceControlOperation*>(sender());
     if (!operation)
         return;
+    // The description is read once the worker has let go of the operation (see emitAsyncOpCompleted).
+    operation->waitUntilReturned();
     if (auto* read = qobject_cast<TfsGetWorkspaceDescriptionOperation*>(operation))
         takeDescription(read->errorText(), read->description);
     else if (auto* written = dynamic_cast<TfsWorkspaceOperation*>(operation))
