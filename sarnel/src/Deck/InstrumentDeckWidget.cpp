@@ -1,5 +1,7 @@
 #include "Deck/InstrumentDeckWidget.h"
 
+#include "Deck/PluginPanelSelection.h"
+
 #include "Commands/PasteCommand.h"
 #include "Commands/PasteDestination.h"
 #include "Deck/DeckPanelsLayout.h"
@@ -18,21 +20,6 @@
 #include "WorkspaceWindowEventMap.h"
 
 namespace {
-
-class PluginSoundStandInPanel : public DeckPanel
-{
-public:
-    explicit PluginSoundStandInPanel(PluginSound* sound)
-        : DeckPanel(sound->typeDisplayName())
-        , mSound(sound)
-    {
-        setPreferredWidth(200);
-    }
-    QObject* targetObject() const override { return mSound.data(); }
-
-private:
-    ManagedObjectPtr mSound;
-};
 
 DeckUnitGraphicsWidget* buildUnit(Module* module)
 {
@@ -81,16 +68,11 @@ DeckUnitGraphicsWidget* buildUnit(Module* module)
         return unit;
     }
     if (auto* plugin = qobject_cast<PluginSound*>(module))
-        return new DeckUnitGraphicsWidget(createPluginSoundPanelStandIn(plugin), 0);
+        return new DeckUnitGraphicsWidget(createPanelForPluginSound(plugin), 0);
     return nullptr;
 }
 
 } // namespace
-
-DeckPanel* createPluginSoundPanelStandIn(PluginSound* sound)
-{
-    return new PluginSoundStandInPanel(sound);
-}
 
 InstrumentDeckWidget::~InstrumentDeckWidget()
 {

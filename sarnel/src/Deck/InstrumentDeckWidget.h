@@ -5,7 +5,6 @@
 
 class DeckPanel;
 class Module;
-class PluginSound;
 
 // The deck of an instrument: one unit with the panels of its kind, the tab named after the
 // instrument (and renaming it), and the window's Paste going into the playlist shown.
@@ -30,7 +29,3 @@ private:
     // Kept alive while the Paste binding points at it.
     ManagedObjectPtr mPasteTarget;
 };
-
-// Stand-in for the panel of a plug-in instrument until the plug-in panels choose one: a panel
-// titled with the instrument's plug-in, without controls.
-DeckPanel* createPluginSoundPanelStandIn(PluginSound* sound);
