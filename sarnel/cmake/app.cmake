@@ -110,6 +110,7 @@ zevo_add_gtest(sarnel_app_tests QT
     SOURCES
         ${_app_tests}/AboutBoxTest.cpp
         ${_app_tests}/AnalyticsTest.cpp
+        ${_app_tests}/ApplicationProxyStyleTest.cpp
         ${_app_tests}/AnalyticsTestSupport.h
         ${_app_tests}/AudioSettingsTest.cpp
         ${_app_tests}/BankBuilderDialogTest.cpp

@@ -58,6 +58,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Mixer/MixerStripGraphicsWidget.h
     ${SARNEL_SRC}/Mixer/MixerStripSections.cpp
     ${SARNEL_SRC}/Mixer/MixerStripSections.h
+    # The strips' solo, mute and equaliser power images, drawn by resources/icons_mixerstrip.py.
+    ${SARNEL_RESOURCES}/MixerStripIcons.qrc
     ${SARNEL_SRC}/Mixer/MixerViewsTabWidget.cpp
     ${SARNEL_SRC}/Mixer/MixerViewsTabWidget.h
     ${SARNEL_SRC}/Mixer/MeteringSettingsWidget.cpp
@@ -123,6 +125,14 @@ endif()
 zevo_test_paths(sarnel_mixer_tests
     EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+# The strips' macro band (3-EQ strip, sends, macro dials) and solo and mute pair.
+zevo_add_gtest(sarnel_mixer_strip_sections_tests QT GROUP sarnel_mixer_tests
+    SOURCES ${_mixer_tests}/MixerStripSectionsTest.cpp
+    LIBS sarnel_app sarnel_deck sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_mixer_strip_sections_tests)
+    target_include_directories(sarnel_mixer_strip_sections_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
+        ${SARNEL_TESTS}/deck)
+endif()
 
 # The mixing desk on a large mixer against plain widgets, and re-filtering a selection.
 zevo_add_bench(sarnel_mixer_bench QT

@@ -9,6 +9,8 @@ set(_eventeditor_sources
 list(APPEND _eventeditor_sources AutomationLanes MarkerItems RuleLines SoundGraphicsWidget TransitionItems)
 # The tiled cache under the profiler's graph painters.
 list(APPEND _eventeditor_sources TrackPainterGraphicsWidget)
+# The nested-event display of the instrument deck's sound panel.
+list(APPEND _eventeditor_sources EventSoundDeckWidget)
 # The grip tree of curve editors and the drag-to-value mapping of the graphics controls.
 target_sources(sarnel_controls PRIVATE ${SARNEL_SRC}/Deck/GrippableItem.cpp ${SARNEL_SRC}/Deck/GrippableItem.h
     ${SARNEL_SRC}/Controls/ValueDragMapper.cpp ${SARNEL_SRC}/Controls/ValueDragMapper.h)
@@ -37,6 +39,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/EventEditorTestSupport.h
         ${_eventeditor_tests}/CurvePointItemsTest.cpp
         ${_eventeditor_tests}/EditorRuntimeTest.cpp
+        ${_eventeditor_tests}/EventSoundDeckWidgetTest.cpp
         ${_eventeditor_tests}/FadeCurvesTest.cpp
         ${_eventeditor_tests}/HeadControlsTest.cpp
         ${_eventeditor_tests}/InstrumentLabelTest.cpp

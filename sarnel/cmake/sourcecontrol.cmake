@@ -28,6 +28,7 @@ set(_sc_sources
     SourceControl/WorkspaceSourceControlUserInputDelegate
     SourceControl/SubmitItemTreeWidget
     SourceControl/SourceControlWidgets
+    SourceControl/NoteEntryWidget
     SourceControl/SubmitItemRevert
     SourceControl/ConflictResolutionDialog
     SourceControl/SubmitDialog
@@ -38,7 +39,7 @@ foreach(_name ${_sc_sources})
     list(APPEND _sc_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
 endforeach()
 
-add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_SRC}/SourceControl/SourceControlProviderRequests.cpp ${SARNEL_SRC}/SourceControl/SourceControlDataSet.h)
+add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_RESOURCES}/NoteEntryIcons.qrc ${SARNEL_SRC}/SourceControl/SourceControlProviderRequests.cpp ${SARNEL_SRC}/SourceControl/SourceControlDataSet.h)
 zevo_warnings(sarnel_sourcecontrol)
 zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
 target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
@@ -59,6 +60,11 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/ChangeDescriptionTest.cpp
         ${_sc_tests}/SourceControlFileStatTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
+
+# The growing note field of the submit dialog and the event properties pane.
+zevo_add_gtest(sarnel_note_entry_tests QT GROUP sarnel_sourcecontrol_tests
+    SOURCES ${_sc_tests}/NoteEntryWidgetTest.cpp
+    LIBS sarnel_sourcecontrol Qt5::Test)
 
 # The operation thread and the provider's queues stand alone, so that a ThreadSanitizer or
 # AddressSanitizer build needs no more than this target.

@@ -418,6 +418,9 @@ if __name__ == "__main__":
     # The pictures of the deck.
     import icons_deck
     icons_deck.run()
+    # The solo, mute and equaliser power buttons of the mixer strips.
+    import icons_mixerstrip
+    icons_mixerstrip.run()
     # The menu icons.
     import icons_menu
     icons_menu.run()

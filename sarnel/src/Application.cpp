@@ -189,7 +189,7 @@ void Application::initialize(int flags)
     if (flags & InitializeWindowedResources) {
         if (isTestAutomationEnabled() && !mSquishHelper)
             mSquishHelper = SquishHelper::create();
-        setStyle(new ApplicationStyle);
+        setStyle(new ApplicationProxyStyle);
         registerDepotWorkspaceOpenDialog();
         for (const char* font : kApplicationFonts)
             QFontDatabase::addApplicationFont(QString::fromLatin1(font));

@@ -2,11 +2,18 @@
 
 #include <QProxyStyle>
 
-// The application's style: a proxy over the "fusion" style.
-class ApplicationStyle : public QProxyStyle
+// The application's widget style: "fusion" without focus frames, with 11-pixel scroll bars,
+// tab widgets without frame padding, and the browser trees' own drop indicator.
+class ApplicationProxyStyle : public QProxyStyle
 {
-    Q_OBJECT
-
 public:
-    ApplicationStyle();
+    ApplicationProxyStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+        const QWidget* widget = nullptr) const override;
 };

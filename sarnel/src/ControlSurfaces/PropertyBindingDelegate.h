@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ControlSurfaces/ControlSurfaceBinding.h"
+#include "ControlSurfaces/ControlSurfaceLink.h"
 #include "ManagedObjectPtr.h"
 
 #include <QPointer>
 
-class DirectPropertyLink;
 class Parameter;
 class PropertyAccessor;
-class PropertyLink;
 
 // Moves a parameter's cursor by `steps` jog steps from `from`, five steps of the axis's scale
 // ratio each, within the axis's range; a timeline's playing event pauses while it turns.

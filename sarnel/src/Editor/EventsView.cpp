@@ -12,6 +12,9 @@
 #include "ControlSurfaces/ControlSurfaceViewDelegate.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/EffectsDeckTab.h"
+#include "Deck/EffectsDeckWidget.h"
+#include "Deck/InstrumentDeckWidget.h"
+#include "Deck/ParameterDeckWidget.h"
 #include "Editor/BirdsEyeGraphicsView.h"
 #include "Editor/EditorViewsTabWidget.h"
 #include "Editor/EditorContext.h"
@@ -79,6 +82,9 @@ EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mDeckStack->setFocusPolicy(Qt::StrongFocus);
     mDeckStack->setPlaceholderText(tr("Select a track or module to view its properties"));
     mDeckStack->setDeckTab(mDeckTab);
+    mDeckStack->addDeck(new EffectsDeckWidget(mDeckStack));
+    mDeckStack->addDeck(new InstrumentDeckWidget(Qt::Horizontal));
+    mDeckStack->addDeck(new ParameterDeckWidget(Qt::Horizontal));
     mPaneLayout->setDeckWidget(mDeckStack);
 
     new WorkspaceWindowArea(WorkspaceWindowArea::BrowserArea, tabWidget());

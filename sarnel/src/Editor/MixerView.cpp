@@ -10,6 +10,8 @@
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/EffectsDeckTab.h"
+#include "Deck/EffectsDeckWidget.h"
+#include "Deck/ParameterDeckWidget.h"
 #include "Editor/BirdsEyeGraphicsView.h"
 #include "Editor/EditorWidget.h"
 #include "ManagedObjectSelectionModel.h"
@@ -89,7 +91,9 @@ MixerView::MixerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mDeckStack->setPlaceholderText(tr("Select a bus above to view its effects chain"));
     mDeckStack->setDeckTab(deckTab);
     mDeckStack->addDeck(new VCADeckWidget);
+    mDeckStack->addDeck(new EffectsDeckWidget(mDeckStack));
     connect(mTabs, &MixerViewsTabWidget::editorContextChanged, mDeckStack, &DeckStackWidget::setEditorContext);
+    mDeckStack->addDeck(new ParameterDeckWidget(Qt::Horizontal));
     mPaneLayout->setDeckWidget(mDeckStack);
 
     mTabs->setSnapshotSelectionModel(browserSelectionModel());

@@ -2,6 +2,7 @@
 
 #include "Controls/FaderBase.h"
 #include "Controls/FaderHandles.h"
+#include "ControlSurfaces/ControlSurfaceLink.h"
 #include "ControlSurfaces/PropertyBindingDelegate.h"
 #include "Framework/SelectionTint.h"
 #include "PropertyAccessor.h"

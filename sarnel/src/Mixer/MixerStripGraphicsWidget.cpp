@@ -586,6 +586,13 @@ MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* par
     , mBirdsEyeMeter(new BirdsEyeMeterDelegate)
 {
     QGraphicsLinearLayout* layout = buildColumn(mHeader, mMacroControls, mMonitorControls, mFader);
+    // The bus's quick effect controls: the 3-band equaliser strip above the sends.
+    auto* threeEQ = new MacroThreeEQGraphicsWidget(bus);
+    auto* sends = new MacroSendsGraphicsWidget(bus);
+    addChild(threeEQ);
+    addChild(sends);
+    mMacroControls->contentLayout()->addItem(threeEQ);
+    mMacroControls->contentLayout()->addItem(sends);
     if (AutomatableObject* volume = volumeObject())
         setFaderPropertyAccessor(volume->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr));
     mCompactMeter->setMixerBus(bus);

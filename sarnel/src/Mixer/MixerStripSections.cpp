@@ -1,13 +1,53 @@
 #include "Mixer/MixerStripSections.h"
 
-#include "Controls/SimpleButtonGraphicsWidget.h"
-#include "Framework/PaintedIcon.h"
+#include "Commands/EffectCommands.h"
+#include "Controls/DialGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
+#include "Controls/TwoColumnGraphicsLayout.h"
+#include "Deck/DeckButtonIcons.h"
+#include "Deck/DeckControls.h"
 #include "Framework/SelectionTint.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerEffect.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerSend.h"
 #include "Model/MixerStrip.h"
+#include "Model/ThreeEQEffect.h"
+#include "PropertyAccessor.h"
 
 #include <QGraphicsLinearLayout>
 #include <QLinearGradient>
 #include <QPainter>
+
+// The strips' own button images; a static library's resource is registered by a call outside
+// any namespace.
+static void registerMixerStripIcons()
+{
+    Q_INIT_RESOURCE(MixerStripIcons);
+}
+
+namespace {
+
+void initMixerStripIcons()
+{
+    static const bool registered = (registerMixerStripIcons(), true);
+    Q_UNUSED(registered);
+}
+
+QColor macroTextColor()
+{
+    return styleColor(QStringLiteral("MacroControlsGraphicsWidget.Text.Color"));
+}
+
+EffectChain* chainOf(MixerBus* bus)
+{
+    return bus ? bus->effectChain() : nullptr;
+}
+
+} // namespace
+
+// Band
 
 MacroControlsGraphicsWidget::MacroControlsGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent)
@@ -35,32 +75,246 @@ void MacroControlsGraphicsWidget::paint(QPainter* painter, const QStyleOptionGra
     painter->fillRect(bounds, gradient);
 }
 
+// Macro dial
+
+MacroDialControl::MacroDialControl(QGraphicsItem* parent)
+    : DialControl(parent)
+    , mDial(new DialGraphicsWidget(styleColor(QStringLiteral("MixerReturnColor"))))
+    , mSpacer(new QGraphicsWidget)
+    , mCaption(new SimpleLabelGraphicsItem(this))
+{
+    auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int diameter = DeckDialControl::dialDiameter(DeckDialControl::Small);
+    mDial->setPreferredSize(diameter, diameter);
+    mDial->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(mDial);
+    layout->setAlignment(mDial, Qt::AlignHCenter);
+    connectDialGraphics();
+
+    QFont font = mCaption->labelFont();
+    font.setPixelSize(10);
+    mCaption->setLabelFont(font);
+    mCaption->setColor(macroTextColor());
+    mCaption->elideMode = Qt::ElideMiddle;
+    mCaption->setPreferredWidth(diameter);
+
+    mSpacer->setPreferredHeight(mCaption->preferredHeight());
+    mSpacer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(mSpacer);
+    setLayout(layout);
+    setPreferredHeight(64);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(mSpacer, &QGraphicsWidget::geometryChanged, this, &MacroDialControl::updateCaptionLabelPosition);
+}
+
+MacroDialControl::~MacroDialControl()
+{
+    delete mBypass;
+}
+
+void MacroDialControl::setPropertyAccessor(PropertyAccessor* accessor)
+{
+    if (PropertyAccessor* previous = propertyAccessor())
+        disconnect(previous, nullptr, this, nullptr);
+    delete mBypass;
+    mBypass = nullptr;
+    DialControl::setPropertyAccessor(accessor);
+    if (accessor) {
+        connect(accessor, &PropertyAccessor::displayNameChanged, this, &MacroDialControl::updateDisplayName);
+        if (auto* effect = qobject_cast<MixerEffect*>(accessor->object())) {
+            mBypass = effect->createPropertyAccessor("bypass", nullptr);
+            if (mBypass)
+                connect(mBypass, &PropertyAccessor::valueChanged, this, &MacroDialControl::updateControlForBypassed);
+        }
+    }
+    updateDisplayName(accessor ? accessor->displayName() : QString());
+    setEnabled(!(mBypass && mBypass->value().toBool()));
+}
+
+void MacroDialControl::updateDisplayName(const QString& name)
+{
+    mCaption->setText(name);
+    mCaption->resize(mCaption->preferredSize());
+    updateCaptionLabelPosition();
+}
+
+void MacroDialControl::updateControlForBypassed(const QVariant& value)
+{
+    setEnabled(!value.toBool());
+}
+
+void MacroDialControl::updateCaptionLabelPosition()
+{
+    mCaption->setPos(size().width() / 2 - (mCaption->preferredWidth() / 2 + 0.5), mSpacer->pos().y());
+}
+
+// Sends strip
+
+MacroSendsGraphicsWidget::MacroSendsGraphicsWidget(MixerBus* bus, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+    , mBus(bus)
+    , mGrid(new TwoColumnGraphicsLayout)
+    , mTitle(new DeckCaptionLabel)
+{
+    mGrid->setContentsMargins(2, 0, 2, 0);
+    QFont font = mTitle->labelFont();
+    font.setPixelSize(10);
+    mTitle->setLabelFont(font);
+    mTitle->setColor(macroTextColor());
+    mTitle->setPreferredSize(40, 32);
+    mTitle->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    mGrid->addItem(mTitle);
+    setLayout(mGrid);
+    if (EffectChain* chain = chainOf(bus)) {
+        for (MixerSend* send : sendsInChain(chain))
+            addSend(send);
+        connect(chain, &EffectChain::effectAdded, this, &MacroSendsGraphicsWidget::addSend);
+        connect(chain, &EffectChain::effectRemoved, this, &MacroSendsGraphicsWidget::removeSend);
+    }
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+}
+
+MacroSendsGraphicsWidget::~MacroSendsGraphicsWidget() = default;
+
+void MacroSendsGraphicsWidget::addSend(MixerEffect* effect)
+{
+    auto* send = qobject_cast<MixerSend*>(effect);
+    if (!send)
+        return;
+    if (mDials.isEmpty())
+        mTitle->setText(tr("Sends"));
+    auto* dial = new MacroDialControl(this);
+    addChild(dial);
+    dial->setPropertyAccessor(send->createPropertyAccessor("level", nullptr));
+    mDials.append(dial);
+    mGrid->addItem(dial);
+}
+
+void MacroSendsGraphicsWidget::removeSend(MixerEffect* effect)
+{
+    auto* removed = qobject_cast<MixerSend*>(effect);
+    if (!removed)
+        return;
+    for (int i = 0; i < mDials.size(); ++i) {
+        PropertyAccessor* accessor = mDials.at(i)->propertyAccessor();
+        auto* bound = accessor ? qobject_cast<MixerSend*>(accessor->object()) : nullptr;
+        if (!bound || bound->mixerReturn() != removed->mixerReturn())
+            continue;
+        MacroDialControl* dial = mDials.takeAt(i);
+        if (mDials.isEmpty())
+            mTitle->setText(QString());
+        for (int at = mGrid->count() - 1; at >= 0; --at) {
+            if (mGrid->itemAt(at) == dial)
+                mGrid->removeAt(at);
+        }
+        delete dial;
+        return;
+    }
+}
+
+// 3-EQ strip
+
+MacroThreeEQGraphicsWidget::MacroThreeEQGraphicsWidget(MixerBus* bus, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+    , mBus(bus)
+    , mPower(new ButtonControl((initMixerStripIcons(), createTwoStateIcon(QStringLiteral(":/3EQ/3EQStripPowerOff.png"),
+                                   QStringLiteral(":/3EQ/3EQStripPowerOn.png"))),
+          false))
+    , mHigh(new MacroDialControl)
+    , mLow(new MacroDialControl)
+    , mMid(new MacroDialControl)
+{
+    auto* grid = new TwoColumnGraphicsLayout;
+    grid->setContentsMargins(2, 0, 2, 0);
+    mPower->setInverted(true);
+    mPower->setPreferredSize(40, 32);
+    for (QGraphicsWidget* item : {static_cast<QGraphicsWidget*>(mHigh), static_cast<QGraphicsWidget*>(mPower),
+             static_cast<QGraphicsWidget*>(mLow), static_cast<QGraphicsWidget*>(mMid)}) {
+        grid->addItem(item);
+    }
+    addChild(mHigh);
+    addChild(mPower);
+    addChild(mLow);
+    addChild(mMid);
+    setLayout(grid);
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    hide();
+    if (EffectChain* chain = chainOf(bus)) {
+        connect(chain, &EffectChain::effectAdded, this, &MacroThreeEQGraphicsWidget::addEffect);
+        connect(chain, &EffectChain::effectRemoved, this, &MacroThreeEQGraphicsWidget::removeEffect);
+        for (MixerEffect* effect : chain->effects())
+            addEffect(effect);
+    }
+}
+
+MacroThreeEQGraphicsWidget::~MacroThreeEQGraphicsWidget() = default;
+
+void MacroThreeEQGraphicsWidget::addEffect(MixerEffect* effect)
+{
+    auto* eq = qobject_cast<ThreeEQEffect*>(effect);
+    if (!eq)
+        return;
+    mLow->setPropertyAccessor(eq->createPropertyAccessor("lowGain", nullptr));
+    mMid->setPropertyAccessor(eq->createPropertyAccessor("midGain", nullptr));
+    mHigh->setPropertyAccessor(eq->createPropertyAccessor("highGain", nullptr));
+    mPower->setPropertyAccessor(eq->createPropertyAccessor("bypass", nullptr));
+    show();
+}
+
+void MacroThreeEQGraphicsWidget::removeEffect(MixerEffect* effect)
+{
+    if (!qobject_cast<ThreeEQEffect*>(effect))
+        return;
+    mLow->setPropertyAccessor(nullptr);
+    mMid->setPropertyAccessor(nullptr);
+    mHigh->setPropertyAccessor(nullptr);
+    mPower->setPropertyAccessor(nullptr);
+    hide();
+}
+
+// Solo and mute
+
+namespace {
+
+QIcon monitorIcon(const QString& kind)
+{
+    initMixerStripIcons();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/Mixer/%1ButtonOff.png").arg(kind), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/Mixer/%1ButtonOn.png").arg(kind), QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(QStringLiteral(":/Mixer/UltraSlim%1ButtonOff.png").arg(kind), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/Mixer/UltraSlim%1ButtonOn.png").arg(kind), QSize(), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+} // namespace
+
 MonitorControlsGraphicsWidget::MonitorControlsGraphicsWidget(MixerStrip* strip, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , mStrip(strip)
-    , mSolo(new SimpleButtonGraphicsWidget(styleIcon(QStringLiteral("Mixer.MixingDesk.MonitorControls.SoloButton"))))
-    , mMute(new SimpleButtonGraphicsWidget(styleIcon(QStringLiteral("Mixer.MixingDesk.MonitorControls.MuteButton"))))
+    , mSolo(new ButtonControl(monitorIcon(QStringLiteral("Solo")), false))
+    , mMute(new ButtonControl(monitorIcon(QStringLiteral("Mute")), false))
 {
     auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(3);
-    layout->addStretch();
+    addChild(mSolo);
+    addChild(mMute);
+    if (strip) {
+        mSolo->setPropertyAccessor(strip->createPropertyAccessor("isSoloed", nullptr));
+        mMute->setPropertyAccessor(strip->createPropertyAccessor("isMuted", nullptr));
+    }
     layout->addItem(mSolo);
     layout->addItem(mMute);
-    layout->addStretch();
     setLayout(layout);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    mSolo->setCheckable(true);
-    mMute->setCheckable(true);
-    if (!strip)
-        return;
-    mSolo->setChecked(strip->isSoloed());
-    mMute->setChecked(strip->isMuted());
-    // Only the user's presses switch the strip: the buttons also follow the strip's own changes.
-    connect(mSolo, &SimpleButtonGraphicsWidget::pressed, strip, &MixerStrip::setSoloed);
-    connect(mMute, &SimpleButtonGraphicsWidget::pressed, strip, &MixerStrip::setMuted);
-    connect(strip, &MixerStrip::soloChanged, mSolo, &SimpleButtonGraphicsWidget::setChecked);
-    connect(strip, &MixerStrip::muteChanged, mMute, &SimpleButtonGraphicsWidget::setChecked);
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+}
+
+void MonitorControlsGraphicsWidget::updateSnapshot(Snapshot* snapshot)
+{
+    setVisible(!snapshot);
 }
 
 void MonitorControlsGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

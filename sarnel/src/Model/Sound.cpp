@@ -14,6 +14,7 @@
 #include "Model/MixerStrip.h"
 #include "Model/NewObject.h"
 #include "Model/OrderedDescriptorTable.h"
+#include "Model/PlayPercentage.h"
 #include "Model/SemitonePropertyDescriptor.h"
 #include "Model/Timeline.h"
 #include "PropertyDescription.h"
@@ -223,6 +224,25 @@ void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
         emit pitchChanged(event->value().toFloat());
     }
     Module::propertyChanged(event);
+}
+
+PlayPercentage* Sound::playPercentage() const
+{
+    return relationshipDestinations<PlayPercentage>("playPercentage").value(0);
+}
+
+void Sound::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "playPercentage")
+        emit playPercentageChanged(qobject_cast<PlayPercentage*>(event->destination()));
+    Module::destinationAdded(event);
+}
+
+void Sound::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "playPercentage")
+        emit playPercentageChanged(nullptr);
+    Module::destinationRemoved(event);
 }
 
 AudioFile* SingleSound::audioFile() const

@@ -4,6 +4,7 @@
 #include "Module.h"
 
 class AudioFile;
+class PlayPercentage;
 class RuntimeSound;
 
 // The base of instruments that make sound: volume, pitch, an output format, and fades that
@@ -25,6 +26,8 @@ public:
     // Single, multi and programmer sounds.
     bool supportsAsync() const override;
     int outputFormat() const { return mOutputFormat; }
+    // The entry's share of its playlist's plays, when it has one of its own.
+    PlayPercentage* playPercentage() const;
 
     // Scales of the runtime offset properties "distanceOffset", "azimuthOffset" and
     // "elevationOffset", shared by every sound.
@@ -38,11 +41,15 @@ public:
     ManagedObjectPtr createFadeInCurve() override;
     ManagedObjectPtr createFadeOutCurve() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
 signals:
     void volumeChanged(float volume);
     void pitchChanged(float semitones);
     void outputFormatChanged(int format);
+    // The play percentage now held, none after it went.
+    void playPercentageChanged(PlayPercentage* percentage);
 
 protected:
     // The twin as a sound twin; none for kinds whose twin is not built.

@@ -22,7 +22,9 @@ NoteEditor::NoteEditor(QWidget* parent)
     label->setStyleSheet(appStyleString(QStringLiteral("EventEditor.PropertiesEditor.QLabel.Style")));
     layout->addWidget(label);
     mEntry->setStyleSheet(appStyleString(QStringLiteral("EventEditor.PropertiesEditor.NoteEntryWidget.StyleSheet")));
-    mEntry->setMaximumWidth(appStyleString(QStringLiteral("EventEditor.PropertiesEditor.NoteEntryWidget.MaxWidth")).toInt());
+    mEntry->maxWidth = appStyleString(QStringLiteral("EventEditor.PropertiesEditor.NoteEntryWidget.MaxWidth")).toInt();
+    mEntry->setMaximumWidth(mEntry->maxWidth);
+    mEntry->updateSizeHint();
     layout->addWidget(mEntry);
     layout->addStretch(0);
     mEntry->textEdit()->installEventFilter(this);

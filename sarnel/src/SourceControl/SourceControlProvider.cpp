@@ -114,11 +114,13 @@ void SourceControlProvider::emitAsyncOpCompleted()
     if (!operation || started == mStarted.end())
         return;
     mStarted.erase(started);
+    // The worker reports just before it lets go of the operation: waiting here first hands its
+    // results over through our own lock, not only through the event queue.
+    operation->waitUntilReturned();
     // Statuses queued before the result still arrive before it: the connections are queued in order.
     emitOperationFollowUp(operation);
     const unsigned int id = operation->id();
     const QString error = operation->errorText();
-    operation->waitUntilReturned();
     delete operation;
     emit asyncFileOpCompleted(id, error);
     if (!error.isEmpty())
@@ -296,14 +298,18 @@ void SourceControlProvider::emitFileFound(const SourceControlFileStat& fileStat)
 
 void SourceControlProvider::emitDepotsUpdated()
 {
-    if (auto* operation = qobject_cast<SourceControlDepotsOperation*>(sender()))
+    if (auto* operation = qobject_cast<SourceControlDepotsOperation*>(sender())) {
+        operation->waitUntilReturned();
         emit depotsUpdated(operation->id(), operation->depots);
+    }
 }
 
 void SourceControlProvider::emitSubDirectoriesUpdated()
 {
-    if (auto* operation = qobject_cast<SourceControlSubdirectoriesOperation*>(sender()))
+    if (auto* operation = qobject_cast<SourceControlSubdirectoriesOperation*>(sender())) {
+        operation->waitUntilReturned();
         emit subDirectoriesUpdated(operation->id(), operation->subdirectories);
+    }
 }
 
 SourceControlProvider* sourceControlProviderOf(ManagedObject* object)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SourceControl/NoteEntryWidget.h"
+
 #include <QColor>
 #include <QMap>
 #include <QPainterPath>
@@ -63,32 +65,3 @@ private:
     QMap<int, QColor> mTabColors;
 };
 
-// A one-field note entry that shows a hint while it is empty.
-class NoteEntryWidget : public QWidget
-{
-public:
-    NoteEntryWidget(const QString& textEditStyleSheet, int fontPixelSize, int value, QWidget* parent = nullptr);
-
-    QTextEdit* textEdit() const { return mTextEdit; }
-    QString hintText;
-    // With true and an empty entry the hint shows in light italics; with false the entry is
-    // cleared and the normal font restored.
-    void setHintShown(bool shown);
-    bool isHintShown() const { return mHintShown; }
-    // Empty while the hint shows.
-    QString text() const;
-    // Shows the text as the entry's content; the hint goes.
-    void setText(const QString& text);
-    int value() const { return mValue; }
-    QSize sizeHint() const override;
-
-protected:
-    // Focus on the entry clears the hint.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QTextEdit* mTextEdit;
-    int mPixelSize;
-    int mValue;
-    bool mHintShown = false;
-};

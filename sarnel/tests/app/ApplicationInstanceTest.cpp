@@ -111,7 +111,8 @@ TEST(ApplicationInstanceTest, InitializeSetsUpServicesAndWindowedResources)
     EXPECT_EQ(sheet, appStyleString(QStringLiteral("App.StyleSheet")));
     app->setStyleSheet(QString());
     ASSERT_NE(app->style(), nullptr);
-    EXPECT_STREQ(app->style()->metaObject()->className(), "ApplicationStyle");
+    // The application's own proxy: its 11-pixel scroll bars tell it from a bare fusion style.
+    EXPECT_EQ(app->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 11);
     auto* proxy = qobject_cast<QProxyStyle*>(app->style());
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(proxy->baseStyle()->objectName().toLower(), QStringLiteral("fusion"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnsweringInterceptor.h"
 #include "AssetBrowserTestSupport.h"
 #include "AssetTestSupport.h"
 #include "Browser/BrowserWidget.h"
@@ -34,33 +35,6 @@
 
 #include <functional>
 #include <memory>
-
-// Answers every box with one button and records the boxes' titles and texts.
-class AnsweringInterceptor : public MessageBoxInterceptor
-{
-public:
-    explicit AnsweringInterceptor(int answer)
-        : mAnswer(answer)
-    {
-    }
-    int answerMessageBox(QMessageBox* box) override
-    {
-        titles << box->windowTitle();
-        texts << box->text();
-        informativeTexts << box->informativeText();
-        detailedTexts << box->detailedText();
-        return byTitle.value(box->windowTitle(), mAnswer);
-    }
-    QStringList titles;
-    QStringList texts;
-    QStringList informativeTexts;
-    QStringList detailedTexts;
-    // Answers that differ from the default, by box title.
-    QMap<QString, int> byTitle;
-
-private:
-    int mAnswer;
-};
 
 // A tree model over project objects that asks the objects for its rows each time, so that it
 // shows what commands create without change signals; `reset` tells the view.

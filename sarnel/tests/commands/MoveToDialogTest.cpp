@@ -391,7 +391,7 @@ TEST_F(MoveToDialogTest, ScreenshotOfATimeLockedSound)
     AudioFile* file = audioOfSeconds(QStringLiteral("rain.wav"), 3.0);
     SingleSound* sound = placedSound(event, 2.0, 4.0, file);
     edit([&] { sound->setTimelockedOffset(0.5); });
-    QApplication::setStyle(new ApplicationStyle);
+    QApplication::setStyle(new ApplicationProxyStyle);
     qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     {
         ModuleMoveToTarget target(sound);

@@ -344,7 +344,7 @@ TEST_F(PackageProjectTest, Screenshot)
 {
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
-    QApplication::setStyle(new ApplicationStyle);
+    QApplication::setStyle(new ApplicationProxyStyle);
     qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     addMobilePlatform();
     {

@@ -42,7 +42,7 @@ TEST(ConsoleScreenshotTest, TheValidationTabOfTheExampleProject)
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
-    QApplication::setStyle(new ApplicationStyle);
+    QApplication::setStyle(new ApplicationProxyStyle);
     qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     QTemporaryDir copy;
     ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), copy.path()));

@@ -11,6 +11,7 @@
 #include "Controls/FaderBase.h"
 #include "Controls/FaderHandles.h"
 #include "Controls/FadingGraphicsItem.h"
+#include "ControlSurfaces/ControlSurfaceLink.h"
 #include "ControlSurfaces/PropertyBindingDelegate.h"
 #include "Editor/MixerStripFilter.h"
 #include "Editor/MixerStripPropertyFlipLogic.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnsweringInterceptor.h"
 #include "MessageBoxInterceptor.h"
 #include "ModalWatcher.h"
 #include "UndoMacroScope.h"
@@ -21,25 +22,6 @@
 #include <QTest>
 
 #include <functional>
-
-// Answers every message box with a chosen button and keeps the titles it was asked about.
-class AnsweringInterceptor : public MessageBoxInterceptor
-{
-public:
-    explicit AnsweringInterceptor(int answer = QMessageBox::Ok)
-        : answer(answer)
-    {
-    }
-    int answerMessageBox(QMessageBox* box) override
-    {
-        titles.append(box->windowTitle());
-        texts.append(box->text());
-        return answer;
-    }
-    int answer;
-    QStringList titles;
-    QStringList texts;
-};
 
 // Projects opened in their own window controllers, with the tool settings in a temporary
 // per-user folder; whatever a test leaves open is closed at its end.

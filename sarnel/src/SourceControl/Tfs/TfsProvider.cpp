@@ -390,6 +390,7 @@ unsigned int TfsProvider::setWorkspaceRoot(const QString& folder)
     auto* operation = new TfsUpdateWorkspaceOperation(moved, connectionSettings());
     connect(operation, &SourceControlOperation::resultChanged, this, &TfsProvider::updateWorkspaceDescription);
     mPendingRootUpdateId = startOperation(operation);
+    mDescriptionRequestId = mPendingRootUpdateId;
     return mPendingRootUpdateId;
 }
 
@@ -414,6 +415,7 @@ bool TfsProvider::createNamedWorkspace(
         connectionSettings());
     runOperation(&operation);
     error = operation.errorText();
+    mDescriptionRequestId = 0;
     takeDescription(error, operation.description);
     return error.isEmpty();
 }
@@ -426,7 +428,8 @@ unsigned int TfsProvider::createNamedWorkspace(
     auto* operation = new TfsCreateWorkspaceOperation(
         newGeneratedDescription(name, rootFolder, repositoryLocation), connectionSettings());
     connect(operation, &SourceControlOperation::resultChanged, this, &TfsProvider::updateWorkspaceDescription);
-    return startOperation(operation);
+    mDescriptionRequestId = startOperation(operation);
+    return mDescriptionRequestId;
 }
 
 unsigned int TfsProvider::requestAvailableWorkspaces()
@@ -443,13 +446,18 @@ void TfsProvider::requestWorkspaceDescription(const QString& name)
     const QString requested = name.isEmpty() ? parseWorkspaceDescription(workspaceFormString()).workspaceName : name;
     auto* operation = new TfsGetWorkspaceDescriptionOperation(requested, connectionSettings());
     connect(operation, &SourceControlOperation::resultChanged, this, &TfsProvider::updateWorkspaceDescription);
-    startOperation(operation);
+    mDescriptionRequestId = startOperation(operation);
 }
 
 void TfsProvider::updateWorkspaceDescription()
 {
     auto* operation = qobject_cast<SourceControlOperation*>(sender());
     if (!operation)
+        return;
+    // The description is read once the worker has let go of the operation (see emitAsyncOpCompleted).
+    operation->waitUntilReturned();
+    // The answer for a name the user has since replaced would set that name back, and ask again.
+    if (operation->id() != mDescriptionRequestId)
         return;
     if (auto* read = qobject_cast<TfsGetWorkspaceDescriptionOperation*>(operation))
         takeDescription(read->errorText(), read->description);

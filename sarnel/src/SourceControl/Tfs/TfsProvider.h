@@ -130,6 +130,8 @@ private:
 
     TfsWorkspaceDescription mCurrentDescription;
     unsigned int mPendingRootUpdateId = 0;
+    // The last request whose answer sets the description; an earlier one's answer is stale.
+    unsigned int mDescriptionRequestId = 0;
     bool mWorkspaceGenerated = true;
     QHash<QByteArray, QString> mSeenValues;
 };

@@ -5,8 +5,10 @@
 #include "SourceControl/SourceControlOperationDelegate.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -276,9 +278,18 @@ TEST(PerforceDefaultKitOperationTest, AQueuedStatusQueryEndsWithTheKitsMessage)
     info.connection = &connection;
     auto* delegate = new SourceControlOperationDelegate;
     auto* fstat = new PerforceFstatOperation({QStringLiteral("/x/a.txt")}, info);
-    QSignalSpy done(fstat, &SourceControlOperation::resultChanged);
+    // The report comes on the operation's thread: it is counted on this one, through the event
+    // queue (a spy would record it on the worker, unlocked).
+    QEventLoop loop;
+    int reports = 0;
+    QObject::connect(fstat, &SourceControlOperation::resultChanged, &loop, [&] {
+        ++reports;
+        loop.quit();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     delegate->enqueue(fstat);
-    ASSERT_TRUE(done.wait(5000));
+    loop.exec();
+    ASSERT_EQ(reports, 1);
     fstat->waitUntilReturned();
     EXPECT_EQ(fstat->errorText(), QStringLiteral("Perforce client kit not available\n"));
     EXPECT_TRUE(fstat->modifiedFileStats().isEmpty());

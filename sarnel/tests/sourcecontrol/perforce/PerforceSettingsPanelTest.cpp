@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <memory>
+#include <mutex>
 
 namespace zevo_test_paths
 {
@@ -39,27 +40,43 @@ public:
     QStringList informativeTexts;
 };
 
-// Debug lines written while it lives.
+// Debug lines written while it lives, from any thread (the provider's operations log on theirs).
 class LogCapture
 {
 public:
-    LogCapture() { sLines = &lines; mPrevious = qInstallMessageHandler(&LogCapture::handle); }
+    LogCapture()
+    {
+        {
+            std::lock_guard<std::mutex> lock(sMutex);
+            sLines = &mLines;
+        }
+        mPrevious = qInstallMessageHandler(&LogCapture::handle);
+    }
     ~LogCapture()
     {
         qInstallMessageHandler(mPrevious);
+        std::lock_guard<std::mutex> lock(sMutex);
         sLines = nullptr;
     }
-    QStringList lines;
+    QStringList lines() const
+    {
+        std::lock_guard<std::mutex> lock(sMutex);
+        return QStringList(mLines.begin(), mLines.end());
+    }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
     {
+        std::lock_guard<std::mutex> lock(sMutex);
         if (sLines)
             sLines->append(text);
     }
+    static std::mutex sMutex;
     static QStringList* sLines;
+    QStringList mLines;
     QtMessageHandler mPrevious;
 };
+std::mutex LogCapture::sMutex;
 QStringList* LogCapture::sLines = nullptr;
 
 class PerforceSettingsPanelTest : public PerforceProviderFixture
@@ -340,10 +357,11 @@ TEST_F(PerforceSettingsPanelTest, ApplyCopiesTheEditsBackAndLogsNoPassword)
     EXPECT_TRUE(panel->apply());
     EXPECT_EQ(provider->p4Host(), QStringLiteral("PC9"));
     EXPECT_EQ(provider->p4Password(), QStringLiteral("topsecret"));
-    ASSERT_FALSE(log.lines.isEmpty());
-    EXPECT_EQ(log.lines.at(0), QStringLiteral("PerforceSettingsPanel::apply()"));
-    EXPECT_TRUE(log.lines.contains(QStringLiteral("P4Host: PC9")));
-    for (const QString& line : log.lines)
+    const QStringList lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.at(0), QStringLiteral("PerforceSettingsPanel::apply()"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("P4Host: PC9")));
+    for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QStringLiteral("topsecret"))) << line.toStdString();
     waitForAll();
 }

@@ -89,10 +89,13 @@ QList<ScriptedP4Server::Call> ScriptedP4Server::calls() const
     return mCalls;
 }
 
+// The lists are built under the lock: a copy of the shared call list read outside it would race
+// with the worker's next append, which decides on the share count without ordering.
 QByteArrayList ScriptedP4Server::callNames() const
 {
+    std::lock_guard<std::mutex> lock(mMutex);
     QByteArrayList names;
-    for (const Call& call : calls())
+    for (const Call& call : mCalls)
         names << call.name;
     return names;
 }
@@ -104,8 +107,9 @@ int ScriptedP4Server::count(const QByteArray& callName) const
 
 QByteArrayList ScriptedP4Server::commands() const
 {
+    std::lock_guard<std::mutex> lock(mMutex);
     QByteArrayList commands;
-    for (const Call& call : calls())
+    for (const Call& call : mCalls)
         if (call.name == "Run")
             commands << call.values.join(' ');
     return commands;

@@ -111,6 +111,31 @@ TEST_F(TfsProviderTest, TheLastDescriptionDecidesWhetherTheWorkspaceIsGenerated)
     EXPECT_GE(initialized.count(), 3);
 }
 
+TEST_F(TfsProviderTest, AnAnswerForAnEarlierWorkspaceNameDoesNotUndoALaterChoice)
+{
+    connectTo(QStringLiteral("S"), QStringLiteral("W1"));
+    // Two names chosen before the server answers the first.
+    provider->setWorkspaceName(QStringLiteral("Mine"));
+    QCoreApplication::sendPostedEvents();
+    const unsigned int mine = provider->lastOperationId();
+    provider->setWorkspaceName(QStringLiteral("Theirs"));
+    QCoreApplication::sendPostedEvents();
+    const unsigned int theirs = provider->lastOperationId();
+    ASSERT_GT(theirs, mine);
+    while (!reported(theirs))
+        ASSERT_TRUE(completed->wait(5000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(reported(mine));
+    EXPECT_EQ(provider->workspaceName(), QStringLiteral("Theirs"));
+    EXPECT_EQ(provider->currentDescription().workspaceName, QStringLiteral("Theirs"));
+    EXPECT_TRUE(provider->isInitialized());
+    EXPECT_EQ(provider->lastOperationId(), theirs) << "the stale answer asked the server again";
+    QStringList asked;
+    for (const FakeTfsCall& call : server.callsOf(QStringLiteral("getWorkspaceDescription")))
+        asked << call.arguments.last();
+    EXPECT_EQ(asked, QStringList({ "W1", "Mine", "Theirs" }));
+}
+
 TEST_F(TfsProviderTest, LoadingWithoutAWorkspaceCountsAsGenerated)
 {
     provider->setServerURL(QStringLiteral("S"));
