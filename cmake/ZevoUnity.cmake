@@ -20,6 +20,8 @@ set(ZEVO_UNITY_ALONE
     sarnel/bench/eventeditor/TrackAreaBenchmark.cpp
     sarnel/bench/eventeditor/TrackPainterBenchmark.cpp
     sarnel/bench/migration/UpgradeFrom0107Benchmark.cpp
+    sarnel/src/Browser/TagBrowserController.cpp
+    sarnel/src/Commands/ColourCommands.cpp
     sarnel/src/Commands/TrackCommands.cpp
     sarnel/src/CrashHandlers.cpp
     sarnel/src/Model/Sound.cpp
@@ -44,6 +46,7 @@ set(ZEVO_UNITY_ALONE
     sarnel/tests/model/Runtime/RuntimeMixerAudioTest.cpp
     sarnel/tests/profiler/ProfilerStreamTest.cpp
     sarnel/tests/sourcecontrol/SourceControlWorkTest.cpp
+    sarnel/tests/sourcecontrol/SubmitChangeListGeneratorTest.cpp
     sarnel/tests/sourcecontrol/tfs/TfsSyncFilesOperationTest.cpp
     sarnel/tests/workspace/WorkspaceWindowEventMapTest.cpp
 )
