@@ -81,6 +81,9 @@ void SoundSystemProfiler::startRecording(ProfilerSessionData* data)
     mTimeOffset = data && data->endTime() != 0.0 ? data->endTime() + 1.0 / rate : 0.0;
     mMixerBlockMicros = 0;
     mSessionData = data;
+    lock.unlock();
+    // Outside the lock: the monitoring module holds its own lock while it hands the mixer thread's
+    // records to processPacket, so taking the two in the other order here could wait for ever.
     enableSubTypes(true);
 }
 

@@ -422,7 +422,7 @@ void SoundGraphicsWidget::paintNestedEvent(QPainter* painter, const SubSoundLane
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(0, 0, 0, 100));
-    paintEventMiniature(nested->event(), painter, lane.rect, false, lane.asynchronous ? nullptr : ruler());
+    paintEventMiniature(nested->nestedEvent(), painter, lane.rect, false, lane.asynchronous ? nullptr : ruler());
     painter->restore();
 }
 

@@ -319,6 +319,48 @@ TEST_F(SoundItemsTest, NestedEventsAreDrawnInMiniature)
     EXPECT_EQ(image.pixelColor(firstEnd / 2, laneHeight + laneHeight / 2), QColor(Qt::white)) << "other lanes are empty";
 }
 
+TEST_F(SoundItemsTest, ANestedEventInstrumentDrawsTheNestedEventsInstruments)
+{
+    // The nested event holds instruments from 0 to 5 s and from 15 to 20 s; the outer event only
+    // the 20 s instrument that plays it, so drawing the outer event would fill the row.
+    Event* inner = newEvent(QStringLiteral("Inner"));
+    edit([&] {
+        for (int i = 0; i < 2; ++i) {
+            ManagedObjectPtr made = createNewObject(inner, QStringLiteral("SingleSound"), [&](ManagedObject* o) {
+                auto* s = qobject_cast<SingleSound*>(o);
+                s->setAudioTrack(inner->groupTracks().first());
+                s->setParameter(inner->timeline());
+            });
+            held.append(made);
+            qobject_cast<SingleSound*>(made.data())->setStart(i * 15.0);
+            qobject_cast<SingleSound*>(made.data())->setLength(5.0);
+        }
+    });
+    EventSound* sound = player(event, inner);
+    ASSERT_NE(sound, nullptr);
+    edit([&] { sound->setLength(20.0); });
+    openEditor(QSize(900, 500));
+    SoundGraphicsWidget* item = soundItem(sound);
+    ASSERT_NE(item, nullptr);
+    const QList<SoundGraphicsWidget::SubSoundLane> lanes = item->lanes();
+    ASSERT_EQ(lanes.size(), 1);
+    const QRectF band = item->band();
+    const QImage image = item->renderLanes(band).toImage();
+    // The row of the nested event's track that holds the two instruments, in the image.
+    const QRectF lane = lanes.first().rect.translated(-band.topLeft());
+    const QList<AudioTrack*> tracks = inner->audioTracks();
+    const int row = int(tracks.indexOf(inner->groupTracks().first()));
+    ASSERT_GE(row, 0);
+    const double rowHeight = lane.height() / tracks.size();
+    const int y = int(lane.top() + rowHeight * row + rowHeight / 2);
+    const auto alphaAt = [&](double seconds) {
+        return image.pixelColor(int(lane.left() + lane.width() * seconds / 20.0), y).alpha();
+    };
+    EXPECT_GT(alphaAt(2.5), 0) << "the nested event's first instrument";
+    EXPECT_GT(alphaAt(17.5), 0) << "its second instrument";
+    EXPECT_EQ(alphaAt(10.0), 0) << "the gap between them";
+}
+
 TEST_F(SoundItemsTest, ScreenshotOfTheEditorWithMarkersAutomationAndWaveforms)
 {
     const QString path = wav("shot.wav", 1.2, [](double t) { return 0.15 + 0.8 * std::exp(-3 * t); });

@@ -34,7 +34,17 @@
 #include "Transport/TransportBarParameters.h"
 #include "Workspace/FlashingTimer.h"
 
+#include "zevo_memory.h"
+#include "zevo_monitoring_module.h"
+#include "zevo_monitoring_records.h"
 #include "zevo_playback_event.h"
+#include "zevo_profile.h"
+#include "zevo_runtime_manager.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include <QGraphicsView>
 #include <QLabel>
@@ -497,4 +507,52 @@ TEST_F(TransportBarTest, ScreenshotOfTheBarAboveTheRoutingOfAGeneratedMixer)
     EXPECT_TRUE(window.grab().save(path));
     bar->setParent(nullptr);
     bar.release()->deleteLater();
+}
+
+// The mixer thread hands its captures to the profiler under the monitoring module's lock; starting and
+// stopping recordings meanwhile on the main thread must never wait on that thread for ever.
+TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptures)
+{
+    SoundSystem* sound = soundSystemForObject(event);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(sound->runtime(), nullptr);
+    Zevo::Monitoring::Module* monitoring = sound->runtime()->monitoring();
+    ASSERT_NE(monitoring, nullptr);
+    std::atomic<bool> done { false };
+    std::atomic<int> delivered { 0 };
+    std::thread mixer([&] {
+        while (!done.load()) {
+            // A capture too short to hold samples: taken by the profiler, dropped after its size check.
+            const uint32_t size = uint32_t(sizeof(Zevo::ProfilePacketHeader) + sizeof(uint32_t));
+            auto* packet = static_cast<Zevo::ProfilePacketHeader*>(ZEVO_Memory_Alloc(size));
+            std::memset(packet, 0, size);
+            packet->size = size;
+            packet->subtype = Zevo::Monitoring::OutputCapture;
+            const uint32_t version = 1;
+            std::memcpy(reinterpret_cast<uint8_t*>(packet) + sizeof(Zevo::ProfilePacketHeader), &version, sizeof(version));
+            monitoring->addData(packet);
+            delivered.fetch_add(1);
+        }
+    });
+    // A wait for ever here is the fault: the watchdog ends the process rather than hang the run.
+    std::atomic<bool> finished { false };
+    std::thread watchdog([&] {
+        for (int tenth = 0; tenth < 600 && !finished.load(); ++tenth)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!finished.load()) {
+            std::fprintf(stderr, "starting a recording waited for the mixer thread for a minute\n");
+            std::abort();
+        }
+    });
+    ProfilerSessionData data;
+    for (int round = 0; round < 2000; ++round) {
+        sound->profiler()->startRecording(&data);
+        sound->profiler()->stopRecording();
+    }
+    finished = true;
+    watchdog.join();
+    done = true;
+    mixer.join();
+    EXPECT_GT(delivered.load(), 0);
+    EXPECT_FALSE(sound->profiler()->isRecording());
 }
