@@ -59,6 +59,8 @@ function(zevo_add_gtest name)
         "${ARG_LIBS};GTest::gtest;GTest::gmock;Threads::Threads")
     zevo_warnings(${name})
     zevo_test_flags(${name})
+    # Helpers every test may include (the Qt value printers).
+    target_include_directories(${name} PRIVATE ${ZEVO_TESTSUPPORT_DIR})
     target_compile_options(${name} PRIVATE ${ZEVO_TEST_OPTIONS})
     if(pch AND NOT pch STREQUAL "NONE")
         zevo_use_pch(${name} ${pch})

@@ -34,6 +34,7 @@ set(ZEVO_UNITY_ALONE
     sarnel/src/SourceControl/Perforce/PerforceSyncFilesOperation.cpp
     sarnel/src/SourceControl/SourceControlFileOperator.cpp
     sarnel/tests/app/ProjectCommandLineTest.cpp
+    sarnel/tests/controlsurfaces/ControlSurfaceDefaultBindingsTest.cpp
     sarnel/tests/controlsurfaces/TouchOscControlSurfaceDeviceTest.cpp
     sarnel/tests/framework/QIODeviceStreamTest.cpp
     sarnel/tests/migration/DevPreviewPolicyTest.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtTestPrinters.h"
+
 #include "ControlsTestSupport.h"
 
 #include "Editor/EditorContext.h"
@@ -18,12 +20,6 @@
 #include <QTimer>
 
 #include <ostream>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // The controls' fixture with an editor around it: a view, its editor widget and an editor
 // context on the project mixer, as an editor window holds them, and snapshots made in code.

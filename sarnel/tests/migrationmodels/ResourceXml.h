@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtTestPrinters.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -49,13 +51,3 @@ inline std::ostream& operator<<(std::ostream& out, const Totals& t)
                << " relationships, " << t.overrides << " overrides";
 }
 
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QByteArray& bytes, std::ostream* out)
-{
-    *out << '"' << bytes.constData() << '"';
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtTestPrinters.h"
+
 #include "ControlsTestSupport.h"
 
 #include "BulkEditModel.h"
@@ -29,11 +31,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];

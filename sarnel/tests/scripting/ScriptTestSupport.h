@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtTestPrinters.h"
+
 #include "FileSystem.h"
 #include "Framework/UserDataPath.h"
 #include "MessageBoxInterceptor.h"
@@ -16,12 +18,6 @@
 
 #include <memory>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Records every message box (title and text) and presses the button it was told, else the first.
 class BoxRecorder : public MessageBoxInterceptor
