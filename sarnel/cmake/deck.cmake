@@ -56,7 +56,14 @@ if(TARGET sarnel_deck_tests)
     target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
         ${SARNEL_TESTS}/model/Runtime)
 endif()
-zevo_test_paths(sarnel_deck_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+# The plug-in libraries the engine's tests build fill the effects deck's plug-in menu.
+zevo_test_paths(sarnel_deck_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR}
+    PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+foreach(_variant 7 9)
+    if(TARGET sarnel_deck_tests AND TARGET zevo_test_plugins_${_variant})
+        add_dependencies(sarnel_deck_tests zevo_test_plugins_${_variant})
+    endif()
+endforeach()
 
 # A deck dial's drag heard through the audition's WAV writer.
 zevo_add_gtest(sarnel_deck_wav_tests QT
