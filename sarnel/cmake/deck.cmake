@@ -131,3 +131,12 @@ zevo_add_bench(sarnel_effectsdeck_bench QT
 if(TARGET sarnel_effectsdeck_bench)
     target_include_directories(sarnel_effectsdeck_bench PRIVATE ${SARNEL_TESTS}/app)
 endif()
+
+# The example project's event editor window with a bus's effects deck and an instrument's deck shown,
+# built into the mixer window's test program, which opens the example's windows too.
+zevo_add_gtest(sarnel_event_editor_decks_tests QT GROUP sarnel_mixer_tests
+    SOURCES ${_deck_tests}/EventEditorDecksWindowTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_deck sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_event_editor_decks_tests)
+    target_include_directories(sarnel_event_editor_decks_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
+endif()
