@@ -3,13 +3,22 @@
 // construction with this, and what it allocates is not counted as a leak of the tests.
 #pragma once
 
-#ifdef __SANITIZE_ADDRESS__
+// gcc names an AddressSanitizer build with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEVO_TESTS_SANITIZE_ADDRESS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEVO_TESTS_SANITIZE_ADDRESS 1
+#endif
+#endif
+
+#ifdef ZEVO_TESTS_SANITIZE_ADDRESS
 #include <sanitizer/lsan_interface.h>
 #endif
 
 inline void ignoreLeaksOfQtStartUp(bool ignore)
 {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ZEVO_TESTS_SANITIZE_ADDRESS
     if (ignore)
         __lsan_disable();
     else

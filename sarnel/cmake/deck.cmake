@@ -56,7 +56,14 @@ if(TARGET sarnel_deck_tests)
     target_include_directories(sarnel_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
         ${SARNEL_TESTS}/model/Runtime)
 endif()
-zevo_test_paths(sarnel_deck_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+# The plug-in libraries the engine's tests build fill the effects deck's plug-in menu.
+zevo_test_paths(sarnel_deck_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR}
+    PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+foreach(_variant 7 9)
+    if(TARGET sarnel_deck_tests AND TARGET zevo_test_plugins_${_variant})
+        add_dependencies(sarnel_deck_tests zevo_test_plugins_${_variant})
+    endif()
+endforeach()
 
 # A deck dial's drag heard through the audition's WAV writer.
 zevo_add_gtest(sarnel_deck_wav_tests QT
@@ -123,4 +130,13 @@ zevo_add_bench(sarnel_effectsdeck_bench QT
     LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_effectsdeck_bench)
     target_include_directories(sarnel_effectsdeck_bench PRIVATE ${SARNEL_TESTS}/app)
+endif()
+
+# The example project's event editor window with a bus's effects deck and an instrument's deck shown,
+# built into the mixer window's test program, which opens the example's windows too.
+zevo_add_gtest(sarnel_event_editor_decks_tests QT GROUP sarnel_mixer_tests
+    SOURCES ${_deck_tests}/EventEditorDecksWindowTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_deck sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_event_editor_decks_tests)
+    target_include_directories(sarnel_event_editor_decks_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/workspace)
 endif()

@@ -16,7 +16,7 @@ zevo_add_gtest(sarnel_instrument_deck_tests QT GROUP sarnel_deck_tests
         ${SARNEL_TESTS}/deck/MultiSoundDeckPanelTest.cpp
         ${SARNEL_TESTS}/deck/SoundWaveformPanelsTest.cpp
         ${SARNEL_TESTS}/deck/ParameterDeckWidgetTest.cpp
-    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_deck sarnel_controls sarnel_app sarnel_model sarnel_schema_resources Qt5::WebChannel Qt5::Test)
 if(TARGET sarnel_instrument_deck_tests)
     target_include_directories(sarnel_instrument_deck_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/controls
         ${SARNEL_TESTS}/audio ${SARNEL_TESTS}/deck)

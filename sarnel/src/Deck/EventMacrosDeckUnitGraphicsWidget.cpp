@@ -1,5 +1,6 @@
 #include "Deck/EventMacrosDeckUnitGraphicsWidget.h"
 
+#include "Deck/DeckPanelsLayout.h"
 #include "Model/Event.h"
 #include "Model/EventMixer.h"
 #include "Model/GroupTrack.h"
@@ -8,7 +9,6 @@
 #include "Model/Snapshot.h"
 #include "Panels/MacrosPanels.h"
 
-#include <QGraphicsLinearLayout>
 
 namespace {
 
@@ -21,12 +21,9 @@ bool isExactly(const QObject* object, const QMetaObject& kind)
 } // namespace
 
 EventMacrosDeckUnitGraphicsWidget::EventMacrosDeckUnitGraphicsWidget(QGraphicsItem* parent)
-    : QGraphicsWidget(parent)
-    , mLayout(new QGraphicsLinearLayout(Qt::Horizontal))
+    : DeckUnitGraphicsWidget(0, parent)
 {
     setContentsMargins(0, 0, 0, 7);
-    mLayout->setContentsMargins(0, 0, 0, 0);
-    setLayout(mLayout);
 }
 
 Event* EventMacrosDeckUnitGraphicsWidget::shownEvent() const
@@ -36,21 +33,7 @@ Event* EventMacrosDeckUnitGraphicsWidget::shownEvent() const
 
 QList<DeckPanel*> EventMacrosDeckUnitGraphicsWidget::panels() const
 {
-    QList<DeckPanel*> found;
-    for (int i = 0; i < mLayout->count(); ++i) {
-        if (auto* panel = dynamic_cast<DeckPanel*>(mLayout->itemAt(i)))
-            found << panel;
-    }
-    return found;
-}
-
-void EventMacrosDeckUnitGraphicsWidget::removePanels()
-{
-    for (DeckPanel* panel : panels()) {
-        mLayout->removeItem(panel);
-        removeChild(panel);
-        delete panel;
-    }
+    return panelsLayout()->panels();
 }
 
 void EventMacrosDeckUnitGraphicsWidget::updateForSelection(QObject* object)
@@ -68,7 +51,7 @@ void EventMacrosDeckUnitGraphicsWidget::updateForSelection(QObject* object)
     if (candidate == mObject.data())
         return;
     mObject = candidate;
-    removePanels();
+    panelsLayout()->removeAllPanels();
     show();
     DeckPanel* panel = nullptr;
     if (isExactly(candidate, Event::staticMetaObject))
@@ -81,6 +64,5 @@ void EventMacrosDeckUnitGraphicsWidget::updateForSelection(QObject* object)
         hide();
         return;
     }
-    addChild(panel);
-    mLayout->addItem(panel);
+    panelsLayout()->addPanel(panel);
 }

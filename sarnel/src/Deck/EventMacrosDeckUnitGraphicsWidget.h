@@ -1,21 +1,19 @@
 #pragma once
 
-#include "Controls/ControlContext.h"
+#include "Deck/DeckUnitGraphicsWidget.h"
 
-#include <QGraphicsWidget>
 #include <QPointer>
 
 class DeckPanel;
 class Event;
-class QGraphicsLinearLayout;
 
 // The unit beside the decks that shows the macros panel of what the user works on: the
 // edited snapshot, else the selected event (through its master track or mixer master bus)
-// or group bus. It rebuilds its panel only when that object changes.
-class EventMacrosDeckUnitGraphicsWidget : public QGraphicsWidget, public ControlContext
+// or group bus. It rebuilds its panel only when that object changes. A deck unit like the
+// decks' own, its panel is drawn on the unit's background under the panel's title.
+class EventMacrosDeckUnitGraphicsWidget : public DeckUnitGraphicsWidget
 {
     Q_OBJECT
-    Q_INTERFACES(ControlContext)
 public:
     static constexpr int kUnitKind = 20;
 
@@ -31,8 +29,5 @@ public:
     QList<DeckPanel*> panels() const;
 
 private:
-    void removePanels();
-
     QPointer<QObject> mObject;
-    QGraphicsLinearLayout* mLayout;
 };

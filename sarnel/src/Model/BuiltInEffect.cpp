@@ -7,7 +7,10 @@
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 
+#include <algorithm>
+
 #include <QHash>
+#include <QMetaEnum>
 #include <QMetaMethod>
 #include <QMutex>
 
@@ -109,6 +112,33 @@ void BuiltInEffect::sendToTwin(const QString& name, const QVariant& value)
         twin->setPropertyValue(name, value);
 }
 
+namespace {
+
+// A value of the effect's enumeration named by the signal's parameter type: a stored number
+// outside its values (a project file may hold any) goes to the nearest end, since the signal's
+// receivers take it as the enumeration.
+int enumerationValue(const QMetaObject* meta, const QByteArray& typeName, int value)
+{
+    const int colon = typeName.lastIndexOf(':');
+    if (colon < 0)
+        return value;
+    const int index = meta->indexOfEnumerator(typeName.mid(colon + 1).constData());
+    if (index < 0)
+        return value;
+    const QMetaEnum enumeration = meta->enumerator(index);
+    if (enumeration.keyCount() == 0 || enumeration.valueToKey(value))
+        return value;
+    int lowest = enumeration.value(0);
+    int highest = lowest;
+    for (int i = 1; i < enumeration.keyCount(); ++i) {
+        lowest = std::min(lowest, enumeration.value(i));
+        highest = std::max(highest, enumeration.value(i));
+    }
+    return std::clamp(value, lowest, highest);
+}
+
+} // namespace
+
 bool BuiltInEffect::emitChangedSignal(const QByteArray& name, const QVariant& value)
 {
     const QMetaObject* meta = metaObject();
@@ -142,7 +172,7 @@ bool BuiltInEffect::emitChangedSignal(const QByteArray& name, const QVariant& va
         data = &bytes;
         break;
     default:
-        n = value.toInt();
+        n = enumerationValue(meta, type, value.toInt());
         break;
     }
     return method.invoke(this, Qt::DirectConnection, QGenericArgument(type.constData(), data));

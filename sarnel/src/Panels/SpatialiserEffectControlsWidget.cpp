@@ -5,6 +5,7 @@
 #include "Controls/ButtonGroupGraphicsWidget.h"
 #include "Controls/ExpandingGraphicsViewWithLinearLayout.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
+#include "Controls/FaderBase.h"
 #include "Controls/MinMaxFaderControl.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
@@ -124,6 +125,9 @@ SpatialEffectGraphicsWidget::SpatialEffectGraphicsWidget(
     auto* rangeBlock = newLinearLayout(Qt::Vertical, 0, QMarginsF(0, 6, 0, 0));
     rangeBlock->addItem(newSmallLabel(tr("Min & Max Distance")));
     mRange = controlPanel->addRangeFaderControl(effect, "distanceRange");
+    // The handles' value labels take the scale's label row under the track; the scale keeps its
+    // ticks, and the numbers shown are the two distances themselves.
+    mRange->fader()->setShowScaleLabels(false);
     rangeBlock->addItem(mRange);
     distance->addItem(rangeBlock);
     root->addItem(distance);

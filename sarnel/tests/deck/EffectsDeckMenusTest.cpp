@@ -14,8 +14,10 @@
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerSend.h"
 #include "Model/Sidechain.h"
+#include "Model/WorkspacePlugins.h"
 
 #include <QDragMoveEvent>
+#include <QFileInfo>
 #include <QMenu>
 
 #include <memory>
@@ -516,6 +518,109 @@ TEST_F(EffectsDeckMenusTest, ScopeInIsOfferedWhileTheDeckEditsASnapshot)
     menu = menuAt(compressor);
     EXPECT_TRUE(entry(menu.get(), QStringLiteral("Scope In"))->isChecked());
     editorContext->setSnapshotInDeck(nullptr);
+}
+
+} // namespace
+
+namespace zevo_test_paths {
+extern const char PLUGIN_LIBRARIES[];
+}
+
+namespace {
+
+// The plug-in libraries our own engine tests build, by the variant of what they export.
+QString testPluginLibrary(int variant)
+{
+    return QStringLiteral("%1/libzevo_test_plugins_%2.so")
+        .arg(QLatin1String(zevo_test_paths::PLUGIN_LIBRARIES))
+        .arg(variant);
+}
+
+TEST_F(EffectsDeckMenusTest, PlugInEffectsAreGroupedByCompanyWithCompanylessOnesLastByName)
+{
+    WorkspacePlugins* plugins = WorkspacePlugins::instance(music);
+    ASSERT_NE(plugins, nullptr) << "the test project's sound system";
+    // "Zevo Test Gain" (the maker named in its name) and "MyVST" (no maker), loaded from files.
+    for (int variant : { 7, 9 }) {
+        ASSERT_TRUE(QFileInfo::exists(testPluginLibrary(variant))) << testPluginLibrary(variant).toStdString();
+        plugins->loadPluginFile(QFileInfo(testPluginLibrary(variant)));
+    }
+    deck->setObject(music);
+    std::unique_ptr<QMenu> menu = menuAt(music->effectChain()->fader());
+    QMenu* effects = subMenu(menu.get(), QStringLiteral("Insert Effect"));
+    ASSERT_NE(effects, nullptr);
+    QMenu* offered = subMenu(effects, QStringLiteral("Plug-in Effects"));
+    ASSERT_NE(offered, nullptr);
+    // The linked plug-ins of other makers and the loaded ones; the one taking 3D positions is
+    // listed but cannot go on a project bus.
+    EXPECT_EQ(entriesOf(offered), (QStringList{ "McDSP>", "  ML1 Limiter", "Two Big Ears>", "  3Dception (off)",
+                                      "Zevo>", "  Test Gain", "MyVST" }));
+
+    // On an event's bus the 3D plug-in is usable, and an entry inserts its plug-in as one step.
+    deck->setObject(bus);
+    menu = menuAt(qobject_cast<MixerBusEffectChain*>(bus->effectChain())->fader());
+    offered = subMenu(subMenu(menu.get(), QStringLiteral("Insert Effect")), QStringLiteral("Plug-in Effects"));
+    ASSERT_NE(offered, nullptr);
+    EXPECT_TRUE(entriesOf(offered).contains(QStringLiteral("  3Dception")));
+    QAction* gain = entry(subMenu(offered, QStringLiteral("Zevo")), QStringLiteral("Test Gain"));
+    ASSERT_NE(gain, nullptr);
+    const QList<MixerEffect*> before = bus->effectChain()->effects();
+    gain->trigger();
+    const QList<MixerEffect*> after = bus->effectChain()->effects();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    PluginEffect* inserted = nullptr;
+    for (MixerEffect* effect : after) {
+        if (!before.contains(effect))
+            inserted = qobject_cast<PluginEffect*>(effect);
+    }
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Add Effect"));
+    ASSERT_NE(inserted->plugin(), nullptr);
+    EXPECT_EQ(inserted->plugin()->identifier(), QStringLiteral("Zevo Test Gain"));
+    EXPECT_TRUE(rackEffects() == bus->effectChain()->effects());
+}
+
+TEST_F(EffectsDeckMenusTest, CopyEffectToAllCopiesTheEffectIntoEveryBulkEditedEventInOneStep)
+{
+    Event* other = project->addEvent(QString(), QStringLiteral("Engine Stop"));
+    ASSERT_NE(other, nullptr);
+    MixerBus* otherBus = other->mixer()->masterBus();
+    auto* evaluator = new EventBulkEditEvaluator(editorView->bulkEditModel());
+    evaluator->setSelectionModel(editorView->editorSelectionModel());
+    auto* compressor = insert<CompressorEffect>("CompressorEffect", bus, 0);
+    edit([&] { compressor->setThreshold(-30.0f); });
+    const QList<MixerEffect*> otherBefore = otherBus->effectChain()->effects();
+    ManagedObjectSelectionModel* selection = editorView->editorSelectionModel();
+    selection->setCurrentAndSelection(event);
+
+    // Without bulk editing the entry is not offered.
+    deck->setObject(bus);
+    rightClick(compressor);
+    std::unique_ptr<QMenu> menu = menuAt(compressor);
+    EXPECT_FALSE(topEntries(menu.get()).contains(QStringLiteral("Copy Effect to All")));
+
+    selection->setSelection(QList<ManagedObject*>{ event, other });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !bulkEditEquivalentsIn(deck->bulkEditModel(), bus->effectChain(), EffectChain::staticMetaObject).isEmpty(); },
+        5000));
+    rightClick(compressor);
+    menu = menuAt(compressor);
+    QAction* copy = entry(menu.get(), QStringLiteral("Copy Effect to All"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Copy Effect to All"));
+    const QList<MixerEffect*> otherAfter = otherBus->effectChain()->effects();
+    ASSERT_EQ(otherAfter.size(), otherBefore.size() + 1);
+    auto* copied = qobject_cast<CompressorEffect*>(otherAfter.first());
+    ASSERT_NE(copied, nullptr) << "at the index the effect has in its own chain";
+    EXPECT_FLOAT_EQ(copied->threshold(), -30.0f);
+    EXPECT_EQ(bus->effectChain()->effects().size(), 2) << "its own chain keeps one";
+    undoStack()->undo();
+    EXPECT_TRUE(otherBus->effectChain()->effects() == otherBefore);
+    selection->setSelection(QList<ManagedObject*>{ event });
+    deck.reset();
+    delete evaluator;
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "Deck/MultibandEqEffectPanel.h"
 #include "Panels/ThreeEQEffectPanel.h"
 #include "Deck/DeckPanelsLayout.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Deck/DeckUnitGraphicsWidget.h"
 #include "Deck/EffectsUnitPanel.h"
 #include "Deck/PluginEffectPanel.h"
 #include "Model/EventMixer.h"
@@ -21,6 +23,7 @@
 #include "Model/MixerBusFader.h"
 #include "Model/MixerSend.h"
 #include "Model/MultibandEqEffect.h"
+#include "Model/RandomizerModulator.h"
 #include "Panels/MixerFaderPanel.h"
 #include "Panels/PannerPanels.h"
 
@@ -184,6 +187,50 @@ TEST_F(EffectsDeckTest, ShowingTheSameBusAgainKeepsItsUnitsAndSelection)
     deck->setObject(projectGroup(QStringLiteral("Other")));
     deck->setObject(music);
     EXPECT_TRUE(deck->selectedEffects().isEmpty()) << "another bus in between rebuilds the rack";
+}
+
+TEST_F(EffectsDeckTest, AnOpenDrawerStaysOpenWhenTheBusIsSelectedAgain)
+{
+    MixerGroup* music = projectGroup(QStringLiteral("Music"));
+    ASSERT_NE(music, nullptr);
+    edit([&] {
+        auto* volume = project->make<RandomizerModulator>("RandomizerModulator");
+        ASSERT_NE(volume, nullptr);
+        volume->objectCreated();
+        volume->attachTo(music, QStringLiteral("volume"));
+    });
+    deck->setObject(music);
+    const auto faderUnit = [&] { return unitOf(music->effectChain()->fader()); };
+    ASSERT_NE(faderUnit(), nullptr);
+    DeckUnitTab* tab = faderUnit()->modulationTab();
+    ASSERT_TRUE(tab->isVisible()) << "the bus has a modulator of its volume";
+    ASSERT_FALSE(tab->isDrawerVisible());
+    const int steps = undoStack()->count();
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOf(tab->button()));
+    settle();
+    ASSERT_TRUE(tab->isDrawerVisible()) << "a click on the tab opens the drawer";
+    EXPECT_TRUE(tab->drawer()->isVisible());
+    EXPECT_EQ(undoStack()->count(), steps) << "the drawer's state is no edit";
+
+    // The same bus again keeps the unit with its drawer open.
+    deck->setObject(music);
+    EXPECT_EQ(faderUnit()->modulationTab(), tab);
+    EXPECT_TRUE(tab->drawer()->isVisible());
+    // Another bus in between rebuilds the rack; the new unit opens the drawer the bus left open.
+    deck->setObject(projectGroup(QStringLiteral("Other")));
+    deck->setObject(music);
+    settle();
+    DeckUnitTab* rebuilt = faderUnit()->modulationTab();
+    EXPECT_TRUE(rebuilt->isDrawerVisible());
+    EXPECT_TRUE(rebuilt->drawer()->isVisible());
+    // Closed by its tab, it stays closed through the next re-selection.
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOf(rebuilt->button()));
+    settle();
+    EXPECT_FALSE(rebuilt->drawer()->isVisible());
+    deck->setObject(projectGroup(QStringLiteral("Third")));
+    deck->setObject(music);
+    settle();
+    EXPECT_FALSE(faderUnit()->modulationTab()->drawer()->isVisible());
 }
 
 TEST_F(EffectsDeckTest, ABypassedUnitDimsOverFourHundredMillisecondsAndClearsAgain)

@@ -8,9 +8,12 @@
 #include "Deck/MultiSoundDeckPanel.h"
 #include "Deck/SoundWaveformPanels.h"
 #include "Model/PlayPercentage.h"
+#include "Scripting/WebAssetChannel.h"
+#include "TallixDownloader.h"
 #include "WorkspaceWindowEventMap.h"
 
 #include <QGraphicsSceneDragDropEvent>
+#include <QMessageBox>
 
 namespace {
 
@@ -307,6 +310,54 @@ TEST_F(MultiSoundDeckPanelTest, FilesAndAssetsDroppedBecomeSingleSounds)
     EXPECT_EQ(multi->sounds().at(6)->name(), QStringLiteral("line_02"));
     EXPECT_EQ(lastUndoText(), QStringLiteral("Add Programmer Sounds"));
     delete keys;
+}
+
+TEST_F(MultiSoundDeckPanelTest, AWebAssetDroppedBecomesASoundOnItsPlaceholderFile)
+{
+    MultiSound* multi = playlist({"A", "B"});
+    showPlaylist(multi);
+    // No network: the drop makes the placeholder and the sound; the download itself is refused.
+    TallixDownloader downloader(QUrl(QStringLiteral("https://127.0.0.1:9/token")), QByteArray("secret"), 2, 44100,
+        QStringLiteral("Rain"), nullptr, nullptr);
+    auto* web = new TallixMimeData(&downloader);
+    const int steps = undoStack()->count();
+    EXPECT_EQ(drop(web, dropPoint(1)), Qt::CopyAction);
+    ASSERT_EQ(names(multi).size(), 3);
+    auto* added = qobject_cast<SingleSound*>(multi->sounds().at(1));
+    ASSERT_NE(added, nullptr) << "inserted at the drop position";
+    AudioFile* file = added->audioFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->assetPath(), QStringLiteral("Rain.wav"));
+    EXPECT_EQ(TallixDownloader::forFile(file), &downloader) << "the file counts as downloading";
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(lastUndoText(), QStringLiteral("Add Sound"));
+
+    // The same name again: the user is told why, and nothing is added.
+    TallixDownloader again(QUrl(QStringLiteral("https://127.0.0.1:9/token")), QByteArray("secret"), 2, 44100,
+        QStringLiteral("Rain"), nullptr, nullptr);
+    auto* repeated = new TallixMimeData(&again);
+    QString told;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told = box->text();
+            box->accept();
+        }
+    });
+    drop(repeated, dropPoint(0));
+    EXPECT_TRUE(told.contains(QStringLiteral("\"Rain.wav\" already exists"))) << told.toStdString();
+    EXPECT_EQ(names(multi).size(), 3);
+    EXPECT_EQ(undoStack()->count(), steps + 1) << "no step for the refused drop";
+
+    // A web drag without its download adds nothing either.
+    auto* empty = new TallixMimeData(nullptr);
+    drop(empty, dropPoint(0));
+    EXPECT_EQ(names(multi).size(), 3);
+    delete empty;
+    delete repeated;
+    delete web;
+
+    undoStack()->undo();
+    EXPECT_EQ(names(multi), (QStringList{ "A", "B" }));
 }
 
 TEST_F(MultiSoundDeckPanelTest, PlayPercentagesShowTheirValueAndTheRestItsShare)

@@ -23,6 +23,8 @@
 #include "Panels/ThreeEQEffectPanel.h"
 #include "Panels/TransceiverPanel.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 class DeckPanelsTest : public PannerTest
@@ -256,16 +258,22 @@ TEST_F(DeckPanelsTest, StoredValuesOutsideTheirRangeShowClamped)
     auto* transceiver = addEffect<TransceiverEffect>("TransceiverEffect");
     ASSERT_NE(eq, nullptr);
     ASSERT_NE(transceiver, nullptr);
+    // The change signal carries the enumeration: a stored number outside it arrives as its nearest end.
+    QSignalSpy slopes(eq, &ThreeEQEffect::crossoverSlopeChanged);
     edit([&] {
         eq->setPropertyValue("crossoverSlope", 7);
         transceiver->setPropertyValue("transmitMode", true);
         transceiver->setPropertyValue("speakerMode", 99);
     });
+    ASSERT_EQ(slopes.size(), 1);
+    EXPECT_EQ(slopes.last().at(0).value<ThreeEQEffect::CrossoverSlope>(), ThreeEQEffect::Slope48dBPerOctave);
     auto* eqPanel = new ThreeEQEffectPanel(eq);
     show(eqPanel);
     EXPECT_EQ(eqPanel->slopeButtons()->buttonGroup()->group()->checkedId(), 2);
     edit([&] { eq->setPropertyValue("crossoverSlope", -5); });
     EXPECT_EQ(eqPanel->slopeButtons()->buttonGroup()->group()->checkedId(), 0);
+    ASSERT_EQ(slopes.size(), 2);
+    EXPECT_EQ(slopes.last().at(0).value<ThreeEQEffect::CrossoverSlope>(), ThreeEQEffect::Slope12dBPerOctave);
 
     auto* transceiverPanel = new TransceiverPanel(transceiver);
     show(transceiverPanel);
@@ -274,3 +282,4 @@ TEST_F(DeckPanelsTest, StoredValuesOutsideTheirRangeShowClamped)
 }
 
 } // namespace
+

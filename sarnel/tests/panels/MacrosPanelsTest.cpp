@@ -12,6 +12,8 @@
 #include "Model/MixerGroup.h"
 #include "Panels/MacrosPanels.h"
 
+#include <algorithm>
+
 class MacrosPanelsTest : public DeckTest
 {
 protected:
@@ -50,6 +52,35 @@ protected:
 
     EventMacrosDeckUnitGraphicsWidget* unit = nullptr;
 };
+
+TEST_F(MacrosPanelsTest, TheCaptionsStandOutOnTheUnitsBackgroundInTheBlackMacrosView)
+{
+    // The deck stack's macros view is black, as the deck's surroundings are.
+    scene->setBackgroundBrush(Qt::black);
+    unit->updateForSelection(event->masterTrack());
+    unit->setGeometry(QRectF(QPointF(0, 0), unit->effectiveSizeHint(Qt::PreferredSize)));
+    QCoreApplication::processEvents();
+    const QList<DeckDialControl*> dials = controls<DeckDialControl>();
+    ASSERT_EQ(dials.size(), 1);
+    DeckCaptionLabel* caption = dials.first()->captionLabel();
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(caption->isVisible());
+    const QImage shot = grab();
+    const QRect area = view->mapFromScene(caption->mapToScene(caption->boundingRect())).boundingRect() & shot.rect();
+    ASSERT_FALSE(area.isEmpty());
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int grey = qGray(shot.pixel(x, y));
+            darkest = std::min(darkest, grey);
+            lightest = std::max(lightest, grey);
+        }
+    }
+    EXPECT_GT(lightest - darkest, 60) << "the caption's text differs from what lies behind it";
+    // The caption's text on the unit's background, not on the view's black.
+    EXPECT_GT(lightest, 40);
+}
 
 TEST_F(MacrosPanelsTest, TheUnitShowsThePanelOfWhatIsWorkedOn)
 {

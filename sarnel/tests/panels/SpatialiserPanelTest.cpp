@@ -3,7 +3,9 @@
 
 #include "Controls/ButtonGroup.h"
 #include "Controls/ButtonGroupGraphicsWidget.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/ExpandingSceneGraphicsViews.h"
+#include "Controls/FaderBase.h"
 #include "Controls/MinMaxFaderControl.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
@@ -164,6 +166,38 @@ TEST_F(SpatialiserPanelTest, TheObjectSpatialiserHasNoPopupButton)
     }
     EXPECT_EQ(meters, 1);
     EXPECT_EQ(labels, QStringList { QStringLiteral("Send") });
+}
+
+TEST_F(SpatialiserPanelTest, TheDistanceValuesAloneTakeTheRowUnderTheDistanceFader)
+{
+    auto* object = addEffect<ObjectSpatialiserEffect>("ObjectSpatialiserEffect");
+    ASSERT_NE(object, nullptr);
+    auto* objectPanel = new ObjectSpatialiserEffectPanel(object);
+    scene->addItem(objectPanel);
+    objectPanel->setGeometry(QRectF(QPointF(0, 240), objectPanel->effectiveSizeHint(Qt::PreferredSize)));
+    QCoreApplication::processEvents();
+    for (SpatialEffectGraphicsWidget* controls : { spatial, objectPanel->spatialControls() }) {
+        MinMaxFaderControl* range = controls->rangeFader();
+        ASSERT_NE(range, nullptr);
+        ASSERT_TRUE(range->minimumLabel()->isVisible());
+        ASSERT_TRUE(range->maximumLabel()->isVisible());
+        // The scale as drawn: its ticks run the whole height of the scale area, so any column
+        // that is empty at the top must be empty all the way down; a number would fill some of it.
+        const QImage scale = range->fader()->scalePicture().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(scale.isNull());
+        int ticks = 0;
+        int written = 0;
+        for (int x = 0; x < scale.width(); ++x) {
+            if (qAlpha(scale.pixel(x, 0)) > 0) {
+                ++ticks;
+                continue;
+            }
+            for (int y = 0; y < scale.height(); ++y)
+                written += qAlpha(scale.pixel(x, y)) > 0;
+        }
+        EXPECT_GT(ticks, 3) << "the scale keeps its ticks";
+        EXPECT_EQ(written, 0) << "no scale numbers under the handles' value labels";
+    }
 }
 
 TEST_F(SpatialiserPanelTest, ScreenshotOfADeckWithASurroundPannerAndTheSpatialiserPopup)
