@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -526,6 +527,37 @@ TEST_F(MixerDeskTest, AThreeEQRowMadeWhenItsFirstThreeEQArrivesShowsItsValuesAnd
     EXPECT_EQ(undoCount(), before + 1);
     EXPECT_FALSE(lateRow->powerButton()->button()->isChecked());
     EXPECT_FALSE(lateRow->lowDial()->isEnabled());
+}
+
+// The desk with the rows a strip can have: 3-EQs made with the strip and after it, sends, a VCA.
+TEST_F(MixerDeskTest, TheDeskIsShotWithThreeEQAndSendRows)
+{
+    MixerGroup* music = group(QStringLiteral("Music"));
+    MixerGroup* sfx = group(QStringLiteral("SFX"));
+    MixerGroup* weapons = group(QStringLiteral("Weapons"), sfx);
+    returnBus(QStringLiteral("Delay"));
+    vca(QStringLiteral("Dialogue"));
+    auto addEQ = [&](MixerBus* bus) {
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(bus, QStringLiteral("ThreeEQEffect"));
+            auto* eq = qobject_cast<ThreeEQEffect*>(made.data());
+            eq->setHighGain(-4.0f);
+            bus->effectChain()->insertEffect(0, eq);
+        });
+    };
+    addEQ(music);
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(weapons, QStringLiteral("MixerSend"));
+        auto* send = qobject_cast<MixerSend*>(made.data());
+        send->setMixerReturn(reverb);
+        weapons->effectChain()->addEffect(send);
+    });
+    openDesk(900, 600);
+    addEQ(sfx);
+    settle();
+    EXPECT_EQ(desk->allStripWidgets().size(), 6);
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixing_desk.png"));
+    ASSERT_TRUE(desk->grab().save(path));
 }
 
 TEST_F(MixerDeskTest, TheContextMenuNeedsAStripAndAnEventsOwnMixerOffersOnlySetColor)
