@@ -239,6 +239,32 @@ TEST_F(MixerDeskTest, StripWidthsSetTheFaderMarginsAndMeterWidths)
     }
 }
 
+TEST_F(MixerDeskTest, AStripTakesTheSettingsWidthAsItIsMadeAndFollowsItsChanges)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    if (settings->isUsingCompactMixerStrips())
+        settings->toggleCompactMixerStrips();
+    settings->toggleCompactMixerStrips();
+    ASSERT_EQ(settings->mixerStripWidth(), int(EditorSettings::CompactMixerStripWidth));
+    // Outside any scene: nothing polishes it.
+    MixerBusGraphicsWidget made(g1);
+    EXPECT_EQ(made.preferredWidth(), EditorSettings::CompactMixerStripWidth);
+    EXPECT_EQ(made.compactMeter()->meterWidth(), 6.0);
+    settings->toggleCompactMixerStrips();
+    EXPECT_EQ(made.preferredWidth(), EditorSettings::NormalMixerStripWidth);
+    EXPECT_EQ(made.compactMeter()->meterWidth(), 15.0);
+    // A desk's strips follow too.
+    openDesk();
+    settings->toggleCompactMixerStrips();
+    settle();
+    EXPECT_EQ(strip(g1)->size().width(), EditorSettings::CompactMixerStripWidth);
+    settings->toggleCompactMixerStrips();
+    settle();
+    EXPECT_EQ(strip(g1)->size().width(), EditorSettings::NormalMixerStripWidth);
+}
+
 TEST_F(MixerDeskTest, PressesOnAStripMakeItCurrentShiftLeavesTheHandleAndRightOnlyMakesCurrent)
 {
     MixerGroup* g1 = group(QStringLiteral("G1"));
