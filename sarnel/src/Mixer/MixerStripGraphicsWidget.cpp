@@ -312,9 +312,9 @@ void MixerStripGraphicsWidget::followStripWidth()
 {
     EditorSettings* settings = EditorSettings::instance();
     updateStripWidth(settings ? settings->mixerStripWidth() : int(EditorSettings::NormalMixerStripWidth));
+    // Once per strip, as it is made: a unique connection would compare it with every other strip's.
     if (settings)
-        connect(settings, &EditorSettings::mixerStripWidthChanged, this, &MixerStripGraphicsWidget::updateStripWidth,
-            Qt::UniqueConnection);
+        connect(settings, &EditorSettings::mixerStripWidthChanged, this, &MixerStripGraphicsWidget::updateStripWidth);
 }
 
 void MixerStripGraphicsWidget::updateStripWidth(int width)
