@@ -72,7 +72,8 @@ void FaderBase::setMargins(double left, double top, double right, double bottom)
         mStartMargin = right;
         mEndMargin = left;
     }
-    update();
+    // The track moved: the handles go with it.
+    updateHandles();
 }
 
 void FaderBase::setMeter(MeterDelegate* meter)

@@ -308,14 +308,13 @@ void MixerStripGraphicsWidget::resizeSelectionRect()
     mSelectionOutline->setPath(path);
 }
 
-void MixerStripGraphicsWidget::polishEvent()
+void MixerStripGraphicsWidget::followStripWidth()
 {
     EditorSettings* settings = EditorSettings::instance();
     updateStripWidth(settings ? settings->mixerStripWidth() : int(EditorSettings::NormalMixerStripWidth));
+    // Once per strip, as it is made: a unique connection would compare it with every other strip's.
     if (settings)
-        connect(settings, &EditorSettings::mixerStripWidthChanged, this, &MixerStripGraphicsWidget::updateStripWidth,
-            Qt::UniqueConnection);
-    QGraphicsWidget::polishEvent();
+        connect(settings, &EditorSettings::mixerStripWidthChanged, this, &MixerStripGraphicsWidget::updateStripWidth);
 }
 
 void MixerStripGraphicsWidget::updateStripWidth(int width)
@@ -601,6 +600,7 @@ MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* par
     layout->addItem(mFader);
     // Before the layout: a widget outside any layout works out its whole size on each change.
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    followStripWidth();
     setLayout(layout);
     mBirdsEyeMeter->setMixerBus(bus);
     mBirdsEyeMeter->setScale(mFader->valueCurve());
@@ -647,5 +647,6 @@ MixerVCAGraphicsWidget::MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* par
         setFaderPropertyAccessor(vca->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr));
     layout->addItem(mFader);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    followStripWidth();
     setLayout(layout);
 }

@@ -186,7 +186,9 @@ public slots:
 protected:
     MixerStripGraphicsWidget(MixerStrip* strip, QGraphicsItem* parent);
 
-    void polishEvent() override;
+    // Takes the width the editor settings give strips, now and whenever they change; a strip
+    // gets its width as it is made, so that the desk lays it out once.
+    void followStripWidth();
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
     void sendSceneEvent(QEvent* event);

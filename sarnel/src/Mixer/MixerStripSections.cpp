@@ -60,9 +60,10 @@ MacroControlsGraphicsWidget::MacroControlsGraphicsWidget(QGraphicsItem* parent)
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addItem(content);
-    setLayout(layout);
+    // Before the layout: a widget outside any layout works out its whole size on each change.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setPreferredHeight(0);
+    setLayout(layout);
     setFlag(ItemClipsChildrenToShape);
 }
 
@@ -103,9 +104,9 @@ MacroDialControl::MacroDialControl(QGraphicsItem* parent)
     mSpacer->setPreferredHeight(mCaption->preferredHeight());
     mSpacer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addItem(mSpacer);
-    setLayout(layout);
     setPreferredHeight(64);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setLayout(layout);
     connect(mSpacer, &QGraphicsWidget::geometryChanged, this, &MacroDialControl::updateCaptionLabelPosition);
 }
 
@@ -219,13 +220,38 @@ void MacroSendsGraphicsWidget::removeSend(MixerEffect* effect)
 MacroThreeEQGraphicsWidget::MacroThreeEQGraphicsWidget(MixerBus* bus, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , mBus(bus)
-    , mPower(new ButtonControl((initMixerStripIcons(), createTwoStateIcon(QStringLiteral(":/3EQ/3EQStripPowerOff.png"),
-                                   QStringLiteral(":/3EQ/3EQStripPowerOn.png"))),
-          false))
-    , mHigh(new MacroDialControl)
-    , mLow(new MacroDialControl)
-    , mMid(new MacroDialControl)
 {
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    hide();
+    if (EffectChain* chain = chainOf(bus)) {
+        connect(chain, &EffectChain::effectAdded, this, &MacroThreeEQGraphicsWidget::addEffect);
+        connect(chain, &EffectChain::effectRemoved, this, &MacroThreeEQGraphicsWidget::removeEffect);
+        for (MixerEffect* effect : chain->effects())
+            addEffect(effect);
+    }
+}
+
+MacroThreeEQGraphicsWidget::~MacroThreeEQGraphicsWidget() = default;
+
+namespace {
+
+QIcon threeEQPowerIcon()
+{
+    static const QIcon icon = (initMixerStripIcons(),
+        createTwoStateIcon(QStringLiteral(":/3EQ/3EQStripPowerOff.png"), QStringLiteral(":/3EQ/3EQStripPowerOn.png")));
+    return icon;
+}
+
+} // namespace
+
+void MacroThreeEQGraphicsWidget::buildControls()
+{
+    if (mPower)
+        return;
+    mPower = new ButtonControl(threeEQPowerIcon(), false);
+    mHigh = new MacroDialControl;
+    mLow = new MacroDialControl;
+    mMid = new MacroDialControl;
     auto* grid = new TwoColumnGraphicsLayout;
     grid->setContentsMargins(2, 0, 2, 0);
     mPower->setInverted(true);
@@ -239,23 +265,17 @@ MacroThreeEQGraphicsWidget::MacroThreeEQGraphicsWidget(MixerBus* bus, QGraphicsI
     addChild(mLow);
     addChild(mMid);
     setLayout(grid);
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    hide();
-    if (EffectChain* chain = chainOf(bus)) {
-        connect(chain, &EffectChain::effectAdded, this, &MacroThreeEQGraphicsWidget::addEffect);
-        connect(chain, &EffectChain::effectRemoved, this, &MacroThreeEQGraphicsWidget::removeEffect);
-        for (MixerEffect* effect : chain->effects())
-            addEffect(effect);
-    }
+    // Placed at once in the size the strip already has: the controls answer a click before the
+    // event loop turns.
+    grid->activate();
 }
-
-MacroThreeEQGraphicsWidget::~MacroThreeEQGraphicsWidget() = default;
 
 void MacroThreeEQGraphicsWidget::addEffect(MixerEffect* effect)
 {
     auto* eq = qobject_cast<ThreeEQEffect*>(effect);
     if (!eq)
         return;
+    buildControls();
     mLow->setPropertyAccessor(eq->createPropertyAccessor("lowGain", nullptr));
     mMid->setPropertyAccessor(eq->createPropertyAccessor("midGain", nullptr));
     mHigh->setPropertyAccessor(eq->createPropertyAccessor("highGain", nullptr));
@@ -265,7 +285,7 @@ void MacroThreeEQGraphicsWidget::addEffect(MixerEffect* effect)
 
 void MacroThreeEQGraphicsWidget::removeEffect(MixerEffect* effect)
 {
-    if (!qobject_cast<ThreeEQEffect*>(effect))
+    if (!qobject_cast<ThreeEQEffect*>(effect) || !mPower)
         return;
     mLow->setPropertyAccessor(nullptr);
     mMid->setPropertyAccessor(nullptr);
@@ -278,14 +298,20 @@ void MacroThreeEQGraphicsWidget::removeEffect(MixerEffect* effect)
 
 namespace {
 
+// Adding a file to an icon decodes the image: every strip shares the icons made once.
 QIcon monitorIcon(const QString& kind)
 {
+    static QHash<QString, QIcon> made;
+    auto found = made.constFind(kind);
+    if (found != made.constEnd())
+        return found.value();
     initMixerStripIcons();
     QIcon icon;
     icon.addFile(QStringLiteral(":/Mixer/%1ButtonOff.png").arg(kind), QSize(), QIcon::Normal, QIcon::Off);
     icon.addFile(QStringLiteral(":/Mixer/%1ButtonOn.png").arg(kind), QSize(), QIcon::Normal, QIcon::On);
     icon.addFile(QStringLiteral(":/Mixer/UltraSlim%1ButtonOff.png").arg(kind), QSize(), QIcon::Normal, QIcon::Off);
     icon.addFile(QStringLiteral(":/Mixer/UltraSlim%1ButtonOn.png").arg(kind), QSize(), QIcon::Normal, QIcon::On);
+    made.insert(kind, icon);
     return icon;
 }
 
@@ -308,8 +334,8 @@ MonitorControlsGraphicsWidget::MonitorControlsGraphicsWidget(MixerStrip* strip, 
     }
     layout->addItem(mSolo);
     layout->addItem(mMute);
-    setLayout(layout);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    setLayout(layout);
 }
 
 void MonitorControlsGraphicsWidget::updateSnapshot(Snapshot* snapshot)

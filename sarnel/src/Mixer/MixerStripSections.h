@@ -80,7 +80,8 @@ private:
     QList<MacroDialControl*> mDials;
 };
 
-// The gains and power switch of the bus's 3-band equaliser; hidden while none is bound.
+// The gains and power switch of the bus's 3-band equaliser; hidden while none is bound. Most
+// buses have none: the controls are made when the first 3-EQ is bound (none before).
 class MacroThreeEQGraphicsWidget : public QGraphicsWidget, public ControlContext
 {
     Q_OBJECT
@@ -99,11 +100,13 @@ public slots:
     void removeEffect(MixerEffect* effect);
 
 private:
+    void buildControls();
+
     ManagedObjectPtr mBus;
-    ButtonControl* mPower;
-    MacroDialControl* mHigh;
-    MacroDialControl* mLow;
-    MacroDialControl* mMid;
+    ButtonControl* mPower = nullptr;
+    MacroDialControl* mHigh = nullptr;
+    MacroDialControl* mLow = nullptr;
+    MacroDialControl* mMid = nullptr;
 };
 
 // The solo and mute buttons of a strip, bound to its "isSoloed" and "isMuted"; not offered

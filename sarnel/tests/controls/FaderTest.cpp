@@ -100,6 +100,17 @@ TEST_F(FaderTest, ResizingRepositionsTheHandles)
     EXPECT_NEAR(handleSpot().y() - before, 100.0 * 10.0 / 52.0, 1.0);
 }
 
+TEST_F(FaderTest, NewMarginsRepositionTheHandlesOnTheMovedTrack)
+{
+    setVolume(0.0f);
+    // Wider and lower margins on a fader that keeps its size: the track moves, the handle with it.
+    fader->setMargins(14, 27, 18, 17);
+    const QPointF spot = fader->mapToScene(fader->positionOfValue(0.0f));
+    EXPECT_NEAR(handleSpot().x(), spot.x(), 0.5);
+    EXPECT_NEAR(handleSpot().y(), spot.y(), 0.5);
+    EXPECT_NEAR(fader->mapToScene(fader->trackLine().p1()).x(), spot.x(), 0.5);
+}
+
 TEST_F(FaderTest, MeterVisibilityRelaysTheFader)
 {
     CompactMeter meter(1, 8.0);

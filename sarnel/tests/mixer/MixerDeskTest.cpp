@@ -6,6 +6,7 @@
 #include "../sourcecontrol/FakeSourceControlProvider.h"
 
 #include "Controls/BusMeters.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/ControlSurfaceBindableSource.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/FaderBase.h"
@@ -13,6 +14,7 @@
 #include "Controls/FadingGraphicsItem.h"
 #include "ControlSurfaces/ControlSurfaceLink.h"
 #include "ControlSurfaces/PropertyBindingDelegate.h"
+#include "Deck/DeckControls.h"
 #include "Editor/MixerStripFilter.h"
 #include "Editor/MixerStripPropertyFlipLogic.h"
 #include "EditorSettings.h"
@@ -20,6 +22,7 @@
 #include "Mixer/MixerBirdsEyeGraphicsView.h"
 #include "Mixer/MixerFaderGraphicsWidget.h"
 #include "Mixer/MixerMasterGraphicsWidget.h"
+#include "Mixer/MixerStripSections.h"
 #include "Model/EventMixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerSend.h"
@@ -30,6 +33,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -233,6 +237,32 @@ TEST_F(MixerDeskTest, StripWidthsSetTheFaderMarginsAndMeterWidths)
         EXPECT_DOUBLE_EQ(track.y1() - base->rect().top(), 27) << c.width;
         EXPECT_DOUBLE_EQ(base->rect().bottom() - track.y2(), 17) << c.width;
     }
+}
+
+TEST_F(MixerDeskTest, AStripTakesTheSettingsWidthAsItIsMadeAndFollowsItsChanges)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    if (settings->isUsingCompactMixerStrips())
+        settings->toggleCompactMixerStrips();
+    settings->toggleCompactMixerStrips();
+    ASSERT_EQ(settings->mixerStripWidth(), int(EditorSettings::CompactMixerStripWidth));
+    // Outside any scene: nothing polishes it.
+    MixerBusGraphicsWidget made(g1);
+    EXPECT_EQ(made.preferredWidth(), EditorSettings::CompactMixerStripWidth);
+    EXPECT_EQ(made.compactMeter()->meterWidth(), 6.0);
+    settings->toggleCompactMixerStrips();
+    EXPECT_EQ(made.preferredWidth(), EditorSettings::NormalMixerStripWidth);
+    EXPECT_EQ(made.compactMeter()->meterWidth(), 15.0);
+    // A desk's strips follow too.
+    openDesk();
+    settings->toggleCompactMixerStrips();
+    settle();
+    EXPECT_EQ(strip(g1)->size().width(), EditorSettings::CompactMixerStripWidth);
+    settings->toggleCompactMixerStrips();
+    settle();
+    EXPECT_EQ(strip(g1)->size().width(), EditorSettings::NormalMixerStripWidth);
 }
 
 TEST_F(MixerDeskTest, PressesOnAStripMakeItCurrentShiftLeavesTheHandleAndRightOnlyMakesCurrent)
@@ -461,6 +491,99 @@ TEST_F(MixerDeskTest, TheContextMenuAddsThreeEQsAndSendsEachInOneUndoStep)
     // One undo takes the return and its sends away again.
     dataSet->undoStack()->undo();
     EXPECT_EQ(master->inputNamed(QStringLiteral("B")), nullptr);
+}
+
+TEST_F(MixerDeskTest, AThreeEQRowMadeWhenItsFirstThreeEQArrivesShowsItsValuesAndAnswersClicks)
+{
+    MixerGroup* early = group(QStringLiteral("Early"));
+    MixerGroup* late = group(QStringLiteral("Late"));
+    auto addEQ = [&](MixerBus* bus, float lowGain) {
+        ThreeEQEffect* eq = nullptr;
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(bus, QStringLiteral("ThreeEQEffect"));
+            eq = qobject_cast<ThreeEQEffect*>(made.data());
+            eq->setLowGain(lowGain);
+            bus->effectChain()->insertEffect(0, eq);
+        });
+        return eq;
+    };
+    auto rowOf = [&](MixerBus* bus) -> MacroThreeEQGraphicsWidget* {
+        QList<QGraphicsItem*> walk = strip(bus)->macroControls()->childItems();
+        while (!walk.isEmpty()) {
+            QGraphicsItem* item = walk.takeFirst();
+            if (auto* row = dynamic_cast<MacroThreeEQGraphicsWidget*>(item))
+                return row;
+            walk += item->childItems();
+        }
+        return nullptr;
+    };
+    ThreeEQEffect* earlyEQ = addEQ(early, -6.0f);
+    openDesk();
+    MacroThreeEQGraphicsWidget* lateRow = rowOf(late);
+    ASSERT_NE(lateRow, nullptr);
+    EXPECT_FALSE(lateRow->isVisible());
+    EXPECT_EQ(lateRow->powerButton(), nullptr) << "no controls while the bus has no 3-EQ";
+
+    ThreeEQEffect* lateEQ = addEQ(late, -3.0f);
+    settle();
+    MacroThreeEQGraphicsWidget* earlyRow = rowOf(early);
+    ASSERT_NE(earlyRow, nullptr);
+    ASSERT_NE(lateRow->powerButton(), nullptr);
+    EXPECT_TRUE(lateRow->isVisible());
+    EXPECT_FLOAT_EQ(lateRow->lowDial()->propertyAccessor()->value().toFloat(), -3.0f);
+    EXPECT_FLOAT_EQ(earlyRow->lowDial()->propertyAccessor()->value().toFloat(), -6.0f);
+    EXPECT_EQ(lateRow->highDial()->propertyAccessor()->object(), lateEQ);
+    // Laid out as the row its strip was made with.
+    EXPECT_EQ(lateRow->size(), earlyRow->size());
+    EXPECT_EQ(lateRow->mapRectToItem(strip(late), lateRow->rect()), earlyRow->mapRectToItem(strip(early), earlyRow->rect()));
+    const QList<std::pair<QGraphicsWidget*, QGraphicsWidget*>> parts {
+        { lateRow->powerButton(), earlyRow->powerButton() }, { lateRow->lowDial(), earlyRow->lowDial() },
+        { lateRow->highDial(), earlyRow->highDial() } };
+    for (const auto& [made, madeFirst] : parts) {
+        EXPECT_FALSE(made->size().isEmpty());
+        EXPECT_EQ(made->mapRectToItem(lateRow, made->rect()), madeFirst->mapRectToItem(earlyRow, madeFirst->rect()));
+    }
+
+    // A real click on the late row's power button bypasses its 3-EQ alone, as one step.
+    EXPECT_TRUE(lateRow->powerButton()->button()->isChecked());
+    const int before = undoCount();
+    click(lateRow->powerButton());
+    EXPECT_TRUE(lateEQ->bypass());
+    EXPECT_FALSE(earlyEQ->bypass());
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_FALSE(lateRow->powerButton()->button()->isChecked());
+    EXPECT_FALSE(lateRow->lowDial()->isEnabled());
+}
+
+// The desk with the rows a strip can have: 3-EQs made with the strip and after it, sends, a VCA.
+TEST_F(MixerDeskTest, TheDeskIsShotWithThreeEQAndSendRows)
+{
+    MixerGroup* music = group(QStringLiteral("Music"));
+    MixerGroup* sfx = group(QStringLiteral("SFX"));
+    MixerGroup* weapons = group(QStringLiteral("Weapons"), sfx);
+    returnBus(QStringLiteral("Delay"));
+    vca(QStringLiteral("Dialogue"));
+    auto addEQ = [&](MixerBus* bus) {
+        edit([&] {
+            ManagedObjectPtr made = createNewObject(bus, QStringLiteral("ThreeEQEffect"));
+            auto* eq = qobject_cast<ThreeEQEffect*>(made.data());
+            eq->setHighGain(-4.0f);
+            bus->effectChain()->insertEffect(0, eq);
+        });
+    };
+    addEQ(music);
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(weapons, QStringLiteral("MixerSend"));
+        auto* send = qobject_cast<MixerSend*>(made.data());
+        send->setMixerReturn(reverb);
+        weapons->effectChain()->addEffect(send);
+    });
+    openDesk(900, 600);
+    addEQ(sfx);
+    settle();
+    EXPECT_EQ(desk->allStripWidgets().size(), 6);
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixing_desk.png"));
+    ASSERT_TRUE(desk->grab().save(path));
 }
 
 TEST_F(MixerDeskTest, TheContextMenuNeedsAStripAndAnEventsOwnMixerOffersOnlySetColor)
