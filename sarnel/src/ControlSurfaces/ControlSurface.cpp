@@ -242,6 +242,33 @@ void ControlSurfaceCustomBindingGenerator::removeCustomBinding(ControlSurfaceCus
         mCustomBindings->removeCustomBinding(binding);
 }
 
+void ControlSurfaceCustomBindingGenerator::learnForSelection(
+    const QList<QObject*>& protocols, const std::function<bool(const ControlSurfaceAssignment*)>& isSame,
+    const std::function<ControlSurfaceAssignment*()>& make)
+{
+    ControlSurfaceBindable* bindable = ControlSurfaceBindingViewManager::instance()->selection()->bindable();
+    if (!bindable || !bindable->source())
+        return;
+    QList<ControlSurfaceCustomBinding*> earlier;
+    for (QObject* protocol : protocols)
+        earlier += bindable->customBindingsForProtocol(protocol);
+    for (ControlSurfaceCustomBinding* customBinding : qAsConst(earlier)) {
+        if (isSame(customBinding->binding()->assignment()))
+            return;
+        UndoMacroScope scope(tr("Unbind"));
+        removeCustomBinding(customBinding);
+    }
+    QObject* made = bindable->source()->createBindingDelegate();
+    auto* delegate = qobject_cast<ControlSurfaceBindingDelegate*>(made);
+    if (!delegate) {
+        // The control has nothing a surface could drive.
+        delete made;
+        return;
+    }
+    UndoMacroScope scope(tr("Learn Binding"));
+    createCustomBinding(make(), delegate);
+}
+
 MidiControlSurfaceCustomBindingGenerator::MidiControlSurfaceCustomBindingGenerator(
     ControlSurfaceCustomBindings* customBindings, QList<MidiControlSurfaceProtocol*> protocols, QObject* parent)
     : ControlSurfaceCustomBindingGenerator(customBindings, parent)
@@ -266,35 +293,26 @@ void MidiControlSurfaceCustomBindingGenerator::handleValueChanged(const QByteArr
 
 void MidiControlSurfaceCustomBindingGenerator::learn(const QByteArray& bytes, MidiControlSurfaceProtocol* protocol)
 {
-    ControlSurfaceBindable* bindable = ControlSurfaceBindingViewManager::instance()->selection()->bindable();
-    if (!bindable || !bindable->source() || !protocol || midiAbsoluteValue(bytes) == 0.0f)
+    if (!protocol || midiAbsoluteValue(bytes) == 0.0f)
         return;
     const bool relative = midiStatusKind(bytes) == 0xB0 && midiRelativeValue(bytes) < 0.0f;
     const QVariant key(midiKey(bytes));
-    QList<ControlSurfaceCustomBinding*> earlier;
+    QList<QObject*> protocols;
     for (MidiControlSurfaceProtocol* each : qAsConst(mProtocols))
-        earlier += bindable->customBindingsForProtocol(each);
-    for (ControlSurfaceCustomBinding* customBinding : qAsConst(earlier)) {
-        ControlSurfaceAssignment* assignment = customBinding->binding()->assignment();
-        if (assignment->protocol() == protocol && assignment->key() == key && assignment->isRelative() == relative)
-            return;
-        UndoMacroScope scope(tr("Unbind"));
-        removeCustomBinding(customBinding);
-    }
-    QObject* made = bindable->source()->createBindingDelegate();
-    auto* delegate = qobject_cast<ControlSurfaceBindingDelegate*>(made);
-    if (!delegate) {
-        // The control has nothing a surface could drive.
-        delete made;
-        return;
-    }
-    auto* midi = new MidiControlSurfaceAssignment(bytes, protocol);
-    midi->setRelativeControl(relative);
-    ControlSurfaceAssignment* assignment = midi;
-    if (midiStatusKind(bytes) == 0x90 && bytes.size() >= 3 && static_cast<unsigned char>(bytes.at(2)) == 127)
-        assignment = new ControlSurfaceButtonAssignment(midi);
-    UndoMacroScope scope(tr("Learn Binding"));
-    createCustomBinding(assignment, delegate);
+        protocols.append(each);
+    learnForSelection(
+        protocols,
+        [&](const ControlSurfaceAssignment* assignment) {
+            return assignment->protocol() == protocol && assignment->key() == key
+                && assignment->isRelative() == relative;
+        },
+        [&]() -> ControlSurfaceAssignment* {
+            auto* midi = new MidiControlSurfaceAssignment(bytes, protocol);
+            midi->setRelativeControl(relative);
+            if (midiStatusKind(bytes) == 0x90 && bytes.size() >= 3 && static_cast<unsigned char>(bytes.at(2)) == 127)
+                return new ControlSurfaceButtonAssignment(midi);
+            return midi;
+        });
 }
 
 QSet<ControlSurface*> allControlSurfaces()

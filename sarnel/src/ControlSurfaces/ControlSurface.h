@@ -185,6 +185,15 @@ public:
                                                      ControlSurfaceBindingDelegate* delegate);
     void removeCustomBinding(ControlSurfaceCustomBinding* binding);
 
+protected:
+    // Binds the control selected in the binding overlay to the assignment `make` builds. Its
+    // custom bindings on `protocols` are walked first: one that `isSame` recognises ends the
+    // learning unchanged, every other one met before it is removed. Nothing happens without a
+    // selected control or when the control gives no delegate.
+    void learnForSelection(const QList<QObject*>& protocols,
+                           const std::function<bool(const ControlSurfaceAssignment*)>& isSame,
+                           const std::function<ControlSurfaceAssignment*()>& make);
+
 private:
     QPointer<ControlSurfaceCustomBindings> mCustomBindings;
 };

@@ -4,6 +4,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <QSet>
 #include <QVector>
 
 #include <atomic>
@@ -218,16 +219,24 @@ public:
         AlsaInput* raw = input.get();
         input->reader = std::thread([raw] { readLoop(raw); });
         *handle = input.release();
+        remember(*handle);
         return NoError;
     }
-    InputStream* inputStream(void* handle) override { return static_cast<AlsaInput*>(handle)->stream.get(); }
+    InputStream* inputStream(void* handle) override
+    {
+        return knows(handle) ? static_cast<AlsaInput*>(handle)->stream.get() : nullptr;
+    }
     int startInput(void* handle) override
     {
+        if (!knows(handle))
+            return InvalidHandle;
         static_cast<AlsaInput*>(handle)->stream->start();
         return NoError;
     }
     int closeInput(void* handle) override
     {
+        if (!forget(handle))
+            return InvalidHandle;
         auto* input = static_cast<AlsaInput*>(handle);
         input->running = false;
         if (input->reader.joinable())
@@ -246,10 +255,13 @@ public:
         if (snd_rawmidi_open(nullptr, &out, ports[device].hwName.toLatin1().constData(), 0) < 0)
             return Allocated;
         *handle = out;
+        remember(out);
         return NoError;
     }
     int write(void* handle, const QByteArray& bytes) override
     {
+        if (!knows(handle))
+            return InvalidHandle;
         auto* out = static_cast<snd_rawmidi_t*>(handle);
         if (snd_rawmidi_write(out, bytes.constData(), size_t(bytes.size())) != bytes.size())
             return NotReady;
@@ -258,11 +270,34 @@ public:
     }
     int closeOutput(void* handle) override
     {
+        if (!forget(handle))
+            return InvalidHandle;
         snd_rawmidi_close(static_cast<snd_rawmidi_t*>(handle));
         return NoError;
     }
 
 private:
+    // The handles this driver opened and has not closed: any other (one of a driver installed
+    // before, or closed already) is refused instead of being taken for an ALSA stream.
+    void remember(void* handle)
+    {
+        std::unique_lock<std::mutex> lock(mHandlesMutex);
+        mHandles.insert(handle);
+    }
+    bool knows(void* handle)
+    {
+        std::unique_lock<std::mutex> lock(mHandlesMutex);
+        return mHandles.contains(handle);
+    }
+    bool forget(void* handle)
+    {
+        std::unique_lock<std::mutex> lock(mHandlesMutex);
+        return mHandles.remove(handle);
+    }
+
+    std::mutex mHandlesMutex;
+    QSet<void*> mHandles;
+
     static bool portName(snd_rawmidi_stream_t stream, int device, QString* name)
     {
         const QVector<AlsaPort> ports = alsaPorts(stream);

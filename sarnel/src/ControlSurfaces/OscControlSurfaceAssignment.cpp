@@ -60,8 +60,12 @@ OscControlSurfaceProtocol* OscControlSurfaceCustomBindingGenerator::protocol() c
 
 void OscControlSurfaceCustomBindingGenerator::handleValueChanged(const QString& path, const QVariant& value)
 {
-    // Learning needs the bindable selected in the binding overlay, which is not built yet:
-    // without one nothing is learned.
-    Q_UNUSED(path);
+    // Any message learns, whatever it carries: an OSC control is never relative nor a button.
     Q_UNUSED(value);
+    OscControlSurfaceProtocol* osc = protocol();
+    if (!osc)
+        return;
+    learnForSelection(
+        {osc}, [&](const ControlSurfaceAssignment* assignment) { return assignment->key() == QVariant(path); },
+        [&] { return new OscControlSurfaceAssignment(path, osc); });
 }

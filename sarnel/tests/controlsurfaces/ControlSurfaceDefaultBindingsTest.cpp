@@ -8,6 +8,8 @@
 #include "FakeMidiDevices.h"
 #include "Model/MixerVCA.h"
 
+#include <algorithm>
+
 using namespace ControlSurfaceControlId;
 
 namespace {
@@ -253,7 +255,63 @@ QByteArray midi(std::initializer_list<int> list)
 class MackieLayoutTest : public ControlSurfaceDefaultBindingsTest
 {
 protected:
+    // The surface outlives the test: its unit closes its ports before the fake devices go, so
+    // neither its output thread nor its reopening timer reaches them afterwards.
+    void TearDown() override
+    {
+        if (mackie)
+            mackie->teardown();
+        if (unit) {
+            unit->setPropertyValue("inputPort", -1);
+            unit->setPropertyValue("outputPort", -1);
+        }
+        made.reset();
+        ControlSurfaceDefaultBindingsTest::TearDown();
+    }
+
+    // What the unit's scribble strips show once every LCD write it received so far is applied:
+    // two rows of 56 characters, 7 per strip. Other messages are passed over; a malformed LCD
+    // write fails the test.
+    QString scribbleStrips()
+    {
+        QString screen(112, QLatin1Char(' '));
+        const QByteArray out = devices.written(0);
+        const QByteArray lcdWrite = midi({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x12 });
+        for (int start = out.indexOf(char(0xF0)); start >= 0; start = out.indexOf(char(0xF0), start + 1)) {
+            const int end = out.indexOf(char(0xF7), start);
+            if (end < 0)
+                break;
+            const QByteArray message = out.mid(start, end - start + 1);
+            if (!message.startsWith(lcdWrite))
+                continue;
+            const int offset = message.size() > 7 ? static_cast<unsigned char>(message.at(6)) : -1;
+            const QByteArray text = message.mid(7, message.size() - 8);
+            const bool printable
+                = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+            if (offset < 0 || offset + text.size() > screen.size() || text.isEmpty() || !printable) {
+                ADD_FAILURE() << "malformed LCD write " << message.toHex(' ').toStdString();
+                continue;
+            }
+            screen.replace(offset, text.size(), QString::fromLatin1(text));
+        }
+        return screen;
+    }
+
+    // Waits until strip `strip` shows these two fields.
+    bool stripShows(int strip, const QString& name, const QString& value)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QString screen = scribbleStrips();
+                return screen.mid(strip * 7, 7) == name && screen.mid(56 + strip * 7, 7) == value;
+            },
+            2000);
+    }
+
     FakeMidiDevices devices { { QStringLiteral("In 1") }, { QStringLiteral("Out 1") } };
+    ManagedObjectPtr made;
+    MackieControlSurface* mackie = nullptr;
+    MidiControlSurfaceProtocol* unit = nullptr;
 };
 
 } // namespace
@@ -264,10 +322,10 @@ TEST_F(MackieLayoutTest, AMackieFaderMovesItsStripsBusAsOneUndoStep)
     QList<MixerGroup*> buses;
     for (const char* name : { "A", "B", "C", "D" })
         buses << group(QLatin1String(name));
-    ManagedObjectPtr made = createNewObject(workspace, QStringLiteral("MackieControlSurface"));
-    auto* mackie = qobject_cast<MackieControlSurface*>(made.data());
+    made = createNewObject(workspace, QStringLiteral("MackieControlSurface"));
+    mackie = qobject_cast<MackieControlSurface*>(made.data());
     ASSERT_NE(mackie, nullptr);
-    auto* unit = mackie->relationshipDestinations<MidiControlSurfaceProtocol>("protocols").value(0);
+    unit = mackie->relationshipDestinations<MidiControlSurfaceProtocol>("protocols").value(0);
     ASSERT_NE(unit, nullptr);
     edit([&] {
         unit->setPropertyValue("inputPort", 0);
@@ -286,6 +344,10 @@ TEST_F(MackieLayoutTest, AMackieFaderMovesItsStripsBusAsOneUndoStep)
         buses.at(3));
 
     MixerGroup* d = buses.at(3);
+    // Each strip's scribble strip shows its bus's name above its volume (0 dB, "0dB" centred).
+    for (int strip = 0; strip < 4; ++strip)
+        EXPECT_TRUE(stripShows(strip, QStringLiteral("  %1    ").arg(QLatin1Char('A' + strip)), QStringLiteral(" 0dB   ")))
+            << strip << " [" << scribbleStrips().toStdString() << "]";
     const float before = d->floatPropertyValue("volume");
     const int steps = undoCount();
     // Touch strip 3's fader, move it twice, let go.
@@ -296,6 +358,10 @@ TEST_F(MackieLayoutTest, AMackieFaderMovesItsStripsBusAsOneUndoStep)
     devices.inject(0, midi({ 0xE3, 0x7F, 0x7F }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d->floatPropertyValue("volume") != first; }, 2000));
     devices.inject(0, midi({ 0x90, 0x6B, 0x00 }));
+    // At the top of its travel the fader gives +10 dB; only strip 3's value changed.
+    EXPECT_TRUE(stripShows(3, QStringLiteral("  D    "), QStringLiteral(" 10dB  ")))
+        << "[" << scribbleStrips().toStdString() << "] " << d->floatPropertyValue("volume");
+    EXPECT_TRUE(stripShows(2, QStringLiteral("  C    "), QStringLiteral(" 0dB   ")));
     EXPECT_EQ(undoCount(), steps + 1);
     for (MixerGroup* other : { buses.at(0), buses.at(1), buses.at(2) })
         EXPECT_FLOAT_EQ(other->floatPropertyValue("volume"), before);

@@ -44,15 +44,21 @@ public:
         }).join();
     }
 
+    // Deep copies: a shared copy would let the output thread's next append write in place
+    // while the test still reads it (the share count is checked without ordering).
     QByteArray written(int device)
     {
         std::unique_lock<std::mutex> lock(mMutex);
-        return mWritten[device];
+        const QByteArray& bytes = mWritten[device];
+        return QByteArray(bytes.constData(), bytes.size());
     }
     QList<QByteArray> writes(int device)
     {
         std::unique_lock<std::mutex> lock(mMutex);
-        return mWrites[device];
+        QList<QByteArray> copies;
+        for (const QByteArray& bytes : mWrites[device])
+            copies.append(QByteArray(bytes.constData(), bytes.size()));
+        return copies;
     }
 
     int inputCount() override { return mInputs.size(); }

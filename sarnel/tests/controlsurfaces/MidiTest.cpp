@@ -193,6 +193,25 @@ TEST(MidiPortsTest, WithNoDevicesCountsAreZeroAndOpeningFails)
     EXPECT_EQ(input.errorText(), QStringLiteral("MidiInput::getPortName: the 'portNumber' argument (2) is invalid."));
 }
 
+TEST(MidiPortsTest, HandlesOfAnEarlierDriverAreRefusedByTheSystemDriver)
+{
+    using namespace MidiDeviceLayer;
+    void* in = nullptr;
+    void* out = nullptr;
+    {
+        FakeMidiDevices devices({QStringLiteral("In")}, {QStringLiteral("Out")});
+        ASSERT_EQ(inOpen(&in, 0, [](void*, int, uintptr_t) {}, nullptr), int(NoError));
+        ASSERT_EQ(outOpen(&out, 0), int(NoError));
+    }
+    // ALSA is in use again and never opened these: a port left open by code that outlived its
+    // driver gets an error instead of having the handle taken for an ALSA stream.
+    EXPECT_EQ(outShortMsg(out, 0x7F3090), int(InvalidHandle));
+    EXPECT_EQ(outClose(out), int(InvalidHandle));
+    EXPECT_EQ(inStart(in), int(InvalidHandle));
+    EXPECT_EQ(inReset(in), int(InvalidHandle));
+    EXPECT_EQ(inClose(in), int(InvalidHandle));
+}
+
 TEST(MidiPortsTest, InputArrivesAsWholeMessagesInBatchesOnTheGuiThread)
 {
     FakeMidiDevices devices({QStringLiteral("In")}, {});

@@ -1,7 +1,10 @@
 // The TouchOSC surface: its addresses, its settings panel, and the mixer driven over loopback.
+#include "BindableTestSupport.h"
 #include "LayoutTestSupport.h"
 
 #include "ControlSurfaces/ControlSurface.h"
+#include "ControlSurfaces/ControlSurfaceBindable.h"
+#include "ControlSurfaces/ControlSurfaceBindingView.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "ControlSurfaces/OscControlSurfaceAssignment.h"
 #include "ControlSurfaces/OscControlSurfaceProtocol.h"
@@ -231,4 +234,84 @@ TEST_F(TouchOscControlSurfaceDeviceTest, TheTabletAtTheConfiguredAddressMovesAFa
     QTRY_VERIFY_WITH_TIMEOUT(!protocol->server()->socket()->hasPendingDatagrams(), 2000);
     QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(music->floatPropertyValue("volume"), moved);
+}
+
+TEST_F(TouchOscControlSurfaceDeviceTest, AnAddressFromTheTabletIsLearnedOnceAndAnotherReplacesIt)
+{
+    TouchOscControlSurface* touch = makeSurface();
+    ASSERT_NE(touch, nullptr);
+    OscControlSurfaceProtocol* protocol = protocolOf(touch);
+    const quint16 port = freePort();
+    edit([&] {
+        protocol->setPropertyValue("address", QStringLiteral("127.0.0.1"));
+        protocol->setPropertyValue("inputPort", int(port));
+    });
+    ControlSurfaceBindableSelection* selected = ControlSurfaceBindingViewManager::instance()->selection();
+    TestBindableControl control;
+    ControlSurfaceBindable bindable(&control);
+    QUdpSocket tablet;
+    ASSERT_TRUE(tablet.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    const auto send = [&](QUdpSocket& from, const char* path, const QVariant& value) {
+        from.writeDatagram(encodeOscMessage(QString::fromLatin1(path), value), QHostAddress::LocalHost, port);
+    };
+    const auto learnedPaths = [&] {
+        QStringList paths;
+        for (ControlSurfaceCustomBinding* custom : bindable.customBindings()) {
+            auto* osc = qobject_cast<OscControlSurfaceAssignment*>(custom->binding()->assignment());
+            paths.append(osc ? osc->path() : QStringLiteral("(not OSC)"));
+        }
+        return paths;
+    };
+    // Waits until every datagram sent so far was read and handled.
+    const auto drained = [&] {
+        return QTest::qWaitFor([&] { return !protocol->server()->socket()->hasPendingDatagrams(); }, 2000);
+    };
+
+    // Nothing selected: a message learns nothing.
+    send(tablet, "/fader/1", 0.5f);
+    ASSERT_TRUE(drained());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(touch->customBindingsObject()->customBindingSet().isEmpty());
+
+    selected->setBindable(&bindable);
+    QSignalSpy changed(&bindable, &ControlSurfaceBindable::bindingsChanged);
+    // A stranger's message arrives first and is dropped; any value learns, even none.
+    send(stranger, "/stranger", 1.0f);
+    send(tablet, "/fader/1", QVariant());
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(learnedPaths(), QStringList{QStringLiteral("/fader/1")});
+    ControlSurfaceCustomBinding* first = bindable.customBindings().value(0);
+    ASSERT_NE(first, nullptr);
+    ControlSurfaceAssignment* assignment = first->binding()->assignment();
+    EXPECT_EQ(assignment->protocol(), protocol);
+    EXPECT_FALSE(assignment->isRelative());
+    EXPECT_EQ(qobject_cast<ControlSurfaceButtonAssignment*>(assignment), nullptr);
+    EXPECT_EQ(bindable.bindingDescriptions(), QStringList{touch->surfaceName() + QStringLiteral(": [/fader/1]")});
+    EXPECT_TRUE(first->binding()->isInstalled());
+
+    // The same address again changes nothing; another one replaces it.
+    send(tablet, "/fader/1", 0.25f);
+    ASSERT_TRUE(drained());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bindable.customBindings(), QList<ControlSurfaceCustomBinding*>{first});
+    EXPECT_EQ(control.delegatesMade, 1);
+    send(tablet, "/knob/2", QStringLiteral("text"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return learnedPaths() == QStringList{QStringLiteral("/knob/2")}; }, 2000))
+        << learnedPaths().join(' ').toStdString();
+    EXPECT_EQ(touch->customBindingsObject()->customBindingSet().size(), 1);
+    EXPECT_EQ(control.delegatesMade, 2);
+
+    // Learned, the address drives the control; learning has ended with the selection.
+    selected->setBindable(nullptr);
+    auto* delegate = qobject_cast<FakeDelegate*>(bindable.customBindings().value(0)->binding()->delegate());
+    ASSERT_NE(delegate, nullptr);
+    send(tablet, "/knob/2", 0.75f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->values.isEmpty(); }, 2000));
+    EXPECT_EQ(delegate->values.last(), QVariant(0.75f));
+    EXPECT_EQ(learnedPaths(), QStringList{QStringLiteral("/knob/2")});
+
+    bindable.clearMapping();
+    EXPECT_FALSE(bindable.hasCustomBindings());
 }
