@@ -452,6 +452,16 @@ ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::createLegacyEffect(
 
 MorvikEventEnvelopeToAutomationCurvePolicy::MorvikEventEnvelopeToAutomationCurvePolicy() = default;
 
+void MorvikEventEnvelopeToAutomationCurvePolicy::finalize(MigrationContext& context)
+{
+    // The remembered effect belongs to the run's objects, which go with it: a later run of the
+    // same project (its layers keep their ids) must not reach it.
+    currentEffect = nullptr;
+    currentEffectEnvelopeName.clear();
+    currentGroupTrackId = QUuid();
+    LightWeightMigrationPolicy::finalize(context);
+}
+
 void MorvikEventEnvelopeToAutomationCurvePolicy::migrateRelationships(
     ManagedObject* envelope, ManagedObject* curve, const MigrationMapping* mapping, MigrationContext& context)
 {

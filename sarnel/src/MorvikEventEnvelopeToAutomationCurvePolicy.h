@@ -22,6 +22,7 @@ public:
 
     void migrateRelationships(ManagedObject* source, ManagedObject* destination, const MigrationMapping* mapping,
         MigrationContext& context) override;
+    void finalize(MigrationContext& context) override;
 
     // The property a legacy effect's parameter becomes; empty when there is none.
     static QString legacyEffectParameterName(const QString& effectName, int index);

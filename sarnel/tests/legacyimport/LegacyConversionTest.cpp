@@ -5,6 +5,7 @@
 
 #include "CurveStrategy.h"
 #include "Entity.h"
+#include "Exception.h"
 #include "LinearCurveStrategy.h"
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -1152,4 +1154,58 @@ TEST(LegacyConversionEffects, LegacyEffectNamesAppendTheirEffectToTheChain)
             EXPECT_FLOAT_EQ(cutoff->endY(), 22000.0f);
         }
     }
+}
+
+namespace {
+
+// The chain entities of each layer's bus, by layer name.
+QMap<QString, QStringList> layerChains(const Converted& converted)
+{
+    QMap<QString, QStringList> chains;
+    for (const ConvertedObject& track : converted.ofEntity(QStringLiteral("GroupTrack"))) {
+        const ConvertedObject bus = converted.first(track, "mixerGroup");
+        QStringList& entities = chains[text(bus, "name")];
+        for (const ConvertedObject& effect : converted.all(converted.first(bus, "effectChain"), "effects"))
+            entities.append(effect.entity);
+    }
+    return chains;
+}
+
+} // namespace
+
+TEST_F(LegacyConversion, ABusWithoutFaderStopsTheConversionAndTheNextConversionStartsAfresh)
+{
+    // The layer's resonance names a low-pass that the cutoff after it makes: the two get a
+    // low-pass each.
+    const char* linear = "<point>0,0.5,0,0</point><point>1,1,0,0</point>";
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name>"
+                           "<reverblevel_db>-10</reverblevel_db><layer><name>A</name>"
+        + envelopeXml("Zevo Lowpass", "R", "<dsp_paramindex>1</dsp_paramindex><parentname>LP</parentname>", linear)
+        + envelopeXml("Zevo Lowpass", "LP", "<dsp_paramindex>0</dsp_paramindex>", linear)
+        + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+          "</event></eventgroup></project>\n";
+    writeFile(path("legacy/Game.vkr"), xml);
+    const Decoded decoded = decodeProjectFile(path("legacy/Game.vkr"));
+    ASSERT_TRUE(decoded.root);
+    const auto convert = [&](const char* into, ModelManager* manager) {
+        dir.mkpath(QString::fromLatin1(into));
+        return convertLegacy(decoded.root.data(), false, path(into), kFirstRelease, manager);
+    };
+
+    const QMap<QString, QStringList> first = layerChains(convert("first", nullptr));
+    EXPECT_EQ(first.value(QStringLiteral("A")).join(','),
+        QStringLiteral("MixerBusFader,MixerSend,ChannelMixEffect,LowpassEffect,LowpassEffect"));
+
+    // A chain without fader is an internal error: the step stops with its message.
+    try {
+        convert("faderless", &managerWithoutGeneratedFaders());
+        ADD_FAILURE() << "the conversion went on without a fader";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Failed to find MixerBusFader in the given effects chain!"));
+    }
+
+    // Nothing the earlier runs left behind reaches the next one: the same project converts alike.
+    const QMap<QString, QStringList> again = layerChains(convert("again", nullptr));
+    EXPECT_EQ(again.value(QStringLiteral("A")).join(','), first.value(QStringLiteral("A")).join(','));
 }
