@@ -413,7 +413,54 @@ ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::createLegacyPluginEff
     return effect;
 }
 
+namespace {
+
+// The built-in effects legacy effects become, by legacy name.
+const char* builtInEffectEntity(const QString& effectName)
+{
+    static const QHash<QString, const char*> entities = {
+        { QStringLiteral("Zevo Highpass"), "HighpassEffect" },
+        { QStringLiteral("Zevo Lowpass"), "LowpassEffect" },
+        { QStringLiteral("Zevo Echo"), "DelayEffect" },
+        { QStringLiteral("Zevo ParamEQ"), "ParamEqEffect" },
+        { QStringLiteral("Zevo Compressor"), "CompressorEffect" },
+        { QStringLiteral("Zevo Reverb"), "SFXReverbEffect" },
+    };
+    return entities.value(effectName);
+}
+
+ManagedObject* appendLegacyEffect(
+    const QString& effectName, ManagedObject* effectChain, bool linearCurves, MigrationContext& context)
+{
+    if (!effectChain)
+        return nullptr;
+    const char* entity = builtInEffectEntity(effectName);
+    ManagedObject* effect = entity ? create(context, entity)
+                                   : MorvikEventEnvelopeToAutomationCurvePolicy::createLegacyPluginEffect(
+                                       effectName, linearCurves, context);
+    link(effectChain, "effects", effect);
+    return effect;
+}
+
+} // namespace
+
+ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::createLegacyEffect(
+    const QString& effectName, ManagedObject* effectChain, MigrationContext& context)
+{
+    return appendLegacyEffect(effectName, effectChain, true, context);
+}
+
 MorvikEventEnvelopeToAutomationCurvePolicy::MorvikEventEnvelopeToAutomationCurvePolicy() = default;
+
+void MorvikEventEnvelopeToAutomationCurvePolicy::finalize(MigrationContext& context)
+{
+    // The remembered effect belongs to the run's objects, which go with it: a later run of the
+    // same project (its layers keep their ids) must not reach it.
+    currentEffect = nullptr;
+    currentEffectEnvelopeName.clear();
+    currentGroupTrackId = QUuid();
+    LightWeightMigrationPolicy::finalize(context);
+}
 
 void MorvikEventEnvelopeToAutomationCurvePolicy::migrateRelationships(
     ManagedObject* envelope, ManagedObject* curve, const MigrationMapping* mapping, MigrationContext& context)
@@ -499,24 +546,20 @@ ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::ensureEnvelopeEffect(
 ManagedObject* MorvikEventEnvelopeToAutomationCurvePolicy::createEnvelopeEffect(
     const QString& effectName, ManagedObject* effectChain, MigrationContext& context)
 {
-    static const QHash<QString, const char*> builtIn = {
-        { QStringLiteral("Zevo Highpass"), "HighpassEffect" },
-        { QStringLiteral("Zevo Lowpass"), "LowpassEffect" },
-        { QStringLiteral("Zevo Echo"), "DelayEffect" },
-        { QStringLiteral("Zevo ParamEQ"), "ParamEqEffect" },
+    // Envelopes also make channel mixes and flangers; the reader passes no reverb envelope.
+    static const QHash<QString, const char*> envelopeOnly = {
         { QStringLiteral("Channel Mix"), "ChannelMixEffect" },
-        { QStringLiteral("Zevo Compressor"), "CompressorEffect" },
         { QStringLiteral("Zevo Flange"), "FlangerEffect" },
     };
     currentEffect = nullptr;
     // Without an effect chain the effect would be written nowhere.
-    if (!effectChain)
+    if (!effectChain || effectName == QLatin1String("Zevo Reverb"))
         return nullptr;
-    const char* entity = builtIn.value(effectName);
-    ManagedObject* effect = entity ? create(context, entity) : createLegacyPluginEffect(effectName, false, context);
-    if (effect) {
-        currentEffect = effect;
-        link(effectChain, "effects", effect);
+    if (const char* entity = envelopeOnly.value(effectName)) {
+        currentEffect = create(context, entity);
+        link(effectChain, "effects", currentEffect);
+    } else {
+        currentEffect = appendLegacyEffect(effectName, effectChain, false, context);
     }
     return currentEffect;
 }

@@ -22,6 +22,7 @@ public:
 
     void migrateRelationships(ManagedObject* source, ManagedObject* destination, const MigrationMapping* mapping,
         MigrationContext& context) override;
+    void finalize(MigrationContext& context) override;
 
     // The property a legacy effect's parameter becomes; empty when there is none.
     static QString legacyEffectParameterName(const QString& effectName, int index);
@@ -43,6 +44,10 @@ public:
     // A plug-in effect over the engine's own description of a legacy engine effect, with its
     // parameters; float parameters take linear curves or the effect model's. Null for another name.
     static ManagedObject* createLegacyPluginEffect(const QString& effectName, bool linearCurves, MigrationContext& context);
+    // The effect a legacy effect name stands for, appended to the chain's effects: a built-in
+    // effect, or a plug-in effect over the engine's unit whose float parameters take linear
+    // curves. Null, and nothing appended, for another name.
+    static ManagedObject* createLegacyEffect(const QString& effectName, ManagedObject* effectChain, MigrationContext& context);
 
 private:
     void convertEnvelopePoints(ManagedObject* envelope, ManagedObject* curve, MigrationContext& context);

@@ -305,11 +305,9 @@ void migrateDistanceFiltering(const ManagedObject* source, ManagedObject* event,
     if (!chain)
         return;
     using Envelopes = MorvikEventEnvelopeToAutomationCurvePolicy;
-    ManagedObject* lowpass = Envelopes::createLegacyPluginEffect(QStringLiteral("Zevo Lowpass Simple"), true, context);
-    link(chain, "effects", lowpass);
+    ManagedObject* lowpass = Envelopes::createLegacyEffect(QStringLiteral("Zevo Lowpass Simple"), chain, context);
     automatePluginParameter(lowpass, { { minimum, 22050.0f, -0.5f }, { maximum, centre, 0.0f } }, track, distance, context);
-    ManagedObject* highpass = Envelopes::createLegacyPluginEffect(QStringLiteral("Zevo Highpass Simple"), true, context);
-    link(chain, "effects", highpass);
+    ManagedObject* highpass = Envelopes::createLegacyEffect(QStringLiteral("Zevo Highpass Simple"), chain, context);
     automatePluginParameter(highpass, { { minimum, 10.0f, 0.5f }, { maximum, centre, 0.0f } }, track, distance, context);
 }
 
@@ -625,10 +623,10 @@ void MorvikToWorkspaceMigrationPolicy::migrateWorkspace(
     set(reverb, "inputFormatOverridden", true);
     generateRequired(reverb, context);
     ManagedObject* chain = first(reverb, "effectChain");
-    if (ManagedObject* effect = create(context, "SFXReverbEffect")) {
+    if (ManagedObject* effect
+        = MorvikEventEnvelopeToAutomationCurvePolicy::createLegacyEffect(QStringLiteral("Zevo Reverb"), chain, context)) {
         set(effect, "wetLevel", 0.0f);
         set(effect, "dryLevel", -80.0f);
-        link(chain, "effects", effect);
     }
 
     ManagedObject* binFolder = first(first(workspace, "audioBinManager"), "masterAudioBinFolder");

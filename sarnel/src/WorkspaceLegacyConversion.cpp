@@ -98,12 +98,11 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
     connect(&task, &MigrationTask::progressMade, &progress, qOverload<int, int>(&ProgressDialog::advanceProgress));
     try {
         ModelManager::instance()->migrate(task);
-    } catch (const Exception& error) {
-        // The conversion message names the file; the reason goes to the log. A half-converted
-        // folder could never be opened, so it goes.
-        qWarning("%s", qPrintable(error.message()));
+    } catch (...) {
+        // A half-converted folder could never be opened, so it goes; the migration's own
+        // message tells the user why the conversion stopped.
         conversion.removeRecursively();
-        throw failed;
+        throw;
     }
 
     progress.advanceProgress(tr("Loading converted project..."), 1, 1);

@@ -255,10 +255,10 @@ TEST_F(DecodedLegacyConversionTest, TheDecodedProjectIsMigratedInAConversionFold
     ModelManager::instance()->addMigrationModel(new LegacyStep(QString()));
     const QString path = legacyFile("Old.vkr");
     WorkspaceDataSet opened(path, nullptr);
-    // A migration that cannot run (the legacy policies are not there yet) ends with the message.
+    // A migration that fails ends the open with the migration's own message.
     EXPECT_EQ(opened.workspace(), nullptr);
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts.first(), QStringLiteral("An error occurred while opening Morvik project \"%1\".").arg(path));
+    EXPECT_EQ(boxes.texts.first(), QStringLiteral("no legacy policies"));
     EXPECT_EQ(opened.loadWarnings(), QStringList { QString::fromLatin1(kUnsupported) });
 
     // The decoded objects went into one object file of the legacy model in the temporary folder.

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,35 @@ QList<ConvertedObject> Converted::all(const ConvertedObject& object, const char*
     return result;
 }
 
-Converted convertLegacy(ManagedObject* root, bool workspace, const QString& folder, const QString& target)
+ModelManager& managerWithoutGeneratedFaders()
 {
-    ModelManager& manager = legacyManager();
+    static QTemporaryDir folder;
+    static std::unique_ptr<ModelManager> manager = [] {
+        legacyManager();
+        // The embedded models, with the one schema changed, loaded from a folder of their own.
+        const QDir embedded(QString::fromLatin1(ModelManager::DefaultModelFolder));
+        for (const QString& name : embedded.entryList(QDir::Files)) {
+            QFile file(embedded.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+            QByteArray text = file.readAll();
+            if (name == QLatin1String("Sarnel.01.03.01.model")) {
+                const QByteArray generated = " autoGenerate=\"MixerBusFader\"";
+                EXPECT_TRUE(text.contains(generated));
+                text.replace(generated, QByteArray());
+            }
+            writeFile(QDir(folder.path()).filePath(name), text);
+        }
+        auto made = std::make_unique<ModelManager>();
+        made->load(folder.path());
+        return made;
+    }();
+    return *manager;
+}
+
+Converted convertLegacy(ManagedObject* root, bool workspace, const QString& folder, const QString& target,
+    ModelManager* given)
+{
+    ModelManager& manager = given ? *given : legacyManager();
     const QString model = workspace ? QStringLiteral("MorvikWorkspace") : QStringLiteral("MorvikProject");
     const QString intermediate = QDir(folder).filePath(workspace ? QStringLiteral("Game.zjm") : QStringLiteral("Game.vkr"));
     {

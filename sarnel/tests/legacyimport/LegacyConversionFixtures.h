@@ -8,6 +8,7 @@
 #include <QVariant>
 
 class ManagedObject;
+class ModelManager;
 
 namespace legacy_test {
 
@@ -38,7 +39,13 @@ struct Converted
 };
 
 // Writes the decoded graph as the one object file of the legacy model, then migrates it to
-// `target` (empty: the manager's current schema) in a folder of the caller's. Throws what the migration throws.
-Converted convertLegacy(ManagedObject* root, bool workspace, const QString& folder, const QString& target);
+// `target` (empty: the manager's current schema) in a folder of the caller's, with the legacy
+// manager or the one given. Throws what the migration throws.
+Converted convertLegacy(ManagedObject* root, bool workspace, const QString& folder, const QString& target,
+    ModelManager* manager = nullptr);
+
+// A manager like the legacy one whose first release schema generates no fader in bus effect
+// chains; loaded once.
+ModelManager& managerWithoutGeneratedFaders();
 
 } // namespace legacy_test

@@ -4,16 +4,26 @@
 #include "LegacyFixtures.h"
 
 #include "CurveStrategy.h"
+#include "Entity.h"
+#include "Exception.h"
+#include "LinearCurveStrategy.h"
+#include "ManagedObject.h"
+#include "ManagedProperty.h"
+#include "MigrationContext.h"
+#include "MigrationTask.h"
+#include "MorvikEventEnvelopeToAutomationCurvePolicy.h"
 #include "MorvikToWorkspaceMigrationPolicy.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace legacy_test;
 
@@ -1003,4 +1013,199 @@ TEST_F(LegacyConversion, SpawnedLoopingSoundsBecomeScatterers)
         EXPECT_TRUE(converted.ofEntity(QStringLiteral("SoundScatterer")).isEmpty());
         EXPECT_FALSE(converted.ofEntity(QStringLiteral("RandomizerModulator")).isEmpty());
     }
+}
+
+namespace {
+
+struct LegacyEffectCase
+{
+    const char* legacy;
+    const char* entity;
+    // For a plug-in: its parameter count and the first parameter's name.
+    int parameters;
+    const char* firstParameter;
+};
+
+const LegacyEffectCase kLegacyEffects[] = {
+    { "Zevo Highpass", "HighpassEffect", 0, "" },
+    { "Zevo Lowpass", "LowpassEffect", 0, "" },
+    { "Zevo Echo", "DelayEffect", 0, "" },
+    { "Zevo ParamEQ", "ParamEqEffect", 0, "" },
+    { "Zevo Compressor", "CompressorEffect", 0, "" },
+    { "Zevo Lowpass Simple", "PluginEffect", 1, "Cutoff freq" },
+    { "Zevo Highpass Simple", "PluginEffect", 1, "Cutoff freq" },
+    { "Zevo Pitch Shifter", "PluginEffect", 4, "Pitch" },
+    { "Zevo Tremolo", "PluginEffect", 8, "Frequency" },
+    { "Zevo Distortion", "PluginEffect", 1, "Level" },
+    { "Zevo IT Echo", "PluginEffect", 5, "WetDryMix" },
+};
+
+bool isPlugin(const LegacyEffectCase& c)
+{
+    return c.parameters > 0;
+}
+
+} // namespace
+
+TEST_F(LegacyConversion, EachLegacyEffectKindBecomesItsEffectOnTheLayersBus)
+{
+    // One layer per effect, each with an envelope on the effect's first parameter.
+    QByteArray layers;
+    for (const LegacyEffectCase& c : kLegacyEffects)
+        layers += QByteArray("<layer><name>") + c.legacy + "</name>"
+            + envelopeXml(c.legacy, "E", "<dsp_paramindex>0</dsp_paramindex>", "<point>0,0.5,0,0</point><point>1,1,0,0</point>")
+            + "</layer>";
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name>"
+        + layers
+        + "<parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+          "</event></eventgroup></project>\n";
+    const Converted converted = convertProject(xml, kFirstRelease);
+    const ConvertedObject event = converted.named(QStringLiteral("Event"), QStringLiteral("Engine"));
+    const QList<ConvertedObject> tracks = converted.all(event, "groupTracks");
+    ASSERT_EQ(tracks.size(), int(std::size(kLegacyEffects)));
+    for (const ConvertedObject& track : tracks) {
+        const QString layer = text(converted.first(track, "mixerGroup"), "name");
+        const auto found = std::find_if(std::begin(kLegacyEffects), std::end(kLegacyEffects),
+            [&](const LegacyEffectCase& c) { return layer == QLatin1String(c.legacy); });
+        ASSERT_NE(found, std::end(kLegacyEffects)) << qPrintable(layer);
+        const LegacyEffectCase& c = *found;
+        SCOPED_TRACE(c.legacy);
+        const QList<ConvertedObject> chain
+            = converted.all(converted.first(converted.first(track, "mixerGroup"), "effectChain"), "effects");
+        // The bus keeps its fader first; the effect comes last, after the event's sends.
+        QStringList entities;
+        for (const ConvertedObject& effect : chain)
+            entities.append(effect.entity);
+        ASSERT_GE(chain.size(), 2) << qPrintable(entities.join(','));
+        EXPECT_EQ(chain.first().entity, QStringLiteral("MixerBusFader"));
+        EXPECT_EQ(entities.count(QLatin1String(c.entity)), 1) << qPrintable(entities.join(','));
+        const ConvertedObject& effect = chain.last();
+        EXPECT_EQ(effect.entity, QLatin1String(c.entity));
+        // The envelope automates that effect (or its plug-in's first parameter).
+        const QList<ConvertedObject> automation = converted.all(track, "automationTracks");
+        ASSERT_EQ(automation.size(), 1);
+        const ConvertedObject automated = converted.first(automation.first(), "objectBeingAutomated");
+        if (!isPlugin(c)) {
+            EXPECT_EQ(automated.id, effect.id);
+            EXPECT_TRUE(effect.linked("plugin").isEmpty());
+            continue;
+        }
+        const ConvertedObject plugin = converted.first(effect, "plugin");
+        EXPECT_EQ(text(plugin, "identifier"), QLatin1String(c.legacy));
+        EXPECT_EQ(text(plugin, "uiName"), QString::fromLatin1(c.legacy).mid(5));
+        const QList<ConvertedObject> parameters = converted.all(plugin, "pluginParameters");
+        ASSERT_EQ(parameters.size(), c.parameters);
+        EXPECT_EQ(text(parameters.first(), "name"), QLatin1String(c.firstParameter));
+        EXPECT_EQ(automated.id, parameters.first().id);
+        for (const ConvertedObject& parameter : parameters) {
+            EXPECT_EQ(parameter.entity, QStringLiteral("FloatPluginParameter")) << qPrintable(text(parameter, "name"));
+            EXPECT_TRUE(CurveStrategy::fromString(parameter.value("curve"))) << qPrintable(text(parameter, "name"));
+        }
+    }
+}
+
+TEST(LegacyConversionEffects, LegacyEffectNamesAppendTheirEffectToTheChain)
+{
+    using Envelopes = MorvikEventEnvelopeToAutomationCurvePolicy;
+    MigrationTask task;
+    task.manager = &legacyManager();
+    task.source = QStringLiteral("MorvikProject");
+    task.target = kFirstRelease;
+    MigrationContext context(task);
+    ManagedObject* chain = context.createDestinationObject(QStringLiteral("MixerBusEffectChain"), QUuid::createUuid());
+    ASSERT_TRUE(chain);
+    const auto effects = [&] { return chain->relationshipDestinations("effects"); };
+
+    // A name outside the table makes nothing and appends nothing; so does a missing chain.
+    EXPECT_EQ(Envelopes::createLegacyEffect(QStringLiteral("Zevo Oscillator"), chain, context), nullptr);
+    EXPECT_EQ(Envelopes::createLegacyEffect(QStringLiteral("Zevo Flange"), chain, context), nullptr);
+    EXPECT_EQ(Envelopes::createLegacyEffect(QStringLiteral("Zevo Reverb"), nullptr, context), nullptr);
+    EXPECT_TRUE(effects().isEmpty());
+
+    ManagedObject* reverb = Envelopes::createLegacyEffect(QStringLiteral("Zevo Reverb"), chain, context);
+    ASSERT_TRUE(reverb);
+    EXPECT_EQ(reverb->entity()->name(), QStringLiteral("SFXReverbEffect"));
+    int expected = 1;
+    for (const LegacyEffectCase& c : kLegacyEffects) {
+        SCOPED_TRACE(c.legacy);
+        ManagedObject* effect = Envelopes::createLegacyEffect(QString::fromLatin1(c.legacy), chain, context);
+        ASSERT_TRUE(effect);
+        EXPECT_EQ(effect->entity()->name(), QLatin1String(c.entity));
+        // Appended at the end, in call order.
+        ASSERT_EQ(effects().size(), ++expected);
+        EXPECT_EQ(effects().last(), effect);
+        if (!isPlugin(c))
+            continue;
+        const QList<ManagedObject*> plugins = effect->relationshipDestinations("plugin");
+        ASSERT_EQ(plugins.size(), 1);
+        const QList<ManagedObject*> parameters = plugins.first()->relationshipDestinations("pluginParameters");
+        ASSERT_EQ(parameters.size(), c.parameters);
+        // Float parameters take a linear curve from their minimum to their maximum.
+        for (ManagedObject* parameter : parameters) {
+            const QVariant curveText = parameter->property("curve")->value();
+            const CurveStrategyPointer curve = CurveStrategy::fromString(curveText);
+            ASSERT_TRUE(curve);
+            EXPECT_TRUE(std::dynamic_pointer_cast<LinearCurveStrategy>(curve)) << qPrintable(curveText.toString());
+        }
+        if (qstrcmp(c.legacy, "Zevo Lowpass Simple") == 0) {
+            const CurveStrategyPointer cutoff = CurveStrategy::fromString(parameters.first()->property("curve")->value());
+            EXPECT_FLOAT_EQ(cutoff->startY(), 10.0f);
+            EXPECT_FLOAT_EQ(cutoff->endY(), 22000.0f);
+        }
+    }
+}
+
+namespace {
+
+// The chain entities of each layer's bus, by layer name.
+QMap<QString, QStringList> layerChains(const Converted& converted)
+{
+    QMap<QString, QStringList> chains;
+    for (const ConvertedObject& track : converted.ofEntity(QStringLiteral("GroupTrack"))) {
+        const ConvertedObject bus = converted.first(track, "mixerGroup");
+        QStringList& entities = chains[text(bus, "name")];
+        for (const ConvertedObject& effect : converted.all(converted.first(bus, "effectChain"), "effects"))
+            entities.append(effect.entity);
+    }
+    return chains;
+}
+
+} // namespace
+
+TEST_F(LegacyConversion, ABusWithoutFaderStopsTheConversionAndTheNextConversionStartsAfresh)
+{
+    // The layer's resonance names a low-pass that the cutoff after it makes: the two get a
+    // low-pass each.
+    const char* linear = "<point>0,0.5,0,0</point><point>1,1,0,0</point>";
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name>"
+                           "<reverblevel_db>-10</reverblevel_db><layer><name>A</name>"
+        + envelopeXml("Zevo Lowpass", "R", "<dsp_paramindex>1</dsp_paramindex><parentname>LP</parentname>", linear)
+        + envelopeXml("Zevo Lowpass", "LP", "<dsp_paramindex>0</dsp_paramindex>", linear)
+        + "</layer><parameter><name>p</name><rangemin>0</rangemin><rangemax>1</rangemax></parameter>"
+          "</event></eventgroup></project>\n";
+    writeFile(path("legacy/Game.vkr"), xml);
+    const Decoded decoded = decodeProjectFile(path("legacy/Game.vkr"));
+    ASSERT_TRUE(decoded.root);
+    const auto convert = [&](const char* into, ModelManager* manager) {
+        dir.mkpath(QString::fromLatin1(into));
+        return convertLegacy(decoded.root.data(), false, path(into), kFirstRelease, manager);
+    };
+
+    const QMap<QString, QStringList> first = layerChains(convert("first", nullptr));
+    EXPECT_EQ(first.value(QStringLiteral("A")).join(','),
+        QStringLiteral("MixerBusFader,MixerSend,ChannelMixEffect,LowpassEffect,LowpassEffect"));
+
+    // A chain without fader is an internal error: the step stops with its message.
+    try {
+        convert("faderless", &managerWithoutGeneratedFaders());
+        ADD_FAILURE() << "the conversion went on without a fader";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Failed to find MixerBusFader in the given effects chain!"));
+    }
+
+    // Nothing the earlier runs left behind reaches the next one: the same project converts alike.
+    const QMap<QString, QStringList> again = layerChains(convert("again", nullptr));
+    EXPECT_EQ(again.value(QStringLiteral("A")).join(','), first.value(QStringLiteral("A")).join(','));
 }
