@@ -12,6 +12,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Logs a failed call with its text and source line; evaluates to its result.
 #define LOGGED(expr) ZEVO_RESULT(LOG_ZEVO_ERROR(expr))
 
@@ -25,6 +29,39 @@ struct FileCloser
     void operator()(FILE* file) const { fclose(file); }
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// Opens the file for writing from its start without emptying it first. Emptying a file that holds
+// data (as an earlier extraction into the same folder left it) makes the file system free its
+// blocks and write the new data out when the file is closed, both in the writer's own thread:
+// that took most of the extraction's time. Written over in place and cut by finishFile() to what
+// was written, the file ends with the same bytes.
+FileHandle openFile(const std::string& path)
+{
+    if (path.empty())
+        return FileHandle();
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return FileHandle();
+    FILE* file = fdopen(descriptor, "wb");
+    if (!file)
+        ::close(descriptor);
+    return FileHandle(file);
+}
+
+// Flushes and closes the file, first cutting what an earlier, longer file left behind the written
+// bytes; false when a write failed.
+bool finishFile(FileHandle file)
+{
+    if (fflush(file.get()) != 0)
+        return false;
+    const long written = ftell(file.get());
+    struct stat status {};
+    if (written < 0 || fstat(fileno(file.get()), &status) != 0)
+        return false;
+    if (status.st_size > off_t(written) && ftruncate(fileno(file.get()), off_t(written)) != 0)
+        return false;
+    return fclose(file.release()) == 0;
+}
 
 // The formatted text, or an empty string (and a logged failure) when it needs 256 bytes or more:
 // a cut path would name another file.
@@ -103,7 +140,7 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         return result;
 
     const std::string listPath = fittingText("%s/%s.%d.txt", outDir, bankFileName, containerIndex);
-    FileHandle list(listPath.empty() ? nullptr : fopen(listPath.c_str(), "w"));
+    FileHandle list = openFile(listPath);
     if (!list)
         return LOGGED(ZEVO_ERR_FILE_BAD);
 
@@ -141,7 +178,7 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
         const std::string wavPath = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
         logRuntime(fittingText("Writing sound %s (%d/%d)", fileName.c_str(), s, count));
-        FileHandle wav(wavPath.empty() ? nullptr : fopen(wavPath.c_str(), "wb"));
+        FileHandle wav = openFile(wavPath);
         if (!wav) {
             sub->unlock(data, data2, dataBytes, dataBytes2);
             return LOGGED(ZEVO_ERR_FILE_BAD);
@@ -149,7 +186,8 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         result = LOGGED(Zevo::writeWavHeader(wav.get(), format, channels, int(frequency), dataBytes));
         if (result == ZEVO_OK && dataBytes && fwrite(data, 1, dataBytes, wav.get()) != dataBytes)
             result = LOGGED(ZEVO_ERR_FILE_BAD);
-        wav.reset();
+        if (!finishFile(std::move(wav)) && result == ZEVO_OK)
+            result = LOGGED(ZEVO_ERR_FILE_BAD);
         LOGGED(sub->unlock(data, data2, dataBytes, dataBytes2));
         if (result != ZEVO_OK)
             return result;
@@ -160,7 +198,7 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         ++*overallSoundIndex;
     }
     container.reset();
-    if (fclose(list.release()) != 0)
+    if (!finishFile(std::move(list)))
         return LOGGED(ZEVO_ERR_FILE_BAD);
     return ZEVO_OK;
 }

@@ -876,3 +876,38 @@ TEST_F(BankWriteVQZAudioContainerTest, AFractionalRateIsWrittenAsItsWholeHertz)
     // Resampled from 48 kHz: about 0.1 s at the new rate.
     EXPECT_NEAR(double(wav.size() - 68) / 2, 4410.0, 300.0);
 }
+
+TEST_F(BankWriteVQZAudioContainerTest, AnExtractionOverAnEarlierOneLeavesOnlyTheNewBytes)
+{
+    const QString a = source("a", 1000, 7);
+    const QString c = source("c", 500, 13);
+    unsigned int offset = 0;
+    unsigned int length = 0;
+    addContainer({ a, c }, 0, &offset, &length);
+    ASSERT_EQ(extract(0, offset, length), ZEVO_OK);
+    const QString listPath = base.filePath(QStringLiteral("out/Test.bank.0.txt"));
+    const QString aPath = base.filePath(QStringLiteral("out/audio/a.wav"));
+    const QString cPath = base.filePath(QStringLiteral("out/audio/c.wav"));
+    const QByteArray list = fileBytes(listPath);
+    const QByteArray aWav = fileBytes(aPath);
+    const QByteArray cWav = fileBytes(cPath);
+    ASSERT_EQ(list, QByteArray("audio/a.wav\naudio/c.wav\n"));
+    ASSERT_GT(aWav.size(), 68);
+    ASSERT_GT(cWav.size(), 68);
+    // Earlier files of other lengths under the same names: longer, shorter, and the same length
+    // with other bytes.
+    ASSERT_TRUE(writeText(listPath, list + QByteArray(5000, 'x') + "\naudio/old.wav\n"));
+    ASSERT_TRUE(writeText(aPath, QByteArray(aWav.size() * 3, '\x55')));
+    ASSERT_TRUE(writeText(cPath, QByteArray(cWav.size(), '\x66')));
+    counter = 0;
+    written.clear();
+    ASSERT_EQ(extract(0, offset, length), ZEVO_OK);
+    EXPECT_EQ(fileBytes(listPath), list);
+    EXPECT_EQ(fileBytes(aPath), aWav);
+    EXPECT_EQ(fileBytes(cPath), cWav);
+    ASSERT_TRUE(writeText(aPath, QByteArray(10, '\x55')));
+    counter = 0;
+    written.clear();
+    ASSERT_EQ(extract(0, offset, length), ZEVO_OK);
+    EXPECT_EQ(fileBytes(aPath), aWav);
+}
