@@ -2,6 +2,7 @@
 // every target and writing the five banks) against the sample-bank library calls that encode the
 // same extracted WAV files for the same targets, timed one after the other in each iteration.
 // Wall and processor times (all threads of the process) are both reported, with their ratios.
+#include "../../tests/app/ProjectTestSupport.h"
 #include "../../tests/audio/WavFixtures.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "BankBuilder.h"
@@ -24,6 +25,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -50,6 +52,13 @@ struct Timing
     double processor = 0.0;
 };
 
+// Says which step of making the benchmark's bank failed.
+bool failed(const char* what)
+{
+    std::fprintf(stderr, "repack benchmark: %s\n", what);
+    return false;
+}
+
 template <typename F> Timing timed(F&& work)
 {
     const double processorBefore = processorSeconds();
@@ -67,15 +76,16 @@ struct RepackFixture
     bool make()
     {
         if (!folder.isValid())
-            return false;
+            return failed("no temporary folder");
+        loadProjectModel();
         dataSet = std::make_unique<WorkspaceDataSet>();
         Workspace* workspace = dataSet->workspace();
         if (!workspace || !dataSet->saveAs(QDir(folder.path()).filePath(QStringLiteral("Project/Repack.kavro"))))
-            return false;
+            return failed("the project could not be saved");
         auto* assets = qobject_cast<MasterAssetFolder*>(workspace->masterAssetFolder());
         auto* desktop = qobject_cast<Platform*>(workspace->findPlatform(QStringLiteral("Desktop"), QString(), QVariant()));
         if (!assets || !desktop || !assets->assetsFolder().mkpath(QStringLiteral("Sounds")))
-            return false;
+            return failed("no assets folder or desktop platform");
         ProjectBuilder builder(workspace);
         WavFixture wav;
         wav.rate = kRate;
@@ -90,7 +100,7 @@ struct RepackFixture
                     return std::round(8000.0 * std::sin(2.0 * M_PI * tone * t)
                         + 3000.0 * std::sin(2.0 * M_PI * tone * 2.5 * t) + double(int(noise >> 20) - 2048));
                 }))
-                return false;
+                return failed("a sound could not be written");
             AudioFile* file = builder.addAudioFile(path, 1.0, 1);
             Event* event = builder.addEvent(QStringLiteral("Sounds"), QStringLiteral("Sound %1").arg(i), file, 1.0);
             if (!bank)
@@ -103,10 +113,10 @@ struct RepackFixture
         QSignalSpy finished(&bankBuilder, &BankBuilder::finished);
         bankBuilder.start();
         if (!finished.wait(600000) || !errors.isEmpty())
-            return false;
+            return failed("the bank build failed");
         const std::optional<QDir> built = desktop->builtBanksDirectory();
         if (!built || !QFile::exists(built->filePath(QStringLiteral("Sounds.bank"))))
-            return false;
+            return failed("no built bank");
         banks = built->path();
         this->workspace = workspace;
 
@@ -114,10 +124,10 @@ struct RepackFixture
         extracted = QDir(folder.path()).filePath(QStringLiteral("Extracted"));
         QDir().mkpath(extracted);
         if (!QFile::copy(built->filePath(QStringLiteral("Sounds.bank")), extracted + QStringLiteral("/Sounds.bank")))
-            return false;
+            return failed("the bank could not be copied");
         BankRepacker extractor(workspace);
         if (extractor.extractBanksInFolder(extracted) != ZEVO_OK)
-            return false;
+            return failed("the extraction failed");
         for (int i = 0;; ++i) {
             QStringList lines;
             if (BankRepacker::loadAudioList(QStringLiteral("%1/Sounds.bank.%2.txt").arg(extracted).arg(i), &lines)
@@ -128,7 +138,9 @@ struct RepackFixture
                 paths.push_back(QStringLiteral("%1/%2").arg(extracted, line).toUtf8());
             containers.push_back(paths);
         }
-        return !containers.empty() && containers.front().size() == size_t(kSounds);
+        if (containers.empty() || containers.front().size() != size_t(kSounds))
+            return failed("the extraction wrote other sounds");
+        return true;
     }
 
     // What the repack of the bank asks of the library: an empty cache, the workers, and every
