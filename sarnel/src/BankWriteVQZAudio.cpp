@@ -8,9 +8,14 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,6 +83,120 @@ template <typename... A> std::string fittingText(const char* format, A... args)
     return std::string(buffer, size_t(written));
 }
 
+// One WAV file to write: its path, header values and samples.
+struct WavJob
+{
+    std::string path;
+    int format = 0;
+    int channels = 0;
+    int rate = 0;
+    std::vector<char> samples;
+    // Set by the writer.
+    bool done = false;
+    bool written = false;
+};
+
+bool writeWav(const WavJob& job)
+{
+    FileHandle wav = openFile(job.path);
+    if (!wav)
+        return false;
+    bool ok = LOGGED(Zevo::writeWavHeader(wav.get(), job.format, job.channels, job.rate,
+                         (unsigned int)job.samples.size()))
+        == ZEVO_OK;
+    if (ok && !job.samples.empty() && fwrite(job.samples.data(), 1, job.samples.size(), wav.get()) != job.samples.size())
+        ok = false;
+    return finishFile(std::move(wav)) && ok;
+}
+
+// Writes WAV files on threads of its own while the caller decodes and names the next sub-sounds:
+// creating and writing the files costs about as much as decoding them. Jobs are taken in the
+// order given; the caller waits for each in that order.
+class WavWriters
+{
+public:
+    // The most jobs queued or being written at once (their samples are copies).
+    static const size_t kMostPending = 8;
+
+    WavWriters()
+    {
+        for (int k = 0; k < kThreads; ++k)
+            mThreads.emplace_back([this] { run(); });
+    }
+    // Writes what is queued, then ends the threads.
+    ~WavWriters()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStopping = true;
+        }
+        mQueued.notify_all();
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+
+    void add(std::unique_ptr<WavJob> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWaiting.push_back(job.get());
+            mPending.push_back(std::move(job));
+        }
+        mQueued.notify_one();
+    }
+    size_t pending() const { return mPending.size(); }
+    // Jobs not started yet end unwritten.
+    void dropWaiting()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (WavJob* job : mWaiting)
+            job->done = true;
+        mWaiting.clear();
+    }
+    // Waits for the oldest job; whether its file was written.
+    bool takeOldest()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        WavJob* oldest = mPending.front().get();
+        mDone.wait(lock, [oldest] { return oldest->done; });
+        const bool written = oldest->written;
+        std::unique_ptr<WavJob> taken = std::move(mPending.front());
+        mPending.pop_front();
+        lock.unlock();
+        return written;
+    }
+
+private:
+    static const int kThreads = 2;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mQueued.wait(lock, [this] { return mStopping || !mWaiting.empty(); });
+            if (mWaiting.empty())
+                return;
+            WavJob* job = mWaiting.front();
+            mWaiting.pop_front();
+            lock.unlock();
+            const bool written = writeWav(*job);
+            lock.lock();
+            job->written = written;
+            job->done = true;
+            mDone.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mQueued;
+    std::condition_variable mDone;
+    // Jobs in the order added, until taken; those not yet started.
+    std::deque<std::unique_ptr<WavJob>> mPending;
+    std::deque<WavJob*> mWaiting;
+    bool mStopping = false;
+    std::vector<std::thread> mThreads;
+};
+
 void logRuntime(const std::string& text)
 {
     writeLog(LogCategoryRuntime, LogLevelInformation, QString::fromUtf8(text.c_str()));
@@ -144,58 +263,97 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
     if (!list)
         return LOGGED(ZEVO_ERR_FILE_BAD);
 
+    // The sub-sounds whose files are being written are listed, counted and keep their names once
+    // written, in order. After a file that could not be written nothing more is listed, and files
+    // queued after it are not written (those being written already may be).
+    std::deque<std::pair<std::string, std::string>> unlisted; // relative path and file name
+    WavWriters writers;
+    const int firstIndex = *overallSoundIndex;
+    bool broken = false;
+    const auto forgetOldest = [&]() {
+        if (writtenNames)
+            writtenNames->erase(unlisted.front().second);
+        unlisted.pop_front();
+    };
+    const auto listOldest = [&]() -> ZEVO_RESULT {
+        if (!writers.takeOldest()) {
+            broken = true;
+            forgetOldest();
+            return LOGGED(ZEVO_ERR_FILE_BAD);
+        }
+        fprintf(list.get(), "%s\n", unlisted.front().first.c_str());
+        unlisted.pop_front();
+        ++*overallSoundIndex;
+        return ZEVO_OK;
+    };
+    const auto fail = [&](ZEVO_RESULT failure) {
+        writers.dropWaiting();
+        while (writers.pending()) {
+            if (!broken) {
+                listOldest();
+                continue;
+            }
+            writers.takeOldest();
+            forgetOldest();
+        }
+        return failure;
+    };
+
     for (int s = 0; s < count; ++s) {
         Zevo::Sound* sub = nullptr;
         result = LOGGED(container->getSubSound(s, &sub));
         if (result != ZEVO_OK)
-            return result;
+            return fail(result);
         char name[kMaxText] = {};
         result = LOGGED(sub->getName(name, int(sizeof(name))));
         if (result != ZEVO_OK)
-            return result;
-        const std::string fileName = bankSubSoundFileName(name, *overallSoundIndex, writtenNames);
+            return fail(result);
+        const std::string fileName = bankSubSoundFileName(name, firstIndex + s, writtenNames);
 
         float frequency = 0.0f;
         int priority = 0;
         result = LOGGED(sub->getDefaults(&frequency, &priority));
         if (result != ZEVO_OK)
-            return result;
+            return fail(result);
         unsigned int bytes = 0;
         result = LOGGED(sub->getLength(&bytes, ZEVO_TIMEUNIT_PCMBYTES));
         if (result != ZEVO_OK)
-            return result;
-        int type = 0, format = 0, channels = 0, bits = 0;
-        result = LOGGED(sub->getFormat(&type, &format, &channels, &bits));
+            return fail(result);
+        auto job = std::make_unique<WavJob>();
+        int type = 0, bits = 0;
+        result = LOGGED(sub->getFormat(&type, &job->format, &job->channels, &bits));
         if (result != ZEVO_OK)
-            return result;
+            return fail(result);
+        job->rate = int(frequency);
+
+        const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
+        job->path = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
+        logRuntime(fittingText("Writing sound %s (%d/%d)", fileName.c_str(), s, count));
+        if (job->path.empty())
+            return fail(LOGGED(ZEVO_ERR_FILE_BAD));
         void* data = nullptr;
         void* data2 = nullptr;
         unsigned int dataBytes = 0, dataBytes2 = 0;
         result = LOGGED(sub->lock(0, bytes, &data, &data2, &dataBytes, &dataBytes2));
         if (result != ZEVO_OK)
-            return result;
-
-        const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
-        const std::string wavPath = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
-        logRuntime(fittingText("Writing sound %s (%d/%d)", fileName.c_str(), s, count));
-        FileHandle wav = openFile(wavPath);
-        if (!wav) {
-            sub->unlock(data, data2, dataBytes, dataBytes2);
-            return LOGGED(ZEVO_ERR_FILE_BAD);
-        }
-        result = LOGGED(Zevo::writeWavHeader(wav.get(), format, channels, int(frequency), dataBytes));
-        if (result == ZEVO_OK && dataBytes && fwrite(data, 1, dataBytes, wav.get()) != dataBytes)
-            result = LOGGED(ZEVO_ERR_FILE_BAD);
-        if (!finishFile(std::move(wav)) && result == ZEVO_OK)
-            result = LOGGED(ZEVO_ERR_FILE_BAD);
+            return fail(result);
+        job->samples.assign(static_cast<const char*>(data), static_cast<const char*>(data) + dataBytes);
         LOGGED(sub->unlock(data, data2, dataBytes, dataBytes2));
-        if (result != ZEVO_OK)
-            return result;
 
-        fprintf(list.get(), "%s\n", relative.c_str());
         if (writtenNames)
             writtenNames->insert(fileName);
-        ++*overallSoundIndex;
+        unlisted.emplace_back(relative, fileName);
+        writers.add(std::move(job));
+        if (writers.pending() >= WavWriters::kMostPending) {
+            result = listOldest();
+            if (result != ZEVO_OK)
+                return fail(result);
+        }
+    }
+    while (writers.pending()) {
+        result = listOldest();
+        if (result != ZEVO_OK)
+            return fail(result);
     }
     container.reset();
     if (!finishFile(std::move(list)))

@@ -185,10 +185,11 @@ void BM_DecodeTheSameSoundsThroughTheEngine(benchmark::State& state)
 BENCHMARK(BM_DecodeTheSameSoundsThroughTheEngine)
     ->Arg(VQZBANK_FORMAT_PCM)->Arg(VQZBANK_FORMAT_VORBIS)->Unit(benchmark::kMillisecond);
 
-double threadSeconds()
+// The process's processor time: the extraction writes its files on threads of its own.
+double processorSeconds()
 {
     timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -198,7 +199,7 @@ double wallSeconds()
 }
 
 // Both in each iteration, one after the other, so that their ratio is taken under the same load:
-// wall times and this thread's processor times (both run on it alone).
+// wall times and the process's processor times (all its threads).
 void BM_ExtractAgainstDecodingInOneIteration(benchmark::State& state)
 {
     ExtractFixture& f = fixture(int(state.range(0)));
@@ -207,23 +208,23 @@ void BM_ExtractAgainstDecodingInOneIteration(benchmark::State& state)
     int written = 0;
     for (auto _ : state) {
         double wall = wallSeconds();
-        double processor = threadSeconds();
+        double processor = processorSeconds();
         if (!decode(f)) {
             state.SkipWithError("the container did not open");
             return;
         }
         decodeWall += wallSeconds() - wall;
-        decodeProcessor += threadSeconds() - processor;
+        decodeProcessor += processorSeconds() - processor;
         const QByteArray out = folders.next(state);
         wall = wallSeconds();
-        processor = threadSeconds();
+        processor = processorSeconds();
         if (!extract(f, out, &written)) {
             state.SkipWithError("the extraction failed");
             return;
         }
         const double extractTime = wallSeconds() - wall;
         extractWall += extractTime;
-        extractProcessor += threadSeconds() - processor;
+        extractProcessor += processorSeconds() - processor;
         state.SetIterationTime(extractTime);
     }
     const double n = double(state.iterations());

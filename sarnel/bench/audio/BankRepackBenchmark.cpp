@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -187,17 +188,24 @@ struct RepackFixture
     std::vector<std::vector<QByteArray>> containers;
 };
 
-RepackFixture* fixture()
+std::unique_ptr<RepackFixture>& madeFixture()
 {
     static std::unique_ptr<RepackFixture> made;
+    return made;
+}
+
+// Made once per run; its project goes before the application does.
+RepackFixture* fixture()
+{
     static bool tried = false;
     if (!tried) {
         tried = true;
         auto candidate = std::make_unique<RepackFixture>();
         if (candidate->make())
-            made = std::move(candidate);
+            madeFixture() = std::move(candidate);
+        qAddPostRoutine([] { madeFixture().reset(); });
     }
-    return made.get();
+    return madeFixture().get();
 }
 
 void BM_RepackABankAgainstItsLibraryBuilds(benchmark::State& state)

@@ -911,3 +911,25 @@ TEST_F(BankWriteVQZAudioContainerTest, AnExtractionOverAnEarlierOneLeavesOnlyThe
     ASSERT_EQ(extract(0, offset, length), ZEVO_OK);
     EXPECT_EQ(fileBytes(aPath), aWav);
 }
+
+TEST_F(BankWriteVQZAudioContainerTest, AFileThatCannotBeWrittenEndsTheListAndTheCountBeforeIt)
+{
+    QStringList sources;
+    for (int k = 0; k < 12; ++k)
+        sources.append(source(qPrintable(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0'))), 300, 3 + k));
+    unsigned int offset = 0;
+    unsigned int length = 0;
+    addContainer(sources, 0, &offset, &length);
+    // A folder where the fourth file would go.
+    ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("out/audio/s03.wav")));
+    counter = 100;
+    EXPECT_EQ(extract(0, offset, length), ZEVO_ERR_FILE_BAD);
+    EXPECT_EQ(counter, 103);
+    EXPECT_EQ(list(0), QStringList({ QStringLiteral("audio/s00.wav"), QStringLiteral("audio/s01.wav"),
+                           QStringLiteral("audio/s02.wav") }));
+    EXPECT_EQ(written, BankWrittenNames({ "s00", "s01", "s02" }));
+    for (int k = 0; k < 3; ++k) {
+        const QByteArray wav = fileBytes(base.filePath(QStringLiteral("out/audio/s%1.wav").arg(k, 2, 10, QLatin1Char('0'))));
+        EXPECT_EQ(wav.mid(68), fileBytes(sources[k]).mid(44)) << k;
+    }
+}
