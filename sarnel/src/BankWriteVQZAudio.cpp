@@ -328,9 +328,11 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
 
         const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
         job->path = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
-        logRuntime(fittingText("Writing sound %s (%d/%d)", fileName.c_str(), s, count));
-        if (job->path.empty())
+        const std::string logLine = fittingText("Writing sound %s (%d/%d)", fileName.c_str(), s, count);
+        if (job->path.empty()) {
+            logRuntime(logLine);
             return fail(LOGGED(ZEVO_ERR_FILE_BAD));
+        }
         void* data = nullptr;
         void* data2 = nullptr;
         unsigned int dataBytes = 0, dataBytes2 = 0;
@@ -344,6 +346,8 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
             writtenNames->insert(fileName);
         unlisted.emplace_back(relative, fileName);
         writers.add(std::move(job));
+        // Logged while the file is being written.
+        logRuntime(logLine);
         if (writers.pending() >= WavWriters::kMostPending) {
             result = listOldest();
             if (result != ZEVO_OK)
