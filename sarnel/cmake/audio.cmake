@@ -49,6 +49,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AudioBinSettingsTest.cpp
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
+        ${_audio_tests}/BankBuildWait.h
         ${_audio_tests}/BankRepackerTest.cpp
         ${_audio_tests}/BuildSettingsWidgetTest.cpp
         ${_audio_tests}/ModelHelpersTest.cpp

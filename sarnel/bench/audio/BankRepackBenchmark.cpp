@@ -3,6 +3,7 @@
 // same extracted WAV files for the same targets, timed one after the other in each iteration.
 // Wall and processor times (all threads of the process) are both reported, with their ratios.
 #include "../../tests/app/ProjectTestSupport.h"
+#include "../../tests/audio/BankBuildWait.h"
 #include "../../tests/audio/WavFixtures.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "BankBuilder.h"
@@ -20,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -110,10 +110,8 @@ struct RepackFixture
                 bank->addEvent(event);
         }
         BankBuilder bankBuilder(workspace, { bank }, { desktop });
-        QSignalSpy errors(&bankBuilder, &BankBuilder::error);
-        QSignalSpy finished(&bankBuilder, &BankBuilder::finished);
-        bankBuilder.start();
-        if (!finished.wait(600000) || !errors.isEmpty())
+        QStringList errors;
+        if (!buildAndWait(bankBuilder, &errors, 600000) || !errors.isEmpty())
             return failed("the bank build failed");
         const std::optional<QDir> built = desktop->builtBanksDirectory();
         if (!built || !QFile::exists(built->filePath(QStringLiteral("Sounds.bank"))))

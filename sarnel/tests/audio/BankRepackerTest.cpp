@@ -5,6 +5,7 @@
 #include "../model/Runtime/RuntimeEventTestSupport.h"
 
 #include "AudioFile.h"
+#include "BankBuildWait.h"
 #include "BankBuilder.h"
 #include "BankRepacker.h"
 #include "BankSoundInfo.h"
@@ -21,7 +22,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -374,11 +374,9 @@ protected:
         prepareBank(sfx);
         ASSERT_FALSE(HasFatalFailure());
         BankBuilder builder(workspace, { sfx }, { platform });
-        QSignalSpy errors(&builder, &BankBuilder::error);
-        QSignalSpy finished(&builder, &BankBuilder::finished);
-        builder.start();
-        ASSERT_TRUE(finished.wait(60000));
-        ASSERT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
+        QStringList errors;
+        ASSERT_TRUE(buildAndWait(builder, &errors));
+        ASSERT_EQ(errors.count(), 0) << errors.value(0).toStdString();
         banks = QDir(platform->builtBanksDirectory().value());
         ASSERT_TRUE(QFile::exists(banks.filePath(QStringLiteral("SFX.bank"))));
         ASSERT_TRUE(QFile::exists(banks.filePath(QStringLiteral("Master Bank.bank"))));
