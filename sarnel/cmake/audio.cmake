@@ -49,6 +49,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AudioBinSettingsTest.cpp
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
+        ${_audio_tests}/BankBuildWait.h
         ${_audio_tests}/BankRepackerTest.cpp
         ${_audio_tests}/BuildSettingsWidgetTest.cpp
         ${_audio_tests}/ModelHelpersTest.cpp
@@ -90,5 +91,5 @@ target_sources(sarnel_model PRIVATE
 
 zevo_add_bench(sarnel_audio_bench QT
     SOURCES ${SARNEL_BENCH}/audio/AudioAssetBenchmark.cpp ${SARNEL_BENCH}/audio/BankExtractBenchmark.cpp
-        ${SARNEL_TESTS}/audio/WavFixtures.h
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources zevo_vqzbank Qt5::Test)
+        ${SARNEL_BENCH}/audio/BankRepackBenchmark.cpp ${SARNEL_TESTS}/audio/WavFixtures.h
+    LIBS sarnel_example_writer sarnel_app sarnel_audio sarnel_model sarnel_schema_resources zevo_vqzbank Qt5::Test)

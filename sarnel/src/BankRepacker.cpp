@@ -34,15 +34,8 @@
 
 namespace {
 
-struct RepackTarget
-{
-    const char* name;
-    int format;
-    unsigned int quality;
-};
-
 // The five encodings every repack writes, in this order.
-const RepackTarget kTargets[] = {
+const BankRepacker::Target kTargets[] = {
     { "PCM", VQZBANK_FORMAT_PCM, 100 },
     { "Desktop", VQZBANK_FORMAT_VORBIS, 37 },
     { "Mobile", VQZBANK_FORMAT_ZADPCM, 50 },
@@ -98,6 +91,21 @@ const Zevo::WaveformSource* sourceInBank(const Zevo::BankWaveformResourceModel* 
 }
 
 } // namespace
+
+const BankRepacker::Target* BankRepacker::targets()
+{
+    return kTargets;
+}
+
+int BankRepacker::targetCount()
+{
+    return kTargetCount;
+}
+
+unsigned int BankRepacker::containerBuildFlags()
+{
+    return VQZBANK_BUILD_VQZ5_WRITEPEAK;
+}
 
 BankRepacker::BankRepacker(Workspace* workspace)
     : mWorkspace(workspace)
@@ -355,7 +363,7 @@ ZEVO_RESULT BankRepacker::repackBankFile(const QString& bankPath)
     logInfo(QStringLiteral("Repacking Bank %1 start...").arg(bankPath));
     const QFileInfo pathInfo(bankPath);
     const QDir bankDir = pathInfo.absoluteDir();
-    for (const RepackTarget& target : kTargets)
+    for (const BankRepacker::Target& target : kTargets)
         bankDir.mkpath(QString::fromLatin1(target.name));
     Zevo::RuntimeBankModel* bankModel = nullptr;
     ZEVO_RESULT result = LOGGED(loadBank(bankPath, &bankModel));
@@ -363,7 +371,7 @@ ZEVO_RESULT BankRepacker::repackBankFile(const QString& bankPath)
         return result;
     const int offsetCount = bankModel->mSoundBankOffsets.count();
     if (offsetCount == 0) {
-        for (const RepackTarget& target : kTargets)
+        for (const BankRepacker::Target& target : kTargets)
             QFile::copy(bankPath, QStringLiteral("%1/%2/%3")
                                       .arg(bankDir.absolutePath(), QString::fromLatin1(target.name), pathInfo.fileName()));
         return ZEVO_OK;
@@ -435,7 +443,7 @@ ZEVO_RESULT BankRepacker::buildVQZ(const QDir& exportedDir, const QString& bankP
     const QString output = tempContainerPath(bankPath, i, j);
     logInfo(QStringLiteral("Building VQZ %1").arg(output));
     const int result = VQZBank_Build(descriptions.data(), unsigned(descriptions.size()), kTargets[j].format,
-        VQZBANK_BUILD_VQZ5_WRITEPEAK, kTargets[j].quality, nullptr, output.toUtf8().constData());
+        containerBuildFlags(), kTargets[j].quality, nullptr, output.toUtf8().constData());
     if (result != 0) {
         logVQZBankResult(result, "VQZBank_Build", SARNEL_SOURCE_NAME, __LINE__);
         return ZEVO_ERR_FILE_BAD;

@@ -52,6 +52,19 @@ public:
     // Whether a list line names a file inside the exported folder: relative, without "..".
     static bool isContainedListLine(const QString& line);
 
+    // One encoding a repack writes: its sub-folder, sample-bank format and quality.
+    struct Target
+    {
+        const char* name;
+        int format;
+        unsigned int quality;
+    };
+    // The five encodings, in the order a repack writes them.
+    static const Target* targets();
+    static int targetCount();
+    // The sample-bank build flags of every repacked container.
+    static unsigned int containerBuildFlags();
+
 private:
     enum class Operation { Extract, Reconstruct, Repack };
     ZEVO_RESULT runInFolder(Operation operation, const QString& folder);

@@ -8,9 +8,18 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Logs a failed call with its text and source line; evaluates to its result.
 #define LOGGED(expr) ZEVO_RESULT(LOG_ZEVO_ERROR(expr))
@@ -26,6 +35,39 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
+// Opens the file for writing from its start without emptying it first. Emptying a file that holds
+// data (as an earlier extraction into the same folder left it) makes the file system free its
+// blocks and write the new data out when the file is closed, both in the writer's own thread:
+// that took most of the extraction's time. Written over in place and cut by finishFile() to what
+// was written, the file ends with the same bytes.
+FileHandle openFile(const std::string& path)
+{
+    if (path.empty())
+        return FileHandle();
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return FileHandle();
+    FILE* file = fdopen(descriptor, "wb");
+    if (!file)
+        ::close(descriptor);
+    return FileHandle(file);
+}
+
+// Flushes and closes the file, first cutting what an earlier, longer file left behind the written
+// bytes; false when a write failed.
+bool finishFile(FileHandle file)
+{
+    if (fflush(file.get()) != 0)
+        return false;
+    const long written = ftell(file.get());
+    struct stat status {};
+    if (written < 0 || fstat(fileno(file.get()), &status) != 0)
+        return false;
+    if (status.st_size > off_t(written) && ftruncate(fileno(file.get()), off_t(written)) != 0)
+        return false;
+    return fclose(file.release()) == 0;
+}
+
 // The formatted text, or an empty string (and a logged failure) when it needs 256 bytes or more:
 // a cut path would name another file.
 template <typename... A> std::string fittingText(const char* format, A... args)
@@ -40,6 +82,120 @@ template <typename... A> std::string fittingText(const char* format, A... args)
     }
     return std::string(buffer, size_t(written));
 }
+
+// One WAV file to write: its path, header values and samples.
+struct WavJob
+{
+    std::string path;
+    int format = 0;
+    int channels = 0;
+    int rate = 0;
+    std::vector<char> samples;
+    // Set by the writer.
+    bool done = false;
+    bool written = false;
+};
+
+bool writeWav(const WavJob& job)
+{
+    FileHandle wav = openFile(job.path);
+    if (!wav)
+        return false;
+    bool ok = LOGGED(Zevo::writeWavHeader(wav.get(), job.format, job.channels, job.rate,
+                         (unsigned int)job.samples.size()))
+        == ZEVO_OK;
+    if (ok && !job.samples.empty() && fwrite(job.samples.data(), 1, job.samples.size(), wav.get()) != job.samples.size())
+        ok = false;
+    return finishFile(std::move(wav)) && ok;
+}
+
+// Writes WAV files on threads of its own while the caller decodes and names the next sub-sounds:
+// creating and writing the files costs about as much as decoding them. Jobs are taken in the
+// order given; the caller waits for each in that order.
+class WavWriters
+{
+public:
+    // The most jobs queued or being written at once (their samples are copies).
+    static const size_t kMostPending = 8;
+
+    WavWriters()
+    {
+        for (int k = 0; k < kThreads; ++k)
+            mThreads.emplace_back([this] { run(); });
+    }
+    // Writes what is queued, then ends the threads.
+    ~WavWriters()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStopping = true;
+        }
+        mQueued.notify_all();
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+
+    void add(std::unique_ptr<WavJob> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWaiting.push_back(job.get());
+            mPending.push_back(std::move(job));
+        }
+        mQueued.notify_one();
+    }
+    size_t pending() const { return mPending.size(); }
+    // Jobs not started yet end unwritten.
+    void dropWaiting()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (WavJob* job : mWaiting)
+            job->done = true;
+        mWaiting.clear();
+    }
+    // Waits for the oldest job; whether its file was written.
+    bool takeOldest()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        WavJob* oldest = mPending.front().get();
+        mDone.wait(lock, [oldest] { return oldest->done; });
+        const bool written = oldest->written;
+        std::unique_ptr<WavJob> taken = std::move(mPending.front());
+        mPending.pop_front();
+        lock.unlock();
+        return written;
+    }
+
+private:
+    static const int kThreads = 2;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mQueued.wait(lock, [this] { return mStopping || !mWaiting.empty(); });
+            if (mWaiting.empty())
+                return;
+            WavJob* job = mWaiting.front();
+            mWaiting.pop_front();
+            lock.unlock();
+            const bool written = writeWav(*job);
+            lock.lock();
+            job->written = written;
+            job->done = true;
+            mDone.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mQueued;
+    std::condition_variable mDone;
+    // Jobs in the order added, until taken; those not yet started.
+    std::deque<std::unique_ptr<WavJob>> mPending;
+    std::deque<WavJob*> mWaiting;
+    bool mStopping = false;
+    std::vector<std::thread> mThreads;
+};
 
 void logRuntime(const std::string& text)
 {
@@ -103,64 +259,108 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         return result;
 
     const std::string listPath = fittingText("%s/%s.%d.txt", outDir, bankFileName, containerIndex);
-    FileHandle list(listPath.empty() ? nullptr : fopen(listPath.c_str(), "w"));
+    FileHandle list = openFile(listPath);
     if (!list)
         return LOGGED(ZEVO_ERR_FILE_BAD);
+
+    // The sub-sounds whose files are being written are listed, counted and keep their names once
+    // written, in order. After a file that could not be written nothing more is listed, and files
+    // queued after it are not written (those being written already may be).
+    std::deque<std::pair<std::string, std::string>> unlisted; // relative path and file name
+    WavWriters writers;
+    const int firstIndex = *overallSoundIndex;
+    bool broken = false;
+    const auto forgetOldest = [&]() {
+        if (writtenNames)
+            writtenNames->erase(unlisted.front().second);
+        unlisted.pop_front();
+    };
+    const auto listOldest = [&]() -> ZEVO_RESULT {
+        if (!writers.takeOldest()) {
+            broken = true;
+            forgetOldest();
+            return LOGGED(ZEVO_ERR_FILE_BAD);
+        }
+        fprintf(list.get(), "%s\n", unlisted.front().first.c_str());
+        unlisted.pop_front();
+        ++*overallSoundIndex;
+        return ZEVO_OK;
+    };
+    const auto fail = [&](ZEVO_RESULT failure) {
+        writers.dropWaiting();
+        while (writers.pending()) {
+            if (!broken) {
+                listOldest();
+                continue;
+            }
+            writers.takeOldest();
+            forgetOldest();
+        }
+        return failure;
+    };
 
     for (int s = 0; s < count; ++s) {
         Zevo::Sound* sub = nullptr;
         result = LOGGED(container->getSubSound(s, &sub));
         if (result != ZEVO_OK)
-            return result;
+            return fail(result);
         char name[kMaxText] = {};
         result = LOGGED(sub->getName(name, int(sizeof(name))));
         if (result != ZEVO_OK)
-            return result;
-        const std::string fileName = bankSubSoundFileName(name, *overallSoundIndex, writtenNames);
+            return fail(result);
+        const std::string fileName = bankSubSoundFileName(name, firstIndex + s, writtenNames);
 
         float frequency = 0.0f;
         int priority = 0;
         result = LOGGED(sub->getDefaults(&frequency, &priority));
         if (result != ZEVO_OK)
-            return result;
+            return fail(result);
         unsigned int bytes = 0;
         result = LOGGED(sub->getLength(&bytes, ZEVO_TIMEUNIT_PCMBYTES));
         if (result != ZEVO_OK)
-            return result;
-        int type = 0, format = 0, channels = 0, bits = 0;
-        result = LOGGED(sub->getFormat(&type, &format, &channels, &bits));
+            return fail(result);
+        auto job = std::make_unique<WavJob>();
+        int type = 0, bits = 0;
+        result = LOGGED(sub->getFormat(&type, &job->format, &job->channels, &bits));
         if (result != ZEVO_OK)
-            return result;
+            return fail(result);
+        job->rate = int(frequency);
+
+        const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
+        job->path = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
+        const std::string logLine = fittingText("Writing sound %s (%d/%d)", fileName.c_str(), s, count);
+        if (job->path.empty()) {
+            logRuntime(logLine);
+            return fail(LOGGED(ZEVO_ERR_FILE_BAD));
+        }
         void* data = nullptr;
         void* data2 = nullptr;
         unsigned int dataBytes = 0, dataBytes2 = 0;
         result = LOGGED(sub->lock(0, bytes, &data, &data2, &dataBytes, &dataBytes2));
         if (result != ZEVO_OK)
-            return result;
-
-        const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
-        const std::string wavPath = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
-        logRuntime(fittingText("Writing sound %s (%d/%d)", fileName.c_str(), s, count));
-        FileHandle wav(wavPath.empty() ? nullptr : fopen(wavPath.c_str(), "wb"));
-        if (!wav) {
-            sub->unlock(data, data2, dataBytes, dataBytes2);
-            return LOGGED(ZEVO_ERR_FILE_BAD);
-        }
-        result = LOGGED(Zevo::writeWavHeader(wav.get(), format, channels, int(frequency), dataBytes));
-        if (result == ZEVO_OK && dataBytes && fwrite(data, 1, dataBytes, wav.get()) != dataBytes)
-            result = LOGGED(ZEVO_ERR_FILE_BAD);
-        wav.reset();
+            return fail(result);
+        job->samples.assign(static_cast<const char*>(data), static_cast<const char*>(data) + dataBytes);
         LOGGED(sub->unlock(data, data2, dataBytes, dataBytes2));
-        if (result != ZEVO_OK)
-            return result;
 
-        fprintf(list.get(), "%s\n", relative.c_str());
         if (writtenNames)
             writtenNames->insert(fileName);
-        ++*overallSoundIndex;
+        unlisted.emplace_back(relative, fileName);
+        writers.add(std::move(job));
+        // Logged while the file is being written.
+        logRuntime(logLine);
+        if (writers.pending() >= WavWriters::kMostPending) {
+            result = listOldest();
+            if (result != ZEVO_OK)
+                return fail(result);
+        }
+    }
+    while (writers.pending()) {
+        result = listOldest();
+        if (result != ZEVO_OK)
+            return fail(result);
     }
     container.reset();
-    if (fclose(list.release()) != 0)
+    if (!finishFile(std::move(list)))
         return LOGGED(ZEVO_ERR_FILE_BAD);
     return ZEVO_OK;
 }

@@ -18,7 +18,9 @@ using BankWrittenNames = std::set<std::string>;
 // `overallSoundIndex` counts the sub-sounds of the whole bank and names those without a name ("%05d").
 // Sub-sound names become plain file names inside "audio"; a name the bank already wrote (as listed in
 // `writtenNames`, when given) gets "_%05d" with the overall index appended. A path of 256 bytes or more
-// is refused with ZEVO_ERR_FILE_BAD. Files written before a failure stay on disk.
+// is refused with ZEVO_ERR_FILE_BAD. The WAV files are written on threads of the writer's own, each over
+// an existing file of that name. Files written before a failure stay on disk; after a file that cannot be
+// written nothing more is listed or counted (a file being written beside it may still be written).
 ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const char* bankFileName, const char* outDir,
                               int containerIndex, unsigned int offset, unsigned int length, int* overallSoundIndex,
                               BankWrittenNames* writtenNames = nullptr);

@@ -1,6 +1,6 @@
 // Extracting the 100 sub-sounds of a container in a bank file to WAV files against decoding the
-// same sub-sounds through the engine alone, for a PCM and a Vorbis container: the writer adds the
-// file names, headers and writes.
+// same sub-sounds through the engine alone, for a PCM and a Vorbis container, over an earlier
+// extraction and into an empty folder: the writer adds the file names, headers and writes.
 #include "BankWriteVQZAudio.h"
 
 #include "../../tests/audio/WavFixtures.h"
@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -76,63 +78,167 @@ ExtractFixture& fixture(int format)
     return format == VQZBANK_FORMAT_VORBIS ? vorbis : pcm;
 }
 
+// Extracts the container into `outDir` ("<outDir>/audio" exists); false when it failed.
+bool extract(ExtractFixture& f, const QByteArray& outDir, int* written)
+{
+    const QByteArray bankDir = f.folder.path().toUtf8();
+    int counter = 0;
+    BankWrittenNames names;
+    const bool ok = BankWriteVQZAudio(f.engine, bankDir.constData(), "Test.bank", outDir.constData(), 0, f.offset,
+                                      f.length, &counter, &names)
+        == ZEVO_OK;
+    *written = counter;
+    return ok;
+}
+
+// What the extraction cannot do without: open the container and decode every sub-sound. The bytes
+// decoded; 0 when the container did not open.
+unsigned int decode(ExtractFixture& f)
+{
+    const QByteArray bank = QDir(f.folder.path()).filePath(QStringLiteral("Test.bank")).toUtf8();
+    ZEVO_CREATESOUNDEXINFO info {};
+    info.cbsize = int(sizeof(info));
+    info.length = f.length;
+    info.fileoffset = f.offset;
+    Zevo::Sound* container = nullptr;
+    if (f.engine->createSound(bank.constData(), ZEVO_CREATESAMPLE, &info, &container) != ZEVO_OK)
+        return 0;
+    int count = 0;
+    container->getNumSubSounds(&count);
+    unsigned int total = 0;
+    for (int s = 0; s < count; ++s) {
+        Zevo::Sound* sub = nullptr;
+        container->getSubSound(s, &sub);
+        unsigned int bytes = 0;
+        sub->getLength(&bytes, ZEVO_TIMEUNIT_PCMBYTES);
+        void* data = nullptr;
+        void* data2 = nullptr;
+        unsigned int dataBytes = 0;
+        unsigned int dataBytes2 = 0;
+        sub->lock(0, bytes, &data, &data2, &dataBytes, &dataBytes2);
+        total += dataBytes;
+        sub->unlock(data, data2, dataBytes, dataBytes2);
+    }
+    container->release();
+    return total;
+}
+
+// Where an iteration extracts to. Mode 0: over the files of the previous iteration (a script run
+// again on the same folder). Mode 1: a new, empty folder each time, made while the timing is
+// paused; all of them are removed after the run, so that no iteration writes where an earlier
+// one has just deleted.
+class OutputFolders
+{
+public:
+    OutputFolders(ExtractFixture& f, int mode)
+        : mIntoEmptyFolder(mode != 0)
+        , mSame(QDir(f.folder.path()).filePath(QStringLiteral("out")).toUtf8())
+        , mEmpty(QDir(f.folder.path()).filePath(QStringLiteral("empty-XXXXXX")))
+    {
+    }
+    QByteArray next(benchmark::State& state)
+    {
+        if (!mIntoEmptyFolder)
+            return mSame;
+        state.PauseTiming();
+        const QString out = QDir(mEmpty.path()).filePath(QString::number(mCount++));
+        QDir().mkpath(out + QStringLiteral("/audio"));
+        state.ResumeTiming();
+        return out.toUtf8();
+    }
+
+private:
+    bool mIntoEmptyFolder;
+    QByteArray mSame;
+    QTemporaryDir mEmpty;
+    int mCount = 0;
+};
+
 void BM_ExtractAContainerOf100Sounds(benchmark::State& state)
 {
     ExtractFixture& f = fixture(int(state.range(0)));
-    const QByteArray bankDir = f.folder.path().toUtf8();
-    const QByteArray outDir = QDir(f.folder.path()).filePath(QStringLiteral("out")).toUtf8();
+    OutputFolders folders(f, int(state.range(1)));
     int written = 0;
     for (auto _ : state) {
-        int counter = 0;
-        BankWrittenNames names;
-        if (BankWriteVQZAudio(f.engine, bankDir.constData(), "Test.bank", outDir.constData(), 0, f.offset, f.length,
-                              &counter, &names)
-            != ZEVO_OK)
+        if (!extract(f, folders.next(state), &written))
             state.SkipWithError("the extraction failed");
-        written = counter;
     }
     state.counters["sounds"] = written;
 }
 BENCHMARK(BM_ExtractAContainerOf100Sounds)
-    ->Arg(VQZBANK_FORMAT_PCM)->Arg(VQZBANK_FORMAT_VORBIS)->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({ { VQZBANK_FORMAT_PCM, VQZBANK_FORMAT_VORBIS }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
 
-// What the extraction cannot do without: open the container and decode every sub-sound.
 void BM_DecodeTheSameSoundsThroughTheEngine(benchmark::State& state)
 {
     ExtractFixture& f = fixture(int(state.range(0)));
-    const QByteArray bank = QDir(f.folder.path()).filePath(QStringLiteral("Test.bank")).toUtf8();
     unsigned int total = 0;
     for (auto _ : state) {
-        ZEVO_CREATESOUNDEXINFO info {};
-        info.cbsize = int(sizeof(info));
-        info.length = f.length;
-        info.fileoffset = f.offset;
-        Zevo::Sound* container = nullptr;
-        if (f.engine->createSound(bank.constData(), ZEVO_CREATESAMPLE, &info, &container) != ZEVO_OK) {
+        total = decode(f);
+        if (!total) {
             state.SkipWithError("the container did not open");
             break;
         }
-        int count = 0;
-        container->getNumSubSounds(&count);
-        total = 0;
-        for (int s = 0; s < count; ++s) {
-            Zevo::Sound* sub = nullptr;
-            container->getSubSound(s, &sub);
-            unsigned int bytes = 0;
-            sub->getLength(&bytes, ZEVO_TIMEUNIT_PCMBYTES);
-            void* data = nullptr;
-            void* data2 = nullptr;
-            unsigned int dataBytes = 0;
-            unsigned int dataBytes2 = 0;
-            sub->lock(0, bytes, &data, &data2, &dataBytes, &dataBytes2);
-            total += dataBytes;
-            sub->unlock(data, data2, dataBytes, dataBytes2);
-        }
-        container->release();
     }
     state.counters["bytes"] = total;
 }
 BENCHMARK(BM_DecodeTheSameSoundsThroughTheEngine)
     ->Arg(VQZBANK_FORMAT_PCM)->Arg(VQZBANK_FORMAT_VORBIS)->Unit(benchmark::kMillisecond);
+
+// The process's processor time: the extraction writes its files on threads of its own.
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Both in each iteration, one after the other, so that their ratio is taken under the same load:
+// wall times and the process's processor times (all its threads).
+void BM_ExtractAgainstDecodingInOneIteration(benchmark::State& state)
+{
+    ExtractFixture& f = fixture(int(state.range(0)));
+    OutputFolders folders(f, int(state.range(1)));
+    double extractWall = 0.0, decodeWall = 0.0, extractProcessor = 0.0, decodeProcessor = 0.0;
+    int written = 0;
+    for (auto _ : state) {
+        double wall = wallSeconds();
+        double processor = processorSeconds();
+        if (!decode(f)) {
+            state.SkipWithError("the container did not open");
+            return;
+        }
+        decodeWall += wallSeconds() - wall;
+        decodeProcessor += processorSeconds() - processor;
+        const QByteArray out = folders.next(state);
+        wall = wallSeconds();
+        processor = processorSeconds();
+        if (!extract(f, out, &written)) {
+            state.SkipWithError("the extraction failed");
+            return;
+        }
+        const double extractTime = wallSeconds() - wall;
+        extractWall += extractTime;
+        extractProcessor += processorSeconds() - processor;
+        state.SetIterationTime(extractTime);
+    }
+    const double n = double(state.iterations());
+    state.counters["extract_ms"] = 1000.0 * extractWall / n;
+    state.counters["decode_ms"] = 1000.0 * decodeWall / n;
+    state.counters["extract_vs_decode"] = extractWall / decodeWall;
+    state.counters["extract_cpu_ms"] = 1000.0 * extractProcessor / n;
+    state.counters["decode_cpu_ms"] = 1000.0 * decodeProcessor / n;
+    state.counters["extract_vs_decode_cpu"] = extractProcessor / decodeProcessor;
+    state.counters["sounds"] = written;
+}
+BENCHMARK(BM_ExtractAgainstDecodingInOneIteration)
+    ->ArgsProduct({ { VQZBANK_FORMAT_PCM, VQZBANK_FORMAT_VORBIS }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

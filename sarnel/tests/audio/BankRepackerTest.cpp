@@ -5,6 +5,7 @@
 #include "../model/Runtime/RuntimeEventTestSupport.h"
 
 #include "AudioFile.h"
+#include "BankBuildWait.h"
 #include "BankBuilder.h"
 #include "BankRepacker.h"
 #include "BankSoundInfo.h"
@@ -21,7 +22,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -374,11 +374,9 @@ protected:
         prepareBank(sfx);
         ASSERT_FALSE(HasFatalFailure());
         BankBuilder builder(workspace, { sfx }, { platform });
-        QSignalSpy errors(&builder, &BankBuilder::error);
-        QSignalSpy finished(&builder, &BankBuilder::finished);
-        builder.start();
-        ASSERT_TRUE(finished.wait(60000));
-        ASSERT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
+        QStringList errors;
+        ASSERT_TRUE(buildAndWait(builder, &errors));
+        ASSERT_EQ(errors.count(), 0) << errors.value(0).toStdString();
         banks = QDir(platform->builtBanksDirectory().value());
         ASSERT_TRUE(QFile::exists(banks.filePath(QStringLiteral("SFX.bank"))));
         ASSERT_TRUE(QFile::exists(banks.filePath(QStringLiteral("Master Bank.bank"))));
@@ -875,4 +873,61 @@ TEST_F(BankWriteVQZAudioContainerTest, AFractionalRateIsWrittenAsItsWholeHertz)
     EXPECT_EQ(u32At(wav, 24), 44100u);
     // Resampled from 48 kHz: about 0.1 s at the new rate.
     EXPECT_NEAR(double(wav.size() - 68) / 2, 4410.0, 300.0);
+}
+
+TEST_F(BankWriteVQZAudioContainerTest, AnExtractionOverAnEarlierOneLeavesOnlyTheNewBytes)
+{
+    const QString a = source("a", 1000, 7);
+    const QString c = source("c", 500, 13);
+    unsigned int offset = 0;
+    unsigned int length = 0;
+    addContainer({ a, c }, 0, &offset, &length);
+    ASSERT_EQ(extract(0, offset, length), ZEVO_OK);
+    const QString listPath = base.filePath(QStringLiteral("out/Test.bank.0.txt"));
+    const QString aPath = base.filePath(QStringLiteral("out/audio/a.wav"));
+    const QString cPath = base.filePath(QStringLiteral("out/audio/c.wav"));
+    const QByteArray list = fileBytes(listPath);
+    const QByteArray aWav = fileBytes(aPath);
+    const QByteArray cWav = fileBytes(cPath);
+    ASSERT_EQ(list, QByteArray("audio/a.wav\naudio/c.wav\n"));
+    ASSERT_GT(aWav.size(), 68);
+    ASSERT_GT(cWav.size(), 68);
+    // Earlier files of other lengths under the same names: longer, shorter, and the same length
+    // with other bytes.
+    ASSERT_TRUE(writeText(listPath, list + QByteArray(5000, 'x') + "\naudio/old.wav\n"));
+    ASSERT_TRUE(writeText(aPath, QByteArray(aWav.size() * 3, '\x55')));
+    ASSERT_TRUE(writeText(cPath, QByteArray(cWav.size(), '\x66')));
+    counter = 0;
+    written.clear();
+    ASSERT_EQ(extract(0, offset, length), ZEVO_OK);
+    EXPECT_EQ(fileBytes(listPath), list);
+    EXPECT_EQ(fileBytes(aPath), aWav);
+    EXPECT_EQ(fileBytes(cPath), cWav);
+    ASSERT_TRUE(writeText(aPath, QByteArray(10, '\x55')));
+    counter = 0;
+    written.clear();
+    ASSERT_EQ(extract(0, offset, length), ZEVO_OK);
+    EXPECT_EQ(fileBytes(aPath), aWav);
+}
+
+TEST_F(BankWriteVQZAudioContainerTest, AFileThatCannotBeWrittenEndsTheListAndTheCountBeforeIt)
+{
+    QStringList sources;
+    for (int k = 0; k < 12; ++k)
+        sources.append(source(qPrintable(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0'))), 300, 3 + k));
+    unsigned int offset = 0;
+    unsigned int length = 0;
+    addContainer(sources, 0, &offset, &length);
+    // A folder where the fourth file would go.
+    ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("out/audio/s03.wav")));
+    counter = 100;
+    EXPECT_EQ(extract(0, offset, length), ZEVO_ERR_FILE_BAD);
+    EXPECT_EQ(counter, 103);
+    EXPECT_EQ(list(0), QStringList({ QStringLiteral("audio/s00.wav"), QStringLiteral("audio/s01.wav"),
+                           QStringLiteral("audio/s02.wav") }));
+    EXPECT_EQ(written, BankWrittenNames({ "s00", "s01", "s02" }));
+    for (int k = 0; k < 3; ++k) {
+        const QByteArray wav = fileBytes(base.filePath(QStringLiteral("out/audio/s%1.wav").arg(k, 2, 10, QLatin1Char('0'))));
+        EXPECT_EQ(wav.mid(68), fileBytes(sources[k]).mid(44)) << k;
+    }
 }

@@ -4,6 +4,7 @@
 #include "../model/Runtime/RuntimeEventTestSupport.h"
 #include "EditorTestSupport.h"
 
+#include "BankBuildWait.h"
 #include "BankBuilder.h"
 #include "ExtendedMessageBox.h"
 #include "Framework/SimpleButton.h"
@@ -135,11 +136,9 @@ protected:
             sfx->addEvent(other);
         });
         BankBuilder builder(workspace, { sfx }, { desktop });
-        QSignalSpy errors(&builder, &BankBuilder::error);
-        QSignalSpy finished(&builder, &BankBuilder::finished);
-        builder.start();
-        ASSERT_TRUE(finished.wait(60000));
-        ASSERT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
+        QStringList errors;
+        ASSERT_TRUE(buildAndWait(builder, &errors));
+        ASSERT_EQ(errors.count(), 0) << errors.value(0).toStdString();
     }
 
     void openSandbox()
