@@ -20,6 +20,8 @@
 
 #include "vqzbank.h"
 
+#include "../ProcessorTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
@@ -120,16 +122,6 @@ const BenchProject* project()
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Processor seconds (user and system) used so far by this process's threads, or by its ended
-// child processes.
-double processorSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Timing

@@ -8,6 +8,8 @@
 #include "vqzbank.h"
 #include "zevo.h"
 
+#include "../ProcessorTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -16,7 +18,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -184,14 +185,6 @@ void BM_DecodeTheSameSoundsThroughTheEngine(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeTheSameSoundsThroughTheEngine)
     ->Arg(VQZBANK_FORMAT_PCM)->Arg(VQZBANK_FORMAT_VORBIS)->Unit(benchmark::kMillisecond);
-
-// The process's processor time: the extraction writes its files on threads of its own.
-double processorSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 double wallSeconds()
 {

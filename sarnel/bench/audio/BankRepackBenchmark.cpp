@@ -17,13 +17,13 @@
 
 #include "vqzbank.h"
 
+#include "../ProcessorTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,18 +34,10 @@
 
 namespace {
 
-constexpr int kSounds = 100;
+constexpr int kRepackSounds = 100;
 constexpr int kRate = 48000;
 // The sample-bank workers a repack uses.
 constexpr unsigned kRepackWorkers = 8;
-
-double processorSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct Timing
 {
@@ -92,7 +84,7 @@ struct RepackFixture
         wav.rate = kRate;
         quint32 noise = 77;
         Bank* bank = nullptr;
-        for (int i = 0; i < kSounds; ++i) {
+        for (int i = 0; i < kRepackSounds; ++i) {
             const QString path = QStringLiteral("Sounds/Sound %1.wav").arg(i, 3, 10, QLatin1Char('0'));
             const double tone = 110.0 + 5.0 * i;
             if (!wav.write(assets->assetsFolder().absoluteFilePath(path), kRate, [&](int frame, int) {
@@ -137,7 +129,7 @@ struct RepackFixture
                 paths.push_back(QStringLiteral("%1/%2").arg(extracted, line).toUtf8());
             containers.push_back(paths);
         }
-        if (containers.empty() || containers.front().size() != size_t(kSounds))
+        if (containers.empty() || containers.front().size() != size_t(kRepackSounds))
             return failed("the extraction wrote other sounds");
         return true;
     }
