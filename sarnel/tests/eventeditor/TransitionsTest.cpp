@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <set>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -708,6 +709,69 @@ TEST_F(TransitionsTest, ThePlayheadPlayingIntoATransitionTimelineUnfoldsItAndLea
     event->timeline()->setPlayheadPosition(event->timeline()->playheadPosition() + 0.7);
     EXPECT_FALSE(marker->isTransitionTimelineVisible());
     EXPECT_EQ(follower->unfoldedMarker(), nullptr);
+    event->stopImmediate();
+}
+
+TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOnTheRowsAfterIt)
+{
+    instrument(group(0), 0.0, 6.0);
+    NamedMarker* chorus = named(2.6, QStringLiteral("Chorus"));
+    auto* marker = transitionOf<TransitionMarker>(QStringLiteral("TransitionMarker"), 1.0, chorus);
+    TransitionTimeline* timeline = attachTimeline(marker, 0.6);
+    openEditor(QSize(1000, 420));
+    timelineRuler()->setScaleRatio(0.01);
+    EditorSettings::instance()->setFollowCursor(false);
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    finishAnimations();
+    AudioTrackGraphicsView* view = audioView();
+    TrackContainerGraphicsWidget* rows = view->transitionTimelineContainer();
+    TrackContainerGraphicsWidget* after = view->transitionDestinationContainer();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(after, nullptr);
+    ASSERT_GT(timeline->destinationOffset(), 0.5) << "the rows after the timeline are shifted left";
+    event->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return event->isPlaying(); }, 5000));
+
+    // The columns that change between two playhead places across the first row are the two lines.
+    AudioTrackGraphicsWidget* row = view->audioContainer()->trackWidgets().first();
+    const int y = view->mapFromScene(row->mapToScene(QPointF(0, row->size().height() / 2))).y();
+    const auto column = [&](double sceneX) { return view->mapFromScene(QPointF(sceneX, 0)).x(); };
+    const auto changedColumns = [&](Parameter* axis, double from, double to) {
+        axis->setPlayheadPosition(from);
+        const QImage before = view->viewport()->grab().toImage();
+        axis->setPlayheadPosition(to);
+        const QImage moved = view->viewport()->grab().toImage();
+        std::set<int> columns;
+        for (int x = 0; x < std::min(before.width(), moved.width()); ++x) {
+            if (before.pixel(x, y) != moved.pixel(x, y))
+                columns.insert(x);
+        }
+        return columns;
+    };
+    const struct
+    {
+        const char* where;
+        Parameter* axis;
+        double from;
+        double to;
+        double fromX;
+        double toX;
+    } cases[] = {
+        // On the transition timeline's own axis from its rows' left edge.
+        { "in the transition timeline", timeline, 0.2, 0.4, rows->x() + 20, rows->x() + 40 },
+        // Past the transition on the view's axis, where the rows after the timeline show it.
+        { "after the transition", event->timeline(), 3.5, 3.7, after->x() + timelineRuler()->pixelOf(3.5),
+            after->x() + timelineRuler()->pixelOf(3.7) },
+        // Before it, where the view's own rows are.
+        { "before the transition", event->timeline(), 0.3, 0.5, timelineRuler()->pixelOf(0.3),
+            timelineRuler()->pixelOf(0.5) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::set<int> expected{ column(std::round(c.fromX)), column(std::round(c.toX)) };
+        EXPECT_EQ(changedColumns(c.axis, c.from, c.to), expected);
+    }
+    EXPECT_NEAR(rows->x(), timelineRuler()->pixelOf(1.0), 1e-6);
     event->stopImmediate();
 }
 
