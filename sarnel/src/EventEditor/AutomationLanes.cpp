@@ -264,7 +264,9 @@ AutomationPoint* AutomationShapeGrip::nextPoint() const
 
 void AutomationShapeGrip::setNextGrip(AutomationPointGrip* grip)
 {
-    mNextGrip = grip;
+    // Reassigning the same grip would still renew the guard's reference: paths are rebuilt often.
+    if (mNextGrip != grip)
+        mNextGrip = grip;
 }
 
 AutomationCurveGraphicsWidget* AutomationShapeGrip::curveWidget() const
