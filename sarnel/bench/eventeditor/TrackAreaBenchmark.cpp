@@ -1,6 +1,6 @@
 // The track area's two caches of work: scrolling a 10-minute sound by one viewport width paints
-// from its waveform cache, onward (the cache grows ahead) and back and forth (against repainting
-// with the cache dropped), and rebuilding the path of
+// from its waveform cache, onward (the cache grows ahead between paints) and back and forth
+// (against repainting with the cache dropped), and rebuilding the path of
 // an automation curve of 2,000 points (against the same polyline built with lineTo).
 #include "AudioFile.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
@@ -219,6 +219,8 @@ double nextLeft(double& left, double width)
     return left;
 }
 
+// The paint of each onward scroll; the cache grows ahead when the event loop runs between
+// paints, as it does between a view's frames, and that is timed apart below.
 void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
 {
     TrackAreaScene& shown = scene();
@@ -229,11 +231,33 @@ void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
     const double width = shown.soundItem->size().width();
     double left = 0.0;
     shown.soundItem->refreshWaveFormDisplay();
-    for (auto _ : state)
+    for (auto _ : state) {
         shown.paintAt(nextLeft(left, width));
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
     state.counters["itemWidth"] = width;
 }
 BENCHMARK(BM_ScrollingASoundByOneViewportPaintsFromTheCache)->Unit(benchmark::kMillisecond);
+
+// The same scroll with the growth between the paints timed too: all the rendering it takes.
+void BM_ScrollingASoundByOneViewportWithTheGrowthBetweenPaints(benchmark::State& state)
+{
+    TrackAreaScene& shown = scene();
+    if (!shown.ready) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    const double width = shown.soundItem->size().width();
+    double left = 0.0;
+    shown.soundItem->refreshWaveFormDisplay();
+    for (auto _ : state) {
+        shown.paintAt(nextLeft(left, width));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ScrollingASoundByOneViewportWithTheGrowthBetweenPaints)->Unit(benchmark::kMillisecond);
 
 // Scrolling right by one viewport and back again: after the first turn both places come from
 // the cache.

@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -287,6 +288,77 @@ TEST_F(SoundItemsTest, ALaneRenderedInSlicesWhileScrollingEqualsTheLaneRenderedW
                             << covered.right() << ", band " << band.top();
 }
 
+TEST_F(SoundItemsTest, ScrollingOnwardPaintsFromACacheGrownAheadBetweenPaints)
+{
+    const QString path = wav("onward.wav", 0.7, [](double t) { return 0.2 + 0.7 * std::abs(std::sin(t * 9)); });
+    openEditor(QSize(900, 500));
+    timelineRuler()->setScaleRatio(0.002);
+    dropFile(group(0), path, 0.0);
+    SingleSound* sound = droppedSound(group(0));
+    ASSERT_NE(sound, nullptr);
+    edit([&] {
+        sound->setLength(12.0, true);
+        sound->setLooping(true);
+    });
+    SoundGraphicsWidget* item = soundItem(sound);
+    waitForPeaks(sound->audioFile());
+    editor->hide();
+    QApplication::processEvents();
+    item->refreshWaveFormDisplay();
+    const double viewport = 700;
+    const double end = item->boundingRect().right();
+    ASSERT_GT(end, 5000.0);
+    QImage target(int(viewport), int(item->size().height()), QImage::Format_ARGB32_Premultiplied);
+    const auto paintAt = [&](double left) {
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = QRectF(left, 0, viewport, item->size().height());
+        QPainter painter(&target);
+        painter.translate(-left, 0);
+        item->paint(&painter, &option, nullptr);
+    };
+    const auto cached = [&](double left) {
+        return item->cacheRect().left() <= left && item->cacheRect().right() >= std::min(end, left + viewport);
+    };
+
+    // Scrolled onward from the start: the first paints grow the cache in the paint; once it no
+    // longer reaches a viewport ahead, the paint asks for more and the event loop renders it.
+    double left = 0;
+    paintAt(left);
+    EXPECT_FALSE(item->isCacheGrowthPending()) << "no scroll yet, no direction";
+    while (!item->isCacheGrowthPending() && left + 2 * viewport < end)
+        paintAt(left += viewport);
+    ASSERT_TRUE(item->isCacheGrowthPending());
+    EXPECT_TRUE(cached(left));
+    EXPECT_LT(item->cacheRect().right(), left + 2 * viewport);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item->isCacheGrowthPending(); }, 5000));
+    EXPECT_GE(item->cacheRect().right(), std::min(end, left + 2 * viewport)) << "a viewport ahead";
+
+    // From there on every onward scroll finds its part in the cache before it paints.
+    while (left + viewport < end) {
+        left += viewport;
+        EXPECT_TRUE(cached(left)) << "at " << left;
+        paintAt(left);
+        QApplication::processEvents();
+    }
+
+    // What was grown between paints equals the lane rendered at once.
+    const QRectF covered = item->cacheRect();
+    const QImage grown = item->cachePixmap().toImage();
+    const QImage whole = item->renderLanes(covered).toImage();
+    ASSERT_EQ(grown.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x)
+            differing += grown.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "over " << covered.left() << ".." << covered.right();
+
+    // A dropped cache forgets the direction: nothing grows until the next scroll.
+    item->refreshWaveFormDisplay();
+    paintAt(left);
+    EXPECT_FALSE(item->isCacheGrowthPending());
+}
+
 TEST_F(SoundItemsTest, NestedEventsAreDrawnInMiniature)
 {
     Event* inner = newEvent(QStringLiteral("Inner"));
@@ -407,11 +479,11 @@ TEST_F(SoundItemsTest, ScreenshotOfTheEditorWithMarkersAutomationAndWaveforms)
         });
         held.append(curve);
         auto* c = qobject_cast<AutomationCurve*>(curve.data());
-        for (const auto& [at, value] : QList<QPair<double, float>>{ { 0.4, -30.0f }, { 1.3, 0.0f }, { 2.4, -12.0f } }) {
+        for (const auto& entry : QList<QPair<double, float>>{ { 0.4, -30.0f }, { 1.3, 0.0f }, { 2.4, -12.0f } }) {
             ManagedObjectPtr point = createNewObject(c, QStringLiteral("AutomationPoint"), [&](ManagedObject* o) {
                 auto* p = qobject_cast<AutomationPoint*>(o);
-                p->setPosition(at);
-                p->setValue(value);
+                p->setPosition(entry.first);
+                p->setValue(entry.second);
                 c->addAutomationPoint(p);
             });
             held.append(point);
