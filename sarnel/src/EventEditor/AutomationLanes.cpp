@@ -184,8 +184,8 @@ AutomationPointGrip::AutomationPointGrip(AutomationPoint* point, AutomationCurve
     , mPoint(point)
     , mCurve(curve)
 {
-    new AutomationShapeGrip(point, 0, this);
-    new AutomationShapeGrip(point, 1, this);
+    // Owned as child grips, deleted with this one.
+    mShapeGrips = { new AutomationShapeGrip(point, 0, this), new AutomationShapeGrip(point, 1, this) };
     updateGeometry();
 }
 
@@ -553,8 +553,7 @@ void AutomationCurveGraphicsWidget::recomputePath()
     // Then each shape handle between its point's grip and the next one.
     for (int i = 0; i < order.size(); ++i) {
         AutomationPointGrip* next = i + 1 < order.size() ? order.at(i + 1).grip : nullptr;
-        for (GrippableItem* child : order.at(i).grip->childGrips()) {
-            auto* handle = static_cast<AutomationShapeGrip*>(child);
+        for (AutomationShapeGrip* handle : order.at(i).grip->shapeGrips()) {
             handle->setNextGrip(next);
             handle->setGeometry(next ? handle->geometryBetween(order.at(i).shape, order.at(i).at, order.at(i + 1).at)
                                      : GrippableItem::Geometry { QRectF(), QPointF(), false });

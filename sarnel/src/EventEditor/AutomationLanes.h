@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <array>
+
 class AudioTrack;
 class BulkEditWatcher;
 class CurveShape;
@@ -42,6 +44,8 @@ private:
     mutable bool mValueCurveKnown = false;
 };
 
+class AutomationShapeGrip;
+
 // The grip of one automation point: a 12 px square on the point, drawn as a dot.
 class AutomationPointGrip : public GrippableObject
 {
@@ -51,6 +55,8 @@ public:
 
     AutomationPoint* point() const { return mPoint; }
     AutomationCurveGraphicsWidget* curveWidget() const { return mCurve; }
+    // Its two shape handles (its child grips), the S-curve's second one last.
+    const std::array<AutomationShapeGrip*, 2>& shapeGrips() const { return mShapeGrips; }
     bool isSelected() const;
     QString valueText() const;
 
@@ -62,6 +68,7 @@ public:
 private:
     Retained<AutomationPoint> mPoint;
     AutomationCurveGraphicsWidget* mCurve;
+    std::array<AutomationShapeGrip*, 2> mShapeGrips {};
 };
 
 // A shape handle of the segment that starts at a point: on the drawn segment, shown when the
