@@ -773,6 +773,42 @@ TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOn
     }
     EXPECT_NEAR(rows->x(), timelineRuler()->pixelOf(1.0), 1e-6);
     event->stopImmediate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !event->isPlaying(); }, 5000));
+
+    // The cursor, at its whole pixel, the same way: a cursor set on the transition timeline is
+    // the active one and lies on its rows.
+    const auto cursorColumns = [&](Parameter* axis, double from, double to) {
+        axis->setCursorPositionFromRuntime(from);
+        const QImage before = view->viewport()->grab().toImage();
+        axis->setCursorPositionFromRuntime(to);
+        const QImage moved = view->viewport()->grab().toImage();
+        std::set<int> columns;
+        for (int x = 0; x < std::min(before.width(), moved.width()); ++x) {
+            if (before.pixel(x, y) != moved.pixel(x, y))
+                columns.insert(x);
+        }
+        return columns;
+    };
+    const Ruler* own = timeline->ruler();
+    ASSERT_NE(own, nullptr);
+    const struct
+    {
+        const char* where;
+        Parameter* axis;
+        double from;
+        double to;
+        double fromX;
+        double toX;
+    } cursors[] = {
+        { "in the transition timeline", timeline, 0.15, 0.45, rows->x() + own->pixelOf(0.15), rows->x() + own->pixelOf(0.45) },
+        { "after the transition", event->timeline(), 3.15, 3.45, after->x() + timelineRuler()->pixelOf(3.15),
+            after->x() + timelineRuler()->pixelOf(3.45) },
+    };
+    for (const auto& c : cursors) {
+        SCOPED_TRACE(c.where);
+        const std::set<int> expected{ column(std::floor(c.fromX)), column(std::floor(c.toX)) };
+        EXPECT_EQ(cursorColumns(c.axis, c.from, c.to), expected);
+    }
 }
 
 TEST_F(TransitionsTest, ScreenshotOfAnOpenTransitionTimelineWithRegionsAndFoldShading)
