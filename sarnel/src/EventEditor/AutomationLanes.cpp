@@ -8,6 +8,7 @@
 #include "Commands/PasteDestination.h"
 #include "Commands/SplitCommands.h"
 #include "Commands/TimelineCommands.h"
+#include "Entity.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "CurveShape.h"
 #include "EditorSettings.h"
@@ -15,6 +16,7 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
+#include "ManagedProperty.h"
 #include "MergingUndoMacroCommand.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationCurve.h"
@@ -523,6 +525,42 @@ QList<AutomationPointGrip*> AutomationCurveGraphicsWidget::gripsInPositionOrder(
     return grips;
 }
 
+namespace {
+
+// Reads the values of many objects of one entity by property index, looked up once, instead of
+// by name for each read; an object of another entity or a value of another type is read by name.
+class PropertyReader
+{
+public:
+    explicit PropertyReader(const QByteArray& name)
+        : mName(name)
+    {
+    }
+
+    template <typename T> T read(const ManagedObject* object)
+    {
+        const Entity* entity = object->entity();
+        if (entity && entity != mEntity) {
+            mEntity = entity;
+            mIndex = entity->propertyIndex(mName);
+        }
+        const QVector<ManagedProperty*>& properties = object->properties();
+        if (entity && uint(mIndex) < uint(properties.size())) {
+            const QVariant& value = properties.at(mIndex)->value();
+            if (value.userType() == qMetaTypeId<T>())
+                return value.value<T>();
+        }
+        return object->propertyValue<T>(mName);
+    }
+
+private:
+    QByteArray mName;
+    const Entity* mEntity = nullptr;
+    int mIndex = -1;
+};
+
+} // namespace
+
 void AutomationCurveGraphicsWidget::recomputePath()
 {
     // Each point's values are read once: the grips, the handles and the path share them.
@@ -536,11 +574,17 @@ void AutomationCurveGraphicsWidget::recomputePath()
     QVector<Entry> order;
     order.reserve(mGrips.size());
     const Ruler* scale = ruler();
+    // The point's position, value and shape (as AutomationPoint reads them), thousands at a time.
+    PropertyReader positions("position");
+    PropertyReader values("value");
+    PropertyReader shapes("curveShape");
+    PropertyReader sCurves("isSCurve");
     for (AutomationPointGrip* grip : qAsConst(mGrips)) {
         if (AutomationPoint* point = grip->point()) {
-            const double position = point->position();
+            const double position = positions.read<double>(point);
             const double x = scale ? scale->pixelOf(position) : position;
-            order.append({ position, grip, QPointF(x, valueToY(point->value())), point->effectiveCurveShape() });
+            order.append({ position, grip, QPointF(x, valueToY(values.read<float>(point))),
+                CurveShape(shapes.read<float>(point), sCurves.read<bool>(point)) });
         }
     }
     std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
