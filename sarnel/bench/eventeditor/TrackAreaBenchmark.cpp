@@ -219,9 +219,10 @@ double nextLeft(double& left, double width)
     return left;
 }
 
-// The paint of each onward scroll; the cache grows ahead when the event loop runs between
-// paints, as it does between a view's frames, and that is timed apart below.
-void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
+// Scrolls onward by one viewport per iteration, letting the event loop run between the paints
+// as it does between a view's frames: that is when the cache grows ahead. Times the paints
+// alone, or with what runs between them.
+void scrollOnward(benchmark::State& state, bool timeBetweenPaints)
 {
     TrackAreaScene& shown = scene();
     if (!shown.ready) {
@@ -233,29 +234,25 @@ void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
     shown.soundItem->refreshWaveFormDisplay();
     for (auto _ : state) {
         shown.paintAt(nextLeft(left, width));
-        state.PauseTiming();
+        if (!timeBetweenPaints)
+            state.PauseTiming();
         QCoreApplication::processEvents();
-        state.ResumeTiming();
+        if (!timeBetweenPaints)
+            state.ResumeTiming();
     }
     state.counters["itemWidth"] = width;
 }
+
+void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
+{
+    scrollOnward(state, false);
+}
 BENCHMARK(BM_ScrollingASoundByOneViewportPaintsFromTheCache)->Unit(benchmark::kMillisecond);
 
-// The same scroll with the growth between the paints timed too: all the rendering it takes.
+// All the rendering the onward scroll takes: its paints and the growth between them.
 void BM_ScrollingASoundByOneViewportWithTheGrowthBetweenPaints(benchmark::State& state)
 {
-    TrackAreaScene& shown = scene();
-    if (!shown.ready) {
-        state.SkipWithError("the scene could not be built");
-        return;
-    }
-    const double width = shown.soundItem->size().width();
-    double left = 0.0;
-    shown.soundItem->refreshWaveFormDisplay();
-    for (auto _ : state) {
-        shown.paintAt(nextLeft(left, width));
-        QCoreApplication::processEvents();
-    }
+    scrollOnward(state, true);
 }
 BENCHMARK(BM_ScrollingASoundByOneViewportWithTheGrowthBetweenPaints)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -99,6 +100,47 @@ protected:
             for (int i = 0; i < 50 && file->pendingGeneration(); ++i)
                 ready.wait(200);
         }
+    }
+
+    // A 12 s looping instrument of a 0.7 s file whose level rises and falls, at 0.002 s a pixel
+    // (6,000 px wide), its peaks ready; null (with a failure) when it cannot be made.
+    SoundGraphicsWidget* loopingSoundItem(const QString& name, double offset = 0.0)
+    {
+        const QString path = wav(name, 0.7, [](double t) { return 0.2 + 0.7 * std::abs(std::sin(t * 9)); });
+        openEditor(QSize(900, 500));
+        timelineRuler()->setScaleRatio(0.002);
+        dropFile(group(0), path, 0.0);
+        SingleSound* sound = droppedSound(group(0));
+        EXPECT_NE(sound, nullptr);
+        if (!sound)
+            return nullptr;
+        edit([&] {
+            sound->setLength(12.0, true);
+            sound->setLooping(true);
+            if (offset != 0.0)
+                sound->setTimelockedOffset(offset);
+        });
+        waitForPeaks(sound->audioFile());
+        return soundItem(sound);
+    }
+
+    // The pixels that differ between two images of one size; the first columns where they do,
+    // sorted, into columns when given.
+    static int differingPixels(const QImage& a, const QImage& b, QList<int>* columns = nullptr)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y))
+                    continue;
+                ++differing;
+                if (columns && !columns->contains(x) && columns->size() < 40)
+                    *columns << x;
+            }
+        }
+        if (columns)
+            std::sort(columns->begin(), columns->end());
+        return differing;
     }
 
     // The height of the dark waveform in the image's column, between the rows.
@@ -244,19 +286,8 @@ TEST_F(SoundItemsTest, AStereoFileDrawsACentreLinePerChannel)
 
 TEST_F(SoundItemsTest, ALaneRenderedInSlicesWhileScrollingEqualsTheLaneRenderedWhole)
 {
-    const QString path = wav("slices.wav", 0.7, [](double t) { return 0.2 + 0.7 * std::abs(std::sin(t * 9)); });
-    openEditor(QSize(900, 500));
-    timelineRuler()->setScaleRatio(0.002);
-    dropFile(group(0), path, 0.0);
-    SingleSound* sound = droppedSound(group(0));
-    ASSERT_NE(sound, nullptr);
-    edit([&] {
-        sound->setLength(12.0, true);
-        sound->setLooping(true);
-        sound->setTimelockedOffset(0.13);
-    });
-    SoundGraphicsWidget* item = soundItem(sound);
-    waitForPeaks(sound->audioFile());
+    SoundGraphicsWidget* item = loopingSoundItem("slices.wav", 0.13);
+    ASSERT_NE(item, nullptr);
     item->refreshWaveFormDisplay();
     const QRectF band = item->band();
     // Exposed as a scroll would expose it: first a viewport, then further right and back left.
@@ -267,19 +298,9 @@ TEST_F(SoundItemsTest, ALaneRenderedInSlicesWhileScrollingEqualsTheLaneRenderedW
     const QImage sliced = item->cachePixmap().toImage();
     const QImage whole = item->renderLanes(covered).toImage();
     ASSERT_EQ(sliced.size(), whole.size());
-    int differing = 0;
     QList<int> columns;
-    for (int y = 0; y < whole.height(); ++y) {
-        for (int x = 0; x < whole.width(); ++x) {
-            if (sliced.pixel(x, y) != whole.pixel(x, y)) {
-                ++differing;
-                if (!columns.contains(x) && columns.size() < 40)
-                    columns << x;
-            }
-        }
-    }
+    const int differing = differingPixels(sliced, whole, &columns);
     if (differing) {
-        std::sort(columns.begin(), columns.end());
         for (int x : columns)
             std::cerr << x << " ";
         std::cerr << "\n";
@@ -290,18 +311,8 @@ TEST_F(SoundItemsTest, ALaneRenderedInSlicesWhileScrollingEqualsTheLaneRenderedW
 
 TEST_F(SoundItemsTest, ScrollingOnwardPaintsFromACacheGrownAheadBetweenPaints)
 {
-    const QString path = wav("onward.wav", 0.7, [](double t) { return 0.2 + 0.7 * std::abs(std::sin(t * 9)); });
-    openEditor(QSize(900, 500));
-    timelineRuler()->setScaleRatio(0.002);
-    dropFile(group(0), path, 0.0);
-    SingleSound* sound = droppedSound(group(0));
-    ASSERT_NE(sound, nullptr);
-    edit([&] {
-        sound->setLength(12.0, true);
-        sound->setLooping(true);
-    });
-    SoundGraphicsWidget* item = soundItem(sound);
-    waitForPeaks(sound->audioFile());
+    SoundGraphicsWidget* item = loopingSoundItem("onward.wav");
+    ASSERT_NE(item, nullptr);
     editor->hide();
     QApplication::processEvents();
     item->refreshWaveFormDisplay();
@@ -346,12 +357,7 @@ TEST_F(SoundItemsTest, ScrollingOnwardPaintsFromACacheGrownAheadBetweenPaints)
     const QImage grown = item->cachePixmap().toImage();
     const QImage whole = item->renderLanes(covered).toImage();
     ASSERT_EQ(grown.size(), whole.size());
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y) {
-        for (int x = 0; x < whole.width(); ++x)
-            differing += grown.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0) << "over " << covered.left() << ".." << covered.right();
+    EXPECT_EQ(differingPixels(grown, whole), 0) << "over " << covered.left() << ".." << covered.right();
 
     // A dropped cache forgets the direction: nothing grows until the next scroll.
     item->refreshWaveFormDisplay();

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace zevo_test_paths {
@@ -736,10 +737,11 @@ TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOn
     AudioTrackGraphicsWidget* row = view->audioContainer()->trackWidgets().first();
     const int y = view->mapFromScene(row->mapToScene(QPointF(0, row->size().height() / 2))).y();
     const auto column = [&](double sceneX) { return view->mapFromScene(QPointF(sceneX, 0)).x(); };
-    const auto changedColumns = [&](Parameter* axis, double from, double to) {
-        axis->setPlayheadPosition(from);
+    // Places the line with the setter at from, then at to.
+    const auto changedColumns = [&](const std::function<void(double)>& place, double from, double to) {
+        place(from);
         const QImage before = view->viewport()->grab().toImage();
-        axis->setPlayheadPosition(to);
+        place(to);
         const QImage moved = view->viewport()->grab().toImage();
         std::set<int> columns;
         for (int x = 0; x < std::min(before.width(), moved.width()); ++x) {
@@ -748,7 +750,7 @@ TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOn
         }
         return columns;
     };
-    const struct
+    struct Case
     {
         const char* where;
         Parameter* axis;
@@ -756,7 +758,8 @@ TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOn
         double to;
         double fromX;
         double toX;
-    } cases[] = {
+    };
+    const Case cases[] = {
         // On the transition timeline's own axis from its rows' left edge.
         { "in the transition timeline", timeline, 0.2, 0.4, rows->x() + 20, rows->x() + 40 },
         // Past the transition on the view's axis, where the rows after the timeline show it.
@@ -769,7 +772,7 @@ TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         const std::set<int> expected{ column(std::round(c.fromX)), column(std::round(c.toX)) };
-        EXPECT_EQ(changedColumns(c.axis, c.from, c.to), expected);
+        EXPECT_EQ(changedColumns([&](double p) { c.axis->setPlayheadPosition(p); }, c.from, c.to), expected);
     }
     EXPECT_NEAR(rows->x(), timelineRuler()->pixelOf(1.0), 1e-6);
     event->stopImmediate();
@@ -777,29 +780,9 @@ TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOn
 
     // The cursor, at its whole pixel, the same way: a cursor set on the transition timeline is
     // the active one and lies on its rows.
-    const auto cursorColumns = [&](Parameter* axis, double from, double to) {
-        axis->setCursorPositionFromRuntime(from);
-        const QImage before = view->viewport()->grab().toImage();
-        axis->setCursorPositionFromRuntime(to);
-        const QImage moved = view->viewport()->grab().toImage();
-        std::set<int> columns;
-        for (int x = 0; x < std::min(before.width(), moved.width()); ++x) {
-            if (before.pixel(x, y) != moved.pixel(x, y))
-                columns.insert(x);
-        }
-        return columns;
-    };
     const Ruler* own = timeline->ruler();
     ASSERT_NE(own, nullptr);
-    const struct
-    {
-        const char* where;
-        Parameter* axis;
-        double from;
-        double to;
-        double fromX;
-        double toX;
-    } cursors[] = {
+    const Case cursors[] = {
         { "in the transition timeline", timeline, 0.15, 0.45, rows->x() + own->pixelOf(0.15), rows->x() + own->pixelOf(0.45) },
         { "after the transition", event->timeline(), 3.15, 3.45, after->x() + timelineRuler()->pixelOf(3.15),
             after->x() + timelineRuler()->pixelOf(3.45) },
@@ -807,7 +790,7 @@ TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOn
     for (const auto& c : cursors) {
         SCOPED_TRACE(c.where);
         const std::set<int> expected{ column(std::floor(c.fromX)), column(std::floor(c.toX)) };
-        EXPECT_EQ(cursorColumns(c.axis, c.from, c.to), expected);
+        EXPECT_EQ(changedColumns([&](double p) { c.axis->setCursorPositionFromRuntime(p); }, c.from, c.to), expected);
     }
 }
 
