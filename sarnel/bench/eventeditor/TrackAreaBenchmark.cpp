@@ -1,6 +1,6 @@
 // The track area's two caches of work: scrolling a 10-minute sound by one viewport width paints
-// from its waveform cache, onward (the cache grows ahead) and back and forth (against repainting
-// with the cache dropped), and rebuilding the path of
+// from its waveform cache, onward (the cache grows ahead between paints) and back and forth
+// (against repainting with the cache dropped), and rebuilding the path of
 // an automation curve of 2,000 points (against the same polyline built with lineTo).
 #include "AudioFile.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
@@ -219,7 +219,10 @@ double nextLeft(double& left, double width)
     return left;
 }
 
-void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
+// Scrolls onward by one viewport per iteration, letting the event loop run between the paints
+// as it does between a view's frames: that is when the cache grows ahead. Times the paints
+// alone, or with what runs between them.
+void scrollOnward(benchmark::State& state, bool timeBetweenPaints)
 {
     TrackAreaScene& shown = scene();
     if (!shown.ready) {
@@ -229,11 +232,29 @@ void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
     const double width = shown.soundItem->size().width();
     double left = 0.0;
     shown.soundItem->refreshWaveFormDisplay();
-    for (auto _ : state)
+    for (auto _ : state) {
         shown.paintAt(nextLeft(left, width));
+        if (!timeBetweenPaints)
+            state.PauseTiming();
+        QCoreApplication::processEvents();
+        if (!timeBetweenPaints)
+            state.ResumeTiming();
+    }
     state.counters["itemWidth"] = width;
 }
+
+void BM_ScrollingASoundByOneViewportPaintsFromTheCache(benchmark::State& state)
+{
+    scrollOnward(state, false);
+}
 BENCHMARK(BM_ScrollingASoundByOneViewportPaintsFromTheCache)->Unit(benchmark::kMillisecond);
+
+// All the rendering the onward scroll takes: its paints and the growth between them.
+void BM_ScrollingASoundByOneViewportWithTheGrowthBetweenPaints(benchmark::State& state)
+{
+    scrollOnward(state, true);
+}
+BENCHMARK(BM_ScrollingASoundByOneViewportWithTheGrowthBetweenPaints)->Unit(benchmark::kMillisecond);
 
 // Scrolling right by one viewport and back again: after the first turn both places come from
 // the cache.

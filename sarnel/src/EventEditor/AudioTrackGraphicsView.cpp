@@ -541,11 +541,11 @@ double ParameterCursorFollower::playheadSceneX() const
     const Ruler* scale = mParameter ? mParameter->ruler() : nullptr;
     if (!scale)
         return 0.0;
-    double position = mParameter->playheadPosition();
-    // A playhead running in a transition timeline lies on its rows, unfolded from where it starts.
-    if (auto* transition = qobject_cast<TransitionTimeline*>(mParameter->activePlayheadParameter()))
-        position = transition->ownerPosition() + transition->playheadPosition();
-    return qRound((position - scale->minimum()) / scale->scaleRatio());
+    // A playhead running in a transition timeline lies on its rows.
+    Parameter* active = mParameter->activePlayheadParameter();
+    if (!active)
+        active = mParameter;
+    return qRound(mView->sceneXOf(active, active->playheadPosition()));
 }
 
 bool ParameterCursorFollower::isEventPlaying() const
@@ -780,6 +780,9 @@ AudioTrackGraphicsView::AudioTrackGraphicsView(Parameter* parameter, QWidget* pa
         const auto repaint = [this] { viewport()->update(); };
         connect(parameter, &Parameter::cursorPositionChanged, this, repaint);
         connect(parameter, &Parameter::playheadPositionChanged, this, repaint);
+        // Also when the cursor or playhead moves in a transition timeline of it.
+        connect(parameter, &Parameter::activeCursorPositionChanged, this, repaint);
+        connect(parameter, &Parameter::activePlayheadPositionChanged, this, repaint);
         // The stored zoom comes back with the view; the scroll once the view has its width.
         const double ratio = parameter->doublePropertyValue("uiLastRulerScaleRatio");
         if (ratio > 0 && ruler())
@@ -903,9 +906,13 @@ void AudioTrackGraphicsView::drawForeground(QPainter* painter, const QRectF& rec
     // The cursor at its whole pixel, the playhead of a playing audition at its rounded one.
     painter->setPen(QPen(styleColor(QStringLiteral("EventEditor.MultiTrack.Cursor")), 1));
     const auto line = [&](double x) { painter->drawLine(QPointF(x + 0.5, rect.top()), QPointF(x + 0.5, rect.bottom())); };
-    line(std::floor(scale->pixelOf(axis->cursorPosition())));
+    // Either may run in a transition timeline, drawn where its rows lie.
+    Parameter* cursorAxis = axis->activeCursorParameter() ? axis->activeCursorParameter() : axis;
+    line(std::floor(sceneXOf(cursorAxis, cursorAxis->cursorPosition())));
     Event* shown = axis->event();
-    if (shown && shown->isPlaying())
-        line(std::round(scale->pixelOf(axis->playheadPosition())));
+    if (shown && shown->isPlaying()) {
+        Parameter* playheadAxis = axis->activePlayheadParameter() ? axis->activePlayheadParameter() : axis;
+        line(std::round(sceneXOf(playheadAxis, playheadAxis->playheadPosition())));
+    }
     drawSelectionOutlines(painter);
 }

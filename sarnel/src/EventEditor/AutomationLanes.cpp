@@ -8,6 +8,7 @@
 #include "Commands/PasteDestination.h"
 #include "Commands/SplitCommands.h"
 #include "Commands/TimelineCommands.h"
+#include "Entity.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "CurveShape.h"
 #include "EditorSettings.h"
@@ -15,6 +16,7 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Framework/SelectionTint.h"
 #include "ManagedObjectSelectionModel.h"
+#include "ManagedProperty.h"
 #include "MergingUndoMacroCommand.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationCurve.h"
@@ -86,6 +88,19 @@ template <typename Container> Container* containerOf(QGraphicsWidget* owner, Aud
             return container;
     }
     return nullptr;
+}
+
+// The container of the audio track among the owner's children, made (with the arguments after
+// the track) when missing.
+template <typename Container, typename... Args>
+Container* containerFor(QGraphicsWidget* owner, AudioTrack* track, Args... args)
+{
+    if (auto* found = containerOf<Container>(owner, track))
+        return found;
+    auto* container = new Container(track, args..., owner);
+    if (auto* context = dynamic_cast<ControlContext*>(owner))
+        context->addChild(container);
+    return container;
 }
 
 template <typename Container> void removeStaleContainers(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
@@ -171,8 +186,8 @@ AutomationPointGrip::AutomationPointGrip(AutomationPoint* point, AutomationCurve
     , mPoint(point)
     , mCurve(curve)
 {
-    new AutomationShapeGrip(point, 0, this);
-    new AutomationShapeGrip(point, 1, this);
+    // Owned as child grips, deleted with this one.
+    mShapeGrips = { new AutomationShapeGrip(point, 0, this), new AutomationShapeGrip(point, 1, this) };
     updateGeometry();
 }
 
@@ -251,7 +266,9 @@ AutomationPoint* AutomationShapeGrip::nextPoint() const
 
 void AutomationShapeGrip::setNextGrip(AutomationPointGrip* grip)
 {
-    mNextGrip = grip;
+    // Reassigning the same grip would still renew the guard's reference: paths are rebuilt often.
+    if (mNextGrip != grip)
+        mNextGrip = grip;
 }
 
 AutomationCurveGraphicsWidget* AutomationShapeGrip::curveWidget() const
@@ -508,6 +525,42 @@ QList<AutomationPointGrip*> AutomationCurveGraphicsWidget::gripsInPositionOrder(
     return grips;
 }
 
+namespace {
+
+// Reads the values of many objects of one entity by property index, looked up once, instead of
+// by name for each read; an object of another entity or a value of another type is read by name.
+class PropertyReader
+{
+public:
+    explicit PropertyReader(const QByteArray& name)
+        : mName(name)
+    {
+    }
+
+    template <typename T> T read(const ManagedObject* object)
+    {
+        const Entity* entity = object->entity();
+        if (entity && entity != mEntity) {
+            mEntity = entity;
+            mIndex = entity->propertyIndex(mName);
+        }
+        const QVector<ManagedProperty*>& properties = object->properties();
+        if (entity && uint(mIndex) < uint(properties.size())) {
+            const QVariant& value = properties.at(mIndex)->value();
+            if (value.userType() == qMetaTypeId<T>())
+                return value.value<T>();
+        }
+        return object->propertyValue<T>(mName);
+    }
+
+private:
+    QByteArray mName;
+    const Entity* mEntity = nullptr;
+    int mIndex = -1;
+};
+
+} // namespace
+
 void AutomationCurveGraphicsWidget::recomputePath()
 {
     // Each point's values are read once: the grips, the handles and the path share them.
@@ -521,11 +574,17 @@ void AutomationCurveGraphicsWidget::recomputePath()
     QVector<Entry> order;
     order.reserve(mGrips.size());
     const Ruler* scale = ruler();
+    // The point's position, value and shape (as AutomationPoint reads them), thousands at a time.
+    PropertyReader positions("position");
+    PropertyReader values("value");
+    PropertyReader shapes("curveShape");
+    PropertyReader sCurves("isSCurve");
     for (AutomationPointGrip* grip : qAsConst(mGrips)) {
         if (AutomationPoint* point = grip->point()) {
-            const double position = point->position();
+            const double position = positions.read<double>(point);
             const double x = scale ? scale->pixelOf(position) : position;
-            order.append({ position, grip, QPointF(x, valueToY(point->value())), point->effectiveCurveShape() });
+            order.append({ position, grip, QPointF(x, valueToY(values.read<float>(point))),
+                CurveShape(shapes.read<float>(point), sCurves.read<bool>(point)) });
         }
     }
     std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
@@ -538,8 +597,7 @@ void AutomationCurveGraphicsWidget::recomputePath()
     // Then each shape handle between its point's grip and the next one.
     for (int i = 0; i < order.size(); ++i) {
         AutomationPointGrip* next = i + 1 < order.size() ? order.at(i + 1).grip : nullptr;
-        for (GrippableItem* child : order.at(i).grip->childGrips()) {
-            auto* handle = static_cast<AutomationShapeGrip*>(child);
+        for (AutomationShapeGrip* handle : order.at(i).grip->shapeGrips()) {
             handle->setNextGrip(next);
             handle->setGeometry(next ? handle->geometryBetween(order.at(i).shape, order.at(i).at, order.at(i + 1).at)
                                      : GrippableItem::Geometry { QRectF(), QPointF(), false });
@@ -1120,40 +1178,113 @@ void AutomationMultiCurveWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent
     event->accept();
 }
 
-// --- AutomationTrackContainerGraphicsWidget
+// --- AutomationTrackStackGraphicsWidget
 
-AutomationTrackContainerGraphicsWidget::AutomationTrackContainerGraphicsWidget(
-    AudioTrack* audioTrack, Parameter* parameter, QGraphicsItem* parent)
+AutomationTrackStackGraphicsWidget::AutomationTrackStackGraphicsWidget(AudioTrack* audioTrack, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
     , mAudioTrack(audioTrack)
-    , mParameter(parameter)
     , mLayout(new QGraphicsLinearLayout(Qt::Vertical, this))
 {
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AutomationTrackStackGraphicsWidget::populate()
+{
+    AudioTrack* audioTrack = mAudioTrack;
     if (!audioTrack)
         return;
     for (AutomationTrack* track : audioTrack->automationTracks())
         insertAutomationTrackIntoLayout(mLayout->count(), track);
     connect(audioTrack, &AudioTrack::automationTrackInserted, this,
-        &AutomationTrackContainerGraphicsWidget::insertAutomationTrackIntoLayout);
+        &AutomationTrackStackGraphicsWidget::insertAutomationTrackIntoLayout);
     connect(audioTrack, &AudioTrack::automationTrackRemoved, this,
-        &AutomationTrackContainerGraphicsWidget::removeAutomationTrackFromLayout);
+        &AutomationTrackStackGraphicsWidget::removeAutomationTrackFromLayout);
     connect(audioTrack, &AudioTrack::automationTrackMoved, this,
-        &AutomationTrackContainerGraphicsWidget::moveAutomationTrackInLayout);
+        &AutomationTrackStackGraphicsWidget::moveAutomationTrackInLayout);
 }
 
-AudioTrack* AutomationTrackContainerGraphicsWidget::audioTrack() const
+AudioTrack* AutomationTrackStackGraphicsWidget::audioTrack() const
 {
     return mAudioTrack;
+}
+
+int AutomationTrackStackGraphicsWidget::entryCount() const
+{
+    return mLayout->count();
+}
+
+QGraphicsWidget* AutomationTrackStackGraphicsWidget::entryAt(int index) const
+{
+    return dynamic_cast<QGraphicsWidget*>(mLayout->itemAt(index));
+}
+
+QGraphicsWidget* AutomationTrackStackGraphicsWidget::entryFor(const AutomationTrack* track) const
+{
+    for (int i = 0; i < mLayout->count(); ++i) {
+        QGraphicsWidget* entry = entryAt(i);
+        if (entry && mTracks.value(entry) == track)
+            return entry;
+    }
+    return nullptr;
+}
+
+void AutomationTrackStackGraphicsWidget::setHighlighted(bool highlighted)
+{
+    for (int i = 0; i < mLayout->count(); ++i) {
+        if (QGraphicsWidget* entry = entryAt(i))
+            setEntryHighlighted(entry, highlighted);
+    }
+    mHighlighted = highlighted;
+}
+
+void AutomationTrackStackGraphicsWidget::insertAutomationTrackIntoLayout(int index, AutomationTrack* track)
+{
+    QGraphicsWidget* entry = createEntry(track);
+    if (auto* control = dynamic_cast<ControlContext*>(entry))
+        addChild(control);
+    setEntryHighlighted(entry, mHighlighted);
+    mTracks.insert(entry, track);
+    mLayout->insertItem(index, entry);
+    growWithLayout(this, mLayout);
+}
+
+void AutomationTrackStackGraphicsWidget::removeAutomationTrackFromLayout(AutomationTrack* track)
+{
+    if (QGraphicsWidget* entry = entryFor(track)) {
+        mLayout->removeItem(entry);
+        mTracks.remove(entry);
+        delete entry;
+        growWithLayout(this, mLayout);
+    }
+}
+
+void AutomationTrackStackGraphicsWidget::moveAutomationTrackInLayout(AutomationTrack* track)
+{
+    QGraphicsWidget* entry = entryFor(track);
+    AudioTrack* owner = track ? track->audioTrack() : nullptr;
+    if (!entry || !owner)
+        return;
+    mLayout->removeItem(entry);
+    mLayout->insertItem(int(owner->automationTracks().indexOf(track)), entry);
+}
+
+// --- AutomationTrackContainerGraphicsWidget
+
+AutomationTrackContainerGraphicsWidget::AutomationTrackContainerGraphicsWidget(
+    AudioTrack* audioTrack, Parameter* parameter, QGraphicsItem* parent)
+    : AutomationTrackStackGraphicsWidget(audioTrack, parent)
+    , mParameter(parameter)
+{
+    populate();
 }
 
 QList<AutomationMultiCurveWidget*> AutomationTrackContainerGraphicsWidget::lanes() const
 {
     QList<AutomationMultiCurveWidget*> found;
-    for (int i = 0; i < mLayout->count(); ++i) {
-        if (auto* lane = dynamic_cast<AutomationMultiCurveWidget*>(mLayout->itemAt(i)))
+    for (int i = 0; i < entryCount(); ++i) {
+        if (auto* lane = dynamic_cast<AutomationMultiCurveWidget*>(entryAt(i)))
             found.append(lane);
     }
     return found;
@@ -1161,62 +1292,24 @@ QList<AutomationMultiCurveWidget*> AutomationTrackContainerGraphicsWidget::lanes
 
 AutomationMultiCurveWidget* AutomationTrackContainerGraphicsWidget::widgetForAutomationTrack(AutomationTrack* track) const
 {
-    for (AutomationMultiCurveWidget* lane : lanes()) {
-        if (lane->object() == track)
-            return lane;
-    }
-    return nullptr;
+    return dynamic_cast<AutomationMultiCurveWidget*>(entryFor(track));
 }
 
-void AutomationTrackContainerGraphicsWidget::setHighlighted(bool highlighted)
+QGraphicsWidget* AutomationTrackContainerGraphicsWidget::createEntry(AutomationTrack* track)
 {
-    for (AutomationMultiCurveWidget* lane : lanes())
+    return new AutomationMultiCurveWidget(track, mParameter, this);
+}
+
+void AutomationTrackContainerGraphicsWidget::setEntryHighlighted(QGraphicsWidget* entry, bool highlighted)
+{
+    if (auto* lane = dynamic_cast<AutomationMultiCurveWidget*>(entry))
         lane->setHighlighted(highlighted);
-    mHighlighted = highlighted;
-}
-
-void AutomationTrackContainerGraphicsWidget::insertAutomationTrackIntoLayout(int index, AutomationTrack* track)
-{
-    auto* lane = new AutomationMultiCurveWidget(track, mParameter, this);
-    lane->setHighlighted(mHighlighted);
-    addChild(lane);
-    mLayout->insertItem(index, lane);
-    resizeOwner();
-}
-
-void AutomationTrackContainerGraphicsWidget::removeAutomationTrackFromLayout(AutomationTrack* track)
-{
-    if (AutomationMultiCurveWidget* lane = widgetForAutomationTrack(track)) {
-        mLayout->removeItem(lane);
-        delete lane;
-        resizeOwner();
-    }
-}
-
-void AutomationTrackContainerGraphicsWidget::moveAutomationTrackInLayout(AutomationTrack* track)
-{
-    AutomationMultiCurveWidget* lane = widgetForAutomationTrack(track);
-    AudioTrack* owner = track ? track->audioTrack() : nullptr;
-    if (!lane || !owner)
-        return;
-    mLayout->removeItem(lane);
-    mLayout->insertItem(int(owner->automationTracks().indexOf(track)), lane);
-}
-
-void AutomationTrackContainerGraphicsWidget::resizeOwner()
-{
-    growWithLayout(this, mLayout);
 }
 
 AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::forAudioTrack(
     QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter)
 {
-    if (auto* found = existingFor(owner, track))
-        return found;
-    auto* container = new AutomationTrackContainerGraphicsWidget(track, parameter, owner);
-    if (auto* context = dynamic_cast<ControlContext*>(owner))
-        context->addChild(container);
-    return container;
+    return containerFor<AutomationTrackContainerGraphicsWidget>(owner, track, parameter);
 }
 
 AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::existingFor(
@@ -1234,102 +1327,42 @@ void AutomationTrackContainerGraphicsWidget::removeStale(QGraphicsWidget* owner,
 
 AutomationTrackHeadContainerGraphicsWidget::AutomationTrackHeadContainerGraphicsWidget(
     AudioTrack* audioTrack, QGraphicsItem* parent)
-    : QGraphicsWidget(parent)
-    , mAudioTrack(audioTrack)
-    , mLayout(new QGraphicsLinearLayout(Qt::Vertical, this))
+    : AutomationTrackStackGraphicsWidget(audioTrack, parent)
 {
-    mLayout->setContentsMargins(0, 0, 0, 0);
-    mLayout->setSpacing(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (!audioTrack)
-        return;
-    for (AutomationTrack* track : audioTrack->automationTracks())
-        insertAutomationTrackIntoLayout(mLayout->count(), track);
-    connect(audioTrack, &AudioTrack::automationTrackInserted, this,
-        &AutomationTrackHeadContainerGraphicsWidget::insertAutomationTrackIntoLayout);
-    connect(audioTrack, &AudioTrack::automationTrackRemoved, this,
-        &AutomationTrackHeadContainerGraphicsWidget::removeAutomationTrackFromLayout);
-    connect(audioTrack, &AudioTrack::automationTrackMoved, this,
-        &AutomationTrackHeadContainerGraphicsWidget::moveAutomationTrackInLayout);
-}
-
-AudioTrack* AutomationTrackHeadContainerGraphicsWidget::audioTrack() const
-{
-    return mAudioTrack;
+    populate();
 }
 
 int AutomationTrackHeadContainerGraphicsWidget::headCount() const
 {
-    return mLayout->count();
+    return entryCount();
 }
 
 TrackHeadGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::headAt(int index) const
 {
-    return dynamic_cast<TrackHeadGraphicsWidget*>(mLayout->itemAt(index));
+    return dynamic_cast<TrackHeadGraphicsWidget*>(entryAt(index));
 }
 
 TrackHeadGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::headForAutomationTrack(AutomationTrack* track) const
 {
-    for (int i = 0; i < mLayout->count(); ++i) {
-        TrackHeadGraphicsWidget* head = headAt(i);
-        if (head && head->track() == track)
-            return head;
-    }
-    return nullptr;
+    return dynamic_cast<TrackHeadGraphicsWidget*>(entryFor(track));
 }
 
-void AutomationTrackHeadContainerGraphicsWidget::setHighlighted(bool highlighted)
-{
-    for (int i = 0; i < mLayout->count(); ++i) {
-        if (TrackHeadGraphicsWidget* head = headAt(i))
-            head->setHighlighted(highlighted);
-    }
-    mHighlighted = highlighted;
-}
-
-void AutomationTrackHeadContainerGraphicsWidget::insertAutomationTrackIntoLayout(int index, AutomationTrack* track)
+QGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::createEntry(AutomationTrack* track)
 {
     // The automation head's own controls come with the heads; a plain head names the track.
-    auto* head = new TrackHeadGraphicsWidget(track, this);
-    addChild(head);
-    head->setHighlighted(mHighlighted);
-    mLayout->insertItem(index, head);
-    resizeOwner();
+    return new TrackHeadGraphicsWidget(track, this);
 }
 
-void AutomationTrackHeadContainerGraphicsWidget::removeAutomationTrackFromLayout(AutomationTrack* track)
+void AutomationTrackHeadContainerGraphicsWidget::setEntryHighlighted(QGraphicsWidget* entry, bool highlighted)
 {
-    if (TrackHeadGraphicsWidget* head = headForAutomationTrack(track)) {
-        mLayout->removeItem(head);
-        delete head;
-        resizeOwner();
-    }
-}
-
-void AutomationTrackHeadContainerGraphicsWidget::moveAutomationTrackInLayout(AutomationTrack* track)
-{
-    TrackHeadGraphicsWidget* head = headForAutomationTrack(track);
-    AudioTrack* owner = track ? track->audioTrack() : nullptr;
-    if (!head || !owner)
-        return;
-    mLayout->removeItem(head);
-    mLayout->insertItem(int(owner->automationTracks().indexOf(track)), head);
-}
-
-void AutomationTrackHeadContainerGraphicsWidget::resizeOwner()
-{
-    growWithLayout(this, mLayout);
+    if (auto* head = dynamic_cast<TrackHeadGraphicsWidget*>(entry))
+        head->setHighlighted(highlighted);
 }
 
 AutomationTrackHeadContainerGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::forAudioTrack(
     QGraphicsWidget* owner, AudioTrack* track)
 {
-    if (auto* found = containerOf<AutomationTrackHeadContainerGraphicsWidget>(owner, track))
-        return found;
-    auto* container = new AutomationTrackHeadContainerGraphicsWidget(track, owner);
-    if (auto* context = dynamic_cast<ControlContext*>(owner))
-        context->addChild(container);
-    return container;
+    return containerFor<AutomationTrackHeadContainerGraphicsWidget>(owner, track);
 }
 
 void AutomationTrackHeadContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <array>
+
 class AudioTrack;
 class BulkEditWatcher;
 class CurveShape;
@@ -42,6 +44,8 @@ private:
     mutable bool mValueCurveKnown = false;
 };
 
+class AutomationShapeGrip;
+
 // The grip of one automation point: a 12 px square on the point, drawn as a dot.
 class AutomationPointGrip : public GrippableObject
 {
@@ -51,6 +55,8 @@ public:
 
     AutomationPoint* point() const { return mPoint; }
     AutomationCurveGraphicsWidget* curveWidget() const { return mCurve; }
+    // Its two shape handles (its child grips), the S-curve's second one last.
+    const std::array<AutomationShapeGrip*, 2>& shapeGrips() const { return mShapeGrips; }
     bool isSelected() const;
     QString valueText() const;
 
@@ -62,6 +68,7 @@ public:
 private:
     Retained<AutomationPoint> mPoint;
     AutomationCurveGraphicsWidget* mCurve;
+    std::array<AutomationShapeGrip*, 2> mShapeGrips {};
 };
 
 // A shape handle of the segment that starts at a point: on the drawn segment, shown when the
@@ -229,16 +236,48 @@ private:
     QPointer<QObject> mHoveredGrip;
 };
 
-// The lanes of one audio track's automation tracks on one parameter, in the track's order.
-class AutomationTrackContainerGraphicsWidget : public QGraphicsWidget, public ControlContext
+// One entry per automation track of an audio track, in the track's order and in step with it:
+// the lanes and the heads of the track's automation.
+class AutomationTrackStackGraphicsWidget : public QGraphicsWidget, public ControlContext
 {
     Q_OBJECT
     Q_INTERFACES(ControlContext)
 public:
-    AutomationTrackContainerGraphicsWidget(AudioTrack* audioTrack, Parameter* parameter, QGraphicsItem* parent = nullptr);
-
     AudioTrack* audioTrack() const;
     void setHighlighted(bool highlighted);
+
+public slots:
+    void insertAutomationTrackIntoLayout(int index, AutomationTrack* track);
+    void removeAutomationTrackFromLayout(AutomationTrack* track);
+    void moveAutomationTrackInLayout(AutomationTrack* track);
+
+protected:
+    AutomationTrackStackGraphicsWidget(AudioTrack* audioTrack, QGraphicsItem* parent);
+    // Makes the entries of the track's automation tracks and follows its changes; called by the
+    // subclasses' constructors, since the entries come from virtuals.
+    void populate();
+    int entryCount() const;
+    QGraphicsWidget* entryAt(int index) const;
+    QGraphicsWidget* entryFor(const AutomationTrack* track) const;
+
+    virtual QGraphicsWidget* createEntry(AutomationTrack* track) = 0;
+    virtual void setEntryHighlighted(QGraphicsWidget* entry, bool highlighted) = 0;
+
+private:
+    QPointer<AudioTrack> mAudioTrack;
+    QGraphicsLinearLayout* mLayout;
+    // The automation track of each entry, looked up only for entries still in the layout.
+    QHash<const QGraphicsWidget*, const AutomationTrack*> mTracks;
+    bool mHighlighted = false;
+};
+
+// The lanes of one audio track's automation tracks on one parameter, in the track's order.
+class AutomationTrackContainerGraphicsWidget : public AutomationTrackStackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    AutomationTrackContainerGraphicsWidget(AudioTrack* audioTrack, Parameter* parameter, QGraphicsItem* parent = nullptr);
+
     AutomationMultiCurveWidget* widgetForAutomationTrack(AutomationTrack* track) const;
     QList<AutomationMultiCurveWidget*> lanes() const;
 
@@ -250,32 +289,23 @@ public:
     static AutomationTrackContainerGraphicsWidget* existingFor(QGraphicsWidget* owner, AudioTrack* track);
     static void removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks);
 
-public slots:
-    void insertAutomationTrackIntoLayout(int index, AutomationTrack* track);
-    void removeAutomationTrackFromLayout(AutomationTrack* track);
-    void moveAutomationTrackInLayout(AutomationTrack* track);
+protected:
+    QGraphicsWidget* createEntry(AutomationTrack* track) override;
+    void setEntryHighlighted(QGraphicsWidget* entry, bool highlighted) override;
 
 private:
-    void resizeOwner();
-
-    QPointer<AudioTrack> mAudioTrack;
     Retained<Parameter> mParameter;
-    QGraphicsLinearLayout* mLayout;
-    bool mHighlighted = false;
 };
 
 class TrackHeadGraphicsWidget;
 
 // The heads of one audio track's automation tracks in the heads column, in step with its lanes.
-class AutomationTrackHeadContainerGraphicsWidget : public QGraphicsWidget, public ControlContext
+class AutomationTrackHeadContainerGraphicsWidget : public AutomationTrackStackGraphicsWidget
 {
     Q_OBJECT
-    Q_INTERFACES(ControlContext)
 public:
     AutomationTrackHeadContainerGraphicsWidget(AudioTrack* audioTrack, QGraphicsItem* parent = nullptr);
 
-    AudioTrack* audioTrack() const;
-    void setHighlighted(bool highlighted);
     int headCount() const;
     TrackHeadGraphicsWidget* headAt(int index) const;
     TrackHeadGraphicsWidget* headForAutomationTrack(AutomationTrack* track) const;
@@ -283,15 +313,7 @@ public:
     static AutomationTrackHeadContainerGraphicsWidget* forAudioTrack(QGraphicsWidget* owner, AudioTrack* track);
     static void removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks);
 
-public slots:
-    void insertAutomationTrackIntoLayout(int index, AutomationTrack* track);
-    void removeAutomationTrackFromLayout(AutomationTrack* track);
-    void moveAutomationTrackInLayout(AutomationTrack* track);
-
-private:
-    void resizeOwner();
-
-    QPointer<AudioTrack> mAudioTrack;
-    QGraphicsLinearLayout* mLayout;
-    bool mHighlighted = false;
+protected:
+    QGraphicsWidget* createEntry(AutomationTrack* track) override;
+    void setEntryHighlighted(QGraphicsWidget* entry, bool highlighted) override;
 };

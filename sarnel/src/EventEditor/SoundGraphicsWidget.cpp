@@ -17,7 +17,9 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -193,6 +195,8 @@ void SoundGraphicsWidget::refreshWaveFormDisplay()
 {
     mCacheRect = QRectF();
     mCachePixmap = QPixmap();
+    mLastExposed = QRectF();
+    mScrollDirection = 0;
     update();
 }
 
@@ -255,7 +259,9 @@ QList<SoundGraphicsWidget::SubSoundLane> SoundGraphicsWidget::lanes() const
 void SoundGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(widget);
-    updateWaveformCache(option && option->exposedRect.isValid() ? option->exposedRect : boundingRect());
+    const QRectF exposed = option && option->exposedRect.isValid() ? option->exposedRect : boundingRect();
+    updateWaveformCache(exposed);
+    scheduleGrowthAhead(exposed);
     paintBackground(painter);
     paintLanes(painter, lanes());
     paintForeground(painter);
@@ -342,6 +348,33 @@ void SoundGraphicsWidget::updateWaveformCache(const QRectF& exposed)
         mCachePixmap = renderLanes(target);
         mCacheRect = QRectF(target.topLeft(), QSizeF(mCachePixmap.width(), mCachePixmap.height()));
     }
+}
+
+void SoundGraphicsWidget::scheduleGrowthAhead(const QRectF& exposed)
+{
+    if (mLastExposed.isValid() && exposed.left() != mLastExposed.left())
+        mScrollDirection = exposed.left() > mLastExposed.left() ? 1 : -1;
+    mLastExposed = exposed;
+    if (mScrollDirection == 0 || mGrowthPending || !mCacheRect.isValid())
+        return;
+    // Nothing to do while the cache reaches one exposed width ahead, or the item's end.
+    const QRectF bounds = boundingRect();
+    const double width = exposed.width();
+    const bool ahead = mScrollDirection > 0
+        ? mCacheRect.right() >= std::min(bounds.right(), exposed.right() + width)
+        : mCacheRect.left() <= std::max(bounds.left(), exposed.left() - width);
+    if (ahead)
+        return;
+    mGrowthPending = true;
+    QTimer::singleShot(0, this, &SoundGraphicsWidget::growCacheAhead);
+}
+
+void SoundGraphicsWidget::growCacheAhead()
+{
+    mGrowthPending = false;
+    if (!mCacheRect.isValid() || !mLastExposed.isValid() || mScrollDirection == 0)
+        return;
+    updateWaveformCache(mLastExposed.translated(mScrollDirection * mLastExposed.width(), 0));
 }
 
 QPixmap SoundGraphicsWidget::renderLanes(const QRectF& rect) const

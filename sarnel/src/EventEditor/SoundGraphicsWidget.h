@@ -50,6 +50,9 @@ public:
     // Renders the lanes' waveform layer of an item rectangle.
     QPixmap renderLanes(const QRectF& rect) const;
     void updateWaveformCache(const QRectF& exposed);
+    // Whether a render of the cache one exposed width further along the scroll is waiting for
+    // the event loop (see growCacheAhead).
+    bool isCacheGrowthPending() const { return mGrowthPending; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -59,6 +62,10 @@ public slots:
     void reconnectToAudioFiles();
     void refreshWaveFormDisplay();
     void updateInstrumentation(ManagedObject* sound);
+    // Renders the cache one exposed width further in the direction the exposed part last moved,
+    // so that the next scroll that way paints from the cache; runs when the event loop is idle
+    // after a paint, not in the paint.
+    void growCacheAhead();
 
 protected:
     void resizeEvent(QGraphicsSceneResizeEvent* event) override;
@@ -68,10 +75,14 @@ private:
     void paintWaveform(QPainter* painter, const SubSoundLane& lane, const QRectF& exposed) const;
     void paintNestedEvent(QPainter* painter, const SubSoundLane& lane) const;
     void paintLaneBadge(QPainter* painter, const SubSoundLane& lane, int index) const;
+    void scheduleGrowthAhead(const QRectF& exposed);
 
     QList<QPointer<Sound>> mSubSounds;
     QSet<AudioFile*> mAudioFiles;
     QRectF mCacheRect;
     QPixmap mCachePixmap;
     int mCacheMargin;
+    QRectF mLastExposed;
+    int mScrollDirection = 0;
+    bool mGrowthPending = false;
 };

@@ -457,6 +457,26 @@ QRectF TrackGraphicsView::transitionTimelineRect() const
         mTransitionContainer->effectiveSizeHint(Qt::PreferredSize).height());
 }
 
+double TrackGraphicsView::sceneXOf(Parameter* axis, double position) const
+{
+    const Ruler* scale = ruler();
+    if (!scale)
+        return 0.0;
+    if (axis && axis != mParameter.get()) {
+        auto* transition = qobject_cast<TransitionTimeline*>(axis);
+        if (!transition)
+            return scale->pixelOf(position);
+        if (mTransitionContainer && transition == mTransitionTimeline.get()) {
+            const Ruler* own = transition->ruler();
+            return mTransitionContainer->x() + (own ? own->pixelOf(position) : position / scale->scaleRatio());
+        }
+        return scale->pixelOf(transition->ownerPosition() + position);
+    }
+    if (mTransitionContainer && mDestinationContainer && position > transitionStart(mTransitionMarker))
+        return mDestinationContainer->x() + scale->pixelOf(position);
+    return scale->pixelOf(position);
+}
+
 void TrackGraphicsView::updateDestinationWidgetShape()
 {
     const Ruler* scale = ruler();

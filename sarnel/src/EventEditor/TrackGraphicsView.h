@@ -97,6 +97,10 @@ public:
     QTimeLine* transitionAnimation() const { return mAnimation; }
     // The open part of the transition timeline in its container's coordinates.
     QRectF transitionTimelineRect() const;
+    // Where a position on the view's axis or on one of its transition timelines lies in the
+    // scene: on the open transition timeline's rows from their left edge and, past its start, on
+    // the rows after it; a folded transition timeline's positions run on from its start.
+    double sceneXOf(Parameter* axis, double position) const;
 
     double fitScaleRatio() const;
     virtual void zoomAtScenePoint(double steps, const QPointF& scenePoint);

@@ -150,11 +150,11 @@ protected:
             });
             held.append(made);
             curve = qobject_cast<AutomationCurve*>(made.data());
-            for (const auto& [position, value] : points) {
+            for (const auto& entry : points) {
                 ManagedObjectPtr point = createNewObject(curve, QStringLiteral("AutomationPoint"), [&](ManagedObject* o) {
                     auto* p = qobject_cast<AutomationPoint*>(o);
-                    p->setPosition(position);
-                    p->setValue(value);
+                    p->setPosition(entry.first);
+                    p->setValue(entry.second);
                     curve->addAutomationPoint(p);
                 });
                 held.append(point);

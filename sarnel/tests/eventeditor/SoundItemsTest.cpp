@@ -24,9 +24,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -98,6 +100,47 @@ protected:
             for (int i = 0; i < 50 && file->pendingGeneration(); ++i)
                 ready.wait(200);
         }
+    }
+
+    // A 12 s looping instrument of a 0.7 s file whose level rises and falls, at 0.002 s a pixel
+    // (6,000 px wide), its peaks ready; null (with a failure) when it cannot be made.
+    SoundGraphicsWidget* loopingSoundItem(const QString& name, double offset = 0.0)
+    {
+        const QString path = wav(name, 0.7, [](double t) { return 0.2 + 0.7 * std::abs(std::sin(t * 9)); });
+        openEditor(QSize(900, 500));
+        timelineRuler()->setScaleRatio(0.002);
+        dropFile(group(0), path, 0.0);
+        SingleSound* sound = droppedSound(group(0));
+        EXPECT_NE(sound, nullptr);
+        if (!sound)
+            return nullptr;
+        edit([&] {
+            sound->setLength(12.0, true);
+            sound->setLooping(true);
+            if (offset != 0.0)
+                sound->setTimelockedOffset(offset);
+        });
+        waitForPeaks(sound->audioFile());
+        return soundItem(sound);
+    }
+
+    // The pixels that differ between two images of one size; the first columns where they do,
+    // sorted, into columns when given.
+    static int differingPixels(const QImage& a, const QImage& b, QList<int>* columns = nullptr)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y))
+                    continue;
+                ++differing;
+                if (columns && !columns->contains(x) && columns->size() < 40)
+                    *columns << x;
+            }
+        }
+        if (columns)
+            std::sort(columns->begin(), columns->end());
+        return differing;
     }
 
     // The height of the dark waveform in the image's column, between the rows.
@@ -243,19 +286,8 @@ TEST_F(SoundItemsTest, AStereoFileDrawsACentreLinePerChannel)
 
 TEST_F(SoundItemsTest, ALaneRenderedInSlicesWhileScrollingEqualsTheLaneRenderedWhole)
 {
-    const QString path = wav("slices.wav", 0.7, [](double t) { return 0.2 + 0.7 * std::abs(std::sin(t * 9)); });
-    openEditor(QSize(900, 500));
-    timelineRuler()->setScaleRatio(0.002);
-    dropFile(group(0), path, 0.0);
-    SingleSound* sound = droppedSound(group(0));
-    ASSERT_NE(sound, nullptr);
-    edit([&] {
-        sound->setLength(12.0, true);
-        sound->setLooping(true);
-        sound->setTimelockedOffset(0.13);
-    });
-    SoundGraphicsWidget* item = soundItem(sound);
-    waitForPeaks(sound->audioFile());
+    SoundGraphicsWidget* item = loopingSoundItem("slices.wav", 0.13);
+    ASSERT_NE(item, nullptr);
     item->refreshWaveFormDisplay();
     const QRectF band = item->band();
     // Exposed as a scroll would expose it: first a viewport, then further right and back left.
@@ -266,25 +298,71 @@ TEST_F(SoundItemsTest, ALaneRenderedInSlicesWhileScrollingEqualsTheLaneRenderedW
     const QImage sliced = item->cachePixmap().toImage();
     const QImage whole = item->renderLanes(covered).toImage();
     ASSERT_EQ(sliced.size(), whole.size());
-    int differing = 0;
     QList<int> columns;
-    for (int y = 0; y < whole.height(); ++y) {
-        for (int x = 0; x < whole.width(); ++x) {
-            if (sliced.pixel(x, y) != whole.pixel(x, y)) {
-                ++differing;
-                if (!columns.contains(x) && columns.size() < 40)
-                    columns << x;
-            }
-        }
-    }
+    const int differing = differingPixels(sliced, whole, &columns);
     if (differing) {
-        std::sort(columns.begin(), columns.end());
         for (int x : columns)
             std::cerr << x << " ";
         std::cerr << "\n";
     }
     EXPECT_EQ(differing, 0) << "of " << whole.width() * whole.height() << " pixels over " << covered.left() << ".."
                             << covered.right() << ", band " << band.top();
+}
+
+TEST_F(SoundItemsTest, ScrollingOnwardPaintsFromACacheGrownAheadBetweenPaints)
+{
+    SoundGraphicsWidget* item = loopingSoundItem("onward.wav");
+    ASSERT_NE(item, nullptr);
+    editor->hide();
+    QApplication::processEvents();
+    item->refreshWaveFormDisplay();
+    const double viewport = 700;
+    const double end = item->boundingRect().right();
+    ASSERT_GT(end, 5000.0);
+    QImage target(int(viewport), int(item->size().height()), QImage::Format_ARGB32_Premultiplied);
+    const auto paintAt = [&](double left) {
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = QRectF(left, 0, viewport, item->size().height());
+        QPainter painter(&target);
+        painter.translate(-left, 0);
+        item->paint(&painter, &option, nullptr);
+    };
+    const auto cached = [&](double left) {
+        return item->cacheRect().left() <= left && item->cacheRect().right() >= std::min(end, left + viewport);
+    };
+
+    // Scrolled onward from the start: the first paints grow the cache in the paint; once it no
+    // longer reaches a viewport ahead, the paint asks for more and the event loop renders it.
+    double left = 0;
+    paintAt(left);
+    EXPECT_FALSE(item->isCacheGrowthPending()) << "no scroll yet, no direction";
+    while (!item->isCacheGrowthPending() && left + 2 * viewport < end)
+        paintAt(left += viewport);
+    ASSERT_TRUE(item->isCacheGrowthPending());
+    EXPECT_TRUE(cached(left));
+    EXPECT_LT(item->cacheRect().right(), left + 2 * viewport);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item->isCacheGrowthPending(); }, 5000));
+    EXPECT_GE(item->cacheRect().right(), std::min(end, left + 2 * viewport)) << "a viewport ahead";
+
+    // From there on every onward scroll finds its part in the cache before it paints.
+    while (left + viewport < end) {
+        left += viewport;
+        EXPECT_TRUE(cached(left)) << "at " << left;
+        paintAt(left);
+        QApplication::processEvents();
+    }
+
+    // What was grown between paints equals the lane rendered at once.
+    const QRectF covered = item->cacheRect();
+    const QImage grown = item->cachePixmap().toImage();
+    const QImage whole = item->renderLanes(covered).toImage();
+    ASSERT_EQ(grown.size(), whole.size());
+    EXPECT_EQ(differingPixels(grown, whole), 0) << "over " << covered.left() << ".." << covered.right();
+
+    // A dropped cache forgets the direction: nothing grows until the next scroll.
+    item->refreshWaveFormDisplay();
+    paintAt(left);
+    EXPECT_FALSE(item->isCacheGrowthPending());
 }
 
 TEST_F(SoundItemsTest, NestedEventsAreDrawnInMiniature)
@@ -407,11 +485,11 @@ TEST_F(SoundItemsTest, ScreenshotOfTheEditorWithMarkersAutomationAndWaveforms)
         });
         held.append(curve);
         auto* c = qobject_cast<AutomationCurve*>(curve.data());
-        for (const auto& [at, value] : QList<QPair<double, float>>{ { 0.4, -30.0f }, { 1.3, 0.0f }, { 2.4, -12.0f } }) {
+        for (const auto& entry : QList<QPair<double, float>>{ { 0.4, -30.0f }, { 1.3, 0.0f }, { 2.4, -12.0f } }) {
             ManagedObjectPtr point = createNewObject(c, QStringLiteral("AutomationPoint"), [&](ManagedObject* o) {
                 auto* p = qobject_cast<AutomationPoint*>(o);
-                p->setPosition(at);
-                p->setValue(value);
+                p->setPosition(entry.first);
+                p->setValue(entry.second);
                 c->addAutomationPoint(p);
             });
             held.append(point);

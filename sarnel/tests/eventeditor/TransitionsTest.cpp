@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -709,6 +711,87 @@ TEST_F(TransitionsTest, ThePlayheadPlayingIntoATransitionTimelineUnfoldsItAndLea
     EXPECT_FALSE(marker->isTransitionTimelineVisible());
     EXPECT_EQ(follower->unfoldedMarker(), nullptr);
     event->stopImmediate();
+}
+
+TEST_F(TransitionsTest, ThePlayheadLineRunsOnTheOpenTransitionTimelinesRowsAndOnTheRowsAfterIt)
+{
+    instrument(group(0), 0.0, 6.0);
+    NamedMarker* chorus = named(2.6, QStringLiteral("Chorus"));
+    auto* marker = transitionOf<TransitionMarker>(QStringLiteral("TransitionMarker"), 1.0, chorus);
+    TransitionTimeline* timeline = attachTimeline(marker, 0.6);
+    openEditor(QSize(1000, 420));
+    timelineRuler()->setScaleRatio(0.01);
+    EditorSettings::instance()->setFollowCursor(false);
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    finishAnimations();
+    AudioTrackGraphicsView* view = audioView();
+    TrackContainerGraphicsWidget* rows = view->transitionTimelineContainer();
+    TrackContainerGraphicsWidget* after = view->transitionDestinationContainer();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(after, nullptr);
+    ASSERT_GT(timeline->destinationOffset(), 0.5) << "the rows after the timeline are shifted left";
+    event->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return event->isPlaying(); }, 5000));
+
+    // The columns that change between two playhead places across the first row are the two lines.
+    AudioTrackGraphicsWidget* row = view->audioContainer()->trackWidgets().first();
+    const int y = view->mapFromScene(row->mapToScene(QPointF(0, row->size().height() / 2))).y();
+    const auto column = [&](double sceneX) { return view->mapFromScene(QPointF(sceneX, 0)).x(); };
+    // Places the line with the setter at from, then at to.
+    const auto changedColumns = [&](const std::function<void(double)>& place, double from, double to) {
+        place(from);
+        const QImage before = view->viewport()->grab().toImage();
+        place(to);
+        const QImage moved = view->viewport()->grab().toImage();
+        std::set<int> columns;
+        for (int x = 0; x < std::min(before.width(), moved.width()); ++x) {
+            if (before.pixel(x, y) != moved.pixel(x, y))
+                columns.insert(x);
+        }
+        return columns;
+    };
+    struct Case
+    {
+        const char* where;
+        Parameter* axis;
+        double from;
+        double to;
+        double fromX;
+        double toX;
+    };
+    const Case cases[] = {
+        // On the transition timeline's own axis from its rows' left edge.
+        { "in the transition timeline", timeline, 0.2, 0.4, rows->x() + 20, rows->x() + 40 },
+        // Past the transition on the view's axis, where the rows after the timeline show it.
+        { "after the transition", event->timeline(), 3.5, 3.7, after->x() + timelineRuler()->pixelOf(3.5),
+            after->x() + timelineRuler()->pixelOf(3.7) },
+        // Before it, where the view's own rows are.
+        { "before the transition", event->timeline(), 0.3, 0.5, timelineRuler()->pixelOf(0.3),
+            timelineRuler()->pixelOf(0.5) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::set<int> expected{ column(std::round(c.fromX)), column(std::round(c.toX)) };
+        EXPECT_EQ(changedColumns([&](double p) { c.axis->setPlayheadPosition(p); }, c.from, c.to), expected);
+    }
+    EXPECT_NEAR(rows->x(), timelineRuler()->pixelOf(1.0), 1e-6);
+    event->stopImmediate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !event->isPlaying(); }, 5000));
+
+    // The cursor, at its whole pixel, the same way: a cursor set on the transition timeline is
+    // the active one and lies on its rows.
+    const Ruler* own = timeline->ruler();
+    ASSERT_NE(own, nullptr);
+    const Case cursors[] = {
+        { "in the transition timeline", timeline, 0.15, 0.45, rows->x() + own->pixelOf(0.15), rows->x() + own->pixelOf(0.45) },
+        { "after the transition", event->timeline(), 3.15, 3.45, after->x() + timelineRuler()->pixelOf(3.15),
+            after->x() + timelineRuler()->pixelOf(3.45) },
+    };
+    for (const auto& c : cursors) {
+        SCOPED_TRACE(c.where);
+        const std::set<int> expected{ column(std::floor(c.fromX)), column(std::floor(c.toX)) };
+        EXPECT_EQ(changedColumns([&](double p) { c.axis->setCursorPositionFromRuntime(p); }, c.from, c.to), expected);
+    }
 }
 
 TEST_F(TransitionsTest, ScreenshotOfAnOpenTransitionTimelineWithRegionsAndFoldShading)
