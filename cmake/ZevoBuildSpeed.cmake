@@ -42,3 +42,11 @@ if(ZEVO_LINKER)
     add_link_options(-fuse-ld=${ZEVO_LINKER})
 endif()
 message(STATUS "Linker: ${ZEVO_LINKER}")
+
+# Debug information of a RelWithDebInfo build: line tables (level 1) by default, enough for
+# backtraces, crash reports and profiles, and the larger part of a cold build's time saved
+# against full information (level 2), which a debugging session can ask for.
+set(ZEVO_DEBUG_LEVEL "1" CACHE STRING "Debug information level of RelWithDebInfo builds (1: line tables, 2: full)")
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND ZEVO_DEBUG_LEVEL)
+    add_compile_options(-g${ZEVO_DEBUG_LEVEL})
+endif()
