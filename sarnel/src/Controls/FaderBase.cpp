@@ -295,14 +295,16 @@ QPixmap FaderBase::drawScale(const QRectF& area) const
     const bool rolloff = mDescriptor->displayName() == QLatin1String("3D Rolloff Type");
     const int lineHeight = painter.fontMetrics().height();
     const std::map<int, float> points = mCurve ? mCurve->pixelPoints(static_cast<int>(length)) : std::map<int, float>();
+    // Without the scale's own labels the control draws its values on the label row: the ticks stop short of it.
+    const double tick = mShowScaleLabels ? across : std::max(across / 3.0, across - lineHeight);
     for (const auto& [pixel, value] : points) {
         Q_UNUSED(value);
         if (vertical) {
             const QPointF start = origin + QPointF(0, length - pixel);
-            painter.drawLine(start, start + QPointF(across, 0));
+            painter.drawLine(start, start + QPointF(tick, 0));
         } else {
             const QPointF start = origin + QPointF(pixel, 0);
-            painter.drawLine(start, start + QPointF(0, across));
+            painter.drawLine(start, start + QPointF(0, tick));
         }
     }
     if (!mShowScaleLabels)

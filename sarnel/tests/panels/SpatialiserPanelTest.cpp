@@ -183,8 +183,19 @@ TEST_F(SpatialiserPanelTest, TheDistanceValuesAloneTakeTheRowUnderTheDistanceFad
         ASSERT_TRUE(range->maximumLabel()->isVisible());
         // The scale as drawn: its ticks run the whole height of the scale area, so any column
         // that is empty at the top must be empty all the way down; a number would fill some of it.
-        const QImage scale = range->fader()->scalePicture().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPointF scaleAt;
+        const QImage scale = range->fader()->scalePicture(&scaleAt).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(scale.isNull());
+        // Nor do the ticks run into the rows of the value labels.
+        const QRectF label = range->fader()->mapFromItem(range->minimumLabel(), range->minimumLabel()->boundingRect()).boundingRect();
+        int crossing = 0;
+        for (int y = 0; y < scale.height(); ++y) {
+            if (scaleAt.y() + y < label.top() || scaleAt.y() + y >= label.bottom())
+                continue;
+            for (int x = 0; x < scale.width(); ++x)
+                crossing += qAlpha(scale.pixel(x, y)) > 0;
+        }
+        EXPECT_EQ(crossing, 0) << "ticks through the value labels";
         int ticks = 0;
         int written = 0;
         for (int x = 0; x < scale.width(); ++x) {
