@@ -3,6 +3,7 @@
 #include "AppStyleProperties.h"
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
+#include "Commands/ProjectOf.h"
 #include "Commands/TrackHeightCommands.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/BulkEquivalents.h"
@@ -13,10 +14,12 @@
 #include "Model/AutomationTrack.h"
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
+#include "Model/Mixer.h"
 #include "Model/Module.h"
 #include "Model/Track.h"
 #include "Framework/TextUtilities.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "ProfilerSession.h"
 #include "UndoMacroScope.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "Workspace/WorkspaceWindowArea.h"
@@ -327,6 +330,11 @@ void TrackHeadsGraphicsWidget::setEvent(Event* event)
         connect(event, &Event::audioTrackAdded, this, &TrackHeadsGraphicsWidget::rebuildHeads);
         connect(event, &Event::audioTrackRemoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
         connect(event, &Event::audioTrackMoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        // A session's tracks follow the project mixer's strips, which re-routing re-orders.
+        if (qobject_cast<ProfilerSession*>(event)) {
+            if (Mixer* mixer = projectMixerOf(event))
+                connect(mixer, &Mixer::routingChangedCompressed, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        }
     }
     rebuildHeads();
 }
@@ -376,7 +384,7 @@ void TrackHeadsGraphicsWidget::rebuildHeads()
     auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
     while (rows->count() > 0)
         rows->removeAt(0);
-    const QList<AudioTrack*> tracks = mEvent ? mEvent->audioTracks() : QList<AudioTrack*>();
+    const QList<AudioTrack*> tracks = TrackHeadsGraphicsView::shownAudioTracks(mEvent.get());
     QList<TrackHeadGraphicsWidget*> kept;
     for (TrackHeadGraphicsWidget* each : qAsConst(mHeads)) {
         if (tracks.contains(qobject_cast<AudioTrack*>(each->track())))
@@ -587,6 +595,14 @@ AudioTrack* TrackHeadsGraphicsView::audioTrackOf(ManagedObject* object)
     if (auto* module = qobject_cast<Module*>(object))
         return module->audioTrack();
     return trackAudioTrack(qobject_cast<Track*>(object));
+}
+
+QList<AudioTrack*> TrackHeadsGraphicsView::shownAudioTracks(const Event* event)
+{
+    QList<AudioTrack*> tracks = event ? event->audioTracks() : QList<AudioTrack*>();
+    if (qobject_cast<const ProfilerSession*>(event))
+        tracks.removeAll(event->masterTrack());
+    return tracks;
 }
 
 void TrackHeadsGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionModel* model)

@@ -138,6 +138,9 @@ public:
     TrackHeadsGraphicsWidget* column() const { return mColumn; }
     // An audio track itself, an automation track's or an instrument's audio track; else null.
     static AudioTrack* audioTrackOf(ManagedObject* object);
+    // The audio tracks the editor shows rows and heads for: the event's tracks, without a profiler
+    // session's own master track.
+    static QList<AudioTrack*> shownAudioTracks(const Event* event);
 
 public slots:
     void updateTrackHighlighting();

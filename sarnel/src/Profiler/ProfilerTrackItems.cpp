@@ -10,6 +10,7 @@
 #include "Profiler/ProfilerGraphMetrics.h"
 #include "Profiler/ProfilerGraphPainters.h"
 #include "Profiler/ProfilerTrack.h"
+#include "Model/Timeline.h"
 #include "ProfilerSession.h"
 
 #include <QGraphicsLayout>

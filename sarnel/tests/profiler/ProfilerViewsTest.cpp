@@ -3,6 +3,7 @@
 #include "ProfilerViewTestSupport.h"
 
 #include "Browser/BrowserWidget.h"
+#include "Browser/FilteringTreeView.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/EffectsDeckTab.h"
 #include "Editor/EditorContext.h"
@@ -25,6 +26,9 @@
 #include "Profiler/ProfilerDeckWidget.h"
 #include "Profiler/ProfilerGraphPainters.h"
 #include "Profiler/ProfilerTrackItems.h"
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
+#include "Transport/EditorTypeWidget.h"
 #include <QCoreApplication>
 
 #include <QGraphicsLinearLayout>
@@ -147,6 +151,102 @@ TEST_F(ProfilerWindowTest, TheViewHasItsPanesAndFindsItselfFromAnyOfThem)
     auto* item = new QGraphicsWidget;
     scene.addItem(item);
     EXPECT_EQ(profilerViewFor(item), nullptr) << "an item in a scene without views";
+}
+
+// A session is an event: its tracks are the event's tracks, in the project mixer's order.
+TEST_F(ProfilerViewTest, TheSessionsAudioTracksFollowTheProjectMixersStripsThenItsCaptureTrack)
+{
+    ProfilerTrack* group = trackFor(music);
+    ProfilerTrack* event = trackFor(footstep->mixerInput());
+    QList<AudioTrack*> expected;
+    for (MixerStrip* strip : mixer()->mixerStrips()) {
+        if (ProfilerTrack* track = session->trackForStrip(strip))
+            expected << track;
+    }
+    ASSERT_EQ(expected.size(), 3);
+    expected << session->masterTrack();
+    EXPECT_EQ(session->audioTracks(), expected);
+    EXPECT_TRUE(session->audioTracks().contains(group));
+    EXPECT_EQ(session->masterBusTrack(), masterTrack());
+    EXPECT_EQ(session->masterTrack()->name(), QStringLiteral("Capture"));
+
+    // Adding and deleting a track is announced as the event's track change too.
+    QSignalSpy added(session, &Event::audioTrackAdded);
+    QSignalSpy removed(session, &Event::audioTrackRemoved);
+    QSignalSpy profilerRemoved(session, &ProfilerSession::profilerTrackRemoved);
+    edit([&] { session->removeTrackForStrip(footstep->mixerInput()); });
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(profilerRemoved.count(), 1);
+    EXPECT_FALSE(session->audioTracks().contains(event));
+    ProfilerTrack* again = trackFor(footstep->mixerInput());
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().first().value<AudioTrack*>(), again);
+}
+
+TEST_F(ProfilerWindowTest, TheSessionEditorShowsTheSessionsRowsAndTheBrowserListsIt)
+{
+    ProfilerTrack* event = trackFor(footstep->mixerInput());
+    showSession();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Rows and heads for the profiler tracks; none for the session's own master track.
+    QSet<AudioTrack*> rows;
+    QSet<Track*> heads;
+    for (QGraphicsView* graphics : view->findChildren<QGraphicsView*>()) {
+        if (!graphics->scene())
+            continue;
+        for (QGraphicsItem* item : graphics->scene()->items()) {
+            if (auto* row = dynamic_cast<AudioTrackGraphicsWidget*>(item)) {
+                rows.insert(row->audioTrack());
+                EXPECT_EQ(dynamic_cast<ProfilerTrackGraphicsWidget*>(item) != nullptr,
+                    qobject_cast<ProfilerTrack*>(row->audioTrack()) != nullptr);
+            }
+            if (auto* head = dynamic_cast<TrackHeadGraphicsWidget*>(item))
+                heads.insert(head->track());
+        }
+    }
+    EXPECT_EQ(rows, QSet<AudioTrack*>({ masterTrack(), event }));
+    EXPECT_TRUE(heads.contains(masterTrack()));
+    EXPECT_TRUE(heads.contains(event));
+    EXPECT_FALSE(heads.contains(session->masterTrack()));
+
+    // The "Sessions" tab lists the session by its name.
+    QAbstractItemModel* model = view->browserController()->browser()->treeView()->model();
+    ASSERT_NE(model, nullptr);
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
+        session->stringPropertyValue("name"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+}
+
+// The transport's summary reads the shown session's master-bus values at the timeline's playhead.
+TEST_F(ProfilerViewTest, TheTransportSummaryShowsTheSessionsValuesAtThePlayhead)
+{
+    record();
+    for (int step = 0; step < 8; ++step)
+        frame(kRate + uint64_t(step) * kRate / 4, 10.0f, 25.0f);
+    stop();
+    EditorContext context(mixer(), nullptr);
+    ProfilerSummaryWidget summary;
+    summary.setContext(&context);
+    context.setEvent(footstep);
+    EXPECT_FALSE(summary.isVisibleTo(nullptr)) << "hidden for an event that is no session";
+    context.setEvent(session);
+    EXPECT_TRUE(summary.isVisibleTo(nullptr));
+    ProfilerSummarySectionWidget* cpu = summary.sections().value(0);
+    ASSERT_NE(cpu, nullptr);
+    const auto values = [cpu] {
+        QStringList texts;
+        for (QLabel* label : cpu->findChildren<QLabel*>()) {
+            if (label != cpu->titleLabel())
+                texts << label->text();
+        }
+        return texts;
+    };
+    setPlayhead(data()->endTime() / 2);
+    EXPECT_EQ(values(), QStringList({ "DSP 10.00%", "Events 25.00%" }));
+    context.setEvent(footstep);
+    EXPECT_FALSE(summary.isVisibleTo(nullptr));
+    EXPECT_EQ(values(), QStringList({ "DSP 10.00%", "Events 25.00%" })) << "labels keep their last text";
 }
 
 TEST_F(ProfilerWindowTest, TheSelectionFollowsTheEditorsTrackAndTheTrackFollowsTheSelection)
@@ -697,6 +797,8 @@ TEST_F(ProfilerWindowTest, ScreenshotOfARecordedSession)
     stop();
     showSession();
     setPlayhead(7.0);
+    // The recording across the editor's width.
+    session->timeline()->ruler()->setScaleRatio(0.015);
     view->setEventSelection(EventInstanceSelection(footstep, 1));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

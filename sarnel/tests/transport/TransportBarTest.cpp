@@ -21,6 +21,7 @@
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Marker.h"
 #include "Model/MixerInput.h"
+#include "Model/Ruler.h"
 #include "Model/Timeline.h"
 #include "ManagedObjectFactory.h"
 #include "ObjectGraphBatch.h"
@@ -251,6 +252,11 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
         ASSERT_TRUE(waitFor([&] { return session->sessionData()->events().contains(event->id()); }));
         ASSERT_TRUE(waitFor([&] { return session->sessionData()->endTime() > 0.1; }));
         EXPECT_EQ(session->trackForStrip(event->mixerInput()) != nullptr, c.trackWhileRecording);
+        // The session's playhead and timeline follow the recorded end.
+        Timeline* line = session->timeline();
+        ASSERT_NE(line, nullptr);
+        EXPECT_DOUBLE_EQ(line->playheadPosition(), session->sessionData()->endTime());
+        EXPECT_GE(line->ruler()->maximum(), session->sessionData()->endTime());
         QSignalSpy segments(session, &ProfilerSession::segmentRecorded);
         QTest::mouseClick(record, Qt::LeftButton);
         EXPECT_FALSE(session->isRecording());
