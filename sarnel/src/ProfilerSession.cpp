@@ -49,24 +49,25 @@ void ProfilerSession::rebuildCapturePlayback()
         const ProfilerAudioCapture* capture = captures.at(index);
         RuntimeSingleSound* sound = mCapturePlayback.value(index);
         if (!sound) {
-            const double seconds
-                = capture->sampleRate() > 0 ? double(capture->frameCount()) / capture->sampleRate() : 0.0;
             auto* file = new RuntimeAudioFile(QUuid::createUuid(), this);
             file->setChannelCount(capture->channelCount());
             file->setFrequency(float(capture->sampleRate()) / 1000.0f);
-            file->setLength(seconds);
             file->setLoadingMode(2);
             sound = new RuntimeSingleSound(QUuid::createUuid(), this);
             sound->setRuntimeAudioFile(file);
             sound->findLink("audioTrack")->setTarget(master ? master->runtimeObject() : nullptr);
             sound->findLink("parameter")->setTarget(line ? line->runtimeObject() : nullptr);
             sound->setStart(capture->startTime());
-            sound->setLength(seconds);
             sound->setPitch(0.0f);
             mCapturePlayback.insert(index, sound);
         }
-        if (RuntimeAudioFile* file = sound->runtimeAudioFile())
+        // A twin made while its capture was written takes the capture's final length.
+        const double seconds = capture->sampleRate() > 0 ? double(capture->frameCount()) / capture->sampleRate() : 0.0;
+        sound->setLength(seconds);
+        if (RuntimeAudioFile* file = sound->runtimeAudioFile()) {
+            file->setLength(seconds);
             file->setFilePath(capture->isWriting() ? QString() : resolveFilePath(capture->name()));
+        }
     }
 }
 

@@ -17,6 +17,9 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/Ruler.h"
+#include "Model/Runtime/RuntimeLink.h"
+#include "Model/Runtime/RuntimeSingleSound.h"
+#include "Profiler/ProfilerAudioCapture.h"
 #include "Panels/DialGridDeckPanel.h"
 #include "Panels/ProfilerSnapshotsWidget.h"
 #include "Panels/ProfilerWorldRadar.h"
@@ -30,6 +33,7 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Transport/EditorTypeWidget.h"
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
@@ -181,6 +185,40 @@ TEST_F(ProfilerViewTest, TheSessionsAudioTracksFollowTheProjectMixersStripsThenI
     ProfilerTrack* again = trackFor(footstep->mixerInput());
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added.first().first().value<AudioTrack*>(), again);
+}
+
+// Each finished capture gets one waveform instrument twin that plays it on the session's timeline
+// through its master track.
+TEST_F(ProfilerViewTest, AFinishedCaptureIsPlayedBackOnTheTimelineThroughTheMasterTrack)
+{
+    saveProject();
+    record();
+    frame(0, 1.0f, 1.0f);
+    sound16(0, 24000, QVector<qint16>(24000, 3000));
+    ASSERT_EQ(data()->audioCaptures().size(), 1);
+    ProfilerAudioCapture* capture = data()->audioCaptures().first();
+    session->rebuildCapturePlayback();
+    RuntimeSingleSound* twin = session->capturePlayback(0);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->runtimeAudioFile(), nullptr);
+    EXPECT_TRUE(twin->runtimeAudioFile()->filePath().isEmpty()) << "nothing plays while it is written";
+    stop();
+    ASSERT_FALSE(capture->isWriting());
+    session->rebuildCapturePlayback();
+    EXPECT_EQ(session->capturePlayback(0), twin) << "one twin per capture";
+    EXPECT_EQ(twin->runtimeAudioFile()->filePath(), session->resolveFilePath(capture->name()));
+    EXPECT_TRUE(QFileInfo::exists(twin->runtimeAudioFile()->filePath()));
+    EXPECT_EQ(twin->runtimeAudioFile()->channelCount(), 1);
+    EXPECT_DOUBLE_EQ(twin->start(), capture->startTime());
+    EXPECT_NEAR(twin->length(), 0.5, 1e-3);
+    EXPECT_EQ(twin->findLink("audioTrack")->target(), session->masterTrack()->runtimeObject());
+    EXPECT_EQ(twin->findLink("parameter")->target(), session->timeline()->runtimeObject());
+    EXPECT_EQ(session->capturePlayback(1), nullptr);
+
+    const QPointer<RuntimeSingleSound> watched(twin);
+    session->destroyCapturePlayback();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(session->capturePlayback(0), nullptr);
 }
 
 TEST_F(ProfilerWindowTest, TheSessionEditorShowsTheSessionsRowsAndTheBrowserListsIt)
