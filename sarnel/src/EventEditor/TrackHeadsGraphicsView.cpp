@@ -19,6 +19,8 @@
 #include "Model/Track.h"
 #include "Framework/TextUtilities.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Profiler/ProfilerTrack.h"
+#include "Profiler/ProfilerTrackItems.h"
 #include "ProfilerSession.h"
 #include "UndoMacroScope.h"
 #include "Workspace/WorkspaceWindow.h"
@@ -144,6 +146,12 @@ QString TrackHeadGraphicsWidget::kindText() const
     return QString();
 }
 
+QString TrackHeadGraphicsWidget::labelText() const
+{
+    auto* audio = qobject_cast<AudioTrack*>(mTrack.get());
+    return audio ? audio->name() : QString();
+}
+
 void TrackHeadGraphicsWidget::setHighlighted(bool highlighted)
 {
     if (highlighted == mHighlighted)
@@ -227,7 +235,7 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
     QRectF text = labelRect();
     text.setHeight(std::min(28.0, text.height()));
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-        painter->fontMetrics().elidedText(audio->name(), Qt::ElideRight, int(text.width())));
+        painter->fontMetrics().elidedText(labelText(), Qt::ElideRight, int(text.width())));
     if (size().height() > 60 && !kindText().isEmpty()) {
         painter->setPen(QColor(190, 190, 190));
         painter->drawText(text.translated(0, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText());
@@ -400,7 +408,10 @@ void TrackHeadsGraphicsWidget::rebuildHeads()
                 head = old;
         }
         if (!head) {
-            head = new BusTrackHeadGraphicsWidget(track, this);
+            if (auto* profiled = qobject_cast<ProfilerTrack*>(track))
+                head = new ProfilerTrackHeadGraphicsWidget(profiled, this);
+            else
+                head = new BusTrackHeadGraphicsWidget(track, this);
             addChild(head);
         }
         rows->addItem(head);

@@ -49,7 +49,9 @@ public:
     static int nearestPreset(double y);
     // The owner part before the last ": " (trimmed) and the rest; no owner without it.
     static QPair<QString, QString> splitName(const QString& name);
-    QString kindText() const;
+    virtual QString kindText() const;
+    // The name the block shows: the track's name.
+    virtual QString labelText() const;
     // Where the name block is painted.
     virtual QRectF labelRect() const;
 

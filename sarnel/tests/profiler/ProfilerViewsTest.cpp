@@ -224,6 +224,7 @@ TEST_F(ProfilerViewTest, AFinishedCaptureIsPlayedBackOnTheTimelineThroughTheMast
 TEST_F(ProfilerWindowTest, TheSessionEditorShowsTheSessionsRowsAndTheBrowserListsIt)
 {
     ProfilerTrack* event = trackFor(footstep->mixerInput());
+    ProfilerTrack* group = trackFor(music);
     showSession();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -243,10 +244,39 @@ TEST_F(ProfilerWindowTest, TheSessionEditorShowsTheSessionsRowsAndTheBrowserList
                 heads.insert(head->track());
         }
     }
-    EXPECT_EQ(rows, QSet<AudioTrack*>({ masterTrack(), event }));
+    EXPECT_EQ(rows, QSet<AudioTrack*>({ masterTrack(), event, group }));
     EXPECT_TRUE(heads.contains(masterTrack()));
     EXPECT_TRUE(heads.contains(event));
     EXPECT_FALSE(heads.contains(session->masterTrack()));
+
+    // The heads name the recorded strips by their place in the project, with their kind.
+    QHash<ProfilerTrack*, ProfilerTrackHeadGraphicsWidget*> profilerHeads;
+    for (QGraphicsView* graphics : view->findChildren<QGraphicsView*>()) {
+        for (QGraphicsItem* item : graphics->scene() ? graphics->scene()->items() : QList<QGraphicsItem*>()) {
+            if (auto* head = dynamic_cast<ProfilerTrackHeadGraphicsWidget*>(item))
+                profilerHeads.insert(qobject_cast<ProfilerTrack*>(head->track()), head);
+        }
+    }
+    ASSERT_EQ(profilerHeads.size(), 3);
+    const struct
+    {
+        ProfilerTrack* track;
+        const char* label;
+        const char* kind;
+    } cases[] = {
+        { masterTrack(), "Master Bus", "Master" },
+        { event, "Footstep", "Event" },
+        { group, "Music", "Group" },
+    };
+    for (const auto& c : cases) {
+        ProfilerTrackHeadGraphicsWidget* head = profilerHeads.value(c.track);
+        ASSERT_NE(head, nullptr) << c.label;
+        EXPECT_EQ(head->labelText(), QString::fromLatin1(c.label));
+        EXPECT_EQ(head->kindText(), QString::fromLatin1(c.kind));
+        EXPECT_NE(head->meterWidget(), nullptr);
+    }
+    edit([&] { footstep->setName(QStringLiteral("Steps")); });
+    EXPECT_EQ(profilerHeads.value(event)->labelText(), QStringLiteral("Steps"));
 
     // The "Sessions" tab lists the session by its name.
     QAbstractItemModel* model = view->browserController()->browser()->treeView()->model();
@@ -835,8 +865,9 @@ TEST_F(ProfilerWindowTest, ScreenshotOfARecordedSession)
     stop();
     showSession();
     setPlayhead(7.0);
-    // The recording across the editor's width.
+    // The recording across the editor's width, the event's row showing its lifespans.
     session->timeline()->ruler()->setScaleRatio(0.015);
+    settings->setDefaultProfilerGraphType(ProfilerGraph::Lifespans);
     view->setEventSelection(EventInstanceSelection(footstep, 1));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
