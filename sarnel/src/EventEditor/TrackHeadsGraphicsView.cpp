@@ -245,7 +245,26 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
 
 QRectF TrackHeadGraphicsWidget::labelRect() const
 {
-    return QRectF(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, size().height());
+    const QRectF whole(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, size().height());
+    if (!mLabelArea)
+        return whole;
+    QRectF area = mLabelArea->geometry();
+    area.setLeft(std::max(area.left(), whole.left()));
+    return area;
+}
+
+QGraphicsLinearLayout* TrackHeadGraphicsWidget::createLabelRow()
+{
+    // The name block is painted by the head into this area.
+    mLabelArea = new QGraphicsWidget(this);
+    mLabelArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    mLabelArea->setAcceptedMouseButtons(Qt::NoButton);
+    auto* row = new QGraphicsLinearLayout(Qt::Horizontal);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(3);
+    row->addItem(mLabelArea);
+    setLayout(row);
+    return row;
 }
 
 void TrackHeadGraphicsWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event)

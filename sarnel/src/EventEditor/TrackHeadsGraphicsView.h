@@ -12,6 +12,7 @@ class ManagedObject;
 class ManagedObjectSelectionModel;
 class Event;
 class Track;
+class QGraphicsLinearLayout;
 class QMimeData;
 class TrackHeadsGraphicsWidget;
 
@@ -69,6 +70,10 @@ public slots:
     virtual void updateTrackHeight(int height);
 
 protected:
+    // The head's row layout (margins 6, 4, 6, 4, spacing 3), set on the head, holding first the
+    // area the name block is painted into; labelRect then gives that area, clear of the colour strip.
+    QGraphicsLinearLayout* createLabelRow();
+
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -76,6 +81,7 @@ protected:
 
 private:
     Retained<Track> mTrack;
+    QGraphicsWidget* mLabelArea = nullptr;
     bool mHighlighted = false;
     int mPressMode = 0;
     int mPressModifier = 0;

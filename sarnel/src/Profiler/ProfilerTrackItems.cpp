@@ -137,18 +137,10 @@ QPainterPath ProfilerRecordingMarkerGraphicsWidget::shape() const
 ProfilerTrackHeadGraphicsWidget::ProfilerTrackHeadGraphicsWidget(ProfilerTrack* track, QGraphicsItem* parent)
     : TrackHeadGraphicsWidget(track, parent)
 {
-    // The name block is painted by the head into this area.
-    mLabelArea = new QGraphicsWidget(this);
-    mLabelArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    mLabelArea->setAcceptedMouseButtons(Qt::NoButton);
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setSpacing(3);
-    layout->addItem(mLabelArea);
+    QGraphicsLinearLayout* layout = createLabelRow();
     mMeterWidget = createTrackMeterWidget(track);
     mMeterWidget->setParentItem(this);
     layout->addItem(mMeterWidget);
-    setLayout(layout);
     // The name follows the strip and, for an event's input, the event's name and folder.
     MixerStrip* strip = track ? track->mixerStrip() : nullptr;
     if (strip)
@@ -193,11 +185,6 @@ QString ProfilerTrackHeadGraphicsWidget::kindText() const
     if (entity == QLatin1String("MixerGroup"))
         return QStringLiteral("Group");
     return QString();
-}
-
-QRectF ProfilerTrackHeadGraphicsWidget::labelRect() const
-{
-    return mLabelArea->geometry();
 }
 
 void ProfilerTrackHeadGraphicsWidget::updateTrackHeight(int height)

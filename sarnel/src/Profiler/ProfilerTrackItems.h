@@ -47,13 +47,11 @@ public:
     QString labelText() const override;
     // The kind of project strip the track follows: "Return", "Event", "VCA", "Master", "Group".
     QString kindText() const override;
-    QRectF labelRect() const override;
 
 public slots:
     void updateTrackHeight(int height) override;
 
 private:
-    QGraphicsWidget* mLabelArea;
     QGraphicsWidget* mMeterWidget;
 };
 
