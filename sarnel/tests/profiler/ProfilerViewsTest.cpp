@@ -3,6 +3,7 @@
 #include "ProfilerViewTestSupport.h"
 
 #include "Browser/BrowserWidget.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Browser/FilteringTreeView.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/EffectsDeckTab.h"
@@ -767,7 +768,12 @@ TEST_F(ProfilerWindowTest, TheDeckShowsTheSelectedInstancesRecordedValues)
     ProfilerParametersDeckPanel* panel = deck->unit()->instancePanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->title(), QStringLiteral("Instance A"));
-    EXPECT_NE(panel->positionDisplay(), nullptr);
+    // The position display: the timeline's name in its caption band, its recorded position below.
+    ProfilerPositionDisplay* position = panel->positionDisplay();
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->nameText(), QStringLiteral("Timeline"));
+    EXPECT_FALSE(position->captionLabel()->isEditable());
+    EXPECT_FALSE(position->valueText().isEmpty());
     ASSERT_EQ(panel->dialRow()->dials().size(), 1);
     auto* dial = dynamic_cast<ProfilerParameterDeckDialControl*>(panel->dialRow()->dials().first());
     ASSERT_NE(dial, nullptr);
