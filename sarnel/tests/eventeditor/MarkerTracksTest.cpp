@@ -177,18 +177,8 @@ TEST_F(MarkerTracksTest, NewMarkersTakeTheFirstFreeLetterName)
 // A profiler session's timeline takes markers and loop regions only, and offers no paste.
 TEST_F(MarkerTracksTest, OnAProfilerSessionsTimelineTheRowMenuOffersMarkersAndLoopRegionsOnly)
 {
-    ProfilerSession* session = nullptr;
-    edit([&] {
-        Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
-        ASSERT_NE(entity, nullptr);
-        ManagedObjectPtr object(ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
-        held.append(object);
-        session = qobject_cast<ProfilerSession*>(object.data());
-        ASSERT_NE(session, nullptr);
-        workspace()->relationshipDestinations("profilerSessionFolder").value(0)->addRelationshipDestination(
-            "items", session);
-        session->setUpNewSession(workspace());
-    });
+    ProfilerSession* session
+        = newProfilerSession([&](ProfilerSession* made) { made->setUpNewSession(workspace()); });
     ASSERT_NE(session, nullptr);
     event = session;
     openEditor();

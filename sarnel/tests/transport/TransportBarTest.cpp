@@ -214,17 +214,9 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         settings->setPropertyValue("profilerAutomaticScopeInMode", c.mode);
-        ProfilerSession* session = nullptr;
-        edit([&] {
-            Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
-            ManagedObjectPtr object(ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
-            held.append(object);
-            session = qobject_cast<ProfilerSession*>(object.data());
-            ASSERT_NE(session, nullptr);
-            workspace()->relationshipDestinations("profilerSessionFolder").value(0)->addRelationshipDestination(
-                "items", session);
+        ProfilerSession* session = newProfilerSession([](ProfilerSession* made) {
             // The event parts of a session (timeline, marker track) as the schema generates them.
-            ObjectGraphBatch batch(session);
+            ObjectGraphBatch batch(made);
             ASSERT_TRUE(batch.complete());
         });
         ASSERT_NE(session, nullptr);
