@@ -30,6 +30,8 @@ public:
     ProfilerSession* session() const;
     int instance() const { return mInstance; }
     bool isScopable() const override { return true; }
+    // A recorded value is always there to show, whatever snapshot is active.
+    bool isScopedIn() const override { return true; }
     QVariant value() const override;
 
 private:

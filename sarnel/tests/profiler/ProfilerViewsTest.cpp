@@ -773,7 +773,9 @@ TEST_F(ProfilerWindowTest, TheDeckShowsTheSelectedInstancesRecordedValues)
     ASSERT_NE(position, nullptr);
     EXPECT_EQ(position->nameText(), QStringLiteral("Timeline"));
     EXPECT_FALSE(position->captionLabel()->isEditable());
-    EXPECT_FALSE(position->valueText().isEmpty());
+    auto* recorded = qobject_cast<ProfilerParameterPropertyAccessor*>(position->valueLabel()->propertyAccessor());
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(position->valueText(), recorded->valueAsString(recorded->value(), 0)) << "the recorded position, not a dash";
     ASSERT_EQ(panel->dialRow()->dials().size(), 1);
     auto* dial = dynamic_cast<ProfilerParameterDeckDialControl*>(panel->dialRow()->dials().first());
     ASSERT_NE(dial, nullptr);
