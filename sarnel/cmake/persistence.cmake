@@ -13,7 +13,7 @@ set(_persistence_classes
     ManagedObjectXmlWriter Menu DataSetCopyDelegate GenericCopy GenericCopyDelegate ObjectCopyDelegate ObjectCopyResult ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint UnitOfWork WorkState
     WorkStateMachine WritingPersistentState WritingTransientState
     # Model classes whose files a save writes beyond their object file.
-    AudioFile ProfilerSession ProjectModelClasses Workspace)
+    AudioFile ProjectModelClasses Workspace)
 set(_persistence_files ${SARNEL_SRC}/ManagedObjectFileMapperException.h)
 foreach(_name ${_persistence_classes})
     list(APPEND _persistence_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)

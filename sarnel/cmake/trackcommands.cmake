@@ -12,15 +12,19 @@ endforeach()
 target_sources(sarnel_app PRIVATE ${_trackcommands_files} ${SARNEL_RESOURCES}/MenuIcons.qrc
     ${SARNEL_SRC}/Model/RefreshEventSoundParametersCommand.cpp ${SARNEL_SRC}/Model/RefreshEventSoundParametersCommand.h)
 
-# The profiler's model classes, as far as the commands need them, with the session's track
-# functions; they join the model library, whose class registration names them.
+# The profiler's model classes, as far as the commands need them, with the session (an event)
+# and its track functions; they join the model library, whose class registration names them.
 target_sources(sarnel_model PRIVATE
+    ${SARNEL_SRC}/ProfilerSession.cpp ${SARNEL_SRC}/ProfilerSession.h
     ${SARNEL_SRC}/Commands/ProjectOf.cpp ${SARNEL_SRC}/Commands/ProjectOf.h
     ${SARNEL_SRC}/Profiler/ProfilerFolder.h
     ${SARNEL_SRC}/Profiler/ProfilerGraph.cpp ${SARNEL_SRC}/Profiler/ProfilerGraph.h
     ${SARNEL_SRC}/Profiler/ProfilerSessionRecording.cpp
     ${SARNEL_SRC}/Profiler/ProfilerSessionTracks.cpp
     ${SARNEL_SRC}/Profiler/ProfilerTrack.cpp ${SARNEL_SRC}/Profiler/ProfilerTrack.h)
+
+# The project's class registration (in sarnel_persistence) names the session, a model class.
+target_link_libraries(sarnel_persistence PUBLIC sarnel_model)
 
 # The check of profiler session packages needs only the object files' decoder, so that its fuzz
 # target links the persistence library alone.

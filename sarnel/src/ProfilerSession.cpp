@@ -3,6 +3,10 @@
 #include "FileSystem.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
+#include "Model/GroupTrack.h"
+#include "Model/Runtime/RuntimeLink.h"
+#include "Model/Runtime/RuntimeSingleSound.h"
+#include "Model/Timeline.h"
 #include "Profiler/ProfilerAudioCapture.h"
 #include "Profiler/ProfilerSessionData.h"
 #include "Profiler/ProfilerSessionFile.h"
@@ -19,7 +23,76 @@
 
 ProfilerSession::ProfilerSession() = default;
 
-ProfilerSession::~ProfilerSession() = default;
+ProfilerSession::~ProfilerSession()
+{
+    destroyCapturePlayback();
+}
+
+void ProfilerSession::enteredGraph()
+{
+    Event::enteredGraph();
+    rebuildCapturePlayback();
+}
+
+void ProfilerSession::leftGraph()
+{
+    destroyCapturePlayback();
+    Event::leftGraph();
+}
+
+void ProfilerSession::rebuildCapturePlayback()
+{
+    MasterTrack* master = masterTrack();
+    Timeline* line = timeline();
+    const QVector<ProfilerAudioCapture*>& captures = sessionData()->audioCaptures();
+    for (int index = 0; index < captures.size(); ++index) {
+        const ProfilerAudioCapture* capture = captures.at(index);
+        RuntimeSingleSound* sound = mCapturePlayback.value(index);
+        if (!sound) {
+            auto* file = new RuntimeAudioFile(QUuid::createUuid(), this);
+            file->setChannelCount(capture->channelCount());
+            file->setFrequency(float(capture->sampleRate()) / 1000.0f);
+            file->setLoadingMode(2);
+            sound = new RuntimeSingleSound(QUuid::createUuid(), this);
+            sound->setRuntimeAudioFile(file);
+            sound->findLink("audioTrack")->setTarget(master ? master->runtimeObject() : nullptr);
+            sound->findLink("parameter")->setTarget(line ? line->runtimeObject() : nullptr);
+            sound->setStart(capture->startTime());
+            sound->setPitch(0.0f);
+            mCapturePlayback.insert(index, sound);
+        }
+        // A twin made while its capture was written takes the capture's final length.
+        const double seconds = capture->sampleRate() > 0 ? double(capture->frameCount()) / capture->sampleRate() : 0.0;
+        sound->setLength(seconds);
+        if (RuntimeAudioFile* file = sound->runtimeAudioFile()) {
+            file->setLength(seconds);
+            file->setFilePath(capture->isWriting() ? QString() : resolveFilePath(capture->name()));
+        }
+    }
+}
+
+void ProfilerSession::destroyCapturePlayback()
+{
+    for (const QPointer<RuntimeSingleSound>& sound : qAsConst(mCapturePlayback)) {
+        if (!sound)
+            continue;
+        RuntimeAudioFile* file = sound->runtimeAudioFile();
+        sound->setRuntimeAudioFile(nullptr);
+        delete sound.data();
+        delete file;
+    }
+    mCapturePlayback.clear();
+}
+
+double ProfilerSession::recordedLength() const
+{
+    return sessionData()->endTime();
+}
+
+RuntimeSingleSound* ProfilerSession::capturePlayback(int index) const
+{
+    return mCapturePlayback.value(index).data();
+}
 
 QString ProfilerSession::dataFolder() const
 {

@@ -1,21 +1,24 @@
 #pragma once
 
-#include "ManagedObject.h"
+#include "Model/Event.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
 class MixerStrip;
-class Parameter;
 class ProfilerSessionData;
 class ProfilerTrack;
+class RuntimeSingleSound;
 
-// A recorded profiler session. Its recorded graph data lies in a data file beside the
-// session's object file and is written when the session's file is saved.
-class ProfilerSession : public ManagedObject
+// A recorded profiler session: an event whose tracks show recorded mixer strips. Its recorded
+// graph data lies in a data file beside the session's object file and is written when the
+// session's file is saved.
+class ProfilerSession : public Event
 {
     Q_OBJECT
 public:
@@ -51,13 +54,13 @@ public:
     // track, the master track "Capture" on the mixer's master bus, the name "New Session" and a
     // track for the project's master bus with its six graphs.
     void setUpNewSession(ManagedObject* workspace);
-    // The session's timeline (an event's timeline), or null.
-    Parameter* timeline() const;
 
     // The session's tracks, one per recorded strip. These are defined with the profiler's model
     // classes, which live above this library.
     QList<ProfilerTrack*> profilerTracks() const;
     ProfilerTrack* trackForStrip(const ManagedObject* strip) const;
+    // The track of the project's master bus, or null.
+    ProfilerTrack* masterBusTrack() const;
     // A new track for the strip unless one shows it already (undoable).
     void addTrackForStrip(MixerStrip* strip);
     // Deletes the strip's track, if any (undoable).
@@ -79,6 +82,17 @@ public:
     // A marker named with the local time ("hh:mm:ss AP") at the recorded end (undoable).
     void addRecordingMarker();
     double recordedLength() const;
+    // After each packet recorded: with automatic scope-in mode 0 tracks for events heard for the
+    // first time; then the timeline's playhead moves to the recorded end.
+    void seekToRecordPosition();
+
+    // Capture playback: a waveform instrument twin per audio capture plays it on the session's
+    // timeline through its master track. Rebuilt after each recording and as the session enters
+    // the project; a capture still written plays nothing until then.
+    void rebuildCapturePlayback();
+    void destroyCapturePlayback();
+    // The twin that plays the capture with the index, or null.
+    RuntimeSingleSound* capturePlayback(int index) const;
     // The recorded end while recording, else the timeline's playhead.
     double recordPosition() const;
 
@@ -86,7 +100,17 @@ public:
     QStringList ownedFilePaths() const override;
     bool writeData(QString* errorMessage) override;
 
+    // The session's tracks in the order of the project mixer's strips (tracks of strips not
+    // there left out), then the event's own tracks.
+    QList<AudioTrack*> audioTracks() const override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    void enteredGraph() override;
+    void leftGraph() override;
+
 signals:
+    void profilerTrackAdded(ProfilerTrack* track);
+    void profilerTrackRemoved(ProfilerTrack* track);
     void recordingChanged(bool recording);
     // After each recording.
     void segmentRecorded();
@@ -95,8 +119,6 @@ private:
     QString unsavedFolder() const;
     // Tracks for the input buses of the events with these ids; false while the undo manager is busy.
     bool addTracksForEventIds(const QList<QUuid>& ids);
-    // While recording with automatic scope-in mode 0: tracks for events heard for the first time.
-    void scopeInNewEvents();
 
     QByteArray mGraphData;
     bool mHoldsGraphData = false;
@@ -107,4 +129,5 @@ private:
     bool mRecording = false;
     QList<QMetaObject::Connection> mRecordingConnections;
     QSet<QUuid> mScopedEvents;
+    QMap<int, QPointer<RuntimeSingleSound>> mCapturePlayback;
 };

@@ -5,7 +5,6 @@
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
 #include "Model/Track.h"
-#include "ProfilerSession.h"
 #include "EditCommand.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
@@ -23,14 +22,13 @@ QMetaEnum sizes()
     return QMetaEnum::fromType<TrackResizePreset::Size>();
 }
 
-// The audio tracks of the event or profiler session, each followed by its automation lanes.
+// The audio tracks of the event (a profiler session's among them), each followed by its
+// automation lanes.
 QList<ManagedObject*> tracksWithLanes(const ManagedObject* owner)
 {
     QList<AudioTrack*> audioTracks;
     if (auto* event = qobject_cast<const Event*>(owner))
         audioTracks = event->audioTracks();
-    else if (auto* session = qobject_cast<const ProfilerSession*>(owner))
-        audioTracks = session->relationshipDestinations<AudioTrack>("profilerTracks");
     QList<ManagedObject*> tracks;
     for (AudioTrack* track : audioTracks) {
         tracks << track;

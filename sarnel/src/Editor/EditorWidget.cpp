@@ -233,17 +233,19 @@ void EditorWidget::addEditorsForObject(ManagedObject* object)
             context->setSnapshotInDeck(snapshot);
             addEditor(TracksPage, new MultiTrackEditor(context));
         }
+    } else if (auto* session = qobject_cast<ProfilerSession*>(object)) {
+        // A session is an event: its tracks editor shows the session's rows.
+        EditorContext* context = createContext(mixerOf(session));
+        context->setProfilerSession(session);
+        context->setEvent(session);
+        mSessions.append({ context, session });
+        addEditor(StripsPage, new ProfilerCommandDataWidget(session));
+        addEditor(TracksPage, new MultiTrackEditor(context));
+        context->setEditorTypeInView(EditorContext::MultiTrackEditor);
     } else if (auto* event = qobject_cast<Event*>(object)) {
         EditorContext* context = createContext(mixerOf(event));
         context->setEvent(event);
         addEditor(StripsPage, new MixingDeskViewController(context, mEditorView ? mEditorView->editorSelectionModel() : nullptr));
-        addEditor(TracksPage, new MultiTrackEditor(context));
-        context->setEditorTypeInView(EditorContext::MultiTrackEditor);
-    } else if (auto* session = qobject_cast<ProfilerSession*>(object)) {
-        EditorContext* context = createContext(mixerOf(session));
-        context->setProfilerSession(session);
-        mSessions.append({ context, session });
-        addEditor(StripsPage, new ProfilerCommandDataWidget(session));
         addEditor(TracksPage, new MultiTrackEditor(context));
         context->setEditorTypeInView(EditorContext::MultiTrackEditor);
     } else if (auto* mixer = qobject_cast<Mixer*>(object)) {
@@ -267,10 +269,6 @@ void EditorWidget::removeEditorsForObject(ManagedObject* object)
             context->setSnapshotInDeck(nullptr);
             context->setSnapshotInView(nullptr);
         }
-    } else if (auto* event = qobject_cast<Event*>(object)) {
-        removeTopEditor(TracksPage);
-        removeTopEditor(StripsPage);
-        removeContext(contextForEvent(event));
     } else if (auto* session = qobject_cast<ProfilerSession*>(object)) {
         removeTopEditor(TracksPage);
         removeTopEditor(StripsPage);
@@ -280,6 +278,10 @@ void EditorWidget::removeEditorsForObject(ManagedObject* object)
                 break;
             }
         }
+    } else if (auto* event = qobject_cast<Event*>(object)) {
+        removeTopEditor(TracksPage);
+        removeTopEditor(StripsPage);
+        removeContext(contextForEvent(event));
     } else if (auto* mixer = qobject_cast<Mixer*>(object)) {
         removeTopEditor(StripsPage);
         // The mixer's own context: the one that shows no event.

@@ -28,7 +28,10 @@
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/RuleLines.h"
 #include "EventEditor/SoundGraphicsWidget.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
 #include "EventEditor/TransitionItems.h"
+#include "Model/Mixer.h"
+#include "ProfilerSession.h"
 #include "Controls/ClonePainter.h"
 #include "Model/Marker.h"
 #include "Model/TransitionMarker.h"
@@ -440,6 +443,11 @@ AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* 
         connect(shown, &Event::audioTrackAdded, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
         connect(shown, &Event::audioTrackRemoved, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
         connect(shown, &Event::audioTrackMoved, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
+        // A session's tracks follow the project mixer's strips, which re-routing re-orders.
+        if (qobject_cast<ProfilerSession*>(shown)) {
+            if (Mixer* mixer = projectMixerOf(shown))
+                connect(mixer, &Mixer::routingChangedCompressed, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
+        }
     }
     rebuildRows();
     // A line down the rows at every marker.
@@ -465,7 +473,7 @@ void AudioTrackContainerGraphicsWidget::rebuildRows()
 {
     auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
     Event* shown = parameterEvent();
-    const QList<AudioTrack*> tracks = shown ? shown->audioTracks() : QList<AudioTrack*>();
+    const QList<AudioTrack*> tracks = TrackHeadsGraphicsView::shownAudioTracks(shown);
     QList<AudioTrackGraphicsWidget*> kept;
     while (rows->count() > 0)
         rows->removeAt(0);

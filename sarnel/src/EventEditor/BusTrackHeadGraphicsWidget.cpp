@@ -86,19 +86,10 @@ BusTrackHeadGraphicsWidget::BusTrackHeadGraphicsWidget(AudioTrack* track, QGraph
     mCompactControlsRow->setLayout(containerLayout(Qt::Horizontal));
     mCompactControlsRow->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
 
-    // The name block is painted by the head into this area.
-    mLabelArea = new QGraphicsWidget(this);
-    mLabelArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    mLabelArea->setAcceptedMouseButtons(Qt::NoButton);
-
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setSpacing(3);
-    layout->addItem(mLabelArea);
+    QGraphicsLinearLayout* layout = createLabelRow();
     layout->addItem(mControlsColumn);
     layout->addItem(mCompactControlsRow);
     layout->setAlignment(mCompactControlsRow, Qt::AlignTop);
-    setLayout(layout);
 
     addButtons(track);
     static_cast<QGraphicsLinearLayout*>(mControlsColumn->layout())->addStretch(1);
@@ -216,10 +207,3 @@ void BusTrackHeadGraphicsWidget::updateTrackHeight(int height)
         own->activate();
 }
 
-QRectF BusTrackHeadGraphicsWidget::labelRect() const
-{
-    // Clear of the colour strip on the left edge.
-    QRectF area = mLabelArea->geometry();
-    area.setLeft(std::max(area.left(), TrackHeadGraphicsWidget::labelRect().left()));
-    return area;
-}

@@ -41,8 +41,6 @@ public:
     // The solo, mute and monitor buttons of the column and of the row (null where absent).
     SimpleButtonGraphicsWidget* button(const QString& kind, bool compact) const;
 
-    QRectF labelRect() const override;
-
 public slots:
     void updateTrackHeight(int height) override;
 
@@ -54,7 +52,6 @@ private:
         class MixerStrip* strip, const QByteArray& property, const QString& styleKey, bool compact);
     static void showContainer(QGraphicsWidget* container, bool shown);
 
-    QGraphicsWidget* mLabelArea;
     QGraphicsWidget* mControlsColumn;
     QGraphicsWidget* mCompactControlsRow;
     QGraphicsWidget* mMeterWidget = nullptr;

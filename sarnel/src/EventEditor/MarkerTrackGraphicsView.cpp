@@ -16,6 +16,7 @@
 #include "Model/Timeline.h"
 #include "Model/TransitionMarker.h"
 #include "Model/TransitionTimeline.h"
+#include "ProfilerSession.h"
 #include "UndoMacroScope.h"
 
 #include <QGraphicsLinearLayout>
@@ -304,6 +305,14 @@ void MarkerTrackGraphicsWidget::contextMenuEvent(QGraphicsSceneContextMenuEvent*
         for (Marker* marker : named)
             entry(sub, qobject_cast<NamedMarker*>(marker)->name(), slot)->setData(QVariant::fromValue<QObject*>(marker));
     };
+    // A profiler session's timeline takes markers and loop regions only.
+    if (qobject_cast<ProfilerSession*>(timeline->event())) {
+        entry(&menu, QStringLiteral("Add Marker"), &MarkerTrackGraphicsWidget::addMarker);
+        entry(&menu, QStringLiteral("Add Loop Region"), &MarkerTrackGraphicsWidget::addLoopRegion);
+        menu.exec(event->screenPos());
+        event->accept();
+        return;
+    }
     entry(&menu, QStringLiteral("Add Marker"), &MarkerTrackGraphicsWidget::addMarker);
     entry(&menu, QStringLiteral("Add Tempo Marker"), &MarkerTrackGraphicsWidget::addTempoMarker);
     menu.addSeparator();

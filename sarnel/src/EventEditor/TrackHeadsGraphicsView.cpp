@@ -3,6 +3,7 @@
 #include "AppStyleProperties.h"
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
+#include "Commands/ProjectOf.h"
 #include "Commands/TrackHeightCommands.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/BulkEquivalents.h"
@@ -13,10 +14,14 @@
 #include "Model/AutomationTrack.h"
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
+#include "Model/Mixer.h"
 #include "Model/Module.h"
 #include "Model/Track.h"
 #include "Framework/TextUtilities.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Profiler/ProfilerTrack.h"
+#include "Profiler/ProfilerTrackItems.h"
+#include "ProfilerSession.h"
 #include "UndoMacroScope.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "Workspace/WorkspaceWindowArea.h"
@@ -141,6 +146,12 @@ QString TrackHeadGraphicsWidget::kindText() const
     return QString();
 }
 
+QString TrackHeadGraphicsWidget::labelText() const
+{
+    auto* audio = qobject_cast<AudioTrack*>(mTrack.get());
+    return audio ? audio->name() : QString();
+}
+
 void TrackHeadGraphicsWidget::setHighlighted(bool highlighted)
 {
     if (highlighted == mHighlighted)
@@ -224,7 +235,7 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
     QRectF text = labelRect();
     text.setHeight(std::min(28.0, text.height()));
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-        painter->fontMetrics().elidedText(audio->name(), Qt::ElideRight, int(text.width())));
+        painter->fontMetrics().elidedText(labelText(), Qt::ElideRight, int(text.width())));
     if (size().height() > 60 && !kindText().isEmpty()) {
         painter->setPen(QColor(190, 190, 190));
         painter->drawText(text.translated(0, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText());
@@ -234,7 +245,26 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
 
 QRectF TrackHeadGraphicsWidget::labelRect() const
 {
-    return QRectF(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, size().height());
+    const QRectF whole(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, size().height());
+    if (!mLabelArea)
+        return whole;
+    QRectF area = mLabelArea->geometry();
+    area.setLeft(std::max(area.left(), whole.left()));
+    return area;
+}
+
+QGraphicsLinearLayout* TrackHeadGraphicsWidget::createLabelRow()
+{
+    // The name block is painted by the head into this area.
+    mLabelArea = new QGraphicsWidget(this);
+    mLabelArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    mLabelArea->setAcceptedMouseButtons(Qt::NoButton);
+    auto* row = new QGraphicsLinearLayout(Qt::Horizontal);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(3);
+    row->addItem(mLabelArea);
+    setLayout(row);
+    return row;
 }
 
 void TrackHeadGraphicsWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -327,6 +357,11 @@ void TrackHeadsGraphicsWidget::setEvent(Event* event)
         connect(event, &Event::audioTrackAdded, this, &TrackHeadsGraphicsWidget::rebuildHeads);
         connect(event, &Event::audioTrackRemoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
         connect(event, &Event::audioTrackMoved, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        // A session's tracks follow the project mixer's strips, which re-routing re-orders.
+        if (qobject_cast<ProfilerSession*>(event)) {
+            if (Mixer* mixer = projectMixerOf(event))
+                connect(mixer, &Mixer::routingChangedCompressed, this, &TrackHeadsGraphicsWidget::rebuildHeads);
+        }
     }
     rebuildHeads();
 }
@@ -376,7 +411,7 @@ void TrackHeadsGraphicsWidget::rebuildHeads()
     auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
     while (rows->count() > 0)
         rows->removeAt(0);
-    const QList<AudioTrack*> tracks = mEvent ? mEvent->audioTracks() : QList<AudioTrack*>();
+    const QList<AudioTrack*> tracks = TrackHeadsGraphicsView::shownAudioTracks(mEvent.get());
     QList<TrackHeadGraphicsWidget*> kept;
     for (TrackHeadGraphicsWidget* each : qAsConst(mHeads)) {
         if (tracks.contains(qobject_cast<AudioTrack*>(each->track())))
@@ -392,7 +427,10 @@ void TrackHeadsGraphicsWidget::rebuildHeads()
                 head = old;
         }
         if (!head) {
-            head = new BusTrackHeadGraphicsWidget(track, this);
+            if (auto* profiled = qobject_cast<ProfilerTrack*>(track))
+                head = new ProfilerTrackHeadGraphicsWidget(profiled, this);
+            else
+                head = new BusTrackHeadGraphicsWidget(track, this);
             addChild(head);
         }
         rows->addItem(head);
@@ -587,6 +625,14 @@ AudioTrack* TrackHeadsGraphicsView::audioTrackOf(ManagedObject* object)
     if (auto* module = qobject_cast<Module*>(object))
         return module->audioTrack();
     return trackAudioTrack(qobject_cast<Track*>(object));
+}
+
+QList<AudioTrack*> TrackHeadsGraphicsView::shownAudioTracks(const Event* event)
+{
+    QList<AudioTrack*> tracks = event ? event->audioTracks() : QList<AudioTrack*>();
+    if (qobject_cast<const ProfilerSession*>(event))
+        tracks.removeAll(event->masterTrack());
+    return tracks;
 }
 
 void TrackHeadsGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionModel* model)

@@ -12,6 +12,7 @@ class ManagedObject;
 class ManagedObjectSelectionModel;
 class Event;
 class Track;
+class QGraphicsLinearLayout;
 class QMimeData;
 class TrackHeadsGraphicsWidget;
 
@@ -49,7 +50,9 @@ public:
     static int nearestPreset(double y);
     // The owner part before the last ": " (trimmed) and the rest; no owner without it.
     static QPair<QString, QString> splitName(const QString& name);
-    QString kindText() const;
+    virtual QString kindText() const;
+    // The name the block shows: the track's name.
+    virtual QString labelText() const;
     // Where the name block is painted.
     virtual QRectF labelRect() const;
 
@@ -67,6 +70,10 @@ public slots:
     virtual void updateTrackHeight(int height);
 
 protected:
+    // The head's row layout (margins 6, 4, 6, 4, spacing 3), set on the head, holding first the
+    // area the name block is painted into; labelRect then gives that area, clear of the colour strip.
+    QGraphicsLinearLayout* createLabelRow();
+
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -74,6 +81,7 @@ protected:
 
 private:
     Retained<Track> mTrack;
+    QGraphicsWidget* mLabelArea = nullptr;
     bool mHighlighted = false;
     int mPressMode = 0;
     int mPressModifier = 0;
@@ -138,6 +146,9 @@ public:
     TrackHeadsGraphicsWidget* column() const { return mColumn; }
     // An audio track itself, an automation track's or an instrument's audio track; else null.
     static AudioTrack* audioTrackOf(ManagedObject* object);
+    // The audio tracks the editor shows rows and heads for: the event's tracks, without a profiler
+    // session's own master track.
+    static QList<AudioTrack*> shownAudioTracks(const Event* event);
 
 public slots:
     void updateTrackHighlighting();

@@ -8,7 +8,6 @@
 #include "Model/Mixer.h"
 #include "Model/Snapshot.h"
 #include "Model/UiMixerView.h"
-#include "ProfilerSession.h"
 
 MixerBreadcrumbsWidget::MixerBreadcrumbsWidget(QWidget* parent)
     : BreadcrumbsWidget(parent)
@@ -76,10 +75,6 @@ bool MixerBreadcrumbsWidget::pushCrumbForManagedObject(ManagedObject* object)
         pushObject(event);
         CrumbWidget* crumb = pushCrumb(event->name(), styleIcon(QStringLiteral("Browser.Icon.EventSmall")));
         connect(event, &WorkspaceItem::nameChanged, crumb, &CrumbWidget::setText);
-    } else if (auto* session = qobject_cast<ProfilerSession*>(object)) {
-        // A recorded session is an event of the project; its class is not an Event's.
-        pushObject(session);
-        pushCrumb(session->stringPropertyValue("name"), styleIcon(QStringLiteral("Browser.Icon.EventSmall")));
     } else if (auto* table = qobject_cast<AudioTable*>(object)) {
         pushObject(table);
         CrumbWidget* crumb = pushCrumb(table->name());

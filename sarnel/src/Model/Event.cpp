@@ -444,7 +444,7 @@ void Event::removeEmptyMarkerTracks()
     }
 }
 
-void Event::setUpNewEvent(Workspace* workspace, bool is2D)
+MixerMaster* Event::addDefaultMixerAndMasterTrack()
 {
     if (!mixer()) {
         const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventMixer"),
@@ -464,6 +464,34 @@ void Event::setUpNewEvent(Workspace* workspace, bool is2D)
     }
     if (!masterBus && masterTrack())
         masterBus = masterTrack()->mixerMaster();
+    return masterBus;
+}
+
+void Event::addDefaultTimelineAndMarkerTrack()
+{
+    if (!automatableProperties()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventAutomatableProperties"),
+            [this](ManagedObject* object) { addRelationshipDestination("automatableProperties", object); });
+        Q_UNUSED(made);
+    }
+    if (!timeline()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("Timeline"),
+            [this](ManagedObject* object) { addRelationshipDestination("timeline", object); });
+        Q_UNUSED(made);
+    }
+    if (Timeline* line = timeline())
+        line->setName(QStringLiteral("Timeline"));
+    if (markerTracks().isEmpty()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("MarkerTrack"),
+            [this](ManagedObject* object) { insertMarkerTrack(0, object); });
+        Q_UNUSED(made);
+    }
+}
+
+void Event::setUpNewEvent(Workspace* workspace, bool is2D)
+{
+    MixerMaster* masterBus = addDefaultMixerAndMasterTrack();
+    EventMixer* eventMixer = mixer();
     if (!is2D && masterBus && masterBus->effectChain()) {
         const ManagedObjectPtr spatialiser = createNewObject(this, QStringLiteral("SpatialiserEffect"));
         if (auto* effect = qobject_cast<MixerEffect*>(spatialiser.data()))
@@ -485,23 +513,7 @@ void Event::setUpNewEvent(Workspace* workspace, bool is2D)
         if (projectMixer && projectMixer->masterBus())
             input->setOutput(projectMixer->masterBus());
     }
-    if (!automatableProperties()) {
-        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventAutomatableProperties"),
-            [this](ManagedObject* object) { addRelationshipDestination("automatableProperties", object); });
-        Q_UNUSED(made);
-    }
-    if (!timeline()) {
-        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("Timeline"),
-            [this](ManagedObject* object) { addRelationshipDestination("timeline", object); });
-        Q_UNUSED(made);
-    }
-    if (Timeline* line = timeline())
-        line->setName(QStringLiteral("Timeline"));
-    if (markerTracks().isEmpty()) {
-        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("MarkerTrack"),
-            [this](ManagedObject* object) { insertMarkerTrack(0, object); });
-        Q_UNUSED(made);
-    }
+    addDefaultTimelineAndMarkerTrack();
     setName(QStringLiteral("New Event"));
     auto* eventFolder = workspace ? qobject_cast<Folder*>(workspace->masterEventFolder()) : nullptr;
     if (eventFolder && folder() != eventFolder)

@@ -15,6 +15,7 @@ class MarkerTrack;
 class MasterTrack;
 class MixerEffect;
 class MixerInput;
+class MixerMaster;
 class Parameter;
 class ReturnTrack;
 class Timeline;
@@ -185,6 +186,11 @@ signals:
     void maximumDistanceFor3DPositioningChanged(float distance);
 
 protected:
+    // Default content of a new event, each part made only when missing: the event mixer with
+    // the master track on its master bus (returned); the automatable properties, the timeline
+    // "Timeline" and a marker track.
+    MixerMaster* addDefaultMixerAndMasterTrack();
+    void addDefaultTimelineAndMarkerTrack();
     // The event's runtime twin, made once as the event is set up.
     virtual RuntimeEvent* createRuntimeObject();
 

@@ -10,6 +10,7 @@
 #include "Model/TimelinePropertyDescriptor.h"
 #include "Model/TimelineRuler.h"
 #include "Module.h"
+#include "ProfilerSession.h"
 #include "Runtime/RuntimeTimeline.h"
 #include "SchemaNameMatch.h"
 
@@ -103,6 +104,9 @@ double Timeline::contentsEnd() const
         if (!points.isEmpty())
             end = std::max(end, points.last()->position());
     }
+    // A profiler session's timeline reaches at least to the recorded end.
+    if (auto* session = qobject_cast<const ProfilerSession*>(event()))
+        end = std::max(end, session->recordedLength());
     return end;
 }
 

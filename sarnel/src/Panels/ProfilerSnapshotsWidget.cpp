@@ -12,6 +12,7 @@
 #include "Model/Snapshot.h"
 #include "Model/SnapshotGroup.h"
 #include "Profiler/ProfilerSessionData.h"
+#include "Model/Timeline.h"
 #include "ProfilerSession.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"

@@ -10,6 +10,7 @@
 #include "Model/Parameter.h"
 #include "Profiler/ProfilerSessionData.h"
 #include "Profiler/ProfilerTrack.h"
+#include "Model/Timeline.h"
 #include "ProfilerSession.h"
 
 #include <QEasingCurve>

@@ -1,6 +1,7 @@
 #include "Profiler/ProfilerDeckWidget.h"
 
 #include "Commands/ProfilerCommands.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/GraphicsLinearLayout.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DeckPanelsLayout.h"
@@ -17,6 +18,7 @@
 #include "ProfilerSession.h"
 
 #include <QGraphicsLinearLayout>
+#include <QPainter>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QMenu>
@@ -93,49 +95,59 @@ void ProfilerParameterDeckDialControl::contextMenuEvent(QGraphicsSceneContextMen
 // The time readout.
 
 ProfilerPositionDisplay::ProfilerPositionDisplay(
-    PropertyAccessor* name, PropertyAccessor* value, QGraphicsItem* parent)
+    PropertyAccessor* caption, PropertyAccessor* value, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
-    , mName(name)
-    , mValue(value)
-    , mNameLabel(new SimpleLabelGraphicsItem(this))
-    , mValueLabel(new SimpleLabelGraphicsItem(this))
+    , mCaption(new EditableSimpleLabelGraphicsItem(this))
+    , mValue(new EditableSimpleLabelGraphicsItem(this))
 {
     setPreferredWidth(160);
     QFont small = font();
     small.setPixelSize(10);
-    mNameLabel->setLabelFont(small);
+    mCaption->setLabelFont(small);
+    mCaption->setEditable(false);
+    mCaption->elideMode = Qt::ElideMiddle;
+    mCaption->setPreferredHeight(24);
     QFont digits(QStringLiteral("Droid Sans Mono"));
     digits.setPixelSize(18);
     digits.setWeight(QFont::Light);
-    mValueLabel->setLabelFont(digits);
-    mValueLabel->setColor(QColor(153, 153, 153));
+    mValue->setLabelFont(digits);
+    mValue->setColor(QColor(153, 153, 153));
+    mValue->setPreferredHeight(42);
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical, this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addItem(mNameLabel);
-    layout->addItem(mValueLabel);
-    for (PropertyAccessor* accessor : { mName, mValue }) {
-        if (accessor) {
-            accessor->setParent(this);
-            connect(accessor, &PropertyAccessor::valueChanged, this, &ProfilerPositionDisplay::updateTexts);
-        }
-    }
-    updateTexts();
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addItem(mCaption);
+    layout->addItem(mValue);
+    // The labels own their accessors.
+    mCaption->setPropertyAccessor(caption);
+    mValue->setPropertyAccessor(value);
 }
 
 QString ProfilerPositionDisplay::nameText() const
 {
-    return mNameLabel->text();
+    return mCaption->text();
 }
 
 QString ProfilerPositionDisplay::valueText() const
 {
-    return mValueLabel->text();
+    return mValue->text();
 }
 
-void ProfilerPositionDisplay::updateTexts()
+void ProfilerPositionDisplay::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    mNameLabel->setText(mName ? mName->value().toString() : QString());
-    mValueLabel->setText(mValue ? mValue->valueAsString(mValue->value()) : QString());
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(26, 26, 26));
+    painter->drawRoundedRect(rect(), 4, 4);
+    // The caption band: rounded at the top, square at the bottom.
+    const QRectF band = mCaption->geometry();
+    painter->setBrush(QColor(107, 107, 107));
+    painter->drawRoundedRect(band, 4, 4);
+    painter->drawRect(band.adjusted(0, 4, 0, 0));
+    painter->restore();
 }
 
 // The events panel.

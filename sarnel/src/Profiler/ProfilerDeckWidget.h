@@ -14,6 +14,7 @@ class ProfilerSession;
 class ProfilerTrack;
 class QGraphicsLinearLayout;
 class QGraphicsProxyWidget;
+class EditableSimpleLabelGraphicsItem;
 class SimpleLabelGraphicsItem;
 
 // A recorded value of one event instance at the session's record position: the instance's
@@ -29,6 +30,8 @@ public:
     ProfilerSession* session() const;
     int instance() const { return mInstance; }
     bool isScopable() const override { return true; }
+    // A recorded value is always there to show, whatever snapshot is active.
+    bool isScopedIn() const override { return true; }
     QVariant value() const override;
 
 private:
@@ -51,24 +54,23 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 };
 
-// The recorded time position of the selected instance: its name above, the value below.
+// The recorded time position of the selected instance: the caption's value in a grey band above,
+// the value below, on a dark rounded panel.
 class ProfilerPositionDisplay : public QGraphicsWidget
 {
-    Q_OBJECT
 public:
-    ProfilerPositionDisplay(PropertyAccessor* name, PropertyAccessor* value, QGraphicsItem* parent = nullptr);
+    ProfilerPositionDisplay(PropertyAccessor* caption, PropertyAccessor* value, QGraphicsItem* parent = nullptr);
 
     QString nameText() const;
     QString valueText() const;
+    EditableSimpleLabelGraphicsItem* captionLabel() const { return mCaption; }
+    EditableSimpleLabelGraphicsItem* valueLabel() const { return mValue; }
 
-private slots:
-    void updateTexts();
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
-    PropertyAccessor* mName;
-    PropertyAccessor* mValue;
-    SimpleLabelGraphicsItem* mNameLabel;
-    SimpleLabelGraphicsItem* mValueLabel;
+    EditableSimpleLabelGraphicsItem* mCaption;
+    EditableSimpleLabelGraphicsItem* mValue;
 };
 
 // "Events": the radar of the track's recorded instances.

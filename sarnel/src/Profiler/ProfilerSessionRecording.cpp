@@ -4,6 +4,7 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/NewObject.h"
+#include "Model/Runtime/RuntimeParameter.h"
 #include "Model/Timeline.h"
 #include "ProfilerSession.h"
 #include "ProfilerSessionData.h"
@@ -22,11 +23,6 @@ int automaticScopeInMode()
 }
 
 } // namespace
-
-double ProfilerSession::recordedLength() const
-{
-    return sessionData()->endTime();
-}
 
 void ProfilerSession::setRecording(bool on)
 {
@@ -48,7 +44,7 @@ void ProfilerSession::setRecording(bool on)
         mRecordingConnections << connect(sound, &SoundSystem::connectionStateChanged, this, stop)
                               << connect(profiler, &SoundSystemProfiler::recordingLimitReached, this, stop)
                               << connect(data, &ProfilerSessionData::packetProcessed, this,
-                                     &ProfilerSession::scopeInNewEvents);
+                                     &ProfilerSession::seekToRecordPosition);
         addRecordingMarker();
         emit recordingChanged(true);
         return;
@@ -59,24 +55,35 @@ void ProfilerSession::setRecording(bool on)
     mRecordingConnections.clear();
     if (profiler)
         profiler->stopRecording();
+    rebuildCapturePlayback();
     if (automaticScopeInMode() == 1)
         addTracksForRecordedEvents();
     emit segmentRecorded();
     emit recordingChanged(false);
 }
 
-void ProfilerSession::scopeInNewEvents()
+void ProfilerSession::seekToRecordPosition()
 {
-    if (automaticScopeInMode() != 0)
-        return;
-    QList<QUuid> fresh;
-    for (const QUuid& id : sessionData()->recordedEventIds()) {
-        if (!mScopedEvents.contains(id))
-            fresh << id;
+    if (automaticScopeInMode() == 0) {
+        QList<QUuid> fresh;
+        for (const QUuid& id : sessionData()->recordedEventIds()) {
+            if (!mScopedEvents.contains(id))
+                fresh << id;
+        }
+        // Only events not seen before are looked up; while the undo manager is busy they wait.
+        if (!fresh.isEmpty() && addTracksForEventIds(fresh))
+            mScopedEvents.unite(QSet<QUuid>(fresh.cbegin(), fresh.cend()));
     }
-    // Only events not seen before are looked up; while the undo manager is busy they wait.
-    if (!fresh.isEmpty() && addTracksForEventIds(fresh))
-        mScopedEvents.unite(QSet<QUuid>(fresh.cbegin(), fresh.cend()));
+    Timeline* line = timeline();
+    if (!line)
+        return;
+    const double end = sessionData()->endTime();
+    if (RuntimeParameter* twin = line->runtimeParameter())
+        twin->setPlayheadPosition(end);
+    else
+        line->setPlayheadPosition(end);
+    // The timeline's length covers the recorded length (its contents end counts it).
+    line->adjustLengthToFitContents();
 }
 
 void ProfilerSession::addRecordingMarker()

@@ -7,6 +7,10 @@
 #include "Model/Mixer.h"
 #include "Model/MixerMaster.h"
 #include "Model/Timeline.h"
+#include "Commands/ProjectOf.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "SchemaNameMatch.h"
 #include "ObjectGraphBatch.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerInput.h"
@@ -112,47 +116,56 @@ void ProfilerSession::addTracksForRecordedBuses()
         addTrackForStrip(bus);
 }
 
-Parameter* ProfilerSession::timeline() const
+ProfilerTrack* ProfilerSession::masterBusTrack() const
 {
-    return relationshipDestinations<Parameter>("timeline").value(0);
+    Mixer* mixer = projectMixerOf(this);
+    return mixer ? trackForStrip(mixer->masterBus()) : nullptr;
+}
+
+QList<AudioTrack*> ProfilerSession::audioTracks() const
+{
+    QList<AudioTrack*> tracks;
+    const QList<ProfilerTrack*> own = profilerTracks();
+    if (Mixer* mixer = projectMixerOf(this)) {
+        for (MixerStrip* strip : mixer->mixerStrips()) {
+            for (ProfilerTrack* track : own) {
+                if (track->mixerStrip() == strip) {
+                    tracks << track;
+                    break;
+                }
+            }
+        }
+    }
+    return tracks + Event::audioTracks();
+}
+
+void ProfilerSession::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (sameName(event->relationship()->name(), "profilerTracks")) {
+        if (auto* track = qobject_cast<ProfilerTrack*>(event->destination())) {
+            emit profilerTrackAdded(track);
+            emit audioTrackAdded(track);
+        }
+    }
+    Event::destinationAdded(event);
+}
+
+void ProfilerSession::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (sameName(event->relationship()->name(), "profilerTracks")) {
+        if (auto* track = qobject_cast<ProfilerTrack*>(event->destination())) {
+            emit profilerTrackRemoved(track);
+            emit audioTrackRemoved(track);
+        }
+    }
+    Event::destinationRemoved(event);
 }
 
 void ProfilerSession::setUpNewSession(ManagedObject* workspace)
 {
-    if (relationshipDestinations("mixer").isEmpty()) {
-        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventMixer"),
-            [this](ManagedObject* object) { addRelationshipDestination("mixer", object); });
-        Q_UNUSED(made);
-    }
-    auto* eventMixer = relationshipDestinations<EventMixer>("mixer").value(0);
-    MixerMaster* eventMaster = eventMixer ? eventMixer->masterBus() : nullptr;
-    if (relationshipDestinations("automatableProperties").isEmpty()) {
-        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventAutomatableProperties"),
-            [this](ManagedObject* object) { addRelationshipDestination("automatableProperties", object); });
-        Q_UNUSED(made);
-    }
-    if (!timeline()) {
-        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("Timeline"),
-            [this](ManagedObject* object) { addRelationshipDestination("timeline", object); });
-        Q_UNUSED(made);
-    }
-    if (Parameter* line = timeline())
-        line->setName(QStringLiteral("Timeline"));
-    if (relationshipDestinations("markerTracks").isEmpty()) {
-        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("MarkerTrack"),
-            [this](ManagedObject* object) { insertRelationshipDestination("markerTracks", 0, object); });
-        Q_UNUSED(made);
-    }
-    if (relationshipDestinations("masterTrack").isEmpty()) {
-        const ManagedObjectPtr made
-            = createNewObject(this, QStringLiteral("MasterTrack"), [this, eventMaster](ManagedObject* object) {
-                  if (eventMaster)
-                      object->addRelationshipDestination("mixerGroup", eventMaster);
-                  addRelationshipDestination("masterTrack", object);
-              });
-        Q_UNUSED(made);
-    }
-    if (auto* capture = relationshipDestinations<AudioTrack>("masterTrack").value(0))
+    addDefaultMixerAndMasterTrack();
+    addDefaultTimelineAndMarkerTrack();
+    if (MasterTrack* capture = masterTrack())
         capture->setName(QStringLiteral("Capture"));
     // Whatever else the schema requires (its folder among them).
     initializeNewObject(this);

@@ -3,6 +3,7 @@
 #include "EventEditor/AudioTrackGraphicsView.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/MarkerItems.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
 
 class ProfilerGraph;
 class ProfilerGraphMetrics;
@@ -30,6 +31,28 @@ private slots:
 private:
     ProfilerGraphPainter* mGraphPainter = nullptr;
     ProfilerWaveformRecordingPainter* mWaveformPainter = nullptr;
+};
+
+// The head of a profiler track: the name block, naming the recorded strip by its place in the
+// project, and the track's level meter.
+class ProfilerTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
+{
+    Q_OBJECT
+public:
+    ProfilerTrackHeadGraphicsWidget(ProfilerTrack* track, QGraphicsItem* parent = nullptr);
+
+    QGraphicsWidget* meterWidget() const { return mMeterWidget; }
+    // An event's input: the event's folder path and name; a bus: its groups and name; else the
+    // track's name.
+    QString labelText() const override;
+    // The kind of project strip the track follows: "Return", "Event", "VCA", "Master", "Group".
+    QString kindText() const override;
+
+public slots:
+    void updateTrackHeight(int height) override;
+
+private:
+    QGraphicsWidget* mMeterWidget;
 };
 
 // The lane of one graph of a profiler track.

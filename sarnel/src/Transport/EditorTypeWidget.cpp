@@ -10,6 +10,7 @@
 #include "Model/Timeline.h"
 #include "Profiler/ProfilerGraph.h"
 #include "Profiler/ProfilerGraphMetrics.h"
+#include "ProfilerSession.h"
 #include "Transport/TransportBar.h"
 
 #include <QGraphicsGridLayout>
@@ -167,8 +168,6 @@ void ProfilerSummarySectionWidget::updateStyle()
 
 void ProfilerSummarySectionWidget::updateEvent(Event* event)
 {
-    // Profiler sessions are not events of the event model yet, so no event brings metrics.
-    Q_UNUSED(event);
     if (mMetrics) {
         if (mTimeline)
             disconnect(mTimeline.data(), nullptr, this, nullptr);
@@ -176,6 +175,18 @@ void ProfilerSummarySectionWidget::updateEvent(Event* event)
         delete mMetrics;
         mMetrics = nullptr;
     }
+    auto* session = qobject_cast<ProfilerSession*>(event);
+    if (!session)
+        return;
+    // The values at the session timeline's playhead, read from the project master bus's track.
+    if (Timeline* timeline = session->timeline()) {
+        mTimeline = timeline;
+        connect(timeline, &Parameter::playheadPositionChanged, this, &ProfilerSummarySectionWidget::updateLabels);
+    }
+    mMetrics = ProfilerGraphMetrics::create(session->masterBusTrack(), mGraphTypes.value(0));
+    if (mMetrics)
+        mMetrics->setParent(this);
+    updateLabels();
 }
 
 void ProfilerSummarySectionWidget::updateLabels()
@@ -247,9 +258,7 @@ ProfilerSummaryWidget::~ProfilerSummaryWidget() = default;
 
 void ProfilerSummaryWidget::updateEvent(Event* event)
 {
-    // Shown for profiler sessions, which the event model does not hold yet.
-    Q_UNUSED(event);
-    setVisible(false);
+    setVisible(qobject_cast<ProfilerSession*>(event) != nullptr);
 }
 
 void ProfilerSummaryWidget::paintEvent(QPaintEvent* event)

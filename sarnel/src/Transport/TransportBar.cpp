@@ -346,7 +346,9 @@ void TransportBar::updateTransportButtons()
     RuntimeEvent* twin = event ? event->runtimeEvent() : nullptr;
     const bool playing = twin && twin->isPlaying();
     const bool stopping = twin && twin->isStopping();
-    const bool recording = twin && twin->isRecording();
+    // A profiler session records into its own data, its twin's audition aside.
+    auto* session = qobject_cast<ProfilerSession*>(event);
+    const bool recording = session ? session->isRecording() : twin && twin->isRecording();
     mPlayButton->setChecked(playing && !stopping);
     mPlayButton->setToolTip(playing ? tr("Restart") : tr("Play"));
     mStopButton->setToolTip(!playing || stopping ? tr("Stop") : tr("Pause (Hold for Non-immediate Stop)"));
@@ -370,14 +372,19 @@ void TransportBar::updateFlashingButtons(bool state)
 
 void TransportBar::toggleRecording()
 {
-    if (auto* event = qobject_cast<Event*>(mEvent.data())) {
-        if (RuntimeEvent* twin = event->runtimeEvent())
-            twin->toggleRecording();
-        return;
-    }
     // The window's session records into its own data.
     EditorContext* context = editorContext();
-    if (auto* shown = qobject_cast<ProfilerSession*>(context ? context->profilerSession() : nullptr)) {
+    auto* shown = qobject_cast<ProfilerSession*>(mEvent.data());
+    if (!shown)
+        shown = qobject_cast<ProfilerSession*>(context ? context->profilerSession() : nullptr);
+    if (!shown) {
+        if (auto* event = qobject_cast<Event*>(mEvent.data())) {
+            if (RuntimeEvent* twin = event->runtimeEvent())
+                twin->toggleRecording();
+            return;
+        }
+    }
+    if (shown) {
         // The button follows the session, also when the recording ends by itself.
         connect(shown, &ProfilerSession::recordingChanged, mRecordButton, &QAbstractButton::setChecked,
             Qt::UniqueConnection);

@@ -19,6 +19,7 @@
 #include "Model/Snapshot.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "ProfilerSession.h"
 #include "ToolSettingsTestSupport.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
@@ -254,6 +255,25 @@ protected:
             bus->effectChain()->addRelationshipDestination("effects", effect);
         });
         return effect;
+    }
+
+    // A new profiler session filed in the project's session folder, completed in the same step.
+    ProfilerSession* newProfilerSession(const std::function<void(ProfilerSession*)>& complete)
+    {
+        ProfilerSession* made = nullptr;
+        edit([&] {
+            Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
+            ASSERT_NE(entity, nullptr);
+            ManagedObjectPtr object(ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
+            held.append(object);
+            made = qobject_cast<ProfilerSession*>(object.data());
+            ASSERT_NE(made, nullptr);
+            ManagedObject* folder = workspace()->relationshipDestinations("profilerSessionFolder").value(0);
+            ASSERT_NE(folder, nullptr);
+            folder->addRelationshipDestination("items", made);
+            complete(made);
+        });
+        return made;
     }
 
     // A new snapshot of the project mixer at the end of the snapshot list.

@@ -38,20 +38,7 @@ protected:
     // A session as the create command makes it: in the profiler folder, with the master track.
     ProfilerSession* newSession()
     {
-        ProfilerSession* made = nullptr;
-        edit([&] {
-            Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
-            ASSERT_NE(entity, nullptr);
-            ManagedObjectPtr object(ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
-            held.append(object);
-            made = qobject_cast<ProfilerSession*>(object.data());
-            ASSERT_NE(made, nullptr);
-            ManagedObject* folder = workspace()->relationshipDestinations("profilerSessionFolder").value(0);
-            ASSERT_NE(folder, nullptr);
-            folder->addRelationshipDestination("items", made);
-            made->addTrackForStrip(mixer()->masterBus());
-        });
-        return made;
+        return newProfilerSession([&](ProfilerSession* made) { made->addTrackForStrip(mixer()->masterBus()); });
     }
 
     static QStringList texts(QMenu* menu, QList<bool>* enabled = nullptr, QList<bool>* checked = nullptr)

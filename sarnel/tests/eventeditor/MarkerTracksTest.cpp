@@ -11,6 +11,7 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/TransitionMarker.h"
+#include "ProfilerSession.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -171,6 +172,26 @@ TEST_F(MarkerTracksTest, NewMarkersTakeTheFirstFreeLetterName)
                 m->deleteObject();
         });
     }
+}
+
+// A profiler session's timeline takes markers and loop regions only, and offers no paste.
+TEST_F(MarkerTracksTest, OnAProfilerSessionsTimelineTheRowMenuOffersMarkersAndLoopRegionsOnly)
+{
+    ProfilerSession* session
+        = newProfilerSession([&](ProfilerSession* made) { made->setUpNewSession(workspace()); });
+    ASSERT_NE(session, nullptr);
+    event = session;
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    MarkerTrackGraphicsWidget* row = container()->trackWidgets().value(0);
+    ASSERT_NE(row, nullptr);
+    const int steps = undoStack()->count();
+    const QStringList entries = chooseFromMenu(markerViewPoint(row, QPointF(150, 15)), { "Add Loop Region" });
+    EXPECT_EQ(entries, QStringList({ "Add Marker", "Add Loop Region" }));
+    ASSERT_EQ(session->timeline()->markers().size(), 1);
+    EXPECT_NE(qobject_cast<LoopRegion*>(*session->timeline()->markers().begin()), nullptr);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Add Loop Region");
 }
 
 TEST_F(MarkerTracksTest, TheRowMenuAddsMarkersAsOneUndoStepEach)

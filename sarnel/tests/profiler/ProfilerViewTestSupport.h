@@ -54,21 +54,7 @@ protected:
 
     ProfilerSession* newSession()
     {
-        ProfilerSession* made = nullptr;
-        edit([&] {
-            Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
-            ASSERT_NE(entity, nullptr);
-            ManagedObjectPtr object(
-                ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
-            held.append(object);
-            made = qobject_cast<ProfilerSession*>(object.data());
-            ASSERT_NE(made, nullptr);
-            ManagedObject* folder = workspace()->relationshipDestinations("profilerSessionFolder").value(0);
-            ASSERT_NE(folder, nullptr);
-            folder->addRelationshipDestination("items", made);
-            made->setUpNewSession(workspace());
-        });
-        return made;
+        return newProfilerSession([&](ProfilerSession* made) { made->setUpNewSession(workspace()); });
     }
 
     ProfilerSessionData* data() const { return session->sessionData(); }

@@ -3,6 +3,8 @@
 #include "ProfilerViewTestSupport.h"
 
 #include "Browser/BrowserWidget.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
+#include "Browser/FilteringTreeView.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/EffectsDeckTab.h"
 #include "Editor/EditorContext.h"
@@ -16,6 +18,9 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/Ruler.h"
+#include "Model/Runtime/RuntimeLink.h"
+#include "Model/Runtime/RuntimeSingleSound.h"
+#include "Profiler/ProfilerAudioCapture.h"
 #include "Panels/DialGridDeckPanel.h"
 #include "Panels/ProfilerSnapshotsWidget.h"
 #include "Panels/ProfilerWorldRadar.h"
@@ -25,7 +30,11 @@
 #include "Profiler/ProfilerDeckWidget.h"
 #include "Profiler/ProfilerGraphPainters.h"
 #include "Profiler/ProfilerTrackItems.h"
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
+#include "Transport/EditorTypeWidget.h"
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
@@ -147,6 +156,166 @@ TEST_F(ProfilerWindowTest, TheViewHasItsPanesAndFindsItselfFromAnyOfThem)
     auto* item = new QGraphicsWidget;
     scene.addItem(item);
     EXPECT_EQ(profilerViewFor(item), nullptr) << "an item in a scene without views";
+}
+
+// A session is an event: its tracks are the event's tracks, in the project mixer's order.
+TEST_F(ProfilerViewTest, TheSessionsAudioTracksFollowTheProjectMixersStripsThenItsCaptureTrack)
+{
+    ProfilerTrack* group = trackFor(music);
+    ProfilerTrack* event = trackFor(footstep->mixerInput());
+    QList<AudioTrack*> expected;
+    for (MixerStrip* strip : mixer()->mixerStrips()) {
+        if (ProfilerTrack* track = session->trackForStrip(strip))
+            expected << track;
+    }
+    ASSERT_EQ(expected.size(), 3);
+    expected << session->masterTrack();
+    EXPECT_EQ(session->audioTracks(), expected);
+    EXPECT_TRUE(session->audioTracks().contains(group));
+    EXPECT_EQ(session->masterBusTrack(), masterTrack());
+    EXPECT_EQ(session->masterTrack()->name(), QStringLiteral("Capture"));
+
+    // Adding and deleting a track is announced as the event's track change too.
+    QSignalSpy added(session, &Event::audioTrackAdded);
+    QSignalSpy removed(session, &Event::audioTrackRemoved);
+    QSignalSpy profilerRemoved(session, &ProfilerSession::profilerTrackRemoved);
+    edit([&] { session->removeTrackForStrip(footstep->mixerInput()); });
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(profilerRemoved.count(), 1);
+    EXPECT_FALSE(session->audioTracks().contains(event));
+    ProfilerTrack* again = trackFor(footstep->mixerInput());
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().first().value<AudioTrack*>(), again);
+}
+
+// Each finished capture gets one waveform instrument twin that plays it on the session's timeline
+// through its master track.
+TEST_F(ProfilerViewTest, AFinishedCaptureIsPlayedBackOnTheTimelineThroughTheMasterTrack)
+{
+    saveProject();
+    record();
+    frame(0, 1.0f, 1.0f);
+    sound16(0, 24000, QVector<qint16>(24000, 3000));
+    ASSERT_EQ(data()->audioCaptures().size(), 1);
+    ProfilerAudioCapture* capture = data()->audioCaptures().first();
+    session->rebuildCapturePlayback();
+    RuntimeSingleSound* twin = session->capturePlayback(0);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->runtimeAudioFile(), nullptr);
+    EXPECT_TRUE(twin->runtimeAudioFile()->filePath().isEmpty()) << "nothing plays while it is written";
+    stop();
+    ASSERT_FALSE(capture->isWriting());
+    session->rebuildCapturePlayback();
+    EXPECT_EQ(session->capturePlayback(0), twin) << "one twin per capture";
+    EXPECT_EQ(twin->runtimeAudioFile()->filePath(), session->resolveFilePath(capture->name()));
+    EXPECT_TRUE(QFileInfo::exists(twin->runtimeAudioFile()->filePath()));
+    EXPECT_EQ(twin->runtimeAudioFile()->channelCount(), 1);
+    EXPECT_DOUBLE_EQ(twin->start(), capture->startTime());
+    EXPECT_NEAR(twin->length(), 0.5, 1e-3);
+    EXPECT_EQ(twin->findLink("audioTrack")->target(), session->masterTrack()->runtimeObject());
+    EXPECT_EQ(twin->findLink("parameter")->target(), session->timeline()->runtimeObject());
+    EXPECT_EQ(session->capturePlayback(1), nullptr);
+
+    const QPointer<RuntimeSingleSound> watched(twin);
+    session->destroyCapturePlayback();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(session->capturePlayback(0), nullptr);
+}
+
+TEST_F(ProfilerWindowTest, TheSessionEditorShowsTheSessionsRowsAndTheBrowserListsIt)
+{
+    ProfilerTrack* event = trackFor(footstep->mixerInput());
+    ProfilerTrack* group = trackFor(music);
+    showSession();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Rows and heads for the profiler tracks; none for the session's own master track.
+    QSet<AudioTrack*> rows;
+    QSet<Track*> heads;
+    for (QGraphicsView* graphics : view->findChildren<QGraphicsView*>()) {
+        if (!graphics->scene())
+            continue;
+        for (QGraphicsItem* item : graphics->scene()->items()) {
+            if (auto* row = dynamic_cast<AudioTrackGraphicsWidget*>(item)) {
+                rows.insert(row->audioTrack());
+                EXPECT_EQ(dynamic_cast<ProfilerTrackGraphicsWidget*>(item) != nullptr,
+                    qobject_cast<ProfilerTrack*>(row->audioTrack()) != nullptr);
+            }
+            if (auto* head = dynamic_cast<TrackHeadGraphicsWidget*>(item))
+                heads.insert(head->track());
+        }
+    }
+    EXPECT_EQ(rows, QSet<AudioTrack*>({ masterTrack(), event, group }));
+    EXPECT_TRUE(heads.contains(masterTrack()));
+    EXPECT_TRUE(heads.contains(event));
+    EXPECT_FALSE(heads.contains(session->masterTrack()));
+
+    // The heads name the recorded strips by their place in the project, with their kind.
+    QHash<ProfilerTrack*, ProfilerTrackHeadGraphicsWidget*> profilerHeads;
+    for (QGraphicsView* graphics : view->findChildren<QGraphicsView*>()) {
+        for (QGraphicsItem* item : graphics->scene() ? graphics->scene()->items() : QList<QGraphicsItem*>()) {
+            if (auto* head = dynamic_cast<ProfilerTrackHeadGraphicsWidget*>(item))
+                profilerHeads.insert(qobject_cast<ProfilerTrack*>(head->track()), head);
+        }
+    }
+    ASSERT_EQ(profilerHeads.size(), 3);
+    const struct
+    {
+        ProfilerTrack* track;
+        const char* label;
+        const char* kind;
+    } cases[] = {
+        { masterTrack(), "Master Bus", "Master" },
+        { event, "Footstep", "Event" },
+        { group, "Music", "Group" },
+    };
+    for (const auto& c : cases) {
+        ProfilerTrackHeadGraphicsWidget* head = profilerHeads.value(c.track);
+        ASSERT_NE(head, nullptr) << c.label;
+        EXPECT_EQ(head->labelText(), QString::fromLatin1(c.label));
+        EXPECT_EQ(head->kindText(), QString::fromLatin1(c.kind));
+        EXPECT_NE(head->meterWidget(), nullptr);
+    }
+    edit([&] { footstep->setName(QStringLiteral("Steps")); });
+    EXPECT_EQ(profilerHeads.value(event)->labelText(), QStringLiteral("Steps"));
+
+    // The "Sessions" tab lists the session by its name.
+    QAbstractItemModel* model = view->browserController()->browser()->treeView()->model();
+    ASSERT_NE(model, nullptr);
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
+        session->stringPropertyValue("name"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+}
+
+// The transport's summary reads the shown session's master-bus values at the timeline's playhead.
+TEST_F(ProfilerViewTest, TheTransportSummaryShowsTheSessionsValuesAtThePlayhead)
+{
+    record();
+    for (int step = 0; step < 8; ++step)
+        frame(kRate + uint64_t(step) * kRate / 4, 10.0f, 25.0f);
+    stop();
+    EditorContext context(mixer(), nullptr);
+    ProfilerSummaryWidget summary;
+    summary.setContext(&context);
+    context.setEvent(footstep);
+    EXPECT_FALSE(summary.isVisibleTo(nullptr)) << "hidden for an event that is no session";
+    context.setEvent(session);
+    EXPECT_TRUE(summary.isVisibleTo(nullptr));
+    ProfilerSummarySectionWidget* cpu = summary.sections().value(0);
+    ASSERT_NE(cpu, nullptr);
+    const auto values = [cpu] {
+        QStringList texts;
+        for (QLabel* label : cpu->findChildren<QLabel*>()) {
+            if (label != cpu->titleLabel())
+                texts << label->text();
+        }
+        return texts;
+    };
+    setPlayhead(data()->endTime() / 2);
+    EXPECT_EQ(values(), QStringList({ "DSP 10.00%", "Events 25.00%" }));
+    context.setEvent(footstep);
+    EXPECT_FALSE(summary.isVisibleTo(nullptr));
+    EXPECT_EQ(values(), QStringList({ "DSP 10.00%", "Events 25.00%" })) << "labels keep their last text";
 }
 
 TEST_F(ProfilerWindowTest, TheSelectionFollowsTheEditorsTrackAndTheTrackFollowsTheSelection)
@@ -599,7 +768,14 @@ TEST_F(ProfilerWindowTest, TheDeckShowsTheSelectedInstancesRecordedValues)
     ProfilerParametersDeckPanel* panel = deck->unit()->instancePanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->title(), QStringLiteral("Instance A"));
-    EXPECT_NE(panel->positionDisplay(), nullptr);
+    // The position display: the timeline's name in its caption band, its recorded position below.
+    ProfilerPositionDisplay* position = panel->positionDisplay();
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->nameText(), QStringLiteral("Timeline"));
+    EXPECT_FALSE(position->captionLabel()->isEditable());
+    auto* recorded = qobject_cast<ProfilerParameterPropertyAccessor*>(position->valueLabel()->propertyAccessor());
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(position->valueText(), recorded->valueAsString(recorded->value(), 0)) << "the recorded position, not a dash";
     ASSERT_EQ(panel->dialRow()->dials().size(), 1);
     auto* dial = dynamic_cast<ProfilerParameterDeckDialControl*>(panel->dialRow()->dials().first());
     ASSERT_NE(dial, nullptr);
@@ -697,6 +873,9 @@ TEST_F(ProfilerWindowTest, ScreenshotOfARecordedSession)
     stop();
     showSession();
     setPlayhead(7.0);
+    // The recording across the editor's width, the event's row showing its lifespans.
+    session->timeline()->ruler()->setScaleRatio(0.015);
+    settings->setDefaultProfilerGraphType(ProfilerGraph::Lifespans);
     view->setEventSelection(EventInstanceSelection(footstep, 1));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -21,6 +21,7 @@
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Marker.h"
 #include "Model/MixerInput.h"
+#include "Model/Ruler.h"
 #include "Model/Timeline.h"
 #include "ManagedObjectFactory.h"
 #include "ObjectGraphBatch.h"
@@ -213,17 +214,9 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         settings->setPropertyValue("profilerAutomaticScopeInMode", c.mode);
-        ProfilerSession* session = nullptr;
-        edit([&] {
-            Entity* entity = project->model()->entity(QStringLiteral("ProfilerSession"));
-            ManagedObjectPtr object(ManagedObjectFactory(project->model()).create(*entity, QUuid::createUuid()));
-            held.append(object);
-            session = qobject_cast<ProfilerSession*>(object.data());
-            ASSERT_NE(session, nullptr);
-            workspace()->relationshipDestinations("profilerSessionFolder").value(0)->addRelationshipDestination(
-                "items", session);
+        ProfilerSession* session = newProfilerSession([](ProfilerSession* made) {
             // The event parts of a session (timeline, marker track) as the schema generates them.
-            ObjectGraphBatch batch(session);
+            ObjectGraphBatch batch(made);
             ASSERT_TRUE(batch.complete());
         });
         ASSERT_NE(session, nullptr);
@@ -251,6 +244,11 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
         ASSERT_TRUE(waitFor([&] { return session->sessionData()->events().contains(event->id()); }));
         ASSERT_TRUE(waitFor([&] { return session->sessionData()->endTime() > 0.1; }));
         EXPECT_EQ(session->trackForStrip(event->mixerInput()) != nullptr, c.trackWhileRecording);
+        // The session's playhead and timeline follow the recorded end.
+        Timeline* line = session->timeline();
+        ASSERT_NE(line, nullptr);
+        EXPECT_DOUBLE_EQ(line->playheadPosition(), session->sessionData()->endTime());
+        EXPECT_GE(line->ruler()->maximum(), session->sessionData()->endTime());
         QSignalSpy segments(session, &ProfilerSession::segmentRecorded);
         QTest::mouseClick(record, Qt::LeftButton);
         EXPECT_FALSE(session->isRecording());
