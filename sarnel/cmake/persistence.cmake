@@ -47,7 +47,8 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/RestorePointTest.cpp
         ${_persistence_tests}/SaveHooksTest.cpp
         ${_persistence_tests}/SaveSequenceTest.cpp
-    LIBS sarnel_persistence Qt5::Test)
+    # The profiler session, whose save writes files of its own, is a model class (an event).
+    LIBS sarnel_persistence sarnel_model Qt5::Test)
 
 zevo_add_bench(sarnel_persistence_bench QT
     SOURCES

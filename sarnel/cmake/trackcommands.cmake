@@ -23,9 +23,6 @@ target_sources(sarnel_model PRIVATE
     ${SARNEL_SRC}/Profiler/ProfilerSessionTracks.cpp
     ${SARNEL_SRC}/Profiler/ProfilerTrack.cpp ${SARNEL_SRC}/Profiler/ProfilerTrack.h)
 
-# The project's class registration (in sarnel_persistence) names the session, a model class.
-target_link_libraries(sarnel_persistence PUBLIC sarnel_model)
-
 # The check of profiler session packages needs only the object files' decoder, so that its fuzz
 # target links the persistence library alone.
 target_sources(sarnel_persistence PRIVATE

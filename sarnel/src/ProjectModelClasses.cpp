@@ -3,14 +3,12 @@
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
 #include "ModelManager.h"
-#include "ProfilerSession.h"
 #include "Workspace.h"
 
 void registerProjectModelClasses()
 {
     static const bool registered = [] {
         ModelManager::registerManagedObjectMetaObject(&Workspace::staticMetaObject);
-        ModelManager::registerManagedObjectMetaObject(&ProfilerSession::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&AudioFile::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&EncodableAsset::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&MasterAssetFolder::staticMetaObject);

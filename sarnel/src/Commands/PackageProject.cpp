@@ -15,6 +15,7 @@
 #include "Model/Platform.h"
 #include "PathUtilities.h"
 #include "Profiler/ProfilerSessionData.h"
+#include "ProfilerSession.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -162,7 +163,9 @@ QList<PackageEntry> collectPackageEntries(
     if (!whole) {
         Entity* events = dataSet->model()->entity(QStringLiteral("Event"));
         for (ManagedObject* session : qAsConst(sessions)) {
-            for (const QUuid& id : ProfilerSessionData::modelIds(session)) {
+            auto* profiled = qobject_cast<ProfilerSession*>(session);
+            ProfilerSessionData* data = profiled ? profiled->sessionData() : nullptr;
+            for (const QUuid& id : data ? data->modelIds() : QList<QUuid>()) {
                 auto* event = events ? qobject_cast<Event*>(events->instanceWithId(id, false)) : nullptr;
                 if (event && !sessionEvents.contains(event))
                     sessionEvents << event;

@@ -32,6 +32,7 @@
 #include "Profiler/ProfilerFolder.h"
 #include "Profiler/ProfilerGraph.h"
 #include "Profiler/ProfilerTrack.h"
+#include "ProfilerSession.h"
 
 void registerEventModelClasses()
 {
@@ -48,7 +49,7 @@ void registerEventModelClasses()
                  &AngleParameter::staticMetaObject, &DirectionParameter::staticMetaObject,
                  &ElevationParameter::staticMetaObject, &EventOrientationParameter::staticMetaObject,
                  &ParameterCondition::staticMetaObject, &EventAutomatableProperties::staticMetaObject,
-                 &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &ProfilerRecordingMarker::staticMetaObject, &TempoMarker::staticMetaObject,
+                 &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &ProfilerRecordingMarker::staticMetaObject, &ProfilerSession::staticMetaObject, &TempoMarker::staticMetaObject,
                  &SustainPoint::staticMetaObject, &LoopRegion::staticMetaObject, &SingleSound::staticMetaObject,
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,

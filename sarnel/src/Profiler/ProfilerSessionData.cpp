@@ -3,7 +3,6 @@
 #include "ManagedObject.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "ProfilerAudioCapture.h"
-#include "ProfilerSession.h"
 #include "ProfilerSessionFile.h"
 
 #include "zevo_monitoring_records.h"
@@ -143,13 +142,6 @@ QList<QUuid> ProfilerSessionData::recordedBusIds() const
     }
     std::sort(ids.begin(), ids.end());
     return ids;
-}
-
-QList<QUuid> ProfilerSessionData::modelIds(const ManagedObject* session)
-{
-    auto* profiled = qobject_cast<const ProfilerSession*>(session);
-    ProfilerSessionData* data = profiled ? profiled->sessionData() : nullptr;
-    return data ? data->recordedEventIds() + data->recordedBusIds() : QList<QUuid>();
 }
 
 void ProfilerSessionData::addFrameData(double time, const Zevo::SystemMonitoringData& frame)

@@ -11,7 +11,6 @@
 
 #include <functional>
 
-class ManagedObject;
 class ProfilerAudioCapture;
 class ProfilerSessionFile;
 class QDataStream;
@@ -124,7 +123,7 @@ public:
     void read(QDataStream& stream);
 
     // The ids under which a session's data is stored: its recorded events and buses.
-    static QList<QUuid> modelIds(const ManagedObject* session);
+    QList<QUuid> modelIds() const { return recordedEventIds() + recordedBusIds(); }
     QList<QUuid> recordedEventIds() const;
     // The buses whose peak level was recorded more than once.
     QList<QUuid> recordedBusIds() const;

@@ -11,6 +11,7 @@
 #include "ManagedRelationship.h"
 #include "MessageBoxInterceptor.h"
 #include "Model.h"
+#include "Model/EventModelClasses.h"
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
 #include "PropertyDescription.h"
@@ -71,6 +72,8 @@ inline ModelManager& modelManager()
     static ModelManager* sManager = [] {
         initSchemaResources();
         registerProjectModelClasses();
+        // The profiler session, whose save writes its data files, is an event class.
+        registerEventModelClasses();
         auto* manager = new ModelManager;
         manager->load(QStringLiteral(":/ManagedObjectModel"));
         return manager;
