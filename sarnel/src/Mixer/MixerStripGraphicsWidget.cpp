@@ -106,15 +106,17 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical);
     layout->setContentsMargins(1, 5, 1, 5);
     layout->setSpacing(3);
+    // The labels join the column first: a label outside any layout works out its size again on
+    // each font, text and size policy it is given.
+    layout->addItem(mKindLabel);
+    layout->setAlignment(mKindLabel, Qt::AlignCenter);
+    layout->addItem(mNameLabel);
     QFont kindFont = font();
     kindFont.setPixelSize(10);
     mKindLabel->setLabelFont(kindFont);
     mKindLabel->setColor(Qt::white);
     mKindLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    // The text last: a label outside any layout measures its text again on each change.
     mKindLabel->setText(kindText(strip));
-    layout->addItem(mKindLabel);
-    layout->setAlignment(mKindLabel, Qt::AlignCenter);
     QFont nameFont = font();
     nameFont.setPixelSize(12);
     mNameLabel->setLabelFont(nameFont);
@@ -125,7 +127,6 @@ MixerStripHeaderGraphicsWidget::MixerStripHeaderGraphicsWidget(MixerStrip* strip
         mNameLabel->setPropertyAccessor(new EventInputNameAccessor(input, mNameLabel));
     else if (strip)
         mNameLabel->setPropertyAccessor(strip->createPropertyAccessor(QByteArrayLiteral("name"), mNameLabel));
-    layout->addItem(mNameLabel);
     setLayout(layout);
     if (strip)
         connect(strip, &MixerStrip::colorChanged, this, &MixerStripHeaderGraphicsWidget::update);

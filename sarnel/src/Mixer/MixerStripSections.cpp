@@ -160,13 +160,16 @@ MacroSendsGraphicsWidget::MacroSendsGraphicsWidget(MixerBus* bus, QGraphicsItem*
     , mTitle(new DeckCaptionLabel)
 {
     mGrid->setContentsMargins(2, 0, 2, 0);
+    // In the grid before its font and sizes: outside any layout, each of them sizes it again.
+    mGrid->addItem(mTitle);
     QFont font = mTitle->labelFont();
     font.setPixelSize(10);
     mTitle->setLabelFont(font);
     mTitle->setColor(macroTextColor());
     mTitle->setPreferredSize(40, 32);
     mTitle->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-    mGrid->addItem(mTitle);
+    // Before the layout, as a widget outside any layout works out its whole layout on each change.
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     setLayout(mGrid);
     if (EffectChain* chain = chainOf(bus)) {
         for (MixerSend* send : sendsInChain(chain))
@@ -174,7 +177,6 @@ MacroSendsGraphicsWidget::MacroSendsGraphicsWidget(MixerBus* bus, QGraphicsItem*
         connect(chain, &EffectChain::effectAdded, this, &MacroSendsGraphicsWidget::addSend);
         connect(chain, &EffectChain::effectRemoved, this, &MacroSendsGraphicsWidget::removeSend);
     }
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 }
 
 MacroSendsGraphicsWidget::~MacroSendsGraphicsWidget() = default;

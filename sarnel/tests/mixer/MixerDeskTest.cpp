@@ -7,6 +7,7 @@
 
 #include "Controls/BusMeters.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Controls/ControlSurfaceBindableSource.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/FaderBase.h"
@@ -385,6 +386,41 @@ TEST_F(MixerDeskTest, FlippingAPropertyDimsAndLocksTheOtherStripsAndUnflippingRe
         EXPECT_EQ(shown->fader()->propertyAccessor()->propertyName(), QByteArrayLiteral("volume"));
         EXPECT_TRUE(shown->flags() & QGraphicsItem::ItemIsSelectable);
         EXPECT_FALSE(shown->isHiddenInBirdsEye());
+    }
+}
+
+TEST_F(MixerDeskTest, EachHeaderLaysOutItsKindCentredAboveItsName)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    MixerVCA* drums = vca(QStringLiteral("Drums"));
+    openDesk();
+    struct Case
+    {
+        MixerStrip* strip;
+        QString kind;
+        QString name;
+    };
+    for (const Case& c : { Case { g1, QStringLiteral("Group"), QStringLiteral("G1") },
+             Case { reverb, QStringLiteral("Return"), QStringLiteral("Reverb") },
+             Case { drums, QStringLiteral("VCA"), QStringLiteral("Drums") } }) {
+        MixerStripGraphicsWidget* shown = strip(c.strip);
+        ASSERT_NE(shown, nullptr) << qPrintable(c.name);
+        MixerStripHeaderGraphicsWidget* header = shown->header();
+        SimpleLabelGraphicsItem* kind = header->kindLabel();
+        EditableSimpleLabelGraphicsItem* name = header->nameLabel();
+        EXPECT_EQ(kind->text(), c.kind);
+        EXPECT_EQ(name->text(), c.name);
+        EXPECT_EQ(kind->labelFont().pixelSize(), 10);
+        EXPECT_EQ(name->labelFont().pixelSize(), 12);
+        // The kind is as wide as its text and centred; the name spans the header inside its
+        // 1-pixel margins, 3 pixels below the kind.
+        const QRectF bounds = header->rect();
+        EXPECT_NEAR(kind->geometry().width(), kind->effectiveSizeHint(Qt::PreferredSize).width(), 0.5) << qPrintable(c.name);
+        EXPECT_NEAR(kind->geometry().center().x(), bounds.center().x(), 0.5) << qPrintable(c.name);
+        EXPECT_DOUBLE_EQ(kind->geometry().top(), 5.0);
+        EXPECT_DOUBLE_EQ(name->geometry().left(), 1.0);
+        EXPECT_DOUBLE_EQ(name->geometry().right(), bounds.right() - 1);
+        EXPECT_DOUBLE_EQ(name->geometry().top(), kind->geometry().bottom() + 3);
     }
 }
 
