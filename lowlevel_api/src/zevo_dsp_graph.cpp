@@ -313,7 +313,8 @@ ZEVO_RESULT executeJobList(DSPJobList* list, unsigned int length, int speakerMod
     // Jobs run only on the thread that holds the mixer's graph: checked once for the whole list.
     if (list->mCount > 0 && system && !system->isInMixerThread())
         ZEVO_ASSERT_FAILED("isInMixerThread()");
-    const bool profile = (system->mFlags & ZEVO_INIT_PROFILE_ENABLE) || gGlobals->mMeasureDSPCPU;
+    const bool profile = (system->mFlags & ZEVO_INIT_PROFILE_ENABLE)
+                         || __atomic_load_n(&gGlobals->mMeasureDSPCPU, __ATOMIC_RELAXED);
     for (int i = 0; i < list->mCount; i++) {
         DSPI* job = list->mJobs[i];
         unsigned int start = 0;

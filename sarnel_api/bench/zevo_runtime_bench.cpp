@@ -1,8 +1,10 @@
 // Typed lookups of the runtime: ObjectLookup::get<EventModel> among 100,000 registered events (hits and
-// misses, under the repository lock), against std::unordered_map with the same hash in the same run.
+// misses, under the repository lock), against std::unordered_map with the same hash in the same run; and
+// weak-handle lookups (the check of every public call) of 100,000 live handles and as many stale ones.
 #include "zevo_debug.h"
 #include "zevo_manager_models.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_weakhandle_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +145,82 @@ void BM_BaseTypeLookupPropertyOwnerHit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BaseTypeLookupPropertyOwnerHit);
+
+struct HandleTarget : WeakHandleTarget
+{
+    static constexpr HandleKind HANDLE_KIND = HandleKind::EventInstance;
+    HandleTarget() : WeakHandleTarget(HANDLE_KIND) { }
+};
+
+/// A handle share of its own (no runtime in this process): live handles in an order unrelated to their slots,
+/// and the stale handles of as many targets released before.
+struct Handles
+{
+    static const int kIndex = 7;
+    Handles() : targets(kHandles), released(kHandles)
+    {
+        WeakHandleSystem::init(kIndex, 0);
+        for (HandleTarget& target : released)
+            WeakHandleSystem::allocHandle(kIndex, &target);
+        for (HandleTarget& target : targets)
+            WeakHandleSystem::allocHandle(kIndex, &target);
+        for (HandleTarget& target : released) {
+            stale.push_back(target.mHandleBits);
+            WeakHandleSystem::releaseHandle(&target);
+        }
+        for (int i = 0; i < kHandles; i++)
+            live.push_back(targets[(size_t)(((uint64_t)i * 7919u) % kHandles)].mHandleBits);
+    }
+    static const int kHandles = 100000;
+    std::vector<HandleTarget> targets;
+    std::vector<HandleTarget> released;
+    std::vector<uint32_t> live;
+    std::vector<uint32_t> stale;
+};
+
+Handles& handles()
+{
+    static Handles h;
+    return h;
+}
+
+void BM_WeakHandleLookupLive(benchmark::State& state)
+{
+    const std::vector<uint32_t>& live = handles().live;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WeakHandleSystem::lookup(live[i], nullptr));
+        if (++i == live.size())
+            i = 0;
+    }
+}
+BENCHMARK(BM_WeakHandleLookupLive);
+
+void BM_WeakHandleLookupAsLive(benchmark::State& state)
+{
+    const std::vector<uint32_t>& live = handles().live;
+    size_t i = 0;
+    for (auto _ : state) {
+        HandleTarget* target = nullptr;
+        benchmark::DoNotOptimize(WeakHandleSystem::lookupAs(live[i], &target));
+        benchmark::DoNotOptimize(target);
+        if (++i == live.size())
+            i = 0;
+    }
+}
+BENCHMARK(BM_WeakHandleLookupAsLive);
+
+void BM_WeakHandleLookupStale(benchmark::State& state)
+{
+    const std::vector<uint32_t>& stale = handles().stale;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WeakHandleSystem::lookup(stale[i], nullptr));
+        if (++i == stale.size())
+            i = 0;
+    }
+}
+BENCHMARK(BM_WeakHandleLookupStale);
 
 } // namespace
 

@@ -13,10 +13,14 @@ namespace {
 
 const int PAGE_BYTES = SLOTS_PER_PAGE * 8;
 
-// A slot word is either a pointer to its live target (low bit 0) or a free link (low bit 1) holding the
-// page (bits 1-5) and slot + 1 (bits 6-19) of the next free slot and the serial (bits 20-30) that the slot's
-// next handle carries. Slot words are atomic: lookups read them without the lock.
+// A slot word is either its live target (low bit 0): the target's address (bits 0-47), its handle's serial
+// (bits 48-58) and kind (bits 59-61); or a free link (low bit 1) holding the page (bits 1-5) and slot + 1
+// (bits 6-19) of the next free slot and the serial (bits 20-30) that the slot's next handle carries. Slot
+// words are atomic: lookups read them without the lock and decide from the word alone, never reading the
+// target, which the update thread may be freeing right after its handle's release.
 typedef uint64_t SlotWord;
+
+const SlotWord ADDRESS_MASK = ((SlotWord)1 << 48) - 1;
 
 struct ManagerData
 {
@@ -39,6 +43,18 @@ inline SlotWord link(int page, int nextSlotPlusOne, uint32_t serial)
 {
     return 1u | ((SlotWord)page << 1) | ((SlotWord)nextSlotPlusOne << 6) | ((SlotWord)serial << 20);
 }
+/// 0 when the target's address does not fit the word (never on user-space x86-64 and AArch64 addresses).
+inline SlotWord liveWord(const WeakHandleTarget* target, uint32_t handle)
+{
+    const SlotWord address = (SlotWord)(uintptr_t)target;
+    if ((address & ~ADDRESS_MASK) != 0 || (address & 1u) != 0 || (uint32_t)target->mHandleKind > 7)
+        return 0;
+    return address | (SlotWord)(handle >> 21) << 48 | (SlotWord)target->mHandleKind << 59;
+}
+inline WeakHandleTarget* liveTarget(SlotWord word) { return (WeakHandleTarget*)(uintptr_t)(word & ADDRESS_MASK); }
+inline uint32_t liveSerial(SlotWord word) { return (uint32_t)((word >> 48) & 0x7ff); }
+inline HandleKind liveKind(SlotWord word) { return (HandleKind)((word >> 59) & 7); }
+
 inline int linkPage(SlotWord word) { return (int)((word >> 1) & 0x1f); }
 inline int linkSlot(SlotWord word) { return (int)((word >> 6) & 0x3fff) - 1; }
 inline uint32_t linkSerial(SlotWord word) { return (uint32_t)((word >> 20) & 0x7ff); }
@@ -178,14 +194,19 @@ ZEVO_RESULT allocHandle(int managerIndex, WeakHandleTarget* target)
         ZEVO_ASSERT_FAILED("nextIndex != -1");
         return ZEVO_ERR_INTERNAL;
     }
+    const uint32_t serial = linkSerial(free);
+    const uint32_t handle = serial << 21 | (uint32_t)slot << 8 | (uint32_t)managerIndex << 5 | (uint32_t)page;
+    const SlotWord live = liveWord(target, handle);
+    if (live == 0) {
+        ZEVO_ASSERT_FAILED("target address fits the slot word");
+        return ZEVO_ERR_INTERNAL;
+    }
     data->live++;
     data->head = link(linkPage(free), linkSlot(free) + 1, 0);
     if (data->live > data->peak)
         data->peak = data->live;
-    const uint32_t serial = linkSerial(free);
-    const uint32_t handle = serial << 21 | (uint32_t)slot << 8 | (uint32_t)managerIndex << 5 | (uint32_t)page;
     __atomic_store_n(&target->mHandleBits, handle, __ATOMIC_RELEASE);
-    storeWord(word, (SlotWord)(uintptr_t)target);
+    storeWord(word, live);
     return ZEVO_OK;
 }
 
@@ -222,7 +243,8 @@ ZEVO_RESULT releaseHandle(WeakHandleTarget* target)
     ManagerData* data = nullptr;
     SlotWord* word = nullptr;
     ZEVO_CHECK_RESULT(liveSlot(handle, &data, &word));
-    if (loadWord(word) != (SlotWord)(uintptr_t)target) {
+    const SlotWord current = loadWord(word);
+    if ((current & 1u) || liveTarget(current) != target) {
         ZEVO_ASSERT_FAILED("entry.mTarget == inst");
         return ZEVO_ERR_INTERNAL;
     }
@@ -245,7 +267,12 @@ ZEVO_RESULT retarget(WeakHandleTarget* target)
     ManagerData* data = nullptr;
     SlotWord* word = nullptr;
     ZEVO_CHECK_RESULT(liveSlot(target->mHandleBits, &data, &word));
-    storeWord(word, (SlotWord)(uintptr_t)target);
+    const SlotWord live = liveWord(target, target->mHandleBits);
+    if (live == 0) {
+        ZEVO_ASSERT_FAILED("target address fits the slot word");
+        return ZEVO_ERR_INTERNAL;
+    }
+    storeWord(word, live);
     return ZEVO_OK;
 }
 
@@ -268,19 +295,30 @@ ZEVO_RESULT getHandle(const WeakHandleTarget* target, uint32_t* handle)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT lookup(uint32_t handle, WeakHandleTarget** target)
+namespace {
+
+/// The live slot word that `handle` names, 0 when it names no live object.
+inline SlotWord liveWordOf(uint32_t handle)
 {
     SlotWord* base = __atomic_load_n(&sPages[handle & 0xff], __ATOMIC_ACQUIRE);
     if (!base)
-        return ZEVO_ERR_INVALID_HANDLE;
+        return 0;
     const SlotWord word = loadWord(base + ((handle >> 8) & 0x1fff));
-    if (word & 1u)
-        return ZEVO_ERR_INVALID_HANDLE;
-    WeakHandleTarget* found = (WeakHandleTarget*)(uintptr_t)word;
-    if (!found || __atomic_load_n(&found->mHandleBits, __ATOMIC_ACQUIRE) != handle)
+    // The manager, page and slot are where the word was found; the serial tells a reused slot apart.
+    if ((word & 1u) || liveSerial(word) != handle >> 21 || !liveTarget(word))
+        return 0;
+    return word;
+}
+
+} // namespace
+
+ZEVO_RESULT lookup(uint32_t handle, WeakHandleTarget** target)
+{
+    const SlotWord word = liveWordOf(handle);
+    if (word == 0)
         return ZEVO_ERR_INVALID_HANDLE;
     if (target)
-        *target = found;
+        *target = liveTarget(word);
     return ZEVO_OK;
 }
 
@@ -296,13 +334,11 @@ ZEVO_RESULT lookupChecked(uint32_t handle, WeakHandleTarget** target)
 
 ZEVO_RESULT lookupKind(uint32_t handle, HandleKind kind, WeakHandleTarget** target)
 {
-    WeakHandleTarget* found = nullptr;
-    ZEVO_RESULT result = lookup(handle, &found);
-    if (result == ZEVO_OK && found->mHandleKind != kind)
-        result = ZEVO_ERR_INVALID_HANDLE;
+    const SlotWord word = liveWordOf(handle);
+    const bool found = word != 0 && liveKind(word) == kind;
     if (target)
-        *target = result == ZEVO_OK ? found : nullptr;
-    return result;
+        *target = found ? liveTarget(word) : nullptr;
+    return found ? ZEVO_OK : ZEVO_ERR_INVALID_HANDLE;
 }
 
 ZEVO_RESULT lookupObject(uint32_t handle, HandleKind kind, void** object)

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+#include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace Zevo;
 
@@ -104,6 +110,71 @@ TEST_F(WeakHandles, ATypedLookupRefusesATargetOfAnotherKind)
     ASSERT_EQ(WeakHandleSystem::releaseHandle(&bank), ZEVO_OK);
     EXPECT_EQ(WeakHandleSystem::lookupAs(stale, &asBank), ZEVO_ERR_INVALID_HANDLE);
     EXPECT_EQ(WeakHandleSystem::releaseHandle(&untagged), ZEVO_OK);
+}
+
+// The update thread frees an object right after releasing its handle while another thread may still be asking
+// about that handle: lookups decide from the slot alone. Here the target's memory cannot even be read.
+TEST_F(WeakHandles, LookupsNeverReadTheTarget)
+{
+    const size_t pageSize = (size_t)sysconf(_SC_PAGESIZE);
+    void* page = mmap(nullptr, pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    BankTarget* bank = new (page) BankTarget();
+    ASSERT_EQ(WeakHandleSystem::allocHandle(kIndex, bank), ZEVO_OK);
+    const uint32_t handle = bank->mHandleBits;
+    ASSERT_EQ(mprotect(page, pageSize, PROT_NONE), 0);
+    WeakHandleTarget* found = nullptr;
+    EXPECT_EQ(WeakHandleSystem::lookup(handle, &found), ZEVO_OK);
+    EXPECT_EQ(found, bank);
+    BankTarget* asBank = nullptr;
+    ReplayTarget* asReplay = nullptr;
+    EXPECT_EQ(WeakHandleSystem::lookupAs(handle, &asBank), ZEVO_OK);
+    EXPECT_EQ(asBank, bank);
+    EXPECT_EQ(WeakHandleSystem::lookupAs(handle, &asReplay), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(WeakHandleSystem::lookup(handle + (1u << 21), nullptr), ZEVO_ERR_INVALID_HANDLE) << "another serial";
+    ASSERT_EQ(mprotect(page, pageSize, PROT_READ | PROT_WRITE), 0);
+    ASSERT_EQ(WeakHandleSystem::releaseHandle(bank), ZEVO_OK);
+    ASSERT_EQ(mprotect(page, pageSize, PROT_NONE), 0);
+    EXPECT_EQ(WeakHandleSystem::lookup(handle, nullptr), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(WeakHandleSystem::lookupAs(handle, &asBank), ZEVO_ERR_INVALID_HANDLE);
+    // The slot's next handle names the next target only.
+    BankTarget next;
+    ASSERT_EQ(WeakHandleSystem::allocHandle(kIndex, &next), ZEVO_OK);
+    EXPECT_EQ(WeakHandleSystem::lookup(handle, nullptr), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(WeakHandleSystem::releaseHandle(&next), ZEVO_OK);
+    EXPECT_EQ(munmap(page, pageSize), 0);
+}
+
+// The same on two threads, as the tool asks whether a released instance's handle is still valid: a checked
+// build (ThreadSanitizer) reports any read of the freed targets.
+TEST_F(WeakHandles, AHandlePolledWhileItsTargetIsReleasedAndFreedTurnsInvalid)
+{
+    std::atomic<uint32_t> published { 0 };
+    std::atomic<bool> done { false };
+    std::thread poller([&] {
+        while (!done.load(std::memory_order_acquire)) {
+            const uint32_t handle = published.load(std::memory_order_acquire);
+            BankTarget* bank = nullptr;
+            if (handle)
+                WeakHandleSystem::lookupAs(handle, &bank);
+        }
+    });
+    std::vector<uint32_t> released;
+    for (int i = 0; i < 20000; i++) {
+        BankTarget* bank = new BankTarget();
+        ASSERT_EQ(WeakHandleSystem::allocHandle(kIndex, bank), ZEVO_OK);
+        published.store(bank->mHandleBits, std::memory_order_release);
+        if (i % 1000 == 0)
+            released.push_back(bank->mHandleBits);
+        ASSERT_EQ(WeakHandleSystem::releaseHandle(bank), ZEVO_OK);
+        delete bank;
+    }
+    done.store(true, std::memory_order_release);
+    poller.join();
+    for (uint32_t handle : released)
+        EXPECT_EQ(WeakHandleSystem::lookup(handle, nullptr), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(WeakHandleSystem::lookup(published.load(), nullptr), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(WeakHandleSystem::stats(kIndex).live, 0u);
 }
 
 TEST_F(WeakHandles, ASecondPageComesBeforeTheReserveIsReached)

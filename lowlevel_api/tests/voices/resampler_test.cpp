@@ -2,8 +2,10 @@
 #include "zevo_dsp_resampler.h"
 #include "zevo_output.h"
 
+#include <atomic>
 #include <math.h>
 #include <string.h>
+#include <thread>
 
 using namespace Zevo;
 using namespace VoicesTest;
@@ -206,6 +208,37 @@ TEST_F(ResamplerTest, SourceEndingMidBlockGivesZerosAndFinishesAfterTheNextTick)
     for (float v : more)
         ASSERT_EQ(v, 0.0f);
     EXPECT_EQ(src.reads, reads);
+}
+
+// The mixer thread sets the end of the source while the update thread asks whether the voice still plays; a
+// checked build (ThreadSanitizer) reports an unordered read of the finished tick.
+TEST_F(ResamplerTest, TheEndSetWhileMixingIsReadOnAnotherThread)
+{
+    std::vector<float> data(300, 0.25f);
+    RawSource src = floatSource(data, 1);
+    DSPResampler* r = make(RESAMPLER_FORMAT_FLOAT, 1, 128);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(s->mOutput, nullptr);
+    r->setReadFunction(RawSource::read, &src);
+    r->setFrequency((float)s->mSampleRate);
+    std::atomic<bool> done { false };
+    std::thread mixer([&] {
+        for (int round = 0; round < 200; round++) {
+            src.offset = 0;
+            EXPECT_EQ(r->setResamplerPosition(0), ZEVO_OK);
+            r->setFinished(false, false);
+            std::vector<float> out = run(r, 512, 1, 128);
+            EXPECT_EQ(out[299], 0.25f) << round;
+            EXPECT_EQ(out[300], 0.0f) << round;
+            __atomic_fetch_add(&s->mOutput->mMixTick, 1u, __ATOMIC_RELAXED);
+        }
+        done.store(true, std::memory_order_release);
+    });
+    int finishedSeen = 0;
+    while (!done.load(std::memory_order_acquire))
+        finishedSeen += r->isFinished() ? 1 : 0;
+    mixer.join();
+    EXPECT_TRUE(r->isFinished()) << "the last round ended a tick ago (" << finishedSeen << " polls saw an end)";
 }
 
 TEST_F(ResamplerTest, SoundPositionFollowsLoopsBothWays)

@@ -5,6 +5,7 @@
 #include "../model/ProjectModelTestSupport.h"
 #include "../model/Runtime/RuntimeEventTestSupport.h"
 
+#include "BankBuildWait.h"
 #include "BankBuilder.h"
 #include "Model/Bank.h"
 #include "Model/MasterBank.h"
@@ -380,11 +381,9 @@ protected:
         });
         // The builder encodes the tone into the bank's sample data; the master bank comes with it.
         BankBuilder builder(workspace, { sfx }, { platform });
-        QSignalSpy errors(&builder, &BankBuilder::error);
-        QSignalSpy finished(&builder, &BankBuilder::finished);
-        builder.start();
-        ASSERT_TRUE(finished.wait(60000));
-        ASSERT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
+        QStringList errors;
+        ASSERT_TRUE(buildAndWait(builder, &errors));
+        ASSERT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
         for (const char* name : { "Master Bank.bank", "SFX.bank" })
             banks.append(platform->builtBanksDirectory().value().filePath(QString::fromLatin1(name)));
     }

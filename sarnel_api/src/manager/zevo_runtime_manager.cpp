@@ -194,10 +194,10 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     unsigned int engineFlags = flags | kEngineAlwaysFlag;
     if (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION)
         engineFlags |= kEngineProfilerFlag;
-    // The tool times every DSP unit. The switch is set before the engine starts its mixer thread, which
-    // reads it on every block.
+    // The tool times every DSP unit. The switch is engine-wide: set before this runtime's mixer thread starts,
+    // while the mixer threads of runtimes made earlier read it on every block.
     if (mIsTool)
-        gGlobals->mMeasureDSPCPU = 1;
+        __atomic_store_n(&gGlobals->mMeasureDSPCPU, (uint8_t)1, __ATOMIC_RELAXED);
     mEngineFlags = engineFlags;
     result = mSystem->init(maxChannels, engineFlags, extraDriverData);
     if (result != ZEVO_OK && mIsTool) {

@@ -8,12 +8,15 @@
 
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_output.h"
 #include "zevo_systemi.h"
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace Zevo;
 
@@ -255,6 +258,48 @@ TEST(ManagerLifecycle, ToolRuntimeSwitchesOnEngineWideDSPTiming)
     EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_SnapshotModel), set->observer(24)));
     ASSERT_EQ(set->detach(), ZEVO_OK);
     EXPECT_EQ(m->release(), ZEVO_OK);
+    gGlobals->mMeasureDSPCPU = 0;
+}
+
+namespace {
+
+/// Blocks the runtime's real-time mixer thread has mixed so far.
+unsigned int mixTicks(Manager* m)
+{
+    return __atomic_load_n(&((SystemI*)m->system())->mOutput->mMixTick, __ATOMIC_RELAXED);
+}
+
+/// Waits (up to ten seconds) until the mixer thread has mixed `count` more blocks.
+bool waitForBlocks(Manager* m, unsigned int count)
+{
+    const unsigned int start = mixTicks(m);
+    for (int i = 0; i < 10000 && mixTicks(m) - start < count; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return mixTicks(m) - start >= count;
+}
+
+} // namespace
+
+// The tool runs several runtimes at once: each one's init sets the engine-wide timing switch that the mixer
+// threads of those already running read on every block (a checked build reports an unordered store).
+TEST(ManagerLifecycle, AToolRuntimeStartsWhileAnotherOneMixes)
+{
+    Manager* first = nullptr;
+    ASSERT_EQ(Manager::create(true, &first), ZEVO_OK);
+    ASSERT_EQ(first->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(first->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr), ZEVO_OK);
+    ASSERT_TRUE(waitForBlocks(first, 2)) << "the first runtime mixes on its own thread";
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        Manager* next = nullptr;
+        ASSERT_EQ(Manager::create(true, &next), ZEVO_OK);
+        ASSERT_EQ(next->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(next->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr), ZEVO_OK);
+        EXPECT_NE(__atomic_load_n(&gGlobals->mMeasureDSPCPU, __ATOMIC_RELAXED), 0);
+        EXPECT_TRUE(waitForBlocks(first, 1)) << "the first runtime goes on mixing";
+        EXPECT_EQ(next->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(first->release(), ZEVO_OK);
     gGlobals->mMeasureDSPCPU = 0;
 }
 
