@@ -1160,14 +1160,14 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
 ManagedObjectPtr MorvikDecoder::readEventEnvelopePoint(QXmlStreamReader& reader)
 {
     const QString text = readXmlStringValue(reader);
-    const QStringList fields = text.split(QLatin1Char(','));
+    const QVector<QStringRef> fields = text.splitRef(QLatin1Char(','));
     // x,y,lockhoriz and an optional flags field; anything shorter makes no point.
     if (text.isEmpty() || fields.size() < 3)
         return {};
     const ManagedObjectPtr point = createObject(QStringLiteral("EventEnvelopePoint"), QUuid::createUuid());
-    applyValue(point, "x", fields.at(0));
-    applyValue(point, "y", fields.at(1));
-    applyValue(point, "lockhoriz", fields.at(2));
+    applyValue(point, "x", fields.at(0).toString());
+    applyValue(point, "y", fields.at(1).toString());
+    applyValue(point, "lockhoriz", fields.at(2).toString());
     applyValue(point, "flags", fields.size() == 4 ? fields.at(3).toInt() : 1);
     finish(point);
     return point;
