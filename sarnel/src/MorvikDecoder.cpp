@@ -7,6 +7,7 @@
 #include "Framework/TextUtilities.h"
 #include "LegacyValueReaders.h"
 #include "ManagedObject.h"
+#include "ManagedObjectTracker.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "Model.h"
@@ -193,6 +194,17 @@ bool MorvikDecoder::isWorkspaceModel() const
     return mModel && mModel->name() == QLatin1String("MorvikWorkspace");
 }
 
+// A legacy file holds about one object per hundred bytes; the model's tracker makes room for
+// them at once instead of growing its set step by step through the read.
+void MorvikDecoder::reserveObjectsFor(QIODevice* device) const
+{
+    if (!mModel || !device || device->isSequential())
+        return;
+    constexpr qint64 kBytesPerObject = 100;
+    constexpr qint64 kMostReserved = 1 << 22;
+    ManagedObjectTracker::instanceFor(mModel)->reserve(int(std::min(device->size() / kBytesPerObject, kMostReserved)));
+}
+
 ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QUuid& id)
 {
     ManagedObjectPtr object = createGenericInstanceByName(mModel, entityName, id);
@@ -367,6 +379,7 @@ ManagedObjectPtr MorvikDecoder::decodeProject(ModelManager* manager)
         return {};
     legacyModels().emplace_back(mModel);
     usedIds.clear();
+    reserveObjectsFor(mDevice);
 
     ManagedObjectPtr project;
     QXmlStreamReader reader(mDevice);
@@ -458,6 +471,7 @@ ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QSt
 
 ManagedObjectPtr MorvikDecoder::decodeWorkspaceProject()
 {
+    reserveObjectsFor(mDevice);
     QXmlStreamReader reader(mDevice);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && is(reader.name(), "project")) {
