@@ -8,21 +8,28 @@
 #include <QXmlStreamReader>
 
 namespace {
-// The element's text, or an invalid value for an empty element. The reader is left after the
+// The element's text, or a null string for an empty element. The reader is left after the
 // element's end tag, also when the element holds elements instead of text.
-QVariant readElementText(QXmlStreamReader& reader)
+QString readElementString(QXmlStreamReader& reader)
 {
     const QXmlStreamReader::TokenType token = reader.readNext();
     if (token == QXmlStreamReader::EndElement || reader.hasError())
-        return QVariant();
+        return QString();
     if (token == QXmlStreamReader::StartElement) {
         reader.skipCurrentElement();
         reader.skipCurrentElement();
-        return QVariant();
+        return QString();
     }
-    const QVariant text = reader.isCharacters() ? QVariant(reader.text().toString()) : QVariant();
+    QString text = reader.isCharacters() ? reader.text().toString() : QString();
     reader.skipCurrentElement();
     return text;
+}
+
+// As a variant, so that numbers convert as variants do (an empty element reads as 0).
+QVariant readElementText(QXmlStreamReader& reader)
+{
+    QString text = readElementString(reader);
+    return text.isNull() ? QVariant() : QVariant(std::move(text));
 }
 } // namespace
 
@@ -43,12 +50,12 @@ double readXmlDoubleValue(QXmlStreamReader& reader)
 
 QString readXmlStringValue(QXmlStreamReader& reader)
 {
-    return readElementText(reader).toString();
+    return readElementString(reader);
 }
 
 bool readXmlBoolValue(QXmlStreamReader& reader)
 {
-    const QString text = readElementText(reader).toString();
+    const QString text = readElementString(reader);
     if (text.isEmpty() || text == QLatin1String("0")
         || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;

@@ -52,6 +52,12 @@ void ManagedObjectTracker::track(ManagedObject* object)
     }
 }
 
+void ManagedObjectTracker::reserve(int count)
+{
+    if (count > 0)
+        mObjects.reserve(mObjects.size() + count);
+}
+
 void ManagedObjectTracker::untrack(ManagedObject* object)
 {
     mIssues.remove(object);

@@ -21,6 +21,9 @@ public:
     static void finish(Model* model);
 
     void track(ManagedObject* object);
+    // Room for `count` more objects, for a reader about to create many at once: the set does
+    // not grow (and rehash) step by step. It keeps the room after the objects go.
+    void reserve(int count);
     void untrack(ManagedObject* object);
     void updateStatus(ManagedObject* object);
 

@@ -7,6 +7,7 @@
 #include "Framework/TextUtilities.h"
 #include "LegacyValueReaders.h"
 #include "ManagedObject.h"
+#include "ManagedObjectTracker.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "Model.h"
@@ -193,6 +194,17 @@ bool MorvikDecoder::isWorkspaceModel() const
     return mModel && mModel->name() == QLatin1String("MorvikWorkspace");
 }
 
+// A legacy file holds about one object per hundred bytes; the model's tracker makes room for
+// them at once instead of growing its set step by step through the read.
+void MorvikDecoder::reserveObjectsFor(QIODevice* device) const
+{
+    if (!mModel || !device || device->isSequential())
+        return;
+    constexpr qint64 kBytesPerObject = 100;
+    constexpr qint64 kMostReserved = 1 << 22;
+    ManagedObjectTracker::instanceFor(mModel)->reserve(int(std::min(device->size() / kBytesPerObject, kMostReserved)));
+}
+
 ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QUuid& id)
 {
     ManagedObjectPtr object = createGenericInstanceByName(mModel, entityName, id);
@@ -202,23 +214,88 @@ ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QU
 }
 
 namespace {
-QList<ManagedObject*> graphOf(ManagedObject* root, int expected = 0)
+// A set of object addresses in one flat table (open addressing): walking a decoded graph of a
+// few hundred thousand objects would otherwise spend most of its time allocating hash nodes.
+class ObjectAddressSet
+{
+public:
+    explicit ObjectAddressSet(int expected)
+    {
+        size_t capacity = 64;
+        while (capacity < size_t(expected) * 2)
+            capacity *= 2;
+        mSlots.assign(capacity, nullptr);
+    }
+
+    // False when the object was in the set already.
+    bool insert(ManagedObject* object)
+    {
+        if ((mCount + 1) * 2 > mSlots.size())
+            grow();
+        return place(object);
+    }
+
+    bool contains(ManagedObject* object) const
+    {
+        const size_t mask = mSlots.size() - 1;
+        for (size_t slot = slotOf(object); mSlots[slot]; slot = (slot + 1) & mask)
+            if (mSlots[slot] == object)
+                return true;
+        return false;
+    }
+
+private:
+    size_t slotOf(ManagedObject* object) const
+    {
+        quint64 hash = quintptr(object);
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        return size_t(hash) & (mSlots.size() - 1);
+    }
+
+    bool place(ManagedObject* object)
+    {
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = slotOf(object);
+        while (mSlots[slot]) {
+            if (mSlots[slot] == object)
+                return false;
+            slot = (slot + 1) & mask;
+        }
+        mSlots[slot] = object;
+        ++mCount;
+        return true;
+    }
+
+    void grow()
+    {
+        std::vector<ManagedObject*> previous(mSlots.size() * 2, nullptr);
+        previous.swap(mSlots);
+        mCount = 0;
+        for (ManagedObject* object : previous)
+            if (object)
+                place(object);
+    }
+
+    std::vector<ManagedObject*> mSlots;
+    size_t mCount = 0;
+};
+
+// Every object reachable from the root, the root first; `seen` ends up holding them.
+QList<ManagedObject*> graphOf(ManagedObject* root, ObjectAddressSet& seen, int expected = 0)
 {
     QList<ManagedObject*> found;
     if (!root)
         return found;
-    QSet<ManagedObject*> seen;
-    seen.reserve(expected);
     found.reserve(expected);
     seen.insert(root);
     found.append(root);
     for (int i = 0; i < found.size(); ++i) {
         for (ManagedRelationship* relationship : found.at(i)->relationships()) {
             for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
-                if (destination && !seen.contains(destination.data())) {
-                    seen.insert(destination.data());
+                if (destination && seen.insert(destination.data()))
                     found.append(destination.data());
-                }
             }
         }
     }
@@ -234,19 +311,20 @@ void nullifyAll(const QList<ManagedObjectPtr>& objects)
 
 void MorvikDecoder::releaseGraph(ManagedObject* root)
 {
+    ObjectAddressSet seen(0);
     QList<ManagedObjectPtr> held;
-    for (ManagedObject* object : graphOf(root))
+    for (ManagedObject* object : graphOf(root, seen))
         held.append(object);
     nullifyAll(held);
 }
 
 void MorvikDecoder::discardUnreachable(ManagedObject* root)
 {
-    QList<ManagedObject*> graph = graphOf(root, mMade.size());
-    std::sort(graph.begin(), graph.end());
+    ObjectAddressSet reachable(mMade.size());
+    graphOf(root, reachable, mMade.size());
     QList<ManagedObjectPtr> dropped;
     for (const ManagedObjectPtr& object : qAsConst(mMade))
-        if (!std::binary_search(graph.cbegin(), graph.cend(), object.data()))
+        if (!reachable.contains(object.data()))
             dropped.append(object);
     mMade.clear();
     nullifyAll(dropped);
@@ -301,6 +379,7 @@ ManagedObjectPtr MorvikDecoder::decodeProject(ModelManager* manager)
         return {};
     legacyModels().emplace_back(mModel);
     usedIds.clear();
+    reserveObjectsFor(mDevice);
 
     ManagedObjectPtr project;
     QXmlStreamReader reader(mDevice);
@@ -392,6 +471,7 @@ ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QSt
 
 ManagedObjectPtr MorvikDecoder::decodeWorkspaceProject()
 {
+    reserveObjectsFor(mDevice);
     QXmlStreamReader reader(mDevice);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && is(reader.name(), "project")) {
@@ -1094,14 +1174,14 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
 ManagedObjectPtr MorvikDecoder::readEventEnvelopePoint(QXmlStreamReader& reader)
 {
     const QString text = readXmlStringValue(reader);
-    const QStringList fields = text.split(QLatin1Char(','));
+    const QVector<QStringRef> fields = text.splitRef(QLatin1Char(','));
     // x,y,lockhoriz and an optional flags field; anything shorter makes no point.
     if (text.isEmpty() || fields.size() < 3)
         return {};
     const ManagedObjectPtr point = createObject(QStringLiteral("EventEnvelopePoint"), QUuid::createUuid());
-    applyValue(point, "x", fields.at(0));
-    applyValue(point, "y", fields.at(1));
-    applyValue(point, "lockhoriz", fields.at(2));
+    applyValue(point, "x", fields.at(0).toString());
+    applyValue(point, "y", fields.at(1).toString());
+    applyValue(point, "lockhoriz", fields.at(2).toString());
     applyValue(point, "flags", fields.size() == 4 ? fields.at(3).toInt() : 1);
     finish(point);
     return point;

@@ -56,6 +56,7 @@ private:
     struct Pending;
 
     ManagedObjectPtr createObject(const QString& entityName, const QUuid& id);
+    void reserveObjectsFor(QIODevice* device) const;
     // Unlinks what was made but is not part of the result, so that it is freed.
     void discardUnreachable(ManagedObject* root);
     QUuid readGuid(QXmlStreamReader& reader);

@@ -263,6 +263,30 @@ TEST_F(ObjectModelTest, TrackerSetsAndSignals)
     EXPECT_FALSE(tracker->objects().contains(raw));
 }
 
+TEST_F(ObjectModelTest, TrackerReservedRoomKeepsTrackingAndSurvivesRemoval)
+{
+    ManagedObjectTracker* tracker = ManagedObjectTracker::instanceFor(model);
+    const int before = tracker->objects().size();
+    tracker->reserve(0);
+    tracker->reserve(-5);
+    tracker->reserve(5000);
+    EXPECT_GE(tracker->objects().capacity(), before + 5000);
+    EXPECT_EQ(tracker->objects().size(), before);
+
+    QList<ManagedObjectPtr> made;
+    for (int i = 0; i < 200; ++i)
+        made.append(ManagedObjectPtr(entity("Item")->createGenericInstance(QUuid::createUuid())));
+    EXPECT_EQ(tracker->objects().size(), before + 200);
+    for (const ManagedObjectPtr& object : made)
+        EXPECT_TRUE(tracker->objects().contains(object.data()));
+    ManagedObject* first = made.first().data();
+    made.clear();
+    EXPECT_EQ(tracker->objects().size(), before);
+    EXPECT_FALSE(tracker->objects().contains(first));
+    // Removing does not give the room back, so a second read of the same size does not regrow.
+    EXPECT_GE(tracker->objects().capacity(), before + 5000);
+}
+
 TEST_F(ObjectModelTest, EnsureAllLoadedKeepsObjectsInTheGraph)
 {
     ManagedObjectPtr folder = createFolder();
