@@ -6,6 +6,8 @@
 #include "Commands/ProfilerCommands.h"
 #include "Commands/TrackCommands.h"
 #include "EditorSettings.h"
+#include "EventEditor/AutomationLanes.h"
+#include "Model/AutomationTrack.h"
 #include "Framework/SelectionTint.h"
 #include "AudioFile.h"
 #include "ManagedObjectDragDropMimeData.h"
@@ -644,6 +646,36 @@ TEST_F(TrackItemsTest, TheHeadsMenuStatesTheSharedOutputOfTheSelectedTracks)
         if (c.oneElsewhere)
             undoStack()->undo();
     }
+}
+
+TEST_F(TrackItemsTest, AnAutomationTrackHeadsMenuHasNoAudioTrackEntries)
+{
+    AutomationTrack* volume = nullptr;
+    edit([&] {
+        ManagedObjectPtr object = createNewObject(event, QStringLiteral("AutomationTrack"), [&](ManagedObject* track) {
+            track->setPropertyValue("nameOfPropertyBeingAutomated", QStringLiteral("volume"));
+            track->addRelationshipDestination("audioTrack", group(0));
+            track->addRelationshipDestination("objectBeingAutomated", group(0)->bus());
+        });
+        held.append(object);
+        volume = qobject_cast<AutomationTrack*>(object.data());
+        ASSERT_NE(volume, nullptr);
+        volume->setPropertyValue("uiTrackHeight", 65);
+        group(0)->setUiAutomationTracksVisible(true);
+    });
+    openEditor(QSize(900, 700));
+    TrackHeadGraphicsWidget* head = nullptr;
+    for (QGraphicsItem* item : editor->trackHeadsView()->scene()->items()) {
+        if (auto* c = dynamic_cast<AutomationTrackHeadContainerGraphicsWidget*>(item); c && c->audioTrack() == group(0))
+            head = c->headForAutomationTrack(volume);
+    }
+    ASSERT_NE(head, nullptr);
+    const QList<QStringList> menus = rightClickHeads(headPoint(head));
+    EXPECT_EQ(editor->trackHeadsView()->contextTrack(), volume);
+    ASSERT_EQ(menus.size(), 1);
+    for (const QString& audioOnly : { "Add Audio Track", "Add Return Track", "Copy", "Output" })
+        EXPECT_FALSE(menus.at(0).contains(audioOnly)) << audioOnly.toStdString();
+    EXPECT_EQ(menus.at(0).last(), "Delete");
 }
 
 TEST_F(TrackItemsTest, TheHeadsMenuNeedsAHeadUnderThePressAndASelection)
