@@ -184,13 +184,20 @@ QList<int> profilerTrackGraphTypes()
         ProfilerGraph::InstancesTotal };
 }
 
-void addProfilerTrackEntries(QMenu* menu, ProfilerTrack* track)
+void addProfilerGraphEntries(QMenu* menu, ProfilerTrack* track)
 {
     if (!track)
         return;
     QMenu* graphs = menu->addMenu(QStringLiteral("Show Data Graphs"));
     for (int type : profilerTrackGraphTypes())
         addCommandAction(graphs, new ToggleProfilerGraphCommand(track, type));
+}
+
+void addProfilerTrackEntries(QMenu* menu, ProfilerTrack* track)
+{
+    if (!track)
+        return;
+    addProfilerGraphEntries(menu, track);
     menu->addSeparator();
     addProfilerSessionEntries(menu, track->profilerSession());
 }

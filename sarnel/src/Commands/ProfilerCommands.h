@@ -60,6 +60,9 @@ private:
 // The track types of "Show Data Graphs", in menu order.
 QList<int> profilerTrackGraphTypes();
 
+// "Show Data Graphs": a submenu of the graphs the track offers, checked while shown.
+void addProfilerGraphEntries(QMenu* menu, ProfilerTrack* track);
+
 // The track-head menu entries of a profiler track: "Show Data Graphs" with the graphs the track
 // offers, a separator, then the session's entries.
 void addProfilerTrackEntries(QMenu* menu, ProfilerTrack* track);

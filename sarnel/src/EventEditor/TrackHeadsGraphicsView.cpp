@@ -3,7 +3,15 @@
 #include "AppStyleProperties.h"
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
+#include "AssetBrowser/AssetCommands.h"
+#include "Commands/ColourCommands.h"
+#include "Commands/CopyCommands.h"
+#include "Commands/OpenCommands.h"
+#include "Commands/PasteCommand.h"
+#include "Commands/PasteDestination.h"
+#include "Commands/ProfilerCommands.h"
 #include "Commands/ProjectOf.h"
+#include "Commands/TrackCommands.h"
 #include "Commands/TrackHeightCommands.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/BulkEquivalents.h"
@@ -32,7 +40,10 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QContextMenuEvent>
 #include <QGraphicsView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -616,6 +627,7 @@ void TrackHeadsGraphicsView::showEvent(QShowEvent* event)
 
 void TrackHeadsGraphicsView::setEvent(Event* event)
 {
+    mShownEvent = event;
     mColumn->setEvent(event);
     updateTrackHighlighting();
 }
@@ -686,4 +698,122 @@ void TrackHeadsGraphicsView::drawForeground(QPainter* painter, const QRectF& rec
         painter->drawRoundedRect(bounds.adjusted(1, 1, 4, -1), 4, 4);
     }
     painter->restore();
+}
+
+Track* TrackHeadsGraphicsView::contextTrack() const
+{
+    return mContextTrack.data();
+}
+
+void TrackHeadsGraphicsView::mousePressEvent(QMouseEvent* event)
+{
+    // The topmost head under the press: a label or button inside a head resolves to that head.
+    mContextTrack = nullptr;
+    for (QGraphicsItem* item : items(event->pos())) {
+        if (auto* head = qobject_cast<TrackHeadGraphicsWidget*>(item->toGraphicsObject())) {
+            mContextTrack = head->track();
+            break;
+        }
+    }
+    GraphicsViewWithExpandingSceneWidget::mousePressEvent(event);
+}
+
+void TrackHeadsGraphicsView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->ignore();
+    GraphicsViewWithExpandingSceneWidget::contextMenuEvent(event);
+    if (event->isAccepted())
+        return;
+    showContextMenu(event->globalPos());
+    event->accept();
+}
+
+void TrackHeadsGraphicsView::showContextMenu(const QPoint& globalPos)
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    const QList<ManagedObject*> selection = model ? model->selection() : QList<ManagedObject*>();
+    if (!mContextTrack || selection.isEmpty())
+        return;
+    QMenu menu(this);
+    buildContextMenu(&menu, selection);
+    if (!menu.isEmpty())
+        menu.exec(globalPos);
+}
+
+void TrackHeadsGraphicsView::buildContextMenu(QMenu* menu, const QList<ManagedObject*>& selection)
+{
+    Track* track = mContextTrack.data();
+    Event* shown = mShownEvent.data();
+    auto* audioTrack = qobject_cast<AudioTrack*>(track);
+    auto* window = qobject_cast<WorkspaceWindow*>(this->window());
+    addCommandAction(menu, new OpenInWindowCommand(audioTrack, WorkspaceWindowEventScope(window, audioTrack)));
+    menu->addSeparator();
+    if (auto* session = qobject_cast<ProfilerSession*>(shown)) {
+        addProfilerGraphEntries(menu, qobject_cast<ProfilerTrack*>(track));
+        addCommandAction(menu, new ResizeTracksCommand(session, true));
+        addCommandAction(menu, new DeleteCommand(selection));
+        menu->addSeparator();
+        addProfilerSessionEntries(menu, session);
+        return;
+    }
+    // A snapshot's view edits the snapshot, not the event's tracks.
+    if (audioTrack && !snapshot()) {
+        addCommandAction(menu, new AddAudioTrackCommand({ shown }));
+        addCommandAction(menu, new AddReturnTrackCommand({ shown }));
+        menu->addSeparator();
+        addCommandAction(menu, new CopyCommand(selection));
+        auto* copyToAll = new CopyTrackToAllCommand(selection);
+        copyToAll->watchBuses();
+        addCommandAction(menu, copyToAll);
+        addCommandAction(menu, new PasteFromClipboardCommand(new EventPasteDestination(shown, audioTrack, true)));
+        addOutputSection(menu, selection);
+    } else if (qobject_cast<AutomationTrack*>(track)) {
+        menu->addSeparator();
+        addCommandAction(menu, new CopyAutomationTrackToAllCommand(selection));
+    }
+    menu->addSeparator();
+    addCommandAction(menu, new SetColorCommand(selection));
+    menu->addSeparator();
+    addCommandAction(menu, new ResizeTracksCommand(shown, true));
+    menu->addSeparator();
+    addCommandAction(menu, new DeleteCommand(selection));
+}
+
+void TrackHeadsGraphicsView::addOutputSection(QMenu* menu, const QList<ManagedObject*>& selection)
+{
+    Event* shown = mShownEvent.data();
+    AudioTrack* master = shown ? shown->masterTrack() : nullptr;
+    if (!shown || selection.contains(master))
+        return;
+    QList<AudioTrack*> tracks;
+    for (ManagedObject* object : selection) {
+        if (auto* track = qobject_cast<AudioTrack*>(object))
+            tracks.append(track);
+    }
+    AudioTrack* common = tracks.isEmpty() ? nullptr : tracks.first()->outputTrack();
+    for (AudioTrack* track : qAsConst(tracks)) {
+        if (track->outputTrack() != common)
+            common = nullptr;
+    }
+    menu->addSeparator();
+    if (common) {
+        // States the shared routing; it does nothing.
+        QAction* shared = menu->addAction(QStringLiteral("Output %1").arg(common->name()));
+        shared->setCheckable(true);
+        shared->setChecked(true);
+    }
+    QMenu* output = menu->addMenu(QStringLiteral("Output"));
+    const auto addTarget = [&](AudioTrack* target) {
+        if (QAction* action = addCommandAction(output, new RerouteTrackCommand(selection, target))) {
+            action->setCheckable(true);
+            action->setChecked(common == target);
+            action->setEnabled(true);
+        }
+    };
+    for (GroupTrack* group : shown->groupTracks()) {
+        if (!selection.contains(group))
+            addTarget(group);
+    }
+    output->addSeparator();
+    addTarget(master);
 }

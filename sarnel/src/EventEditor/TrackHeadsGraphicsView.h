@@ -5,6 +5,7 @@
 #include "EventEditor/Retained.h"
 
 #include <QGraphicsWidget>
+#include <QPointer>
 #include <QWidget>
 
 class AudioTrack;
@@ -13,6 +14,7 @@ class ManagedObjectSelectionModel;
 class Event;
 class Track;
 class QGraphicsLinearLayout;
+class QMenu;
 class QMimeData;
 class TrackHeadsGraphicsWidget;
 
@@ -149,6 +151,11 @@ public:
     // The audio tracks the editor shows rows and heads for: the event's tracks, without a profiler
     // session's own master track.
     static QList<AudioTrack*> shownAudioTracks(const Event* event);
+    // The track of the head under the pointer at the last press; null once that track is gone.
+    Track* contextTrack() const;
+    // The tracks' menu about the context track, run at the global position; none without a
+    // context track or a selection.
+    void showContextMenu(const QPoint& globalPos);
 
 public slots:
     void updateTrackHighlighting();
@@ -158,7 +165,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void buildContextMenu(QMenu* menu, const QList<ManagedObject*>& selection);
+    // The shared output of the selected audio tracks, and the "Output" submenu of reroutes.
+    void addOutputSection(QMenu* menu, const QList<ManagedObject*>& selection);
+
     TrackHeadsGraphicsWidget* mColumn;
+    QPointer<Event> mShownEvent;
+    QPointer<Track> mContextTrack;
 };

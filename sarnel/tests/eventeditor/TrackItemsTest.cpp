@@ -3,17 +3,27 @@
 // between tracks, head selection and resizing, and a screenshot of the editor.
 #include "EventEditorTestSupport.h"
 
+#include "Commands/ProfilerCommands.h"
 #include "Commands/TrackCommands.h"
 #include "EditorSettings.h"
+#include "EventEditor/AutomationLanes.h"
+#include "Model/AutomationTrack.h"
 #include "Framework/SelectionTint.h"
 #include "AudioFile.h"
 #include "ManagedObjectDragDropMimeData.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerMaster.h"
+#include "Profiler/ProfilerGraph.h"
+#include "Profiler/ProfilerTrack.h"
+#include "ProfilerSession.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "Workspace/WorkspaceWindowArea.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -46,6 +56,68 @@ protected:
     }
 
     double scale() const { return timelineRuler()->scaleRatio(); }
+
+    // The heads view point inside the head.
+    QPoint headPoint(TrackHeadGraphicsWidget* head) const
+    {
+        TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+        return heads->mapFromScene(head->mapToScene(QPointF(60, 10)));
+    }
+
+    TrackHeadGraphicsWidget* headOf(Track* track) const { return editor->trackHeadsView()->column()->head(track); }
+
+    // A right click at the heads view point as a user makes it: the press, then the context menu
+    // event. The menu and the submenus along the path are read ("-" a separator, " [x]" or " [ ]"
+    // after a checkable entry), and the path's last entry is chosen with the keyboard; without it
+    // the menu closes. Empty when no menu showed.
+    QList<QStringList> rightClickHeads(const QPoint& at, const QStringList& path = {})
+    {
+        QList<QStringList> shown;
+        QWidget* port = editor->trackHeadsView()->viewport();
+        QTest::mousePress(port, Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(port, Qt::RightButton, Qt::NoModifier, at);
+        // The press's selection settles before the menu event arrives, as between two events.
+        QCoreApplication::processEvents();
+        QTimer::singleShot(0, [&] { readMenu(path, 0, shown); });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+        QApplication::sendEvent(port, &menuEvent);
+        // Without a menu the reader runs here, not inside a later one.
+        QCoreApplication::processEvents();
+        return shown;
+    }
+
+    void readMenu(const QStringList& path, int depth, QList<QStringList>& shown)
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QStringList texts;
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isVisible())
+                continue;
+            if (action->isSeparator()) {
+                texts << QStringLiteral("-");
+                continue;
+            }
+            QString text = action->text();
+            if (action->isCheckable())
+                text += action->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]");
+            texts << text;
+            if (depth < path.size() && action->text() == path.at(depth))
+                found = action;
+        }
+        shown << texts;
+        if (!found) {
+            while (QApplication::activePopupWidget())
+                QApplication::activePopupWidget()->close();
+            return;
+        }
+        menu->setActiveAction(found);
+        if (found->menu())
+            QTimer::singleShot(0, [=, &shown] { readMenu(path, depth + 1, shown); });
+        QTest::keyClick(menu, found->menu() ? Qt::Key_Right : Qt::Key_Return);
+    }
 };
 
 TEST_F(TrackItemsTest, ADragMovesTheInstrumentAsOneUndoStep)
@@ -494,6 +566,181 @@ TEST_F(TrackItemsTest, AHeadDroppedBetweenHeadsMovesItsTrackInOneStep)
     editor->hide();
     editor->show();
     EXPECT_EQ(column->dropIndicator(), indicator);
+}
+
+TEST_F(TrackItemsTest, AHeadsMenuOffersTheTrackEntriesAndItsChoiceIsOneUndoStep)
+{
+    GroupTrack* drums = nullptr;
+    GroupTrack* bass = nullptr;
+    edit([&] {
+        drums = event->addGroupTrack(QStringLiteral("Drums"));
+        bass = event->addGroupTrack(QStringLiteral("Bass"));
+    });
+    openEditor(QSize(900, 600));
+    const QString first = group(0)->name();
+    const QString second = group(1)->name();
+    const QString master = event->masterTrack()->name();
+    const int steps = undoStack()->count();
+    const QList<QStringList> menus = rightClickHeads(headPoint(headOf(drums)), { "Output", "Bass" });
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus.at(0),
+        QStringList({ "-", "Add Audio Track", "Add Return Track", "-", "Copy", "-", "Output " + master + " [x]",
+            "Output", "-", "Set Color", "-", "-", "Delete" }));
+    // The right click selected the track, which is no output target of its own.
+    EXPECT_EQ(menus.at(1), QStringList({ first + " [ ]", second + " [ ]", "Bass [ ]", "-", master + " [x]" }));
+    EXPECT_EQ(drums->outputTrack(), bass);
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    undoStack()->undo();
+    EXPECT_EQ(drums->outputTrack(), event->masterTrack());
+}
+
+TEST_F(TrackItemsTest, TheHeadsMenuStatesTheSharedOutputOfTheSelectedTracks)
+{
+    GroupTrack* bus = nullptr;
+    QList<ManagedObject*> routed;
+    edit([&] {
+        bus = event->addGroupTrack(QStringLiteral("Bus"));
+        for (const char* name : { "One", "Two", "Three" })
+            routed << event->addGroupTrack(QString::fromLatin1(name));
+    });
+    RerouteTrackCommand(routed, bus).execute();
+    ASSERT_EQ(static_cast<AudioTrack*>(routed.at(2))->outputTrack(), bus);
+    openEditor(QSize(900, 700));
+    const QString first = group(0)->name();
+    const QString second = group(1)->name();
+    const QString master = event->masterTrack()->name();
+    const auto outputLines = [](const QStringList& entries) {
+        QStringList lines;
+        for (const QString& entry : entries) {
+            if (entry.startsWith("Output"))
+                lines << entry;
+        }
+        return lines;
+    };
+    const struct
+    {
+        const char* what;
+        bool oneElsewhere;
+        bool withMaster;
+        QStringList lines;
+        QStringList targets;
+    } cases[] = {
+        { "all into Bus", false, false, { "Output Bus [x]", "Output" },
+            { first + " [ ]", second + " [ ]", "Bus [x]", "-", master + " [ ]" } },
+        { "one into the master", true, false, { "Output" },
+            { first + " [ ]", second + " [ ]", "Bus [ ]", "-", master + " [ ]" } },
+        { "the master selected too", false, true, {}, {} },
+    };
+    for (const auto& c : cases) {
+        if (c.oneElsewhere)
+            RerouteTrackCommand({ routed.at(2) }, event->masterTrack()).execute();
+        QList<ManagedObject*> selected = routed;
+        if (c.withMaster)
+            selected << event->masterTrack();
+        selection()->setSelection(selected);
+        const QList<QStringList> menus = rightClickHeads(headPoint(headOf(static_cast<Track*>(routed.at(0)))), { "Output" });
+        ASSERT_FALSE(menus.isEmpty()) << c.what;
+        EXPECT_EQ(outputLines(menus.at(0)), c.lines) << c.what;
+        EXPECT_EQ(menus.value(1), c.targets) << c.what;
+        EXPECT_EQ(selection()->selection(), selected) << "a right click keeps a selection holding its track";
+        if (c.oneElsewhere)
+            undoStack()->undo();
+    }
+}
+
+TEST_F(TrackItemsTest, AnAutomationTrackHeadsMenuHasNoAudioTrackEntries)
+{
+    AutomationTrack* volume = nullptr;
+    edit([&] {
+        ManagedObjectPtr object = createNewObject(event, QStringLiteral("AutomationTrack"), [&](ManagedObject* track) {
+            track->setPropertyValue("nameOfPropertyBeingAutomated", QStringLiteral("volume"));
+            track->addRelationshipDestination("audioTrack", group(0));
+            track->addRelationshipDestination("objectBeingAutomated", group(0)->bus());
+        });
+        held.append(object);
+        volume = qobject_cast<AutomationTrack*>(object.data());
+        ASSERT_NE(volume, nullptr);
+        volume->setPropertyValue("uiTrackHeight", 65);
+        group(0)->setUiAutomationTracksVisible(true);
+    });
+    openEditor(QSize(900, 700));
+    TrackHeadGraphicsWidget* head = nullptr;
+    for (QGraphicsItem* item : editor->trackHeadsView()->scene()->items()) {
+        if (auto* c = dynamic_cast<AutomationTrackHeadContainerGraphicsWidget*>(item); c && c->audioTrack() == group(0))
+            head = c->headForAutomationTrack(volume);
+    }
+    ASSERT_NE(head, nullptr);
+    const QList<QStringList> menus = rightClickHeads(headPoint(head));
+    EXPECT_EQ(editor->trackHeadsView()->contextTrack(), volume);
+    ASSERT_EQ(menus.size(), 1);
+    for (const QString& audioOnly : { "Add Audio Track", "Add Return Track", "Copy", "Output" })
+        EXPECT_FALSE(menus.at(0).contains(audioOnly)) << audioOnly.toStdString();
+    EXPECT_EQ(menus.at(0).last(), "Delete");
+}
+
+TEST_F(TrackItemsTest, TheHeadsMenuNeedsAHeadUnderThePressAndASelection)
+{
+    openEditor(QSize(900, 700));
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    TrackHeadGraphicsWidget* last = heads->column()->heads().last();
+    const QPoint below = heads->mapFromScene(last->mapToScene(QPointF(60, last->size().height() + 40)));
+    ASSERT_LT(below.y(), heads->viewport()->height());
+    selection()->setSelection({ group(0) });
+    EXPECT_TRUE(rightClickHeads(below).isEmpty());
+    EXPECT_EQ(heads->contextTrack(), nullptr);
+    EXPECT_FALSE(rightClickHeads(headPoint(headOf(group(0)))).isEmpty());
+    EXPECT_EQ(heads->contextTrack(), group(0));
+    // The track the last press found; the selection emptied since.
+    selection()->setSelection({});
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ADD_FAILURE() << "a menu showed without a selection";
+            popup->close();
+        }
+    });
+    heads->showContextMenu(heads->viewport()->mapToGlobal(headPoint(headOf(group(0)))));
+    QCoreApplication::processEvents();
+}
+
+TEST_F(TrackItemsTest, AProfilerTrackHeadOffersItsDataGraphsInOrder)
+{
+    ProfilerSession* session
+        = newProfilerSession([&](ProfilerSession* made) { made->setUpNewSession(workspace()); });
+    ASSERT_NE(session, nullptr);
+    Event* line = newEvent(QStringLiteral("Dialogue Line"));
+    AddToProfilerSessionCommand({ line }, session).execute();
+    ProfilerTrack* recorded = session->trackForStrip(line->mixerInput());
+    ProfilerTrack* masterBus = session->trackForStrip(mixer()->masterBus());
+    ASSERT_TRUE(recorded && masterBus);
+    event = session;
+    openEditor(QSize(900, 700));
+    ASSERT_TRUE(headOf(recorded) && headOf(masterBus));
+    const struct
+    {
+        ProfilerTrack* track;
+        QStringList entries;
+        QStringList graphs;
+    } cases[] = {
+        { recorded, { "Open Event in...", "-", "Show Data Graphs", "Remove Track", "-", "Add Tracks...", "Remove All Tracks" },
+            { "CPU [ ]", "Levels [ ]", "Voices (Self) [ ]", "Voices (Total) [ ]", "Lifespans [ ]",
+                "Instances (Self) [ ]", "Instances (Total) [ ]" } },
+        // The master bus track stays in the session.
+        { masterBus, { "-", "Show Data Graphs", "-", "Add Tracks...", "Remove All Tracks" },
+            { "CPU [x]", "Memory [x]", "Levels [x]", "File I/O [x]", "Voices (Total) [x]", "Instances (Total) [x]" } },
+    };
+    for (const auto& c : cases) {
+        const QList<QStringList> menus = rightClickHeads(headPoint(headOf(c.track)), { "Show Data Graphs" });
+        ASSERT_EQ(menus.size(), 2);
+        EXPECT_EQ(menus.at(0), c.entries);
+        EXPECT_EQ(menus.at(1), c.graphs);
+    }
+    const int steps = undoStack()->count();
+    const QList<QStringList> chosen = rightClickHeads(headPoint(headOf(recorded)), { "Show Data Graphs", "Lifespans" });
+    EXPECT_EQ(chosen.size(), 2);
+    ASSERT_EQ(recorded->profilerGraphs().size(), 1);
+    EXPECT_EQ(recorded->profilerGraphs().first()->graphType(), int(ProfilerGraph::Lifespans));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Toggle Graph");
 }
 
 TEST_F(TrackItemsTest, AScreenshotShowsTracksWithFadedInstruments)
