@@ -27,6 +27,8 @@
 #include "Model/PropertyDescriptor.h"
 #include "Model/Ruler.h"
 #include "MousePressCounter.h"
+#include "Profiler/ProfilerGraph.h"
+#include "Profiler/ProfilerTrackItems.h"
 #include "UndoMacroScope.h"
 
 #include <QCursor>
@@ -1297,12 +1299,15 @@ AutomationMultiCurveWidget* AutomationTrackContainerGraphicsWidget::widgetForAut
 
 QGraphicsWidget* AutomationTrackContainerGraphicsWidget::createEntry(AutomationTrack* track)
 {
+    // A profiler session's graphs are drawn from the recording, not edited as curves.
+    if (auto* graph = qobject_cast<ProfilerGraph*>(track))
+        return new ProfilerGraphGraphicsWidget(graph, this);
     return new AutomationMultiCurveWidget(track, mParameter, this);
 }
 
 void AutomationTrackContainerGraphicsWidget::setEntryHighlighted(QGraphicsWidget* entry, bool highlighted)
 {
-    if (auto* lane = dynamic_cast<AutomationMultiCurveWidget*>(entry))
+    if (auto* lane = dynamic_cast<TrackGraphicsWidget*>(entry))
         lane->setHighlighted(highlighted);
 }
 
@@ -1349,6 +1354,8 @@ TrackHeadGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::headForAuto
 
 QGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::createEntry(AutomationTrack* track)
 {
+    if (auto* graph = qobject_cast<ProfilerGraph*>(track))
+        return new ProfilerGraphHeadGraphicsWidget(graph, this);
     // The automation head's own controls come with the heads; a plain head names the track.
     return new TrackHeadGraphicsWidget(track, this);
 }

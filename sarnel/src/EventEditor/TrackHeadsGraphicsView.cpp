@@ -234,9 +234,9 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
     painter->fillRect(QRectF(0, 0, ColourStripWidth, size().height()), trackColor());
     painter->restore();
 
-    // The name block: the name, and the kind below it from 65 pixels up.
-    AudioTrack* audio = qobject_cast<AudioTrack*>(mTrack.get());
-    if (!audio)
+    // The name block: the name, and the kind below it from 65 pixels up; a head of a track
+    // without a name of its own shows one only when it gives a label.
+    if (!qobject_cast<AudioTrack*>(mTrack.get()) && labelText().isEmpty())
         return;
     painter->save();
     QFont font = painter->font();

@@ -21,6 +21,7 @@
 
 #include <QGraphicsLayout>
 #include <QGraphicsLinearLayout>
+#include <QPainter>
 #include <QPainterPath>
 
 namespace {
@@ -105,6 +106,101 @@ QColor ProfilerGraphGraphicsWidget::backgroundColor() const
     return styleColor(isHighlighted()
             ? QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background.Highlighted")
             : QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background"));
+}
+
+// Graph heads.
+
+namespace {
+
+// The value ruler of a graph head: a line down its left edge with the range's ends labelled.
+class ProfilerGraphValueRuler : public QGraphicsWidget
+{
+public:
+    explicit ProfilerGraphValueRuler(ProfilerGraphHeadGraphicsWidget* head)
+        : QGraphicsWidget(head)
+        , mHead(head)
+    {
+        setMinimumWidth(48);
+        setMaximumWidth(48);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QString top = mHead->maxLabel();
+        const QString bottom = mHead->minLabel();
+        if (top.isEmpty() && bottom.isEmpty())
+            return;
+        const QRectF area = rect();
+        painter->save();
+        QFont small = painter->font();
+        small.setPixelSize(9);
+        painter->setFont(small);
+        painter->setPen(QColor(153, 153, 153));
+        painter->drawLine(QPointF(area.left() + 0.5, area.top() + 2), QPointF(area.left() + 0.5, area.bottom() - 2));
+        painter->drawLine(QPointF(area.left(), area.top() + 2.5), QPointF(area.left() + 4, area.top() + 2.5));
+        painter->drawLine(QPointF(area.left(), area.bottom() - 2.5), QPointF(area.left() + 4, area.bottom() - 2.5));
+        const QRectF labels = area.adjusted(6, 0, 0, 0);
+        painter->drawText(labels, Qt::AlignRight | Qt::AlignTop, top);
+        if (area.height() >= 24)
+            painter->drawText(labels, Qt::AlignRight | Qt::AlignBottom, bottom);
+        painter->restore();
+    }
+
+private:
+    ProfilerGraphHeadGraphicsWidget* mHead;
+};
+
+} // namespace
+
+ProfilerGraphHeadGraphicsWidget::ProfilerGraphHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent)
+    : TrackHeadGraphicsWidget(graph, parent)
+    , mMetrics(ProfilerGraphMetrics::createForGraph(graph))
+{
+    QGraphicsLinearLayout* row = createLabelRow();
+    mRuler = new ProfilerGraphValueRuler(this);
+    row->addItem(mRuler);
+    if (mMetrics) {
+        connect(mMetrics.get(), &ProfilerGraphMetrics::valueRangeChanged, mRuler, [this] { mRuler->update(); });
+        if (ProfilerSessionData* data = mMetrics->sessionData())
+            // Queued: the profiler tells of new data before it has stored it, possibly from
+            // the mixer thread.
+            connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphHeadGraphicsWidget::refreshRange,
+                Qt::QueuedConnection);
+    }
+    refreshRange();
+}
+
+ProfilerGraphHeadGraphicsWidget::~ProfilerGraphHeadGraphicsWidget() = default;
+
+ProfilerGraph* ProfilerGraphHeadGraphicsWidget::graph() const
+{
+    return qobject_cast<ProfilerGraph*>(track());
+}
+
+QString ProfilerGraphHeadGraphicsWidget::labelText() const
+{
+    ProfilerGraph* shown = graph();
+    return shown ? shown->displayName() : QString();
+}
+
+void ProfilerGraphHeadGraphicsWidget::refreshRange()
+{
+    if (!mMetrics)
+        return;
+    const ProfilerGraphData data = mMetrics->graphData();
+    mMinValue = data.minValue;
+    mMaxValue = data.maxValue;
+}
+
+QString ProfilerGraphHeadGraphicsWidget::maxLabel() const
+{
+    return mMetrics && mMaxValue >= mMinValue ? mMetrics->valueLabel(float(mMaxValue), false) : QString();
+}
+
+QString ProfilerGraphHeadGraphicsWidget::minLabel() const
+{
+    return mMetrics && mMaxValue >= mMinValue ? mMetrics->valueLabel(float(mMinValue), false) : QString();
 }
 
 // Recording markers.

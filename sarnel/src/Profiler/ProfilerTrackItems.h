@@ -5,6 +5,8 @@
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 
+#include <memory>
+
 class ProfilerGraph;
 class ProfilerGraphMetrics;
 class ProfilerGraphPainter;
@@ -68,6 +70,33 @@ public:
 
 private:
     ProfilerGraphPainter* mGraphPainter = nullptr;
+};
+
+// The head of a graph lane: the graph's name and a value ruler labelled with the ends of the
+// graph's current value range, redrawn as the range changes while data arrives.
+class ProfilerGraphHeadGraphicsWidget : public TrackHeadGraphicsWidget
+{
+    Q_OBJECT
+public:
+    ProfilerGraphHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent = nullptr);
+    ~ProfilerGraphHeadGraphicsWidget() override;
+
+    ProfilerGraph* graph() const;
+    // The graph's name ("CPU", "Levels", a parameter's name).
+    QString labelText() const override;
+    QGraphicsWidget* valueRuler() const { return mRuler; }
+    // The labels of the range's top and bottom; empty while the graph has no range.
+    QString maxLabel() const;
+    QString minLabel() const;
+
+private slots:
+    void refreshRange();
+
+private:
+    std::unique_ptr<ProfilerGraphMetrics> mMetrics;
+    QGraphicsWidget* mRuler;
+    double mMinValue = 0.0;
+    double mMaxValue = -1.0;
 };
 
 // A recording's start on the marker track: a notched flag that cannot be selected or moved.

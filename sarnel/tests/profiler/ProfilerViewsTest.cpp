@@ -11,6 +11,7 @@
 #include "Editor/EditorViewsTabWidget.h"
 #include "Editor/EditorWidget.h"
 #include "Editor/ProfilerView.h"
+#include "Framework/SelectionTint.h"
 #include "Framework/SimpleButton.h"
 #include "MenuEntries.h"
 #include "Model/GameParameter.h"
@@ -28,6 +29,8 @@
 #include "Profiler/ProfilerBrowserController.h"
 #include "Profiler/ProfilerCommandDataWidget.h"
 #include "Profiler/ProfilerDeckWidget.h"
+#include "Profiler/ProfilerGraph.h"
+#include "Profiler/ProfilerGraphMetrics.h"
 #include "Profiler/ProfilerGraphPainters.h"
 #include "Profiler/ProfilerTrackItems.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
@@ -39,6 +42,8 @@
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScrollBar>
@@ -905,4 +910,117 @@ TEST_F(ProfilerWindowTest, ScreenshotOfARecordedSession)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphics));
     EXPECT_TRUE(
         graphics.grab().save(QDir(folder).filePath(QStringLiteral("ProfilerSessionRowsScreenshot.png"))));
+}
+
+namespace {
+
+template <typename T>
+QList<T*> sceneItemsOf(QWidget* root)
+{
+    QList<T*> found;
+    for (QGraphicsView* graphics : root->findChildren<QGraphicsView*>()) {
+        for (QGraphicsItem* item : graphics->scene() ? graphics->scene()->items() : QList<QGraphicsItem*>()) {
+            if (auto* each = dynamic_cast<T*>(item))
+                found.append(each);
+        }
+    }
+    return found;
+}
+
+// The item's area as the scene draws it, over the colour.
+QImage renderedOver(QGraphicsItem* item, const QColor& colour)
+{
+    const QRectF area = item->sceneBoundingRect();
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    item->scene()->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+// The share of the item's pixels, as the scene draws them, that differ from the colour.
+double shareUnlike(QGraphicsItem* item, const QColor& colour)
+{
+    const QImage image = renderedOver(item, colour);
+    int unlike = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            unlike += image.pixelColor(x, y).rgb() != colour.rgb() ? 1 : 0;
+    }
+    return image.isNull() ? 0.0 : double(unlike) / double(image.width() * image.height());
+}
+
+} // namespace
+
+// The master-bus track's graphs are lanes painted from the recording, with heads naming them
+// and labelling their value range as it grows.
+TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingWithNamedHeads)
+{
+    record();
+    for (int step = 0; step < 40; ++step) {
+        const uint64_t clock = kRate + uint64_t(step) * kRate / 4;
+        frame(clock, 5.0f + float(step % 7), 3.0f + float(step % 5), 4096 * (10 + step));
+        levels(clock, { { mixer()->masterBus()->id(), { 0.2f + 0.02f * (step % 10), 0.1f } } });
+    }
+    showSession();
+    session->timeline()->ruler()->setScaleRatio(0.015);
+    window.resize(1400, 1000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QList<ProfilerGraph*> graphs = masterTrack()->profilerGraphs();
+    ASSERT_EQ(graphs.size(), 6);
+    QHash<ProfilerGraph*, ProfilerGraphGraphicsWidget*> lanes;
+    for (ProfilerGraphGraphicsWidget* lane : sceneItemsOf<ProfilerGraphGraphicsWidget>(view))
+        lanes.insert(lane->graph(), lane);
+    QHash<ProfilerGraph*, ProfilerGraphHeadGraphicsWidget*> heads;
+    for (ProfilerGraphHeadGraphicsWidget* head : sceneItemsOf<ProfilerGraphHeadGraphicsWidget>(view))
+        heads.insert(head->graph(), head);
+    for (AutomationMultiCurveWidget* curve : sceneItemsOf<AutomationMultiCurveWidget>(view))
+        EXPECT_EQ(qobject_cast<ProfilerGraph*>(curve->automationTrack()), nullptr) << "no curve lane for a graph";
+    for (ProfilerGraph* graph : graphs) {
+        ASSERT_TRUE(lanes.contains(graph)) << graph->displayName().toStdString();
+        ASSERT_TRUE(heads.contains(graph)) << graph->displayName().toStdString();
+        EXPECT_EQ(heads.value(graph)->labelText(), graph->displayName());
+        // The name is drawn: light text pixels in the head's name block.
+        ProfilerGraphHeadGraphicsWidget* head = heads.value(graph);
+        const QImage drawn = renderedOver(head, Qt::black);
+        const QRect block = head->labelRect().toAlignedRect().intersected(drawn.rect());
+        int light = 0;
+        for (int y = block.top(); y <= block.bottom(); ++y) {
+            for (int x = block.left(); x <= block.right(); ++x)
+                light += qGray(drawn.pixel(x, y)) > 200 ? 1 : 0;
+        }
+        EXPECT_GT(light, 10) << graph->displayName().toStdString();
+        EXPECT_FALSE(graph->displayName().isEmpty());
+        EXPECT_EQ(lanes.value(graph)->backgroundColor(),
+            styleColor(QStringLiteral("EventEditor.MultiTrack.MasterTrack.Background")));
+    }
+
+    // The CPU lane draws its series over its background; its head labels the range's ends.
+    ProfilerGraph* cpu = nullptr;
+    for (ProfilerGraph* graph : graphs)
+        cpu = graph->graphType() == ProfilerGraph::CPU ? graph : cpu;
+    ASSERT_NE(cpu, nullptr);
+    ProfilerGraphGraphicsWidget* cpuLane = lanes.value(cpu);
+    ASSERT_NE(cpuLane->graphPainter(), nullptr);
+    ASSERT_GT(cpuLane->size().height(), 10.0);
+    EXPECT_GT(shareUnlike(cpuLane, cpuLane->backgroundColor()), 0.02);
+    ProfilerGraphHeadGraphicsWidget* cpuHead = heads.value(cpu);
+    const QString top = cpuHead->maxLabel();
+    EXPECT_FALSE(top.isEmpty());
+    EXPECT_FALSE(cpuHead->minLabel().isEmpty());
+
+    // A new peak widens the range while recording; the head follows it.
+    frame(kRate * 12, 95.0f, 3.0f);
+    stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cpuHead->maxLabel() != top; }));
+    std::unique_ptr<ProfilerGraphMetrics> metrics(ProfilerGraphMetrics::createForGraph(cpu));
+    const ProfilerGraphData now = metrics->graphData();
+    EXPECT_GE(now.maxValue, 95.0);
+    EXPECT_EQ(cpuHead->maxLabel(), metrics->valueLabel(float(now.maxValue), false));
+
+    QTest::qWait(50);
+    const QString folder = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER);
+    EXPECT_TRUE(window.grab().save(QDir(folder).filePath(QStringLiteral("ProfilerGraphLanesScreenshot.png"))));
 }
