@@ -40,7 +40,7 @@ ChannelStream::~ChannelStream()
     if (mStreamNode.isLinked()) {
         enter(ZEVO_CRIT_SOUND_LIST);
         if (mSystem && mSystem->mStreamListNext == &mStreamNode)
-            mSystem->mStreamListNext = mStreamNode.getNext();
+            __atomic_store_n(&mSystem->mStreamListNext, mStreamNode.getNext(), __ATOMIC_RELEASE);
         mStreamNode.removeNode();
         leave(ZEVO_CRIT_SOUND_LIST);
     }
@@ -322,7 +322,7 @@ ZEVO_RESULT ChannelStream::stop()
 
     enter(ZEVO_CRIT_SOUND_LIST);
     if (mSystem && mSystem->mStreamListNext == &mStreamNode)
-        mSystem->mStreamListNext = mStreamNode.getNext();
+        __atomic_store_n(&mSystem->mStreamListNext, mStreamNode.getNext(), __ATOMIC_RELEASE);
     mStreamNode.removeNode();
     leave(ZEVO_CRIT_SOUND_LIST);
     return result;

@@ -14,11 +14,6 @@ namespace Zevo {
 
 namespace {
 
-// The finished tick is set on the mixer thread (under the DSP connection lock when immediate) and read by the
-// update thread's isPlaying without it.
-inline unsigned int loadTick(const unsigned int* tick) { return __atomic_load_n(tick, __ATOMIC_ACQUIRE); }
-inline void storeTick(unsigned int* tick, unsigned int value) { __atomic_store_n(tick, value, __ATOMIC_RELEASE); }
-
 const uint64_t kOne = 1ull << 32;
 
 // A frame count as 32.32 fixed point (negative counts too).
@@ -363,7 +358,7 @@ ZEVO_RESULT DSPResampler::alloc(const DSPResamplerParams* params)
     mResampleFilled = 0;
     mPosition = 0;
     mResamplePosition = 0;
-    storeTick(&mStatePtr->mFinishedTick, 0);
+    storeFinishedTick(&mStatePtr->mFinishedTick, 0);
     mBlockLength = (uint16_t)mResampleBlockLength;
     return ZEVO_OK;
 }
@@ -408,18 +403,18 @@ ZEVO_RESULT DSPResampler::setFinished(bool finished, bool immediate)
 {
     DSPResamplerState* s = mStatePtr;
     if (!finished) {
-        storeTick(&s->mFinishedTick, 0xFFFFFFFFu);
+        storeFinishedTick(&s->mFinishedTick, 0xFFFFFFFFu);
     } else if (immediate) {
         const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION];
         if (lock)
             mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
-        storeTick(&s->mFinishedTick, 0);
+        storeFinishedTick(&s->mFinishedTick, 0);
         if (lock)
             mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
     } else {
-        const unsigned int tick = loadTick(&s->mFinishedTick);
+        const unsigned int tick = loadFinishedTick(&s->mFinishedTick);
         if (tick == 0 || tick == 0xFFFFFFFFu)
-            storeTick(&s->mFinishedTick, isMixerOwned() ? 0 : currentTick() + 1);
+            storeFinishedTick(&s->mFinishedTick, isMixerOwned() ? 0 : currentTick() + 1);
     }
     return ZEVO_OK;
 }
@@ -428,7 +423,7 @@ bool DSPResampler::isFinished()
 {
     if (flags() & DSP_FLAG_RELEASE_PENDING)
         return false;
-    return currentTick() >= loadTick(&mStatePtr->mFinishedTick);
+    return currentTick() >= loadFinishedTick(&mStatePtr->mFinishedTick);
 }
 
 ZEVO_RESULT DSPResampler::setResamplerPosition(unsigned int frame)

@@ -51,6 +51,14 @@ struct DSPResamplerState
     float mFrequency;
 };
 
+/// A playback unit's finished tick is set on the mixer thread and by API calls, and read without a lock by the
+/// update thread's isPlaying and by the stream service.
+inline unsigned int loadFinishedTick(const unsigned int* tick) { return __atomic_load_n(tick, __ATOMIC_ACQUIRE); }
+inline void storeFinishedTick(unsigned int* tick, unsigned int value)
+{
+    __atomic_store_n(tick, value, __ATOMIC_RELEASE);
+}
+
 /// Reads up to `frames` source frames into `buffer`; sets `*read`; ZEVO_ERR_FILE_EOF at the end of the source.
 typedef ZEVO_RESULT (*ResamplerReadFunc)(void* context, void* buffer, unsigned int frames, unsigned int* read);
 

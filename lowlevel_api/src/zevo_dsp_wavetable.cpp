@@ -22,10 +22,6 @@ const uint64_t kOne = 1ull << 32;
 inline int64_t toFixed(long long frames) { return (int64_t)((uint64_t)frames << 32); }
 const unsigned int kNever = 0xFFFFFFFFu;
 
-// The finished tick is set by the mixer and by API calls and read by the stream service.
-inline unsigned int loadTick(const unsigned int* tick) { return __atomic_load_n(tick, __ATOMIC_ACQUIRE); }
-inline void storeTick(unsigned int* tick, unsigned int value) { __atomic_store_n(tick, value, __ATOMIC_RELEASE); }
-
 enum
 {
     MODE_LOOP_NORMAL = 2,
@@ -41,7 +37,7 @@ ZEVO_RESULT waveCreate(ZEVO_DSP_STATE* state)
     w->mWrapped = false;
     w->mFrequency = 0.0f;
     __atomic_store_n(&w->mPendingPosition, -1, __ATOMIC_RELEASE);
-    storeTick(&w->mFinishedTick, kNever);
+    storeFinishedTick(&w->mFinishedTick, kNever);
     if (w->mSystem) {
         w->mMixerRate = w->mSystem->mSampleRate;
         w->mInterpolation = w->mSystem->mAdvancedSettings.defaultResampler;
@@ -75,9 +71,9 @@ ZEVO_RESULT waveProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_D
         }
         if (w->mEnded && length == 0) {
             w->mEnded = 0;
-            const unsigned int tick = loadTick(&w->mFinishedTick);
+            const unsigned int tick = loadFinishedTick(&w->mFinishedTick);
             if (tick == 0 || tick == kNever)
-                storeTick(&w->mFinishedTick, w->currentTick() + 1);
+                storeFinishedTick(&w->mFinishedTick, w->currentTick() + 1);
             return ZEVO_ERR_DSP_SILENCE;
         }
         return ZEVO_OK;
@@ -305,25 +301,25 @@ unsigned int DSPWaveTable::currentTick()
 ZEVO_RESULT DSPWaveTable::setFinished(bool finished, bool immediate)
 {
     if (!finished) {
-        storeTick(&mFinishedTick, kNever);
+        storeFinishedTick(&mFinishedTick, kNever);
     } else if (immediate) {
         const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION];
         if (lock)
             mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
-        storeTick(&mFinishedTick, 0);
+        storeFinishedTick(&mFinishedTick, 0);
         if (lock)
             mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
     } else {
-        const unsigned int tick = loadTick(&mFinishedTick);
+        const unsigned int tick = loadFinishedTick(&mFinishedTick);
         if (tick == 0 || tick == kNever)
-            storeTick(&mFinishedTick, isMixerOwned() ? 0 : currentTick() + 1);
+            storeFinishedTick(&mFinishedTick, isMixerOwned() ? 0 : currentTick() + 1);
     }
     return ZEVO_OK;
 }
 
 bool DSPWaveTable::isFinished()
 {
-    const unsigned int tick = loadTick(&mFinishedTick);
+    const unsigned int tick = loadFinishedTick(&mFinishedTick);
     if (isMixerOwned())
         return tick == 0;
     return currentTick() >= tick;
@@ -369,7 +365,7 @@ void DSPWaveTable::setPositionFraction(unsigned int fraction)
 void DSPWaveTable::resetUnit()
 {
     __atomic_store_n(&mPendingPosition, -1, __ATOMIC_RELEASE);
-    storeTick(&mFinishedTick, kNever);
+    storeFinishedTick(&mFinishedTick, kNever);
     __atomic_store_n(&mWavePosition, (uint64_t)0, __ATOMIC_RELAXED);
     __atomic_store_n(&mDirection, 0, __ATOMIC_RELAXED);
     mWrapped = false;

@@ -25,7 +25,8 @@ ZEVO_RESULT SystemI::updateStreams()
     LinkedListNode* node = mStreamChannelHead.getNext();
     while (node != &mStreamChannelHead) {
         ChannelStream* stream = (ChannelStream*)node->getData();
-        mStreamListNext = node->getNext();
+        // Stored atomically like the pass count: it tells, without lock 9, that a pass holds a stream.
+        __atomic_store_n(&mStreamListNext, node->getNext(), __ATOMIC_RELEASE);
         leaveCrit(ZEVO_CRIT_SOUND_LIST);
 
         enterCrit(ZEVO_CRIT_STREAM_READ);
@@ -36,7 +37,7 @@ ZEVO_RESULT SystemI::updateStreams()
         enterCrit(ZEVO_CRIT_SOUND_LIST);
         node = mStreamListNext;
     }
-    mStreamListNext = nullptr;
+    __atomic_store_n(&mStreamListNext, (LinkedListNode*)nullptr, __ATOMIC_RELEASE);
 
     // Streams whose channel has let go are detached: their release may go on.
     for (LinkedListNode* n = mStreamSoundHead.getNext(); n != &mStreamSoundHead; n = n->getNext()) {

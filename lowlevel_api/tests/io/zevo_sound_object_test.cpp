@@ -717,7 +717,10 @@ TEST_F(SoundObject, ContainerStreamReleaseWaitsForAPassStillHoldingItsPlayedSubS
     Channel* channel = nullptr;
     ASSERT_EQ(mSystem->playSound(sub, nullptr, false, &channel), ZEVO_OK);
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
-    // Holding the read lock stops the thread's next pass at this stream, with the stream in hand.
+    // Holding the read lock stops the thread's next pass at this stream, with the stream in hand. The locks are
+    // taken in the engine's order, the API lock first (as an update serving the streams and a stop take them),
+    // and the API lock is given back before the release, which takes it on its own thread.
+    ASSERT_EQ(system->enterMainUpdateLock(), ZEVO_OK);
     ASSERT_EQ(system->enterCrit(ZEVO_CRIT_STREAM_READ), ZEVO_OK);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (__atomic_load_n(&system->mStreamListNext, __ATOMIC_ACQUIRE) == nullptr
@@ -725,6 +728,7 @@ TEST_F(SoundObject, ContainerStreamReleaseWaitsForAPassStillHoldingItsPlayedSubS
         std::this_thread::yield();
     ASSERT_NE(__atomic_load_n(&system->mStreamListNext, __ATOMIC_ACQUIRE), nullptr) << "no pass reached the stream";
     ASSERT_EQ(channel->stop(), ZEVO_OK);
+    ASSERT_EQ(system->leaveMainUpdateLock(), ZEVO_OK);
     std::future<ZEVO_RESULT> released = std::async(std::launch::async, [stream] { return stream->release(); });
     EXPECT_EQ(released.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
         << "the container freed the stream the pass still holds";
