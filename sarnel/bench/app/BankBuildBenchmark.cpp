@@ -30,7 +30,6 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -119,17 +118,6 @@ const BenchProject* project()
     return sProject.get();
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Timing
-{
-    double wall = -1.0;
-    double processor = 0.0;
-};
-
 // The library builds the project's sources into one container, from an empty cache, on as many
 // workers as the tool uses. Seconds taken by the build; negative when it failed.
 Timing buildWithTheLibrary(const BenchProject& p, const QString& scratch)
@@ -153,13 +141,13 @@ Timing buildWithTheLibrary(const BenchProject& p, const QString& scratch)
         != VQZBANK_RESULT_OK)
         return {};
     const QByteArray output = QDir(scratch).filePath(QStringLiteral("library.vqz")).toUtf8();
-    const double processorBefore = processorSeconds(RUSAGE_SELF);
-    const auto start = std::chrono::steady_clock::now();
-    const VQZBANK_RESULT result = VQZBank_Build(descriptions.data(), unsigned(descriptions.size()),
-        p.values.format, BuildFlagsWithoutNames, 100, nullptr, output.constData());
-    Timing timing { secondsSince(start), processorSeconds(RUSAGE_SELF) - processorBefore };
+    const Timing timing = timed([&] {
+        return VQZBank_Build(descriptions.data(), unsigned(descriptions.size()), p.values.format,
+                   BuildFlagsWithoutNames, 100, nullptr, output.constData())
+            == VQZBANK_RESULT_OK;
+    });
     VQZBank_Release();
-    return result == VQZBANK_RESULT_OK ? timing : Timing {};
+    return timing;
 }
 
 // The command-line tool builds the project's banks; seconds from its start to its end, negative
@@ -170,14 +158,14 @@ Timing buildOnTheCommandLine(const BenchProject& p, const QString& scratch)
     process.setProcessEnvironment(commandLineToolEnvironment(p.user, scratch));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
-    const auto start = std::chrono::steady_clock::now();
-    process.start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
-        { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), p.file });
-    if (!process.waitForFinished(-1))
-        return {};
-    const Timing timing { secondsSince(start), processorSeconds(RUSAGE_CHILDREN) - processorBefore };
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? timing : Timing {};
+    return timed(
+        [&] {
+            process.start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
+                { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), p.file });
+            return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+                && process.exitCode() == 0;
+        },
+        RUSAGE_CHILDREN);
 }
 
 void BM_BankBuildAgainstTheLibrary(benchmark::State& state)

@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <memory>
@@ -39,26 +38,11 @@ constexpr int kRate = 48000;
 // The sample-bank workers a repack uses.
 constexpr unsigned kRepackWorkers = 8;
 
-struct Timing
-{
-    double wall = -1.0;
-    double processor = 0.0;
-};
-
 // Says which step of making the benchmark's bank failed.
 bool failed(const char* what)
 {
     std::fprintf(stderr, "repack benchmark: %s\n", what);
     return false;
-}
-
-template <typename F> Timing timed(F&& work)
-{
-    const double processorBefore = processorSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = work();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return ok ? Timing { wall, processorSeconds() - processorBefore } : Timing {};
 }
 
 // A project of 100 events, each playing a one-second mono sound of its own (tones and noise), in one
