@@ -43,8 +43,10 @@
 #include "zevo_runtime_manager.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <QGraphicsView>
@@ -533,11 +535,12 @@ TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptur
         }
     });
     // A wait for ever here is the fault: the watchdog ends the process rather than hang the run.
-    std::atomic<bool> finished { false };
+    std::mutex guard;
+    std::condition_variable ended;
+    bool finished = false;
     std::thread watchdog([&] {
-        for (int tenth = 0; tenth < 600 && !finished.load(); ++tenth)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!finished.load()) {
+        std::unique_lock<std::mutex> lock(guard);
+        if (!ended.wait_for(lock, std::chrono::minutes(1), [&] { return finished; })) {
             std::fprintf(stderr, "starting a recording waited for the mixer thread for a minute\n");
             std::abort();
         }
@@ -547,7 +550,11 @@ TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptur
         sound->profiler()->startRecording(&data);
         sound->profiler()->stopRecording();
     }
-    finished = true;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        finished = true;
+    }
+    ended.notify_one();
     watchdog.join();
     done = true;
     mixer.join();
