@@ -674,9 +674,13 @@ protected:
     {
         SystemI* system = (SystemI*)mSystem;
         std::atomic<bool> done { false };
+        // Both sides give up their core between calls: on a machine with fewer free cores than busy threads, a
+        // spinning side would otherwise hold its core for a whole time slice while the other waits for it.
         std::thread service([&] {
-            while (!done.load())
+            while (!done.load()) {
                 system->updateStreams();
+                std::this_thread::yield();
+            }
         });
         bool serviced = true;
         for (int round = 0; round < rounds && serviced; round++) {
@@ -685,6 +689,7 @@ protected:
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (serviced && __atomic_load_n(&system->mStreamPasses, __ATOMIC_ACQUIRE) - start < 2) {
                 game();
+                std::this_thread::yield();
                 serviced = std::chrono::steady_clock::now() < deadline;
             }
         }
