@@ -243,12 +243,7 @@ void MixerStripGraphicsWidget::complete()
     // Built on a strip already laid out: the parts take their places now, not on the next pass.
     if (!size().isEmpty())
         column->activate();
-    const QString key = shapeKey();
-    if (mShapeHints && !key.isEmpty() && !mShapeHints->hints.contains(key)) {
-        mShapeHints->hints.insert(key,
-            { QGraphicsWidget::sizeHint(Qt::MinimumSize), QGraphicsWidget::sizeHint(Qt::PreferredSize),
-                QGraphicsWidget::sizeHint(Qt::MaximumSize) });
-    }
+    recordShapeHints();
     // The flip logic given before the parts: bound now as a strip built at once binds it.
     if (MixerStripPropertyFlipLogic* logic = mFlipLogic) {
         disconnect(logic, nullptr, this, nullptr);
@@ -272,6 +267,17 @@ QString MixerStripGraphicsWidget::shapeKey() const
 {
     const QString shape = partsShape();
     return shape.isEmpty() ? QString() : shape + QLatin1Char('/') + QString::number(mStripWidth);
+}
+
+void MixerStripGraphicsWidget::recordShapeHints()
+{
+    const QString key = shapeKey();
+    // Only once the parts are laid out in their column.
+    if (!mComplete || !layout() || !mShapeHints || key.isEmpty() || mShapeHints->hints.contains(key))
+        return;
+    mShapeHints->hints.insert(key,
+        { QGraphicsWidget::sizeHint(Qt::MinimumSize), QGraphicsWidget::sizeHint(Qt::PreferredSize),
+            QGraphicsWidget::sizeHint(Qt::MaximumSize) });
 }
 
 bool MixerStripGraphicsWidget::hasShapeHints() const
@@ -395,6 +401,8 @@ void MixerStripGraphicsWidget::updateStripWidth(int width)
             shown->faderBase()->setMargins(14, 27, 18, 17);
     }
     setPreferredWidth(width);
+    // A built strip gives the size of its shape at this width to the strips not yet built.
+    recordShapeHints();
 }
 
 QVariant MixerStripGraphicsWidget::itemChange(GraphicsItemChange change, const QVariant& value)

@@ -240,6 +240,7 @@ protected:
 
 private:
     QString shapeKey() const;
+    void recordShapeHints();
 
     ManagedObjectPtr mObject;
     QPointer<MixerStripPropertyFlipLogic> mFlipLogic;

@@ -960,6 +960,16 @@ TEST_F(MixerDeskOnDemandTest, OnlyTheStripsNearTheViewAreBuiltAndEachTakesTheSiz
     EXPECT_EQ(header->geometry(), twin->header()->geometry());
     EXPECT_EQ(far->fader()->geometry(), twin->fader()->geometry());
     EXPECT_EQ(far->macroControls()->geometry(), twin->macroControls()->geometry());
+
+    // At the other strip width, strips not built yet take the size a built strip has there.
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        settings->toggleCompactMixerStrips();
+        settle();
+        EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get())) << "compact: " << settings->isUsingCompactMixerStrips();
+        EXPECT_FALSE(strip(groups.at(25))->isComplete()) << "a new width builds no strip far from the view";
+    }
 }
 
 TEST_F(MixerDeskOnDemandTest, ScrollingWithTheWheelBuildsTheStripsItBringsIntoViewOnce)
