@@ -265,8 +265,13 @@ void MixerStripGraphicsWidget::setShapeHints(const std::shared_ptr<MixerStripSha
 
 QString MixerStripGraphicsWidget::shapeKey() const
 {
+    // Kept while the parts are not built: what would change the shape builds them.
+    if (!mComplete && mShapeKeyKnown)
+        return mShapeKey;
     const QString shape = partsShape();
-    return shape.isEmpty() ? QString() : shape + QLatin1Char('/') + QString::number(mStripWidth);
+    mShapeKey = shape.isEmpty() ? QString() : shape + QLatin1Char('/') + QString::number(mStripWidth);
+    mShapeKeyKnown = true;
+    return mShapeKey;
 }
 
 void MixerStripGraphicsWidget::recordShapeHints()
@@ -391,6 +396,7 @@ void MixerStripGraphicsWidget::followStripWidth()
 void MixerStripGraphicsWidget::updateStripWidth(int width)
 {
     mStripWidth = width;
+    mShapeKeyKnown = false;
     // A strip not yet built on a desk takes the new width as a built strip of its shape has it, or is built.
     if (!mComplete && mShapeHints && !hasShapeHints())
         complete();

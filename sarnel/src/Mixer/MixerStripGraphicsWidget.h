@@ -254,6 +254,8 @@ private:
     bool mKeepSameBinding = false;
     bool mComplete = false;
     int mStripWidth = 0;
+    mutable QString mShapeKey;
+    mutable bool mShapeKeyKnown = false;
 };
 
 // The strip of a group bus, a return bus or an event's input bus.
