@@ -27,6 +27,7 @@
 #include "Model/MixerSend.h"
 #include "Model/MixerVCA.h"
 #include "Model/Modulator.h"
+#include "Model/NumericPropertyDescriptor.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
 #include "Model/ThreeEQEffect.h"
@@ -229,13 +230,37 @@ MixerStripGraphicsWidget::MixerStripGraphicsWidget(MixerStrip* strip, QGraphicsI
     setFlag(ItemSendsScenePositionChanges);
 }
 
-MixerStripGraphicsWidget::~MixerStripGraphicsWidget() = default;
+MixerStripGraphicsWidget::~MixerStripGraphicsWidget()
+{
+    delete mOverviewVolume;
+}
+
+PropertyAccessor* MixerStripGraphicsWidget::overviewVolume() const
+{
+    if (!mOverviewVolume) {
+        if (AutomatableObject* volume = volumeObject())
+            mOverviewVolume = volume->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr);
+    }
+    return mOverviewVolume;
+}
+
+CurveStrategyPointer MixerStripGraphicsWidget::volumeCurve() const
+{
+    if (MixerFaderGraphicsWidget* shown = builtFader())
+        return shown->valueCurve();
+    // The curve the fader takes from the volume it is bound to.
+    PropertyAccessor* volume = overviewVolume();
+    auto* numeric = volume ? qobject_cast<NumericPropertyDescriptor*>(volume->descriptor()) : nullptr;
+    return numeric ? numeric->valueCurve() : CurveStrategyPointer();
+}
 
 void MixerStripGraphicsWidget::complete()
 {
     if (mComplete)
         return;
     mComplete = true;
+    delete mOverviewVolume;
+    mOverviewVolume = nullptr;
     QGraphicsLinearLayout* column = buildParts();
     // The fader's margins and the meter's width follow the strip width.
     updateStripWidth(mStripWidth);
@@ -608,9 +633,10 @@ void MixerStripGraphicsWidget::paintBirdsEyeVolume(QPainter* painter)
         return;
     const QRectF bounds = boundingRect();
     const double height = bounds.height();
-    MixerFaderGraphicsWidget* shown = fader();
-    PropertyAccessor* accessor = shown ? shown->propertyAccessor() : nullptr;
-    const CurveStrategyPointer curve = shown ? shown->valueCurve() : CurveStrategyPointer();
+    // A strip not yet built shows its volume, as its fader will: the overview builds no strip.
+    MixerFaderGraphicsWidget* shown = builtFader();
+    PropertyAccessor* accessor = shown ? shown->propertyAccessor() : (mComplete ? nullptr : overviewVolume());
+    const CurveStrategyPointer curve = volumeCurve();
     auto pos = [&](double value, double span) {
         return curve ? double(curve->positionOf(float(value), float(span), 0.0f)) : 0.0;
     };
@@ -708,7 +734,6 @@ QGraphicsLinearLayout* MixerBusGraphicsWidget::buildParts()
     mMonitorControls = new MonitorControlsGraphicsWidget(bus);
     mFader = new MixerFaderGraphicsWidget(handleKindFor(bus));
     mCompactMeter = new CompactMeter(1, 15.0);
-    mBirdsEyeMeter = new BirdsEyeMeterDelegate;
     QGraphicsLinearLayout* layout = buildColumn(mHeader, mMacroControls, mMonitorControls, mFader);
     // The bus's quick effect controls: the 3-band equaliser strip above the sends.
     auto* threeEQ = new MacroThreeEQGraphicsWidget(bus);
@@ -723,8 +748,7 @@ QGraphicsLinearLayout* MixerBusGraphicsWidget::buildParts()
     mCompactMeter->setScale(mFader->valueCurve());
     mFader->faderBase()->setMeter(mCompactMeter);
     layout->addItem(mFader);
-    mBirdsEyeMeter->setMixerBus(bus);
-    mBirdsEyeMeter->setScale(mFader->valueCurve());
+    overviewMeter();
     return layout;
 }
 
@@ -749,10 +773,20 @@ void MixerBusGraphicsWidget::paintBirdsEye(QPainter* painter)
     paintBirdsEyeMeter(painter);
 }
 
+BirdsEyeMeterDelegate* MixerBusGraphicsWidget::overviewMeter()
+{
+    // Made for the overview before the parts if it is painted first, and kept by them.
+    if (!mBirdsEyeMeter) {
+        mBirdsEyeMeter = new BirdsEyeMeterDelegate;
+        mBirdsEyeMeter->setMixerBus(qobject_cast<MixerBus*>(object()));
+        mBirdsEyeMeter->setScale(volumeCurve());
+    }
+    return mBirdsEyeMeter;
+}
+
 void MixerBusGraphicsWidget::paintBirdsEyeMeter(QPainter* painter)
 {
-    ensureComplete();
-    mBirdsEyeMeter->paint(*painter, boundingRect());
+    overviewMeter()->paint(*painter, boundingRect());
 }
 
 // VCA strip

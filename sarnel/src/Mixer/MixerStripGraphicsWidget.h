@@ -15,6 +15,7 @@
 
 class AutomatableObject;
 class BirdsEyeMeterDelegate;
+class CurveStrategy;
 class CompactMeter;
 class EditableSimpleLabelGraphicsItem;
 class FadingGraphicsItem;
@@ -32,6 +33,8 @@ class QGraphicsLinearLayout;
 class SelectionGraphicsItem;
 class SimpleLabelGraphicsItem;
 class Snapshot;
+
+using CurveStrategyPointer = std::shared_ptr<CurveStrategy>;
 
 // A strip's notices to its desk, sent synchronously to the strip's scene. Each type number is
 // registered on first use.
@@ -223,6 +226,8 @@ protected:
     virtual MixerFaderGraphicsWidget* builtFader() const = 0;
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
     int stripWidth() const { return mStripWidth; }
+    // The value curve of the fader's volume, built or not.
+    CurveStrategyPointer volumeCurve() const;
 
     // Takes the width the editor settings give strips, now and whenever they change; a strip
     // gets its width as it is made, so that the desk lays it out once.
@@ -241,6 +246,8 @@ protected:
 private:
     QString shapeKey() const;
     void recordShapeHints();
+    // The volume the overview shows while the fader is not built.
+    PropertyAccessor* overviewVolume() const;
 
     ManagedObjectPtr mObject;
     QPointer<MixerStripPropertyFlipLogic> mFlipLogic;
@@ -255,6 +262,7 @@ private:
     bool mComplete = false;
     int mStripWidth = 0;
     mutable QString mShapeKey;
+    mutable PropertyAccessor* mOverviewVolume = nullptr;
     mutable bool mShapeKeyKnown = false;
 };
 
@@ -285,6 +293,8 @@ protected:
     MixerFaderGraphicsWidget* builtFader() const override { return mFader; }
 
 private:
+    BirdsEyeMeterDelegate* overviewMeter();
+
     MixerStripHeaderGraphicsWidget* mHeader = nullptr;
     MacroControlsGraphicsWidget* mMacroControls = nullptr;
     MonitorControlsGraphicsWidget* mMonitorControls = nullptr;

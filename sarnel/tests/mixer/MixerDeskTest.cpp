@@ -1137,8 +1137,9 @@ TEST_F(MixerDeskOnDemandTest, TheOverviewAndTheFocusOrderSeeEveryStripAsOnADeskB
 {
     openNarrowDesk();
     openEagerDesk();
-    ASSERT_LT(builtCount(desk.get()), 41);
-    // The overview draws every strip, built or not, as it draws a desk built at once.
+    const int built = builtCount(desk.get());
+    ASSERT_LT(built, 41);
+    // The overview draws every strip, built or not, as it draws a desk built at once, and builds none.
     QImage drawn[2];
     int index = 0;
     for (MixingDeskViewController* shown : { desk.get(), eager.get() }) {
@@ -1151,6 +1152,8 @@ TEST_F(MixerDeskOnDemandTest, TheOverviewAndTheFocusOrderSeeEveryStripAsOnADeskB
         drawn[index++] = overview.grab().toImage();
     }
     EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(builtCount(desk.get()), built);
+    EXPECT_FALSE(drawn[0].isNull());
 
     // Tab walks the faders' handles strip by strip in the same order.
     const auto tabOrder = [](MixingDeskViewController* shown, MixerStripGraphicsWidget* start) {
