@@ -853,11 +853,13 @@ protected:
     }
 
     // The same desk with every strip built as it is made, as before strips were built on demand.
-    void openEagerDesk()
+    void openEagerDesk(ManagedObjectSelectionModel* browser = nullptr)
     {
         MixingDeskViewController::setBuildsStripsOnDemand(false);
         eagerContext = std::make_unique<EditorContext>(mixer, nullptr);
         eagerContext->setEditorTypeInView(EditorContext::MixingDeskEditor);
+        if (browser)
+            eagerContext->mixerStripFilter()->setSelectionModel(browser);
         eager = std::make_unique<MixingDeskViewController>(eagerContext.get(), &eagerSelection);
         MixingDeskViewController::setBuildsStripsOnDemand(true);
         eager->resize(500, 600);
@@ -1119,16 +1121,9 @@ TEST_F(MixerDeskOnDemandTest, RefilteredStripsAndSendsAreBuiltOnDemandAndShowAsB
     settle();
 
     // Against a desk whose strips were built at once, with the same filter and send.
-    MixingDeskViewController::setBuildsStripsOnDemand(false);
-    eagerContext = std::make_unique<EditorContext>(mixer, nullptr);
-    eagerContext->setEditorTypeInView(EditorContext::MixingDeskEditor);
-    eagerContext->mixerStripFilter()->setSelectionModel(&browser);
-    eager = std::make_unique<MixingDeskViewController>(eagerContext.get(), &eagerSelection);
-    MixingDeskViewController::setBuildsStripsOnDemand(true);
-    eager->resize(500, 600);
-    eager->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(eager.get()));
-    settle();
+    openEagerDesk(&browser);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
     EXPECT_EQ(desk->grab().toImage(), eager->grab().toImage());
 }
