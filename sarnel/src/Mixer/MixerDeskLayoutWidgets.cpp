@@ -317,11 +317,7 @@ QList<MixerBusGroupingGraphicsWidget*> MixerHierarchyGraphicsWidget::groupings()
 
 MixerBusGroupingGraphicsWidget* MixerHierarchyGraphicsWidget::groupingFor(const MixerGroup* group) const
 {
-    for (MixerBusGroupingGraphicsWidget* grouping : groupings()) {
-        if (grouping->group() == group)
-            return grouping;
-    }
-    return nullptr;
+    return group ? mGroupingOf.value(group) : nullptr;
 }
 
 QList<MixerStripGraphicsWidget*> MixerHierarchyGraphicsWidget::allStripWidgets() const
@@ -404,17 +400,18 @@ void MixerHierarchyGraphicsWidget::insertGrouping(MixerBusGroupingGraphicsWidget
 {
     PlacementCache single;
     PlacementCache& cache = mPlacement ? *mPlacement : single;
-    const QList<MixerBusGroupingGraphicsWidget*> placed = groupings();
     MixerGroup* inserted = grouping->group();
     const QList<const MixerGroup*> insertedPath = inserted ? routingPathOf(inserted, cache) : QList<const MixerGroup*>();
-    // Whether the grouping goes before the placed one at the index.
+    // Whether the grouping goes before the placed one at the index; the row is read in place, not
+    // copied for each grouping placed.
     const auto goesBefore = [&](int i) {
-        MixerGroup* group = placed.at(i)->group();
+        MixerGroup* group = static_cast<MixerBusGroupingGraphicsWidget*>(mLayout->itemAt(i))->group();
         return qobject_cast<MixerMaster*>(group)
             || (inserted && group && group != inserted
                 && groupPrecedes(inserted, insertedPath, group, routingPathOf(group, cache), &cache.inputs));
     };
-    int index = placed.size();
+    const int placed = mLayout->count();
+    int index = placed;
     if (mBuilding) {
         int low = 0;
         while (low < index) {
@@ -425,7 +422,7 @@ void MixerHierarchyGraphicsWidget::insertGrouping(MixerBusGroupingGraphicsWidget
                 low = middle + 1;
         }
     } else {
-        for (int i = 0; i < placed.size(); ++i) {
+        for (int i = 0; i < placed; ++i) {
             if (goesBefore(i)) {
                 index = i;
                 break;
@@ -466,6 +463,7 @@ void MixerHierarchyGraphicsWidget::createGroupingsFor(MixerGroup* group, QList<M
     if (!group || groupingFor(group))
         return;
     auto* grouping = new MixerBusGroupingGraphicsWidget(group, mDesk, this);
+    mGroupingOf.insert(group, grouping);
     created.append(grouping);
     insertGrouping(grouping);
     connect(grouping, &QGraphicsWidget::geometryChanged, this, [this] { updateGeometry(); });
@@ -484,6 +482,7 @@ void MixerHierarchyGraphicsWidget::removeGroupingsFor(MixerGroup* group)
         return;
     if (MixerBusGroupingGraphicsWidget* grouping = groupingFor(group)) {
         disconnect(group, nullptr, this, nullptr);
+        mGroupingOf.remove(group);
         takeGrouping(grouping);
         grouping->clear();
         grouping->hide();

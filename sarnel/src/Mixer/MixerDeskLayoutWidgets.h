@@ -126,6 +126,8 @@ private:
     ManagedObjectPtr mMixer;
     GraphicsLinearLayout* mLayout;
     MixingDeskViewController* mDesk;
+    // Each group's grouping, found without walking the row.
+    QHash<const MixerGroup*, MixerBusGroupingGraphicsWidget*> mGroupingOf;
     // The routing of groupings being placed together, which stays as it is while they are.
     PlacementCache* mPlacement = nullptr;
     bool mBuilding = false;

@@ -24,10 +24,13 @@
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
+#include "Model/MixerSend.h"
 #include "Model/MixerVCA.h"
 #include "Model/Modulator.h"
+#include "Model/NumericPropertyDescriptor.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
+#include "Model/ThreeEQEffect.h"
 #include "PropertyAccessor.h"
 #include "RangePropertyAccessor.h"
 
@@ -38,6 +41,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -225,7 +230,102 @@ MixerStripGraphicsWidget::MixerStripGraphicsWidget(MixerStrip* strip, QGraphicsI
     setFlag(ItemSendsScenePositionChanges);
 }
 
-MixerStripGraphicsWidget::~MixerStripGraphicsWidget() = default;
+MixerStripGraphicsWidget::~MixerStripGraphicsWidget()
+{
+    delete mOverviewVolume;
+}
+
+PropertyAccessor* MixerStripGraphicsWidget::overviewVolume() const
+{
+    if (!mOverviewVolume) {
+        if (AutomatableObject* volume = volumeObject())
+            mOverviewVolume = volume->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr);
+    }
+    return mOverviewVolume;
+}
+
+CurveStrategyPointer MixerStripGraphicsWidget::volumeCurve() const
+{
+    if (MixerFaderGraphicsWidget* shown = builtFader())
+        return shown->valueCurve();
+    // The curve the fader takes from the volume it is bound to.
+    PropertyAccessor* volume = overviewVolume();
+    auto* numeric = volume ? qobject_cast<NumericPropertyDescriptor*>(volume->descriptor()) : nullptr;
+    return numeric ? numeric->valueCurve() : CurveStrategyPointer();
+}
+
+void MixerStripGraphicsWidget::complete()
+{
+    if (mComplete)
+        return;
+    mComplete = true;
+    delete mOverviewVolume;
+    mOverviewVolume = nullptr;
+    QGraphicsLinearLayout* column = buildParts();
+    // The fader's margins and the meter's width follow the strip width.
+    updateStripWidth(mStripWidth);
+    setLayout(column);
+    // Built on a strip already laid out: the parts take their places now, not on the next pass.
+    if (!size().isEmpty())
+        column->activate();
+    recordShapeHints();
+    // The flip logic given before the parts: bound now as a strip built at once binds it.
+    if (MixerStripPropertyFlipLogic* logic = mFlipLogic) {
+        disconnect(logic, nullptr, this, nullptr);
+        mFlipLogic = nullptr;
+        updatePropertyFlipLogic(logic);
+    }
+}
+
+void MixerStripGraphicsWidget::ensureComplete() const
+{
+    if (!mComplete)
+        const_cast<MixerStripGraphicsWidget*>(this)->complete();
+}
+
+void MixerStripGraphicsWidget::setShapeHints(const std::shared_ptr<MixerStripShapeHints>& hints)
+{
+    mShapeHints = hints;
+}
+
+QString MixerStripGraphicsWidget::shapeKey() const
+{
+    // Kept while the parts are not built: what would change the shape builds them.
+    if (!mComplete && mShapeKeyKnown)
+        return mShapeKey;
+    const QString shape = partsShape();
+    mShapeKey = shape.isEmpty() ? QString() : shape + QLatin1Char('/') + QString::number(mStripWidth);
+    mShapeKeyKnown = true;
+    return mShapeKey;
+}
+
+void MixerStripGraphicsWidget::recordShapeHints()
+{
+    const QString key = shapeKey();
+    // Only once the parts are laid out in their column.
+    if (!mComplete || !layout() || !mShapeHints || key.isEmpty() || mShapeHints->hints.contains(key))
+        return;
+    mShapeHints->hints.insert(key,
+        { QGraphicsWidget::sizeHint(Qt::MinimumSize), QGraphicsWidget::sizeHint(Qt::PreferredSize),
+            QGraphicsWidget::sizeHint(Qt::MaximumSize) });
+}
+
+bool MixerStripGraphicsWidget::hasShapeHints() const
+{
+    const QString key = shapeKey();
+    return mShapeHints && !key.isEmpty() && mShapeHints->hints.contains(key);
+}
+
+QSizeF MixerStripGraphicsWidget::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
+{
+    // Never built here: a strip not built yet is asked for its size while its row is laid out.
+    if (!mComplete && mShapeHints && which <= Qt::MaximumSize) {
+        const auto known = mShapeHints->hints.constFind(shapeKey());
+        if (known != mShapeHints->hints.constEnd())
+            return known->at(which);
+    }
+    return QGraphicsWidget::sizeHint(which, constraint);
+}
 
 MixerStripPropertyFlipLogic* MixerStripGraphicsWidget::flipLogic() const
 {
@@ -320,13 +420,20 @@ void MixerStripGraphicsWidget::followStripWidth()
 
 void MixerStripGraphicsWidget::updateStripWidth(int width)
 {
-    if (MixerFaderGraphicsWidget* shown = fader()) {
+    mStripWidth = width;
+    mShapeKeyKnown = false;
+    // A strip not yet built on a desk takes the new width as a built strip of its shape has it, or is built.
+    if (!mComplete && mShapeHints && !hasShapeHints())
+        complete();
+    if (MixerFaderGraphicsWidget* shown = builtFader()) {
         if (width == EditorSettings::CompactMixerStripWidth)
             shown->faderBase()->setMargins(1, 27, 5, 17);
         else
             shown->faderBase()->setMargins(14, 27, 18, 17);
     }
     setPreferredWidth(width);
+    // A built strip gives the size of its shape at this width to the strips not yet built.
+    recordShapeHints();
 }
 
 QVariant MixerStripGraphicsWidget::itemChange(GraphicsItemChange change, const QVariant& value)
@@ -378,6 +485,18 @@ void MixerStripGraphicsWidget::updatePropertyFlipLogic(MixerStripPropertyFlipLog
         return;
     if (mFlipLogic)
         disconnect(mFlipLogic, nullptr, this, nullptr);
+    // Unflipped, a strip not yet built shows its volume as built: the logic waits for its parts,
+    // or for the first flip.
+    if (!mComplete && (!logic || !logic->isFlipped())) {
+        mFlipLogic = logic;
+        if (logic)
+            connect(logic, &MixerStripPropertyFlipLogic::flippedChanged, this, &MixerStripGraphicsWidget::complete);
+        return;
+    }
+    if (!mComplete) {
+        mFlipLogic = nullptr;
+        complete();
+    }
     disconnectObjectFromFlippedStateUpdate(object());
     mFlipLogic = logic;
     if (!logic) {
@@ -514,9 +633,10 @@ void MixerStripGraphicsWidget::paintBirdsEyeVolume(QPainter* painter)
         return;
     const QRectF bounds = boundingRect();
     const double height = bounds.height();
-    MixerFaderGraphicsWidget* shown = fader();
-    PropertyAccessor* accessor = shown ? shown->propertyAccessor() : nullptr;
-    const CurveStrategyPointer curve = shown ? shown->valueCurve() : CurveStrategyPointer();
+    // A strip not yet built shows its volume, as its fader will: the overview builds no strip.
+    MixerFaderGraphicsWidget* shown = builtFader();
+    PropertyAccessor* accessor = shown ? shown->propertyAccessor() : (mComplete ? nullptr : overviewVolume());
+    const CurveStrategyPointer curve = volumeCurve();
     auto pos = [&](double value, double span) {
         return curve ? double(curve->positionOf(float(value), float(span), 0.0f)) : 0.0;
     };
@@ -576,15 +696,44 @@ QGraphicsLinearLayout* MixerStripGraphicsWidget::buildColumn(MixerStripHeaderGra
 
 // Bus strip
 
-MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* parent)
+MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* parent, PartsBuilding building)
     : MixerStripGraphicsWidget(bus, parent)
-    , mHeader(new MixerStripHeaderGraphicsWidget(bus))
-    , mMacroControls(new MacroControlsGraphicsWidget)
-    , mMonitorControls(new MonitorControlsGraphicsWidget(bus))
-    , mFader(new MixerFaderGraphicsWidget(handleKindFor(bus)))
-    , mCompactMeter(new CompactMeter(1, 15.0))
-    , mBirdsEyeMeter(new BirdsEyeMeterDelegate)
 {
+    // Before the layout: a widget outside any layout works out its whole size on each change.
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    followStripWidth();
+    // A send or 3-EQ gives the strip a row of its own: a strip not yet built is built for it.
+    if (building == BuildPartsOnDemand && bus && bus->effectChain())
+        connect(bus->effectChain(), &EffectChain::effectAdded, this, &MixerStripGraphicsWidget::complete);
+    if (building == BuildPartsNow)
+        complete();
+}
+
+QString MixerBusGraphicsWidget::partsShape() const
+{
+    auto* bus = qobject_cast<MixerBus*>(object());
+    std::function<bool(const EffectChain*)> hasOwnRow = [&](const EffectChain* chain) {
+        for (MixerEffect* effect : chain ? chain->effects() : QList<MixerEffect*>()) {
+            if (qobject_cast<MixerSend*>(effect) || qobject_cast<ThreeEQEffect*>(effect)
+                || hasOwnRow(qobject_cast<EffectChain*>(effect)))
+                return true;
+        }
+        return false;
+    };
+    // Without a volume to bind, the strip shows an unusable fader.
+    if (!bus || !volumeObject() || hasOwnRow(bus->effectChain()))
+        return QString();
+    return QString::fromLatin1(metaObject()->className()) + QLatin1Char(':') + MixerStripHeaderGraphicsWidget::kindText(bus);
+}
+
+QGraphicsLinearLayout* MixerBusGraphicsWidget::buildParts()
+{
+    auto* bus = qobject_cast<MixerBus*>(object());
+    mHeader = new MixerStripHeaderGraphicsWidget(bus);
+    mMacroControls = new MacroControlsGraphicsWidget;
+    mMonitorControls = new MonitorControlsGraphicsWidget(bus);
+    mFader = new MixerFaderGraphicsWidget(handleKindFor(bus));
+    mCompactMeter = new CompactMeter(1, 15.0);
     QGraphicsLinearLayout* layout = buildColumn(mHeader, mMacroControls, mMonitorControls, mFader);
     // The bus's quick effect controls: the 3-band equaliser strip above the sends.
     auto* threeEQ = new MacroThreeEQGraphicsWidget(bus);
@@ -599,24 +748,22 @@ MixerBusGraphicsWidget::MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* par
     mCompactMeter->setScale(mFader->valueCurve());
     mFader->faderBase()->setMeter(mCompactMeter);
     layout->addItem(mFader);
-    // Before the layout: a widget outside any layout works out its whole size on each change.
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    followStripWidth();
-    setLayout(layout);
-    mBirdsEyeMeter->setMixerBus(bus);
-    mBirdsEyeMeter->setScale(mFader->valueCurve());
+    overviewMeter();
+    return layout;
 }
 
 MixerBusGraphicsWidget::~MixerBusGraphicsWidget()
 {
-    mFader->faderBase()->setMeter(nullptr);
+    if (mFader)
+        mFader->faderBase()->setMeter(nullptr);
     delete mCompactMeter;
     delete mBirdsEyeMeter;
 }
 
 void MixerBusGraphicsWidget::updateStripWidth(int width)
 {
-    mCompactMeter->setWidth(width == EditorSettings::CompactMixerStripWidth ? 6.0 : 15.0);
+    if (mCompactMeter)
+        mCompactMeter->setWidth(width == EditorSettings::CompactMixerStripWidth ? 6.0 : 15.0);
     MixerStripGraphicsWidget::updateStripWidth(width);
 }
 
@@ -626,20 +773,45 @@ void MixerBusGraphicsWidget::paintBirdsEye(QPainter* painter)
     paintBirdsEyeMeter(painter);
 }
 
+BirdsEyeMeterDelegate* MixerBusGraphicsWidget::overviewMeter()
+{
+    // Made for the overview before the parts if it is painted first, and kept by them.
+    if (!mBirdsEyeMeter) {
+        mBirdsEyeMeter = new BirdsEyeMeterDelegate;
+        mBirdsEyeMeter->setMixerBus(qobject_cast<MixerBus*>(object()));
+        mBirdsEyeMeter->setScale(volumeCurve());
+    }
+    return mBirdsEyeMeter;
+}
+
 void MixerBusGraphicsWidget::paintBirdsEyeMeter(QPainter* painter)
 {
-    mBirdsEyeMeter->paint(*painter, boundingRect());
+    overviewMeter()->paint(*painter, boundingRect());
 }
 
 // VCA strip
 
-MixerVCAGraphicsWidget::MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* parent)
+MixerVCAGraphicsWidget::MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* parent, PartsBuilding building)
     : MixerStripGraphicsWidget(vca, parent)
-    , mHeader(new MixerStripHeaderGraphicsWidget(vca))
-    , mMacroControls(new MacroControlsGraphicsWidget)
-    , mMonitorControls(new MonitorControlsGraphicsWidget(vca))
-    , mFader(new MixerFaderGraphicsWidget(3))
 {
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    followStripWidth();
+    if (building == BuildPartsNow)
+        complete();
+}
+
+QString MixerVCAGraphicsWidget::partsShape() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+QGraphicsLinearLayout* MixerVCAGraphicsWidget::buildParts()
+{
+    auto* vca = qobject_cast<MixerVCA*>(object());
+    mHeader = new MixerStripHeaderGraphicsWidget(vca);
+    mMacroControls = new MacroControlsGraphicsWidget;
+    mMonitorControls = new MonitorControlsGraphicsWidget(vca);
+    mFader = new MixerFaderGraphicsWidget(3);
     auto* filler = new QGraphicsWidget;
     filler->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     mMacroControls->contentLayout()->addItem(filler);
@@ -647,7 +819,5 @@ MixerVCAGraphicsWidget::MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* par
     if (vca)
         setFaderPropertyAccessor(vca->createPropertyAccessor(QByteArrayLiteral("volume"), nullptr));
     layout->addItem(mFader);
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    followStripWidth();
-    setLayout(layout);
+    return layout;
 }

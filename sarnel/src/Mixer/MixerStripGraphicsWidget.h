@@ -7,10 +7,15 @@
 #include <QColor>
 #include <QEvent>
 #include <QGraphicsWidget>
+#include <QHash>
 #include <QPointer>
+
+#include <array>
+#include <memory>
 
 class AutomatableObject;
 class BirdsEyeMeterDelegate;
+class CurveStrategy;
 class CompactMeter;
 class EditableSimpleLabelGraphicsItem;
 class FadingGraphicsItem;
@@ -28,6 +33,8 @@ class QGraphicsLinearLayout;
 class SelectionGraphicsItem;
 class SimpleLabelGraphicsItem;
 class Snapshot;
+
+using CurveStrategyPointer = std::shared_ptr<CurveStrategy>;
 
 // A strip's notices to its desk, sent synchronously to the strip's scene. Each type number is
 // registered on first use.
@@ -126,9 +133,20 @@ private:
     bool mInScope = false;
 };
 
+// The size hints of complete strips, by the shape of their parts and the strip width: a strip
+// whose parts are not built yet answers with those of a built strip of its shape.
+struct MixerStripShapeHints
+{
+    QHash<QString, std::array<QSizeF, 3>> hints;
+};
+
 // The base of every strip but the master's: the strip kind, its selection outline and dimming
 // overlays, the notices it sends its desk, the property its fader shows (the volume, or the
 // property flipped to the faders), its width and its overview miniature.
+//
+// A strip made with `BuildPartsOnDemand` is at first only its outline, overlays and width; its
+// parts are built by `complete()`, which every accessor of a part calls, so that a strip asked for
+// is always complete. Until then it takes the size of a built strip of its shape.
 class MixerStripGraphicsWidget : public QGraphicsWidget,
                                  public ControlContext,
                                  public BirdsEyePainter,
@@ -137,7 +155,22 @@ class MixerStripGraphicsWidget : public QGraphicsWidget,
     Q_OBJECT
     Q_INTERFACES(ControlContext BirdsEyePainter BirdsEyeVolumePainter)
 public:
+    enum PartsBuilding
+    {
+        BuildPartsNow,
+        BuildPartsOnDemand,
+    };
+
     ~MixerStripGraphicsWidget() override;
+
+    // Builds the parts once; nothing when they are built.
+    void complete();
+    bool isComplete() const { return mComplete; }
+    // What decides the parts' sizes, besides the strip width; empty where their content does.
+    virtual QString partsShape() const = 0;
+    // Shared with the other strips of a desk; a strip of a shape it holds no hints for is completed.
+    void setShapeHints(const std::shared_ptr<MixerStripShapeHints>& hints);
+    bool hasShapeHints() const;
 
     MixerStrip* object() const;
     virtual MixerStripHeaderGraphicsWidget* header() const = 0;
@@ -186,6 +219,16 @@ public slots:
 protected:
     MixerStripGraphicsWidget(MixerStrip* strip, QGraphicsItem* parent);
 
+    // Builds the parts and returns their column, not yet set as the strip's layout.
+    virtual QGraphicsLinearLayout* buildParts() = 0;
+    void ensureComplete() const;
+    // The fader if its parts are built, without building them.
+    virtual MixerFaderGraphicsWidget* builtFader() const = 0;
+    QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
+    int stripWidth() const { return mStripWidth; }
+    // The value curve of the fader's volume, built or not.
+    CurveStrategyPointer volumeCurve() const;
+
     // Takes the width the editor settings give strips, now and whenever they change; a strip
     // gets its width as it is made, so that the desk lays it out once.
     void followStripWidth();
@@ -201,8 +244,14 @@ protected:
         MonitorControlsGraphicsWidget* monitors, MixerFaderGraphicsWidget* fader);
 
 private:
+    QString shapeKey() const;
+    void recordShapeHints();
+    // The volume the overview shows while the fader is not built.
+    PropertyAccessor* overviewVolume() const;
+
     ManagedObjectPtr mObject;
     QPointer<MixerStripPropertyFlipLogic> mFlipLogic;
+    std::shared_ptr<MixerStripShapeHints> mShapeHints;
     FadingGraphicsItem* mFadeOverlay;
     FadingGraphicsItem* mUsabilityOverlay;
     SelectionGraphicsItem* mSelectionOutline;
@@ -210,6 +259,11 @@ private:
     bool mHiddenInBirdsEye = false;
     bool mGuard = false;
     bool mKeepSameBinding = false;
+    bool mComplete = false;
+    int mStripWidth = 0;
+    mutable QString mShapeKey;
+    mutable PropertyAccessor* mOverviewVolume = nullptr;
+    mutable bool mShapeKeyKnown = false;
 };
 
 // The strip of a group bus, a return bus or an event's input bus.
@@ -218,14 +272,15 @@ class MixerBusGraphicsWidget : public MixerStripGraphicsWidget, public BirdsEyeM
     Q_OBJECT
     Q_INTERFACES(BirdsEyeMeterPainter)
 public:
-    explicit MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* parent = nullptr);
+    explicit MixerBusGraphicsWidget(MixerBus* bus, QGraphicsItem* parent = nullptr, PartsBuilding building = BuildPartsNow);
     ~MixerBusGraphicsWidget() override;
 
-    MixerStripHeaderGraphicsWidget* header() const override { return mHeader; }
-    MacroControlsGraphicsWidget* macroControls() const override { return mMacroControls; }
-    MixerFaderGraphicsWidget* fader() const override { return mFader; }
-    MonitorControlsGraphicsWidget* monitorControls() const { return mMonitorControls; }
-    CompactMeter* compactMeter() const { return mCompactMeter; }
+    MixerStripHeaderGraphicsWidget* header() const override { ensureComplete(); return mHeader; }
+    MacroControlsGraphicsWidget* macroControls() const override { ensureComplete(); return mMacroControls; }
+    MixerFaderGraphicsWidget* fader() const override { ensureComplete(); return mFader; }
+    MonitorControlsGraphicsWidget* monitorControls() const { ensureComplete(); return mMonitorControls; }
+    CompactMeter* compactMeter() const { ensureComplete(); return mCompactMeter; }
+    QString partsShape() const override;
 
     void paintBirdsEye(QPainter* painter) override;
     void paintBirdsEyeMeter(QPainter* painter) override;
@@ -233,13 +288,19 @@ public:
 public slots:
     void updateStripWidth(int width) override;
 
+protected:
+    QGraphicsLinearLayout* buildParts() override;
+    MixerFaderGraphicsWidget* builtFader() const override { return mFader; }
+
 private:
-    MixerStripHeaderGraphicsWidget* mHeader;
-    MacroControlsGraphicsWidget* mMacroControls;
-    MonitorControlsGraphicsWidget* mMonitorControls;
-    MixerFaderGraphicsWidget* mFader;
-    CompactMeter* mCompactMeter;
-    BirdsEyeMeterDelegate* mBirdsEyeMeter;
+    BirdsEyeMeterDelegate* overviewMeter();
+
+    MixerStripHeaderGraphicsWidget* mHeader = nullptr;
+    MacroControlsGraphicsWidget* mMacroControls = nullptr;
+    MonitorControlsGraphicsWidget* mMonitorControls = nullptr;
+    MixerFaderGraphicsWidget* mFader = nullptr;
+    CompactMeter* mCompactMeter = nullptr;
+    BirdsEyeMeterDelegate* mBirdsEyeMeter = nullptr;
 };
 
 // The strip of a VCA: no meters, an empty band so that its fader stands level with the buses'.
@@ -247,16 +308,21 @@ class MixerVCAGraphicsWidget : public MixerStripGraphicsWidget
 {
     Q_OBJECT
 public:
-    explicit MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* parent = nullptr);
+    explicit MixerVCAGraphicsWidget(MixerVCA* vca, QGraphicsItem* parent = nullptr, PartsBuilding building = BuildPartsNow);
 
-    MixerStripHeaderGraphicsWidget* header() const override { return mHeader; }
-    MacroControlsGraphicsWidget* macroControls() const override { return mMacroControls; }
-    MixerFaderGraphicsWidget* fader() const override { return mFader; }
-    MonitorControlsGraphicsWidget* monitorControls() const { return mMonitorControls; }
+    MixerStripHeaderGraphicsWidget* header() const override { ensureComplete(); return mHeader; }
+    MacroControlsGraphicsWidget* macroControls() const override { ensureComplete(); return mMacroControls; }
+    MixerFaderGraphicsWidget* fader() const override { ensureComplete(); return mFader; }
+    MonitorControlsGraphicsWidget* monitorControls() const { ensureComplete(); return mMonitorControls; }
+    QString partsShape() const override;
+
+protected:
+    QGraphicsLinearLayout* buildParts() override;
+    MixerFaderGraphicsWidget* builtFader() const override { return mFader; }
 
 private:
-    MixerStripHeaderGraphicsWidget* mHeader;
-    MacroControlsGraphicsWidget* mMacroControls;
-    MonitorControlsGraphicsWidget* mMonitorControls;
-    MixerFaderGraphicsWidget* mFader;
+    MixerStripHeaderGraphicsWidget* mHeader = nullptr;
+    MacroControlsGraphicsWidget* mMacroControls = nullptr;
+    MonitorControlsGraphicsWidget* mMonitorControls = nullptr;
+    MixerFaderGraphicsWidget* mFader = nullptr;
 };

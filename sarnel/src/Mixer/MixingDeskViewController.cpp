@@ -38,12 +38,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMap>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -93,6 +95,8 @@ void collectReturns(const MixerGroup* group, QList<MixerReturn*>& returns)
     }
 }
 
+bool gDeskStripsOnDemand = true;
+
 // The scene's root row: as wide as its strips want, as high as the scene.
 class MixingDeskRoot : public ExpandingGraphicsWidget
 {
@@ -128,6 +132,7 @@ MixingDeskViewController::MixingDeskViewController(
     : QWidget(parent)
     , mContext(context)
     , mSelectionModel(selectionModel)
+    , mShapeHints(std::make_shared<MixerStripShapeHints>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +145,14 @@ MixingDeskViewController::MixingDeskViewController(
     mView->setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing);
     ControlSurfaceBindableRegistry::instance()->registerScrollBar(mView->horizontalScrollBar());
     layout->addWidget(mView);
+    // Whatever brings strips into view builds them before they are painted.
+    mView->viewport()->installEventFilter(this);
+    mView->installEventFilter(this);
+    connect(mView->horizontalScrollBar(), &QScrollBar::valueChanged, this, &MixingDeskViewController::completeStripsNearView);
+    mIdleBuild = new QTimer(this);
+    mIdleBuild->setSingleShot(true);
+    mIdleBuild->setInterval(0);
+    connect(mIdleBuild, &QTimer::timeout, this, &MixingDeskViewController::completeStripsWhileIdle);
 
     mScene = new QGraphicsScene(this);
     // The desk's items move with every layout pass and are found by walking their strips: a
@@ -189,6 +202,10 @@ MixingDeskViewController::~MixingDeskViewController()
 {
     // The scene and its strips go after this body: nothing of theirs may reach the selection.
     mSyncing = true;
+    mIdleBuild->stop();
+    mView->viewport()->removeEventFilter(this);
+    mView->removeEventFilter(this);
+    disconnect(mView->horizontalScrollBar(), nullptr, this, nullptr);
     mScene->removeEventFilter(this);
     disconnect(mScene, nullptr, this, nullptr);
     if (mSelectionModel)
@@ -207,19 +224,90 @@ Mixer* MixingDeskViewController::mixer() const
     return qobject_cast<Mixer*>(mMixer.data());
 }
 
+void MixingDeskViewController::setBuildsStripsOnDemand(bool onDemand)
+{
+    gDeskStripsOnDemand = onDemand;
+}
+
+bool MixingDeskViewController::buildsStripsOnDemand()
+{
+    return gDeskStripsOnDemand;
+}
+
 MixerStripGraphicsWidget* MixingDeskViewController::createStripWidget(ManagedObject* object)
 {
+    const auto building = gDeskStripsOnDemand ? MixerStripGraphicsWidget::BuildPartsOnDemand
+                                              : MixerStripGraphicsWidget::BuildPartsNow;
     MixerStripGraphicsWidget* strip = nullptr;
     if (qobject_cast<MixerInput*>(object) || qobject_cast<MixerGroup*>(object) || qobject_cast<MixerReturn*>(object))
-        strip = new MixerBusGraphicsWidget(static_cast<MixerBus*>(object));
+        strip = new MixerBusGraphicsWidget(static_cast<MixerBus*>(object), nullptr, building);
     else if (auto* vca = qobject_cast<MixerVCA*>(object))
-        strip = new MixerVCAGraphicsWidget(vca);
+        strip = new MixerVCAGraphicsWidget(vca, nullptr, building);
     if (!strip)
         return nullptr;
+    strip->setShapeHints(mShapeHints);
     mHint->incrementStrips();
     connect(strip, &QObject::destroyed, mHint, &BlankViewHintMessage::decrementStrips);
     addChild(strip);
+    // The first strip of its shape is built at once: the others of that shape take its size.
+    if (!strip->isComplete() && !strip->hasShapeHints())
+        strip->complete();
+    if (!strip->isComplete() && isVisible()) {
+        scheduleNearViewBuild();
+        mIdleBuild->start();
+    }
     return strip;
+}
+
+void MixingDeskViewController::scheduleNearViewBuild()
+{
+    // Once the pending layout has placed the strips.
+    if (mNearViewBuildPending)
+        return;
+    mNearViewBuildPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        mNearViewBuildPending = false;
+        completeStripsNearView();
+    }, Qt::QueuedConnection);
+}
+
+void MixingDeskViewController::completeStripsNearView()
+{
+    if (!isVisible())
+        return;
+    const QRectF shown = mView->mapToScene(mView->viewport()->rect()).boundingRect();
+    const QRectF near = shown.adjusted(-shown.width() / 2, 0, shown.width() / 2, 0);
+    for (MixerStripGraphicsWidget* strip : allStripWidgets()) {
+        if (!strip->isComplete() && strip->sceneBoundingRect().intersects(near))
+            strip->complete();
+    }
+}
+
+void MixingDeskViewController::completeStripsWhileIdle()
+{
+    if (!mBuildsWhileIdle)
+        return;
+    // A few milliseconds a turn, so that the desk answers input meanwhile.
+    QElapsedTimer spent;
+    spent.start();
+    bool left = false;
+    for (MixerStripGraphicsWidget* strip : allStripWidgets()) {
+        if (strip->isComplete())
+            continue;
+        if (spent.elapsed() >= 4) {
+            left = true;
+            break;
+        }
+        strip->complete();
+    }
+    if (left)
+        mIdleBuild->start();
+}
+
+void MixingDeskViewController::completeAllStrips()
+{
+    for (MixerStripGraphicsWidget* strip : allStripWidgets())
+        strip->complete();
 }
 
 MixerStripGraphicsWidget* MixingDeskViewController::stripWidgetFor(const ManagedObject* object) const
@@ -310,6 +398,17 @@ void MixingDeskViewController::updateSelectionModel()
 
 bool MixingDeskViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == mView->viewport() && (event->type() == QEvent::Paint || event->type() == QEvent::Resize)) {
+        completeStripsNearView();
+        return false;
+    }
+    // Tab moves the focus along the parts of every strip.
+    if (watched == mView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            completeAllStrips();
+        return false;
+    }
     if (watched == mScene) {
         const QEvent::Type type = event->type();
         // Presses on a strip's parts go to the strip first, through this one filter on the scene
@@ -382,6 +481,8 @@ void MixingDeskViewController::showEvent(QShowEvent* event)
     if (mContext)
         mContext->setGraphicsViewInView(mView);
     QWidget::showEvent(event);
+    scheduleNearViewBuild();
+    mIdleBuild->start();
 }
 
 QSet<MixerStripGraphicsWidget*> MixingDeskViewController::stripsForContextMenuAt(const QPoint& viewPosition) const

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
+
 class BlankViewHintMessage;
 class EditorContext;
 class GraphicsViewWithExpandingScene;
@@ -21,6 +23,8 @@ class MixerStripGraphicsWidget;
 class MixerVCAsGraphicsWidget;
 class QGraphicsScene;
 class QMenu;
+class QTimer;
+struct MixerStripShapeHints;
 
 // The source-control submenu of a mixer's project for the objects, or for `anchor` alone when
 // there are none; null unless source control is ready for the anchor's project.
@@ -29,6 +33,10 @@ QMenu* createMixerSourceControlMenu(ManagedObject* anchor, QList<ManagedObject*>
 // The mixing desk of an editor context's mixer: the bus hierarchy and the VCA row as strips in one
 // scene, the strips its context's filter lets through, the scene selection kept in step with the
 // window's selection model, and the context menu that adds sends, returns and 3-EQs.
+//
+// A shown desk builds the parts of the strips in and near its view at once and the others as
+// they are scrolled to, or a few at a time while the event loop is idle; until then a strip is its
+// outline at its full size. Every strip is in the lists, and a part asked for is always built.
 class MixingDeskViewController : public QWidget, public ControlContext
 {
     Q_OBJECT
@@ -51,6 +59,11 @@ public:
     MixerStripGraphicsWidget* stripWidgetFor(const ManagedObject* object) const;
     MixerStripGraphicsWidget* stripWidgetForCurrent() const;
     QList<MixerStripGraphicsWidget*> allStripWidgets() const;
+    // Strips made from now on, on every desk: built at once (false) or on demand (true, the default).
+    static void setBuildsStripsOnDemand(bool onDemand);
+    static bool buildsStripsOnDemand();
+    // Whether strips out of view are built a few at a time while the event loop is idle (the default).
+    void setBuildsStripsWhileIdle(bool building) { mBuildsWhileIdle = building; }
 
     // The menu for the strips the menu acts on (built, not shown); null when there are none.
     QMenu* createContextMenu(const QSet<MixerStripGraphicsWidget*>& strips);
@@ -67,6 +80,9 @@ public slots:
     void setCurrentFromSelectionModel();
     void setSelectionFromSelectionModel();
     void updateSelectionModel();
+    // Builds the strips that stand in the view or within half its width of it.
+    void completeStripsNearView();
+    void completeAllStrips();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +95,8 @@ private:
     QList<ManagedObject*> contextObjects() const;
     void addSends(MixerReturn* target, bool preFader, bool skipExisting);
     MixerReturn* returnForAction(const QObject* action) const;
+    void scheduleNearViewBuild();
+    void completeStripsWhileIdle();
 
     BlankViewHintMessage* mHint = nullptr;
     MixerHierarchyGraphicsWidget* mHierarchy = nullptr;
@@ -91,4 +109,8 @@ private:
     QSet<MixerStripGraphicsWidget*> mContextStrips;
     QPointer<ManagedObjectSelectionModel> mSelectionModel;
     bool mSyncing = false;
+    bool mNearViewBuildPending = false;
+    bool mBuildsWhileIdle = true;
+    std::shared_ptr<MixerStripShapeHints> mShapeHints;
+    QTimer* mIdleBuild = nullptr;
 };

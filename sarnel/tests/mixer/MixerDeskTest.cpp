@@ -18,6 +18,7 @@
 #include "Deck/DeckControls.h"
 #include "Editor/MixerStripFilter.h"
 #include "Editor/MixerStripPropertyFlipLogic.h"
+#include "Editor/SelectionGraphicsItem.h"
 #include "EditorSettings.h"
 #include "Entity.h"
 #include "Mixer/MixerBirdsEyeGraphicsView.h"
@@ -810,4 +811,377 @@ TEST_F(MixerDeskTest, TheDeskAndMasterMenusOfferSourceControlOnlyWithAReadyProvi
     EXPECT_EQ(qobject_cast<SourceControlMenu*>(alone.get())->objects(), QList<ManagedObject*> { master })
         << "the anchor stands in for no objects";
     dataSet->setSourceControlProvider(nullptr);
+}
+
+// A desk far wider than its view: 40 groups beside the project's return, its strips out of view
+// not built while the event loop is idle unless a test lets them be.
+class MixerDeskOnDemandTest : public MixerDeskTest
+{
+protected:
+    void SetUp() override
+    {
+        MixerDeskTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        edit([&] {
+            for (int i = 0; i < 40; ++i)
+                groups.append(mixer->createGroupBus(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'))));
+        });
+    }
+
+    void TearDown() override
+    {
+        MixingDeskViewController::setBuildsStripsOnDemand(true);
+        eager.reset();
+        eagerContext.reset();
+        MixerDeskTest::TearDown();
+    }
+
+    // A desk as openDesk makes it; `idle` lets it build the strips out of view while idle.
+    void openNarrowDesk(bool idle = false, ManagedObjectSelectionModel* browser = nullptr)
+    {
+        context = std::make_unique<EditorContext>(mixer, nullptr);
+        context->setEditorTypeInView(EditorContext::MixingDeskEditor);
+        if (browser)
+            context->mixerStripFilter()->setSelectionModel(browser);
+        desk = std::make_unique<MixingDeskViewController>(context.get(), &selection);
+        desk->setBuildsStripsWhileIdle(idle);
+        desk->resize(500, 600);
+        desk->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.get()));
+        settle();
+    }
+
+    // The same desk with every strip built as it is made, as before strips were built on demand.
+    void openEagerDesk(ManagedObjectSelectionModel* browser = nullptr)
+    {
+        MixingDeskViewController::setBuildsStripsOnDemand(false);
+        eagerContext = std::make_unique<EditorContext>(mixer, nullptr);
+        eagerContext->setEditorTypeInView(EditorContext::MixingDeskEditor);
+        if (browser)
+            eagerContext->mixerStripFilter()->setSelectionModel(browser);
+        eager = std::make_unique<MixingDeskViewController>(eagerContext.get(), &eagerSelection);
+        MixingDeskViewController::setBuildsStripsOnDemand(true);
+        eager->resize(500, 600);
+        eager->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(eager.get()));
+        settle();
+        for (MixerStripGraphicsWidget* made : eager->allStripWidgets())
+            ASSERT_TRUE(made->isComplete());
+    }
+
+    static QList<QRectF> placesOf(const MixingDeskViewController* shown)
+    {
+        QList<QRectF> places;
+        for (MixerStripGraphicsWidget* made : shown->allStripWidgets())
+            places.append(made->sceneBoundingRect());
+        return places;
+    }
+
+    static QRectF shownArea(const MixingDeskViewController* shown)
+    {
+        return shown->view()->mapToScene(shown->view()->viewport()->rect()).boundingRect();
+    }
+
+    static int builtCount(const MixingDeskViewController* shown)
+    {
+        int built = 0;
+        for (MixerStripGraphicsWidget* made : shown->allStripWidgets())
+            built += made->isComplete() ? 1 : 0;
+        return built;
+    }
+
+    // The headers in the desk's scene, each counted once per strip that holds it.
+    static int headersInScene(const MixingDeskViewController* shown)
+    {
+        int headers = 0;
+        for (QGraphicsItem* item : shown->scene()->items()) {
+            if (qobject_cast<MixerStripHeaderGraphicsWidget*>(item->toGraphicsObject()))
+                ++headers;
+        }
+        return headers;
+    }
+
+    // A turn of the mouse wheel over the desk, as the platform sends it.
+    static void wheel(MixingDeskViewController* shown, int steps)
+    {
+        QWidget* viewport = shown->view()->viewport();
+        const QPoint at = viewport->rect().center();
+        QWheelEvent turn(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &turn);
+    }
+
+    QList<MixerGroup*> groups;
+    std::unique_ptr<EditorContext> eagerContext;
+    std::unique_ptr<MixingDeskViewController> eager;
+    ManagedObjectSelectionModel eagerSelection;
+};
+
+TEST_F(MixerDeskOnDemandTest, OnlyTheStripsNearTheViewAreBuiltAndEachTakesTheSizeOfABuiltOne)
+{
+    openNarrowDesk();
+    const QList<MixerStripGraphicsWidget*> strips = desk->allStripWidgets();
+    ASSERT_EQ(strips.size(), 41) << "every strip is listed, built or not";
+    const QRectF shown = shownArea(desk.get());
+    const QRectF near = shown.adjusted(-shown.width() / 2, 0, shown.width() / 2, 0);
+    for (MixerStripGraphicsWidget* made : strips) {
+        if (made->sceneBoundingRect().intersects(shown))
+            EXPECT_TRUE(made->isComplete()) << made->object()->name().toStdString() << " is in view";
+        // The return is the one strip of its kind, built at once to give the size of its kind.
+        else if (!made->sceneBoundingRect().intersects(near) && made->object() != reverb)
+            EXPECT_FALSE(made->isComplete()) << made->object()->name().toStdString() << " is far from the view";
+    }
+    const int built = builtCount(desk.get());
+    EXPECT_LT(built, 25);
+    EXPECT_EQ(headersInScene(desk.get()), built) << "a strip not built has no parts";
+    EXPECT_EQ(desk->hint()->stripCount(), 41);
+
+    // Built strips and strips not yet built stand where every strip stands on a desk built at once.
+    openEagerDesk();
+    EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
+    EXPECT_EQ(desk->scene()->sceneRect(), eager->scene()->sceneRect());
+    EXPECT_EQ(shownArea(desk.get()), shownArea(eager.get()));
+    EXPECT_EQ(desk->view()->horizontalScrollBar()->value(), eager->view()->horizontalScrollBar()->value());
+    // The same pixels in view.
+    EXPECT_EQ(desk->grab().toImage(), eager->grab().toImage());
+
+    // A strip asked for a part is built at once, in its place, and the same parts are kept.
+    MixerStripGraphicsWidget* far = strip(groups.last());
+    ASSERT_FALSE(far->isComplete());
+    MixerStripHeaderGraphicsWidget* header = far->header();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(far->isComplete());
+    EXPECT_EQ(header->nameLabel()->text(), groups.last()->name());
+    EXPECT_EQ(far->header(), header);
+    far->complete();
+    EXPECT_EQ(far->header(), header) << "built once";
+    settle();
+    EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
+    MixerStripGraphicsWidget* twin = eager->stripWidgetFor(groups.last());
+    EXPECT_EQ(header->geometry(), twin->header()->geometry());
+    EXPECT_EQ(far->fader()->geometry(), twin->fader()->geometry());
+    EXPECT_EQ(far->macroControls()->geometry(), twin->macroControls()->geometry());
+
+    // At the other strip width, strips not built yet take the size a built strip has there.
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        settings->toggleCompactMixerStrips();
+        settle();
+        EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get())) << "compact: " << settings->isUsingCompactMixerStrips();
+        EXPECT_FALSE(strip(groups.at(25))->isComplete()) << "a new width builds no strip far from the view";
+    }
+}
+
+TEST_F(MixerDeskOnDemandTest, ScrollingWithTheWheelBuildsTheStripsItBringsIntoViewOnce)
+{
+    openNarrowDesk();
+    QScrollBar* bar = desk->view()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    settle();
+    QHash<MixerStripGraphicsWidget*, MixerStripHeaderGraphicsWidget*> headers;
+    for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
+        if (made->isComplete())
+            headers.insert(made, made->header());
+    }
+    ControlSurfaceBindableRegistry* registry = ControlSurfaceBindableRegistry::instance();
+    for (int turns = 0; turns < 100 && bar->value() < bar->maximum(); ++turns) {
+        wheel(desk.get(), 1);
+        // In view before anything is painted.
+        const QRectF shown = shownArea(desk.get());
+        for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
+            if (made->sceneBoundingRect().intersects(shown))
+                ASSERT_TRUE(made->isComplete()) << made->object()->name().toStdString() << " at " << bar->value();
+        }
+        settle();
+    }
+    ASSERT_EQ(bar->value(), bar->maximum()) << "the wheel scrolls the desk";
+    for (auto built = headers.cbegin(); built != headers.cend(); ++built)
+        EXPECT_EQ(built.key()->header(), built.value()) << "built once";
+    // Scrolled into view, a strip's fader is offered to control surfaces without being asked for.
+    MixerStripGraphicsWidget* last = strip(groups.last());
+    ASSERT_TRUE(last->isComplete());
+    EXPECT_TRUE(registry->sources().contains(last->fader()));
+    EXPECT_EQ(headersInScene(desk.get()), builtCount(desk.get()));
+}
+
+TEST_F(MixerDeskOnDemandTest, StripsNotYetBuiltAreSelectedFilteredFlippedAndBoundAsBuiltOnes)
+{
+    openNarrowDesk();
+    MixerStripGraphicsWidget* far = strip(groups.at(20));
+    ASSERT_FALSE(far->isComplete());
+
+    // Selected from the selection model, and in a Shift range from the first strip to the last.
+    selection.setSelection({ groups.at(20) });
+    EXPECT_TRUE(far->isSelected());
+    EXPECT_TRUE(far->selectionOutline()->isVisible());
+    selection.setSelection({});
+    click(strip(groups.first())->header());
+    QScrollBar* bar = desk->view()->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    MixerStripGraphicsWidget* rightmost = desk->allStripWidgets().first();
+    for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
+        if (made->scenePos().x() > rightmost->scenePos().x())
+            rightmost = made;
+    }
+    ASSERT_EQ(rightmost->object(), reverb) << "a return stands right of the groups";
+    click(rightmost->header(), Qt::LeftButton, Qt::ShiftModifier);
+    QList<ManagedObject*> all;
+    for (MixerGroup* made : groups)
+        all.append(made);
+    all.append(reverb);
+    EXPECT_EQ(selection.selection(), all);
+    EXPECT_TRUE(far->isSelected());
+    EXPECT_FALSE(far->isComplete()) << "in the middle, neither in view nor near it";
+    selection.clearCurrentAndSelection();
+
+    // Bound by a control surface: the fader asked for is registered on the next turn and drives the volume.
+    ControlSurfaceBindableRegistry* registry = ControlSurfaceBindableRegistry::instance();
+    MixerFaderGraphicsWidget* fader = far->fader();
+    ASSERT_NE(fader, nullptr);
+    EXPECT_TRUE(registry->containsSource(fader));
+    settle();
+    EXPECT_TRUE(registry->sources().contains(fader));
+    std::unique_ptr<QObject> binding(fader->createBindingDelegate());
+    auto* delegate = qobject_cast<PropertyBindingDelegate*>(binding.get());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->link()->object(), groups.at(20));
+    EXPECT_EQ(delegate->link()->propertyName(), QByteArray("volume"));
+
+    // Flipping reaches strips not yet built: each is built, dimmed and locked as a built one is.
+    MixerStripGraphicsWidget* other = strip(groups.at(17));
+    ASSERT_FALSE(other->isComplete());
+    MixerStripPropertyFlipLogic* flip = context->propertyFlipLogic();
+    EXPECT_EQ(other->flipLogic(), flip);
+    flip->flip(groups.at(17), QByteArrayLiteral("pitch"));
+    for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
+        const bool flipped = made == other;
+        ASSERT_TRUE(made->isComplete());
+        EXPECT_EQ(made->fader()->propertyAccessor()->propertyName(),
+            flipped ? QByteArrayLiteral("pitch") : QByteArrayLiteral("volume"));
+        EXPECT_EQ(bool(made->flags() & QGraphicsItem::ItemIsSelectable), flipped) << made->object()->name().toStdString();
+        EXPECT_EQ(made->isHiddenInBirdsEye(), !flipped);
+    }
+    flip->unflip();
+    for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
+        EXPECT_EQ(made->fader()->propertyAccessor()->propertyName(), QByteArrayLiteral("volume"));
+        EXPECT_TRUE(made->flags() & QGraphicsItem::ItemIsSelectable);
+        EXPECT_FALSE(made->isHiddenInBirdsEye());
+    }
+}
+
+TEST_F(MixerDeskOnDemandTest, RefilteredStripsAndSendsAreBuiltOnDemandAndShowAsBuiltOnes)
+{
+    ManagedObjectSelectionModel browser;
+    openNarrowDesk(false, &browser);
+    EXPECT_EQ(desk->allStripWidgets().size(), 0) << "nothing selected in the browser";
+    QList<ManagedObject*> chosen;
+    for (int i = 0; i < 30; ++i)
+        chosen.append(groups.at(i));
+    browser.setSelection(chosen);
+    settle();
+    ASSERT_EQ(desk->allStripWidgets().size(), 30);
+    EXPECT_LT(builtCount(desk.get()), 30);
+    EXPECT_EQ(headersInScene(desk.get()), builtCount(desk.get()));
+    const QRectF shown = shownArea(desk.get());
+    for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
+        if (made->sceneBoundingRect().intersects(shown))
+            EXPECT_TRUE(made->isComplete()) << made->object()->name().toStdString();
+    }
+
+    // A send added to a strip not yet built builds it with its row, which changes its size.
+    MixerStripGraphicsWidget* far = strip(groups.at(25));
+    ASSERT_FALSE(far->isComplete());
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(groups.at(25), QStringLiteral("MixerSend"));
+        auto* send = qobject_cast<MixerSend*>(made.data());
+        ASSERT_NE(send, nullptr);
+        send->setMixerReturn(reverb);
+        groups.at(25)->effectChain()->addEffect(send);
+    });
+    EXPECT_TRUE(far->isComplete());
+    auto* bus = qobject_cast<MixerBusGraphicsWidget*>(far);
+    ASSERT_NE(bus, nullptr);
+    int dials = 0;
+    int rows = 0;
+    QList<QGraphicsItem*> walk = bus->childItems();
+    while (!walk.isEmpty()) {
+        QGraphicsItem* item = walk.takeFirst();
+        walk += item->childItems();
+        if (auto* sends = qobject_cast<MacroSendsGraphicsWidget*>(item->toGraphicsObject())) {
+            ++rows;
+            dials += sends->sendDials().size();
+        }
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(dials, 1) << "one dial, not one for the strip's build and one for the new send";
+    settle();
+
+    // Against a desk whose strips were built at once, with the same filter and send.
+    openEagerDesk(&browser);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
+    EXPECT_EQ(desk->grab().toImage(), eager->grab().toImage());
+}
+
+TEST_F(MixerDeskOnDemandTest, TheOverviewAndTheFocusOrderSeeEveryStripAsOnADeskBuiltAtOnce)
+{
+    openNarrowDesk();
+    openEagerDesk();
+    const int built = builtCount(desk.get());
+    ASSERT_LT(built, 41);
+    // The overview draws every strip, built or not, as it draws a desk built at once, and builds none.
+    QImage drawn[2];
+    int index = 0;
+    for (MixingDeskViewController* shown : { desk.get(), eager.get() }) {
+        MixerBirdsEyeGraphicsView overview;
+        overview.resize(400, 40);
+        overview.setView(shown->view());
+        overview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+        settle();
+        drawn[index++] = overview.grab().toImage();
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(builtCount(desk.get()), built);
+    EXPECT_FALSE(drawn[0].isNull());
+
+    // Tab walks the faders' handles strip by strip in the same order.
+    const auto tabOrder = [](MixingDeskViewController* shown, MixerStripGraphicsWidget* start) {
+        QStringList order;
+        start->fader()->valueHandle()->setFocus();
+        for (int i = 0; i < 50; ++i) {
+            QTest::keyClick(shown->view(), Qt::Key_Tab);
+            QGraphicsItem* focused = shown->scene()->focusItem();
+            MixerStripGraphicsWidget* owner = nullptr;
+            for (QGraphicsItem* walk = focused; walk && !owner; walk = walk->parentItem())
+                owner = qobject_cast<MixerStripGraphicsWidget*>(walk->toGraphicsObject());
+            order << (owner ? owner->object()->name() : QStringLiteral("-"));
+        }
+        return order;
+    };
+    openNarrowDesk();
+    desk->activateWindow();
+    const QStringList onDemand = tabOrder(desk.get(), strip(groups.first()));
+    eager->activateWindow();
+    const QStringList atOnce = tabOrder(eager.get(), eager->stripWidgetFor(groups.first()));
+    EXPECT_EQ(onDemand, atOnce);
+    EXPECT_GT(QSet<QString>(onDemand.begin(), onDemand.end()).size(), 20) << onDemand.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(builtCount(desk.get()), 41) << "Tab builds every strip first";
+    EXPECT_EQ(headersInScene(desk.get()), 41);
+}
+
+TEST_F(MixerDeskOnDemandTest, WhileIdleTheDeskBuildsEveryStripAFewAtATime)
+{
+    openNarrowDesk(true);
+    QTRY_COMPARE(builtCount(desk.get()), 41);
+    EXPECT_EQ(headersInScene(desk.get()), 41) << "nothing built twice";
+    settle();
+    openEagerDesk();
+    EXPECT_EQ(placesOf(desk.get()), placesOf(eager.get()));
+    EXPECT_EQ(desk->grab().toImage(), eager->grab().toImage());
 }
