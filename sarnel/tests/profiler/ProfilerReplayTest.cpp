@@ -9,6 +9,9 @@
 #include "AudioSettings.h"
 #include "Editor/EditorContext.h"
 #include "Framework/SimpleButton.h"
+#include "Model/MixerEffect.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
+#include "Model/Runtime/RuntimeEventMasterBus.h"
 #include "Model/Runtime/RuntimeProfilerSession.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/Runtime/RuntimeTimeline.h"
@@ -22,6 +25,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -449,4 +453,68 @@ TEST_F(ProfilerReplayTest, TheCapturesAreHeardAtTheirPlaceOnTheTimeline)
     EXPECT_GE(stretches[0].first * toSeconds, firstStart - 0.01);
     // And after the second capture until the audition stopped at 1.8 s or later.
     EXPECT_GE((long(level.size()) - stretches[1].second) * toSeconds, 0.5);
+}
+
+// The session plays through the speaker format of its widest capture: its private input bus (its
+// id derived from the session's) and its master bus take that format in and out; mono without
+// captures.
+TEST_F(ProfilerReplayTest, TheSessionsBusesTakeTheFormatOfItsWidestCapture)
+{
+    EXPECT_EQ(twin->inputBus()->id(),
+        QUuid_munge(session->id(), QUuid(QStringLiteral("{b855cf6e-b302-483b-a8fe-d6771f92fffe}"))));
+    ASSERT_TRUE(twin->isValid());
+    ASSERT_NE(twin->eventMasterBus(), nullptr);
+    EXPECT_EQ(twin->channelCount(), 1);
+    const auto formats = [&](int format) {
+        for (RuntimeBus* bus : { static_cast<RuntimeBus*>(twin->inputBus()), static_cast<RuntimeBus*>(twin->eventMasterBus()) }) {
+            EXPECT_EQ(bus->inputChannelFormat(), format) << bus->metaObject()->className();
+            EXPECT_EQ(bus->outputChannelFormat(), format) << bus->metaObject()->className();
+        }
+    };
+    formats(MixerEffect::Mono);
+
+    // A mono capture, then a stereo one (the channel change starts the next).
+    saveProject();
+    record();
+    frame(0, 1.0f, 1.0f);
+    sound16(0, 4800, QVector<qint16>(4800, 1000));
+    const QByteArray stereo = ProfilerRecords::soundPacket(2, 4800, 4800, 2, 1.0f, 48000, QVector<qint16>(9600, 1000));
+    ASSERT_EQ(profiler->processPacket(Zevo::Monitoring::OutputCapture, stereo.constData(), true), ZEVO_OK);
+    stop();
+    ASSERT_EQ(data()->audioCaptures().size(), 2);
+    session->rebuildCapturePlayback();
+    EXPECT_EQ(twin->channelCount(), 2);
+    formats(MixerEffect::Stereo);
+}
+
+// A lost or new game link ends the recording as the stop control does (the audition pauses); while
+// the profiler records another session, Record is refused and the audition plays on unrecorded.
+TEST_F(ProfilerReplayTest, AGameLinkChangeEndsTheRecordingAndABusyProfilerRefusesIt)
+{
+    SoundSystem* projectSound = soundSystemForObject(session);
+    ASSERT_NE(projectSound, nullptr);
+    twin->acquireEventInstance();
+    session->setRecording(true);
+    ASSERT_TRUE(session->isRecording());
+    EXPECT_TRUE(twin->isPlaying());
+    EXPECT_TRUE(twin->isMasterTrackMuted()) << "not heard while recorded";
+    QSignalSpy segments(session, &ProfilerSession::segmentRecorded);
+    emit projectSound->connectionStateChanged(true);
+    EXPECT_FALSE(session->isRecording());
+    EXPECT_FALSE(twin->isRecording());
+    EXPECT_FALSE(projectSound->profiler()->isRecording());
+    EXPECT_EQ(segments.count(), 1);
+    ASSERT_NE(twin->eventInstance(), nullptr);
+    EXPECT_TRUE(twin->eventInstance()->isPaused());
+    EXPECT_FALSE(twin->isMasterTrackMuted()) << "the recording's mute is released";
+
+    twin->play();
+    ASSERT_TRUE(twin->isPlaying()) << "resumed";
+    ProfilerSessionData other;
+    projectSound->profiler()->startRecording(&other);
+    twin->toggleRecording();
+    EXPECT_FALSE(twin->isRecording());
+    EXPECT_FALSE(session->isRecording());
+    EXPECT_TRUE(twin->isPlaying());
+    projectSound->profiler()->stopRecording();
 }
