@@ -1,7 +1,7 @@
 #include "ProfilerSession.h"
 
-#include "EditorSettings.h"
 #include "FileSystem.h"
+#include "GlobalSingleton.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/GroupTrack.h"
@@ -37,10 +37,11 @@ RuntimeEvent* ProfilerSession::createRuntimeObject()
 {
     auto* twin = new RuntimeProfilerSession(id(), this, this);
     connect(twin, &RuntimeEvent::playStateChanged, this, &ProfilerSession::updateRecordingState);
-    if (EditorSettings* settings = EditorSettings::instance()) {
-        connect(settings, &EditorSettings::apiPlaybackEnabledChanged, twin,
-            &RuntimeProfilerSession::setApiPlaybackEnabled);
-        twin->setApiPlaybackEnabled(settings->apiPlaybackEnabled());
+    // The editor settings' class lives in the application library above this one: reached by name.
+    ManagedObject* settings = globalSingleton("EditorSettings");
+    if (settings && settings->metaObject()->indexOfSignal("apiPlaybackEnabledChanged(bool)") >= 0) {
+        connect(settings, SIGNAL(apiPlaybackEnabledChanged(bool)), twin, SLOT(setApiPlaybackEnabled(bool)));
+        twin->setApiPlaybackEnabled(settings->boolPropertyValue("apiPlaybackEnabled"));
     }
     return twin;
 }

@@ -1,6 +1,6 @@
 // The recording functions of ProfilerSession: the profiler of the project's sound system records
 // into the session's data while the session records.
-#include "EditorSettings.h"
+#include "GlobalSingleton.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/NewObject.h"
@@ -18,9 +18,10 @@
 
 namespace {
 
+// The editor settings' class lives in the application library above this one: reached by name.
 int automaticScopeInMode()
 {
-    EditorSettings* settings = EditorSettings::instance();
+    ManagedObject* settings = globalSingleton("EditorSettings");
     return settings ? settings->intPropertyValue("profilerAutomaticScopeInMode") : 0;
 }
 
