@@ -115,13 +115,15 @@ protected:
     // Waits (the replay timer and the sound system run) until only the replay of the index plays.
     bool waitUntilOnlyPlaying(int index)
     {
-        return QTest::qWaitFor([&] {
-            for (int i = 0; i < twin->commandReplays().size(); ++i) {
-                if (replayPlaying(replay(i)) != (i == index))
-                    return false;
-            }
-            return true;
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < twin->commandReplays().size(); ++i) {
+                    if (replayPlaying(replay(i)) != (i == index))
+                        return false;
+                }
+                return true;
+            },
+            10000);
     }
 
     RuntimeProfilerSession* twin = nullptr;
@@ -425,8 +427,8 @@ TEST_F(ProfilerReplayTest, TheCapturesAreHeardAtTheirPlaceOnTheTimeline)
 
     // Every channel summed: where anything was heard.
     int channels = 0;
-    const std::vector<float> heard
-        = example_render::readWav(QDir(heardFolder.path()).filePath(QStringLiteral("zevooutput.wav")), &channels);
+    const std::vector<float> heard = example_render::readWav(
+        QDir(heardFolder.path()).filePath(QStringLiteral("zevooutput.wav")), &channels);
     ASSERT_GT(channels, 0);
     std::vector<float> level(heard.size() / size_t(channels), 0.0f);
     for (size_t i = 0; i < level.size() * size_t(channels); ++i)
@@ -457,7 +459,7 @@ TEST_F(ProfilerReplayTest, TheCapturesAreHeardAtTheirPlaceOnTheTimeline)
 
 // The session plays through the speaker format of its widest capture: its private input bus (its
 // id derived from the session's) and its master bus take that format in and out; mono without
-// captures.
+// captures. It never loops.
 TEST_F(ProfilerReplayTest, TheSessionsBusesTakeTheFormatOfItsWidestCapture)
 {
     EXPECT_EQ(twin->inputBus()->id(),
@@ -466,7 +468,8 @@ TEST_F(ProfilerReplayTest, TheSessionsBusesTakeTheFormatOfItsWidestCapture)
     ASSERT_NE(twin->eventMasterBus(), nullptr);
     EXPECT_EQ(twin->channelCount(), 1);
     const auto formats = [&](int format) {
-        for (RuntimeBus* bus : { static_cast<RuntimeBus*>(twin->inputBus()), static_cast<RuntimeBus*>(twin->eventMasterBus()) }) {
+        for (RuntimeBus* bus : { static_cast<RuntimeBus*>(twin->inputBus()),
+                 static_cast<RuntimeBus*>(twin->eventMasterBus()) }) {
             EXPECT_EQ(bus->inputChannelFormat(), format) << bus->metaObject()->className();
             EXPECT_EQ(bus->outputChannelFormat(), format) << bus->metaObject()->className();
         }
@@ -478,13 +481,21 @@ TEST_F(ProfilerReplayTest, TheSessionsBusesTakeTheFormatOfItsWidestCapture)
     record();
     frame(0, 1.0f, 1.0f);
     sound16(0, 4800, QVector<qint16>(4800, 1000));
-    const QByteArray stereo = ProfilerRecords::soundPacket(2, 4800, 4800, 2, 1.0f, 48000, QVector<qint16>(9600, 1000));
+    const QByteArray stereo
+        = ProfilerRecords::soundPacket(2, 4800, 4800, 2, 1.0f, 48000, QVector<qint16>(9600, 1000));
     ASSERT_EQ(profiler->processPacket(Zevo::Monitoring::OutputCapture, stereo.constData(), true), ZEVO_OK);
     stop();
     ASSERT_EQ(data()->audioCaptures().size(), 2);
     session->rebuildCapturePlayback();
     EXPECT_EQ(twin->channelCount(), 2);
     formats(MixerEffect::Stereo);
+
+    // Loop playback never applies to a session, though its timeline has content.
+    twin->acquireEventInstance();
+    ASSERT_NE(twin->eventInstance(), nullptr);
+    ASSERT_NE(twin->timeline()->timelineHandle().calculateLength(), 0u);
+    twin->setLooping(true);
+    EXPECT_EQ(twin->eventInstance()->timeline().loopCount(), -1);
 }
 
 // A lost or new game link ends the recording as the stop control does (the audition pauses); while

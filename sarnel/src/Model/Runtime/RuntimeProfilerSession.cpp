@@ -66,7 +66,8 @@ void RuntimeProfilerSession::setChannelCount(int count)
     mChannelCount = count;
     if (!isValid())
         return;
-    const int format = SoundSystem::channelFormatForSpeakerMode(SoundSystem::speakerModeForChannelCount(count));
+    const int format
+        = SoundSystem::channelFormatForSpeakerMode(SoundSystem::speakerModeForChannelCount(count));
     mInputBus->setInputChannelFormat(format);
     mInputBus->setOutputChannelFormat(format);
     if (RuntimeEventMasterBus* bus = eventMasterBus()) {
@@ -139,7 +140,8 @@ void RuntimeProfilerSession::startReplaySystem()
     // built-banks folder (as the bank build checks it).
     QDir buildDir = workspace->builtBanksDirectory();
     int speakerFormat = 0;
-    if (auto* platform = qobject_cast<Platform*>(workspace->findPlatform(QString(), QString(), QVariant(0)))) {
+    if (auto* platform
+        = qobject_cast<Platform*>(workspace->findPlatform(QString(), QString(), QVariant(0)))) {
         QString error;
         const QString folder = platform->outputFolderIn(buildDir, &error);
         if (folder.isEmpty())
@@ -157,8 +159,8 @@ void RuntimeProfilerSession::startReplaySystem()
     for (const CommandFile& commandData : qAsConst(mReplayedFiles)) {
         Zevo::Sarnel::CommandReplay* commandReplay = nullptr;
         const QByteArray path = commandData.path.toUtf8();
-        LOG_ZEVO_ERROR(
-            mReplaySystem->loadCommandReplay(path.constData(), ZEVO_SARNEL_COMMANDREPLAY_NORMAL, &commandReplay));
+        LOG_ZEVO_ERROR(mReplaySystem->loadCommandReplay(
+            path.constData(), ZEVO_SARNEL_COMMANDREPLAY_NORMAL, &commandReplay));
         // A failed load keeps its place, so that indexes follow the files.
         if (commandReplay)
             LOG_ZEVO_ERROR(commandReplay->setBankPath(bankPath.constData()));
