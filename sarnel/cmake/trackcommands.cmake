@@ -16,6 +16,7 @@ target_sources(sarnel_app PRIVATE ${_trackcommands_files} ${SARNEL_RESOURCES}/Me
 # and its track functions; they join the model library, whose class registration names them.
 target_sources(sarnel_model PRIVATE
     ${SARNEL_SRC}/ProfilerSession.cpp ${SARNEL_SRC}/ProfilerSession.h
+    ${SARNEL_SRC}/Model/Runtime/RuntimeProfilerSession.cpp ${SARNEL_SRC}/Model/Runtime/RuntimeProfilerSession.h
     ${SARNEL_SRC}/Commands/ProjectOf.cpp ${SARNEL_SRC}/Commands/ProjectOf.h
     ${SARNEL_SRC}/Profiler/ProfilerFolder.h
     ${SARNEL_SRC}/Profiler/ProfilerGraph.cpp ${SARNEL_SRC}/Profiler/ProfilerGraph.h

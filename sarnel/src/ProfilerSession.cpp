@@ -1,11 +1,14 @@
 #include "ProfilerSession.h"
 
 #include "FileSystem.h"
+#include "GlobalSingleton.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/GroupTrack.h"
 #include "Model/Runtime/RuntimeLink.h"
+#include "Model/Runtime/RuntimeProfilerSession.h"
 #include "Model/Runtime/RuntimeSingleSound.h"
+#include "Model/Runtime/RuntimeStrip.h"
 #include "Model/Timeline.h"
 #include "Profiler/ProfilerAudioCapture.h"
 #include "Profiler/ProfilerSessionData.h"
@@ -21,6 +24,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 ProfilerSession::ProfilerSession() = default;
 
 ProfilerSession::~ProfilerSession()
@@ -28,9 +33,32 @@ ProfilerSession::~ProfilerSession()
     destroyCapturePlayback();
 }
 
+RuntimeEvent* ProfilerSession::createRuntimeObject()
+{
+    auto* twin = new RuntimeProfilerSession(id(), this, this);
+    connect(twin, &RuntimeEvent::playStateChanged, this, &ProfilerSession::updateRecordingState);
+    // The editor settings' class lives in the application library above this one: reached by name.
+    ManagedObject* settings = globalSingleton("EditorSettings");
+    if (settings && settings->metaObject()->indexOfSignal("apiPlaybackEnabledChanged(bool)") >= 0) {
+        connect(settings, SIGNAL(apiPlaybackEnabledChanged(bool)), twin, SLOT(setApiPlaybackEnabled(bool)));
+        twin->setApiPlaybackEnabled(settings->boolPropertyValue("apiPlaybackEnabled"));
+    }
+    return twin;
+}
+
+RuntimeProfilerSession* ProfilerSession::runtimeProfilerSession() const
+{
+    return qobject_cast<RuntimeProfilerSession*>(runtimeEvent());
+}
+
 void ProfilerSession::enteredGraph()
 {
     Event::enteredGraph();
+    // The session plays through its twin's own input bus, not an input of the project mixer.
+    if (RuntimeProfilerSession* twin = runtimeProfilerSession()) {
+        if (RuntimeLink* input = twin->findLink("input"))
+            input->setTarget(twin->inputBus());
+    }
     rebuildCapturePlayback();
 }
 
@@ -45,8 +73,10 @@ void ProfilerSession::rebuildCapturePlayback()
     MasterTrack* master = masterTrack();
     Timeline* line = timeline();
     const QVector<ProfilerAudioCapture*>& captures = sessionData()->audioCaptures();
+    int channels = 1;
     for (int index = 0; index < captures.size(); ++index) {
         const ProfilerAudioCapture* capture = captures.at(index);
+        channels = std::max(channels, capture->channelCount());
         RuntimeSingleSound* sound = mCapturePlayback.value(index);
         if (!sound) {
             auto* file = new RuntimeAudioFile(QUuid::createUuid(), this);
@@ -69,6 +99,9 @@ void ProfilerSession::rebuildCapturePlayback()
             file->setFilePath(capture->isWriting() ? QString() : resolveFilePath(capture->name()));
         }
     }
+    // The session plays through the speaker format of its widest capture.
+    if (RuntimeProfilerSession* twin = runtimeProfilerSession())
+        twin->setChannelCount(channels);
 }
 
 void ProfilerSession::destroyCapturePlayback()

@@ -13,6 +13,7 @@
 class MixerStrip;
 class ProfilerSessionData;
 class ProfilerTrack;
+class RuntimeProfilerSession;
 class RuntimeSingleSound;
 
 // A recorded profiler session: an event whose tracks show recorded mixer strips. Its recorded
@@ -74,11 +75,16 @@ public:
     QList<QUuid> recordedBusIds() const;
 
     // Recording: into the session's data, from the project's runtime or, while linked, the game's.
-    // A recording continues the session's timeline just after its end and starts with a recording
-    // marker; it ends when asked, when the game link changes or at the profiler's two-hour limit.
-    // Nothing starts without the project's sound system, or while another session records.
+    // The session records exactly while its twin does (the transport's Record toggles the twin's
+    // recording, which also plays the session). A recording continues the session's timeline just
+    // after its end and starts with a recording marker; it ends when asked, when the game link
+    // changes or at the profiler's two-hour limit. Nothing starts without the project's sound
+    // system, or while another session records.
     bool isRecording() const { return mRecording; }
+    // Asks the twin to start or stop recording; nothing without an audition instance (the session
+    // shown in an editor).
     void setRecording(bool on);
+    RuntimeProfilerSession* runtimeProfilerSession() const;
     // A marker named with the local time ("hh:mm:ss AP") at the recorded end (undoable).
     void addRecordingMarker();
     double recordedLength() const;
@@ -108,12 +114,20 @@ public:
     void enteredGraph() override;
     void leftGraph() override;
 
+public slots:
+    // Follows the twin's recording state: starts or stops recording into the session's data.
+    void updateRecordingState();
+
 signals:
     void profilerTrackAdded(ProfilerTrack* track);
     void profilerTrackRemoved(ProfilerTrack* track);
     void recordingChanged(bool recording);
     // After each recording.
     void segmentRecorded();
+
+protected:
+    // The session's replay twin, following the editor setting for API playback.
+    RuntimeEvent* createRuntimeObject() override;
 
 private:
     QString unsavedFolder() const;

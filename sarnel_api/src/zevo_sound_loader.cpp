@@ -45,6 +45,9 @@ ZEVO_RESULT SoundLoader::modeFor(const WaveformResourceModel* resource, bool non
         bits |= ZEVO_NONBLOCKING;
     const WaveformSource* source = resource->source();
     if (!source) {
+        // A loose file's stream is played as it is opened: opened only, its buffer would never be
+        // filled (a bank's stream is filled as its sub-sound is chosen) and it would play silence.
+        bits &= ~ZEVO_OPENONLY;
         *mode = bits | SOUND_MODE_NO_TAG_SCAN | SOUND_MODE_MPEG_SEARCH | ZEVO_ACCURATETIME | SOUND_MODE_LOOP;
         return ZEVO_OK;
     }

@@ -419,7 +419,8 @@ TEST_F(SoundModes, TheModeBitsFollowLoadingModeBankAndFlags)
         { "bank loaded to decompress", &inBank, 0, 2, 2, false, 0x100u | 0x2000002u },
         { "bank without names", &inBank, 0, 0, 0, false, 0x200u | 0x2000002u | 0x8000000u },
         { "loose, compressed", &loose, 0, 0, 0, false, 0x200u | 0x200C002u },
-        { "loose, stream", &loose, 2, 0, 0, true, 0x2080u | 0x10000u | 0x200C002u },
+        // A loose stream is filled as it opens: opened only, it would play silence.
+        { "loose, stream", &loose, 2, 0, 0, true, 0x80u | 0x10000u | 0x200C002u },
         { "undefined mode has no base bits", &loose, 3, 0, 0, false, 0x200C002u },
     };
     for (const Case& c : cases) {

@@ -1,9 +1,10 @@
 // The recording functions of ProfilerSession: the profiler of the project's sound system records
 // into the session's data while the session records.
-#include "EditorSettings.h"
+#include "GlobalSingleton.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/NewObject.h"
+#include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeParameter.h"
 #include "Model/Timeline.h"
 #include "ProfilerSession.h"
@@ -12,13 +13,15 @@
 #include "SoundSystemProfiler.h"
 #include "UndoMacroScope.h"
 
+#include <QPointer>
 #include <QTime>
 
 namespace {
 
+// The editor settings' class lives in the application library above this one: reached by name.
 int automaticScopeInMode()
 {
-    EditorSettings* settings = EditorSettings::instance();
+    ManagedObject* settings = globalSingleton("EditorSettings");
     return settings ? settings->intPropertyValue("profilerAutomaticScopeInMode") : 0;
 }
 
@@ -26,21 +29,41 @@ int automaticScopeInMode()
 
 void ProfilerSession::setRecording(bool on)
 {
+    RuntimeEvent* twin = runtimeEvent();
+    if (twin && twin->eventInstance() && twin->isRecording() != on)
+        twin->toggleRecording();
+}
+
+void ProfilerSession::updateRecordingState()
+{
+    RuntimeEvent* twin = runtimeEvent();
+    const bool on = twin && twin->isRecording();
     if (on == mRecording)
         return;
     SoundSystem* sound = soundSystemForObject(this);
     SoundSystemProfiler* profiler = sound ? sound->profiler() : nullptr;
     if (on) {
-        if (!profiler || profiler->isRecording())
+        // Without the profiler, or while it records another session, the twin's recording is
+        // turned off again; the audition plays on.
+        if (!profiler || profiler->isRecording()) {
+            twin->toggleRecording();
             return;
+        }
         ProfilerSessionData* data = sessionData();
         profiler->startRecording(data);
         mRecording = true;
         const QList<QUuid> heard = data->recordedEventIds();
         mScopedEvents = QSet<QUuid>(heard.cbegin(), heard.cend());
-        // A lost or new game link and the two-hour limit end the recording; the limit's signal
-        // comes from inside the profiler's packet handling, which allows stopping there.
-        const auto stop = [this] { setRecording(false); };
+        // A lost or new game link and the two-hour limit end the recording as the stop control
+        // does when pressed and released; the limit's signal comes from inside the profiler's
+        // packet handling, which allows stopping there.
+        const QPointer<RuntimeEvent> recorder(twin);
+        const auto stop = [recorder] {
+            if (!recorder)
+                return;
+            recorder->beginStopAction();
+            recorder->endStopAction();
+        };
         mRecordingConnections << connect(sound, &SoundSystem::connectionStateChanged, this, stop)
                               << connect(profiler, &SoundSystemProfiler::recordingLimitReached, this, stop)
                               << connect(data, &ProfilerSessionData::packetProcessed, this,

@@ -224,7 +224,10 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
         ASSERT_NE(session, nullptr);
         ASSERT_EQ(soundSystemForObject(session), sound);
         ASSERT_FALSE(sound->profiler()->isRecording());
+        // As the profiler window shows it: the session is the context's event, whose audition
+        // records.
         context->setProfilerSession(session);
+        context->setEvent(session);
         ASSERT_EQ(bar->editorContext(), context.get());
         QTest::mouseClick(record, Qt::LeftButton);
         ASSERT_TRUE(session->isRecording());
@@ -264,6 +267,7 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
         EXPECT_FLOAT_EQ(recorded.instances.last().playing.last().value, 0.0f);
         twin()->stopImmediate();
         ASSERT_TRUE(waitFor([&] { return !twin()->isPlaying(); }));
+        context->setEvent(nullptr);
         context->setProfilerSession(nullptr);
     }
 }
