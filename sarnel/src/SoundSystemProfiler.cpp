@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -80,6 +81,7 @@ void SoundSystemProfiler::startRecording(ProfilerSessionData* data)
     const int rate = mSoundSystem && mSoundSystem->outputSampleRate() > 0 ? mSoundSystem->outputSampleRate() : 48000;
     mTimeOffset = data && data->endTime() != 0.0 ? data->endTime() + 1.0 / rate : 0.0;
     mMixerBlockMicros = 0;
+    mNotifiedEndTime = data ? data->endTime() : 0.0;
     mSessionData = data;
     lock.unlock();
     // Outside the lock: the monitoring module holds its own lock while it hands the mixer thread's
@@ -93,7 +95,7 @@ void SoundSystemProfiler::stopRecording()
     QMutexLocker lock(&mMutex);
     if (mSessionData && mHaveFirstTimestamp) {
         mSessionData->finishRecording(timeOf(mLastTimestamp));
-        emit mSessionData->uiDataAdded(mLastNotifiedTime, mCurrentTime);
+        notifyDataAdded();
     }
     mHaveFirstTimestamp = false;
     mFirstTimestamp = 0;
@@ -116,9 +118,20 @@ void SoundSystemProfiler::noteTimestamps(quint64 start, quint64 end)
         mLastNotifiedTime = mTimeOffset;
     mCurrentTime = timeOf(end);
     if (mCurrentTime - mLastNotifiedTime > kNotifyStep) {
-        emit mSessionData->uiDataAdded(mLastNotifiedTime, mCurrentTime);
+        notifyDataAdded();
         mLastNotifiedTime = mCurrentTime;
     }
+}
+
+void SoundSystemProfiler::notifyDataAdded()
+{
+    // A series holds its last value up to the recorded end (the last event packet's time): when
+    // that end moved, the stretch it moved over changed too, however far back it starts.
+    const double recordedEnd = mSessionData->endTime();
+    const double from
+        = recordedEnd != mNotifiedEndTime ? std::min(mLastNotifiedTime, mNotifiedEndTime) : mLastNotifiedTime;
+    mNotifiedEndTime = recordedEnd;
+    emit mSessionData->uiDataAdded(from, mCurrentTime);
 }
 
 ZEVO_RESULT SoundSystemProfiler::processPacket(int subType, const void* record, bool local)

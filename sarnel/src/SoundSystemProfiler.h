@@ -37,6 +37,7 @@ signals:
 
 private:
     void noteTimestamps(quint64 start, quint64 end);
+    void notifyDataAdded();
     double timeOf(quint64 timestamp) const;
     void enableSubTypes(bool enabled);
     void processSoundPacket(const void* packet);
@@ -51,6 +52,8 @@ private:
     quint64 mFirstTimestamp = 0;
     quint64 mLastTimestamp = 0;
     double mLastNotifiedTime = 0.0;
+    // The session data's recorded end when uiDataAdded was last emitted.
+    double mNotifiedEndTime = 0.0;
     double mCurrentTime = -1.0;
     bool mRecordLocal = true;
     double mTimeOffset = 0.0;

@@ -917,8 +917,7 @@ void AudioTrackGraphicsView::drawForeground(QPainter* painter, const QRectF& rec
     // Either may run in a transition timeline, drawn where its rows lie.
     Parameter* cursorAxis = axis->activeCursorParameter() ? axis->activeCursorParameter() : axis;
     line(std::floor(sceneXOf(cursorAxis, cursorAxis->cursorPosition())));
-    Event* shown = axis->event();
-    if (shown && shown->isPlaying()) {
+    if (playheadLineShown(axis->event())) {
         Parameter* playheadAxis = axis->activePlayheadParameter() ? axis->activePlayheadParameter() : axis;
         line(std::round(sceneXOf(playheadAxis, playheadAxis->playheadPosition())));
     }

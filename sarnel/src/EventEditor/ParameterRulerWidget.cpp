@@ -194,8 +194,7 @@ void ParameterRulerWidget::paintEvent(QPaintEvent* event)
     }
     const auto pixel = [&](double value) { return std::floor(scale->pixelOf(value)) - mLeftPixel; };
     paintCursorMarker(painter, pixel(mParameter->cursorPosition()));
-    Event* shown = mParameter->event();
-    if (shown && shown->isPlaying())
+    if (playheadLineShown(mParameter->event()))
         paintCursorMarker(painter, std::round(scale->pixelOf(mParameter->playheadPosition())) - mLeftPixel);
     if (EditorContext* context = editorContext(); context && context->snappedObject()) {
         const double x = pixel(context->snappedPosition());

@@ -13,6 +13,7 @@
 #include "Model/Track.h"
 #include "Model/TransitionMarker.h"
 #include "Model/TransitionTimeline.h"
+#include "ProfilerSession.h"
 
 #include <QApplication>
 #include <QGraphicsLinearLayout>
@@ -26,6 +27,11 @@
 #include <QWheelEvent>
 
 #include <cmath>
+
+bool playheadLineShown(const Event* event)
+{
+    return event && (event->isPlaying() || qobject_cast<const ProfilerSession*>(event));
+}
 
 namespace {
 

@@ -20,6 +20,11 @@ class TrackContainerGraphicsWidget;
 class TransitionTimeline;
 class QTimeLine;
 
+// Whether the rulers and the track area draw the playhead of the event's timeline: while the
+// event plays, and always for a profiler session, whose position is its playhead (its graphs,
+// dials and radars read it).
+bool playheadLineShown(const Event* event);
+
 // How the editor and the overview strip hand a track view wheel events, ask for its ruler and
 // zoom it to fit; found on a view by a meta-object cast to its name.
 class BirdsEyeZoomDelegate

@@ -251,23 +251,33 @@ void ProfilerSeriesGraphPainter::paintTile(QPainter* painter, const QRectF& tile
         }
         painter->setOpacity(series.opacity);
         const QVector<ProfilerSample>& samples = series.samples.samples();
-        const int first = samples.isEmpty() ? 0 : series.samples.indexAt(timeOfX(tile.left()));
-        const int end = samples.isEmpty() ? 0 : series.samples.indexAt(timeOfX(tile.right())) + 1;
-        if (end == first)
+        if (samples.isEmpty())
             continue;
+        // The samples whose steps reach into the tile, widened by the pen.
+        const double margin = data.lineWidth + 1.0;
+        const int first = series.samples.indexAt(timeOfX(tile.left() - margin));
+        const int end = series.samples.indexAt(timeOfX(tile.right() + margin)) + 1;
+        // Before the first sample the lane starts at the recording's start; a step holds until the
+        // next sample, the last one until the recorded end. While a recording runs the recorded end
+        // may lie before the newest samples: the path never runs back from them.
+        const double startX = first == 0 ? std::min(xOfTime(data.timeStart), xOfTime(samples.at(0).time))
+                                          : xOfTime(samples.at(first).time);
+        const double stopX = end < samples.size()
+            ? xOfTime(samples.at(end).time)
+            : xOfTime(std::max(data.timeEnd, samples.constLast().time));
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
         double y = series.filled ? y0 : yOfValue(data, samples.at(first).value);
-        path.moveTo(xOfTime(data.timeStart), y);
+        path.moveTo(startX, y);
         for (int i = first; i < end; ++i) {
             const double x = xOfTime(samples.at(i).time);
             path.lineTo(x, y);
             y = yOfValue(data, samples.at(i).value);
             path.lineTo(x, y);
         }
-        path.lineTo(xOfTime(data.timeEnd), y);
+        path.lineTo(stopX, y);
         if (series.filled) {
-            path.lineTo(xOfTime(data.timeEnd), y0);
+            path.lineTo(stopX, y0);
             path.closeSubpath();
         }
         painter->drawPath(path);

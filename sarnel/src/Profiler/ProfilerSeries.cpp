@@ -6,13 +6,14 @@
 
 namespace {
 
-// Series grow in steps, so hours of recording reallocate rarely.
+// Series grow by at least this many samples and by half their size, so that hours of recording
+// reallocate rarely and copy each sample only a few times.
 const int kGrowth = 1200;
 
 template <typename Vector, typename Sample> void appendGrowing(Vector& samples, const Sample& sample)
 {
     if (samples.size() == samples.capacity())
-        samples.reserve(samples.size() + kGrowth);
+        samples.reserve(samples.size() + std::max(kGrowth, samples.size() / 2));
     samples.append(sample);
 }
 
@@ -57,9 +58,8 @@ int Profiler3DSeries::indexAt(double time) const
 
 void ProfilerSeries::addIfChanged(double time, float value)
 {
-    if (mHasLast && !std::isnan(mLastValue) && !std::isnan(value) && mLastValue == value)
-        return;
-    append({ time, value });
+    if (changes(mHasLast, mLastValue, value))
+        append({ time, value });
 }
 
 void ProfilerSeries::addRate(double time, double amount, double window)

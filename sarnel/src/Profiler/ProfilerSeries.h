@@ -33,6 +33,14 @@ public:
 
     // Appends the value unless it equals the last one (a NaN on either side differs).
     void addIfChanged(double time, float value);
+    // That test: whether a value adds a sample after the last one (`hasLast` false: none yet).
+    static bool changes(bool hasLast, float last, float value)
+    {
+        return !hasLast || last != value || last != last || value != value;
+    }
+    // The last value the series compares with, and whether it has one.
+    bool hasLastValue() const { return mHasLast; }
+    float lastValue() const { return mLastValue; }
     // Adds `amount` to the window of `window` seconds that holds `time`, as a rate per second;
     // a new window starts a new sample, and a run of equal windows keeps only its first.
     void addRate(double time, double amount, double window);

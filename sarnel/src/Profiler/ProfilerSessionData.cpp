@@ -9,10 +9,12 @@
 
 #include <QDebug>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -80,7 +82,8 @@ bool entryInRange(const Zevo::EventMonitoringData& data, const Zevo::ModelData& 
 
 struct Tally
 {
-    QSet<int> playing;
+    // The distinct keys of the event's playing instances in the packet.
+    int playing = 0;
     int ownReal = 0;
     int childReal = 0;
     int children = 0;
@@ -93,14 +96,99 @@ struct Tally
 
 } // namespace
 
+// The intake's record of the instances alive after the last event packet: where each one's data
+// and parameter series lie, so that a packet reaches them without a lookup. The pointers lie in
+// nodes of the session's hashes and maps, which stay put while entries are added; they are used
+// only while those containers are not shared (a write would copy a shared one first), else looked
+// up again.
+class ProfilerIntakeCache
+{
+public:
+    // A series' last value, kept beside the others of its instance: most packets change few of
+    // them, and the series themselves lie far apart.
+    struct Last
+    {
+        float value = 0.0f;
+        bool has = false;
+
+        void follow(const ProfilerSeries& series)
+        {
+            value = series.lastValue();
+            has = series.hasLastValue();
+        }
+        void add(ProfilerSeries& series, double time, float added)
+        {
+            if (!ProfilerSeries::changes(has, value, added))
+                return;
+            series.addIfChanged(time, added);
+            value = added;
+            has = true;
+        }
+    };
+
+    struct Instance
+    {
+        int key = 0;
+        int index = 0;
+        // The packet that last listed the instance.
+        quint64 packet = 0;
+        ProfilerInstanceData* data = nullptr;
+        Last playing, waiting, restarted, real, timelinePosition, intensity;
+        // The event's parameter list the series below were looked up for.
+        int parameterGeneration = -1;
+        QVarLengthArray<ProfilerSeries*, 8> parameters;
+        QVarLengthArray<Last, 8> parameterValues;
+        bool repeatedParameter = false;
+
+        void follow(ProfilerInstanceData& instance)
+        {
+            data = &instance;
+            playing.follow(instance.playing);
+            waiting.follow(instance.waitingForSampleData);
+            restarted.follow(instance.restarted);
+            real.follow(instance.real);
+            timelinePosition.follow(instance.timelinePosition);
+            intensity.follow(instance.snapshotIntensity);
+        }
+    };
+
+    struct Event
+    {
+        // In order of appearance; a packet usually lists them in the same order.
+        std::vector<Instance> live;
+        QVector<QUuid> parameterIds;
+        int parameterGeneration = 0;
+
+        Instance* find(int key, int hint)
+        {
+            if (hint >= 0 && size_t(hint) < live.size() && live[size_t(hint)].key == key)
+                return &live[size_t(hint)];
+            for (Instance& each : live) {
+                if (each.key == key)
+                    return &each;
+            }
+            return nullptr;
+        }
+    };
+
+    QHash<QUuid, Event> events;
+    quint64 packet = 0;
+};
+
 ProfilerSessionData::ProfilerSessionData(QObject* parent)
     : QObject(parent)
+    , mIntake(std::make_unique<ProfilerIntakeCache>())
 {
 }
 
 ProfilerSessionData::~ProfilerSessionData()
 {
     clearFiles();
+}
+
+void ProfilerSessionData::forgetLiveInstances()
+{
+    mIntake->events.clear();
 }
 
 void ProfilerSessionData::clearFiles()
@@ -164,6 +252,11 @@ void ProfilerSessionData::addFrameData(double time, const Zevo::SystemMonitoring
 
 void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringData& data)
 {
+    ProfilerIntakeCache& cache = *mIntake;
+    const quint64 packet = ++cache.packet;
+    // A shared table would be copied by the first write: no pointer into it holds then.
+    if (!mEvents.isDetached())
+        cache.events.clear();
     QHash<QUuid, Tally> tallies;
     QVector<bool> accepted(data.eventModels.count(), false);
     QVector<QUuid> ids(data.eventModels.count());
@@ -185,16 +278,34 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
             continue;
         const Zevo::ModelData& model = data.eventModels[e];
         ProfilerEventData& event = mEvents[ids[e]];
+        ProfilerIntakeCache::Event& live = cache.events[ids[e]];
+        if (!event.instances.isDetached())
+            live.live.clear();
         Tally& tally = tallies[ids[e]];
         for (int k = 0; k < model.playingInstanceCount; ++k) {
             const int key = int(data.eventInstances[model.playingInstanceStartIndex + k].handle);
-            tally.playing.insert(key);
-            if (!event.instanceIndexByKey.contains(key)) {
-                const int index = event.instances.size();
-                event.instanceIndexByKey.insert(key, index);
-                ProfilerInstanceData& instance = event.instances[index];
-                instance.startTime = time;
-                instance.endTime = time;
+            ProfilerIntakeCache::Instance* slot = live.find(key, k);
+            if (!slot) {
+                ProfilerIntakeCache::Instance made;
+                made.key = key;
+                const auto found = event.instanceIndexByKey.constFind(key);
+                if (found == event.instanceIndexByKey.cend()) {
+                    made.index = event.instances.size();
+                    event.instanceIndexByKey.insert(key, made.index);
+                    ProfilerInstanceData& instance = event.instances[made.index];
+                    instance.startTime = time;
+                    instance.endTime = time;
+                    made.follow(instance);
+                } else {
+                    made.index = found.value();
+                    made.follow(event.instances[made.index]);
+                }
+                live.live.push_back(made);
+                slot = &live.live.back();
+            }
+            if (slot->packet != packet) {
+                slot->packet = packet;
+                ++tally.playing;
             }
         }
     }
@@ -207,19 +318,29 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         if (!accepted[e])
             continue;
         const Zevo::ModelData& model = data.eventModels[e];
-        ProfilerEventData& event = mEvents[ids[e]];
-        tallies[ids[e]].totalInstances = model.instanceCount;
+        ProfilerIntakeCache::Event& live = cache.events[ids[e]];
+        Tally* tally = &tallies[ids[e]];
+        tally->totalInstances = model.instanceCount;
         totalInstancesSum += model.instanceCount;
+        if (model.parameterCount > 0
+            && (live.parameterIds.size() != model.parameterCount
+                || !std::equal(live.parameterIds.cbegin(), live.parameterIds.cend(),
+                    parameterIds.cbegin() + model.parameterStartIndex))) {
+            live.parameterIds = parameterIds.mid(model.parameterStartIndex, model.parameterCount);
+            ++live.parameterGeneration;
+        }
         for (int k = 0; k < model.playingInstanceCount; ++k) {
             const Zevo::EventInstanceData& entry = data.eventInstances[model.playingInstanceStartIndex + k];
             const uint32_t flags = entry.flags;
-            ProfilerInstanceData& instance = event.instances[event.instanceIndexByKey.value(int(entry.handle), 0)];
+            // Every instance of the packet got its slot in the registration.
+            ProfilerIntakeCache::Instance& slot = *live.find(int(entry.handle), k);
+            ProfilerInstanceData& instance = *slot.data;
             instance.endTime = time;
-            instance.playing.addIfChanged(time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
-            instance.waitingForSampleData.addIfChanged(time, (flags & kDelayed) ? 1.0f : 0.0f);
-            instance.restarted.addIfChanged(time, (flags & kRestarted) ? 1.0f : 0.0f);
-            instance.real.addIfChanged(time, (flags & kVirtual) ? 0.0f : 1.0f);
-            instance.timelinePosition.addIfChanged(time, float(entry.timelinePositionMs / 1000.0));
+            slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
+            slot.waiting.add(instance.waitingForSampleData, time, (flags & kDelayed) ? 1.0f : 0.0f);
+            slot.restarted.add(instance.restarted, time, (flags & kRestarted) ? 1.0f : 0.0f);
+            slot.real.add(instance.real, time, (flags & kVirtual) ? 0.0f : 1.0f);
+            slot.timelinePosition.add(instance.timelinePosition, time, float(entry.timelinePositionMs / 1000.0));
             const int isReal = (flags & kVirtual) ? 0 : 1;
             if (flags & kNested) {
                 const QUuid parent = ZevoGuid_toQUuid(entry.parentEventId);
@@ -232,6 +353,8 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                 parentTally.children += 1;
                 parentTally.realVoicesSelf -= entry.realChannels;
                 parentTally.voicesSelf -= entry.allChannels;
+                // Looked up again after the parent's tally, which may have grown the table.
+                tally = &tallies[ids[e]];
             }
             if (flags & kHas3D) {
                 const ProfilerAttributes attributes = attributesOf(entry.attributes);
@@ -243,18 +366,36 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                 }
             }
             if (flags & kHasIntensity)
-                instance.snapshotIntensity.addIfChanged(time, floatOf(entry.extraValue));
-            for (int p = 0; p < model.parameterCount; ++p) {
-                instance.parameterValues[parameterIds[model.parameterStartIndex + p]].addIfChanged(
-                    time, floatOf(data.parameterValues[entry.firstParameterValue + p]));
+                slot.intensity.add(instance.snapshotIntensity, time, floatOf(entry.extraValue));
+            if (model.parameterCount > 0) {
+                // Looked up in the packet's order, which is the order a new series joins the table in.
+                if (slot.parameterGeneration != live.parameterGeneration || !instance.parameterValues.isDetached()) {
+                    slot.parameters.resize(model.parameterCount);
+                    slot.parameterValues.resize(model.parameterCount);
+                    slot.repeatedParameter = false;
+                    for (int p = 0; p < model.parameterCount; ++p) {
+                        ProfilerSeries* series = &instance.parameterValues[parameterIds[model.parameterStartIndex + p]];
+                        slot.repeatedParameter = slot.repeatedParameter
+                            || std::find(slot.parameters.cbegin(), slot.parameters.cbegin() + p, series)
+                                != slot.parameters.cbegin() + p;
+                        slot.parameters[p] = series;
+                        slot.parameterValues[p].follow(*series);
+                    }
+                    slot.parameterGeneration = live.parameterGeneration;
+                }
+                for (int p = 0; p < model.parameterCount; ++p) {
+                    // A list naming one parameter twice feeds its series twice: each feed follows the last.
+                    if (slot.repeatedParameter)
+                        slot.parameterValues[p].follow(*slot.parameters[p]);
+                    slot.parameterValues[p].add(
+                        *slot.parameters[p], time, floatOf(data.parameterValues[entry.firstParameterValue + p]));
+                }
             }
-            // Looked up after the parent's tally, which may have grown the table.
-            Tally& tally = tallies[ids[e]];
-            tally.ownReal += isReal;
-            tally.realVoices += entry.realChannels;
-            tally.voices += entry.allChannels;
-            tally.realVoicesSelf += entry.realChannels;
-            tally.voicesSelf += entry.allChannels;
+            tally->ownReal += isReal;
+            tally->realVoices += entry.realChannels;
+            tally->voices += entry.allChannels;
+            tally->realVoicesSelf += entry.realChannels;
+            tally->voicesSelf += entry.allChannels;
         }
     }
 
@@ -263,31 +404,20 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         ProfilerEventData& event = it.value();
         const Tally tally = tallies.value(it.key());
         // Instances missing from the packet have ended; a later one with the same key is new.
-        for (auto key = event.instanceIndexByKey.begin(); key != event.instanceIndexByKey.end();) {
-            if (tally.playing.contains(key.key())) {
-                ++key;
-                continue;
-            }
-            ProfilerInstanceData& instance = event.instances[key.value()];
-            instance.playing.addIfChanged(time, 0.0f);
-            instance.real.addIfChanged(time, 0.0f);
-            instance.waitingForSampleData.addIfChanged(time, 0.0f);
-            instance.restarted.addIfChanged(time, 0.0f);
-            key = event.instanceIndexByKey.erase(key);
-        }
-        const int playing = tally.playing.size();
+        if (!event.instanceIndexByKey.isEmpty())
+            endInstancesNotIn(event, cache, it.key(), packet, time);
         event.realInstancesTotal.addIfChanged(time, float(tally.ownReal + tally.childReal));
-        event.instancesTotal.addIfChanged(time, float(tally.children + playing));
+        event.instancesTotal.addIfChanged(time, float(tally.children + tally.playing));
         event.totalInstancesTotal.addIfChanged(time, float(tally.children + tally.totalInstances));
         event.realInstancesSelf.addIfChanged(time, float(tally.ownReal));
-        event.instancesSelf.addIfChanged(time, float(playing));
+        event.instancesSelf.addIfChanged(time, float(tally.playing));
         event.totalInstancesSelf.addIfChanged(time, float(tally.totalInstances));
         event.realVoicesTotal.addIfChanged(time, float(tally.realVoices));
         event.voicesTotal.addIfChanged(time, float(tally.voices));
         event.realVoicesSelf.addIfChanged(time, float(tally.realVoicesSelf));
         event.voicesSelf.addIfChanged(time, float(tally.voicesSelf));
         realInstances += tally.ownReal;
-        instances += playing;
+        instances += tally.playing;
         realVoices += tally.realVoicesSelf;
         voices += tally.voicesSelf;
     }
@@ -298,6 +428,53 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
     mGlobal.voices.addIfChanged(time, float(voices));
     mEndTime = time;
     emit packetProcessed();
+}
+
+void ProfilerSessionData::endInstancesNotIn(
+    ProfilerEventData& event, ProfilerIntakeCache& cache, const QUuid& id, quint64 packet, double time)
+{
+    const auto found = cache.events.find(id);
+    std::vector<ProfilerIntakeCache::Instance>* tracked = found == cache.events.end() ? nullptr : &found->live;
+    // Pointers into a shared map would write to a copy: then every instance is looked up.
+    const bool direct = event.instances.isDetached();
+    const auto end = [&](ProfilerInstanceData& instance) {
+        instance.playing.addIfChanged(time, 0.0f);
+        instance.real.addIfChanged(time, 0.0f);
+        instance.waitingForSampleData.addIfChanged(time, 0.0f);
+        instance.restarted.addIfChanged(time, 0.0f);
+    };
+    if (tracked && tracked->size() == size_t(event.instanceIndexByKey.size())) {
+        // Every live instance has its slot: those the packet did not list have ended.
+        size_t kept = 0;
+        for (ProfilerIntakeCache::Instance& slot : *tracked) {
+            if (slot.packet == packet) {
+                (*tracked)[kept++] = slot;
+                continue;
+            }
+            end(direct ? *slot.data : event.instances[slot.index]);
+            event.instanceIndexByKey.remove(slot.key);
+        }
+        tracked->resize(kept);
+    } else {
+        // The tracked were dropped since the instances began (a shared table was copied).
+        QSet<int> listed;
+        for (const ProfilerIntakeCache::Instance& slot : tracked ? *tracked : std::vector<ProfilerIntakeCache::Instance>()) {
+            if (slot.packet == packet)
+                listed.insert(slot.key);
+        }
+        for (auto key = event.instanceIndexByKey.begin(); key != event.instanceIndexByKey.end();) {
+            if (listed.contains(key.key())) {
+                ++key;
+                continue;
+            }
+            end(event.instances[key.value()]);
+            key = event.instanceIndexByKey.erase(key);
+        }
+        if (tracked)
+            tracked->clear();
+    }
+    if (!direct && tracked)
+        tracked->clear();
 }
 
 void ProfilerSessionData::addMeteringData(double time, const Zevo::MixerMonitoringData& metering, int mixerBlockMicros)

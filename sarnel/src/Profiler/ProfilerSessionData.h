@@ -10,8 +10,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class ProfilerAudioCapture;
+class ProfilerIntakeCache;
 class ProfilerSessionFile;
 class QDataStream;
 
@@ -137,9 +139,15 @@ signals:
 
 private:
     void clearFiles();
+    void forgetLiveInstances();
+    // Ends the event's instances that the packet did not list.
+    void endInstancesNotIn(ProfilerEventData& event, ProfilerIntakeCache& cache, const QUuid& id, quint64 packet,
+                           double time);
 
     QUuid mOwnEventId;
     std::function<QString(const QString&)> mResolver;
+    // Where the live instances' data lie, so that event packets reach them without lookups; never stored.
+    std::unique_ptr<ProfilerIntakeCache> mIntake;
     double mEndTime = 0.0;
     QHash<QUuid, ProfilerEventData> mEvents;
     QHash<QUuid, ProfilerBusData> mBuses;

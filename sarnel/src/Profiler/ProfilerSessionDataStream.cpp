@@ -388,6 +388,8 @@ void ProfilerSessionData::read(QDataStream& stream)
     }
     Reader r(stream, version, this);
     clearFiles();
+    // The live instances' places belong to the data replaced here.
+    forgetLiveInstances();
     mEndTime = r.f64();
     r.container(mEvents, kUuidBytes + 4, [&] {
         const QUuid id = r.uuid();

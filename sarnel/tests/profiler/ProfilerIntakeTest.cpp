@@ -144,6 +144,66 @@ TEST_F(ProfilerIntakeTest, AnEndedInstanceWhoseKeyComesBackIsANewInstance)
     EXPECT_FLOAT_EQ(data.global().instances.samples()[1].value, 0.0f);
 }
 
+TEST_F(ProfilerIntakeTest, ACopyOfTheDataKeepsWhatItHeldWhileTheRecordingGoesOn)
+{
+    profiler->startRecording(&data);
+    events(48000, { playing(1, 0.5f), playing(2, 0.25f) });
+    {
+        // A reader's copy of an event shares its tables with the session until one side writes.
+        const ProfilerEventData held = data.events().value(kEvent);
+        // The same instances, listed the other way round; then the second one ends.
+        events(2 * 48000, { playing(2, 0.75f), playing(1, 0.5f) });
+        events(3 * 48000, { playing(1, 0.5f) });
+        ASSERT_EQ(held.instances.size(), 2);
+        EXPECT_EQ(held.instances[1].parameterValues[kParameter].count(), 1);
+        EXPECT_EQ(held.instances[1].playing.count(), 1);
+        EXPECT_DOUBLE_EQ(held.instances[1].endTime, 0.0);
+        EXPECT_DOUBLE_EQ(held.instances[0].endTime, 0.0);
+        EXPECT_EQ(held.instanceIndexByKey.size(), 2);
+    }
+    const ProfilerEventData now = data.events().value(kEvent);
+    ASSERT_EQ(now.instances.size(), 2);
+    const ProfilerSeries second = now.instances[1].parameterValues[kParameter];
+    ASSERT_EQ(second.count(), 2);
+    EXPECT_FLOAT_EQ(second.samples()[1].value, 0.75f);
+    EXPECT_DOUBLE_EQ(second.samples()[1].time, 1.0);
+    EXPECT_DOUBLE_EQ(now.instances[1].endTime, 1.0);
+    ASSERT_EQ(now.instances[1].playing.count(), 2);
+    EXPECT_FLOAT_EQ(now.instances[1].playing.last().value, 0.0f);
+    EXPECT_DOUBLE_EQ(now.instances[1].playing.last().time, 2.0);
+    EXPECT_EQ(now.instances[0].parameterValues[kParameter].count(), 1);
+    EXPECT_EQ(now.instances[0].playing.count(), 1);
+    EXPECT_DOUBLE_EQ(now.instances[0].endTime, 2.0);
+    EXPECT_EQ(now.instanceIndexByKey.keys(), QList<int>({ 1 }));
+
+    // A copy of one instance shares its parameter table.
+    const ProfilerInstanceData instance = data.events().value(kEvent).instances.value(0);
+    events(4 * 48000, { playing(1, 0.9f) });
+    EXPECT_EQ(instance.parameterValues[kParameter].count(), 1);
+    const ProfilerSeries first = data.events().value(kEvent).instances.value(0).parameterValues.value(kParameter);
+    ASSERT_EQ(first.count(), 2);
+    EXPECT_FLOAT_EQ(first.last().value, 0.9f);
+}
+
+TEST_F(ProfilerIntakeTest, AParameterListedTwiceTakesBothValuesInListOrder)
+{
+    profiler->startRecording(&data);
+    for (uint64_t n = 1; n <= 2; ++n) {
+        Zevo::EventMonitoringData record;
+        record.time = n * 48000;
+        Instance instance = playing(1);
+        instance.parameters = { 0.1f, 0.2f };
+        addEvent(record, kEvent, 1, { instance }, { kParameter, kParameter });
+        ASSERT_EQ(profiler->processPacket(Zevo::Monitoring::EventInstances, &record, true), ZEVO_OK);
+    }
+    const ProfilerSeries values = data.events()[kEvent].instances[0].parameterValues[kParameter];
+    ASSERT_EQ(values.count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(values.samples()[i].value, i % 2 == 0 ? 0.1f : 0.2f) << i;
+        EXPECT_DOUBLE_EQ(values.samples()[i].time, i / 2) << i;
+    }
+}
+
 TEST_F(ProfilerIntakeTest, NestedInstancesCountForTheirParent)
 {
     profiler->startRecording(&data);

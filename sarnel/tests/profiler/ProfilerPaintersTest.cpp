@@ -112,6 +112,75 @@ TEST_F(ProfilerPaintersTest, SeriesTilesFillUpToTheValuesHeight)
     EXPECT_FALSE(isBluish(image.pixel(int(x(data()->endTime())) + 3, 50)));
 }
 
+TEST_F(ProfilerPaintersTest, TilesDrawnWhileRecordingFillUnderEveryStepAndHoldTheLastToTheRecordedEnd)
+{
+    // Memory rises each second over three tiles of 200 pixels; only system frames have come in,
+    // so the recorded end still lies at the start.
+    record();
+    const int steps = 6;
+    for (int k = 1; k <= steps; ++k)
+        frame(uint64_t(k) * kRate, 10.0f, 5.0f, quint64(4096 * k));
+    ASSERT_EQ(data()->endTime(), 0.0);
+    auto* lane = place(new ProfilerGraphGraphicsWidget(graphOf(masterTrack(), ProfilerGraph::Memory)), 800);
+    ASSERT_NE(lane->graphPainter(), nullptr);
+    ASSERT_EQ(lane->size().height(), 100.0);
+    const auto checkSteps = [&](const QImage& image, const char* when) {
+        // Step k (from k - 1 s) fills from the base line up to its value: 97 pixels above the
+        // base line through OutQuad.
+        for (int k = 1; k < steps; ++k) {
+            const double v = double(k) / steps;
+            const double top = 100.0 - 97.0 * (1.0 - (1.0 - v) * (1.0 - v));
+            const int column = int(x(k - 0.5));
+            EXPECT_TRUE(isBluish(image.pixel(column, 95))) << when << ", step " << k;
+            EXPECT_TRUE(isBluish(image.pixel(column, int(top) + 4))) << when << ", step " << k;
+            EXPECT_FALSE(isBluish(image.pixel(column, int(top) - 4))) << when << ", step " << k;
+        }
+    };
+    const QImage recording = renderScene(scene, QRectF(0, 0, 800, 100));
+    checkSteps(recording, "while recording");
+    // The newest sample (5 s, mid-tile) is the end of what is drawn.
+    for (int y : { 5, 50, 95 })
+        EXPECT_FALSE(isBluish(recording.pixel(int(x(steps - 1)) + 20, y))) << y;
+
+    // An event packet moves the recorded end on: the last level holds up to it and no further.
+    events(uint64_t(steps + 2) * kRate, footstep->id(), {});
+    ASSERT_DOUBLE_EQ(data()->endTime(), steps + 1.0);
+    const QImage later = renderScene(scene, QRectF(0, 0, 800, 100));
+    checkSteps(later, "after the event packet");
+    EXPECT_TRUE(isBluish(later.pixel(int(x(steps + 0.5)), 50)));
+    EXPECT_TRUE(isBluish(later.pixel(int(x(steps + 1.0)) - 2, 5)));
+    EXPECT_FALSE(isBluish(later.pixel(int(x(steps + 1.0)) + 3, 50)));
+    stop();
+}
+
+TEST_F(ProfilerPaintersTest, WhenTheRecordedEndMovesTheStretchItMovedOverIsDrawnAgain)
+{
+    // Levels that never change, with no event packet: the recorded end stays at the start until
+    // the stop moves it to the last packet (5 s), and the one RMS sample at 0 then holds up to it.
+    record();
+    for (uint64_t k = 1; k <= 6; ++k) {
+        frame(k * kRate, 10.0f, 5.0f);
+        levels(k * kRate, { { mixer()->masterBus()->id(), { 0.5f, 0.25f } } });
+    }
+    ProfilerGraph* graph = graphOf(masterTrack(), ProfilerGraph::Levels);
+    auto* live = place(new ProfilerGraphGraphicsWidget(graph), 800);
+    ASSERT_NE(live->graphPainter(), nullptr);
+    renderScene(scene, QRectF(0, 0, 800, 100));
+    stop();
+    ASSERT_DOUBLE_EQ(data()->endTime(), 5.0);
+    const QImage cached = renderScene(scene, QRectF(0, 0, 800, 100));
+    // A lane made after the stop draws everything afresh.
+    auto* fresh = place(new ProfilerGraphGraphicsWidget(graph), 800);
+    fresh->setPos(0, 200);
+    const QImage drawn = renderScene(scene, QRectF(0, 200, 800, 100));
+    const QRgb background = drawn.pixel(int(x(5.0)) + 20, 95);
+    for (double t : { 0.5, 2.5, 4.5 }) {
+        EXPECT_NE(drawn.pixel(int(x(t)), 95), background) << "the RMS fill at " << t;
+        EXPECT_EQ(cached.pixel(int(x(t)), 95), drawn.pixel(int(x(t)), 95)) << t;
+    }
+    EXPECT_TRUE(cached == drawn) << "the cached lane matches a lane drawn afresh";
+}
+
 TEST_F(ProfilerPaintersTest, AnEmptyRangePaintsNothing)
 {
     auto* lane = place(new ProfilerGraphGraphicsWidget(graphOf(masterTrack(), ProfilerGraph::Memory)), 400);

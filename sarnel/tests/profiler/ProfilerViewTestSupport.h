@@ -43,12 +43,16 @@ protected:
         session = newSession();
         settings = EditorSettings::instance();
         ASSERT_NE(settings, nullptr);
+        // The settings outlive the test: the tests after it see the graph type they had.
+        previousGraphType = settings->defaultProfilerGraphType();
     }
 
     void TearDown() override
     {
         if (profiler->isRecording())
             profiler->stopRecording();
+        if (settings)
+            settings->setDefaultProfilerGraphType(previousGraphType);
         CommandsTest::TearDown();
     }
 
@@ -196,4 +200,5 @@ protected:
     MixerGroup* music = nullptr;
     ProfilerSession* session = nullptr;
     EditorSettings* settings = nullptr;
+    int previousGraphType = 0;
 };

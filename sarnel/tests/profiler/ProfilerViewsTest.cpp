@@ -34,6 +34,7 @@
 #include "Profiler/ProfilerGraphPainters.h"
 #include "Profiler/ProfilerTrackItems.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/ParameterRulerWidget.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Transport/EditorTypeWidget.h"
 #include <QCoreApplication>
@@ -853,6 +854,58 @@ TEST_F(ProfilerWindowTest, TheNewSessionButtonMakesANamedSessionAtTheTop)
     EXPECT_TRUE(made->stringPropertyValue("name").startsWith(QStringLiteral("New Session")));
     EXPECT_NE(made->timeline(), nullptr);
     EXPECT_EQ(made->profilerTracks().size(), 1);
+}
+
+// The session's position is its playhead: the track area draws it as a full-height line at
+// its pixel, stopped or not, and moves it with the playhead.
+TEST_F(ProfilerWindowTest, TheSessionsTrackAreaDrawsThePlayheadLine)
+{
+    record();
+    for (int step = 0; step < 40; ++step)
+        frame(kRate + uint64_t(step) * kRate / 4, 5.0f, 3.0f, 4096 * (10 + step));
+    stop();
+    showSession();
+    session->timeline()->ruler()->setScaleRatio(0.015);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AudioTrackGraphicsView* tracks = view->findChild<AudioTrackGraphicsView*>();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_FALSE(session->isPlaying());
+    // The share of the viewport's rows where the column is lighter than the pixels 3 beside it.
+    const auto lineShare = [&](int column) {
+        const QImage image = tracks->viewport()->grab().toImage();
+        int lighter = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const int beside = std::max(qGray(image.pixel(column - 3, y)), qGray(image.pixel(column + 3, y)));
+            lighter += qGray(image.pixel(column, y)) > beside + 30 ? 1 : 0;
+        }
+        return image.height() > 0 ? double(lighter) / image.height() : 0.0;
+    };
+    const auto columnOf = [&](double seconds) {
+        return tracks->mapFromScene(QPointF(tracks->sceneXOf(session->timeline(), seconds), 0)).x();
+    };
+    for (double seconds : { 7.0, 3.0 }) {
+        setPlayhead(seconds);
+        QTest::qWait(20);
+        const int column = columnOf(seconds);
+        ASSERT_GT(column, 10);
+        ASSERT_LT(column, tracks->viewport()->width() - 10);
+        EXPECT_GT(lineShare(column), 0.9) << "the playhead at " << seconds;
+        EXPECT_LT(lineShare(column + 6), 0.1) << "beside the playhead at " << seconds;
+    }
+    EXPECT_LT(lineShare(columnOf(7.0)), 0.1) << "the line left 7 s";
+
+    // The timeline's ruler above the tracks marks it too, below the marker image.
+    ParameterRulerWidget* ruler = nullptr;
+    for (ParameterRulerWidget* each : view->findChildren<ParameterRulerWidget*>())
+        ruler = each->isVisible() && each->autoScrollDelegate() && each->parameter() == session->timeline() ? each : ruler;
+    ASSERT_NE(ruler, nullptr);
+    const QImage strip = ruler->grab().toImage();
+    const int x = int(std::round(session->timeline()->ruler()->pixelOf(3.0))) - ruler->leftValue();
+    int lighter = 0;
+    for (int y = 12; y < strip.height(); ++y)
+        lighter += qGray(strip.pixel(x, y)) > std::max(qGray(strip.pixel(x - 3, y)), qGray(strip.pixel(x + 3, y))) ? 1 : 0;
+    EXPECT_GT(lighter, (strip.height() - 12) / 2) << "the ruler's playhead at 3 s";
 }
 
 // The picture: the profiler window over a recorded session, and the session's rows.
