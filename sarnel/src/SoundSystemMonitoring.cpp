@@ -11,6 +11,9 @@
 #include "zevo_monitoring_records.h"
 #include "zevo_profile.h"
 
+#include <QByteArray>
+#include <QThread>
+
 #include <cstring>
 
 namespace {
@@ -27,6 +30,25 @@ uint32_t firstWord(const Zevo::ProfilePacketHeader* packet)
 template <typename Record> bool parse(const Zevo::ProfilePacketHeader* packet, Record* record)
 {
     return LOG_ZEVO_ERROR(Zevo::Monitoring::readPacketData(packet, record)) == ZEVO_OK;
+}
+
+// A raw packet for the profiler alone (captured output or API commands). The session's data and its captures
+// belong to the sound system's thread, where the views and saves read them; the capture unit hands its packets
+// over on the mixer thread, so those are copied and recorded on the sound system's thread.
+void processProfilerPacket(SoundSystem* sound, SoundSystemProfiler* profiler, const Zevo::ProfilePacketHeader* packet,
+                           bool local)
+{
+    if (QThread::currentThread() == sound->thread()) {
+        LOG_ZEVO_ERROR(profiler->processPacket(packet->subtype, packet, local));
+        return;
+    }
+    const int subType = packet->subtype;
+    const QByteArray copy(reinterpret_cast<const char*>(packet), int(packet->size));
+    // Dropped with the profiler if it goes first.
+    QMetaObject::invokeMethod(
+        profiler,
+        [profiler, subType, copy, local] { LOG_ZEVO_ERROR(profiler->processPacket(subType, copy.constData(), local)); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -57,11 +79,11 @@ ZEVO_RESULT SoundSystem::monitoringCallback(const void* data, bool local, void* 
     }
     case Zevo::Monitoring::OutputCapture:
         if (profiler && (firstWord(packet) == 1 || firstWord(packet) == 2))
-            LOG_ZEVO_ERROR(profiler->processPacket(packet->subtype, packet, local));
+            processProfilerPacket(sound, profiler, packet, local);
         break;
     case Zevo::Monitoring::CommandCapture:
         if (profiler && firstWord(packet) == 1)
-            LOG_ZEVO_ERROR(profiler->processPacket(packet->subtype, packet, local));
+            processProfilerPacket(sound, profiler, packet, local);
         break;
     case Zevo::Monitoring::Buses: {
         Zevo::MixerMonitoringData record;

@@ -25,6 +25,8 @@
 #include "Model/Timeline.h"
 #include "ManagedObjectFactory.h"
 #include "ObjectGraphBatch.h"
+#include "../profiler/ProfilerRecords.h"
+#include "Profiler/ProfilerAudioCapture.h"
 #include "Profiler/ProfilerSessionData.h"
 #include "ProfilerSession.h"
 #include "SoundSystem.h"
@@ -54,6 +56,8 @@
 #include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -513,8 +517,8 @@ TEST_F(TransportBarTest, ScreenshotOfTheBarAboveTheRoutingOfAGeneratedMixer)
     bar.release()->deleteLater();
 }
 
-// The mixer thread hands its captures to the profiler under the monitoring module's lock; starting and
-// stopping recordings meanwhile on the main thread must never wait on that thread for ever.
+// The mixer thread hands its captures over under the monitoring module's lock; starting and stopping
+// recordings meanwhile on the main thread must never wait on that thread for ever.
 TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptures)
 {
     SoundSystem* sound = soundSystemForObject(event);
@@ -564,4 +568,47 @@ TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptur
     mixer.join();
     EXPECT_GT(delivered.load(), 0);
     EXPECT_FALSE(sound->profiler()->isRecording());
+}
+
+// The views and saves read a session's captures on the main thread, so the captures the mixer thread hands
+// over are recorded there: the session's data is never changed on the mixer thread.
+TEST_F(TransportBarTest, CapturesFromTheMixerThreadAreRecordedOnTheMainThread)
+{
+    SoundSystem* sound = soundSystemForObject(event);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(sound->runtime(), nullptr);
+    Zevo::Monitoring::Module* monitoring = sound->runtime()->monitoring();
+    ASSERT_NE(monitoring, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ProfilerSessionData data;
+    data.setFileResolver([&](const QString& name) { return folder.filePath(name); });
+    QList<QThread*> threads;
+    QObject::connect(&data, &ProfilerSessionData::uiDataAdded, &data,
+                     [&] { threads << QThread::currentThread(); }, Qt::DirectConnection);
+    sound->profiler()->startRecording(&data);
+    // Half a second of stereo: long enough for the intake to tell the views of new data.
+    const int frames = 24000;
+    const QByteArray bytes = ProfilerRecords::soundPacket(2, 0, frames, 2, 1.0f, 48000, QVector<qint16>(frames * 2, 1000));
+    std::thread mixer([&] {
+        auto* packet = static_cast<Zevo::ProfilePacketHeader*>(ZEVO_Memory_Alloc(uint32_t(bytes.size())));
+        std::memcpy(packet, bytes.constData(), size_t(bytes.size()));
+        packet->subtype = Zevo::Monitoring::OutputCapture;
+        monitoring->addData(packet);
+    });
+    mixer.join();
+    // The runtime's own capture unit delivers too, so the packet's frames are looked for among all captures.
+    const auto written = [&] {
+        int total = 0;
+        for (const ProfilerAudioCapture* capture : data.audioCaptures())
+            total += capture->frameCount();
+        return total;
+    };
+    ASSERT_TRUE(waitFor([&] { return written() >= frames; }));
+    sound->profiler()->stopRecording();
+    for (const ProfilerAudioCapture* capture : data.audioCaptures())
+        EXPECT_FALSE(capture->isWriting());
+    ASSERT_FALSE(threads.isEmpty());
+    for (QThread* thread : threads)
+        EXPECT_EQ(thread, QThread::currentThread());
 }
