@@ -331,13 +331,24 @@ void ManagedObjectDataSetRegistry::unregisterId(const QUuid& id)
     mPlaceholders.takePlaceholder(id);
 }
 
+// The reference table is rewritten by a save's worker thread while the interface thread may read it (a
+// lazy load run from an event during the save): every access holds the registry's lock, and readers
+// iterate copies taken under it.
+QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::referencingMappersOf(const QUuid& id) const
+{
+    QMutexLocker lock(&mMutex);
+    return mReferencingMappers.value(id);
+}
+
 void ManagedObjectDataSetRegistry::addReference(const QUuid& id, ManagedObjectFileMapper* mapper)
 {
+    QMutexLocker lock(&mMutex);
     mReferencingMappers[id].insert(mapper);
 }
 
 void ManagedObjectDataSetRegistry::removeReference(const QUuid& id, ManagedObjectFileMapper* mapper)
 {
+    QMutexLocker lock(&mMutex);
     const auto it = mReferencingMappers.find(id);
     if (it != mReferencingMappers.end())
         it->remove(mapper);
@@ -345,7 +356,7 @@ void ManagedObjectDataSetRegistry::removeReference(const QUuid& id, ManagedObjec
 
 QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::storedReferencingMappers(const QUuid& id) const
 {
-    return mReferencingMappers.value(id);
+    return referencingMappersOf(id);
 }
 
 QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::mappersReferencing(const QUuid& id) const
@@ -353,7 +364,7 @@ QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::mappersReferencing(
     ManagedObjectFileMapper* target = fileMapperForId(id);
     if (!target)
         return {};
-    QSet<ManagedObjectFileMapper*> result = mReferencingMappers.value(id);
+    QSet<ManagedObjectFileMapper*> result = referencingMappersOf(id);
     UnitOfWork* unit = mDataSet ? mDataSet->unitOfWork() : nullptr;
     if (unit) {
         for (ManagedObjectFileMapper* mapper : unit->objectFilesToCommit(UnitOfWork::Uncommitted)) {
@@ -453,7 +464,7 @@ ManagedObject* ManagedObjectDataSetRegistry::loadObjectWithId(const QUuid& id)
 bool ManagedObjectDataSetRegistry::hasReferringObjects(ManagedRelationship* relationship) const
 {
     const ManagedObject* owner = relationship->owner();
-    for (ManagedObjectFileMapper* mapper : mReferencingMappers.value(owner->id())) {
+    for (ManagedObjectFileMapper* mapper : referencingMappersOf(owner->id())) {
         if (mapper->holdsReferencesFor(relationship))
             return true;
     }
@@ -465,7 +476,7 @@ void ManagedObjectDataSetRegistry::loadReferringObjects(ManagedRelationship* rel
     if (!isLazyLoadingEnabled())
         return;
     QList<ManagedObject*> roots;
-    for (ManagedObjectFileMapper* mapper : mReferencingMappers.value(relationship->owner()->id())) {
+    for (ManagedObjectFileMapper* mapper : referencingMappersOf(relationship->owner()->id())) {
         if (mapper->rootObject() && mapper->holdsReferencesFor(relationship))
             roots.append(mapper->rootObject());
     }
@@ -491,7 +502,7 @@ QStringList ManagedObjectDataSetRegistry::dependentLazyFiles(const QStringList& 
         ManagedObjectFileMapper* d = queue.takeFirst();
         visited.insert(d);
         for (const QUuid& id : d->objectIds()) {
-            for (ManagedObjectFileMapper* q : mReferencingMappers.value(id)) {
+            for (ManagedObjectFileMapper* q : referencingMappersOf(id)) {
                 if (visited.contains(q) || given.contains(q))
                     continue;
                 const ManagedObject* root = q->rootObject();

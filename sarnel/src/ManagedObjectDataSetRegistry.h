@@ -148,6 +148,7 @@ private:
     void dropMapper(ManagedObjectFileMapper* mapper);
     void noteUnloadedFiles(const QStringList& paths);
     void updateConnections(const QList<ManagedObject*>& objects);
+    QSet<ManagedObjectFileMapper*> referencingMappersOf(const QUuid& id) const;
     void linkPending(const QList<ManagedObject*>& loaded, ManagedObjectBuilder& builder);
 
     ManagedObjectDataSet* mDataSet;

@@ -10,6 +10,9 @@
 
 #include <QBuffer>
 
+#include <atomic>
+#include <thread>
+
 TEST_F(ObjectModelTest, DataSetOwnsItsServicesAndBecomesTheModelsCurrent)
 {
     EXPECT_EQ(model->currentDataSet(), dataSet);
@@ -104,4 +107,40 @@ TEST(MorvikDecoderTest, KeepsTheCallersDevice)
     }
     // The decoder neither closed nor deleted the device.
     EXPECT_TRUE(buffer.isOpen());
+}
+
+// A save rewrites the reference table on its worker thread while the interface thread may read it (a lazy
+// load run from an event during the save): neither side may see the table half rebuilt.
+TEST_F(ObjectModelTest, TheReferenceTableIsReadWhileAnotherThreadRewritesIt)
+{
+    auto* registry = new ManagedObjectDataSetRegistry(dataSet);
+    dataSet->setRegistry(registry);
+    ManagedObjectPtr folder = createFolder();
+    auto* mapper = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml"));
+    registry->addFileMapper(mapper, { folder->id() });
+    const QUuid kept = QUuid::createUuid();
+    registry->addReference(kept, mapper);
+    std::atomic<bool> done { false };
+    std::thread saver([&] {
+        // Each round grows the table past a few rehashes and empties it again.
+        for (int round = 0; round < 40; ++round) {
+            QList<QUuid> ids;
+            for (int i = 0; i < 2000; ++i) {
+                ids.append(QUuid::createUuid());
+                registry->addReference(ids.last(), mapper);
+            }
+            for (const QUuid& id : ids)
+                registry->removeReference(id, mapper);
+        }
+        done = true;
+    });
+    int reads = 0, wrong = 0;
+    while (!done.load()) {
+        if (registry->storedReferencingMappers(kept) != QSet<ManagedObjectFileMapper*> { mapper })
+            ++wrong;
+        ++reads;
+    }
+    saver.join();
+    EXPECT_EQ(wrong, 0) << "of " << reads << " reads";
+    EXPECT_EQ(registry->storedReferencingMappers(kept), QSet<ManagedObjectFileMapper*> { mapper });
 }
