@@ -64,9 +64,10 @@ const char* const kSupportedEffects[] = { "Volume", "Pitch", "Zevo Lowpass", "3D
 const char* const kPanLevelEffect = "3D Pan Level";
 constexpr float kFloatEpsilon = std::numeric_limits<float>::epsilon();
 
-bool is(const QStringRef& name, const char* text)
+// Element names are compared with many literals each: their lengths are known without a scan.
+template <int N> bool is(const QStringRef& name, const char (&text)[N])
 {
-    return name == QLatin1String(text);
+    return name == QLatin1String(text, N - 1);
 }
 
 // The direct children of the element the reader stands on, each handed to `child` on its start
@@ -1195,15 +1196,30 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
 ManagedObjectPtr MorvikDecoder::readEventEnvelopePoint(QXmlStreamReader& reader)
 {
     const QString text = readXmlStringValue(reader);
-    const QVector<QStringRef> fields = text.splitRef(QLatin1Char(','));
-    // x,y,lockhoriz and an optional flags field; anything shorter makes no point.
-    if (text.isEmpty() || fields.size() < 3)
+    // x,y,lockhoriz and an optional flags field; anything shorter makes no point. The fields are
+    // found in place: a split would build a list for every point.
+    int commas[3];
+    int count = 0;
+    for (int at = text.indexOf(QLatin1Char(',')); at >= 0; at = text.indexOf(QLatin1Char(','), at + 1)) {
+        if (count == 3) {
+            count = 4;
+            break;
+        }
+        commas[count++] = at;
+    }
+    if (text.isEmpty() || count < 2)
         return {};
+    const int fields = count + 1;
+    auto field = [&](int i) {
+        const int from = i == 0 ? 0 : commas[i - 1] + 1;
+        const int to = i < count ? commas[i] : text.size();
+        return QString(text.unicode() + from, to - from);
+    };
     const ManagedObjectPtr point = createObject(QStringLiteral("EventEnvelopePoint"), QUuid::createUuid());
-    storeValue(point, "x", fields.at(0).toString());
-    storeValue(point, "y", fields.at(1).toString());
-    storeValue(point, "lockhoriz", fields.at(2).toString());
-    storeValue(point, "flags", fields.size() == 4 ? fields.at(3).toInt() : 1);
+    storeValue(point, "x", field(0));
+    storeValue(point, "y", field(1));
+    storeValue(point, "lockhoriz", field(2));
+    storeValue(point, "flags", fields == 4 ? QStringRef(&text, commas[2] + 1, text.size() - commas[2] - 1).toInt() : 1);
     finish(point);
     return point;
 }
