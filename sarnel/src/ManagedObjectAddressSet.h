@@ -109,7 +109,8 @@ public:
         for (size_t slot = (gap + 1) & mask; mSlots[slot]; slot = (slot + 1) & mask) {
             const size_t home = slotOf(mSlots[slot]);
             // The entry may fill the gap when its home is not in the cyclic range (gap, slot].
-            const bool homeAfterGap = gap <= slot ? (home > gap && home <= slot) : (home > gap || home <= slot);
+            const bool homeAfterGap
+                = gap <= slot ? (home > gap && home <= slot) : (home > gap || home <= slot);
             if (homeAfterGap)
                 continue;
             mSlots[gap] = mSlots[slot];

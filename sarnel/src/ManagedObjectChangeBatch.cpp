@@ -292,7 +292,8 @@ bool ManagedObjectChangeBatch::commitUnlinked(ManagedObject* object)
         return false;
     // Announcing an entered object loads its destinations first: the shortcut holds only where
     // that loads nothing (generic objects, or ones loaded outside any data set).
-    if (object->instanceKind() != 0 && (object->state() == ManagedObject::NotLoaded || object->dataSetRegistry()))
+    if (object->instanceKind() != 0
+        && (object->state() == ManagedObject::NotLoaded || object->dataSetRegistry()))
         return false;
     for (const ManagedRelationship* relationship : object->relationships())
         if (!relationship->storedDestinations().isEmpty())

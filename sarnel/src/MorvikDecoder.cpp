@@ -108,30 +108,36 @@ void forgetPropertySlots()
         slot = PropertySlot();
 }
 
-// As ManagedObject::property, for a name that stays at its address for the whole decode.
+// The index of an entity's member of that name (`lookup`) through a table of slots.
+int slotIndex(PropertySlot* table, const Entity* entity, const char* name,
+    int (Entity::*lookup)(const QByteArray&) const)
+{
+    PropertySlot& slot = table[((quintptr(entity) >> 4) ^ (quintptr(name) * 31)) & 255];
+    if (slot.entity != entity || slot.name != name)
+        slot = { entity, name, (entity->*lookup)(QByteArray::fromRawData(name, int(qstrlen(name)))) };
+    return slot.index;
+}
+
+template <typename Member> Member* memberAt(const QVector<Member*>& members, int index)
+{
+    return uint(index) < uint(members.size()) ? members.at(index) : nullptr;
+}
+
+// As ManagedObject::property and ::relationship, for a name that stays at its address for the
+// whole decode.
 ManagedProperty* propertyNamed(const ManagedObject* object, const char* name)
 {
     const Entity* entity = object ? object->entity() : nullptr;
-    if (!entity)
-        return nullptr;
-    PropertySlot& slot = propertySlots[((quintptr(entity) >> 4) ^ (quintptr(name) * 31)) & 255];
-    if (slot.entity != entity || slot.name != name)
-        slot = { entity, name, entity->propertyIndex(QByteArray::fromRawData(name, int(qstrlen(name)))) };
-    const QVector<ManagedProperty*>& properties = object->properties();
-    return uint(slot.index) < uint(properties.size()) ? properties.at(slot.index) : nullptr;
+    return entity ? memberAt(object->properties(), slotIndex(propertySlots, entity, name, &Entity::propertyIndex))
+                  : nullptr;
 }
 
-// As ManagedObject::relationship, for a name that stays at its address for the whole decode.
 ManagedRelationship* relationshipNamed(const ManagedObject* object, const char* name)
 {
     const Entity* entity = object ? object->entity() : nullptr;
-    if (!entity)
-        return nullptr;
-    PropertySlot& slot = relationshipSlots[((quintptr(entity) >> 4) ^ (quintptr(name) * 31)) & 255];
-    if (slot.entity != entity || slot.name != name)
-        slot = { entity, name, entity->relationshipIndex(QByteArray::fromRawData(name, int(qstrlen(name)))) };
-    const QVector<ManagedRelationship*>& relationships = object->relationships();
-    return uint(slot.index) < uint(relationships.size()) ? relationships.at(slot.index) : nullptr;
+    return entity
+        ? memberAt(object->relationships(), slotIndex(relationshipSlots, entity, name, &Entity::relationshipIndex))
+        : nullptr;
 }
 
 ManagedProperty* propertyNamed(const ManagedObject* object, const QByteArray& name)

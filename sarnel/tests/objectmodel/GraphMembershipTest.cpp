@@ -331,7 +331,8 @@ TEST_F(ObjectModelTest, UnlinkedCommitTakesOnlyFreshObjectsAndDecidesByTheirOwnR
 {
     ManagedObjectTracker* tracker = ManagedObjectTracker::instanceFor(model);
     auto generic = [this](const char* entityName) {
-        return ManagedObjectPtr(model->entity(QString::fromLatin1(entityName))->createGenericInstance(QUuid::createUuid()));
+        return ManagedObjectPtr(
+            model->entity(QString::fromLatin1(entityName))->createGenericInstance(QUuid::createUuid()));
     };
     // Made through the shortcut: an entity with a required relationship stays outside, one
     // without enters; generic objects are only counted by the tracker.

@@ -149,7 +149,8 @@ public:
 TEST_F(ObjectModelTest, UnobservedStoreAnnouncesNothingOnlyForPlainObjects)
 {
     // A plain generic object: stored, no event.
-    ManagedObjectPtr generic(model->entity(QStringLiteral("Item"))->createGenericInstance(QUuid::createUuid()));
+    ManagedObjectPtr generic(
+        model->entity(QStringLiteral("Item"))->createGenericInstance(QUuid::createUuid()));
     PropertyEventCounter genericEvents;
     generic->installEventFilter(&genericEvents);
     QSignalSpy genericIndexes(generic.data(), &ManagedObject::propertyChangedAtIndex);
