@@ -12,6 +12,7 @@ set(_om_sources
     ThreadOperation UndoMacroCommand UndoMacroScope UndoManager
     UndoStack)
 set(_om_files
+    ${SARNEL_SRC}/ManagedObjectAddressSet.h
     ${SARNEL_SRC}/ManagedObjectLifecycle.cpp
     ${SARNEL_SRC}/ManagedObjectValues.cpp
     ${SARNEL_SRC}/ManagedObjectChangeEvent.h

@@ -8,6 +8,14 @@
 #include <QXmlStreamReader>
 
 namespace {
+// What QStringRef::toString gives, always in a string of its own. toString hands out the reader's
+// whole text buffer when the text fills it: the reader then copies the buffer again at the next
+// token, and the value kept holds the buffer's full room.
+QString copiedText(const QStringRef& text)
+{
+    return text.string() ? QString(text.unicode(), text.size()) : QString();
+}
+
 // The element's text, or a null string for an empty element. The reader is left after the
 // element's end tag, also when the element holds elements instead of text.
 QString readElementString(QXmlStreamReader& reader)
@@ -20,7 +28,7 @@ QString readElementString(QXmlStreamReader& reader)
         reader.skipCurrentElement();
         return QString();
     }
-    QString text = reader.isCharacters() ? reader.text().toString() : QString();
+    QString text = reader.isCharacters() ? copiedText(reader.text()) : QString();
     reader.skipCurrentElement();
     return text;
 }

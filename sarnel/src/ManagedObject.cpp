@@ -23,6 +23,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <typeinfo>
+
 void retainManagedObject(void* object)
 {
     static_cast<ManagedObject*>(object)->retain();
@@ -174,9 +176,12 @@ void ManagedObject::initialize(Entity* entity, const QUuid& id, int kind)
     ManagedObjectTracker::instanceFor(model())->track(this);
     updateConnectedToGraph();
     initialized();
-    for (ManagedProperty* property : qAsConst(mProperties)) {
-        ManagedPropertyChangeEvent event(property, property->value());
-        propertyChanged(&event);
+    // A plain object's handler does nothing; only model classes see their initial values.
+    if (typeid(*this) != typeid(ManagedObject)) {
+        for (ManagedProperty* property : qAsConst(mProperties)) {
+            ManagedPropertyChangeEvent event(property, property->value());
+            propertyChanged(&event);
+        }
     }
     if (mEntity && mEntity->model()) {
         UndoManager* undo = UndoManager::instance();

@@ -286,6 +286,29 @@ void ManagedObjectChangeBatch::commit()
     }
 }
 
+bool ManagedObjectChangeBatch::commitUnlinked(ManagedObject* object)
+{
+    if (!object || !mPending.isEmpty() || !mChanges.isEmpty() || object->isInGraph())
+        return false;
+    // Announcing an entered object loads its destinations first: the shortcut holds only where
+    // that loads nothing (generic objects, or ones loaded outside any data set).
+    if (object->instanceKind() != 0
+        && (object->state() == ManagedObject::NotLoaded || object->dataSetRegistry()))
+        return false;
+    for (const ManagedRelationship* relationship : object->relationships())
+        if (!relationship->storedDestinations().isEmpty())
+            return false;
+    // What a general commit leaves alone.
+    if (object->state() == ManagedObject::Loaded || !object->entity())
+        return true;
+    if (!computeInGraph(object))
+        return true;
+    object->setInGraph(true);
+    object->enteredGraph();
+    ManagedObjectTracker::instanceFor(object->model())->updateStatus(object);
+    return true;
+}
+
 void ManagedObjectChangeBatch::queueDependents(ManagedObject* object)
 {
     for (ManagedRelationship* relationship : object->relationships()) {

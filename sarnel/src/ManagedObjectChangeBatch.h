@@ -34,6 +34,11 @@ public:
     // Takes ownership of the event; call before the relationship's list changes.
     void recordChange(ManagedRelationshipChangeEvent* event);
     void commit();
+    // Commits one object that holds no links and is outside the graph, as a fresh object is,
+    // without the lists and tables of a general commit: nothing can require it and there are no
+    // link events, so only its own required relationships decide whether it enters. False, with
+    // nothing done, for any other object or on a batch that holds changes already.
+    bool commitUnlinked(ManagedObject* object);
 
     RequirementCheck checkRequirement(ManagedRelationship* relationship) const;
     bool computeInGraph(ManagedObject* object) const;

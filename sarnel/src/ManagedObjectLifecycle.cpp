@@ -31,8 +31,10 @@ void ManagedObject::setState(State state)
         return;
     mState = state;
     ManagedObjectChangeBatch batch;
-    batch.addObject(this);
-    batch.commit();
+    if (!batch.commitUnlinked(this)) {
+        batch.addObject(this);
+        batch.commit();
+    }
     ManagedObjectTracker::instanceFor(model())->updateStatus(this);
 }
 

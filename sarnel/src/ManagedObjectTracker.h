@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ManagedObjectAddressSet.h"
+
 #include <QObject>
 #include <QSet>
 
@@ -28,7 +30,7 @@ public:
     void updateStatus(ManagedObject* object);
 
     Model* model() const { return mModel; }
-    const QSet<ManagedObject*>& objects() const { return mObjects; }
+    const ManagedObjectAddressSet& objects() const { return mObjects; }
     const QSet<ManagedObject*>& outsideGraph() const { return mOutsideGraph; }
     const QSet<ManagedObject*>& issues() const { return mIssues; }
 
@@ -40,7 +42,8 @@ private:
     void writeLeakReport() const;
 
     Model* mModel;
-    QSet<ManagedObject*> mObjects;
+    // Flat: every object of the model passes through it, most of them generic ones made in bulk.
+    ManagedObjectAddressSet mObjects;
     QSet<ManagedObject*> mOutsideGraph;
     QSet<ManagedObject*> mIssues;
 };

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <typeinfo>
+
 void ManagedProperty::bind(const PropertyDescription* description, ManagedObject* owner)
 {
     mDescription = description;
@@ -66,4 +68,13 @@ void ManagedProperty::applyValue(const QVariant& value)
     ManagedPropertyChangeEvent event(this, this->value());
     mOwner->handleRelationshipChange(&event);
     QCoreApplication::sendEvent(mOwner, &event);
+}
+
+void ManagedProperty::storeUnobserved(const QVariant& value)
+{
+    if (mOwner->instanceKind() != 0 || typeid(*mOwner) != typeid(ManagedObject)) {
+        applyValue(value);
+        return;
+    }
+    mValue = value;
 }

@@ -34,6 +34,10 @@ public:
     EditCommand* setValueCommand(const QVariant& value);
     // Stores the value without a command and announces it; invalid clears to the default.
     void applyValue(const QVariant& value);
+    // Stores the value of an object still being built that nothing observes yet (a reader that
+    // hands its objects out later): a plain generic object handles no change itself, so it gets
+    // no change event. Any other object announces the value as applyValue does.
+    void storeUnobserved(const QVariant& value);
 
 private:
     const PropertyDescription* mDescription = nullptr;

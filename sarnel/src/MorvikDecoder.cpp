@@ -7,6 +7,7 @@
 #include "Framework/TextUtilities.h"
 #include "LegacyValueReaders.h"
 #include "ManagedObject.h"
+#include "ManagedObjectAddressSet.h"
 #include "ManagedObjectTracker.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -62,9 +64,10 @@ const char* const kSupportedEffects[] = { "Volume", "Pitch", "Zevo Lowpass", "3D
 const char* const kPanLevelEffect = "3D Pan Level";
 constexpr float kFloatEpsilon = std::numeric_limits<float>::epsilon();
 
-bool is(const QStringRef& name, const char* text)
+// Element names are compared with many literals each: their lengths are known without a scan.
+template <int N> bool is(const QStringRef& name, const char (&text)[N])
 {
-    return name == QLatin1String(text);
+    return name == QLatin1String(text, N - 1);
 }
 
 // The direct children of the element the reader stands on, each handed to `child` on its start
@@ -81,12 +84,95 @@ template <typename Child> void forEachChild(QXmlStreamReader& reader, Child chil
     }
 }
 
-void applyValue(ManagedObject* object, const char* name, const QVariant& value)
+// Whether anything outside took decoded objects as they were finished (`decodedObject` has
+// receivers): only then can a value set on a finished object have a listener.
+bool decodedObjectsObserved = true;
+
+// The property and relationship indices of the entities a decode reads, looked up by the addresses
+// of the names the decoder passes (literals and tables of its own): hashing each name costs far more.
+// A slot keeps the last pair that mapped to it.
+struct PropertySlot
 {
-    if (!object)
-        return;
-    if (ManagedProperty* property = object->property(QByteArray::fromRawData(name, int(qstrlen(name)))))
-        property->applyValue(value);
+    const Entity* entity = nullptr;
+    const char* name = nullptr;
+    int index = -1;
+};
+PropertySlot propertySlots[256];
+PropertySlot relationshipSlots[256];
+
+void forgetPropertySlots()
+{
+    for (PropertySlot& slot : propertySlots)
+        slot = PropertySlot();
+    for (PropertySlot& slot : relationshipSlots)
+        slot = PropertySlot();
+}
+
+// The index of an entity's member of that name (`lookup`) through a table of slots.
+int slotIndex(PropertySlot* table, const Entity* entity, const char* name,
+    int (Entity::*lookup)(const QByteArray&) const)
+{
+    PropertySlot& slot = table[((quintptr(entity) >> 4) ^ (quintptr(name) * 31)) & 255];
+    if (slot.entity != entity || slot.name != name)
+        slot = { entity, name, (entity->*lookup)(QByteArray::fromRawData(name, int(qstrlen(name)))) };
+    return slot.index;
+}
+
+template <typename Member> Member* memberAt(const QVector<Member*>& members, int index)
+{
+    return uint(index) < uint(members.size()) ? members.at(index) : nullptr;
+}
+
+// As ManagedObject::property and ::relationship, for a name that stays at its address for the
+// whole decode.
+ManagedProperty* propertyNamed(const ManagedObject* object, const char* name)
+{
+    const Entity* entity = object ? object->entity() : nullptr;
+    return entity ? memberAt(object->properties(), slotIndex(propertySlots, entity, name, &Entity::propertyIndex))
+                  : nullptr;
+}
+
+ManagedRelationship* relationshipNamed(const ManagedObject* object, const char* name)
+{
+    const Entity* entity = object ? object->entity() : nullptr;
+    return entity
+        ? memberAt(object->relationships(), slotIndex(relationshipSlots, entity, name, &Entity::relationshipIndex))
+        : nullptr;
+}
+
+ManagedProperty* propertyNamed(const ManagedObject* object, const QByteArray& name)
+{
+    return object ? object->property(name) : nullptr;
+}
+
+// As ManagedObject::propertyValue, for a name that stays at its address.
+template <typename T> T typedValue(const ManagedObject* object, const char* name)
+{
+    const ManagedProperty* property = propertyNamed(object, name);
+    QVariant value = property ? property->value() : QVariant();
+    if (value.userType() == qMetaTypeId<T>())
+        return value.value<T>();
+    if (value.convert(qMetaTypeId<T>()))
+        return value.value<T>();
+    return T();
+}
+
+// A value of an object not handed out yet (before `finish`), which nothing can listen to.
+template <typename Name> void storeValue(ManagedObject* object, const Name& name, const QVariant& value)
+{
+    if (ManagedProperty* property = propertyNamed(object, name))
+        property->storeUnobserved(value);
+}
+
+// A value of an object that may have been handed out: announced when anything took one.
+template <typename Name> void applyValue(ManagedObject* object, const Name& name, const QVariant& value)
+{
+    if (ManagedProperty* property = propertyNamed(object, name)) {
+        if (decodedObjectsObserved)
+            property->applyValue(value);
+        else
+            property->storeUnobserved(value);
+    }
 }
 
 // Links a destination as its relationship's add command would. Decoded objects belong to no data
@@ -96,7 +182,7 @@ void addDestination(ManagedObject* object, const char* relationship, ManagedObje
 {
     if (!object || !destination)
         return;
-    ManagedRelationship* found = object->relationship(QByteArray::fromRawData(relationship, int(qstrlen(relationship))));
+    ManagedRelationship* found = relationshipNamed(object, relationship);
     if (!found)
         return;
     for (const ManagedObjectPtr& present : found->storedDestinations())
@@ -194,15 +280,23 @@ bool MorvikDecoder::isWorkspaceModel() const
     return mModel && mModel->name() == QLatin1String("MorvikWorkspace");
 }
 
-// A legacy file holds about one object per hundred bytes; the model's tracker makes room for
-// them at once instead of growing its set step by step through the read.
-void MorvikDecoder::reserveObjectsFor(QIODevice* device) const
+void MorvikDecoder::beginDecode()
+{
+    decodedObjectsObserved = isSignalConnected(QMetaMethod::fromSignal(&MorvikDecoder::decodedObject));
+    forgetPropertySlots();
+}
+
+// A legacy file holds about one object per hundred bytes; the model's tracker and the list of made
+// objects make room for them at once instead of growing step by step through the read.
+void MorvikDecoder::reserveObjectsFor(QIODevice* device)
 {
     if (!mModel || !device || device->isSequential())
         return;
     constexpr qint64 kBytesPerObject = 100;
     constexpr qint64 kMostReserved = 1 << 22;
-    ManagedObjectTracker::instanceFor(mModel)->reserve(int(std::min(device->size() / kBytesPerObject, kMostReserved)));
+    const int expected = int(std::min(device->size() / kBytesPerObject, kMostReserved));
+    ManagedObjectTracker::instanceFor(mModel)->reserve(expected);
+    mOwner->mMade.reserve(mOwner->mMade.size() + expected);
 }
 
 ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QUuid& id)
@@ -214,76 +308,8 @@ ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QU
 }
 
 namespace {
-// A set of object addresses in one flat table (open addressing): walking a decoded graph of a
-// few hundred thousand objects would otherwise spend most of its time allocating hash nodes.
-class ObjectAddressSet
-{
-public:
-    explicit ObjectAddressSet(int expected)
-    {
-        size_t capacity = 64;
-        while (capacity < size_t(expected) * 2)
-            capacity *= 2;
-        mSlots.assign(capacity, nullptr);
-    }
-
-    // False when the object was in the set already.
-    bool insert(ManagedObject* object)
-    {
-        if ((mCount + 1) * 2 > mSlots.size())
-            grow();
-        return place(object);
-    }
-
-    bool contains(ManagedObject* object) const
-    {
-        const size_t mask = mSlots.size() - 1;
-        for (size_t slot = slotOf(object); mSlots[slot]; slot = (slot + 1) & mask)
-            if (mSlots[slot] == object)
-                return true;
-        return false;
-    }
-
-private:
-    size_t slotOf(ManagedObject* object) const
-    {
-        quint64 hash = quintptr(object);
-        hash ^= hash >> 33;
-        hash *= 0xff51afd7ed558ccdull;
-        hash ^= hash >> 33;
-        return size_t(hash) & (mSlots.size() - 1);
-    }
-
-    bool place(ManagedObject* object)
-    {
-        const size_t mask = mSlots.size() - 1;
-        size_t slot = slotOf(object);
-        while (mSlots[slot]) {
-            if (mSlots[slot] == object)
-                return false;
-            slot = (slot + 1) & mask;
-        }
-        mSlots[slot] = object;
-        ++mCount;
-        return true;
-    }
-
-    void grow()
-    {
-        std::vector<ManagedObject*> previous(mSlots.size() * 2, nullptr);
-        previous.swap(mSlots);
-        mCount = 0;
-        for (ManagedObject* object : previous)
-            if (object)
-                place(object);
-    }
-
-    std::vector<ManagedObject*> mSlots;
-    size_t mCount = 0;
-};
-
 // Every object reachable from the root, the root first; `seen` ends up holding them.
-QList<ManagedObject*> graphOf(ManagedObject* root, ObjectAddressSet& seen, int expected = 0)
+QList<ManagedObject*> graphOf(ManagedObject* root, ManagedObjectAddressSet& seen, int expected = 0)
 {
     QList<ManagedObject*> found;
     if (!root)
@@ -311,7 +337,7 @@ void nullifyAll(const QList<ManagedObjectPtr>& objects)
 
 void MorvikDecoder::releaseGraph(ManagedObject* root)
 {
-    ObjectAddressSet seen(0);
+    ManagedObjectAddressSet seen(0);
     QList<ManagedObjectPtr> held;
     for (ManagedObject* object : graphOf(root, seen))
         held.append(object);
@@ -320,7 +346,7 @@ void MorvikDecoder::releaseGraph(ManagedObject* root)
 
 void MorvikDecoder::discardUnreachable(ManagedObject* root)
 {
-    ObjectAddressSet reachable(mMade.size());
+    ManagedObjectAddressSet reachable(mMade.size());
     graphOf(root, reachable, mMade.size());
     QList<ManagedObjectPtr> dropped;
     for (const ManagedObjectPtr& object : qAsConst(mMade))
@@ -379,6 +405,7 @@ ManagedObjectPtr MorvikDecoder::decodeProject(ModelManager* manager)
         return {};
     legacyModels().emplace_back(mModel);
     usedIds.clear();
+    beginDecode();
     reserveObjectsFor(mDevice);
 
     ManagedObjectPtr project;
@@ -410,6 +437,7 @@ ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QSt
     legacyModels().emplace_back(mModel);
     workspaceCategoriesByPath.clear();
     usedIds.clear();
+    beginDecode();
 
     const ManagedObjectPtr workspace = createObject(QStringLiteral("Workspace"), QUuid::createUuid());
     QStringList fileNames;
@@ -500,7 +528,7 @@ ManagedObjectPtr MorvikDecoder::readProject(QXmlStreamReader& reader)
     ManagedObjectPtr directFolder;
     auto create = [&](const QUuid& id) {
         ManagedObjectPtr project = createObject(QStringLiteral("Project"), id);
-        applyValue(project, "name", pending.name);
+        storeValue(project, "name", pending.name);
         return project;
     };
 
@@ -596,7 +624,7 @@ ManagedObject* MorvikDecoder::platformSettingsFor(ManagedObject* project, const 
     const ManagedObjectPtr settings = createObject(QStringLiteral("ProjectPlatformSettings"), QUuid::createUuid());
     if (!settings)
         return nullptr;
-    applyValue(settings, "name", platformCode);
+    storeValue(settings, "name", platformCode);
     mPlatformSettingsByName.insert(platformCode, settings);
     addDestination(project, "platformSettings", settings);
     finish(settings);
@@ -611,7 +639,7 @@ ManagedObjectPtr MorvikDecoder::readEventGroup(QXmlStreamReader& reader)
     QStringList eventNames;
     auto create = [&](const QUuid& id) {
         ManagedObjectPtr group = createObject(QStringLiteral("EventGroup"), id);
-        applyValue(group, "name", pending.name);
+        storeValue(group, "name", pending.name);
         return group;
     };
 
@@ -660,7 +688,7 @@ ManagedObjectPtr MorvikDecoder::eventCategoryFor(const QString& parentPath, cons
             return shared;
     }
     const ManagedObjectPtr category = createObject(QStringLiteral("EventCategory"), QUuid::createUuid());
-    applyValue(category, "name", sanitizeFileName(name));
+    storeValue(category, "name", sanitizeFileName(name));
     if (isWorkspaceModel()) {
         workspaceCategoriesByPath.byPath.insert(path, category);
         workspaceCategoriesByPath.order.append(path);
@@ -745,7 +773,7 @@ ManagedObjectPtr MorvikDecoder::readReverbDef(QXmlStreamReader& reader)
     bool ended = false;
     auto create = [&](const QUuid& id) {
         ManagedObjectPtr reverb = createObject(QStringLiteral("ReverbDef"), id);
-        applyValue(reverb, "name", pending.name);
+        storeValue(reverb, "name", pending.name);
         return reverb;
     };
 
@@ -759,9 +787,9 @@ ManagedObjectPtr MorvikDecoder::readReverbDef(QXmlStreamReader& reader)
         if (is(name, "name")) {
             pending.name = sanitizeFileName(readXmlStringValue(reader));
         } else if (const char* property = pcReverbProperty(name)) {
-            applyValue(pending.object, property, readXmlStringValue(reader));
+            storeValue(pending.object, property, readXmlStringValue(reader));
         } else if (is(name, "note")) {
-            applyValue(pending.object, "note", readXmlStringValue(reader));
+            storeValue(pending.object, "note", readXmlStringValue(reader));
         } else if (isAllPlatformsReverbSetting(name)) {
             skipElement(reader);
         } else {
@@ -793,7 +821,7 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
     ManagedObject* sustain = nullptr;
     auto create = [&](const QUuid& id) {
         ManagedObjectPtr event = createObject(QStringLiteral("Event"), id);
-        applyValue(event, "name", pending.name);
+        storeValue(event, "name", pending.name);
         return event;
     };
 
@@ -818,23 +846,23 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
             checkParameter(parameter, pending.name, parameters, parameterOrder, sustain);
         } else if (is(name, "volume_db") || is(name, "reverbdrylevel_db") || is(name, "reverblevel_db")) {
             const QByteArray property = name.toLatin1();
-            applyValue(event, property.constData(), legacyDecibels(readXmlFloatValue(reader)));
+            storeValue(event, property, legacyDecibels(readXmlFloatValue(reader)));
         } else if (is(name, "pitch") || is(name, "pitch_randomization")) {
             const QByteArray property = name.toLatin1();
-            applyValue(event, property.constData(), readXmlFloatValue(reader) * 12.0f);
+            storeValue(event, property, readXmlFloatValue(reader) * 12.0f);
         } else if (is(name, "pitch_randomization_units") || is(name, "maxplaybacks_behavior") || is(name, "rolloff")) {
             const QByteArray property = name.toLatin1();
-            applyValue(event, property.constData(), readXmlStringValue(reader));
+            storeValue(event, property, readXmlStringValue(reader));
         } else if (is(name, "priority") || is(name, "maxplaybacks")) {
             const QByteArray property = name.toLatin1();
-            applyValue(event, property.constData(), readXmlIntValue(reader));
+            storeValue(event, property, readXmlIntValue(reader));
         } else if (is(name, "mode")) {
             is3D = readXmlStringValue(reader) != QLatin1String("x_2d");
-            applyValue(event, "mode", is3D ? 1 : 0);
+            storeValue(event, "mode", is3D ? 1 : 0);
         } else if (is(name, "ignoregeometry")) {
-            applyValue(event, "ignoregeometry", readXmlStringValue(reader) == QLatin1String("Yes"));
+            storeValue(event, "ignoregeometry", readXmlStringValue(reader) == QLatin1String("Yes"));
         } else if (is(name, "auto_distance_filtering")) {
-            applyValue(event, "auto_distance_filtering", readXmlStringValue(reader) == QLatin1String("On"));
+            storeValue(event, "auto_distance_filtering", readXmlStringValue(reader) == QLatin1String("On"));
         } else if (is(name, "userproperty")) {
             addDestination(event, "userproperties", readEventUserProperty(reader));
         } else if (is(name, "category")) {
@@ -851,7 +879,7 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
                       "speaker_lfe" };
             for (const char* speaker : speakers) {
                 if (property == speaker) {
-                    applyValue(event, speaker, gainToDecibels(readXmlFloatValue(reader)));
+                    storeValue(event, speaker, gainToDecibels(readXmlFloatValue(reader)));
                     return;
                 }
             }
@@ -859,13 +887,13 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
         } else if (is(name, "panlevel3d")) {
             const float level = readXmlFloatValue(reader);
             is3D = is3D && level > 0.0f;
-            applyValue(event, "panlevel3d", level);
+            storeValue(event, "panlevel3d", level);
         } else if (is(name, "volume_randomization") || is(name, "mindistance") || is(name, "maxdistance")
             || is(name, "distance_filter_centre_freq") || is(name, "cone_inside_angle")
             || is(name, "cone_outside_angle") || is(name, "cone_outside_volumedb") || is(name, "doppler_scale")
             || is(name, "fadein_time") || is(name, "fadeout_time")) {
             const QByteArray property = name.toLatin1();
-            applyValue(event, property.constData(), readXmlFloatValue(reader));
+            storeValue(event, property, readXmlFloatValue(reader));
         } else {
             skipElement(reader);
         }
@@ -963,20 +991,20 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
 
     for (const QString& name : parameterOrder) {
         ManagedObject* parameter = parameters.value(name);
-        const float min = parameter->floatPropertyValue("rangemin");
-        const float max = parameter->floatPropertyValue("rangemax");
+        const float min = typedValue<float>(parameter, "rangemin");
+        const float max = typedValue<float>(parameter, "rangemax");
         float offset = min;
         float scale = max - min;
         ManagedObject* target = parameter;
         const bool onTimeline = parameter == sustain && timeline;
         if (onTimeline) {
-            const float velocity = std::fabs(parameter->floatPropertyValue("velocity"));
+            const float velocity = std::fabs(typedValue<float>(parameter, "velocity"));
             offset = min / velocity;
             scale = max / velocity - min / velocity;
             target = timeline;
             for (ManagedObject* point : parameter->relationshipDestinations("sustainpoints")) {
                 const ManagedObjectPtr keep(point);
-                applyValue(point, "position", point->doublePropertyValue("position") * double(scale));
+                applyValue(point, "position", typedValue<double>(point, "position") * double(scale));
                 addDestination(timeline, "sustainpoints", point);
                 parameter->removeRelationshipDestination("sustainpoints", point);
             }
@@ -985,10 +1013,10 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
         for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
             addDestination(layer, "controlparameter", target);
             for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
-                const float x = sound->floatPropertyValue("x");
-                float width = sound->floatPropertyValue("width") * scale;
+                const float x = typedValue<float>(sound, "x");
+                float width = typedValue<float>(sound, "width") * scale;
                 if (onTimeline && singleSound && sound->entity()->isOfType(singleSound->name(), true)
-                    && sound->intPropertyValue("loopmode") == 1) {
+                    && typedValue<int>(sound, "loopmode") == 1) {
                     const float length = timelineWidthOf(sound);
                     if (length >= 0.0f)
                         width = length;
@@ -996,7 +1024,7 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
                 applyValue(sound, "x", x * scale + offset);
                 applyValue(sound, "width", width);
                 if (onTimeline
-                    || (sound->intPropertyValue("autopitchparameter") == 0 && !parameter->boolPropertyValue("primary")))
+                    || (typedValue<int>(sound, "autopitchparameter") == 0 && !parameter->boolPropertyValue("primary")))
                     applyValue(sound, "autopitchenabled", 0);
             }
         }
@@ -1012,12 +1040,12 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
             const QList<ManagedObject*> points = envelope->relationshipDestinations("points");
             const int count = points.size();
             if (count > 2
-                && std::fabs(points.at(1)->floatPropertyValue("x") - points.at(0)->floatPropertyValue("x"))
+                && std::fabs(typedValue<float>(points.at(1), "x") - typedValue<float>(points.at(0), "x"))
                     < kFloatEpsilon)
-                applyValue(points.at(0), "y", points.at(1)->floatPropertyValue("y"));
+                applyValue(points.at(0), "y", typedValue<float>(points.at(1), "y"));
             float previous = 0.0f;
             for (int i = 0; i < count; ++i) {
-                float x = scale * points.at(i)->floatPropertyValue("x") + offset;
+                float x = scale * typedValue<float>(points.at(i), "x") + offset;
                 if (i > 0 && i < count - 1 && std::fabs(x - previous) < kFloatEpsilon)
                     x += scale * 1e-5f;
                 applyValue(points.at(i), "x", x);
@@ -1044,7 +1072,7 @@ ManagedObjectPtr MorvikDecoder::readSimpleEvent(QXmlStreamReader& reader)
                 return;
             const QList<ManagedObject*> sounds = layers.first()->relationshipDestinations("sounds");
             if (!sounds.isEmpty())
-                applyValue(sounds.first(), property.constData(), value);
+                applyValue(sounds.first(), property, value);
         } else {
             skipElement(reader);
         }
@@ -1062,7 +1090,7 @@ ManagedObjectPtr MorvikDecoder::readEventLayer(QXmlStreamReader& reader)
         if (is(name, "name")) {
             const QString text = readXmlStringValue(reader);
             layer = createObject(QStringLiteral("EventLayer"), QUuid::createUuid());
-            applyValue(layer, "name", text);
+            storeValue(layer, "name", text);
         } else if (!layer) {
             skipElement(reader);
         } else if (is(name, "controlparameter")) {
@@ -1127,8 +1155,8 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
             }
             envelope = createObject(QStringLiteral("EventEnvelope"), QUuid::createUuid());
             if (envelope) {
-                applyValue(envelope, "name", name);
-                applyValue(envelope, "dspname", effectName);
+                storeValue(envelope, "name", name);
+                storeValue(envelope, "dspname", effectName);
             }
         } else if (!envelope) {
             skipElement(reader);
@@ -1138,9 +1166,9 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
                 drop();
                 return;
             }
-            applyValue(envelope, "dspparamindex", index);
+            storeValue(envelope, "dspparamindex", index);
         } else if (is(child, "parentname")) {
-            applyValue(envelope, "parentname", readXmlStringValue(reader));
+            storeValue(envelope, "parentname", readXmlStringValue(reader));
         } else if (is(child, "point")) {
             const ManagedObjectPtr point = readEventEnvelopePoint(reader);
             if (point)
@@ -1160,9 +1188,9 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
                     listed->removeAll(envelope);
             }
         } else if (is(child, "hidden")) {
-            applyValue(envelope, "hidden", readXmlBoolValue(reader));
+            storeValue(envelope, "hidden", readXmlBoolValue(reader));
         } else if (is(child, "flags")) {
-            applyValue(envelope, "flags", readXmlIntValue(reader));
+            storeValue(envelope, "flags", readXmlIntValue(reader));
         } else {
             skipElement(reader);
         }
@@ -1174,15 +1202,30 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
 ManagedObjectPtr MorvikDecoder::readEventEnvelopePoint(QXmlStreamReader& reader)
 {
     const QString text = readXmlStringValue(reader);
-    const QVector<QStringRef> fields = text.splitRef(QLatin1Char(','));
-    // x,y,lockhoriz and an optional flags field; anything shorter makes no point.
-    if (text.isEmpty() || fields.size() < 3)
+    // x,y,lockhoriz and an optional flags field; anything shorter makes no point. The fields are
+    // found in place: a split would build a list for every point.
+    int commas[3];
+    int count = 0;
+    for (int at = text.indexOf(QLatin1Char(',')); at >= 0; at = text.indexOf(QLatin1Char(','), at + 1)) {
+        if (count == 3) {
+            count = 4;
+            break;
+        }
+        commas[count++] = at;
+    }
+    if (text.isEmpty() || count < 2)
         return {};
+    const int fields = count + 1;
+    auto field = [&](int i) {
+        const int from = i == 0 ? 0 : commas[i - 1] + 1;
+        const int to = i < count ? commas[i] : text.size();
+        return QString(text.unicode() + from, to - from);
+    };
     const ManagedObjectPtr point = createObject(QStringLiteral("EventEnvelopePoint"), QUuid::createUuid());
-    applyValue(point, "x", fields.at(0).toString());
-    applyValue(point, "y", fields.at(1).toString());
-    applyValue(point, "lockhoriz", fields.at(2).toString());
-    applyValue(point, "flags", fields.size() == 4 ? fields.at(3).toInt() : 1);
+    storeValue(point, "x", field(0));
+    storeValue(point, "y", field(1));
+    storeValue(point, "lockhoriz", field(2));
+    storeValue(point, "flags", fields == 4 ? QStringRef(&text, commas[2] + 1, text.size() - commas[2] - 1).toInt() : 1);
     finish(point);
     return point;
 }
@@ -1224,21 +1267,21 @@ ManagedObjectPtr MorvikDecoder::readEventSound(QXmlStreamReader& reader)
             }
             sound = createObject(entity, QUuid::createUuid());
             addDestination(sound, "sounddef", definition);
-            applyValue(sound, "name", text);
+            storeValue(sound, "name", text);
         } else if (!sound) {
             skipElement(reader);
         } else if (is(name, "x") || is(name, "width") || is(name, "startmode")) {
             const QByteArray property = name.toLatin1();
-            applyValue(sound, property.constData(), readXmlStringValue(reader));
+            storeValue(sound, property, readXmlStringValue(reader));
         } else if (is(name, "loopmode") || is(name, "autopitchenabled") || is(name, "autopitchparameter")
             || is(name, "fadeintype") || is(name, "fadeouttype")) {
             const QByteArray property = name.toLatin1();
-            applyValue(sound, property.constData(), readXmlIntValue(reader));
+            storeValue(sound, property, readXmlIntValue(reader));
         } else if (is(name, "autopitchreference") || is(name, "autopitchatzero")) {
             const QByteArray property = name.toLatin1();
-            applyValue(sound, property.constData(), readXmlFloatValue(reader));
+            storeValue(sound, property, readXmlFloatValue(reader));
         } else if (is(name, "volume")) {
-            applyValue(sound, "volume", gainToDecibels(readXmlFloatValue(reader)));
+            storeValue(sound, "volume", gainToDecibels(readXmlFloatValue(reader)));
         } else {
             skipElement(reader);
         }
@@ -1256,7 +1299,7 @@ ManagedObjectPtr MorvikDecoder::readEventParameter(QXmlStreamReader& reader)
         const bool distance = pending.name == QLatin1String("(distance)");
         ManagedObjectPtr parameter
             = createObject(distance ? QStringLiteral("3DDistanceParameter") : QStringLiteral("EventParameter"), id);
-        applyValue(parameter, "name", pending.name);
+        storeValue(parameter, "name", pending.name);
         return parameter;
     };
 
@@ -1269,20 +1312,20 @@ ManagedObjectPtr MorvikDecoder::readEventParameter(QXmlStreamReader& reader)
         } else if (!parameter) {
             skipElement(reader);
         } else if (is(name, "primary")) {
-            applyValue(parameter, "primary", readXmlIntValue(reader) != 0);
+            storeValue(parameter, "primary", readXmlIntValue(reader) != 0);
         } else if (is(name, "rangeunits") || is(name, "rangespacing")) {
             const QByteArray property = name.toLatin1();
-            applyValue(parameter, property.constData(), readXmlStringValue(reader));
+            storeValue(parameter, property, readXmlStringValue(reader));
         } else if (is(name, "rangemin")) {
             rangeMin = readXmlFloatValue(reader);
-            applyValue(parameter, "rangemin", rangeMin);
+            storeValue(parameter, "rangemin", rangeMin);
         } else if (is(name, "rangemax")) {
             rangeMax = readXmlFloatValue(reader);
-            applyValue(parameter, "rangemax", rangeMax);
+            storeValue(parameter, "rangemax", rangeMax);
         } else if (is(name, "velocity") || is(name, "seekspeed")) {
             // Stored per unit of the range, read per whole range.
             const QByteArray property = name.toLatin1();
-            applyValue(parameter, property.constData(), readXmlFloatValue(reader) * (rangeMax - rangeMin));
+            storeValue(parameter, property, readXmlFloatValue(reader) * (rangeMax - rangeMin));
         } else if (is(name, "sustainpoint")) {
             readSustainPoint(reader, parameter);
         } else {
@@ -1311,7 +1354,7 @@ void MorvikDecoder::readSustainPoint(QXmlStreamReader& reader, ManagedObject* pa
     const ManagedObjectPtr point = createObject(QStringLiteral("SustainPoint"), QUuid::createUuid());
     if (!point)
         return;
-    applyValue(point, "position", position);
+    storeValue(point, "position", position);
     finish(point);
     addDestination(parameter, "sustainpoints", point);
 }
@@ -1323,9 +1366,9 @@ ManagedObjectPtr MorvikDecoder::readEventUserProperty(QXmlStreamReader& reader)
         if (is(name, "name")) {
             const QString text = readXmlStringValue(reader);
             property = createObject(QStringLiteral("EventUserProperty"), QUuid::createUuid());
-            applyValue(property, "name", text);
+            storeValue(property, "name", text);
         } else if (property && name.startsWith(QLatin1String("data_"))) {
-            applyValue(property, "value", readXmlStringValue(reader));
+            storeValue(property, "value", readXmlStringValue(reader));
         } else {
             skipElement(reader);
         }
@@ -1341,7 +1384,7 @@ ManagedObjectPtr MorvikDecoder::readSoundDefFolder(QXmlStreamReader& reader)
     Pending pending;
     auto create = [&](const QUuid& id) {
         ManagedObjectPtr folder = createObject(QStringLiteral("SoundDefFolder"), id);
-        applyValue(folder, "name", pending.name);
+        storeValue(folder, "name", pending.name);
         return folder;
     };
     forEachChild(reader, [&](const QStringRef& name) {
@@ -1368,7 +1411,7 @@ ManagedObjectPtr MorvikDecoder::readSoundDef(QXmlStreamReader& reader)
     Pending pending;
     auto create = [&](const QUuid& id) {
         ManagedObjectPtr definition = createObject(QStringLiteral("SoundDef"), id);
-        applyValue(definition, "name", pending.name);
+        storeValue(definition, "name", pending.name);
         if (definition)
             mSoundDefsByName.insert(pending.name, definition);
         return definition;
@@ -1383,20 +1426,20 @@ ManagedObjectPtr MorvikDecoder::readSoundDef(QXmlStreamReader& reader)
             skipElement(reader);
         } else if (is(name, "type") || is(name, "playlistmode")) {
             const QByteArray property = name.toLatin1();
-            applyValue(definition, property.constData(), readXmlStringValue(reader));
+            storeValue(definition, property, readXmlStringValue(reader));
         } else if (is(name, "spawntime_min") || is(name, "spawntime_max") || is(name, "spawn_max")
             || is(name, "trigger_delay_min") || is(name, "trigger_delay_max") || is(name, "spawncount")) {
             const QByteArray property = name.toLatin1();
-            applyValue(definition, property.constData(), readXmlIntValue(reader));
+            storeValue(definition, property, readXmlIntValue(reader));
         } else if (is(name, "pitch") || is(name, "pitch_randomization")) {
             const QByteArray property = name.toLatin1();
-            applyValue(definition, property.constData(), readXmlFloatValue(reader) * 12.0f);
+            storeValue(definition, property, readXmlFloatValue(reader) * 12.0f);
         } else if (is(name, "volume_db")) {
-            applyValue(definition, "volume_db", legacyDecibels(readXmlFloatValue(reader)));
+            storeValue(definition, "volume_db", legacyDecibels(readXmlFloatValue(reader)));
         } else if (is(name, "volume_randomization") || is(name, "position_randomization_min")
             || is(name, "position_randomization")) {
             const QByteArray property = name.toLatin1();
-            applyValue(definition, property.constData(), readXmlFloatValue(reader));
+            storeValue(definition, property, readXmlFloatValue(reader));
         } else if (is(name, "waveform")) {
             const ManagedObjectPtr entry = readSoundDefEntry(reader, "SoundDefWaveform");
             if (entry) {
@@ -1431,7 +1474,7 @@ ManagedObjectPtr MorvikDecoder::readSoundDefEntry(QXmlStreamReader& reader, cons
             return;
         }
         const QByteArray property = name.toLatin1();
-        applyValue(entry, property.constData(), readXmlStringValue(reader));
+        storeValue(entry, property, readXmlStringValue(reader));
     });
     finish(entry);
     return entry;
@@ -1442,7 +1485,7 @@ ManagedObjectPtr MorvikDecoder::readSoundBank(QXmlStreamReader& reader)
     Pending pending;
     auto create = [&](const QUuid& id) {
         ManagedObjectPtr bank = createObject(QStringLiteral("SoundBank"), id);
-        applyValue(bank, "name", pending.name);
+        storeValue(bank, "name", pending.name);
         return bank;
     };
     forEachChild(reader, [&](const QStringRef& name) {
@@ -1456,7 +1499,7 @@ ManagedObjectPtr MorvikDecoder::readSoundBank(QXmlStreamReader& reader)
         else if (is(name, "waveform"))
             addDestination(pending.object, "waveforms", readSoundBankWaveform(reader));
         else if (matchPlatformElement(name, QStringLiteral("banktype"), &code) && code == QLatin1String("XBOX360"))
-            applyValue(pending.object, "banktype", readXmlStringValue(reader));
+            storeValue(pending.object, "banktype", readXmlStringValue(reader));
         else
             skipElement(reader);
     });
@@ -1472,7 +1515,7 @@ ManagedObjectPtr MorvikDecoder::readSoundBankWaveform(QXmlStreamReader& reader)
         ManagedObjectPtr waveform = createObject(QStringLiteral("SoundBankWaveform"), id);
         if (!waveform)
             return waveform;
-        applyValue(waveform, "filename", pending.name);
+        storeValue(waveform, "filename", pending.name);
         for (ManagedObject* definition : mSoundDefsByFileName.value(pending.name))
             addDestination(waveform, "sounddefs", definition);
         return waveform;

@@ -56,7 +56,9 @@ private:
     struct Pending;
 
     ManagedObjectPtr createObject(const QString& entityName, const QUuid& id);
-    void reserveObjectsFor(QIODevice* device) const;
+    // Per entry point: whether finished objects are observed, and a fresh table of property slots.
+    void beginDecode();
+    void reserveObjectsFor(QIODevice* device);
     // Unlinks what was made but is not part of the result, so that it is freed.
     void discardUnreachable(ManagedObject* root);
     QUuid readGuid(QXmlStreamReader& reader);

@@ -10,6 +10,9 @@
 
 #include <QSignalSpy>
 
+#include <random>
+#include <set>
+
 namespace {
 // A relationship whose isRequired text is given directly.
 struct PredicateCase
@@ -285,6 +288,82 @@ TEST_F(ObjectModelTest, TrackerReservedRoomKeepsTrackingAndSurvivesRemoval)
     EXPECT_FALSE(tracker->objects().contains(first));
     // Removing does not give the room back, so a second read of the same size does not regrow.
     EXPECT_GE(tracker->objects().capacity(), before + 5000);
+}
+
+// Addresses only, never dereferenced: a run of neighbours (as an allocator hands them out), so that
+// probe runs form, grow past each other and wrap around the table's end.
+TEST(ManagedObjectAddressSetTest, InsertsAndRemovalsAgreeWithAnOrderedSet)
+{
+    std::vector<ManagedObject*> addresses;
+    for (quintptr i = 1; i <= 3000; ++i)
+        addresses.push_back(reinterpret_cast<ManagedObject*>(i * 16));
+    ManagedObjectAddressSet set;
+    std::set<ManagedObject*> expected;
+    std::mt19937 random(7);
+    int largest = 0;
+    for (int step = 0; step < 40000; ++step) {
+        ManagedObject* address = addresses[random() % addresses.size()];
+        // Grow for the first half, then mostly shrink, so that removals also empty long runs.
+        const bool adding = step < 20000 ? random() % 3 != 0 : random() % 4 == 0;
+        if (adding)
+            ASSERT_EQ(set.insert(address), expected.insert(address).second) << step;
+        else
+            ASSERT_EQ(set.remove(address), expected.erase(address) == 1) << step;
+        ASSERT_EQ(set.size(), int(expected.size()));
+        ASSERT_GE(set.capacity(), largest);
+        largest = set.capacity();
+        if (step % 1000 == 0) {
+            for (ManagedObject* each : addresses)
+                ASSERT_EQ(set.contains(each), expected.count(each) == 1) << step;
+            const std::set<ManagedObject*> iterated(set.begin(), set.end());
+            ASSERT_EQ(iterated, expected) << step;
+        }
+    }
+    EXPECT_FALSE(set.remove(reinterpret_cast<ManagedObject*>(quintptr(8))));
+    ManagedObjectAddressSet empty;
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.contains(addresses.front()));
+    EXPECT_FALSE(empty.remove(addresses.front()));
+    EXPECT_EQ(empty.begin(), empty.end());
+}
+
+TEST_F(ObjectModelTest, UnlinkedCommitTakesOnlyFreshObjectsAndDecidesByTheirOwnRequirements)
+{
+    ManagedObjectTracker* tracker = ManagedObjectTracker::instanceFor(model);
+    auto generic = [this](const char* entityName) {
+        return ManagedObjectPtr(
+            model->entity(QString::fromLatin1(entityName))->createGenericInstance(QUuid::createUuid()));
+    };
+    // Made through the shortcut: an entity with a required relationship stays outside, one
+    // without enters; generic objects are only counted by the tracker.
+    ManagedObjectPtr item = generic("Item");
+    ManagedObjectPtr node = generic("Node");
+    EXPECT_FALSE(item->isInGraph());
+    EXPECT_TRUE(node->isInGraph());
+    EXPECT_TRUE(tracker->objects().contains(item.data()));
+    EXPECT_FALSE(tracker->outsideGraph().contains(item.data()));
+
+    ManagedObjectChangeBatch fresh;
+    // In the graph already, or holding a link: the general commit has work to do.
+    EXPECT_FALSE(fresh.commitUnlinked(node.data()));
+    ManagedObjectPtr folder = generic("Folder");
+    ManagedObjectPtr linked = generic("Item");
+    linked->relationship("folder")->addDestinationWithoutUndo(folder.data());
+    EXPECT_FALSE(fresh.commitUnlinked(linked.data()));
+    // A registered object not loaded yet loads its destinations when it enters.
+    ManagedObjectPtr registered = create("Item");
+    registered->setState(ManagedObject::NotLoaded);
+    EXPECT_FALSE(fresh.commitUnlinked(registered.data()));
+    registered->setState(ManagedObject::Removed);
+    EXPECT_FALSE(fresh.commitUnlinked(nullptr));
+    // A batch that holds an object already commits it with the rest.
+    ManagedObjectChangeBatch holding;
+    holding.addObject(node.data());
+    EXPECT_FALSE(holding.commitUnlinked(item.data()));
+    // An unlinked object outside the graph is committed; it stays out for its requirement.
+    EXPECT_TRUE(fresh.commitUnlinked(item.data()));
+    EXPECT_FALSE(item->isInGraph());
+    ManagedObject::nullify(linked.data());
 }
 
 TEST_F(ObjectModelTest, EnsureAllLoadedKeepsObjectsInTheGraph)

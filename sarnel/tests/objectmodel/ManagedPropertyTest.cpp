@@ -133,6 +133,49 @@ TEST_F(ObjectModelTest, ApplyValueDeliversTheChangeEvent)
     EXPECT_EQ(indexes.first().first().toInt(), item->property("label")->description()->index);
 }
 
+// Counts the property change events an object receives, as an observer would.
+class PropertyEventCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == ManagedPropertyChangeEvent::eventType())
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(ObjectModelTest, UnobservedStoreAnnouncesNothingOnlyForPlainObjects)
+{
+    // A plain generic object: stored, no event.
+    ManagedObjectPtr generic(
+        model->entity(QStringLiteral("Item"))->createGenericInstance(QUuid::createUuid()));
+    PropertyEventCounter genericEvents;
+    generic->installEventFilter(&genericEvents);
+    QSignalSpy genericIndexes(generic.data(), &ManagedObject::propertyChangedAtIndex);
+    generic->property("label")->storeUnobserved(QStringLiteral("kick"));
+    EXPECT_EQ(generic->property("label")->storedValue(), QVariant(QStringLiteral("kick")));
+    EXPECT_EQ(genericEvents.count, 0);
+    EXPECT_EQ(genericIndexes.count(), 0);
+    generic->property("label")->storeUnobserved(QVariant());
+    EXPECT_FALSE(generic->property("label")->isSet());
+
+    // A model class handles its changes: it is announced as applyValue does.
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr item = createItem(folder.data());
+    auto* recorder = static_cast<Item*>(item.data());
+    recorder->log.clear();
+    PropertyEventCounter itemEvents;
+    item->installEventFilter(&itemEvents);
+    QSignalSpy indexes(item.data(), &ManagedObject::propertyChangedAtIndex);
+    item->property("label")->storeUnobserved(QStringLiteral("snare"));
+    EXPECT_EQ(item->stringPropertyValue("label"), QStringLiteral("snare"));
+    EXPECT_EQ(recorder->log, QStringList({ QStringLiteral("property:label") }));
+    EXPECT_EQ(itemEvents.count, 1);
+    EXPECT_EQ(indexes.count(), 1);
+}
+
 TEST_F(ObjectModelTest, TransientChangeInMacroIsNotUndone)
 {
     ManagedObjectPtr folder = createFolder();
