@@ -18,6 +18,7 @@
 #include "ToolSettingsClasses.h"
 #include "ControlSurfaces/MidiControlSurfaceProtocol.h"
 #include "SourceControl/Perforce/PerforceProvider.h"
+#include "SourceControl/ScriptBasedProvider.h"
 #include "SourceControl/Tfs/TfsProvider.h"
 #include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "Model/AutomationModelClasses.h"
@@ -182,6 +183,7 @@ void Application::initialize(int flags)
     registerControlSurfaceClasses();
     registerPerforceProviderClass();
     registerTfsProviderClass();
+    registerScriptBasedProviderClass();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));

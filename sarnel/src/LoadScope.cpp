@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <exception>
+
 namespace {
 UnitOfWork* unitOfWorkOf(ManagedObjectDataSetRegistry* registry)
 {
@@ -17,7 +19,9 @@ UnitOfWork* unitOfWorkOf(ManagedObjectDataSetRegistry* registry)
 
 LoadScope::LoadScope(ManagedObjectDataSetRegistry* registry)
     : mRegistry(registry)
+    , mUncaughtExceptions(std::uncaught_exceptions())
 {
+    registry->beginLoad();
     registry->suspendLazyLoading();
     if (UnitOfWork* unit = unitOfWorkOf(registry)) {
         mWasIgnoringChanges = unit->isIgnoringChanges();
@@ -35,6 +39,7 @@ LoadScope::~LoadScope()
     if (UnitOfWork* unit = unitOfWorkOf(mRegistry))
         unit->setIgnoringChanges(mWasIgnoringChanges);
     mRegistry->resumeLazyLoading();
+    mRegistry->endLoad(std::uncaught_exceptions() > mUncaughtExceptions);
 }
 
 void LoadScope::pumpEvents()

@@ -11,7 +11,8 @@ class ManagedObjectDataSetRegistry;
 // suspended while it lives (a file read in the middle of an edit is no step of that edit's macro:
 // undoing the edit must not take the objects read out of the graph), the interface is repainted now
 // and then as the load progresses, and the work model hooks put off while reading is done before the
-// unit of work follows changes again.
+// unit of work follows changes again. When the outermost scope of the registry ends, the objects read
+// run their didLoad hooks.
 class LoadScope : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ private:
     ManagedObjectDataSetRegistry* mRegistry;
     bool mWasIgnoringChanges = false;
     bool mWasUndoSuspended = false;
+    int mUncaughtExceptions = 0;
     QElapsedTimer mPumpTimer;
     DeferredLoadWork::Scope mDeferredWork;
 };

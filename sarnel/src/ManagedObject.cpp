@@ -5,6 +5,7 @@
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFactory.h"
+#include "ManagedObjectFileMapper.h"
 #include "ManagedObjectLifecycleCommand.h"
 #include "ManagedObjectPath.h"
 #include "ManagedObjectTracker.h"
@@ -19,9 +20,14 @@
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "UndoManager.h"
+#include "UnitOfWork.h"
 
+#include <QCoreApplication>
 #include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 #include <typeinfo>
 
@@ -91,6 +97,133 @@ void warnUnknown(const char* operation, const char* kind, const QByteArray& name
 {
     qWarning("ManagedObject::%s: %s named '%s' doesn't exist!", operation, kind, name.constData());
 }
+
+// New objects connected outside a load: their hooks run from the event loop, after the edit
+// that connected them, never within it. Not retained, so that a queued object can still go.
+struct EventLoopLoadHooks
+{
+    QList<QPointer<ManagedObject>> objects;
+    bool posted = false;
+    bool retrying = false;
+    bool running = false;
+};
+
+EventLoopLoadHooks& eventLoopLoadHooks()
+{
+    static EventLoopLoadHooks sHooks;
+    return sHooks;
+}
+
+void runEventLoopLoadHooks();
+
+// At the next turn of the event loop; hooks that had to wait are tried again a little later.
+void postEventLoopLoadHooks()
+{
+    EventLoopLoadHooks& hooks = eventLoopLoadHooks();
+    if (hooks.posted)
+        return;
+    hooks.posted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+        eventLoopLoadHooks().posted = false;
+        runEventLoopLoadHooks();
+    }, Qt::QueuedConnection);
+}
+
+void retryEventLoopLoadHooks()
+{
+    EventLoopLoadHooks& hooks = eventLoopLoadHooks();
+    if (hooks.retrying)
+        return;
+    hooks.retrying = true;
+    QTimer::singleShot(50, QCoreApplication::instance(), [] {
+        eventLoopLoadHooks().retrying = false;
+        runEventLoopLoadHooks();
+    });
+}
+
+void runEventLoopLoadHooks()
+{
+    EventLoopLoadHooks& hooks = eventLoopLoadHooks();
+    if (hooks.running)
+        return;
+    hooks.running = true;
+    QList<QPointer<ManagedObject>> waiting;
+    while (!hooks.objects.isEmpty()) {
+        // The objects of one unit of work in a row run together; hooks may queue more meanwhile.
+        QList<ManagedObjectPtr> ready;
+        UnitOfWork* readyUnit = nullptr;
+        while (!hooks.objects.isEmpty()) {
+            ManagedObject* object = hooks.objects.first().data();
+            if (!object) {
+                hooks.objects.removeFirst();
+                continue;
+            }
+            // Events pumped while a load reads files: the load runs the hook when it ends.
+            ManagedObjectDataSetRegistry* registry = object->dataSetRegistry();
+            if (registry && registry->isLoading()) {
+                registry->queueLoadHook(object);
+                hooks.objects.removeFirst();
+                continue;
+            }
+            // Nor while a save writes the objects on its thread, or an edit or undo is under way.
+            const ManagedObjectDataSet* set = object->dataSet();
+            UnitOfWork* unit = set ? set->unitOfWork() : nullptr;
+            if ((unit && unit->isIgnoringChanges()) || UndoManager::instance()->isBusy(object->model())) {
+                waiting.append(hooks.objects.takeFirst());
+                continue;
+            }
+            if (!ready.isEmpty() && unit != readyUnit)
+                break;
+            readyUnit = unit;
+            ready.append(ManagedObjectPtr(object));
+            hooks.objects.removeFirst();
+        }
+        if (!ready.isEmpty())
+            ManagedObject::runLoadHooks(ready, readyUnit);
+    }
+    hooks.running = false;
+    if (!waiting.isEmpty()) {
+        hooks.objects = waiting + hooks.objects;
+        retryEventLoopLoadHooks();
+    }
+}
+
+// Undo recording suspended and the unit of work ignoring changes while load hooks run, and the
+// files their edits counted as changed are settled again: loading neither modifies the project nor
+// adds an undo step.
+class LoadHookQuiet
+{
+public:
+    explicit LoadHookQuiet(UnitOfWork* unit)
+        : mUnit(unit)
+        , mWasIgnoring(unit && unit->isIgnoringChanges())
+        , mWasSuspended(UndoManager::instance()->setSuspended(true))
+    {
+        if (mUnit) {
+            mModifiedBefore = mUnit->uncommittedFiles();
+            mUnit->setIgnoringChanges(true);
+        }
+    }
+    ~LoadHookQuiet()
+    {
+        if (mUnit) {
+            for (ManagedObjectFileMapper* file : mUnit->uncommittedFiles()) {
+                if (!mModifiedBefore.contains(file))
+                    file->settleUnchanged();
+            }
+            mUnit->setIgnoringChanges(mWasIgnoring);
+        }
+        UndoManager::instance()->setSuspended(mWasSuspended);
+    }
+    LoadHookQuiet(const LoadHookQuiet&) = delete;
+    LoadHookQuiet& operator=(const LoadHookQuiet&) = delete;
+
+private:
+    UnitOfWork* mUnit;
+    bool mWasIgnoring;
+    bool mWasSuspended;
+    QSet<ManagedObjectFileMapper*> mModifiedBefore;
+};
 } // namespace
 
 ManagedObject::ManagedObject() = default;
@@ -398,6 +531,38 @@ ManagedObject* ManagedObject::ensureLoadedInGraph(ManagedObject* object)
         return nullptr;
     object->ensureLoaded();
     return object->isInGraph() ? object : nullptr;
+}
+
+void ManagedObject::requestLoadHook(bool fileWasRead)
+{
+    if (mState != Inserted)
+        return;
+    if (fileWasRead)
+        mLoadHookDue = true;
+    if (!mLoadHookDue || !mConnectedToGraph)
+        return;
+    ManagedObjectDataSetRegistry* registry = dataSetRegistry();
+    if (registry && registry->isLoading()) {
+        registry->queueLoadHook(this);
+        return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || application->thread() != QThread::currentThread())
+        return;
+    eventLoopLoadHooks().objects.append(this);
+    postEventLoopLoadHooks();
+}
+
+void ManagedObject::runLoadHooks(QList<ManagedObjectPtr>& objects, UnitOfWork* unitOfWork)
+{
+    const LoadHookQuiet quiet(unitOfWork);
+    while (!objects.isEmpty()) {
+        const ManagedObjectPtr object = objects.takeFirst();
+        if (!object->mLoadHookDue || object->mState != Inserted || !object->mConnectedToGraph)
+            continue;
+        object->mLoadHookDue = false;
+        object->didLoad();
+    }
 }
 
 QHash<QString, QVariant> ManagedObject::mimeData() const

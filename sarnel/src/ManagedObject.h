@@ -25,6 +25,7 @@ class ManagedPropertyChangeEvent;
 class ManagedRelationship;
 class ManagedRelationshipChangeEvent;
 class RestorePoint;
+class UnitOfWork;
 
 // The base of every authoring object: an object of a schema entity with one property
 // and one relationship instance per member of the entity, identified by a QUuid and
@@ -123,6 +124,12 @@ public:
     void updateConnectedToGraph(bool connected);
     // Keeps the connected flag current and reports stored changes to the unit of work.
     void handleRelationshipChange(ManagedObjectChangeEvent* event);
+    // Asks for didLoad when the object is inserted and connected and its hook is due; the loaders
+    // call it with `fileWasRead` for every object they finalised, which makes the hook due again.
+    void requestLoadHook(bool fileWasRead);
+    // Runs the due hooks of the objects in order, undo recording suspended and the unit of work
+    // ignoring changes; objects the hooks queue meanwhile are run after them.
+    static void runLoadHooks(QList<ManagedObjectPtr>& objects, UnitOfWork* unitOfWork);
 
     // Virtual operations of model classes.
     virtual void deleteObject();
@@ -142,6 +149,12 @@ public:
     virtual void objectCreated() { }
     virtual void enteredGraph() { }
     virtual void leftGraph() { }
+    // Run once the object's file was read and the object is connected to the project's object
+    // graph: when the load that read it ends (opening a project, reading a lazily loaded file,
+    // reading a file again), and for a new object from the event loop once it is connected. Runs
+    // once per read, never within another object's hook (a hook's work queues its own), with undo
+    // recording suspended and the unit of work ignoring the changes.
+    virtual void didLoad() { }
     virtual void propertyChanged(ManagedPropertyChangeEvent* event) { }
     virtual void destinationAdded(ManagedRelationshipChangeEvent* event) { }
     virtual void destinationRemoved(ManagedRelationshipChangeEvent* event) { }
@@ -168,6 +181,7 @@ private:
     bool mConnectedToGraph = false;
     // The extra reference of a registered global object, dropped once by nullify.
     bool mHoldsGlobalReference = false;
+    bool mLoadHookDue = true;
     QVector<ManagedProperty*> mProperties;
     QVector<ManagedRelationship*> mRelationships;
     std::unique_ptr<ManagedProperty[]> mPropertyBlock;

@@ -253,6 +253,22 @@ void ManagedObjectDataSetRegistry::finalizeLoading(const QList<ManagedObject*>& 
             object->setState(ManagedObject::Inserted);
         emit progressMade(1, total);
     }
+    // Skeletons stay due until their file is read.
+    for (ManagedObject* object : objects)
+        object->requestLoadHook(true);
+}
+
+void ManagedObjectDataSetRegistry::endLoad(bool failed)
+{
+    if (--mLoads > 0 || mRunningLoadHooks || mPendingLoadHooks.isEmpty())
+        return;
+    if (failed) {
+        mPendingLoadHooks.clear();
+        return;
+    }
+    mRunningLoadHooks = true;
+    ManagedObject::runLoadHooks(mPendingLoadHooks, mDataSet ? mDataSet->unitOfWork() : nullptr);
+    mRunningLoadHooks = false;
 }
 
 QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::fileMappers() const

@@ -76,6 +76,12 @@ public:
     void preload(const QList<ManagedObjectFileMapper*>& mappers, ManagedObjectBuilder* builder);
     QList<ManagedObjectPtr> preloadMappers(const QList<ManagedObjectFileMapper*>& mappers);
     void finalizeLoading(const QList<ManagedObject*>& objects);
+    // Loads in progress (LoadScope counts them). When the outermost ends without an exception the
+    // objects queued meanwhile run their didLoad, in order; hooks that load queue theirs after.
+    bool isLoading() const { return mLoads > 0; }
+    void beginLoad() { ++mLoads; }
+    void endLoad(bool failed);
+    void queueLoadHook(ManagedObject* object) { mPendingLoadHooks.append(ManagedObjectPtr(object)); }
 
     QSet<ManagedObjectFileMapper*> fileMappers() const;
     // Adds a mapper for the given ids (the registry owns it from then on).
@@ -166,5 +172,8 @@ private:
     QAtomicInt mKeepingReadDocuments;
     ManagedObjectReadDocuments mReadDocuments;
     bool mHandingBack = false;
+    int mLoads = 0;
+    bool mRunningLoadHooks = false;
+    QList<ManagedObjectPtr> mPendingLoadHooks;
     QStringList mUnloadedFiles;
 };

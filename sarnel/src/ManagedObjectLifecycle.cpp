@@ -166,6 +166,8 @@ void ManagedObject::updateConnectedToGraph(bool connected)
     }
     ManagedObjectTracker::instanceFor(model())->updateStatus(this);
     emit isConnectedToGraphChanged();
+    if (connected)
+        requestLoadHook(false);
 }
 
 void ManagedObject::reportChangeToUnitOfWork()

@@ -1,10 +1,13 @@
 #include "ProfilerSession.h"
 
+#include "Commands/ProjectOf.h"
 #include "FileSystem.h"
 #include "GlobalSingleton.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/GroupTrack.h"
+#include "Model/Mixer.h"
+#include "Model/MixerMaster.h"
 #include "Model/Runtime/RuntimeLink.h"
 #include "Model/Runtime/RuntimeProfilerSession.h"
 #include "Model/Runtime/RuntimeSingleSound.h"
@@ -66,6 +69,28 @@ void ProfilerSession::leftGraph()
 {
     destroyCapturePlayback();
     Event::leftGraph();
+}
+
+void ProfilerSession::didLoad()
+{
+    if (Mixer* mixer = projectMixerOf(this))
+        addTrackForStrip(mixer->masterBus());
+    ProfilerSessionData* data = sessionData();
+    const QString folder = dataFolder();
+    if (data->endTime() == 0.0 && !folder.isEmpty()) {
+        // The path resolveFilePath gives, without making either folder.
+        QString path = QDir(folder).filePath(graphDataFileName());
+        const QString unsaved = unsavedFolder();
+        if (!QFileInfo::exists(path) && !unsaved.isEmpty())
+            path = QDir(unsaved).filePath(graphDataFileName());
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            QDataStream stream(&file);
+            data->read(stream);
+        }
+    }
+    rebuildCapturePlayback();
+    Event::didLoad();
 }
 
 void ProfilerSession::rebuildCapturePlayback()

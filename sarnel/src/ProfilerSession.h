@@ -113,6 +113,9 @@ public:
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
     void enteredGraph() override;
     void leftGraph() override;
+    // Once the session's file was read: the track of the project's master bus, the recorded data
+    // (from the unsaved session folder when the session folder has none), the capture playback.
+    void didLoad() override;
 
 public slots:
     // Follows the twin's recording state: starts or stops recording into the session's data.

@@ -1,6 +1,7 @@
 #include "SourceControl/ScriptBasedProvider.h"
 
 #include "AppStyleProperties.h"
+#include "ModelManager.h"
 #include "Framework/PathUtilities.h"
 #include "ScriptSystem.h"
 #include "Scripting/ScriptEngineLocker.h"
@@ -63,6 +64,15 @@ void ScriptProviderOperation::execute()
     if (engine)
         engine->clearExceptions();
     setError(error);
+}
+
+void registerScriptBasedProviderClass()
+{
+    static const bool registered = [] {
+        ModelManager::registerManagedObjectMetaObject(&ScriptBasedProvider::staticMetaObject);
+        return true;
+    }();
+    (void)registered;
 }
 
 ScriptBasedProvider::ScriptBasedProvider() = default;

@@ -48,9 +48,9 @@ public:
 
     // Builds the provider's script environment for the data set that holds it and loads the
     // provider scripts into it; runs when the provider is bound to a project.
-    void didInitialize();
+    void didInitialize() override;
     // Hands the stored settings to the provider object, once the provider's properties are read.
-    void didLoad();
+    void didLoad() override;
     SourceControlScriptSystem* scriptSystem() const { return mScriptSystem.get(); }
 
     // Direct calls of the provider object on the calling thread.
@@ -141,3 +141,7 @@ private:
     QPointer<ScriptBasedProvider> mProvider;
     QLabel* mWarning;
 };
+
+// Makes the model create ScriptBasedProvider objects for the entity of that name, so that a project
+// read from its files is bound to its script's provider again.
+void registerScriptBasedProviderClass();

@@ -1,5 +1,6 @@
 #include "SourceControlProvider.h"
 
+#include "ManagedObjectDataSetRegistry.h"
 #include "SourceControl/SourceControlOperationDelegate.h"
 #include "SourceControl/SourceControlOperations.h"
 
@@ -29,6 +30,21 @@ bool endsWithSeparator(const QString& path)
 SourceControlProvider::SourceControlProvider()
 {
     initializeProvider();
+    // ManagedObject::initialize calls the model's set-up hook, which the initialized() signal of
+    // this class overrides (one name and signature): its first emission on a bound provider is the
+    // binding, the one that runs didInitialize.
+    connect(this, &SourceControlProvider::initialized, this, [this] {
+        if (mBound || !entity())
+            return;
+        mBound = true;
+        didInitialize();
+    });
+}
+
+bool SourceControlProvider::isBeingRead() const
+{
+    const ManagedObjectDataSetRegistry* registry = dataSetRegistry();
+    return registry && registry->isLoading();
 }
 
 SourceControlProvider::~SourceControlProvider()

@@ -53,6 +53,13 @@ public:
     ~SourceControlProvider() override;
 
     virtual bool isInitialized() const { return mInitialized; }
+    // The model's hooks under the provider's names. didInitialize runs once the provider is bound to
+    // its entity and id (the constructor has made its operation thread already, so that a provider
+    // never bound works as well); didCreate gives a new provider its first settings, from the model's
+    // objectCreated or from the creator; didLoad (ManagedObject's) once it is read and connected.
+    virtual void didInitialize() { }
+    virtual void didCreate() { }
+    void objectCreated() override { didCreate(); }
     // The caller owns the panel; null when the provider has none.
     virtual SourceControlSettingsWidget* createSettingsWidget(
         const QString& projectPath, bool editCopy, bool browseMode);
@@ -179,6 +186,8 @@ protected:
     // The refusal of a request this provider does not carry out.
     static QString unsupportedText();
     void addStalePlaceholder(const QString& path);
+    // While the provider's file is read: property values set then are its stored settings, not edits.
+    bool isBeingRead() const;
 
 private:
     void emitOperationFollowUp(SourceControlOperation* operation);
@@ -186,6 +195,7 @@ private:
     QMap<QString, SourceControlFileStat> mCache;
     std::unique_ptr<std::recursive_mutex> mCacheMutex;
     bool mInitialized = false;
+    bool mBound = false;
     SourceControlOperationDelegate* mDelegate = nullptr;
     unsigned int mOperationId = 0;
     SourceControlFileTypeResolver* mFileTypeResolver = nullptr;

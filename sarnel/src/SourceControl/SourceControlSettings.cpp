@@ -62,13 +62,12 @@ SourceControlSettings::SourceControlSettings(
     for (const QString& name : scriptProviderNames(dataSet)) {
         if (!scriptEntity)
             break;
-        // The model has no class of its own for the entity: the provider is made and set up here.
+        // Binding it builds its own script environment (didInitialize), so that its panel can show
+        // the script's controls.
         auto* script = new ScriptBasedProvider;
         ManagedObjectPtr made(script);
         script->initialize(scriptEntity, QUuid::createUuid(), Entity::Generic);
         script->setName(name);
-        // Its own script environment, so that its panel can show the script's controls.
-        script->didInitialize();
         addProvider(made);
     }
     ManagedObjectPtr perforce = PerforceProvider::create(factory, QUuid::createUuid());

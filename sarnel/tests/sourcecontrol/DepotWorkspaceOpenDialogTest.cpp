@@ -60,6 +60,7 @@ protected:
     {
         registerPerforceProviderClass();
         registerTfsProviderClass();
+        registerScriptBasedProviderClass();
         ScriptProjectTest::SetUp();
         held = TfsProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
         provider = qobject_cast<TfsProvider*>(held.data());
@@ -423,7 +424,6 @@ sarnel.sourceControl.registerProvider('Depot', provider);
     ManagedObjectPtr scriptHeld(script);
     script->initialize(dataSet->model()->entity(QStringLiteral("ScriptBasedProvider")), QUuid::createUuid(), Entity::Generic);
     script->setName(QStringLiteral("Depot"));
-    script->didInitialize();
     openDialog(0, script);
     waitForRows(4);
     EXPECT_FALSE(rows().contains(QStringLiteral("      Old.kavro"))) << "a deleted head is no find";

@@ -6,6 +6,8 @@
 #include "Model.h"
 #include "SourceControl/ScriptBasedProvider.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "UndoStack.h"
+#include "UnitOfWork.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -77,6 +79,8 @@ class ScriptBasedProviderTest : public ScriptProjectTest
 protected:
     void SetUp() override
     {
+        // Before the model is read, so that it makes the provider class.
+        registerScriptBasedProviderClass();
         ScriptProjectTest::SetUp();
         ASSERT_TRUE(work.isValid());
         QDir().mkpath(userScripts().path());
@@ -94,8 +98,8 @@ protected:
         auto* made = new ScriptBasedProvider;
         held.append(ManagedObjectPtr(made));
         made->initialize(dataSet->model()->entity(QStringLiteral("ScriptBasedProvider")), QUuid::createUuid(), Entity::Generic);
+        // Binding it built its script environment.
         made->setName(name);
-        made->didInitialize();
         return made;
     }
 
@@ -390,4 +394,43 @@ TEST_F(ScriptBasedProviderTest, PendingChangesSortTheFilesAndLockingAddsTheProje
     EXPECT_FALSE(provider->lockPendingChanges({ work.path() }, {}, project, true, error));
     EXPECT_EQ(error, QStringLiteral("No pending changes"));
     EXPECT_TRUE(log().filter(QStringLiteral("lock(")).isEmpty());
+}
+
+TEST_F(ScriptBasedProviderTest, AReopenedProjectBringsItsProviderBackSetUpWithItsStoredSettings)
+{
+    const QString projectFile = path(QStringLiteral("Game/Game.kavro"));
+    ASSERT_TRUE(dataSet->saveAs(projectFile));
+    provider->setPropertyValue("settings", QStringLiteral("server=alpha"));
+    dataSet->setSourceControlProvider(provider);
+    // Mapped in the depot, so that the save keeps the provider.
+    dataSet->setLocationInDepot(QStringLiteral("//depot/Game"));
+    // A provider attached to the project reads its settings once, from the event loop.
+    EXPECT_TRUE(log().filter(QStringLiteral("deserializeSettings")).isEmpty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log().filter(QStringLiteral("deserializeSettings")),
+        QStringList { QStringLiteral("deserializeSettings(string:server=alpha)") });
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(log().filter(QStringLiteral("deserializeSettings")).isEmpty()) << "once";
+    ASSERT_TRUE(dataSet->unitOfWork()->save());
+    held.clear();
+    provider = nullptr;
+    dataSet.reset();
+
+    WorkspaceDataSet reopened(projectFile, nullptr);
+    auto* back = qobject_cast<ScriptBasedProvider*>(reopened.currentSourceControlProvider());
+    ASSERT_NE(back, nullptr) << "the project is bound to the script's provider again";
+    EXPECT_EQ(back->name(), QStringLiteral("Test"));
+    EXPECT_TRUE(back->isInitialized());
+    ASSERT_NE(back->scriptSystem(), nullptr);
+    const QStringList read = QStringList(run(QStringLiteral("log.join('\\n')"), back).split(QLatin1Char('\n')))
+                                 .filter(QStringLiteral("deserializeSettings"));
+    EXPECT_EQ(read, QStringList { QStringLiteral("deserializeSettings(string:server=alpha)") });
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(QStringList(run(QStringLiteral("log.join('\\n')"), back).split(QLatin1Char('\n')))
+                  .filter(QStringLiteral("deserializeSettings"))
+                  .size(),
+        1)
+        << "not again from the event loop";
+    EXPECT_FALSE(reopened.unitOfWork()->hasUncommittedWork()) << "opening leaves the project unmodified";
+    EXPECT_EQ(reopened.undoStack()->count(), 0);
 }

@@ -55,6 +55,7 @@ protected:
         // Before the model is read, so that it makes the provider classes.
         registerPerforceProviderClass();
         registerTfsProviderClass();
+        registerScriptBasedProviderClass();
         ScriptProjectTest::SetUp();
     }
     void withScriptProviders(const QStringList& names)

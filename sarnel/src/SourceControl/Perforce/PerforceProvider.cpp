@@ -1,12 +1,14 @@
 #include "PerforceProvider.h"
 
 #include "Entity.h"
+#include "ManagedObjectDataSet.h"
 #include "ManagedObjectFactory.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "Model.h"
 #include "ModelManager.h"
 #include "PropertyDescription.h"
+#include "UnitOfWork.h"
 #include "SourceControl/Perforce/P4PasswordProtection.h"
 #include "SourceControl/Perforce/P4WorkspaceForm.h"
 #include "SourceControl/Perforce/PerforceCheckinOperations.h"
@@ -50,8 +52,8 @@ void registerPerforceProviderClass()
 PerforceProvider::PerforceProvider()
     : mConnection(std::make_unique<P4Connection>())
 {
-    // The base has set up the operation thread; refreshes start at once. (The model's set-up
-    // hook shares its name with the provider's initialized signal, so it is not overridden.)
+    // The base has set up the operation thread; refreshes start at once, also for a provider that
+    // is never bound (didInitialize has nothing left to do).
     mFileStateRefreshTimer.setSingleShot(false);
     connect(&mFileStateRefreshTimer, &QTimer::timeout, this, &SourceControlProvider::updateFileStateCache);
     mFileStateRefreshTimer.start(mRefreshInterval);
@@ -134,8 +136,18 @@ void PerforceProvider::didLoad()
         requestClientDescription(workspaceName());
     bool wasProtected = false;
     const QString password = P4PasswordProtection::unprotect(stringPropertyValue(PasswordKey), &wasProtected);
-    if (!wasProtected && !password.isEmpty())
-        setP4Password(password);
+    if (wasProtected || password.isEmpty())
+        return;
+    // The same password: no reaction asks the server again.
+    mSeenValues.remove(PasswordKey);
+    setP4Password(password);
+    // A load records no change, so the per-user file is noted for the next save once it is over;
+    // the project does not count as modified for it.
+    QMetaObject::invokeMethod(this, [this] {
+        const ManagedObjectDataSet* set = dataSet();
+        if (set && set->unitOfWork())
+            set->unitOfWork()->transientObjectChanged(this);
+    }, Qt::QueuedConnection);
 }
 
 void PerforceProvider::propertyChanged(ManagedPropertyChangeEvent* event)
@@ -149,6 +161,9 @@ void PerforceProvider::propertyChanged(ManagedPropertyChangeEvent* event)
         return;
     mSeenValues.insert(name, value);
     if (firstDelivery)
+        return;
+    // The stored workspace is described by didLoad once the provider is read.
+    if (name == WorkspaceKey && isBeingRead())
         return;
     if (name == PortKey) {
         if (value.isEmpty())

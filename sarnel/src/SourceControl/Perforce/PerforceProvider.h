@@ -46,10 +46,10 @@ public:
     void setP4WorkspaceForm(const QString& value);
 
     // The first settings of a new provider, from the Perforce environment.
-    void didCreate();
+    void didCreate() override;
     // After the per-user properties are read: describes the configured workspace and stores a
     // clear-text password protected.
-    void didLoad();
+    void didLoad() override;
 
     SourceControlSettingsWidget* createSettingsWidget(
         const QString& projectPath, bool editCopy, bool browseMode) override;

@@ -115,7 +115,8 @@ void TfsProvider::propertyChanged(ManagedPropertyChangeEvent* event)
     if (!firstDelivery && seen.value() == value)
         return;
     mSeenValues.insert(name, value);
-    if (!firstDelivery)
+    // The stored workspace is described by didLoad once the provider is read.
+    if (!firstDelivery && !isBeingRead())
         requestWorkspaceDescription(value);
 }
 

@@ -47,10 +47,9 @@ public:
     TfsConnectionSettings connectionSettings() const;
     const TfsWorkspaceDescription& currentDescription() const { return mCurrentDescription; }
 
-    // A new provider's first settings: the schema's defaults.
-    void didCreate() { }
     // After the per-user properties are read: asks for the configured workspace's description.
-    void didLoad();
+    // A new provider's first settings are the schema's defaults (the base's didCreate).
+    void didLoad() override;
 
     SourceControlSettingsWidget* createSettingsWidget(
         const QString& projectPath, bool editCopy, bool browseMode) override;

@@ -13,9 +13,11 @@
 #include "Model/MixerReturn.h"
 #include "Model/NewObject.h"
 #include "SourceControl/Perforce/P4ClientSpec.h"
+#include "SourceControl/Perforce/P4PasswordProtection.h"
 #include "SourceControl/SourceControlMenu.h"
 #include "SourceControl/SubmitDialog.h"
 #include "UndoMacroScope.h"
+#include "UndoStack.h"
 #include "UnitOfWork.h"
 #include "Workspace.h"
 
@@ -416,4 +418,63 @@ TEST_F(PerforceProjectTest, EditsCheckOutTheFirstSaveCreatesTheWorkspaceAndAComm
                                         QStringLiteral("Sync Latest, Merge && Commit..."),
                                         QStringLiteral("Revert Project..."),
                                         QStringLiteral("Identify Local Changes...")}));
+}
+
+TEST_F(PerforceProjectTest, AReopenedProjectDescribesItsWorkspaceAndProtectsAPasswordStoredInClearText)
+{
+    bound->setWorkspaceName(QStringLiteral("ws"));
+    // As a per-user file of an earlier version, or one edited by hand, holds it.
+    bound->setPropertyValue("p4Password", QStringLiteral("plain-pw"));
+    settle();
+    ASSERT_TRUE(project->unitOfWork()->save());
+    const QString folderPath = QFileInfo(projectFile).absolutePath();
+    const auto filesHolding = [&folderPath](const QByteArray& text) {
+        QStringList found;
+        QDirIterator files(folderPath, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (sc_test::readAll(path).contains(text))
+                found << path;
+        }
+        return found;
+    };
+    ASSERT_EQ(filesHolding("plain-pw").size(), 1) << "the fixture's per-user file holds the clear text";
+    boundCompleted.reset();
+    ownProvider = ManagedObjectPtr();
+    bound = nullptr;
+    project.reset();
+    server.clearCalls();
+
+    project = std::make_unique<WorkspaceDataSet>(projectFile, nullptr);
+    bound = qobject_cast<PerforceProvider*>(project->currentSourceControlProvider());
+    ASSERT_NE(bound, nullptr);
+    ownProvider = bound;
+    boundCompleted = std::make_unique<QSignalSpy>(bound, &SourceControlProvider::asyncFileOpCompleted);
+    EXPECT_EQ(bound->workspaceName(), QStringLiteral("ws"));
+    // The description ("client -o") of the client last set before it.
+    const auto describedClients = [this] {
+        QByteArrayList clients;
+        QByteArray client;
+        for (const Server::Call& call : server.calls()) {
+            if (call.name == "SetClient")
+                client = call.values.value(0);
+            else if (call.name == "Run" && call.values == QByteArrayList { "client", "-o" })
+                clients << client;
+        }
+        return clients;
+    };
+    EXPECT_TRUE(eventually([&] { return !describedClients().isEmpty(); }))
+        << "the stored workspace is described: " << server.commands().join(", ").constData();
+    EXPECT_EQ(describedClients().value(0), QByteArray("ws"));
+    EXPECT_TRUE(P4PasswordProtection::isProtected(bound->stringPropertyValue("p4Password")));
+    EXPECT_EQ(bound->p4Password(), QStringLiteral("plain-pw"));
+    EXPECT_FALSE(project->unitOfWork()->hasUncommittedWork()) << "opening leaves the project unmodified";
+    EXPECT_EQ(project->undoStack()->count(), 0);
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(describedClients(), QByteArrayList { "ws" }) << "once";
+
+    // The next save writes the per-user file with the password protected.
+    ASSERT_TRUE(project->unitOfWork()->save());
+    EXPECT_TRUE(filesHolding("plain-pw").isEmpty());
 }

@@ -1,5 +1,12 @@
 #include "TfsProviderSupport.h"
 
+#include "UndoStack.h"
+#include "UnitOfWork.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
 namespace
 {
 using TfsProviderTest = TfsProviderFixture;
@@ -263,4 +270,73 @@ TEST_F(TfsProviderTest, QueuedRequestsReportThroughTheProvider)
     EXPECT_EQ(depots.at(0).at(1).toStringList(), QStringList({ "http://S:8080" }));
     EXPECT_EQ(failures.count(), 1);
     EXPECT_EQ(failures.at(0).at(0).toString(), QStringLiteral("TF10188: locked"));
+}
+
+TEST_F(TfsProviderTest, AReopenedProjectReadsItsWorkspaceDescriptionOnce)
+{
+    const auto describedNames = [this] {
+        QStringList names;
+        for (const FakeTfsCall& call : server.callsOf(QStringLiteral("getWorkspaceDescription")))
+            names << call.arguments.last();
+        return names;
+    };
+    // A workspace made by hand, stored with the project's per-user data.
+    const QString workspace = QStringLiteral("W1");
+    {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString projectFile = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
+        auto project = std::make_unique<WorkspaceDataSet>();
+        ASSERT_TRUE(project->saveAs(projectFile));
+        {
+            ManagedObjectPtr made = TfsProvider::create(ManagedObjectFactory(project->model()), QUuid::createUuid());
+            auto* bound = qobject_cast<TfsProvider*>(made.data());
+            ASSERT_NE(bound, nullptr);
+            bound->setServerURL(QStringLiteral("S"));
+            bound->setWorkspaceName(workspace);
+            QSignalSpy done(bound, &SourceControlProvider::asyncFileOpCompleted);
+            const auto waitForLast = [&] {
+                const unsigned int last = bound->lastOperationId();
+                const auto reported = [&] {
+                    for (const QList<QVariant>& arguments : done)
+                        if (arguments.at(0).toUInt() == last)
+                            return true;
+                    return false;
+                };
+                while (last > 1 && !reported())
+                    ASSERT_TRUE(done.wait(5000)) << "operation " << last << " never reported";
+                QCoreApplication::sendPostedEvents();
+            };
+            waitForLast();
+            server.clearCalls();
+            project->setSourceControlProvider(bound);
+            // Mapped in the depot, so that the save asks nothing.
+            project->setLocationInDepot(QStringLiteral("$/Games"));
+            // Attached to the project, it reads the description once the event loop turns.
+            EXPECT_TRUE(describedNames().isEmpty());
+            QCoreApplication::sendPostedEvents();
+            waitForLast();
+            EXPECT_TRUE(bound->isInitialized());
+            EXPECT_EQ(describedNames(), QStringList { workspace });
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(project->unitOfWork()->save());
+        }
+        project.reset();
+        server.clearCalls();
+
+        WorkspaceDataSet reopened(projectFile, nullptr);
+        auto* back = qobject_cast<TfsProvider*>(reopened.currentSourceControlProvider());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->workspaceName(), workspace);
+        QElapsedTimer waited;
+        waited.start();
+        while (!back->isInitialized() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_TRUE(back->isInitialized()) << "the description was read";
+        EXPECT_FALSE(back->isWorkspaceGenerated());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(describedNames(), QStringList { workspace }) << "once";
+        EXPECT_FALSE(reopened.unitOfWork()->hasUncommittedWork()) << "opening leaves the project unmodified";
+        EXPECT_EQ(reopened.undoStack()->count(), 0);
+    }
 }
