@@ -89,7 +89,10 @@ void ProfilerSession::didLoad()
             data->read(stream);
         }
     }
-    rebuildCapturePlayback();
+    // A recording rebuilds the playback when it stops; rebuilt during one (a new session's hook runs
+    // at the next event-loop turn), it changes the audition that records.
+    if (!isRecording())
+        rebuildCapturePlayback();
     Event::didLoad();
 }
 

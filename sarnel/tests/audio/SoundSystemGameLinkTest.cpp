@@ -30,6 +30,7 @@
 #include "zevo_sarnel.h"
 #include "zevo_weakhandle_system.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -499,7 +500,11 @@ TEST_F(SoundSystemGameInstrumentTest, TheToolsOwnAuditionIsRecorded)
             found = !found || capture->frameCount() > found->frameCount() ? capture : found;
         return found;
     };
-    ASSERT_TRUE(updateWithin([&] { return data.endTime() > 0.5 && longest() && longest()->frameCount() > 4800; }))
+    // The mixer thread's captures reach the session through this thread's event loop.
+    ASSERT_TRUE(updateWithin([&] {
+        QCoreApplication::processEvents();
+        return data.endTime() > 0.5 && longest() && longest()->frameCount() > 4800;
+    }))
         << data.endTime() << " s, captures: " << data.audioCaptures().size();
     twin->stopImmediate();
     ASSERT_TRUE(updateWithin([&] { return state() == Zevo::PlaybackState_Stopped; }));
