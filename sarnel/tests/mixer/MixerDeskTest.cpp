@@ -1092,15 +1092,19 @@ TEST_F(MixerDeskOnDemandTest, RefilteredStripsAndSendsAreBuiltOnDemandAndShowAsB
             EXPECT_TRUE(made->isComplete()) << made->object()->name().toStdString();
     }
 
-    // A send added to a strip not yet built builds it with its row, which changes its size.
-    MixerStripGraphicsWidget* far = strip(groups.at(25));
+    // A send added to a strip not yet built builds it with its row, which changes its size. The
+    // farthest one still unbuilt: what a busy machine's paints have built by now varies.
+    int farIndex = 29;
+    while (farIndex > 0 && strip(groups.at(farIndex))->isComplete())
+        --farIndex;
+    MixerStripGraphicsWidget* far = strip(groups.at(farIndex));
     ASSERT_FALSE(far->isComplete());
     edit([&] {
-        ManagedObjectPtr made = createNewObject(groups.at(25), QStringLiteral("MixerSend"));
+        ManagedObjectPtr made = createNewObject(groups.at(farIndex), QStringLiteral("MixerSend"));
         auto* send = qobject_cast<MixerSend*>(made.data());
         ASSERT_NE(send, nullptr);
         send->setMixerReturn(reverb);
-        groups.at(25)->effectChain()->addEffect(send);
+        groups.at(farIndex)->effectChain()->addEffect(send);
     });
     EXPECT_TRUE(far->isComplete());
     auto* bus = qobject_cast<MixerBusGraphicsWidget*>(far);
