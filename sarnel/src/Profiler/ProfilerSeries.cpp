@@ -6,17 +6,6 @@
 
 namespace {
 
-// Series grow by at least this many samples and by half their size, so that hours of recording
-// reallocate rarely and copy each sample only a few times.
-const int kGrowth = 1200;
-
-template <typename Vector, typename Sample> void appendGrowing(Vector& samples, const Sample& sample)
-{
-    if (samples.size() == samples.capacity())
-        samples.reserve(samples.size() + std::max(kGrowth, samples.size() / 2));
-    samples.append(sample);
-}
-
 // A valid range widens to hold the value and 0; an invalid one becomes (0, value).
 void widen(double& minValue, double& maxValue, double value)
 {
@@ -70,13 +59,13 @@ void ProfilerSeries::addRate(double time, double amount, double window)
             mSamples.removeLast();
         append({ time, 0.0f });
     }
-    ProfilerSample& last = mSamples.last();
+    ProfilerSample& last = mSamples.lastForWrite();
     last.value = float(double(last.value) + amount / window);
     mLastValue = last.value;
     updateRange(last.value);
 }
 
-void ProfilerSeries::setSamples(QVector<ProfilerSample> samples, double minValue, double maxValue)
+void ProfilerSeries::setSamples(ProfilerSamples samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
     mHasLast = !mSamples.isEmpty();
@@ -96,7 +85,7 @@ void ProfilerSeries::clear()
 
 void ProfilerSeries::append(const ProfilerSample& sample)
 {
-    appendGrowing(mSamples, sample);
+    mSamples.append(sample);
     mLastValue = sample.value;
     mHasLast = true;
     updateRange(sample.value);
@@ -114,13 +103,13 @@ bool Profiler3DSeries::differsFromLast(const ProfilerAttributes& attributes) con
 
 void Profiler3DSeries::add(double time, const ProfilerAttributes& attributes, double rangeValue)
 {
-    appendGrowing(mSamples, Profiler3DSample { time, attributes });
+    mSamples.append(Profiler3DSample { time, attributes });
     mLastAttributes = attributes;
     mHasLast = true;
     widen(mMinValue, mMaxValue, rangeValue);
 }
 
-void Profiler3DSeries::setSamples(QVector<Profiler3DSample> samples, double minValue, double maxValue)
+void Profiler3DSeries::setSamples(Profiler3DSamples samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
     mHasLast = !mSamples.isEmpty();

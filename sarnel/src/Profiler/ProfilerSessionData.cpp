@@ -80,6 +80,17 @@ bool entryInRange(const Zevo::EventMonitoringData& data, const Zevo::ModelData& 
     return true;
 }
 
+// How many instances ahead the intake reads the data it writes.
+const size_t kIntakeAhead = 3;
+
+void prefetchIntake(const ProfilerInstanceData& instance)
+{
+    __builtin_prefetch(&instance.endTime, 1);
+    __builtin_prefetch(&instance.timelinePosition, 1);
+    __builtin_prefetch(&instance.position, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&instance.position) + 64, 1);
+}
+
 struct Tally
 {
     // The distinct keys of the event's playing instances in the packet.
@@ -116,9 +127,10 @@ public:
             value = series.lastValue();
             has = series.hasLastValue();
         }
+        bool changes(float added) const { return ProfilerSeries::changes(has, value, added); }
         void add(ProfilerSeries& series, double time, float added)
         {
-            if (!ProfilerSeries::changes(has, value, added))
+            if (!changes(added))
                 return;
             series.addIfChanged(time, added);
             value = added;
@@ -310,6 +322,9 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         }
     }
 
+    // The listener of the packet's time: distances of instances are taken to it.
+    const ProfilerAttributes listener
+        = mGlobal.listener.isEmpty() ? ProfilerAttributes {} : mGlobal.listener.last().attributes;
     QVector<QUuid> parameterIds(data.paramGuids.count());
     for (int p = 0; p < parameterIds.size(); ++p)
         parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
@@ -334,6 +349,9 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
             const uint32_t flags = entry.flags;
             // Every instance of the packet got its slot in the registration.
             ProfilerIntakeCache::Instance& slot = *live.find(int(entry.handle), k);
+            // The lines a later instance of the packet writes, read while this one is taken in.
+            if (size_t(k) + kIntakeAhead < live.live.size())
+                prefetchIntake(*live.live[size_t(k) + kIntakeAhead].data);
             ProfilerInstanceData& instance = *slot.data;
             instance.endTime = time;
             slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
@@ -358,18 +376,21 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
             }
             if (flags & kHas3D) {
                 const ProfilerAttributes attributes = attributesOf(entry.attributes);
-                if (instance.position.differsFromLast(attributes)) {
-                    const ProfilerAttributes listener = mGlobal.listener.isEmpty()
-                        ? ProfilerAttributes {}
-                        : mGlobal.listener.last().attributes;
+                if (instance.position.differsFromLast(attributes))
                     instance.position.add(time, attributes, distance(attributes, listener));
-                }
             }
             if (flags & kHasIntensity)
                 slot.intensity.add(instance.snapshotIntensity, time, floatOf(entry.extraValue));
             if (model.parameterCount > 0) {
+                const uint32_t* values = data.parameterValues.data() + entry.firstParameterValue;
+                // Most packets change no value: then the series are not written, nor their table read.
+                bool writes = slot.repeatedParameter || slot.parameterGeneration != live.parameterGeneration;
+                for (int p = 0; p < model.parameterCount && !writes; ++p)
+                    writes = slot.parameterValues[p].changes(floatOf(values[p]));
                 // Looked up in the packet's order, which is the order a new series joins the table in.
-                if (slot.parameterGeneration != live.parameterGeneration || !instance.parameterValues.isDetached()) {
+                if (writes
+                    && (slot.parameterGeneration != live.parameterGeneration
+                        || !instance.parameterValues.isDetached())) {
                     slot.parameters.resize(model.parameterCount);
                     slot.parameterValues.resize(model.parameterCount);
                     slot.repeatedParameter = false;
@@ -383,12 +404,11 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                     }
                     slot.parameterGeneration = live.parameterGeneration;
                 }
-                for (int p = 0; p < model.parameterCount; ++p) {
+                for (int p = 0; p < model.parameterCount && writes; ++p) {
                     // A list naming one parameter twice feeds its series twice: each feed follows the last.
                     if (slot.repeatedParameter)
                         slot.parameterValues[p].follow(*slot.parameters[p]);
-                    slot.parameterValues[p].add(
-                        *slot.parameters[p], time, floatOf(data.parameterValues[entry.firstParameterValue + p]));
+                    slot.parameterValues[p].add(*slot.parameters[p], time, floatOf(values[p]));
                 }
             }
             tally->ownReal += isReal;
