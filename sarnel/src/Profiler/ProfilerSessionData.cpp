@@ -83,27 +83,6 @@ bool entryInRange(const Zevo::EventMonitoringData& data, const Zevo::ModelData& 
 // How many instances ahead the intake reads the data it writes.
 const size_t kIntakeAhead = 3;
 
-void prefetchIntake(const ProfilerInstanceData& instance)
-{
-    __builtin_prefetch(&instance.endTime, 1);
-    __builtin_prefetch(&instance.timelinePosition, 1);
-    __builtin_prefetch(&instance.position, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(&instance.position) + 64, 1);
-}
-
-struct Tally
-{
-    // The distinct keys of the event's playing instances in the packet.
-    int playing = 0;
-    int ownReal = 0;
-    int childReal = 0;
-    int children = 0;
-    int realVoices = 0;
-    int voices = 0;
-    int realVoicesSelf = 0;
-    int voicesSelf = 0;
-    int totalInstances = 0;
-};
 
 } // namespace
 
@@ -164,12 +143,39 @@ public:
         }
     };
 
+    // What a packet counted of an event.
+    struct Tally
+    {
+        // The distinct keys of the event's playing instances in the packet.
+        int playing = 0;
+        int ownReal = 0;
+        int childReal = 0;
+        int children = 0;
+        int realVoices = 0;
+        int voices = 0;
+        int realVoicesSelf = 0;
+        int voicesSelf = 0;
+        int totalInstances = 0;
+    };
+
     struct Event
     {
         // In order of appearance; a packet usually lists them in the same order.
         std::vector<Instance> live;
         QVector<QUuid> parameterIds;
         int parameterGeneration = 0;
+        // The counts of the packet `tallied`.
+        Tally tally;
+        quint64 tallied = 0;
+
+        Tally& tallyOf(quint64 packet)
+        {
+            if (tallied != packet) {
+                tally = Tally();
+                tallied = packet;
+            }
+            return tally;
+        }
 
         Instance* find(int key, int hint)
         {
@@ -186,6 +192,24 @@ public:
     QHash<QUuid, Event> events;
     quint64 packet = 0;
 };
+
+namespace {
+
+// The lines the intake writes of an instance, read ahead.
+void prefetchIntakeOf(const ProfilerIntakeCache::Instance& slot, bool parameters)
+{
+    const ProfilerInstanceData& instance = *slot.data;
+    if (parameters) {
+        for (const ProfilerSeries* series : slot.parameters)
+            __builtin_prefetch(series, 1);
+    }
+    __builtin_prefetch(&instance.endTime, 1);
+    __builtin_prefetch(&instance.timelinePosition, 1);
+    __builtin_prefetch(&instance.position, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&instance.position) + 64, 1);
+}
+
+} // namespace
 
 ProfilerSessionData::ProfilerSessionData(QObject* parent)
     : QObject(parent)
@@ -262,199 +286,13 @@ void ProfilerSessionData::addFrameData(double time, const Zevo::SystemMonitoring
     mGlobal.fileSample.addRate(time, sample, kFileRateWindow);
 }
 
-void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringData& data)
+namespace {
+
+// Ends the event's instances that the packet did not list; `tracked` are the intake's records of
+// its live instances, if it has them.
+void endInstancesNotIn(
+    ProfilerEventData& event, std::vector<ProfilerIntakeCache::Instance>* tracked, quint64 packet, double time)
 {
-    ProfilerIntakeCache& cache = *mIntake;
-    const quint64 packet = ++cache.packet;
-    // A shared table would be copied by the first write: no pointer into it holds then.
-    if (!mEvents.isDetached())
-        cache.events.clear();
-    QHash<QUuid, Tally> tallies;
-    QVector<bool> accepted(data.eventModels.count(), false);
-    QVector<QUuid> ids(data.eventModels.count());
-    for (int e = 0; e < data.eventModels.count(); ++e) {
-        const Zevo::ModelData& model = data.eventModels[e];
-        ids[e] = ZevoGuid_toQUuid(model.eventId);
-        if (ids[e] == mOwnEventId && !mOwnEventId.isNull())
-            continue;
-        if (!entryInRange(data, model)) {
-            qWarning() << "Profiler: dropped the event record of" << ids[e] << "with indexes outside its packet";
-            continue;
-        }
-        accepted[e] = true;
-    }
-
-    // Registration: every playing instance gets its index on first sight.
-    for (int e = 0; e < data.eventModels.count(); ++e) {
-        if (!accepted[e])
-            continue;
-        const Zevo::ModelData& model = data.eventModels[e];
-        ProfilerEventData& event = mEvents[ids[e]];
-        ProfilerIntakeCache::Event& live = cache.events[ids[e]];
-        if (!event.instances.isDetached())
-            live.live.clear();
-        Tally& tally = tallies[ids[e]];
-        for (int k = 0; k < model.playingInstanceCount; ++k) {
-            const int key = int(data.eventInstances[model.playingInstanceStartIndex + k].handle);
-            ProfilerIntakeCache::Instance* slot = live.find(key, k);
-            if (!slot) {
-                ProfilerIntakeCache::Instance made;
-                made.key = key;
-                const auto found = event.instanceIndexByKey.constFind(key);
-                if (found == event.instanceIndexByKey.cend()) {
-                    made.index = event.instances.size();
-                    event.instanceIndexByKey.insert(key, made.index);
-                    ProfilerInstanceData& instance = event.instances[made.index];
-                    instance.startTime = time;
-                    instance.endTime = time;
-                    made.follow(instance);
-                } else {
-                    made.index = found.value();
-                    made.follow(event.instances[made.index]);
-                }
-                live.live.push_back(made);
-                slot = &live.live.back();
-            }
-            if (slot->packet != packet) {
-                slot->packet = packet;
-                ++tally.playing;
-            }
-        }
-    }
-
-    // The listener of the packet's time: distances of instances are taken to it.
-    const ProfilerAttributes listener
-        = mGlobal.listener.isEmpty() ? ProfilerAttributes {} : mGlobal.listener.last().attributes;
-    QVector<QUuid> parameterIds(data.paramGuids.count());
-    for (int p = 0; p < parameterIds.size(); ++p)
-        parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
-    int totalInstancesSum = 0;
-    for (int e = 0; e < data.eventModels.count(); ++e) {
-        if (!accepted[e])
-            continue;
-        const Zevo::ModelData& model = data.eventModels[e];
-        ProfilerIntakeCache::Event& live = cache.events[ids[e]];
-        Tally* tally = &tallies[ids[e]];
-        tally->totalInstances = model.instanceCount;
-        totalInstancesSum += model.instanceCount;
-        if (model.parameterCount > 0
-            && (live.parameterIds.size() != model.parameterCount
-                || !std::equal(live.parameterIds.cbegin(), live.parameterIds.cend(),
-                    parameterIds.cbegin() + model.parameterStartIndex))) {
-            live.parameterIds = parameterIds.mid(model.parameterStartIndex, model.parameterCount);
-            ++live.parameterGeneration;
-        }
-        for (int k = 0; k < model.playingInstanceCount; ++k) {
-            const Zevo::EventInstanceData& entry = data.eventInstances[model.playingInstanceStartIndex + k];
-            const uint32_t flags = entry.flags;
-            // Every instance of the packet got its slot in the registration.
-            ProfilerIntakeCache::Instance& slot = *live.find(int(entry.handle), k);
-            // The lines a later instance of the packet writes, read while this one is taken in.
-            if (size_t(k) + kIntakeAhead < live.live.size())
-                prefetchIntake(*live.live[size_t(k) + kIntakeAhead].data);
-            ProfilerInstanceData& instance = *slot.data;
-            instance.endTime = time;
-            slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
-            slot.waiting.add(instance.waitingForSampleData, time, (flags & kDelayed) ? 1.0f : 0.0f);
-            slot.restarted.add(instance.restarted, time, (flags & kRestarted) ? 1.0f : 0.0f);
-            slot.real.add(instance.real, time, (flags & kVirtual) ? 0.0f : 1.0f);
-            slot.timelinePosition.add(instance.timelinePosition, time, float(entry.timelinePositionMs / 1000.0));
-            const int isReal = (flags & kVirtual) ? 0 : 1;
-            if (flags & kNested) {
-                const QUuid parent = ZevoGuid_toQUuid(entry.parentEventId);
-                instance.parentEventId = parent;
-                const auto found = mEvents.constFind(parent);
-                instance.parentIndex
-                    = found == mEvents.cend() ? 0 : found->instanceIndexByKey.value(int(entry.parentHandle), 0);
-                Tally& parentTally = tallies[parent];
-                parentTally.childReal += isReal;
-                parentTally.children += 1;
-                parentTally.realVoicesSelf -= entry.realChannels;
-                parentTally.voicesSelf -= entry.allChannels;
-                // Looked up again after the parent's tally, which may have grown the table.
-                tally = &tallies[ids[e]];
-            }
-            if (flags & kHas3D) {
-                const ProfilerAttributes attributes = attributesOf(entry.attributes);
-                if (instance.position.differsFromLast(attributes))
-                    instance.position.add(time, attributes, distance(attributes, listener));
-            }
-            if (flags & kHasIntensity)
-                slot.intensity.add(instance.snapshotIntensity, time, floatOf(entry.extraValue));
-            if (model.parameterCount > 0) {
-                const uint32_t* values = data.parameterValues.data() + entry.firstParameterValue;
-                // Most packets change no value: then the series are not written, nor their table read.
-                bool writes = slot.repeatedParameter || slot.parameterGeneration != live.parameterGeneration;
-                for (int p = 0; p < model.parameterCount && !writes; ++p)
-                    writes = slot.parameterValues[p].changes(floatOf(values[p]));
-                // Looked up in the packet's order, which is the order a new series joins the table in.
-                if (writes
-                    && (slot.parameterGeneration != live.parameterGeneration
-                        || !instance.parameterValues.isDetached())) {
-                    slot.parameters.resize(model.parameterCount);
-                    slot.parameterValues.resize(model.parameterCount);
-                    slot.repeatedParameter = false;
-                    for (int p = 0; p < model.parameterCount; ++p) {
-                        ProfilerSeries* series = &instance.parameterValues[parameterIds[model.parameterStartIndex + p]];
-                        slot.repeatedParameter = slot.repeatedParameter
-                            || std::find(slot.parameters.cbegin(), slot.parameters.cbegin() + p, series)
-                                != slot.parameters.cbegin() + p;
-                        slot.parameters[p] = series;
-                        slot.parameterValues[p].follow(*series);
-                    }
-                    slot.parameterGeneration = live.parameterGeneration;
-                }
-                for (int p = 0; p < model.parameterCount && writes; ++p) {
-                    // A list naming one parameter twice feeds its series twice: each feed follows the last.
-                    if (slot.repeatedParameter)
-                        slot.parameterValues[p].follow(*slot.parameters[p]);
-                    slot.parameterValues[p].add(*slot.parameters[p], time, floatOf(values[p]));
-                }
-            }
-            tally->ownReal += isReal;
-            tally->realVoices += entry.realChannels;
-            tally->voices += entry.allChannels;
-            tally->realVoicesSelf += entry.realChannels;
-            tally->voicesSelf += entry.allChannels;
-        }
-    }
-
-    int realInstances = 0, instances = 0, realVoices = 0, voices = 0;
-    for (auto it = mEvents.begin(); it != mEvents.end(); ++it) {
-        ProfilerEventData& event = it.value();
-        const Tally tally = tallies.value(it.key());
-        // Instances missing from the packet have ended; a later one with the same key is new.
-        if (!event.instanceIndexByKey.isEmpty())
-            endInstancesNotIn(event, cache, it.key(), packet, time);
-        event.realInstancesTotal.addIfChanged(time, float(tally.ownReal + tally.childReal));
-        event.instancesTotal.addIfChanged(time, float(tally.children + tally.playing));
-        event.totalInstancesTotal.addIfChanged(time, float(tally.children + tally.totalInstances));
-        event.realInstancesSelf.addIfChanged(time, float(tally.ownReal));
-        event.instancesSelf.addIfChanged(time, float(tally.playing));
-        event.totalInstancesSelf.addIfChanged(time, float(tally.totalInstances));
-        event.realVoicesTotal.addIfChanged(time, float(tally.realVoices));
-        event.voicesTotal.addIfChanged(time, float(tally.voices));
-        event.realVoicesSelf.addIfChanged(time, float(tally.realVoicesSelf));
-        event.voicesSelf.addIfChanged(time, float(tally.voicesSelf));
-        realInstances += tally.ownReal;
-        instances += tally.playing;
-        realVoices += tally.realVoicesSelf;
-        voices += tally.voicesSelf;
-    }
-    mGlobal.realInstances.addIfChanged(time, float(realInstances));
-    mGlobal.instances.addIfChanged(time, float(instances));
-    mGlobal.totalInstances.addIfChanged(time, float(totalInstancesSum));
-    mGlobal.realVoices.addIfChanged(time, float(realVoices));
-    mGlobal.voices.addIfChanged(time, float(voices));
-    mEndTime = time;
-    emit packetProcessed();
-}
-
-void ProfilerSessionData::endInstancesNotIn(
-    ProfilerEventData& event, ProfilerIntakeCache& cache, const QUuid& id, quint64 packet, double time)
-{
-    const auto found = cache.events.find(id);
-    std::vector<ProfilerIntakeCache::Instance>* tracked = found == cache.events.end() ? nullptr : &found->live;
     // Pointers into a shared map would write to a copy: then every instance is looked up.
     const bool direct = event.instances.isDetached();
     const auto end = [&](ProfilerInstanceData& instance) {
@@ -495,6 +333,206 @@ void ProfilerSessionData::endInstancesNotIn(
     }
     if (!direct && tracked)
         tracked->clear();
+}
+
+} // namespace
+
+void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringData& data)
+{
+    ProfilerIntakeCache& cache = *mIntake;
+    const quint64 packet = ++cache.packet;
+    // A shared table would be copied by the first write: no pointer into it holds then.
+    if (!mEvents.isDetached())
+        cache.events.clear();
+    using Tally = ProfilerIntakeCache::Tally;
+    QVarLengthArray<bool, 32> accepted(data.eventModels.count());
+    std::fill(accepted.begin(), accepted.end(), false);
+    QVarLengthArray<QUuid, 32> ids(data.eventModels.count());
+    // The intake's record of each accepted entry's event.
+    QVarLengthArray<ProfilerIntakeCache::Event*, 32> entries(data.eventModels.count());
+    for (int e = 0; e < data.eventModels.count(); ++e) {
+        const Zevo::ModelData& model = data.eventModels[e];
+        ids[e] = ZevoGuid_toQUuid(model.eventId);
+        if (ids[e] == mOwnEventId && !mOwnEventId.isNull())
+            continue;
+        if (!entryInRange(data, model)) {
+            qWarning() << "Profiler: dropped the event record of" << ids[e] << "with indexes outside its packet";
+            continue;
+        }
+        accepted[e] = true;
+    }
+
+    // Registration: every playing instance gets its index on first sight.
+    for (int e = 0; e < data.eventModels.count(); ++e) {
+        if (!accepted[e])
+            continue;
+        const Zevo::ModelData& model = data.eventModels[e];
+        ProfilerEventData& event = mEvents[ids[e]];
+        // Nodes of a hash stay put while others are added: the record is reached through its pointer.
+        ProfilerIntakeCache::Event& live = cache.events[ids[e]];
+        entries[e] = &live;
+        if (!event.instances.isDetached())
+            live.live.clear();
+        Tally& tally = live.tallyOf(packet);
+        for (int k = 0; k < model.playingInstanceCount; ++k) {
+            const int key = int(data.eventInstances[model.playingInstanceStartIndex + k].handle);
+            ProfilerIntakeCache::Instance* slot = live.find(key, k);
+            if (!slot) {
+                ProfilerIntakeCache::Instance made;
+                made.key = key;
+                const auto found = event.instanceIndexByKey.constFind(key);
+                if (found == event.instanceIndexByKey.cend()) {
+                    made.index = event.instances.size();
+                    event.instanceIndexByKey.insert(key, made.index);
+                    ProfilerInstanceData& instance = event.instances[made.index];
+                    instance.startTime = time;
+                    instance.endTime = time;
+                    made.follow(instance);
+                } else {
+                    made.index = found.value();
+                    made.follow(event.instances[made.index]);
+                }
+                live.live.push_back(made);
+                slot = &live.live.back();
+            }
+            if (slot->packet != packet) {
+                slot->packet = packet;
+                ++tally.playing;
+            }
+        }
+    }
+
+    // The listener of the packet's time: distances of instances are taken to it.
+    const ProfilerAttributes listener
+        = mGlobal.listener.isEmpty() ? ProfilerAttributes {} : mGlobal.listener.last().attributes;
+    QVarLengthArray<QUuid, 16> parameterIds(data.paramGuids.count());
+    for (int p = 0; p < parameterIds.size(); ++p)
+        parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
+    int totalInstancesSum = 0;
+    for (int e = 0; e < data.eventModels.count(); ++e) {
+        if (!accepted[e])
+            continue;
+        const Zevo::ModelData& model = data.eventModels[e];
+        ProfilerIntakeCache::Event& live = *entries[e];
+        Tally* tally = &live.tallyOf(packet);
+        tally->totalInstances = model.instanceCount;
+        totalInstancesSum += model.instanceCount;
+        if (model.parameterCount > 0
+            && (live.parameterIds.size() != model.parameterCount
+                || !std::equal(live.parameterIds.cbegin(), live.parameterIds.cend(),
+                    parameterIds.cbegin() + model.parameterStartIndex))) {
+            live.parameterIds = QVector<QUuid>(parameterIds.cbegin() + model.parameterStartIndex,
+                parameterIds.cbegin() + model.parameterStartIndex + model.parameterCount);
+            ++live.parameterGeneration;
+        }
+        // Whether the last instance's parameters moved: one that moves for an instance usually
+        // moves for the others of the event too.
+        bool parametersMoved = false;
+        for (int k = 0; k < model.playingInstanceCount; ++k) {
+            const Zevo::EventInstanceData& entry = data.eventInstances[model.playingInstanceStartIndex + k];
+            const uint32_t flags = entry.flags;
+            // Every instance of the packet got its slot in the registration.
+            ProfilerIntakeCache::Instance& slot = *live.find(int(entry.handle), k);
+            // The lines a later instance of the packet writes, read while this one is taken in.
+            if (size_t(k) + kIntakeAhead < live.live.size())
+                prefetchIntakeOf(live.live[size_t(k) + kIntakeAhead], parametersMoved);
+            ProfilerInstanceData& instance = *slot.data;
+            instance.endTime = time;
+            slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
+            slot.waiting.add(instance.waitingForSampleData, time, (flags & kDelayed) ? 1.0f : 0.0f);
+            slot.restarted.add(instance.restarted, time, (flags & kRestarted) ? 1.0f : 0.0f);
+            slot.real.add(instance.real, time, (flags & kVirtual) ? 0.0f : 1.0f);
+            slot.timelinePosition.add(instance.timelinePosition, time, float(entry.timelinePositionMs / 1000.0));
+            const int isReal = (flags & kVirtual) ? 0 : 1;
+            if (flags & kNested) {
+                const QUuid parent = ZevoGuid_toQUuid(entry.parentEventId);
+                instance.parentEventId = parent;
+                const auto found = mEvents.constFind(parent);
+                instance.parentIndex
+                    = found == mEvents.cend() ? 0 : found->instanceIndexByKey.value(int(entry.parentHandle), 0);
+                Tally& parentTally = cache.events[parent].tallyOf(packet);
+                parentTally.childReal += isReal;
+                parentTally.children += 1;
+                parentTally.realVoicesSelf -= entry.realChannels;
+                parentTally.voicesSelf -= entry.allChannels;
+            }
+            if (flags & kHas3D) {
+                const ProfilerAttributes attributes = attributesOf(entry.attributes);
+                if (instance.position.differsFromLast(attributes))
+                    instance.position.add(time, attributes, distance(attributes, listener));
+            }
+            if (flags & kHasIntensity)
+                slot.intensity.add(instance.snapshotIntensity, time, floatOf(entry.extraValue));
+            if (model.parameterCount > 0) {
+                const uint32_t* values = data.parameterValues.data() + entry.firstParameterValue;
+                // Most packets change no value: then the series are not written, nor their table read.
+                bool writes = slot.repeatedParameter || slot.parameterGeneration != live.parameterGeneration;
+                for (int p = 0; p < model.parameterCount && !writes; ++p)
+                    writes = slot.parameterValues[p].changes(floatOf(values[p]));
+                // Looked up in the packet's order, which is the order a new series joins the table in.
+                if (writes
+                    && (slot.parameterGeneration != live.parameterGeneration
+                        || !instance.parameterValues.isDetached())) {
+                    slot.parameters.resize(model.parameterCount);
+                    slot.parameterValues.resize(model.parameterCount);
+                    slot.repeatedParameter = false;
+                    for (int p = 0; p < model.parameterCount; ++p) {
+                        ProfilerSeries* series = &instance.parameterValues[parameterIds[model.parameterStartIndex + p]];
+                        slot.repeatedParameter = slot.repeatedParameter
+                            || std::find(slot.parameters.cbegin(), slot.parameters.cbegin() + p, series)
+                                != slot.parameters.cbegin() + p;
+                        slot.parameters[p] = series;
+                        slot.parameterValues[p].follow(*series);
+                    }
+                    slot.parameterGeneration = live.parameterGeneration;
+                }
+                parametersMoved = writes;
+                for (int p = 0; p < model.parameterCount && writes; ++p) {
+                    // A list naming one parameter twice feeds its series twice: each feed follows the last.
+                    if (slot.repeatedParameter)
+                        slot.parameterValues[p].follow(*slot.parameters[p]);
+                    slot.parameterValues[p].add(*slot.parameters[p], time, floatOf(values[p]));
+                }
+            }
+            tally->ownReal += isReal;
+            tally->realVoices += entry.realChannels;
+            tally->voices += entry.allChannels;
+            tally->realVoicesSelf += entry.realChannels;
+            tally->voicesSelf += entry.allChannels;
+        }
+    }
+
+    int realInstances = 0, instances = 0, realVoices = 0, voices = 0;
+    for (auto it = mEvents.begin(); it != mEvents.end(); ++it) {
+        ProfilerEventData& event = it.value();
+        const auto found = cache.events.find(it.key());
+        ProfilerIntakeCache::Event* live = found == cache.events.end() ? nullptr : &found.value();
+        const Tally tally = live && live->tallied == packet ? live->tally : Tally();
+        // Instances missing from the packet have ended; a later one with the same key is new.
+        if (!event.instanceIndexByKey.isEmpty())
+            endInstancesNotIn(event, live ? &live->live : nullptr, packet, time);
+        event.realInstancesTotal.addIfChanged(time, float(tally.ownReal + tally.childReal));
+        event.instancesTotal.addIfChanged(time, float(tally.children + tally.playing));
+        event.totalInstancesTotal.addIfChanged(time, float(tally.children + tally.totalInstances));
+        event.realInstancesSelf.addIfChanged(time, float(tally.ownReal));
+        event.instancesSelf.addIfChanged(time, float(tally.playing));
+        event.totalInstancesSelf.addIfChanged(time, float(tally.totalInstances));
+        event.realVoicesTotal.addIfChanged(time, float(tally.realVoices));
+        event.voicesTotal.addIfChanged(time, float(tally.voices));
+        event.realVoicesSelf.addIfChanged(time, float(tally.realVoicesSelf));
+        event.voicesSelf.addIfChanged(time, float(tally.voicesSelf));
+        realInstances += tally.ownReal;
+        instances += tally.playing;
+        realVoices += tally.realVoicesSelf;
+        voices += tally.voicesSelf;
+    }
+    mGlobal.realInstances.addIfChanged(time, float(realInstances));
+    mGlobal.instances.addIfChanged(time, float(instances));
+    mGlobal.totalInstances.addIfChanged(time, float(totalInstancesSum));
+    mGlobal.realVoices.addIfChanged(time, float(realVoices));
+    mGlobal.voices.addIfChanged(time, float(voices));
+    mEndTime = time;
+    emit packetProcessed();
 }
 
 void ProfilerSessionData::addMeteringData(double time, const Zevo::MixerMonitoringData& metering, int mixerBlockMicros)

@@ -140,9 +140,6 @@ signals:
 private:
     void clearFiles();
     void forgetLiveInstances();
-    // Ends the event's instances that the packet did not list.
-    void endInstancesNotIn(ProfilerEventData& event, ProfilerIntakeCache& cache, const QUuid& id, quint64 packet,
-                           double time);
 
     QUuid mOwnEventId;
     std::function<QString(const QString&)> mResolver;
