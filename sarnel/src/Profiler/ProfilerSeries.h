@@ -121,6 +121,8 @@ public:
         // series side by side, each one slot at a time, and a write to a line not yet read waits.
         __builtin_prefetch(reinterpret_cast<const char*>(mTail) + 64, 1);
     }
+    // The slot the next sample goes to, read ahead.
+    void prefetchNext() const { __builtin_prefetch(mTail, 1); }
     // Room for `n` samples in all, when that fits the first chunk (a series read whole).
     void reserve(int n)
     {
@@ -213,6 +215,8 @@ public:
     // That sample's value, 0 when empty.
     float valueAt(double time) const;
 
+    // The intake reads ahead where it writes next.
+    void prefetchNextSample() const { mSamples.prefetchNext(); }
     // Appends the value unless it equals the last one (a NaN on either side differs).
     void addIfChanged(double time, float value);
     // That test: whether a value adds a sample after the last one (`hasLast` false: none yet).

@@ -209,6 +209,26 @@ void prefetchIntakeOf(const ProfilerIntakeCache::Instance& slot, bool parameters
     __builtin_prefetch(reinterpret_cast<const char*>(&instance.position) + 64, 1);
 }
 
+// The shared data of a parameter table, read ahead: a write first checks that it is not shared.
+void prefetchParameterTable(const QHash<QUuid, ProfilerSeries>& table)
+{
+    static_assert(sizeof(table) == sizeof(void*), "a hash is its data pointer");
+    const void* shared = nullptr;
+    std::memcpy(&shared, &table, sizeof(shared));
+    __builtin_prefetch(shared);
+}
+
+// An instance's parameter series were read ahead: the slots they write next are, too. The series
+// lie in nodes of the instance's table, which stay while the record is used.
+void prefetchParameterTails(const ProfilerIntakeCache::Instance& slot, int generation)
+{
+    prefetchParameterTable(slot.data->parameterValues);
+    if (slot.parameterGeneration != generation)
+        return;
+    for (const ProfilerSeries* series : slot.parameters)
+        series->prefetchNextSample();
+}
+
 } // namespace
 
 ProfilerSessionData::ProfilerSessionData(QObject* parent)
@@ -419,8 +439,9 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         totalInstancesSum += model.instanceCount;
         if (model.parameterCount > 0
             && (live.parameterIds.size() != model.parameterCount
-                || !std::equal(live.parameterIds.cbegin(), live.parameterIds.cend(),
-                    parameterIds.cbegin() + model.parameterStartIndex))) {
+                || std::memcmp(live.parameterIds.constData(), parameterIds.constData() + model.parameterStartIndex,
+                       sizeof(QUuid) * size_t(model.parameterCount))
+                    != 0)) {
             live.parameterIds = QVector<QUuid>(parameterIds.cbegin() + model.parameterStartIndex,
                 parameterIds.cbegin() + model.parameterStartIndex + model.parameterCount);
             ++live.parameterGeneration;
@@ -436,6 +457,10 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
             // The lines a later instance of the packet writes, read while this one is taken in.
             if (size_t(k) + kIntakeAhead < live.live.size())
                 prefetchIntakeOf(live.live[size_t(k) + kIntakeAhead], parametersMoved);
+            // Then, closer, what those lines lead to: the next instance's parameter table and the
+            // slots its parameter series write next.
+            if (parametersMoved && size_t(k) + 1 < live.live.size())
+                prefetchParameterTails(live.live[size_t(k) + 1], live.parameterGeneration);
             ProfilerInstanceData& instance = *slot.data;
             instance.endTime = time;
             slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
