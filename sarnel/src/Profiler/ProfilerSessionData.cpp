@@ -326,7 +326,10 @@ void endInstancesNotIn(
         size_t kept = 0;
         for (ProfilerIntakeCache::Instance& slot : *tracked) {
             if (slot.packet == packet) {
-                (*tracked)[kept++] = slot;
+                // Records move down only past ended ones: most packets end none.
+                ProfilerIntakeCache::Instance& to = (*tracked)[kept++];
+                if (&to != &slot)
+                    to = slot;
                 continue;
             }
             end(direct ? *slot.data : event.instances[slot.index]);
