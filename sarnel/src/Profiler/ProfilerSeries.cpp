@@ -98,22 +98,19 @@ void ProfilerSeries::updateRange(double value)
 
 bool Profiler3DSeries::differsFromLast(const ProfilerAttributes& attributes) const
 {
-    return !mHasLast || std::memcmp(mLastAttributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
+    return mSamples.isEmpty()
+        || std::memcmp(mSamples.lastWritten().attributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
 }
 
 void Profiler3DSeries::add(double time, const ProfilerAttributes& attributes, double rangeValue)
 {
     mSamples.append(Profiler3DSample { time, attributes });
-    mLastAttributes = attributes;
-    mHasLast = true;
     widen(mMinValue, mMaxValue, rangeValue);
 }
 
 void Profiler3DSeries::setSamples(Profiler3DSamples samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
-    mHasLast = !mSamples.isEmpty();
-    mLastAttributes = mHasLast ? mSamples.constLast().attributes : ProfilerAttributes {};
     mMinValue = minValue;
     mMaxValue = maxValue;
 }
@@ -121,8 +118,6 @@ void Profiler3DSeries::setSamples(Profiler3DSamples samples, double minValue, do
 void Profiler3DSeries::clear()
 {
     mSamples.clear();
-    mLastAttributes = {};
-    mHasLast = false;
     mMinValue = 0.0;
     mMaxValue = -1.0;
 }

@@ -105,6 +105,8 @@ public:
     const T& constFirst() const { return at(0); }
     const T& last() const { return at(mSize - 1); }
     const T& constLast() const { return at(mSize - 1); }
+    // The last sample, through the tail when it lies in the tail's chunk (no table lookup).
+    const T& lastWritten() const { return mTail && (mSize & (kChunk - 1)) != 0 ? mTail[-1] : at(mSize - 1); }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, mSize); }
     const_iterator cbegin() const { return begin(); }
@@ -285,9 +287,8 @@ public:
     void clear();
 
 private:
+    // The last attributes are those of the last sample: the series stays one cache line.
     Profiler3DSamples mSamples;
-    ProfilerAttributes mLastAttributes {};
-    bool mHasLast = false;
     double mMinValue = 0.0;
     double mMaxValue = -1.0;
 };

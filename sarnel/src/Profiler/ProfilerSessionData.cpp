@@ -117,19 +117,21 @@ public:
         }
     };
 
-    struct Instance
+    // A packet reads the first cache line of the record; one with parameters the next two.
+    struct alignas(64) Instance
     {
         int key = 0;
         int index = 0;
         // The packet that last listed the instance.
         quint64 packet = 0;
         ProfilerInstanceData* data = nullptr;
-        Last playing, waiting, restarted, real, timelinePosition, intensity;
+        Last playing, waiting, restarted, real, timelinePosition;
         // The event's parameter list the series below were looked up for.
         int parameterGeneration = -1;
-        QVarLengthArray<ProfilerSeries*, 8> parameters;
-        QVarLengthArray<Last, 8> parameterValues;
         bool repeatedParameter = false;
+        Last intensity;
+        QVarLengthArray<Last, 8> parameterValues;
+        QVarLengthArray<ProfilerSeries*, 8> parameters;
 
         void follow(ProfilerInstanceData& instance)
         {
