@@ -47,7 +47,7 @@ int Profiler3DSeries::indexAt(double time) const
 
 void ProfilerSeries::addIfChanged(double time, float value)
 {
-    if (changes(mHasLast, mLastValue, value))
+    if (changes(!mSamples.isEmpty(), mLastValue, value))
         append({ time, value });
 }
 
@@ -68,8 +68,7 @@ void ProfilerSeries::addRate(double time, double amount, double window)
 void ProfilerSeries::setSamples(ProfilerSamples samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
-    mHasLast = !mSamples.isEmpty();
-    mLastValue = mHasLast ? mSamples.constLast().value : 0.0f;
+    mLastValue = mSamples.isEmpty() ? 0.0f : mSamples.constLast().value;
     mMinValue = minValue;
     mMaxValue = maxValue;
 }
@@ -78,7 +77,6 @@ void ProfilerSeries::clear()
 {
     mSamples.clear();
     mLastValue = 0.0f;
-    mHasLast = false;
     mMinValue = 0.0;
     mMaxValue = -1.0;
 }
@@ -87,7 +85,6 @@ void ProfilerSeries::append(const ProfilerSample& sample)
 {
     mSamples.append(sample);
     mLastValue = sample.value;
-    mHasLast = true;
     updateRange(sample.value);
 }
 

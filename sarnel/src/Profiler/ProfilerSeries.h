@@ -88,7 +88,7 @@ public:
     {
         std::swap(mChunks, other.mChunks);
         std::swap(mTail, other.mTail);
-        std::swap(mTailEnd, other.mTailEnd);
+        std::swap(mRoom, other.mRoom);
         std::swap(mSize, other.mSize);
     }
 
@@ -114,10 +114,11 @@ public:
 
     void append(const T& sample)
     {
-        if (mTail == mTailEnd)
+        if (mRoom == 0)
             makeRoom();
         new (mTail) T(sample);
         ++mTail;
+        --mRoom;
         ++mSize;
         // The line after the next slot, long before it is written: a recording fills thousands of
         // series side by side, each one slot at a time, and a write to a line not yet read waits.
@@ -141,6 +142,7 @@ public:
     {
         ownLast();
         --mTail;
+        ++mRoom;
         --mSize;
     }
     void clear() { *this = ProfilerSampleStore(); }
@@ -170,7 +172,7 @@ private:
         chunks.resize(size_t(c) + 1);
         chunks[size_t(c)] = std::move(chunk);
         mTail = raw + held;
-        mTailEnd = raw + capacity;
+        mRoom = capacity - held;
     }
     // Room for the next sample: a new chunk, a larger first one, or a copy's own last one.
     void makeRoom()
@@ -191,18 +193,17 @@ private:
     }
 
     std::shared_ptr<Chunks> mChunks;
-    // The next slot and the end of the last chunk, when this object may write there.
+    // The next slot and the room left after it in its chunk, when this object may write there.
     T* mTail = nullptr;
-    T* mTailEnd = nullptr;
     int mSize = 0;
+    int mRoom = 0;
 };
 
 // A recorded value over time, kept as a step function: a sample holds until the next one. The
 // range covers every value added; an empty series has the invalid range (0, -1).
 using ProfilerSamples = ProfilerSampleStore<ProfilerSample, 9>;
 
-// Aligned to a cache line: an append touches one line of the series.
-class alignas(64) ProfilerSeries
+class ProfilerSeries
 {
 public:
     const ProfilerSamples& samples() const { return mSamples; }
@@ -227,7 +228,7 @@ public:
         return !hasLast || last != value || last != last || value != value;
     }
     // The last value the series compares with, and whether it has one.
-    bool hasLastValue() const { return mHasLast; }
+    bool hasLastValue() const { return !mSamples.isEmpty(); }
     float lastValue() const { return mLastValue; }
     // Adds `amount` to the window of `window` seconds that holds `time`, as a rate per second;
     // a new window starts a new sample, and a run of equal windows keeps only its first.
@@ -242,10 +243,9 @@ private:
     void updateRange(double value);
 
     ProfilerSamples mSamples;
-    // The last value, kept beside the series: the intake compares with it for every packet, and
-    // the samples themselves lie far apart in memory.
+    // The last sample's value, kept beside the series: the intake compares with it for every
+    // packet, and the samples themselves lie far apart in memory.
     float mLastValue = 0.0f;
-    bool mHasLast = false;
     double mMinValue = 0.0;
     double mMaxValue = -1.0;
 };
@@ -265,6 +265,7 @@ Q_DECLARE_TYPEINFO(Profiler3DSample, Q_PRIMITIVE_TYPE);
 // the origin).
 using Profiler3DSamples = ProfilerSampleStore<Profiler3DSample, 7>;
 
+// Aligned to a cache line: an append touches one line of the series.
 class alignas(64) Profiler3DSeries
 {
 public:

@@ -205,10 +205,10 @@ void prefetchIntakeOf(const ProfilerIntakeCache::Instance& slot, bool parameters
         for (const ProfilerSeries* series : slot.parameters)
             __builtin_prefetch(series, 1);
     }
+    static_assert(sizeof(double) + sizeof(ProfilerSeries) <= 64 && sizeof(Profiler3DSeries) == 64,
+        "a packet writes two cache lines of an instance");
     __builtin_prefetch(&instance.endTime, 1);
-    __builtin_prefetch(&instance.timelinePosition, 1);
     __builtin_prefetch(&instance.position, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(&instance.position) + 64, 1);
 }
 
 // The shared data of a parameter table, read ahead: a write first checks that it is not shared.
