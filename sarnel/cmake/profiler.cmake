@@ -16,6 +16,7 @@ zevo_add_gtest(sarnel_profiler_tests QT
         ${_profiler_tests}/ProfilerRecords.h
         ${_profiler_tests}/CaptureWriterTest.cpp
         ${_profiler_tests}/ProfilerIntakeTest.cpp
+        ${_profiler_tests}/ProfilerSeriesTest.cpp
         ${_profiler_tests}/ProfilerStreamTest.cpp
         ${_profiler_tests}/ProfilerSessionLoadTest.cpp
     LIBS sarnel_audio sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)

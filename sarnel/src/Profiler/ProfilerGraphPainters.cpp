@@ -179,7 +179,7 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
     if (qobject_cast<ProfilerGraphGraphicsWidget*>(mTrackItem))
         return;
     const ProfilerGraphSeries first = data.firstSeries();
-    const QVector<ProfilerSample>& samples = first.samples.samples();
+    const ProfilerSamples& samples = first.samples.samples();
     const double peak = data.rangeSeries.maxValue();
     const QRectF strip
         = mTrackItem ? mapFromScene(mTrackItem->sceneBoundingRect()).boundingRect() : boundingRect();
@@ -250,7 +250,7 @@ void ProfilerSeriesGraphPainter::paintTile(QPainter* painter, const QRectF& tile
                 QPen(QBrush(gradient), data.lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         }
         painter->setOpacity(series.opacity);
-        const QVector<ProfilerSample>& samples = series.samples.samples();
+        const ProfilerSamples& samples = series.samples.samples();
         if (samples.isEmpty())
             continue;
         // The samples whose steps reach into the tile, widened by the pen.

@@ -6,17 +6,6 @@
 
 namespace {
 
-// Series grow by at least this many samples and by half their size, so that hours of recording
-// reallocate rarely and copy each sample only a few times.
-const int kGrowth = 1200;
-
-template <typename Vector, typename Sample> void appendGrowing(Vector& samples, const Sample& sample)
-{
-    if (samples.size() == samples.capacity())
-        samples.reserve(samples.size() + std::max(kGrowth, samples.size() / 2));
-    samples.append(sample);
-}
-
 // A valid range widens to hold the value and 0; an invalid one becomes (0, value).
 void widen(double& minValue, double& maxValue, double value)
 {
@@ -58,7 +47,7 @@ int Profiler3DSeries::indexAt(double time) const
 
 void ProfilerSeries::addIfChanged(double time, float value)
 {
-    if (changes(mHasLast, mLastValue, value))
+    if (changes(!mSamples.isEmpty(), mLastValue, value))
         append({ time, value });
 }
 
@@ -70,17 +59,16 @@ void ProfilerSeries::addRate(double time, double amount, double window)
             mSamples.removeLast();
         append({ time, 0.0f });
     }
-    ProfilerSample& last = mSamples.last();
+    ProfilerSample& last = mSamples.lastForWrite();
     last.value = float(double(last.value) + amount / window);
     mLastValue = last.value;
     updateRange(last.value);
 }
 
-void ProfilerSeries::setSamples(QVector<ProfilerSample> samples, double minValue, double maxValue)
+void ProfilerSeries::setSamples(ProfilerSamples samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
-    mHasLast = !mSamples.isEmpty();
-    mLastValue = mHasLast ? mSamples.constLast().value : 0.0f;
+    mLastValue = mSamples.isEmpty() ? 0.0f : mSamples.constLast().value;
     mMinValue = minValue;
     mMaxValue = maxValue;
 }
@@ -89,16 +77,14 @@ void ProfilerSeries::clear()
 {
     mSamples.clear();
     mLastValue = 0.0f;
-    mHasLast = false;
     mMinValue = 0.0;
     mMaxValue = -1.0;
 }
 
 void ProfilerSeries::append(const ProfilerSample& sample)
 {
-    appendGrowing(mSamples, sample);
+    mSamples.append(sample);
     mLastValue = sample.value;
-    mHasLast = true;
     updateRange(sample.value);
 }
 
@@ -109,22 +95,19 @@ void ProfilerSeries::updateRange(double value)
 
 bool Profiler3DSeries::differsFromLast(const ProfilerAttributes& attributes) const
 {
-    return !mHasLast || std::memcmp(mLastAttributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
+    return mSamples.isEmpty()
+        || std::memcmp(mSamples.lastWritten().attributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
 }
 
 void Profiler3DSeries::add(double time, const ProfilerAttributes& attributes, double rangeValue)
 {
-    appendGrowing(mSamples, Profiler3DSample { time, attributes });
-    mLastAttributes = attributes;
-    mHasLast = true;
+    mSamples.append(Profiler3DSample { time, attributes });
     widen(mMinValue, mMaxValue, rangeValue);
 }
 
-void Profiler3DSeries::setSamples(QVector<Profiler3DSample> samples, double minValue, double maxValue)
+void Profiler3DSeries::setSamples(Profiler3DSamples samples, double minValue, double maxValue)
 {
     mSamples = std::move(samples);
-    mHasLast = !mSamples.isEmpty();
-    mLastAttributes = mHasLast ? mSamples.constLast().attributes : ProfilerAttributes {};
     mMinValue = minValue;
     mMaxValue = maxValue;
 }
@@ -132,8 +115,6 @@ void Profiler3DSeries::setSamples(QVector<Profiler3DSample> samples, double minV
 void Profiler3DSeries::clear()
 {
     mSamples.clear();
-    mLastAttributes = {};
-    mHasLast = false;
     mMinValue = 0.0;
     mMaxValue = -1.0;
 }

@@ -80,19 +80,9 @@ bool entryInRange(const Zevo::EventMonitoringData& data, const Zevo::ModelData& 
     return true;
 }
 
-struct Tally
-{
-    // The distinct keys of the event's playing instances in the packet.
-    int playing = 0;
-    int ownReal = 0;
-    int childReal = 0;
-    int children = 0;
-    int realVoices = 0;
-    int voices = 0;
-    int realVoicesSelf = 0;
-    int voicesSelf = 0;
-    int totalInstances = 0;
-};
+// How many instances ahead the intake reads the data it writes.
+const size_t kIntakeAhead = 3;
+
 
 } // namespace
 
@@ -116,9 +106,10 @@ public:
             value = series.lastValue();
             has = series.hasLastValue();
         }
+        bool changes(float added) const { return ProfilerSeries::changes(has, value, added); }
         void add(ProfilerSeries& series, double time, float added)
         {
-            if (!ProfilerSeries::changes(has, value, added))
+            if (!changes(added))
                 return;
             series.addIfChanged(time, added);
             value = added;
@@ -126,19 +117,21 @@ public:
         }
     };
 
-    struct Instance
+    // A packet reads the first cache line of the record; one with parameters the next two.
+    struct alignas(64) Instance
     {
         int key = 0;
         int index = 0;
         // The packet that last listed the instance.
         quint64 packet = 0;
         ProfilerInstanceData* data = nullptr;
-        Last playing, waiting, restarted, real, timelinePosition, intensity;
+        Last playing, waiting, restarted, real, timelinePosition;
         // The event's parameter list the series below were looked up for.
         int parameterGeneration = -1;
-        QVarLengthArray<ProfilerSeries*, 8> parameters;
-        QVarLengthArray<Last, 8> parameterValues;
         bool repeatedParameter = false;
+        Last intensity;
+        QVarLengthArray<Last, 8> parameterValues;
+        QVarLengthArray<ProfilerSeries*, 8> parameters;
 
         void follow(ProfilerInstanceData& instance)
         {
@@ -152,12 +145,39 @@ public:
         }
     };
 
+    // What a packet counted of an event.
+    struct Tally
+    {
+        // The distinct keys of the event's playing instances in the packet.
+        int playing = 0;
+        int ownReal = 0;
+        int childReal = 0;
+        int children = 0;
+        int realVoices = 0;
+        int voices = 0;
+        int realVoicesSelf = 0;
+        int voicesSelf = 0;
+        int totalInstances = 0;
+    };
+
     struct Event
     {
         // In order of appearance; a packet usually lists them in the same order.
         std::vector<Instance> live;
         QVector<QUuid> parameterIds;
         int parameterGeneration = 0;
+        // The counts of the packet `tallied`.
+        Tally tally;
+        quint64 tallied = 0;
+
+        Tally& tallyOf(quint64 packet)
+        {
+            if (tallied != packet) {
+                tally = Tally();
+                tallied = packet;
+            }
+            return tally;
+        }
 
         Instance* find(int key, int hint)
         {
@@ -174,6 +194,44 @@ public:
     QHash<QUuid, Event> events;
     quint64 packet = 0;
 };
+
+namespace {
+
+// The lines the intake writes of an instance, read ahead.
+void prefetchIntakeOf(const ProfilerIntakeCache::Instance& slot, bool parameters)
+{
+    const ProfilerInstanceData& instance = *slot.data;
+    if (parameters) {
+        for (const ProfilerSeries* series : slot.parameters)
+            __builtin_prefetch(series, 1);
+    }
+    static_assert(sizeof(double) + sizeof(ProfilerSeries) <= 64 && sizeof(Profiler3DSeries) == 64,
+        "a packet writes two cache lines of an instance");
+    __builtin_prefetch(&instance.endTime, 1);
+    __builtin_prefetch(&instance.position, 1);
+}
+
+// The shared data of a parameter table, read ahead: a write first checks that it is not shared.
+void prefetchParameterTable(const QHash<QUuid, ProfilerSeries>& table)
+{
+    static_assert(sizeof(table) == sizeof(void*), "a hash is its data pointer");
+    const void* shared = nullptr;
+    std::memcpy(&shared, &table, sizeof(shared));
+    __builtin_prefetch(shared);
+}
+
+// An instance's parameter series were read ahead: the slots they write next are, too. The series
+// lie in nodes of the instance's table, which stay while the record is used.
+void prefetchParameterTails(const ProfilerIntakeCache::Instance& slot, int generation)
+{
+    prefetchParameterTable(slot.data->parameterValues);
+    if (slot.parameterGeneration != generation)
+        return;
+    for (const ProfilerSeries* series : slot.parameters)
+        series->prefetchNextSample();
+}
+
+} // namespace
 
 ProfilerSessionData::ProfilerSessionData(QObject* parent)
     : QObject(parent)
@@ -250,6 +308,60 @@ void ProfilerSessionData::addFrameData(double time, const Zevo::SystemMonitoring
     mGlobal.fileSample.addRate(time, sample, kFileRateWindow);
 }
 
+namespace {
+
+// Ends the event's instances that the packet did not list; `tracked` are the intake's records of
+// its live instances, if it has them.
+void endInstancesNotIn(
+    ProfilerEventData& event, std::vector<ProfilerIntakeCache::Instance>* tracked, quint64 packet, double time)
+{
+    // Pointers into a shared map would write to a copy: then every instance is looked up.
+    const bool direct = event.instances.isDetached();
+    const auto end = [&](ProfilerInstanceData& instance) {
+        instance.playing.addIfChanged(time, 0.0f);
+        instance.real.addIfChanged(time, 0.0f);
+        instance.waitingForSampleData.addIfChanged(time, 0.0f);
+        instance.restarted.addIfChanged(time, 0.0f);
+    };
+    if (tracked && tracked->size() == size_t(event.instanceIndexByKey.size())) {
+        // Every live instance has its slot: those the packet did not list have ended.
+        size_t kept = 0;
+        for (ProfilerIntakeCache::Instance& slot : *tracked) {
+            if (slot.packet == packet) {
+                // Records move down only past ended ones: most packets end none.
+                ProfilerIntakeCache::Instance& to = (*tracked)[kept++];
+                if (&to != &slot)
+                    to = slot;
+                continue;
+            }
+            end(direct ? *slot.data : event.instances[slot.index]);
+            event.instanceIndexByKey.remove(slot.key);
+        }
+        tracked->resize(kept);
+    } else {
+        // The tracked were dropped since the instances began (a shared table was copied).
+        QSet<int> listed;
+        for (const ProfilerIntakeCache::Instance& slot : tracked ? *tracked : std::vector<ProfilerIntakeCache::Instance>()) {
+            if (slot.packet == packet)
+                listed.insert(slot.key);
+        }
+        for (auto key = event.instanceIndexByKey.begin(); key != event.instanceIndexByKey.end();) {
+            if (listed.contains(key.key())) {
+                ++key;
+                continue;
+            }
+            end(event.instances[key.value()]);
+            key = event.instanceIndexByKey.erase(key);
+        }
+        if (tracked)
+            tracked->clear();
+    }
+    if (!direct && tracked)
+        tracked->clear();
+}
+
+} // namespace
+
 void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringData& data)
 {
     ProfilerIntakeCache& cache = *mIntake;
@@ -257,9 +369,12 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
     // A shared table would be copied by the first write: no pointer into it holds then.
     if (!mEvents.isDetached())
         cache.events.clear();
-    QHash<QUuid, Tally> tallies;
-    QVector<bool> accepted(data.eventModels.count(), false);
-    QVector<QUuid> ids(data.eventModels.count());
+    using Tally = ProfilerIntakeCache::Tally;
+    QVarLengthArray<bool, 32> accepted(data.eventModels.count());
+    std::fill(accepted.begin(), accepted.end(), false);
+    QVarLengthArray<QUuid, 32> ids(data.eventModels.count());
+    // The intake's record of each accepted entry's event.
+    QVarLengthArray<ProfilerIntakeCache::Event*, 32> entries(data.eventModels.count());
     for (int e = 0; e < data.eventModels.count(); ++e) {
         const Zevo::ModelData& model = data.eventModels[e];
         ids[e] = ZevoGuid_toQUuid(model.eventId);
@@ -278,10 +393,12 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
             continue;
         const Zevo::ModelData& model = data.eventModels[e];
         ProfilerEventData& event = mEvents[ids[e]];
+        // Nodes of a hash stay put while others are added: the record is reached through its pointer.
         ProfilerIntakeCache::Event& live = cache.events[ids[e]];
+        entries[e] = &live;
         if (!event.instances.isDetached())
             live.live.clear();
-        Tally& tally = tallies[ids[e]];
+        Tally& tally = live.tallyOf(packet);
         for (int k = 0; k < model.playingInstanceCount; ++k) {
             const int key = int(data.eventInstances[model.playingInstanceStartIndex + k].handle);
             ProfilerIntakeCache::Instance* slot = live.find(key, k);
@@ -310,7 +427,10 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         }
     }
 
-    QVector<QUuid> parameterIds(data.paramGuids.count());
+    // The listener of the packet's time: distances of instances are taken to it.
+    const ProfilerAttributes listener
+        = mGlobal.listener.isEmpty() ? ProfilerAttributes {} : mGlobal.listener.last().attributes;
+    QVarLengthArray<QUuid, 16> parameterIds(data.paramGuids.count());
     for (int p = 0; p < parameterIds.size(); ++p)
         parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
     int totalInstancesSum = 0;
@@ -318,22 +438,34 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         if (!accepted[e])
             continue;
         const Zevo::ModelData& model = data.eventModels[e];
-        ProfilerIntakeCache::Event& live = cache.events[ids[e]];
-        Tally* tally = &tallies[ids[e]];
+        ProfilerIntakeCache::Event& live = *entries[e];
+        Tally* tally = &live.tallyOf(packet);
         tally->totalInstances = model.instanceCount;
         totalInstancesSum += model.instanceCount;
         if (model.parameterCount > 0
             && (live.parameterIds.size() != model.parameterCount
-                || !std::equal(live.parameterIds.cbegin(), live.parameterIds.cend(),
-                    parameterIds.cbegin() + model.parameterStartIndex))) {
-            live.parameterIds = parameterIds.mid(model.parameterStartIndex, model.parameterCount);
+                || std::memcmp(live.parameterIds.constData(), parameterIds.constData() + model.parameterStartIndex,
+                       sizeof(QUuid) * size_t(model.parameterCount))
+                    != 0)) {
+            live.parameterIds = QVector<QUuid>(parameterIds.cbegin() + model.parameterStartIndex,
+                parameterIds.cbegin() + model.parameterStartIndex + model.parameterCount);
             ++live.parameterGeneration;
         }
+        // Whether the last instance's parameters moved: one that moves for an instance usually
+        // moves for the others of the event too.
+        bool parametersMoved = false;
         for (int k = 0; k < model.playingInstanceCount; ++k) {
             const Zevo::EventInstanceData& entry = data.eventInstances[model.playingInstanceStartIndex + k];
             const uint32_t flags = entry.flags;
             // Every instance of the packet got its slot in the registration.
             ProfilerIntakeCache::Instance& slot = *live.find(int(entry.handle), k);
+            // The lines a later instance of the packet writes, read while this one is taken in.
+            if (size_t(k) + kIntakeAhead < live.live.size())
+                prefetchIntakeOf(live.live[size_t(k) + kIntakeAhead], parametersMoved);
+            // Then, closer, what those lines lead to: the next instance's parameter table and the
+            // slots its parameter series write next.
+            if (parametersMoved && size_t(k) + 1 < live.live.size())
+                prefetchParameterTails(live.live[size_t(k) + 1], live.parameterGeneration);
             ProfilerInstanceData& instance = *slot.data;
             instance.endTime = time;
             slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
@@ -348,28 +480,29 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                 const auto found = mEvents.constFind(parent);
                 instance.parentIndex
                     = found == mEvents.cend() ? 0 : found->instanceIndexByKey.value(int(entry.parentHandle), 0);
-                Tally& parentTally = tallies[parent];
+                Tally& parentTally = cache.events[parent].tallyOf(packet);
                 parentTally.childReal += isReal;
                 parentTally.children += 1;
                 parentTally.realVoicesSelf -= entry.realChannels;
                 parentTally.voicesSelf -= entry.allChannels;
-                // Looked up again after the parent's tally, which may have grown the table.
-                tally = &tallies[ids[e]];
             }
             if (flags & kHas3D) {
                 const ProfilerAttributes attributes = attributesOf(entry.attributes);
-                if (instance.position.differsFromLast(attributes)) {
-                    const ProfilerAttributes listener = mGlobal.listener.isEmpty()
-                        ? ProfilerAttributes {}
-                        : mGlobal.listener.last().attributes;
+                if (instance.position.differsFromLast(attributes))
                     instance.position.add(time, attributes, distance(attributes, listener));
-                }
             }
             if (flags & kHasIntensity)
                 slot.intensity.add(instance.snapshotIntensity, time, floatOf(entry.extraValue));
             if (model.parameterCount > 0) {
+                const uint32_t* values = data.parameterValues.data() + entry.firstParameterValue;
+                // Most packets change no value: then the series are not written, nor their table read.
+                bool writes = slot.repeatedParameter || slot.parameterGeneration != live.parameterGeneration;
+                for (int p = 0; p < model.parameterCount && !writes; ++p)
+                    writes = slot.parameterValues[p].changes(floatOf(values[p]));
                 // Looked up in the packet's order, which is the order a new series joins the table in.
-                if (slot.parameterGeneration != live.parameterGeneration || !instance.parameterValues.isDetached()) {
+                if (writes
+                    && (slot.parameterGeneration != live.parameterGeneration
+                        || !instance.parameterValues.isDetached())) {
                     slot.parameters.resize(model.parameterCount);
                     slot.parameterValues.resize(model.parameterCount);
                     slot.repeatedParameter = false;
@@ -383,12 +516,12 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                     }
                     slot.parameterGeneration = live.parameterGeneration;
                 }
-                for (int p = 0; p < model.parameterCount; ++p) {
+                parametersMoved = writes;
+                for (int p = 0; p < model.parameterCount && writes; ++p) {
                     // A list naming one parameter twice feeds its series twice: each feed follows the last.
                     if (slot.repeatedParameter)
                         slot.parameterValues[p].follow(*slot.parameters[p]);
-                    slot.parameterValues[p].add(
-                        *slot.parameters[p], time, floatOf(data.parameterValues[entry.firstParameterValue + p]));
+                    slot.parameterValues[p].add(*slot.parameters[p], time, floatOf(values[p]));
                 }
             }
             tally->ownReal += isReal;
@@ -402,10 +535,12 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
     int realInstances = 0, instances = 0, realVoices = 0, voices = 0;
     for (auto it = mEvents.begin(); it != mEvents.end(); ++it) {
         ProfilerEventData& event = it.value();
-        const Tally tally = tallies.value(it.key());
+        const auto found = cache.events.find(it.key());
+        ProfilerIntakeCache::Event* live = found == cache.events.end() ? nullptr : &found.value();
+        const Tally tally = live && live->tallied == packet ? live->tally : Tally();
         // Instances missing from the packet have ended; a later one with the same key is new.
         if (!event.instanceIndexByKey.isEmpty())
-            endInstancesNotIn(event, cache, it.key(), packet, time);
+            endInstancesNotIn(event, live ? &live->live : nullptr, packet, time);
         event.realInstancesTotal.addIfChanged(time, float(tally.ownReal + tally.childReal));
         event.instancesTotal.addIfChanged(time, float(tally.children + tally.playing));
         event.totalInstancesTotal.addIfChanged(time, float(tally.children + tally.totalInstances));
@@ -428,53 +563,6 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
     mGlobal.voices.addIfChanged(time, float(voices));
     mEndTime = time;
     emit packetProcessed();
-}
-
-void ProfilerSessionData::endInstancesNotIn(
-    ProfilerEventData& event, ProfilerIntakeCache& cache, const QUuid& id, quint64 packet, double time)
-{
-    const auto found = cache.events.find(id);
-    std::vector<ProfilerIntakeCache::Instance>* tracked = found == cache.events.end() ? nullptr : &found->live;
-    // Pointers into a shared map would write to a copy: then every instance is looked up.
-    const bool direct = event.instances.isDetached();
-    const auto end = [&](ProfilerInstanceData& instance) {
-        instance.playing.addIfChanged(time, 0.0f);
-        instance.real.addIfChanged(time, 0.0f);
-        instance.waitingForSampleData.addIfChanged(time, 0.0f);
-        instance.restarted.addIfChanged(time, 0.0f);
-    };
-    if (tracked && tracked->size() == size_t(event.instanceIndexByKey.size())) {
-        // Every live instance has its slot: those the packet did not list have ended.
-        size_t kept = 0;
-        for (ProfilerIntakeCache::Instance& slot : *tracked) {
-            if (slot.packet == packet) {
-                (*tracked)[kept++] = slot;
-                continue;
-            }
-            end(direct ? *slot.data : event.instances[slot.index]);
-            event.instanceIndexByKey.remove(slot.key);
-        }
-        tracked->resize(kept);
-    } else {
-        // The tracked were dropped since the instances began (a shared table was copied).
-        QSet<int> listed;
-        for (const ProfilerIntakeCache::Instance& slot : tracked ? *tracked : std::vector<ProfilerIntakeCache::Instance>()) {
-            if (slot.packet == packet)
-                listed.insert(slot.key);
-        }
-        for (auto key = event.instanceIndexByKey.begin(); key != event.instanceIndexByKey.end();) {
-            if (listed.contains(key.key())) {
-                ++key;
-                continue;
-            }
-            end(event.instances[key.value()]);
-            key = event.instanceIndexByKey.erase(key);
-        }
-        if (tracked)
-            tracked->clear();
-    }
-    if (!direct && tracked)
-        tracked->clear();
 }
 
 void ProfilerSessionData::addMeteringData(double time, const Zevo::MixerMonitoringData& metering, int mixerBlockMicros)

@@ -29,11 +29,13 @@ struct ProfilerInstanceData
     QUuid parentEventId;
     int parentIndex = 0;
     double startTime = 0.0;
-    double endTime = -1.0;
     ProfilerSeries playing;
     ProfilerSeries waitingForSampleData;
     ProfilerSeries restarted;
     ProfilerSeries real;
+    // A recording writes these for every packet: the end and the timeline position share a cache
+    // line, the position has the next.
+    alignas(64) double endTime = -1.0;
     ProfilerSeries timelinePosition;
     Profiler3DSeries position;
     ProfilerSeries snapshotIntensity;
@@ -140,9 +142,6 @@ signals:
 private:
     void clearFiles();
     void forgetLiveInstances();
-    // Ends the event's instances that the packet did not list.
-    void endInstancesNotIn(ProfilerEventData& event, ProfilerIntakeCache& cache, const QUuid& id, quint64 packet,
-                           double time);
 
     QUuid mOwnEventId;
     std::function<QString(const QString&)> mResolver;

@@ -130,13 +130,12 @@ public:
         series.clear();
         const quint32 n = count(kSampleBytes);
         QByteArray raw;
-        QVector<ProfilerSample> samples;
+        ProfilerSamples samples;
         if (rawSamples(n, 2, raw)) {
-            samples.resize(static_cast<int>(n));
+            samples.reserve(static_cast<int>(n));
             const char* at = raw.constData();
-            for (ProfilerSample& sample : samples) {
-                sample.time = doubleAt(at);
-                sample.value = float(doubleAt(at + 8));
+            for (quint32 i = 0; i < n; ++i) {
+                samples.append({ doubleAt(at), float(doubleAt(at + 8)) });
                 at += 16;
             }
         }
@@ -151,17 +150,19 @@ public:
         series.clear();
         const quint32 n = count(k3DSampleBytes);
         QByteArray raw;
-        QVector<Profiler3DSample> samples;
+        Profiler3DSamples samples;
         if (rawSamples(n, 13, raw)) {
-            samples.resize(static_cast<int>(n));
+            samples.reserve(static_cast<int>(n));
             const char* at = raw.constData();
-            for (Profiler3DSample& sample : samples) {
+            for (quint32 i = 0; i < n; ++i) {
+                Profiler3DSample sample;
                 sample.time = doubleAt(at);
                 at += 8;
                 for (float& value : sample.attributes) {
                     value = float(doubleAt(at));
                     at += 8;
                 }
+                samples.append(sample);
             }
         }
         const double minValue = f64();
