@@ -5,12 +5,14 @@
 #include "Entity.h"
 #include "Exception.h"
 #include "ManagedObject.h"
+#include "ManagedRelationship.h"
 #include "MorvikDecoder.h"
 #include "ProjectMigrationException.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -73,6 +75,49 @@ TEST(MorvikDecoderIdentity, DuplicateAndUnreadableGuidsGetFreshIds)
     EXPECT_NE(groups[1]->id(), groups[0]->id());
     EXPECT_TRUE(groups[2]->id().isNull());
     EXPECT_FALSE(groups[3]->id().isNull());
+}
+
+// Objects the file gives no id get random version-4 ids, none of them twice, in one decode or in
+// two; an id from the file stays as it is.
+TEST(MorvikDecoderIdentity, FreshIdsAreDistinctRandomIds)
+{
+    QByteArray events;
+    for (int i = 0; i < 50; ++i)
+        events += "<event><name>E" + QByteArray::number(i)
+            + "</name><layer><name>L</name><envelope>"
+              "<dsp_name>Volume</dsp_name><point>0,0,0</point><point>1,1,0</point></envelope></layer>"
+              "<parameter><name>p</name></parameter></event>";
+    const QByteArray xml = projectXml(
+        "<eventgroup><name>G</name><guid>" + QByteArray(kGuidA) + "</guid>" + events + "</eventgroup>");
+    QSet<QUuid> seen;
+    int fromFile = 0;
+    for (int decode = 0; decode < 2; ++decode) {
+        const Decoded decoded = decodeProjectXml(xml);
+        ASSERT_TRUE(decoded.root);
+        QList<ManagedObject*> found { decoded.root.data() };
+        QSet<ManagedObject*> visited { decoded.root.data() };
+        for (int i = 0; i < found.size(); ++i) {
+            for (ManagedRelationship* relationship : found.at(i)->relationships())
+                for (ManagedObject* destination : relationship->liveDestinations())
+                    if (!visited.contains(destination)) {
+                        visited.insert(destination);
+                        found.append(destination);
+                    }
+        }
+        ASSERT_EQ(found.size(), 2 + 50 * 6);
+        for (ManagedObject* object : qAsConst(found)) {
+            if (object->id() == QUuid(QString::fromLatin1(kGuidA))) {
+                ++fromFile;
+                continue;
+            }
+            EXPECT_EQ(object->id().version(), QUuid::Random) << qPrintable(object->id().toString());
+            EXPECT_EQ(object->id().variant(), QUuid::DCE) << qPrintable(object->id().toString());
+            EXPECT_FALSE(seen.contains(object->id())) << qPrintable(object->id().toString());
+            seen.insert(object->id());
+        }
+    }
+    EXPECT_EQ(fromFile, 2);
+    EXPECT_EQ(seen.size(), 2 * (1 + 50 * 6));
 }
 
 TEST(MorvikDecoderIdentity, NamesAreMadeUniqueAmongSiblingsOnly)
