@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -228,12 +229,32 @@ template <typename T> T typedValue(const ManagedObject* object, const char* name
     const QVariant& stored = property->value();
     if (stored.userType() == qMetaTypeId<T>())
         return stored.value<T>();
-    if (stored.userType() == QMetaType::QString)
-        return numberFromText<T>(*static_cast<const QString*>(stored.constData()));
+    if constexpr (std::is_same<T, int>::value || std::is_same<T, float>::value
+        || std::is_same<T, double>::value) {
+        if (stored.userType() == QMetaType::QString)
+            return numberFromText<T>(*static_cast<const QString*>(stored.constData()));
+    }
     QVariant value = stored;
     if (value.convert(qMetaTypeId<T>()))
         return value.value<T>();
     return T();
+}
+
+// As ManagedObject::stringPropertyValue, for a name that stays at its address.
+QString textValue(const ManagedObject* object, const char* name)
+{
+    const ManagedProperty* property = propertyNamed(object, name);
+    return property ? property->value().toString() : QString();
+}
+
+// As ManagedObject::relationshipDestinations, for a name that stays at its address.
+QList<ManagedObject*> destinationsOf(const ManagedObject* object, const char* name)
+{
+    const ManagedRelationship* found = relationshipNamed(object, name);
+    if (!found)
+        return {};
+    found->loadDestinations();
+    return found->liveDestinations();
 }
 
 // A value of an object not handed out yet (before `finish`), which nothing can listen to.
@@ -295,7 +316,7 @@ float legacyDecibels(float value)
 
 ManagedObject* child(const ManagedObject* object, const char* relationship)
 {
-    const QList<ManagedObject*> destinations = object->relationshipDestinations(QByteArray(relationship));
+    const QList<ManagedObject*> destinations = destinationsOf(object, relationship);
     return destinations.isEmpty() ? nullptr : destinations.first();
 }
 
@@ -309,7 +330,7 @@ struct SiblingNames
 
 void makeNameUnique(ManagedObject* child, SiblingNames& names)
 {
-    const QString current = child->stringPropertyValue("name");
+    const QString current = textValue(child, "name");
     QString folded = current.toCaseFolded();
     if (!names.folded.contains(folded)) {
         names.given.append(current);
@@ -706,15 +727,15 @@ ManagedObjectPtr MorvikDecoder::readProject(QXmlStreamReader& reader)
 // standing directly in the project and a "sounddeffolder" end up in one tree.
 void MorvikDecoder::setMasterFolder(ManagedObject* project, ManagedObject* folder)
 {
-    const QList<ManagedObject*> previous = project->relationshipDestinations("mastersounddeffolder");
+    const QList<ManagedObject*> previous = destinationsOf(project, "mastersounddeffolder");
     addDestination(project, "mastersounddeffolder", folder);
     for (ManagedObject* replaced : previous) {
         if (replaced == folder)
             continue;
         const ManagedObjectPtr keep(replaced);
-        for (ManagedObject* child : replaced->relationshipDestinations("sounddeffolders"))
+        for (ManagedObject* child : destinationsOf(replaced, "sounddeffolders"))
             addDestination(folder, "sounddeffolders", child);
-        for (ManagedObject* definition : replaced->relationshipDestinations("sounddefs"))
+        for (ManagedObject* definition : destinationsOf(replaced, "sounddefs"))
             addDestination(folder, "sounddefs", definition);
     }
 }
@@ -1017,7 +1038,7 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
 void MorvikDecoder::checkParameter(ManagedObject* parameter, const QString& eventName,
     QHash<QString, ManagedObject*>& parameters, QStringList& parameterOrder, ManagedObject*& sustain)
 {
-    const QString name = parameter ? parameter->stringPropertyValue("name") : QString();
+    const QString name = parameter ? textValue(parameter, "name") : QString();
     if (name.isEmpty()) {
         throw ProjectMigrationException(tr("Invalid parameter name detected in event '%1'. Parameter name cannot be "
                                            "empty. Please correct the issue and try again.")
@@ -1027,20 +1048,20 @@ void MorvikDecoder::checkParameter(ManagedObject* parameter, const QString& even
         parameterOrder.append(name);
     parameters.insert(name, parameter);
 
-    if (parameter->relationshipDestinations("sustainpoints").isEmpty())
+    if (destinationsOf(parameter, "sustainpoints").isEmpty())
         return;
     if (sustain)
         addMessage(tr("Event '%1' contains multiple parameters with sustain points and is currently not supported by "
                       "migration.")
                        .arg(eventPath()));
-    else if (parameter->floatPropertyValue("velocity") == 0.0f)
+    else if (typedValue<float>(parameter, "velocity") == 0.0f)
         addMessage(tr("Event '%1' contains a parameter with sustain points and a velocity of zero.").arg(eventPath()));
     else
         sustain = parameter;
 
     for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
-        for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
-            if (sound->intPropertyValue("autopitchenabled") != 0) {
+        for (ManagedObject* sound : destinationsOf(layer, "sounds")) {
+            if (typedValue<int>(sound, "autopitchenabled") != 0) {
                 addMessage(tr("Event '%1' contains parameter with sustain points and sound with auto pitch. This is "
                               "currently not supported by migration.")
                                .arg(eventPath()));
@@ -1054,13 +1075,13 @@ void MorvikDecoder::checkParameter(ManagedObject* parameter, const QString& even
 // negative value when it cannot be known.
 float MorvikDecoder::timelineWidthOf(ManagedObject* sound) const
 {
-    const QList<ManagedObject*> definitions = sound->relationshipDestinations("sounddef");
+    const QList<ManagedObject*> definitions = destinationsOf(sound, "sounddef");
     if (definitions.isEmpty())
         return -1.0f;
-    const QList<ManagedObject*> entries = definitions.first()->relationshipDestinations("sounddefentries");
+    const QList<ManagedObject*> entries = destinationsOf(definitions.first(), "sounddefentries");
     if (entries.isEmpty())
         return -1.0f;
-    QString fileName = entries.first()->stringPropertyValue("filename");
+    QString fileName = textValue(entries.first(), "filename");
     if (auto* file = qobject_cast<QFile*>(mDevice))
         fileName = QFileInfo(file->fileName()).absoluteDir().absoluteFilePath(fileName);
     if (fileName.isEmpty())
@@ -1097,7 +1118,7 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
             offset = min / velocity;
             scale = max / velocity - min / velocity;
             target = timeline;
-            for (ManagedObject* point : parameter->relationshipDestinations("sustainpoints")) {
+            for (ManagedObject* point : destinationsOf(parameter, "sustainpoints")) {
                 const ManagedObjectPtr keep(point);
                 applyValue(point, "position", typedValue<double>(point, "position") * double(scale));
                 addDestination(timeline, "sustainpoints", point);
@@ -1107,7 +1128,7 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
 
         for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
             addDestination(layer, "controlparameter", target);
-            for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
+            for (ManagedObject* sound : destinationsOf(layer, "sounds")) {
                 const float x = typedValue<float>(sound, "x");
                 float width = typedValue<float>(sound, "width") * scale;
                 if (onTimeline && singleSound && sound->entity()->isOfType(singleSound->name(), true)
@@ -1119,20 +1140,21 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
                 applyValue(sound, "x", x * scale + offset);
                 applyValue(sound, "width", width);
                 if (onTimeline
-                    || (typedValue<int>(sound, "autopitchparameter") == 0 && !parameter->boolPropertyValue("primary")))
+                    || (typedValue<int>(sound, "autopitchparameter") == 0
+                        && !typedValue<bool>(parameter, "primary")))
                     applyValue(sound, "autopitchenabled", 0);
             }
         }
 
         for (const ManagedObjectPtr& envelope : mEnvelopesByParameterName.value(name)) {
-            if (envelope->stringPropertyValue("dspname") == QLatin1String(kPanLevelEffect) && !is3D) {
+            if (textValue(envelope, "dspname") == QLatin1String(kPanLevelEffect) && !is3D) {
                 // A 2D event has no 3D panning to automate.
-                for (ManagedObject* layer : envelope->relationshipDestinations("eventlayer"))
+                for (ManagedObject* layer : destinationsOf(envelope, "eventlayer"))
                     layer->removeRelationshipDestination("envelopes", envelope);
                 continue;
             }
             addDestination(envelope, "controlparameter", target);
-            const QList<ManagedObject*> points = envelope->relationshipDestinations("points");
+            const QList<ManagedObject*> points = destinationsOf(envelope, "points");
             const int count = points.size();
             if (count > 2
                 && std::fabs(typedValue<float>(points.at(1), "x") - typedValue<float>(points.at(0), "x"))
@@ -1161,10 +1183,10 @@ ManagedObjectPtr MorvikDecoder::readSimpleEvent(QXmlStreamReader& reader)
             const int value = readXmlIntValue(reader);
             if (!event)
                 return;
-            const QList<ManagedObject*> layers = event->relationshipDestinations("eventlayers");
+            const QList<ManagedObject*> layers = destinationsOf(event, "eventlayers");
             if (layers.isEmpty())
                 return;
-            const QList<ManagedObject*> sounds = layers.first()->relationshipDestinations("sounds");
+            const QList<ManagedObject*> sounds = destinationsOf(layers.first(), "sounds");
             if (!sounds.isEmpty())
                 applyValue(sounds.first(), property, value);
         } else {
@@ -1338,13 +1360,13 @@ ManagedObjectPtr MorvikDecoder::readEventSound(QXmlStreamReader& reader)
             const QString text = readXmlStringValue(reader);
             ManagedObject* definition = mSoundDefsByName.value(text);
             const QList<ManagedObject*> entries
-                = definition ? definition->relationshipDestinations("sounddefentries") : QList<ManagedObject*>();
+                = definition ? destinationsOf(definition, "sounddefentries") : QList<ManagedObject*>();
             const char* entity = nullptr;
             if (!definition) {
                 entity = nullptr;
             } else if (entries.size() > 1
-                || (definition->intPropertyValue("spawntime_min") != 0
-                    && definition->intPropertyValue("spawntime_max") != 0)) {
+                || (typedValue<int>(definition, "spawntime_min") != 0
+                    && typedValue<int>(definition, "spawntime_max") != 0)) {
                 entity = "EventMultiSound";
             } else if (!entries.isEmpty()) {
                 const QString entryType = entries.first()->entity()->name();
@@ -1530,7 +1552,7 @@ ManagedObjectPtr MorvikDecoder::readSoundDef(QXmlStreamReader& reader)
         } else if (is(name, "waveform")) {
             const ManagedObjectPtr entry = readSoundDefEntry(reader, "SoundDefWaveform");
             if (entry) {
-                mSoundDefsByFileName[entry->stringPropertyValue("filename")].append(definition);
+                mSoundDefsByFileName[textValue(entry, "filename")].append(definition);
                 addDestination(definition, "sounddefentries", entry);
             }
         } else if (is(name, "oscillator")) {
