@@ -15,59 +15,38 @@ QString copiedText(const QStringRef& text)
 {
     return text.string() ? QString(text.unicode(), text.size()) : QString();
 }
-
-// The element's text, or a null string for an empty element. The reader is left after the
-// element's end tag, also when the element holds elements instead of text.
-QString readElementString(QXmlStreamReader& reader)
-{
-    const QXmlStreamReader::TokenType token = reader.readNext();
-    if (token == QXmlStreamReader::EndElement || reader.hasError())
-        return QString();
-    if (token == QXmlStreamReader::StartElement) {
-        reader.skipCurrentElement();
-        reader.skipCurrentElement();
-        return QString();
-    }
-    QString text = reader.isCharacters() ? copiedText(reader.text()) : QString();
-    reader.skipCurrentElement();
-    return text;
-}
-
-// As a variant, so that numbers convert as variants do (an empty element reads as 0).
-QVariant readElementText(QXmlStreamReader& reader)
-{
-    QString text = readElementString(reader);
-    return text.isNull() ? QVariant() : QVariant(std::move(text));
-}
 } // namespace
 
+// The numbers are read from the reader's own text: a variant of a text converts to an int through
+// toLongLong (cut to int), to a float through toFloat and to a double through toDouble, which the
+// references offer alike.
 int readXmlIntValue(QXmlStreamReader& reader)
 {
-    return readElementText(reader).toInt();
+    return readXmlText(reader, [](const QStringRef& text) { return int(text.toLongLong()); });
 }
 
 float readXmlFloatValue(QXmlStreamReader& reader)
 {
-    return readElementText(reader).toFloat();
+    return readXmlText(reader, [](const QStringRef& text) { return text.toFloat(); });
 }
 
 double readXmlDoubleValue(QXmlStreamReader& reader)
 {
-    return readElementText(reader).toDouble();
+    return readXmlText(reader, [](const QStringRef& text) { return text.toDouble(); });
 }
 
+// A null string for an empty element.
 QString readXmlStringValue(QXmlStreamReader& reader)
 {
-    return readElementString(reader);
+    return readXmlText(reader, copiedText);
 }
 
 bool readXmlBoolValue(QXmlStreamReader& reader)
 {
-    const QString text = readElementString(reader);
-    if (text.isEmpty() || text == QLatin1String("0")
-        || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return true;
+    return readXmlText(reader, [](const QStringRef& text) {
+        return !(text.isEmpty() || text == QLatin1String("0")
+            || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    });
 }
 
 ManagedObjectPtr createGenericInstanceByName(Model* model, const QString& entityName, const QUuid& id)

@@ -19,13 +19,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -64,10 +67,43 @@ const char* const kSupportedEffects[] = { "Volume", "Pitch", "Zevo Lowpass", "3D
 const char* const kPanLevelEffect = "3D Pan Level";
 constexpr float kFloatEpsilon = std::numeric_limits<float>::epsilon();
 
+// The id of an object the file gives none (or a taken one): a random version-4 id as
+// QUuid::createUuid makes it, drawn from a generator seeded once per thread by the system's
+// generator. A decode makes one per object, and the system's source costs many times more per id.
+QUuid freshId()
+{
+    static thread_local QRandomGenerator64 generator = [] {
+        quint32 seed[8];
+        QRandomGenerator::system()->fillRange(seed);
+        return QRandomGenerator64(seed, 8);
+    }();
+    const quint64 high = generator.generate64();
+    const quint64 low = generator.generate64();
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
+        uchar(((low >> 56) & 0x3f) | 0x80), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32),
+        uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
+}
+
 // Element names are compared with many literals each: their lengths are known without a scan.
 template <int N> bool is(const QStringRef& name, const char (&text)[N])
 {
     return name == QLatin1String(text, N - 1);
+}
+
+// The literal among `names` that the element name equals, or null. The literal then names the
+// property it is read into, found through the slots below instead of by a copy of the name.
+const char* nameAmong(const QStringRef& name, std::initializer_list<const char*> names)
+{
+    const int size = name.size();
+    const QChar* text = name.unicode();
+    for (const char* candidate : names) {
+        int i = 0;
+        while (i < size && candidate[i] && text[i] == QLatin1Char(candidate[i]))
+            ++i;
+        if (i == size && !candidate[i])
+            return candidate;
+    }
+    return nullptr;
 }
 
 // The direct children of the element the reader stands on, each handed to `child` on its start
@@ -100,12 +136,34 @@ struct PropertySlot
 PropertySlot propertySlots[256];
 PropertySlot relationshipSlots[256];
 
+// The entities the decoder makes objects of, by model and the address of the entity's name.
+struct EntitySlot
+{
+    const Model* model = nullptr;
+    const char* name = nullptr;
+    Entity* entity = nullptr;
+};
+EntitySlot entitySlots[64];
+
 void forgetPropertySlots()
 {
     for (PropertySlot& slot : propertySlots)
         slot = PropertySlot();
     for (PropertySlot& slot : relationshipSlots)
         slot = PropertySlot();
+    for (EntitySlot& slot : entitySlots)
+        slot = EntitySlot();
+}
+
+// The model's entity of that name (a name that stays at its address for the whole decode), or null.
+Entity* entityNamed(Model* model, const char* name)
+{
+    if (!model)
+        return nullptr;
+    EntitySlot& slot = entitySlots[((quintptr(model) >> 4) ^ (quintptr(name) * 31)) & 63];
+    if (slot.model != model || slot.name != name)
+        slot = { model, name, model->entity(QString::fromLatin1(name)) };
+    return slot.entity;
 }
 
 // The index of an entity's member of that name (`lookup`) through a table of slots.
@@ -140,21 +198,63 @@ ManagedRelationship* relationshipNamed(const ManagedObject* object, const char* 
         : nullptr;
 }
 
-ManagedProperty* propertyNamed(const ManagedObject* object, const QByteArray& name)
+// A number kept as text, as QVariant::convert gives it: 0 when the text is no number.
+template <typename T> T numberFromText(const QString& text);
+template <> int numberFromText<int>(const QString& text)
 {
-    return object ? object->property(name) : nullptr;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? int(value) : 0;
+}
+template <> float numberFromText<float>(const QString& text)
+{
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok ? value : 0.0f;
+}
+template <> double numberFromText<double>(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
 }
 
-// As ManagedObject::propertyValue, for a name that stays at its address.
+// As ManagedObject::propertyValue, for a name that stays at its address. Most values it reads are
+// texts kept as read from the file, which convert without a variant's copy and conversion.
 template <typename T> T typedValue(const ManagedObject* object, const char* name)
 {
     const ManagedProperty* property = propertyNamed(object, name);
-    QVariant value = property ? property->value() : QVariant();
-    if (value.userType() == qMetaTypeId<T>())
-        return value.value<T>();
+    if (!property)
+        return T();
+    const QVariant& stored = property->value();
+    if (stored.userType() == qMetaTypeId<T>())
+        return stored.value<T>();
+    if constexpr (std::is_same<T, int>::value || std::is_same<T, float>::value
+        || std::is_same<T, double>::value) {
+        if (stored.userType() == QMetaType::QString)
+            return numberFromText<T>(*static_cast<const QString*>(stored.constData()));
+    }
+    QVariant value = stored;
     if (value.convert(qMetaTypeId<T>()))
         return value.value<T>();
     return T();
+}
+
+// As ManagedObject::stringPropertyValue, for a name that stays at its address.
+QString textValue(const ManagedObject* object, const char* name)
+{
+    const ManagedProperty* property = propertyNamed(object, name);
+    return property ? property->value().toString() : QString();
+}
+
+// As ManagedObject::relationshipDestinations, for a name that stays at its address.
+QList<ManagedObject*> destinationsOf(const ManagedObject* object, const char* name)
+{
+    const ManagedRelationship* found = relationshipNamed(object, name);
+    if (!found)
+        return {};
+    found->loadDestinations();
+    return found->liveDestinations();
 }
 
 // A value of an object not handed out yet (before `finish`), which nothing can listen to.
@@ -188,7 +288,10 @@ void addDestination(ManagedObject* object, const char* relationship, ManagedObje
     for (const ManagedObjectPtr& present : found->storedDestinations())
         if (present.data() == destination)
             return;
-    ManagedRelationship* inverse = found->inverseRelationship(destination);
+    // As found->inverseRelationship(destination), through the slots: the inverse's name stays in the
+    // relationship's description as long as the model lives.
+    ManagedRelationship* inverse
+        = relationshipNamed(destination, found->description()->inverseName.constData());
     const bool displaces = (found->isToOne() && !found->storedDestinations().isEmpty())
         || (inverse && inverse->isToOne() && !inverse->storedDestinations().isEmpty());
     if (displaces)
@@ -213,21 +316,31 @@ float legacyDecibels(float value)
 
 ManagedObject* child(const ManagedObject* object, const char* relationship)
 {
-    const QList<ManagedObject*> destinations = object->relationshipDestinations(QByteArray(relationship));
+    const QList<ManagedObject*> destinations = destinationsOf(object, relationship);
     return destinations.isEmpty() ? nullptr : destinations.first();
 }
 
-QString uniqueChildName(ManagedObject* child, QStringList& namesGiven)
+// The names given to the children of one object so far, also case-folded: a name not given yet
+// (in any letter case) stays as it is without a pass over all names given before.
+struct SiblingNames
 {
-    const QString name = makeUniqueName(child->stringPropertyValue("name"), namesGiven, QStringLiteral("%1 (%2)"));
-    namesGiven.append(name);
-    return name;
-}
+    QStringList given;
+    QSet<QString> folded;
+};
 
-void makeNameUnique(ManagedObject* child, QStringList& namesGiven)
+void makeNameUnique(ManagedObject* child, SiblingNames& names)
 {
-    const QString name = uniqueChildName(child, namesGiven);
-    if (name != child->stringPropertyValue("name"))
+    const QString current = textValue(child, "name");
+    QString folded = current.toCaseFolded();
+    if (!names.folded.contains(folded)) {
+        names.given.append(current);
+        names.folded.insert(std::move(folded));
+        return;
+    }
+    const QString name = makeUniqueName(current, names.given, QStringLiteral("%1 (%2)"));
+    names.given.append(name);
+    names.folded.insert(name.toCaseFolded());
+    if (name != current)
         applyValue(child, "name", name);
 }
 
@@ -299,9 +412,11 @@ void MorvikDecoder::reserveObjectsFor(QIODevice* device)
     mOwner->mMade.reserve(mOwner->mMade.size() + expected);
 }
 
-ManagedObjectPtr MorvikDecoder::createObject(const QString& entityName, const QUuid& id)
+ManagedObjectPtr MorvikDecoder::createObject(const char* entityName, const QUuid& id)
 {
-    ManagedObjectPtr object = createGenericInstanceByName(mModel, entityName, id);
+    Entity* entity = entityNamed(mModel, entityName);
+    ManagedObjectPtr object
+        = entity ? ManagedObjectPtr(entity->createGenericInstance(id)) : ManagedObjectPtr();
     if (object)
         mOwner->mMade.append(object);
     return object;
@@ -317,11 +432,19 @@ QList<ManagedObject*> graphOf(ManagedObject* root, ManagedObjectAddressSet& seen
     found.reserve(expected);
     seen.insert(root);
     found.append(root);
+    // Links go both ways: the children of one object, visited one after the other, each lead back
+    // to it, which is then known without a look into the table.
+    const ManagedObject* lastSeen = nullptr;
     for (int i = 0; i < found.size(); ++i) {
         for (ManagedRelationship* relationship : found.at(i)->relationships()) {
             for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
-                if (destination && seen.insert(destination.data()))
-                    found.append(destination.data());
+                ManagedObject* object = destination.data();
+                if (!object || object == lastSeen)
+                    continue;
+                if (seen.insert(object))
+                    found.append(object);
+                else
+                    lastSeen = object;
             }
         }
     }
@@ -360,7 +483,7 @@ QUuid MorvikDecoder::readGuid(QXmlStreamReader& reader)
 {
     const QUuid id(readXmlStringValue(reader));
     if (usedIds.contains(id))
-        return QUuid::createUuid();
+        return freshId();
     usedIds.insert(id);
     return id;
 }
@@ -378,7 +501,7 @@ bool MorvikDecoder::handleIdentity(QXmlStreamReader& reader, Pending& pending, C
         return true;
     }
     if (!pending.object && !pending.name.isEmpty())
-        pending.object = create(QUuid::createUuid());
+        pending.object = create(freshId());
     return false;
 }
 
@@ -387,7 +510,7 @@ bool MorvikDecoder::handleIdentity(QXmlStreamReader& reader, Pending& pending, C
 template <typename Create> void MorvikDecoder::completeIdentity(Pending& pending, Create create)
 {
     if (!pending.object && !pending.name.isEmpty())
-        pending.object = create(QUuid::createUuid());
+        pending.object = create(freshId());
 }
 
 void MorvikDecoder::finish(ManagedObject* object)
@@ -439,7 +562,7 @@ ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QSt
     usedIds.clear();
     beginDecode();
 
-    const ManagedObjectPtr workspace = createObject(QStringLiteral("Workspace"), QUuid::createUuid());
+    const ManagedObjectPtr workspace = createObject("Workspace", freshId());
     QStringList fileNames;
     QXmlStreamReader reader(mDevice);
     while (!reader.atEnd()) {
@@ -523,11 +646,11 @@ ManagedObjectPtr MorvikDecoder::readProject(QXmlStreamReader& reader)
     mEventCategoriesByPath.clear();
     Pending pending;
     bool pushed = false;
-    QStringList bankNames;
-    QStringList reverbNames;
+    SiblingNames bankNames;
+    SiblingNames reverbNames;
     ManagedObjectPtr directFolder;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr project = createObject(QStringLiteral("Project"), id);
+        ManagedObjectPtr project = createObject("Project", id);
         storeValue(project, "name", pending.name);
         return project;
     };
@@ -555,7 +678,7 @@ ManagedObjectPtr MorvikDecoder::readProject(QXmlStreamReader& reader)
                 setMasterFolder(project, folder);
         } else if (is(name, "sounddef")) {
             if (!directFolder) {
-                directFolder = createObject(QStringLiteral("SoundDefFolder"), QUuid::createUuid());
+                directFolder = createObject("SoundDefFolder", freshId());
                 finish(directFolder);
                 setMasterFolder(project, directFolder);
                 applyValue(directFolder, "name", QStringLiteral("master"));
@@ -604,15 +727,15 @@ ManagedObjectPtr MorvikDecoder::readProject(QXmlStreamReader& reader)
 // standing directly in the project and a "sounddeffolder" end up in one tree.
 void MorvikDecoder::setMasterFolder(ManagedObject* project, ManagedObject* folder)
 {
-    const QList<ManagedObject*> previous = project->relationshipDestinations("mastersounddeffolder");
+    const QList<ManagedObject*> previous = destinationsOf(project, "mastersounddeffolder");
     addDestination(project, "mastersounddeffolder", folder);
     for (ManagedObject* replaced : previous) {
         if (replaced == folder)
             continue;
         const ManagedObjectPtr keep(replaced);
-        for (ManagedObject* child : replaced->relationshipDestinations("sounddeffolders"))
+        for (ManagedObject* child : destinationsOf(replaced, "sounddeffolders"))
             addDestination(folder, "sounddeffolders", child);
-        for (ManagedObject* definition : replaced->relationshipDestinations("sounddefs"))
+        for (ManagedObject* definition : destinationsOf(replaced, "sounddefs"))
             addDestination(folder, "sounddefs", definition);
     }
 }
@@ -621,7 +744,7 @@ ManagedObject* MorvikDecoder::platformSettingsFor(ManagedObject* project, const 
 {
     if (ManagedObject* existing = mPlatformSettingsByName.value(platformCode))
         return existing;
-    const ManagedObjectPtr settings = createObject(QStringLiteral("ProjectPlatformSettings"), QUuid::createUuid());
+    const ManagedObjectPtr settings = createObject("ProjectPlatformSettings", freshId());
     if (!settings)
         return nullptr;
     storeValue(settings, "name", platformCode);
@@ -635,10 +758,10 @@ ManagedObjectPtr MorvikDecoder::readEventGroup(QXmlStreamReader& reader)
 {
     Pending pending;
     bool pushed = false;
-    QStringList groupNames;
-    QStringList eventNames;
+    SiblingNames groupNames;
+    SiblingNames eventNames;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr group = createObject(QStringLiteral("EventGroup"), id);
+        ManagedObjectPtr group = createObject("EventGroup", id);
         storeValue(group, "name", pending.name);
         return group;
     };
@@ -687,7 +810,7 @@ ManagedObjectPtr MorvikDecoder::eventCategoryFor(const QString& parentPath, cons
         if (ManagedObject* shared = workspaceCategoriesByPath.byPath.value(path))
             return shared;
     }
-    const ManagedObjectPtr category = createObject(QStringLiteral("EventCategory"), QUuid::createUuid());
+    const ManagedObjectPtr category = createObject("EventCategory", freshId());
     storeValue(category, "name", sanitizeFileName(name));
     if (isWorkspaceModel()) {
         workspaceCategoriesByPath.byPath.insert(path, category);
@@ -701,7 +824,7 @@ ManagedObjectPtr MorvikDecoder::eventCategoryFor(const QString& parentPath, cons
 ManagedObjectPtr MorvikDecoder::readEventCategory(QXmlStreamReader& reader, const QString& parentPath)
 {
     Pending pending;
-    QStringList childNames;
+    SiblingNames childNames;
     auto create = [&](const QUuid&) { return eventCategoryFor(parentPath, pending.name); };
 
     forEachChild(reader, [&](const QStringRef& name) {
@@ -772,7 +895,7 @@ ManagedObjectPtr MorvikDecoder::readReverbDef(QXmlStreamReader& reader)
     Pending pending;
     bool ended = false;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr reverb = createObject(QStringLiteral("ReverbDef"), id);
+        ManagedObjectPtr reverb = createObject("ReverbDef", id);
         storeValue(reverb, "name", pending.name);
         return reverb;
     };
@@ -820,7 +943,7 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
     QStringList parameterOrder;
     ManagedObject* sustain = nullptr;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr event = createObject(QStringLiteral("Event"), id);
+        ManagedObjectPtr event = createObject("Event", id);
         storeValue(event, "name", pending.name);
         return event;
     };
@@ -844,17 +967,15 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
             const ManagedObjectPtr parameter = readEventParameter(reader);
             addDestination(event, "eventparameters", parameter);
             checkParameter(parameter, pending.name, parameters, parameterOrder, sustain);
-        } else if (is(name, "volume_db") || is(name, "reverbdrylevel_db") || is(name, "reverblevel_db")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property
+            = nameAmong(name, { "volume_db", "reverbdrylevel_db", "reverblevel_db" })) {
             storeValue(event, property, legacyDecibels(readXmlFloatValue(reader)));
-        } else if (is(name, "pitch") || is(name, "pitch_randomization")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name, { "pitch", "pitch_randomization" })) {
             storeValue(event, property, readXmlFloatValue(reader) * 12.0f);
-        } else if (is(name, "pitch_randomization_units") || is(name, "maxplaybacks_behavior") || is(name, "rolloff")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property
+            = nameAmong(name, { "pitch_randomization_units", "maxplaybacks_behavior", "rolloff" })) {
             storeValue(event, property, readXmlStringValue(reader));
-        } else if (is(name, "priority") || is(name, "maxplaybacks")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name, { "priority", "maxplaybacks" })) {
             storeValue(event, property, readXmlIntValue(reader));
         } else if (is(name, "mode")) {
             is3D = readXmlStringValue(reader) != QLatin1String("x_2d");
@@ -873,26 +994,21 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
                                                          : mEventCategoriesByPath.value(path);
             addDestination(event, "eventcategory", category);
         } else if (name.startsWith(QLatin1String("speaker_"))) {
-            const QByteArray property = name.toLatin1();
-            static const char* const speakers[]
-                = { "speaker_l", "speaker_c", "speaker_r", "speaker_ls", "speaker_rs", "speaker_lb", "speaker_rb",
-                      "speaker_lfe" };
-            for (const char* speaker : speakers) {
-                if (property == speaker) {
-                    storeValue(event, speaker, gainToDecibels(readXmlFloatValue(reader)));
-                    return;
-                }
-            }
-            skipElement(reader);
+            const char* speaker = nameAmong(name,
+                { "speaker_l", "speaker_c", "speaker_r", "speaker_ls", "speaker_rs", "speaker_lb",
+                    "speaker_rb", "speaker_lfe" });
+            if (speaker)
+                storeValue(event, speaker, gainToDecibels(readXmlFloatValue(reader)));
+            else
+                skipElement(reader);
         } else if (is(name, "panlevel3d")) {
             const float level = readXmlFloatValue(reader);
             is3D = is3D && level > 0.0f;
             storeValue(event, "panlevel3d", level);
-        } else if (is(name, "volume_randomization") || is(name, "mindistance") || is(name, "maxdistance")
-            || is(name, "distance_filter_centre_freq") || is(name, "cone_inside_angle")
-            || is(name, "cone_outside_angle") || is(name, "cone_outside_volumedb") || is(name, "doppler_scale")
-            || is(name, "fadein_time") || is(name, "fadeout_time")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name,
+                       { "volume_randomization", "mindistance", "maxdistance", "distance_filter_centre_freq",
+                           "cone_inside_angle", "cone_outside_angle", "cone_outside_volumedb",
+                           "doppler_scale", "fadein_time", "fadeout_time" })) {
             storeValue(event, property, readXmlFloatValue(reader));
         } else {
             skipElement(reader);
@@ -922,7 +1038,7 @@ ManagedObjectPtr MorvikDecoder::readEvent(QXmlStreamReader& reader)
 void MorvikDecoder::checkParameter(ManagedObject* parameter, const QString& eventName,
     QHash<QString, ManagedObject*>& parameters, QStringList& parameterOrder, ManagedObject*& sustain)
 {
-    const QString name = parameter ? parameter->stringPropertyValue("name") : QString();
+    const QString name = parameter ? textValue(parameter, "name") : QString();
     if (name.isEmpty()) {
         throw ProjectMigrationException(tr("Invalid parameter name detected in event '%1'. Parameter name cannot be "
                                            "empty. Please correct the issue and try again.")
@@ -932,20 +1048,20 @@ void MorvikDecoder::checkParameter(ManagedObject* parameter, const QString& even
         parameterOrder.append(name);
     parameters.insert(name, parameter);
 
-    if (parameter->relationshipDestinations("sustainpoints").isEmpty())
+    if (destinationsOf(parameter, "sustainpoints").isEmpty())
         return;
     if (sustain)
         addMessage(tr("Event '%1' contains multiple parameters with sustain points and is currently not supported by "
                       "migration.")
                        .arg(eventPath()));
-    else if (parameter->floatPropertyValue("velocity") == 0.0f)
+    else if (typedValue<float>(parameter, "velocity") == 0.0f)
         addMessage(tr("Event '%1' contains a parameter with sustain points and a velocity of zero.").arg(eventPath()));
     else
         sustain = parameter;
 
     for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
-        for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
-            if (sound->intPropertyValue("autopitchenabled") != 0) {
+        for (ManagedObject* sound : destinationsOf(layer, "sounds")) {
+            if (typedValue<int>(sound, "autopitchenabled") != 0) {
                 addMessage(tr("Event '%1' contains parameter with sustain points and sound with auto pitch. This is "
                               "currently not supported by migration.")
                                .arg(eventPath()));
@@ -959,13 +1075,13 @@ void MorvikDecoder::checkParameter(ManagedObject* parameter, const QString& even
 // negative value when it cannot be known.
 float MorvikDecoder::timelineWidthOf(ManagedObject* sound) const
 {
-    const QList<ManagedObject*> definitions = sound->relationshipDestinations("sounddef");
+    const QList<ManagedObject*> definitions = destinationsOf(sound, "sounddef");
     if (definitions.isEmpty())
         return -1.0f;
-    const QList<ManagedObject*> entries = definitions.first()->relationshipDestinations("sounddefentries");
+    const QList<ManagedObject*> entries = destinationsOf(definitions.first(), "sounddefentries");
     if (entries.isEmpty())
         return -1.0f;
-    QString fileName = entries.first()->stringPropertyValue("filename");
+    QString fileName = textValue(entries.first(), "filename");
     if (auto* file = qobject_cast<QFile*>(mDevice))
         fileName = QFileInfo(file->fileName()).absoluteDir().absoluteFilePath(fileName);
     if (fileName.isEmpty())
@@ -983,11 +1099,11 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
 {
     ManagedObjectPtr timeline;
     if (sustain) {
-        timeline = createObject(QStringLiteral("TimelineParameter"), QUuid::createUuid());
+        timeline = createObject("TimelineParameter", freshId());
         addDestination(event, "timeline", timeline);
         finish(timeline);
     }
-    Entity* singleSound = mModel ? mModel->entity(QStringLiteral("EventSingleSound")) : nullptr;
+    Entity* singleSound = entityNamed(mModel, "EventSingleSound");
 
     for (const QString& name : parameterOrder) {
         ManagedObject* parameter = parameters.value(name);
@@ -1002,7 +1118,7 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
             offset = min / velocity;
             scale = max / velocity - min / velocity;
             target = timeline;
-            for (ManagedObject* point : parameter->relationshipDestinations("sustainpoints")) {
+            for (ManagedObject* point : destinationsOf(parameter, "sustainpoints")) {
                 const ManagedObjectPtr keep(point);
                 applyValue(point, "position", typedValue<double>(point, "position") * double(scale));
                 addDestination(timeline, "sustainpoints", point);
@@ -1012,7 +1128,7 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
 
         for (const ManagedObjectPtr& layer : mLayersByParameterName.value(name)) {
             addDestination(layer, "controlparameter", target);
-            for (ManagedObject* sound : layer->relationshipDestinations("sounds")) {
+            for (ManagedObject* sound : destinationsOf(layer, "sounds")) {
                 const float x = typedValue<float>(sound, "x");
                 float width = typedValue<float>(sound, "width") * scale;
                 if (onTimeline && singleSound && sound->entity()->isOfType(singleSound->name(), true)
@@ -1024,20 +1140,21 @@ void MorvikDecoder::convertParameterUnits(ManagedObject* event, bool is3D,
                 applyValue(sound, "x", x * scale + offset);
                 applyValue(sound, "width", width);
                 if (onTimeline
-                    || (typedValue<int>(sound, "autopitchparameter") == 0 && !parameter->boolPropertyValue("primary")))
+                    || (typedValue<int>(sound, "autopitchparameter") == 0
+                        && !typedValue<bool>(parameter, "primary")))
                     applyValue(sound, "autopitchenabled", 0);
             }
         }
 
         for (const ManagedObjectPtr& envelope : mEnvelopesByParameterName.value(name)) {
-            if (envelope->stringPropertyValue("dspname") == QLatin1String(kPanLevelEffect) && !is3D) {
+            if (textValue(envelope, "dspname") == QLatin1String(kPanLevelEffect) && !is3D) {
                 // A 2D event has no 3D panning to automate.
-                for (ManagedObject* layer : envelope->relationshipDestinations("eventlayer"))
+                for (ManagedObject* layer : destinationsOf(envelope, "eventlayer"))
                     layer->removeRelationshipDestination("envelopes", envelope);
                 continue;
             }
             addDestination(envelope, "controlparameter", target);
-            const QList<ManagedObject*> points = envelope->relationshipDestinations("points");
+            const QList<ManagedObject*> points = destinationsOf(envelope, "points");
             const int count = points.size();
             if (count > 2
                 && std::fabs(typedValue<float>(points.at(1), "x") - typedValue<float>(points.at(0), "x"))
@@ -1061,16 +1178,15 @@ ManagedObjectPtr MorvikDecoder::readSimpleEvent(QXmlStreamReader& reader)
     forEachChild(reader, [&](const QStringRef& name) {
         if (is(name, "event")) {
             event = readEvent(reader);
-        } else if (is(name, "polyphony") || is(name, "totalgrains") || is(name, "mingraininterval")
-            || is(name, "maxgraininterval")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property
+            = nameAmong(name, { "polyphony", "totalgrains", "mingraininterval", "maxgraininterval" })) {
             const int value = readXmlIntValue(reader);
             if (!event)
                 return;
-            const QList<ManagedObject*> layers = event->relationshipDestinations("eventlayers");
+            const QList<ManagedObject*> layers = destinationsOf(event, "eventlayers");
             if (layers.isEmpty())
                 return;
-            const QList<ManagedObject*> sounds = layers.first()->relationshipDestinations("sounds");
+            const QList<ManagedObject*> sounds = destinationsOf(layers.first(), "sounds");
             if (!sounds.isEmpty())
                 applyValue(sounds.first(), property, value);
         } else {
@@ -1089,7 +1205,7 @@ ManagedObjectPtr MorvikDecoder::readEventLayer(QXmlStreamReader& reader)
     forEachChild(reader, [&](const QStringRef& name) {
         if (is(name, "name")) {
             const QString text = readXmlStringValue(reader);
-            layer = createObject(QStringLiteral("EventLayer"), QUuid::createUuid());
+            layer = createObject("EventLayer", freshId());
             storeValue(layer, "name", text);
         } else if (!layer) {
             skipElement(reader);
@@ -1153,7 +1269,7 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
                 drop();
                 return;
             }
-            envelope = createObject(QStringLiteral("EventEnvelope"), QUuid::createUuid());
+            envelope = createObject("EventEnvelope", freshId());
             if (envelope) {
                 storeValue(envelope, "name", name);
                 storeValue(envelope, "dspname", effectName);
@@ -1201,33 +1317,34 @@ ManagedObjectPtr MorvikDecoder::readEventEnvelope(QXmlStreamReader& reader, bool
 
 ManagedObjectPtr MorvikDecoder::readEventEnvelopePoint(QXmlStreamReader& reader)
 {
-    const QString text = readXmlStringValue(reader);
     // x,y,lockhoriz and an optional flags field; anything shorter makes no point. The fields are
-    // found in place: a split would build a list for every point.
-    int commas[3];
-    int count = 0;
-    for (int at = text.indexOf(QLatin1Char(',')); at >= 0; at = text.indexOf(QLatin1Char(','), at + 1)) {
-        if (count == 3) {
-            count = 4;
-            break;
+    // taken in place from the reader's text: a split would build a list for every point.
+    return readXmlText(reader, [this](const QStringRef& text) -> ManagedObjectPtr {
+        int commas[3];
+        int count = 0;
+        for (int at = text.indexOf(QLatin1Char(',')); at >= 0; at = text.indexOf(QLatin1Char(','), at + 1)) {
+            if (count == 3) {
+                count = 4;
+                break;
+            }
+            commas[count++] = at;
         }
-        commas[count++] = at;
-    }
-    if (text.isEmpty() || count < 2)
-        return {};
-    const int fields = count + 1;
-    auto field = [&](int i) {
-        const int from = i == 0 ? 0 : commas[i - 1] + 1;
-        const int to = i < count ? commas[i] : text.size();
-        return QString(text.unicode() + from, to - from);
-    };
-    const ManagedObjectPtr point = createObject(QStringLiteral("EventEnvelopePoint"), QUuid::createUuid());
-    storeValue(point, "x", field(0));
-    storeValue(point, "y", field(1));
-    storeValue(point, "lockhoriz", field(2));
-    storeValue(point, "flags", fields == 4 ? QStringRef(&text, commas[2] + 1, text.size() - commas[2] - 1).toInt() : 1);
-    finish(point);
-    return point;
+        if (text.isEmpty() || count < 2)
+            return {};
+        const int fields = count + 1;
+        auto field = [&](int i) {
+            const int from = i == 0 ? 0 : commas[i - 1] + 1;
+            const int to = i < count ? commas[i] : text.size();
+            return QString(text.unicode() + from, to - from);
+        };
+        const ManagedObjectPtr point = createObject("EventEnvelopePoint", freshId());
+        storeValue(point, "x", field(0));
+        storeValue(point, "y", field(1));
+        storeValue(point, "lockhoriz", field(2));
+        storeValue(point, "flags", fields == 4 ? text.mid(commas[2] + 1).toInt() : 1);
+        finish(point);
+        return point;
+    });
 }
 
 ManagedObjectPtr MorvikDecoder::readEventSound(QXmlStreamReader& reader)
@@ -1243,42 +1360,40 @@ ManagedObjectPtr MorvikDecoder::readEventSound(QXmlStreamReader& reader)
             const QString text = readXmlStringValue(reader);
             ManagedObject* definition = mSoundDefsByName.value(text);
             const QList<ManagedObject*> entries
-                = definition ? definition->relationshipDestinations("sounddefentries") : QList<ManagedObject*>();
-            QString entity;
+                = definition ? destinationsOf(definition, "sounddefentries") : QList<ManagedObject*>();
+            const char* entity = nullptr;
             if (!definition) {
-                entity.clear();
+                entity = nullptr;
             } else if (entries.size() > 1
-                || (definition->intPropertyValue("spawntime_min") != 0
-                    && definition->intPropertyValue("spawntime_max") != 0)) {
-                entity = QStringLiteral("EventMultiSound");
+                || (typedValue<int>(definition, "spawntime_min") != 0
+                    && typedValue<int>(definition, "spawntime_max") != 0)) {
+                entity = "EventMultiSound";
             } else if (!entries.isEmpty()) {
                 const QString entryType = entries.first()->entity()->name();
                 if (entryType == QLatin1String("SoundDefProgrammer"))
-                    entity = QStringLiteral("EventSingleProgrammerSound");
+                    entity = "EventSingleProgrammerSound";
                 else if (entryType == QLatin1String("SoundDefOscillator"))
-                    entity = QStringLiteral("EventSingleOscillatorSound");
+                    entity = "EventSingleOscillatorSound";
                 else
-                    entity = QStringLiteral("EventSingleSound");
+                    entity = "EventSingleSound";
             }
-            if (entity.isEmpty()) {
+            if (!entity) {
                 sound.reset();
                 dropped = true;
                 return;
             }
-            sound = createObject(entity, QUuid::createUuid());
+            sound = createObject(entity, freshId());
             addDestination(sound, "sounddef", definition);
             storeValue(sound, "name", text);
         } else if (!sound) {
             skipElement(reader);
-        } else if (is(name, "x") || is(name, "width") || is(name, "startmode")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name, { "x", "width", "startmode" })) {
             storeValue(sound, property, readXmlStringValue(reader));
-        } else if (is(name, "loopmode") || is(name, "autopitchenabled") || is(name, "autopitchparameter")
-            || is(name, "fadeintype") || is(name, "fadeouttype")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property
+            = nameAmong(name,
+                { "loopmode", "autopitchenabled", "autopitchparameter", "fadeintype", "fadeouttype" })) {
             storeValue(sound, property, readXmlIntValue(reader));
-        } else if (is(name, "autopitchreference") || is(name, "autopitchatzero")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name, { "autopitchreference", "autopitchatzero" })) {
             storeValue(sound, property, readXmlFloatValue(reader));
         } else if (is(name, "volume")) {
             storeValue(sound, "volume", gainToDecibels(readXmlFloatValue(reader)));
@@ -1297,8 +1412,7 @@ ManagedObjectPtr MorvikDecoder::readEventParameter(QXmlStreamReader& reader)
     float rangeMax = 0.0f;
     auto create = [&](const QUuid& id) {
         const bool distance = pending.name == QLatin1String("(distance)");
-        ManagedObjectPtr parameter
-            = createObject(distance ? QStringLiteral("3DDistanceParameter") : QStringLiteral("EventParameter"), id);
+        ManagedObjectPtr parameter = createObject(distance ? "3DDistanceParameter" : "EventParameter", id);
         storeValue(parameter, "name", pending.name);
         return parameter;
     };
@@ -1313,8 +1427,7 @@ ManagedObjectPtr MorvikDecoder::readEventParameter(QXmlStreamReader& reader)
             skipElement(reader);
         } else if (is(name, "primary")) {
             storeValue(parameter, "primary", readXmlIntValue(reader) != 0);
-        } else if (is(name, "rangeunits") || is(name, "rangespacing")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name, { "rangeunits", "rangespacing" })) {
             storeValue(parameter, property, readXmlStringValue(reader));
         } else if (is(name, "rangemin")) {
             rangeMin = readXmlFloatValue(reader);
@@ -1322,9 +1435,8 @@ ManagedObjectPtr MorvikDecoder::readEventParameter(QXmlStreamReader& reader)
         } else if (is(name, "rangemax")) {
             rangeMax = readXmlFloatValue(reader);
             storeValue(parameter, "rangemax", rangeMax);
-        } else if (is(name, "velocity") || is(name, "seekspeed")) {
+        } else if (const char* property = nameAmong(name, { "velocity", "seekspeed" })) {
             // Stored per unit of the range, read per whole range.
-            const QByteArray property = name.toLatin1();
             storeValue(parameter, property, readXmlFloatValue(reader) * (rangeMax - rangeMin));
         } else if (is(name, "sustainpoint")) {
             readSustainPoint(reader, parameter);
@@ -1351,7 +1463,7 @@ void MorvikDecoder::readSustainPoint(QXmlStreamReader& reader, ManagedObject* pa
     });
     if (!enabled || reader.hasError())
         return;
-    const ManagedObjectPtr point = createObject(QStringLiteral("SustainPoint"), QUuid::createUuid());
+    const ManagedObjectPtr point = createObject("SustainPoint", freshId());
     if (!point)
         return;
     storeValue(point, "position", position);
@@ -1365,7 +1477,7 @@ ManagedObjectPtr MorvikDecoder::readEventUserProperty(QXmlStreamReader& reader)
     forEachChild(reader, [&](const QStringRef& name) {
         if (is(name, "name")) {
             const QString text = readXmlStringValue(reader);
-            property = createObject(QStringLiteral("EventUserProperty"), QUuid::createUuid());
+            property = createObject("EventUserProperty", freshId());
             storeValue(property, "name", text);
         } else if (property && name.startsWith(QLatin1String("data_"))) {
             storeValue(property, "value", readXmlStringValue(reader));
@@ -1383,7 +1495,7 @@ ManagedObjectPtr MorvikDecoder::readSoundDefFolder(QXmlStreamReader& reader)
 {
     Pending pending;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr folder = createObject(QStringLiteral("SoundDefFolder"), id);
+        ManagedObjectPtr folder = createObject("SoundDefFolder", id);
         storeValue(folder, "name", pending.name);
         return folder;
     };
@@ -1410,7 +1522,7 @@ ManagedObjectPtr MorvikDecoder::readSoundDef(QXmlStreamReader& reader)
 {
     Pending pending;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr definition = createObject(QStringLiteral("SoundDef"), id);
+        ManagedObjectPtr definition = createObject("SoundDef", id);
         storeValue(definition, "name", pending.name);
         if (definition)
             mSoundDefsByName.insert(pending.name, definition);
@@ -1424,26 +1536,23 @@ ManagedObjectPtr MorvikDecoder::readSoundDef(QXmlStreamReader& reader)
             pending.name = readXmlStringValue(reader);
         } else if (!definition) {
             skipElement(reader);
-        } else if (is(name, "type") || is(name, "playlistmode")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name, { "type", "playlistmode" })) {
             storeValue(definition, property, readXmlStringValue(reader));
-        } else if (is(name, "spawntime_min") || is(name, "spawntime_max") || is(name, "spawn_max")
-            || is(name, "trigger_delay_min") || is(name, "trigger_delay_max") || is(name, "spawncount")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name,
+                       { "spawntime_min", "spawntime_max", "spawn_max", "trigger_delay_min",
+                           "trigger_delay_max", "spawncount" })) {
             storeValue(definition, property, readXmlIntValue(reader));
-        } else if (is(name, "pitch") || is(name, "pitch_randomization")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name, { "pitch", "pitch_randomization" })) {
             storeValue(definition, property, readXmlFloatValue(reader) * 12.0f);
         } else if (is(name, "volume_db")) {
             storeValue(definition, "volume_db", legacyDecibels(readXmlFloatValue(reader)));
-        } else if (is(name, "volume_randomization") || is(name, "position_randomization_min")
-            || is(name, "position_randomization")) {
-            const QByteArray property = name.toLatin1();
+        } else if (const char* property = nameAmong(name,
+                       { "volume_randomization", "position_randomization_min", "position_randomization" })) {
             storeValue(definition, property, readXmlFloatValue(reader));
         } else if (is(name, "waveform")) {
             const ManagedObjectPtr entry = readSoundDefEntry(reader, "SoundDefWaveform");
             if (entry) {
-                mSoundDefsByFileName[entry->stringPropertyValue("filename")].append(definition);
+                mSoundDefsByFileName[textValue(entry, "filename")].append(definition);
                 addDestination(definition, "sounddefentries", entry);
             }
         } else if (is(name, "oscillator")) {
@@ -1463,17 +1572,19 @@ ManagedObjectPtr MorvikDecoder::readSoundDef(QXmlStreamReader& reader)
 
 ManagedObjectPtr MorvikDecoder::readSoundDefEntry(QXmlStreamReader& reader, const char* entity)
 {
-    const ManagedObjectPtr entry = createObject(QLatin1String(entity), QUuid::createUuid());
+    const ManagedObjectPtr entry = createObject(entity, freshId());
     const bool isWaveform = qstrcmp(entity, "SoundDefWaveform") == 0;
     const bool isOscillator = qstrcmp(entity, "SoundDefOscillator") == 0;
     forEachChild(reader, [&](const QStringRef& name) {
-        const bool stored = is(name, "weight") || is(name, "percentagelocked") || (isWaveform && is(name, "filename"))
-            || (isOscillator && (is(name, "type") || is(name, "frequency")));
-        if (!stored) {
+        const char* property = nameAmong(name, { "weight", "percentagelocked" });
+        if (!property && isWaveform)
+            property = nameAmong(name, { "filename" });
+        if (!property && isOscillator)
+            property = nameAmong(name, { "type", "frequency" });
+        if (!property) {
             skipElement(reader);
             return;
         }
-        const QByteArray property = name.toLatin1();
         storeValue(entry, property, readXmlStringValue(reader));
     });
     finish(entry);
@@ -1484,7 +1595,7 @@ ManagedObjectPtr MorvikDecoder::readSoundBank(QXmlStreamReader& reader)
 {
     Pending pending;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr bank = createObject(QStringLiteral("SoundBank"), id);
+        ManagedObjectPtr bank = createObject("SoundBank", id);
         storeValue(bank, "name", pending.name);
         return bank;
     };
@@ -1512,7 +1623,7 @@ ManagedObjectPtr MorvikDecoder::readSoundBankWaveform(QXmlStreamReader& reader)
 {
     Pending pending;
     auto create = [&](const QUuid& id) {
-        ManagedObjectPtr waveform = createObject(QStringLiteral("SoundBankWaveform"), id);
+        ManagedObjectPtr waveform = createObject("SoundBankWaveform", id);
         if (!waveform)
             return waveform;
         storeValue(waveform, "filename", pending.name);

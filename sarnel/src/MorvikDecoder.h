@@ -55,7 +55,8 @@ signals:
 private:
     struct Pending;
 
-    ManagedObjectPtr createObject(const QString& entityName, const QUuid& id);
+    // A generic object of the model's entity of that name (a literal of the decoder's), or null.
+    ManagedObjectPtr createObject(const char* entityName, const QUuid& id);
     // Per entry point: whether finished objects are observed, and a fresh table of property slots.
     void beginDecode();
     void reserveObjectsFor(QIODevice* device);

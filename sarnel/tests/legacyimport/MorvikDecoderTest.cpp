@@ -4,15 +4,20 @@
 
 #include "Entity.h"
 #include "Exception.h"
+#include "LegacyValueReaders.h"
 #include "ManagedObject.h"
+#include "ManagedRelationship.h"
 #include "MorvikDecoder.h"
 #include "ProjectMigrationException.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QVariant>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -73,6 +78,49 @@ TEST(MorvikDecoderIdentity, DuplicateAndUnreadableGuidsGetFreshIds)
     EXPECT_NE(groups[1]->id(), groups[0]->id());
     EXPECT_TRUE(groups[2]->id().isNull());
     EXPECT_FALSE(groups[3]->id().isNull());
+}
+
+// Objects the file gives no id get random version-4 ids, none of them twice, in one decode or in
+// two; an id from the file stays as it is.
+TEST(MorvikDecoderIdentity, FreshIdsAreDistinctRandomIds)
+{
+    QByteArray events;
+    for (int i = 0; i < 50; ++i)
+        events += "<event><name>E" + QByteArray::number(i)
+            + "</name><layer><name>L</name><envelope>"
+              "<dsp_name>Volume</dsp_name><point>0,0,0</point><point>1,1,0</point></envelope></layer>"
+              "<parameter><name>p</name></parameter></event>";
+    const QByteArray xml = projectXml(
+        "<eventgroup><name>G</name><guid>" + QByteArray(kGuidA) + "</guid>" + events + "</eventgroup>");
+    QSet<QUuid> seen;
+    int fromFile = 0;
+    for (int decode = 0; decode < 2; ++decode) {
+        const Decoded decoded = decodeProjectXml(xml);
+        ASSERT_TRUE(decoded.root);
+        QList<ManagedObject*> found { decoded.root.data() };
+        QSet<ManagedObject*> visited { decoded.root.data() };
+        for (int i = 0; i < found.size(); ++i) {
+            for (ManagedRelationship* relationship : found.at(i)->relationships())
+                for (ManagedObject* destination : relationship->liveDestinations())
+                    if (!visited.contains(destination)) {
+                        visited.insert(destination);
+                        found.append(destination);
+                    }
+        }
+        ASSERT_EQ(found.size(), 2 + 50 * 6);
+        for (ManagedObject* object : qAsConst(found)) {
+            if (object->id() == QUuid(QString::fromLatin1(kGuidA))) {
+                ++fromFile;
+                continue;
+            }
+            EXPECT_EQ(object->id().version(), QUuid::Random) << qPrintable(object->id().toString());
+            EXPECT_EQ(object->id().variant(), QUuid::DCE) << qPrintable(object->id().toString());
+            EXPECT_FALSE(seen.contains(object->id())) << qPrintable(object->id().toString());
+            seen.insert(object->id());
+        }
+    }
+    EXPECT_EQ(fromFile, 2);
+    EXPECT_EQ(seen.size(), 2 * (1 + 50 * 6));
 }
 
 TEST(MorvikDecoderIdentity, NamesAreMadeUniqueAmongSiblingsOnly)
@@ -677,6 +725,90 @@ TEST(MorvikDecoderTables, PlatformElementsAndEffectNames)
     EXPECT_TRUE(MorvikDecoder::isSupportedLegacyEffect("Channel Mix"));
     EXPECT_FALSE(MorvikDecoder::isSupportedLegacyEffect("volume"));
     EXPECT_FALSE(MorvikDecoder::isSupportedLegacyEffect("Zevo Chorus"));
+}
+
+namespace {
+// A reader standing on the start tag of "v" in "<r><v>...</v><after/></r>".
+struct ValueElement
+{
+    explicit ValueElement(const QByteArray& content)
+        : xml("<r><v>" + content + "</v><after/></r>")
+        , reader(xml)
+    {
+        while (!reader.atEnd()
+            && !(reader.readNext() == QXmlStreamReader::StartElement && reader.name() == "v")) { }
+    }
+    // Whether the reader was left after the end tag of "v".
+    bool leftAfterTheElement()
+    {
+        return reader.readNext() == QXmlStreamReader::StartElement && reader.name() == "after";
+    }
+    QByteArray xml;
+    QXmlStreamReader reader;
+};
+} // namespace
+
+// The readers convert the text as a variant holding it would, and leave the reader after the
+// element, whatever it holds.
+TEST(MorvikDecoderTables, ValueReadersConvertTheTextAsAVariantWould)
+{
+    const char* const texts[] = { "12", " 12 ", "-7", "+3", "1.5", "-0", "1e3", "0x10", "010", "1,5", "abc",
+        "", "3000000000", "-3000000000", "99999999999999999999", "1e40", "3.4028235e38", "3.4028236e38",
+        "1e-50", "nan", "inf", "0.142857143" };
+    for (const char* text : texts) {
+        const QVariant variant(QString::fromUtf8(text));
+        {
+            ValueElement element(text);
+            EXPECT_EQ(readXmlIntValue(element.reader), variant.toInt()) << text;
+            EXPECT_TRUE(element.leftAfterTheElement()) << text;
+        }
+        {
+            ValueElement element(text);
+            const float value = readXmlFloatValue(element.reader);
+            const float expected = variant.toFloat();
+            EXPECT_TRUE(value == expected || (std::isnan(value) && std::isnan(expected))) << text;
+            EXPECT_TRUE(element.leftAfterTheElement()) << text;
+        }
+        {
+            ValueElement element(text);
+            const double value = readXmlDoubleValue(element.reader);
+            const double expected = variant.toDouble();
+            EXPECT_TRUE(value == expected || (std::isnan(value) && std::isnan(expected))) << text;
+            EXPECT_TRUE(element.leftAfterTheElement()) << text;
+        }
+    }
+    // Only the first text counts; an element of elements reads as nothing.
+    {
+        ValueElement element("4<!--c-->5");
+        EXPECT_EQ(readXmlIntValue(element.reader), 4);
+        EXPECT_TRUE(element.leftAfterTheElement());
+    }
+    {
+        ValueElement element("<w>5</w>7");
+        EXPECT_EQ(readXmlIntValue(element.reader), 0);
+        EXPECT_TRUE(element.leftAfterTheElement());
+    }
+    {
+        ValueElement element("");
+        EXPECT_TRUE(readXmlStringValue(element.reader).isNull());
+        EXPECT_TRUE(element.leftAfterTheElement());
+    }
+    {
+        ValueElement element("a &amp; b");
+        EXPECT_EQ(readXmlStringValue(element.reader), QStringLiteral("a & b"));
+        EXPECT_TRUE(element.leftAfterTheElement());
+    }
+    const struct
+    {
+        const char* text;
+        bool value;
+    } bools[] = { { "", false }, { "0", false }, { "false", false }, { "FaLsE", false }, { "1", true },
+        { "true", true }, { "no", true }, { " 0", true }, { "<w/>", false } };
+    for (const auto& c : bools) {
+        ValueElement element(c.text);
+        EXPECT_EQ(readXmlBoolValue(element.reader), c.value) << c.text;
+        EXPECT_TRUE(element.leftAfterTheElement()) << c.text;
+    }
 }
 
 #include "CurveShape.h"
