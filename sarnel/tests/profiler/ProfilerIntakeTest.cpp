@@ -2,6 +2,8 @@
 // lifespans, captures and command files on a clock that continues the session's timeline.
 #include "ProfilerRecords.h"
 
+#include "../app/ProjectTestSupport.h"
+
 #include "Profiler/ProfilerAudioCapture.h"
 #include "Profiler/ProfilerSessionData.h"
 #include "Profiler/ProfilerSessionFile.h"
@@ -33,6 +35,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        // As in the tool, the model's classes are registered before anything builds the model:
+        // a model built first would keep plain objects for later tests of this process.
+        loadProjectModel();
         // A sound system without a runtime: the test hands in the records.
         sound = new SoundSystem(&owner);
         profiler = sound->profiler();
