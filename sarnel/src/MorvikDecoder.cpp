@@ -14,6 +14,7 @@
 #include "Model.h"
 #include "ModelManager.h"
 #include "ProjectMigrationException.h"
+#include "RelationshipDescription.h"
 
 #include <QDir>
 #include <QFile>
