@@ -265,8 +265,8 @@ Q_DECLARE_TYPEINFO(Profiler3DSample, Q_PRIMITIVE_TYPE);
 // the origin).
 using Profiler3DSamples = ProfilerSampleStore<Profiler3DSample, 7>;
 
-// Aligned to a cache line: an append touches one line of the series.
-class alignas(64) Profiler3DSeries
+// Not over-aligned: instances holding one live in Qt's maps, whose nodes do not allow it.
+class Profiler3DSeries
 {
 public:
     const Profiler3DSamples& samples() const { return mSamples; }

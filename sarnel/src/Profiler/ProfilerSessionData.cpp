@@ -205,8 +205,8 @@ void prefetchIntakeOf(const ProfilerIntakeCache::Instance& slot, bool parameters
         for (const ProfilerSeries* series : slot.parameters)
             __builtin_prefetch(series, 1);
     }
-    static_assert(sizeof(double) + sizeof(ProfilerSeries) <= 64 && sizeof(Profiler3DSeries) == 64,
-        "a packet writes two cache lines of an instance");
+    static_assert(sizeof(double) + sizeof(ProfilerSeries) + sizeof(Profiler3DSeries) <= 128,
+        "a packet writes about two cache lines of an instance");
     __builtin_prefetch(&instance.endTime, 1);
     __builtin_prefetch(&instance.position, 1);
 }

@@ -33,9 +33,9 @@ struct ProfilerInstanceData
     ProfilerSeries waitingForSampleData;
     ProfilerSeries restarted;
     ProfilerSeries real;
-    // A recording writes these for every packet: the end and the timeline position share a cache
-    // line, the position has the next.
-    alignas(64) double endTime = -1.0;
+    // A recording writes these for every packet: they lie together. (Not over-aligned: the
+    // instances live in a QMap, whose nodes do not allow it.)
+    double endTime = -1.0;
     ProfilerSeries timelinePosition;
     Profiler3DSeries position;
     ProfilerSeries snapshotIntensity;
