@@ -18,7 +18,7 @@ struct ProfilerSample
     float value = 0.0f;
 };
 
-// Plain data: a growing series moves its samples with a raw reallocation.
+// Plain data: chunks copy samples bytewise.
 Q_DECLARE_TYPEINFO(ProfilerSample, Q_PRIMITIVE_TYPE);
 
 // The samples of a series, in chunks that never move: a growing series copies nothing, and its
@@ -199,10 +199,10 @@ private:
     int mRoom = 0;
 };
 
-// A recorded value over time, kept as a step function: a sample holds until the next one. The
-// range covers every value added; an empty series has the invalid range (0, -1).
 using ProfilerSamples = ProfilerSampleStore<ProfilerSample, 9>;
 
+// A recorded value over time, kept as a step function: a sample holds until the next one. The
+// range covers every value added; an empty series has the invalid range (0, -1).
 class ProfilerSeries
 {
 public:
@@ -261,11 +261,11 @@ struct Profiler3DSample
 
 Q_DECLARE_TYPEINFO(Profiler3DSample, Q_PRIMITIVE_TYPE);
 
-// Recorded 3D attributes; the range holds distances (to the listener, or of the listener from
-// the origin).
 using Profiler3DSamples = ProfilerSampleStore<Profiler3DSample, 7>;
 
-// Not over-aligned: instances holding one live in Qt's maps, whose nodes do not allow it.
+// Recorded 3D attributes; the range holds distances (to the listener, or of the listener from
+// the origin). Not over-aligned: instances holding one live in Qt's maps, whose nodes do not
+// allow it.
 class Profiler3DSeries
 {
 public:
@@ -288,7 +288,7 @@ public:
     void clear();
 
 private:
-    // The last attributes are those of the last sample: the series stays one cache line.
+    // The last attributes are those of the last sample: no copy is kept beside them.
     Profiler3DSamples mSamples;
     double mMinValue = 0.0;
     double mMaxValue = -1.0;

@@ -83,7 +83,6 @@ bool entryInRange(const Zevo::EventMonitoringData& data, const Zevo::ModelData& 
 // How many instances ahead the intake reads the data it writes.
 const size_t kIntakeAhead = 3;
 
-
 } // namespace
 
 // The intake's record of the instances alive after the last event packet: where each one's data
