@@ -6,18 +6,6 @@
 
 namespace {
 
-// A valid range widens to hold the value and 0; an invalid one becomes (0, value).
-void widen(double& minValue, double& maxValue, double value)
-{
-    if (maxValue >= minValue) {
-        minValue = std::min(minValue, 0.0);
-        maxValue = std::max(maxValue, value);
-    } else {
-        minValue = 0.0;
-        maxValue = value;
-    }
-}
-
 template <typename Samples> int lastIndexAtOrBefore(const Samples& samples, double time)
 {
     if (samples.isEmpty())
@@ -45,12 +33,6 @@ int Profiler3DSeries::indexAt(double time) const
     return lastIndexAtOrBefore(mSamples, time);
 }
 
-void ProfilerSeries::addIfChanged(double time, float value)
-{
-    if (changes(!mSamples.isEmpty(), mLastValue, value))
-        append({ time, value });
-}
-
 void ProfilerSeries::addRate(double time, double amount, double window)
 {
     if (mSamples.isEmpty() || time - mSamples.last().time >= window) {
@@ -62,7 +44,7 @@ void ProfilerSeries::addRate(double time, double amount, double window)
     ProfilerSample& last = mSamples.lastForWrite();
     last.value = float(double(last.value) + amount / window);
     mLastValue = last.value;
-    updateRange(last.value);
+    widenProfilerRange(mMinValue, mMaxValue, last.value);
 }
 
 void ProfilerSeries::setSamples(ProfilerSamples samples, double minValue, double maxValue)
@@ -79,30 +61,6 @@ void ProfilerSeries::clear()
     mLastValue = 0.0f;
     mMinValue = 0.0;
     mMaxValue = -1.0;
-}
-
-void ProfilerSeries::append(const ProfilerSample& sample)
-{
-    mSamples.append(sample);
-    mLastValue = sample.value;
-    updateRange(sample.value);
-}
-
-void ProfilerSeries::updateRange(double value)
-{
-    widen(mMinValue, mMaxValue, value);
-}
-
-bool Profiler3DSeries::differsFromLast(const ProfilerAttributes& attributes) const
-{
-    return mSamples.isEmpty()
-        || std::memcmp(mSamples.lastWritten().attributes.data(), attributes.data(), sizeof(ProfilerAttributes)) != 0;
-}
-
-void Profiler3DSeries::add(double time, const ProfilerAttributes& attributes, double rangeValue)
-{
-    mSamples.append(Profiler3DSample { time, attributes });
-    widen(mMinValue, mMaxValue, rangeValue);
 }
 
 void Profiler3DSeries::setSamples(Profiler3DSamples samples, double minValue, double maxValue)

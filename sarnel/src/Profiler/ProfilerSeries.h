@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
@@ -174,8 +175,9 @@ private:
         mTail = raw + held;
         mRoom = capacity - held;
     }
-    // Room for the next sample: a new chunk, a larger first one, or a copy's own last one.
-    void makeRoom()
+    // Room for the next sample: a new chunk, a larger first one, or a copy's own last one. Out of
+    // line: appends are inlined where series are filled.
+    Q_NEVER_INLINE void makeRoom()
     {
         const int c = mSize >> kShift;
         const int held = mSize & (kChunk - 1);
@@ -201,6 +203,19 @@ private:
 
 using ProfilerSamples = ProfilerSampleStore<ProfilerSample, 9>;
 
+// A series' range of values: a valid one widens to hold the value and 0; an invalid one becomes
+// (0, value).
+inline void widenProfilerRange(double& minValue, double& maxValue, double value)
+{
+    if (maxValue >= minValue) {
+        minValue = std::min(minValue, 0.0);
+        maxValue = std::max(maxValue, value);
+    } else {
+        minValue = 0.0;
+        maxValue = value;
+    }
+}
+
 // A recorded value over time, kept as a step function: a sample holds until the next one. The
 // range covers every value added; an empty series has the invalid range (0, -1).
 class ProfilerSeries
@@ -221,7 +236,11 @@ public:
     // The intake reads ahead where it writes next.
     void prefetchNextSample() const { mSamples.prefetchNext(); }
     // Appends the value unless it equals the last one (a NaN on either side differs).
-    void addIfChanged(double time, float value);
+    void addIfChanged(double time, float value)
+    {
+        if (changes(!mSamples.isEmpty(), mLastValue, value))
+            append({ time, value });
+    }
     // That test: whether a value adds a sample after the last one (`hasLast` false: none yet).
     static bool changes(bool hasLast, float last, float value)
     {
@@ -239,8 +258,12 @@ public:
     void clear();
 
 private:
-    void append(const ProfilerSample& sample);
-    void updateRange(double value);
+    void append(const ProfilerSample& sample)
+    {
+        mSamples.append(sample);
+        mLastValue = sample.value;
+        widenProfilerRange(mMinValue, mMaxValue, sample.value);
+    }
 
     ProfilerSamples mSamples;
     // The last sample's value, kept beside the series: the intake compares with it for every
@@ -280,9 +303,29 @@ public:
     int indexAt(double time) const;
 
     // True when the attributes differ bytewise from the last sample's, or there is none.
-    bool differsFromLast(const ProfilerAttributes& attributes) const;
+    bool differsFromLast(const ProfilerAttributes& attributes) const
+    {
+        if (mSamples.isEmpty())
+            return true;
+        // Word by word, without a branch per word: most packets move an instance.
+        static_assert(sizeof(ProfilerAttributes) % sizeof(quint64) == 0, "attributes are whole words");
+        const char* a = reinterpret_cast<const char*>(mSamples.lastWritten().attributes.data());
+        const char* b = reinterpret_cast<const char*>(attributes.data());
+        quint64 differs = 0;
+        for (size_t i = 0; i < sizeof(ProfilerAttributes); i += sizeof(quint64)) {
+            quint64 x = 0, y = 0;
+            std::memcpy(&x, a + i, sizeof(x));
+            std::memcpy(&y, b + i, sizeof(y));
+            differs |= x ^ y;
+        }
+        return differs != 0;
+    }
     // Appends (the caller checked that the attributes changed) and widens the range by `rangeValue`.
-    void add(double time, const ProfilerAttributes& attributes, double rangeValue);
+    void add(double time, const ProfilerAttributes& attributes, double rangeValue)
+    {
+        mSamples.append(Profiler3DSample { time, attributes });
+        widenProfilerRange(mMinValue, mMaxValue, rangeValue);
+    }
 
     void setSamples(Profiler3DSamples samples, double minValue, double maxValue);
     void clear();

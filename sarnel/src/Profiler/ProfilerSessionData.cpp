@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,8 @@ const uint32_t kVirtual = 0x40;
 const uint32_t kHasIntensity = 0x80;
 const uint32_t kNested = 0x100;
 const uint32_t kRestarted = 0x400;
+// The flags the playing, waiting, restarted and real series follow.
+const uint32_t kStateFlags = kActive | kPaused | kDelayed | kRestarted | kVirtual;
 
 const double kFileRateWindow = 0.25;
 const float kFloorDb = -80.0f;
@@ -128,13 +131,22 @@ public:
         // The event's parameter list the series below were looked up for.
         int parameterGeneration = -1;
         bool repeatedParameter = false;
+        // Whether every parameter series has a last value that equals itself (not NaN): then a
+        // packet carrying the bits of the last packet's values changes none of them.
+        bool parametersSettled = false;
+        // The state flags last fed to the four flag series: the same flags change none of them.
+        bool flagsFed = false;
+        uint32_t fedFlags = 0;
         Last intensity;
+        // The parameter values of the last packet that wrote the series, as bits.
+        QVarLengthArray<uint32_t, 8> parameterBits;
         QVarLengthArray<Last, 8> parameterValues;
         QVarLengthArray<ProfilerSeries*, 8> parameters;
 
         void follow(ProfilerInstanceData& instance)
         {
             data = &instance;
+            flagsFed = false;
             playing.follow(instance.playing);
             waiting.follow(instance.waitingForSampleData);
             restarted.follow(instance.restarted);
@@ -204,10 +216,15 @@ void prefetchIntakeOf(const ProfilerIntakeCache::Instance& slot, bool parameters
         for (const ProfilerSeries* series : slot.parameters)
             __builtin_prefetch(series, 1);
     }
-    static_assert(sizeof(double) + sizeof(ProfilerSeries) + sizeof(Profiler3DSeries) <= 128,
-        "a packet writes about two cache lines of an instance");
-    __builtin_prefetch(&instance.endTime, 1);
-    __builtin_prefetch(&instance.position, 1);
+    // From the end time to the 3D series' end: two lines, or three where it starts late in one.
+    const char* first = reinterpret_cast<const char*>(&instance.endTime);
+    const char* last = reinterpret_cast<const char*>(&instance.position + 1) - 1;
+    static_assert(offsetof(ProfilerInstanceData, position) + sizeof(Profiler3DSeries)
+                - offsetof(ProfilerInstanceData, endTime) <= 128,
+        "a packet writes at most three cache lines of an instance");
+    __builtin_prefetch(first, 1);
+    __builtin_prefetch(first + 64, 1);
+    __builtin_prefetch(last, 1);
 }
 
 // The shared data of a parameter table, read ahead: a write first checks that it is not shared.
@@ -310,12 +327,15 @@ void ProfilerSessionData::addFrameData(double time, const Zevo::SystemMonitoring
 namespace {
 
 // Ends the event's instances that the packet did not list; `tracked` are the intake's records of
-// its live instances, if it has them.
-void endInstancesNotIn(
-    ProfilerEventData& event, std::vector<ProfilerIntakeCache::Instance>* tracked, quint64 packet, double time)
+// its live instances, if it has them, and `listed` how many of them the packet listed.
+void endInstancesNotIn(ProfilerEventData& event, std::vector<ProfilerIntakeCache::Instance>* tracked, int listed,
+    quint64 packet, double time)
 {
     // Pointers into a shared map would write to a copy: then every instance is looked up.
     const bool direct = event.instances.isDetached();
+    // Most packets list every live instance again: then none ends.
+    if (direct && tracked && size_t(listed) == tracked->size() && tracked->size() == size_t(event.instanceIndexByKey.size()))
+        return;
     const auto end = [&](ProfilerInstanceData& instance) {
         instance.playing.addIfChanged(time, 0.0f);
         instance.real.addIfChanged(time, 0.0f);
@@ -339,13 +359,13 @@ void endInstancesNotIn(
         tracked->resize(kept);
     } else {
         // The tracked were dropped since the instances began (a shared table was copied).
-        QSet<int> listed;
+        QSet<int> listedKeys;
         for (const ProfilerIntakeCache::Instance& slot : tracked ? *tracked : std::vector<ProfilerIntakeCache::Instance>()) {
             if (slot.packet == packet)
-                listed.insert(slot.key);
+                listedKeys.insert(slot.key);
         }
         for (auto key = event.instanceIndexByKey.begin(); key != event.instanceIndexByKey.end();) {
-            if (listed.contains(key.key())) {
+            if (listedKeys.contains(key.key())) {
                 ++key;
                 continue;
             }
@@ -369,35 +389,40 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
     if (!mEvents.isDetached())
         cache.events.clear();
     using Tally = ProfilerIntakeCache::Tally;
-    QVarLengthArray<bool, 32> accepted(data.eventModels.count());
-    std::fill(accepted.begin(), accepted.end(), false);
-    QVarLengthArray<QUuid, 32> ids(data.eventModels.count());
-    // The intake's record of each accepted entry's event.
-    QVarLengthArray<ProfilerIntakeCache::Event*, 32> entries(data.eventModels.count());
+
+    // The listener of the packet's time: distances of instances are taken to it.
+    const ProfilerAttributes listener
+        = mGlobal.listener.isEmpty() ? ProfilerAttributes {} : mGlobal.listener.last().attributes;
+    QVarLengthArray<QUuid, 16> parameterIds(data.paramGuids.count());
+    for (int p = 0; p < parameterIds.size(); ++p)
+        parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
+    // Nested instances find their parents once every instance of the packet has its index.
+    struct Nested
+    {
+        const Zevo::EventInstanceData* entry;
+        ProfilerInstanceData* instance;
+        int isReal;
+    };
+    QVarLengthArray<Nested, 16> nested;
+    int totalInstancesSum = 0;
+    // Each event entry in one pass: its instances' records are still at hand from one step to the next.
     for (int e = 0; e < data.eventModels.count(); ++e) {
         const Zevo::ModelData& model = data.eventModels[e];
-        ids[e] = ZevoGuid_toQUuid(model.eventId);
-        if (ids[e] == mOwnEventId && !mOwnEventId.isNull())
+        const QUuid id = ZevoGuid_toQUuid(model.eventId);
+        if (id == mOwnEventId && !mOwnEventId.isNull())
             continue;
         if (!entryInRange(data, model)) {
-            qWarning() << "Profiler: dropped the event record of" << ids[e] << "with indexes outside its packet";
+            qWarning() << "Profiler: dropped the event record of" << id << "with indexes outside its packet";
             continue;
         }
-        accepted[e] = true;
-    }
-
-    // Registration: every playing instance gets its index on first sight.
-    for (int e = 0; e < data.eventModels.count(); ++e) {
-        if (!accepted[e])
-            continue;
-        const Zevo::ModelData& model = data.eventModels[e];
-        ProfilerEventData& event = mEvents[ids[e]];
-        // Nodes of a hash stay put while others are added: the record is reached through its pointer.
-        ProfilerIntakeCache::Event& live = cache.events[ids[e]];
-        entries[e] = &live;
+        ProfilerEventData& event = mEvents[id];
+        // Nodes of a hash stay put while others are added: the record is reached through its reference.
+        ProfilerIntakeCache::Event& live = cache.events[id];
         if (!event.instances.isDetached())
             live.live.clear();
         Tally& tally = live.tallyOf(packet);
+
+        // Registration: every playing instance gets its index on first sight.
         for (int k = 0; k < model.playingInstanceCount; ++k) {
             const int key = int(data.eventInstances[model.playingInstanceStartIndex + k].handle);
             ProfilerIntakeCache::Instance* slot = live.find(key, k);
@@ -424,22 +449,8 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                 ++tally.playing;
             }
         }
-    }
 
-    // The listener of the packet's time: distances of instances are taken to it.
-    const ProfilerAttributes listener
-        = mGlobal.listener.isEmpty() ? ProfilerAttributes {} : mGlobal.listener.last().attributes;
-    QVarLengthArray<QUuid, 16> parameterIds(data.paramGuids.count());
-    for (int p = 0; p < parameterIds.size(); ++p)
-        parameterIds[p] = ZevoGuid_toQUuid(data.paramGuids[p]);
-    int totalInstancesSum = 0;
-    for (int e = 0; e < data.eventModels.count(); ++e) {
-        if (!accepted[e])
-            continue;
-        const Zevo::ModelData& model = data.eventModels[e];
-        ProfilerIntakeCache::Event& live = *entries[e];
-        Tally* tally = &live.tallyOf(packet);
-        tally->totalInstances = model.instanceCount;
+        tally.totalInstances = model.instanceCount;
         totalInstancesSum += model.instanceCount;
         if (model.parameterCount > 0
             && (live.parameterIds.size() != model.parameterCount
@@ -456,9 +467,9 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         for (int k = 0; k < model.playingInstanceCount; ++k) {
             const Zevo::EventInstanceData& entry = data.eventInstances[model.playingInstanceStartIndex + k];
             const uint32_t flags = entry.flags;
-            // Every instance of the packet got its slot in the registration.
+            // Every instance of the entry got its slot above.
             ProfilerIntakeCache::Instance& slot = *live.find(int(entry.handle), k);
-            // The lines a later instance of the packet writes, read while this one is taken in.
+            // The lines a later instance of the entry writes, read while this one is taken in.
             if (size_t(k) + kIntakeAhead < live.live.size())
                 prefetchIntakeOf(live.live[size_t(k) + kIntakeAhead], parametersMoved);
             // Then, closer, what those lines lead to: the next instance's parameter table and the
@@ -467,24 +478,19 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                 prefetchParameterTails(live.live[size_t(k) + 1], live.parameterGeneration);
             ProfilerInstanceData& instance = *slot.data;
             instance.endTime = time;
-            slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
-            slot.waiting.add(instance.waitingForSampleData, time, (flags & kDelayed) ? 1.0f : 0.0f);
-            slot.restarted.add(instance.restarted, time, (flags & kRestarted) ? 1.0f : 0.0f);
-            slot.real.add(instance.real, time, (flags & kVirtual) ? 0.0f : 1.0f);
+            const uint32_t stateFlags = flags & kStateFlags;
+            if (!slot.flagsFed || slot.fedFlags != stateFlags) {
+                slot.playing.add(instance.playing, time, (flags & kActive) && !(flags & kPaused) ? 1.0f : 0.0f);
+                slot.waiting.add(instance.waitingForSampleData, time, (flags & kDelayed) ? 1.0f : 0.0f);
+                slot.restarted.add(instance.restarted, time, (flags & kRestarted) ? 1.0f : 0.0f);
+                slot.real.add(instance.real, time, (flags & kVirtual) ? 0.0f : 1.0f);
+                slot.fedFlags = stateFlags;
+                slot.flagsFed = true;
+            }
             slot.timelinePosition.add(instance.timelinePosition, time, float(entry.timelinePositionMs / 1000.0));
             const int isReal = (flags & kVirtual) ? 0 : 1;
-            if (flags & kNested) {
-                const QUuid parent = ZevoGuid_toQUuid(entry.parentEventId);
-                instance.parentEventId = parent;
-                const auto found = mEvents.constFind(parent);
-                instance.parentIndex
-                    = found == mEvents.cend() ? 0 : found->instanceIndexByKey.value(int(entry.parentHandle), 0);
-                Tally& parentTally = cache.events[parent].tallyOf(packet);
-                parentTally.childReal += isReal;
-                parentTally.children += 1;
-                parentTally.realVoicesSelf -= entry.realChannels;
-                parentTally.voicesSelf -= entry.allChannels;
-            }
+            if (flags & kNested)
+                nested.append({ &entry, &instance, isReal });
             if (flags & kHas3D) {
                 const ProfilerAttributes attributes = attributesOf(entry.attributes);
                 if (instance.position.differsFromLast(attributes))
@@ -495,9 +501,12 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
             if (model.parameterCount > 0) {
                 const uint32_t* values = data.parameterValues.data() + entry.firstParameterValue;
                 // Most packets change no value: then the series are not written, nor their table read.
-                bool writes = slot.repeatedParameter || slot.parameterGeneration != live.parameterGeneration;
-                for (int p = 0; p < model.parameterCount && !writes; ++p)
-                    writes = slot.parameterValues[p].changes(floatOf(values[p]));
+                // Equal bits change nothing; differing bits may still compare equal (0 and -0),
+                // which the series' own test settles.
+                const bool writes = slot.repeatedParameter || slot.parameterGeneration != live.parameterGeneration
+                    || !slot.parametersSettled
+                    || std::memcmp(slot.parameterBits.constData(), values, sizeof(uint32_t) * size_t(model.parameterCount))
+                        != 0;
                 // Looked up in the packet's order, which is the order a new series joins the table in.
                 if (writes
                     && (slot.parameterGeneration != live.parameterGeneration
@@ -516,19 +525,39 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                     slot.parameterGeneration = live.parameterGeneration;
                 }
                 parametersMoved = writes;
-                for (int p = 0; p < model.parameterCount && writes; ++p) {
-                    // A list naming one parameter twice feeds its series twice: each feed follows the last.
-                    if (slot.repeatedParameter)
-                        slot.parameterValues[p].follow(*slot.parameters[p]);
-                    slot.parameterValues[p].add(*slot.parameters[p], time, floatOf(values[p]));
+                if (writes) {
+                    for (int p = 0; p < model.parameterCount; ++p) {
+                        // A list naming one parameter twice feeds its series twice: each feed follows the last.
+                        if (slot.repeatedParameter)
+                            slot.parameterValues[p].follow(*slot.parameters[p]);
+                        slot.parameterValues[p].add(*slot.parameters[p], time, floatOf(values[p]));
+                    }
+                    slot.parameterBits.resize(model.parameterCount);
+                    std::memcpy(slot.parameterBits.data(), values, sizeof(uint32_t) * size_t(model.parameterCount));
+                    slot.parametersSettled = std::all_of(slot.parameterValues.cbegin(), slot.parameterValues.cend(),
+                        [](const ProfilerIntakeCache::Last& last) { return last.has && last.value == last.value; });
                 }
             }
-            tally->ownReal += isReal;
-            tally->realVoices += entry.realChannels;
-            tally->voices += entry.allChannels;
-            tally->realVoicesSelf += entry.realChannels;
-            tally->voicesSelf += entry.allChannels;
+            tally.ownReal += isReal;
+            tally.realVoices += entry.realChannels;
+            tally.voices += entry.allChannels;
+            tally.realVoicesSelf += entry.realChannels;
+            tally.voicesSelf += entry.allChannels;
         }
+    }
+
+    for (const Nested& child : nested) {
+        const Zevo::EventInstanceData& entry = *child.entry;
+        const QUuid parent = ZevoGuid_toQUuid(entry.parentEventId);
+        child.instance->parentEventId = parent;
+        const auto found = mEvents.constFind(parent);
+        child.instance->parentIndex
+            = found == mEvents.cend() ? 0 : found->instanceIndexByKey.value(int(entry.parentHandle), 0);
+        Tally& parentTally = cache.events[parent].tallyOf(packet);
+        parentTally.childReal += child.isReal;
+        parentTally.children += 1;
+        parentTally.realVoicesSelf -= entry.realChannels;
+        parentTally.voicesSelf -= entry.allChannels;
     }
 
     int realInstances = 0, instances = 0, realVoices = 0, voices = 0;
@@ -539,7 +568,7 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
         const Tally tally = live && live->tallied == packet ? live->tally : Tally();
         // Instances missing from the packet have ended; a later one with the same key is new.
         if (!event.instanceIndexByKey.isEmpty())
-            endInstancesNotIn(event, live ? &live->live : nullptr, packet, time);
+            endInstancesNotIn(event, live ? &live->live : nullptr, tally.playing, packet, time);
         event.realInstancesTotal.addIfChanged(time, float(tally.ownReal + tally.childReal));
         event.instancesTotal.addIfChanged(time, float(tally.children + tally.playing));
         event.totalInstancesTotal.addIfChanged(time, float(tally.children + tally.totalInstances));

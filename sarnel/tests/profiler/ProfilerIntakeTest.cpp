@@ -130,6 +130,53 @@ TEST_F(ProfilerIntakeTest, AConstantValueIsOneSample)
     EXPECT_EQ(data.events()[kEvent].voicesSelf.count(), 1);
 }
 
+// Each packet's parameter value and flags against the samples the step functions keep: a sample
+// wherever the value differs from the last one; 0 and -0 are equal, a NaN differs even from a NaN.
+TEST_F(ProfilerIntakeTest, SeriesKeepEveryChangeOfValueAndFlags)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const uint32_t active = 0x1, paused = 0x4, delayed = 0x8, isVirtual = 0x40, restarted = 0x400;
+    struct Step
+    {
+        float parameter;
+        uint32_t flags;
+    };
+    const QVector<Step> steps = {
+        { 0.5f, active },          // 0: first values
+        { 0.5f, active },          // 1: nothing new
+        { 0.0f, active | paused }, // 2: parameter 0, not playing
+        { -0.0f, active | paused },
+        { -0.0f, active },         // 4: playing again
+        { 0.0f, active },
+        { nan, active | delayed }, // 6: NaN, waiting
+        { nan, active | delayed }, // 7: NaN again
+        { 1.0f, active | isVirtual },
+        { 1.0f, active | isVirtual | restarted },
+        { 1.0f, active | isVirtual | restarted },
+        { 1.0f, active },
+    };
+    profiler->startRecording(&data);
+    for (int n = 0; n < steps.size(); ++n) {
+        Instance instance = playing(1, steps[n].parameter);
+        instance.flags = steps[n].flags;
+        events(uint64_t(n) * 48000, { instance });
+    }
+    const ProfilerInstanceData& recorded = data.events()[kEvent].instances[0];
+    const auto timesOf = [](const ProfilerSeries& series) {
+        QVector<double> times;
+        for (const ProfilerSample& sample : series.samples())
+            times << sample.time;
+        return times;
+    };
+    EXPECT_EQ(timesOf(recorded.parameterValues[kParameter]), QVector<double>({ 0, 2, 6, 7, 8 }));
+    EXPECT_EQ(timesOf(recorded.playing), QVector<double>({ 0, 2, 4 }));
+    EXPECT_EQ(timesOf(recorded.waitingForSampleData), QVector<double>({ 0, 6, 8 }));
+    EXPECT_EQ(timesOf(recorded.real), QVector<double>({ 0, 8, 11 }));
+    EXPECT_EQ(timesOf(recorded.restarted), QVector<double>({ 0, 9, 11 }));
+    EXPECT_TRUE(std::isnan(recorded.parameterValues[kParameter].samples()[3].value));
+    EXPECT_FLOAT_EQ(recorded.parameterValues[kParameter].last().value, 1.0f);
+}
+
 TEST_F(ProfilerIntakeTest, AnEndedInstanceWhoseKeyComesBackIsANewInstance)
 {
     profiler->startRecording(&data);
