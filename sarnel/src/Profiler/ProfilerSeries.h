@@ -244,7 +244,8 @@ public:
     // That test: whether a value adds a sample after the last one (`hasLast` false: none yet).
     static bool changes(bool hasLast, float last, float value)
     {
-        return !hasLast || last != value || last != last || value != value;
+        // Unordered compares unequal: a NaN on either side is a change.
+        return !hasLast || last != value;
     }
     // The last value the series compares with, and whether it has one.
     bool hasLastValue() const { return !mSamples.isEmpty(); }
