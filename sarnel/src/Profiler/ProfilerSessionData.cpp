@@ -334,7 +334,8 @@ void endInstancesNotIn(ProfilerEventData& event, std::vector<ProfilerIntakeCache
     // Pointers into a shared map would write to a copy: then every instance is looked up.
     const bool direct = event.instances.isDetached();
     // Most packets list every live instance again: then none ends.
-    if (direct && tracked && size_t(listed) == tracked->size() && tracked->size() == size_t(event.instanceIndexByKey.size()))
+    if (direct && tracked && size_t(listed) == tracked->size()
+        && tracked->size() == size_t(event.instanceIndexByKey.size()))
         return;
     const auto end = [&](ProfilerInstanceData& instance) {
         instance.playing.addIfChanged(time, 0.0f);
@@ -505,7 +506,8 @@ void ProfilerSessionData::addEventData(double time, const Zevo::EventMonitoringD
                 // which the series' own test settles.
                 const bool writes = slot.repeatedParameter || slot.parameterGeneration != live.parameterGeneration
                     || !slot.parametersSettled
-                    || std::memcmp(slot.parameterBits.constData(), values, sizeof(uint32_t) * size_t(model.parameterCount))
+                    || std::memcmp(slot.parameterBits.constData(), values,
+                           sizeof(uint32_t) * size_t(model.parameterCount))
                         != 0;
                 // Looked up in the packet's order, which is the order a new series joins the table in.
                 if (writes
