@@ -258,31 +258,42 @@ TEST_F(ProfilerIntakeTest, AParameterListedTwiceTakesBothValuesInListOrder)
 
 TEST_F(ProfilerIntakeTest, NestedInstancesCountForTheirParent)
 {
-    profiler->startRecording(&data);
-    Zevo::EventMonitoringData record;
-    record.time = 48000;
-    Instance parent = playing(1);
-    parent.realVoices = 4;
-    parent.voices = 6;
-    Instance child = playing(9);
-    child.flags = 0x1 | 0x100 | 0x40; // nested and virtual
-    child.parentKey = 1;
-    child.parentEvent = kParent;
-    addEvent(record, kParent, 1, { parent }, { kParameter });
-    addEvent(record, kEvent, 1, { child }, { kParameter });
-    ASSERT_EQ(profiler->processPacket(Zevo::Monitoring::EventInstances, &record, true), ZEVO_OK);
-    const ProfilerEventData& p = data.events()[kParent];
-    EXPECT_FLOAT_EQ(p.instancesTotal.last().value, 2.0f);
-    EXPECT_FLOAT_EQ(p.realInstancesTotal.last().value, 1.0f);
-    EXPECT_FLOAT_EQ(p.voicesSelf.last().value, 3.0f);
-    EXPECT_FLOAT_EQ(p.realVoicesSelf.last().value, 2.0f);
-    const ProfilerInstanceData& c = data.events()[kEvent].instances[0];
-    EXPECT_EQ(c.parentEventId, kParent);
-    EXPECT_EQ(c.parentIndex, 0);
-    EXPECT_FLOAT_EQ(c.real.last().value, 0.0f);
-    // Every voice counted once: 6 - 3 + 3.
-    EXPECT_FLOAT_EQ(data.global().voices.last().value, 6.0f);
-    EXPECT_FLOAT_EQ(data.global().realInstances.last().value, 1.0f);
+    // A packet may list the child's event before its parent's: the parent is found either way.
+    for (const bool childFirst : { false, true }) {
+        SCOPED_TRACE(childFirst ? "child listed first" : "parent listed first");
+        ProfilerSessionData session;
+        profiler->startRecording(&session);
+        Zevo::EventMonitoringData record;
+        record.time = 48000;
+        Instance other = playing(5);
+        Instance parent = playing(1);
+        parent.realVoices = 4;
+        parent.voices = 6;
+        Instance child = playing(9);
+        child.flags = 0x1 | 0x100 | 0x40; // nested and virtual
+        child.parentKey = 1;
+        child.parentEvent = kParent;
+        if (childFirst)
+            addEvent(record, kEvent, 1, { child }, { kParameter });
+        addEvent(record, kParent, 2, { other, parent }, { kParameter });
+        if (!childFirst)
+            addEvent(record, kEvent, 1, { child }, { kParameter });
+        ASSERT_EQ(profiler->processPacket(Zevo::Monitoring::EventInstances, &record, true), ZEVO_OK);
+        profiler->stopRecording();
+        const ProfilerEventData& p = session.events()[kParent];
+        EXPECT_FLOAT_EQ(p.instancesTotal.samples().first().value, 3.0f);
+        EXPECT_FLOAT_EQ(p.realInstancesTotal.samples().first().value, 2.0f);
+        // The child's voices are its own, not its parent's: 3 + 6 - 3 and 2 + 4 - 2.
+        EXPECT_FLOAT_EQ(p.voicesSelf.samples().first().value, 6.0f);
+        EXPECT_FLOAT_EQ(p.realVoicesSelf.samples().first().value, 4.0f);
+        const ProfilerInstanceData& c = session.events()[kEvent].instances[0];
+        EXPECT_EQ(c.parentEventId, kParent);
+        EXPECT_EQ(c.parentIndex, 1);
+        EXPECT_FLOAT_EQ(c.real.samples().first().value, 0.0f);
+        // Every voice counted once: 6 + 3.
+        EXPECT_FLOAT_EQ(session.global().voices.samples().first().value, 9.0f);
+        EXPECT_FLOAT_EQ(session.global().realInstances.samples().first().value, 2.0f);
+    }
 }
 
 TEST_F(ProfilerIntakeTest, FileReadsBecomeARatePerQuarterSecond)
