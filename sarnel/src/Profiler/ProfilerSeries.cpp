@@ -1,8 +1,6 @@
 #include "ProfilerSeries.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace {
 

@@ -119,7 +119,9 @@ public:
         }
     };
 
-    // A packet reads the first cache line of the record; one with parameters the next two.
+    // Every packet reads the first two cache lines of the record (the series' last values and the
+    // flags fed); one with parameters the start of the third too, for their bits; the rest only
+    // when parameters change.
     struct alignas(64) Instance
     {
         int key = 0;
