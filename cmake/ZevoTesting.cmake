@@ -32,7 +32,7 @@ endfunction()
 # still set its definitions, options and include folders on <name>. A source listed by several
 # members of one group compiles once. PCH: the precompiled headers to use (default: the
 # directory's ZEVO_TEST_PCH; NONE for none).
-# QT: the executable's main creates a QApplication on the offscreen platform.
+# QT: the executable's main creates a QApplication on the offscreen platform and starts its windows as the tool does.
 function(zevo_add_gtest name)
     cmake_parse_arguments(ARG "QT" "GROUP" "SOURCES;LIBS;ENV;PCH" ${ARGN})
     set(group ${ARG_GROUP})
@@ -110,6 +110,9 @@ function(_zevo_finish_test_executable group)
     if(qt)
         target_compile_definitions(${group} PRIVATE ZEVO_TEST_MAIN_QT)
         target_link_libraries(${group} PRIVATE Qt5::Widgets)
+        # The library whose initializeWindowing the main calls, so that windows are tested as the tool starts them.
+        get_property(start_up GLOBAL PROPERTY ZEVO_TEST_QT_START_UP)
+        target_link_libraries(${group} PRIVATE ${start_up})
     endif()
     zevo_test_group_selected(${group} selected)
     if(NOT selected)

@@ -49,6 +49,7 @@ set(ZEVO_UNITY_ALONE
     sarnel/src/Browser/TagBrowserController.cpp
     sarnel/src/Commands/ColourCommands.cpp
     sarnel/src/Commands/TrackCommands.cpp
+    sarnel/src/ControlSurfaces/ControlSurfaceDefaultBindings.cpp
     sarnel/src/CrashHandlers.cpp
     sarnel/src/Model/Sound.cpp
     sarnel/src/Model/WorkspacePlugins.cpp

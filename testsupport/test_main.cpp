@@ -1,9 +1,12 @@
 // The main of every test executable. Tool tests get a QApplication on the offscreen platform,
-// since some of them show widgets.
+// started as the windowed tool starts its windows (initializeWindowing), so that every widget is
+// tested with the layout propagation, style, fonts, palette and style sheet a user gets.
 #include <gtest/gtest.h>
 
 #ifdef ZEVO_TEST_MAIN_QT
 #include "qt_start_up_leaks.h"
+
+#include "WindowedStartUp.h"
 
 #include <QApplication>
 #endif
@@ -29,6 +32,7 @@ int main(int argc, char** argv)
     ignoreLeaksOfQtStartUp(true);
     QApplication app(argc, argv);
     ignoreLeaksOfQtStartUp(false);
+    initializeWindowing(app);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -8,7 +8,6 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/Analytics.cpp
     ${SARNEL_SRC}/AppController.cpp
     ${SARNEL_SRC}/Application.cpp
-    ${SARNEL_SRC}/ApplicationStyle.cpp
     ${SARNEL_SRC}/BankBuilder.cpp
     ${SARNEL_SRC}/BankBuilderChecks.cpp
     ${SARNEL_SRC}/BankBuilderCommandLine.cpp
@@ -33,7 +32,6 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/IdentifyLocalChangesCommand.cpp
     ${SARNEL_SRC}/InterfaceSettingsWidget.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
-    ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
     ${SARNEL_SRC}/ProgressDialog.cpp
     ${SARNEL_SRC}/ProjectLoadFinishing.cpp

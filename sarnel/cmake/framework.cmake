@@ -4,6 +4,9 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS DBus Script Test)
 
 add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/Log.cpp
+    ${SARNEL_SRC}/Framework/ApplicationStyle.cpp
+    ${SARNEL_SRC}/Framework/MousePressCounter.cpp
+    ${SARNEL_SRC}/Framework/WindowedStartUp.cpp
     ${SARNEL_SRC}/Framework/LoggingHistory.cpp
     ${SARNEL_SRC}/Framework/CommandLineOutput.cpp
     ${SARNEL_SRC}/Framework/UserDataPath.cpp
@@ -47,6 +50,8 @@ zevo_warnings(sarnel_framework)
 zevo_use_pch(sarnel_framework sarnel_pch)
 target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC} ${SARNEL_SRC}/Framework)
 target_link_libraries(sarnel_framework PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Script PRIVATE Qt5::DBus)
+# The main of every Qt test executable starts the windows as the tool does (initializeWindowing).
+set_property(GLOBAL PROPERTY ZEVO_TEST_QT_START_UP sarnel_framework)
 
 set(_fw_tests ${SARNEL_TESTS}/framework)
 zevo_add_gtest(sarnel_framework_tests QT

@@ -6,7 +6,6 @@
 #include "AppController.h"
 #include "WorkspaceWindowController.h"
 #include "AppStyleProperties.h"
-#include "ApplicationStyle.h"
 #include "CommandLine.h"
 #include "CrashHandlers.h"
 #include "CrashReporter.h"
@@ -35,6 +34,7 @@
 #include "SquishHelper.h"
 #include "UserDataPath.h"
 #include "VersionInfo.h"
+#include "WindowedStartUp.h"
 #include "WebAssetBridge.h"
 
 #include <QCryptographicHash>
@@ -42,8 +42,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
-#include <QFontDatabase>
-#include <QGestureRecognizer>
 #include <QGraphicsLayout>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -71,11 +69,6 @@ const struct {
     {"Logs", 7}, {"CrashReports", 7}, {"Temp", 7}, {"UnsavedProjects", 30}, {"ProfilerCaptures", 10},
 };
 
-const char* const kApplicationFonts[] = {
-    ":/Fonts/DroidSans-Bold.ttf",   ":/Fonts/DroidSans.ttf",           ":/Fonts/DroidSansMono.ttf",
-    ":/Fonts/DroidSerif-Italic.ttf", ":/Fonts/DroidSerif-BoldItalic.ttf",
-};
-
 } // namespace
 
 // Resources of a static library are registered by hand; outside any namespace, as the macro needs.
@@ -94,7 +87,6 @@ Application::Application(int& argc, char** argv)
 
     // The object model reports usage and merges the edits of one mouse gesture through these.
     ObjectModelServices::setUsageEventSenders(&Analytics::sendEvent, &Analytics::sendThrottledEvent);
-    ObjectModelServices::setMousePressCountSource([] { return MousePressCounter::instance()->count(); });
 }
 
 Application::~Application()
@@ -184,24 +176,11 @@ void Application::initialize(int flags)
     registerPerforceProviderClass();
     registerTfsProviderClass();
     registerScriptBasedProviderClass();
-    initAppStyleResource();
-    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-    setAppStyleProperties(loadAppStyleProperties(style));
-
     if (flags & InitializeWindowedResources) {
         if (isTestAutomationEnabled() && !mSquishHelper)
             mSquishHelper = SquishHelper::create();
-        setStyle(new ApplicationProxyStyle);
+        initializeWindowing(*this);
         registerDepotWorkspaceOpenDialog();
-        for (const char* font : kApplicationFonts)
-            QFontDatabase::addApplicationFont(QString::fromLatin1(font));
-        QFont font(QStringLiteral("Droid Sans"));
-        font.setPixelSize(12);
-        font.setWeight(QFont::Bold);
-        font.setStyleStrategy(QFont::PreferAntialias);
-        setFont(font);
-        QGestureRecognizer::unregisterRecognizer(Qt::PanGesture);
-        setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
 
         QWebSocketServer* server = WebAssetBridge::start(this);
         if (server && server->listen(QHostAddress::LocalHost, kWebChannelPort))
@@ -209,6 +188,8 @@ void Application::initialize(int flags)
                      QStringLiteral("Web channel server started on: %1").arg(server->serverUrl().toString()));
         else
             writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open web channel server"));
+    } else {
+        loadAppStyleTable();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ObjectModelServices.h"
 
+#include "MousePressCounter.h"
+
 namespace ObjectModelServices {
 namespace {
 UsageEventSender sSend = nullptr;
@@ -32,7 +34,10 @@ void sendThrottledUsageEvent(const QString& category, const QString& action, con
 
 int mousePressCount()
 {
-    return sMousePressCount ? sMousePressCount() : 0;
+    if (sMousePressCount)
+        return sMousePressCount();
+    const MousePressCounter* counter = MousePressCounter::existing();
+    return counter ? counter->count() : 0;
 }
 
 } // namespace ObjectModelServices

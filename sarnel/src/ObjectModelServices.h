@@ -3,8 +3,7 @@
 class QString;
 
 // Services of the application layer that the object model calls. The application
-// installs them at start-up; until then usage events go nowhere and the mouse-press
-// count stays 0.
+// installs the usage senders at start-up; until then usage events go nowhere.
 namespace ObjectModelServices {
 
 using UsageEventSender
@@ -13,11 +12,13 @@ using MousePressCountSource = int (*)();
 
 // Analytics::sendEvent and Analytics::sendThrottledEvent.
 void setUsageEventSenders(UsageEventSender send, UsageEventSender sendThrottled);
-// MousePressCounter::instance's count.
+// Replaces the count of the application's mouse-press counter (null: that count again).
 void setMousePressCountSource(MousePressCountSource source);
 
 void sendUsageEvent(const QString& category, const QString& action, const QString& label, int value);
 void sendThrottledUsageEvent(const QString& category, const QString& action, const QString& label, int value);
+// The presses the application's mouse-press counter has seen (0 until the windows' start-up
+// installed it), unless a source replaced it.
 int mousePressCount();
 
 } // namespace ObjectModelServices

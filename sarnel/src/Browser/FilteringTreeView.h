@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ApplicationStyle.h"
+
 #include <QPointer>
 #include <QTreeView>
 
@@ -13,7 +15,7 @@ class QItemSelectionModel;
 // rest of the tool sees and that is painted: it does not follow the mouse while a button is
 // held, so editors follow a clicked row on release. Drags start only from selected rows; the
 // selection, the current row and the drop indicator are painted in the style table's colours.
-class FilteringTreeView : public QTreeView
+class FilteringTreeView : public QTreeView, public OwnDropIndicator
 {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ public:
     void setRowStyle(int style);
     QItemSelectionModel* effectiveSelectionModel() const { return mEffectiveSelection; }
     // Paints the drop indicator of a drag over the view.
-    void drawDropIndicator(const QStyleOption& option, QPainter* painter) const;
+    void drawDropIndicator(const QStyleOption& option, QPainter* painter) const override;
 
 public slots:
     void setFilterText(const QString& text);

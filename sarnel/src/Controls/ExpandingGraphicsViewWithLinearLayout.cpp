@@ -69,6 +69,13 @@ ExpandingGraphicsViewWithLinearLayout::~ExpandingGraphicsViewWithLinearLayout()
     delete mScene;
 }
 
+QSize ExpandingGraphicsViewWithLinearLayout::sizeHint() const
+{
+    const QSizeF preferred = mContent->effectiveSizeHint(Qt::PreferredSize);
+    const int frame = 2 * frameWidth();
+    return QSize(qCeil(preferred.width()) + frame, qCeil(preferred.height()) + frame);
+}
+
 void ExpandingGraphicsViewWithLinearLayout::resizeToFit()
 {
     const QSizeF preferred = mContent->effectiveSizeHint(Qt::PreferredSize);

@@ -39,6 +39,9 @@ public:
     GraphicsLinearLayout* layout() const { return mLayout; }
     ExpandingGraphicsWidget* content() const { return mContent; }
     int orientation() const { return mOrientation; }
+    // The content's preferred size with the frame: across the orientation it does not follow the
+    // space the view was last given, or a view could grow but never shrink again.
+    QSize sizeHint() const override;
 
 public slots:
     void resizeToFit();

@@ -44,6 +44,7 @@
 #include <QKeyEvent>
 #include <QMap>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QUuid>
@@ -107,12 +108,23 @@ public:
     }
 
 protected:
+    // The layout is activated first: with instant propagation, a resize of a widget whose layout
+    // is not yet active sends the next layout request at once, which would come back here. The
+    // fit itself sends none once the layout is active; the guard keeps it to one level anyway.
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::LayoutRequest)
-            resize(effectiveSizeHint(Qt::PreferredSize).width(), size().height());
-        return ExpandingGraphicsWidget::event(event);
+        const bool handled = ExpandingGraphicsWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest && !mFitting) {
+            const QScopedValueRollback<bool> fitting(mFitting, true);
+            const qreal width = effectiveSizeHint(Qt::PreferredSize).width();
+            if (width != size().width())
+                resize(width, size().height());
+        }
+        return handled;
     }
+
+private:
+    bool mFitting = false;
 };
 
 } // namespace

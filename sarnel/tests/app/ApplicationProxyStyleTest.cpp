@@ -84,9 +84,13 @@ TEST(ApplicationProxyStyleTest, ItIsFusionUnderneath)
     EXPECT_EQ(style.baseStyle()->objectName().toLower(), QStringLiteral("fusion"));
 }
 
-TEST(ApplicationProxyStyleTest, ScrollBarsAreElevenPixels)
+TEST(ApplicationProxyStyleTest, ScrollBarsAreElevenPixelsWhereTheStyleSheetSetsNoWidth)
 {
+    // The style's own extent, for views whose style sheet sets none; the application style sheet
+    // makes the tool's scroll bars 8 pixels.
     auto* style = new ApplicationProxyStyle;
+    EXPECT_EQ(style->pixelMetric(QStyle::PM_ScrollBarExtent), 11);
+
     QListView view;
     QStringListModel model;
     QStringList rows;
@@ -96,12 +100,11 @@ TEST(ApplicationProxyStyleTest, ScrollBarsAreElevenPixels)
     view.setModel(&model);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    applyStyle(&view, style);
     view.resize(200, 150);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    EXPECT_EQ(view.verticalScrollBar()->width(), 11);
-    EXPECT_EQ(view.horizontalScrollBar()->height(), 11);
+    EXPECT_EQ(view.verticalScrollBar()->width(), 8);
+    EXPECT_EQ(view.horizontalScrollBar()->height(), 8);
     view.hide();
     delete style;
 }

@@ -1,5 +1,6 @@
 // The browser pane as a widget through real input: the effective selection while a button is
 // held, right clicks on empty space, the painted selection, the footer and the search box.
+#include "WindowedStartUp.h"
 #include "AppStyleProperties.h"
 #include "AssetBrowserTestSupport.h"
 #include "Browser/BrowserWidget.h"
@@ -48,7 +49,7 @@ class BrowserWidgetTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { loadAppStyle(); }
-    static void TearDownTestSuite() { setAppStyleProperties({}); }
+    static void TearDownTestSuite() { loadAppStyleTable(); }
 
     void SetUp() override
     {

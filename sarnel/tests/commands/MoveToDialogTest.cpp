@@ -391,8 +391,6 @@ TEST_F(MoveToDialogTest, ScreenshotOfATimeLockedSound)
     AudioFile* file = audioOfSeconds(QStringLiteral("rain.wav"), 3.0);
     SingleSound* sound = placedSound(event, 2.0, 4.0, file);
     edit([&] { sound->setTimelockedOffset(0.5); });
-    QApplication::setStyle(new ApplicationProxyStyle);
-    qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     {
         ModuleMoveToTarget target(sound);
         MoveToDialog dialog(&target);
@@ -403,7 +401,6 @@ TEST_F(MoveToDialogTest, ScreenshotOfATimeLockedSound)
             = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/move_to_dialog.png");
         EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
     }
-    qApp->setStyleSheet(QString());
 }
 
 TEST_F(MoveToDialogTest, MarkerStartBeyondTwelveHoursArrivesAsTheEndAndIsApplied)

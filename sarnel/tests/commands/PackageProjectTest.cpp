@@ -342,10 +342,6 @@ TEST_F(PackageProjectTest, SeveralPlatformsOfferEachOrAll)
 // The dialog in the tool's look, with the assets warning and the platform choice shown.
 TEST_F(PackageProjectTest, Screenshot)
 {
-    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-    setAppStyleProperties(loadAppStyleProperties(style));
-    QApplication::setStyle(new ApplicationProxyStyle);
-    qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     addMobilePlatform();
     {
         PackageProjectDialog dialog({ workspace() });
@@ -370,6 +366,5 @@ TEST_F(PackageProjectTest, Screenshot)
         EXPECT_LT(faceLightness(dialog.packageButton()), 100);
         EXPECT_LT(faceLightness(dialog.progressBar()), 100);
     }
-    qApp->setStyleSheet(QString());
     loadAppStyle();
 }

@@ -38,12 +38,6 @@ TEST(ConsoleScreenshotTest, TheValidationTabOfTheExampleProject)
     const QByteArray previous = qgetenv("LOCALAPPDATA");
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
     loadProjectModel();
-    // The tool's look, as the application sets it at start.
-    initAppStyleResource();
-    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-    setAppStyleProperties(loadAppStyleProperties(style));
-    QApplication::setStyle(new ApplicationProxyStyle);
-    qApp->setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
     QTemporaryDir copy;
     ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), copy.path()));
     {
@@ -73,8 +67,6 @@ TEST(ConsoleScreenshotTest, TheValidationTabOfTheExampleProject)
         const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/console_validation.png");
         EXPECT_TRUE(view.grab().save(path)) << path.toStdString();
     }
-    qApp->setStyleSheet(QString());
-    setAppStyleProperties({});
     qputenv("LOCALAPPDATA", previous);
 }
 

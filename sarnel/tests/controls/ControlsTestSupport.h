@@ -59,8 +59,6 @@ protected:
     void SetUp() override
     {
         registerMigrationServices();
-        // As the application does at start: one gesture's edits merge by its press count.
-        ObjectModelServices::setMousePressCountSource([] { return MousePressCounter::instance()->count(); });
         BuildTestProjectTest::SetUp();
         event = project->addEvent(QString(), QStringLiteral("Engine Loop"));
         ASSERT_NE(event, nullptr);

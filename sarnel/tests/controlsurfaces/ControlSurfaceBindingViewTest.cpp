@@ -1,6 +1,7 @@
 // The binding overlay over a new project's mixer window, driven offscreen through mouse and
 // keys: its items and their colours, bubbles, unbinding, the scroll bar's stand-in, fading
 // out, and the surfaces' bindings switched off while any overlay is open.
+#include "WindowedStartUp.h"
 #include "AppStyleProperties.h"
 #include "BindableTestSupport.h"
 #include "ControlSurfaces/ControlSurface.h"
@@ -89,7 +90,7 @@ protected:
     void TearDown() override
     {
         ControlSurfaceBindingViewManager::instance()->selection()->setBindable(nullptr);
-        setAppStyleProperties({});
+        loadAppStyleTable();
         MackieUnitsTest::TearDown();
     }
 

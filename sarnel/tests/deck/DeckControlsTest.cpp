@@ -1,6 +1,7 @@
 // The deck's property controls: dials in their style sizes with centred captions, drop-downs,
 // toggle and side-chain buttons, button groups and number boxes, driven by mouse input and
 // checked against the properties they write.
+#include "WindowedStartUp.h"
 #include "DeckTestSupport.h"
 #include "DescribedObject.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowedStartUp.h"
 #include "AppStyleProperties.h"
 #include "EventModelTestSupport.h"
 
@@ -15,7 +16,7 @@ public:
         QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
         setAppStyleProperties(loadAppStyleProperties(style));
     }
-    ~ShippedStyleTable() { setAppStyleProperties({}); }
+    ~ShippedStyleTable() { loadAppStyleTable(); }
     ShippedStyleTable(const ShippedStyleTable&) = delete;
     ShippedStyleTable& operator=(const ShippedStyleTable&) = delete;
 };

@@ -2,6 +2,7 @@
 // follows the browsers, its name and bulk-edit border, the overview strip and the deck that
 // follow the editor context, nested events and their crumbs, the transport keys, and a
 // screenshot of the window with an event shown.
+#include "WindowedStartUp.h"
 #include "Runtime/RuntimeEventTestSupport.h"
 
 #include "AppStyleProperties.h"
@@ -63,7 +64,7 @@ protected:
     {
         window.reset();
         RuntimeEventTest::TearDown();
-        setAppStyleProperties({});
+        loadAppStyleTable();
     }
 
     // Clicks the row of the events tree that shows the name.

@@ -1,5 +1,6 @@
 // The tool's tab widget driven by mouse and drags: drag limits within a run of movable tabs,
 // renaming by double-click, the "+" pseudo-tab and the tab colour style sheet.
+#include "WindowedStartUp.h"
 #include "AppStyleProperties.h"
 #include "Editor/PopupLineEdit.h"
 #include "SourceControl/SourceControlWidgets.h"
@@ -63,7 +64,7 @@ protected:
         QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
         setAppStyleProperties(loadAppStyleProperties(style));
     }
-    static void TearDownTestSuite() { setAppStyleProperties({}); }
+    static void TearDownTestSuite() { loadAppStyleTable(); }
 
     template <typename Tabs> void fill(Tabs& tabs, int count)
     {

@@ -75,7 +75,8 @@ TEST_F(TransitionRulerTest, AShownTransitionOpensABandAtItsPositionAndClosesWhen
 
     // The band is green; left of it the timeline's own background.
     const QImage shot = ruler()->grab().toImage();
-    const QColor inBand = shot.pixelColor(int(start + 25), ruler()->height() / 2);
+    // Above the band's tick labels, which the bold application font makes wide enough to cover its middle.
+    const QColor inBand = shot.pixelColor(int(start + 25), 1);
     EXPECT_GT(inBand.green(), inBand.red() + 40);
     const QColor before = shot.pixelColor(int(start - 20), ruler()->height() / 2);
     EXPECT_LT(std::abs(before.green() - before.red()), 20);

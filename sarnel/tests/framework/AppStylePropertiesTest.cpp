@@ -1,3 +1,4 @@
+#include "WindowedStartUp.h"
 #include "AppStyleProperties.h"
 #include "EmailSettings.h"
 
@@ -23,7 +24,7 @@ protected:
         mTable = loadAppStyleProperties(settings);
         setAppStyleProperties(mTable);
     }
-    void TearDown() override { setAppStyleProperties({}); }
+    void TearDown() override { loadAppStyleTable(); }
 
     AppStyleTable mTable;
 };
@@ -75,7 +76,6 @@ TEST_F(AppStyleTest, IconFamiliesAndStyleSheets)
 
     const QString sheet = appStyleString(QStringLiteral("App.StyleSheet"));
     EXPECT_GT(sheet.count(QLatin1Char('\n')), 5) << "one value, line breaks included";
-    EXPECT_TRUE(sheet.contains(QStringLiteral("\"Droid Sans\"")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("#3796f4")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("#f9d20e")));
 }
@@ -114,7 +114,7 @@ TEST(AppStyleProperties, LaterKeyWinsAndQuotedValuesSpanLines)
     EXPECT_EQ(appStyleString(QStringLiteral("B.Sheet")),
         QStringLiteral("QLabel { font: \"Mono\"; }\nQWidget { color: #fff; }"));
     EXPECT_EQ(appStyleString(QStringLiteral("C.Color")), QStringLiteral("1, 2, 3"));
-    setAppStyleProperties({});
+    loadAppStyleTable();
     EXPECT_EQ(appStyleString(QStringLiteral("A.Icon")), QString());
 }
 

@@ -39,6 +39,19 @@ int pixelsNear(const QImage& image, const QColor& color)
     return count;
 }
 
+// Pixels of dark ink on a light fill: small antialiased text has few pixels of its exact colour.
+int darkInkPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 60 && c.lightness() < 100)
+                ++count;
+        }
+    return count;
+}
+
 } // namespace
 
 TEST(PaintedIconTest, OnlyDescriptionsThatLookAlikeShareAnIcon)
@@ -101,7 +114,7 @@ TEST(PaintedIconTest, APillIsOutlinedOffAndFilledOnWithItsOffText)
     EXPECT_GT(pixelsNear(off, QColor(128, 128, 128)), 40);
     EXPECT_GT(pixelsNear(off, QColor(240, 240, 240)), 5);
     EXPECT_EQ(on.pixelColor(3, on.height() / 2), QColor(250, 199, 71));
-    EXPECT_GT(pixelsNear(on, QColor(17, 17, 17)), 5);
+    EXPECT_GT(darkInkPixels(on), 10);
     // The off text is shown unchecked: it is wider than "ON".
     const auto inkColumns = [](const QImage& image, const QColor& ink) {
         int left = image.width(), right = -1;
@@ -148,7 +161,7 @@ TEST(PaintedIconTest, AGradientPillShowsAPictureItsTextNames)
     QFile::remove(path);
     // A text that names no picture is drawn in black.
     d.text = QStringLiteral("Async");
-    EXPECT_GT(pixelsNear(imageOf(paintedGradientIcon(d), QIcon::Normal, QIcon::On), Qt::black), 5);
+    EXPECT_GT(darkInkPixels(imageOf(paintedGradientIcon(d), QIcon::Normal, QIcon::On)), 10);
 }
 
 TEST(PaintedIconTest, ATextIconIsDarkerOff)

@@ -1,3 +1,4 @@
+#include "WindowedStartUp.h"
 #include "AppStyleProperties.h"
 #include "SelectionTint.h"
 
@@ -9,7 +10,7 @@ class SelectionTintTest : public ::testing::Test
 {
 protected:
     void SetUp() override { setAppStyleProperties({ { QStringLiteral("BrowserTree.Selection"), QStringLiteral("#cccc85") } }); }
-    void TearDown() override { setAppStyleProperties({}); }
+    void TearDown() override { loadAppStyleTable(); }
 };
 
 TEST_F(SelectionTintTest, UnselectedColoursComeBackUnchanged)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowedStartUp.h"
 #include "WorkspaceTestSupport.h"
 
 #include "AppStyleProperties.h"
@@ -63,11 +64,6 @@ protected:
     void SetUp() override
     {
         WorkspaceWindowTest::SetUp();
-        // As the application does: the shipped style table, and one gesture's edits merged by press count.
-        initAppStyleResource();
-        QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-        setAppStyleProperties(loadAppStyleProperties(style));
-        ObjectModelServices::setMousePressCountSource([] { return MousePressCounter::instance()->count(); });
         controller = openProject();
         dataSet = controller->dataSet();
         workspace = dataSet->workspace();
@@ -86,7 +82,7 @@ protected:
         context.reset();
         selection.clearCurrentAndSelection();
         held.clear();
-        setAppStyleProperties({});
+        loadAppStyleTable();
         WorkspaceWindowTest::TearDown();
     }
 

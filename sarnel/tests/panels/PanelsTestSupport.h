@@ -61,7 +61,6 @@ protected:
     void SetUp() override
     {
         registerMigrationServices();
-        ObjectModelServices::setMousePressCountSource([] { return MousePressCounter::instance()->count(); });
         BuildTestProjectTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         for (const char* name : { "Engine Loop", "Engine Start", "Engine Stop" }) {

@@ -1,6 +1,7 @@
 // The submit list of a real project against head-revision copies in its cache folder: one item
 // per changed file, categories of plain files, both halves of a move linked, a migrated project
 // read-only, and the descriptions.
+#include "WindowedStartUp.h"
 #include "SourceControl/SubmitChangeListGenerator.h"
 
 #include "SourceControlProjectTestSupport.h"
@@ -136,7 +137,7 @@ TEST_F(SubmitChangeListGeneratorTest, ObjectItemsTakeTheirNameIconAndCategoryFro
     setAppStyleProperties(loadAppStyleProperties(style));
     struct ResetStyle
     {
-        ~ResetStyle() { setAppStyleProperties({}); }
+        ~ResetStyle() { loadAppStyleTable(); }
     } resetStyle;
     // Names that the table gives fixed; others are the object's own ("n").
     const Case cases[] = {

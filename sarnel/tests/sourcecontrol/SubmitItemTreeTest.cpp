@@ -1,3 +1,4 @@
+#include "WindowedStartUp.h"
 #include "SourceControlDialogTestSupport.h"
 
 #include "AppStyleProperties.h"
@@ -60,7 +61,7 @@ protected:
         tree.reset();
         objectItems.clear();
         objects.clear();
-        setAppStyleProperties({});
+        loadAppStyleTable();
         DialogTest::TearDown();
     }
 

@@ -553,6 +553,10 @@ TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptur
             std::abort();
         }
     });
+    // On a loaded machine the thread may start late: the recordings begin once it delivers.
+    const auto start = std::chrono::steady_clock::now();
+    while (delivered.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::yield();
     ProfilerSessionData data;
     for (int round = 0; round < 2000; ++round) {
         sound->profiler()->startRecording(&data);

@@ -1,6 +1,7 @@
 // The menu bar of a workspace window: its menus, the items that show the focused view's
 // command while open and send their request by shortcut while closed, the recent projects,
 // the settings items, the window list and the Help and service menus.
+#include "WindowedStartUp.h"
 #include "WorkspaceTestSupport.h"
 
 #include "AppStyleProperties.h"
@@ -258,7 +259,7 @@ TEST_F(WorkspaceWindowTest, HelpNamesTheSupportAddressAndLogsAMissingQuestionsPa
         (QStringList { QStringLiteral("Getting Started Guide"), QStringLiteral("User Manual"), QStringLiteral("-"),
             QStringLiteral("Visit the Questions Page..."), QStringLiteral("Contact support@example.com..."),
             QStringLiteral("-"), QStringLiteral("About Zevo Sarnel") }));
-    setAppStyleProperties({});
+    loadAppStyleTable();
     HelpMenu empty(window->menuBar());
     EXPECT_NE(actionOf(&empty, QStringLiteral("Contact ...")), nullptr);
 

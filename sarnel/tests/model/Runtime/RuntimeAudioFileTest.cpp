@@ -1,6 +1,7 @@
 // Audio file twins: the loose waveform resource while valid, the loading mode pushed once per
 // change, the channel count signal, and the path the runtime is given (own, overridden, too
 // long), also from another thread while the path changes.
+#include "WindowedStartUp.h"
 #include "InstrumentTwinTestSupport.h"
 
 #include "AppStyleProperties.h"
@@ -107,7 +108,7 @@ TEST_F(RuntimeAudioFileTest, ThePathOverrideReplacesEveryFilesPath)
     setAppStyleProperties({ { QString::fromLatin1(RuntimeAudioFile::PathOverrideProperty), QStringLiteral("/test/tone.wav") } });
     EXPECT_EQ(answeredPath(first), "/test/tone.wav");
     EXPECT_EQ(answeredPath(second), "/test/tone.wav");
-    setAppStyleProperties({});
+    loadAppStyleTable();
     EXPECT_EQ(answeredPath(first), "/audio/one.wav");
 }
 

@@ -11,6 +11,8 @@ class MousePressCounter : public QObject
 public:
     // Created on first use and installed as an event filter on the application object.
     static MousePressCounter* instance();
+    // The counter when it was created, else null.
+    static const MousePressCounter* existing();
 
     int count() const { return mCount; }
 
@@ -21,4 +23,5 @@ private:
     MousePressCounter();
 
     int mCount = 0;
+    static MousePressCounter* sInstance;
 };

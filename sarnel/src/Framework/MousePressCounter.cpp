@@ -3,17 +3,23 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+MousePressCounter* MousePressCounter::sInstance = nullptr;
+
 MousePressCounter::MousePressCounter() = default;
 
 MousePressCounter* MousePressCounter::instance()
 {
-    static MousePressCounter* counter = [] {
-        auto* created = new MousePressCounter;
+    if (!sInstance) {
+        sInstance = new MousePressCounter;
         if (QCoreApplication* app = QCoreApplication::instance())
-            app->installEventFilter(created);
-        return created;
-    }();
-    return counter;
+            app->installEventFilter(sInstance);
+    }
+    return sInstance;
+}
+
+const MousePressCounter* MousePressCounter::existing()
+{
+    return sInstance;
 }
 
 bool MousePressCounter::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,5 @@
 #include "ApplicationStyle.h"
 
-#include "Browser/FilteringTreeView.h"
-
 #include <QStyleFactory>
 
 ApplicationProxyStyle::ApplicationProxyStyle()
@@ -15,8 +13,8 @@ void ApplicationProxyStyle::drawPrimitive(
     if (element == PE_FrameFocusRect)
         return;
     if (element == PE_IndicatorItemViewItemDrop) {
-        if (auto* tree = qobject_cast<const FilteringTreeView*>(widget)) {
-            tree->drawDropIndicator(*option, painter);
+        if (auto* view = dynamic_cast<const OwnDropIndicator*>(widget)) {
+            view->drawDropIndicator(*option, painter);
             return;
         }
     }

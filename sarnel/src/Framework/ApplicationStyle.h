@@ -2,8 +2,19 @@
 
 #include <QProxyStyle>
 
+// A view that paints the drop indicator of a drag over it itself; the application style hands
+// it the indicator.
+class OwnDropIndicator
+{
+public:
+    virtual void drawDropIndicator(const QStyleOption& option, QPainter* painter) const = 0;
+
+protected:
+    ~OwnDropIndicator() = default;
+};
+
 // The application's widget style: "fusion" without focus frames, with 11-pixel scroll bars,
-// tab widgets without frame padding, and the browser trees' own drop indicator.
+// tab widgets without frame padding, and the own drop indicator of views that paint one.
 class ApplicationProxyStyle : public QProxyStyle
 {
 public:
