@@ -4,6 +4,11 @@
 #include <QStringList>
 #include <QTextEdit>
 
+// The style of the console's pages: a monospaced font on a background dark enough for the grey
+// of output, details and file lines to read.
+inline const char* const ConsolePageStyleSheet
+    = "* { font: 400 normal 12px \"Droid Sans Mono\"; } QTextEdit, QTextBrowser { background-color: #121212; }";
+
 // The coloured, append-only text view of the script terminal and the log view. Text is
 // appended in the current colour and inserted as a new last line when flushed; a view that
 // the user scrolled back stays where it is while lines arrive.

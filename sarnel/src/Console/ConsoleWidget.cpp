@@ -64,7 +64,7 @@ ConsoleWidget::~ConsoleWidget()
 
 void ConsoleWidget::setUp()
 {
-    setStyleSheet(QStringLiteral("* { font: 400 normal 12px \"Droid Sans Mono\"; }"));
+    setStyleSheet(QString::fromLatin1(ConsolePageStyleSheet));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mOutput);
     layout->addWidget(mInput);

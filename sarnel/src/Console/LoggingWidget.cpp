@@ -56,7 +56,7 @@ LoggingWidget::LoggingWidget(QWidget* parent)
         repopulate();
     });
 
-    mView->setStyleSheet(QStringLiteral("* { font: 400 normal 12px \"Droid Sans Mono\"; }"));
+    mView->setStyleSheet(QString::fromLatin1(ConsolePageStyleSheet));
     mView->document()->setMaximumBlockCount(kMaximumLines);
     // The history signals with the log's lock held, on whichever thread logged.
     connect(history, &LoggingHistory::messageAdded, this, &LoggingWidget::addMessage, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "WarningsWidget.h"
 
 #include "Analytics.h"
+#include "Console/ConsoleTextEdit.h"
 #include "Entity.h"
 #include "ExtendedMessageBox.h"
 #include "Framework/SignalCompressor.h"
@@ -80,7 +81,7 @@ WarningsWidget::WarningsWidget(Workspace* workspace, QWidget* parent)
     , mWorkspace(workspace)
     , mView(new QTextBrowser)
 {
-    setStyleSheet(QStringLiteral("* { font: 400 normal 12px \"Droid Sans Mono\"; }"));
+    setStyleSheet(QString::fromLatin1(ConsolePageStyleSheet));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mView);
     mView->setOpenLinks(false);

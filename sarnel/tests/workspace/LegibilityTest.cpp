@@ -1,0 +1,485 @@
+// Every text a designer reads in menus, popups and lists has a contrast of at least 4.5:1 against
+// what is behind it, measured from the pixels of the shown widgets: the menu bars, every menu and
+// submenu, the context menus of the browsers, the event editor, the deck, the mixer and the console
+// pages, a combo box's list, and the console's pages themselves.
+#include "WorkspaceTestSupport.h"
+
+#include "Browser/BrowserWidget.h"
+#include "Browser/FilteringTreeView.h"
+#include "Console/ConsoleLineEdit.h"
+#include "Console/ConsoleTextEdit.h"
+#include "Console/ConsoleView.h"
+#include "Console/ConsoleWidget.h"
+#include "Console/LoggingWidget.h"
+#include "Console/WarningsWidget.h"
+#include "Controls/DialGraphicsWidget.h"
+#include "Deck/DeckWidget.h"
+#include "Editor/EditorContext.h"
+#include "Editor/EditorViewsTabWidget.h"
+#include "Editor/EventsView.h"
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/MultiTrackItem.h"
+#include "Mixer/MixerStripGraphicsWidget.h"
+#include "Mixer/MixingDeskViewController.h"
+#include "SourceControl/SourceControlWidgets.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QHash>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+extern const char SCREENSHOT_FOLDER[];
+}
+
+namespace {
+
+constexpr double kLeastContrast = 4.5;
+
+// Relative luminance of an sRGB colour, as the contrast figure defines it.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text in the rectangle against its background: the background is the
+// rectangle's most frequent colour, the text the colour furthest from it among those that
+// cover a few pixels (the cores of the glyphs). A rectangle of one colour reads 1.
+double textContrast(const QImage& image, const QRect& area)
+{
+    const QRect rect = area & image.rect();
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() >= 3)
+            best = std::max(best, contrast(QColor(background), QColor(it.key())));
+    }
+    return best;
+}
+
+struct Reading
+{
+    QString what;
+    double ratio;
+};
+
+// The widgets' texts as the test met them, for the report and the checks.
+class Readings
+{
+public:
+    void add(const QString& what, double ratio) { mReadings.append({ what, ratio }); }
+
+    // Each row of the menu with a text, the check or icon column left out; the highlighted row
+    // as well, after the pointer moved onto the first enabled row.
+    void addMenu(const QString& name, QMenu* menu)
+    {
+        bool icons = false;
+        for (QAction* action : menu->actions())
+            icons = icons || !action->icon().isNull() || action->isCheckable();
+        const int left = icons ? 44 : 16;
+        const QImage shot = menu->grab().toImage();
+        QAction* first = nullptr;
+        double worst = 100.0;
+        QString worstRow;
+        int rows = 0;
+        for (QAction* action : menu->actions()) {
+            if (!action->isVisible() || action->isSeparator() || action->text().isEmpty())
+                continue;
+            const QRect row = menu->actionGeometry(action).adjusted(left, 0, -8, 0);
+            const double ratio = textContrast(shot, row);
+            ++rows;
+            if (ratio < worst) {
+                worst = ratio;
+                worstRow = QString(action->text()).remove(QLatin1Char('&'));
+            }
+            if (!first && action->isEnabled() && !action->menu())
+                first = action;
+        }
+        if (rows == 0)
+            return;
+        add(QStringLiteral("%1 (%2 rows, lowest: \"%3\")").arg(name).arg(rows).arg(worstRow), worst);
+        if (first) {
+            QTest::mouseMove(menu, menu->actionGeometry(first).center());
+            QTest::qWaitFor([&] { return menu->activeAction() == first; }, 1000);
+            const QImage lit = menu->grab().toImage();
+            add(QStringLiteral("%1, highlighted \"%2\"").arg(name, QString(first->text()).remove(QLatin1Char('&'))),
+                textContrast(lit, menu->actionGeometry(first).adjusted(left, 0, -8, 0)));
+        }
+    }
+
+    // Each shown row of the item view.
+    void addRows(const QString& name, QAbstractItemView* view)
+    {
+        const QImage shot = view->viewport()->grab().toImage();
+        double worst = 100.0;
+        int rows = 0;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            const QRect rect = view->visualRect(view->model()->index(row, 0, view->rootIndex()));
+            if (!rect.isValid() || !view->viewport()->rect().intersects(rect))
+                continue;
+            worst = std::min(worst, textContrast(shot, rect));
+            ++rows;
+        }
+        if (rows > 0)
+            add(QStringLiteral("%1 (%2 rows)").arg(name).arg(rows), worst);
+    }
+
+    // Each line of a text view: the lines are bands of the viewport's picture.
+    void addText(const QString& name, QTextEdit* view)
+    {
+        const QImage shot = view->viewport()->grab().toImage();
+        const int line = view->fontMetrics().lineSpacing();
+        double worst = 100.0;
+        int lines = 0;
+        for (int top = 0; top + line <= shot.height(); top += line) {
+            const QRect band(0, top, shot.width(), line);
+            const double ratio = textContrast(shot, band);
+            if (ratio > 1.0) {
+                worst = std::min(worst, ratio);
+                ++lines;
+            }
+        }
+        add(QStringLiteral("%1 (%2 lines with text)").arg(name).arg(lines), lines ? worst : 1.0);
+    }
+
+    // Runs what opens a popup (which may wait in the popup's own event loop), measures the
+    // popup once it shows and closes it with Escape. False when no popup showed.
+    bool addPopup(const QString& name, const std::function<void()>& open, const QString& screenshot = QString())
+    {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup && popup->isVisible() && !seen) {
+                seen = true;
+                poll.stop();
+                measurePopup(name, popup, screenshot);
+                QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : popup,
+                    Qt::Key_Escape);
+            } else if (clock.elapsed() > 10000) {
+                poll.stop();
+            }
+        });
+        poll.start();
+        open();
+        QTest::qWaitFor([&] { return seen || !poll.isActive(); }, 10000);
+        poll.stop();
+        while (QWidget* left = QApplication::activePopupWidget())
+            left->close();
+        if (!seen)
+            add(name + QStringLiteral(": no popup showed"), 0.0);
+        return seen;
+    }
+
+    const QList<Reading>& all() const { return mReadings; }
+
+private:
+    void measurePopup(const QString& name, QWidget* popup, const QString& screenshot)
+    {
+        if (!screenshot.isEmpty())
+            popup->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(screenshot));
+        if (auto* menu = qobject_cast<QMenu*>(popup)) {
+            addMenu(name, menu);
+            return;
+        }
+        if (auto* view = popup->findChild<QAbstractItemView*>()) {
+            addRows(name, view);
+            return;
+        }
+        add(name + QStringLiteral(": a popup of no known kind"), 0.0);
+    }
+
+    QList<Reading> mReadings;
+};
+
+// A right click at the point of the widget, through its window as the platform delivers it, so
+// that the window makes the context-menu event.
+void rightClick(QWidget* widget, const QPoint& at)
+{
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, at);
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+}
+
+void leftClick(QWidget* widget, const QPoint& at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The first row of the tree below the parent whose text is the name, searched depth first.
+QModelIndex findRow(QAbstractItemModel* model, const QString& name, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == name)
+            return index;
+        const QModelIndex below = findRow(model, name, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+class LegibilityTest : public WorkspaceWindowTest
+{
+protected:
+    WorkspaceWindowController* openExample()
+    {
+        const QString projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
+        if (!copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder))
+            return nullptr;
+        return adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
+    }
+
+    // Every menu of the window's menu bar opened by a click on its title, each submenu by the
+    // pointer on its row and the Right key; the bar's own titles too.
+    void readMenuBar(const QString& windowName, QMainWindow* window)
+    {
+        QMenuBar* bar = window->menuBar();
+        const QImage titles = bar->grab().toImage();
+        double worst = 100.0;
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible() && !action->text().isEmpty())
+                worst = std::min(worst, textContrast(titles, bar->actionGeometry(action)));
+        }
+        readings.add(windowName + QStringLiteral(": menu bar titles"), worst);
+        for (QAction* action : bar->actions()) {
+            if (!action->menu() || !action->isVisible())
+                continue;
+            const QString title = QString(action->text()).remove(QLatin1Char('&'));
+            const QString name = windowName + QStringLiteral(": ") + title + QStringLiteral(" menu");
+            QMenu* menu = action->menu();
+            leftClick(bar, bar->actionGeometry(action).center());
+            if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) {
+                readings.add(name + QStringLiteral(": did not open"), 0.0);
+                continue;
+            }
+            if (title == QLatin1String("File") && windowName == QLatin1String("Event Editor"))
+                menu->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("menu_file.png")));
+            readings.addMenu(name, menu);
+            // Menus may rebuild their rows as they show: the rows and submenus are held weakly.
+            QList<QPointer<QAction>> items;
+            for (QAction* item : menu->actions())
+                items.append(item);
+            for (const QPointer<QAction>& item : items) {
+                QPointer<QMenu> submenu = item ? item->menu() : nullptr;
+                if (!submenu || !item->isVisible() || !item->isEnabled() || !menu->isVisible())
+                    continue;
+                const QString row = name + QStringLiteral(" > ") + QString(item->text()).remove(QLatin1Char('&'));
+                // The pointer on the row opens its submenu after the style's delay; Right opens it at once.
+                QTest::mouseMove(menu, menu->actionGeometry(item).center());
+                QTest::qWaitFor([&] { return !item || menu->activeAction() == item; }, 1000);
+                if (!QTest::qWaitFor([&] { return !submenu || submenu->isVisible(); }, 1000) && submenu)
+                    QTest::keyClick(menu, Qt::Key_Right);
+                if (QTest::qWaitFor([&] { return !submenu || submenu->isVisible(); }, 2000) && submenu)
+                    readings.addMenu(row, submenu);
+                else
+                    readings.add(row + QStringLiteral(": did not open"), 0.0);
+                if (submenu && submenu->isVisible())
+                    QTest::keyClick(submenu, Qt::Key_Left);
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTest::qWaitFor([&] { return !menu->isVisible(); }, 1000);
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+    }
+
+    // The report: every reading with its figure, also when the walk stopped early.
+    void TearDown() override
+    {
+        for (const Reading& reading : readings.all())
+            std::printf("contrast %6.2f:1  %s\n", reading.ratio, qPrintable(reading.what));
+        std::fflush(stdout);
+        WorkspaceWindowTest::TearDown();
+    }
+
+    Readings readings;
+};
+
+} // namespace
+
+TEST_F(LegibilityTest, EveryMenuPopupAndListReadsAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(project->workspace(), nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1400, 900);
+    auto* events = qobject_cast<EventsView*>(editor->centralWidget());
+    ASSERT_NE(events, nullptr);
+
+    // The browsers: each tab's tree and the context menu of its first row.
+    QTabWidget* tabs = events->tabWidget();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        leftClick(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center());
+        ASSERT_EQ(tabs->currentIndex(), tab);
+        auto* page = qobject_cast<BrowserWidget*>(tabs->currentWidget());
+        if (!page)
+            continue;
+        FilteringTreeView* tree = page->treeView();
+        tree->expandAll();
+        QTest::qWaitFor([&] { return tree->isVisible(); }, 1000);
+        const QString name = QStringLiteral("%1 browser").arg(tabs->tabText(tab));
+        readings.addRows(name, tree);
+        const QModelIndex first = tree->model()->index(0, 0);
+        if (!first.isValid())
+            continue;
+        leftClick(tree->viewport(), tree->visualRect(first).center());
+        readings.addPopup(name + QStringLiteral(" context menu"),
+            [&] { rightClick(tree->viewport(), tree->visualRect(first).center()); });
+    }
+
+    // An event opened from the Events browser: the editor's and the deck's context menus.
+    BrowserWidget* eventsPage = events->eventsTree();
+    ASSERT_NE(eventsPage, nullptr);
+    leftClick(tabs->tabBar(), tabs->tabBar()->tabRect(tabs->indexOf(eventsPage)).center());
+    FilteringTreeView* eventsTree = eventsPage->treeView();
+    eventsTree->expandAll();
+    const QModelIndex engine = findRow(eventsTree->model(), QStringLiteral("Engine"));
+    ASSERT_TRUE(engine.isValid());
+    eventsTree->scrollTo(engine);
+    leftClick(eventsTree->viewport(), eventsTree->visualRect(engine).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events->editorTabWidget()->tabText(0) == QLatin1String("Engine"); }, 5000))
+        << events->editorTabWidget()->tabText(0).toStdString();
+    AudioTrackGraphicsView* tracks = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (AudioTrackGraphicsView* view : editor->findChildren<AudioTrackGraphicsView*>())
+            tracks = view->isVisible() ? view : tracks;
+        return tracks != nullptr;
+    }, 5000)) << editor->findChildren<AudioTrackGraphicsView*>().size();
+    // A click on the first of the editor's items in view: a track, a sound or a lane.
+    QPoint onItem(-1, -1);
+    for (QGraphicsItem* item : tracks->items(tracks->viewport()->rect())) {
+        auto* multiTrackItem = item->toGraphicsObject() ? qobject_cast<MultiTrackItem*>(item->toGraphicsObject()) : nullptr;
+        if (multiTrackItem && multiTrackItem->isVisible()) {
+            const QRect shown = tracks->mapFromScene(multiTrackItem->sceneBoundingRect()).boundingRect() & tracks->viewport()->rect();
+            if (!shown.isEmpty())
+                onItem = shown.center();
+        }
+    }
+    ASSERT_NE(onItem, QPoint(-1, -1));
+    readings.addPopup(QStringLiteral("Event editor tracks context menu"), [&] { rightClick(tracks->viewport(), onItem); });
+    const QList<DeckWidget*> decks = editor->findChildren<DeckWidget*>();
+    DeckWidget* deck = nullptr;
+    for (DeckWidget* candidate : decks)
+        deck = deck ? deck : (candidate->isVisible() ? candidate : nullptr);
+    ASSERT_NE(deck, nullptr);
+    QGraphicsView* deckView = deck->findChild<QGraphicsView*>();
+    ASSERT_NE(deckView, nullptr);
+    // A dial of the deck: its property menu.
+    QPoint onDial(-1, -1);
+    for (QGraphicsItem* item : deckView->items(deckView->viewport()->rect())) {
+        auto* dial = item->toGraphicsObject() ? qobject_cast<DialGraphicsWidget*>(item->toGraphicsObject()) : nullptr;
+        if (dial && dial->isVisible() && onDial == QPoint(-1, -1))
+            onDial = deckView->mapFromScene(dial->sceneBoundingRect().center());
+    }
+    ASSERT_NE(onDial, QPoint(-1, -1));
+    readings.addPopup(QStringLiteral("Deck dial context menu"), [&] { rightClick(deckView->viewport(), onDial); });
+
+    // A combo box's list: the first shown one of the editor window.
+    QComboBox* combo = nullptr;
+    for (QComboBox* candidate : editor->findChildren<QComboBox*>())
+        combo = combo ? combo : (candidate->isVisible() && candidate->count() > 1 ? candidate : nullptr);
+    ASSERT_NE(combo, nullptr);
+    readings.addPopup(QStringLiteral("Combo box list (%1)").arg(combo->objectName().isEmpty() ? combo->currentText() : combo->objectName()),
+        [&] { leftClick(combo, combo->rect().center()); }, QStringLiteral("menu_combo_list.png"));
+
+    readMenuBar(QStringLiteral("Event Editor"), editor);
+
+    // The mixer window, by its shortcut: a strip's context menu and the window's menus.
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : editor, QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_EQ(project->windows(WorkspaceWindow::Mixer).size(), 1);
+    WorkspaceWindow* mixer = project->windows(WorkspaceWindow::Mixer).first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mixer));
+    mixer->resize(1400, 860);
+    MixingDeskViewController* desk = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (MixingDeskViewController* shown : mixer->findChildren<MixingDeskViewController*>())
+            desk = shown->isVisible() && !shown->allStripWidgets().isEmpty() ? shown : desk;
+        return desk != nullptr;
+    }, 5000));
+    MixerStripGraphicsWidget* strip = desk->allStripWidgets().first();
+    const QPoint stripAt = desk->view()->mapFromScene(strip->mapToScene(strip->boundingRect().center()));
+    readings.addPopup(QStringLiteral("Mixer strip context menu"), [&] { rightClick(desk->view()->viewport(), stripAt); });
+    readMenuBar(QStringLiteral("Mixer"), mixer);
+
+    // The console window: its three pages, a typed line echoed, and the text pages' context menu.
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : mixer, QKeySequence(Qt::CTRL | Qt::Key_0));
+    QList<WorkspaceWindow*> consoles;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        consoles = project->windows(WorkspaceWindow::Console);
+        return !consoles.isEmpty() && consoles.first()->isVisible();
+    }, 5000));
+    auto* console = qobject_cast<ConsoleView*>(consoles.first()->centralWidget());
+    ASSERT_NE(console, nullptr);
+    consoles.first()->resize(900, 600);
+    console->terminal()->inputLine()->setFocus();
+    QTest::keyClicks(console->terminal()->inputLine(), QStringLiteral("1 + 2"));
+    QTest::keyClick(console->terminal()->inputLine(), Qt::Key_Return);
+    QTest::qWait(200);
+    readings.addText(QStringLiteral("Console terminal"), console->terminal()->outputView());
+    readings.addPopup(QStringLiteral("Console terminal context menu"), [&] {
+        rightClick(console->terminal()->outputView()->viewport(), QPoint(30, 10));
+    });
+    // The validation and log pages, each by a click on its tab.
+    const struct
+    {
+        QTextEdit* view;
+        QString name;
+    } pages[] = { { console->warnings()->issueView(), QStringLiteral("Console validation page") },
+        { console->logging()->messageView(), QStringLiteral("Console log page") } };
+    for (const auto& page : pages) {
+        QTabBar* bar = console->pages()->tabBar();
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            if (console->pages()->widget(tab)->isAncestorOf(page.view))
+                leftClick(bar, bar->tabRect(tab).center());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.view->isVisible(); }, 2000)) << page.name.toStdString();
+        readings.addText(page.name, page.view);
+        readings.addPopup(page.name + QStringLiteral(" context menu"), [&] { rightClick(page.view->viewport(), QPoint(30, 10)); });
+    }
+    readMenuBar(QStringLiteral("Console"), consoles.first());
+
+    ASSERT_GT(readings.all().size(), 20);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
