@@ -1,0 +1,405 @@
+#!/usr/bin/env python3
+"""A designer's walk through the shipped windowed tool.
+
+Starts build/bin/zevosarnel-gui on a copy of the bundled example (its plug-ins placed) on an X
+server of its own (Xvfb) and drives it by real X input (xdotool), as a new user would: dismisses
+the about box of the first start, selects every event of the events browser in turn (each must
+open in the editor), opens every window of the Window menu and comes back, opens every menu of
+the menu bar, starts and stops an audition, makes one edit, saves and exits. It fails when the
+process dies, when the crash handler's line appears in the tool's log, or when a step does not
+show; it keeps a screenshot of each window in the given folder.
+
+Usage: walk_test.py <build folder> <example project folder> <screenshot folder>
+"""
+import glob
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+import zlib
+
+CRASH_LINE = "Crash handler has been reached"
+WINDOW_SHORTCUTS = [
+    ("Mixer", "ctrl+2"),
+    ("Audio Bin", "ctrl+3"),
+    ("Event Browser", "ctrl+4"),
+    ("Mixer Routing", "ctrl+5"),
+    ("Profiler", "ctrl+6"),
+    ("Sandbox", "ctrl+7"),
+    ("Console", "ctrl+0"),
+]
+
+
+class WalkFailed(Exception):
+    pass
+
+
+class Walk:
+    def __init__(self, build, example, shots):
+        self.build = build
+        self.example = example
+        self.shots = shots
+        self.work = tempfile.mkdtemp(prefix="zevo-walk-")
+        self.xvfb = None
+        self.gui = None
+        self.display = None
+        self.steps = []
+
+    # --- the X server and the tool --------------------------------------------------------
+
+    def start_server(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                raise WalkFailed("the X server did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def prepare_project(self):
+        project = os.path.join(self.work, "Example")
+        shutil.copytree(self.example, project)
+        placer = os.path.join(self.build, "bin", "make_example_project")
+        subprocess.run([placer, "--place-plugins", project], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.project = project
+        self.project_file = os.path.join(project, "Example.kavro")
+        # The sandbox plays the built banks: they are built first, as a designer does before testing there.
+        built = subprocess.run([os.path.join(self.build, "bin", "zevosarnel"), "-build", self.project_file],
+                               env=self.environment(), cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if built.returncode != 0:
+            raise WalkFailed("the example's banks did not build:\n" + built.stdout.decode("utf-8", "replace")[-2000:])
+
+    def environment(self):
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": self.display,
+            "QT_QPA_PLATFORM": "xcb",
+            "LOCALAPPDATA": os.path.join(self.work, "appdata"),
+            "HOME": os.path.join(self.work, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.work, "home", ".config"),
+        })
+        for name in ("SQUISH_TESTABLE", "QT_NO_NATIVE_DIALOGS", "APPDATA"):
+            env.pop(name, None)
+        os.makedirs(env["LOCALAPPDATA"], exist_ok=True)
+        os.makedirs(env["HOME"], exist_ok=True)
+        return env
+
+    def start_tool(self):
+        self.gui = subprocess.Popen(
+            [os.path.join(self.build, "bin", "zevosarnel-gui"), "-verbose-logging", self.project_file],
+            env=self.environment(), cwd=self.work,
+            stdout=open(os.path.join(self.work, "gui.out"), "wb"), stderr=subprocess.STDOUT)
+
+    def log_text(self):
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.work, "appdata", "*", "Logs", "*"))):
+            with open(path, "rb") as log:
+                text += log.read().decode("utf-8", "replace")
+        return text
+
+    def check_alive(self):
+        if CRASH_LINE in self.log_text():
+            raise WalkFailed("the crash handler ran:\n" + self.log_tail())
+        if self.gui.poll() is not None:
+            raise WalkFailed("the tool ended with code %d:\n%s" % (self.gui.returncode, self.log_tail()))
+
+    def log_tail(self, lines=30):
+        return "\n".join(self.log_text().splitlines()[-lines:])
+
+    def wait_for(self, condition, what, timeout=30.0, alive=True):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if alive:
+                self.check_alive()
+            result = condition()
+            if result:
+                return result
+            time.sleep(0.05)
+        raise WalkFailed("%s did not happen within %.0f s" % (what, timeout))
+
+    # --- X input and pictures -------------------------------------------------------------
+
+    def xdotool(self, *arguments):
+        done = subprocess.run(["xdotool"] + list(arguments), env={"DISPLAY": self.display, "PATH": os.environ["PATH"]},
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+        return done.stdout.decode().strip()
+
+    def visible_windows(self):
+        """The tool's mapped top-level windows, popups included: id -> (name, x, y, width, height)."""
+        done = subprocess.run(["xwininfo", "-root", "-children"], env={"DISPLAY": self.display},
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+        windows = {}
+        for line in done.stdout.decode("utf-8", "replace").splitlines():
+            match = re.match(r'\s*(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \("zevosarnel-gui".*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+            if not match:
+                continue
+            window = int(match.group(1), 16)
+            state = subprocess.run(["xwininfo", "-id", str(window)], env={"DISPLAY": self.display},
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.decode()
+            if "IsViewable" in state:
+                windows[window] = (match.group(2) or "", int(match.group(5)), int(match.group(6)),
+                                   int(match.group(3)), int(match.group(4)))
+        return windows
+
+    def window_named(self, pattern):
+        for window, info in self.visible_windows().items():
+            if re.search(pattern, info[0]):
+                return window
+        return None
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "30", *keys)
+
+    def click(self, window, x, y, button=1):
+        self.xdotool("mousemove", "--window", str(window), str(x), str(y))
+        self.xdotool("click", str(button))
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", str(window))
+
+    def grab(self, window):
+        """The window's pixels as (width, height, rows of (r, g, b) tuples)."""
+        data = subprocess.run(["xwd", "-silent", "-id", str(window)], env={"DISPLAY": self.display},
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
+        if len(data) < 100:
+            raise WalkFailed("no picture of window %#x" % window)
+        fields = struct.unpack(">25I", data[:100])
+        header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
+        bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
+        if bits_per_pixel not in (24, 32):
+            raise WalkFailed("a picture of %d bits per pixel" % bits_per_pixel)
+        size = bits_per_pixel // 8
+        start = header_size + 12 * colours
+        rows = []
+        for y in range(height):
+            line = data[start + y * bytes_per_line:start + y * bytes_per_line + size * width]
+            row = []
+            for x in range(width):
+                pixel = line[size * x:size * x + size]
+                if byte_order == 0:
+                    row.append((pixel[2], pixel[1], pixel[0]))
+                else:
+                    row.append(tuple(pixel[size - 3:size]))
+            rows.append(row)
+        return width, height, rows
+
+    def screenshot(self, window, name):
+        width, height, rows = self.grab(window)
+        raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
+        chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) \
+            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+        path = os.path.join(self.shots, "walk_" + name + ".png")
+        with open(path, "wb") as out:
+            out.write(png)
+        self.steps.append("screenshot %s" % path)
+        return rows
+
+    # --- the walk -------------------------------------------------------------------------
+
+    def browser_events(self):
+        names = []
+        for path in glob.glob(os.path.join(self.project, "Metadata", "Event", "*.xml")):
+            for item in ET.parse(path).getroot().findall("object"):
+                folder = [r for r in item.findall("relationship") if r.get("name") == "folder"]
+                name = item.find("property[@name='name']/value")
+                if item.get("class") == "Event" and folder and name is not None:
+                    names.append(name.text)
+        return sorted(names)
+
+    def activated_events(self):
+        return set(re.findall(r"Event activated: event:/(?:[^\r\n]*/)?([^/\r\n]+)", self.log_text()))
+
+    def dismiss_about_box(self):
+        about = self.wait_for(lambda: self.window_named(r"^Zevo Sarnel \d"), "the about box of the first start")
+        self.screenshot(about, "about_box")
+        self.focus(about)
+        self.key("Escape")
+        self.wait_for(lambda: self.window_named(r"^Zevo Sarnel \d") is None, "the about box closing")
+        self.steps.append("about box dismissed")
+
+    def select_every_event(self, editor):
+        expected = self.browser_events()
+        if not expected:
+            raise WalkFailed("the example has no events")
+        self.focus(editor)
+        # The first row of the events browser, below its tabs and search box.
+        self.click(editor, 90, 107)
+        self.key("Home")
+        # Right opens a folder or steps into an open one; Down goes to the next row: every row in order.
+        deadline = time.monotonic() + 120
+        steps = 0
+        limit = 4 * len(expected) + 20
+        while not set(expected) <= self.activated_events():
+            self.check_alive()
+            if time.monotonic() > deadline or steps > limit:
+                missing = sorted(set(expected) - self.activated_events())
+                self.screenshot(editor, "event_editor_events_missing")
+                opened = re.findall(r"Event activated: ([^\r\n]*)", self.log_text())
+                raise WalkFailed("events never opened in the editor: %s (opened in turn: %s)"
+                                 % (", ".join(missing), ", ".join(opened)))
+            # One row at a time, as a designer reads each: the editor follows a selection once it
+            # settles, so the next row waits until this one opened (folders open nothing).
+            lines = self.log_text().count("Event activated")
+            self.key("Right", "Down")
+            steps += 1
+            give_up = time.monotonic() + 1.0
+            while self.log_text().count("Event activated") == lines and time.monotonic() < give_up:
+                time.sleep(0.02)
+        self.steps.append("every event selected (%d): %s" % (len(expected), ", ".join(expected)))
+
+    def open_every_window(self, editor):
+        for name, shortcut in WINDOW_SHORTCUTS:
+            self.focus(editor)
+            self.key(shortcut)
+            try:
+                window = self.wait_for(lambda: self.window_named(r" - %s$" % re.escape(name)), "the %s window" % name)
+            except WalkFailed:
+                print("shown: %s" % [info[0] for info in self.visible_windows().values()])
+                self.screenshot(editor, "missing_" + name.lower())
+                raise
+            self.screenshot(window, name.lower().replace(" ", "_"))
+            self.focus(window)
+            self.key("ctrl+1")
+            self.wait_for(lambda: self.xdotool("getwindowfocus") == str(editor), "the event editor coming back from %s" % name)
+            self.steps.append("window %s opened and left" % name)
+
+    def menu_titles(self, editor):
+        """The x ranges of the menu bar's titles: columns of light text in the bar's top rows."""
+        width, height, rows = self.grab(editor)
+        lit = [any(sum(rows[y][x]) > 450 for y in range(4, 18)) for x in range(width)]
+        titles, start, gap = [], None, 0
+        for x, on in enumerate(lit + [False] * 12):
+            if on:
+                if start is None:
+                    start = x
+                gap = 0
+            elif start is not None:
+                gap += 1
+                if gap > 10:
+                    titles.append((start, x - gap))
+                    start = None
+        return titles
+
+    def open_every_menu(self, editor, window_name):
+        titles = self.menu_titles(editor)
+        if len(titles) < 5:
+            raise WalkFailed("the %s window's menu bar shows %d titles" % (window_name, len(titles)))
+        for index, (left, right) in enumerate(titles):
+            before = set(self.visible_windows())
+            self.focus(editor)
+            self.click(editor, (left + right) // 2, 11)
+            popup = self.wait_for(lambda: next(iter(set(self.visible_windows()) - before), None),
+                                  "menu %d of the %s window" % (index + 1, window_name))
+            self.screenshot(popup, "%s_menu_%d" % (window_name, index + 1))
+            self.key("Escape")
+            self.wait_for(lambda: popup not in self.visible_windows(), "menu %d closing" % (index + 1))
+        self.steps.append("%d menus of the %s window opened" % (len(titles), window_name))
+
+    def audition(self, editor):
+        self.focus(editor)
+        before = self.log_text().count("Event activated")
+        self.key("space")
+        time.sleep(0.5)  # a designer listens: half a second of the event, which plays meanwhile
+        self.check_alive()
+        self.key("space")
+        self.check_alive()
+        self.steps.append("audition started and stopped (%d activations before)" % before)
+
+    def edit_and_save(self, editor):
+        events = os.path.join(self.project, "Metadata", "Event")
+        count = len(os.listdir(events))
+        self.focus(editor)
+        self.click(editor, 90, 107)
+        self.key("ctrl+n")
+        self.key("Return")
+        self.key("ctrl+s")
+        self.wait_for(lambda: len(os.listdir(events)) == count + 1, "the new event saved into the project")
+        self.steps.append("one event made and saved (%d event files now)" % (count + 1))
+
+    def exit(self, editor):
+        # File > Exit, the File menu's last row, by the mouse.
+        left, right = self.menu_titles(editor)[0]
+        before = set(self.visible_windows())
+        self.focus(editor)
+        self.click(editor, (left + right) // 2, 11)
+        menu = self.wait_for(lambda: next(iter(set(self.visible_windows()) - before), None), "the File menu")
+        height = self.visible_windows()[menu][4]
+        self.click(menu, 40, height - 14)
+        try:
+            self.wait_for(lambda: self.gui.poll() is not None, "the tool ending", timeout=60, alive=False)
+        except WalkFailed:
+            print("shown: %s" % [info[0] for info in self.visible_windows().values()])
+            self.screenshot(editor, "not_ended")
+            raise
+        if CRASH_LINE in self.log_text():
+            raise WalkFailed("the crash handler ran on the way out:\n" + self.log_tail())
+        if self.gui.returncode != 0:
+            raise WalkFailed("the tool ended with code %d" % self.gui.returncode)
+        self.steps.append("exited with code 0")
+
+    def run(self):
+        self.start_server()
+        self.prepare_project()
+        self.steps.append("the example's banks built by the command line")
+        self.start_tool()
+        editor = self.wait_for(lambda: self.window_named(r"^Example\.kavro.* - Event Editor$"), "the event editor window")
+        self.dismiss_about_box()
+        self.screenshot(editor, "event_editor_opened")
+        self.select_every_event(editor)
+        self.screenshot(editor, "event_editor_last_event")
+        self.open_every_window(editor)
+        self.open_every_menu(editor, "event_editor")
+        self.audition(editor)
+        self.edit_and_save(editor)
+        self.exit(editor)
+
+    def stop(self):
+        for process in (self.gui, self.xvfb):
+            if process and process.poll() is None:
+                process.kill()
+                process.wait()
+        # A crash path may have started the reporter: nothing of the walk outlives it.
+        subprocess.run(["pkill", "-f", "zevosarnel-gui.*" + re.escape(self.work)], stderr=subprocess.DEVNULL)
+        if os.environ.get("ZEVO_WALK_KEEP"):
+            print("kept: " + self.work)
+        else:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    walk = Walk(*[os.path.abspath(a) for a in sys.argv[1:]])
+    try:
+        walk.run()
+        for step in walk.steps:
+            print("ok: " + step)
+        return 0
+    except (WalkFailed, subprocess.SubprocessError, OSError) as failure:
+        for step in walk.steps:
+            print("ok: " + step)
+        print("FAILED: %s" % failure)
+        return 1
+    finally:
+        walk.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
