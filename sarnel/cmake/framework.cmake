@@ -72,4 +72,5 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/SelectionTintTest.cpp
         ${_fw_tests}/PaintedIconTest.cpp
         ${_fw_tests}/SimpleButtonTest.cpp
+        ${_fw_tests}/WindowedStartUpTest.cpp
     LIBS sarnel_framework Qt5::Test)

@@ -199,7 +199,16 @@ class Walk:
         return width, height, rows
 
     def screenshot(self, window, name):
-        width, height, rows = self.grab(window)
+        # A window maps before it paints: wait until its picture shows more than a plain fill.
+        deadline = time.monotonic() + 10
+        while True:
+            width, height, rows = self.grab(window)
+            colours = {pixel for row in rows[::7] for pixel in row[::7]}
+            if len(colours) > 2 or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        if len(colours) <= 2:
+            raise WalkFailed("the %s window shows nothing but a plain fill" % name)
         raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
         chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) \
