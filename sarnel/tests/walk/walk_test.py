@@ -199,7 +199,9 @@ class Walk:
         return width, height, rows
 
     def screenshot(self, window, name):
-        # A window maps before it paints: wait until its picture shows more than a plain fill.
+        # On top of the others, whose pixels would otherwise stand in its picture; a window maps
+        # before it paints: wait until its picture shows more than a plain fill.
+        self.xdotool("windowraise", str(window))
         deadline = time.monotonic() + 10
         while True:
             width, height, rows = self.grab(window)
