@@ -1036,8 +1036,8 @@ const EventCase ExampleEvents[] = {
     // The game's line through the dialogue bus, whose equaliser rings on for a few milliseconds.
     { "event:/Dialogue/Announcer", [](long b, long) { return Timing { b, b + ticks(values::AnnouncerLine.seconds), 0, 0, 256 }; },
         false, false, true },
-    // The envelope's attack rises from silence; its first value reaches the channel with the update after the
-    // start.
+    // The envelope's attack rises from silence through the volume's decibel range: over the first block after
+    // the channel's start it stays near -65 dB, where the tone's peaks barely reach the threshold.
     { "event:/SFX/Swell", [](long b, long) { return Timing { b, b + ticks(values::Swell.seconds), 0, b + 128 }; } },
     // Cut at its region's end, which the start fixes: the plug-in sound has no end of its own.
     { "event:/SFX/Drone", [](long b, long) { return Timing { b, ticks(values::DroneSeconds) }; } },
