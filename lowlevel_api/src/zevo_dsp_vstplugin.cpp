@@ -260,9 +260,10 @@ ZEVO_RESULT DSPVSTPlugin::createInternal()
             return ZEVO_ERR_MEMORY;
         shared = (VSTHostEngineData*)memory;
         new (&shared->mUnits) LinkedListNode();
+        float* storage = (float*)(((uintptr_t)shared->mStorage + 63) & ~(uintptr_t)63);
         for (int c = 0; c < VSTHostEngineData::CHANNELS; c++) {
-            shared->mInputs[c] = shared->mStorage + (size_t)c * VSTHostEngineData::FRAMES;
-            shared->mOutputs[c] = shared->mStorage + (size_t)(VSTHostEngineData::CHANNELS + c) * VSTHostEngineData::FRAMES;
+            shared->mInputs[c] = storage + (size_t)c * VSTHostEngineData::FRAMES;
+            shared->mOutputs[c] = storage + (size_t)(VSTHostEngineData::CHANNELS + c) * VSTHostEngineData::FRAMES;
         }
         mSystem->mVSTHost = shared;
     }

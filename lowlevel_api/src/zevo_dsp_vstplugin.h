@@ -21,7 +21,9 @@ struct VSTHostEngineData
     LinkedListNode mUnits;
     float* mInputs[CHANNELS];
     float* mOutputs[CHANNELS];
-    float mStorage[2 * CHANNELS * FRAMES];
+    // The channel buffers, from its first 64-byte boundary on: a vector load or store of the split and join then
+    // never spans two cache lines.
+    float mStorage[2 * CHANNELS * FRAMES + 16];
     // One chunk of stereo frames: the downmix before it is split into the two input buffers.
     float mStereoFrames[2 * FRAMES];
 };

@@ -148,7 +148,6 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
                         && decoder->mPosition == mInitialPosition + held
                         && !hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED)
                         && !decoder->hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
-    const bool decoderElsewhere = !mCodec || mCodec->mCurrentSubSound != index;
     if (!primed && (entry == this || entry->mSharedSubSound == entry))
         ZEVO_CHECK_RESULT(entry->switchSubSound(index, false));
     mSubSoundIndex = index;
@@ -178,8 +177,8 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
                  "finished preparing nonblocking getSubSound seek\n");
         return ZEVO_OK;
     }
-    if (!decoderElsewhere)
-        return ZEVO_OK;
+    // Sought back and refilled as the open thread does it, also when the decoder already stands on the
+    // sub-sound: an open-only stream's buffer is first filled here, or its first buffer's length plays silence.
     // The sub-sound plays and reads from its start.
     mInitialPosition = 0;
     entry->mInitialPosition = 0;

@@ -225,18 +225,24 @@ void BankBuilder::buildImpl()
                 result = bank->build(platform, int(BankFileVersion), exportFlags);
             }
             if (result != 0) {
-                QString message;
-                if (result == ZEVO_ERR_FILE_BAD)
+                QString message, details;
+                if (result == ZEVO_ERR_FILE_BAD) {
                     message = tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name());
-                else if (result == RuntimeBank::MembersMissing)
+                } else if (result == RuntimeBank::MembersMissing) {
                     message = tr("Failed to build bank \"%1\": the runtime cannot hold these of its objects in this "
                                  "build: %2.")
                                   .arg(bank->name(), bank->missingMembers().join(QStringLiteral(", ")));
-                else if (result != ZEVO_ERR_FILE_NOTFOUND || !mMissingFileReported)
+                    // A plug-in instrument whose library is missing or changed makes no runtime instrument:
+                    // the failure names the plug-in as the plug-in warnings name those of effects.
+                    details = pluginListing(bank).trimmed();
+                    if (!details.isEmpty())
+                        mPluginsListed.insert(bank);
+                } else if (result != ZEVO_ERR_FILE_NOTFOUND || !mMissingFileReported) {
                     // A missing file the encoder did not report would otherwise pass as success.
                     message = tr("Failed to build bank \"%1\".").arg(bank->name()) + supportTail();
+                }
                 if (!message.isEmpty())
-                    reportError(message, QString());
+                    reportError(message, details);
                 if (mStepsTotal == mStepsDone + 1) {
                     stopBuild();
                     return;
@@ -401,6 +407,12 @@ void BankBuilder::addBuiltBanksToSourceControl(SourceControlProvider* provider)
 
 void BankBuilder::collectPluginWarnings(Bank* bank)
 {
+    if (!mPluginsListed.contains(bank))
+        mPluginWarnings += pluginListing(bank);
+}
+
+QString BankBuilder::pluginListing(Bank* bank)
+{
     // A record is listed when it has no owner or its owner is bound to no loaded plug-in: the
     // plug-in is missing from the plug-in folders or no longer matches the record's parameters.
     QMap<QString, QSet<QString>> byIdentifier;
@@ -409,16 +421,17 @@ void BankBuilder::collectPluginWarnings(Bank* bank)
             byIdentifier[plugin->stringPropertyValue("identifier")].insert(referencingText(plugin));
     }
     if (byIdentifier.isEmpty())
-        return;
-    mPluginWarnings += QStringLiteral("\nThe following plug-ins referenced in the bank '") + bank->name()
+        return QString();
+    QString listing = QStringLiteral("\nThe following plug-ins referenced in the bank '") + bank->name()
         + QStringLiteral("' are missing from the plug-ins folder or are not compatible with their placed instances, "
                          "and will be ignored:\n");
     for (auto it = byIdentifier.cbegin(); it != byIdentifier.cend(); ++it) {
         QStringList texts = it.value().values();
         texts.sort();
-        mPluginWarnings += QStringLiteral("    %1, which is referenced by:\n        ").arg(it.key())
+        listing += QStringLiteral("    %1, which is referenced by:\n        ").arg(it.key())
             + texts.join(QStringLiteral("\n        ")) + QStringLiteral("\n");
     }
+    return listing;
 }
 
 void BankBuilder::finalize()

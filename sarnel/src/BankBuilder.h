@@ -7,6 +7,7 @@
 #include <QMultiMap>
 #include <QObject>
 #include <QSemaphore>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <QUuid>
@@ -106,6 +107,9 @@ private:
     bool checkOutBankFiles(SourceControlProvider* provider, const QStringList& stale);
     void addBuiltBanksToSourceControl(SourceControlProvider* provider);
     void collectPluginWarnings(Bank* bank);
+    // The plug-ins the bank references but cannot use, as the plug-in warnings list them; empty when
+    // none.
+    static QString pluginListing(Bank* bank);
     void setProgress(int steps, float fraction);
     // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
     // loaded events already use is encoded into the first platform's cache, where the build finds it.
@@ -128,6 +132,8 @@ private:
     QSemaphore mContinueSemaphore;
     QString mLastError;
     QString mPluginWarnings;
+    // Banks whose plug-ins were listed with their failed build: the warnings list them no more.
+    QSet<Bank*> mPluginsListed;
     bool mStopped = false;
     // The encoder named a missing source file of the bank being written.
     bool mMissingFileReported = false;

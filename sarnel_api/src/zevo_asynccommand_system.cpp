@@ -161,7 +161,7 @@ ZEVO_RESULT AsyncCommand_system_setListenerAttributes::executeMain(Manager* mana
     // The engine's listener gets the orientation the playback side fixed (a zero or NaN forward or up replaced).
     PlaybackSystem* playback = manager->playbackSystem();
     ZEVO_CHECK_RESULT(playback->setListenerAttributes(mListener, mAttributes));
-    const PlaybackSystem::Listener& l = playback->listener(mListener);
+    const ZEVO_3D_ATTRIBUTES& l = playback->listener(mListener).attributes();
     return ZEVO_TRACE(manager->system()->set3DListenerAttributes(mListener, &l.position, &l.velocity, &l.forward, &l.up));
 }
 

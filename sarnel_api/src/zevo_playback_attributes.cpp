@@ -1,8 +1,104 @@
 #include "zevo_playback_attributes.h"
 
+#include "zevo_array.h"
+#include "zevo_attributes_node.h"
+#include "zevo_debug.h"
+
 #include <math.h>
 
 namespace Zevo {
+
+AttributesNode::AttributesNode(AttributesNode* parent, bool rightHanded) : mRightHanded(rightHanded)
+{
+    mParentLink.setData(this);
+    setParent(parent);
+}
+
+AttributesNode::~AttributesNode()
+{
+    mParentLink.removeNode();
+    while (!mChildren.isEmpty()) {
+        AttributesNode* child = static_cast<AttributesNode*>(mChildren.getNext()->getData());
+        child->mParentLink.removeNode();
+        child->mParent = nullptr;
+    }
+}
+
+void AttributesNode::setParent(AttributesNode* parent)
+{
+    mParentLink.removeNode();
+    mParent = parent;
+    if (parent)
+        parent->mChildren.addTail(&mParentLink);
+}
+
+ZEVO_3D_ATTRIBUTES AttributesNode::worldAttributes() const
+{
+    ZEVO_3D_ATTRIBUTES world = mAttributes;
+    for (const AttributesNode* ancestor = mParent; ancestor; ancestor = ancestor->mParent)
+        world = Attributes3D::compose(ancestor->mAttributes, world, mRightHanded);
+    return world;
+}
+
+ZEVO_RESULT AttributesNode::set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes)
+{
+    mAttributes = attributes;
+    Attributes3D::fixZeroOrientation(&mAttributes);
+    mDirty = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT AttributesNode::setListenerMask(uint32_t mask)
+{
+    mListenerMask = mask;
+    mDirty = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT AttributesNode::setListenerWeight(float weight)
+{
+    mWeight = weight;
+    mDirty = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT AttributesNode::update3DAttributes()
+{
+    ZEVO_CHECK_RESULT(positionChangeHook());
+    // The nodes to tell are copied first: one may leave the list while it is told.
+    const int count = mChildren.count();
+    if (count > 0) {
+        AttributesNode* few[16];
+        DynamicArray<AttributesNode*> many;
+        AttributesNode** children = few;
+        if (count > 16) {
+            ZEVO_CHECK_RESULT(many.resize(count));
+            children = &many[0];
+        }
+        int i = 0;
+        for (LinkedListNode* node = mChildren.getNext(); node != &mChildren; node = node->getNext())
+            children[i++] = static_cast<AttributesNode*>(node->getData());
+        for (i = 0; i < count; i++)
+            ZEVO_CHECK_RESULT(children[i]->parentAttributesChanged());
+    }
+    mDirty = false;
+    return ZEVO_OK;
+}
+
+ZEVO_3D_ATTRIBUTES AttributesNode::relativeAttributes(const ZEVO_3D_ATTRIBUTES& other, bool rightHanded) const
+{
+    return Attributes3D::relativeAttributes(worldAttributes(), other, rightHanded);
+}
+
+ZEVO_VECTOR AttributesNode::relativePosition(const ZEVO_VECTOR& point, bool rightHanded) const
+{
+    return Attributes3D::relativePosition(worldAttributes(), point, rightHanded);
+}
+
+ZEVO_VECTOR AttributesNode::rightVector(bool rightHanded) const
+{
+    return Attributes3D::rightVector(mAttributes, rightHanded);
+}
 namespace Attributes3D {
 
 namespace {

@@ -352,7 +352,7 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     }
     mRestartedThisUpdate = mRestarting;
     mRestarting = false;
-    if (mAttributesChanged || mPlayback->listenersChanged())
+    if (isDirty() || mPlayback->listenersChanged())
         ZEVO_CHECK_RESULT(update3DAttributes());
     const unsigned long long now = clock();
     mLastUpdateClock = now;

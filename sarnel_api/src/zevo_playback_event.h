@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_attributes_node.h"
 #include "zevo_intrusivelist.h"
 #include "zevo_observerinterfaces.h"
 #include "zevo_playback_instrument.h"
@@ -83,7 +84,8 @@ public:
     virtual ZEVO_RESULT pluginDestroyed(const char* name, DSP* dsp) = 0;
 };
 
-class EventInstance : public EventModelObserver, public InstrumentOwner
+/// Its node holds its 3D attributes and listener mask; the nodes of the instruments it plays are chained under it.
+class EventInstance : public EventModelObserver, public InstrumentOwner, public AttributesNode
 {
 public:
     typedef Zevo::InstrumentOwner InstrumentOwner;
@@ -228,22 +230,19 @@ public:
     bool isPaused() const { return mPaused; }
     /// The update's step while paused: the group pauses once the pause fade has run out.
     ZEVO_RESULT holdWhilePaused();
-    ZEVO_RESULT setListenerMask(uint32_t mask);
     ZEVO_RESULT setReverbLevel(int index, float level);
     ZEVO_RESULT setChannelPriority(int priority);
     /// Public properties 0 to 4: channel priority, the two scheduling values, minimum and maximum distance.
     ZEVO_RESULT setProperty(int index, float value);
     ZEVO_RESULT setTimelinePosition(uint64_t samples);
-    /// Stores the attributes, a zero forward or up vector made (0,0,1) or (0,1,0), and marks them changed.
-    ZEVO_RESULT set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
-    const ZEVO_3D_ATTRIBUTES& attributes() const { return mAttributes; }
-    /// Passes the instance's attributes and the listeners' on to its built-in parameters.
-    ZEVO_RESULT update3DAttributes();
 
     // 3D, Doppler and pitch (zevo_playback_event_3d.cpp).
-    /// Hands each position-dependent effect the attributes as the active listeners hear them, collects the
-    /// distance gain of the master track's effects and recomputes the Doppler factor.
-    ZEVO_RESULT positionChangeHook();
+    /// Its node's hook, run by `update3DAttributes`: hands each position-dependent effect the attributes as the
+    /// active listeners hear them, collects the distance gain of the master track's effects, recomputes the
+    /// Doppler factor, and passes the instance's attributes and the listeners' on to its built-in parameters.
+    ZEVO_RESULT positionChangeHook() override;
+    /// The effects and Doppler part of it.
+    ZEVO_RESULT placePositionDependents();
     ZEVO_RESULT addPositionDependentEffect(EffectInstance* effect);
     /// 74 when the effect is not registered.
     ZEVO_RESULT removePositionDependentEffect(EffectInstance* effect);
@@ -297,9 +296,6 @@ public:
     DynamicArray<EffectInstance*> mPositionDependentEffects;
     float mReverbLevels[4] = {};
     float mPropertyValues[5] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
-    uint32_t mListenerMask = 0xFFFFFFFFu;
-    ZEVO_3D_ATTRIBUTES mAttributes = { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
-    bool mAttributesChanged = false;
     bool mPaused = false;
 
 private:

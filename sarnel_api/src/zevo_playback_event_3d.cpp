@@ -8,6 +8,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
 
 #include <float.h>
@@ -35,11 +36,25 @@ float dot(const ZEVO_VECTOR& a, const ZEVO_VECTOR& b) { return a.x * b.x + a.y *
 
 ZEVO_RESULT EventInstance::positionChangeHook()
 {
+    // Position-dependent effects and Doppler first, then the built-in parameters.
+    ZEVO_CHECK_RESULT(placePositionDependents());
+    const ZEVO_3D_ATTRIBUTES world = worldAttributes();
+    for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext()) {
+        ParameterInstance* parameter = static_cast<ParameterInstance*>(node->getData());
+        if (parameter->isAutomatic())
+            ZEVO_CHECK_RESULT(parameter->updateAutomatic(mPlayback, world, listenerMask()));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::placePositionDependents()
+{
     const int listeners = mPlayback->numListeners();
     if (listeners < 1)
         ZEVO_ASSERT_FAILED("numListeners >= 1");
     const bool rightHanded = mPlayback->isRightHanded();
-    const ZEVO_3D_ATTRIBUTES& world = mAttributes;
+    const ZEVO_3D_ATTRIBUTES world = worldAttributes();
+    const uint32_t mask = listenerMask();
 
     ZEVO_DSP_PARAMETER_3DATTRIBUTES_MULTI multi;
     ZEVO_DSP_PARAMETER_3DATTRIBUTES single;
@@ -48,12 +63,12 @@ ZEVO_RESULT EventInstance::positionChangeHook()
     int count = 0;
     float nearest = FLT_MAX;
     for (int i = 0; i < listeners && i < PlaybackSystem::MAX_LISTENERS; i++) {
-        if (!(mListenerMask >> i & 1u))
+        if (!(mask >> i & 1u))
             continue;
         const ZEVO_3D_ATTRIBUTES relative =
             Attributes3D::relativeAttributes(mPlayback->listenerAttributes(i), world, rightHanded);
         copyVectors(relative, &multi.relative[count]);
-        multi.weight[count] = mPlayback->listener(i).weight;
+        multi.weight[count] = mPlayback->listener(i).weight();
         const float distanceSquared = dot(relative.position, relative.position);
         if (distanceSquared < nearest)
             nearest = distanceSquared;
@@ -102,16 +117,16 @@ ZEVO_RESULT EventInstance::updateDoppler()
         mDopplerFactor = 1.0f;
     } else {
         float weights[PlaybackSystem::MAX_LISTENERS] = {};
-        mPlayback->calculateListenerWeights(mAttributes.position, mListenerMask, weights);
+        const ZEVO_3D_ATTRIBUTES world = worldAttributes();
+        mPlayback->calculateListenerWeights(world.position, listenerMask(), weights);
         float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
         ZEVO_CHECK_RESULT(mPlayback->mSystem->get3DSettings(&dopplerScale, &distanceFactor, &rolloffScale));
         const float k = dopplerScale / distanceFactor * mDopplerScale;
         float sum = 0.0f;
         for (int i = 0; i < mPlayback->numListeners(); i++) {
-            const PlaybackSystem::Listener& listener = mPlayback->listener(i);
-            ZEVO_VECTOR u = { mAttributes.position.x - listener.position.x,
-                              mAttributes.position.y - listener.position.y,
-                              mAttributes.position.z - listener.position.z };
+            const ZEVO_3D_ATTRIBUTES& listener = mPlayback->listener(i).attributes();
+            ZEVO_VECTOR u = { world.position.x - listener.position.x, world.position.y - listener.position.y,
+                              world.position.z - listener.position.z };
             const float length = sqrtf(dot(u, u));
             if (length > 0.0f) {
                 u.x /= length;
@@ -121,7 +136,7 @@ ZEVO_RESULT EventInstance::updateDoppler()
                 u = ZEVO_VECTOR { 0.0f, 0.0f, 0.0f };
             }
             const float num = dot(listener.velocity, u) * k + kSpeedOfSound;
-            const float den = dot(mAttributes.velocity, u) * k + kSpeedOfSound;
+            const float den = dot(world.velocity, u) * k + kSpeedOfSound;
             float ratio = 0.0f;
             if (den != 0.0f) {
                 ratio = num / den;

@@ -6,7 +6,6 @@
 #include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
-#include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
 
 namespace Zevo {
@@ -71,7 +70,7 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
     // group once the fade-out has run out.
     const unsigned long long kRamp = 64;
     if (!paused) {
-        if (mAttributesChanged || mPlayback->listenersChanged())
+        if (isDirty() || mPlayback->listenersChanged())
             ZEVO_CHECK_RESULT(update3DAttributes());
         ZEVO_CHECK_RESULT(resetPositionDependentEffects());
         ZEVO_CHECK_RESULT(group->setPaused(false));
@@ -106,13 +105,6 @@ ZEVO_RESULT EventInstance::holdWhilePaused()
     ZEVO_CHECK_RESULT(group->getDelay(&start, &end, &stopChannels));
     if (end < parentClock)
         ZEVO_CHECK_RESULT(group->setPaused(true));
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT EventInstance::setListenerMask(uint32_t mask)
-{
-    mListenerMask = mask;
-    mAttributesChanged = true;
     return ZEVO_OK;
 }
 
@@ -159,27 +151,6 @@ ZEVO_RESULT EventInstance::setProperty(int index, float value)
 ZEVO_RESULT EventInstance::setTimelinePosition(uint64_t samples)
 {
     return ZEVO_TRACE(mTimeline.setPosition(samples > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)samples));
-}
-
-ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes)
-{
-    mAttributes = attributes;
-    Attributes3D::fixZeroOrientation(&mAttributes);
-    mAttributesChanged = true;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT EventInstance::update3DAttributes()
-{
-    // Position-dependent effects and Doppler first, then the built-in parameters.
-    ZEVO_CHECK_RESULT(positionChangeHook());
-    for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext()) {
-        ParameterInstance* parameter = static_cast<ParameterInstance*>(node->getData());
-        if (parameter->isAutomatic())
-            ZEVO_CHECK_RESULT(parameter->updateAutomatic(mPlayback, mAttributes, mListenerMask));
-    }
-    mAttributesChanged = false;
-    return ZEVO_OK;
 }
 
 } // namespace Zevo

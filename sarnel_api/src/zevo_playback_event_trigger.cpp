@@ -368,7 +368,7 @@ ZEVO_RESULT EventInstance::addParameterInstance(ParameterInstance* parameter)
         return result;
     // A built-in parameter added to a playing event is measured in the next update.
     if (parameter->isAutomatic())
-        mAttributesChanged = true;
+        markDirty();
     return ZEVO_TRACE(parameter->setActive(mPlaybackState >= PlaybackState_Playing));
 }
 

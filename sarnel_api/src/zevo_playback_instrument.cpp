@@ -133,7 +133,19 @@ void InstrumentInstanceFactory::destroyInstrumentInstance(InstrumentInstance* in
     poolDelete(instance, ZEVO_SRC, __LINE__);
 }
 
+InstrumentInstance::InstrumentInstance(EventInstance* owner, InstrumentModel* model)
+    : AttributesNode(owner, owner && owner->playback() ? owner->playback()->isRightHanded() : false), mOwner(owner),
+      mModel(model)
+{
+}
+
 InstrumentInstance::~InstrumentInstance() { InstrumentModelObserver::observerNode()->removeNode(); }
+
+void InstrumentInstance::setParentInstrument(InstrumentInstance* parent)
+{
+    mParentInstrument = parent;
+    setParent(parent ? static_cast<AttributesNode*>(parent) : mOwner);
+}
 
 PropertyOwner* InstrumentInstance::model() const { return mModel; }
 
@@ -191,6 +203,7 @@ ZEVO_RESULT InstrumentInstance::setPositionOffsetEnabled(bool enabled)
     if (enabled == mPositionOffsetOn)
         return ZEVO_OK;
     mPositionOffsetOn = enabled;
+    ZEVO_CHECK_RESULT(set3DAttributes(offsetAttributes()));
     return ZEVO_TRACE(positionOffsetChanged());
 }
 
@@ -201,14 +214,6 @@ ZEVO_3D_ATTRIBUTES InstrumentInstance::offsetAttributes() const
                                           mPositionOffsetOn ? mOffsetDistance3D : 0.0f);
 }
 
-ZEVO_3D_ATTRIBUTES InstrumentInstance::worldAttributes() const
-{
-    const ZEVO_3D_ATTRIBUTES parent = mParentInstrument ? mParentInstrument->worldAttributes() : mOwner->attributes();
-    if (!mPositionOffsetOn)
-        return parent;
-    return Attributes3D::compose(parent, offsetAttributes(), mOwner->playback()->isRightHanded());
-}
-
 ZEVO_RESULT InstrumentInstance::onSetOffset3DDistance(InstrumentModel*, float)
 {
     return ZEVO_TRACE(refreshProperty(kOffsetDistanceIndex));
@@ -217,17 +222,15 @@ ZEVO_RESULT InstrumentInstance::onSetOffset3DDistance(InstrumentModel*, float)
 ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, bool)
 {
     // The place is read when the sound is placed, at its start and at each update.
-    if (index == kOffsetAzimuthIndex) {
-        mOffsetAzimuthDegrees = value;
-        return ZEVO_OK;
-    }
-    if (index == kOffsetElevationIndex) {
-        mOffsetElevationDegrees = value;
-        return ZEVO_OK;
-    }
-    if (index == kOffsetDistanceIndex) {
-        mOffsetDistance3D = value;
-        return ZEVO_OK;
+    if (index == kOffsetAzimuthIndex || index == kOffsetElevationIndex || index == kOffsetDistanceIndex) {
+        if (index == kOffsetAzimuthIndex)
+            mOffsetAzimuthDegrees = value;
+        else if (index == kOffsetElevationIndex)
+            mOffsetElevationDegrees = value;
+        else
+            mOffsetDistance3D = value;
+        // Its node holds the place in its parent's frame.
+        return ZEVO_TRACE(set3DAttributes(offsetAttributes()));
     }
     ChannelControl* channel = soundChannel();
     if (index == PropertyIndex::Volume || index == PropertyIndex::ExtraGain) {
@@ -470,6 +473,8 @@ ZEVO_RESULT SoundSourceInstrumentInstance::place3D()
     return ZEVO_OK;
 }
 
+ZEVO_RESULT SoundSourceInstrumentInstance::positionChangeHook() { return ZEVO_TRACE(place3D()); }
+
 ZEVO_RESULT SoundSourceInstrumentInstance::pitchChanged()
 {
     if (!mChannel || mEnded || !mSound || mPitchRatio <= 0.0f)
@@ -647,7 +652,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     instance->mParentGroup = mParentGroup;
     instance->mParentManager = this;
     instance->mSeekPercent = seekPercent;
-    instance->mParentInstrument = mParentInstrument;
+    instance->setParentInstrument(mParentInstrument);
     // Entries of a playlist placed in 3D are placed too; an instrument with an offset distance places itself.
     result = instance->setPositionOffsetEnabled(mPositionOffsetEnabled || model->m3DDistanceOffset != 0.0f);
     // Its property records become property instances; volume, pitch and the position offset reach it either way.

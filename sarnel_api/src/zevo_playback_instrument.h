@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_attributes_node.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
 #include "zevo_playback_modulator.h"
@@ -26,10 +27,11 @@ class WaveformResourceInstance;
 
 class InstrumentInstanceManager;
 
-class InstrumentInstance : public PropertyOwnerInstance, public InstrumentModelObserver
+class InstrumentInstance : public PropertyOwnerInstance, public InstrumentModelObserver, public AttributesNode
 {
 public:
-    InstrumentInstance(EventInstance* owner, InstrumentModel* model) : mOwner(owner), mModel(model) { }
+    /// Placed in the frame of its event.
+    InstrumentInstance(EventInstance* owner, InstrumentModel* model);
     /// Leaves its model's observer list.
     ~InstrumentInstance() override;
 
@@ -112,10 +114,12 @@ public:
     // distance (7) in the frame of its parent (that playlist, else its event), and its sound plays in 3D there.
     ZEVO_RESULT setPositionOffsetEnabled(bool enabled);
     bool isPositionOffsetEnabled() const { return mPositionOffsetOn; }
-    /// Its place relative to its parent: the offset while enabled, else the parent's own place.
+    /// Its place relative to its parent: the offset while enabled, else the parent's own place. Its node holds
+    /// it, chained under the playlist it is an entry of, else under its event: `worldAttributes` is its place in
+    /// the world.
     ZEVO_3D_ATTRIBUTES offsetAttributes() const;
-    /// Its place in the world: its own through the playlists it is an entry of and its event.
-    ZEVO_3D_ATTRIBUTES worldAttributes() const;
+    /// Chains its node under the playlist instance it is an entry of (null: under its event).
+    void setParentInstrument(InstrumentInstance* parent);
     /// The offset distance edited: the sound moves with it.
     ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* model, float distance) override;
 
@@ -215,6 +219,8 @@ private:
     /// With its position offset enabled, the channel plays in 3D at the instrument's place in the world (without
     /// velocity or Doppler); moved whenever that place changes.
     ZEVO_RESULT place3D();
+    /// Its node or a node above it moved.
+    ZEVO_RESULT positionChangeHook() override;
     /// Plays once the sound is ready (at once for loaded samples).
     ZEVO_RESULT playWhenReady(unsigned long long now);
 

@@ -22,15 +22,7 @@ ZEVO_RESULT PlaybackSystem::setListenerAttributes(int index, const ZEVO_3D_ATTRI
         ZEVO_ASSERT_FAILED("index >= 0 && index < mNumListeners");
         return ZEVO_ERR_INVALID_PARAM;
     }
-    ZEVO_3D_ATTRIBUTES fixed = attributes;
-    Attributes3D::fixZeroOrientation(&fixed);
-    Listener& listener = mListeners[index];
-    listener.position = fixed.position;
-    listener.velocity = fixed.velocity;
-    listener.forward = fixed.forward;
-    listener.up = fixed.up;
-    listener.changed = true;
-    return ZEVO_OK;
+    return ZEVO_TRACE(mListeners[index].set3DAttributes(attributes));
 }
 
 ZEVO_RESULT PlaybackSystem::setListenerWeight(int index, float weight)
@@ -39,29 +31,27 @@ ZEVO_RESULT PlaybackSystem::setListenerWeight(int index, float weight)
         ZEVO_ASSERT_FAILED("index >= 0 && index < mNumListeners");
         return ZEVO_ERR_INVALID_PARAM;
     }
-    mListeners[index].weight = weight;
-    mListeners[index].changed = true;
-    return ZEVO_OK;
+    return ZEVO_TRACE(mListeners[index].setListenerWeight(weight));
 }
 
 ZEVO_3D_ATTRIBUTES PlaybackSystem::listenerAttributes(int index) const
 {
-    const Listener& listener = mListeners[index];
-    return ZEVO_3D_ATTRIBUTES { listener.position, listener.velocity, listener.forward, listener.up };
+    return mListeners[index].attributes();
 }
 
 bool PlaybackSystem::listenersChanged() const
 {
     for (int i = 0; i < mNumListeners; i++)
-        if (mListeners[i].changed)
+        if (mListeners[i].isDirty())
             return true;
     return false;
 }
 
 void PlaybackSystem::finishListenerChanges()
 {
+    // A listener's node has nothing chained under it: its update only clears its mark.
     for (int i = 0; i < mNumListeners; i++)
-        mListeners[i].changed = false;
+        mListeners[i].update3DAttributes();
 }
 
 void PlaybackSystem::calculateListenerWeights(const ZEVO_VECTOR& position, uint32_t mask, float* weights) const
@@ -69,8 +59,8 @@ void PlaybackSystem::calculateListenerWeights(const ZEVO_VECTOR& position, uint3
     ZEVO_VECTOR positions[MAX_LISTENERS];
     float listenerWeights[MAX_LISTENERS];
     for (int i = 0; i < mNumListeners; i++) {
-        positions[i] = mListeners[i].position;
-        listenerWeights[i] = mListeners[i].weight;
+        positions[i] = mListeners[i].attributes().position;
+        listenerWeights[i] = mListeners[i].weight();
     }
     Attributes3D::listenerWeights(positions, listenerWeights, mNumListeners, position, mask, weights);
 }

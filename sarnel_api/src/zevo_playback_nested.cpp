@@ -436,9 +436,9 @@ ZEVO_RESULT EventInstrumentInstance::followOwner3D()
         return ZEVO_OK;
     const ZEVO_3D_ATTRIBUTES world = worldAttributes();
     if (memcmp(&world, &mEventInstance->attributes(), sizeof(world)) == 0
-        && mEventInstance->mListenerMask == mOwner->mListenerMask)
+        && mEventInstance->listenerMask() == mOwner->listenerMask())
         return ZEVO_OK;
-    ZEVO_CHECK_RESULT(mEventInstance->setListenerMask(mOwner->mListenerMask));
+    ZEVO_CHECK_RESULT(mEventInstance->setListenerMask(mOwner->listenerMask()));
     return ZEVO_TRACE(mEventInstance->set3DAttributes(world));
 }
 

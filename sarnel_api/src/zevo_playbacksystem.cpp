@@ -76,11 +76,6 @@ ZEVO_RESULT PlaybackSystem::init(System* system, ObjectLookup* lookup, unsigned 
     mSystem = system;
     mLookup = lookup;
     mSarnelFlags = sarnelFlags;
-    for (Listener& listener : mListeners) {
-        listener.forward.z = 1.0f;
-        listener.up.y = 1.0f;
-        listener.weight = 1.0f;
-    }
     mFlags = flags;
     mFurtherList = furtherList;
     mTimelineList = timelineList;

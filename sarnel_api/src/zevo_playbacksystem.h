@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_attributes_node.h"
 #include "zevo_instance_repository.h"
 #include "zevo_linkedlist.h"
 #include "zevo_playback_bus_factory.h"
@@ -225,12 +226,9 @@ public:
     /// Master bus acquisitions so far.
     int mMasterBusAcquisitions = 0;
 
-    // Listeners (zevo_playback_listeners.cpp): count 1 to 8, each with 3D attributes and a weight.
-    struct Listener
+    // Listeners (zevo_playback_listeners.cpp): count 1 to 8, each a root node with its 3D attributes and weight.
+    class Listener : public AttributesNode
     {
-        ZEVO_VECTOR position, velocity, forward, up;
-        float weight;
-        bool changed;
     };
     static const int MAX_LISTENERS = 8;
     /// 31 outside 1 to 8.
@@ -251,7 +249,7 @@ public:
     void calculateListenerWeights(const ZEVO_VECTOR& position, uint32_t mask, float* weights) const;
     /// The engine was initialised with right-handed 3D coordinates.
     bool isRightHanded() const;
-    Listener mListeners[MAX_LISTENERS] = {};
+    Listener mListeners[MAX_LISTENERS];
     int mNumListeners = 1;
 
     System* mSystem = nullptr;

@@ -62,6 +62,8 @@ public:
     ZEVO_RESULT unloadBank(RuntimeBankModel* bank);
     ZEVO_RESULT release();
 
+    /// Whether the sample load thread runs; without it the runtime's update loads in place.
+    bool isThreaded() const { return mThreaded; }
     int memoryUsed() const { return mMemoryCurrentUsed; }
     int memoryIdle() const { return mMemoryCurrentIdle; }
     int idleCount() const { return mIdleResources.count(); }

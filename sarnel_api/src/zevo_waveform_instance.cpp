@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_debug.h"
 #include "zevo_guid.h"
+#include "zevo_resource_loader.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_sound_loader.h"
 
@@ -112,7 +113,13 @@ ZEVO_RESULT StreamWaveformResourceInstance::createStreamSound(Sound** sound)
     if (!loader || !mResource)
         return ZEVO_ERR_NOT_READY;
     ZEVO_CHECK_RESULT(mSounds.reserve(mSounds.count() + 1));
-    ZEVO_CHECK_RESULT(loader->createSound(mResource, nullptr, true, sound));
+    // Without loader threads the update loads sample data in place, and so it opens streams: the stream is
+    // ready within the update that starts its instrument, which then plays it at its scheduled clock. Opened
+    // without blocking, its readiness would follow the engine's open thread in wall-clock time, which a
+    // non-real-time mix outruns.
+    ResourceLoader* samples = mPlayback->resourceLoader();
+    const bool nonBlocking = !samples || samples->isThreaded();
+    ZEVO_CHECK_RESULT(loader->createSound(mResource, nullptr, nonBlocking, sound));
     mSounds.add(*sound);
     return ZEVO_OK;
 }

@@ -1,3 +1,4 @@
+#include "zevo_attributes_node.h"
 #include "zevo_playback_attributes.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_test_support.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+
+#include <memory>
 
 using namespace Zevo;
 using namespace Zevo::Attributes3D;
@@ -145,8 +148,8 @@ TEST(PlaybackListeners, CountsOutsideOneToEightAreRefused)
     EXPECT_TRUE(log.contains("numlisteners >= 1 && numlisteners <= 8"));
     ZEVO_3D_ATTRIBUTES a = at({ 1, 1, 1 }, { 0, 0, 0 }, { 0, 0, 0 });
     ASSERT_EQ(playback.setListenerAttributes(2, a), ZEVO_OK);
-    expectVector(playback.listener(2).forward, 0, 0, 1);
-    EXPECT_TRUE(playback.listener(2).changed);
+    expectVector(playback.listener(2).attributes().forward, 0, 0, 1);
+    EXPECT_TRUE(playback.listener(2).isDirty());
     EXPECT_EQ(playback.setListenerWeight(3, 0.5f), ZEVO_ERR_INVALID_PARAM);
     EXPECT_TRUE(playback.listenersChanged());
     playback.finishListenerChanges();
@@ -159,3 +162,113 @@ TEST(PlaybackListeners, CountsOutsideOneToEightAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A node whose hook counts its calls and can fail, or unlink another node while it is told.
+class CountingNode : public AttributesNode
+{
+public:
+    explicit CountingNode(AttributesNode* parent = nullptr, bool rightHanded = false) : AttributesNode(parent, rightHanded) { }
+    ZEVO_RESULT positionChangeHook() override
+    {
+        ++hooks;
+        if (leave)
+            leave->setParent(nullptr);
+        return result;
+    }
+    int hooks = 0;
+    ZEVO_RESULT result = ZEVO_OK;
+    AttributesNode* leave = nullptr;
+};
+
+} // namespace
+
+TEST(AttributesNode, StoresItsAttributesWithDefaultsForAZeroOrientationAndMarksItself)
+{
+    AttributesNode node;
+    expectVector(node.attributes().forward, 0, 0, 1);
+    expectVector(node.attributes().up, 0, 1, 0);
+    EXPECT_EQ(node.listenerMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(node.weight(), 1.0f);
+    EXPECT_FALSE(node.isDirty());
+    ASSERT_EQ(node.set3DAttributes(at({ 1, 2, 3 }, { 0, 0, 0 }, { 0, 0, 0 })), ZEVO_OK);
+    expectVector(node.attributes().position, 1, 2, 3);
+    expectVector(node.attributes().forward, 0, 0, 1);
+    expectVector(node.attributes().up, 0, 1, 0);
+    EXPECT_TRUE(node.isDirty());
+    ASSERT_EQ(node.update3DAttributes(), ZEVO_OK);
+    EXPECT_FALSE(node.isDirty());
+    ASSERT_EQ(node.setListenerMask(0x5u), ZEVO_OK);
+    EXPECT_TRUE(node.isDirty());
+    ASSERT_EQ(node.update3DAttributes(), ZEVO_OK);
+    ASSERT_EQ(node.setListenerWeight(0.5f), ZEVO_OK);
+    EXPECT_TRUE(node.isDirty());
+    EXPECT_EQ(node.listenerMask(), 0x5u);
+    EXPECT_EQ(node.weight(), 0.5f);
+}
+
+TEST(AttributesNode, AChainedNodeSitsInItsParentsFrameByItsHandedness)
+{
+    // At (1,0,0) under a parent at (10,0,0) facing (0,0,1), up (0,1,0): the parent's right vector is (-1,0,0)
+    // right-handed, (1,0,0) left-handed.
+    for (const bool rightHanded : { true, false }) {
+        SCOPED_TRACE(rightHanded ? "right-handed" : "left-handed");
+        AttributesNode root(nullptr, rightHanded);
+        ASSERT_EQ(root.set3DAttributes(at({ 10, 0, 0 })), ZEVO_OK);
+        AttributesNode child(&root, rightHanded);
+        ASSERT_EQ(child.set3DAttributes(at({ 1, 0, 0 })), ZEVO_OK);
+        expectVector(child.position(), rightHanded ? 9.0f : 11.0f, 0, 0);
+        // Two levels: the grandchild one unit ahead of the child, whose parent turned to face +x.
+        ASSERT_EQ(root.set3DAttributes(at({ 10, 0, 0 }, { 1, 0, 0 })), ZEVO_OK);
+        AttributesNode grandchild(&child, rightHanded);
+        ASSERT_EQ(grandchild.set3DAttributes(at({ 0, 0, 1 })), ZEVO_OK);
+        // The child sits one unit to the root's right; the grandchild one unit further along the root's forward.
+        const float side = rightHanded ? 1.0f : -1.0f;
+        expectVector(child.position(), 10, 0, side);
+        expectVector(grandchild.position(), 11, 0, side);
+        expectVector(grandchild.worldAttributes().forward, 1, 0, 0);
+        // A root's world attributes are its own.
+        expectVector(root.worldAttributes().position, 10, 0, 0);
+    }
+}
+
+TEST(AttributesNode, AMoveRunsTheHooksOfTheWholeSubtreeAndAFailureLeavesTheNodeMarked)
+{
+    CountingNode root;
+    CountingNode a(&root), b(&root);
+    CountingNode below(&a);
+    ASSERT_EQ(root.set3DAttributes(at({ 1, 0, 0 })), ZEVO_OK);
+    ASSERT_EQ(root.update3DAttributes(), ZEVO_OK);
+    EXPECT_EQ(root.hooks, 1);
+    EXPECT_EQ(a.hooks, 1);
+    EXPECT_EQ(b.hooks, 1);
+    EXPECT_EQ(below.hooks, 1);
+    // A node told first may take another out of the list: that one is still told in this walk, and not again.
+    a.leave = &b;
+    ASSERT_EQ(root.update3DAttributes(), ZEVO_OK);
+    EXPECT_EQ(b.hooks, 2);
+    EXPECT_EQ(b.parent(), nullptr);
+    ASSERT_EQ(root.update3DAttributes(), ZEVO_OK);
+    EXPECT_EQ(b.hooks, 2);
+    // A failing hook below stops the walk and leaves the node above marked for the next update.
+    below.result = ZEVO_ERR_INTERNAL;
+    ASSERT_EQ(root.set3DAttributes(at({ 2, 0, 0 })), ZEVO_OK);
+    EXPECT_EQ(root.update3DAttributes(), ZEVO_ERR_INTERNAL);
+    EXPECT_TRUE(root.isDirty());
+    below.result = ZEVO_OK;
+    EXPECT_EQ(root.update3DAttributes(), ZEVO_OK);
+    EXPECT_FALSE(root.isDirty());
+}
+
+TEST(AttributesNode, NodesUnderANodeThatGoesBecomeRoots)
+{
+    auto parent = std::make_unique<AttributesNode>();
+    ASSERT_EQ(parent->set3DAttributes(at({ 5, 0, 0 })), ZEVO_OK);
+    AttributesNode child(parent.get());
+    ASSERT_EQ(child.set3DAttributes(at({ 0, 0, 2 })), ZEVO_OK);
+    expectVector(child.position(), 5, 0, 2);
+    parent.reset();
+    EXPECT_EQ(child.parent(), nullptr);
+    expectVector(child.position(), 0, 0, 2);
+}

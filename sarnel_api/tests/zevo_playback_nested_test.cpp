@@ -599,7 +599,7 @@ TEST(NestedProperties, TheNestedEventSitsAtTheInstrumentsOffsetFromItsOwner)
         EXPECT_EQ(memcmp(&got.velocity, &owner.velocity, sizeof(ZEVO_VECTOR)), 0);
         EXPECT_EQ(memcmp(&got.forward, &owner.forward, sizeof(ZEVO_VECTOR)), 0);
         EXPECT_EQ(memcmp(&got.up, &owner.up, sizeof(ZEVO_VECTOR)), 0);
-        EXPECT_EQ(e.nested->mListenerMask, 0x5u);
+        EXPECT_EQ(e.nested->listenerMask(), 0x5u);
         // The owner moves on: the nested event keeps its place relative to it.
         owner.position.y = 7.0f;
         ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);

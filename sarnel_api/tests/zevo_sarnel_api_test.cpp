@@ -101,7 +101,7 @@ TEST(PublicSystem, SynchronouslyACommandTakesEffectInTheNextUpdate)
     EXPECT_EQ(read.position.z, 3.0f);
     ASSERT_EQ(system->update(), ZEVO_OK);
     EXPECT_EQ(playback->numListeners(), 2);
-    EXPECT_EQ(playback->listener(1).position.y, 2.0f);
+    EXPECT_EQ(playback->listener(1).attributes().position.y, 2.0f);
     EXPECT_EQ(system->getListenerAttributes(2, &read), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(read.position.z, 0.0f) << "zeroed on failure";
     EXPECT_EQ(system->release(), ZEVO_OK);
@@ -124,7 +124,7 @@ TEST(PublicSystem, ListenerOrientationWithNaNReachesTheEngineFixed)
     EXPECT_EQ(forward.x, 0.0f);
     EXPECT_EQ(up.y, 1.0f);
     EXPECT_EQ(up.z, 0.0f);
-    EXPECT_EQ(manager->playbackSystem()->listener(0).forward.z, 1.0f);
+    EXPECT_EQ(manager->playbackSystem()->listener(0).attributes().forward.z, 1.0f);
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +122,87 @@ void BM_BuiltinCopy(benchmark::State& state)
     dsp->release();
 }
 BENCHMARK(BM_BuiltinCopy)->Arg(2)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+// The host's own cost per block: in each iteration the host unit processes a stereo block, the effect alone does
+// what the host asks of it for that block (start, process and stop for each chunk of the shared buffers), and
+// the engine's one-copy unit processes the same block; each is run a batch of times so that the clock's own cost
+// stays small. Host minus effect is what the host itself spends, set against the one-copy unit measured in the
+// same iteration.
+void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
+{
+    Engine e;
+    unsigned int handle = 0;
+    if (e.system->loadPlugin((std::string(zevo_test_paths::VST_PLUGINS) + "/libzevo_test_vst_copy.so").c_str(),
+                             &handle)
+        != ZEVO_OK) {
+        state.SkipWithError("no test effect");
+        return;
+    }
+    DSP* host = nullptr;
+    e.system->createDSPByPlugin(handle, &host);
+    ZEVO_DSP_DESCRIPTION copy;
+    memset(&copy, 0, sizeof(copy));
+    copy.sdkversion = 110;
+    strcpy(copy.name, "copy");
+    copy.numinputbuffers = 1;
+    copy.numoutputbuffers = 1;
+    copy.process = copyProcess;
+    DSP* builtin = nullptr;
+    e.system->createDSP(&copy, &builtin);
+    if (!host || !builtin || !e.s->mVSTHost) {
+        state.SkipWithError("no units");
+        return;
+    }
+    std::vector<float> in((size_t)kFrames * 2, 0.25f), out((size_t)kFrames * 2);
+    int inCount = 2, outCount = 2;
+    unsigned int inMask = 0, outMask = 0;
+    float* inBuffer = in.data();
+    float* outBuffer = out.data();
+    ZEVO_DSP_BUFFER_ARRAY inArray = {1, &inCount, &inMask, &inBuffer, 0};
+    ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outCount, &outMask, &outBuffer, 0};
+    DSPI* hostUnit = (DSPI*)host;
+    DSPI* builtinUnit = (DSPI*)builtin;
+    Vst2Effect* effect = ((DSPVSTPlugin*)host)->mEffect;
+    VSTHostEngineData* shared = (VSTHostEngineData*)e.s->mVSTHost;
+    const int batch = 64;
+    const auto seconds = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
+    double hostTime = 0.0, effectTime = 0.0, builtinTime = 0.0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; i++)
+            hostUnit->mClass.mDescription->process(&hostUnit->mState, kFrames, &inArray, &outArray, 0,
+                                                   ZEVO_DSP_PROCESS_PERFORM);
+        benchmark::ClobberMemory();
+        hostTime += seconds(t);
+        t = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; i++) {
+            for (unsigned int done = 0; done < kFrames; done += VSTHostEngineData::FRAMES) {
+                effect->dispatcher(effect, 71, 0, 0, nullptr, 0.0f);
+                effect->processReplacing(effect, shared->mInputs, shared->mOutputs, VSTHostEngineData::FRAMES);
+                effect->dispatcher(effect, 72, 0, 0, nullptr, 0.0f);
+            }
+            benchmark::ClobberMemory();
+        }
+        effectTime += seconds(t);
+        t = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; i++)
+            builtinUnit->mClass.mDescription->process(&builtinUnit->mState, kFrames, &inArray, &outArray, 0,
+                                                      ZEVO_DSP_PROCESS_PERFORM);
+        benchmark::ClobberMemory();
+        builtinTime += seconds(t);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double blocks = double(state.iterations()) * batch;
+    state.counters["host_ns"] = 1e9 * hostTime / blocks;
+    state.counters["effect_ns"] = 1e9 * effectTime / blocks;
+    state.counters["builtin_ns"] = 1e9 * builtinTime / blocks;
+    state.counters["host_own_vs_builtin"] = (hostTime - effectTime) / builtinTime;
+    host->release();
+    builtin->release();
+}
+BENCHMARK(BM_VSTHostOwnCostAgainstBuiltin)->Unit(benchmark::kMicrosecond);
 
 // ---- Record pump ----
 

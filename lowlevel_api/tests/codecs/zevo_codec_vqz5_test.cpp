@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -460,6 +463,95 @@ TEST_F(Vqz5Container, AStreamBufferIsNoLongerThanTheLongestSubSoundWhateverTheRa
     ASSERT_EQ(sound->getSubSound(0, &sub), ZEVO_OK);
     EXPECT_TRUE(readAllFrames(sub, 300, 2) == pcm[0]);
     EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
+// A stream opened only, as a bank's stream is, plays the sub-sound it is given from that sub-sound's first frame
+// at its start delay, frame for frame as the same sub-sound loaded as a sample: choosing the sub-sound fills the
+// stream's buffer, blocking or on the open thread, also when the decoder already stands on it. Mixed into the
+// non-real-time writer with the stream serviced by the update, and with the stream thread running.
+TEST_F(Vqz5Container, AStreamOpenedOnlyPlaysItsChosenSubSoundFromItsFirstFrameAtItsDelay)
+{
+    // Longer than the stream's 400 ms buffer, so that a buffer never filled would be heard as silence.
+    const SubSpec long48 { 1, 48000, 48000, 0, 0, {}, "long" };
+    std::vector<std::vector<int16_t>> pcm { framesOf(long48, 5) };
+    for (int16_t& v : pcm[0])
+        v = (int16_t)(v | 0x100); // no frame is silent
+    const std::string bank = mFolder.file("long.vqz");
+    ASSERT_TRUE(writeFile(bank, container({ long48 }, pcm, false, true)));
+    const unsigned long long delay = 3000;
+    // What the sub-sound, opened with `mode`, mixes when started `delay` ticks ahead; `at` is that clock.
+    const auto mixOf = [&](unsigned int mode, unsigned int init, unsigned long long* at) {
+        const std::string mix = mFolder.file("mix.wav");
+        System* system = nullptr;
+        EXPECT_EQ(createSystem(&system), ZEVO_OK);
+        EXPECT_EQ(system->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+        EXPECT_EQ(system->setDriver(4), ZEVO_OK);
+        EXPECT_EQ(system->init(8, init, (void*)mix.c_str()), ZEVO_OK);
+        Sound* sound = nullptr;
+        EXPECT_EQ(system->createSound(bank.c_str(), mode, nullptr, &sound), ZEVO_OK);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto readyOrGiveUp = [&](Sound* s) {
+            int state = ZEVO_OPENSTATE_OPENING;
+            while (s && s->getOpenState(&state) == ZEVO_OK && state != ZEVO_OPENSTATE_READY
+                   && state != ZEVO_OPENSTATE_FAILED && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            return state;
+        };
+        EXPECT_EQ(readyOrGiveUp(sound), ZEVO_OPENSTATE_READY);
+        Sound* sub = nullptr;
+        if (sound) {
+            EXPECT_EQ(sound->getSubSound(0, &sub), ZEVO_OK);
+        }
+        EXPECT_EQ(readyOrGiveUp(sub), ZEVO_OPENSTATE_READY);
+        Channel* channel = nullptr;
+        if (sub) {
+            EXPECT_EQ(system->playSound(sub, nullptr, true, &channel), ZEVO_OK);
+        }
+        if (channel) {
+            EXPECT_EQ(channel->getDSPClock(nullptr, at), ZEVO_OK);
+            *at += delay;
+            EXPECT_EQ(channel->setDelay(*at, 0, true), ZEVO_OK);
+            EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+        }
+        // A non-real-time output mixes in the update, which then refills the streams as well.
+        for (int i = 0; i < 48; i++)
+            EXPECT_EQ(system->update(), ZEVO_OK);
+        if (sound) {
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+        }
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        return readFloatData(mix);
+    };
+    const auto firstHeard = [](const std::vector<float>& heard) {
+        for (size_t i = 0; i < heard.size(); i++)
+            if (heard[i] != 0.0f)
+                return (long)(i / 2);
+        return -1L;
+    };
+    unsigned long long sampleAt = 0;
+    const std::vector<float> sample = mixOf(ZEVO_CREATESAMPLE, ZEVO_INIT_STREAM_FROM_UPDATE, &sampleAt);
+    ASSERT_GE(firstHeard(sample), 0);
+    for (const unsigned int init : { (unsigned int)ZEVO_INIT_STREAM_FROM_UPDATE, 0u }) {
+        for (const unsigned int blocking : { 0u, (unsigned int)ZEVO_NONBLOCKING }) {
+            SCOPED_TRACE(std::string(init ? "serviced by the update" : "stream thread")
+                         + (blocking ? ", non-blocking" : ", blocking"));
+            unsigned long long streamAt = 0;
+            const std::vector<float> stream = mixOf(ZEVO_CREATESTREAM | ZEVO_OPENONLY | blocking, init, &streamAt);
+            EXPECT_EQ(firstHeard(stream) - (long)streamAt, firstHeard(sample) - (long)sampleAt)
+                << "the first frame after the delay as the sample's";
+            // Then its frames in order, as the sample's (no frame lost, repeated or late).
+            const long from = firstHeard(stream), reference = firstHeard(sample);
+            ASSERT_GE(from, 0);
+            const long frames = 30000;
+            ASSERT_GE((long)stream.size(), (from + frames) * 2);
+            ASSERT_GE((long)sample.size(), (reference + frames) * 2);
+            long wrong = 0;
+            for (long k = 0; k < frames * 2; k++)
+                wrong += stream[(size_t)(from * 2 + k)] != sample[(size_t)(reference * 2 + k)];
+            EXPECT_EQ(wrong, 0) << "samples that differ from the sample's";
+        }
+    }
 }
 
 /// The container with a content identity in its main header.

@@ -1,6 +1,8 @@
 // Extracting the 100 sub-sounds of a container in a bank file to WAV files against decoding the
 // same sub-sounds through the engine alone, for a PCM and a Vorbis container, over an earlier
-// extraction and into an empty folder: the writer adds the file names, headers and writes.
+// extraction and into an empty folder: the writer adds the file names, headers and writes. Writing
+// as many files of the same sizes with plain system calls, into a folder of the same kind, shows what
+// bounds the extraction where the decoding costs little.
 #include "BankWriteVQZAudio.h"
 
 #include "../../tests/audio/WavFixtures.h"
@@ -19,6 +21,9 @@
 
 #include <chrono>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,11 +136,12 @@ unsigned int decode(ExtractFixture& f)
 class OutputFolders
 {
 public:
-    OutputFolders(ExtractFixture& f, int mode)
+    OutputFolders(ExtractFixture& f, int mode, const char* name = "out")
         : mIntoEmptyFolder(mode != 0)
-        , mSame(QDir(f.folder.path()).filePath(QStringLiteral("out")).toUtf8())
+        , mSame(QDir(f.folder.path()).filePath(QString::fromLatin1(name)).toUtf8())
         , mEmpty(QDir(f.folder.path()).filePath(QStringLiteral("empty-XXXXXX")))
     {
+        QDir().mkpath(QString::fromUtf8(mSame) + QStringLiteral("/audio"));
     }
     QByteArray next(benchmark::State& state)
     {
@@ -186,6 +192,24 @@ void BM_DecodeTheSameSoundsThroughTheEngine(benchmark::State& state)
 BENCHMARK(BM_DecodeTheSameSoundsThroughTheEngine)
     ->Arg(VQZBANK_FORMAT_PCM)->Arg(VQZBANK_FORMAT_VORBIS)->Unit(benchmark::kMillisecond);
 
+// What bounds the extraction of PCM sounds: writing the same number of files of the same sizes (a WAV header and
+// the decoded bytes) into `folder` with plain system calls and nothing else; false when a file cannot be written.
+bool writeFiles(const QByteArray& folder, const std::vector<char>& bytes)
+{
+    for (int i = 0; i < kSounds; ++i) {
+        const QByteArray path = folder + "/f" + QByteArray::number(i) + ".wav";
+        // In place and cut to length, as the extraction writes over an earlier one.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())
+            && ::ftruncate(fd, off_t(bytes.size())) == 0;
+        if (::close(fd) != 0 || !ok)
+            return false;
+    }
+    return true;
+}
+
 double wallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -197,8 +221,11 @@ void BM_ExtractAgainstDecodingInOneIteration(benchmark::State& state)
 {
     ExtractFixture& f = fixture(int(state.range(0)));
     OutputFolders folders(f, int(state.range(1)));
-    double extractWall = 0.0, decodeWall = 0.0, extractProcessor = 0.0, decodeProcessor = 0.0;
+    OutputFolders plainFolders(f, int(state.range(1)), "plain");
+    double extractWall = 0.0, decodeWall = 0.0, extractProcessor = 0.0, decodeProcessor = 0.0, filesWall = 0.0;
     int written = 0;
+    // One sound's file: the 44-byte header and its 4800 16-bit frames.
+    const std::vector<char> file(44 + 4800 * 2, 1);
     for (auto _ : state) {
         double wall = wallSeconds();
         double processor = processorSeconds();
@@ -219,6 +246,13 @@ void BM_ExtractAgainstDecodingInOneIteration(benchmark::State& state)
         extractWall += extractTime;
         extractProcessor += processorSeconds() - processor;
         state.SetIterationTime(extractTime);
+        const QByteArray plain = plainFolders.next(state);
+        wall = wallSeconds();
+        if (!writeFiles(plain, file)) {
+            state.SkipWithError("the plain files could not be written");
+            return;
+        }
+        filesWall += wallSeconds() - wall;
     }
     const double n = double(state.iterations());
     state.counters["extract_ms"] = 1000.0 * extractWall / n;
@@ -227,6 +261,8 @@ void BM_ExtractAgainstDecodingInOneIteration(benchmark::State& state)
     state.counters["extract_cpu_ms"] = 1000.0 * extractProcessor / n;
     state.counters["decode_cpu_ms"] = 1000.0 * decodeProcessor / n;
     state.counters["extract_vs_decode_cpu"] = extractProcessor / decodeProcessor;
+    state.counters["files_ms"] = 1000.0 * filesWall / n;
+    state.counters["extract_vs_files"] = extractWall / filesWall;
     state.counters["sounds"] = written;
 }
 BENCHMARK(BM_ExtractAgainstDecodingInOneIteration)

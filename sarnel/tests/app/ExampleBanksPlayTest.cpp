@@ -44,6 +44,17 @@ struct PlatformCase
 };
 const PlatformCase Platforms[] = { { "Desktop", true, 0.25 }, { "Mobile", false, 0.5 } };
 
+// The runtime's update threads: loader threads (bank and sample loads on their own threads, streams opened on
+// the engine's), or none, with the update loading in place and the engine's streams serviced by the update.
+struct LoaderMode
+{
+    const char* name;
+    unsigned int sarnelFlags;
+    unsigned int engineFlags;
+};
+const LoaderMode LoaderModes[] = { { "threads", 0u, 0u },
+    { "none", ZEVO_SARNEL_INIT_NO_LOADER_THREADS, ZEVO_INIT_STREAM_FROM_UPDATE } };
+
 // A mono signal panned to the centre of a stereo output: each side at half its power.
 const double CentrePanDb = -3.0103;
 
@@ -857,68 +868,72 @@ TEST_F(ExampleBanksPlayTest, TheFountainFallsWithDistanceAsItsRollOffSaysAndFoll
 TEST_F(ExampleBanksPlayTest, TheStreamedWindMixesAsTheGustInMemoryAndOnlyTheSendReachesTheReverb)
 {
     for (const PlatformCase& p : Platforms) {
-        SCOPED_TRACE(p.name);
-        // Dry, each on its own: the first seconds of the streamed wind are the gust's. A stream opens
-        // on the engine's own threads, in wall-clock time, while the writer mixes far faster: on a
-        // loaded machine the stream's reading can still fall behind the paced mix, so takes that do
-        // not match are taken again, three times at most; a real difference fails every time.
-        double gain = 0.0, residual = 1e9;
-        for (int attempt = 0; attempt < 3 && !(std::fabs(decibels(gain)) < 0.1 && residual < -30.0); ++attempt) {
-            // The take goes on until the runtime says the sound has started.
-            Signal takes[2];
-            long starts[2] = {};
-            for (int i = 0; i < 2; ++i) {
-                auto g = game(p);
-                Zevo::Sarnel::Bus* reverb = nullptr;
-                ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
-                ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
-                Zevo::Sarnel::EventInstance* instance = g->create(i == 0 ? "event:/Ambience/Wind" : "event:/Ambience/Wind Gust");
-                ASSERT_NE(instance, nullptr);
-                int played = 0;
-                ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
-                ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
-                starts[i] = g->now();
-                ASSERT_EQ(instance->start(), ZEVO_OK);
-                // The stream opens in wall-clock time: the wait is bounded in time, not in updates, and
-                // paced like the mix below. Mixing freely, a few milliseconds of a loaded machine are
-                // seconds of game time, and a stream that opens after its sound's end rightly never plays.
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (played == 0 && std::chrono::steady_clock::now() < giveUp) {
-                    g->update();
-                    std::this_thread::sleep_for(std::chrono::microseconds(1000));
+        for (const LoaderMode& mode : LoaderModes) {
+            SCOPED_TRACE(std::string(p.name) + " " + mode.name);
+            // Dry, each on its own: the first seconds of the streamed wind are the gust's. With loader threads the
+            // stream opens on the engine's own thread, in wall-clock time, while the writer mixes far faster: until
+            // the sound has started the game mixes no faster than real time, as a game's output does (mixing
+            // freely, a few milliseconds of a loaded machine are seconds of game time, and a stream that opens
+            // after its sound's end rightly never plays). Without them the update opens it, and it starts there.
+            double gain = 0.0, residual = 1e9;
+            {
+                // The take goes on until the runtime says the sound has started.
+                Signal takes[2];
+                long starts[2] = {};
+                for (int i = 0; i < 2; ++i) {
+                    auto g = std::make_unique<Game>(banks(p),
+                        QDir(output.path()).filePath(QStringLiteral("take%1.wav").arg(++mTakes)), pluginLibraries(),
+                        mode.sarnelFlags, mode.engineFlags);
+                    ASSERT_TRUE(g->error().isEmpty()) << g->error().toStdString();
+                    Zevo::Sarnel::Bus* reverb = nullptr;
+                    ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+                    ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
+                    Zevo::Sarnel::EventInstance* instance = g->create(i == 0 ? "event:/Ambience/Wind" : "event:/Ambience/Wind Gust");
+                    ASSERT_NE(instance, nullptr);
+                    int played = 0;
+                    ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
+                    ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
+                    starts[i] = g->now();
+                    ASSERT_EQ(instance->start(), ZEVO_OK);
+                    const auto begun = std::chrono::steady_clock::now();
+                    const auto giveUp = begun + std::chrono::seconds(30);
+                    while (played == 0 && std::chrono::steady_clock::now() < giveUp) {
+                        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+                        if (mode.sarnelFlags != 0 || g->now() < starts[i] + long(elapsed * Rate))
+                            g->update();
+                        else
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    ASSERT_EQ(played, 1) << "after " << seconds(g->now() - starts[i]) << " s";
+                    // The stream service runs after each mix of the update: its reading keeps up with any pace.
+                    g->run(values::GustSeconds + 0.5);
+                    instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+                    instance->release();
+                    g->run(0.1);
+                    takes[i] = g->finish();
                 }
-                ASSERT_EQ(played, 1) << "after " << seconds(g->now() - starts[i]) << " s";
-                // Mixed at no more than twenty times real time, so that the stream's reading keeps up.
-                for (const long until = g->now() + frames(values::GustSeconds + 0.5); g->now() < until;) {
-                    g->update();
-                    std::this_thread::sleep_for(std::chrono::microseconds(1000));
+                const long wind = firstAbove(takes[0].left, starts[0]);
+                const long gust = firstAbove(takes[1].left, starts[1]);
+                ASSERT_GE(wind, 0);
+                ASSERT_GE(gust, 0);
+                const long compared = frames(values::GustSeconds - 0.2);
+                ASSERT_LE(wind + compared, takes[0].frames());
+                ASSERT_LE(gust + compared, takes[1].frames());
+                // A lossy encoding blurs the onsets by a few frames: the best alignment near them counts.
+                residual = 1e9;
+                gain = 0.0;
+                for (long shift = -64; shift <= 64; ++shift) {
+                    double g = 0.0, r = 0.0;
+                    fit(takes[0].left, wind + shift, takes[1].left, gust, compared, &g, &r);
+                    if (r < residual)
+                        residual = r, gain = g;
                 }
-                instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
-                instance->release();
-                g->run(0.1);
-                takes[i] = g->finish();
             }
-            const long wind = firstAbove(takes[0].left, starts[0]);
-            const long gust = firstAbove(takes[1].left, starts[1]);
-            ASSERT_GE(wind, 0);
-            ASSERT_GE(gust, 0);
-            const long compared = frames(values::GustSeconds - 0.2);
-            ASSERT_LE(wind + compared, takes[0].frames());
-            ASSERT_LE(gust + compared, takes[1].frames());
-            // A lossy encoding blurs the onsets by a few frames: the best alignment near them counts.
-            residual = 1e9;
-            gain = 0.0;
-            for (long shift = -64; shift <= 64; ++shift) {
-                double g = 0.0, r = 0.0;
-                fit(takes[0].left, wind + shift, takes[1].left, gust, compared, &g, &r);
-                if (r < residual)
-                    residual = r, gain = g;
-            }
+            record(p, mode.sarnelFlags ? "event:/Ambience/Wind (none)" : "event:/Ambience/Wind (threads)",
+                QStringLiteral("streamed against the gust in memory (dB)"), QStringLiteral("0, residual < -30"),
+                QStringLiteral("%1, residual %2").arg(number(decibels(gain), 2), number(residual, 1)),
+                std::fabs(decibels(gain)) < 0.1 && residual < -30.0);
         }
-        record(p, "event:/Ambience/Wind", QStringLiteral("streamed against the gust in memory (dB)"),
-            QStringLiteral("0, residual < -30"),
-            QStringLiteral("%1, residual %2").arg(number(decibels(gain), 2), number(residual, 1)),
-            std::fabs(decibels(gain)) < 0.1 && residual < -30.0);
 
         // With the reverb heard: after the gust its return goes on; after the beep, whose bus sends
         // nothing, all is silent; with the return muted the gust leaves silence too.
@@ -974,3 +989,223 @@ TEST_F(ExampleBanksPlayTest, ThePauseSnapshotLowersTheMusicBusByItsValue)
     }
 }
 
+
+namespace {
+
+// When an event of the example sounds, as its model places it: offsets in DSP ticks from the clock at which the
+// game started it. The tool gives an event with one plain sound scheduling kind 0, which schedules it at the
+// clock of the update that starts it, without delay: that block is already mixed, so the engine starts it with
+// the next one. Kind 1 (nested events, scatterers, several sounds) schedules two blocks ahead in a synchronous
+// runtime, kind 2 (streamed sounds) 8192 ticks ahead; both start exactly there.
+struct Timing
+{
+    long first; // first tick sounding
+    long end; // tick after the last one sounding
+    long endSlack = 0; // the end may come this many ticks earlier (a scatterer's last call)
+    long firstSlack = 0; // the first sound may come this many ticks later (an envelope rising from silence)
+    long endLate = 0; // the end may come this many ticks later (a bus equaliser ringing down)
+};
+
+struct EventCase
+{
+    const char* path;
+    // Its timing, from the mixer block, and the clock of the cue (when it takes one) after the start.
+    Timing (*model)(long block, long cue);
+    bool streamed = false;
+    bool cued = false;
+    bool programmer = false;
+    // Parameter values set before the start.
+    const char* parameter = nullptr;
+    float value = 0.0f;
+};
+
+long ticks(double seconds)
+{
+    return long(std::lround(seconds * Rate));
+}
+
+const EventCase ExampleEvents[] = {
+    // Sounds that play to their natural end: the whole file from the block after the start.
+    { "event:/SFX/Beep", [](long b, long) { return Timing { b, b + ticks(values::Beep.seconds) }; } },
+    { "event:/SFX/Footsteps/Footsteps Shuffle", [](long b, long) { return Timing { b, b + ticks(values::Steps[0].seconds) }; } },
+    { "event:/SFX/Footsteps/Footsteps Sequence", [](long b, long) { return Timing { b, b + ticks(values::Steps[0].seconds) }; } },
+    { "event:/SFX/Impact", [](long b, long) { return Timing { b, b + ticks(values::ImpactSeconds) }; } },
+    { "event:/SFX/Whoosh", [](long b, long) { return Timing { b, b + ticks(values::WhooshSeconds) }; } },
+    { "event:/Music/Theme", [](long b, long) { return Timing { b, b + ticks(values::ThemeSeconds) }; } },
+    { "event:/Ambience/Wind Gust", [](long b, long) { return Timing { b, b + ticks(values::GustSeconds) }; } },
+    // The game's line through the dialogue bus, whose equaliser rings on for a few milliseconds.
+    { "event:/Dialogue/Announcer", [](long b, long) { return Timing { b, b + ticks(values::AnnouncerLine.seconds), 0, 0, 256 }; },
+        false, false, true },
+    // The envelope's attack rises from silence through the volume's decibel range: over the first block after
+    // the channel's start it stays near -65 dB, where the tone's peaks barely reach the threshold.
+    { "event:/SFX/Swell", [](long b, long) { return Timing { b, b + ticks(values::Swell.seconds), 0, b + 128 }; } },
+    // Cut at its region's end, which the start fixes: the plug-in sound has no end of its own.
+    { "event:/SFX/Drone", [](long b, long) { return Timing { b, ticks(values::DroneSeconds) }; } },
+    // Looping sounds end with the loop pass that runs at their region's end, counted from the start: their
+    // regions hold whole passes.
+    { "event:/Vehicles/Engine", [](long b, long) { return Timing { b, ticks(values::EngineSoundSeconds) }; } },
+    { "event:/Ambience/Fountain", [](long b, long) { return Timing { b, ticks(4.0) }; } },
+    // Without "Loop Music" the loop region plays once; the transition at 1.5 s on the timeline, which runs from
+    // the start's clock, jumps to the coda at 2.0 s, whose half second ends the sound: the block the first sound
+    // started late is missing from the end of the stretch before the jump.
+    { "event:/Music/Arrangement",
+        [](long b, long) {
+            return Timing { b, ticks(values::TransitionAt) + ticks(values::MarkerSteps * values::MarkerStepSeconds - values::CodaAt) };
+        },
+        false, false, false, "Loop Music", 0.0f },
+    // Kind 1: two blocks ahead.
+    { "event:/SFX/Footsteps/Footstep Surface", [](long b, long) { return Timing { 2 * b, 2 * b + ticks(values::Grass.seconds) }; },
+        false, false, false, "Surface", 0.0f },
+    { "event:/Music/Stinger",
+        [](long b, long) {
+            return Timing { 2 * b + ticks(values::StingerBeepAt), 2 * b + ticks(values::StingerBeepAt) + ticks(values::Beep.seconds) };
+        } },
+    // The last call starts within the region, at most the longest interval before its end.
+    { "event:/Ambience/Birds",
+        [](long b, long) {
+            return Timing { 2 * b, 2 * b + ticks(values::BirdsSeconds) + ticks(values::Bird.seconds),
+                ticks(values::BirdsMaxIntervalMs / 1000.0) + ticks(values::Bird.seconds) };
+        } },
+    // The hum holds at the sustain point until the cue; the cursor then moves on to the release tone, two blocks
+    // after the cue's update like the start.
+    { "event:/SFX/Charge Up",
+        [](long b, long cue) {
+            return Timing { 2 * b,
+                cue + 2 * b + ticks(values::ChargeReleaseAt - values::ChargeSustainAt) + ticks(values::ChargeRelease.seconds) };
+        },
+        false, true },
+    // Kind 2: 8192 ticks ahead, the whole file.
+    { "event:/Ambience/Wind", [](long, long) { return Timing { 8192, 8192 + ticks(values::WindSeconds) }; }, true },
+};
+
+} // namespace
+
+TEST_F(ExampleBanksPlayTest, EveryEventStartsAndEndsAtTheTicksItsModelGivesWithAndWithoutLoaderThreads)
+{
+    // Where the writer puts a tick: a source played through the engine alone with a start delay.
+    long writerOffset = 0;
+    {
+        auto g = game(Platforms[0]);
+        Zevo::Sound* sound = nullptr;
+        ASSERT_EQ(g->engine()->createSound(asset(values::Beep.path).toUtf8().constData(), ZEVO_CREATESAMPLE, nullptr, &sound),
+            ZEVO_OK);
+        g->run(0.1);
+        Zevo::Channel* voice = nullptr;
+        ASSERT_EQ(g->engine()->playSound(sound, nullptr, true, &voice), ZEVO_OK);
+        unsigned long long parent = 0;
+        ASSERT_EQ(voice->getDSPClock(nullptr, &parent), ZEVO_OK);
+        const long at = long(parent) + 10 * g->block();
+        ASSERT_EQ(voice->setDelay((unsigned long long)at, 0, true), ZEVO_OK);
+        ASSERT_EQ(voice->setPaused(false), ZEVO_OK);
+        g->run(0.6);
+        sound->release();
+        const Signal heard = g->finish();
+        const Signal source = Signal::fromWav(asset(values::Beep.path));
+        writerOffset = firstAbove(heard.left, 0) - firstAbove(source.left, 0) - at;
+    }
+    // A 16-bit source's 5 ms ramp crosses the threshold within its first samples; a lossy encoding blurs both
+    // edges by a few more.
+    const long tolerance = 16;
+    for (const PlatformCase& p : Platforms) {
+        for (const LoaderMode& mode : LoaderModes) {
+            for (const EventCase& e : ExampleEvents) {
+                SCOPED_TRACE(std::string(p.name) + " " + mode.name + " " + e.path);
+                auto g = std::make_unique<Game>(banks(p),
+                    QDir(output.path()).filePath(QStringLiteral("take%1.wav").arg(++mTakes)), pluginLibraries(),
+                    mode.sarnelFlags, mode.engineFlags);
+                ASSERT_TRUE(g->error().isEmpty()) << g->error().toStdString();
+                // The reverb return would carry the ambience past its end.
+                Zevo::Sarnel::Bus* reverb = nullptr;
+                ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+                ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
+                Zevo::Sarnel::EventInstance* instance = g->create(e.path);
+                ASSERT_NE(instance, nullptr);
+                ASSERT_TRUE(g->error().isEmpty()) << g->error().toStdString();
+                ProgrammerLine line;
+                int played = 0;
+                if (e.programmer) {
+                    line.engine = g->engine();
+                    line.path = asset(values::AnnouncerLine.path).toUtf8();
+                    ASSERT_EQ(instance->setUserData(&line), ZEVO_OK);
+                    ASSERT_EQ(instance->setCallback(programmerCallback,
+                                  ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
+                                      | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
+                        ZEVO_OK);
+                } else {
+                    ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
+                    ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
+                }
+                if (e.parameter)
+                    ASSERT_EQ(instance->setParameterValue(e.parameter, e.value), ZEVO_OK);
+                const long start = g->now();
+                ASSERT_EQ(instance->start(), ZEVO_OK);
+                if (e.streamed && mode.sarnelFlags == 0) {
+                    // With loader threads the stream opens on the engine's thread in wall-clock time: until its
+                    // sound has started, the game mixes no faster than real time, as a game's output does.
+                    const auto begun = std::chrono::steady_clock::now();
+                    const auto giveUp = begun + std::chrono::seconds(30);
+                    while (played == 0 && std::chrono::steady_clock::now() < giveUp) {
+                        const long due = start + long(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() * Rate);
+                        if (g->now() < due)
+                            g->update();
+                        else
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                }
+                long cue = 0;
+                if (e.cued) {
+                    g->run(1.0);
+                    cue = g->now() - start;
+                    ASSERT_EQ(instance->triggerCue(), ZEVO_OK);
+                }
+                // Mixed on past its model's end. An event whose master track holds the gain plug-in (the beep, and the
+                // stinger through it) waits for the plug-in to go idle, which it never does: such an event is stopped.
+                const long block = g->block();
+                const Timing model = e.model(block, cue);
+                ASSERT_EQ(instance->release(), ZEVO_OK);
+                for (const long until = start + model.end + ticks(0.3); Zevo::Sarnel::isValidHandle(instance) && g->now() < until;)
+                    g->update();
+                if (Zevo::Sarnel::isValidHandle(instance))
+                    ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+                g->run(0.1);
+                ASSERT_TRUE(g->error().isEmpty()) << g->error().toStdString();
+                const Signal heard = g->finish();
+                long first = -1, last = -1;
+                for (long i = std::max(0L, start + writerOffset); i < heard.frames(); ++i) {
+                    if (std::max(std::fabs(heard.left[size_t(i)]), std::fabs(heard.right[size_t(i)])) > 1e-4f) {
+                        if (first < 0)
+                            first = i;
+                        last = i;
+                    }
+                }
+                const long firstTick = first < 0 ? -1 : first - writerOffset - start;
+                const long endTick = first < 0 ? -1 : last + 1 - writerOffset - start;
+                const QString event = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(e.path).mid(7), QString::fromLatin1(mode.name));
+                const QByteArray eventName = event.toUtf8();
+                if (e.streamed && mode.sarnelFlags == 0) {
+                    // It starts at its tick when its stream opened in time, else late, and then plays the whole file.
+                    record(p, eventName.constData(), QStringLiteral("first sample (ticks)"), QStringLiteral(">= %1").arg(model.first),
+                        QString::number(firstTick), firstTick >= model.first - tolerance);
+                    record(p, eventName.constData(), QStringLiteral("end after first (ticks)"),
+                        QString::number(model.end - model.first), QString::number(endTick - firstTick),
+                        std::labs(endTick - firstTick - (model.end - model.first)) <= tolerance);
+                    continue;
+                }
+                record(p, eventName.constData(), QStringLiteral("first sample (ticks)"),
+                    model.firstSlack ? QStringLiteral("%1..%2").arg(model.first).arg(model.first + model.firstSlack)
+                                     : QString::number(model.first),
+                    QString::number(firstTick),
+                    firstTick >= model.first - tolerance && firstTick <= model.first + model.firstSlack + tolerance);
+                record(p, eventName.constData(), QStringLiteral("end (ticks)"),
+                    model.endSlack || model.endLate
+                        ? QStringLiteral("%1..%2").arg(model.end - model.endSlack).arg(model.end + model.endLate)
+                        : QString::number(model.end),
+                    QString::number(endTick),
+                    endTick >= model.end - model.endSlack - tolerance && endTick <= model.end + model.endLate + tolerance);
+                if (e.programmer)
+                    record(p, eventName.constData(), QStringLiteral("asks the game for its line"), QStringLiteral("1"),
+                        QString::number(line.created), line.created == 1);
+            }
+        }
+    }
+}

@@ -170,13 +170,16 @@ inline void fit(const std::vector<float>& got, long gotStart, const std::vector<
 class Game
 {
 public:
-    Game(const QString& banksFolder, const QString& wavPath, const QStringList& pluginLibraries)
+    // `sarnelFlags` and `engineFlags` are the runtime's and the engine's init flags (the update always on the
+    // calling thread); without loader threads the update loads the banks and sample data itself.
+    Game(const QString& banksFolder, const QString& wavPath, const QStringList& pluginLibraries,
+        unsigned int sarnelFlags = ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, unsigned int engineFlags = 0)
         : mWav(wavPath.toUtf8())
     {
         if (Zevo::Sarnel::System::create(&mSystem) != ZEVO_OK || mSystem->getLowLevelSystem(&mEngine) != ZEVO_OK
             || mEngine->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT) != ZEVO_OK || mEngine->setDriver(FloatDriver) != ZEVO_OK
             || mEngine->setSoftwareFormat(Rate, ZEVO_SPEAKERMODE_STEREO, 0) != ZEVO_OK
-            || mSystem->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, (void*)mWav.constData()) != ZEVO_OK
+            || mSystem->initialize(64, sarnelFlags | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, engineFlags, (void*)mWav.constData()) != ZEVO_OK
             || mEngine->getMasterChannelGroup(&mMaster) != ZEVO_OK) {
             mError = QStringLiteral("the runtime does not start");
             return;
