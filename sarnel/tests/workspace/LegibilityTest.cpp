@@ -24,6 +24,10 @@
 #include "SourceControl/SourceControlWidgets.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGraphicsView>
@@ -66,8 +70,9 @@ double contrast(const QColor& a, const QColor& b)
 
 // The contrast of the text in the rectangle against its background: the background is the
 // rectangle's most frequent colour, the text the colour furthest from it among those that
-// cover a few pixels (the cores of the glyphs). A rectangle of one colour reads 1.
-double textContrast(const QImage& image, const QRect& area)
+// cover at least the given number of pixels (the cores of the glyphs: more than one where icons
+// may share the rectangle). A rectangle of one colour reads 1.
+double textContrast(const QImage& image, const QRect& area, int leastPixels = 3)
 {
     const QRect rect = area & image.rect();
     QHash<QRgb, int> counts;
@@ -84,7 +89,7 @@ double textContrast(const QImage& image, const QRect& area)
     }
     double best = 1.0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() >= 3)
+        if (it.value() >= leastPixels)
             best = std::max(best, contrast(QColor(background), QColor(it.key())));
     }
     return best;
@@ -157,22 +162,25 @@ public:
             add(QStringLiteral("%1 (%2 rows)").arg(name).arg(rows), worst);
     }
 
-    // Each line of a text view: the lines are bands of the viewport's picture.
+    // Each shown block of text of a text view, at the place its layout gives it.
     void addText(const QString& name, QTextEdit* view)
     {
         const QImage shot = view->viewport()->grab().toImage();
-        const int line = view->fontMetrics().lineSpacing();
+        QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
+        const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
         double worst = 100.0;
-        int lines = 0;
-        for (int top = 0; top + line <= shot.height(); top += line) {
-            const QRect band(0, top, shot.width(), line);
-            const double ratio = textContrast(shot, band);
-            if (ratio > 1.0) {
-                worst = std::min(worst, ratio);
-                ++lines;
-            }
+        int blocks = 0;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.text().trimmed().isEmpty())
+                continue;
+            const QRect rect = layout->blockBoundingRect(block).toAlignedRect().translated(-scrolled);
+            if (!shot.rect().contains(rect))
+                continue;
+            // A text view holds no icons: a single glyph's core may be one pixel.
+            worst = std::min(worst, textContrast(shot, rect, 1));
+            ++blocks;
         }
-        add(QStringLiteral("%1 (%2 lines with text)").arg(name).arg(lines), lines ? worst : 1.0);
+        add(QStringLiteral("%1 (%2 blocks of text)").arg(name).arg(blocks), blocks ? worst : 1.0);
     }
 
     // Runs what opens a popup (which may wait in the popup's own event loop), measures the
