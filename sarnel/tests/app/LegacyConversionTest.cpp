@@ -138,7 +138,8 @@ TEST_F(LegacyConversionTest, ALegacyProjectConvertsMigratesAndOpensWithItsMessag
     // What the conversion cannot carry over waits for the project window.
     EXPECT_EQ(opened.loadWarnings(),
         QStringList({ "Event 'Game/Level/Door' contains a parameter with sustain points and a velocity of zero.",
-            "The event \"Game/Level/Door\" uses the following unsupported dsp: Foo" }));
+            "The event \"Game/Level/Door\" uses the following unsupported dsp: Foo" }))
+        << opened.loadWarnings().join(QLatin1Char('\n')).toStdString();
     // The converted project holds its event, bank and category bus in the current schema.
     const QDir converted(opened.fileSystem()->sourceDirectory());
     EXPECT_TRUE(converted.absolutePath().contains(QStringLiteral("MorvikToSarnel"))) << qPrintable(converted.absolutePath());

@@ -1209,3 +1209,35 @@ TEST_F(LegacyConversion, ABusWithoutFaderStopsTheConversionAndTheNextConversionS
     const QMap<QString, QStringList> again = layerChains(convert("again", nullptr));
     EXPECT_EQ(again.value(QStringLiteral("A")).join(','), first.value(QStringLiteral("A")).join(','));
 }
+
+TEST_F(LegacyConversion, WhatTheProjectCannotKeepIsToldOncePerKindNamingObjectAndProperty)
+{
+    const QByteArray event = "<layer><name>L</name><controlparameter>speed</controlparameter><sound><name>Step</name>"
+                             "<x>0</x><width>1</width></sound></layer>"
+                             "<parameter><name>speed</name><rangemin>0</rangemin><rangemax>10</rangemax>"
+                             "<rangespacing>0.5</rangespacing></parameter>";
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename></waveform></sounddef>"
+                           "<eventgroup><name>G</name><event><name>A</name>" + event + "</event>"
+                           "<event><name>B</name>" + event + "</event></eventgroup>"
+                           "<soundbank><name>SFX</name><_XBOX360_banktype>Stream</_XBOX360_banktype>"
+                           "<waveform><filename>audio/step.wav</filename></waveform></soundbank></project>\n";
+    // The first release keeps the loading mode; the spacing has no place in it.
+    const Converted first = convertProject(xml, kFirstRelease);
+    for (const ConvertedObject& sound : first.ofEntity(QStringLiteral("SingleSound")))
+        EXPECT_EQ(sound.value("loadingMode").toInt(), 2);
+    EXPECT_EQ(first.uncarried,
+        QStringList({ "The converted project cannot keep the rangespacing \"0.5\" of EventParameter \"speed\". "
+                      "Nor that of 1 more of its kind." }));
+    // The upgrade to 01.05.00 has no loading mode for a single sound.
+    dir.mkpath(QStringLiteral("current"));
+    writeFile(path("legacy/Game.vkr"), xml);
+    const Decoded decoded = decodeProjectFile(path("legacy/Game.vkr"));
+    ASSERT_TRUE(decoded.root);
+    const Converted current = convertLegacy(decoded.root.data(), false, path("current"), QString());
+    EXPECT_EQ(current.uncarried,
+        QStringList({ "The converted project cannot keep the rangespacing \"0.5\" of EventParameter \"speed\". "
+                      "Nor that of 1 more of its kind.",
+            "The converted project cannot keep the loadingMode 2 of SingleSound \"Step\". "
+            "Nor that of 1 more of its kind." }));
+}

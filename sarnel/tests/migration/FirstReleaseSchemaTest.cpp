@@ -144,6 +144,10 @@ TEST(FirstReleaseSchema, HoldsEveryEntityAndMemberTheConversionsAndUpgradesName)
                 missing.append(entityName + QLatin1Char('.') + member);
         }
     }
+    // The legacy parameter mappings into these carry nothing: the first release has no such
+    // properties.
+    for (const char* absent : { "rangeStep", "sustainPoint" })
+        EXPECT_FALSE(resolves(model, model->entity(QStringLiteral("GameParameter")), QString::fromLatin1(absent))) << absent;
     EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(entities, 73);
     EXPECT_EQ(members, 316);
