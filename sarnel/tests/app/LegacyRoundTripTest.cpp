@@ -231,9 +231,19 @@ SavedProject readSavedProject(const QString& folder)
 SavedProject loadedProject(WorkspaceDataSet& dataSet)
 {
     SavedProject loaded;
+    // Loading a file makes the objects it holds: load until nothing new comes.
+    for (int known = -1, count = 0; count != known;) {
+        known = count;
+        count = 0;
+        for (Entity* entity : dataSet.model()->entities()) {
+            for (ManagedObject* object : entity->instances(false)) {
+                object->ensureLoaded();
+                ++count;
+            }
+        }
+    }
     for (Entity* entity : dataSet.model()->entities()) {
         for (ManagedObject* object : entity->instances(false)) {
-            object->ensureLoaded();
             SavedObject read;
             read.entity = entity->name();
             read.id = object->id();
@@ -367,6 +377,8 @@ struct Expected
     const char* name;
     const char* property;
     QVariant value;
+    // When set, the object is the first destination of this relationship of the one named.
+    const char* via = nullptr;
 };
 
 void expectHeld(const SavedProject& project, const QString& projectName)
@@ -384,9 +396,9 @@ void expectHeld(const SavedProject& project, const QString& projectName)
         { "MixerReturn", "Reverb", "overridingInputFormat", 2 },
         { "MixerMaster", nullptr, "name", QStringLiteral("Master Bus") },
         // priority 160 lies in 154..204; 100 playbacks are at most 65; oldest-stealing is 0.
-        { "EventAutomatableProperties", nullptr, "priority", 1 },
-        { "EventAutomatableProperties", nullptr, "maxVoices", 65 },
-        { "EventAutomatableProperties", nullptr, "voiceStealing", 0 },
+        { "Event", "Door", "priority", 1, "automatableProperties" },
+        { "Event", "Door", "maxVoices", 65, "automatableProperties" },
+        { "Event", "Door", "voiceStealing", 0, "automatableProperties" },
         { "GameParameter", "speed", "maximum", 10.0f },
         { "GameParameter", "speed", "minimum", 0.0f },
         { "GameParameter", "speed", "rangeUnits", QStringLiteral("m/s") },
@@ -411,9 +423,11 @@ void expectHeld(const SavedProject& project, const QString& projectName)
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(row.entity), QString::fromLatin1(row.name ? row.name : ""),
                                                        QString::fromLatin1(row.property))
                          .toStdString());
-        const QList<SavedObject> candidates = row.name
+        QList<SavedObject> candidates = row.name
             ? QList<SavedObject> { project.named(QString::fromLatin1(row.entity), QString::fromLatin1(row.name)) }
             : project.ofEntity(QString::fromLatin1(row.entity));
+        if (row.via && !candidates.isEmpty())
+            candidates = { project.first(candidates.first(), row.via) };
         if (candidates.isEmpty() || candidates.first().id.isNull()) {
             ADD_FAILURE() << "not found";
             continue;
@@ -450,6 +464,10 @@ TEST_F(LegacyRoundTripTest, ALegacyProjectAndWorkspaceMigrateThroughEveryVersion
             SCOPED_TRACE("opened");
             expectHeld(trip.opened, QStringLiteral("Game"));
         }
+        {
+            SCOPED_TRACE("saved into a new folder and opened again");
+            expectHeld(trip.saved, QStringLiteral("Game"));
+        }
         EXPECT_EQ(trip.banks, QStringList({ "Game_SFX.bank", "MasterBank.bank", "MasterBank.strings.bank" }));
         EXPECT_TRUE(trip.reopened);
         EXPECT_EQ(trip.rebuiltBanks, trip.banks);
@@ -460,15 +478,4 @@ TEST_F(LegacyRoundTripTest, ALegacyProjectAndWorkspaceMigrateThroughEveryVersion
                 "its kind." }))
             << trip.warnings.join(QLatin1Char('\n')).toStdString();
     }
-}
-
-// Saved into a new folder, a project opened through an upgrade keeps the object files it was
-// upgraded from and loses the upgraded events and snapshots it had not loaded: the folder is
-// cloned from the project's own files, without those the upgrade wrote. Disabled until the
-// save of an upgraded project writes every upgraded file.
-TEST_F(LegacyRoundTripTest, DISABLED_ASavedConvertedProjectHoldsWhatTheLegacyFileHeld)
-{
-    writeFile(legacyPath(QStringLiteral("Game.vkr")), legacyProject("Game"));
-    const RoundTrip trip = roundTrip(legacyPath(QStringLiteral("Game.vkr")));
-    expectHeld(trip.saved, QStringLiteral("Game"));
 }
