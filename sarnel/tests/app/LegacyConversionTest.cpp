@@ -201,8 +201,8 @@ ManagedObjectPtr decodeEmptyLegacyProject(QIODevice*, bool isWorkspace, const QS
     return ManagedObjectPtr(entity->createGenericInstance(QUuid::createUuid()));
 }
 
-// Stands in for the legacy migration step (replacing it in the shared model manager for the
-// rest of the run): fails, or turns the input into a copy of a saved project.
+// Stands in for the legacy migration step (replacing it in the shared model manager until the
+// test ends): fails, or turns the input into a copy of a saved project.
 class LegacyStep : public MigrationModel
 {
 public:
@@ -245,7 +245,16 @@ protected:
         LegacyConversionTest::SetUp();
         WorkspaceDataSet::setLegacyDecoder(decodeEmptyLegacyProject);
     }
-    void TearDown() override { WorkspaceDataSet::setLegacyDecoder(nullptr); }
+    void TearDown() override
+    {
+        WorkspaceDataSet::setLegacyDecoder(nullptr);
+        // The shipped step comes back for the tests that convert for real.
+        QFile shipped(QStringLiteral(":/ManagedObjectModel/MorvikProjectToSarnel.01.03.01.mmodel"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        MigrationModel* step = MigrationModel::read(&shipped);
+        ASSERT_NE(step, nullptr);
+        ModelManager::instance()->addMigrationModel(step);
+    }
 };
 
 } // namespace
