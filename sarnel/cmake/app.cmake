@@ -130,6 +130,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/LegacyConversionTest.cpp
+        ${_app_tests}/LegacyRoundTripTest.cpp
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp

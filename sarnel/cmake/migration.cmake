@@ -34,6 +34,7 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationPartsTest.cpp
         ${_migration_tests}/DevPreviewPolicyTest.cpp
+        ${_migration_tests}/FirstReleaseSchemaTest.cpp
         ${_migration_tests}/MigrationFileOrderTest.cpp
         ${_migration_tests}/MixerInputFoldInTest.cpp
         ${_migration_tests}/MigrationStepTest.cpp

@@ -486,10 +486,14 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
                 mRegistry->unregisterId(id);
         }
     }
+    // Building the objects of a file read from disk is no edit of it; a file that must be
+    // written whatever is edited (the upgrade of an older project left it staged) stays so.
+    const bool mustBeWritten = mCount == kStickyModified;
     resetChangeCounter();
-    // Building the objects of a file read from disk is no edit of it.
+    if (mustBeWritten)
+        mCount = kStickyModified;
     if (mRegistry)
-        mRegistry->setFileModified(this, false);
+        mRegistry->setFileModified(this, mustBeWritten);
     replaceStoredTables(built.ids, built.entities, built.searchableValues, built.references);
     if (mode == FileLoadingMode::LazyLoad && mRegistry) {
         for (const QUuid& id : qAsConst(built.ids))

@@ -7,6 +7,7 @@
 #include "MigrationTask.h"
 #include "Model.h"
 #include "ModelManager.h"
+#include "ManagedProperty.h"
 
 #include <QDir>
 
@@ -21,11 +22,29 @@ void detach(ManagedObject* object)
         relationship->setStoredDestinations({});
 }
 
+thread_local MigrationContext* tCurrentContext = nullptr;
+
 } // namespace
+
+MigrationContext* MigrationContext::current()
+{
+    return tCurrentContext;
+}
+
+void MigrationContext::noteUncarriedValue(const ManagedObject* object, const QByteArray& property, const QVariant& value)
+{
+    if (!object || !mTask.noteUncarriedValues)
+        return;
+    const ManagedProperty* name = object->property("name");
+    const QString entity = object->entity() ? object->entity()->name() : QString();
+    mTask.noteUncarriedValue(entity, name ? name->value().toString() : QString(), QString::fromLatin1(property), value);
+}
 
 MigrationContext::MigrationContext(MigrationTask& task)
     : mTask(task)
 {
+    mOuter = tCurrentContext;
+    tCurrentContext = this;
     const ModelManager* manager = task.manager ? task.manager : ModelManager::instance();
     mSourceModel.reset(manager->createModelCopy(task.source));
     mDestinationModel.reset(manager->createModelCopy(task.target));
@@ -33,6 +52,8 @@ MigrationContext::MigrationContext(MigrationTask& task)
 
 MigrationContext::~MigrationContext()
 {
+    if (tCurrentContext == this)
+        tCurrentContext = mOuter;
     clear();
 }
 

@@ -30,6 +30,11 @@ public:
     ~MigrationContext() override;
 
     MigrationTask& task() const { return mTask; }
+    // The context of the step running on this thread, or null; the latest made wins.
+    static MigrationContext* current();
+    // Notes, in the task, a value the step cannot carry over: the object is named by its
+    // "name" when it has one.
+    void noteUncarriedValue(const ManagedObject* object, const QByteArray& property, const QVariant& value);
     Model* sourceModel() const { return mSourceModel.get(); }
     Model* destinationModel() const { return mDestinationModel.get(); }
     QString currentFilePath() const { return mCurrentFilePath; }
@@ -78,6 +83,7 @@ private:
     const QStringList& entityNamesOfType(const QString& entityName, Entity* entity, bool includeDerivedTypes) const;
 
     QHash<QString, std::shared_ptr<const ManagedObjectDecoder>> mDecodedFiles;
+    MigrationContext* mOuter = nullptr;
     QHash<QUuid, ManagedObjectPtr> mSourcesById;
     QHash<QString, QList<ManagedObject*>> mSourcesByEntity;
     mutable QHash<QPair<QString, bool>, QStringList> mEntityNamesOfType;

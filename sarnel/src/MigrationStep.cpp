@@ -2,8 +2,11 @@
 
 #include "Entity.h"
 #include "Exception.h"
+#include "EncodingMethodMigrationPolicy.h"
 #include "LightWeightMigrationPolicy.h"
 #include "ManagedObject.h"
+#include "ManagedProperty.h"
+#include "PropertyDescription.h"
 #include "MigrationContext.h"
 #include "MigrationFileProcessor.h"
 #include "MigrationModel.h"
@@ -11,6 +14,8 @@
 #include "Model.h"
 
 #include <QSet>
+
+#include <typeinfo>
 
 namespace {
 
@@ -75,6 +80,40 @@ private:
     bool mCurrentLoaded = false;
 };
 
+// Notes the values a mapping takes from the source and its destination does not receive: a
+// property mapping whose destination property is missing, and, for the generic policies (whose
+// code reads nothing beyond their mappings), a property the destination lacks. Other policies
+// may read a property in code, so only their mappings are checked. What a step carries over
+// untouched without a mapping holds what the tool itself made, and is not looked at.
+void noteUncarriedProperties(
+    ManagedObject* source, ManagedObject* destination, const MigrationPolicy* policy, MigrationContext& context)
+{
+    if (!context.task().noteUncarriedValues)
+        return;
+    const auto* generic = dynamic_cast<const LightWeightMigrationPolicy*>(policy);
+    const bool plain = !policy || typeid(*policy) == typeid(LightWeightMigrationPolicy)
+        || typeid(*policy) == typeid(EncodingMethodMigrationPolicy);
+    for (const ManagedProperty* property : source->properties()) {
+        // A stored default says no more than the schema does.
+        if (!property->isSet() || property->storedValue() == property->description()->defaultValue)
+            continue;
+        const QByteArray& name = property->description()->name;
+        if (generic && generic->directPropertyMappings().contains(name)) {
+            bool received = false;
+            for (const QByteArray& to : generic->directPropertyMappings().values(name))
+                received = received || destination->property(to);
+            if (!received)
+                context.noteUncarriedValue(source, name, property->storedValue());
+            continue;
+        }
+        // A dotted destination is reached once the relationships are made.
+        if (generic && generic->pathPropertyMappings().contains(name))
+            continue;
+        if (plain && !destination->property(name))
+            context.noteUncarriedValue(source, name, property->storedValue());
+    }
+}
+
 void processFile(const MigrationModel& model, const QList<MigrationMapping*>& mappings,
     MigrationContext& context, LightWeightMigrationPolicy& carrier)
 {
@@ -97,6 +136,7 @@ void processFile(const MigrationModel& model, const QList<MigrationMapping*>& ma
             if (!destination)
                 continue;
             mapping->policy->migrateProperties(source, destination.data(), mapping, context);
+            noteUncarriedProperties(source, destination.data(), mapping->policy.get(), context);
             context.addDestinationObject(destination.data(), source->id());
             work.append({ mapping, source, destination.data() });
         }

@@ -1,5 +1,6 @@
 #include "MigrationTask.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -88,4 +89,51 @@ QStringList MigrationTask::projectFilesInOrder(
     if (at > 0)
         files.move(at, 0);
     return files;
+}
+
+namespace {
+
+// A value as the user would read it: texts quoted, numbers and flags plain.
+QString shownValue(const QVariant& value)
+{
+    if (value.type() == QVariant::String)
+        return QStringLiteral("\"%1\"").arg(value.toString());
+    if (value.type() == QVariant::ByteArray)
+        return QStringLiteral("%1 bytes").arg(value.toByteArray().size());
+    const QString text = value.toString();
+    return text.isEmpty() ? QStringLiteral("(set)") : text;
+}
+
+} // namespace
+
+void MigrationTask::noteUncarriedValue(
+    const QString& entity, const QString& object, const QString& property, const QVariant& value)
+{
+    if (!noteUncarriedValues)
+        return;
+    const QString kind = entity + QLatin1Char('.') + property;
+    for (UncarriedKind& known : mUncarried) {
+        if (known.kind == kind) {
+            ++known.more;
+            return;
+        }
+    }
+    const QString named = object.isEmpty() ? entity : QStringLiteral("%1 \"%2\"").arg(entity, object);
+    const QString line = QStringLiteral("The converted project cannot keep the %1 %2 of %3.")
+                             .arg(property, shownValue(value), named);
+    qWarning().noquote() << line;
+    mUncarried.append({ kind, line, 0 });
+}
+
+QStringList MigrationTask::uncarriedValues() const
+{
+    QStringList lines;
+    for (const UncarriedKind& known : mUncarried) {
+        if (known.more == 0)
+            lines.append(known.line);
+        else
+            lines.append(known.line
+                + QStringLiteral(" Nor that of %1 more of its kind.").arg(known.more));
+    }
+    return lines;
 }

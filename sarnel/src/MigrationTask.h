@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class ModelManager;
 
@@ -60,6 +61,16 @@ public:
     // The manager whose models the steps use; null for the process-wide one.
     ModelManager* manager = nullptr;
 
+    // Whether the steps note the values they read and cannot carry on (the conversion of a
+    // legacy project and the upgrades after it, whose user is told what did not come along).
+    bool noteUncarriedValues = false;
+    // A value of the object's property that the step cannot carry into its destination; kept
+    // once per kind (entity and property), the first object named and the others counted, and
+    // logged when a kind is first met. Nothing unless `noteUncarriedValues` is set.
+    void noteUncarriedValue(const QString& entity, const QString& object, const QString& property, const QVariant& value);
+    // One line per kind, in the order first met.
+    QStringList uncarriedValues() const;
+
     // Starts a step towards `destination` over `fileCount` selected files.
     void beginStep(const QString& destination, int fileCount);
     // One selected file of the step is done: reports the progress made since the last report.
@@ -79,4 +90,13 @@ public:
 
 signals:
     void progressMade(int delta, int total);
+
+private:
+    struct UncarriedKind
+    {
+        QString kind;
+        QString line;
+        int more = 0;
+    };
+    QList<UncarriedKind> mUncarried;
 };

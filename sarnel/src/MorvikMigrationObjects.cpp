@@ -1,5 +1,6 @@
 #include "MorvikMigrationObjects.h"
 
+#include "Entity.h"
 #include "LightWeightMigrationPolicy.h"
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
@@ -36,14 +37,26 @@ QString textOf(const ManagedObject* object, const QByteArray& name)
 
 void set(ManagedObject* object, const QByteArray& property, const QVariant& value)
 {
+    if (object && !object->property(property)) {
+        // The schema has no place for it: the user is told, the conversion goes on.
+        if (MigrationContext* context = MigrationContext::current())
+            context->noteUncarriedValue(object, property, value);
+        return;
+    }
     LightWeightMigrationPolicy::setMigratedValue(object, property, value);
 }
 
 void link(ManagedObject* object, const QByteArray& relationship, ManagedObject* destination)
 {
-    ManagedRelationship* found = object && destination ? object->relationship(relationship) : nullptr;
-    if (found)
+    if (!object || !destination)
+        return;
+    if (ManagedRelationship* found = object->relationship(relationship)) {
         found->addDestinationWithoutUndo(destination);
+        return;
+    }
+    if (MigrationContext* context = MigrationContext::current())
+        context->noteUncarriedValue(object, relationship,
+            destination->entity() ? destination->entity()->name() : QStringLiteral("an object"));
 }
 
 ManagedObject* first(const ManagedObject* object, const QByteArray& relationship)

@@ -527,8 +527,10 @@ void WorkspaceDataSet::migrateProject(const QString& path, const QString& versio
     task.files = MigrationTask::projectFilesInOrder(project, manager->model(version)->folderMap(), path);
     task.projectDirectory = project;
     task.stagingDirectory = staging;
+    task.noteUncarriedValues = mConvertingLegacyProject;
     connect(&task, &MigrationTask::progressMade, progress, qOverload<int, int>(&ProgressDialog::advanceProgress));
     manager->migrate(task);
+    mLoadWarnings.append(task.uncarriedValues());
 
     mAssetFileSystem->writeFileMapping(
         mappingOf(task.associatedFileMoves), staging.filePath(QStringLiteral("associatedFileMapping.data")));

@@ -172,4 +172,6 @@ private:
     unsigned int mPendingRootCheck = 0;
     QHash<unsigned int, QPair<QString, QString>> mPendingComparisons;
     QStringList mLoadWarnings;
+    // While the project converted from a legacy file is opened (and upgraded).
+    bool mConvertingLegacyProject = false;
 };

@@ -95,9 +95,11 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
     task.files = QStringList { intermediatePath };
     task.projectDirectory = QDir(temporaryFolder);
     task.stagingDirectory = conversion;
+    task.noteUncarriedValues = true;
     connect(&task, &MigrationTask::progressMade, &progress, qOverload<int, int>(&ProgressDialog::advanceProgress));
     try {
         ModelManager::instance()->migrate(task);
+        mLoadWarnings.append(task.uncarriedValues());
     } catch (...) {
         // A half-converted folder could never be opened, so it goes; the migration's own
         // message tells the user why the conversion stopped.
@@ -107,7 +109,16 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
 
     progress.advanceProgress(tr("Loading converted project..."), 1, 1);
     fileSystem()->setSourceDirectory(conversion);
-    Workspace* root = openProject(conversion.filePath(QStringLiteral("ProjectData.kavro")), false);
+    // The upgrades after the conversion tell what they cannot carry on as well.
+    mConvertingLegacyProject = true;
+    Workspace* root = nullptr;
+    try {
+        root = openProject(conversion.filePath(QStringLiteral("ProjectData.kavro")), false);
+    } catch (...) {
+        mConvertingLegacyProject = false;
+        throw;
+    }
+    mConvertingLegacyProject = false;
     if (root)
         setLegacySourcePath(root, path);
     return root;

@@ -138,7 +138,8 @@ TEST_F(LegacyConversionTest, ALegacyProjectConvertsMigratesAndOpensWithItsMessag
     // What the conversion cannot carry over waits for the project window.
     EXPECT_EQ(opened.loadWarnings(),
         QStringList({ "Event 'Game/Level/Door' contains a parameter with sustain points and a velocity of zero.",
-            "The event \"Game/Level/Door\" uses the following unsupported dsp: Foo" }));
+            "The event \"Game/Level/Door\" uses the following unsupported dsp: Foo" }))
+        << opened.loadWarnings().join(QLatin1Char('\n')).toStdString();
     // The converted project holds its event, bank and category bus in the current schema.
     const QDir converted(opened.fileSystem()->sourceDirectory());
     EXPECT_TRUE(converted.absolutePath().contains(QStringLiteral("MorvikToSarnel"))) << qPrintable(converted.absolutePath());
@@ -200,8 +201,8 @@ ManagedObjectPtr decodeEmptyLegacyProject(QIODevice*, bool isWorkspace, const QS
     return ManagedObjectPtr(entity->createGenericInstance(QUuid::createUuid()));
 }
 
-// Stands in for the legacy migration step (replacing it in the shared model manager for the
-// rest of the run): fails, or turns the input into a copy of a saved project.
+// Stands in for the legacy migration step (replacing it in the shared model manager until the
+// test ends): fails, or turns the input into a copy of a saved project.
 class LegacyStep : public MigrationModel
 {
 public:
@@ -244,7 +245,16 @@ protected:
         LegacyConversionTest::SetUp();
         WorkspaceDataSet::setLegacyDecoder(decodeEmptyLegacyProject);
     }
-    void TearDown() override { WorkspaceDataSet::setLegacyDecoder(nullptr); }
+    void TearDown() override
+    {
+        WorkspaceDataSet::setLegacyDecoder(nullptr);
+        // The shipped step comes back for the tests that convert for real.
+        QFile shipped(QStringLiteral(":/ManagedObjectModel/MorvikProjectToSarnel.01.03.01.mmodel"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        MigrationModel* step = MigrationModel::read(&shipped);
+        ASSERT_NE(step, nullptr);
+        ModelManager::instance()->addMigrationModel(step);
+    }
 };
 
 } // namespace

@@ -104,9 +104,11 @@ Converted convertLegacy(ManagedObject* root, bool workspace, const QString& fold
     task.files = QStringList { intermediate };
     task.projectDirectory = QDir(folder);
     task.stagingDirectory = staging;
+    task.noteUncarriedValues = true;
     manager.migrate(task);
 
     Converted converted;
+    converted.uncarried = task.uncarriedValues();
     converted.files = task.files;
     converted.schema = task.source;
     std::unique_ptr<Model> schema(manager.createModelCopy(task.source));

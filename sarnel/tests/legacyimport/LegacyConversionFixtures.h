@@ -30,6 +30,8 @@ struct Converted
     QMap<QUuid, ConvertedObject> byId;
     QStringList files;
     QString schema;
+    // What the steps could not carry, one line per kind.
+    QStringList uncarried;
 
     QList<ConvertedObject> ofEntity(const QString& entity) const;
     // The object of the entity with the name; an empty one when there is none.

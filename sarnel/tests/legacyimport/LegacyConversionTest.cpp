@@ -13,6 +13,8 @@
 #include "MigrationTask.h"
 #include "MorvikEventEnvelopeToAutomationCurvePolicy.h"
 #include "MorvikToWorkspaceMigrationPolicy.h"
+#include "Model/Runtime/RuntimeBuiltInParameterMap.h"
+#include "zevo_dsp_description.h"
 
 #include <gtest/gtest.h>
 
@@ -1208,4 +1210,80 @@ TEST_F(LegacyConversion, ABusWithoutFaderStopsTheConversionAndTheNextConversionS
     // Nothing the earlier runs left behind reaches the next one: the same project converts alike.
     const QMap<QString, QStringList> again = layerChains(convert("again", nullptr));
     EXPECT_EQ(again.value(QStringLiteral("A")).join(','), first.value(QStringLiteral("A")).join(','));
+}
+
+TEST_F(LegacyConversion, WhatTheProjectCannotKeepIsToldOncePerKindNamingObjectAndProperty)
+{
+    const QByteArray event = "<layer><name>L</name><controlparameter>speed</controlparameter><sound><name>Step</name>"
+                             "<x>0</x><width>1</width></sound></layer>"
+                             "<parameter><name>speed</name><rangemin>0</rangemin><rangemax>10</rangemax>"
+                             "<rangespacing>0.5</rangespacing></parameter>";
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename></waveform></sounddef>"
+                           "<eventgroup><name>G</name><event><name>A</name>" + event + "</event>"
+                           "<event><name>B</name>" + event + "</event></eventgroup>"
+                           "<soundbank><name>SFX</name><_XBOX360_banktype>Stream</_XBOX360_banktype>"
+                           "<waveform><filename>audio/step.wav</filename></waveform></soundbank></project>\n";
+    // The first release keeps the loading mode; the spacing has no place in it.
+    const Converted first = convertProject(xml, kFirstRelease);
+    for (const ConvertedObject& sound : first.ofEntity(QStringLiteral("SingleSound")))
+        EXPECT_EQ(sound.value("loadingMode").toInt(), 2);
+    EXPECT_EQ(first.uncarried,
+        QStringList({ "The converted project cannot keep the rangespacing \"0.5\" of EventParameter \"speed\". "
+                      "Nor that of 1 more of its kind." }));
+    // The upgrade to 01.05.00 has no loading mode for a single sound.
+    dir.mkpath(QStringLiteral("current"));
+    writeFile(path("legacy/Game.vkr"), xml);
+    const Decoded decoded = decodeProjectFile(path("legacy/Game.vkr"));
+    ASSERT_TRUE(decoded.root);
+    const Converted current = convertLegacy(decoded.root.data(), false, path("current"), QString());
+    EXPECT_EQ(current.uncarried,
+        QStringList({ "The converted project cannot keep the rangespacing \"0.5\" of EventParameter \"speed\". "
+                      "Nor that of 1 more of its kind.",
+            "The converted project cannot keep the loadingMode 2 of SingleSound \"Step\". "
+            "Nor that of 1 more of its kind." }));
+}
+
+TEST_F(LegacyConversion, TheFirstReleaseKeepsLoadingModesPluginUnitsDefaultsAndScalesOfTheirOwners)
+{
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<project><name>Game</name><version>4</version>"
+                           "<sounddef><name>Step</name><waveform><filename>audio/step.wav</filename></waveform></sounddef>"
+                           "<eventgroup><name>Level</name><event><name>Engine</name>"
+                           "<layer><name>L</name><controlparameter>speed</controlparameter>"
+                           "<sound><name>Step</name><x>0</x><width>1</width></sound>"
+        + envelopeXml("Zevo Lowpass Simple", "E", "<dsp_paramindex>0</dsp_paramindex>",
+            "<point>0,0.5,0,0</point><point>1,1,0,0</point>")
+        + "</layer><parameter><name>speed</name><rangemin>0</rangemin><rangemax>10</rangemax></parameter>"
+          "</event></eventgroup>"
+          "<soundbank><name>SFX</name><_XBOX360_banktype>Stream</_XBOX360_banktype>"
+          "<waveform><filename>audio/step.wav</filename></waveform></soundbank></project>\n";
+    const Converted converted = convertProject(xml, kFirstRelease);
+    // A sound of a streamed bank streams.
+    const ConvertedObject sound = converted.named(QStringLiteral("SingleSound"), QStringLiteral("Step"));
+    ASSERT_FALSE(sound.id.isNull());
+    EXPECT_EQ(sound.value("loadingMode").toInt(), 2);
+    // The plug-in parameter keeps the engine's label and default, and a scale that names it.
+    const ZEVO_DSP_DESCRIPTION* lowpass = RuntimeBuiltInParameterMap::dspDescription(LowpassSimpleKind);
+    ASSERT_NE(lowpass, nullptr);
+    ASSERT_GE(lowpass->numparameters, 1);
+    const ZEVO_DSP_PARAMETER_DESC* cutoff = lowpass->paramdesc[0];
+    const ConvertedObject parameter
+        = converted.named(QStringLiteral("FloatPluginParameter"), QString::fromLatin1(cutoff->name));
+    ASSERT_FALSE(parameter.id.isNull());
+    EXPECT_EQ(text(parameter, "units"), QString::fromLatin1(cutoff->label));
+    EXPECT_FLOAT_EQ(parameter.value("defaultValue").toFloat(), cutoff->floatdesc.defaultval);
+    const ConvertedObject pluginScale = converted.first(parameter, "automationScale");
+    ASSERT_FALSE(pluginScale.id.isNull());
+    EXPECT_EQ(text(pluginScale, "associatedClassName"), QStringLiteral("FloatPluginParameter"));
+    EXPECT_EQ(text(pluginScale, "associatedPropertyName"), QString::fromLatin1(cutoff->name));
+    EXPECT_EQ(text(pluginScale, "curve"), text(parameter, "curve"));
+    // The game parameter's scale names the parameter it belongs to.
+    const ConvertedObject speed = converted.named(QStringLiteral("GameParameter"), QStringLiteral("speed"));
+    const ConvertedObject scale = converted.first(speed, "automationScale");
+    ASSERT_FALSE(scale.id.isNull());
+    EXPECT_EQ(text(scale, "associatedClassName"), QStringLiteral("GameParameter"));
+    EXPECT_EQ(text(scale, "associatedPropertyName"), QStringLiteral("speed"));
+    const CurveStrategyPointer range = CurveStrategy::fromString(scale.value("curve"));
+    ASSERT_TRUE(range);
+    EXPECT_FLOAT_EQ(range->valueAt(1.0f), 10.0f);
 }

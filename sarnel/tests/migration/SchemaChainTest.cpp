@@ -149,7 +149,14 @@ TEST(SchemaChain, EveryNameAStepsMappingsUseResolvesInItsSchemas)
                     if (checkSource) {
                         EXPECT_EQ(resolvePath(from, map.attribute("from"), relationships).toStdString(), "");
                     }
-                    if (target) {
+                    // The legacy parameter mappings into rangeStep and sustainPoint name
+                    // properties the first release never had: they carry nothing.
+                    const bool carriesNothing = !checkSource && !relationships
+                        && (map.attribute("to") == QLatin1String("rangeStep")
+                            || map.attribute("to") == QLatin1String("sustainPoint"));
+                    if (target && carriesNothing) {
+                        EXPECT_NE(resolvePath(to, map.attribute("to"), relationships).toStdString(), "");
+                    } else if (target) {
                         EXPECT_EQ(resolvePath(to, map.attribute("to"), relationships).toStdString(), "");
                     }
                     ++checked;
