@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <math.h>
 #include <stdlib.h>
 #include <string>
@@ -773,6 +775,36 @@ TEST(CodecMIDI, CollectionLookUpAndSharing)
     EXPECT_EQ(other->readInternal(out.data(), 4800, &got), ZEVO_OK);
     EXPECT_GT(rms(out, 1000, 4800), 0.01) << "the shared collection still plays";
     EXPECT_EQ(second->release(), ZEVO_OK);
+}
+
+// A collection that opens as something else is refused as no DLS. A MIDI file there once made the open lock the
+// collection list a second time on the same thread: it never returned, and every later song waited behind it.
+TEST(CodecMIDI, ACollectionThatIsNoDLSIsRefusedAndLaterSongsStillOpen)
+{
+    const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
+    const Bytes wave = riffWave({ fmtChunk(1, 1, 22050, 16), chunk("data", patternBytes(400, 1, 2, 3)) });
+    const struct
+    {
+        const char* name;
+        Bytes collection;
+    } cases[] = {
+        { "a MIDI file", midi },
+        { "a wave file", wave },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On a thread of its own, so that an open that never returns fails the test instead of hanging it.
+        auto done = std::make_shared<std::promise<ZEVO_RESULT>>();
+        std::future<ZEVO_RESULT> result = done->get_future();
+        std::thread([done, &c, midi] {
+            Song song(midi, c.collection);
+            done->set_value(song.result);
+        }).detach();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the open never returned";
+        EXPECT_EQ(result.get(), ZEVO_ERR_FORMAT);
+    }
+    Song good(midi, kitAndPiano({}));
+    EXPECT_EQ(good.result, ZEVO_OK);
 }
 
 TEST(CodecMIDI, TwoSongsOpenedOnNonBlockingThreadsAtOnce)
