@@ -900,6 +900,17 @@ def dls_seeds():
     }
 
 
+def dls_collection_seeds():
+    """The collections of dls_seeds for the dls_collection target (first byte: bit 0 rendered or only opened,
+    bits 1-3 polyphony / 4), and a collection that is a MIDI file."""
+    seeds = {}
+    for name, data in dls_seeds().items():
+        seeds[name + '_rendered'] = bytes([0x01]) + data[1:]
+        seeds[name + '_opened_8_voices'] = bytes([0x04]) + data[1:]
+    seeds['collection_is_a_song'] = bytes([0x01]) + midi_seeds()['song_smpte'][1:]
+    return seeds
+
+
 def midi_seeds():
     """Standard MIDI Files for the midi_song target (first byte: bit 0 decoded or only opened, bits 1-3
     polyphony / 4, bit 4 fine updates): notes, drums with key groups, controllers, pitch wheel, tempo and text events, SMPTE time."""
@@ -1177,6 +1188,7 @@ def main():
     write(os.path.join(corpus, 'sound_create'), seeds)
     write(os.path.join(corpus, 'playlist_file'), playlist_file_seeds())
     write(os.path.join(corpus, 'midi_song'), midi_seeds())
+    write(os.path.join(corpus, 'dls_collection'), dls_collection_seeds())
     write(os.path.join(corpus, 'bank_cache'), bank_cache_seeds())
     write(os.path.join(corpus, 'tag_reader'), tag_seeds())
     mpeg_open, mpeg_frame = mpeg_seeds()
