@@ -1843,6 +1843,7 @@ ZEVO_RESULT CodecIT::openInternal(unsigned int mode, void* exinfoPointer)
         if (!rowsVisited)
             return ZEVO_ERR_MEMORY;
         ZEVO_CHECK_RESULT(calculateLength());
+        ZEVO_CHECK_RESULT(checkRenderedLength(mode));
     }
     restart(true);
     if ((mode & ZEVO_CREATESTREAM) && mFile) {

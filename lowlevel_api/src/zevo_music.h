@@ -228,6 +228,10 @@ public:
     ZEVO_RESULT readInternal(void* buffer, unsigned int count, unsigned int* done);
     ZEVO_RESULT setPositionInternal(unsigned int position, unsigned int timeunit);
     ZEVO_RESULT calculateLength();
+    /// After the length scan: a song opened as a sample, which is rendered whole into memory at the open, must
+    /// fit kMaxRenderedSongBytes; a longer or endless one is refused before the sample is made.
+    ZEVO_RESULT checkRenderedLength(unsigned int mode) const;
+    static constexpr unsigned long long kMaxRenderedSongBytes = 256ull << 20;
 
     // ---- Helpers of the format readers ----
     /// The row-start commit of pending jumps (formats with marker entries walk them here).
