@@ -911,6 +911,28 @@ def dls_collection_seeds():
     return seeds
 
 
+def peak_data_seeds():
+    """Peak-data cache files as the audio bin writes them: a big-endian header (time stamp, channels, total
+    frames), the record (block count, frames per peak) and the peaks as little-endian floats, min and max per
+    block and channel; a long one gets coarser levels when read."""
+    def peak_file(stamp, channels, frames, frames_per_peak):
+        blocks = math.ceil(frames / frames_per_peak)
+        values = []
+        for b in range(blocks):
+            for c in range(channels):
+                v = 0.5 + 0.4 * math.sin(b * 0.01 * (c + 1))
+                values += [min(v, 0.5), max(v, 0.5)]
+        head = struct.pack('>IIIIiI', 0x48444B50, 1, 12, stamp, channels, frames)
+        record = struct.pack('>IIIId', 0x43444B50, 2, 4 * len(values) + 8, blocks, frames_per_peak)
+        return head + record + struct.pack('<%df' % len(values), *values)
+
+    return {
+        'mono_short': peak_file(1700000000, 1, 1000, 100.0),
+        'stereo_levels': peak_file(1700000000, 2, 250000, 100.0),
+        'six_channels_fractional': peak_file(1234567890, 6, 3001, 64.5),
+    }
+
+
 def midi_seeds():
     """Standard MIDI Files for the midi_song target (first byte: bit 0 decoded or only opened, bits 1-3
     polyphony / 4, bit 4 fine updates): notes, drums with key groups, controllers, pitch wheel, tempo and text events, SMPTE time."""
@@ -1200,6 +1222,7 @@ def main():
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())
     write(os.path.join(corpus, 'profiler_package'), profiler_package_seeds())
+    write(os.path.join(corpus, 'peak_data'), peak_data_seeds())
     # The project target replaces an event folder's file: object files are its seeds too.
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
