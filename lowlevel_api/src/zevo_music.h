@@ -62,13 +62,15 @@ struct TrackerSample
     int bitWidth;
 };
 
+/// value16 and step16 are 16.16 fixed point in 64 bits: an IT pitch envelope on Amiga periods moves by period
+/// differences far beyond the 16-bit integer part of a 32-bit value.
 struct TrackerEnvelopeState
 {
     int tick;
     int pointIndex;
-    int value16;
+    int64_t value16;
     int value;
-    int step16;
+    int64_t step16;
     uint8_t finished;
 };
 
