@@ -516,6 +516,45 @@ def object_seeds():
     }
 
 
+def object_merge_seeds():
+    """Local, base and remote versions of one object file, separated by NUL bytes: each side changing a
+    property, an object deleted on one side and changed on the other, destinations added and removed, an
+    object whose class differs between versions, and an older model named by the local version."""
+    a = '{00000000-0000-4000-8000-000000000001}'
+    b = '{00000000-0000-4000-8000-000000000002}'
+    c = '{00000000-0000-4000-8000-000000000003}'
+    d = '{00000000-0000-4000-8000-000000000004}'
+
+    def folder(items, name='Music'):
+        return ('    <object class="EventFolder" id="%s">\n'
+                '        <property name="name"><value>%s</value></property>\n'
+                '        <relationship name="folder"><destination>%s</destination></relationship>\n'
+                '        <relationship name="items">%s</relationship>\n'
+                '    </object>\n' % (a, name, b, ''.join('<destination>%s</destination>' % i for i in items)))
+
+    def event(eid, name='Footstep', note=None, cls='Event'):
+        text = '    <object class="%s" id="%s">\n' % (cls, eid)
+        text += '        <property name="name"><value>%s</value></property>\n' % name
+        if note is not None:
+            text += '        <property name="note"><value>%s</value></property>\n' % note
+        return text + '    </object>\n'
+
+    def merge(local, base, remote, model='Sarnel.01.09.00'):
+        return object_file(local, model) + b'\0' + object_file(base) + b'\0' + object_file(remote)
+
+    base = folder([c]) + event(c, note='grass')
+    return {
+        'unchanged': merge(base, base, base),
+        'both_sides_change': merge(folder([c]) + event(c, note='gravel'), base,
+                                   folder([c], 'Songs') + event(c, 'Step', 'grass')),
+        'deleted_locally_changed_remotely': merge(folder([]), base, folder([c]) + event(c, 'Run', 'mud')),
+        'destinations_added_and_removed': merge(folder([c, d]) + event(c) + event(d, 'Jump'), base,
+                                                folder([]) ),
+        'class_differs': merge(folder([c]) + event(c, cls='EventFolder'), base, base),
+        'older_local_model': merge(base, base, folder([d, c]) + event(c) + event(d), 'Sarnel.01.03.01'),
+    }
+
+
 def schema_seeds():
     seeds = {}
     migrations = os.path.join(REPO, 'sarnel', 'resources', 'MigrationModels')
@@ -1038,6 +1077,26 @@ def legacy_project_seeds():
     }
 
 
+def legacy_workspace_seeds():
+    """Legacy ".zjm" workspaces. The entry writes its input beside it as "self.vkr": a workspace whose first
+    project names that file and holds a whole project is read both as the workspace and as the project it lists."""
+    projects = legacy_project_seeds()
+
+    def listing(project):
+        return project.replace(b'<project>', b'<project><filename>self.vkr</filename>', 1)
+
+    return {
+        'lists_itself_whole': listing(projects['whole_project']),
+        'lists_itself_events': listing(projects['event_only']),
+        'lists_itself_empty_parameter_name': listing(projects['empty_parameter_name']),
+        'lists_missing_files': b'<?xml version="1.0"?>\n<workspace><project><filename>a.vkr</filename></project>'
+                               b'<project><filename>sub/b.vkr</filename></project><project/></workspace>\n',
+        'lists_itself_twice': b'<?xml version="1.0"?>\n<workspace><project><filename>self.vkr</filename></project>'
+                              b'<project><filename>./self.vkr</filename></project></workspace>\n',
+        'truncated': listing(projects['whole_project'])[:300],
+    }
+
+
 def bank_sound_info_seeds():
     """The expected entry count (2 bytes) and a bank: its project list with the sample-data table, then the
     sample-data chunk; the table's control value in its 16- and 32-bit forms, a chunk-less bank and a short one."""
@@ -1226,7 +1285,9 @@ def main():
     # The project target replaces an event folder's file: object files are its seeds too.
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
+    write(os.path.join(corpus, 'object_file_merge'), object_merge_seeds())
     write(os.path.join(corpus, 'legacy_project'), legacy_project_seeds())
+    write(os.path.join(corpus, 'legacy_workspace'), legacy_workspace_seeds())
     containers = vqz_seeds()
     containers.update(vqz_mpeg_seeds())
     write(os.path.join(corpus, 'vqz5_container'), containers)
