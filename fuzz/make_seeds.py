@@ -1097,6 +1097,21 @@ def legacy_workspace_seeds():
     }
 
 
+def script_server_seeds():
+    """Input of a script console client (first byte: bit 0 the server's token and a NUL go first, bit 1 the rest
+    comes in two writes): complete and unfinished scripts, a syntax error, a character split between writes,
+    a wrong token and an unproven client sending more than the server keeps."""
+    return {
+        'complete_script': b'\x01' + b'var total = 1 + 2;\ntotal * 3\n',
+        'unfinished_function': b'\x01' + b'function f(a) {\n  return a +\n',
+        'syntax_error': b'\x01' + b'if (( {\n',
+        'split_character': b'\x03' + 'print("h\u00e9llo \u20ac")\n'.encode('utf-8'),
+        'nul_in_text': b'\x01' + b'1;\x002;\n',
+        'wrong_token': b'\x00' + b'0123456789abcdef\x00print(1)\n',
+        'unproven_and_long': b'\x00' + b'A' * 5000,
+    }
+
+
 def bank_sound_info_seeds():
     """The expected entry count (2 bytes) and a bank: its project list with the sample-data table, then the
     sample-data chunk; the table's control value in its 16- and 32-bit forms, a chunk-less bank and a short one."""
@@ -1288,6 +1303,7 @@ def main():
     write(os.path.join(corpus, 'object_file_merge'), object_merge_seeds())
     write(os.path.join(corpus, 'legacy_project'), legacy_project_seeds())
     write(os.path.join(corpus, 'legacy_workspace'), legacy_workspace_seeds())
+    write(os.path.join(corpus, 'script_server'), script_server_seeds())
     containers = vqz_seeds()
     containers.update(vqz_mpeg_seeds())
     write(os.path.join(corpus, 'vqz5_container'), containers)
