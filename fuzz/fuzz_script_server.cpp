@@ -47,11 +47,16 @@ quint16 freePort()
     return ntohs(address.sin_port);
 }
 
+// The token file goes into a user data folder of the entry's own, taken away when the process ends.
+QTemporaryDir& folder()
+{
+    static QTemporaryDir made;
+    return made;
+}
+
 struct Server
 {
     std::unique_ptr<QApplication> app;
-    // The token file goes into a user data folder of the entry's own.
-    QTemporaryDir folder;
     quint16 port = 0;
 };
 
@@ -65,9 +70,9 @@ Server* server()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QCoreApplication::instance())
             s->app = std::make_unique<QApplication>(argc, argv);
-        if (!s->folder.isValid())
+        if (!folder().isValid())
             stop("no user data folder");
-        qputenv("LOCALAPPDATA", s->folder.path().toUtf8());
+        qputenv("LOCALAPPDATA", folder().path().toUtf8());
         s->port = freePort();
         if (!CommandLine::instance().parse({ QStringLiteral("zevosarnel"), QStringLiteral("-script-server-port"),
                 QString::number(s->port) }))

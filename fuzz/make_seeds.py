@@ -1271,6 +1271,16 @@ def tracker_seeds(build, fuzz_root):
     subprocess.run([os.path.join(build, 'bin', 'zevo_make_tracker_seeds'), fuzz_root], check=True)
 
 
+def migration_seeds(build, fuzz_root):
+    if not os.path.isfile(os.path.join(build, 'build.ninja')):
+        print('Migration seeds kept: no configured build in %s' % build)
+        return
+    subprocess.run(['cmake', '--build', build, '-j', '3', '--target', 'zevo_make_migration_seeds'], check=True)
+    folder = os.path.join(fuzz_root, 'corpus', 'schema_migration')
+    write(folder, {})
+    subprocess.run([os.path.join(build, 'bin', 'zevo_make_migration_seeds'), folder], check=True)
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, 'build')
     corpus = os.path.join(ROOT, 'corpus')
@@ -1322,6 +1332,7 @@ def main():
                        os.path.join(corpus, 'bank_cache'))
     vorbis_seeds(os.path.abspath(build), corpus)
     tracker_seeds(os.path.abspath(build), ROOT)
+    migration_seeds(os.path.abspath(build), ROOT)
     return 0
 
 
