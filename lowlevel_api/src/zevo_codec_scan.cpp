@@ -319,6 +319,15 @@ ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC
         return ZEVO_ERR_INVALID_PARAM;
     if (wf->lengthpcm == 0xFFFFFFFFu)
         return ZEVO_ERR_MEMORY;
+    // Only the first sub-sound's format is checked at the codec's open: a later one (a wave of a collection
+    // loaded on demand) can still say it has no channels, or more than a sample can carry.
+    if (wf->channels < 1) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::createSample", "a sample of %d channels\n",
+                 wf->channels);
+        return ZEVO_ERR_FORMAT;
+    }
+    if (wf->channels > ZEVO_MAX_CHANNEL_WIDTH)
+        return ZEVO_ERR_TOO_MANY_CHANNELS;
 
     mode |= wf->mode & (ZEVO_MODE_2D | ZEVO_MODE_3D);
     if (mode & ZEVO_MODE_3D)

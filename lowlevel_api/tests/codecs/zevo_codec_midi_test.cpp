@@ -807,6 +807,30 @@ TEST(CodecMIDI, ACollectionThatIsNoDLSIsRefusedAndLaterSongsStillOpen)
     EXPECT_EQ(good.result, ZEVO_OK);
 }
 
+// A wave is checked when the song loads it, not when the collection opens: one that says it has no channels, or
+// more than a sample carries, fails the song's open. Loading one without channels once divided by zero.
+TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsFailsTheOpen)
+{
+    const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
+    const Bytes hat = wave("hat", 1, 16, 1, sineWave(2000, 10), Bytes(), kWaveRate);
+    const struct
+    {
+        const char* name;
+        unsigned int channels;
+        ZEVO_RESULT result;
+    } cases[] = {
+        { "no channels", 0, ZEVO_ERR_FORMAT },
+        { "33 channels", 33, ZEVO_ERR_TOO_MANY_CHANNELS },
+        { "2 channels", 2, ZEVO_OK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes sine = wave("sine", 1, 16, c.channels, sineWave(kPeriod * 66, kPeriod), Bytes(), kWaveRate);
+        Song song(midi, collection({ instrument("Sine", 0, 0, { region(0, 127, 0, 1) }) }, { hat, sine }));
+        EXPECT_EQ(song.result, c.result);
+    }
+}
+
 TEST(CodecMIDI, TwoSongsOpenedOnNonBlockingThreadsAtOnce)
 {
     const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
