@@ -809,7 +809,7 @@ TEST(CodecMIDI, ACollectionThatIsNoDLSIsRefusedAndLaterSongsStillOpen)
 
 // A wave is checked when the song loads it, not when the collection opens: one that says it has no channels, or
 // more than a sample carries, fails the song's open. Loading one without channels once divided by zero.
-TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsFailsTheOpen)
+TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsOrPastThePoolIsNotPlayed)
 {
     const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
     const Bytes hat = wave("hat", 1, 16, 1, sineWave(2000, 10), Bytes(), kWaveRate);
@@ -828,6 +828,15 @@ TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsFailsTheOpen)
         const Bytes sine = wave("sine", 1, 16, c.channels, sineWave(kPeriod * 66, kPeriod), Bytes(), kWaveRate);
         Song song(midi, collection({ instrument("Sine", 0, 0, { region(0, 127, 0, 1) }) }, { hat, sine }));
         EXPECT_EQ(song.result, c.result);
+    }
+    // A region linking a wave past the pool plays nothing; an index of 2^31 and more once read as a negative int
+    // and passed the check against the pool's size.
+    for (unsigned int index : { 2u, 0x80000000u, 0xFFFFFFFEu }) {
+        SCOPED_TRACE(index);
+        Song song(midi, collection({ instrument("Sine", 0, 0, { region(0, 127, 0, index) }) }, { hat }));
+        ASSERT_EQ(song.result, ZEVO_OK);
+        const std::vector<float> out = song.render(4800);
+        EXPECT_EQ(rms(out, 0, 4800), 0.0);
     }
 }
 
