@@ -807,8 +807,9 @@ TEST(CodecMIDI, ACollectionThatIsNoDLSIsRefusedAndLaterSongsStillOpen)
     EXPECT_EQ(good.result, ZEVO_OK);
 }
 
-// A wave is checked when the song loads it, not when the collection opens: one that says it has no channels, or
-// more than a sample carries, fails the song's open. Loading one without channels once divided by zero.
+// A wave is checked when the song loads it, not when the collection opens: one that says it has no channels, more
+// than a sample carries or a sample size that is no format fails the song's open. Loading one without channels
+// once divided by zero, and one of 12-bit samples divided by zero when the song played.
 TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsOrPastThePoolIsNotPlayed)
 {
     const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
@@ -817,17 +818,21 @@ TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsOrPastThePoolIsNotPlayed)
     {
         const char* name;
         unsigned int channels;
+        unsigned int bits;
         ZEVO_RESULT result;
     } cases[] = {
-        { "no channels", 0, ZEVO_ERR_FORMAT },
-        { "33 channels", 33, ZEVO_ERR_TOO_MANY_CHANNELS },
-        { "2 channels", 2, ZEVO_OK },
+        { "no channels", 0, 16, ZEVO_ERR_FORMAT },
+        { "33 channels", 33, 16, ZEVO_ERR_TOO_MANY_CHANNELS },
+        { "12-bit samples", 1, 12, ZEVO_ERR_FORMAT },
+        { "2 channels", 2, 16, ZEVO_OK },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes sine = wave("sine", 1, 16, c.channels, sineWave(kPeriod * 66, kPeriod), Bytes(), kWaveRate);
+        const Bytes sine = wave("sine", 1, c.bits, c.channels, sineWave(kPeriod * 66, kPeriod), Bytes(), kWaveRate);
         Song song(midi, collection({ instrument("Sine", 0, 0, { region(0, 127, 0, 1) }) }, { hat, sine }));
-        EXPECT_EQ(song.result, c.result);
+        ASSERT_EQ(song.result, c.result);
+        if (c.result == ZEVO_OK)
+            EXPECT_GT(rms(song.render(4800), 1000, 4800), 0.01);
     }
     // A region linking a wave past the pool plays nothing; an index of 2^31 and more once read as a negative int
     // and passed the check against the pool's size.
