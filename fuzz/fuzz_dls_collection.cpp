@@ -122,5 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sound->readData(buffer, 4096, &got);
     }
     sound->release();
+    // Units the song's voices released are freed by the engine's next update.
+    s.system->update();
     return 0;
 }
