@@ -516,6 +516,45 @@ def object_seeds():
     }
 
 
+def object_merge_seeds():
+    """Local, base and remote versions of one object file, separated by NUL bytes: each side changing a
+    property, an object deleted on one side and changed on the other, destinations added and removed, an
+    object whose class differs between versions, and an older model named by the local version."""
+    a = '{00000000-0000-4000-8000-000000000001}'
+    b = '{00000000-0000-4000-8000-000000000002}'
+    c = '{00000000-0000-4000-8000-000000000003}'
+    d = '{00000000-0000-4000-8000-000000000004}'
+
+    def folder(items, name='Music'):
+        return ('    <object class="EventFolder" id="%s">\n'
+                '        <property name="name"><value>%s</value></property>\n'
+                '        <relationship name="folder"><destination>%s</destination></relationship>\n'
+                '        <relationship name="items">%s</relationship>\n'
+                '    </object>\n' % (a, name, b, ''.join('<destination>%s</destination>' % i for i in items)))
+
+    def event(eid, name='Footstep', note=None, cls='Event'):
+        text = '    <object class="%s" id="%s">\n' % (cls, eid)
+        text += '        <property name="name"><value>%s</value></property>\n' % name
+        if note is not None:
+            text += '        <property name="note"><value>%s</value></property>\n' % note
+        return text + '    </object>\n'
+
+    def merge(local, base, remote, model='Sarnel.01.09.00'):
+        return object_file(local, model) + b'\0' + object_file(base) + b'\0' + object_file(remote)
+
+    base = folder([c]) + event(c, note='grass')
+    return {
+        'unchanged': merge(base, base, base),
+        'both_sides_change': merge(folder([c]) + event(c, note='gravel'), base,
+                                   folder([c], 'Songs') + event(c, 'Step', 'grass')),
+        'deleted_locally_changed_remotely': merge(folder([]), base, folder([c]) + event(c, 'Run', 'mud')),
+        'destinations_added_and_removed': merge(folder([c, d]) + event(c) + event(d, 'Jump'), base,
+                                                folder([]) ),
+        'class_differs': merge(folder([c]) + event(c, cls='EventFolder'), base, base),
+        'older_local_model': merge(base, base, folder([d, c]) + event(c) + event(d), 'Sarnel.01.03.01'),
+    }
+
+
 def schema_seeds():
     seeds = {}
     migrations = os.path.join(REPO, 'sarnel', 'resources', 'MigrationModels')
@@ -900,6 +939,39 @@ def dls_seeds():
     }
 
 
+def dls_collection_seeds():
+    """The collections of dls_seeds for the dls_collection target (first byte: bit 0 rendered or only opened,
+    bits 1-3 polyphony / 4), and a collection that is a MIDI file."""
+    seeds = {}
+    for name, data in dls_seeds().items():
+        seeds[name + '_rendered'] = bytes([0x01]) + data[1:]
+        seeds[name + '_opened_8_voices'] = bytes([0x04]) + data[1:]
+    seeds['collection_is_a_song'] = bytes([0x01]) + midi_seeds()['song_smpte'][1:]
+    return seeds
+
+
+def peak_data_seeds():
+    """Peak-data cache files as the audio bin writes them: a big-endian header (time stamp, channels, total
+    frames), the record (block count, frames per peak) and the peaks as little-endian floats, min and max per
+    block and channel; a long one gets coarser levels when read."""
+    def peak_file(stamp, channels, frames, frames_per_peak):
+        blocks = math.ceil(frames / frames_per_peak)
+        values = []
+        for b in range(blocks):
+            for c in range(channels):
+                v = 0.5 + 0.4 * math.sin(b * 0.01 * (c + 1))
+                values += [min(v, 0.5), max(v, 0.5)]
+        head = struct.pack('>IIIIiI', 0x48444B50, 1, 12, stamp, channels, frames)
+        record = struct.pack('>IIIId', 0x43444B50, 2, 4 * len(values) + 8, blocks, frames_per_peak)
+        return head + record + struct.pack('<%df' % len(values), *values)
+
+    return {
+        'mono_short': peak_file(1700000000, 1, 1000, 100.0),
+        'stereo_levels': peak_file(1700000000, 2, 250000, 100.0),
+        'six_channels_fractional': peak_file(1234567890, 6, 3001, 64.5),
+    }
+
+
 def midi_seeds():
     """Standard MIDI Files for the midi_song target (first byte: bit 0 decoded or only opened, bits 1-3
     polyphony / 4, bit 4 fine updates): notes, drums with key groups, controllers, pitch wheel, tempo and text events, SMPTE time."""
@@ -1002,6 +1074,41 @@ def legacy_project_seeds():
         'truncated': whole[:len(whole) // 2],
         'mismatched_tags': b'<project><name>P</name><eventgroup><name>G</eventgroup></project>',
         'no_project': b'<workspace><project><filename>a.vkr</filename></project></workspace>',
+    }
+
+
+def legacy_workspace_seeds():
+    """Legacy ".zjm" workspaces. The entry writes its input beside it as "self.vkr": a workspace whose first
+    project names that file and holds a whole project is read both as the workspace and as the project it lists."""
+    projects = legacy_project_seeds()
+
+    def listing(project):
+        return project.replace(b'<project>', b'<project><filename>self.vkr</filename>', 1)
+
+    return {
+        'lists_itself_whole': listing(projects['whole_project']),
+        'lists_itself_events': listing(projects['event_only']),
+        'lists_itself_empty_parameter_name': listing(projects['empty_parameter_name']),
+        'lists_missing_files': b'<?xml version="1.0"?>\n<workspace><project><filename>a.vkr</filename></project>'
+                               b'<project><filename>sub/b.vkr</filename></project><project/></workspace>\n',
+        'lists_itself_twice': b'<?xml version="1.0"?>\n<workspace><project><filename>self.vkr</filename></project>'
+                              b'<project><filename>./self.vkr</filename></project></workspace>\n',
+        'truncated': listing(projects['whole_project'])[:300],
+    }
+
+
+def script_server_seeds():
+    """Input of a script console client (first byte: bit 0 the server's token and a NUL go first, bit 1 the rest
+    comes in two writes): complete and unfinished scripts, a syntax error, a character split between writes,
+    a wrong token and an unproven client sending more than the server keeps."""
+    return {
+        'complete_script': b'\x01' + b'var total = 1 + 2;\ntotal * 3\n',
+        'unfinished_function': b'\x01' + b'function f(a) {\n  return a +\n',
+        'syntax_error': b'\x01' + b'if (( {\n',
+        'split_character': b'\x03' + 'print("h\u00e9llo \u20ac")\n'.encode('utf-8'),
+        'nul_in_text': b'\x01' + b'1;\x002;\n',
+        'wrong_token': b'\x00' + b'0123456789abcdef\x00print(1)\n',
+        'unproven_and_long': b'\x00' + b'A' * 5000,
     }
 
 
@@ -1164,6 +1271,16 @@ def tracker_seeds(build, fuzz_root):
     subprocess.run([os.path.join(build, 'bin', 'zevo_make_tracker_seeds'), fuzz_root], check=True)
 
 
+def migration_seeds(build, fuzz_root):
+    if not os.path.isfile(os.path.join(build, 'build.ninja')):
+        print('Migration seeds kept: no configured build in %s' % build)
+        return
+    subprocess.run(['cmake', '--build', build, '-j', '3', '--target', 'zevo_make_migration_seeds'], check=True)
+    folder = os.path.join(fuzz_root, 'corpus', 'schema_migration')
+    write(folder, {})
+    subprocess.run([os.path.join(build, 'bin', 'zevo_make_migration_seeds'), folder], check=True)
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, 'build')
     corpus = os.path.join(ROOT, 'corpus')
@@ -1177,6 +1294,7 @@ def main():
     write(os.path.join(corpus, 'sound_create'), seeds)
     write(os.path.join(corpus, 'playlist_file'), playlist_file_seeds())
     write(os.path.join(corpus, 'midi_song'), midi_seeds())
+    write(os.path.join(corpus, 'dls_collection'), dls_collection_seeds())
     write(os.path.join(corpus, 'bank_cache'), bank_cache_seeds())
     write(os.path.join(corpus, 'tag_reader'), tag_seeds())
     mpeg_open, mpeg_frame = mpeg_seeds()
@@ -1188,10 +1306,14 @@ def main():
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())
     write(os.path.join(corpus, 'profiler_package'), profiler_package_seeds())
+    write(os.path.join(corpus, 'peak_data'), peak_data_seeds())
     # The project target replaces an event folder's file: object files are its seeds too.
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
+    write(os.path.join(corpus, 'object_file_merge'), object_merge_seeds())
     write(os.path.join(corpus, 'legacy_project'), legacy_project_seeds())
+    write(os.path.join(corpus, 'legacy_workspace'), legacy_workspace_seeds())
+    write(os.path.join(corpus, 'script_server'), script_server_seeds())
     containers = vqz_seeds()
     containers.update(vqz_mpeg_seeds())
     write(os.path.join(corpus, 'vqz5_container'), containers)
@@ -1210,6 +1332,7 @@ def main():
                        os.path.join(corpus, 'bank_cache'))
     vorbis_seeds(os.path.abspath(build), corpus)
     tracker_seeds(os.path.abspath(build), ROOT)
+    migration_seeds(os.path.abspath(build), ROOT)
     return 0
 
 

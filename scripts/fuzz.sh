@@ -8,7 +8,8 @@
 # Targets: sound_create, sound_file, playlist_file, tag_reader, profile_packets, object_file, schema_models,
 # project_open, vqz5_container, vorbis_packets, vorbis_container, bank_cache, bank_load, bank_manager_load,
 # liveupdate_commands, mpeg_open, mpeg_frame, ogg_vorbis, command_parser, replay_load, monitoring_records,
-# liveupdate_packets, http_response, midi_song, mod_song, s3m_song, xm_song, it_song, profiler_package.
+# liveupdate_packets, http_response, midi_song, mod_song, s3m_song, xm_song, it_song, profiler_package,
+# dls_collection, peak_data, object_file_merge, legacy_workspace, schema_migration, script_server.
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 TARGET SECONDS [libFuzzer options]" >&2

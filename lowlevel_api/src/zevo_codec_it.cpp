@@ -167,8 +167,12 @@ void resetEnvelope(TrackerEnvelopeState* e, int value)
 {
     *e = TrackerEnvelopeState();
     e->value = value;
-    e->value16 = value << 16;
+    e->value16 = (int64_t)value * 65536;
 }
+
+// The furthest an envelope's value goes either way: envelope points whose ticks run backwards make a value that
+// steps on without reaching its next point, and a period of the engine's int must still take it.
+const int64_t kEnvelopeLimit16 = (int64_t)1 << 46;
 
 /// One envelope tick; `convert` turns a point's value into the envelope's unit. Returns false while the envelope
 /// holds at a sustain point or a degenerate loop (the tick does not advance).
@@ -209,13 +213,17 @@ void envelopeTick(TrackerEnvelopeState* e, const ITEnvelope& env, bool released,
         const int here = convert(env.value[e->pointIndex]);
         const int next = convert(env.value[e->pointIndex + 1]);
         const int span = (int)env.tick[e->pointIndex + 1] - (int)env.tick[e->pointIndex];
-        e->step16 = span > 0 ? (int)((long long)(next - here) * 65536 / span) : 0;
-        e->value16 = here * 65536;
+        e->step16 = span > 0 ? ((int64_t)next - here) * 65536 / span : 0;
+        e->value16 = (int64_t)here * 65536;
         e->pointIndex++;
     }
     if (e->pointIndex < count && e->tick != env.tick[e->pointIndex > 0 ? e->pointIndex - 1 : 0])
         e->value16 += e->step16;
-    e->value = (int16_t)(e->value16 >> 16);
+    if (e->value16 > kEnvelopeLimit16)
+        e->value16 = kEnvelopeLimit16;
+    else if (e->value16 < -kEnvelopeLimit16)
+        e->value16 = -kEnvelopeLimit16;
+    e->value = (int)(e->value16 >> 16);
     e->tick++;
 }
 
@@ -1843,6 +1851,7 @@ ZEVO_RESULT CodecIT::openInternal(unsigned int mode, void* exinfoPointer)
         if (!rowsVisited)
             return ZEVO_ERR_MEMORY;
         ZEVO_CHECK_RESULT(calculateLength());
+        ZEVO_CHECK_RESULT(checkRenderedLength(mode));
     }
     restart(true);
     if ((mode & ZEVO_CREATESTREAM) && mFile) {

@@ -129,6 +129,53 @@ bool fileExists(const char* path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Set on a thread while it opens a collection: a MIDI file met there is no collection, and refusing it at once
+// keeps the open from reaching for a collection of its own.
+thread_local bool tOpeningCollection = false;
+
+/// The shared entry of `path`, its count raised; null when the list holds none.
+DLSEntry* findCollection(const char* path)
+{
+    DLSEntry* entry = sDLSList;
+    while (entry && memcmp(entry->path, path, sizeof(entry->path)) != 0)
+        entry = entry->next;
+    if (entry)
+        entry->count++;
+    return entry;
+}
+
+/// Opens the collection at `path` without wave data. Anything that opens but is not a DLS collection is refused.
+ZEVO_RESULT openCollection(SystemI* system, const char* path, SoundI** out)
+{
+    *out = nullptr;
+    if (!system)
+        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_CREATESOUNDEXINFO ex;
+    memset(&ex, 0, sizeof(ex));
+    ex.cbsize = (int)sizeof(ex);
+    int none = -1;
+    ex.inclusionlist = &none;
+    ex.inclusionlistnum = 1;
+    ex.suggestedsoundtype = ZEVO_SOUND_TYPE_DLS;
+    SoundI* sound = nullptr;
+    const bool outer = tOpeningCollection;
+    tOpeningCollection = true;
+    ZEVO_RESULT result
+        = SystemI::createSoundInternal(system, path, ZEVO_OPENONLY | ZEVO_MODE_2D, 0, 0, &ex, false, &sound);
+    tOpeningCollection = outer;
+    if (result == ZEVO_ERR_FILE_NOTFOUND)
+        return ZEVO_ERR_PLUGIN_RESOURCE;
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    if (!sound->mCodec || sound->mCodec->mType != ZEVO_SOUND_TYPE_DLS) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kOrigin, "'%s' is not a DLS collection\n", path);
+        sound->release();
+        return ZEVO_ERR_FORMAT;
+    }
+    *out = sound;
+    return ZEVO_OK;
+}
+
 } // namespace
 
 ZEVO_CODEC_DESCRIPTION* CodecMIDI::getDescription()
@@ -243,6 +290,8 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
     mType = ZEVO_SOUND_TYPE_MIDI;
     waveformatversion = ZEVO_CODEC_WAVEFORMAT_VERSION;
     debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, kOrigin, "attempting to open as MIDI..\n");
+    if (tOpeningCollection)
+        return ZEVO_ERR_FORMAT;
     int size = 0;
     ZEVO_CHECK_RESULT(mFile->getSize(&size));
     // A window of unknown length reaches to the end of the file.
@@ -291,49 +340,45 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
                 return ZEVO_ERR_PLUGIN_RESOURCE;
         }
     }
+    // The list is looked up and changed under its lock, but the collection is opened outside it: opening a file
+    // runs the codec scan, which can come back here.
+    DLSEntry* entry = nullptr;
     {
         std::lock_guard<std::mutex> lock(dlsListLock());
-        DLSEntry* entry = sDLSList;
-        while (entry && memcmp(entry->path, path, sizeof(path)) != 0)
-            entry = entry->next;
-        if (entry) {
-            entry->count++;
-        } else {
-            ZEVO_CREATESOUNDEXINFO ex;
-            memset(&ex, 0, sizeof(ex));
-            ex.cbsize = (int)sizeof(ex);
-            int none = -1;
-            ex.inclusionlist = &none;
-            ex.inclusionlistnum = 1;
-            SoundI* sound = nullptr;
-            ZEVO_RESULT result = mSystem ? SystemI::createSoundInternal(
-                                     mSystem, path, ZEVO_OPENONLY | ZEVO_MODE_2D, 0, 0, &ex, false, &sound)
-                                         : ZEVO_ERR_INVALID_PARAM;
-            if (result == ZEVO_ERR_FILE_NOTFOUND)
-                return ZEVO_ERR_PLUGIN_RESOURCE;
-            if (result != ZEVO_OK)
-                return ZEVO_TRACE(result);
-            if (!sound->mCodec || sound->mCodec->mType != ZEVO_SOUND_TYPE_DLS) {
-                sound->release();
-                return ZEVO_ERR_PLUGIN_RESOURCE;
-            }
-            entry = (DLSEntry*)ZEVO_Memory_Calloc(sizeof(DLSEntry));
-            if (!entry) {
-                sound->release();
-                return ZEVO_ERR_MEMORY;
-            }
-            memcpy(entry->path, path, sizeof(path));
-            entry->sound = sound;
-            entry->count = 1;
-            DLSEntry** tail = &sDLSList;
-            while (*tail)
-                tail = &(*tail)->next;
-            *tail = entry;
-        }
-        dlsEntry = entry;
-        dlsSound = entry->sound;
-        dlsCodec = static_cast<CodecDLS*>(dlsSound->mCodec);
+        entry = findCollection(path);
     }
+    if (!entry) {
+        SoundI* sound = nullptr;
+        ZEVO_CHECK_RESULT(openCollection(mSystem, path, &sound));
+        DLSEntry* made = (DLSEntry*)ZEVO_Memory_Calloc(sizeof(DLSEntry));
+        if (!made) {
+            sound->release();
+            return ZEVO_ERR_MEMORY;
+        }
+        memcpy(made->path, path, sizeof(path));
+        made->sound = sound;
+        made->count = 1;
+        {
+            // Another song may have entered the same collection meanwhile: the first entry is kept.
+            std::lock_guard<std::mutex> lock(dlsListLock());
+            entry = findCollection(path);
+            if (!entry) {
+                DLSEntry** tail = &sDLSList;
+                while (*tail)
+                    tail = &(*tail)->next;
+                *tail = made;
+            }
+        }
+        if (entry) {
+            sound->release();
+            ZEVO_Memory_Free(made);
+        } else {
+            entry = made;
+        }
+    }
+    dlsEntry = entry;
+    dlsSound = entry->sound;
+    dlsCodec = static_cast<CodecDLS*>(dlsSound->mCodec);
 
     // The track table and the voices are bounded by the file: a track takes a chunk header at least.
     if ((unsigned int)numTracks > fileSize / 8 + 1)
@@ -571,16 +616,22 @@ ZEVO_RESULT CodecMIDI::setPositionInternal(int, unsigned int position, unsigned 
 ZEVO_RESULT CodecMIDI::closeInternal()
 {
     if (dlsEntry) {
-        std::lock_guard<std::mutex> lock(dlsListLock());
-        DLSEntry* entry = (DLSEntry*)dlsEntry;
-        if (--entry->count <= 0) {
-            DLSEntry** link = &sDLSList;
-            while (*link && *link != entry)
-                link = &(*link)->next;
-            if (*link)
-                *link = entry->next;
-            entry->sound->release();
-            ZEVO_Memory_Free(entry);
+        DLSEntry* unlinked = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(dlsListLock());
+            DLSEntry* entry = (DLSEntry*)dlsEntry;
+            if (--entry->count <= 0) {
+                DLSEntry** link = &sDLSList;
+                while (*link && *link != entry)
+                    link = &(*link)->next;
+                if (*link)
+                    *link = entry->next;
+                unlinked = entry;
+            }
+        }
+        if (unlinked) {
+            unlinked->sound->release();
+            ZEVO_Memory_Free(unlinked);
         }
         dlsEntry = nullptr;
         dlsSound = nullptr;

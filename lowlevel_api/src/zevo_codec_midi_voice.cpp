@@ -434,7 +434,8 @@ ZEVO_RESULT CodecMIDIChannel::getSound(int key, SoundI** soundOut, const DLSInst
             "Cannot find sample for instrument %s (%d): Key %s (%d)\n", ins->name, (int)number, keyName, key);
         return ZEVO_ERR_FILE_BAD;
     }
-    const bool waveExists = (int)region->tableIndex < dls->numWaves;
+    // The link's index is the file's 32 bits: compared unsigned, an index past 2^31 names no wave either.
+    const bool waveExists = dls->numWaves > 0 && region->tableIndex < (uint32_t)dls->numWaves;
     if (region->waveSample.size) {
         *unityNote = region->waveSample.unityNote;
         *fineTune = region->waveSample.fineTune;

@@ -16,6 +16,8 @@ const char kOpen[] = "CodecMPEG::openInternal";
 const int kTagTypeEngine = 9;
 const unsigned int kSearchLimit = 4096;
 const unsigned int kTableStep = 1000;
+// The smallest frame any header describes: layer III of MPEG-2 at 8 kbit/s and 24 kHz.
+const unsigned int kMinFrameBytes = 24;
 const unsigned int kStateBytes = (unsigned int)sizeof(MPEGDecoderState) + 16;
 
 CodecMPEG* mpegOf(ZEVO_CODEC_STATE* s)
@@ -266,8 +268,10 @@ ZEVO_RESULT CodecMPEG::openInternal(unsigned int mode)
         mWaveFormat.lengthpcm = lengthPcm;
     } else if (length == 0xFFFFFFFFu) {
         mWaveFormat.lengthpcm = 0xFFFFFFFFu;
-    } else if (mHasXingFrames) {
-        // The tag counts frames; MPEG-2 and 2.5 layer III frames hold 576 samples, not 1152.
+    } else if (mHasXingFrames
+        && (unsigned long long)mFrameCount <= (length > mDataOffset ? length - mDataOffset : 0) / kMinFrameBytes + 1) {
+        // The tag counts frames; MPEG-2 and 2.5 layer III frames hold 576 samples, not 1152. A count that the
+        // file's bytes cannot hold is not believed: the length is estimated as without a tag.
         mWaveFormat.lengthpcm = mFrameCount * (unsigned int)mSamplesPerFrame;
     } else {
         mWaveFormat.lengthpcm = ((length + even - 1) / even + 1) * (unsigned int)mSamplesPerFrame;

@@ -319,6 +319,20 @@ ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC
         return ZEVO_ERR_INVALID_PARAM;
     if (wf->lengthpcm == 0xFFFFFFFFu)
         return ZEVO_ERR_MEMORY;
+    // Only the first sub-sound's format is checked at the codec's open: a later one (a wave of a collection
+    // loaded on demand) can still say it has no channels, more than a sample can carry, or no sample format.
+    if (wf->channels < 1) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::createSample", "a sample of %d channels\n",
+                 wf->channels);
+        return ZEVO_ERR_FORMAT;
+    }
+    if (wf->channels > ZEVO_MAX_CHANNEL_WIDTH)
+        return ZEVO_ERR_TOO_MANY_CHANNELS;
+    // Nor of one without a sample format: its frames would have no size.
+    if (wf->format == ZEVO_SOUND_FORMAT_NONE && !(mode & ZEVO_CREATECOMPRESSEDSAMPLE)) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::createSample", "a sample without a format\n");
+        return ZEVO_ERR_FORMAT;
+    }
 
     mode |= wf->mode & (ZEVO_MODE_2D | ZEVO_MODE_3D);
     if (mode & ZEVO_MODE_3D)

@@ -1044,6 +1044,27 @@ ZEVO_RESULT TrackerSong::calculateLength()
     return stop();
 }
 
+ZEVO_RESULT TrackerSong::checkRenderedLength(unsigned int mode) const
+{
+    // A few bytes of patterns, delays and loops can describe hours of music: as a stream it costs nothing, but as
+    // a sample every second of it is held.
+    if (!(mode & ZEVO_CREATESAMPLE) || (mode & ZEVO_CREATESTREAM))
+        return ZEVO_OK;
+    const unsigned long long bytes
+        = (unsigned long long)mWaveFormat.lengthpcm * 2u * (unsigned int)bytesPerSample(mWaveFormat.format);
+    if (mWaveFormat.lengthpcm != 0xFFFFFFFFu && bytes <= kMaxRenderedSongBytes)
+        return ZEVO_OK;
+    if (mWaveFormat.lengthpcm == 0xFFFFFFFFu)
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "TrackerSong::checkRenderedLength",
+                 "the song plays for ever and cannot be held as a sample; open it as a stream\n");
+    else
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "TrackerSong::checkRenderedLength",
+                 "the song renders to %u samples (%llu bytes), more than a sample of a song may hold (%llu bytes); "
+                 "open it as a stream\n",
+                 mWaveFormat.lengthpcm, bytes, kMaxRenderedSongBytes);
+    return ZEVO_ERR_MEMORY;
+}
+
 // ---- Open helpers ----
 
 TrackerFile::~TrackerFile()
@@ -1175,6 +1196,7 @@ ZEVO_RESULT TrackerSong::finishOpen(unsigned int mode, const void* exinfoPointer
         if (!rowsVisited)
             return ZEVO_ERR_MEMORY;
         ZEVO_CHECK_RESULT(calculateLength());
+        ZEVO_CHECK_RESULT(checkRenderedLength(mode));
     } else {
         mWaveFormat.lengthpcm = 0xFFFFFFFFu;
     }

@@ -62,13 +62,15 @@ struct TrackerSample
     int bitWidth;
 };
 
+/// value16 and step16 are 16.16 fixed point in 64 bits: an IT pitch envelope on Amiga periods moves by period
+/// differences far beyond the 16-bit integer part of a 32-bit value.
 struct TrackerEnvelopeState
 {
     int tick;
     int pointIndex;
-    int value16;
+    int64_t value16;
     int value;
-    int step16;
+    int64_t step16;
     uint8_t finished;
 };
 
@@ -228,6 +230,10 @@ public:
     ZEVO_RESULT readInternal(void* buffer, unsigned int count, unsigned int* done);
     ZEVO_RESULT setPositionInternal(unsigned int position, unsigned int timeunit);
     ZEVO_RESULT calculateLength();
+    /// After the length scan: a song opened as a sample, which is rendered whole into memory at the open, must
+    /// fit kMaxRenderedSongBytes; a longer or endless one is refused before the sample is made.
+    ZEVO_RESULT checkRenderedLength(unsigned int mode) const;
+    static constexpr unsigned long long kMaxRenderedSongBytes = 256ull << 20;
 
     // ---- Helpers of the format readers ----
     /// The row-start commit of pending jumps (formats with marker entries walk them here).

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <math.h>
 #include <stdlib.h>
 #include <string>
@@ -773,6 +775,74 @@ TEST(CodecMIDI, CollectionLookUpAndSharing)
     EXPECT_EQ(other->readInternal(out.data(), 4800, &got), ZEVO_OK);
     EXPECT_GT(rms(out, 1000, 4800), 0.01) << "the shared collection still plays";
     EXPECT_EQ(second->release(), ZEVO_OK);
+}
+
+// A collection that opens as something else is refused as no DLS. A MIDI file there once made the open lock the
+// collection list a second time on the same thread: it never returned, and every later song waited behind it.
+TEST(CodecMIDI, ACollectionThatIsNoDLSIsRefusedAndLaterSongsStillOpen)
+{
+    const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
+    const Bytes wave = riffWave({ fmtChunk(1, 1, 22050, 16), chunk("data", patternBytes(400, 1, 2, 3)) });
+    const struct
+    {
+        const char* name;
+        Bytes collection;
+    } cases[] = {
+        { "a MIDI file", midi },
+        { "a wave file", wave },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On a thread of its own, so that an open that never returns fails the test instead of hanging it.
+        auto done = std::make_shared<std::promise<ZEVO_RESULT>>();
+        std::future<ZEVO_RESULT> result = done->get_future();
+        std::thread([done, &c, midi] {
+            Song song(midi, c.collection);
+            done->set_value(song.result);
+        }).detach();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the open never returned";
+        EXPECT_EQ(result.get(), ZEVO_ERR_FORMAT);
+    }
+    Song good(midi, kitAndPiano({}));
+    EXPECT_EQ(good.result, ZEVO_OK);
+}
+
+// A wave is checked when the song loads it, not when the collection opens: one that says it has no channels, more
+// than a sample carries or a sample size that is no format fails the song's open. Loading one without channels
+// once divided by zero, and one of 12-bit samples divided by zero when the song played.
+TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsOrPastThePoolIsNotPlayed)
+{
+    const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
+    const Bytes hat = wave("hat", 1, 16, 1, sineWave(2000, 10), Bytes(), kWaveRate);
+    const struct
+    {
+        const char* name;
+        unsigned int channels;
+        unsigned int bits;
+        ZEVO_RESULT result;
+    } cases[] = {
+        { "no channels", 0, 16, ZEVO_ERR_FORMAT },
+        { "33 channels", 33, 16, ZEVO_ERR_TOO_MANY_CHANNELS },
+        { "12-bit samples", 1, 12, ZEVO_ERR_FORMAT },
+        { "2 channels", 2, 16, ZEVO_OK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes sine = wave("sine", 1, c.bits, c.channels, sineWave(kPeriod * 66, kPeriod), Bytes(), kWaveRate);
+        Song song(midi, collection({ instrument("Sine", 0, 0, { region(0, 127, 0, 1) }) }, { hat, sine }));
+        ASSERT_EQ(song.result, c.result);
+        if (c.result == ZEVO_OK)
+            EXPECT_GT(rms(song.render(4800), 1000, 4800), 0.01);
+    }
+    // A region linking a wave past the pool plays nothing; an index of 2^31 and more once read as a negative int
+    // and passed the check against the pool's size.
+    for (unsigned int index : { 2u, 0x80000000u, 0xFFFFFFFEu }) {
+        SCOPED_TRACE(index);
+        Song song(midi, collection({ instrument("Sine", 0, 0, { region(0, 127, 0, index) }) }, { hat }));
+        ASSERT_EQ(song.result, ZEVO_OK);
+        const std::vector<float> out = song.render(4800);
+        EXPECT_EQ(rms(out, 0, 4800), 0.0);
+    }
 }
 
 TEST(CodecMIDI, TwoSongsOpenedOnNonBlockingThreadsAtOnce)

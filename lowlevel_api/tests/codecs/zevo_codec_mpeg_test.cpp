@@ -166,6 +166,28 @@ TEST_F(MpegCodec, LengthsOfXingFilesAndEstimates)
     EXPECT_EQ(length, (unsigned int)lsfRef.samples.size());
     EXPECT_EQ(sound->release(), ZEVO_OK);
 
+    // A tag counting more frames than the file's bytes can hold is not believed, so that a few KB do not size a
+    // sample of hundreds of MB: the length is the estimate of a file without a tag.
+    {
+        Bytes cut = readFile(vbr);
+        const auto vbrFrames = mpegFrameList(cut);
+        ASSERT_GT(vbrFrames.size(), 8u);
+        cut.resize(vbrFrames[6].first);
+        const size_t tag = vbrFrames[0].first + 4 + 32; // MPEG-1 stereo: the tag follows 32 bytes of side data
+        ASSERT_EQ(memcmp(&cut[tag], "Xing", 4) == 0 || memcmp(&cut[tag], "Info", 4) == 0, true);
+        for (unsigned int claimed : { 5u, 100000u }) {
+            SCOPED_TRACE(claimed);
+            for (int i = 0; i < 4; i++)
+                cut[tag + 8 + i] = (uint8_t)(claimed >> (24 - 8 * i));
+            const std::string path = write(cut, "claims.mp3");
+            ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
+            ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            const size_t even = (vbrFrames[0].second + 1) & ~(size_t)1;
+            EXPECT_EQ(length, claimed == 5u ? 5u * 1152 : (unsigned int)(((cut.size() + even - 1) / even + 1) * 1152));
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+        }
+    }
+
     // Without a tag the length is estimated from the first frame's size.
     const std::string mp2 = make("twolame", "-b 192", 48000, 2, 48000, "plain.mp2");
     const Bytes bytes = readFile(mp2);

@@ -525,6 +525,51 @@ TEST_F(TrackerIT, SettledAndMendedCases)
     EXPECT_LE(static_cast<CodecIT*>(song_(sound))->mSampleInfo[0].length, (unsigned int)big.size());
 }
 
+// A pitch envelope on the Amiga table moves the period by the difference between the note's period and that of
+// the note k semitones away (value 2k). Below C-2, or for a sample slower than 8363 Hz, that difference passes
+// 32,767: it was kept as 16.16 fixed point in an int, so the value overflowed and came back with the wrong sign.
+// Whatever the difference, the note plays at the period of the note the envelope names.
+TEST_F(TrackerIT, APitchEnvelopeOnAmigaPeriodsReachesTheNoteItNames)
+{
+    const struct
+    {
+        const char* name;
+        int note; // IT note + 1
+        int value; // envelope value: twice the semitones
+        unsigned int c5;
+    } cases[] = {
+        { "C-0 an octave up (a difference of 27,392)", 1, 24, 8363 },
+        { "C-0 two octaves up (41,088)", 1, 48, 8363 },
+        { "C-2 two octaves down (-41,088)", 25, -48, 8363 },
+        { "C-0 an octave up of a sample at 4000 Hz (57,269)", 1, 24, 4000 },
+    };
+    auto frequency = [this](int note, unsigned int c5, const ITEnvelopeSpec& pitch) {
+        Song s = itSong();
+        s.it.flags = 0x0004; // instruments, Amiga table
+        s.samples[0].baseFrequency = c5;
+        ITInstrumentSpec ins;
+        ins.pitch = pitch;
+        s.it.instruments = { ins };
+        s.patterns[0].at(0, 0, 4) = Cell { note, 1, 0, 0, 0 };
+        SoundI* sound = nullptr;
+        play(s, 4, &sound);
+        TrackerSong* t = song_(sound);
+        TrackerVoice* v = t ? t->channels[0]->currentVoice() : nullptr;
+        float hz = 0.0f;
+        EXPECT_TRUE(v && v->engineChannel && v->engineChannel->getFrequency(&hz) == ZEVO_OK);
+        return hz;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ITEnvelopeSpec envelope;
+        envelope.points = { { 0, c.value }, { 10, c.value } };
+        envelope.flags = 1;
+        const float expected = frequency(c.note + c.value / 2, c.c5, ITEnvelopeSpec());
+        EXPECT_GT(expected, 0.0f);
+        EXPECT_EQ(frequency(c.note, c.c5, envelope), expected);
+    }
+}
+
 TEST_F(TrackerIT, PitchEffectsOnTheLinearTable)
 {
     // Per tick window: F10 slides up by 4 × 16 = 64 period units (one semitone) per later tick; J0C plays the note

@@ -426,6 +426,42 @@ TEST_F(TrackerPlayer, ASongDecodesIntoASample)
     EXPECT_NEAR(measureFrequency(mix, 0, kTick, 100 * kTick), expected, expected * 0.005);
 }
 
+// A few bytes of patterns can describe hours of music. As a sample every second of it would be held, so a song
+// that renders to more than a sample of a song may hold is refused before the sample is made; as a stream the
+// same song opens, with its whole length. MOD, S3M and XM share one open; IT has one of its own.
+TEST_F(TrackerPlayer, ASongTooLongForASampleIsRefusedBeforeItIsMade)
+{
+    // Speed 31 at 32 BPM (3750 samples a tick), every row delayed 15 rows more: 64 × 16 × 31 ticks, 119,040,000
+    // samples, 952 MB as stereo float.
+    const unsigned int ticks = 64 * 16 * 31;
+    const unsigned int length = ticks * 3750;
+    Song mod = basicSong(4, 8);
+    mod.patterns[0].at(0, 0, 4) = Cell { 856, 1, 0, 15, 31 };
+    mod.patterns[0].at(0, 1, 4) = Cell { 0, 0, 0, 15, 32 };
+    Song it = basicSong(4, 8);
+    it.globalVolume = 128;
+    it.patterns[0].at(0, 0, 4) = Cell { 61, 1, 0, 1, 31 };
+    it.patterns[0].at(0, 1, 4) = Cell { 0, 0, 0, 20, 32 };
+    for (int row = 0; row < 64; row++) {
+        mod.patterns[0].at(row, 2, 4) = Cell { 0, 0, 0, 14, 0xEF };
+        it.patterns[0].at(row, 2, 4) = Cell { 0, 0, 0, 19, 0xEF };
+    }
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+    } cases[] = { { "MOD", writeMod(mod) }, { "IT", writeIT(it) } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 4096u);
+        SoundI* sound = nullptr;
+        EXPECT_EQ(open(c.bytes, ZEVO_CREATESAMPLE, &sound), ZEVO_ERR_MEMORY);
+        EXPECT_EQ(sound, nullptr);
+        EXPECT_EQ(lengthOfBytes(c.bytes), length);
+    }
+    EXPECT_GT((unsigned long long)length * 8, TrackerSong::kMaxRenderedSongBytes);
+}
+
 TEST_F(TrackerPlayer, AStreamPlaysThroughTheWavWriter)
 {
     ZevoTest::TempFolder folder;

@@ -1,6 +1,7 @@
 #include "PeakData.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QtEndian>
 
 #include <cmath>
@@ -10,9 +11,44 @@ namespace {
 const quint32 kRecordMagic = 0x43444B50;
 const quint32 kRecordVersion = 2;
 
+// The most values one record holds (1 GB of floats): far more than the peaks of any audio file at 100 frames a
+// peak, and within what a vector's int size can count.
+const qint64 kMaxValues = qint64(1) << 28;
+
 bool fuzzyEqual(double a, double b)
 {
     return std::fabs(a - b) * 1000000000000.0 <= std::min(std::fabs(a), std::fabs(b));
+}
+
+// Blocks of `framesPerPeak` frames that `frames` frames take; -1 when that is no count a record can hold.
+qint64 blocksFor(double frames, double framesPerPeak)
+{
+    if (!(framesPerPeak > 0.0))
+        return 0;
+    const double blocks = std::ceil(frames / framesPerPeak);
+    if (!(blocks >= 0.0) || blocks > double(kMaxValues))
+        return -1;
+    return qint64(blocks);
+}
+
+// Values of `blocks` blocks of `channels` channels (a minimum and a maximum each); -1 when too many.
+qint64 valuesFor(qint64 blocks, int channels)
+{
+    if (blocks < 0 || channels < 0)
+        return -1;
+    if (blocks == 0 || channels == 0)
+        return 0;
+    if (blocks > kMaxValues / 2 / channels)
+        return -1;
+    return blocks * channels * 2;
+}
+
+// A block index from a frame position in blocks, clamped so that a far position stays a far index.
+int blockIndex(double blocks)
+{
+    if (!(blocks > -1.0e9))
+        return -1000000000;
+    return blocks < 1.0e9 ? int(blocks) : 1000000000;
 }
 
 } // namespace
@@ -23,8 +59,10 @@ PeakData::PeakData(unsigned int totalFrames, int channels, double framesPerPeak,
     , mFramesPerPeak(framesPerPeak)
     , mTimeStamp(timeStamp)
 {
-    const int blocks = framesPerPeak > 0.0 ? int(std::ceil(totalFrames / framesPerPeak)) : 0;
-    mValues.fill(0.5f, qMax(0, channels) * blocks * 2);
+    // A length too long for any record leaves the record without values: it draws nothing.
+    const qint64 values = valuesFor(blocksFor(totalFrames, framesPerPeak), qMax(0, channels));
+    if (values > 0)
+        mValues.fill(0.5f, int(values));
 }
 
 PeakData::PeakData(const PeakData& record, int factor)
@@ -47,16 +85,20 @@ int PeakData::costInKB() const
 void PeakData::append(const FloatVector& min, const FloatVector& max, unsigned int frames)
 {
     const unsigned int newCount = mFramesWritten + frames;
+    if (newCount < mFramesWritten)
+        return; // past what a frame count can say
     if (newCount > mTotalFrames) {
-        const int blocks = int(std::ceil(newCount / mFramesPerPeak));
-        mValues.resize(blocks * mChannels * 2);
+        const qint64 values = valuesFor(blocksFor(newCount, mFramesPerPeak), mChannels);
+        if (values < 0)
+            return;
+        mValues.resize(int(values));
         mTotalFrames = newCount;
     }
-    const int first = int(std::floor(mFramesWritten / mFramesPerPeak)) * mChannels * 2;
-    const int count = qMin(min.size(), max.size());
-    for (int i = 0; i < count && first + 2 * i + 1 < mValues.size(); ++i) {
-        mValues[first + 2 * i] = min.at(i);
-        mValues[first + 2 * i + 1] = max.at(i);
+    const qint64 first = qint64(std::floor(mFramesWritten / mFramesPerPeak)) * mChannels * 2;
+    const qint64 count = qMin(min.size(), max.size());
+    for (qint64 i = 0; i < count && first + 2 * i + 1 < mValues.size(); ++i) {
+        mValues[int(first + 2 * i)] = min.at(int(i));
+        mValues[int(first + 2 * i + 1)] = max.at(int(i));
     }
     mFramesWritten = newCount;
 }
@@ -105,11 +147,11 @@ void PeakData::appendLines(double x0, double height, double framesPerPixel, doub
         return;
     }
     const double f = mFramesPerPeak;
-    const int b0 = int(std::floor(startFrame / f));
+    const int b0 = blockIndex(std::floor(startFrame / f));
     const double w = f / framesPerPixel;
     const double x = x0 - (startFrame / f - b0) * w;
     const bool step = framesPerPixel < w;
-    const int blockCount = int(endFrame / f) - b0;
+    const int blockCount = blockIndex(endFrame / f) - b0;
     QVector<double> previous(mChannels, 0.0);
     const double lane = height / mChannels;
     const int available = mValues.size() / (mChannels * 2);
@@ -162,18 +204,22 @@ PeakData* PeakData::readFrom(QDataStream& stream, unsigned int totalFrames, int 
     if (stream.status() != QDataStream::Ok || magic != kRecordMagic || version != kRecordVersion || size == 0
         || blocks == 0 || channels <= 0 || !std::isfinite(framesPerPeak) || !(framesPerPeak > 0.0))
         return nullptr;
-    const quint64 values = quint64(blocks) * quint64(channels) * 2u;
-    // The size word must agree with the block count, and the blocks must fit the record.
-    const double capacity = std::ceil(totalFrames / framesPerPeak);
-    if (quint64(size) != 4u * values + 8u || double(blocks) > capacity)
+    // Every count is checked against the bytes the file still holds before anything is made: the size word must
+    // agree with the block count, the values must be in the file, and the blocks the frame count asks for must
+    // be the file's (a record is never larger than the values that fill it).
+    const qint64 values = valuesFor(blocks, channels);
+    const QIODevice* device = stream.device();
+    if (values <= 0 || quint64(size) != 4u * quint64(values) + 8u || !device
+        || 4 * values > device->bytesAvailable())
+        return nullptr;
+    const qint64 capacity = blocksFor(totalFrames, framesPerPeak);
+    if (capacity < 0 || qint64(blocks) > capacity || capacity > qint64(blocks) + 1)
+        return nullptr;
+    QByteArray raw(int(4 * values), Qt::Uninitialized);
+    if (stream.readRawData(raw.data(), raw.size()) != raw.size())
         return nullptr;
     auto* record = new PeakData(totalFrames, channels, framesPerPeak, timeStamp);
-    QByteArray raw(int(values * 4u), Qt::Uninitialized);
-    if (stream.readRawData(raw.data(), raw.size()) != raw.size()) {
-        delete record;
-        return nullptr;
-    }
-    for (quint64 i = 0; i < values; ++i)
+    for (qint64 i = 0; i < values && i < record->mValues.size(); ++i)
         record->mValues[int(i)] = qFromLittleEndian<float>(raw.constData() + i * 4);
     record->mFramesWritten = totalFrames;
     return record;

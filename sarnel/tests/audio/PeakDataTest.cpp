@@ -80,6 +80,14 @@ QByteArray withWord(QByteArray bytes, int offset, quint32 value)
     return bytes;
 }
 
+QByteArray withDouble(QByteArray bytes, int offset, double value)
+{
+    QDataStream stream(&bytes, QIODevice::ReadWrite);
+    stream.device()->seek(offset);
+    stream << value;
+    return bytes;
+}
+
 } // namespace
 
 TEST(PeakDataGenerator, ASquareWaveSpansTheLaneAndAnEmptyBlockSitsInItsMiddle)
@@ -221,6 +229,19 @@ TEST_F(PeakFileTest, DamagedOrOutdatedPeakFilesAreRegenerated)
         { "oversized count", withWord(withWord(good, 36, 100000), 32, 4 * 100000 * 4 + 8), 0 },
         { "size word disagrees", withWord(good, 32, 12), 0 },
         { "zero blocks", withWord(good, 36, 0), 0 },
+        // Counts that the file's bytes do not back: once a float count converted to int out of range, a signed
+        // product that overflowed, a record sized from the frame count alone and a negative size, which threw
+        // std::bad_alloc out of the waveform's drawing.
+        { "frames per peak so small no record holds its blocks", withDouble(good, 40, 1e-300), 0 },
+        { "channels whose values overflow a count",
+            withWord(withWord(withWord(good, 16, 0x10000000), 36, 1), 32, 0x80000008), 0 },
+        { "2 GB of values in a file of 48 bytes",
+            withWord(withWord(withWord(withWord(good, 16, 1), 20, 0xFFFFFFFF), 36, 0x10000000), 32, 0x80000008)
+                .left(48),
+            0 },
+        { "values the file does not hold",
+            withWord(withWord(withWord(good, 20, 100000000), 36, 1000000), 32, 4 * 1000000 * 4 + 8), 0 },
+        { "a frame count asking for more blocks than the file holds", withWord(good, 20, 0xFFFFFFFF), 0 },
         { "not-a-number frames per peak", [&] {
               QByteArray b = good;
               QDataStream s(&b, QIODevice::ReadWrite);
