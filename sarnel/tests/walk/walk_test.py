@@ -233,6 +233,16 @@ class Walk:
                     names.append(name.text)
         return sorted(names)
 
+    def browser_folders(self):
+        """The event folders shown as rows: every folder but the master one, which has no parent."""
+        count = 0
+        for path in glob.glob(os.path.join(self.project, "Metadata", "EventFolder", "*.xml")):
+            for item in ET.parse(path).getroot().findall("object"):
+                folder = [r for r in item.findall("relationship") if r.get("name") == "folder"]
+                if item.get("class") == "EventFolder" and folder:
+                    count += 1
+        return count
+
     def activated_events(self):
         return set(re.findall(r"Event activated: event:/(?:[^\r\n]*/)?([^/\r\n]+)", self.log_text()))
 
@@ -253,17 +263,16 @@ class Walk:
         self.click(editor, 90, 107)
         self.key("Home")
         # Right opens a folder or steps into an open one; Down goes to the next row: every row in order.
+        # The tool writes its log through a buffer (only a project's opening is written line by line):
+        # the last rows' lines may reach the file only later, at the latest when the tool closes its
+        # log on exit, where check_every_event_opened looks for every one of them.
         deadline = time.monotonic() + 120
         steps = 0
-        limit = 4 * len(expected) + 20
-        while not set(expected) <= self.activated_events():
+        rows = len(expected) + self.browser_folders()
+        while not set(expected) <= self.activated_events() and steps < rows:
             self.check_alive()
-            if time.monotonic() > deadline or steps > limit:
-                missing = sorted(set(expected) - self.activated_events())
-                self.screenshot(editor, "event_editor_events_missing")
-                opened = re.findall(r"Event activated: ([^\r\n]*)", self.log_text())
-                raise WalkFailed("events never opened in the editor: %s (opened in turn: %s)"
-                                 % (", ".join(missing), ", ".join(opened)))
+            if time.monotonic() > deadline:
+                raise WalkFailed("the events browser's %d rows were not stepped through in time" % rows)
             # One row at a time, as a designer reads each: the editor follows a selection once it
             # settles, so the next row waits until this one opened (folders open nothing).
             lines = self.log_text().count("Event activated")
@@ -272,7 +281,17 @@ class Walk:
             give_up = time.monotonic() + 1.0
             while self.log_text().count("Event activated") == lines and time.monotonic() < give_up:
                 time.sleep(0.02)
-        self.steps.append("every event selected (%d): %s" % (len(expected), ", ".join(expected)))
+        self.expected_events = expected
+        self.steps.append("every row of the events browser selected (%d rows)" % rows)
+
+    def check_every_event_opened(self):
+        missing = sorted(set(self.expected_events) - self.activated_events())
+        if missing:
+            opened = re.findall(r"Event activated: ([^\r\n]*)", self.log_text())
+            raise WalkFailed("events never opened in the editor: %s (opened in turn: %s)"
+                             % (", ".join(missing), ", ".join(opened)))
+        self.steps.append("every event opened in the editor (%d): %s"
+                          % (len(self.expected_events), ", ".join(self.expected_events)))
 
     def open_every_window(self, editor):
         for name, shortcut in WINDOW_SHORTCUTS:
@@ -379,6 +398,7 @@ class Walk:
         self.audition(editor)
         self.edit_and_save(editor)
         self.exit(editor)
+        self.check_every_event_opened()
 
     def stop(self):
         for process in (self.gui, self.xvfb):
