@@ -94,6 +94,7 @@ zevo_add_gtest(sarnel_editor_tests QT
         ${_editor_tests}/EditorViewTest.cpp
         ${_editor_tests}/EditorWindowPartsTest.cpp
         ${_editor_tests}/EventsViewTest.cpp
+        ${_editor_tests}/LazyEventSelectionTest.cpp
         ${_editor_tests}/PopupLineEditTest.cpp
         ${_editor_tests}/StyleTableTest.cpp
         ${_editor_tests}/TabWidgetTest.cpp
@@ -101,9 +102,11 @@ zevo_add_gtest(sarnel_editor_tests QT
         ${SARNEL_TESTS}/model/Runtime/RuntimeEditRecorder.h
     LIBS sarnel_app sarnel_deck sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_editor_tests)
-    target_include_directories(sarnel_editor_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
+    target_include_directories(sarnel_editor_tests PRIVATE ${SARNEL_TESTS}/model ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
+        ${SARNEL_TESTS}/workspace)
 endif()
-zevo_test_paths(sarnel_editor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+zevo_test_paths(sarnel_editor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR}
+    EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
 
 # The editor stacks' event filters on unrelated events, and an overview repaint from its cache.
 zevo_add_bench(sarnel_editor_bench QT
