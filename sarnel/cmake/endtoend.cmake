@@ -18,3 +18,14 @@ endif()
 foreach(host zevosarnel zevosarnel-gui)
     add_dependencies(${host} vqzvorbis64)
 endforeach()
+
+# A designer's walk through the shipped windowed tool on an X server of its own, by real X input
+# (sarnel/tests/walk/walk_test.py); its screenshots go into the build folder.
+find_package(Python3 COMPONENTS Interpreter)
+if(ZEVO_BUILD_TESTS AND Python3_Interpreter_FOUND)
+    add_test(NAME WalkOfTheShippedTool.EveryEventWindowAndMenu
+        COMMAND Python3::Interpreter ${SARNEL_TESTS}/walk/walk_test.py ${CMAKE_BINARY_DIR}
+            ${PROJECT_SOURCE_DIR}/examples/Example ${CMAKE_BINARY_DIR})
+    # The tool's single-instance key and its web channel's port are the executable's own: one walk at a time.
+    set_tests_properties(WalkOfTheShippedTool.EveryEventWindowAndMenu PROPERTIES TIMEOUT 900 RESOURCE_LOCK shipped_tool_gui)
+endif()

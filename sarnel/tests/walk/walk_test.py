@@ -55,7 +55,8 @@ class Walk:
     def start_server(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+             "-extension", "Composite"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -156,6 +157,12 @@ class Walk:
                                    int(match.group(3)), int(match.group(4)))
         return windows
 
+    def new_popup(self, before):
+        """The largest unnamed window shown since the given set: a menu opens as one."""
+        shown = self.visible_windows()
+        popups = [w for w in set(shown) - before if not shown[w][0] or shown[w][0] == "zevosarnel-gui"]
+        return max(popups, key=lambda w: shown[w][3] * shown[w][4]) if popups else None
+
     def window_named(self, pattern):
         for window, info in self.visible_windows().items():
             if re.search(pattern, info[0]):
@@ -172,45 +179,55 @@ class Walk:
     def focus(self, window):
         self.xdotool("windowfocus", "--sync", str(window))
 
-    def grab(self, window):
-        """The window's pixels as (width, height, rows of (r, g, b) tuples)."""
-        data = subprocess.run(["xwd", "-silent", "-id", str(window)], env={"DISPLAY": self.display},
+    def grab(self, window, from_screen=False):
+        """The window's pixels as (width, height, rows of (r, g, b)): read from the window, or from
+        the screen where it stands (a popup's own pixels may not be kept by the X server)."""
+        info = self.visible_windows().get(window)
+        if info is None:
+            raise WalkFailed("window %#x is not shown" % window)
+        _, left, top, width, height = info
+        if not from_screen:
+            left, top = 0, 0
+        source = ["-root"] if from_screen else ["-id", str(window)]
+        data = subprocess.run(["xwd", "-silent"] + source, env={"DISPLAY": self.display},
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
         if len(data) < 100:
-            raise WalkFailed("no picture of window %#x" % window)
+            raise WalkFailed("no picture of the screen")
         fields = struct.unpack(">25I", data[:100])
-        header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
+        header_size, screen_width, screen_height, byte_order = fields[0], fields[4], fields[5], fields[7]
         bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
         if bits_per_pixel not in (24, 32):
             raise WalkFailed("a picture of %d bits per pixel" % bits_per_pixel)
         size = bits_per_pixel // 8
         start = header_size + 12 * colours
+        left, top = max(0, left), max(0, top)
+        width, height = min(width, screen_width - left), min(height, screen_height - top)
         rows = []
-        for y in range(height):
-            line = data[start + y * bytes_per_line:start + y * bytes_per_line + size * width]
-            row = []
-            for x in range(width):
-                pixel = line[size * x:size * x + size]
-                if byte_order == 0:
-                    row.append((pixel[2], pixel[1], pixel[0]))
-                else:
-                    row.append(tuple(pixel[size - 3:size]))
-            rows.append(row)
+        for y in range(top, top + height):
+            line = data[start + y * bytes_per_line + size * left:start + y * bytes_per_line + size * (left + width)]
+            if byte_order == 0:
+                rows.append([(line[i + 2], line[i + 1], line[i]) for i in range(0, size * width, size)])
+            else:
+                rows.append([tuple(line[i + size - 3:i + size]) for i in range(0, size * width, size)])
         return width, height, rows
 
-    def screenshot(self, window, name):
+    def screenshot(self, window, name, raise_first=True, require_paint=True):
         # On top of the others, whose pixels would otherwise stand in its picture; a window maps
         # before it paints: wait until its picture shows more than a plain fill.
-        self.xdotool("windowraise", str(window))
-        deadline = time.monotonic() + 10
+        if raise_first:
+            self.xdotool("windowraise", str(window))
+        deadline = time.monotonic() + (10 if require_paint else 1)
+        from_screen = False
         while True:
-            width, height, rows = self.grab(window)
+            width, height, rows = self.grab(window, from_screen)
+            from_screen = not from_screen
             colours = {pixel for row in rows[::7] for pixel in row[::7]}
             if len(colours) > 2 or time.monotonic() > deadline:
                 break
             time.sleep(0.05)
-        if len(colours) <= 2:
-            raise WalkFailed("the %s window shows nothing but a plain fill" % name)
+        if len(colours) <= 2 and require_paint:
+            raise WalkFailed("the %s window (%#x, %s) shows nothing but a plain fill %s"
+                             % (name, window, self.visible_windows().get(window), sorted(colours)[:3]))
         raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
         chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) \
@@ -334,9 +351,14 @@ class Walk:
             before = set(self.visible_windows())
             self.focus(editor)
             self.click(editor, (left + right) // 2, 11)
-            popup = self.wait_for(lambda: next(iter(set(self.visible_windows()) - before), None),
-                                  "menu %d of the %s window" % (index + 1, window_name))
-            self.screenshot(popup, "%s_menu_%d" % (window_name, index + 1))
+            popup = self.wait_for(lambda: self.new_popup(before), "menu %d of the %s window" % (index + 1, window_name))
+            # The pointer onto the menu, as a designer reads it: under this server a popup paints
+            # once the pointer is over it.
+            self.xdotool("mousemove", "--window", str(popup), "30", "8")
+            # A menu stands above every window already. Under this server a popup's pixels are not
+            # always kept where a picture can read them: its picture is kept when it has one (the
+            # legibility test reads every menu's pixels through the toolkit).
+            self.screenshot(popup, "%s_menu_%d" % (window_name, index + 1), raise_first=False, require_paint=False)
             self.key("Escape")
             self.wait_for(lambda: popup not in self.visible_windows(), "menu %d closing" % (index + 1))
         self.steps.append("%d menus of the %s window opened" % (len(titles), window_name))
@@ -364,11 +386,12 @@ class Walk:
 
     def exit(self, editor):
         # File > Exit, the File menu's last row, by the mouse.
-        left, right = self.menu_titles(editor)[0]
+        self.xdotool("windowraise", str(editor))
+        left, right = self.wait_for(lambda: (self.menu_titles(editor) or [None])[0], "the menu bar's titles")
         before = set(self.visible_windows())
         self.focus(editor)
         self.click(editor, (left + right) // 2, 11)
-        menu = self.wait_for(lambda: next(iter(set(self.visible_windows()) - before), None), "the File menu")
+        menu = self.wait_for(lambda: self.new_popup(before), "the File menu")
         height = self.visible_windows()[menu][4]
         self.click(menu, 40, height - 14)
         try:
