@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <memory>
+
 namespace {
 
 // Records the titles of the progress dialogs shown while it lives.
@@ -200,8 +202,8 @@ ManagedObjectPtr decodeEmptyLegacyProject(QIODevice*, bool isWorkspace, const QS
     return ManagedObjectPtr(entity->createGenericInstance(QUuid::createUuid()));
 }
 
-// Stands in for the legacy migration step (replacing it in the shared model manager for the
-// rest of the run): fails, or turns the input into a copy of a saved project.
+// Stands in for the legacy migration step (replacing it in the shared model manager until the
+// test ends): fails, or turns the input into a copy of a saved project.
 class LegacyStep : public MigrationModel
 {
 public:
@@ -244,7 +246,28 @@ protected:
         LegacyConversionTest::SetUp();
         WorkspaceDataSet::setLegacyDecoder(decodeEmptyLegacyProject);
     }
-    void TearDown() override { WorkspaceDataSet::setLegacyDecoder(nullptr); }
+    void TearDown() override
+    {
+        WorkspaceDataSet::setLegacyDecoder(nullptr);
+        restoreLegacyStep();
+    }
+
+    // The shared model manager's legacy step again, read from its model file, in place of the stand-in: later
+    // tests of the run convert with the real one.
+    static void restoreLegacyStep()
+    {
+        const QDir models(QString::fromLatin1(ModelManager::DefaultModelFolder));
+        for (const QString& name : models.entryList({ QStringLiteral("*.mmodel") }, QDir::Files)) {
+            QFile file(models.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            std::unique_ptr<MigrationModel> read(MigrationModel::read(&file));
+            if (read && read->source == QLatin1String("MorvikProject"))
+                ModelManager::instance()->addMigrationModel(read.release());
+        }
+        ASSERT_EQ(dynamic_cast<LegacyStep*>(ModelManager::instance()->migrationModel(
+                      QStringLiteral("MorvikProject"), QStringLiteral("Sarnel.01.03.01"))),
+            nullptr);
+    }
 };
 
 } // namespace
