@@ -138,6 +138,13 @@ protected:
                 }
                 chooser->setDirectory(folder);
                 chooser->selectFile(folder);
+                // The chooser reads its folders on a thread of its own: it is accepted once it has taken the
+                // folder, never before (it would hand back another one).
+                const QStringList taken = chooser->selectedFiles();
+                if (taken.size() != 1 || QDir(taken.first()).absolutePath() != QDir(folder).absolutePath()) {
+                    QTimer::singleShot(10, [self] { self(self); });
+                    return;
+                }
                 static_cast<QDialog*>(chooser)->accept();
             };
             answer(answer);
