@@ -5,6 +5,8 @@
 #include "Workspace/MenuBarScriptable.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QShortcut>
 #include <QTimer>
