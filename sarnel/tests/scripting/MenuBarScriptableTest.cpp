@@ -5,6 +5,7 @@
 #include "Workspace/MenuBarScriptable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
