@@ -12,9 +12,12 @@
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
+#include "EventEditor/ParameterRulerWidget.h"
+#include "EventEditor/ParameterBar.h"
 #include "Model/EventBulkEditEvaluator.h"
 #include "Model/Runtime/RuntimeAutomationCurve.h"
 #include "BulkEditModel.h"
+#include "BulkEditWatcher.h"
 #include "ManagedObjectSelectionModel.h"
 
 #include <QApplication>
@@ -619,6 +622,34 @@ TEST_F(AutomationLanesTest, ATransitionTimelinesLaneRunsFromTheHostCurvesValueAt
     edit([&] { pointAt(host, 0)->setValue(-40.0f); });
     EXPECT_NEAR(curve->path().elementAt(0).y, curve->valueToY(host->valueAt(1.0)), 1e-6);
     EXPECT_EQ(laneOf(track, event->timeline())->mainCurveWidget()->automationCurve(), host);
+}
+
+TEST_F(AutomationLanesTest, APressOnTheRulerOfEventsEditedTogetherMovesEveryTimelinesCursor)
+{
+    Event* second = newEvent(QStringLiteral("Explosion 2"));
+    Event* alone = newEvent(QStringLiteral("Not Edited"));
+    auto* evaluator = new EventBulkEditEvaluator(view->bulkEditModel());
+    ManagedObjectSelectionModel events;
+    evaluator->setSelectionModel(&events);
+    events.setCurrentAndSelection(event);
+    events.setSelection({ event, second });
+    view->bulkEditModel()->setEnabled(true);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    auto* ruler = qobject_cast<ParameterRulerWidget*>(editor->parameterBar()->widget(0));
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_EQ(ruler->parameter(), event->timeline());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ruler->bulkEditWatcher()->equivalentObjects().isEmpty(); }, 5000))
+        << "the other event's timeline is the equivalent of this one";
+    const double before = alone->timeline()->cursorPosition();
+    // A real press at 150 px: 1.5 s at a hundredth of a second per pixel.
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(150, ruler->height() / 2));
+    const double value = ruler->valueAt(150);
+    EXPECT_GT(value, 0.0);
+    EXPECT_DOUBLE_EQ(event->timeline()->cursorPosition(), value);
+    EXPECT_DOUBLE_EQ(second->timeline()->cursorPosition(), value) << "the equivalent timeline's cursor follows";
+    EXPECT_DOUBLE_EQ(alone->timeline()->cursorPosition(), before) << "an event not edited together keeps its cursor";
+    view->bulkEditModel()->setEnabled(false);
 }
 
 TEST_F(AutomationLanesTest, EventsEditedTogetherShowTheirCurvesPaleBesideTheLanesOwn)
