@@ -16,6 +16,8 @@
 #include "EventEditor/ParameterBar.h"
 #include "Model/EventBulkEditEvaluator.h"
 #include "Model/Runtime/RuntimeAutomationCurve.h"
+#include "../model/Runtime/RuntimeEditRecorder.h"
+#include "SoundSystem.h"
 #include "BulkEditModel.h"
 #include "BulkEditWatcher.h"
 #include "ManagedObjectSelectionModel.h"
@@ -30,6 +32,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -582,13 +587,29 @@ TEST_F(AutomationLanesTest, DraggingAPointMovesTheRuntimeCurvesPoint)
     AutomationPoint* point = pointAt(curve, 0);
     ASSERT_TRUE(twin->points().contains(point->id()));
     AutomationMultiCurveWidget* lane = laneOf(track);
+    SoundSystem* sound = soundSystemForObject(event);
+    ASSERT_TRUE(sound && sound->runtime());
+    // What reaches the engine's curve through the runtime's handles, not the twin's own copy of the points.
+    RuntimeEditRecorder engine(sound->runtime());
+    const auto inserted = [&](double seconds, float value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", double(value));
+        return "insert curve point at sample " + std::to_string(sound->secondsToSamples(seconds)) + " " + text;
+    };
     drag(lane, gripPoint(lane, point), { QPoint(10, -5), QPoint(50, -20) }, Qt::AltModifier);
     EXPECT_NEAR(twin->points().value(point->id()).position, 1.5, 1e-9);
     EXPECT_FLOAT_EQ(twin->points().value(point->id()).value, point->value());
     EXPECT_GT(point->value(), -20.0f);
+    std::vector<std::string> edits = engine.take();
+    ASSERT_GE(edits.size(), 2u);
+    EXPECT_EQ(edits.front(), "remove curve point 0") << "the first point leaves its place";
+    EXPECT_EQ(edits.back(), inserted(1.5, point->value())) << "and comes back where it was dragged";
     undoStack()->undo();
     EXPECT_NEAR(twin->points().value(point->id()).position, 1.0, 1e-9);
     EXPECT_FLOAT_EQ(twin->points().value(point->id()).value, -20.0f);
+    edits = engine.take();
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.back(), inserted(1.0, -20.0f)) << "the undo puts the engine's point back";
 }
 
 TEST_F(AutomationLanesTest, ATransitionTimelinesLaneRunsFromTheHostCurvesValueAtItsStartToThatAtItsEnd)
