@@ -132,10 +132,16 @@ function(_zevo_finish_test_executable group)
     if(lock)
         set(lock_property RESOURCE_LOCK ${lock})
     endif()
+    # Each test in a process of its own (label "one"), and the executable whole in one process, its tests shuffled
+    # (label "whole"): state one test leaves behind fails another. The order follows GTEST_RANDOM_SEED when it is
+    # set (the test command sets it), else the clock; either way the executable prints its seed.
     gtest_discover_tests(${group}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" ${lock_property}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" LABELS one ${lock_property}
         DISCOVERY_TIMEOUT 60)
+    add_test(NAME ${group}.whole COMMAND ${group} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${group}.whole PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" LABELS whole TIMEOUT 1800 ${lock_property})
 endfunction()
 
 # zevo_add_bench(<name> SOURCES ... LIBS ... [QT] [GROUP <executable>]): built, never run by ctest.

@@ -3,6 +3,8 @@
 // event folders, saved by the tool itself. Opening reports a damaged file and goes on; it never throws.
 #include "ProjectGraph.h"
 
+#include "qt_start_up_leaks.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -51,8 +53,11 @@ Fixture* fixture()
         static char* argv[] = { name, nullptr };
         qputenv("QT_QPA_PLATFORM", "offscreen");
         Fixture* f = new Fixture;
-        if (!QCoreApplication::instance())
+        if (!QCoreApplication::instance()) {
+            ignoreLeaksOfQtStartUp(true);
             f->app = std::make_unique<QApplication>(argc, argv);
+            ignoreLeaksOfQtStartUp(false);
+        }
         if (!f->userData.isValid() || !f->folder.isValid())
             stop("no temporary folders");
         qputenv("LOCALAPPDATA", f->userData.path().toUtf8());

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, configures (once) and builds into build/ (or $ZEVO_BUILD_DIR).
-# Arguments name the targets to build (default: everything). Prints the time of each step.
+# Arguments name the targets to build (default: everything); $ZEVO_BUILD_JOBS sets the parallel jobs (default: one
+# per core). Prints the time of each step.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
@@ -18,9 +19,9 @@ zevo_time_step configure "$start"
 
 start=$(zevo_now)
 if [ $# -gt 0 ]; then
-    cmake --build "$BUILD" -j "$(nproc)" --target "$@"
+    cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" --target "$@"
 else
-    cmake --build "$BUILD" -j "$(nproc)"
+    cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}"
 fi
 zevo_time_step build "$start"
 

@@ -6,13 +6,15 @@
 # tests are built and run in the gcc build only: Debian's Qt is not instrumented, and building them here too would
 # take a cold CI run past its hour on two cores. For the same reason the code that no test of this build links (the
 # tool's windows and its executables) compiles here without optimisation, debug information or instrumentation: it is
-# built only to show that its sources include what they use. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run.
+# built only to show that its sources include what they use. Each test executable runs whole in one process, its
+# tests shuffled. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run.
 # $ZEVO_CLANG_JOBS sets the parallel jobs (default 3). Prints the time of each step.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_CLANG_BUILD_DIR:-$ROOT/build-clang}
 JOBS=${ZEVO_CLANG_JOBS:-3}
 . "$ROOT/scripts/timing.sh"
+. "$ROOT/scripts/seed.sh"
 ZEVO_TIMES=""
 
 # The test executables built and run under the sanitizers.
@@ -30,9 +32,13 @@ start=$(zevo_now)
 cmake --build "$BUILD" -j "$JOBS"
 zevo_time_step "sanitizer build" "$start"
 
+# Each executable runs whole, in one process with its tests shuffled (the start of a sanitized process is slow,
+# and a whole run also shows what one test leaves for the next); the seed is the test command's.
+seed=$(zevo_test_seed)
+echo "Sanitized test executables whole, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
 start=$(zevo_now)
 status=0
-(cd "$BUILD" && ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 900 \
+(cd "$BUILD" && GTEST_RANDOM_SEED=$seed ctest --output-on-failure --no-tests=error -j "$JOBS" --timeout 1800 -LE one \
     ${ZEVO_SANITIZED_TESTS:+-R "$ZEVO_SANITIZED_TESTS"}) || status=$?
 zevo_time_step "sanitized tests" "$start"
 zevo_print_times

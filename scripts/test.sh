@@ -1,10 +1,14 @@
 #!/bin/sh
-# Builds everything and runs every test. Prints the time of each step, the cores used and what
-# the compiler cache did during the run.
+# Builds everything and runs every test: each test in a process of its own, then every test executable whole
+# in one process with its tests shuffled (the seed, derived from the commit, is printed). Arguments go to ctest.
+# Prints the time of each step, the cores used and what the compiler cache did during the run.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
+# $ZEVO_TEST_JOBS: the tests run at once (default: one per core).
+JOBS=${ZEVO_TEST_JOBS:-$(nproc)}
 . "$ROOT/scripts/timing.sh"
+. "$ROOT/scripts/seed.sh"
 
 ZEVO_TIMES_FILE=$(mktemp)
 CCACHE_BEFORE=$(mktemp)
@@ -17,8 +21,22 @@ ZEVO_TIMES=$(cat "$ZEVO_TIMES_FILE")
 export QT_QPA_PLATFORM=offscreen
 start=$(zevo_now)
 status=0
-(cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@") || status=$?
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 -LE whole "$@") || status=$?
 zevo_time_step test "$start"
+
+# Then every test executable whole, in one process, its tests shuffled: a test that leaves state behind fails
+# another (scripts/seed.sh: the seed).
+seed=$(zevo_test_seed)
+echo "Whole test executables, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
+start=$(zevo_now)
+whole=0
+(cd "$BUILD" && GTEST_RANDOM_SEED=$seed ctest --output-on-failure -j "$JOBS" -L whole "$@") || whole=$?
+zevo_time_step "whole shuffled" "$start"
+if [ $whole -ne 0 ]; then
+    echo "A test executable failed run whole with seed $seed; to repeat: cd $BUILD && GTEST_RANDOM_SEED=$seed" \
+        "QT_QPA_PLATFORM=offscreen tests/<executable> --gtest_shuffle"
+    status=$whole
+fi
 
 zevo_print_times
 if [ -s "$CCACHE_BEFORE" ]; then

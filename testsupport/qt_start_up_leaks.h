@@ -1,7 +1,14 @@
-// The offscreen platform never frees the screen and cursor it makes while the application object
-// is built. That is Qt's own, so under LeakSanitizer a test main brackets the application's
-// construction with this, and what it allocates is not counted as a leak of the tests.
+// Qt's own start-up keeps what it allocates for the life of the process: the offscreen platform's screen and
+// cursor, made while the application object is built, and fontconfig's configuration, which the platform's font
+// database loads when the first font is asked for. Under LeakSanitizer a test main (or a fuzz target's fixture)
+// brackets the application's construction with this; the first font is asked for before the bracket closes, so
+// that none of it counts as a leak and no suppression has to name a library, whose name would match a leak of
+// ours under a call from it.
 #pragma once
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
 
 // gcc names an AddressSanitizer build with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,10 +26,13 @@
 inline void ignoreLeaksOfQtStartUp(bool ignore)
 {
 #ifdef ZEVO_TESTS_SANITIZE_ADDRESS
-    if (ignore)
+    if (ignore) {
         __lsan_disable();
-    else
-        __lsan_enable();
+        return;
+    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        (void)QGuiApplication::font();
+    __lsan_enable();
 #else
     (void)ignore;
 #endif

@@ -1,6 +1,7 @@
 // Writes the bundled example project, or places its plug-in libraries into a copy of it:
 //   make_example_project <empty folder> [<plug-in libraries>]
 //   make_example_project --place-plugins <project folder> [<plug-in libraries>]
+//   make_example_project --help
 // <plug-in libraries> is the folder of the test plug-in library's builds (by default this build's).
 #include "ExampleProjectWriter.h"
 
@@ -23,13 +24,24 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
+    const char* const usage = "Usage: make_example_project <empty folder> [<plug-in libraries>]\n"
+                              "       make_example_project --place-plugins <project folder> [<plug-in libraries>]\n";
+    if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     const bool placing = !arguments.isEmpty() && arguments.first() == QLatin1String("--place-plugins");
     if (placing)
         arguments.removeFirst();
+    // Any other option is refused: it would otherwise name the folder written.
+    for (const QString& argument : qAsConst(arguments)) {
+        if (argument.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "Unknown option \"%s\".\n%s", argument.toLocal8Bit().constData(), usage);
+            return 2;
+        }
+    }
     if (arguments.size() != 1 && arguments.size() != 2) {
-        std::fprintf(stderr,
-            "Usage: make_example_project <empty folder> [<plug-in libraries>]\n"
-            "       make_example_project --place-plugins <project folder> [<plug-in libraries>]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const QString folder = QDir(arguments.first()).absolutePath();

@@ -2,6 +2,7 @@
 #include "zevo.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
+#include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,10 @@ protected:
     void SetUp() override
     {
         pool = Zevo::gGlobals->mMemPool;
-        // Blocks from the C runtime defaults must not be handed to the counting allocator.
-        ASSERT_EQ(pool->getCurrentAlloced(), 0u) << "a previous test left global allocations behind";
+        // Blocks from the C runtime defaults must not be handed to the counting allocator: only those left on
+        // purpose, which are never freed, may be outstanding.
+        left = ZevoTest::globalBytesLeftOnPurpose();
+        ASSERT_EQ(pool->getCurrentAlloced(), left) << "a previous test left global allocations behind";
         CountingAllocator::sLive = &live;
         CountingAllocator::sCalls = 0;
         CountingAllocator::sFailAt = 0;
@@ -94,6 +97,7 @@ protected:
     }
 
     Zevo::MemPool* pool = nullptr;
+    unsigned int left = 0;
     std::set<void*> live;
 };
 
@@ -109,7 +113,7 @@ TEST_F(AllocatorFixture, CallbacksSeeEveryAllocationAndCountersReturnToZero)
         // Every MemPool::alloc of the lifecycle reached the callback.
         EXPECT_EQ(CountingAllocator::sAllocs.load(), pool->getAllocCount() - poolCalls);
         // Every pool allocation went through the callback and came back.
-        EXPECT_EQ(pool->getCurrentAlloced(), 0u);
+        EXPECT_EQ(pool->getCurrentAlloced(), left);
         EXPECT_EQ(pool->getCurrentAllocedSecondary(), 0u);
         EXPECT_TRUE(live.empty()) << live.size() << " blocks still live";
     }
@@ -130,7 +134,7 @@ TEST_F(AllocatorFixture, EveryFailingAllocationOfALifecycleGivesOutOfMemory)
         ZEVO_RESULT result = lifecycle(ZEVO_INIT_NORMAL);
         CountingAllocator::sFailAt = 0;
         EXPECT_EQ(result, ZEVO_ERR_MEMORY);
-        EXPECT_EQ(pool->getCurrentAlloced(), 0u);
+        EXPECT_EQ(pool->getCurrentAlloced(), left);
         EXPECT_TRUE(live.empty()) << live.size() << " blocks leaked";
         for (Zevo::SystemI* slot : Zevo::gGlobals->mSystems)
             EXPECT_EQ(slot, nullptr);

@@ -108,7 +108,9 @@ struct FailingAllocator
 TEST(GlobalPool, FailedAllocationIsCountedLoggedAndReported)
 {
     MemPool* pool = globalPool();
-    ASSERT_EQ(pool->getCurrentAlloced(), 0u);
+    // No block of the default allocator may be freed through the failing one: only those left on purpose, which
+    // are never freed, may be outstanding.
+    ASSERT_EQ(pool->getCurrentAlloced(), ZevoTest::globalBytesLeftOnPurpose());
     pool->setCallbacks(FailingAllocator::alloc, FailingAllocator::realloc, FailingAllocator::free);
 
     static int reports = 0;

@@ -243,6 +243,14 @@ void abandonOnPurpose(const void* object)
 #endif
 }
 
+namespace {
+unsigned int sGlobalBytesLeftOnPurpose = 0;
+}
+
+void noteGlobalBytesLeftOnPurpose(unsigned int leftOnPurpose) { sGlobalBytesLeftOnPurpose += leftOnPurpose; }
+
+unsigned int globalBytesLeftOnPurpose() { return sGlobalBytesLeftOnPurpose; }
+
 void startNoSoundEngine(Zevo::System** system, int maxChannels, int sampleRate)
 {
     *system = nullptr;

@@ -2,7 +2,8 @@
 
 #include "MessageBoxInterceptor.h"
 
-// Answers message boxes of the command-line tool, where no user is present.
+// Answers message boxes of the command-line tool, where no user is present, while the process is in
+// command-line mode.
 class CommandLineMessageBoxInterceptor : public MessageBoxInterceptor
 {
 public:

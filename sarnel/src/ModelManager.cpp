@@ -1,5 +1,6 @@
 #include "ModelManager.h"
 
+#include "Entity.h"
 #include "Exception.h"
 #include "MigrationModel.h"
 #include "MigrationTask.h"
@@ -145,6 +146,15 @@ Model* ModelManager::createCurrentModelCopy() const
 void ModelManager::registerManagedObjectMetaObject(const QMetaObject* metaObject)
 {
     registerClass(sManagedObjectClasses, metaObject, "registerManagedObjectMetaObject");
+    // The models read before this registration bound their entity of this name to the generic class: they make
+    // instances of the registered class from now on, as models read later do.
+    if (!sInstance)
+        return;
+    const QString name = QString::fromLatin1(metaObject->className());
+    for (Model* model : qAsConst(sInstance->mModels)) {
+        if (Entity* entity = model->entities().value(name))
+            entity->description().classMetaObject = metaObject;
+    }
 }
 
 void ModelManager::registerMigrationPolicyMetaObject(const QMetaObject* metaObject)

@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_file.h"
+#include "zevo_memory.h"
 #include "zevo_os_misc.h"
 #include "zevo_sound.h"
 #include "zevo_test_support.h"
@@ -190,6 +191,7 @@ protected:
         gReleaseReturned = false;
         mSamples = patternBytes(3000, 1, 2, 11);
         gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
+        mPoolBefore = gGlobals->mMemPool->getCurrentAlloced();
         ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4));
     }
     void TearDown() override
@@ -198,6 +200,13 @@ protected:
         if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
         }
+    }
+    // Once both engines went, what the pool still holds is the abandoned sound's: tests that want the pool back at
+    // nothing are told of it.
+    void noteAbandonedSound()
+    {
+        EXPECT_GT(gGlobals->mMemPool->getCurrentAlloced(), mPoolBefore);
+        noteGlobalBytesLeftOnPurpose(gGlobals->mMemPool->getCurrentAlloced() - mPoolBefore);
     }
     // A second engine keeps the open threads alive, so only the first engine's own wait holds its release; one
     // open of the first engine is held at the gate.
@@ -237,6 +246,7 @@ protected:
 
     Bytes mSamples;
     System* mSystem = nullptr;
+    unsigned int mPoolBefore = 0;
 };
 
 TEST_F(NonBlockingOpen, OpeningUntilTheFileAnswersThenReady)
@@ -429,6 +439,7 @@ TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
     // The sound outlives its engine here, which keeps no list to free it by: it is left as it is.
     abandonOnPurpose(finished[0].sound);
     EXPECT_EQ(keeper->release(), ZEVO_OK);
+    noteAbandonedSound();
 }
 
 TEST_F(NonBlockingOpen, OneThreadOpensInOrderAnotherIndexIsAnotherThread)
@@ -737,6 +748,7 @@ TEST_F(NonBlockingWakes, EngineReleaseDuringAnOpenReturnsAsTheOpenEnds)
     // As above, the sound outlives its engine.
     abandonOnPurpose(finished[0].sound);
     EXPECT_EQ(keeper->release(), ZEVO_OK);
+    noteAbandonedSound();
 }
 
 TEST_F(NonBlockingWakes, RepositionGoesOnAfterOnePassOfTheStreamService)

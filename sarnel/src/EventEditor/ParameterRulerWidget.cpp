@@ -110,10 +110,25 @@ void ParameterRulerWidget::dragAt(const QPoint& pos)
     setCursorFromPixel(pos);
 }
 
+void ParameterRulerWidget::updateBulkEditModel(BulkEditModel* model) { mWatcher->setBulkEditModel(model); }
+
 void ParameterRulerWidget::setCursorFromPixel(const QPoint& pos)
 {
-    if (mParameter)
-        mParameter->setCursorPositionFromRuntime(valueAt(pos.x()));
+    if (!mParameter)
+        return;
+    const double value = valueAt(pos.x());
+    // A parameter that owns its cursor takes the cursors of its bulk-edit equivalents along; a transition
+    // timeline's cursor is its own.
+    QList<Parameter*> targets { mParameter.get() };
+    if (!qobject_cast<TransitionTimeline*>(mParameter.get())) {
+        for (ManagedObject* object : mWatcher->equivalentObjects()) {
+            auto* equivalent = qobject_cast<Parameter*>(object);
+            if (equivalent && !targets.contains(equivalent))
+                targets.append(equivalent);
+        }
+    }
+    for (Parameter* target : qAsConst(targets))
+        target->setCursorPositionFromRuntime(value);
 }
 
 void ParameterRulerWidget::mousePressEvent(QMouseEvent* event)

@@ -46,6 +46,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void updateEditorContext(EditorContext* context) override;
+    // The bulk-edit equivalents of the parameter tint the ruler and follow its cursor.
+    void updateBulkEditModel(BulkEditModel* model) override;
 
     virtual void beginCursorDrag() { }
     virtual void endCursorDrag() { }

@@ -3,15 +3,18 @@
 // true once the builder has finished.
 #include "BankBuilder.h"
 #include "BankBuilderDialog.h"
+#include "BuildCommand.h"
 #include "BuildTestProject.h"
 #include "ModalWatcher.h"
 #include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
 #include "QueuedSignalLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -99,4 +102,48 @@ TEST_F(BankBuilderDialogTest, ErrorsShowContinueAndACancelledBuildEndsWithTrue)
     EXPECT_EQ(seen, QStringList{ QStringLiteral("Build Error") });
     EXPECT_TRUE(continueShown);
     EXPECT_EQ(status, QStringLiteral("Building \"Master Bank\" for Desktop..."));
+}
+
+TEST_F(BankBuilderDialogTest, BuildHandsTheActivePlatformAloneToTheBuildWindow)
+{
+    auto* mobile = project->make<Platform>("Platform");
+    ASSERT_NE(mobile, nullptr);
+    mobile->initializeForHardwareType(Platform::Mobile);
+    ASSERT_EQ(project->workspace->platforms().size(), 2);
+    auto* desktop = qobject_cast<Platform*>(project->workspace->platforms().value(0));
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_NE(desktop, mobile);
+    auto* settings = qobject_cast<ProjectSettings*>(project->workspace->projectSettings());
+    ASSERT_NE(settings, nullptr);
+    const struct
+    {
+        Platform* active;
+        Platform* other;
+    } cases[] = { { mobile, desktop }, { desktop, mobile } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.active->name().toStdString());
+        QDir(c.active->builtBanksDirectory().value()).removeRecursively();
+        QDir(c.other->builtBanksDirectory().value()).removeRecursively();
+        settings->setActivePlatform(c.active);
+        // The build window closes itself once the build has ended; any other box is a failure.
+        QStringList others;
+        ModalWatcher watcher([&others](QWidget* modal) {
+            if (qobject_cast<BankBuilderDialog*>(modal))
+                return;
+            others.append(modal->windowTitle());
+            modal->close();
+        });
+        BuildCommand build(project->workspace, true);
+        EXPECT_EQ(build.text(), QStringLiteral("Build..."));
+        ASSERT_TRUE(build.canExecute());
+        build.execute();
+        EXPECT_TRUE(build.succeeded());
+        EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char('|')).toStdString();
+        const QString built = QDir(c.active->builtBanksDirectory().value()).filePath(QStringLiteral("Master Bank.bank"));
+        EXPECT_TRUE(QFileInfo::exists(built)) << built.toStdString();
+        const QDir other(c.other->builtBanksDirectory().value());
+        EXPECT_NE(other.absolutePath(), QFileInfo(built).absolutePath());
+        EXPECT_TRUE(other.entryList({ QStringLiteral("*.bank") }, QDir::Files).isEmpty())
+            << "only the active platform is built: " << other.absolutePath().toStdString();
+    }
 }

@@ -3,6 +3,7 @@
 #include "ExtendedMessageBox.h"
 #include "LoggingHistory.h"
 #include "Log.h"
+#include "ModalWatcher.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -212,18 +213,22 @@ TEST(CommandLineTest, AnswersBoxesByPreference)
     }
 }
 
-TEST(CommandLineTest, CommandLineModeRegistersInterceptor)
+TEST(CommandLineTest, CommandLineModeRegistersInterceptorWhichAnswersOnlyInThatMode)
 {
     setCommandLineMode(true);
     CommandLine::instance();
-    setCommandLineMode(false);
-
     ExtendedMessageBox box;
     box.setText(QStringLiteral("Replace the bank files?"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     // Answered without showing: exec would block otherwise.
     EXPECT_EQ(box.exec(), int(QMessageBox::No));
     EXPECT_FALSE(box.isVisible());
+
+    // Out of command-line mode the box is the user's again: it shows and takes their answer.
+    setCommandLineMode(false);
+    ModalWatcher user([](QWidget* modal) { clickMessageBoxButton(modal, QStringLiteral("Yes")); });
+    EXPECT_EQ(box.exec(), int(QMessageBox::Yes));
+    EXPECT_EQ(user.seen(), 1);
 }
 
 TEST(CommandLineTest, PrintFunctionsPrefixAndLog)

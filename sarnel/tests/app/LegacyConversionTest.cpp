@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <memory>
+
 namespace {
 
 // Records the titles of the progress dialogs shown while it lives.
@@ -248,12 +250,24 @@ protected:
     void TearDown() override
     {
         WorkspaceDataSet::setLegacyDecoder(nullptr);
-        // The shipped step comes back for the tests that convert for real.
-        QFile shipped(QStringLiteral(":/ManagedObjectModel/MorvikProjectToSarnel.01.03.01.mmodel"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        MigrationModel* step = MigrationModel::read(&shipped);
-        ASSERT_NE(step, nullptr);
-        ModelManager::instance()->addMigrationModel(step);
+        restoreLegacyStep();
+    }
+
+    // The shared model manager's legacy step again, read from its model file, in place of the stand-in: later
+    // tests of the run convert with the real one.
+    static void restoreLegacyStep()
+    {
+        const QDir models(QString::fromLatin1(ModelManager::DefaultModelFolder));
+        for (const QString& name : models.entryList({ QStringLiteral("*.mmodel") }, QDir::Files)) {
+            QFile file(models.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            std::unique_ptr<MigrationModel> read(MigrationModel::read(&file));
+            if (read && read->source == QLatin1String("MorvikProject"))
+                ModelManager::instance()->addMigrationModel(read.release());
+        }
+        ASSERT_EQ(dynamic_cast<LegacyStep*>(ModelManager::instance()->migrationModel(
+                      QStringLiteral("MorvikProject"), QStringLiteral("Sarnel.01.03.01"))),
+            nullptr);
     }
 };
 

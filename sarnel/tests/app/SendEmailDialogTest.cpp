@@ -1,6 +1,7 @@
 // The e-mail files the crash reporter and support dialog write: attachment size limit,
 // anonymous reports on Ignore, and the address rule.
 #include "../framework/EnvironmentScope.h"
+#include "ProjectTestSupport.h"
 #include "CrashReporter.h"
 #include "ReportAttachments.h"
 #include "SendEmailDialog.h"
@@ -52,6 +53,9 @@ protected:
     {
         ASSERT_TRUE(userData.isValid());
         environment.set("LOCALAPPDATA", QFile::encodeName(userData.path()));
+        // The dialog reads the tool's settings, the first read of the shared model: the schema and classes are
+        // registered before it, as the tool registers them at start.
+        loadProjectModel();
     }
 
     QString writeFile(const QString& name, qint64 size)

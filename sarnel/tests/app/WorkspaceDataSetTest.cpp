@@ -35,10 +35,13 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,7 +57,27 @@ protected:
         ASSERT_TRUE(created.saveAs(projectFile()));
     }
 
+    // Closes every open project and waits until each project this test opened is gone: a closed project's
+    // windows go through the event loop, then its controller and the project with it. A project still being taken
+    // apart would be taken apart in the next test.
+    void closeAllAndWaitUntilGone()
+    {
+        AppController* controller = AppController::instance();
+        for (WorkspaceWindowController* window : controller->windowControllers())
+            closing.append(window->dataSet());
+        EXPECT_TRUE(controller->closeAllWorkspaces());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                return std::all_of(closing.cbegin(), closing.cend(),
+                    [](const QPointer<WorkspaceDataSet>& dataSet) { return dataSet.isNull(); });
+            },
+            10000))
+            << "a closed project is still there";
+        EXPECT_TRUE(controller->windowControllers().isEmpty());
+    }
+
     persistence_test::RecordingInterceptor boxes;
+    QList<QPointer<WorkspaceDataSet>> closing;
 };
 
 } // namespace
@@ -168,8 +191,7 @@ TEST_F(WorkspaceDataSetTest, AFifthProjectIsRefused)
                        "been reached. Please close an opened project before trying to open a new one."));
     EXPECT_EQ(controller->windowControllers().size(), AppController::MaximumOpenWorkspaces);
     // Untouched projects close without asking; then there is room again.
-    EXPECT_TRUE(controller->closeAllWorkspaces());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeAllAndWaitUntilGone();
     EXPECT_TRUE(controller->windowControllers().isEmpty());
 }
 
@@ -186,11 +208,11 @@ TEST_F(WorkspaceDataSetTest, AClosedUntitledNameIsFreeAgain)
     EXPECT_EQ(newName(), QStringLiteral("Untitled (3)"));
     Workspace* first = controller->windowControllers().first()->dataSet()->workspace();
     ASSERT_EQ(first->displayName(), QStringLiteral("Untitled"));
+    closing.append(controller->windowControllers().first()->dataSet());
     EXPECT_TRUE(controller->closeWorkspaceInstantly(first));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(newName(), QStringLiteral("Untitled"));
-    EXPECT_TRUE(controller->closeAllWorkspaces());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeAllAndWaitUntilGone();
     EXPECT_TRUE(controller->windowControllers().isEmpty());
 }
 
@@ -513,8 +535,7 @@ TEST_F(WorkspaceDataSetTest, TheOpenPromptOpensTheChosenProjectAndACancelOpensNo
     const WorkspaceWindowController* opened = controller->windowControllers().value(0);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->dataSet()->workspace()->projectPath(), projectFile());
-    EXPECT_TRUE(controller->closeAllWorkspaces());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeAllAndWaitUntilGone();
 }
 
 namespace {

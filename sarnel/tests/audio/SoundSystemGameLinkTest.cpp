@@ -493,19 +493,18 @@ TEST_F(SoundSystemGameInstrumentTest, TheToolsOwnAuditionIsRecorded)
     profiler->startRecording(&data);
     startPlaying();
     ASSERT_FALSE(HasFatalFailure());
-    // A change of the output's channel layout starts a new capture: the longest one holds the tone.
-    const auto longest = [&]() -> const ProfilerAudioCapture* {
-        const ProfilerAudioCapture* found = nullptr;
-        for (const ProfilerAudioCapture* capture : data.audioCaptures())
-            found = !found || capture->frameCount() > found->frameCount() ? capture : found;
-        return found;
+    // A change of the output's channel layout starts a new capture: the one being written now, begun after the
+    // tone started (on a loaded machine an earlier one may be the longest, and silent), holds it.
+    const auto newest = [&]() -> const ProfilerAudioCapture* {
+        return data.audioCaptures().isEmpty() ? nullptr : data.audioCaptures().last();
     };
     // The mixer thread's captures reach the session through this thread's event loop.
     ASSERT_TRUE(updateWithin([&] {
         QCoreApplication::processEvents();
-        return data.endTime() > 0.5 && longest() && longest()->frameCount() > 4800;
+        return data.endTime() > 0.5 && newest() && newest()->frameCount() > 4800;
     }))
         << data.endTime() << " s, captures: " << data.audioCaptures().size();
+    const ProfilerAudioCapture* toneCapture = newest();
     twin->stopImmediate();
     ASSERT_TRUE(updateWithin([&] { return state() == Zevo::PlaybackState_Stopped; }));
     profiler->stopRecording();
@@ -522,7 +521,7 @@ TEST_F(SoundSystemGameInstrumentTest, TheToolsOwnAuditionIsRecorded)
     EXPECT_FLOAT_EQ(data.global().instances.last().value, 0.0f);
 
     ASSERT_FALSE(data.audioCaptures().isEmpty());
-    const ProfilerAudioCapture* capture = longest();
+    const ProfilerAudioCapture* capture = toneCapture;
     EXPECT_FALSE(capture->isWriting());
     EXPECT_EQ(capture->sampleRate(), 48000);
     const QVector<qint16> samples = wavSamples(folder.filePath(capture->name()));

@@ -10,6 +10,7 @@
 #include "CommandsTestSupport.h"
 #include "Browser/FilteringTreeView.h"
 #include "Framework/SelectionTint.h"
+#include "QtTestPrinters.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "Framework/SimpleButton.h"
@@ -95,6 +96,16 @@ QStringList texts(const QMenu* menu)
             result << action->text();
     }
     return result;
+}
+
+// Whether the menu's visible entry with this text is enabled (false when there is none).
+bool isEnabled(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible() && action->text() == text)
+            return action->isEnabled();
+    }
+    return false;
 }
 
 class EventsBrowserTest : public CommandsTest
@@ -183,7 +194,14 @@ TEST_F(EventsBrowserTest, TheContextMenuDependsOnTheSelection)
         for (const char* text : { "Assign to Bank", "Assign to Tag", "Add to Defaults", "Refresh Output Format" })
             EXPECT_EQ(entries.contains(text), test.offersAssignment) << test.name << " " << text;
         EXPECT_EQ(entries.contains("Move to Top Level"), test.offersMoveToTop) << test.name;
-        EXPECT_TRUE(entries.contains("Delete") || entries.contains("Copy")) << test.name;
+        // The commands over the selection are always there, in this order; those that need a selection are
+        // disabled without one. Recovery ends the menu.
+        const QStringList commands { "Copy Path", "Copy GUID", "Find references...", "Copy", "Paste", "Duplicate",
+            "Delete" };
+        EXPECT_EQ(entries.mid(entries.indexOf(commands.first()), commands.size()), commands) << test.name;
+        EXPECT_EQ(entries.value(entries.size() - 1), "Recover...") << test.name;
+        for (const char* text : { "Copy", "Duplicate", "Delete" })
+            EXPECT_EQ(isEnabled(menu.get(), text), !test.selected.isEmpty()) << test.name << " " << text;
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QAction>
 #include <QMenu>
@@ -195,6 +196,27 @@ protected:
         }
         return files;
     }
+
+    // The project's files after a save, always into the same folder: a save after the first writes only what
+    // changed, and removes the files of what went.
+    QMap<QString, QByteArray> savedNow()
+    {
+        if (!savedFolder)
+            savedFolder = std::make_unique<QTemporaryDir>();
+        return savedFiles(project.get(), savedFolder->path());
+    }
+
+    // Expects a save to write the very files it wrote when `before` was taken: an undo gives the project back
+    // whole, not only the objects a test looks at.
+    void expectSavedAs(const QMap<QString, QByteArray>& before)
+    {
+        ASSERT_FALSE(before.isEmpty());
+        const QMap<QString, QByteArray> now = savedNow();
+        EXPECT_EQ(now.keys(), before.keys());
+        for (auto file = before.cbegin(); file != before.cend(); ++file)
+            EXPECT_TRUE(now.value(file.key()) == file.value()) << file.key().toStdString() << " differs";
+    }
+    std::unique_ptr<QTemporaryDir> savedFolder;
 
     // A new folder of the entity, named and appended to `parent`.
     Folder* newFolder(const QString& name, Folder* parent, const char* entity = "EventFolder")

@@ -51,7 +51,9 @@ TEST_F(DeleteCommandTest, WhatBelongsToItsOwnerIsNotDeletable)
     }
     // A snapshot track of an event's input bus cannot leave the scope through this command.
     edit([&] { snapshot->addStrip(event->mixerInput(), false); });
-    if (SnapshotTrack* inputTrack = trackOf(snapshot, event->mixerInput())) {
+    SnapshotTrack* inputTrack = trackOf(snapshot, event->mixerInput());
+    ASSERT_NE(inputTrack, nullptr) << "adding the strip makes its snapshot track";
+    {
         DeleteCommand command(inputTrack);
         EXPECT_EQ(command.text(), "Remove from Scope");
         EXPECT_FALSE(command.canExecute());

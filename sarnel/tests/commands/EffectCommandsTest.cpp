@@ -232,13 +232,16 @@ TEST_F(BulkEditCommandsTest, CopyingAFaderCarriesAutomationModulationAndVolumeWi
 
     std::unique_ptr<CopyEffectToAllCommand> command(inContext(new CopyEffectToAllCommand({ fader })));
     ASSERT_TRUE(command->canExecute());
-    ModalWatcher noDialog([](QWidget* modal) {
-        ADD_FAILURE() << "a fader copy asked " << modal->windowTitle().toStdString();
-        modal->close();
-    });
     const int steps = undoStack()->count();
-    command->execute();
-    EXPECT_EQ(noDialog.seen(), 0);
+    const QMap<QString, QByteArray> untouched = savedNow();
+    {
+        ModalWatcher noDialog([](QWidget* modal) {
+            ADD_FAILURE() << "a fader copy asked " << modal->windowTitle().toStdString();
+            modal->close();
+        });
+        command->execute();
+        EXPECT_EQ(noDialog.seen(), 0);
+    }
     EXPECT_EQ(undoStack()->count(), steps + 1);
     for (Event* event : { b, c }) {
         MixerBus* bus = busOf(event);
@@ -246,10 +249,12 @@ TEST_F(BulkEditCommandsTest, CopyingAFaderCarriesAutomationModulationAndVolumeWi
         ASSERT_EQ(bus->automationTracks().size(), 1) << event->name().toStdString();
         EXPECT_NE(bus->automationTrackForProperty(QStringLiteral("volume")), nullptr);
     }
+    savedNow(); // Saved once done, so that the undo is a change since the save.
     undoStack()->undo();
     EXPECT_FLOAT_EQ(busOf(b)->volume(), 0.0f);
     EXPECT_NE(busOf(b)->automationTrackForProperty(QStringLiteral("pitch")), nullptr);
     EXPECT_TRUE(busOf(c)->automationTracks().isEmpty());
+    expectSavedAs(untouched);
 }
 
 TEST_F(BulkEditCommandsTest, CopyingAnEffectAsksBeforeOverwritingMatchingOnes)
@@ -270,6 +275,7 @@ TEST_F(BulkEditCommandsTest, CopyingAnEffectAsksBeforeOverwritingMatchingOnes)
     // Cancelling leaves every chain as it was and adds no step, copies to D included.
     const QStringList dBefore = entityNames(chainOf(d));
     const int steps = undoStack()->count();
+    const QMap<QString, QByteArray> untouched = savedNow();
     QStringList listed;
     {
         std::unique_ptr<CopyEffectToAllCommand> command(inContext(new CopyEffectToAllCommand({ source })));
@@ -290,6 +296,7 @@ TEST_F(BulkEditCommandsTest, CopyingAnEffectAsksBeforeOverwritingMatchingOnes)
     EXPECT_EQ(undoStack()->count(), steps);
     EXPECT_EQ(entityNames(chainOf(d)), dBefore);
     EXPECT_EQ(chainOf(b)->effects().value(index), inB);
+    expectSavedAs(untouched);
 
     // Ticking B overwrites B's only; D gets a copy without being asked.
     {
@@ -323,6 +330,7 @@ TEST_F(BulkEditCommandsTest, CopyingAnEffectAsksBeforeOverwritingMatchingOnes)
     undoStack()->undo();
     EXPECT_EQ(chainOf(b)->effects().value(index), inB);
     EXPECT_EQ(entityNames(chainOf(d)), dBefore);
+    expectSavedAs(untouched);
     undoStack()->redo();
     const QMap<QString, QByteArray> after = savedFiles(project.get(), second.path());
     EXPECT_EQ(after.keys(), before.keys());

@@ -259,6 +259,7 @@ TEST_F(CopyCurveToAllTest, FreeTargetsGetTheCurveAndOnlyTickedOnesAreOverwritten
     ASSERT_NO_FATAL_FAILURE(bulkEdit(Objects(events.cbegin(), events.cend()), &command));
 
     const int steps = undoStack()->count();
+    const QMap<QString, QByteArray> before = savedNow();
     QStringList listed;
     QString message;
     int dialogs = 0;
@@ -286,9 +287,11 @@ TEST_F(CopyCurveToAllTest, FreeTargetsGetTheCurveAndOnlyTickedOnesAreOverwritten
     EXPECT_EQ(undoStack()->undoText(), "Copy Curve to All");
     expectUndoAndRedoSaveTheSame();
 
+    savedNow(); // Saved once done, so that the undo is a change since the save.
     undoStack()->undo();
     EXPECT_TRUE(pointPositions(tracks.at(1)).isEmpty());
     EXPECT_EQ(pointPositions(tracks.at(2)), QList<double> { 7.0 });
+    expectSavedAs(before);
 }
 
 TEST_F(CopyCurveToAllTest, CancellingTheOverwriteUndoesTheCopiesMadeAlready)
@@ -304,14 +307,18 @@ TEST_F(CopyCurveToAllTest, CancellingTheOverwriteUndoesTheCopiesMadeAlready)
     CopyCurveToAllCommand command(Objects { source });
     ASSERT_NO_FATAL_FAILURE(bulkEdit(Objects(events.cbegin(), events.cend()), &command));
     const int steps = undoStack()->count();
+    const QMap<QString, QByteArray> before = savedNow();
     QStringList listed;
-    ModalWatcher watcher(
-        [&](QWidget* modal) { answerDialog(modal, { 0 }, QStringLiteral("Cancel"), &listed); });
-    command.execute();
+    {
+        ModalWatcher watcher(
+            [&](QWidget* modal) { answerDialog(modal, { 0 }, QStringLiteral("Cancel"), &listed); });
+        command.execute();
+    }
     EXPECT_EQ(listed, QStringList { "Taken" });
     EXPECT_TRUE(pointPositions(tracks.at(1)).isEmpty());
     EXPECT_EQ(pointPositions(tracks.at(2)), QList<double> { 7.0 });
     EXPECT_EQ(undoStack()->count(), steps);
+    expectSavedAs(before);
 }
 
 TEST_F(CopyCurveToAllTest, ANameListedTwiceStandsForEachOfItsTargets)
@@ -377,6 +384,7 @@ TEST_F(CopyCurveToAllTest, AGameParameterMissingInATargetIsMadeThereWithTheSameR
     // The parameter's own watcher finds no equivalent in every event, so the menu offers no
     // action; run directly, the command still gives the curve to every equivalent track.
     EXPECT_FALSE(command.canExecute());
+    const QMap<QString, QByteArray> before = savedNow();
     command.execute();
 
     Parameter* made = events.at(2)->parameterNamed(QStringLiteral("Speed"));
@@ -387,6 +395,8 @@ TEST_F(CopyCurveToAllTest, AGameParameterMissingInATargetIsMadeThereWithTheSameR
         ASSERT_EQ(curves.size(), 1) << target;
         EXPECT_EQ((*curves.begin())->parameter(), events.at(target)->parameterNamed(QStringLiteral("Speed")));
     }
+    savedNow(); // Saved once done, so that the undo is a change since the save.
     undoStack()->undo();
     EXPECT_EQ(events.at(2)->parameterNamed(QStringLiteral("Speed")), nullptr);
+    expectSavedAs(before);
 }

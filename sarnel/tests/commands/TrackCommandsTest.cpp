@@ -231,6 +231,7 @@ TEST_F(TrackCommandsTest, CopyTrackToAllAppendsWhereMissingAndAsksOnlyWhereTheNa
     EXPECT_EQ(command->text(), "Copy Track to All");
     ASSERT_TRUE(command->canExecute());
     const int steps = undoStack()->count();
+    const QMap<QString, QByteArray> untouched = savedNow();
     QStringList rows;
     QString message;
     {
@@ -245,14 +246,17 @@ TEST_F(TrackCommandsTest, CopyTrackToAllAppendsWhereMissingAndAsksOnlyWhereTheNa
     EXPECT_EQ(c->groupTracks().last(), old);
     EXPECT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->undoText(), "Copy Track to All");
+    savedNow(); // Saved once done, so that the undo is a change since the save.
     undoStack()->undo();
     EXPECT_EQ(groupNames(b), QStringList({ "Audio 1", "Audio 2" }));
+    expectSavedAs(untouched);
 
     // Ticked: the copy takes the old track's place and name.
     edit([&] { c->insertGroupTrack(0, c->groupTracks().last()); });
     ASSERT_EQ(groupNames(c), QStringList({ "D", "Audio 1", "Audio 2" }));
     rows.clear();
     const int before = undoStack()->count();
+    const QMap<QString, QByteArray> reordered = savedNow();
     {
         ModalWatcher watcher(answer(&rows, &message, { 0 }, QStringLiteral("Overwrite")));
         command->execute();
@@ -261,9 +265,11 @@ TEST_F(TrackCommandsTest, CopyTrackToAllAppendsWhereMissingAndAsksOnlyWhereTheNa
     EXPECT_NE(c->groupTracks().first(), old);
     EXPECT_EQ(old->state(), ManagedObject::Removed);
     EXPECT_EQ(undoStack()->count(), before + 1);
+    savedNow(); // Saved once done, so that the undo is a change since the save.
     undoStack()->undo();
     EXPECT_EQ(c->groupTracks().first(), old);
     EXPECT_NE(old->state(), ManagedObject::Removed);
+    expectSavedAs(reordered);
 }
 
 TEST_F(TrackCommandsTest, CancellingTheDialogLeavesNothingAndReturnTracksDoNotClashWithGroups)
@@ -275,6 +281,7 @@ TEST_F(TrackCommandsTest, CancellingTheDialogLeavesNothingAndReturnTracksDoNotCl
     bulkEdit({ a, b, c }, [&] { return bulkEditEquivalentsIn(&bulkModel, a, Event::staticMetaObject).size() == 2; });
     auto* command = inContext(new CopyTrackToAllCommand(QList<ManagedObject*>({ source })));
     const int steps = undoStack()->count();
+    const QMap<QString, QByteArray> before = savedNow();
     QStringList rows;
     QString message;
     {
@@ -287,6 +294,7 @@ TEST_F(TrackCommandsTest, CancellingTheDialogLeavesNothingAndReturnTracksDoNotCl
     EXPECT_EQ(groupNames(b), QStringList({ "Audio 1", "Audio 2" }));
     EXPECT_EQ(groupNames(c), QStringList({ "Audio 1", "Audio 2", "D" }));
     EXPECT_EQ(undoStack()->count(), steps);
+    expectSavedAs(before);
 }
 
 TEST_F(TrackCommandsTest, OverwriteRowsAreEventsSoTwoEventsOfOnePathAreTwoRows)
@@ -358,13 +366,16 @@ TEST_F(TrackCommandsTest, AnAutomationTrackIsCopiedToEveryEquivalentObject)
     bulkEdit({ a, b }, [&] { return bulkEditEquivalentsIn(&bulkModel, inA->bus(), AutomatableObject::staticMetaObject).size() == 1; });
     auto* command = inContext(new CopyAutomationTrackToAllCommand(QList<ManagedObject*>({ lane })));
     ASSERT_TRUE(command->canExecute());
+    const QMap<QString, QByteArray> before = savedNow();
     command->execute();
     auto* theirs = qobject_cast<AutomatableObject*>(inB->bus());
     ASSERT_NE(theirs, nullptr);
     EXPECT_NE(theirs->automationTrackForProperty(QStringLiteral("volume")), nullptr);
     EXPECT_EQ(undoStack()->undoText(), "Copy Track to All");
+    savedNow(); // Saved once done, so that the undo is a change since the save.
     undoStack()->undo();
     EXPECT_EQ(theirs->automationTrackForProperty(QStringLiteral("volume")), nullptr);
+    expectSavedAs(before);
 }
 
 

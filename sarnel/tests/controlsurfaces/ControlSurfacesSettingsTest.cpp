@@ -128,9 +128,22 @@ TEST_F(ControlSurfacesSettingsTest, PickingAKindReplacesTheSurfaceAndShowsItsPan
     page->grab().save(QString::fromLatin1(zevo_test_paths::SCREENSHOT_FOLDER)
         + QStringLiteral("/ControlSurfacesSettings.png"));
 
-    // Another kind: the old surface and its protocol go before the new one comes.
+    // Another kind: the old surface and its protocol go before the new one comes: its device is taken apart
+    // while no other surface is there yet.
     QPointer<ControlSurface> old = mackie;
+    MidiControlSurfaceProtocol* oldProtocol = mackie->relationshipDestinations<MidiControlSurfaceProtocol>("protocols").value(0);
+    ASSERT_NE(oldProtocol, nullptr);
+    int othersWhenTakenApart = -1;
+    QObject::connect(mackie->device(), &QObject::destroyed, [&] {
+        othersWhenTakenApart = 0;
+        for (ControlSurface* surface : surfaces())
+            othersWhenTakenApart += surface != old.data();
+    });
     choose(setting->deviceCombo(), 3);
+    ASSERT_FALSE(old.isNull());
+    EXPECT_EQ(old->state(), ManagedObject::Removed) << "the old surface is deleted";
+    EXPECT_EQ(oldProtocol->state(), ManagedObject::Removed) << "and its protocol with it";
+    EXPECT_EQ(othersWhenTakenApart, 0) << "the old surface went before the next came";
     made = surfaces();
     ASSERT_EQ(made.size(), 1);
     auto* nucleus = qobject_cast<SslNucleusControlSurface*>(made.first());

@@ -133,7 +133,7 @@ TEST_F(EditorKeysAndDropsTest, SpacePlaysAndWhilePlayingPressAndReleaseWorkTheSt
     QTest::keyPress(target, Qt::Key_Space);
     EXPECT_TRUE(twin->isPlaying()) << "a press while stopped plays";
     QTest::keyRelease(target, Qt::Key_Space);
-    ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }));
+    ASSERT_TRUE(updateWithin([this] { return state() == Zevo::PlaybackState_Playing; }));
 
     QTest::keyPress(target, Qt::Key_Space);
     EXPECT_TRUE(twin->isPlaying()) << "the begin-stop action waits for the release";

@@ -8,6 +8,7 @@
 #include "EditorView.h"
 #include "EventEditor/MultiTrackEditor.h"
 #include "ManagedObjectSelectionModel.h"
+#include "ManagedRelationshipChangeEvent.h"
 #include "Mixer/MixerBreadcrumbsWidget.h"
 #include "Mixer/MixingDeskViewController.h"
 #include "Model/AudioTable.h"
@@ -19,6 +20,7 @@
 #include "ProfilerSession.h"
 #include "Transport/TransportBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -26,6 +28,28 @@
 #include <functional>
 
 namespace {
+
+// Counts the relationship changes delivered to one object while it lives.
+class RelationshipChanges : public QObject
+{
+public:
+    explicit RelationshipChanges(QObject* watched)
+        : mWatched(watched)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~RelationshipChanges() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == mWatched && ManagedRelationshipChangeEvent::isRelationshipEventType(event->type()))
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QObject* mWatched;
+};
 
 class EditorStackTest : public EditorFrameTest
 {
@@ -229,12 +253,21 @@ TEST_F(EditorStackTest, OpenedObjectsGetTheirEditorsContextsPagesAndTransport)
                 Event* nested = newEvent();
                 edit([&] { nested->addRelationshipDestination("selectables", nested->masterTrack()); });
                 stack->setRootObject(outer);
+                const QList<ManagedObject*> outerChoice { outer->masterTrack() };
+                selection()->setSelection(outerChoice);
+                settle();
+                ASSERT_EQ(selectablesOf(outer), outerChoice);
+                RelationshipChanges outerChanges(outer);
+                RelationshipChanges nestedChanges(nested);
                 stack->pushObject(nested);
-                // Pushing made the nested event's selection current; the outer event keeps none.
+                // Pushing made the nested event's saved selection current: that is no selection of the user's,
+                // and neither event's saved selection is written again.
                 settle();
                 EXPECT_EQ(selection()->selection(), (QList<ManagedObject*> { nested->masterTrack() }));
-                EXPECT_TRUE(selectablesOf(outer).isEmpty());
+                EXPECT_EQ(selectablesOf(outer), outerChoice);
                 EXPECT_EQ(selectablesOf(nested), (QList<ManagedObject*> { nested->masterTrack() }));
+                EXPECT_EQ(outerChanges.count, 0);
+                EXPECT_EQ(nestedChanges.count, 0) << "showing the event changed nothing of it";
             } },
         { "other context: its parameter change is not saved",
             [&] {

@@ -153,7 +153,7 @@ TEST_F(EventsViewTest, SpacePlaysTheShownEventThroughItsTwinAndEnterReturnsToThe
     ASSERT_TRUE(editor->hasFocus());
     QTest::keyClick(editor, Qt::Key_Space);
     EXPECT_TRUE(twin->isPlaying());
-    ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }));
+    ASSERT_TRUE(updateWithin([this] { return state() == Zevo::PlaybackState_Playing; }));
     QSignalSpy returned(twin, &RuntimeEvent::parameterPlayheadsReturnedToStart);
     QTest::keyClick(editor, Qt::Key_Return);
     // The return to the start announces it, and so does the restart of a playing audition.

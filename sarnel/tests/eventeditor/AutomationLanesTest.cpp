@@ -12,9 +12,14 @@
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
+#include "EventEditor/ParameterRulerWidget.h"
+#include "EventEditor/ParameterBar.h"
 #include "Model/EventBulkEditEvaluator.h"
 #include "Model/Runtime/RuntimeAutomationCurve.h"
+#include "../model/Runtime/RuntimeEditRecorder.h"
+#include "SoundSystem.h"
 #include "BulkEditModel.h"
+#include "BulkEditWatcher.h"
 #include "ManagedObjectSelectionModel.h"
 
 #include <QApplication>
@@ -27,6 +32,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -579,13 +587,29 @@ TEST_F(AutomationLanesTest, DraggingAPointMovesTheRuntimeCurvesPoint)
     AutomationPoint* point = pointAt(curve, 0);
     ASSERT_TRUE(twin->points().contains(point->id()));
     AutomationMultiCurveWidget* lane = laneOf(track);
+    SoundSystem* sound = soundSystemForObject(event);
+    ASSERT_TRUE(sound && sound->runtime());
+    // What reaches the engine's curve through the runtime's handles, not the twin's own copy of the points.
+    RuntimeEditRecorder engine(sound->runtime());
+    const auto inserted = [&](double seconds, float value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", double(value));
+        return "insert curve point at sample " + std::to_string(sound->secondsToSamples(seconds)) + " " + text;
+    };
     drag(lane, gripPoint(lane, point), { QPoint(10, -5), QPoint(50, -20) }, Qt::AltModifier);
     EXPECT_NEAR(twin->points().value(point->id()).position, 1.5, 1e-9);
     EXPECT_FLOAT_EQ(twin->points().value(point->id()).value, point->value());
     EXPECT_GT(point->value(), -20.0f);
+    std::vector<std::string> edits = engine.take();
+    ASSERT_GE(edits.size(), 2u);
+    EXPECT_EQ(edits.front(), "remove curve point 0") << "the first point leaves its place";
+    EXPECT_EQ(edits.back(), inserted(1.5, point->value())) << "and comes back where it was dragged";
     undoStack()->undo();
     EXPECT_NEAR(twin->points().value(point->id()).position, 1.0, 1e-9);
     EXPECT_FLOAT_EQ(twin->points().value(point->id()).value, -20.0f);
+    edits = engine.take();
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.back(), inserted(1.0, -20.0f)) << "the undo puts the engine's point back";
 }
 
 TEST_F(AutomationLanesTest, ATransitionTimelinesLaneRunsFromTheHostCurvesValueAtItsStartToThatAtItsEnd)
@@ -619,6 +643,34 @@ TEST_F(AutomationLanesTest, ATransitionTimelinesLaneRunsFromTheHostCurvesValueAt
     edit([&] { pointAt(host, 0)->setValue(-40.0f); });
     EXPECT_NEAR(curve->path().elementAt(0).y, curve->valueToY(host->valueAt(1.0)), 1e-6);
     EXPECT_EQ(laneOf(track, event->timeline())->mainCurveWidget()->automationCurve(), host);
+}
+
+TEST_F(AutomationLanesTest, APressOnTheRulerOfEventsEditedTogetherMovesEveryTimelinesCursor)
+{
+    Event* second = newEvent(QStringLiteral("Explosion 2"));
+    Event* alone = newEvent(QStringLiteral("Not Edited"));
+    auto* evaluator = new EventBulkEditEvaluator(view->bulkEditModel());
+    ManagedObjectSelectionModel events;
+    evaluator->setSelectionModel(&events);
+    events.setCurrentAndSelection(event);
+    events.setSelection({ event, second });
+    view->bulkEditModel()->setEnabled(true);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    auto* ruler = qobject_cast<ParameterRulerWidget*>(editor->parameterBar()->widget(0));
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_EQ(ruler->parameter(), event->timeline());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ruler->bulkEditWatcher()->equivalentObjects().isEmpty(); }, 5000))
+        << "the other event's timeline is the equivalent of this one";
+    const double before = alone->timeline()->cursorPosition();
+    // A real press at 150 px: 1.5 s at a hundredth of a second per pixel.
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(150, ruler->height() / 2));
+    const double value = ruler->valueAt(150);
+    EXPECT_GT(value, 0.0);
+    EXPECT_DOUBLE_EQ(event->timeline()->cursorPosition(), value);
+    EXPECT_DOUBLE_EQ(second->timeline()->cursorPosition(), value) << "the equivalent timeline's cursor follows";
+    EXPECT_DOUBLE_EQ(alone->timeline()->cursorPosition(), before) << "an event not edited together keeps its cursor";
+    view->bulkEditModel()->setEnabled(false);
 }
 
 TEST_F(AutomationLanesTest, EventsEditedTogetherShowTheirCurvesPaleBesideTheLanesOwn)

@@ -13,8 +13,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -117,6 +119,44 @@ TEST_F(PreferencesTest, TheAudioPageListsBuiltInOutputsFirstAndRefreshingWritesN
     // A chosen output the sound system runs shows no warning.
     page.refreshDeviceWarning();
     EXPECT_TRUE(page.warningLabel()->isHidden());
+}
+
+TEST_F(PreferencesTest, AnOutputThatCannotStartFallsBackToNoSoundAndThePageWarnsOfIt)
+{
+    SoundSystem* sound = soundSystemForObject(workspace);
+    ASSERT_NE(sound, nullptr);
+    AudioSettings* audio = AudioSettings::instance();
+    ASSERT_NE(audio, nullptr);
+    const QString storedDriver = audio->driverName();
+    MeteringSettingsWidget page(workspace);
+    QComboBox* drivers = page.driverList();
+    // This platform has no ASIO driver: the engine cannot start that output and runs without sound instead.
+    const int asio = drivers->findText(QStringLiteral("ASIO"));
+    ASSERT_GT(asio, 0);
+    // Through the keys, one entry at a time; each entry passed restarts the sound system.
+    const auto choose = [&](int index) {
+        drivers->setFocus();
+        while (drivers->currentIndex() != index) {
+            QSignalSpy restarted(sound, &SoundSystem::initialized);
+            QTest::keyClick(drivers, drivers->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+            if (restarted.count() == 0 && !restarted.wait(10000))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(choose(asio)) << "choosing an output restarts the sound system";
+    EXPECT_EQ(audio->driverName(), sound->outputPlugins().value(drivers->itemData(asio).toUInt()));
+    EXPECT_EQ(sound->outputPlugins().value(sound->currentOutputPlugin()), QStringLiteral("Zevo NoSound Output"));
+    EXPECT_FALSE(page.warningLabel()->isHidden()) << "the chosen output did not start";
+    EXPECT_EQ(page.warningLabel()->text(),
+        QStringLiteral("Unable to initialize the selected device. No sound will be produced. Please select another "
+                       "configuration."));
+
+    // No sound is what runs when chosen: the warning goes.
+    ASSERT_TRUE(choose(0));
+    EXPECT_EQ(sound->currentOutputPlugin(), drivers->itemData(0).toUInt());
+    EXPECT_TRUE(page.warningLabel()->isHidden());
+    audio->setDriverName(storedDriver);
 }
 
 TEST_F(PreferencesTest, TheOrderRadiosFollowChangesMadeElsewhere)

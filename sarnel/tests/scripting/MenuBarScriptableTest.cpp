@@ -5,6 +5,9 @@
 #include "Workspace/MenuBarScriptable.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QShortcut>
 #include <QTimer>

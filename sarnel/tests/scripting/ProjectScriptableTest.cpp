@@ -8,6 +8,7 @@
 #include "Workspace.h"
 
 #include <QDataStream>
+#include <QRegularExpression>
 
 namespace {
 

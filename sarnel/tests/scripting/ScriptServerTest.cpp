@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 

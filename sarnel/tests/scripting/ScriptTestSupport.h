@@ -9,6 +9,7 @@
 #include "ScriptSystem.h"
 #include "WorkspaceDataSet.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QScriptEngine>
 #include <QTemporaryDir>
@@ -18,6 +19,31 @@
 
 #include <memory>
 #include <ostream>
+
+// QtScript makes process-wide tables with the first engine that sets a property and keeps them for the life of
+// the process: made as the application object is built, while the leak checker ignores Qt's start-up.
+static QScriptValue scriptStartUpFunction(QScriptContext*, QScriptEngine*) { return QScriptValue(1); }
+static void makeScriptTablesAtStartUp()
+{
+    QScriptEngine engine;
+    QScriptValue object = engine.newObject();
+    object.setProperty(QStringLiteral("value"), 1);
+    object.setProperty(QStringLiteral("native"), engine.newFunction(&scriptStartUpFunction));
+    engine.globalObject().setProperty(QStringLiteral("startUp"), object);
+    engine.globalObject().setProperty(QStringLiteral("application"), engine.newQObject(QCoreApplication::instance()));
+    // Objects of many properties, as the script interface's model description makes.
+    QScriptValue many = engine.newObject();
+    for (int i = 0; i < 256; ++i) {
+        QScriptValue description = engine.newObject();
+        for (int j = 0; j < 4; ++j)
+            description.setProperty(QStringLiteral("p%1").arg(j), QStringLiteral("value %1 %2").arg(i).arg(j));
+        many.setProperty(QStringLiteral("entry%1").arg(i), description);
+    }
+    engine.globalObject().setProperty(QStringLiteral("many"), many);
+    engine.evaluate(QStringLiteral("(function(a) { return [a, startUp.value, startUp.native(), /x/.test('x'),"
+                                   " JSON.stringify({ a: a }), String(new Date(0)), application.objectName]; })(1)"));
+}
+Q_COREAPP_STARTUP_FUNCTION(makeScriptTablesAtStartUp)
 
 // Records every message box (title and text) and presses the button it was told, else the first.
 class BoxRecorder : public MessageBoxInterceptor

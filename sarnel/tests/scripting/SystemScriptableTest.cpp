@@ -3,6 +3,7 @@
 
 #include "Framework/LoggingHistory.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QProcess>
 #include <QTimer>

@@ -10,6 +10,7 @@
 #include "WebAssetBridge.h"
 #include "Workspace.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>

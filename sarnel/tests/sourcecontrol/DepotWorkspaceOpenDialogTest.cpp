@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include "SourceControl/SourceControlSettingsWidget.h"
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 
 namespace zevo_test_paths
 {
@@ -129,15 +131,28 @@ protected:
     // Answers the next folder chooser with the folder, from inside its modal loop.
     void answerFolderChooser(const QString& folder)
     {
-        QTimer::singleShot(0, [folder] {
-            const auto answer = [folder](const auto& self) -> void {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        QTimer::singleShot(0, [folder, clock] {
+            const auto answer = [folder, clock](const auto& self) -> void {
                 auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 if (!chooser) {
                     QTimer::singleShot(10, [self] { self(self); });
                     return;
                 }
-                chooser->setDirectory(folder);
-                chooser->selectFile(folder);
+                // Typed as a user would: the chooser reads its folders on a thread of its own, and a folder
+                // selected in its list before that list is read is not taken.
+                if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(folder);
+                const QStringList taken = chooser->selectedFiles();
+                const bool chosen
+                    = taken.size() == 1 && QDir(taken.first()).absolutePath() == QDir(folder).absolutePath();
+                // Accepted once it has the folder; after ten seconds anyway, so that the test fails instead of
+                // waiting for ever.
+                if (!chosen && clock->elapsed() < 10000) {
+                    QTimer::singleShot(10, [self] { self(self); });
+                    return;
+                }
                 static_cast<QDialog*>(chooser)->accept();
             };
             answer(answer);

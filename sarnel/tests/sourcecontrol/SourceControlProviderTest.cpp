@@ -1,5 +1,4 @@
 #include "Exception.h"
-#include "SourceControl/CountingSemaphore.h"
 #include "SourceControl/SourceControlOperationDelegate.h"
 #include "SourceControl/SourceControlOperations.h"
 #include "SourceControl/SourceControlProvider.h"
@@ -9,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -111,6 +113,8 @@ public:
     QStringList changedOnRevert, unchangedOnRevert;
     QStringList syncAdded, syncUpdated, syncDeleted;
     std::function<void()> work;
+    // Called with each status query made, before it is queued.
+    std::function<void(SourceControlOperation*)> made;
 
     QList<Stat> answersFor(const QStringList& paths) const
     {
@@ -122,12 +126,12 @@ public:
     unsigned int fstat(const QStringList& paths) override
     {
         fstatCalls.append(paths.join(QLatin1Char(',')));
-        return startOperation(new AnswerOperation(paths, answersFor(paths), work));
+        return startOperation(announced(new AnswerOperation(paths, answersFor(paths), work)));
     }
     unsigned int fstatInBackground(const QStringList& paths) override
     {
         backgroundCalls.append(paths.join(QLatin1Char(',')));
-        return startOperation(new AnswerOperation(paths, answersFor(paths), work), true);
+        return startOperation(announced(new AnswerOperation(paths, answersFor(paths), work)), true);
     }
     bool fstatNow(const QStringList& paths, QString& error) override
     {
@@ -155,6 +159,12 @@ public:
     }
 
 private:
+    SourceControlOperation* announced(SourceControlOperation* operation)
+    {
+        if (made)
+            made(operation);
+        return operation;
+    }
     SyncFilesOperation* syncOperation(const QStringList& paths, const QString& folder, int preview)
     {
         return new ListedSync(paths, folder, preview, { syncAdded, syncUpdated, syncDeleted });
@@ -368,21 +378,47 @@ TEST(SourceControlProviderTest, OnlyARealSyncReportsSyncedFiles)
 
 TEST(SourceControlProviderTest, DestroyingTheProviderWaitsForTheRunningOperationAndDropsQueuedOnes)
 {
-    CountingSemaphore started;
-    CountingSemaphore gate;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool released = false;
+    bool firstEnded = false;
+    QStringList ran;
+    int dropped = 0;
     auto* provider = new TableProvider;
+    // The first query waits, on the operation thread, until the destruction has dropped the queued ones: the
+    // deletion of a dropped one lets it go on. Should nothing be dropped, it goes on after ten seconds.
     provider->work = [&] {
-        started.release();
-        gate.acquire();
+        std::unique_lock<std::mutex> lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        firstEnded = true;
     };
     provider->fstat({ QStringLiteral("/w/a") });
-    started.acquire();
-    provider->work = {};
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return started; }));
+    }
+    provider->work = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ran.append(QStringLiteral("queued"));
+    };
+    provider->made = [&](SourceControlOperation* operation) {
+        QObject::connect(operation, &QObject::destroyed, [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++dropped;
+            released = true;
+            changed.notify_all();
+        });
+    };
     provider->fstat({ QStringLiteral("/w/b") });
     provider->fstatInBackground({ QStringLiteral("/w/c") });
-    gate.release();
     delete provider;
-    SUCCEED();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(firstEnded) << "the destruction returned while the running operation still ran";
+    EXPECT_EQ(dropped, 2) << "both queued operations are deleted";
+    EXPECT_TRUE(ran.isEmpty()) << "a queued operation ran after the destruction began";
 }
 
 TEST(SourceControlProviderTest, PathsUnderAFolderStartWithItsText)

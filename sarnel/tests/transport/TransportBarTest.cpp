@@ -558,7 +558,9 @@ TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptur
     while (delivered.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
         std::this_thread::yield();
     ProfilerSessionData data;
-    for (int round = 0; round < 2000; ++round) {
+    // At least as long as it takes the mixer thread to deliver: on a loaded machine it may not have run at all
+    // within the first rounds (the watchdog bounds the wait).
+    for (int round = 0; round < 2000 || delivered.load() < 10; ++round) {
         sound->profiler()->startRecording(&data);
         sound->profiler()->stopRecording();
     }
@@ -570,7 +572,7 @@ TEST_F(TransportBarTest, RecordingsStartAndStopWhileTheMixerThreadDeliversCaptur
     watchdog.join();
     done = true;
     mixer.join();
-    EXPECT_GT(delivered.load(), 0);
+    EXPECT_GE(delivered.load(), 10);
     EXPECT_FALSE(sound->profiler()->isRecording());
 }
 

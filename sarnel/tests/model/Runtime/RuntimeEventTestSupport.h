@@ -138,7 +138,8 @@ protected:
             twin->acquireEventInstance();
         ASSERT_NE(twin->eventInstance(), nullptr);
         twin->play();
-        ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; })) << state();
+        // An instance with sample data waits for the sample loader's thread: a wait on wall time.
+        ASSERT_TRUE(updateWithin([this] { return state() == Zevo::PlaybackState_Playing; })) << state();
     }
 
     // A generated 48 kHz float WAV in the project's assets folder, and its audio file asset.

@@ -118,7 +118,7 @@ TEST_F(RuntimeEventTransportTest, RecordingStartsAStoppedEventAndAnyPauseEndsIt)
     twin->toggleRecording();
     EXPECT_TRUE(twin->isRecording());
     EXPECT_NE(state(), Zevo::PlaybackState_Stopped);
-    ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }));
+    ASSERT_TRUE(updateWithin([this] { return state() == Zevo::PlaybackState_Playing; }));
     twin->beginPeriodicPauseAction();
     EXPECT_FALSE(twin->isRecording());
 }
