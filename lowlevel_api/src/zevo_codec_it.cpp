@@ -167,7 +167,7 @@ void resetEnvelope(TrackerEnvelopeState* e, int value)
 {
     *e = TrackerEnvelopeState();
     e->value = value;
-    e->value16 = value << 16;
+    e->value16 = (long long)value << 16;
 }
 
 /// One envelope tick; `convert` turns a point's value into the envelope's unit. Returns false while the envelope
@@ -209,13 +209,13 @@ void envelopeTick(TrackerEnvelopeState* e, const ITEnvelope& env, bool released,
         const int here = convert(env.value[e->pointIndex]);
         const int next = convert(env.value[e->pointIndex + 1]);
         const int span = (int)env.tick[e->pointIndex + 1] - (int)env.tick[e->pointIndex];
-        e->step16 = span > 0 ? (int)((long long)(next - here) * 65536 / span) : 0;
-        e->value16 = here * 65536;
+        e->step16 = span > 0 ? (long long)(next - here) * 65536 / span : 0;
+        e->value16 = (long long)here * 65536;
         e->pointIndex++;
     }
     if (e->pointIndex < count && e->tick != env.tick[e->pointIndex > 0 ? e->pointIndex - 1 : 0])
         e->value16 += e->step16;
-    e->value = (int16_t)(e->value16 >> 16);
+    e->value = (int)(e->value16 >> 16);
     e->tick++;
 }
 

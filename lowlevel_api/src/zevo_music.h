@@ -66,9 +66,10 @@ struct TrackerEnvelopeState
 {
     int tick;
     int pointIndex;
-    int value16;
+    /// 16.16 position and step: 64 bits, as the IT pitch envelope's Amiga periods pass 16 bits at low notes.
+    long long value16;
     int value;
-    int step16;
+    long long step16;
     uint8_t finished;
 };
 
