@@ -34,8 +34,6 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Editor/MixerStripPropertyFlipLogic.h
     ${SARNEL_SRC}/Editor/MixerView.cpp
     ${SARNEL_SRC}/Editor/MixerView.h
-    ${SARNEL_SRC}/Editor/PendingViewLabel.cpp
-    ${SARNEL_SRC}/Editor/PendingViewLabel.h
     ${SARNEL_SRC}/Editor/ProfilerView.cpp
     ${SARNEL_SRC}/Editor/ProfilerView.h
     ${SARNEL_SRC}/Editor/RoutingBrowserView.cpp
@@ -69,8 +67,7 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.cpp
     ${SARNEL_SRC}/EventEditor/MultiTrackBirdsEyeGraphicsView.h)
 
-# Editors, panes and browser controllers of other subsystems that the editor window places,
-# each showing a note that it is not available yet.
+# Editors, panes and browser controllers of other subsystems that the editor window places.
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.cpp
     ${SARNEL_SRC}/ControlSurfaces/ControlSurfaceViewDelegate.h

@@ -44,7 +44,9 @@ BuildSettingsWidget::BuildSettingsWidget(Workspace* workspace, QWidget* parent)
 
 void BuildSettingsWidget::setBuildOutputDirectory(const QString& newBuildOutputDirectory)
 {
-    if (!mWorkspace)
+    // The box reports each Return and each focus change, also when its text is what the project holds:
+    // only a new folder is an edit (a null setting and an empty box are the same).
+    if (!mWorkspace || newBuildOutputDirectory == mWorkspace->builtBanksOutputDirectory())
         return;
     UndoMacroScope scope(tr("Set Build Output Directory"));
     mWorkspace->setBuiltBanksOutputDirectory(newBuildOutputDirectory);

@@ -5,9 +5,11 @@
 #include "AudioBin/ModelHelpers.h"
 #include "BulkEditModel.h"
 #include "Command.h"
+#include "EditCommand.h"
 #include "EditorView.h"
 #include "Entity.h"
 #include "ManagedObjectFactory.h"
+#include "ManagedObjectLifecycleCommand.h"
 #include "Model.h"
 #include "Model/Encodable.h"
 #include "Model/EncodingSetting.h"
@@ -22,6 +24,7 @@
 #include "PropertyAccessor.h"
 #include "PropertyAccessorInterface.h"
 #include "UndoMacroScope.h"
+#include "UndoManager.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsGridLayout>
@@ -31,8 +34,39 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QPointer>
 
 namespace {
+
+// Assets take no part in undo; a folder made a project folder for its first setting leaves the project
+// again when that step is undone, and comes back on redo.
+class ProjectFolderStep : public EditCommand
+{
+public:
+    ProjectFolderStep(const ManagedObjectPtr& folder, ManagedObject* master)
+        : mFolder(folder)
+        , mMaster(master)
+    {
+    }
+    EditCommand* clone() const override { return new ProjectFolderStep(mFolder, mMaster); }
+    void undo() override
+    {
+        if (mFolder && mFolder->isConnectedToGraph())
+            mFolder->deleteObject();
+    }
+    void redo() override
+    {
+        // The first run finds the folder already made.
+        if (!mFolder || mFolder->isConnectedToGraph() || !mMaster)
+            return;
+        ManagedObjectLifecycleCommand::insertUnrecorded(mFolder.data());
+        mFolder->addRelationshipDestination("masterAssetFolder", mMaster);
+    }
+
+private:
+    ManagedObjectPtr mFolder;
+    QPointer<ManagedObject> mMaster;
+};
 
 ProjectSettings* projectSettingsOf(const ManagedObject* object)
 {
@@ -271,6 +305,9 @@ void EncodingSettingWidget::createEncodingSetting()
     if (asset && asset->state() == ManagedObject::Removed && isDirectoryPath(asset->assetPath())) {
         ManagedObjectPtr folder =
             createEncodableAsset(ManagedObjectFactory(encodable->model()), asset->assetPath(), QUuid::createUuid());
+        const QList<ManagedObject*> master = folder ? folder->relationshipDestinations("masterAssetFolder") : QList<ManagedObject*>();
+        if (!master.isEmpty())
+            UndoManager::instance()->push(folder->model(), new ProjectFolderStep(folder, master.first()));
         setEncodable(folder.data());
         encodable = mEncodable.data();
         if (!encodable)

@@ -194,11 +194,12 @@ QString ManagedObjectFileMapper::typeDisplayName() const
 {
     if (!mRoot || !mRoot->entity())
         return QString();
-    static const QRegularExpression sWords(QStringLiteral("([A-Z])([a-z]*)"));
+    // A word starts at a capital after a small letter or digit, and at the last capital of a run that
+    // a small letter follows: "MixerVCA" reads "Mixer VCA", not "Mixer V C A".
+    static const QRegularExpression sWordStart(QStringLiteral("(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])"));
     QString text = mRoot->entity()->name();
-    text.replace(sWords, QStringLiteral("\\1\\2 "));
-    text += mRoot->stringPropertyValue("name");
-    return text.trimmed();
+    text.replace(sWordStart, QStringLiteral(" "));
+    return (text + QLatin1Char(' ') + mRoot->stringPropertyValue("name")).trimmed();
 }
 
 QList<ManagedObject*> ManagedObjectFileMapper::memberObjects() const

@@ -9,6 +9,8 @@
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 
+#include <algorithm>
+#include <functional>
 #include <math.h>
 #include <string.h>
 
@@ -602,6 +604,207 @@ TEST_F(TrackerIT, PitchEffectsOnTheLinearTable)
     for (int t = 8; t < 12; t++) {
         const double hz = base * pow(2.0, 32.0 * (t - 6) / 768.0);
         EXPECT_NEAR(tickHz(slide, t, 0), hz, hz * 0.005) << "tick " << t;
+    }
+}
+
+
+/// The vibrato and tremolo half-sine of the format (magnitudes at positions 0..31).
+const int kHalfSine[32] = { 0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
+                            255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24 };
+
+/// The format's 256-step sine of panbrello: round(64 × sin(2πq / 256)).
+int sine256(int q) { return (int)lround(64.0 * sin(2.0 * M_PI * q / 256.0)); }
+
+/// A position of vibrato or tremolo after `ticks` advances by `speed` from 0, wrapping from 32 to -32.
+int wavePosition(int speed, int ticks)
+{
+    int p = 0;
+    for (int k = 0; k < ticks; k++) {
+        p += speed;
+        if (p >= 32)
+            p -= 64;
+    }
+    return p;
+}
+
+/// The pan position 0..64 of a note heard on both sides: the engine pan is p × 2 / 63 - 1 with an equal-power
+/// law, so p / 63 = right² / (left² + right²).
+double panPosition(const std::vector<float>& mix, int tick)
+{
+    const double left = tickPeak(mix, tick, 0), right = tickPeak(mix, tick, 1);
+    return 63.0 * right * right / (left * left + right * right);
+}
+
+/// Linear slides: the heard rate of a period (C-5 of C5Speed 8363 is 3840) over the 16-frame cycle.
+double linearHz(int period) { return truncf(8363.0f * exp2f((float)(3840 - period) / 768.0f)) / 16.0; }
+
+TEST_F(TrackerIT, VibratoTremoloAndPanbrelloTickByTick)
+{
+    // Each case plays one row whose effect runs on every tick from a zeroed position; `want` is what tick t
+    // (1..5) gives, worked out from the format's tables: a frequency, a level against a plain note of the same
+    // volume on the left, or a pan position 0..64.
+    enum Measure { Pitch, Level, Pan };
+    struct Case
+    {
+        const char* name;
+        Measure measure;
+        Cell cell;
+        int flags;
+        std::function<double(int)> want;
+    };
+    const int linear = 0x0008, oldEffects = 0x0008 | 0x0010;
+    const Case cases[] = {
+        // U: delta = (depth × w) >> 7, added while the position (before it advances) is 0 or above; the position
+        // used on tick t is 8t, which wraps to -32 on tick 4 and to -24 on tick 5 (w of 224 & 31 = 0, 232 & 31 = 8).
+        { "U8F fine vibrato", Pitch, Cell { kC5, 1, 0, 21, 0x8F }, linear,
+          [](int t) {
+              const int p = wavePosition(8, t);
+              const int delta = (15 * kHalfSine[p & 31]) >> 7;
+              return linearHz(3840 + (p >= 0 ? delta : -delta));
+          } },
+        // U with old effects doubles the delta and skips tick 0, so tick t reads position 4(t - 1).
+        { "U4F fine vibrato with old effects", Pitch, Cell { kC5, 1, 0, 21, 0x4F }, oldEffects,
+          [](int t) { return linearHz(3840 + 2 * ((15 * kHalfSine[4 * (t - 1)]) >> 7)); } },
+        // R at note volume 32: delta = (depth × w) >> 6, limited to 64 - 32 above and to 32 below; position 8t.
+        { "R84 tremolo", Level, Cell { kC5, 1, 33, 18, 0x84 }, linear,
+          [](int t) {
+              const int p = wavePosition(8, t);
+              const int delta = (4 * kHalfSine[p & 31]) >> 6;
+              return (32.0 + (p < 0 ? -std::min(delta, 32) : std::min(delta, 32))) / 32.0;
+          } },
+        { "R8F tremolo clamps at full volume", Level, Cell { kC5, 1, 33, 18, 0x8F }, linear,
+          [](int t) {
+              const int p = wavePosition(8, t);
+              const int delta = std::min((15 * kHalfSine[p & 31]) >> 6, 32);
+              return (32.0 + (p < 0 ? -delta : delta)) / 32.0;
+          } },
+        // Y on the centre channel (pan 32): panDelta = (depth × sine256[15t]) >> 5.
+        { "YF8 panbrello", Pan, Cell { kC5, 1, 0, 25, 0xF8 }, linear,
+          [](int t) { return 32.0 + ((8 * sine256(15 * t)) >> 5); } },
+        // Depth 15 would pass 64: the delta is lowered to 64 - pan.
+        { "YFF panbrello stops at the right", Pan, Cell { kC5, 1, 0, 25, 0xFF }, linear,
+          [](int t) { return std::min(32.0 + ((15 * sine256(15 * t)) >> 5), 62.0); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song s = itSong();
+        s.it.flags = c.flags;
+        if (c.measure == Level) {
+            s.patterns[0].at(0, 0, 4) = Cell { kC5, 1, 33, 0, 0 };
+            s.patterns[0].at(0, 1, 4) = c.cell;
+        } else if (c.measure == Pan) {
+            s.patterns[0].at(0, 2, 4) = c.cell;
+        } else {
+            s.patterns[0].at(0, 0, 4) = c.cell;
+        }
+        const std::vector<float> mix = play(s, 6);
+        for (int t = 1; t < 6; t++) {
+            const double want = c.want(t);
+            if (c.measure == Pitch) {
+                EXPECT_NEAR(tickHz(mix, t, 0), want, want * 0.002) << "tick " << t;
+            } else if (c.measure == Level) {
+                ASSERT_GT(tickPeak(mix, t, 0), 0.02f);
+                EXPECT_NEAR(tickPeak(mix, t, 1) / tickPeak(mix, t, 0), want, 0.01) << "tick " << t;
+            } else {
+                EXPECT_NEAR(panPosition(mix, t), want, 0.3) << "tick " << t;
+            }
+        }
+    }
+}
+
+TEST_F(TrackerIT, EnvelopesTickByTick)
+{
+    // Instrument 1 carries the envelope under test on channel 1 (right, or the centre channel 2 for pan);
+    // instrument 2, without envelopes, plays the same note on channel 0 (left) as the reference level.
+    // `want` is what song tick t gives: a level ratio, a pan position or a frequency.
+    enum Measure { Level, Pan, Pitch };
+    struct Case
+    {
+        const char* name;
+        Measure measure;
+        int which; // 0 volume, 1 pan, 2 pitch envelope
+        ITEnvelopeSpec envelope;
+        bool linear;
+        int note;
+        bool noteOffOnRow1;
+        int ticks;
+        std::function<double(int)> want;
+    };
+    const auto env = [](std::vector<std::pair<int, int>> points, int flags, int sustain = 0) {
+        ITEnvelopeSpec e;
+        e.points = std::move(points);
+        e.flags = flags;
+        e.sustainBegin = e.sustainEnd = sustain;
+        return e;
+    };
+    // Periods of the format's table: C-5 1712, C-6 856; E-1, 16 semitones above C-0, 21696.
+    const int amigaC5 = 1712, amigaC6 = 856, amigaE1 = 21696;
+    const Case cases[] = {
+        // 64 to 32 over 8 ticks: -4 a tick, then the last point holds (a fadeout of 0 keeps it).
+        { "volume ramp", Level, 0, env({ { 0, 64 }, { 8, 32 } }, 1), true, kC5, false, 12,
+          [](int t) { return (t < 8 ? 64.0 - 4.0 * t : 32.0) / 64.0; } },
+        // A sustain point at tick 4 holds 32 until the note-off of row 1 (tick 6); then the walk goes on from
+        // the held point to 64 at envelope tick 8, reached on song tick 10.
+        { "volume sustain and release", Level, 0, env({ { 0, 64 }, { 4, 32 }, { 8, 64 } }, 1 | 4, 1), true, kC5,
+          true, 12,
+          [](int t) {
+              if (t <= 4)
+                  return (64.0 - 8.0 * t) / 64.0;
+              if (t <= 6)
+                  return 0.5;
+              return t < 10 ? (32.0 + 8.0 * (t - 6)) / 64.0 : 1.0;
+          } },
+        // -16 to 16 over 4 ticks, added to the channel's pan 32.
+        { "pan ramp", Pan, 1, env({ { 0, -16 }, { 4, 16 } }, 1), true, kC5, false, 8,
+          [](int t) { return 32.0 + (t < 4 ? -16.0 + 8.0 * t : 16.0); } },
+        // Linear: a value is 32 period units (half a semitone); 24 is an octave up, reached on tick 4.
+        { "pitch up an octave, linear", Pitch, 2, env({ { 0, 0 }, { 4, 24 } }, 1), true, kC5, false, 8,
+          [](int t) { return linearHz(3840 - 32 * 6 * std::min(t, 4)); } },
+        { "pitch down, linear", Pitch, 2, env({ { 0, 0 }, { 4, -24 } }, 1), true, kC5, false, 8,
+          [](int t) { return linearHz(3840 + 32 * 6 * std::min(t, 4)); } },
+        // Amiga: a value v moves by P(n) - P(n + v / 2); the walk steps (1712 - 856) / 4 periods a tick.
+        { "pitch up an octave, Amiga", Pitch, 2, env({ { 0, 0 }, { 4, 24 } }, 1), false, kC5, false, 8,
+          [=](int t) { return (double)(14317056 / (amigaC5 - (amigaC5 - amigaC6) / 4 * std::min(t, 4))) / 16.0; } },
+        // A held value far from the note: C-0 (period 54784) raised by 16 semitones (value 32) plays E-1 from the
+        // first tick, a move of 33088 periods.
+        { "pitch held high above C-0, Amiga", Pitch, 2, env({ { 0, 32 }, { 40, 32 } }, 1), false, 1, false, 12,
+          [=](int) { return (double)(14317056 / amigaE1) / 16.0; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song s = instrumentSong(0);
+        if (!c.linear)
+            s.it.flags &= ~0x0008;
+        ITInstrumentSpec plain = s.it.instruments[0];
+        plain.fadeout = 0;
+        s.it.instruments[0].fadeout = 0;
+        (c.which == 0 ? s.it.instruments[0].volume : c.which == 1 ? s.it.instruments[0].pan
+                                                                    : s.it.instruments[0].pitch) = c.envelope;
+        s.it.instruments.push_back(plain);
+        const int channel = c.measure == Pan ? 2 : c.measure == Pitch ? 0 : 1;
+        s.patterns[0].at(0, channel, 4) = Cell { c.note, 1, 0, 0, 0 };
+        if (c.measure == Level)
+            s.patterns[0].at(0, 0, 4) = Cell { c.note, 2, 0, 0, 0 };
+        if (c.noteOffOnRow1)
+            s.patterns[0].at(1, channel, 4) = Cell { 255, 0, 0, 0, 0 };
+        const std::vector<float> mix = play(s, c.ticks);
+        if (!strcmp(c.name, "pitch held high above C-0, Amiga")) {
+            // 41 Hz: measured over ticks 1..11.
+            const double hz = measureFrequency(mix, 0, kTick, (unsigned int)c.ticks * kTick);
+            EXPECT_NEAR(hz, c.want(1), c.want(1) * 0.01);
+            continue;
+        }
+        for (int t = 1; t < c.ticks; t++) {
+            const double want = c.want(t);
+            if (c.measure == Pitch) {
+                EXPECT_NEAR(tickHz(mix, t, 0), want, want * 0.002) << "tick " << t;
+            } else if (c.measure == Level) {
+                ASSERT_GT(tickPeak(mix, t, 0), 0.02f);
+                EXPECT_NEAR(tickPeak(mix, t, 1) / tickPeak(mix, t, 0), want, 0.01) << "tick " << t;
+            } else {
+                EXPECT_NEAR(panPosition(mix, t), want, 0.3) << "tick " << t;
+            }
+        }
     }
 }
 

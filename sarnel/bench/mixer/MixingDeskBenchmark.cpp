@@ -1,6 +1,7 @@
-// Opening the mixing desk of a mixer with 400 buses in 40 groups and 40 VCAs against laying out
-// as many plain graphics widgets with the same child count; and re-filtering the "Selected
-// Buses" desk after 200 buses are selected against building those 200 strips on their own.
+// Opening the mixing desk of a mixer with 400 buses in 40 groups and 40 VCAs (its first paint, and
+// the whole desk with the strips out of view built too) against laying out as many plain graphics
+// widgets with the same child count; and re-filtering the "Selected Buses" desk after 200 buses are
+// selected against building those 200 strips on their own.
 #include "Editor/EditorContext.h"
 #include "Editor/MixerStripFilter.h"
 #include "ManagedObjectSelectionModel.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsWidget>
@@ -104,6 +106,45 @@ void BM_OpenTheMixingDeskOf400BusesAnd40Vcas(benchmark::State& state)
     state.counters["strips"] = strips;
 }
 BENCHMARK(BM_OpenTheMixingDeskOf400BusesAnd40Vcas)->Unit(benchmark::kMillisecond);
+
+// The whole desk: opened as above, then until the strips out of view are built too, a few at a time
+// while the event loop is idle, as a user who leaves the desk open gets them.
+void BM_BuildTheWholeMixingDeskOf400BusesAnd40Vcas(benchmark::State& state)
+{
+    LargeMixer& project = largeMixer();
+    ManagedObjectSelectionModel selection;
+    int strips = 0;
+    const auto allComplete = [](const MixingDeskViewController& desk) {
+        for (MixerStripGraphicsWidget* strip : desk.allStripWidgets()) {
+            if (!strip->isComplete())
+                return false;
+        }
+        return true;
+    };
+    for (auto _ : state) {
+        auto context = std::make_unique<EditorContext>(project.mixer, nullptr);
+        auto desk = std::make_unique<MixingDeskViewController>(context.get(), &selection);
+        desk->resize(1600, 600);
+        desk->show();
+        settle();
+        QElapsedTimer bound;
+        bound.start();
+        while (!allComplete(*desk) && bound.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!allComplete(*desk)) {
+            state.SkipWithError("strips were still outlines after two minutes");
+            break;
+        }
+        strips = desk->allStripWidgets().size();
+        state.PauseTiming();
+        desk.reset();
+        context.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["strips"] = strips;
+}
+BENCHMARK(BM_BuildTheWholeMixingDeskOf400BusesAnd40Vcas)->Unit(benchmark::kMillisecond);
 
 // As many plain widgets in rows, each with the children of a bus strip laid out in a column.
 void BM_LayOutAsManyPlainWidgets(benchmark::State& state)

@@ -410,6 +410,38 @@ TEST_F(AssetBrowserControllerTest, RowsCarryBadgesOfTheirFileStateUseAndEncoding
     EXPECT_NE(BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey(), atFive);
 }
 
+TEST_F(AssetBrowserControllerTest, EncodingBadgesAreCachedUpToAHundredLeastRecentlyUsedFirst)
+{
+    // A badge comes from the cache while it is one of the last 100 distinct (format, value) pairs asked for,
+    // and is painted anew (a new icon) once 100 others were asked for after it.
+    ManagedObjectPtr made(project->model()->entity(QStringLiteral("EncodingSetting"))->createInstance(QUuid::createUuid()));
+    held.append(made);
+    auto* setting = qobject_cast<EncodingSetting*>(made.data());
+    ASSERT_NE(setting, nullptr);
+    const auto badge = [&](int format, int quality) {
+        setting->setEncodingFormat(format);
+        setting->setQuality(quality);
+        return BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey();
+    };
+    // 200 distinct pairs: Vorbis and XMA at qualities 1..100.
+    const auto pair = [](int k) { return std::make_pair(k < 100 ? int(EncodingSetting::Vorbis) : int(EncodingSetting::XMA), k % 100 + 1); };
+    const qint64 first = badge(pair(0).first, pair(0).second);
+    EXPECT_EQ(badge(pair(0).first, pair(0).second), first) << "asked again at once";
+    for (int k = 1; k < 100; ++k)
+        badge(pair(k).first, pair(k).second);
+    EXPECT_EQ(badge(pair(0).first, pair(0).second), first) << "the 100th most recent stays";
+    // Asked for last, the first pair outlives pair 1, which is now the least recently used.
+    const qint64 second = badge(pair(1).first, pair(1).second);
+    badge(pair(0).first, pair(0).second);
+    for (int k = 100; k < 199; ++k)
+        badge(pair(k).first, pair(k).second);
+    EXPECT_EQ(badge(pair(0).first, pair(0).second), first) << "used recently, it stays";
+    EXPECT_NE(badge(pair(1).first, pair(1).second), second) << "100 others were asked for after it";
+    for (int k = 100; k < 200; ++k)
+        badge(pair(k).first, pair(k).second);
+    EXPECT_NE(badge(pair(0).first, pair(0).second), first);
+}
+
 TEST_F(AssetBrowserControllerTest, AssetAdaptersShowTheFileNameAndPathAndRenameKeepingTheFolder)
 {
     makeTree();

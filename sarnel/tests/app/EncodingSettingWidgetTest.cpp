@@ -21,6 +21,7 @@
 #include "Framework/SelectionTint.h"
 #include "PropertyAccessor.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QGraphicsView>
 #include <QMenu>
@@ -293,8 +294,16 @@ TEST_F(EncodingSettingWidgetTest, AFolderOnDiskBecomesAProjectFolderBeforeItGets
     EXPECT_NE(Encodable::activeEncodingSetting(made), nullptr);
     ASSERT_EQ(undoStack()->count(), steps + 1);
     EXPECT_EQ(undoStack()->text(steps), QStringLiteral("Add Encoding Setting"));
+    const QPointer<Asset> folder(made);
     undoStack()->undo();
-    EXPECT_EQ(Encodable::activeEncodingSetting(made), nullptr);
+    // Undo takes the folder out of the project again, not only its setting; redo brings both back.
+    ASSERT_FALSE(folder.isNull());
+    EXPECT_EQ(Encodable::activeEncodingSetting(folder), nullptr);
+    EXPECT_FALSE(folder->isConnectedToGraph());
+    EXPECT_NE(folder->state(), ManagedObject::Inserted);
+    undoStack()->redo();
+    EXPECT_TRUE(folder->isConnectedToGraph());
+    EXPECT_NE(Encodable::activeEncodingSetting(folder), nullptr);
 }
 
 TEST_F(EncodingSettingWidgetTest, TheAssetsWindowAddsSettingsToEveryAssetOfTheBulkEdit)

@@ -129,6 +129,36 @@ TEST_F(BuildSettingsWidgetTest, TheOutputFolderAndFileNameBoxAreUndoSteps)
     EXPECT_TRUE(workspace->builtBanksIncludeFileNames());
 }
 
+TEST_F(BuildSettingsWidgetTest, LeavingTheOutputFolderAsItWasWritesNothing)
+{
+    // Return in, and Tab out of, the empty output folder box change nothing: no undo step, no modified
+    // project, no empty setting written.
+    ASSERT_TRUE(workspace->builtBanksOutputDirectory().isEmpty());
+    ASSERT_FALSE(project->hasUnsavedChanges());
+    const int steps = project->undoStack()->count();
+    QLineEdit* edit = page->outputDirectoryField()->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(project->undoStack()->count(), steps);
+    EXPECT_FALSE(project->hasUnsavedChanges());
+    // Likewise the platform's subdirectory box.
+    QLineEdit* subDirectory = page->platformsEditor()->detailsEditor()->subDirectoryEdit();
+    ASSERT_NE(subDirectory, nullptr);
+    ASSERT_FALSE(subDirectory->text().isEmpty());
+    subDirectory->setFocus();
+    QTest::keyClick(subDirectory, Qt::Key_Return);
+    QTest::keyClick(subDirectory, Qt::Key_Tab);
+    EXPECT_EQ(project->undoStack()->count(), steps);
+    EXPECT_FALSE(project->hasUnsavedChanges());
+    // A folder typed in, then the box left again as it is, makes one step only.
+    type(edit, QStringLiteral("Banks"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(project->undoStack()->count(), steps + 1);
+}
+
 TEST_F(BuildSettingsWidgetTest, TheContextMenuAddsAndRemovesPlatforms)
 {
     EXPECT_EQ(rows(), QStringList { QStringLiteral("Desktop") });

@@ -4,6 +4,7 @@
 #include "ProjectModelTestSupport.h"
 
 #include "CurveStrategy.h"
+#include "ManagedObjectFileMapper.h"
 #include "Model/DecibelPropertyDescriptor.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerBusPanner.h"
@@ -84,6 +85,28 @@ TEST_F(MixerStripTest, TheStripOfAnObject)
     EXPECT_EQ(mixerStripOf(mixer), nullptr);
     EXPECT_EQ(mixerStripOf(nullptr), nullptr);
     EXPECT_EQ(vca->objectPath(), QStringLiteral("vca:/Dialogue"));
+}
+
+TEST_F(MixerStripTest, TheFilesOfStripsReadAsWordsOfTheirType)
+{
+    // The validation status lines name each file so: a run of capitals stays one word.
+    MixerVCA* vca = mixer->createVca(QStringLiteral("Gameplay"));
+    MixerGroup* bus = mixer->createGroupBus(QStringLiteral("Music"));
+    MixerReturn* reverb = mixer->createReturnBus(QStringLiteral("Hall"));
+    ASSERT_TRUE(vca && bus && reverb);
+    const struct
+    {
+        ManagedObject* object;
+        const char* text;
+    } cases[] = {
+        { vca, "Mixer VCA Gameplay" },
+        { bus, "Mixer Group Music" },
+        { reverb, "Mixer Return Hall" },
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.object->fileMapper(), nullptr) << c.text;
+        EXPECT_EQ(c.object->fileMapper()->typeDisplayName().toStdString(), c.text);
+    }
 }
 
 TEST_F(MixerStripRuntimeTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)

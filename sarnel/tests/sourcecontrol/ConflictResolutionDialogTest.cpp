@@ -9,6 +9,7 @@
 #include "UndoMacroScope.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
+#include <QAbstractItemModelTester>
 #include <QMenu>
 #include <QPushButton>
 
@@ -21,6 +22,14 @@ using Stat = SourceControlFileStat;
 
 class ConflictResolutionDialogTest : public DialogTest
 {
+protected:
+    // Checks every change of the dialog's tree against the item model contract as it happens (held
+    // after the dialog, so that it goes first).
+    static std::unique_ptr<QAbstractItemModelTester> watch(WorkspaceDataSetConflictResolutionDialog& dialog)
+    {
+        return std::make_unique<QAbstractItemModelTester>(dialog.tree()->model(),
+                                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
 };
 
 TEST_F(ConflictResolutionDialogTest, AcceptWaitsForEveryItemAndTheSourceOfAMoveIsNotListed)
@@ -30,6 +39,7 @@ TEST_F(ConflictResolutionDialogTest, AcceptWaitsForEveryItemAndTheSourceOfAMoveI
     SubmitItem* resolved = item(QStringLiteral("/p/c.xml"));
     resolved->setConflictResolutionMethod(SubmitItem::AcceptYours);
     WorkspaceDataSetConflictResolutionDialog dialog(dataSet.get());
+    const auto tester = watch(dialog);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Conflict Resolution"));
     dialog.setItems(all());
     EXPECT_TRUE(dialog.tree()->hasRow(edited));
@@ -53,6 +63,7 @@ TEST_F(ConflictResolutionDialogTest, AMethodChosenOnAGroupRowReachesEveryItemBel
     SubmitItem* b = item(QStringLiteral("/p/b.xml"));
     SubmitItem* bus = item(QStringLiteral("/p/bus.xml"), Stat::Edit, true, QStringLiteral("Mixer Buses"));
     WorkspaceDataSetConflictResolutionDialog dialog(dataSet.get());
+    const auto tester = watch(dialog);
     dialog.setItems(all());
     SubmitItemTreeWidget* tree = dialog.tree();
     tree->treeView()->selectionModel()->select(
@@ -74,6 +85,7 @@ TEST_F(ConflictResolutionDialogTest, TheMenuNeverOffersTheMethodAnItemHasAndNoRe
     SubmitItem* b = item(QStringLiteral("/p/b.xml"));
     SubmitItem* added = item(QStringLiteral("/p/new.xml"), Stat::Add);
     WorkspaceDataSetConflictResolutionDialog dialog(dataSet.get());
+    const auto tester = watch(dialog);
     dialog.setItems(all());
     ConflictItemController* controller = dialog.controller();
     struct Case
@@ -116,6 +128,7 @@ TEST_F(ConflictResolutionDialogTest, RevertTakesEveryDependentOnceAfterConfirmat
     a->addRevertDependency(c);
     b->addRevertDependency(c);
     WorkspaceDataSetConflictResolutionDialog dialog(dataSet.get());
+    const auto tester = watch(dialog);
     dialog.setItems(all());
     select(dialog.tree(), { a });
 
@@ -155,6 +168,7 @@ TEST_F(ConflictResolutionDialogTest, RowsShowTheirMethodsPicture)
 {
     SubmitItem* a = item(QStringLiteral("/p/a.xml"));
     WorkspaceDataSetConflictResolutionDialog dialog(dataSet.get());
+    const auto tester = watch(dialog);
     dialog.setItems(all());
     ConflictResolutionItemDelegate painter;
     const QModelIndex row = dialog.tree()->indexOf(a);

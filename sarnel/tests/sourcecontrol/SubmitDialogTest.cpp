@@ -9,6 +9,7 @@
 #include "SourceControlDialogTestSupport.h"
 #include "Workspace.h"
 
+#include <QAbstractItemModelTester>
 #include <QMenu>
 #include <QDropEvent>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,16 @@ using Stat = SourceControlFileStat;
 class SubmitDialogTest : public DialogTest
 {
 protected:
+    // Checks every change of both of the dialog's trees against the item model contract as it happens
+    // (held after the dialog, so that they go first).
+    static std::vector<std::unique_ptr<QAbstractItemModelTester>> watch(WorkspaceDataSetSubmitDialog& dialog)
+    {
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (SubmitItemTreeWidget* tree : { dialog.changesTree(), dialog.onHoldTree() })
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                tree->model(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        return testers;
+    }
     WorkspaceChangelist* changelist() const
     {
         return qobject_cast<WorkspaceChangelist*>(dataSet->workspace()->changelist());
@@ -56,6 +68,7 @@ TEST_F(SubmitDialogTest, SubmitNeedsADescriptionAndAnItemNotOnHold)
     SubmitItem* a = item(QStringLiteral("/p/a.xml"));
     SubmitItem* b = item(QStringLiteral("/p/b.xml"));
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
+    const auto testers = watch(dialog);
     dialog.setItems(all());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Submit"));
     EXPECT_TRUE(dialog.descriptionEntry()->isHintShown());
@@ -81,6 +94,7 @@ TEST_F(SubmitDialogTest, RevertedItemsLeaveTheTabsButStillCountForSubmit)
 {
     SubmitItem* a = item(QStringLiteral("/p/a.xml"));
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
+    const auto testers = watch(dialog);
     dialog.setItems(all());
     type(dialog, QStringLiteral("done"));
     select(dialog.changesTree(), { a });
@@ -108,6 +122,7 @@ TEST_F(SubmitDialogTest, RememberedItemsOnHoldStartOnHoldWithTheirFollowers)
     a->addDependent(follower);
     changelist()->setFilesOnHold({ QStringLiteral("/p/a.xml"), QStringLiteral("/p/unknown.xml") });
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
+    const auto testers = watch(dialog);
     dialog.setItems(all());
     EXPECT_TRUE(dialog.onHoldTree()->hasRow(a));
     EXPECT_TRUE(dialog.onHoldTree()->hasRow(follower));
@@ -121,6 +136,7 @@ TEST_F(SubmitDialogTest, TheMenuNamesItemOrItemsAndLeavesRevertOutForAddedFiles)
     SubmitItem* b = item(QStringLiteral("/p/b.xml"));
     SubmitItem* added = item(QStringLiteral("/p/new.xml"), Stat::Add);
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
+    const auto testers = watch(dialog);
     dialog.setItems(all());
     auto controllers = dialog.findChildren<SubmitItemController*>();
     ASSERT_EQ(controllers.size(), 2);
@@ -153,6 +169,7 @@ TEST_F(SubmitDialogTest, RowsDraggedOntoTheOtherTabMoveAndOntoTheirOwnTabDoNot)
     singleton->setFixed(true);
     leader->addDependent(singleton);
     WorkspaceDataSetSubmitDialog dialog(dataSet.get());
+    const auto testers = watch(dialog);
     dialog.setItems(all());
     SubmitDialogTabBar* bar = dialog.tabs()->submitTabBar();
     ASSERT_EQ(bar->count(), 2);

@@ -8,6 +8,7 @@
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -51,6 +52,9 @@ protected:
         QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
         setAppStyleProperties(loadAppStyleProperties(style));
         tree = std::make_unique<SubmitItemTreeWidget>(dataSet.get(), nullptr, new SquareStatusDelegate);
+        // Every change of rows below is checked against the item model contract as it happens.
+        tester = std::make_unique<QAbstractItemModelTester>(tree->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
         tree->resize(420, 360);
         tree->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
@@ -58,6 +62,7 @@ protected:
 
     void TearDown() override
     {
+        tester.reset();
         tree.reset();
         objectItems.clear();
         objects.clear();
@@ -114,6 +119,7 @@ protected:
     QPoint centreOf(const QModelIndex& index) const { return tree->treeView()->visualRect(index).center(); }
 
     std::unique_ptr<SubmitItemTreeWidget> tree;
+    std::unique_ptr<QAbstractItemModelTester> tester;
     QList<ManagedObjectPtr> objects;
     std::vector<std::unique_ptr<ManagedObjectSubmitItem>> objectItems;
 };
