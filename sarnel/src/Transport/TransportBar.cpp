@@ -400,28 +400,36 @@ void TransportBar::toggleRecording()
     Entity* entity = folder && folder->model() ? folder->model()->entity(QStringLiteral("ProfilerSession")) : nullptr;
     if (!entity)
         return;
-    ManagedObjectPtr session;
-    {
-        UndoMacroScope macro(tr("New Session"));
-        session = ManagedObjectFactory(folder->model()).create(*entity, QUuid::createUuid());
-        if (!session) {
-            macro.cancel();
-            return;
-        }
-        QStringList names;
-        for (ManagedObject* item : folder->relationshipDestinations("items")) {
-            if (item->entity() == entity)
-                names << item->stringPropertyValue("name");
-        }
-        folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session.data());
-        if (auto* profiled = qobject_cast<ProfilerSession*>(session.data()))
-            profiled->setUpNewSession(project);
-        session->setPropertyValue(
-            "name", makeUniqueName(tr("New Session"), names, QStringLiteral("%1 (%2)")));
+    // Making, filing, naming and the recording's start (its marker) are one undo step.
+    UndoMacroScope macro(tr("New Session"));
+    const ManagedObjectPtr session = ManagedObjectFactory(folder->model()).create(*entity, QUuid::createUuid());
+    if (!session) {
+        macro.cancel();
+        return;
     }
+    QStringList names;
+    for (ManagedObject* item : folder->relationshipDestinations("items")) {
+        if (item->entity() == entity)
+            names << item->stringPropertyValue("name");
+    }
+    folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session.data());
+    auto* made = qobject_cast<ProfilerSession*>(session.data());
+    if (made)
+        made->setUpNewSession(project);
+    session->setPropertyValue("name", makeUniqueName(tr("New Session"), names, QStringLiteral("%1 (%2)")));
     OpenInWindowCommand open(session.data(), WorkspaceWindowEventScope(window, session.data()));
-    if (open.canExecute())
-        open.execute();
+    if (!open.canExecute())
+        return;
+    open.execute();
+    // Opened, the session records: its twin starts recording, which also plays it.
+    RuntimeEvent* twin = made ? made->runtimeEvent() : nullptr;
+    if (!twin)
+        return;
+    connect(made, &ProfilerSession::recordingChanged, mRecordButton, &QAbstractButton::setChecked,
+        Qt::UniqueConnection);
+    if (!twin->isRecording())
+        twin->toggleRecording();
+    mRecordButton->setChecked(made->isRecording());
 }
 
 void TransportBar::showEvent(QShowEvent* event)
