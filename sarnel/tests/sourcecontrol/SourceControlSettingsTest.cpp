@@ -24,6 +24,7 @@
 #include "SourceControl/Tfs/TfsProvider.h"
 #include "Workspace.h"
 #include "UndoStack.h"
+#include "UnitOfWork.h"
 #include "Workspace/PreferencesDialog.h"
 
 #include <QCheckBox>
@@ -319,4 +320,32 @@ TEST_F(SourceControlSettingsTest, TheValidationBadgeGoesWithTheProvidersOfASourc
     }
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A workspace-based provider's repository location and workspace root are per-user properties:
+// the project's per-user data keeps them, and the project opens with them again.
+TEST_F(SourceControlSettingsTest, TheRepositoryLocationAndWorkspaceRootAreKeptWithTheProjectsPerUserData)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString projectFile = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
+    ASSERT_TRUE(dataSet->saveAs(projectFile));
+    ManagedObjectPtr made = TfsProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
+    auto* tfs = qobject_cast<TfsProvider*>(made.data());
+    ASSERT_NE(tfs, nullptr);
+    tfs->setServerURL(QStringLiteral("build-host"));
+    dataSet->setSourceControlProvider(tfs);
+    tfs->setUpWorkspace(folder.path(), QStringLiteral("$/Game/Audio"));
+    tfs->WorkspaceBasedSourceControlProvider::setWorkspaceRoot(folder.path());
+    EXPECT_EQ(tfs->repositoryLocation(), QStringLiteral("$/Game/Audio"));
+    EXPECT_EQ(tfs->stringPropertyValue("repositoryLocation"), QStringLiteral("$/Game/Audio"));
+    EXPECT_EQ(tfs->stringPropertyValue("workspaceRoot"), folder.path());
+    dataSet->unitOfWork()->commitTransientFiles();
+
+    WorkspaceDataSet reopened(projectFile, nullptr);
+    ASSERT_NE(reopened.workspace(), nullptr);
+    auto* kept = qobject_cast<TfsProvider*>(reopened.currentSourceControlProvider());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->repositoryLocation(), QStringLiteral("$/Game/Audio"));
+    EXPECT_EQ(kept->stringPropertyValue("workspaceRoot"), folder.path());
 }
