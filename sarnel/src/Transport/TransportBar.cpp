@@ -392,8 +392,7 @@ void TransportBar::toggleRecording()
         mRecordButton->setChecked(shown->isRecording());
         return;
     }
-    // A profiler window without a session: a new one, made, filed and named in one step, opens
-    // in the window.
+    // A profiler window without a session: a new one opens in the window and records.
     auto* window = qobject_cast<WorkspaceWindow*>(this->window());
     Workspace* project = window ? window->workspace() : nullptr;
     ManagedObject* folder = project ? project->relationshipDestinations("profilerSessionFolder").value(0) : nullptr;

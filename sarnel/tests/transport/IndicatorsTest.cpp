@@ -113,11 +113,14 @@ TEST_F(IndicatorWindowTest, TheValidationIndicatorShowsWhileInvalidObjectsAreTra
     ManagedObjectPtr stray(model->entity(QStringLiteral("Tag"))->createInstance(QUuid::createUuid()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }));
 
-    // While an undo runs the check waits for a later turn of the event loop.
+    // The badge goes with the object it counted.
     stray = nullptr;
-    QCoreApplication::processEvents();
     ASSERT_TRUE(ManagedObjectTracker::trackedObjects(model).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !indicator->isVisible(); }));
+
+    // While an undo runs the check waits for a later turn of the event loop.
     ManagedObjectPtr again(model->entity(QStringLiteral("Tag"))->createInstance(QUuid::createUuid()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }));
     {
         UndoMacroScope busy(QStringLiteral("Rename Folder"));
         indicator->updateVisibility();
