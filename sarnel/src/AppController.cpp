@@ -5,17 +5,20 @@
 #include "CommandLine.h"
 #include "EditorSettings.h"
 #include "ExportGUIDsCommand.h"
+#include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/Environment.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ModelManager.h"
+#include "ProjectValidator.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "ValidateProjectCommand.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowController.h"
 
 #include <QClipboard>
@@ -184,7 +187,16 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     EditorSettings* settings = EditorSettings::instance();
     if (settings && !isCommandLineMode())
         settings->addRecentFile(QFileInfo(path).absoluteFilePath());
-    return addController(dataSet.release());
+    // Object files that did not decode are left out of the project and never written by it: the
+    // designer learns which, as the project opens, rather than finding its objects missing.
+    const QStringList unloaded = dataSet->registry() ? dataSet->registry()->unloadedFiles() : QStringList();
+    WorkspaceWindowController* controller = addController(dataSet.release());
+    if (!unloaded.isEmpty() && !isCommandLineMode()) {
+        ExtendedMessageBox::warning(controller->windows().value(0), tr("Project Incomplete"),
+            incompleteProjectText(unloaded)
+                + tr("\n\nThey are left as they are: saving the project does not write them."));
+    }
+    return controller;
 }
 
 void AppController::openWorkspaceFileFromFileAssociation(const QString& path)
@@ -321,8 +333,7 @@ bool AppController::openAndBuildCommandLine()
         const QStringList files = dataSet->registry()->unloadedFiles();
         if (!checksOrBuilds || files.size() == filesReported)
             return false;
-        printErrorToCommandLine(tr("The project is incomplete: these object files could not be loaded:\n%1")
-                                    .arg(files.mid(filesReported).join(QLatin1Char('\n'))));
+        printErrorToCommandLine(incompleteProjectText(files.mid(filesReported)));
         filesReported = files.size();
         return true;
     };
@@ -331,6 +342,9 @@ bool AppController::openAndBuildCommandLine()
 
     ValidateProjectCommand validate(path);
     bool success = !validate.attemptToExecute() || validate.succeeded();
+    // A validation that failed named the files that did not load.
+    if (!success)
+        filesReported = dataSet->registry()->unloadedFiles().size();
     if (success) {
         BuildCommand build(workspace, splitList(commandLine.value(CommandLine::Banks)),
             splitList(commandLine.value(CommandLine::Platforms)));

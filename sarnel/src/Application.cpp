@@ -386,7 +386,11 @@ void Application::receiveConnection()
         data += socket->readAll();
     data += socket->readAll();
 
-    const QString path = launchWorkspacePath(QString::fromUtf8(data));
+    const QString message = QString::fromUtf8(data);
+    QString path = launchWorkspacePath(message);
+    // A project that is not there is reported as a fresh start reports it, not dropped unseen.
+    if (path.isEmpty())
+        path = missingLaunchWorkspacePath(message);
     if (!path.isEmpty())
         AppController::instance()->openWorkspaceFileFromFileAssociation(path);
     socket->deleteLater();
@@ -404,6 +408,16 @@ QString Application::launchWorkspacePath(const QString& message)
     // Only an existing project file of this tool is opened.
     const QFileInfo file(path);
     if (!file.isFile() || file.suffix().compare(QLatin1String("kavro"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return path;
+}
+
+QString Application::missingLaunchWorkspacePath(const QString& message)
+{
+    static const QRegularExpression pattern(QStringLiteral("^-launchWorkspace \"(.*)\"$"));
+    const QRegularExpressionMatch match = pattern.match(message);
+    const QString path = match.hasMatch() ? match.captured(1) : QString();
+    if (path.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).suffix().compare(QLatin1String("kavro"), Qt::CaseInsensitive) != 0)
         return QString();
     return path;
 }

@@ -58,6 +58,9 @@ public:
     // The project path of a "-launchWorkspace" message when it names an existing ".kavro" file,
     // else an empty text.
     static QString launchWorkspacePath(const QString& message);
+    // The project path of a "-launchWorkspace" message naming a ".kavro" file that does not exist
+    // (opened, it is reported as a fresh start reports it), else an empty text.
+    static QString missingLaunchWorkspacePath(const QString& message);
 
 protected:
     bool event(QEvent* event) override;

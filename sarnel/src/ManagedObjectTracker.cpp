@@ -60,9 +60,13 @@ void ManagedObjectTracker::reserve(int count)
 
 void ManagedObjectTracker::untrack(ManagedObject* object)
 {
-    mIssues.remove(object);
+    const bool wasIssue = mIssues.remove(object);
     mOutsideGraph.remove(object);
     mObjects.remove(object);
+    // An issue that goes with its object (a dialog's own objects, a discarded stray) no longer
+    // shows in the views that list the issues.
+    if (wasIssue)
+        emit statusChanged();
 }
 
 void ManagedObjectTracker::updateStatus(ManagedObject* object)

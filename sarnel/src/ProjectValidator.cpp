@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -27,6 +28,13 @@ constexpr uint UserContent = 1;
 constexpr int HandOverBatch = 64;
 
 } // namespace
+
+QString incompleteProjectText(const QStringList& files)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "The project is incomplete: these object files could not be loaded:\n%1")
+        .arg(files.join(QLatin1Char('\n')));
+}
 
 ProjectValidator::ProjectValidator(Workspace* project, QObject* parent)
     : QObject(parent)
@@ -141,6 +149,12 @@ void ProjectValidator::validateImpl()
     if (errors.size() > 1) {
         mResult = false;
         emit error(errors.join(QLatin1Char('\n')));
+    }
+    // Files that did not decode, at the open or while this run read them in full.
+    const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
+    if (!unloaded.isEmpty()) {
+        mResult = false;
+        emit error(incompleteProjectText(unloaded));
     }
     emit finished();
     mThread.quit();

@@ -4,10 +4,15 @@
 #include <QObject>
 #include <QThread>
 
+class QStringList;
 class Workspace;
 
+// What every front end says of a project some of whose object files did not decode, naming them.
+QString incompleteProjectText(const QStringList& files);
+
 // Loads every object file of a project on a worker thread and reports, in one error text, the
-// files that hold invalid objects. The front ends move it to its thread and start that.
+// files that hold invalid objects and the files left out of the project because they did not
+// decode (an incomplete project never passes). The front ends move it to its thread and start that.
 class ProjectValidator : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ProjectValidatorDialog.h"
 
+#include "ExtendedMessageBox.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "ProjectRecovery.h"
 #include "ProjectValidator.h"
 #include "Workspace.h"
@@ -54,6 +56,11 @@ bool ProjectValidatorDialog::validate()
         box.setText(tr("No errors were found in the project."));
         box.exec();
     } else {
+        // Files left out of the project: nothing in it can recover them, so the box names them.
+        ManagedObjectDataSetRegistry* registry = mProject ? mProject->dataSetRegistry() : nullptr;
+        const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
+        if (!unloaded.isEmpty())
+            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), incompleteProjectText(unloaded));
         recoverInvalidObjects(mProject);
     }
     return true;

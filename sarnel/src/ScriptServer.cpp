@@ -16,10 +16,18 @@
 #include "WorkspaceWindowEvent.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScriptEngine>
 #include <QSettings>
 #include <QTextCodec>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,13 +109,38 @@ void ScriptServer::writeToken()
     QByteArray random(TokenBytes, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), TokenBytes / 4);
     mToken = random.toHex();
-    QFile file(tokenFilePath(serverPort()));
-    QFile::remove(file.fileName());
-    // Readable by the user alone before the token is in it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(mToken) != mToken.size()) {
+    const QString path = tokenFilePath(serverPort());
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(path);
+    // The folder is the user's alone, and the file is made readable by the user alone as it is
+    // created: no other user can open it at any moment, before or after the token is in it.
+    QString failure;
+    if (::chmod(folder.constData(), S_IRWXU) != 0) {
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        ::unlink(name.constData());
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            failure = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            qint64 written = 0;
+            while (written < mToken.size()) {
+                const ssize_t step = ::write(fd, mToken.constData() + written, size_t(mToken.size() - written));
+                if (step < 0 && errno == EINTR)
+                    continue;
+                if (step <= 0) {
+                    failure = QString::fromLocal8Bit(std::strerror(errno));
+                    break;
+                }
+                written += step;
+            }
+            if (::close(fd) != 0 && failure.isEmpty())
+                failure = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (!failure.isEmpty()) {
         writeLog(LogCategoryScripting, LogLevelWarning,
-            QStringLiteral("ScriptServer could not write its token file \"%1\": %2").arg(file.fileName(), file.errorString()));
+            QStringLiteral("ScriptServer could not write its token file \"%1\": %2").arg(path, failure));
     }
 }
 

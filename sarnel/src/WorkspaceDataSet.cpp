@@ -397,6 +397,8 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
         finalizeProjectMigration(this, timerName(QStringLiteral("Finalize Project Migration"), path), &progress);
     settleObjectFiles(this);
 
+    // The scripts load with the project in place, so that they see it.
+    setRootObject(root);
     mScriptSystem->reloadScripts();
     setSourceControlProvider(root->sourceControlProvider());
 

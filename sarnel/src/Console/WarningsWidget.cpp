@@ -11,6 +11,7 @@
 #include "ManagedObjectTracker.h"
 #include "ManagedRelationship.h"
 #include "ObjectGraphBatch.h"
+#include "ProjectValidator.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
@@ -112,12 +113,27 @@ QString WarningsWidget::issueText() const
                 byDescription.insert(description, object);
         }
     }
-    if (byDescription.isEmpty())
+    // Object files left out of the project because they did not decode.
+    ManagedObjectDataSetRegistry* registry = mWorkspace ? mWorkspace->dataSetRegistry() : nullptr;
+    const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
+    if (byDescription.isEmpty() && unloaded.isEmpty())
         return QStringLiteral("<span style=\"color:Gray\">No issues detected. Excellent!</span>");
     QString text = QStringLiteral("<span style=\"color:Gray\">Issues detected.</span><br /><br />");
+    if (!unloaded.isEmpty()) {
+        const QStringList lines = incompleteProjectText(unloaded).split(QLatin1Char('\n'));
+        text += QStringLiteral("&#9658; %1<br />").arg(lines.first().toHtmlEscaped());
+        for (const QString& file : lines.mid(1))
+            text += kIndent + QStringLiteral("<span style=\"color:Gray\">file: %1</span><br />").arg(file.toHtmlEscaped());
+    }
     for (ManagedObject* object : qAsConst(byDescription))
         text += issueEntry(object);
     return text;
+}
+
+void WarningsWidget::showEvent(QShowEvent* event)
+{
+    refresh();
+    QWidget::showEvent(event);
 }
 
 void WarningsWidget::refresh()

@@ -25,6 +25,10 @@ public slots:
     // Acts on a "#recover:<id>" or "#discard:<id>" link; any other link does nothing.
     void processUrl(const QUrl& url);
 
+protected:
+    // Files that failed to decode since the last refresh show when the page is shown again.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QString issueText() const;
     ManagedObject* objectWithId(const QString& idText) const;

@@ -21,9 +21,39 @@
 #include "Model.h"
 #include "ModelManager.h"
 #include "RelationshipDescription.h"
+#include "EditCommand.h"
 #include "UndoMacroScope.h"
+#include "UndoManager.h"
+
+#include <memory>
 
 namespace {
+
+// A collection's custom bindings are per-user data, whose edits are otherwise not recorded for
+// undo; adding and removing one are recorded all the same, so that undo restores a removed binding
+// together with its installation (and takes a learnt one away again).
+class RecordedCustomBindingEdit : public EditCommand
+{
+public:
+    explicit RecordedCustomBindingEdit(EditCommand* edit)
+        : mEdit(edit)
+    {
+        setText(edit->text());
+    }
+    EditCommand* clone() const override { return new RecordedCustomBindingEdit(mEdit->clone()); }
+    bool isUndoable() const override { return true; }
+    void redo() override { mEdit->redo(); }
+    void undo() override { mEdit->undo(); }
+
+private:
+    std::unique_ptr<EditCommand> mEdit;
+};
+
+void pushRecordedEdit(ManagedObject* owner, EditCommand* edit)
+{
+    if (edit)
+        UndoManager::instance()->push(owner->model(), new RecordedCustomBindingEdit(edit));
+}
 
 QByteArray relationshipName(ManagedRelationshipChangeEvent* event)
 {
@@ -157,12 +187,14 @@ QSet<ControlSurfaceCustomBinding*> ControlSurfaceCustomBindings::customBindingSe
 
 void ControlSurfaceCustomBindings::addCustomBinding(ControlSurfaceCustomBinding* binding)
 {
-    addRelationshipDestination("customBindings", binding);
+    if (ManagedRelationship* bindings = relationship("customBindings"))
+        pushRecordedEdit(this, bindings->addDestinationCommand(binding));
 }
 
 void ControlSurfaceCustomBindings::removeCustomBinding(ControlSurfaceCustomBinding* binding)
 {
-    removeRelationshipDestination("customBindings", binding);
+    if (ManagedRelationship* bindings = relationship("customBindings"))
+        pushRecordedEdit(this, bindings->removeDestinationCommand(binding));
 }
 
 ControlSurfaceCustomBinding* ControlSurfaceCustomBinding::create(const ManagedObjectFactory& factory,

@@ -113,14 +113,41 @@ ProjectScriptable::ProjectScriptable(QScriptEngine* engine, RemoteScriptSystem* 
 {
     ScriptEngineLocker locker(this);
     mModel = buildModelObject();
+    mWorkspace = QScriptValue(QScriptValue::NullValue);
+    followWorkspace();
+}
+
+QScriptValue ProjectScriptable::workspace()
+{
+    followWorkspace();
+    return mWorkspace;
+}
+
+QString ProjectScriptable::filePath()
+{
+    followWorkspace();
+    return mFilePath;
+}
+
+void ProjectScriptable::followWorkspace()
+{
+    ScriptEngineLocker locker(this);
     Workspace* project = locker.workspace();
-    mWorkspace = engine->toScriptValue(static_cast<ManagedObject*>(project));
-    updateFilePath();
-    if (project) {
-        connect(project, &Workspace::nameChanged, this, &ProjectScriptable::updateFilePath);
-        if (auto* assets = qobject_cast<MasterAssetFolder*>(project->masterAssetFolder()))
-            connect(assets, &MasterAssetFolder::assetImported, this, &ProjectScriptable::emitAudioFileImported);
+    if (project != mFollowed || (!project && !mWorkspace.isNull())) {
+        for (const QMetaObject::Connection& connection : qAsConst(mWorkspaceConnections))
+            disconnect(connection);
+        mWorkspaceConnections.clear();
+        mFollowed = project;
+        mWorkspace = project ? locker.engine()->toScriptValue(static_cast<ManagedObject*>(project))
+                             : QScriptValue(QScriptValue::NullValue);
+        if (project) {
+            mWorkspaceConnections << connect(project, &Workspace::nameChanged, this, &ProjectScriptable::updateFilePath);
+            if (auto* assets = qobject_cast<MasterAssetFolder*>(project->masterAssetFolder()))
+                mWorkspaceConnections
+                    << connect(assets, &MasterAssetFolder::assetImported, this, &ProjectScriptable::emitAudioFileImported);
+        }
     }
+    updateFilePath();
 }
 
 QScriptValue ProjectScriptable::buildModelObject()

@@ -2,10 +2,13 @@
 
 #include "Scripting/Scriptable.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 class Asset;
 class ManagedObject;
+class Workspace;
 
 // `sarnel.project`: the open project for scripts. It saves, builds and exports GUIDs, finds and
 // creates objects, imports audio files and describes the schema (`model`).
@@ -13,14 +16,16 @@ class ProjectScriptable : public Scriptable
 {
     Q_OBJECT
     Q_PROPERTY(QScriptValue model READ model CONSTANT)
-    Q_PROPERTY(QScriptValue workspace READ workspace CONSTANT)
+    Q_PROPERTY(QScriptValue workspace READ workspace)
     Q_PROPERTY(QString filePath READ filePath NOTIFY filePathChanged)
 public:
     explicit ProjectScriptable(QScriptEngine* engine, RemoteScriptSystem* remoteSystem = nullptr);
 
     QScriptValue model() const { return mModel; }
-    QScriptValue workspace() const { return mWorkspace; }
-    QString filePath() const { return mFilePath; }
+    // The data set's project as it is now: a project opened after the scripts were loaded (as the
+    // command line and the windowed tool open one) is the one scripts see.
+    QScriptValue workspace();
+    QString filePath();
 
 public slots:
     bool save();
@@ -41,8 +46,13 @@ private slots:
 
 private:
     QScriptValue buildModelObject();
+    // Follows the data set's current project: its script value and the signals that update the
+    // file path and report imported audio files.
+    void followWorkspace();
 
     QScriptValue mModel;
     QScriptValue mWorkspace;
+    QPointer<Workspace> mFollowed;
+    QList<QMetaObject::Connection> mWorkspaceConnections;
     QString mFilePath;
 };

@@ -16,6 +16,7 @@
 #include <QScriptEngine>
 
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -82,6 +83,20 @@ QStringList SystemScriptable::backtrace()
     return frames;
 }
 
+namespace {
+
+// A script run from the command line prints where the run's other output goes (already logged
+// in the category Scripting).
+void printToTerminal(const QString& text)
+{
+    if (!isCommandLineMode())
+        return;
+    std::puts(text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
 bool SystemScriptable::verbose(const QString& text)
 {
     writeLog(LogCategoryScripting, LogLevelVerbose, text);
@@ -93,6 +108,7 @@ bool SystemScriptable::print(const QString& text)
 {
     writeLog(LogCategoryScripting, LogLevelInformation, text);
     ScriptServer::instance()->printLog(text);
+    printToTerminal(text);
     return true;
 }
 
@@ -100,6 +116,7 @@ bool SystemScriptable::warn(const QString& text)
 {
     writeLog(LogCategoryScripting, LogLevelWarning, text);
     ScriptServer::instance()->printWarning(text);
+    printToTerminal(QStringLiteral("Warning: %1").arg(text));
     return true;
 }
 
@@ -107,6 +124,7 @@ bool SystemScriptable::error(const QString& text)
 {
     writeLog(LogCategoryScripting, LogLevelError, text);
     ScriptServer::instance()->printError(text);
+    printToTerminal(QStringLiteral("Error: %1").arg(text));
     return true;
 }
 

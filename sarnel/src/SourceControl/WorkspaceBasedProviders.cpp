@@ -14,15 +14,15 @@ unsigned int WorkspaceBasedSourceControlProvider::determineFileMapping(const QSt
 unsigned int WorkspaceBasedSourceControlProvider::setUpWorkspace(
     const QString& rootFolder, const QString& repositoryLocation)
 {
-    mRepositoryLocation = repositoryLocation;
+    setPropertyValue("repositoryLocation", repositoryLocation);
     setWorkspaceRoot(rootFolder);
     return 0;
 }
 
 unsigned int WorkspaceBasedSourceControlProvider::setWorkspaceRoot(const QString& folder)
 {
-    if (mWorkspaceRoot != folder) {
-        mWorkspaceRoot = folder;
+    if (stringPropertyValue("workspaceRoot") != folder) {
+        setPropertyValue("workspaceRoot", folder);
         emit workspaceRootUpdated();
     }
     return 0;

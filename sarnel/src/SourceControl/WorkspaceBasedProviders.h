@@ -15,7 +15,7 @@ public:
     // Records the repository location, then makes the folder the workspace root.
     virtual unsigned int setUpWorkspace(const QString& rootFolder, const QString& repositoryLocation);
     // The workspace's root folder as the server records it; empty when there is none.
-    virtual QString clientWorkspaceRoot() const { return mWorkspaceRoot; }
+    virtual QString clientWorkspaceRoot() const { return stringPropertyValue("workspaceRoot"); }
     virtual unsigned int setWorkspaceRoot(const QString& folder);
     virtual bool hasWorkspace() const { return false; }
     // The second part of generated workspace names.
@@ -26,15 +26,14 @@ public:
     virtual unsigned int createNamedWorkspace(
         const QString& name, const QString& rootFolder, const QString& repositoryLocation);
 
-    QString repositoryLocation() const { return mRepositoryLocation; }
+    // Per-user properties of the provider, kept with the project's per-user data.
+    QString repositoryLocation() const { return stringPropertyValue("repositoryLocation"); }
 
 signals:
     void filesMapping(const QStringList& mappedFiles, const QStringList& unmappedFiles);
     void workspaceRootUpdated();
 
 private:
-    QString mWorkspaceRoot;
-    QString mRepositoryLocation;
     bool mWorkspaceGenerated = false;
 };
 

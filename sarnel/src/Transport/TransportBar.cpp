@@ -392,36 +392,43 @@ void TransportBar::toggleRecording()
         mRecordButton->setChecked(shown->isRecording());
         return;
     }
-    // A profiler window without a session: a new one, made, filed and named in one step, opens
-    // in the window.
+    // A profiler window without a session: a new one opens in the window and records.
     auto* window = qobject_cast<WorkspaceWindow*>(this->window());
     Workspace* project = window ? window->workspace() : nullptr;
     ManagedObject* folder = project ? project->relationshipDestinations("profilerSessionFolder").value(0) : nullptr;
     Entity* entity = folder && folder->model() ? folder->model()->entity(QStringLiteral("ProfilerSession")) : nullptr;
     if (!entity)
         return;
-    ManagedObjectPtr session;
-    {
-        UndoMacroScope macro(tr("New Session"));
-        session = ManagedObjectFactory(folder->model()).create(*entity, QUuid::createUuid());
-        if (!session) {
-            macro.cancel();
-            return;
-        }
-        QStringList names;
-        for (ManagedObject* item : folder->relationshipDestinations("items")) {
-            if (item->entity() == entity)
-                names << item->stringPropertyValue("name");
-        }
-        folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session.data());
-        if (auto* profiled = qobject_cast<ProfilerSession*>(session.data()))
-            profiled->setUpNewSession(project);
-        session->setPropertyValue(
-            "name", makeUniqueName(tr("New Session"), names, QStringLiteral("%1 (%2)")));
+    // Making, filing, naming and the recording's start (its marker) are one undo step.
+    UndoMacroScope macro(tr("New Session"));
+    const ManagedObjectPtr session = ManagedObjectFactory(folder->model()).create(*entity, QUuid::createUuid());
+    if (!session) {
+        macro.cancel();
+        return;
     }
+    QStringList names;
+    for (ManagedObject* item : folder->relationshipDestinations("items")) {
+        if (item->entity() == entity)
+            names << item->stringPropertyValue("name");
+    }
+    folder->insertRelationshipDestination("items", folder->relationshipDestinations("items").size(), session.data());
+    auto* made = qobject_cast<ProfilerSession*>(session.data());
+    if (made)
+        made->setUpNewSession(project);
+    session->setPropertyValue("name", makeUniqueName(tr("New Session"), names, QStringLiteral("%1 (%2)")));
     OpenInWindowCommand open(session.data(), WorkspaceWindowEventScope(window, session.data()));
-    if (open.canExecute())
-        open.execute();
+    if (!open.canExecute())
+        return;
+    open.execute();
+    // Opened, the session records: its twin starts recording, which also plays it.
+    RuntimeEvent* twin = made ? made->runtimeEvent() : nullptr;
+    if (!twin)
+        return;
+    connect(made, &ProfilerSession::recordingChanged, mRecordButton, &QAbstractButton::setChecked,
+        Qt::UniqueConnection);
+    if (!twin->isRecording())
+        twin->toggleRecording();
+    mRecordButton->setChecked(made->isRecording());
 }
 
 void TransportBar::showEvent(QShowEvent* event)

@@ -9,6 +9,7 @@
 #include "qt_start_up_leaks.h"
 #include "AppStyleProperties.h"
 #include "Log.h"
+#include "MessageBoxInterceptor.h"
 #include "LoggingHistory.h"
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
@@ -20,9 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -147,6 +151,42 @@ TEST(ApplicationInstanceTest, ClosingTheLastProjectEndsTheApplication)
     EXPECT_EQ(app->exitCode(), 0);
     // Its sound stops at once; the rest of the project goes with the process.
     EXPECT_EQ(lastSoundStops.count(), 1);
+}
+
+// A second start hands the running tool a project that does not exist: the tool says so as a
+// fresh start does, instead of dropping it unseen.
+TEST(ApplicationInstanceTest, AHandedOverProjectThatDoesNotExistIsReportedAsAFreshStartReportsIt)
+{
+    class Recording : public MessageBoxInterceptor
+    {
+    public:
+        int answerMessageBox(QMessageBox* box) override
+        {
+            texts << box->text();
+            return int(QMessageBox::Ok);
+        }
+        QStringList texts;
+    } boxes;
+    Application* app = Application::instance();
+    ASSERT_NE(app, nullptr);
+    if (!app->isSingleInstanceServerListening())
+        ASSERT_TRUE(app->claimSingleInstance());
+    loadProjectModel();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missing = QDir(folder.path()).filePath(QStringLiteral("Missing.kavro"));
+
+    QLocalSocket second;
+    second.connectToServer(app->singleInstanceKey());
+    ASSERT_TRUE(second.waitForConnected(10000));
+    second.write(QStringLiteral("-launchWorkspace \"%1\"").arg(missing).toUtf8());
+    ASSERT_TRUE(second.waitForBytesWritten(10000));
+    second.disconnectFromServer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000)) << "the project was dropped unseen";
+    EXPECT_TRUE(boxes.texts.first().startsWith(QStringLiteral("The project \"%1\" could not be located.").arg(missing)))
+        << boxes.texts.first().toStdString();
+    EXPECT_TRUE(AppController::instance()->windowControllers().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 } // namespace

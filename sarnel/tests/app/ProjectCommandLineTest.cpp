@@ -4,6 +4,7 @@
 #include "CommandLineRunner.h"
 #include "MessageBoxInterceptor.h"
 #include "ProjectTestSupport.h"
+#include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ protected:
         WorkspaceDataSet created;
         ASSERT_NE(created.workspace(), nullptr);
         ASSERT_TRUE(created.saveAs(projectFile()));
+        masterEventFolderId = created.workspace()->masterEventFolder()->id().toString();
     }
 
     QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
@@ -49,6 +51,7 @@ protected:
         return runCommandLineTool(kCli, userData.path(), runtime.path(), arguments);
     }
 
+    QString masterEventFolderId;
     QTemporaryDir userData;
     QTemporaryDir runtime;
     QTemporaryDir folder;
@@ -177,6 +180,29 @@ TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
             << result.out.toStdString();
         EXPECT_FALSE(result.out.contains(QStringLiteral("Validating project"))) << "the run ended at the script";
     }
+}
+
+// A script run from the command line sees the project it runs in, and what it prints reaches the
+// terminal.
+TEST_F(ProjectCommandLineTest, TheScriptSeesItsProjectAndPrintsToTheTerminal)
+{
+    const QDir dir(folder.path());
+    const QString marker = dir.filePath(QStringLiteral("seen.txt"));
+    QFile script(dir.filePath(QStringLiteral("reading.js")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("var folder = sarnel.project.workspace.masterEventFolder;"
+                 "var f = sarnel.system.getFile('" + marker.toUtf8() + "'); f.open(sarnel.system.openMode.WriteOnly);"
+                 "f.writeText([folder.entity, folder.id, sarnel.project.filePath].join('|')); f.close();"
+                 "sarnel.system.print('printed by the script');");
+    script.close();
+
+    const Result result = runCli({ QStringLiteral("-script"), script.fileName(), projectFile() });
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    QFile written(marker);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << result.out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(written.readAll()).toStdString(),
+        QStringLiteral("MasterEventFolder|%1|%2").arg(masterEventFolderId, projectFile()).toStdString());
+    EXPECT_TRUE(result.out.contains(QStringLiteral("printed by the script\n"))) << result.out.toStdString();
 }
 
 TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChangeNothing)

@@ -2,6 +2,15 @@
 // progress, and fails with one error naming the files that hold invalid objects.
 #include "BuildTestProject.h"
 #include "ProjectTestSupport.h"
+#include "../persistence/PersistenceTestSupport.h"
+#include "AppController.h"
+#include "Console/WarningsWidget.h"
+#include "ModalWatcher.h"
+#include "UndoMacroScope.h"
+#include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceWindowController.h"
+#include "WorkspaceWindowEvent.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
@@ -12,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include "QueuedSignalLog.h"
+#include <QAction>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 namespace {
 
@@ -225,4 +237,87 @@ TEST_F(ProjectValidatorTest, HandingCheckedFilesBackLeavesEveryFileUnmodifiedAnd
     for (auto it = opened.cbegin(); it != opened.cend(); ++it)
         EXPECT_EQ(handedBack.value(it.key()).join(QLatin1Char('\n')).toStdString(), it.value().join(QLatin1Char('\n')).toStdString())
             << it.key().toStdString();
+}
+
+// The windowed tool on a project one of whose event files was cut in half: the open names the
+// file, File > Validate Project and the console's Validation page report the project incomplete
+// naming it, as the command line does, and saving another edit leaves the cut file as it is.
+TEST_F(ProjectValidatorTest, AFileThatDoesNotDecodeMakesTheWindowedToolSayTheProjectIsIncomplete)
+{
+    const QDir project(folder.path());
+    const QStringList events = QDir(project.filePath(QStringLiteral("Metadata/Event"))).entryList(QDir::Files);
+    ASSERT_EQ(events.size(), 1);
+    const QString cutFile = project.filePath(QStringLiteral("Metadata/Event/") + events.first());
+    QByteArray cut;
+    {
+        QFile file(cutFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        cut = file.readAll().left(int(file.size() / 2));
+        ASSERT_TRUE(file.resize(0));
+        ASSERT_EQ(file.write(cut), cut.size());
+    }
+    const QString incomplete = QStringLiteral("The project is incomplete: these object files could not be loaded:\n") + cutFile;
+    const auto triggerAction = [](QWidget* window, const QString& text) {
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == text && action->isEnabled()) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    persistence_test::RecordingInterceptor boxes;
+    QStringList plainBoxes;
+    AppController* app = AppController::instance();
+    WorkspaceWindowController* controller = nullptr;
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                plainBoxes << box->text();
+                box->accept();
+            }
+        });
+        controller = app->openWorkspaceFile(projectFile(), true);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_FALSE(boxes.texts.isEmpty()) << "the open says nothing";
+        EXPECT_TRUE(boxes.texts.last().startsWith(incomplete + QStringLiteral("\n\n"))) << boxes.texts.last().toStdString();
+        boxes.texts.clear();
+
+        WorkspaceWindow* window = controller->windows().value(0);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(triggerAction(window, QStringLiteral("Validate Project...")));
+    }
+    EXPECT_EQ(boxes.texts, QStringList({ incomplete })) << plainBoxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(plainBoxes.contains(QStringLiteral("No errors were found in the project.")));
+
+    Workspace* workspace = controller->workspace();
+    sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace), WorkspaceWindowEventRequest::OpenWindow,
+        WorkspaceWindow::Console, QVariantMap());
+    WorkspaceWindow* console = controller->windows(WorkspaceWindow::Console).value(0);
+    ASSERT_NE(console, nullptr);
+    auto* page = console->findChild<WarningsWidget*>();
+    ASSERT_NE(page, nullptr);
+    const QString shown = page->issueView()->toPlainText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("No issues detected"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("The project is incomplete"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(cutFile)) << shown.toStdString();
+
+    // Another edit, saved through the menu: it reaches its file; the cut file keeps its bytes.
+    const QString masterFolderFile = controller->workspace()->masterEventFolder()->fileMapper()->absoluteFilePath();
+    {
+        UndoMacroScope edit(QStringLiteral("Rename Folder"));
+        workspace->masterEventFolder()->setPropertyValue("name", QStringLiteral("Renamed Events"));
+    }
+    ASSERT_TRUE(triggerAction(controller->windows().value(0), QStringLiteral("Save")));
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges());
+    QFile saved(masterFolderFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("Renamed Events"));
+    QFile kept(cutFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), cut);
+
+    EXPECT_TRUE(app->closeAllWorkspaces());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

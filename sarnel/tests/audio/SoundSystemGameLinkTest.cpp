@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -574,5 +575,18 @@ TEST_F(SoundSystemGameInstrumentTest, ALinkedGameIsRecordedAndTheToolsOwnRuntime
     // Only the game's one instance, though the tool's audition played all along.
     EXPECT_EQ(data.events()[event->id()].instances.size(), 1);
     EXPECT_FALSE(data.global().cpuDsp.isEmpty());
+    // The game's buses and output are recorded too: level series of its buses and an audio capture
+    // of its mix.
+    EXPECT_FALSE(data.buses().isEmpty()) << "no bus of the game was recorded";
+    bool levels = false;
+    for (const ProfilerBusData& bus : data.buses())
+        levels = levels || (!bus.peakLevel.isEmpty() && !bus.rmsLevel.isEmpty());
+    EXPECT_TRUE(levels) << "no level series of the game's buses";
+    ASSERT_FALSE(data.audioCaptures().isEmpty()) << "the game's output was not captured";
+    ProfilerAudioCapture* capture = data.audioCaptures().first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !capture->isWriting(); }, 30000));
+    EXPECT_GT(capture->frameCount(), 0);
+    EXPECT_GE(capture->channelCount(), 1);
+    EXPECT_TRUE(QFileInfo(folder.filePath(capture->name())).size() > 44) << "the capture file holds no audio";
     twin->releaseEventInstance();
 }

@@ -10,6 +10,7 @@
 #include "Model.h"
 #include "SurfaceTestSupport.h"
 #include "UndoMacroScope.h"
+#include "UndoStack.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -212,12 +213,27 @@ TEST_F(SurfaceTest, CustomBindingsAreInstalledExactlyWhileInTheirCollection)
     EXPECT_FALSE(binding->isConnected());
     EXPECT_TRUE(bindings->customBindingSet().isEmpty());
 
-    // Per-user edits are not recorded for undo, so adding it back is what restores it.
-    bindings->addCustomBinding(custom);
+    // Undo of the removal re-installs the binding; redo removes it again.
+    UndoStack* stack = project->dataSet()->undoStack();
+    ASSERT_GE(stack->count(), 1);
+    EXPECT_EQ(stack->text(stack->count() - 1), QStringLiteral("Unbind"));
+    stack->undo();
     EXPECT_EQ(added.count(), 2);
     EXPECT_TRUE(binding->isInstalled());
     EXPECT_TRUE(binding->isConnected());
     EXPECT_EQ(bindings->customBindingSet(), QSet<ControlSurfaceCustomBinding*>{custom});
+    stack->redo();
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_FALSE(binding->isInstalled());
+    EXPECT_TRUE(bindings->customBindingSet().isEmpty());
+    // Undo of the learning, after that of the removal, takes the binding away.
+    ASSERT_GE(stack->count(), 2);
+    EXPECT_EQ(stack->text(stack->count() - 2), QStringLiteral("Learn Binding"));
+    stack->undo();
+    EXPECT_TRUE(binding->isInstalled());
+    stack->undo();
+    EXPECT_TRUE(bindings->customBindingSet().isEmpty());
+    EXPECT_FALSE(binding->isInstalled());
 }
 
 TEST_F(SurfaceTest, ACustomBindingSwitchesOffTheBuiltInBindingOfTheSameControl)

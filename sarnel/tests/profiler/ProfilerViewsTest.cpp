@@ -2,6 +2,8 @@
 // view, the API command list, the radars, the snapshot activity list and the session browser.
 #include "ProfilerViewTestSupport.h"
 
+#include <algorithm>
+
 #include "Browser/BrowserWidget.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Browser/FilteringTreeView.h"
@@ -26,6 +28,7 @@
 #include "Panels/ProfilerSnapshotsWidget.h"
 #include "Panels/ProfilerWorldRadar.h"
 #include "Panels/PropertiesOverviewWidget.h"
+#include "Panels/UserPropertyEditor.h"
 #include "Profiler/ProfilerBrowserController.h"
 #include "Profiler/ProfilerCommandDataWidget.h"
 #include "Profiler/ProfilerDeckWidget.h"
@@ -291,6 +294,25 @@ TEST_F(ProfilerWindowTest, TheSessionEditorShowsTheSessionsRowsAndTheBrowserList
     const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
         session->stringPropertyValue("name"), 1, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
+}
+
+// The profiler window's properties pane shows a session's notes and tags but no user properties,
+// which a session does not carry; the same editor shows them for an event.
+TEST_F(ProfilerWindowTest, ThePropertiesPaneHidesUserPropertiesForASession)
+{
+    showSession();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QList<UserPropertyEditor*> editors = view->propertiesOverview()->findChildren<UserPropertyEditor*>();
+    ASSERT_FALSE(editors.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::none_of(editors.cbegin(), editors.cend(), [&](UserPropertyEditor* editor) { return editor->isVisibleTo(&window); });
+    }, 10000)) << "user properties offered for a session";
+    UserPropertyEditor* editor = editors.first();
+    editor->setEvent(footstep);
+    EXPECT_TRUE(editor->isVisibleTo(&window)) << "the editor shows an event's user properties";
+    editor->setEvent(session);
+    EXPECT_FALSE(editor->isVisibleTo(&window));
 }
 
 // The transport's summary reads the shown session's master-bus values at the timeline's playhead.

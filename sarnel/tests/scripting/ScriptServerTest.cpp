@@ -16,8 +16,16 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <QDir>
+
+#include <thread>
+
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,7 +44,58 @@ quint16 freePort()
     return ntohs(address.sin_port);
 }
 
-// Starts the process's one server before any test, with its token in a folder of its own.
+// What a watcher saw of the token file while the server started: the file opened the moment it
+// appeared, its mode then, and whether its mode changed afterwards.
+struct TokenFileWatch
+{
+    bool created = false;
+    bool written = false;
+    int modeAtCreation = -1;
+    int attributeChanges = 0;
+};
+
+// Watches the folder until the file of the name is closed after writing, or five seconds pass.
+TokenFileWatch watchTokenFile(int notify, const QByteArray& name)
+{
+    TokenFileWatch watch;
+    const QByteArray path = name;
+    const QByteArray base = QFileInfo(QString::fromLocal8Bit(name)).fileName().toLocal8Bit();
+    alignas(inotify_event) char buffer[4096];
+    pollfd waiting { notify, POLLIN, 0 };
+    while (!watch.written && ::poll(&waiting, 1, 5000) > 0) {
+        const ssize_t length = ::read(notify, buffer, sizeof(buffer));
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->len == 0 || base != event->name)
+                continue;
+            if (event->mask & IN_CREATE) {
+                watch.created = true;
+                const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                struct stat status {};
+                if (fd >= 0 && ::fstat(fd, &status) == 0)
+                    watch.modeAtCreation = int(status.st_mode & 07777);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            if (watch.created && (event->mask & IN_ATTRIB))
+                ++watch.attributeChanges;
+            if (watch.created && (event->mask & IN_CLOSE_WRITE))
+                watch.written = true;
+        }
+    }
+    return watch;
+}
+
+int folderMode(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// Starts the process's one server before any test, with its token in a folder of its own. The
+// folder is there already, as an earlier run leaves it (with the default mode), and a watcher opens
+// the token file the moment it appears.
 class ScriptServerEnvironment : public ::testing::Environment
 {
 public:
@@ -45,17 +104,30 @@ public:
         ASSERT_TRUE(folder.isValid());
         qputenv("LOCALAPPDATA", folder.path().toUtf8());
         port = freePort();
+        tokenFile = ScriptServer::tokenFilePath(port);
+        const QString tokenFolder = QFileInfo(tokenFile).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(tokenFolder));
+        ASSERT_EQ(::chmod(QFile::encodeName(tokenFolder).constData(), 0755), 0);
+        const int notify = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(notify, 0);
+        ASSERT_GE(::inotify_add_watch(notify, QFile::encodeName(tokenFolder).constData(), IN_CREATE | IN_ATTRIB | IN_CLOSE_WRITE), 0);
+        std::thread watcher([&, notify] { watch = watchTokenFile(notify, QFile::encodeName(tokenFile)); });
         ASSERT_TRUE(CommandLine::instance().parse(
             { QStringLiteral("zevosarnel"), QStringLiteral("-script-server-port"), QString::number(port) }));
-        ASSERT_TRUE(ScriptServer::instance()->isListening());
+        const bool listening = ScriptServer::instance()->isListening();
+        watcher.join();
+        ::close(notify);
+        folderModeAfterStart = folderMode(tokenFolder);
+        ASSERT_TRUE(listening);
         ASSERT_EQ(ScriptServer::instance()->serverPort(), port);
-        tokenFile = ScriptServer::tokenFilePath(port);
         CommandLine::instance().parse({ QStringLiteral("zevosarnel") });
     }
 
     QTemporaryDir folder;
     quint16 port = 0;
     QString tokenFile;
+    TokenFileWatch watch;
+    int folderModeAfterStart = -1;
 };
 
 ScriptServerEnvironment* const environment =
@@ -151,6 +223,18 @@ TEST(ScriptServerTokenTest, TheTokenFileIsFreshHexAndForTheUserAlone)
     EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(ScriptServer::instance()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+// The token file is the user's alone at every moment: its mode is 0600 when another process opens
+// it the instant it appears, it never changes afterwards, and the folder around it is private.
+TEST(ScriptServerTokenTest, TheTokenFileIsPrivateFromItsFirstByteInAPrivateFolder)
+{
+    const TokenFileWatch& watch = environment->watch;
+    ASSERT_TRUE(watch.created);
+    ASSERT_TRUE(watch.written);
+    EXPECT_EQ(watch.modeAtCreation, 0600);
+    EXPECT_EQ(watch.attributeChanges, 0) << "the mode was set after the file existed";
+    EXPECT_EQ(environment->folderModeAfterStart, 0700);
 }
 
 TEST_F(ScriptServerTest, ExchangesOfTheLineProtocol)

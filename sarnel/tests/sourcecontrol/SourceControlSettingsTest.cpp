@@ -4,6 +4,10 @@
 #include "Entity.h"
 #include "ManagedObjectFactory.h"
 #include "Model.h"
+#include "ManagedObjectTracker.h"
+#include "Workspace/ValidationIndicator.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceWindowController.h"
 #include "ModelManager.h"
 
 #include <QSignalSpy>
@@ -20,6 +24,7 @@
 #include "SourceControl/Tfs/TfsProvider.h"
 #include "Workspace.h"
 #include "UndoStack.h"
+#include "UnitOfWork.h"
 #include "Workspace/PreferencesDialog.h"
 
 #include <QCheckBox>
@@ -277,4 +282,70 @@ TEST_F(SourceControlSettingsTest, ClosingThePreferencesWritesTheProjectsPerUserD
     auto* provider = qobject_cast<TfsProvider*>(reopened.currentSourceControlProvider());
     ASSERT_NE(provider, nullptr);
     EXPECT_EQ(provider->serverURL(), QStringLiteral("build-host"));
+}
+
+// The providers a source-control page makes for itself (the preferences', the depot dialog's)
+// count as objects outside the project while the page lives; once it is gone the window's
+// "Validation Required" badge goes too.
+TEST_F(SourceControlSettingsTest, TheValidationBadgeGoesWithTheProvidersOfASourceControlPage)
+{
+    auto* project = new WorkspaceDataSet(nullptr);
+    ASSERT_NE(project->workspace(), nullptr);
+    std::unique_ptr<WorkspaceWindowController> controller(new WorkspaceWindowController(project));
+    WorkspaceWindow* window = controller->windows().value(0);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* badge = window->findChild<ValidationIndicator*>();
+    ASSERT_NE(badge, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !badge->isVisible(); }, 10000));
+    const std::function<void()> pages[] = {
+        [&] {
+            PreferencesDialog dialog(project);
+            dialog.show();
+            QCoreApplication::processEvents();
+            dialog.reject();
+        },
+        [&] {
+            SourceControlSettings page(project, QString(), SourceControlSettings::DepotDialogMode);
+            QCoreApplication::processEvents();
+        },
+    };
+    int index = 0;
+    for (const auto& open : pages) {
+        SCOPED_TRACE(index++);
+        open();
+        EXPECT_TRUE(ManagedObjectTracker::trackedObjects(project->model()).isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !badge->isVisible(); }, 10000)) << "the badge stays";
+    }
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A workspace-based provider's repository location and workspace root are per-user properties:
+// the project's per-user data keeps them, and the project opens with them again.
+TEST_F(SourceControlSettingsTest, TheRepositoryLocationAndWorkspaceRootAreKeptWithTheProjectsPerUserData)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString projectFile = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
+    ASSERT_TRUE(dataSet->saveAs(projectFile));
+    ManagedObjectPtr made = TfsProvider::create(ManagedObjectFactory(dataSet->model()), QUuid::createUuid());
+    auto* tfs = qobject_cast<TfsProvider*>(made.data());
+    ASSERT_NE(tfs, nullptr);
+    tfs->setServerURL(QStringLiteral("build-host"));
+    dataSet->setSourceControlProvider(tfs);
+    tfs->setUpWorkspace(folder.path(), QStringLiteral("$/Game/Audio"));
+    tfs->WorkspaceBasedSourceControlProvider::setWorkspaceRoot(folder.path());
+    EXPECT_EQ(tfs->repositoryLocation(), QStringLiteral("$/Game/Audio"));
+    EXPECT_EQ(tfs->stringPropertyValue("repositoryLocation"), QStringLiteral("$/Game/Audio"));
+    EXPECT_EQ(tfs->stringPropertyValue("workspaceRoot"), folder.path());
+    dataSet->unitOfWork()->commitTransientFiles();
+
+    WorkspaceDataSet reopened(projectFile, nullptr);
+    ASSERT_NE(reopened.workspace(), nullptr);
+    auto* kept = qobject_cast<TfsProvider*>(reopened.currentSourceControlProvider());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->repositoryLocation(), QStringLiteral("$/Game/Audio"));
+    EXPECT_EQ(kept->stringPropertyValue("workspaceRoot"), folder.path());
 }

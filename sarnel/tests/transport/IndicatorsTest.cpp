@@ -9,6 +9,8 @@
 #include "Framework/SimpleButton.h"
 #include "ManagedObjectTracker.h"
 #include "SquishHelper.h"
+#include "ProfilerSession.h"
+#include "Profiler/ProfilerSessionData.h"
 #include "Transport/TransportBar.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
@@ -111,11 +113,14 @@ TEST_F(IndicatorWindowTest, TheValidationIndicatorShowsWhileInvalidObjectsAreTra
     ManagedObjectPtr stray(model->entity(QStringLiteral("Tag"))->createInstance(QUuid::createUuid()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }));
 
-    // While an undo runs the check waits for a later turn of the event loop.
+    // The badge goes with the object it counted.
     stray = nullptr;
-    QCoreApplication::processEvents();
     ASSERT_TRUE(ManagedObjectTracker::trackedObjects(model).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !indicator->isVisible(); }));
+
+    // While an undo runs the check waits for a later turn of the event loop.
     ManagedObjectPtr again(model->entity(QStringLiteral("Tag"))->createInstance(QUuid::createUuid()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isVisible(); }));
     {
         UndoMacroScope busy(QStringLiteral("Rename Folder"));
         indicator->updateVisibility();
@@ -216,4 +221,46 @@ TEST_F(IndicatorWindowTest, RecordWithoutASessionMakesOneUndoableNewSession)
     stack->undo();
     EXPECT_EQ(names(), before);
     delete bar;
+}
+
+// Record in a profiler window that shows no session makes a session, opens it in the window and
+// records into it: the session's recorded time advances and the button shows the recording.
+TEST_F(IndicatorWindowTest, RecordInAnEmptyProfilerWindowOpensANewSessionAndRecordsIt)
+{
+    WorkspaceWindowController* controller = openProject();
+    send(controller, WorkspaceWindowEventRequest::OpenWindow, WorkspaceWindow::Profiler);
+    WorkspaceWindow* window = controller->windows(WorkspaceWindow::Profiler).value(0);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* bar = window->findChild<TransportBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->recordButton()->isVisible(); }, 10000));
+    ManagedObject* sessions = controller->workspace()->relationshipDestinations("profilerSessionFolder").value(0);
+    ASSERT_NE(sessions, nullptr);
+    const int before = sessions->relationshipDestinations("items").size();
+
+    QTest::mouseClick(bar->recordButton(), Qt::LeftButton);
+    ASSERT_EQ(sessions->relationshipDestinations("items").size(), before + 1);
+    auto* session = qobject_cast<ProfilerSession*>(sessions->relationshipDestinations("items").last());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->stringPropertyValue("name"), "New Session");
+    ASSERT_TRUE(session->isRecording());
+    EXPECT_TRUE(bar->recordButton()->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->sessionData()->endTime() > 0.1; }, 10000))
+        << "the recorded time stays at " << session->sessionData()->endTime();
+    const double first = session->sessionData()->endTime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->sessionData()->endTime() > first; }, 10000));
+
+    // Record again stops the recording of the session the window now shows.
+    QTest::mouseClick(bar->recordButton(), Qt::LeftButton);
+    EXPECT_FALSE(session->isRecording());
+    EXPECT_FALSE(bar->recordButton()->isChecked());
+    EXPECT_EQ(sessions->relationshipDestinations("items").size(), before + 1) << "no second session";
+    // One undo removes the session with its recording's marker.
+    UndoStack* stack = controller->workspace()->dataSet()->undoStack();
+    ASSERT_GE(stack->count(), 1);
+    EXPECT_EQ(stack->text(stack->count() - 1), "New Session");
+    stack->undo();
+    EXPECT_EQ(sessions->relationshipDestinations("items").size(), before);
 }

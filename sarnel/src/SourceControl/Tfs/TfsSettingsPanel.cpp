@@ -2,6 +2,7 @@
 
 #include "ExtendedMessageBox.h"
 #include "ManagedObjectFactory.h"
+#include "SourceControl/Tfs/TfsCom.h"
 #include "SourceControl/Tfs/TfsProvider.h"
 
 #include <QComboBox>
@@ -16,6 +17,17 @@
 namespace
 {
 const QString RetrievingDescription = QStringLiteral("Retrieving workspace information from the server...");
+
+// The failure to create the server's client component on a computer without it, as an operation
+// reports it (logged as it is); the panel says what the designer can do about it.
+QString hintForError(const QString& error)
+{
+    const QString missing = QStringLiteral("Error code: %1").arg(qint32(TfsCom::REGDB_E_CLASSNOTREG));
+    if (error.startsWith(QLatin1String("Failed to initialize TFS COM interface")) && error.endsWith(missing))
+        return QStringLiteral("The Team Foundation Server client is not installed on this computer, so the server "
+                              "cannot be reached. Install the client, or choose another integration type.");
+    return error;
+}
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
@@ -331,7 +343,7 @@ void TfsSettingsPanel::isWorkspaceValidForProject(const QStringList& mapped, con
 
 void TfsSettingsPanel::updateAssistantHint(const QString& error)
 {
-    QString hint = error;
+    QString hint = hintForError(error);
     if (hint.isEmpty()) {
         if (!editedProvider()->isInitialized())
             hint = RetrievingDescription;

@@ -1,6 +1,8 @@
 #include "TfsProviderSupport.h"
 
 #include "MessageBoxInterceptor.h"
+#include "SourceControl/Tfs/TfsAccess.h"
+#include "SourceControl/Tfs/TfsCom.h"
 #include "SourceControl/Tfs/TfsSettingsPanel.h"
 
 #include <QComboBox>
@@ -139,6 +141,23 @@ TEST_F(TfsSettingsPanelTest, TheProtocolSwitchesTheStandardPortsOnly)
     type(child<QLineEdit>("pathEdit"), QStringLiteral("Collection"));
     EXPECT_TRUE(panel->apply());
     EXPECT_EQ(provider->composedServerUrl(), QStringLiteral("https://tfs:0/Collection"));
+}
+
+// On a computer without the server's client component every request fails to create it: the
+// hint says so in words a designer can act on, not as the component's error code.
+TEST_F(TfsSettingsPanelTest, WithoutTheClientComponentTheHintSaysItIsNotInstalled)
+{
+    TfsCom::unregisterClassFactory(TfsCom::CLSID_TfsAccess);
+    open();
+    QSignalSpy errors(edited, &SourceControlProvider::errorOccurred);
+    type(child<QLineEdit>("serverEdit"), QStringLiteral("tfs"));
+    click(button(QStringLiteral("Use an existing workspace")));
+    ASSERT_TRUE(errors.count() > 0 || errors.wait(5000)) << "no request failed";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(errors.first().first().toString().endsWith(QStringLiteral("Error code: -2147221164")))
+        << errors.first().first().toString().toStdString();
+    EXPECT_EQ(hint(), QStringLiteral("The Team Foundation Server client is not installed on this computer, so the "
+                                     "server cannot be reached. Install the client, or choose another integration type."));
 }
 
 TEST_F(TfsSettingsPanelTest, HintsFollowTheirOrderAndNeverFailValidation)
