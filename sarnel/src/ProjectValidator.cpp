@@ -183,8 +183,10 @@ bool ProjectValidatorCommandLine::validate()
     while (!mDone)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     mValidator->thread()->wait();
-    printCommandLineText(tr("Project validation completed successfully."));
-    return mValidator->result();
+    // A run that found errors is not reported as a success.
+    const bool valid = mValidator->result();
+    printCommandLineText(valid ? tr("Project validation completed successfully.") : tr("Project validation found errors."));
+    return valid;
 }
 
 void ProjectValidatorCommandLine::showValidationStatus(const QString& msg)

@@ -216,7 +216,8 @@ TEST_F(BuildCommandLineTest, AValidationThatFindsErrorsStopsBeforeTheBuildAndThe
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.contains(QStringLiteral("Project Error: The following objects contains invalid components:\nEvent ")))
         << result.out.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Project validation completed successfully.\n")));
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Project validation found errors.\n"))) << result.out.toStdString();
+    EXPECT_FALSE(result.out.contains(QStringLiteral("completed successfully")));
     EXPECT_FALSE(result.out.contains(QStringLiteral("Building project")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/GUIDs.txt"))));
 }
