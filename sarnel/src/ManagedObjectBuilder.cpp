@@ -292,18 +292,22 @@ void ManagedObjectBuilder::sortTransientOrderedRelationships(const QList<Managed
 
 void ManagedObjectBuilder::replaceWithPlaceholder(ManagedRelationship* relationship, ManagedObject* object)
 {
-    QList<ManagedObjectPtr> list = relationship->storedDestinations();
     const int index = relationship->indexOf(object);
     if (index < 0)
         return;
+    const int listed = relationship->storedDestinations().size();
     Removal(relationship, object).run();
     ManagedObjectDataSetRegistry* registry = object->dataSetRegistry();
     if (!registry)
         registry = mRegistry;
     if (!registry)
         return;
-    list[index] = ManagedObjectPtr(registry->placeholderProvider().placeholderFor(object->id()));
-    relationship->setStoredDestinations(list);
+    // The placeholder takes the object's place in the list, changed where it is: a copy of the
+    // list for each object detached would cost the square of a long list (a bus's inputs).
+    // A removal that did not apply left the object where it was.
+    relationship->placeStoredDestination(index,
+        ManagedObjectPtr(registry->placeholderProvider().placeholderFor(object->id())),
+        relationship->storedDestinations().size() == listed);
 }
 
 void ManagedObjectBuilder::detachObjects(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry)
