@@ -144,7 +144,8 @@ function(_zevo_finish_test_executable group)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" LABELS whole TIMEOUT 1800 ${lock_property})
 endfunction()
 
-# zevo_add_bench(<name> SOURCES ... LIBS ... [QT] [GROUP <executable>]): built, never run by ctest.
+# zevo_add_bench(<name> SOURCES ... LIBS ... [QT] [GROUP <executable>]): built; ctest runs each executable
+# once with a minimal time only to see that every benchmark runs and the process ends cleanly.
 # The benchmarks of one library build into one executable (GROUP, default the directory's
 # ZEVO_BENCH_GROUP, else <name>); a member is an object library of it, as for tests.
 # QT: the main creates a QApplication on the offscreen platform and a per-user data folder.
@@ -166,6 +167,14 @@ function(zevo_add_bench name)
         zevo_warnings(${group})
         target_link_libraries(${group} PRIVATE benchmark::benchmark Threads::Threads)
         set_target_properties(${group} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+        # Every benchmark of the executable runs once, on small generated projects, and the
+        # process must end cleanly: a crash at exit or an abort fails the test.
+        if(ZEVO_BUILD_BENCH AND ZEVO_BUILD_TESTS)
+            add_test(NAME ${group}_runs_to_the_end COMMAND ${group} --benchmark_min_time=0)
+            set_tests_properties(${group}_runs_to_the_end PROPERTIES
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SARNEL_BENCH_EVENTS=10"
+                LABELS bench TIMEOUT 1800)
+        endif()
     endif()
     if(ARG_QT)
         target_compile_definitions(${group} PRIVATE ZEVO_BENCH_MAIN_QT)

@@ -226,3 +226,23 @@ if(TARGET sarnel_bank_build_bench)
     add_dependencies(sarnel_bank_build_bench zevosarnel vqzvorbis64)
 endif()
 zevo_test_paths(sarnel_bank_build_bench ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>)
+
+# The generator of large projects, for measuring how the tool's steps grow with a project's size:
+# make_large_project <empty folder> <events>.
+set(_large_generator ${SARNEL_BENCH}/generator)
+add_library(sarnel_large_project STATIC ${_large_generator}/LargeProject.cpp ${_large_generator}/LargeProject.h)
+zevo_warnings(sarnel_large_project)
+target_include_directories(sarnel_large_project PUBLIC ${_large_generator})
+target_link_libraries(sarnel_large_project PUBLIC sarnel_example_writer)
+add_executable(make_large_project ${_large_generator}/main.cpp)
+zevo_warnings(make_large_project)
+target_link_libraries(make_large_project PRIVATE sarnel_large_project)
+set_target_properties(make_large_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The command line's steps on generated projects of growing size; runs the host executable.
+zevo_add_bench(sarnel_project_growth_bench QT
+    SOURCES ${SARNEL_BENCH}/app/ProjectGrowthBenchmark.cpp
+    LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources)
+# The host executable's path comes from the bank build benchmark's paths, in the same executable.
+if(TARGET sarnel_project_growth_bench)
+    add_dependencies(sarnel_project_growth_bench zevosarnel)
+endif()

@@ -1,5 +1,7 @@
 #include "DeferredLoadWork.h"
 
+#include "Framework/ThreadCache.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -42,8 +44,8 @@ struct Queue
 
 Queue& queue()
 {
-    thread_local Queue sQueue;
-    return sQueue;
+    struct QueueTag;
+    return threadCache<Queue, QueueTag>();
 }
 
 void runQueued()

@@ -98,10 +98,14 @@ void ManagedObjectBuilder::linkInverse(ManagedRelationship* relationship, Manage
         inverse->setStoredDestinations({ ManagedObjectPtr(owner) });
         return;
     }
-    // The position of every id in the list, kept while this build runs: big folders get
-    // thousands of inverse links.
+    // The position of every id in the list, kept while this build runs once a list got a few links
+    // of it: big folders get thousands of inverse links in one build. A long list that gets only a
+    // few (a bus's inputs, for a group of events read again) is searched instead, as indexing it
+    // for every group would cost its length each time.
+    constexpr int SearchedLinks = 8;
+    int at = -1;
     auto cached = mInverseIndexes.find(inverse);
-    if (cached == mInverseIndexes.end()) {
+    if (cached == mInverseIndexes.end() && ++mInverseSearches[inverse] > SearchedLinks) {
         QHash<QUuid, int> positions;
         positions.reserve(list.size());
         for (int i = 0; i < list.size(); ++i) {
@@ -110,16 +114,25 @@ void ManagedObjectBuilder::linkInverse(ManagedRelationship* relationship, Manage
         }
         cached = mInverseIndexes.insert(inverse, positions);
     }
-    const auto at = cached->constFind(owner->id());
-    if (at != cached->cend() && list.at(*at).data() == owner)
+    if (cached != mInverseIndexes.end()) {
+        at = cached->value(owner->id(), -1);
+    } else {
+        const QUuid id = owner->id();
+        for (int i = 0; i < list.size() && at < 0; ++i) {
+            if (list.at(i)->id() == id)
+                at = i;
+        }
+    }
+    if (at >= 0 && list.at(at).data() == owner)
         return;
     // Dropping the relationship's share of the list lets it grow in place.
     inverse->setStoredDestinations({});
-    if (at != cached->cend()) {
+    if (at >= 0) {
         // A placeholder of the owner listed there (an order read from a file) is replaced in place.
-        list[*at] = ManagedObjectPtr(owner);
+        list[at] = ManagedObjectPtr(owner);
     } else {
-        cached->insert(owner->id(), list.size());
+        if (cached != mInverseIndexes.end())
+            cached->insert(owner->id(), list.size());
         list.append(ManagedObjectPtr(owner));
     }
     inverse->setStoredDestinations(list);
@@ -139,6 +152,7 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
         return true;
 
     mInverseIndexes.remove(relationship);
+    mInverseSearches.remove(relationship);
     bool complete = true;
     const bool persistent = relationship->description()->storageType != StorageType::Transient;
     QSet<ManagedObject*> present;
@@ -223,6 +237,7 @@ void ManagedObjectBuilder::linkWithCommands(ManagedRelationship* relationship)
 void ManagedObjectBuilder::buildObjects(const QList<ManagedObject*>& objects, bool undoable)
 {
     mInverseIndexes.clear();
+    mInverseSearches.clear();
     QList<ManagedObject*> all = objects;
     for (const ManagedObjectPtr& affected : qAsConst(mAffectedObjects))
         all.append(affected.data());
@@ -288,22 +303,27 @@ void ManagedObjectBuilder::sortTransientOrderedRelationships(const QList<Managed
         emit progressMade(1, total);
     }
     mInverseIndexes.clear();
+    mInverseSearches.clear();
 }
 
 void ManagedObjectBuilder::replaceWithPlaceholder(ManagedRelationship* relationship, ManagedObject* object)
 {
-    QList<ManagedObjectPtr> list = relationship->storedDestinations();
     const int index = relationship->indexOf(object);
     if (index < 0)
         return;
+    const int listed = relationship->storedDestinations().size();
     Removal(relationship, object).run();
     ManagedObjectDataSetRegistry* registry = object->dataSetRegistry();
     if (!registry)
         registry = mRegistry;
     if (!registry)
         return;
-    list[index] = ManagedObjectPtr(registry->placeholderProvider().placeholderFor(object->id()));
-    relationship->setStoredDestinations(list);
+    // The placeholder takes the object's place in the list, changed where it is: a copy of the
+    // list for each object detached would cost the square of a long list (a bus's inputs).
+    // A removal that did not apply left the object where it was.
+    relationship->placeStoredDestination(index,
+        ManagedObjectPtr(registry->placeholderProvider().placeholderFor(object->id())),
+        relationship->storedDestinations().size() == listed);
 }
 
 void ManagedObjectBuilder::detachObjects(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry)

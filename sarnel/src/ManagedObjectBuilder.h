@@ -53,4 +53,6 @@ private:
     QList<ManagedRelationship*> mPlaceholderRelationships;
     QSet<ManagedRelationship*> mTouched;
     QHash<ManagedRelationship*, QHash<QUuid, int>> mInverseIndexes;
+    // How many links each inverse list without an index got in this build.
+    QHash<ManagedRelationship*, int> mInverseSearches;
 };

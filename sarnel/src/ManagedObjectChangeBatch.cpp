@@ -1,5 +1,7 @@
 #include "ManagedObjectChangeBatch.h"
 
+#include "Framework/ThreadCache.h"
+
 #include "Entity.h"
 #include "ManagedObject.h"
 #include "ManagedObjectPath.h"
@@ -42,7 +44,8 @@ struct RequiredStep
 // relationships of every object, and parsing each time was a large share of opening.
 const QVector<RequiredStep>& requiredSteps(const QString& condition)
 {
-    thread_local QHash<QString, QVector<RequiredStep>> sParsed;
+    struct ParsedTag;
+    auto& sParsed = threadCache<QHash<QString, QVector<RequiredStep>>, ParsedTag>();
     const auto found = sParsed.constFind(condition);
     if (found != sParsed.constEnd())
         return found.value();

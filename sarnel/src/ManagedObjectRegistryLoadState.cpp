@@ -59,14 +59,26 @@ void ManagedObjectRegistryLoadState::restore()
     {
         const ManagedObjectDataSetRegistry::LazyLoadingSuspension noLazyLoading(mRegistry);
         QSet<QString> paths;
-        for (const ManagedObjectFileMapper* mapper : qAsConst(mUnloadedFiles)) {
-            if (isLoaded(mapper))
+        QList<ManagedObjectFileMapper*> reloaded;
+        for (ManagedObjectFileMapper* mapper : qAsConst(mUnloadedFiles)) {
+            if (isLoaded(mapper)) {
                 paths.insert(mapper->relativePath());
+                reloaded.append(mapper);
+            }
         }
         if (mReload == Reload::FromReadDocuments)
             mRegistry->handBackFiles(paths);
         else
             mRegistry->reloadFiles(paths);
+        // A file gone from disk leaves the registry with its mapper: a later restore must not
+        // look at it.
+        if (!reloaded.isEmpty()) {
+            const QSet<ManagedObjectFileMapper*> remaining = mRegistry->fileMappers();
+            for (ManagedObjectFileMapper* mapper : qAsConst(reloaded)) {
+                if (!remaining.contains(mapper))
+                    mUnloadedFiles.remove(mapper);
+            }
+        }
     }
     // Wakes one waiting worker; a run that nobody waits for leaves no token behind, so a
     // later worker call cannot return before its own reload ran. The worker may destroy this

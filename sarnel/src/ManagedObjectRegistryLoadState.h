@@ -9,8 +9,9 @@ class ManagedObjectFileMapper;
 class QSemaphore;
 
 // Remembers which files of a registry were not loaded when it was made; restore() has
-// the registry reload those of them that were loaded since. restore() works on the GUI
-// thread and makes a caller on another thread wait for it.
+// the registry reload those of them that were loaded since, and may run again after more of
+// them were loaded. restore() works on the GUI thread and makes a caller on another thread
+// wait for it.
 class ManagedObjectRegistryLoadState : public QObject
 {
     Q_OBJECT

@@ -85,6 +85,14 @@ bool ManagedRelationship::contains(ManagedObject* object) const
     return indexOf(object) >= 0;
 }
 
+void ManagedRelationship::placeStoredDestination(int index, const ManagedObjectPtr& destination, bool replacing)
+{
+    if (replacing && index >= 0 && index < mDestinations.size())
+        mDestinations[index] = destination;
+    else
+        mDestinations.insert(qBound(0, index, mDestinations.size()), destination);
+}
+
 int ManagedRelationship::indexOf(ManagedObject* object) const
 {
     loadDestinations();

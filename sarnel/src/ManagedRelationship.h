@@ -69,6 +69,9 @@ public:
     void moveDestination(ManagedObjectChangeBatch* batch, int to, ManagedObject* destination);
     // Replaces the stored list, without undo and without events.
     void setStoredDestinations(const QList<ManagedObjectPtr>& destinations) { mDestinations = destinations; }
+    // Puts `destination` at `index` of the stored list, without undo and without events: in the
+    // place of the one there with `replacing`, else inserted before it.
+    void placeStoredDestination(int index, const ManagedObjectPtr& destination, bool replacing);
 
 private:
     const RelationshipDescription* mDescription = nullptr;

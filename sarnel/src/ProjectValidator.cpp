@@ -97,8 +97,11 @@ void ProjectValidator::validateImpl()
     const int count = int(files.size());
     emit progressRangeChanged(0, count);
     QStringList errors{ tr("The following objects contains invalid components:") };
-    // The files checked since the last hand-over; those holding invalid objects stay loaded.
+    // Which files were not loaded as the check began, noted once: each hand-over reloads those
+    // read since, so that they are as before; files holding invalid objects stay loaded. Noting
+    // every file of the project for each group would cost the square of its size.
     std::unique_ptr<ManagedObjectRegistryLoadState> loadState;
+    bool groupRead = false;
     int checked = 0;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
@@ -116,7 +119,7 @@ void ProjectValidator::validateImpl()
     const auto handOver = [&] {
         if (loadState)
             loadState->restore();
-        loadState.reset();
+        groupRead = false;
         checked = 0;
     };
     for (int i = 0; i < count; ++i) {
@@ -131,10 +134,12 @@ void ProjectValidator::validateImpl()
         }
         const QString typeName = file->typeDisplayName();
         emit statusChanged(tr("Checking %1 for errors...").arg(typeName));
-        if (!loadState) {
+        if (!loadState)
             loadState = std::make_unique<ManagedObjectRegistryLoadState>(
                 registry, ManagedObjectRegistryLoadState::Reload::FromReadDocuments);
+        if (!groupRead) {
             loadGroupFrom(i);
+            groupRead = true;
         }
         if (ManagedObject* root = file->rootObject())
             root->ensureLoaded();
@@ -146,6 +151,7 @@ void ProjectValidator::validateImpl()
             handOver();
     }
     handOver();
+    loadState.reset();
     if (errors.size() > 1) {
         mResult = false;
         emit error(errors.join(QLatin1Char('\n')));

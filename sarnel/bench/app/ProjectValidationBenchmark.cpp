@@ -109,8 +109,10 @@ void BM_ValidateOnTheCommandLine(benchmark::State& state)
         auto dataSet = std::make_unique<WorkspaceDataSet>(file, nullptr);
         {
             ProjectValidatorCommandLine validator(dataSet->workspace());
-            if (!validator.validate())
+            if (!validator.validate()) {
                 state.SkipWithError("the project did not validate");
+                break;
+            }
         }
         state.PauseTiming();
         dataSet.reset();

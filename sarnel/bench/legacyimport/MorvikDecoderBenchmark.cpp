@@ -78,11 +78,14 @@ struct Fixture
     {
         initSchemaResources();
         initMigrationResources();
-        manager = std::make_unique<ModelManager>();
+        manager = new ModelManager;
         manager->load(QString::fromLatin1(ModelManager::DefaultModelFolder));
         xml = generatedProject(20 * 1024 * 1024);
     }
-    std::unique_ptr<ModelManager> manager;
+    // Never destroyed: a manager's end checks that no object of the process outside every
+    // model is alive, and the projects of other benchmarks in this executable live on until
+    // the process ends.
+    ModelManager* manager = nullptr;
     QByteArray xml;
 };
 
@@ -119,9 +122,12 @@ void BM_DecodeLegacyProject(benchmark::State& state)
         buffer.setData(f.xml);
         buffer.open(QIODevice::ReadOnly);
         MorvikDecoder decoder(&buffer);
-        ManagedObjectPtr project = decoder.decodeProject(f.manager.get());
-        if (!project)
+        ManagedObjectPtr project = decoder.decodeProject(f.manager);
+        if (!project) {
+            // A skipped benchmark's loop ends: it may not pause its timing any more.
             state.SkipWithError("the generated project did not decode");
+            break;
+        }
         state.PauseTiming();
         MorvikDecoder::releaseGraph(project.data());
         project.reset();

@@ -38,6 +38,29 @@ int projectEvents()
     return given > 0 ? given : 1000;
 }
 
+// The model with the workspace's and the events' own classes. The shared one of the persistence
+// support knows neither the workspace's classes nor, once another benchmark made it first, the
+// events': it binds each entity to a class as it reads the schema.
+ModelManager& eventModelManager()
+{
+    static ModelManager* sManager = [] {
+        initSchemaResources();
+        registerProjectModelClasses();
+        registerWorkspaceModelClasses();
+        registerEventModelClasses();
+        auto* manager = new ModelManager;
+        manager->load(QStringLiteral(":/ManagedObjectModel"));
+        return manager;
+    }();
+    return *sManager;
+}
+
+// A project of the event model in the folder.
+std::unique_ptr<Project> eventProject(const QString& folder)
+{
+    return std::make_unique<Project>(folder, eventModelManager());
+}
+
 Workspace* openNewProject(Project& project)
 {
     auto* workspace = qobject_cast<Workspace*>(project.create(QStringLiteral("Workspace")));
@@ -79,12 +102,12 @@ QString savedEventProject()
     static std::unique_ptr<QTemporaryDir> sFolder;
     if (!sFolder) {
         sFolder = std::make_unique<QTemporaryDir>();
-        Project project(sFolder->path());
-        Workspace* workspace = openNewProject(project);
+        auto project = eventProject(sFolder->path());
+        Workspace* workspace = openNewProject(*project);
         for (int i = 0; i < projectEvents(); ++i)
-            addEvent(project, workspace, i);
+            addEvent(*project, workspace, i);
         workspace->setProjectPath(QDir(sFolder->path()).filePath(QStringLiteral("Bench.kavro")));
-        if (!project.unit->save())
+        if (!project->unit->save())
             qFatal("could not generate the benchmark project");
     }
     return sFolder->path();
@@ -109,7 +132,7 @@ void BM_CreateEvents(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto folder = std::make_unique<QTemporaryDir>();
-        auto project = std::make_unique<Project>(folder->path());
+        auto project = eventProject(folder->path());
         Workspace* workspace = openNewProject(*project);
         state.ResumeTiming();
         for (int i = 0; i < int(state.range(0)); ++i)
@@ -128,14 +151,16 @@ void BM_SaveEvents(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto folder = std::make_unique<QTemporaryDir>();
-        auto project = std::make_unique<Project>(folder->path());
+        auto project = eventProject(folder->path());
         Workspace* workspace = openNewProject(*project);
         for (int i = 0; i < int(state.range(0)); ++i)
             addEvent(*project, workspace, i);
         workspace->setProjectPath(QDir(folder->path()).filePath(QStringLiteral("Bench.kavro")));
         state.ResumeTiming();
-        if (!project->unit->save())
+        if (!project->unit->save()) {
             state.SkipWithError("save failed");
+            break;
+        }
         state.PauseTiming();
         project.reset();
         state.ResumeTiming();
@@ -169,12 +194,15 @@ void BM_OpenEventProject(benchmark::State& state)
     registerEventModelClasses();
     const QString folder = savedEventProject();
     for (auto _ : state) {
-        auto project = std::make_unique<Project>(folder);
+        auto project = eventProject(folder);
         project->registry()->load();
         const QList<ManagedObject*> events = project->entity(QStringLiteral("Event"))->instances(false).values();
         ManagedObject::ensureAllLoaded(events);
-        if (events.size() != projectEvents())
+        if (events.size() != projectEvents()) {
+            // A skipped benchmark's loop ends: it may not pause its timing any more.
             state.SkipWithError("not every event was read");
+            break;
+        }
         benchmark::DoNotOptimize(project->root());
         state.PauseTiming();
         project.reset();

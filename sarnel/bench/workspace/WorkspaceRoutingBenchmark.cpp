@@ -70,6 +70,16 @@ struct BoundWindow
     std::vector<QWidget*> senders;
 };
 
+// Deletes what was left for deletion and delivers the other posted events, as a turn of the event
+// loop does. Deleting alone marks the delivered entries of the thread's posted events as spent but
+// leaves them in its list, which every later removal of posted events (a menu shown) walks:
+// hundreds of thousands of rebinds left as many behind for the next benchmark.
+void runPostedEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+}
+
 BoundWindow& boundWindow()
 {
     static BoundWindow* bound = new BoundWindow;
@@ -124,10 +134,11 @@ void BM_ReplaceABindingAmong5000(benchmark::State& state)
         next = next == kBindings - 1 ? 1 : next + 1;
         if (++round % 1000 == 0) {
             state.PauseTiming();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            runPostedEvents();
             state.ResumeTiming();
         }
     }
+    runPostedEvents();
 }
 BENCHMARK(BM_ReplaceABindingAmong5000);
 
@@ -159,7 +170,7 @@ void BM_OpenTheEditMenu(benchmark::State& state)
         edit->popup(window->mapToGlobal(QPoint(10, 10)));
         edit->hide();
         state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runPostedEvents();
         state.ResumeTiming();
     }
 }

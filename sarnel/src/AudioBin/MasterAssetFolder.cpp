@@ -92,6 +92,10 @@ void MasterAssetFolder::initialized()
     if (!isCommandLineMode())
         mCheckThread = new AssetModificationCheckThread(this);
     mScanner = new RecursiveFileSystemScanner(this);
+    // A command-line run sees the folder as it starts: a pass every few seconds over every file
+    // would cost the length of the run times the number of files.
+    if (isCommandLineMode())
+        mScanner->setInterval(-1);
 }
 
 void MasterAssetFolder::enteredGraph()

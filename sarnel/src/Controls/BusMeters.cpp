@@ -27,7 +27,45 @@ double multichannelBarWidth(int channels, bool narrow)
     return narrow ? 8.0 : 15.0;
 }
 
+void strokeOutline(QPainter& painter, const QRectF& frame, double radius)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, radius, radius);
+}
+
 } // namespace
+
+void RoundedOutline::paint(QPainter& painter, const QRectF& frame, double radius)
+{
+    const QTransform& transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || !painter.device()
+        || painter.device()->devicePixelRatioF() != 1.0) {
+        strokeOutline(painter, frame, radius);
+        return;
+    }
+    // The picture holds the outline at the frame's place within a device pixel, with a pixel to
+    // spare on each side for the pen's half outside the frame, and is drawn at whole pixels.
+    const QPointF device = transform.map(frame.topLeft());
+    const QPointF phase(device.x() - std::floor(device.x()), device.y() - std::floor(device.y()));
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    if (mPicture.isNull() || mSize != frame.size() || mPhase != phase || mRadius != radius
+        || mAntialiased != antialiased) {
+        mSize = frame.size();
+        mPhase = phase;
+        mRadius = radius;
+        mAntialiased = antialiased;
+        mPicture = QPixmap(int(std::ceil(frame.width())) + 3, int(std::ceil(frame.height())) + 3);
+        mPicture.fill(Qt::transparent);
+        QPainter picture(&mPicture);
+        picture.setRenderHint(QPainter::Antialiasing, antialiased);
+        strokeOutline(picture, QRectF(QPointF(1.0, 1.0) + phase, frame.size()), radius);
+    }
+    painter.drawPixmap(frame.topLeft() - QPointF(1.0, 1.0) - phase, mPicture);
+    // The painter is left as the stroke would leave it.
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+}
 
 CompactMeter::CompactMeter(int side, double width, QObject* parent)
     : BusMeterDelegate(side, parent)
@@ -44,9 +82,7 @@ void CompactMeter::setScale(const CurveStrategyPointer& scale)
 void CompactMeter::paint(QPainter& painter, const QRectF& rect)
 {
     mChannel.paint(painter, rect);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect, 1.5, 1.5);
+    mOutline.paint(painter, rect, 1.5);
 }
 
 void CompactMeter::resetLevels()
@@ -111,9 +147,7 @@ void MultichannelMeter::paint(QPainter& painter, const QRectF& rect)
         mChannels[i].markPainted(bar);
         mChannels[i].paintMask(painter, bar, frame, Radius);
     }
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, Radius, Radius);
+    mOutline.paint(painter, frame, Radius);
 }
 
 void MultichannelMeter::resetLevels()

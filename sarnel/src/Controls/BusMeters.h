@@ -6,6 +6,22 @@
 
 #include <vector>
 
+// A 1-pixel black outline with rounded corners, stroked once per size, radius and place within a
+// pixel, then drawn from that picture: stroking it on every repaint was most of a meter's cost.
+// A painter that scales or rotates gets it stroked.
+class RoundedOutline
+{
+public:
+    void paint(QPainter& painter, const QRectF& frame, double radius);
+
+private:
+    QPixmap mPicture;
+    QSizeF mSize;
+    QPointF mPhase;
+    double mRadius = -1.0;
+    bool mAntialiased = false;
+};
+
 // One standard channel for all the bus's channels together.
 class CompactMeter : public BusMeterDelegate
 {
@@ -29,6 +45,7 @@ protected:
 private:
     double mWidth;
     MeterChannel mChannel;
+    RoundedOutline mOutline;
 };
 
 // One standard channel per speaker channel, framed with rounded corners.
@@ -54,6 +71,7 @@ private:
     std::vector<MeterChannel> mChannels;
     // The black frame with every channel's zones, clipped to its rounded corners once per size.
     QPixmap mFramePicture;
+    RoundedOutline mOutline;
 };
 
 // The birds-eye view's bar: one smoothed level of the bus's output, coloured by its height.

@@ -29,22 +29,31 @@
 namespace {
 
 // The one application filter that hands the events an editor stack may want to every editor
-// stack's filter, newest first, until one consumes it.
+// stack's filter, newest first, until one consumes it. It watches the application only while an
+// editor stack exists: every event of the application passes an installed filter.
 class SharedEditorEventFilter : public QObject
 {
 public:
     static SharedEditorEventFilter* instance()
     {
         static QPointer<SharedEditorEventFilter> shared;
-        if (!shared) {
+        if (!shared)
             shared = new SharedEditorEventFilter;
-            qApp->installEventFilter(shared);
-        }
         return shared;
     }
 
-    void add(EditorWidgetEventFilter* filter) { mFilters.prepend(filter); }
-    void remove(EditorWidgetEventFilter* filter) { mFilters.removeOne(filter); }
+    void add(EditorWidgetEventFilter* filter)
+    {
+        if (mFilters.isEmpty() && qApp)
+            qApp->installEventFilter(this);
+        mFilters.prepend(filter);
+    }
+    void remove(EditorWidgetEventFilter* filter)
+    {
+        mFilters.removeOne(filter);
+        if (mFilters.isEmpty() && qApp)
+            qApp->removeEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {

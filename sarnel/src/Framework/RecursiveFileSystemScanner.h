@@ -23,7 +23,8 @@ public:
     // are not reported as new.
     void start(const QString& rootPath, const QSet<QString>& knownEntries = {}, bool recursive = true,
         const QStringList& nameFilters = {});
-    // The pause between passes, for tests; takes effect at the next start.
+    // The pause between passes; takes effect at the next start. A negative one makes the first
+    // pass the only one (changes of watched folders are still scanned).
     void setInterval(int milliseconds) { mInterval = milliseconds; }
 
 private:

@@ -63,14 +63,14 @@ void RecursiveFileSystemScannerImpl::shutDown()
 void RecursiveFileSystemScannerImpl::firstScan()
 {
     scanDirectory(mRoot);
-    if (!mStop)
+    if (!mStop && mInterval >= 0)
         mTimer->start(mInterval);
 }
 
 void RecursiveFileSystemScannerImpl::scan()
 {
     scanDirectory(mRoot);
-    if (!mStop)
+    if (!mStop && mInterval >= 0)
         mTimer->start(mInterval);
 }
 

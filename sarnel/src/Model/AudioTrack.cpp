@@ -2,6 +2,7 @@
 
 #include "AutomationTrack.h"
 #include "Entity.h"
+#include "Framework/ThreadCache.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
@@ -168,7 +169,8 @@ namespace {
 // the class each time was a large share of opening a project.
 const QVector<int>& outputFormatSignals(const QMetaObject* moduleClass)
 {
-    thread_local QHash<const QMetaObject*, QVector<int>> sFound;
+    struct FoundTag;
+    auto& sFound = threadCache<QHash<const QMetaObject*, QVector<int>>, FoundTag>();
     const auto found = sFound.constFind(moduleClass);
     if (found != sFound.constEnd())
         return found.value();

@@ -8,7 +8,9 @@
 #include "Model/MasterBankFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerBus.h"
+#include "Model/MixerGroup.h"
 #include "Model/MixerInput.h"
+#include "Model/MixerMaster.h"
 #include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Runtime/RuntimeBank.h"
@@ -43,6 +45,29 @@ template <typename T> void relink(RuntimeBank* twin, QHash<T*, RuntimeStrip*>& l
             unlink(twin, it.value());
     }
     linked = next;
+}
+
+// The buses of the project's mixer, the master first, without the events' input buses: the
+// walk leaves those out as it meets them rather than gathering them (one per event) only to drop
+// them, as each load of a group of events asks again.
+QSet<MixerBus*> globalBuses(const Mixer* mixer)
+{
+    QSet<MixerBus*> result;
+    MixerMaster* master = mixer->masterBus();
+    if (!master)
+        return result;
+    result.insert(master);
+    QList<const MixerGroup*> work { master };
+    while (!work.isEmpty()) {
+        for (MixerBus* input : work.takeLast()->inputs()) {
+            if (qobject_cast<MixerInput*>(input) || result.contains(input))
+                continue;
+            result.insert(input);
+            if (auto* group = qobject_cast<MixerGroup*>(input))
+                work.append(group);
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -122,15 +147,9 @@ void MasterBank::addGlobalBuses()
     // buses are gathered once when the load ends.
     if (DeferredLoadWork::defer(this, [](QObject* bank) { static_cast<MasterBank*>(bank)->addGlobalBuses(); }))
         return;
-    QSet<MixerBus*> current;
-    if (Mixer* mixer = projectMixer()) {
-        // Event input buses belong to events, not to the project's global mix.
-        for (MixerBus* bus : mixer->allBuses()) {
-            if (!qobject_cast<MixerInput*>(bus))
-                current.insert(bus);
-        }
-    }
-    relink(runtimeBank(), mGlobalBuses, current);
+    // Event input buses belong to events, not to the project's global mix.
+    const Mixer* mixer = projectMixer();
+    relink(runtimeBank(), mGlobalBuses, mixer ? globalBuses(mixer) : QSet<MixerBus*>());
 }
 
 void MasterBank::addVCAs()

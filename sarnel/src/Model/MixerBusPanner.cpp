@@ -264,9 +264,11 @@ void MixerBusPanner::initialized()
     connect(this, &MixerBusPanner::panModeChanged, this, &MixerBusPanner::updateActiveState, Qt::UniqueConnection);
     mPanMode = 2;
     // A change of output device re-derives the pan mode and the output layout.
-    if (SoundSystem* sound = soundSystemForObject(this))
-        connect(sound, &SoundSystem::speakerFormatChanged, this, &MixerBusPanner::updateOutputFormat,
-            Qt::UniqueConnection);
+    SoundSystem* sound = soundSystemForObject(this);
+    if (sound && sound != mSpeakerFormatSource) {
+        connect(sound, &SoundSystem::speakerFormatChanged, this, &MixerBusPanner::updateOutputFormat);
+        mSpeakerFormatSource = sound;
+    }
 }
 
 void MixerBusPanner::propertyChanged(ManagedPropertyChangeEvent* event)

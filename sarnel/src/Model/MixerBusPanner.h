@@ -3,6 +3,8 @@
 #include "CurveStrategy.h"
 #include "Model/MixerEffect.h"
 
+#include <QPointer>
+
 class SoundSystem;
 
 // The last stage of a bus, after its effect chain: it pans the signal into the bus's output
@@ -170,6 +172,9 @@ private:
     void applyActiveState(const ManagedObject* joining, const ManagedObject* leaving);
 
     int mPanMode = 2;
+    // The sound system whose output device changes reach this panner, once connected: a check
+    // of one's own rather than a unique connection, which searches every panner's connection.
+    QPointer<SoundSystem> mSpeakerFormatSource;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(MixerBusPanner::SpeakerFlags)

@@ -315,6 +315,60 @@ TEST_F(MeterTest, MultichannelMeterIsCentredAndFramed)
     EXPECT_GT(image.pixelColor(35, 10).alpha(), 200);
 }
 
+// The outline a meter draws from its picture is the one a stroke of its frame gives, wherever
+// the frame lies within a pixel, and it follows the frame from one place to the next: a stroke
+// over the painted meter adds nothing.
+TEST_F(MeterTest, TheOutlineIsTheFramesStrokeAtEveryPlaceWithinAPixel)
+{
+    CompactMeter compact(1, 10.0);
+    MultichannelMeter multichannel(3, 1, false);
+    compact.setScale(volumeScale());
+    multichannel.setScale(volumeScale());
+    const struct
+    {
+        MeterDelegate* meter;
+        double radius;
+        double frameWidth;
+    } meters[] = { { &compact, 1.5, 10.0 }, { &multichannel, 4.0, 30.0 } };
+    const QPointF places[] = { { 10.0, 10.0 }, { 10.5, 10.25 }, { 11.75, 9.5 }, { 10.0, 10.0 }, { 13.0, 12.0 } };
+    for (const auto& entry : meters) {
+        for (const QPointF& place : places) {
+            const QRectF rect(place, QSizeF(entry.frameWidth + 6.0, 52.0));
+            QImage painted(80, 80, QImage::Format_ARGB32_Premultiplied);
+            painted.fill(Qt::white);
+            {
+                QPainter painter(&painted);
+                entry.meter->paint(painter, rect);
+            }
+            // A multichannel meter centres its frame in the rect; a compact one fills it.
+            const QRectF frame = entry.meter == &compact
+                ? rect
+                : QRectF(rect.left() + std::floor((rect.width() - entry.frameWidth) / 2), rect.top(),
+                    entry.frameWidth, rect.height());
+            QImage stroked = painted;
+            {
+                QPainter painter(&stroked);
+                painter.setPen(QPen(Qt::black, 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(frame, entry.radius, entry.radius);
+            }
+            int differing = 0;
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x)
+                    differing += painted.pixel(x, y) != stroked.pixel(x, y) ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0) << "radius " << entry.radius << " at " << place.x() << ", " << place.y();
+            // The outline is there at all: half way down, a pixel at the frame's left edge is black.
+            const int row = int(frame.center().y());
+            const int edge = int(std::floor(frame.left()));
+            bool black = false;
+            for (int x = edge - 1; x <= edge + 1; ++x)
+                black = black || painted.pixelColor(x, row) == QColor(Qt::black);
+            EXPECT_TRUE(black) << "radius " << entry.radius << " at " << place.x() << ", " << place.y();
+        }
+    }
+}
+
 TEST_F(MeterTest, ModesWithoutALayoutPutSixteenBarsSideBySide)
 {
     MultichannelMeter meter(0, 1, true);

@@ -93,12 +93,12 @@ public:
     QStringList texts;
 };
 
-// One open project: its own model copy, data set, unit of work and registry.
+// One open project: its own model copy (of the manager's model), data set, unit of work and registry.
 class Project
 {
 public:
-    explicit Project(const QString& folder)
-        : model(modelManager().createCurrentModelCopy())
+    explicit Project(const QString& folder, ModelManager& manager = modelManager())
+        : model(manager.createCurrentModelCopy())
     {
         dataSet = new ManagedObjectDataSet(model.get());
         unit = new UnitOfWork(dataSet);
