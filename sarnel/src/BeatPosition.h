@@ -2,29 +2,29 @@
 
 class QString;
 
-// A timeline position in bars, beats and subdivisions, counted from 1. A negative position
-// carries its sign in the bar.
-struct MusicalTime
+// A musical position in bars, beats and quarter beats (counted from 1), or a musical length
+// (counted from 0). A negative position carries its sign in the bar.
+struct BeatPosition
 {
-    MusicalTime() = default;
-    MusicalTime(int bar, int beat, int subdivision)
+    BeatPosition() = default;
+    BeatPosition(int bar, int beat, int quarter)
         : bar(bar)
         , beat(beat)
-        , subdivision(subdivision)
+        , quarter(quarter)
     {
     }
 
-    // "bar.beat.subdivision" or "bar.beat"; anything else gives 1.1.1.
-    static MusicalTime fromString(const QString& text);
+    // "bar.beat.quarter" or "bar.beat"; anything else gives 1.1.1.
+    static BeatPosition fromText(const QString& text);
     // Zero-padded to the time-code field's masks: 0001.01.01, -005.01.01, 012345.02.
-    QString toString() const;
+    QString toText() const;
 
-    bool operator==(const MusicalTime& other) const
+    bool operator==(const BeatPosition& other) const
     {
-        return bar == other.bar && beat == other.beat && subdivision == other.subdivision;
+        return bar == other.bar && beat == other.beat && quarter == other.quarter;
     }
 
     int bar = 1;
     int beat = 1;
-    int subdivision = 1;
+    int quarter = 1;
 };
