@@ -283,6 +283,11 @@ ParameterRulerWidget::ParameterRulerWidget(Parameter* parameter, TrackItemAutoSc
 
 ParameterRulerWidget::~ParameterRulerWidget() = default;
 
+void ParameterRulerWidget::updateBulkEditModel(BulkEditModel* model)
+{
+    mWatcher->setBulkEditModel(model);
+}
+
 double ParameterRulerWidget::valueAt(int x) const
 {
     const Ruler* scale = mParameter ? mParameter->ruler() : nullptr;

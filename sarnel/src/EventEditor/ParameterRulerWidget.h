@@ -105,6 +105,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void updateBulkEditModel(BulkEditModel* model) override;
 
     virtual void beginCursorDrag() { }
     virtual void endCursorDrag() { }
