@@ -19,12 +19,13 @@ void EmailThread::run()
     client.setUser(emailSetting(QStringLiteral("Email.Settings.User")), emailSetting(QStringLiteral("Email.Settings.Key")));
     client.setCaCertificates(mCaCertificates);
     EmailMessage message;
-    message.from = mFrom;
-    message.to = mRecipient;
+    message.from = EmailAddress(mFrom, mFrom);
+    message.to = EmailAddress(mRecipient, mRecipient);
     message.subject = mSubject;
     message.headers.append({ QStringLiteral("x-desk-customer-email"), QStringLiteral("\"%1\" <%1>").arg(mFrom) });
     message.body = mBody;
-    message.attachments = mAttachments;
+    for (const QString& path : qAsConst(mAttachments))
+        message.attachments.append(MimeAttachment(path, QByteArrayLiteral("text/plain")));
     mSucceeded = client.connectToHost() && client.login() && client.sendMail(message);
     client.quit();
 }

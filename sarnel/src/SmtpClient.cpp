@@ -83,6 +83,15 @@ bool SmtpClient::login()
     return sendCommand("AUTH LOGIN", 334) && sendCommand(user.toBase64(), 334) && sendCommand(password.toBase64(), 235);
 }
 
+MimeAttachment::MimeAttachment(const QString& path, const QByteArray& contentType)
+    : mFileName(QFileInfo(path).fileName())
+    , mContentType(contentType)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        mContent = file.readAll();
+}
+
 QByteArray SmtpClient::composeMessage(const EmailMessage& message, const QByteArray& boundary)
 {
     const auto encodedWord = [](const QString& text) { return "=?utf-8?B?" + text.toUtf8().toBase64() + "?="; };
@@ -93,8 +102,11 @@ QByteArray SmtpClient::composeMessage(const EmailMessage& message, const QByteAr
         return out;
     };
     QByteArray text;
-    text += "From: " + encodedWord(message.from) + " <" + message.from.toUtf8() + ">\r\n";
-    text += "To: " + encodedWord(message.to) + " <" + message.to.toUtf8() + ">\r\n";
+    const auto mailbox = [&](const EmailAddress& address) {
+        return encodedWord(address.name) + " <" + address.address.toUtf8() + ">\r\n";
+    };
+    text += "From: " + mailbox(message.from);
+    text += "To: " + mailbox(message.to);
     text += "Subject: " + encodedWord(message.subject) + "\r\n";
     for (const auto& header : message.headers)
         text += header.first.toUtf8() + ": " + header.second.toUtf8() + "\r\n";
@@ -103,14 +115,12 @@ QByteArray SmtpClient::composeMessage(const EmailMessage& message, const QByteAr
     text += "--" + boundary + "\r\n";
     text += "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
     text += lines(message.body.toUtf8().toBase64());
-    for (const QString& path : message.attachments) {
-        QFile file(path);
-        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    for (const MimeAttachment& attachment : message.attachments) {
         text += "--" + boundary + "\r\n";
-        text += "Content-Type: text/plain; name=" + encodedWord(QFileInfo(path).fileName()) + "\r\n";
-        text += "Content-Disposition: attachment; filename=" + encodedWord(QFileInfo(path).fileName()) + "\r\n";
+        text += "Content-Type: " + attachment.contentType() + "; name=" + encodedWord(attachment.fileName()) + "\r\n";
+        text += "Content-Disposition: attachment; filename=" + encodedWord(attachment.fileName()) + "\r\n";
         text += "Content-Transfer-Encoding: base64\r\n\r\n";
-        text += lines(content.toBase64());
+        text += lines(attachment.content().toBase64());
     }
     text += "--" + boundary + "--\r\n";
     return text;
@@ -118,14 +128,14 @@ QByteArray SmtpClient::composeMessage(const EmailMessage& message, const QByteAr
 
 bool SmtpClient::sendMail(const EmailMessage& message)
 {
-    for (const QString& value : { message.from, message.to, message.subject })
+    for (const QString& value : { message.from.address, message.from.name, message.to.address, message.to.name, message.subject })
         if (!isSafeHeaderValue(value))
             return false;
     for (const auto& header : message.headers)
         if (!isSafeHeaderValue(header.first) || !isSafeHeaderValue(header.second))
             return false;
-    if (!sendCommand("MAIL FROM:<" + message.from.toUtf8() + ">", 250)
-        || !sendCommand("RCPT TO:<" + message.to.toUtf8() + ">", 250) || !sendCommand("DATA", 354))
+    if (!sendCommand("MAIL FROM:<" + message.from.address.toUtf8() + ">", 250)
+        || !sendCommand("RCPT TO:<" + message.to.address.toUtf8() + ">", 250) || !sendCommand("DATA", 354))
         return false;
     const QByteArray boundary = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     // The message is base64 apart from header lines, so no line can be a lone dot.

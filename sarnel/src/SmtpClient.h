@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
@@ -9,16 +11,44 @@
 
 class QSslSocket;
 
-// One e-mail: sender, one recipient, subject, extra header lines, a text body and file
-// attachments sent as text/plain.
+// A mailbox: the address the SMTP envelope uses and the display name the header shows.
+struct EmailAddress
+{
+    EmailAddress() = default;
+    EmailAddress(const QString& address, const QString& name)
+        : address(address)
+        , name(name)
+    {
+    }
+    QString address;
+    QString name;
+};
+
+// A file attached to a message, read when it is made (a file that cannot be read attaches empty).
+class MimeAttachment
+{
+public:
+    MimeAttachment(const QString& path, const QByteArray& contentType);
+
+    QString fileName() const { return mFileName; }
+    QByteArray contentType() const { return mContentType; }
+    const QByteArray& content() const { return mContent; }
+
+private:
+    QString mFileName;
+    QByteArray mContentType;
+    QByteArray mContent;
+};
+
+// One e-mail: sender, one recipient, subject, extra header lines, a text body and attachments.
 struct EmailMessage
 {
-    QString from;
-    QString to;
+    EmailAddress from;
+    EmailAddress to;
     QString subject;
     QList<QPair<QString, QString>> headers;
     QString body;
-    QStringList attachments;
+    QList<MimeAttachment> attachments;
 };
 
 // A small blocking SMTP client over TLS from the first byte (implicit TLS, port 465): EHLO,

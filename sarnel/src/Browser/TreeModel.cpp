@@ -61,24 +61,24 @@ Qt::ItemFlags TreeModel::Controller::rootFlags() const
     return Qt::NoItemFlags;
 }
 
-TreeModel::HeaderItem::HeaderItem(const QStringList& labels)
+HeaderTreeItem::HeaderTreeItem(const QStringList& labels)
     : TreeItem(itemTypeId())
     , mLabels(labels)
 {
 }
 
-int TreeModel::HeaderItem::itemTypeId()
+int HeaderTreeItem::itemTypeId()
 {
     static const int id = TreeModel::nextItemId();
     return id;
 }
 
-QVariant TreeModel::HeaderItem::data(int column, int) const
+QVariant HeaderTreeItem::data(int column, int) const
 {
     return column >= 0 && column < mLabels.size() ? QVariant(mLabels.at(column)) : QVariant();
 }
 
-bool TreeModel::HeaderItem::setData(const QVariant&, int, int)
+bool HeaderTreeItem::setData(const QVariant&, int, int)
 {
     return false;
 }
@@ -91,7 +91,7 @@ TreeModel::TreeModel(QObject* parent)
 
 TreeModel::TreeModel(const QStringList& headers, QObject* parent)
     : QAbstractItemModel(parent)
-    , mRoot(new Node(nullptr, this, new HeaderItem(headers)))
+    , mRoot(new Node(nullptr, this, new HeaderTreeItem(headers)))
 {
 }
 
@@ -109,11 +109,11 @@ int TreeModel::nextItemId()
 void TreeModel::rebuild()
 {
     QStringList labels;
-    if (mRoot->item && mRoot->item->typeId() == HeaderItem::itemTypeId())
-        labels = static_cast<const HeaderItem*>(mRoot->item)->labels();
+    if (mRoot->item && mRoot->item->typeId() == HeaderTreeItem::itemTypeId())
+        labels = static_cast<const HeaderTreeItem*>(mRoot->item)->labels();
     beginResetModel();
     delete mRoot;
-    mRoot = new Node(nullptr, this, labels.isEmpty() ? nullptr : new HeaderItem(labels));
+    mRoot = new Node(nullptr, this, labels.isEmpty() ? nullptr : new HeaderTreeItem(labels));
     endResetModel();
 }
 

@@ -26,6 +26,21 @@ struct TreeModelNode
     int row() const;
 };
 
+// The root item of a TreeModel made with header labels: one label per column, for every role.
+class HeaderTreeItem : public TreeItem
+{
+public:
+    explicit HeaderTreeItem(const QStringList& labels);
+    static int itemTypeId();
+    const QStringList& labels() const { return mLabels; }
+    int columnCount() const override { return mLabels.size(); }
+    QVariant data(int column, int role) const override;
+    bool setData(const QVariant& value, int column, int role) override;
+
+private:
+    QStringList mLabels;
+};
+
 // The item model of every tree pane: a tree of rows whose content comes from the TreeItem each
 // row carries. What drag and drop does, and the flags of the space below the rows, come from the
 // controller the owner installs.
@@ -49,21 +64,6 @@ public:
         virtual bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                                   const QModelIndex& parent);
         virtual Qt::ItemFlags rootFlags() const;
-    };
-
-    // The root item of a model made with header labels: one label per column, for every role.
-    class HeaderItem : public TreeItem
-    {
-    public:
-        explicit HeaderItem(const QStringList& labels);
-        static int itemTypeId();
-        const QStringList& labels() const { return mLabels; }
-        int columnCount() const override { return mLabels.size(); }
-        QVariant data(int column, int role) const override;
-        bool setData(const QVariant& value, int column, int role) override;
-
-    private:
-        QStringList mLabels;
     };
 
     explicit TreeModel(QObject* parent = nullptr);

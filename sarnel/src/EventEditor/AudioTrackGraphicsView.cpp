@@ -453,6 +453,8 @@ AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* 
     // A line down the rows at every marker.
     mRules = new MarkerRuleSet(this, parameter);
     mRules->addRulesForAllMarkers();
+    mCursor = new ParameterCursorBirdsEyePainter(parameter, this);
+    mPlayhead = new PlayheadCursorBirdsEyePainter(parameter, this);
 }
 
 MarkerRuleGraphicsItem* AudioTrackContainerGraphicsWidget::ruleFor(Marker* marker) const

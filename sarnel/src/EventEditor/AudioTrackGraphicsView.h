@@ -17,6 +17,8 @@ class MarkerRuleGraphicsItem;
 class MarkerRuleSet;
 class Module;
 class ModuleGraphicsWidget;
+class ParameterCursorBirdsEyePainter;
+class PlayheadCursorBirdsEyePainter;
 class Parameter;
 class QGraphicsItem;
 class QMenu;
@@ -100,6 +102,9 @@ public:
     QList<AudioTrackGraphicsWidget*> trackWidgets() const { return mRows; }
     AudioTrackGraphicsWidget* trackWidget(AudioTrack* track) const;
     MarkerRuleGraphicsItem* ruleFor(Marker* marker) const;
+    // The cursor and playhead lines the overview draws over the rows.
+    ParameterCursorBirdsEyePainter* cursorPainter() const { return mCursor; }
+    PlayheadCursorBirdsEyePainter* playheadPainter() const { return mPlayhead; }
 
 public slots:
     void rebuildRows();
@@ -107,6 +112,8 @@ public slots:
 private:
     QList<AudioTrackGraphicsWidget*> mRows;
     MarkerRuleSet* mRules = nullptr;
+    ParameterCursorBirdsEyePainter* mCursor = nullptr;
+    PlayheadCursorBirdsEyePainter* mPlayhead = nullptr;
 };
 
 // Keeps the playhead in view while the event plays: centres it when it leaves the view or

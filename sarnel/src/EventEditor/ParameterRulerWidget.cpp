@@ -48,8 +48,226 @@ const QPixmap& cursorImage()
 
 } // namespace
 
+namespace {
+
+TransitionTimeline* transitionTimelineOf(const Marker* marker)
+{
+    if (auto* point = qobject_cast<const TransitionMarker*>(marker))
+        return point->transitionTimeline();
+    if (auto* region = qobject_cast<const TransitionRegion*>(marker))
+        return region->transitionTimeline();
+    return nullptr;
+}
+
+bool isTransitionTimelineShown(const Marker* marker)
+{
+    if (auto* point = qobject_cast<const TransitionMarker*>(marker))
+        return point->isTransitionTimelineVisible();
+    if (auto* region = qobject_cast<const TransitionRegion*>(marker))
+        return region->isTransitionTimelineVisible();
+    return false;
+}
+
+void fillParameterBarBackground(QPainter& painter, const QRectF& rect, bool tinted)
+{
+    QLinearGradient background(0, 0, 0, rect.height());
+    background.setColorAt(0,
+        selectionTint(styleColor(QStringLiteral("EventEditor.ParameterBar.Background.StartColor")), tinted));
+    background.setColorAt(1,
+        selectionTint(styleColor(QStringLiteral("EventEditor.ParameterBar.Background.StopColor")), tinted));
+    painter.fillRect(rect, background);
+}
+
+ParameterRulerPainter* makeParameterPainter(Parameter* parameter, ParameterRulerWidget* widget)
+{
+    return new ParameterRulerPainter(parameter, widget);
+}
+
+ParameterRulerPainter* makeTimelinePainter(Parameter* parameter, ParameterRulerWidget* widget)
+{
+    return new TimelineRulerPainter(parameter, widget);
+}
+
+} // namespace
+
+// --- ParameterRulerPainter
+
+ParameterRulerPainter::ParameterRulerPainter(Parameter* parameter, ParameterRulerWidget* widget)
+    : QObject(widget)
+    , mParameter(parameter)
+{
+    if (!parameter)
+        return;
+    connect(parameter, &Parameter::cursorPositionChanged, this, &ParameterRulerPainter::update);
+    connect(parameter, &Parameter::playheadPositionChanged, this, &ParameterRulerPainter::update);
+    if (Ruler* scale = parameter->ruler()) {
+        connect(scale, &Ruler::scaleChanged, this, &ParameterRulerPainter::update);
+        connect(scale, &Ruler::rangeChanged, this, &ParameterRulerPainter::update);
+        connect(scale, &Ruler::gridChanged, this, &ParameterRulerPainter::update);
+    }
+}
+
+ParameterRulerPainter::~ParameterRulerPainter() = default;
+
+ParameterRulerWidget* ParameterRulerPainter::widget() const
+{
+    return qobject_cast<ParameterRulerWidget*>(QObject::parent());
+}
+
+const Ruler* ParameterRulerPainter::ruler() const
+{
+    Parameter* shown = parameter();
+    return shown ? shown->ruler() : nullptr;
+}
+
+void ParameterRulerPainter::update()
+{
+    if (ParameterRulerWidget* owner = widget())
+        owner->update();
+}
+
+void ParameterRulerPainter::updateEditorContext(EditorContext* context)
+{
+    if (context)
+        connect(context, &EditorContext::snappedChanged, this, &ParameterRulerPainter::update, Qt::UniqueConnection);
+}
+
+bool ParameterRulerPainter::isVisibleValue(double value) const
+{
+    Q_UNUSED(value);
+    return true;
+}
+
+double ParameterRulerPainter::startValue() const
+{
+    const Ruler* scale = ruler();
+    return scale ? scale->minimum() : 0.0;
+}
+
+void ParameterRulerPainter::paintBackground(QPainter& painter, const QRectF& rect) const
+{
+    ParameterRulerWidget* owner = widget();
+    fillParameterBarBackground(painter, rect, owner && !owner->bulkEditWatcher()->equivalentObjects().isEmpty());
+}
+
+double ParameterRulerPainter::pixelOf(double value) const
+{
+    const Ruler* scale = ruler();
+    return scale ? (value + valueOffset() - scale->minimum()) / scale->scaleRatio() - mLeftPixel : 0.0;
+}
+
+double ParameterRulerPainter::endPixel() const
+{
+    const Ruler* scale = ruler();
+    return scale ? (bandLength() + valueOffset() - scale->minimum()) / scale->scaleRatio() - mLeftPixel : 0.0;
+}
+
+double ParameterRulerPainter::valueAtPixel(const QPoint& point) const
+{
+    const Ruler* scale = ruler();
+    if (!scale)
+        return 0.0;
+    const double value = scale->scaleRatio() * point.x() + scale->minimum();
+    if (EditorSettings::instance()->snapToRuler()
+        && !QApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
+        return scale->snap(std::max(value, scale->minimum()), false);
+    return value;
+}
+
+void ParameterRulerPainter::setCursorFromPixel(int x)
+{
+    Parameter* shown = parameter();
+    const Ruler* scale = ruler();
+    if (!shown || !scale)
+        return;
+    const double value = qBound(scale->minimum(),
+        (mLeftPixel + x) * scale->scaleRatio() + scale->minimum() - valueOffset(), scale->maximum());
+    QList<Parameter*> targets;
+    ParameterRulerWidget* owner = widget();
+    if (owner && shown->rootParameter() == shown) {
+        for (ManagedObject* object : owner->bulkEditWatcher()->equivalentObjects()) {
+            if (auto* equivalent = qobject_cast<Parameter*>(object); equivalent && equivalent != shown)
+                targets.append(equivalent);
+        }
+    }
+    targets.append(shown);
+    for (Parameter* target : qAsConst(targets))
+        target->setCursorPositionFromRuntime(value);
+}
+
+void ParameterRulerPainter::paintRuler(QPainter& painter) const
+{
+    ParameterRulerWidget* owner = widget();
+    const Ruler* scale = ruler();
+    if (!owner || !scale || !owner->autoScrollDelegate())
+        return;
+    const QRectF r = owner->rect();
+    const double c = std::trunc((startValue() - scale->minimum()) / scale->scaleRatio() - mLeftPixel);
+    const double right = bandLength() < 0.0 ? r.right() + 1 : c + bandLength() / scale->scaleRatio();
+    const QRectF band = QRectF(c, r.top(), right - c, r.height()).intersected(r);
+    if (band.isEmpty())
+        return;
+    const double shift = std::floor(valueOffset() / scale->scaleRatio() + 0.5);
+    painter.save();
+    painter.setClipRect(band);
+    paintBackground(painter, r);
+    owner->paintTicks(painter, scale, band, shift);
+    painter.restore();
+}
+
+void ParameterRulerPainter::paintCursorMarker(QPainter& painter, double x) const
+{
+    if (ParameterRulerWidget* owner = widget())
+        owner->paintCursorMarker(painter, x);
+}
+
+void ParameterRulerPainter::paintCursors(QPainter& painter) const
+{
+    Parameter* shown = parameter();
+    ParameterRulerWidget* owner = widget();
+    const Ruler* scale = ruler();
+    if (!shown || !owner || !scale)
+        return;
+    Parameter* root = shown->rootParameter();
+    const auto pixel = [&](double value) { return std::floor(pixelOf(value)); };
+    painter.save();
+    const double cursor = shown->cursorPosition();
+    if (root && root->activeCursorParameter() == shown && isVisibleValue(cursor)) {
+        painter.setOpacity(double(0.3f));
+        paintCursorMarker(painter, pixel(cursor));
+    }
+    painter.setOpacity(1.0);
+    const double playhead = shown->playheadPosition();
+    if (((root && root->activePlayheadParameter() == shown) || !restrictsPlayhead()) && isVisibleValue(playhead)
+        && playheadLineShown(shown->event()))
+        paintCursorMarker(painter, std::round(pixelOf(playhead)));
+    EditorContext* context = editorContext();
+    // The snap position is one of the widget's own axis.
+    if (context && context->snappedObject() && shown == owner->parameter()
+        && isVisibleValue(context->snappedPosition())) {
+        const double x = pixel(context->snappedPosition());
+        if (x <= owner->width() + 6) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(styleColor(QStringLiteral("ControlStrip.Selection")), 2));
+            if (owner->autoScrollDelegate())
+                painter.drawEllipse(QPointF(x, owner->height() - 3), 3, 3);
+            else
+                painter.drawLine(QPointF(x, 0), QPointF(x, owner->height()));
+        }
+    }
+    painter.restore();
+}
+
+// --- ParameterRulerWidget
+
 ParameterRulerWidget::ParameterRulerWidget(
     Parameter* parameter, TrackItemAutoScrollDelegate* delegate, QWidget* parent)
+    : ParameterRulerWidget(parameter, delegate, parent, &makeParameterPainter)
+{
+}
+
+ParameterRulerWidget::ParameterRulerWidget(Parameter* parameter, TrackItemAutoScrollDelegate* delegate,
+    QWidget* parent, ParameterRulerPainter* (*makePainter)(Parameter*, ParameterRulerWidget*))
     : QWidget(parent)
     , mParameter(parameter)
     , mDelegate(delegate)
@@ -58,26 +276,16 @@ ParameterRulerWidget::ParameterRulerWidget(
     mWatcher->setTarget(parameter);
     if (!delegate)
         setAttribute(Qt::WA_TransparentForMouseEvents);
-    const auto repaint = [this] { update(); };
-    if (parameter) {
-        connect(parameter, &Parameter::cursorPositionChanged, this, repaint);
-        connect(parameter, &Parameter::playheadPositionChanged, this, repaint);
-        if (Ruler* scale = parameter->ruler()) {
-            connect(scale, &Ruler::scaleChanged, this, repaint);
-            connect(scale, &Ruler::rangeChanged, this, repaint);
-            connect(scale, &Ruler::gridChanged, this, repaint);
-        }
-    }
-    connect(mWatcher, &BulkEditWatcher::equivalentObjectsChanged, this, repaint);
+    connect(mWatcher, &BulkEditWatcher::equivalentObjectsChanged, this, [this] { update(); });
+    mPainter = makePainter(parameter, this);
+    addChild(mPainter);
 }
 
 ParameterRulerWidget::~ParameterRulerWidget() = default;
 
-void ParameterRulerWidget::updateEditorContext(EditorContext* context)
+void ParameterRulerWidget::updateBulkEditModel(BulkEditModel* model)
 {
-    if (context)
-        connect(
-            context, &EditorContext::snappedChanged, this, [this] { update(); }, Qt::UniqueConnection);
+    mWatcher->setBulkEditModel(model);
 }
 
 double ParameterRulerWidget::valueAt(int x) const
@@ -97,6 +305,10 @@ TrackItemAutoScrollDelegate* ParameterRulerWidget::autoScrollDelegate() const
 void ParameterRulerWidget::setLeftValue(int value)
 {
     mLeftPixel = value;
+    for (ParameterRulerPainter* each : painters()) {
+        if (each)
+            each->setLeftPixel(value);
+    }
     update();
     if (mPressing)
         dragAt(mLastMousePosition);
@@ -110,25 +322,10 @@ void ParameterRulerWidget::dragAt(const QPoint& pos)
     setCursorFromPixel(pos);
 }
 
-void ParameterRulerWidget::updateBulkEditModel(BulkEditModel* model) { mWatcher->setBulkEditModel(model); }
-
 void ParameterRulerWidget::setCursorFromPixel(const QPoint& pos)
 {
-    if (!mParameter)
-        return;
-    const double value = valueAt(pos.x());
-    // A parameter that owns its cursor takes the cursors of its bulk-edit equivalents along; a transition
-    // timeline's cursor is its own.
-    QList<Parameter*> targets { mParameter.get() };
-    if (!qobject_cast<TransitionTimeline*>(mParameter.get())) {
-        for (ManagedObject* object : mWatcher->equivalentObjects()) {
-            auto* equivalent = qobject_cast<Parameter*>(object);
-            if (equivalent && !targets.contains(equivalent))
-                targets.append(equivalent);
-        }
-    }
-    for (Parameter* target : qAsConst(targets))
-        target->setCursorPositionFromRuntime(value);
+    if (mPainter)
+        mPainter->setCursorFromPixel(pos.x());
 }
 
 void ParameterRulerWidget::mousePressEvent(QMouseEvent* event)
@@ -175,7 +372,7 @@ void ParameterRulerWidget::paintTicks(
     QPainter& painter, const Ruler* scale, const QRectF& widgetBand, double shift) const
 {
     painter.save();
-    painter.setClipRect(widgetBand);
+    painter.setClipRect(widgetBand, Qt::IntersectClip);
     painter.translate(shift - mLeftPixel, 0);
     const QRectF band = widgetBand.translated(mLeftPixel - shift, 0);
     const int h = painter.fontMetrics().height() + 2;
@@ -192,67 +389,44 @@ void ParameterRulerWidget::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    const Ruler* scale = mParameter ? mParameter->ruler() : nullptr;
-    if (!scale)
-        return;
-    const bool tinted = !mWatcher->equivalentObjects().isEmpty();
-    if (mDelegate) {
-        QLinearGradient background(0, 0, 0, height());
-        background.setColorAt(0,
-            selectionTint(
-                styleColor(QStringLiteral("EventEditor.ParameterBar.Background.StartColor")), tinted));
-        background.setColorAt(1,
-            selectionTint(
-                styleColor(QStringLiteral("EventEditor.ParameterBar.Background.StopColor")), tinted));
-        painter.fillRect(rect(), background);
-        paintTicks(painter, scale, rect(), 0.0);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    const QList<ParameterRulerPainter*> shown = painters();
+    for (ParameterRulerPainter* each : shown) {
+        if (each)
+            each->paintRuler(painter);
     }
-    const auto pixel = [&](double value) { return std::floor(scale->pixelOf(value)) - mLeftPixel; };
-    paintCursorMarker(painter, pixel(mParameter->cursorPosition()));
-    if (playheadLineShown(mParameter->event()))
-        paintCursorMarker(painter, std::round(scale->pixelOf(mParameter->playheadPosition())) - mLeftPixel);
-    if (EditorContext* context = editorContext(); context && context->snappedObject()) {
-        const double x = pixel(context->snappedPosition());
-        if (x <= width() + 6) {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(QPen(styleColor(QStringLiteral("ControlStrip.Selection")), 2));
-            if (mDelegate)
-                painter.drawEllipse(QPointF(x, height() - 3), 3, 3);
-            else
-                painter.drawLine(QPointF(x, 0), QPointF(x, height()));
-        }
+    for (ParameterRulerPainter* each : shown) {
+        if (each)
+            each->paintCursors(painter);
     }
+}
+
+// --- TimelineRulerPainter
+
+TimelineRulerPainter::TimelineRulerPainter(Parameter* timeline, ParameterRulerWidget* widget)
+    : ParameterRulerPainter(timeline, widget)
+{
+}
+
+void TimelineRulerPainter::setTransitionMarker(Marker* marker)
+{
+    mTransitionMarker.reset(marker);
+    update();
+}
+
+bool TimelineRulerPainter::isVisibleValue(double value) const
+{
+    return !mTransitionMarker || value <= mTransitionMarker->position();
 }
 
 // --- TransitionRulerPainter
 
-namespace {
-
-TransitionTimeline* transitionTimelineOf(const Marker* marker)
-{
-    if (auto* point = qobject_cast<const TransitionMarker*>(marker))
-        return point->transitionTimeline();
-    if (auto* region = qobject_cast<const TransitionRegion*>(marker))
-        return region->transitionTimeline();
-    return nullptr;
-}
-
-bool isTransitionTimelineShown(const Marker* marker)
-{
-    if (auto* point = qobject_cast<const TransitionMarker*>(marker))
-        return point->isTransitionTimelineVisible();
-    if (auto* region = qobject_cast<const TransitionRegion*>(marker))
-        return region->isTransitionTimelineVisible();
-    return false;
-}
-
-} // namespace
-
-TransitionRulerPainter::TransitionRulerPainter(Marker* marker, bool destination, QWidget* parent)
-    : QObject(parent)
+TransitionRulerPainter::TransitionRulerPainter(Marker* marker, Parameter* parameter, ParameterRulerWidget* widget)
+    : ParameterRulerPainter(parameter, widget)
     , mMarker(marker)
     , mAnimation(new QTimeLine(400, this))
-    , mDestination(destination)
 {
     mAnimation->setEasingCurve(QEasingCurve::OutCurve);
     mAnimation->setFrameRange(0, 1000);
@@ -334,15 +508,72 @@ void TransitionRulerPainter::animateCloseAndDelete()
 
 void TransitionRulerPainter::advanceAnimation()
 {
-    if (auto* widget = qobject_cast<QWidget*>(parent()))
-        widget->update();
+    update();
+}
+
+// --- TransitionTimelineRulerPainter
+
+TransitionTimelineRulerPainter::TransitionTimelineRulerPainter(Marker* marker, ParameterRulerWidget* widget)
+    : TransitionRulerPainter(marker, transitionTimelineOf(marker), widget)
+{
+}
+
+bool TransitionTimelineRulerPainter::isVisibleValue(double value) const
+{
+    return value <= progress() * transitionLength();
+}
+
+void TransitionTimelineRulerPainter::paintBackground(QPainter& painter, const QRectF& rect) const
+{
+    const Ruler* scale = ruler();
+    if (!scale)
+        return;
+    const double start = (ownerPosition() - scale->minimum()) / scale->scaleRatio() - leftPixel();
+    const QRectF band(start, rect.top(), std::max(0.0, endPixel() - start), rect.height());
+    QLinearGradient green(0, 0, 0, rect.height());
+    green.setColorAt(0, QColor(140, 217, 45, 255));
+    green.setColorAt(1, QColor(115, 179, 37, 255));
+    painter.fillRect(band, green);
+    painter.save();
+    painter.setOpacity(0.1);
+    painter.fillRect(band, Qt::black);
+    painter.setOpacity(0.7);
+    QLinearGradient left(band.left(), 0, band.left() + 12, 0);
+    left.setColorAt(0, QColor(0, 0, 0, 255));
+    left.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.fillRect(QRectF(band.left(), band.top(), std::min(12.0, band.width()), band.height()), left);
+    QLinearGradient right(band.right() - 12, 0, band.right(), 0);
+    right.setColorAt(0, QColor(0, 0, 0, 0));
+    right.setColorAt(1, QColor(0, 0, 0, 255));
+    painter.fillRect(
+        QRectF(std::max(band.left(), band.right() - 12), band.top(), std::min(12.0, band.width()), band.height()), right);
+    painter.restore();
+}
+
+// --- TransitionDestinationRulerPainter
+
+TransitionDestinationRulerPainter::TransitionDestinationRulerPainter(
+    Marker* marker, Parameter* timeline, ParameterRulerWidget* widget)
+    : TransitionRulerPainter(marker, timeline, widget)
+{
+}
+
+bool TransitionDestinationRulerPainter::isVisibleValue(double value) const
+{
+    return value >= ownerPosition() + progress() * transitionLength() - valueOffset();
+}
+
+double TransitionDestinationRulerPainter::startValue() const
+{
+    // Where the band ends: the timeline resumes there.
+    return ownerPosition() + progress() * transitionLength();
 }
 
 // --- TimelineRulerWidget
 
 TimelineRulerWidget::TimelineRulerWidget(
     Parameter* timeline, TrackItemAutoScrollDelegate* delegate, QWidget* parent)
-    : ParameterRulerWidget(timeline, delegate, parent)
+    : ParameterRulerWidget(timeline, delegate, parent, &makeTimelinePainter)
 {
     if (auto* axis = qobject_cast<Timeline*>(timeline)) {
         connect(axis, &Timeline::markerAdded, this, &TimelineRulerWidget::connectToMarker);
@@ -357,10 +588,26 @@ TimelineRulerWidget::~TimelineRulerWidget()
 {
     // The painters go with the base widget, after this part: their destruction must not call
     // back into it.
-    for (TransitionRulerPainter* painter : { mTransitionPainter.data(), mDestinationPainter.data() }) {
+    for (TransitionRulerPainter* painter :
+        { static_cast<TransitionRulerPainter*>(mTransitionPainter.data()), static_cast<TransitionRulerPainter*>(mDestinationPainter.data()) }) {
         if (painter)
             disconnect(painter, nullptr, this, nullptr);
     }
+}
+
+TimelineRulerPainter* TimelineRulerWidget::timelinePainter() const
+{
+    return static_cast<TimelineRulerPainter*>(painter());
+}
+
+QList<ParameterRulerPainter*> TimelineRulerWidget::painters() const
+{
+    QList<ParameterRulerPainter*> shown { painter() };
+    if (mDestinationPainter)
+        shown.append(mDestinationPainter.data());
+    if (mTransitionPainter)
+        shown.append(mTransitionPainter.data());
+    return shown;
 }
 
 void TimelineRulerWidget::connectToMarker(Marker* marker)
@@ -407,20 +654,24 @@ void TimelineRulerWidget::showTransitionTimelineFor(QObject* object)
             connect(main, &Ruler::scaleChanged, own, &Ruler::setScaleRatio, Qt::UniqueConnection);
         }
     }
-    mTransitionPainter = new TransitionRulerPainter(marker, false, this);
+    mTransitionPainter = new TransitionTimelineRulerPainter(marker, this);
+    mTransitionPainter->setLeftPixel(leftValue());
+    addChild(mTransitionPainter);
     connect(mTransitionPainter, &QObject::destroyed, this,
         &TimelineRulerWidget::showTransitionTimelineForPendingTransition);
     mTransitionPainter->animate();
-    mDestinationPainter = new TransitionRulerPainter(marker, true, this);
+    mDestinationPainter = new TransitionDestinationRulerPainter(marker, parameter(), this);
+    mDestinationPainter->setLeftPixel(leftValue());
+    addChild(mDestinationPainter);
     mDestinationPainter->animate();
-    mTransitionMarker.reset(marker);
+    timelinePainter()->setTransitionMarker(marker);
     update();
 }
 
 void TimelineRulerWidget::showTransitionTimelineForPendingTransition(QObject* closed)
 {
     Q_UNUSED(closed);
-    mTransitionMarker.reset();
+    timelinePainter()->setTransitionMarker(nullptr);
     Marker* pending = mPendingTransition;
     mPendingTransition.reset();
     if (pending)
@@ -428,80 +679,19 @@ void TimelineRulerWidget::showTransitionTimelineForPendingTransition(QObject* cl
     update();
 }
 
-double TimelineRulerWidget::pixelOfValue(double value) const
-{
-    const Ruler* scale = parameter() ? parameter()->ruler() : nullptr;
-    return scale ? scale->pixelOf(value) - leftValue() : 0.0;
-}
-
 double TimelineRulerWidget::bandStartPixel() const
 {
-    return mTransitionPainter ? pixelOfValue(mTransitionPainter->ownerPosition()) : 0.0;
+    return mTransitionPainter ? mTransitionPainter->pixelOf(0.0) : 0.0;
 }
 
 double TimelineRulerWidget::bandEndPixel() const
 {
-    if (!mTransitionPainter)
-        return 0.0;
-    return pixelOfValue(mTransitionPainter->ownerPosition()
-        + mTransitionPainter->progress() * mTransitionPainter->transitionLength());
+    return mTransitionPainter ? mTransitionPainter->endPixel() : 0.0;
 }
 
 QRect TimelineRulerWidget::transitionHandle() const
 {
     return mTransitionPainter ? QRect(int(bandEndPixel() - 5), 0, 10, height()) : QRect();
-}
-
-void TimelineRulerWidget::paintEvent(QPaintEvent* event)
-{
-    if (!mTransitionPainter || !mDestinationPainter || !autoScrollDelegate()) {
-        ParameterRulerWidget::paintEvent(event);
-        return;
-    }
-    const Ruler* scale = parameter() ? parameter()->ruler() : nullptr;
-    TransitionTimeline* timeline = mTransitionPainter->transitionTimeline();
-    if (!scale || !timeline || !timeline->ruler()) {
-        ParameterRulerWidget::paintEvent(event);
-        return;
-    }
-    // The timeline up to the transition, the timeline resumed after the band, then the band.
-    const double start = bandStartPixel();
-    const double end = bandEndPixel();
-    ParameterRulerWidget::paintEvent(event);
-    QPainter painter(this);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    painter.setFont(font);
-    const double a = mDestinationPainter->progress();
-    const double shift = -(a * mDestinationPainter->destinationOffset()) / scale->scaleRatio();
-    const QRectF resumed(end, 0, std::max(0.0, width() - end), height());
-    QLinearGradient background(0, 0, 0, height());
-    background.setColorAt(0, styleColor(QStringLiteral("EventEditor.ParameterBar.Background.StartColor")));
-    background.setColorAt(1, styleColor(QStringLiteral("EventEditor.ParameterBar.Background.StopColor")));
-    painter.fillRect(resumed, background);
-    paintTicks(painter, scale, resumed, shift);
-
-    const QRectF band(start, 0, std::max(0.0, end - start), height());
-    QLinearGradient green(0, 0, 0, height());
-    green.setColorAt(0, QColor(140, 217, 45, 255));
-    green.setColorAt(1, QColor(115, 179, 37, 255));
-    painter.fillRect(band, green);
-    painter.save();
-    painter.setOpacity(0.1);
-    painter.fillRect(band, Qt::black);
-    painter.setOpacity(0.7);
-    QLinearGradient left(band.left(), 0, band.left() + 12, 0);
-    left.setColorAt(0, QColor(0, 0, 0, 255));
-    left.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.fillRect(QRectF(band.left(), 0, std::min(12.0, band.width()), height()), left);
-    QLinearGradient right(band.right() - 12, 0, band.right(), 0);
-    right.setColorAt(0, QColor(0, 0, 0, 0));
-    right.setColorAt(1, QColor(0, 0, 0, 255));
-    painter.fillRect(
-        QRectF(std::max(band.left(), band.right() - 12), 0, std::min(12.0, band.width()), height()), right);
-    painter.restore();
-    // The transition timeline's own axis from 0 at the band's start.
-    paintTicks(painter, timeline->ruler(), band, start + leftValue() - timeline->ruler()->pixelOf(0.0));
 }
 
 void TimelineRulerWidget::setCursorFromPixel(const QPoint& pos)
@@ -510,20 +700,13 @@ void TimelineRulerWidget::setCursorFromPixel(const QPoint& pos)
         updateTransitionTimelineLength();
         return;
     }
-    const Ruler* scale = parameter() ? parameter()->ruler() : nullptr;
-    if (mTransitionPainter && scale) {
-        TransitionTimeline* timeline = mTransitionPainter->transitionTimeline();
-        if (timeline && pos.x() >= bandStartPixel() && pos.x() <= bandEndPixel()) {
-            const double value = (pos.x() - bandStartPixel()) * scale->scaleRatio();
-            timeline->setCursorPositionFromRuntime(qBound(0.0, value, timeline->timelineLength()));
-            return;
-        }
-        if (mDestinationPainter && pos.x() > bandEndPixel()) {
-            const double shift = mDestinationPainter->progress() * mDestinationPainter->destinationOffset();
-            parameter()->setCursorPositionFromRuntime(
-                qBound(scale->minimum(), valueAt(pos.x()) + shift, scale->maximum()));
-            return;
-        }
+    if (mTransitionPainter && pos.x() >= bandStartPixel() && pos.x() <= bandEndPixel()) {
+        mTransitionPainter->setCursorFromPixel(pos.x());
+        return;
+    }
+    if (mTransitionPainter && mDestinationPainter && pos.x() > bandEndPixel()) {
+        mDestinationPainter->setCursorFromPixel(pos.x());
+        return;
     }
     ParameterRulerWidget::setCursorFromPixel(pos);
 }
@@ -584,11 +767,8 @@ void TimelineRulerWidget::resizeTransition(const QPoint& pos, bool commit)
         return;
     UndoMacroScope scope(QStringLiteral("Resize Transition"),
         new MergingUndoMacroCommand(MousePressCounter::instance()->count(), nullptr));
-    const double local = pos.x() - std::floor(bandStartPixel());
-    double value = scale->scaleRatio() * local;
-    if (EditorSettings::instance()->snapToRuler()
-        && !QApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
-        value = timeline->ruler() ? timeline->ruler()->snap(std::max(value, 0.0), false) : value;
+    const int local = pos.x() - int(std::floor(bandStartPixel()));
+    const double value = mTransitionPainter->valueAtPixel(QPoint(local, 0));
     if (local > 2 * QApplication::startDragDistance()) {
         timeline->setLength(value);
         if (commit)

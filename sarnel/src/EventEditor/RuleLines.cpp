@@ -120,6 +120,11 @@ void VerticalRuleGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphi
 {
     Q_UNUSED(option);
     Q_UNUSED(widget);
+    paintLine(painter);
+}
+
+void VerticalRuleGraphicsItem::paintLine(QPainter* painter) const
+{
     painter->setPen(rulePen());
     const QRectF rect = boundingRect();
     const double c = rect.center().x();
@@ -134,6 +139,66 @@ void VerticalRuleGraphicsItem::paintBirdsEye(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing, false);
     paint(painter, nullptr, nullptr);
     painter->restore();
+}
+
+// --- ParameterCursorBirdsEyePainter, PlayheadCursorBirdsEyePainter
+
+ParameterCursorBirdsEyePainter::ParameterCursorBirdsEyePainter(Parameter* parameter, QGraphicsItem* parent)
+    : ParameterCursorBirdsEyePainter(parameter, parent, false)
+{
+}
+
+ParameterCursorBirdsEyePainter::ParameterCursorBirdsEyePainter(
+    Parameter* parameter, QGraphicsItem* parent, bool playhead)
+    : VerticalRuleGraphicsItem(parameter, parent)
+{
+    if (!parameter)
+        return;
+    Parameter* root = parameter->rootParameter();
+    if (playhead) {
+        connect(parameter, &Parameter::playheadPositionChanged, this, &VerticalRuleGraphicsItem::updatePosition);
+        connect(parameter, &Parameter::playheadActivated, this, &ParameterCursorBirdsEyePainter::updateVisibility);
+        setVisible(root && root->activePlayheadParameter() == parameter);
+    } else {
+        connect(parameter, &Parameter::cursorPositionChanged, this, &VerticalRuleGraphicsItem::updatePosition);
+        connect(parameter, &Parameter::cursorActivated, this, &ParameterCursorBirdsEyePainter::updateVisibility);
+        setVisible(root && root->activeCursorParameter() == parameter);
+    }
+}
+
+double ParameterCursorBirdsEyePainter::position() const
+{
+    return parameter() ? parameter()->cursorPosition() : 0.0;
+}
+
+QColor ParameterCursorBirdsEyePainter::color() const
+{
+    return styleColor(QStringLiteral("EventEditor.MultiTrack.Cursor"));
+}
+
+void ParameterCursorBirdsEyePainter::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+{
+}
+
+void ParameterCursorBirdsEyePainter::paintBirdsEye(QPainter* painter)
+{
+    if (!isVisible())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setOpacity(painter->opacity() * birdsEyeOpacity());
+    paintLine(painter);
+    painter->restore();
+}
+
+PlayheadCursorBirdsEyePainter::PlayheadCursorBirdsEyePainter(Parameter* parameter, QGraphicsItem* parent)
+    : ParameterCursorBirdsEyePainter(parameter, parent, true)
+{
+}
+
+double PlayheadCursorBirdsEyePainter::position() const
+{
+    return parameter() ? parameter()->playheadPosition() : 0.0;
 }
 
 // --- MarkerRuleGraphicsItem

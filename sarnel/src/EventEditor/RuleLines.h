@@ -46,12 +46,48 @@ public slots:
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     QPen rulePen() const;
+    // The single line down the rule's geometry, in the rule's colour.
+    void paintLine(QPainter* painter) const;
 
 private:
     Retained<Parameter> mParameter;
     QRectF mGeometry;
     double mTopMargin = 0.0;
     QPointer<QGraphicsWidget> mWatchedParent;
+};
+
+// The parameter's cursor (or playhead) as a line of a track container, seen in the overview only:
+// in the tracks themselves the ruler's overlay draws it. Shown while its parameter holds the
+// root parameter's active cursor (or playhead).
+class ParameterCursorBirdsEyePainter : public VerticalRuleGraphicsItem
+{
+    Q_OBJECT
+public:
+    ParameterCursorBirdsEyePainter(Parameter* parameter, QGraphicsItem* parent = nullptr);
+
+    double position() const override;
+    QColor color() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void paintBirdsEye(QPainter* painter) override;
+
+public slots:
+    void updateVisibility(bool active) { setVisible(active); }
+
+protected:
+    ParameterCursorBirdsEyePainter(Parameter* parameter, QGraphicsItem* parent, bool playhead);
+    virtual double birdsEyeOpacity() const { return 0.3; }
+};
+
+class PlayheadCursorBirdsEyePainter : public ParameterCursorBirdsEyePainter
+{
+    Q_OBJECT
+public:
+    PlayheadCursorBirdsEyePainter(Parameter* parameter, QGraphicsItem* parent = nullptr);
+
+    double position() const override;
+
+protected:
+    double birdsEyeOpacity() const override { return 1.0; }
 };
 
 // The line at one marker.

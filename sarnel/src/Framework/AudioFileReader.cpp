@@ -191,7 +191,7 @@ void AudioFileReader::readMemory(const char* data, qint64 byteCount)
     mCancelled.store(false, std::memory_order_relaxed);
 }
 
-void writePcm16WavHeader(QIODevice* device, quint16 channels, int sampleRate, int frames)
+void writeWaveHeader(QIODevice* device, quint16 channels, int sampleRate, int frames)
 {
     if (!device || !device->isOpen())
         return;

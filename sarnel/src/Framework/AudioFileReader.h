@@ -79,6 +79,6 @@ private:
 };
 
 // Writes the 44-byte header of a 16-bit PCM WAV file at the start of an open device.
-void writePcm16WavHeader(QIODevice* device, quint16 channels, int sampleRate, int frames);
+void writeWaveHeader(QIODevice* device, quint16 channels, int sampleRate, int frames);
 // Writes the first `count` samples, little-endian, to an open device.
 void writePcmSamples(QIODevice* device, const QVector<qint16>& samples, int count);

@@ -1,23 +1,12 @@
 #pragma once
 
+#include "BeatPosition.h"
 #include "ManagedObjectPtr.h"
 #include "Ruler.h"
 
 #include <QList>
 
 class TempoMarker;
-
-// A musical position (1-based bar, beat and quarter beat) or a musical length (counts).
-struct BarsBeats
-{
-    int bar = 1;
-    int beat = 1;
-    int sub = 1;
-    bool operator==(const BarsBeats& other) const
-    {
-        return bar == other.bar && beat == other.beat && sub == other.sub;
-    }
-};
 
 // One stretch of the timeline with one tempo and time signature, from its tempo marker to
 // the next (the whole axis from 0 to 43200 seconds is always covered).
@@ -85,13 +74,13 @@ public:
     TempoSegment segmentAt(double seconds) const;
     TempoSegment previousSegment(const TempoSegment& segment) const;
     double gridStep(const GridSpacing& spacing, const TempoSegment& segment) const;
-    BarsBeats barsBeatsAt(double seconds) const;
-    double positionOf(const BarsBeats& position) const;
-    double lengthOf(double seconds, const BarsBeats& length) const;
-    BarsBeats barsBeatsOfLength(double seconds, double length) const;
+    BeatPosition beatsAtPosition(double seconds) const;
+    double positionOfBeats(const BeatPosition& position) const;
+    double lengthOfBeats(double seconds, const BeatPosition& length) const;
+    BeatPosition lengthInBeats(double seconds, double length) const;
     // Moves by whole units: 0 bars, 1 beats, 2 quarter beats.
     double offsetBy(double seconds, int unit, int count) const;
-    double addLength(const BarsBeats& position, const BarsBeats& length) const;
+    double addLength(const BeatPosition& position, const BeatPosition& length) const;
     // "5", "5.3", "5.1.2", "-1.3"; empty off a sixtieth of a beat.
     QString formatBarsBeats(double seconds) const;
     // Hours, minutes and seconds as wide as the largest value needs, with milliseconds when

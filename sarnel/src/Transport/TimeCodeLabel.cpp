@@ -4,7 +4,7 @@
 #include "Model/Parameter.h"
 #include "Model/Timeline.h"
 #include "Model/TimelineRuler.h"
-#include "MusicalTime.h"
+#include "BeatPosition.h"
 #include "TimeDisplay.h"
 
 #include <QDoubleValidator>
@@ -28,20 +28,6 @@ const char longBeatsMask[] = "x00000.00";
 bool isLongBar(int bar)
 {
     return bar < -999 || bar > 9999;
-}
-
-BarsBeats toBarsBeats(const MusicalTime& time)
-{
-    BarsBeats beats;
-    beats.bar = time.bar;
-    beats.beat = time.beat;
-    beats.sub = time.subdivision;
-    return beats;
-}
-
-MusicalTime toMusicalTime(const BarsBeats& beats)
-{
-    return MusicalTime(beats.bar, beats.beat, beats.sub);
 }
 
 } // namespace
@@ -91,16 +77,16 @@ bool TimeCodeLabel::showsLongBeats() const
     return isLongBar(mShownBar);
 }
 
-MusicalTime TimeCodeLabel::beatsOfValue(TimelineRuler* ruler) const
+BeatPosition TimeCodeLabel::beatsOfValue(TimelineRuler* ruler) const
 {
     if (!ruler)
-        return MusicalTime();
-    return toMusicalTime(mIsLength ? ruler->barsBeatsOfLength(mLengthOrigin, mValue) : ruler->barsBeatsAt(mValue));
+        return BeatPosition();
+    return mIsLength ? ruler->lengthInBeats(mLengthOrigin, mValue) : ruler->beatsAtPosition(mValue);
 }
 
-double TimeCodeLabel::valueOfBeats(TimelineRuler* ruler, const MusicalTime& beats) const
+double TimeCodeLabel::valueOfBeats(TimelineRuler* ruler, const BeatPosition& beats) const
 {
-    return mIsLength ? ruler->lengthOf(mLengthOrigin, toBarsBeats(beats)) : ruler->positionOf(toBarsBeats(beats));
+    return mIsLength ? ruler->lengthOfBeats(mLengthOrigin, beats) : ruler->positionOfBeats(beats);
 }
 
 bool TimeCodeLabel::showsLongTime() const
@@ -127,12 +113,12 @@ void TimeCodeLabel::setValue(double value)
         setInputMask(QString());
         setText(formatNumberTrimmed(mValue));
     } else if (mDisplayMode == BeatsMode) {
-        const MusicalTime beats = beatsOfValue(ruler());
+        const BeatPosition beats = beatsOfValue(ruler());
         mShownBar = beats.bar;
         const bool longShape = showsLongBeats();
         setValidator(longShape ? mLongBeatsValidator : mShortBeatsValidator);
         setInputMask(QString::fromLatin1(longShape ? longBeatsMask : shortBeatsMask));
-        setText(beats.toString());
+        setText(beats.toText());
     } else {
         const bool longShape = showsLongTime();
         setValidator(longShape ? mLongTimeValidator : mShortTimeValidator);
@@ -154,7 +140,7 @@ void TimeCodeLabel::commitText()
             setValue(number);
     } else if (mDisplayMode == BeatsMode) {
         if (TimelineRuler* axis = ruler())
-            setValue(valueOfBeats(axis, MusicalTime::fromString(text())));
+            setValue(valueOfBeats(axis, BeatPosition::fromText(text())));
     } else {
         setValue(parseTimeDisplayText(text(), mValue));
     }
@@ -196,9 +182,9 @@ void TimeCodeLabel::stepBeats(int delta, int cursor)
         return;
     double next = mValue;
     if (mIsLength) {
-        MusicalTime length = MusicalTime::fromString(text());
-        (unit == 0 ? length.bar : unit == 1 ? length.beat : length.subdivision) += delta;
-        next = axis->lengthOf(mLengthOrigin, toBarsBeats(length));
+        BeatPosition length = BeatPosition::fromText(text());
+        (unit == 0 ? length.bar : unit == 1 ? length.beat : length.quarter) += delta;
+        next = axis->lengthOfBeats(mLengthOrigin, length);
     } else {
         next = axis->offsetBy(mValue, unit, delta);
     }

@@ -5,6 +5,7 @@
 #include "EmailSettings.h"
 #include "FakeSmtpServer.h"
 #include "ReportAttachments.h"
+#include "SmtpClient.h"
 #include "UserDataPath.h"
 
 #include <QDir>
@@ -118,6 +119,36 @@ protected:
     QString logs;
     QStringList logLines;
 };
+
+TEST(SmtpMessage, MailboxesShowTheirNamesAndAttachmentsTheirOwnTypeAndContent)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("first line\n");
+    file.close();
+
+    EmailMessage message;
+    message.from = EmailAddress(QStringLiteral("user@example.com"), QStringLiteral("Sound Designer"));
+    message.to = EmailAddress(QStringLiteral("crashes@example.com"), QStringLiteral("crashes@example.com"));
+    message.subject = QStringLiteral("Report");
+    message.attachments.append(MimeAttachment(notes, QByteArrayLiteral("text/plain")));
+    message.attachments.append(MimeAttachment(folder.filePath(QStringLiteral("missing.txt")), QByteArrayLiteral("text/plain")));
+    // The file's content is taken when the attachment is made.
+    ASSERT_TRUE(QFile::remove(notes));
+    EXPECT_EQ(message.attachments.at(0).content(), QByteArray("first line\n"));
+    EXPECT_TRUE(message.attachments.at(1).content().isEmpty());
+
+    const QByteArray text = SmtpClient::composeMessage(message, "BOUNDARY");
+    EXPECT_TRUE(text.contains("From: =?utf-8?B?" + QByteArray("Sound Designer").toBase64() + "?= <user@example.com>\r\n"));
+    EXPECT_TRUE(text.contains("To: =?utf-8?B?" + QByteArray("crashes@example.com").toBase64() + "?= <crashes@example.com>\r\n"));
+    EXPECT_TRUE(text.contains("Content-Type: text/plain; name==?utf-8?B?" + QByteArray("notes.txt").toBase64() + "?=\r\n"));
+    EXPECT_TRUE(text.contains("Content-Transfer-Encoding: base64\r\n\r\n" + QByteArray("first line\n").toBase64() + "\r\n"));
+    EXPECT_TRUE(text.contains("filename==?utf-8?B?" + QByteArray("missing.txt").toBase64() + "?="));
+    EXPECT_TRUE(text.endsWith("--BOUNDARY--\r\n"));
+}
 
 TEST_F(EmailSenderTest, SendsTheMessageWithItsAttachmentsOverTls)
 {

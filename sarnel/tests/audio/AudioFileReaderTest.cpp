@@ -2,7 +2,7 @@
 // from memory that never pass their samples, the 16-bit WAV header, and trimmed copies that wrap
 // once and clamp.
 #include "Framework/AudioFileReader.h"
-#include "Framework/TrimmedCopyWriter.h"
+#include "Framework/AudioFileRangeWriter.h"
 #include "WavFixtures.h"
 
 #include <QBuffer>
@@ -182,10 +182,10 @@ TEST(AudioFileReader, MemoryReadsNeverPassTheSamplesGiven)
 TEST(WavWriting, TheHeaderDescribesSixteenBitPcm)
 {
     QBuffer buffer;
-    writePcm16WavHeader(&buffer, 2, 48000, 100); // not open: nothing
+    writeWaveHeader(&buffer, 2, 48000, 100); // not open: nothing
     EXPECT_TRUE(buffer.data().isEmpty());
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    writePcm16WavHeader(&buffer, 2, 48000, 100);
+    writeWaveHeader(&buffer, 2, 48000, 100);
     const QByteArray h = buffer.data();
     ASSERT_EQ(h.size(), 44);
     auto u32 = [&h](int at) { return qFromLittleEndian<quint32>(h.constData() + at); };
@@ -225,7 +225,7 @@ QVector<qint16> samplesOf(const QString& path)
 
 } // namespace
 
-TEST(TrimmedCopyWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
+TEST(AudioFileRangeWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -248,9 +248,9 @@ TEST(TrimmedCopyWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
     for (const Case& c : cases) {
         SCOPED_TRACE(index);
         const QString output = dir.filePath(QStringLiteral("trimmed-%1.wav").arg(index++));
-        TrimmedCopyWriter writer(source, output);
-        writer.setRegion(c.start, c.duration);
-        ASSERT_TRUE(writer.write());
+        AudioFileRangeWriter writer(source, output);
+        writer.setRange(c.start, c.duration);
+        ASSERT_TRUE(writer.writeRange());
         const QVector<qint16> written = samplesOf(output);
         ASSERT_EQ(written.size(), c.frames);
         for (int i = 0; i < c.frames; ++i) {
@@ -263,7 +263,7 @@ TEST(TrimmedCopyWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
     }
 }
 
-TEST(TrimmedCopyWriter, ValuesBeyondFullScaleAreClampedAndBadFilesRefused)
+TEST(AudioFileRangeWriter, ValuesBeyondFullScaleAreClampedAndBadFilesRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -274,17 +274,17 @@ TEST(TrimmedCopyWriter, ValuesBeyondFullScaleAreClampedAndBadFilesRefused)
     const double values[] = { 1.5, -1.5, 0.5, -1.0 };
     ASSERT_TRUE(wav.write(source, 4, [&](int frame, int) { return values[frame]; }));
     const QString output = dir.filePath(QStringLiteral("out.wav"));
-    TrimmedCopyWriter writer(source, output);
-    writer.setRegion(0.0, 1.0);
-    ASSERT_TRUE(writer.write());
+    AudioFileRangeWriter writer(source, output);
+    writer.setRange(0.0, 1.0);
+    ASSERT_TRUE(writer.writeRange());
     EXPECT_EQ(samplesOf(output), (QVector<qint16> { 32767, -32767, 16383, -32767 }));
 
-    TrimmedCopyWriter missing(dir.filePath(QStringLiteral("none.wav")), dir.filePath(QStringLiteral("x.wav")));
-    missing.setRegion(0.0, 1.0);
-    EXPECT_FALSE(missing.write());
-    TrimmedCopyWriter unwritable(source, dir.filePath(QStringLiteral("no/such/folder/x.wav")));
-    unwritable.setRegion(0.0, 1.0);
-    EXPECT_FALSE(unwritable.write());
+    AudioFileRangeWriter missing(dir.filePath(QStringLiteral("none.wav")), dir.filePath(QStringLiteral("x.wav")));
+    missing.setRange(0.0, 1.0);
+    EXPECT_FALSE(missing.writeRange());
+    AudioFileRangeWriter unwritable(source, dir.filePath(QStringLiteral("no/such/folder/x.wav")));
+    unwritable.setRange(0.0, 1.0);
+    EXPECT_FALSE(unwritable.writeRange());
 }
 
 namespace {
@@ -316,22 +316,22 @@ struct TrimmedCopy
 };
 
 // Stops the read after its first block, as a source that ends before its announced length does.
-class CutShortWriter : public TrimmedCopyWriter
+class CutShortWriter : public AudioFileRangeWriter
 {
 public:
-    using TrimmedCopyWriter::TrimmedCopyWriter;
+    using AudioFileRangeWriter::AudioFileRangeWriter;
 
 protected:
     void blockFinished(int block) override
     {
-        TrimmedCopyWriter::blockFinished(block);
+        AudioFileRangeWriter::blockFinished(block);
         cancel();
     }
 };
 
 } // namespace
 
-TEST(TrimmedCopyWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
+TEST(AudioFileRangeWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
 {
     struct Case {
         int sourceFrames;
@@ -357,9 +357,9 @@ TEST(TrimmedCopyWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
         SCOPED_TRACE(index++);
         TrimmedCopy copy;
         ASSERT_TRUE(copy.makeSource(c.sourceFrames, c.rate));
-        TrimmedCopyWriter writer(copy.source, copy.output);
-        writer.setRegion(c.start, c.duration);
-        ASSERT_TRUE(writer.write());
+        AudioFileRangeWriter writer(copy.source, copy.output);
+        writer.setRange(c.start, c.duration);
+        ASSERT_TRUE(writer.writeRange());
         QVector<qint16> expected;
         for (const int frame : c.frames)
             expected.append(qint16(100 * (frame + 1)));
@@ -370,7 +370,7 @@ TEST(TrimmedCopyWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
     }
 }
 
-TEST(TrimmedCopyWriter, SamplesScaleToSixteenBitsTruncatedTowardZeroAndNotANumberIsSilence)
+TEST(AudioFileRangeWriter, SamplesScaleToSixteenBitsTruncatedTowardZeroAndNotANumberIsSilence)
 {
     TrimmedCopy copy;
     WavFixture wav;
@@ -379,21 +379,21 @@ TEST(TrimmedCopyWriter, SamplesScaleToSixteenBitsTruncatedTowardZeroAndNotANumbe
     wav.rate = 4;
     const double values[] = { 1.0, -1.0, 0.5, -0.5, std::nan(""), 0.0 };
     ASSERT_TRUE(wav.write(copy.source, 6, [&](int frame, int) { return values[frame]; }));
-    TrimmedCopyWriter writer(copy.source, copy.output);
-    writer.setRegion(0.0, 1.5);
-    ASSERT_TRUE(writer.write());
+    AudioFileRangeWriter writer(copy.source, copy.output);
+    writer.setRange(0.0, 1.5);
+    ASSERT_TRUE(writer.writeRange());
     EXPECT_EQ(samplesOf(copy.output), (QVector<qint16> { 32767, -32767, 16383, -16383, 0, 0 }));
 }
 
-TEST(TrimmedCopyWriter, AOneSecondMonoCopyAtFortyEightKilohertzHasTheRiffSizesOfItsData)
+TEST(AudioFileRangeWriter, AOneSecondMonoCopyAtFortyEightKilohertzHasTheRiffSizesOfItsData)
 {
     TrimmedCopy copy;
     WavFixture wav;
     wav.rate = 48000;
     ASSERT_TRUE(wav.write(copy.source, 72000, [](int frame, int) { return frame % 30000; }));
-    TrimmedCopyWriter writer(copy.source, copy.output);
-    writer.setRegion(0.25, 1.0);
-    ASSERT_TRUE(writer.write());
+    AudioFileRangeWriter writer(copy.source, copy.output);
+    writer.setRange(0.25, 1.0);
+    ASSERT_TRUE(writer.writeRange());
     EXPECT_EQ(QFileInfo(copy.output).size(), 96044);
     const QByteArray h = copy.header();
     ASSERT_EQ(h.size(), 44);
@@ -412,21 +412,21 @@ TEST(TrimmedCopyWriter, AOneSecondMonoCopyAtFortyEightKilohertzHasTheRiffSizesOf
     EXPECT_EQ(samples.back(), (12000 + 47999) % 30000);
 }
 
-TEST(TrimmedCopyWriter, ASourceThatEndsEarlyIsReportedAndTheHeaderSaysWhatWasWritten)
+TEST(AudioFileRangeWriter, ASourceThatEndsEarlyIsReportedAndTheHeaderSaysWhatWasWritten)
 {
     TrimmedCopy copy;
     ASSERT_TRUE(copy.makeSource(1000, 100));
     CutShortWriter writer(copy.source, copy.output);
     writer.setBlockSize(200); // 100 frames a block: the read stops after the first
-    writer.setRegion(1.0, 5.0);
-    EXPECT_FALSE(writer.write());
+    writer.setRange(1.0, 5.0);
+    EXPECT_FALSE(writer.writeRange());
     EXPECT_EQ(samplesOf(copy.output).size(), 100);
     EXPECT_EQ(copy.headerField(40), 200u);
     EXPECT_EQ(copy.headerField(4), 236u);
     EXPECT_EQ(QFileInfo(copy.output).size(), 244);
 }
 
-TEST(TrimmedCopyWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWhole)
+TEST(AudioFileRangeWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWhole)
 {
     TrimmedCopy copy;
     // The data chunk announces 1,000 frames; only 600 are on disk. The decoder measures the file,
@@ -440,9 +440,9 @@ TEST(TrimmedCopyWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWhole
         ASSERT_TRUE(source.open(QIODevice::WriteOnly));
         source.write(bytes);
     }
-    TrimmedCopyWriter writer(copy.source, copy.output);
-    writer.setRegion(0.5, 1.0);
-    EXPECT_TRUE(writer.write());
+    AudioFileRangeWriter writer(copy.source, copy.output);
+    writer.setRange(0.5, 1.0);
+    EXPECT_TRUE(writer.writeRange());
     EXPECT_EQ(writer.length(), 600u);
     const QVector<qint16> samples = samplesOf(copy.output);
     ASSERT_EQ(samples.size(), 600);

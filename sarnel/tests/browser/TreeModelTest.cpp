@@ -276,13 +276,27 @@ TEST(TreeModel, FindsARowByAPathGivenLeafFirst)
     EXPECT_EQ(t.model.indexForPath({ "A" }, Qt::DisplayRole, QModelIndex(), Qt::MatchFixedString), t.model.index(0, 0));
 }
 
+TEST(TreeModel, HeaderItemAnswersItsLabelsForEveryRoleAndRefusesEdits)
+{
+    HeaderTreeItem header({ "Name", "Size" });
+    EXPECT_EQ(header.columnCount(), 2);
+    for (int role : { int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::ToolTipRole) })
+        EXPECT_EQ(header.data(1, role), QVariant("Size")) << role;
+    EXPECT_FALSE(header.data(-1, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(header.data(2, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(header.setData("Other", 0, Qt::EditRole));
+    EXPECT_EQ(header.labels(), QStringList({ "Name", "Size" }));
+    EXPECT_EQ(header.typeId(), HeaderTreeItem({}).typeId());
+    EXPECT_EQ(header.typeId(), HeaderTreeItem::itemTypeId());
+}
+
 TEST(TreeModel, ItemClassesHaveTypeIdsOfTheirOwn)
 {
     TextItem a("a"), b("b");
     OtherItem other;
     EXPECT_EQ(a.typeId(), b.typeId());
     EXPECT_NE(a.typeId(), other.typeId());
-    EXPECT_NE(a.typeId(), TreeModel::HeaderItem::itemTypeId());
+    EXPECT_NE(a.typeId(), HeaderTreeItem::itemTypeId());
     EXPECT_FALSE(a.isExpanded());
     EXPECT_EQ(other.flags(), Qt::ItemFlags(33));
     EXPECT_EQ(other.columnCount(), 1);

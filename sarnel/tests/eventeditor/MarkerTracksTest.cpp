@@ -7,6 +7,8 @@
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/MarkerTrackGraphicsView.h"
 #include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
+#include "EventEditor/ParameterBar.h"
+#include "EventEditor/ParameterRulerWidget.h"
 #include "EventEditor/RuleLines.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
@@ -688,6 +690,60 @@ TEST_F(OverviewTest, TheFrameFollowsTheTrackViewAndItsEdgesZoomWithinTheRulersLi
     overview.setView(nullptr);
     EXPECT_EQ(overview.zoomDelegate(), nullptr);
     EXPECT_TRUE(overview.leftHandle().isNull());
+}
+
+TEST_F(OverviewTest, TheCursorSetOnTheRulerShowsAsALineOverTheTracksInTheOverviewOnly)
+{
+    openEditor(QSize(900, 420));
+    timelineRuler()->setScaleRatio(0.02);
+    audioView()->resizeContainerWidgetsToScale();
+    MultiTrackBirdsEyeGraphicsView overview;
+    overview.resize(300, 60);
+    overview.setView(audioView());
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    auto* ruler = qobject_cast<ParameterRulerWidget*>(editor->parameterBar()->widget(0));
+    ASSERT_NE(ruler, nullptr);
+    AudioTrackContainerGraphicsWidget* rows = audioView()->audioContainer();
+    ASSERT_NE(rows->cursorPainter(), nullptr);
+    ASSERT_NE(rows->playheadPainter(), nullptr);
+    // The timeline holds its own cursor and playhead.
+    EXPECT_TRUE(rows->cursorPainter()->isVisible());
+    EXPECT_TRUE(rows->playheadPainter()->isVisible());
+
+    // A click on the ruler moves the cursor; its line in the overview follows.
+    const QPoint click(ruler->width() / 3, ruler->height() / 2);
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, click);
+    const double cursor = event->timeline()->cursorPosition();
+    ASSERT_GT(cursor, 0.0);
+    const double sceneX = rows->mapToScene(QPointF(timelineRuler()->pixelOf(cursor), 0)).x();
+    EXPECT_NEAR(rows->cursorPainter()->mapToScene(QPointF()).x(), std::floor(sceneX), 1.0);
+    EXPECT_DOUBLE_EQ(rows->playheadPainter()->position(), event->timeline()->playheadPosition());
+    QApplication::processEvents();
+    const QImage shown = overview.viewport()->grab().toImage();
+    const double across = overview.viewport()->width() / overview.scene()->sceneRect().width();
+    const int column = int(sceneX * across);
+    const QRectF rowsRect = rows->mapRectToScene(rows->rect());
+    const int top = int(rowsRect.top() * shown.height() / overview.scene()->sceneRect().height()) + 1;
+    const int bottom = std::min(shown.height() - 1, int(rowsRect.bottom() * shown.height() / overview.scene()->sceneRect().height()) - 1);
+    ASSERT_LT(top, bottom);
+    const auto lit = [&](int x) {
+        int count = 0;
+        for (int y = top; y <= bottom; ++y)
+            count += qGray(shown.pixel(x, y)) > qGray(shown.pixel(std::min(shown.width() - 1, column + 6), y)) + 8;
+        return count;
+    };
+    EXPECT_GT(std::max({ lit(column - 1), lit(column), lit(column + 1) }), (bottom - top) / 2)
+        << "the cursor column is lighter than the tracks beside it";
+
+    // In the track area itself the item draws nothing: the ruler's overlay draws the cursor there.
+    QImage area(8, 40, QImage::Format_ARGB32);
+    area.fill(Qt::black);
+    QPainter painter(&area);
+    rows->cursorPainter()->paint(&painter, nullptr, nullptr);
+    painter.end();
+    for (int y = 0; y < area.height(); ++y)
+        ASSERT_EQ(area.pixelColor(0, y), QColor(Qt::black));
 }
 
 } // namespace

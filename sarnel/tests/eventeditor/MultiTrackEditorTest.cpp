@@ -5,9 +5,12 @@
 
 #include "ControlSurfaces/ControlSurfaceWindowDelegate.h"
 #include "EditorSettings.h"
+#include "BulkEditModel.h"
+#include "BulkEditWatcher.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "Framework/SimpleButton.h"
 #include "Framework/SelectionTint.h"
+#include "Model/EventBulkEditEvaluator.h"
 #include "Model/GameParameter.h"
 #include "Model/MarkerTrack.h"
 #include "Model/NewObject.h"
@@ -214,6 +217,37 @@ TEST_F(MultiTrackEditorTest, RowsPaintTheirKindsBackgroundAndTheCursorLine)
     const double a = cursor.alphaF();
     EXPECT_NEAR(atCursor.red(), cursor.red() * a + background.red() * (1 - a), 2);
     EXPECT_NEAR(atCursor.green(), cursor.green() * a + background.green() * (1 - a), 2);
+}
+
+TEST_F(MultiTrackEditorTest, AClickOnTheRulerMovesTheCursorOfEveryEventEditedTogether)
+{
+    Event* second = newEvent(QStringLiteral("Explosion 2"));
+    Event* third = newEvent(QStringLiteral("Explosion 3"));
+    auto* evaluator = new EventBulkEditEvaluator(view->bulkEditModel());
+    ManagedObjectSelectionModel events;
+    evaluator->setSelectionModel(&events);
+    events.setCurrentAndSelection(event);
+    events.setSelection({ event, second, third });
+    view->bulkEditModel()->setEnabled(true);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    auto* ruler = qobject_cast<ParameterRulerWidget*>(editor->parameterBar()->widget(0));
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ruler->bulkEditWatcher()->equivalentObjects().size() == 2; }, 5000));
+
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(120, 10));
+    const double cursor = event->timeline()->cursorPosition();
+    EXPECT_NEAR(cursor, 1.2 + ruler->leftValue() * 0.01, 0.011);
+    EXPECT_DOUBLE_EQ(second->timeline()->cursorPosition(), cursor);
+    EXPECT_DOUBLE_EQ(third->timeline()->cursorPosition(), cursor);
+
+    // Edited alone, the others keep their cursors.
+    view->bulkEditModel()->setEnabled(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ruler->bulkEditWatcher()->equivalentObjects().isEmpty(); }, 5000));
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(60, 10));
+    EXPECT_LT(event->timeline()->cursorPosition(), cursor);
+    EXPECT_DOUBLE_EQ(second->timeline()->cursorPosition(), cursor);
+    events.setSelection({ event });
 }
 
 TEST_F(MultiTrackEditorTest, AShortClickOnTheTrackAreaPlacesTheCursorAndAClickBesideClearsTheSelection)

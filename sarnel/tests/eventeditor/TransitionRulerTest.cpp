@@ -12,6 +12,8 @@
 
 #include <QTimeLine>
 
+#include <cmath>
+
 namespace {
 
 class TransitionRulerTest : public EventEditorTest
@@ -35,7 +37,7 @@ protected:
     void finishAnimations()
     {
         for (TransitionRulerPainter* painter :
-            { ruler()->transitionTimelinePainter(), ruler()->destinationPainter() }) {
+            { static_cast<TransitionRulerPainter*>(ruler()->transitionTimelinePainter()), static_cast<TransitionRulerPainter*>(ruler()->destinationPainter()) }) {
             if (!painter)
                 continue;
             QTimeLine* animation = painter->animation();
@@ -91,6 +93,60 @@ TEST_F(TransitionRulerTest, AShownTransitionOpensABandAtItsPositionAndClosesWhen
     finishAnimations();
     EXPECT_EQ(ruler()->transitionTimelinePainter(), nullptr);
     EXPECT_EQ(ruler()->destinationPainter(), nullptr);
+}
+
+TEST_F(TransitionRulerTest, EachPainterDrawsItsStretchOfTheAxisAndTheCursorOnlyWhereItIsActive)
+{
+    TransitionMarker* marker = transition(1.0, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    ASSERT_NE(ruler(), nullptr);
+    TimelineRulerPainter* main = ruler()->timelinePainter();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisibleValue(30.0)) << "no transition shown: the whole axis";
+    EXPECT_FALSE(main->restrictsPlayhead());
+
+    // A click left of the transition puts the timeline's cursor there; it shows as a light line.
+    const auto lighter = [&](const QImage& shot, int x) {
+        int count = 0;
+        for (int y = 12; y < shot.height(); ++y)
+            count += qGray(shot.pixel(x, y)) > qGray(shot.pixel(x + 4, y)) + 10;
+        return count;
+    };
+    QTest::mouseClick(ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+    ASSERT_NEAR(event->timeline()->cursorPosition(), 0.5 + ruler()->leftValue() * 0.01, 0.011);
+    const int mainCursor = int(std::floor(main->pixelOf(event->timeline()->cursorPosition())));
+    EXPECT_GT(lighter(ruler()->grab().toImage(), mainCursor), 3);
+
+    edit([&] { marker->setTransitionTimelineVisible(true); });
+    finishAnimations();
+    TransitionTimelineRulerPainter* band = ruler()->transitionTimelinePainter();
+    TransitionDestinationRulerPainter* resumed = ruler()->destinationPainter();
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_EQ(band->parameter(), marker->transitionTimeline());
+    EXPECT_EQ(resumed->parameter(), event->timeline());
+    EXPECT_DOUBLE_EQ(band->valueOffset(), 1.0);
+    EXPECT_DOUBLE_EQ(band->startValue(), 1.0);
+    EXPECT_DOUBLE_EQ(band->bandLength(), 0.5);
+    EXPECT_TRUE(band->isVisibleValue(0.5));
+    EXPECT_FALSE(band->isVisibleValue(0.51));
+    EXPECT_TRUE(main->isVisibleValue(1.0));
+    EXPECT_FALSE(main->isVisibleValue(1.01));
+    EXPECT_TRUE(main->restrictsPlayhead());
+    EXPECT_DOUBLE_EQ(resumed->valueOffset(), -marker->transitionTimeline()->destinationOffset());
+    EXPECT_DOUBLE_EQ(resumed->bandLength(), -1.0);
+    EXPECT_NEAR(resumed->pixelOf(1.5 + marker->transitionTimeline()->destinationOffset()), band->endPixel(), 1e-6)
+        << "the timeline resumes at the band's end";
+
+    // A click in the band moves the transition timeline's cursor, which becomes the active one:
+    // the band draws it and the timeline's own cursor is no longer drawn.
+    const int inBand = int(ruler()->bandStartPixel()) + 20;
+    QTest::mouseClick(ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(inBand, 10));
+    ASSERT_EQ(event->timeline()->activeCursorParameter(), marker->transitionTimeline());
+    const QImage shot = ruler()->grab().toImage();
+    EXPECT_GT(lighter(shot, int(std::floor(band->pixelOf(marker->transitionTimeline()->cursorPosition())))), 3);
+    EXPECT_EQ(lighter(shot, mainCursor), 0);
 }
 
 TEST_F(TransitionRulerTest, DraggingTheBandsEndIsOneResizeTransitionStep)

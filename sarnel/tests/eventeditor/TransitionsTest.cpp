@@ -109,7 +109,7 @@ protected:
         for (int round = 0; round < 2; ++round) {
             QList<QTimeLine*> animations{ audioView()->transitionAnimation(), markerView()->transitionAnimation() };
             if (auto* ruler = qobject_cast<TimelineRulerWidget*>(editor->parameterBar()->widget(0))) {
-                for (TransitionRulerPainter* painter : { ruler->transitionTimelinePainter(), ruler->destinationPainter() }) {
+                for (TransitionRulerPainter* painter : { static_cast<TransitionRulerPainter*>(ruler->transitionTimelinePainter()), static_cast<TransitionRulerPainter*>(ruler->destinationPainter()) }) {
                     if (painter)
                         animations << painter->animation();
                 }

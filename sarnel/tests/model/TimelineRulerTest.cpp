@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string text(const BarsBeats& b)
+std::string text(const BeatPosition& b)
 {
-    return std::to_string(b.bar) + "." + std::to_string(b.beat) + "." + std::to_string(b.sub);
+    return std::to_string(b.bar) + "." + std::to_string(b.beat) + "." + std::to_string(b.quarter);
 }
 
 
@@ -71,7 +71,7 @@ TEST(TimelineRulerTest, WithoutTempoMarkersItCountsFourFourAtOneHundredTwenty)
 {
     TimelineRuler ruler;
     ruler.setRange(0.0, TimelineRuler::kAxisEnd);
-    EXPECT_EQ(text(ruler.barsBeatsAt(3.0)), "2.3.1");
+    EXPECT_EQ(text(ruler.beatsAtPosition(3.0)), "2.3.1");
     EXPECT_EQ(ruler.formatBarsBeats(3.0), QStringLiteral("2.3"));
     EXPECT_EQ(ruler.formatBarsBeats(2.0), QStringLiteral("2"));
     EXPECT_EQ(ruler.formatBarsBeats(2.125), QStringLiteral("2.1.2"));
@@ -93,7 +93,7 @@ TEST(TimelineRulerTest, PositionsConvertBothWaysAcrossTempoAndSignatureChanges)
     struct Case
     {
         double seconds;
-        BarsBeats position;
+        BeatPosition position;
     };
     const Case cases[] = {
         { 1.0, { 1, 1, 1 } }, // the first marker is bar 1
@@ -109,17 +109,17 @@ TEST(TimelineRulerTest, PositionsConvertBothWaysAcrossTempoAndSignatureChanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(text(ruler.barsBeatsAt(c.seconds)), text(c.position));
-        EXPECT_NEAR(ruler.positionOf(c.position), c.seconds, 1e-12);
+        EXPECT_EQ(text(ruler.beatsAtPosition(c.seconds)), text(c.position));
+        EXPECT_NEAR(ruler.positionOfBeats(c.position), c.seconds, 1e-12);
     }
     // Before the first marker bars count back from -1.
-    EXPECT_EQ(text(ruler.barsBeatsAt(0.5)), "-1.4.1");
+    EXPECT_EQ(text(ruler.beatsAtPosition(0.5)), "-1.4.1");
     EXPECT_EQ(ruler.formatBarsBeats(0.5), QStringLiteral("-1.4"));
     // Bar 0 counts as bar 1.
-    EXPECT_DOUBLE_EQ(ruler.positionOf({ 0, 1, 1 }), 1.0);
+    EXPECT_DOUBLE_EQ(ruler.positionOfBeats({ 0, 1, 1 }), 1.0);
     // Lengths are measured in the segment in force.
-    EXPECT_DOUBLE_EQ(ruler.lengthOf(6.0, { 1, 1, 0 }), 4.0);
-    EXPECT_EQ(text(ruler.barsBeatsOfLength(6.0, 4.25)), "1.1.1");
+    EXPECT_DOUBLE_EQ(ruler.lengthOfBeats(6.0, { 1, 1, 0 }), 4.0);
+    EXPECT_EQ(text(ruler.lengthInBeats(6.0, 4.25)), "1.1.1");
     // One bar to the segment end at 5 s, then one 3/4 beat of 1 s.
     EXPECT_DOUBLE_EQ(ruler.addLength({ 2, 1, 1 }, { 1, 1, 0 }), 6.0);
 }
@@ -130,8 +130,8 @@ TEST(TimelineRulerTest, AShortLastBarCountsWholeAndBackwardStepsLandOnWholeUnits
     ruler.setRange(0.0, TimelineRuler::kAxisEnd);
     // The first segment's 3 s hold one and a half bars of 2 s, counted as two bars.
     ruler.setTempoPoints({ point(0.0, 120.0, 4, 4), point(3.0, 60.0, 3, 4) });
-    EXPECT_EQ(text(ruler.barsBeatsAt(3.0)), "3.1.1");
-    EXPECT_EQ(text(ruler.barsBeatsAt(4.0)), "3.2.1");
+    EXPECT_EQ(text(ruler.beatsAtPosition(3.0)), "3.1.1");
+    EXPECT_EQ(text(ruler.beatsAtPosition(4.0)), "3.2.1");
     // One beat back from the second segment's start lands on the first segment's last whole beat.
     EXPECT_DOUBLE_EQ(ruler.offsetBy(3.0, 1, -1), 2.5);
     // A backward move inside a segment stops at its beginning.
@@ -193,14 +193,14 @@ TEST_F(TempoMapTest, TheTimelineKeepsItsRulersTempoMapInStepWithItsTempoMarkers)
     TempoMarker* second = addTempo(event, 4.0, 60.0f, 3, 4);
     EXPECT_GE(tempoChanges.count(), 2);
     TimelineRuler* ruler = timeline->timelineRuler();
-    EXPECT_EQ(text(ruler->barsBeatsAt(4.0)), "3.1.1");
-    EXPECT_EQ(text(ruler->barsBeatsAt(7.0)), "4.1.1");
+    EXPECT_EQ(text(ruler->beatsAtPosition(4.0)), "3.1.1");
+    EXPECT_EQ(text(ruler->beatsAtPosition(7.0)), "4.1.1");
 
     tempoChanges.clear();
     edit([&] { second->setTempoAndTimeSignature(QStringLiteral("120 6/8")); });
     EXPECT_EQ(second->tempoAndTimeSignature(), QStringLiteral("120 6/8"));
     EXPECT_GE(tempoChanges.count(), 1);
-    EXPECT_EQ(text(ruler->barsBeatsAt(5.5)), "4.1.1");
+    EXPECT_EQ(text(ruler->beatsAtPosition(5.5)), "4.1.1");
     EXPECT_EQ(second->markerRuntimeObject()->denominator(), 8);
     // Texts that do not read as tempo and signature change nothing.
     for (const char* bad : { ".5 4/4", "120 4-4", "" })
@@ -208,8 +208,8 @@ TEST_F(TempoMapTest, TheTimelineKeepsItsRulersTempoMapInStepWithItsTempoMarkers)
     EXPECT_EQ(second->tempoAndTimeSignature(), QStringLiteral("120 6/8"));
     // Removing a marker rebuilds the map.
     edit([&] { second->deleteObject(); });
-    EXPECT_EQ(text(ruler->barsBeatsAt(4.0)), "3.1.1");
-    EXPECT_EQ(text(ruler->barsBeatsAt(7.0)), "4.3.1");
+    EXPECT_EQ(text(ruler->beatsAtPosition(4.0)), "3.1.1");
+    EXPECT_EQ(text(ruler->beatsAtPosition(7.0)), "4.3.1");
     EXPECT_EQ(first->markerRuntimeObject()->tempo(), 120.0f);
 }
 

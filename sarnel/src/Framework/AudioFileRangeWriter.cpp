@@ -1,26 +1,26 @@
-#include "TrimmedCopyWriter.h"
+#include "AudioFileRangeWriter.h"
 
 #include <cmath>
 
-TrimmedCopyWriter::TrimmedCopyWriter(const QString& sourcePath, const QString& outputPath)
+AudioFileRangeWriter::AudioFileRangeWriter(const QString& sourcePath, const QString& outputPath)
     : mOutput(outputPath)
 {
     setSoundFilePath(sourcePath);
 }
 
-TrimmedCopyWriter::~TrimmedCopyWriter()
+AudioFileRangeWriter::~AudioFileRangeWriter()
 {
     if (mOutput.isOpen())
         mOutput.close();
 }
 
-void TrimmedCopyWriter::setRegion(double startSeconds, double durationSeconds)
+void AudioFileRangeWriter::setRange(double startSeconds, double durationSeconds)
 {
     mStart = startSeconds;
     mDuration = durationSeconds;
 }
 
-bool TrimmedCopyWriter::write()
+bool AudioFileRangeWriter::writeRange()
 {
     openSound();
     closeSound();
@@ -34,35 +34,35 @@ bool TrimmedCopyWriter::write()
     if (!mOutput.open(QIODevice::WriteOnly))
         return false;
     const auto channels = quint16(channelCount());
-    writePcm16WavHeader(&mOutput, channels, int(rate), int(count));
+    writeWaveHeader(&mOutput, channels, int(rate), int(count));
     mSamplesWritten = 0;
     if (end > total) {
-        setRange(start, total);
+        AudioFileReader::setRange(start, total);
         readFile();
-        setRange(0, unsigned(end - total));
+        AudioFileReader::setRange(0, unsigned(end - total));
         readFile();
     } else if (count > 0) {
         // An end frame of 0 would read to the end of the source, hence only a non-empty range.
-        setRange(start, unsigned(end));
+        AudioFileReader::setRange(start, unsigned(end));
         readFile();
     }
     // A source that ended early: the header says what the file holds, and the caller is told.
     const qint64 frames = channels > 0 ? mSamplesWritten / channels : 0;
     const bool complete = frames >= qint64(count);
     if (!complete)
-        writePcm16WavHeader(&mOutput, channels, int(rate), int(frames));
+        writeWaveHeader(&mOutput, channels, int(rate), int(frames));
     mOutput.close();
     return complete;
 }
 
-void TrimmedCopyWriter::processSample(int, float value)
+void AudioFileRangeWriter::processSample(int, float value)
 {
     // Values beyond full scale are clamped rather than wrapped; a value that is not a number is silence.
     const float scaled = std::isnan(value) ? 0.0f : std::trunc(qBound(-1.0f, value, 1.0f) * 32767.0f);
     mBuffer.append(qint16(scaled));
 }
 
-void TrimmedCopyWriter::blockFinished(int)
+void AudioFileRangeWriter::blockFinished(int)
 {
     if (mOutput.isOpen()) {
         writePcmSamples(&mOutput, mBuffer, mBuffer.size());
