@@ -1444,8 +1444,8 @@ void AutomationTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOpt
     small.setPixelSize(10);
     painter->setFont(small);
     const QRectF text(0, band.top(), band.left() - 5, band.height());
-    painter->drawText(text, Qt::AlignRight | Qt::AlignBottom, numeric->valueToString(low));
-    painter->drawText(text, Qt::AlignRight | Qt::AlignTop, numeric->valueToString(high));
+    painter->drawText(text, Qt::AlignRight | Qt::AlignBottom, numeric->valueToString(low, -1));
+    painter->drawText(text, Qt::AlignRight | Qt::AlignTop, numeric->valueToString(high, -1));
     painter->restore();
 }
 

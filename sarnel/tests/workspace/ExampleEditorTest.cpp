@@ -14,6 +14,7 @@
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
 #include "Model/Marker.h"
@@ -253,6 +254,15 @@ TEST_F(ExampleEditorTest, AutomationLanesHaveHeadsWithTheirOwnerAndPropertyLabel
         EXPECT_GE(shown.height(), 12);
     }
     shoot(QStringLiteral("example_engine_automation_heads.png"));
+    // The heads column alone, at the default font: the audio track's dial and the master's
+    // number box with their levels whole.
+    for (TrackHeadsGraphicsView* heads : view->findChildren<TrackHeadsGraphicsView*>()) {
+        if (heads->isVisible()) {
+            const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                                     .filePath(QStringLiteral("example_engine_track_heads.png"));
+            EXPECT_TRUE(heads->grab().save(path)) << path.toStdString();
+        }
+    }
 }
 
 TEST_F(ExampleEditorTest, ABankChosenAfterAnEventNamesTheEditorTabEditor)
