@@ -1,6 +1,7 @@
 #include "SoundSystem.h"
 
 #include "AudioSettings.h"
+#include "Framework/Environment.h"
 #include "Log.h"
 #include "LoggingHistory.h"
 #include "ManagedObject.h"
@@ -251,7 +252,7 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
     if (noSound) {
         LOG_ZEVO_ERROR(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND));
     } else {
-        const QString wanted = settingsDriverName();
+        const QString wanted = outputToStart(settingsDriverName(), isTestAutomationEnabled());
         const QMap<unsigned int, QString> plugins = listOutputPlugins(system);
         unsigned int handle = 0;
         for (auto it = plugins.cbegin(); it != plugins.cend(); ++it) {
@@ -288,7 +289,16 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
             }
         }
     }
-    LOG_ZEVO_ERROR(system->setDriver(chosen));
+    // An output without devices (no sound card, a no-sound output) has no driver to choose.
+    if (count > 0)
+        LOG_ZEVO_ERROR(system->setDriver(chosen));
+}
+
+QString SoundSystem::outputToStart(const QString& storedName, bool testAutomation)
+{
+    if (!testAutomation && storedName.startsWith(QLatin1String("Zevo WavWriter Output")))
+        return QString();
+    return storedName;
 }
 
 Zevo::Sarnel::System* SoundSystem::createOtherSystem(int speakerMode, unsigned int initFlags,
