@@ -5,6 +5,7 @@
 #include "WorkspaceTestSupport.h"
 
 #include "Browser/BrowserWidget.h"
+#include "EditorSettings.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/DeckWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
@@ -18,6 +19,7 @@
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
 #include "Model/Marker.h"
+#include "Model/Timeline.h"
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Ruler.h"
 #include "Deck/EffectsDeckTab.h"
@@ -25,6 +27,8 @@
 #include "SourceControl/SourceControlWidgets.h"
 
 #include <QCryptographicHash>
+#include <QTimer>
+#include <QScrollBar>
 #include <QGraphicsView>
 #include <QTreeView>
 
@@ -217,6 +221,54 @@ TEST_F(ExampleEditorTest, AnEventOpensFittedWithItsInstrumentsWideEnoughToWorkOn
     }
     // The whole axis fits: the view is not zoomed out past it.
     EXPECT_LE(tracks->ruler()->scaleRatio(), tracks->fitScaleRatio() * 1.0001);
+}
+
+TEST_F(ExampleEditorTest, ThemePlayedZoomedInWithFollowCursorKeepsThePlayheadInViewAndEndsByItself)
+{
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const bool followed = settings->followCursor();
+    settings->setFollowCursor(true);
+    openEvent(QStringLiteral("Theme"));
+    AudioTrackGraphicsView* tracks = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tracks = trackView()) != nullptr; }, 5000));
+    auto* theme = qobject_cast<Event*>(view->browserSelectionModel()->current());
+    ASSERT_NE(theme, nullptr);
+    // Zoomed in twice with "]": the two seconds span about four views.
+    ASSERT_TRUE(activate(window));
+    tracks->setFocus(Qt::MouseFocusReason);
+    const double fitted = tracks->ruler()->scaleRatio();
+    QTest::keyClick(tracks, Qt::Key_BracketRight);
+    QTest::keyClick(tracks, Qt::Key_BracketRight);
+    ASSERT_LT(tracks->ruler()->scaleRatio(), fitted * 0.3);
+    tracks->horizontalScrollBar()->setValue(0);
+    view->editorTabWidget()->setFocus();
+    QTest::keyClick(view->editorTabWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theme->isPlaying(); }, 5000));
+    int outside = 0;
+    int scrolled = 0;
+    int moves = 0;
+    // Each report of the moving playhead, once the view has had its turn with it.
+    Timeline* line = theme->timeline();
+    QObject probe;
+    QObject::connect(line, &Parameter::playheadPositionChanged, &probe, [&] {
+        if (!theme->isPlaying())
+            return;
+        ++moves;
+        QTimer::singleShot(0, &probe, [&] {
+            const QRectF visible = tracks->mapToScene(tracks->viewport()->rect()).boundingRect();
+            const double x = tracks->ruler()->pixelOf(line->playheadPosition());
+            outside += (x < visible.left() - 2 || x > visible.right() + 2) ? 1 : 0;
+            scrolled = std::max(scrolled, tracks->horizontalScrollBar()->value());
+        });
+    });
+    // No Stop: the two-second event ends by itself, the view following its playhead meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !theme->isPlaying(); }, 15000)) << "still playing";
+    QCoreApplication::processEvents();
+    EXPECT_GT(moves, 10);
+    EXPECT_GT(scrolled, 0) << "the view followed the playhead";
+    EXPECT_EQ(outside, 0) << "the playhead ran out of the view";
+    settings->setFollowCursor(followed);
 }
 
 TEST_F(ExampleEditorTest, ClickingTheLoopRegionShowsItsDeck)
