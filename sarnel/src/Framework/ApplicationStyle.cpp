@@ -1,6 +1,7 @@
 #include "ApplicationStyle.h"
 
 #include <QStyleFactory>
+#include <QWidget>
 
 ApplicationProxyStyle::ApplicationProxyStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion")))
