@@ -331,7 +331,7 @@ TEST_F(ExampleEditorTest, ABankChosenAfterAnEventNamesTheEditorTabEditor)
         first = tree->model()->index(0, 0);
         return first.isValid();
     }, 5000));
-    // The first bank: the first row that is no folder, or the first row.
+    // The first row: the example's "Ambience" bank.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
     EXPECT_NE(view->browserSelectionModel()->current(), nullptr);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Editor"));
