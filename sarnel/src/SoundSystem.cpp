@@ -296,7 +296,9 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
 
 QString SoundSystem::outputToStart(const QString& storedName, bool testAutomation)
 {
-    if (!testAutomation && storedName.startsWith(QLatin1String("Zevo WavWriter Output")))
+    // Only the real-time writer is offered by the audio page; the non-real-time one is chosen
+    // by code (renders), never by a designer.
+    if (!testAutomation && storedName == QLatin1String("Zevo WavWriter Output"))
         return QString();
     return storedName;
 }

@@ -89,8 +89,8 @@ public:
     static uint32_t channelMaskForChannelCount(int channelCount);
     static bool isSurroundSpeakerMode(int speakerMode);
     int pannerFormatForChannelFormat(int channelFormat) const;
-    // The stored output a start runs: a WAV writer chosen under test automation is none for a
-    // start without it (it would write a file into the working folder unasked).
+    // The stored output a start runs: the audio page's WAV writer, offered under test automation,
+    // is none for a start without it (it would write a file into the working folder unasked).
     static QString outputToStart(const QString& storedName, bool testAutomation);
 
     // The engine's log lines: errors and warnings always, the rest only with verbose logging.

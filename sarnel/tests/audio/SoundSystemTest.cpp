@@ -153,7 +153,8 @@ TEST_F(SoundSystemTest, AWavWriterChosenUnderTestAutomationIsNoOutputForAStartWi
         const char* started;
     } cases[] = {
         { "Zevo WavWriter Output", false, "" },
-        { "Zevo WavWriter Output - Non real-time", false, "" },
+        // The non-real-time writer is chosen by code that renders, not on the audio page.
+        { "Zevo WavWriter Output - Non real-time", false, "Zevo WavWriter Output - Non real-time" },
         { "Zevo WavWriter Output", true, "Zevo WavWriter Output" },
         { kNoSound, false, kNoSound },
         { "Zevo WASAPI Output", false, "Zevo WASAPI Output" },
