@@ -252,7 +252,10 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
     if (noSound) {
         LOG_ZEVO_ERROR(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND));
     } else {
-        const QString wanted = outputToStart(settingsDriverName(), isTestAutomationEnabled());
+        QString wanted = settingsDriverName();
+        // The automation switch is read (and fixed for the run) only when it decides something.
+        if (wanted == QLatin1String("Zevo WavWriter Output"))
+            wanted = outputToStart(wanted, isTestAutomationEnabled());
         const QMap<unsigned int, QString> plugins = listOutputPlugins(system);
         unsigned int handle = 0;
         for (auto it = plugins.cbegin(); it != plugins.cend(); ++it) {
