@@ -1,6 +1,7 @@
 #include "SoundSystem.h"
 
 #include "AudioSettings.h"
+#include "Framework/Environment.h"
 #include "Log.h"
 #include "LoggingHistory.h"
 #include "ManagedObject.h"
@@ -251,7 +252,10 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
     if (noSound) {
         LOG_ZEVO_ERROR(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND));
     } else {
-        const QString wanted = settingsDriverName();
+        QString wanted = settingsDriverName();
+        // The automation switch is read (and fixed for the run) only when it decides something.
+        if (wanted == QLatin1String("Zevo WavWriter Output"))
+            wanted = outputToStart(wanted, isTestAutomationEnabled());
         const QMap<unsigned int, QString> plugins = listOutputPlugins(system);
         unsigned int handle = 0;
         for (auto it = plugins.cbegin(); it != plugins.cend(); ++it) {
@@ -288,7 +292,18 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
             }
         }
     }
-    LOG_ZEVO_ERROR(system->setDriver(chosen));
+    // An output without devices (no sound card, a no-sound output) has no driver to choose.
+    if (count > 0)
+        LOG_ZEVO_ERROR(system->setDriver(chosen));
+}
+
+QString SoundSystem::outputToStart(const QString& storedName, bool testAutomation)
+{
+    // Only the real-time writer is offered by the audio page; the non-real-time one is chosen
+    // by code (renders), never by a designer.
+    if (!testAutomation && storedName == QLatin1String("Zevo WavWriter Output"))
+        return QString();
+    return storedName;
 }
 
 Zevo::Sarnel::System* SoundSystem::createOtherSystem(int speakerMode, unsigned int initFlags,

@@ -89,6 +89,9 @@ public:
     static uint32_t channelMaskForChannelCount(int channelCount);
     static bool isSurroundSpeakerMode(int speakerMode);
     int pannerFormatForChannelFormat(int channelFormat) const;
+    // The stored output a start runs: the audio page's WAV writer, offered under test automation,
+    // is none for a start without it (it would write a file into the working folder unasked).
+    static QString outputToStart(const QString& storedName, bool testAutomation);
 
     // The engine's log lines: errors and warnings always, the rest only with verbose logging.
     static ZEVO_RESULT engineLogCallback(uint32_t flags, const char* file, int line, const char* function,

@@ -5,6 +5,7 @@
 #include "AssetBrowser/AudioFilesView.h"
 #include "BuildCommand.h"
 #include "CommitChangesCommand.h"
+#include "Commands/PackageProject.h"
 #include "Console/ConsoleView.h"
 #include "Editor/AudioTableView.h"
 #include "Editor/EventBrowserView.h"
@@ -163,6 +164,7 @@ void WorkspaceWindowController::bindProjectCommands(WorkspaceWindow* window)
     bind(WorkspaceWindowEventRequest::ExportGUIDs, new ExportGUIDsCommand(project));
     bind(WorkspaceWindowEventRequest::ImportAudioFile, new ImportAudioFilesCommand(project, {}, QString()));
     bind(WorkspaceWindowEventRequest::ValidateProject, new ValidateProjectCommand(project));
+    bind(WorkspaceWindowEventRequest::PackageProject, new PackageProjectCommand(QList<ManagedObject*> { project }));
     bind(WorkspaceWindowEventRequest::SyncAndMerge, new SyncDataSetCommand(mDataSet));
     bind(WorkspaceWindowEventRequest::SyncMergeAndCommit, new CommitChangesCommand(mDataSet));
     bind(WorkspaceWindowEventRequest::RevertProject, new RevertChangesCommand(mDataSet));

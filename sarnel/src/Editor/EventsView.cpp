@@ -24,6 +24,7 @@
 #include "ManagedObjectSelectionModel.h"
 #include "Model/EventBulkEditEvaluator.h"
 #include "Panels/PropertiesOverviewWidget.h"
+#include "Panels/TimelineDeckWidget.h"
 #include "Workspace/WorkspaceWindowArea.h"
 
 EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
@@ -84,6 +85,7 @@ EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mDeckStack->setDeckTab(mDeckTab);
     mDeckStack->addDeck(new EffectsDeckWidget(mDeckStack));
     mDeckStack->addDeck(new InstrumentDeckWidget(Qt::Horizontal));
+    mDeckStack->addDeck(new TimelineDeckWidget(Qt::Horizontal));
     mDeckStack->addDeck(new ParameterDeckWidget(Qt::Horizontal));
     mPaneLayout->setDeckWidget(mDeckStack);
 

@@ -797,6 +797,8 @@ AudioTrackGraphicsView::AudioTrackGraphicsView(Parameter* parameter, QWidget* pa
         const double ratio = parameter->doublePropertyValue("uiLastRulerScaleRatio");
         if (ratio > 0 && ruler())
             ruler()->setScaleRatio(ratio);
+        else if (!qobject_cast<Timeline*>(parameter))
+            zoomToFit();
         connect(parameter, &Parameter::cursorActivated, this, &AudioTrackGraphicsView::updatePasteShortcut);
     }
     connectToTimelineMarkers();
@@ -898,9 +900,24 @@ void AudioTrackGraphicsView::storeViewState()
     axis->setPropertyValue("uiLastHorizontalScrollBarValue", horizontalScrollBar()->value());
 }
 
+void AudioTrackGraphicsView::adjustScaleToFit()
+{
+    const Ruler* scale = ruler();
+    if (isVisible() && scale && scale->scaleRatio() > fitScaleRatio())
+        zoomToFit();
+}
+
+void AudioTrackGraphicsView::resizeEvent(QResizeEvent* event)
+{
+    adjustScaleToFit();
+    TrackGraphicsView::resizeEvent(event);
+}
+
 void AudioTrackGraphicsView::showEvent(QShowEvent* event)
 {
     TrackGraphicsView::showEvent(event);
+    // A resize that came before the view was shown found it hidden.
+    adjustScaleToFit();
     if (mRestored || !parameter())
         return;
     horizontalScrollBar()->setValue(parameter()->intPropertyValue("uiLastHorizontalScrollBarValue"));

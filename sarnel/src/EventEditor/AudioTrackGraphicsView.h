@@ -261,6 +261,8 @@ public slots:
     void clearFoldGraphicsItem();
     void disableFollowCursor();
     void storeViewState();
+    // Never zoomed out past the whole axis: a scale coarser than the fit becomes the fit.
+    void adjustScaleToFit();
     // Adds the instrument the sending menu action names (or whose plug-in it carries) at the
     // last context-menu click, in one undo step named by the action.
     void addSoundForSenderActionTextAtMousePos();
@@ -275,6 +277,7 @@ protected:
     TrackContainerGraphicsWidget* createTransitionDestinationContainer() override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;

@@ -1,4 +1,8 @@
 #include "EventEditor/AutomationLanes.h"
+#include "AppStyleProperties.h"
+#include "CurveStrategy.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 
 #include "BulkEditWatcher.h"
 
@@ -1356,8 +1360,93 @@ QGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::createEntry(Automat
 {
     if (auto* graph = qobject_cast<ProfilerGraph*>(track))
         return new ProfilerGraphHeadGraphicsWidget(graph, this);
-    // The automation head's own controls come with the heads; a plain head names the track.
-    return new TrackHeadGraphicsWidget(track, this);
+    return new AutomationTrackHeadGraphicsWidget(track, this);
+}
+
+AutomationTrackHeadGraphicsWidget::AutomationTrackHeadGraphicsWidget(AutomationTrack* track, QGraphicsItem* parent)
+    : TrackHeadGraphicsWidget(track, parent)
+    , mOwnerLabel(new SimpleLabelGraphicsItem(this))
+    , mPropertyLabel(new SimpleLabelGraphicsItem(this))
+{
+    auto* column = new QGraphicsLinearLayout(Qt::Vertical);
+    column->setContentsMargins(10, 6, 6, 6);
+    column->setSpacing(3);
+    QFont owner = mOwnerLabel->labelFont();
+    owner.setPixelSize(12);
+    mOwnerLabel->setLabelFont(owner);
+    QFont property = mPropertyLabel->labelFont();
+    property.setPixelSize(12);
+    property.setWeight(QFont::Normal);
+    mPropertyLabel->setLabelFont(property);
+    for (SimpleLabelGraphicsItem* label : { mOwnerLabel, mPropertyLabel }) {
+        label->alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        label->elideMode = Qt::ElideMiddle;
+        label->setColor(QColor(238, 238, 238));
+        label->setAcceptedMouseButtons(Qt::NoButton);
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        column->addItem(label);
+    }
+    column->addStretch(1);
+    setLayout(column);
+    if (track) {
+        connect(track, &AutomationTrack::nameChanged, this, &AutomationTrackHeadGraphicsWidget::updateTrackName);
+        updateTrackName(track->name());
+        updateTrackHeight(track->uiTrackHeight());
+    }
+}
+
+QColor AutomationTrackHeadGraphicsWidget::backgroundColor() const
+{
+    const QString key = QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.Background");
+    return styleColor(isHighlighted() ? key + QStringLiteral(".Highlighted") : key);
+}
+
+void AutomationTrackHeadGraphicsWidget::updateTrackName(const QString& name)
+{
+    const int at = name.lastIndexOf(QStringLiteral(": "));
+    mPropertyLabel->setText(at >= 0 ? name.mid(at + 2) : name);
+    mOwnerLabel->setText(at >= 0 ? name.left(at).trimmed() : QString());
+    updateTrackHeight(int(preferredHeight()));
+}
+
+void AutomationTrackHeadGraphicsWidget::updateTrackHeight(int height)
+{
+    TrackHeadGraphicsWidget::updateTrackHeight(height);
+    // An owner line fits only above the smallest heights.
+    const bool owner = !mOwnerLabel->text().isEmpty() && height > 44;
+    mOwnerLabel->setVisible(owner);
+    mOwnerLabel->setPreferredSize(owner ? mOwnerLabel->effectiveSizeHint(Qt::MinimumSize).expandedTo(QSizeF(0, 16)) : QSizeF(0, 0));
+    mPropertyLabel->setPreferredHeight(16);
+    if (QGraphicsLayout* column = layout())
+        column->invalidate();
+}
+
+void AutomationTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    TrackHeadGraphicsWidget::paint(painter, option, widget);
+    auto* automation = qobject_cast<AutomationTrack*>(track());
+    PropertyDescriptor* descriptor = automation ? automation->propertyDescriptor() : nullptr;
+    auto* numeric = dynamic_cast<FloatPropertyDescriptor*>(descriptor);
+    const QRectF band(size().width() - 5, 4, 5, size().height() - 8);
+    if (!numeric || band.height() <= 0)
+        return;
+    painter->save();
+    painter->setPen(QColor(0, 0, 0, 100));
+    const CurveStrategyPointer& curve = numeric->valueCurve();
+    if (curve) {
+        for (const auto& point : curve->pixelPoints(int(band.height())))
+            painter->drawLine(QPointF(band.left(), band.bottom() - point.first), QPointF(band.right(), band.bottom() - point.first));
+    }
+    const float low = curve ? std::min(curve->startY(), curve->endY()) : 0.0f;
+    const float high = curve ? std::max(curve->startY(), curve->endY()) : 0.0f;
+    painter->setPen(Qt::black);
+    QFont small = font();
+    small.setPixelSize(10);
+    painter->setFont(small);
+    const QRectF text(0, band.top(), band.left() - 5, band.height());
+    painter->drawText(text, Qt::AlignRight | Qt::AlignBottom, numeric->valueToString(low, -1));
+    painter->drawText(text, Qt::AlignRight | Qt::AlignTop, numeric->valueToString(high, -1));
+    painter->restore();
 }
 
 void AutomationTrackHeadContainerGraphicsWidget::setEntryHighlighted(QGraphicsWidget* entry, bool highlighted)

@@ -6,6 +6,7 @@
 #include "Editor/BirdsEyeGraphicsView.h"
 #include "EventEditor/Retained.h"
 #include "EventEditor/TrackGraphicsView.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
 
 #include <QHash>
 #include <QPainterPath>
@@ -298,6 +299,31 @@ private:
 };
 
 class TrackHeadGraphicsWidget;
+class SimpleLabelGraphicsItem;
+
+// The head of an automation track: the automated object's name over the property's, and a ruler
+// band at the right edge with the property's grid lines and its range.
+class AutomationTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
+{
+    Q_OBJECT
+public:
+    AutomationTrackHeadGraphicsWidget(AutomationTrack* track, QGraphicsItem* parent = nullptr);
+
+    SimpleLabelGraphicsItem* ownerLabel() const { return mOwnerLabel; }
+    SimpleLabelGraphicsItem* propertyLabel() const { return mPropertyLabel; }
+    QColor backgroundColor() const override;
+    // The labels show the name; the painted name block stays empty.
+    QString labelText() const override { return QString(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+public slots:
+    void updateTrackName(const QString& name);
+    void updateTrackHeight(int height) override;
+
+private:
+    SimpleLabelGraphicsItem* mOwnerLabel;
+    SimpleLabelGraphicsItem* mPropertyLabel;
+};
 
 // The heads of one audio track's automation tracks in the heads column, in step with its lanes.
 class AutomationTrackHeadContainerGraphicsWidget : public AutomationTrackStackGraphicsWidget

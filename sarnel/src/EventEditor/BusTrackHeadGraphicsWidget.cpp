@@ -19,6 +19,11 @@
 #include "Model/SnapshotTrack.h"
 #include "PropertyAccessor.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
 #include <QGraphicsLinearLayout>
 
 namespace {
@@ -70,6 +75,9 @@ TrackHeadDialControl::TrackHeadDialControl(
     mValueLabel->maximumCharacters = 8;
     mValueLabel->tooltipMode = SimpleLabelGraphicsItem::NeverTooltip;
     layout->addItem(mValueLabel);
+    // The caption under the dial reads whole at its widest ("-80.0 dB"), so the control is as
+    // wide as the dial or the caption, whichever is wider.
+    setPreferredWidth(std::max<qreal>(size, std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("-80.0 dB"))) + 2));
 
     PropertyAccessor* accessor = object ? object->createPropertyAccessor(propertyName, nullptr) : nullptr;
     mValueLabel->setPropertyAccessor(accessor);
@@ -174,13 +182,12 @@ void BusTrackHeadGraphicsWidget::addValueControls(AudioTrack* track)
     static_cast<QGraphicsLinearLayout*>(mControlsColumn->layout())->addItem(mDial);
 
     NumberBoxControl* box = createNumberBoxControl(
-        object, property, styleColor(QStringLiteral("MixerDialBezel.GainParameterColor")), 6);
-    box->setPreferredWidth(36);
-    // A level with its unit, six characters at most ("0.00dB"), shows whole inside the 36 px
-    // box's border in a 9 px type; the number box's usual 10 px would overrun it.
-    QFont type = box->numberBox()->labelFont();
-    type.setPixelSize(9);
-    box->numberBox()->setLabelFont(type);
+        object, property, styleColor(QStringLiteral("MixerDialBezel.GainParameterColor")), 8);
+    // A level shows whole with its unit and the space before it ("0.00 dB", "-80.0 dB") inside
+    // the box's border, in the number box's own type: the box is at least 36 px, and wider where
+    // the font needs it.
+    const qreal widest = QFontMetricsF(box->numberBox()->labelFont()).horizontalAdvance(QStringLiteral("-80.0 dB"));
+    box->setPreferredWidth(std::max<qreal>(36, std::ceil(widest) + 8));
     addChild(box);
     box->setParentItem(mCompactControlsRow);
     static_cast<QGraphicsLinearLayout*>(mCompactControlsRow->layout())->addItem(box);

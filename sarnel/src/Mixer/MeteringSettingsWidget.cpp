@@ -22,12 +22,21 @@ constexpr int OutputPluginType = 0;
 const QList<QPair<QString, QString>>& MeteringSettingsWidget::builtInOutputs()
 {
     static const QList<QPair<QString, QString>> outputs = [] {
+#if defined(Q_OS_WIN)
         QList<QPair<QString, QString>> list {
             { tr("No Sound"), QStringLiteral("Zevo NoSound Output") },
             { tr("WASAPI"), QStringLiteral("Zevo WASAPI Output") },
             { tr("ASIO"), QStringLiteral("Zevo ASIO Output") },
             { tr("Direct Sound"), QStringLiteral("Zevo DirectSound Output") },
         };
+#else
+        // On Linux the endpoint output plays through ALSA; there are no ASIO drivers and no
+        // DirectSound library to offer.
+        QList<QPair<QString, QString>> list {
+            { tr("No Sound"), QStringLiteral("Zevo NoSound Output") },
+            { tr("ALSA"), QStringLiteral("Zevo WASAPI Output") },
+        };
+#endif
         if (isTestAutomationEnabled())
             list.append({ tr("Wav Writer"), QStringLiteral("Zevo WavWriter Output") });
         return list;

@@ -3,6 +3,7 @@
 // (refused and made over loopback), the engine's log lines and the speaker-mode conversions.
 #include "SoundSystem.h"
 
+#include "Framework/Environment.h"
 #include "Log.h"
 #include "LoopbackPort.h"
 #include "LoggingHistory.h"
@@ -16,7 +17,9 @@
 #include "zevo_runtime_manager.h"
 #include "zevo_sarnel.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -124,6 +127,59 @@ TEST_F(SoundSystemTest, TheChosenOutputIsTakenByNameAndItsDeviceOnlyThen)
         if (c.listsDrivers) {
             EXPECT_TRUE(sound.drivers().values().contains(sound.currentDriverId()));
         }
+    }
+}
+
+TEST_F(SoundSystemTest, AStartOnAnOutputWithoutDevicesChoosesNoDriverAndLogsNoFailure)
+{
+    QObject owner;
+    // No plug-in of that name: the platform's default output, which finds no device here.
+    audio->setDriverName(QStringLiteral("No Such Output"));
+    WarningCatcher warnings;
+    SoundSystem sound(&owner);
+    sound.reinitialize();
+    ASSERT_NE(sound.system(), nullptr);
+    if (!sound.drivers().isEmpty())
+        GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_FALSE(warnings.caught().join(QLatin1Char('\n')).contains(QLatin1String("setDriver")))
+        << warnings.caught().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SoundSystemTest, AWavWriterChosenUnderTestAutomationIsNoOutputForAStartWithoutIt)
+{
+    const struct {
+        const char* stored;
+        bool automation;
+        const char* started;
+    } cases[] = {
+        { "Zevo WavWriter Output", false, "" },
+        // The non-real-time writer is chosen by code that renders, not on the audio page.
+        { "Zevo WavWriter Output - Non real-time", false, "Zevo WavWriter Output - Non real-time" },
+        { "Zevo WavWriter Output", true, "Zevo WavWriter Output" },
+        { kNoSound, false, kNoSound },
+        { "Zevo WASAPI Output", false, "Zevo WASAPI Output" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SoundSystem::outputToStart(QString::fromLatin1(c.stored), c.automation), QString::fromLatin1(c.started))
+            << c.stored << " " << c.automation;
+
+    // This run: the WAV writer runs, writing its file, only under test automation.
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    {
+        QObject owner;
+        audio->setDriverName(QStringLiteral("Zevo WavWriter Output"));
+        SoundSystem sound(&owner);
+        sound.reinitialize();
+        ASSERT_NE(sound.system(), nullptr);
+        EXPECT_EQ(outputName(sound) == QStringLiteral("Zevo WavWriter Output"), isTestAutomationEnabled());
+    }
+    audio->setDriverName(QString::fromLatin1(kNoSound));
+    QDir::setCurrent(previous);
+    if (!isTestAutomationEnabled()) {
+        EXPECT_TRUE(QDir(working.path()).entryList(QDir::Files).isEmpty()) << "the writer wrote into the working folder";
     }
 }
 

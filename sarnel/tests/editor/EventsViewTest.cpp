@@ -21,6 +21,7 @@
 #include "Model/Folder.h"
 
 #include <QMainWindow>
+#include <cmath>
 #include <QSettings>
 #include <QTest>
 #include <QTreeView>
@@ -159,6 +160,22 @@ TEST_F(EventsViewTest, SpacePlaysTheShownEventThroughItsTwinAndEnterReturnsToThe
     // The return to the start announces it, and so does the restart of a playing audition.
     EXPECT_GE(returned.count(), 1);
     EXPECT_TRUE(twin->isPlaying()) << "a playing event plays on from the start";
+}
+
+TEST_F(EventsViewTest, AQuarterSecondEventPlayedWithSpaceStopsByItself)
+{
+    AudioFile* file = generatedAudioFile(QStringLiteral("blip.wav"), 12000, [](int frame) { return 0.25 * std::sin(frame * 0.05); });
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(placeSingleSound(0.0, 0.25, file), nullptr);
+    clickEventRow(QStringLiteral("Footsteps"));
+    ASSERT_NE(twin->eventInstance(), nullptr);
+    QWidget* editor = view->editorTabWidget();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Space);
+    ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }));
+    // No Stop: the audition reaches the end of its content and the transport stops on its own.
+    EXPECT_TRUE(updateWithin([this] { return !twin->isPlaying() && state() == Zevo::PlaybackState_Stopped; }, 10000))
+        << "state " << state();
 }
 
 TEST_F(EventsViewTest, ABulkEditOverSeveralEventsDrawsTheYellowBorderUntilItEnds)

@@ -4,6 +4,7 @@
 #include "EventEditorTestSupport.h"
 
 #include "Controls/DialGraphicsWidget.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/NumberBoxGraphicsWidget.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/DeckControls.h"
@@ -76,7 +77,7 @@ TEST_F(HeadControlsTest, AMasterHeadHasAMonitorButtonAboveItsDialOrACompactRowWi
     ASSERT_NE(head->button(QStringLiteral("monitor"), true), nullptr);
     EXPECT_TRUE(head->button(QStringLiteral("monitor"), true)->isVisible());
     ASSERT_NE(head->numberBox(), nullptr);
-    EXPECT_NEAR(head->numberBox()->size().width(), 36.0, 1.0);
+    EXPECT_GE(head->numberBox()->size().width(), 36.0);
     EXPECT_LE(inHead(head, head->compactControlsRow()).bottom(), 28.0);
 
     // Monitoring changes only while something is soloed or muted; the button always shows the
@@ -183,22 +184,34 @@ TEST_F(HeadControlsTest, AGroupHeadsTallAndSmallSoloButtonsWriteTheSameProperty)
     edit([&] { bus->setVolume(-6.0f); });
     EXPECT_FLOAT_EQ(head->dialControl()->dialGraphicsWidget()->value(), -6.0f);
 
-    // The compact row's number box shows levels whole inside its border, at its 36 px.
+    // The compact row's number box shows levels whole, with the space before the unit, inside its
+    // border at the default font; so does the caption under the tall column's dial.
     auto* box = qobject_cast<NumberBoxControl*>(head->numberBox());
     ASSERT_NE(box, nullptr);
-    for (float volume : { 0.0f, -12.5f, -80.0f, 10.0f }) {
-        SCOPED_TRACE(volume);
-        edit([&] { bus->setVolume(volume); });
-        QApplication::processEvents();
+    const struct {
+        float volume;
+        const char* shown;
+    } levels[] = { { 0.0f, "0.00 dB" }, { -12.5f, "-12.5 dB" }, { -60.0f, "-60.0 dB" }, { -80.0f, "-oo dB" },
+        { 10.0f, "10.0 dB" } };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.volume);
+        edit([&] { bus->setVolume(level.volume); });
+        setHeight(track, 65);
         NumberBoxGraphicsWidget* label = box->numberBox();
-        // Texts over six characters are abbreviated by the box; what it shows must fit.
-        if (volume == 0.0f) {
-            EXPECT_EQ(label->shownText(), "0.00dB");
-        }
+        EXPECT_EQ(label->shownText(), QString::fromUtf8(level.shown));
         const double textWidth = QFontMetricsF(label->labelFont()).horizontalAdvance(label->shownText());
         const QRectF inside = label->mapRectToItem(head, label->rect()).adjusted(2, 0, -2, 0);
         EXPECT_LE(textWidth, inside.width());
-        EXPECT_NEAR(inHead(head, box).width(), 36.0, 1.0);
+        EXPECT_GE(inHead(head, box).width(), 36.0);
+        EXPECT_LE(inHead(head, box).right(), head->size().width());
+
+        setHeight(track, 100);
+        SimpleLabelGraphicsItem* caption = head->dialControl()->valueLabel();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->shownText(), QString::fromUtf8(level.shown));
+        const double captionWidth = QFontMetricsF(caption->labelFont()).horizontalAdvance(caption->shownText());
+        EXPECT_LE(captionWidth, inHead(head, head->dialControl()).width());
+        EXPECT_LE(inHead(head, head->dialControl()).right(), head->size().width());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "MixerTestSupport.h"
 
 #include "AudioSettings.h"
+#include "Framework/Environment.h"
 #include "MeteringSettings.h"
 #include "Mixer/MeteringSettingsWidget.h"
 #include "SoundSystem.h"
@@ -10,7 +11,9 @@
 #include "SourceControl/SourceControlSettings.h"
 #include "Workspace/PreferencesDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -52,6 +55,21 @@ TEST_F(PreferencesTest, TheSixPagesStandInOrder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QDir shots(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER));
     EXPECT_TRUE(dialog.grab().save(shots.filePath(QStringLiteral("preferences_audio.png"))));
+    // The output list opened by a click, shot with the outputs it offers.
+    auto* audioPage = qobject_cast<MeteringSettingsWidget*>(dialog.pages()->widget(0));
+    QComboBox* outputs = audioPage->driverList();
+    QTest::mouseClick(outputs, Qt::LeftButton, {}, outputs->rect().center());
+    QWidget* popup = outputs->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    QPixmap both(dialog.size().expandedTo(QSize(dialog.width(), popup->geometry().bottom() - dialog.geometry().top() + 1)));
+    both.fill(Qt::black);
+    {
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, dialog.grab());
+        painter.drawPixmap(popup->geometry().topLeft() - dialog.geometry().topLeft(), popup->grab());
+    }
+    EXPECT_TRUE(both.save(shots.filePath(QStringLiteral("preferences_audio_outputs.png"))));
+    outputs->hidePopup();
     // The pages switch through their tabs.
     QTabBar* bar = dialog.pages()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(5).center());
@@ -86,10 +104,19 @@ TEST_F(PreferencesTest, TheAudioPageListsBuiltInOutputsFirstAndRefreshingWritesN
     ASSERT_NE(sound, nullptr);
     MeteringSettingsWidget page(workspace);
     QComboBox* drivers = page.driverList();
-    ASSERT_GE(drivers->count(), 4);
-    const QStringList builtIns { "No Sound", "WASAPI", "ASIO", "Direct Sound" };
+    // This build's outputs on Linux: no sound, and the endpoint output that plays through ALSA;
+    // the WAV writer only under test automation.
+    QStringList builtIns { "No Sound", "ALSA" };
+    if (isTestAutomationEnabled())
+        builtIns.append(QStringLiteral("Wav Writer"));
+    ASSERT_GE(drivers->count(), builtIns.size());
     for (int i = 0; i < builtIns.size(); ++i)
         EXPECT_EQ(drivers->itemText(i), builtIns.at(i));
+    EXPECT_EQ(drivers->findText(QStringLiteral("ASIO")), -1);
+    EXPECT_EQ(drivers->findText(QStringLiteral("Direct Sound")), -1);
+    // Each built-in entry is an output the engine of this build has.
+    for (int i = 0; i < builtIns.size(); ++i)
+        EXPECT_NE(drivers->itemData(i).toUInt(), 0u) << builtIns.at(i).toStdString();
     // Items after the built-ins are outputs the engine lists under a loaded plug-in's name.
     const QMap<unsigned int, QString> outputs = sound->outputPlugins();
     for (int i = MeteringSettingsWidget::builtInOutputs().size(); i < drivers->count(); ++i)

@@ -3,8 +3,11 @@
 
 Starts build/bin/zevosarnel-gui on a copy of the bundled example (its plug-ins placed) on an X
 server of its own (Xvfb) and drives it by real X input (xdotool), as a new user would: dismisses
-the about box of the first start, selects every event of the events browser in turn (each must
-open in the editor), opens every window of the Window menu and comes back, opens every menu of
+the about box of the first start, opens Music/Theme (its instruments must be wider than 100 px,
+measured from the screenshot), clicks Music/Arrangement's loop region (its deck must show), plays
+Music/Theme with Space (the audition must end by itself), selects every event of the events browser
+in turn (each must open in the editor; Vehicles/Engine's automation heads must show their labels),
+opens every window of the Window menu and comes back, opens every menu of
 the menu bar, starts and stops an audition, makes one edit, saves and exits. It fails when the
 process dies, when the crash handler's line appears in the tool's log, or when a step does not
 show; it keeps a screenshot of each window in the given folder.
@@ -310,6 +313,136 @@ class Walk:
         self.steps.append("every event opened in the editor (%d): %s"
                           % (len(self.expected_events), ", ".join(self.expected_events)))
 
+    def last_activation(self):
+        opened = re.findall(r"Event activated: ([^\r\n]*)", self.log_text())
+        return opened[-1] if opened else None
+
+    def open_event(self, editor, path):
+        """Opens the event at the path through the events browser's search: its name typed into the
+        search field leaves the event and its folder; the last row is the event."""
+        name = path.rsplit("/", 1)[-1]
+        self.focus(editor)
+        self.click(editor, 90, 63)
+        self.key("ctrl+a")
+        self.xdotool("type", "--delay", "40", name)
+        time.sleep(0.5)  # the filter applies as the typing pauses
+        self.click(editor, 90, 95)
+        self.key("Home", "Right", "End")
+        # The tool's log is written in blocks, so the checks that follow wait for the event's
+        # view in the pixels rather than for the log's line.
+        self.check_alive()
+
+    def clear_search(self, editor):
+        self.focus(editor)
+        self.click(editor, 90, 63)
+        self.key("ctrl+a", "BackSpace")
+        time.sleep(0.5)
+
+    def settled_grab(self, editor):
+        """The window's pixels once two grabs a fifth of a second apart agree (meters aside)."""
+        previous = None
+        for _ in range(25):
+            width, height, rows = self.grab(editor)
+            if previous == rows:
+                return width, height, rows
+            previous = rows
+            time.sleep(0.2)
+        return width, height, rows
+
+    @staticmethod
+    def longest_run(rows, x0, x1, y0, y1, wanted):
+        best = 0
+        for y in range(y0, y1):
+            run = 0
+            for x in range(x0, x1):
+                run = run + 1 if wanted(rows[y][x]) else 0
+                best = max(best, run)
+        return best
+
+    def event_opens_fitted(self, editor):
+        """Music/Theme opens with its instruments wider than 100 px, measured from the screenshot."""
+        self.open_event(editor, "event:/Music/Theme")
+        # The instruments' title bars (43, 98, 176) in the track area, left of the properties pane.
+        instrument = lambda p: p[2] >= 150 and p[2] <= 200 and 80 <= p[1] <= 120 and p[0] <= 70
+        deadline = time.monotonic() + 15
+        widest = 0
+        while time.monotonic() < deadline and widest <= 100:
+            self.check_alive()
+            width, height, rows = self.settled_grab(editor)
+            widest = self.longest_run(rows, int(width * 0.3), int(width * 0.78), int(height * 0.2),
+                                      int(height * 0.65), instrument)
+        self.screenshot(editor, "theme_opened")
+        if widest <= 100:
+            raise WalkFailed("Music/Theme opened with its instruments %d px wide" % widest)
+        self.steps.append("Music/Theme opened fitted: its instrument %d px wide" % widest)
+
+    def loop_region_deck_shows(self, editor):
+        """A click on Music/Arrangement's loop region shows the loop region's deck."""
+        self.open_event(editor, "event:/Music/Arrangement")
+        # The loop region's bar (38, 155, 219) on the marker track under the ruler.
+        cyan = lambda p: p[2] >= 200 and 140 <= p[1] <= 175 and p[0] <= 60
+        found = None
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline and not found:
+            self.check_alive()
+            width, height, rows = self.settled_grab(editor)
+            for y in range(int(height * 0.12), int(height * 0.45)):
+                xs = [x for x in range(int(width * 0.3), int(width * 0.78)) if cyan(rows[y][x])]
+                if len(xs) >= 8:
+                    found = ((xs[0] + xs[-1]) // 2, y + 2)
+                    break
+        if not found:
+            self.screenshot(editor, "arrangement_no_loop_region")
+            raise WalkFailed("no loop region on Music/Arrangement's marker track")
+        deck = (int(width * 0.2), int(width * 0.78), int(height * 0.64), int(height * 0.95))
+        before = [row[deck[0]:deck[1]] for row in rows[deck[2]:deck[3]]]
+        self.click(editor, *found)
+        self.check_alive()
+        width, height, rows = self.settled_grab(editor)
+        rows = self.screenshot(editor, "arrangement_loop_region_deck")
+        after = [row[deck[0]:deck[1]] for row in rows[deck[2]:deck[3]]]
+        # The conditions panel's grey (72, 77, 77) where the placeholder deck is black.
+        grey = sum(1 for row in after for p in row if 60 <= min(p) and max(p) <= 92 and max(p) - min(p) <= 8)
+        if after == before or grey < 2000:
+            raise WalkFailed("the loop region's deck did not show (%d panel pixels, %s)"
+                             % (grey, "unchanged" if after == before else "changed"))
+        self.steps.append("Music/Arrangement's loop region clicked: its deck shows (%d panel pixels)" % grey)
+
+    def automation_heads_show_labels(self, editor):
+        """Vehicles/Engine's automation lanes have heads, with their owner and property labels."""
+        # The last row of the walk through every event: Engine is shown.
+        width, height, rows = self.settled_grab(editor)
+        self.screenshot(editor, "engine_automation_heads")
+        x0, x1 = int(width * 0.2), int(width * 0.45)
+        # Rows of the heads column painted in the automation head's background (77, 77, 77).
+        head_rows = [y for y in range(int(height * 0.2), int(height * 0.65))
+                     if sum(1 for x in range(x0, x1) if all(abs(c - 77) <= 1 for c in rows[y][x])) > (x1 - x0) // 3]
+        text = sum(1 for y in head_rows for x in range(x0, x1) if min(rows[y][x]) >= 200)
+        if len(head_rows) < 20 or text < 30:
+            raise WalkFailed("no automation head with labels on Vehicles/Engine (%d head rows, %d text pixels)"
+                             % (len(head_rows), text))
+        self.steps.append("Vehicles/Engine's automation heads show their labels (%d text pixels)" % text)
+
+    def theme_audition_ends(self, editor):
+        """An audition of Music/Theme (2 s) started with Space ends by itself, without Stop."""
+        self.open_event(editor, "event:/Music/Theme")
+        width, height, _ = self.settled_grab(editor)
+        # The transport's time display, which counts while the audition plays.
+        strip = (int(width * 0.3), int(width * 0.62), int(height * 0.08), int(height * 0.15))
+        picture = lambda: [row[strip[0]:strip[1]] for row in self.grab(editor)[2][strip[2]:strip[3]]]
+        still = picture()
+        self.focus(editor)
+        self.key("space")
+        self.wait_for(lambda: picture() != still, "the audition of Music/Theme starting", timeout=5)
+        started = time.monotonic()
+
+        def ended():
+            first = picture()
+            time.sleep(0.4)
+            return picture() == first
+        self.wait_for(ended, "the audition of Music/Theme ending by itself", timeout=15)
+        self.steps.append("the audition of Music/Theme ended by itself after %.1f s" % (time.monotonic() - started))
+
     def open_every_window(self, editor):
         for name, shortcut in WINDOW_SHORTCUTS:
             self.focus(editor)
@@ -414,8 +547,13 @@ class Walk:
         editor = self.wait_for(lambda: self.window_named(r"^Example\.kavro.* - Event Editor$"), "the event editor window")
         self.dismiss_about_box()
         self.screenshot(editor, "event_editor_opened")
+        self.event_opens_fitted(editor)
+        self.loop_region_deck_shows(editor)
+        self.theme_audition_ends(editor)
+        self.clear_search(editor)
         self.select_every_event(editor)
         self.screenshot(editor, "event_editor_last_event")
+        self.automation_heads_show_labels(editor)
         self.open_every_window(editor)
         self.open_every_menu(editor, "event_editor")
         self.audition(editor)

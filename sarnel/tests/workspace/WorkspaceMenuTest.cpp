@@ -299,3 +299,44 @@ TEST_F(WorkspaceWindowTest, JumpToTallixAsksForTheAudioBinOnItsTab)
     EXPECT_EQ(requests.first().value(QStringLiteral("switchToBrowserTab")).toString(), QStringLiteral("Tallix"));
     EXPECT_EQ(project->windows(WorkspaceWindow::AudioBin).size(), 1);
 }
+
+TEST_F(WorkspaceWindowTest, TheFileMenuListsItsItemsAndEveryProjectRequestIsBound)
+{
+    WorkspaceWindow* window = openProject()->windows().first();
+    ASSERT_TRUE(activate(window));
+    QMenu* file = menuOf(window, QStringLiteral("File"));
+    ASSERT_NE(file, nullptr);
+    // Opened by a click on its title: each mapped item shows the project command bound to it.
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    QStringList listed = texts(file->actions());
+    // The connection item names the game it would connect to; only its place is checked.
+    const int connect = listed.indexOf(QStringLiteral("Package Project...")) + 2;
+    ASSERT_LT(connect, listed.size());
+    listed[connect] = QStringLiteral("(connect)");
+    EXPECT_EQ(listed,
+        (QStringList { QStringLiteral("New"), QStringLiteral("Open..."), QStringLiteral("Open Recent"), QStringLiteral("Close"),
+            QStringLiteral("-"), QStringLiteral("Save"), QStringLiteral("Save As..."), QStringLiteral("Revert to Saved..."),
+            QStringLiteral("-"), QStringLiteral("Import Audio Files..."), QStringLiteral("-"), QStringLiteral("Build..."),
+            QStringLiteral("Build All Platforms..."), QStringLiteral("Export GUIDs..."), QStringLiteral("Validate Project..."),
+            QStringLiteral("Package Project..."), QStringLiteral("-"), QStringLiteral("(connect)"), QStringLiteral("-"),
+            QStringLiteral("Source Control"), QStringLiteral("-"), QStringLiteral("Exit") }));
+    for (const QString& item : { QStringLiteral("Save"), QStringLiteral("Import Audio Files..."), QStringLiteral("Build..."),
+             QStringLiteral("Export GUIDs..."), QStringLiteral("Validate Project..."), QStringLiteral("Package Project...") }) {
+        QAction* action = actionOf(file, item);
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        EXPECT_TRUE(action->isEnabled()) << item.toStdString();
+    }
+
+    // "Package Project..." clicked on a project never saved: the tool asks for a save first.
+    QString asked;
+    ModalWatcher watcher([&](QWidget* modal) {
+        asked = modal->windowTitle();
+        clickMessageBoxButton(modal, QStringLiteral("OK"));
+    });
+    QAction* package = actionOf(file, QStringLiteral("Package Project..."));
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(package).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 5000));
+    EXPECT_EQ(asked, QStringLiteral("Unsaved Project Changes"));
+}

@@ -242,14 +242,16 @@ ZEVO_RESULT Manager::getOutputChannelLayoutForInputChannelLayout(const ZEVO_GUID
     ObjectLookup* lookup = mModels->lookup();
     DSP* dsp = nullptr;
     ZEVO_RESULT result = ZEVO_OK;
-    if (BuiltInEffectModel* builtIn = lookup->get<BuiltInEffectModel>(effect)) {
+    // The id is of one of four kinds: each kind is asked in turn without the typed getter's
+    // warning, as a miss of all but one is expected; only a miss of all four is a fault.
+    if (BuiltInEffectModel* builtIn = lookup->lookupBuiltInEffectModel(effect, true)) {
         result = mSystem->createDSPByType((int)builtIn->mDSPType, &dsp);
-    } else if (PluginEffectModel* plugin = lookup->get<PluginEffectModel>(effect)) {
+    } else if (PluginEffectModel* plugin = lookup->lookupPluginEffectModel(effect, true)) {
         unsigned int handle = 0;
         result = findDSPPlugin(mSystem, plugin->pluginIdentifier() ? plugin->pluginIdentifier() : "", &handle);
         if (result == ZEVO_OK)
             result = mSystem->createDSPByPlugin(handle, &dsp);
-    } else if (lookup->get<SendEffectModel>(effect) || lookup->get<SideChainEffectModel>(effect)) {
+    } else if (lookup->lookupSendEffectModel(effect, true) || lookup->lookupSideChainEffectModel(effect, true)) {
         result = mSystem->createDSPByType((int)kSendType, &dsp);
     } else {
         ZEVO_ASSERT_FAILED("model != 0");

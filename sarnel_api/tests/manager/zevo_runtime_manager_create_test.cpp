@@ -296,6 +296,27 @@ TEST_F(ManagerCreate, OutputLayoutFollowsTheInputOrIsTheEffectsOwn)
     EXPECT_EQ(out, 0);
 }
 
+TEST_F(ManagerCreate, TheLayoutOfEachKindOfEffectIsFoundWithoutALookupWarning)
+{
+    BuiltInEffectHandle builtIn;
+    ASSERT_EQ(m->createBuiltInEffect(guid(11), 9, &builtIn), ZEVO_OK);
+    ZEVO_DSP_DESCRIPTION d = testPlugin("Quiet Plug-in");
+    ASSERT_EQ(m->registerDSP(&d, nullptr), ZEVO_OK);
+    PluginEffectHandle plugin;
+    ASSERT_EQ(m->createPluginEffect(guid(12), "Quiet Plug-in", &plugin), ZEVO_OK);
+    SendEffectHandle send;
+    ASSERT_EQ(m->createSendEffect(guid(13), &send), ZEVO_OK);
+    SideChainEffectHandle sideChain;
+    ASSERT_EQ(m->createSideChainEffect(guid(14), &sideChain), ZEVO_OK);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR);
+    for (int id : { 11, 12, 13, 14 }) {
+        SCOPED_TRACE(id);
+        int out = -1;
+        EXPECT_EQ(m->getOutputChannelLayoutForInputChannelLayout(guid(id), ZEVO_SPEAKERMODE_STEREO, &out), ZEVO_OK);
+    }
+    EXPECT_FALSE(log.contains("Lookup failed")) << "a kind that is not the effect's is no failure";
+}
+
 TEST_F(ManagerCreate, OnlyTheToolPausesLiveUpdate)
 {
     ASSERT_EQ(m->setLiveUpdatePaused(true), ZEVO_OK);

@@ -295,7 +295,7 @@ int RuntimeEvent::eventCallback(Zevo::EventInstance* instance, quint32 type)
     if (mStopNonImmediatePending) {
         mStopNonImmediatePending = false;
         emit parameterPlayheadsReturnedToStart();
-    } else if (mLooping && !mStoppingImmediately) {
+    } else if (mLooping && canLoop() && !mStoppingImmediately) {
         play();
         if (RuntimeTimeline* line = timeline())
             line->setPlayheadPosition(0.0);

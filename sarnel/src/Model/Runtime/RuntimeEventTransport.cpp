@@ -221,16 +221,15 @@ void RuntimeEvent::setLooping(bool looping)
     updateInstanceLooping();
 }
 
-// With loop playback the audition ends with the timeline's content and the stopped callback
-// starts it again; without, or on an empty timeline, it runs until stopped.
+// An audition ends with its timeline's content, and with loop playback the stopped callback
+// starts it again; on an empty timeline there is no end to reach, so it runs until stopped.
 void RuntimeEvent::updateInstanceLooping()
 {
     if (!mEventInstance)
         return;
     RuntimeTimeline* line = timeline();
     const quint32 contentEnd = line ? line->timelineHandle().calculateLength() : 0;
-    const bool loops = canLoop() && mLooping && contentEnd != 0;
-    mEventInstance->timeline().setLoopCount(loops ? 0 : -1);
+    mEventInstance->timeline().setLoopCount(contentEnd != 0 ? 0 : -1);
 }
 
 void RuntimeEvent::setTimelinePosition(double seconds)

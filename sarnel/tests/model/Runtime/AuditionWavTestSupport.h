@@ -148,7 +148,8 @@ protected:
             sound->runtime()->update();
     }
 
-    // Plays the event from the start until its timeline passes `seconds`, then stops it at once.
+    // Plays the event from the start until its timeline passes `seconds` (or the audition ends by
+    // itself with its content), then stops it at once.
     // `whilePlaying` runs after every update (a key-off, say) until it answers true.
     void audition(double seconds, const std::function<bool()>& whilePlaying = nullptr)
     {
@@ -163,7 +164,10 @@ protected:
             [&] {
                 if (!done)
                     done = whilePlaying();
-                return done && line.getPosition() > quint32(seconds * audition_wav::kRate);
+                // An audition that reached the end of its content has ended by itself.
+                return done
+                    && (line.getPosition() > quint32(seconds * audition_wav::kRate)
+                        || state() == Zevo::PlaybackState_Stopped);
             },
             20000))
             << line.getPosition();

@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(twin->isValid());
     }
 
-    // Plays the audition from the start until its timeline passes the content's end. With an
+    // Plays the audition from the start until it ends by itself after its content. With an
     // edit, the edit is made once the timeline has passed `at` seconds, while the sound plays.
     void audition(double at = -1.0, const std::function<void()>& edit = nullptr)
     {
@@ -123,7 +123,9 @@ protected:
             ASSERT_TRUE(past(at)) << line.getPosition();
             edit();
         }
-        ASSERT_TRUE(past(kSeconds + 0.1)) << line.getPosition();
+        // The audition ends by itself with its content.
+        ASSERT_TRUE(updateUntil([&] { return twin->eventInstance()->playbackState() == Zevo::PlaybackState_Stopped; }, 5000))
+            << line.getPosition();
         twin->stopImmediate();
         twin->releaseEventInstance();
         step(8);

@@ -5,6 +5,7 @@
 #include "RuntimeEventTestSupport.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -179,14 +180,13 @@ TEST_F(RuntimeEventTransportTest, LoopPlaybackStartsTheEventAgainWhenItEnds)
         backAtStart = backAtStart || reported.at(0).toDouble() == 0.0;
     EXPECT_TRUE(backAtStart) << "the timeline playhead is set back to 0";
 
-    // Without loop playback the audition runs on past the end of its content until stopped.
+    // Without loop playback the audition ends by itself with its content, and stays stopped.
     twin->setLooping(false);
-    EXPECT_EQ(twin->eventInstance()->timeline().loopCount(), -1);
+    EXPECT_EQ(twin->eventInstance()->timeline().loopCount(), 0);
     twin->keyOff();
     ASSERT_EQ(timeline->timelineHandle().calculateLength(), 9600u);
-    ASSERT_TRUE(waitUntilPast(0.3));
-    EXPECT_EQ(state(), Zevo::PlaybackState_Playing);
-    EXPECT_TRUE(twin->isPlaying());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state() == Zevo::PlaybackState_Stopped; }, 5000));
+    EXPECT_FALSE(twin->isPlaying());
 }
 
 TEST_F(RuntimeEventTest, AnAuditionOfAnEmptyTimelineRunsUntilStoppedEvenWithLoopPlayback)

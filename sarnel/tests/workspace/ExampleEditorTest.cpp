@@ -1,0 +1,340 @@
+// The bundled example project in its event editor window as a designer meets it: a save right
+// after opening writes nothing new, an event opens fitted to the view, a loop region shows its
+// deck, automation lanes have heads with their labels and a bank names the editor tab "Editor";
+// the windows are shot into the build folder.
+#include "WorkspaceTestSupport.h"
+
+#include "Browser/BrowserWidget.h"
+#include "EditorSettings.h"
+#include "Deck/DeckStackWidget.h"
+#include "Deck/DeckWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
+#include "Editor/EditorViewsTabWidget.h"
+#include "Editor/EventsView.h"
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AutomationLanes.h"
+#include "EventEditor/MarkerItems.h"
+#include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/Event.h"
+#include "Model/Marker.h"
+#include "Model/Timeline.h"
+#include "Model/Runtime/RuntimeEvent.h"
+#include "Model/Ruler.h"
+#include "Deck/EffectsDeckTab.h"
+#include "Panels/TimelineDeckWidget.h"
+#include "SourceControl/SourceControlWidgets.h"
+
+#include <QCryptographicHash>
+#include <QTimer>
+#include <QScrollBar>
+#include <QGraphicsView>
+#include <QTreeView>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+extern const char SCREENSHOT_FOLDER[];
+}
+
+namespace {
+
+class ExampleEditorTest : public WorkspaceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceWindowTest::SetUp();
+        projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
+        ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+        controller = adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
+        ASSERT_NE(controller->workspace(), nullptr);
+        window = controller->windows().first();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->showNormal();
+        window->resize(1600, 900);
+        view = qobject_cast<EventsView*>(window->centralWidget());
+        ASSERT_NE(view, nullptr);
+    }
+
+    // Clicks the row of the browser page that shows the name.
+    static void clickRow(BrowserWidget* page, QTabWidget* tabs, const QString& name)
+    {
+        tabs->setCurrentWidget(page);
+        QTreeView* tree = page->treeView();
+        QAbstractItemModel* model = tree->model();
+        QModelIndexList found;
+        QTRY_VERIFY((found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly))
+                        .size()
+            == 1);
+        tree->scrollTo(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    }
+
+    void openEvent(const QString& name) { clickRow(view->eventsTree(), view->tabWidget(), name); }
+
+    // The main track view of the shown event, once it is shown.
+    AudioTrackGraphicsView* trackView() const
+    {
+        for (AudioTrackGraphicsView* found : view->findChildren<AudioTrackGraphicsView*>()) {
+            if (found->isVisible() && found->objectName() == QStringLiteral("AudioTrackGraphicsView"))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Items of the type in the shown scenes, with the view that shows them.
+    template <typename T>
+    QList<QPair<T*, QGraphicsView*>> shownItems() const
+    {
+        QList<QPair<T*, QGraphicsView*>> items;
+        for (QGraphicsView* graphics : view->findChildren<QGraphicsView*>()) {
+            if (!graphics->isVisible() || !graphics->scene())
+                continue;
+            for (QGraphicsItem* item : graphics->items()) {
+                if (auto* typed = dynamic_cast<T*>(item); typed && typed->isVisible())
+                    items.append({ typed, graphics });
+            }
+        }
+        return items;
+    }
+
+    void shoot(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(name);
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+
+    static QMap<QString, QByteArray> digests(const QString& root)
+    {
+        QMap<QString, QByteArray> result;
+        for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                result.insert(QDir(root).relativeFilePath(file.fileName()),
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+        }
+        return result;
+    }
+
+    QString projectFolder;
+    WorkspaceWindowController* controller = nullptr;
+    WorkspaceWindow* window = nullptr;
+    EventsView* view = nullptr;
+};
+
+TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
+{
+    const QMap<QString, QByteArray> before = digests(projectFolder);
+    ASSERT_FALSE(before.isEmpty());
+    // The project's own files that a save rewrote or removed; the per-user state (".user") and the
+    // caches (".cache") it may add beside them are no part of the project.
+    const auto changedFiles = [&] {
+        const QMap<QString, QByteArray> after = digests(projectFolder);
+        QStringList changed;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()))
+                changed.append(it.key() + QStringLiteral(" (gone)"));
+            else if (after.value(it.key()) != it.value())
+                changed.append(it.key());
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (!before.contains(it.key()) && !it.key().startsWith(QLatin1String(".user/"))
+                && !it.key().startsWith(QLatin1String(".cache/")))
+                changed.append(it.key() + QStringLiteral(" (new)"));
+        }
+        return changed;
+    };
+    ASSERT_TRUE(activate(window));
+    QTest::keySequence(window, QKeySequence::Save);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changedFiles(), QStringList()) << "saved at once";
+
+    // Every event browsed (each loads as it is chosen) and saved: still nothing.
+    QTreeView* tree = view->eventsTree()->treeView();
+    tree->expandAll();
+    QStringList names;
+    for (QModelIndex index = tree->model()->index(0, 0); index.isValid(); index = tree->indexBelow(index)) {
+        if (!tree->model()->hasChildren(index))
+            names.append(index.data().toString());
+    }
+    ASSERT_GT(names.size(), 10);
+    for (const QString& name : qAsConst(names))
+        openEvent(name);
+    ASSERT_TRUE(activate(window));
+    QTest::keySequence(window, QKeySequence::Save);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changedFiles(), QStringList()) << "saved after browsing every event";
+
+    // The mixer opened and closed again (Ctrl+2, Ctrl+1), an audition started and stopped (Space),
+    // then one new event (Ctrl+N in the events tree, Return) and a save: the new event's file, and
+    // the folder or workspace that lists it, but no event that was only browsed.
+    ASSERT_TRUE(activate(window));
+    QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_EQ(controller->windows(WorkspaceWindow::Mixer).size(), 1);
+    WorkspaceWindow* mixer = controller->windows(WorkspaceWindow::Mixer).first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mixer));
+    QTest::keySequence(mixer, QKeySequence(Qt::CTRL | Qt::Key_1));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    openEvent(QStringLiteral("Impact"));
+    view->editorTabWidget()->setFocus();
+    auto* impact = qobject_cast<Event*>(view->browserSelectionModel()->current());
+    ASSERT_NE(impact, nullptr);
+    ASSERT_NE(impact->runtimeEvent(), nullptr);
+    QTest::keyClick(view->editorTabWidget(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return impact->runtimeEvent()->isPlaying(); }, 5000));
+    QTest::keyClick(view->editorTabWidget(), Qt::Key_Space);
+    ASSERT_TRUE(activate(window));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(0, 0)).center());
+    const auto focused = [] {
+        QWidget* target = QApplication::focusWidget();
+        return target ? target : QApplication::activeWindow();
+    };
+    ASSERT_NE(focused(), nullptr);
+    QTest::keySequence(focused(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    ASSERT_NE(focused(), nullptr);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_TRUE(controller->dataSet()->hasUnsavedChanges()) << "Ctrl+N made an event";
+    QTest::keySequence(focused(), QKeySequence::Save);
+    QCoreApplication::processEvents();
+    QStringList changed = changedFiles();
+    const int made = int(std::count_if(changed.cbegin(), changed.cend(),
+        [](const QString& path) { return path.startsWith(QLatin1String("Metadata/Event/")) && path.endsWith(QLatin1String(" (new)")); }));
+    EXPECT_EQ(made, 1) << changed.join(QStringLiteral(", ")).toStdString();
+    for (const QString& path : qAsConst(changed))
+        EXPECT_FALSE(path.startsWith(QLatin1String("Metadata/Event/")) && !path.endsWith(QLatin1String(" (new)")))
+            << "rewritten: " << path.toStdString();
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges());
+}
+
+TEST_F(ExampleEditorTest, AnEventOpensFittedWithItsInstrumentsWideEnoughToWorkOn)
+{
+    openEvent(QStringLiteral("Theme"));
+    AudioTrackGraphicsView* tracks = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tracks = trackView()) != nullptr; }, 5000));
+    QList<QPair<ModuleGraphicsWidget*, QGraphicsView*>> instruments;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(instruments = shownItems<ModuleGraphicsWidget>()).isEmpty(); }, 5000));
+    for (const auto& [item, graphics] : instruments) {
+        const QRect shown = graphics->mapFromScene(item->sceneBoundingRect()).boundingRect();
+        EXPECT_GT(shown.width(), 100) << "an instrument " << shown.width() << " px wide";
+    }
+    // The whole axis fits: the view is not zoomed out past it.
+    EXPECT_LE(tracks->ruler()->scaleRatio(), tracks->fitScaleRatio() * 1.0001);
+}
+
+TEST_F(ExampleEditorTest, ThemePlayedZoomedInWithFollowCursorKeepsThePlayheadInViewAndEndsByItself)
+{
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const bool followed = settings->followCursor();
+    settings->setFollowCursor(true);
+    openEvent(QStringLiteral("Theme"));
+    AudioTrackGraphicsView* tracks = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tracks = trackView()) != nullptr; }, 5000));
+    auto* theme = qobject_cast<Event*>(view->browserSelectionModel()->current());
+    ASSERT_NE(theme, nullptr);
+    // Zoomed in twice with "]": the two seconds span about four views.
+    ASSERT_TRUE(activate(window));
+    tracks->setFocus(Qt::MouseFocusReason);
+    const double fitted = tracks->ruler()->scaleRatio();
+    QTest::keyClick(tracks, Qt::Key_BracketRight);
+    QTest::keyClick(tracks, Qt::Key_BracketRight);
+    ASSERT_LT(tracks->ruler()->scaleRatio(), fitted * 0.3);
+    tracks->horizontalScrollBar()->setValue(0);
+    view->editorTabWidget()->setFocus();
+    QTest::keyClick(view->editorTabWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theme->isPlaying(); }, 5000));
+    int outside = 0;
+    int scrolled = 0;
+    int moves = 0;
+    // Each report of the moving playhead, once the view has had its turn with it.
+    Timeline* line = theme->timeline();
+    QObject probe;
+    QObject::connect(line, &Parameter::playheadPositionChanged, &probe, [&] {
+        if (!theme->isPlaying())
+            return;
+        ++moves;
+        QTimer::singleShot(0, &probe, [&] {
+            const QRectF visible = tracks->mapToScene(tracks->viewport()->rect()).boundingRect();
+            const double x = tracks->ruler()->pixelOf(line->playheadPosition());
+            outside += (x < visible.left() - 2 || x > visible.right() + 2) ? 1 : 0;
+            scrolled = std::max(scrolled, tracks->horizontalScrollBar()->value());
+        });
+    });
+    // No Stop: the two-second event ends by itself, the view following its playhead meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !theme->isPlaying(); }, 15000)) << "still playing";
+    QCoreApplication::processEvents();
+    EXPECT_GT(moves, 10);
+    EXPECT_GT(scrolled, 0) << "the view followed the playhead";
+    EXPECT_EQ(outside, 0) << "the playhead ran out of the view";
+    settings->setFollowCursor(followed);
+}
+
+TEST_F(ExampleEditorTest, ClickingTheLoopRegionShowsItsDeck)
+{
+    openEvent(QStringLiteral("Arrangement"));
+    QList<QPair<LoopRegionGraphicsWidget*, QGraphicsView*>> loops;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(loops = shownItems<LoopRegionGraphicsWidget>()).isEmpty(); }, 5000));
+    auto [loop, graphics] = loops.first();
+    const QRect shown = graphics->mapFromScene(loop->sceneBoundingRect()).boundingRect();
+    ASSERT_GT(shown.width(), 12);
+    QTest::mouseClick(graphics->viewport(), Qt::LeftButton, {}, shown.center());
+    DeckStackWidget* stack = view->deckStack();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<TimelineDeckWidget*>(stack->shownDeck()) != nullptr; }, 5000))
+        << "the deck shows " << (stack->shownDeck() ? stack->shownDeck()->metaObject()->className() : "nothing");
+    auto* deck = qobject_cast<TimelineDeckWidget*>(stack->shownDeck());
+    ASSERT_NE(deck, nullptr);
+    EXPECT_TRUE(deck->isVisible());
+    EXPECT_TRUE(qobject_cast<LoopRegion*>(deck->shownObject()));
+    EXPECT_EQ(deck->title(), QStringLiteral("Loop Region"));
+    shoot(QStringLiteral("example_arrangement_loop_region_deck.png"));
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges());
+}
+
+TEST_F(ExampleEditorTest, AutomationLanesHaveHeadsWithTheirOwnerAndPropertyLabels)
+{
+    openEvent(QStringLiteral("Engine"));
+    QList<QPair<AutomationTrackHeadGraphicsWidget*, QGraphicsView*>> heads;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(heads = shownItems<AutomationTrackHeadGraphicsWidget>()).isEmpty(); }, 5000))
+        << "no automation head";
+    for (const auto& [head, graphics] : heads) {
+        EXPECT_FALSE(head->propertyLabel()->text().isEmpty());
+        EXPECT_TRUE(head->propertyLabel()->isVisible());
+        const QRect shown = graphics->mapFromScene(head->propertyLabel()->sceneBoundingRect()).boundingRect();
+        EXPECT_GT(shown.width(), 20);
+        EXPECT_GE(shown.height(), 12);
+    }
+    shoot(QStringLiteral("example_engine_automation_heads.png"));
+    // The heads column alone, at the default font: the audio track's dial and the master's
+    // number box with their levels whole.
+    for (TrackHeadsGraphicsView* heads : view->findChildren<TrackHeadsGraphicsView*>()) {
+        if (heads->isVisible()) {
+            const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                                     .filePath(QStringLiteral("example_engine_track_heads.png"));
+            EXPECT_TRUE(heads->grab().save(path)) << path.toStdString();
+        }
+    }
+}
+
+TEST_F(ExampleEditorTest, ABankChosenAfterAnEventNamesTheEditorTabEditor)
+{
+    openEvent(QStringLiteral("Theme"));
+    EditorViewsTabWidget* tabs = view->editorTabWidget();
+    ASSERT_EQ(tabs->tabText(0), QStringLiteral("Theme"));
+    BrowserWidget* banks = view->banksTree();
+    ASSERT_NE(banks, nullptr);
+    view->tabWidget()->setCurrentWidget(banks);
+    QTreeView* tree = banks->treeView();
+    QModelIndex first;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        first = tree->model()->index(0, 0);
+        return first.isValid();
+    }, 5000));
+    // The first row: the example's "Ambience" bank.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+    EXPECT_NE(view->browserSelectionModel()->current(), nullptr);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Editor"));
+}
+
+} // namespace
