@@ -20,9 +20,10 @@ foreach(host zevosarnel zevosarnel-gui)
 endforeach()
 
 # A designer's walk through the shipped windowed tool on an X server of its own, by real X input
-# (sarnel/tests/walk/walk_test.py); its screenshots go into the build folder.
+# (sarnel/tests/walk/walk_test.py); its screenshots go into the build folder. The gcc build walks; a sanitized
+# build, which builds no plug-ins for the example, does not.
 find_package(Python3 COMPONENTS Interpreter)
-if(ZEVO_BUILD_TESTS AND Python3_Interpreter_FOUND)
+if(ZEVO_BUILD_TESTS AND Python3_Interpreter_FOUND AND NOT ZEVO_SANITIZE)
     add_test(NAME WalkOfTheShippedTool.EveryEventWindowAndMenu
         COMMAND Python3::Interpreter ${SARNEL_TESTS}/walk/walk_test.py ${CMAKE_BINARY_DIR}
             ${PROJECT_SOURCE_DIR}/examples/Example ${CMAKE_BINARY_DIR})
