@@ -157,8 +157,22 @@ TEST_F(PreferencesTest, AnOutputThatCannotStartFallsBackToNoSoundAndThePageWarns
     const QString storedDriver = audio->driverName();
     MeteringSettingsWidget page(workspace);
     QComboBox* drivers = page.driverList();
-    // This platform has no ASIO driver: the engine cannot start that output and runs without sound instead.
-    const int asio = drivers->findText(QStringLiteral("ASIO"));
+    // ALSA without a configuration it can read cannot open a device: the engine cannot start that output and
+    // runs without sound instead.
+    const QByteArray storedAlsaConfig = qgetenv("ALSA_CONFIG_PATH");
+    qputenv("ALSA_CONFIG_PATH", QByteArrayLiteral("/nonexistent/alsa.conf"));
+    struct RestoreAlsaConfig
+    {
+        QByteArray value;
+        ~RestoreAlsaConfig()
+        {
+            if (value.isNull())
+                qunsetenv("ALSA_CONFIG_PATH");
+            else
+                qputenv("ALSA_CONFIG_PATH", value);
+        }
+    } restoreAlsaConfig { storedAlsaConfig };
+    const int asio = drivers->findText(QStringLiteral("ALSA"));
     ASSERT_GT(asio, 0);
     // Through the keys, one entry at a time; each entry passed restarts the sound system.
     const auto choose = [&](int index) {

@@ -229,7 +229,9 @@ void RuntimeEvent::updateInstanceLooping()
         return;
     RuntimeTimeline* line = timeline();
     const quint32 contentEnd = line ? line->timelineHandle().calculateLength() : 0;
-    mEventInstance->timeline().setLoopCount(contentEnd != 0 ? 0 : -1);
+    // An event ends with its content; a profiler session's replay (which cannot loop) runs on to the end of
+    // the recording, past its last capture.
+    mEventInstance->timeline().setLoopCount(canLoop() && contentEnd != 0 ? 0 : -1);
 }
 
 void RuntimeEvent::setTimelinePosition(double seconds)
