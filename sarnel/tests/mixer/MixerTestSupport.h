@@ -4,8 +4,6 @@
 #include "WorkspaceTestSupport.h"
 
 #include "AppStyleProperties.h"
-#include "MousePressCounter.h"
-#include "ObjectModelServices.h"
 
 #include "Editor/EditorContext.h"
 #include "ManagedObjectSelectionModel.h"
@@ -26,7 +24,6 @@
 
 #include <QCursor>
 #include <QGraphicsView>
-#include <QSettings>
 #include <QWindow>
 #include <QSignalSpy>
 #include <QTabWidget>
