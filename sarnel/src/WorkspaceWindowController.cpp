@@ -5,6 +5,7 @@
 #include "AssetBrowser/AudioFilesView.h"
 #include "BuildCommand.h"
 #include "CommitChangesCommand.h"
+#include "DataSetCopyDelegate.h"
 #include "Commands/PackageProject.h"
 #include "Console/ConsoleView.h"
 #include "Editor/AudioTableView.h"
@@ -17,13 +18,17 @@
 #include "EditorView.h"
 #include "ExportGUIDsCommand.h"
 #include "ExtendedMessageBox.h"
+#include "GenericCopyDelegate.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/Log.h"
 #include "Framework/WidgetUtilities.h"
+#include "ManagedObject.h"
+#include "ObjectPasteContext.h"
 #include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 #include "SourceControlCommand.h"
 #include "UndoStack.h"
+#include "UndoSuspension.h"
 #include "UnitOfWork.h"
 #include "ValidateProjectCommand.h"
 #include "Workspace.h"
@@ -42,6 +47,27 @@
 #include <QTimer>
 
 #include <algorithm>
+
+namespace
+{
+// A deep copy of a source-control provider: a real object of the model `into`, or, without one, a detached
+// snapshot bound to the entities of `detachedIn`.
+ManagedObjectPtr copyProvider(ManagedObject* provider, Model* into, Model* detachedIn)
+{
+    if (!provider)
+        return ManagedObjectPtr();
+    ObjectPasteContext context({ provider });
+    if (into) {
+        DataSetCopyDelegate live(into);
+        context.pasteInto(&live);
+    } else {
+        GenericCopyDelegate detached(detachedIn);
+        context.pasteInto(&detached);
+    }
+    const QList<ManagedObject*> copies = context.copiesOf({ provider });
+    return copies.isEmpty() ? ManagedObjectPtr() : ManagedObjectPtr(copies.first());
+}
+} // namespace
 
 WorkspaceWindowController::WorkspaceWindowController(WorkspaceDataSet* dataSet)
     : mDataSet(dataSet)
@@ -283,9 +309,28 @@ bool WorkspaceWindowController::closeWorkspace(bool closeInstantly)
 
 void WorkspaceWindowController::displayFindInDepotDialog()
 {
-    const QString path = DepotWorkspaceOpenDialog::getDepotLocation(
-        mDataSet, tr("Open"), mDataSet->currentSourceControlProvider(), nullptr, 0, QStringLiteral("*.kavro"));
-    AppController::instance()->openWorkspaceFile(path, false);
+    QString path;
+    ManagedObjectPtr kept;
+    {
+        DepotWorkspaceOpenDialog dialog(
+            mDataSet, tr("Open"), nullptr, nullptr, DepotWorkspaceOpenDialog::OpenMode, QStringLiteral("*.kavro"));
+        dialog.resize(460, 720);
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.selectedPath();
+        // The provider configured on the dialog's settings page goes with the dialog: a detached copy keeps its
+        // settings for the project about to open.
+        kept = copyProvider(dialog.provider(), nullptr, mDataSet->model());
+    }
+    // Opening may close this project (an untouched unsaved one makes way): nothing of it is used from here on.
+    WorkspaceWindowController* opened = AppController::instance()->openWorkspaceFile(path, false);
+    WorkspaceDataSet* target = opened ? opened->dataSet() : nullptr;
+    if (!target || !kept)
+        return;
+    // The project opens connected as the dialog was; that is no edit of it.
+    UndoSuspension suspended;
+    const ManagedObjectPtr provider = copyProvider(kept.data(), target->model(), nullptr);
+    if (provider)
+        target->setSourceControlProvider(provider.data());
 }
 
 void WorkspaceWindowController::updateForUnitOfWorkChange()

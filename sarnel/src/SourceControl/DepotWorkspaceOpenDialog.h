@@ -92,11 +92,6 @@ public:
     // Runs the dialog modally at 460 x 720; empty when it was not accepted.
     static QString choosePath(SourceControlDataSet* dataSet, const QString& title, SourceControlProvider* provider,
         QWidget* parent, int mode, const QString& pattern);
-    static QString getDepotLocation(SourceControlDataSet* dataSet, const QString& title,
-        SourceControlProvider* provider, QWidget* parent, int mode, const QString& pattern)
-    {
-        return choosePath(dataSet, title, provider, parent, mode, pattern);
-    }
 
     QString selectedPath() const;
 
@@ -106,6 +101,8 @@ public:
     QProgressDialog* progress() const { return mProgress; }
     QTabWidget* tabs() const { return mTabs; }
     SourceControlSettings* settings() const { return mSettings; }
+    // The provider listed: the given one, or the one chosen on the settings page.
+    SourceControlProvider* provider() const { return mProvider; }
     SpinningPixmap* spinner() const { return mSpinner; }
     QString projectFolder() const { return mProjectFolder; }
     // The workspace name of a project on a named-workspace provider's host.

@@ -10,6 +10,12 @@
 #include <mutex>
 
 #include "Analytics.h"
+#include "AppController.h"
+#include "ModalWatcher.h"
+#include "Workspace.h"
+#include "Workspace/WorkspaceWindow.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
 #include "AnalyticsTestSupport.h"
 #include "Browser/TreeModel.h"
 #include "FakeCollectionServer.h"
@@ -22,7 +28,10 @@
 #include "SourceControl/Tfs/TfsProvider.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
 #include "SourceControl/SourceControlSettingsWidget.h"
@@ -102,12 +111,13 @@ protected:
         }
         return lines;
     }
-    QModelIndex rowWithText(const QString& text, const QModelIndex& parent = QModelIndex()) const
+    QModelIndex rowWithText(const QString& text) const { return rowWithText(dialog.get(), text); }
+    static QModelIndex rowWithText(DepotWorkspaceOpenDialog* in, const QString& text, const QModelIndex& parent = {})
     {
-        for (const QModelIndex& child : dialog->model()->childIndexes(parent)) {
+        for (const QModelIndex& child : in->model()->childIndexes(parent)) {
             if (child.data().toString() == text)
                 return child;
-            if (const QModelIndex found = rowWithText(text, child); found.isValid())
+            if (const QModelIndex found = rowWithText(in, text, child); found.isValid())
                 return found;
         }
         return {};
@@ -548,4 +558,100 @@ TEST_F(DepotWorkspaceOpenDialogTest, OnlyAProjectFetchedFromTheDepotSendsTheOpen
                             "browseForProjectDialog openProject" }));
     analytics->enabled = false;
     Analytics::updateSession();
+}
+
+// From a new project's File menu: the team server typed into the dialog's settings page, a project found there
+// and opened. The opened project is connected with those settings, on a provider of its own.
+TEST_F(DepotWorkspaceOpenDialogTest, BrowseForProjectOpensTheFoundProjectWithTheSettingsEnteredInTheDialog)
+{
+    const QString local = project(QStringLiteral("MyGame"), QStringLiteral("MyGame.kavro"));
+    {
+        WorkspaceDataSet saved;
+        ASSERT_TRUE(saved.saveAs(local));
+    }
+    tfs.answer(QStringLiteral("findFiles"),
+        FakeTfsAnswer { 0, QString(), { depotFile("$/Games/MyGame/MyGame.kavro", local, 2, 2) }, {}, QString() });
+
+    AppController* app = AppController::instance();
+    WorkspaceWindowController* source = app->launchNewWorkspace();
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->dataSet()->currentSourceControlProvider(), nullptr);
+    WorkspaceWindow* window = source->windows().value(0);
+    ASSERT_NE(window, nullptr);
+    QAction* browse = nullptr;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->text() == QLatin1String("Browse for Project..."))
+            browse = action;
+    }
+    ASSERT_NE(browse, nullptr);
+
+    QPointer<DepotWorkspaceOpenDialog> shown;
+    bool opened = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* depot = qobject_cast<DepotWorkspaceOpenDialog*>(modal);
+        if (!depot)
+            return;
+        shown = depot;
+        SourceControlSettings* page = depot->settings();
+        if (!page) {
+            ADD_FAILURE() << "the dialog offers no settings page";
+            depot->reject();
+            return;
+        }
+        QComboBox* combo = page->providerCombo();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Team Foundation Server"));
+        auto* server = page->settingsPanel() ? page->settingsPanel()->findChild<QLineEdit*>(QStringLiteral("serverEdit")) : nullptr;
+        auto* path = page->settingsPanel() ? page->settingsPanel()->findChild<QLineEdit*>(QStringLiteral("pathEdit")) : nullptr;
+        auto* port = page->settingsPanel() ? page->settingsPanel()->findChild<QLineEdit*>(QStringLiteral("portEdit")) : nullptr;
+        if (!server || !path || !port) {
+            ADD_FAILURE() << "no team server fields";
+            depot->reject();
+            return;
+        }
+        const auto type = [](QLineEdit* edit, const QString& text) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        type(server, QStringLiteral("S"));
+        type(path, QStringLiteral("Studio"));
+        type(port, QStringLiteral("8081"));
+        const QString row = QStringLiteral("MyGame.kavro   #2/2");
+        if (!QTest::qWaitFor([&] { return depot->isVisible() && rowWithText(depot, row).isValid(); }, 5000)) {
+            ADD_FAILURE() << "the project is not listed";
+            depot->reject();
+            return;
+        }
+        const QModelIndex game = rowWithText(depot, row);
+        depot->view()->scrollTo(game);
+        QTest::mouseClick(depot->view()->viewport(), Qt::LeftButton, {}, depot->view()->visualRect(game).center());
+        EXPECT_TRUE(depot->grab().save(
+            QString::fromLatin1(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/depot_browse_for_project.png")));
+        QTest::mouseClick(depot->openButton(), Qt::LeftButton);
+        opened = true;
+    });
+    browse->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(shown.isNull()) << "the dialog goes once it answered";
+
+    WorkspaceWindowController* found = nullptr;
+    for (WorkspaceWindowController* controller : app->windowControllers()) {
+        if (controller->workspace() && QFileInfo(controller->workspace()->projectPath()) == QFileInfo(local))
+            found = controller;
+    }
+    ASSERT_NE(found, nullptr) << "the found project opens";
+    auto* connected = qobject_cast<TfsProvider*>(found->dataSet()->currentSourceControlProvider());
+    ASSERT_NE(connected, nullptr) << "the project opens with the dialog's provider";
+    EXPECT_EQ(connected->serverURL(), QStringLiteral("S"));
+    EXPECT_EQ(connected->connectionPath(), QStringLiteral("Studio"));
+    EXPECT_EQ(connected->connectionPort(), 8081);
+    EXPECT_EQ(connected->composedServerUrl(), QStringLiteral("http://S:8081/Studio"));
+    EXPECT_EQ(found->workspace()->sourceControlProvider(), static_cast<ManagedObject*>(connected));
+    EXPECT_FALSE(found->dataSet()->hasUnsavedChanges()) << "connecting is no edit of the project";
+
+    EXPECT_TRUE(app->closeAllWorkspaces());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
