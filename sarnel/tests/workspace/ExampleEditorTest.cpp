@@ -8,7 +8,11 @@
 #include "EditorSettings.h"
 #include "Deck/DeckStackWidget.h"
 #include "Deck/DeckWidget.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
+#include "Controls/FaderBase.h"
+#include "Controls/MinMaxFaderControl.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
+#include "Deck/DialControl.h"
 #include "Editor/EditorViewsTabWidget.h"
 #include "Editor/EventsView.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
@@ -25,6 +29,7 @@
 #include "Deck/EffectsDeckTab.h"
 #include "Panels/TimelineDeckWidget.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Transport/TransportBarParameters.h"
 
 #include <QCryptographicHash>
 #include <QTimer>
@@ -338,3 +343,89 @@ TEST_F(ExampleEditorTest, ABankChosenAfterAnEventNamesTheEditorTabEditor)
 }
 
 } // namespace
+
+
+// Fountain's spatialiser in the deck at the tool's start-up font, in a full-size window and in a small one: each
+// distance value has a room of its own that holds its text, under the fader's track and handles, inside the
+// control; what it paints stays in that room. And Music/Arrangement's parameter dials, in the transport and in the
+// parameter's deck, show the name "Loop Music" whole within their captions' room.
+TEST_F(ExampleEditorTest, TheDistanceValuesAndTheParameterDialCaptionsFitTheirRoom)
+{
+    openEvent(QStringLiteral("Fountain"));
+    for (const QSize size : { QSize(1600, 900), QSize(868, 693) }) {
+        window->resize(size);
+        QList<QPair<MinMaxFaderControl*, QGraphicsView*>> faders;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(faders = shownItems<MinMaxFaderControl>()).isEmpty(); }, 5000));
+        QTest::qWait(200);
+        faders = shownItems<MinMaxFaderControl>();
+        ASSERT_EQ(faders.size(), 1) << "Fountain's spatialiser";
+        auto [range, graphics] = faders.first();
+        FaderBase* fader = range->fader();
+        const double track = fader->mapToScene(fader->trackLine().p1()).y();
+        const QRectF handles = range->minimumHandle()->sceneBoundingRect() | range->maximumHandle()->sceneBoundingRect();
+        const QRectF control = range->sceneBoundingRect();
+        const QImage shown = graphics->viewport()->grab().toImage();
+        for (EditableSimpleLabelGraphicsItem* label : { range->minimumLabel(), range->maximumLabel() }) {
+            const QString what = QStringLiteral("%1 at %2x%3").arg(label->text()).arg(size.width()).arg(size.height());
+            const QFontMetricsF metrics(label->labelFont());
+            const QRectF room = label->sceneBoundingRect();
+            EXPECT_FALSE(label->text().isEmpty());
+            EXPECT_EQ(label->shownText().toStdString(), label->text().toStdString()) << what.toStdString();
+            EXPECT_GE(room.width() + 0.5, metrics.horizontalAdvance(label->text())) << what.toStdString();
+            EXPECT_GE(room.height() + 0.5, metrics.height()) << what.toStdString();
+            EXPECT_GT(room.top(), std::max(track, handles.bottom()) - 0.5)
+                << what.toStdString() << ": over the fader (room top " << room.top() << ", handles to "
+                << handles.bottom() << ")";
+            EXPECT_TRUE(control.adjusted(-0.5, -0.5, 0.5, 0.5).contains(room)) << what.toStdString();
+            // The value's white glyphs lie in the room: none in the band just above or below it, beside it.
+            const QRect inView = graphics->mapFromScene(room).boundingRect();
+            int inside = 0;
+            int outside = 0;
+            // The band starts under the handles, whose pictures are light too.
+            const int top = std::max(inView.top() - 6, graphics->mapFromScene(handles.bottomLeft()).y() + 1);
+            QRect glyphs;
+            for (int y = top; y <= inView.bottom() + 6; ++y) {
+                for (int x = inView.left(); x <= inView.right(); ++x) {
+                    if (y < 0 || y >= shown.height() || x < 0 || x >= shown.width())
+                        continue;
+                    if (qGray(shown.pixel(x, y)) < 200)
+                        continue;
+                    (inView.contains(x, y) ? inside : outside) += 1;
+                    glyphs |= QRect(x, y, 1, 1);
+                }
+            }
+            EXPECT_GT(inside, 10) << what.toStdString() << ": no text painted in the room";
+            EXPECT_EQ(outside, 0) << what.toStdString() << ": text painted outside the room " << inView.x() << ","
+                                  << inView.y() << " " << inView.width() << "x" << inView.height() << ", glyphs at "
+                                  << glyphs.x() << "," << glyphs.y() << " " << glyphs.width() << "x" << glyphs.height();
+        }
+        shoot(QStringLiteral("example_fountain_spatialiser_%1.png").arg(size.width()));
+    }
+
+    window->resize(1600, 900);
+    openEvent(QStringLiteral("Arrangement"));
+    QList<QPair<TransportBarDialControl*, QGraphicsView*>> dials;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(dials = shownItems<TransportBarDialControl>()).isEmpty(); }, 5000));
+    auto [dial, strip] = dials.first();
+    const auto whole = [](SimpleLabelGraphicsItem* caption, const char* where) {
+        EXPECT_EQ(caption->text().toStdString(), "Loop Music") << where;
+        EXPECT_EQ(caption->shownText().toStdString(), caption->text().toStdString()) << where;
+        EXPECT_GE(caption->textRect().width() + 0.5, QFontMetricsF(caption->labelFont()).horizontalAdvance(caption->text()))
+            << where;
+    };
+    whole(dial->captionLabel(), "the transport's dial");
+    // A click on the caption makes the parameter the selection: its deck shows the dial of its value.
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {},
+        strip->mapFromScene(dial->captionLabel()->sceneBoundingRect().center()));
+    QList<QPair<DeckDialControl*, QGraphicsView*>> deckDials;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        deckDials = shownItems<DeckDialControl>();
+        return std::any_of(deckDials.begin(), deckDials.end(),
+            [](const auto& shown) { return shown.first->captionLabel()->text() == QLatin1String("Loop Music"); });
+    }, 5000)) << "the parameter's deck";
+    for (const auto& [deckDial, graphics] : deckDials) {
+        if (deckDial->captionLabel()->text() == QLatin1String("Loop Music"))
+            whole(deckDial->captionLabel(), "the parameter's deck");
+    }
+    shoot(QStringLiteral("example_arrangement_parameter_dials.png"));
+}
