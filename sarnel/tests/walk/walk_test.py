@@ -414,14 +414,40 @@ class Walk:
         width, height, rows = self.settled_grab(editor)
         self.screenshot(editor, "engine_automation_heads")
         x0, x1 = int(width * 0.2), int(width * 0.45)
-        # Rows of the heads column painted in the automation head's background (77, 77, 77).
+        # Rows of the heads column painted in the automation head's background (77, 77, 77); an audio
+        # track's head (85, 85, 85) stretched over a lane is none.
         head_rows = [y for y in range(int(height * 0.2), int(height * 0.65))
                      if sum(1 for x in range(x0, x1) if all(abs(c - 77) <= 1 for c in rows[y][x])) > (x1 - x0) // 3]
-        text = sum(1 for y in head_rows for x in range(x0, x1) if min(rows[y][x]) >= 200)
-        if len(head_rows) < 20 or text < 30:
-            raise WalkFailed("no automation head with labels on Vehicles/Engine (%d head rows, %d text pixels)"
-                             % (len(head_rows), text))
-        self.steps.append("Vehicles/Engine's automation heads show their labels (%d text pixels)" % text)
+        # Each head in view is a run of such rows. The owner and property labels stand one above the
+        # other at its left, where the range labels (at its right) do not reach: two lines of white
+        # text there in every head shown whole.
+        label_x1 = int(width * 0.33)
+        runs = []
+        for y in head_rows:
+            if runs and y == runs[-1][-1] + 1:
+                runs[-1].append(y)
+            else:
+                runs.append([y])
+        whole = [run for run in runs if len(run) >= 20]
+        counts = []
+        text = 0
+        for run in whole:
+            lines, previous = 0, None
+            for y in run:
+                pixels = sum(1 for x in range(x0, label_x1) if min(rows[y][x]) >= 200)
+                if pixels:
+                    text += pixels
+                    if previous is None or y > previous + 1:
+                        lines += 1
+                    previous = y
+            counts.append(lines)
+        if not whole or min(counts) < 2 or text < 30:
+            raise WalkFailed("no automation head with its owner and property labels on Vehicles/Engine "
+                             "(%d heads shown whole, lines of label text in each: %s, %d text pixels)"
+                             % (len(whole), counts, text))
+        self.steps.append("Vehicles/Engine's automation heads show their owner and property labels "
+                          "(%d heads shown whole, lines of label text in each: %s, %d text pixels)"
+                          % (len(whole), counts, text))
 
     def theme_audition_ends(self, editor):
         """An audition of Music/Theme (2 s) started with Space ends by itself, without Stop."""
