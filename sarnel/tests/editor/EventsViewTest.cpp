@@ -172,7 +172,8 @@ TEST_F(EventsViewTest, AQuarterSecondEventPlayedWithSpaceStopsByItself)
     QWidget* editor = view->editorTabWidget();
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Space);
-    ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }));
+    // The sound's data loads on the loader's thread: the instance plays once it is in.
+    ASSERT_TRUE(updateWithin([this] { return state() == Zevo::PlaybackState_Playing; }));
     // No Stop: the audition reaches the end of its content and the transport stops on its own.
     EXPECT_TRUE(updateWithin([this] { return !twin->isPlaying() && state() == Zevo::PlaybackState_Stopped; }, 10000))
         << "state " << state();
