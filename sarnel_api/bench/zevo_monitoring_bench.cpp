@@ -1,6 +1,7 @@
 // The monitoring step of one runtime update (system, event and mixer records for an in-process reader, as the
 // tool's own runtime builds them) with 100 playing event instances, against the playback update of the same
 // runtime in the same run; the goal is a monitoring step of at most 20 % of the playback update.
+#include "bench_minimal.h"
 #include "manager_bank_support.h"
 #include "sample_bank_support.h"
 #include "test_ids.h"
@@ -174,6 +175,6 @@ BENCHMARK(BM_MonitoringStepAgainstPlaybackUpdate)
     ->Arg(1 << 6)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0);
+    ->MinTime(ZevoBench::minTime(1.0));
 
 } // namespace

@@ -1,6 +1,7 @@
 // One runtime update with 1,000 playing single-sound event instances against the engine's own update with
 // 1,000 channels of that sound, in the same run (the goal is at most twice as long); and how many event
 // instances a second can be created, started, stopped and released.
+#include "bench_minimal.h"
 #include "manager_bank_support.h"
 #include "sample_bank_support.h"
 #include "test_ids.h"
@@ -155,6 +156,6 @@ void BM_CreateStartStopRelease(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PlaybackUpdate1000Events)->Unit(benchmark::kMicrosecond)->Iterations(400);
-BENCHMARK(BM_EngineUpdate1000Channels)->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_PlaybackUpdate1000Events)->Unit(benchmark::kMicrosecond)->Iterations(ZevoBench::iterations(400));
+BENCHMARK(BM_EngineUpdate1000Channels)->Unit(benchmark::kMicrosecond)->Iterations(ZevoBench::iterations(400));
 BENCHMARK(BM_CreateStartStopRelease)->Unit(benchmark::kMicrosecond);
