@@ -136,7 +136,7 @@ struct AssetProject
 
 AssetProject& tenThousand()
 {
-    static AssetProject project(10000);
+    static AssetProject project(ZevoBench::sized(10000, 500));
     return project;
 }
 

@@ -53,7 +53,7 @@ namespace {
 constexpr int kRate = 8000;
 const double kMinutes = ZevoBench::sized(10.0, 0.5);
 constexpr int kViewport = 1200;
-constexpr int kPoints = 2000;
+const int kPoints = ZevoBench::sized(2000, 100);
 
 // A mono 16-bit file whose level rises and falls every few seconds.
 bool writeWave(const QString& path, int frames)
