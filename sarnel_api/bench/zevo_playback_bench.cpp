@@ -36,7 +36,8 @@ struct Runtime
         SampleBankTest::SampleBankSpec spec;
         spec.waveforms = 1;
         spec.events = true;
-        spec.frames = 48000 * 30;
+        // In the minimal mode, which runs one update, a short sound.
+        spec.frames = 48000 * ZevoBench::sized(30, 2);
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(spec);
         block = aligned_alloc(32, (bytes.size() + 31) / 32 * 32);
         memcpy(block, bytes.data(), bytes.size());
