@@ -167,13 +167,14 @@ function(zevo_add_bench name)
         zevo_warnings(${group})
         target_link_libraries(${group} PRIVATE benchmark::benchmark Threads::Threads)
         set_target_properties(${group} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-        # Every benchmark of the executable runs once, on small generated projects, and the
-        # process must end cleanly: a crash at exit or an abort fails the test.
+        # Every benchmark of the executable runs once, on small generated projects, in the minimal mode
+        # (testsupport/bench_minimal.h), and the process must end cleanly: a crash at exit or an abort fails
+        # the test.
         if(ZEVO_BUILD_BENCH AND ZEVO_BUILD_TESTS)
             add_test(NAME ${group}_runs_to_the_end COMMAND ${group} --benchmark_min_time=0)
             set_tests_properties(${group}_runs_to_the_end PROPERTIES
-                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SARNEL_BENCH_EVENTS=10"
-                LABELS bench TIMEOUT 1800)
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SARNEL_BENCH_EVENTS=10;ZEVO_BENCH_MINIMAL=1"
+                LABELS bench TIMEOUT 300)
         endif()
     endif()
     if(ARG_QT)
@@ -182,6 +183,8 @@ function(zevo_add_bench name)
     endif()
     _zevo_add_member(${name} ${group} "${ZEVO_BUILD_BENCH}" "${ARG_SOURCES}"
         "${ARG_LIBS};benchmark::benchmark;Threads::Threads")
+    # bench_minimal.h: the minimal mode of the exit test.
+    target_include_directories(${name} PRIVATE ${ZEVO_TESTSUPPORT_DIR})
     zevo_warnings(${name})
 endfunction()
 

@@ -21,9 +21,9 @@ ZEVO_TIMES=$(cat "$ZEVO_TIMES_FILE")
 export QT_QPA_PLATFORM=offscreen
 start=$(zevo_now)
 status=0
-# The benchmark executables' exit runs (label bench) take a quarter of an hour of processor time, more than
-# the two-core CI hour leaves: `ctest -L bench` runs them apart.
-(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 -LE "whole|bench" "$@") || status=$?
+# Among them the benchmark executables' exit runs (label bench), each in its minimal mode: every benchmark
+# once, small, and the process must end cleanly.
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 -LE whole "$@") || status=$?
 zevo_time_step test "$start"
 
 # Then every test executable whole, in one process, its tests shuffled: a test that leaves state behind fails

@@ -16,6 +16,10 @@ struct Eight
     typedef __m256 V;
     static constexpr int kGroups = 2;
     static V pack(const __m128* parts) { return _mm256_insertf128_ps(_mm256_castps128_ps256(parts[0]), parts[1], 1); }
+    static V packInts(const __m128i* parts)
+    {
+        return _mm256_cvtepi32_ps(_mm256_insertf128_si256(_mm256_castsi128_si256(parts[0]), parts[1], 1));
+    }
     static void store(float* output, V v) { _mm256_storeu_ps(output, v); }
 };
 
@@ -33,7 +37,7 @@ void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
 
 void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
 {
-    interpolateLoop<Eight, 1, 6>(output, length, source, position, *step, Scalar::resampleSplinePcm16Mono);
+    splinePcm16MonoLoop<Eight>(output, length, source, position, *step, Scalar::resampleSplinePcm16Mono);
 }
 
 void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept

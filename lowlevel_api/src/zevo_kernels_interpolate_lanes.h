@@ -67,9 +67,8 @@ inline void transposeRuns(const int16_t* r0, const int16_t* r1, const int16_t* r
 
 // The fractions of four positions (their low 32 bits), converted exactly as a scalar uint32 to float
 // conversion rounds: both 16-bit halves are exact in float, so their sum is rounded once.
-inline __m128 fractions(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+inline __m128 fractions(__m128i x)
 {
-    const __m128i x = _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
     const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(x, 16)), _mm_set1_ps(65536.0f));
     const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(x, _mm_set1_epi32(0xFFFF)));
     return _mm_mul_ps(_mm_add_ps(high, low), _mm_set1_ps(1.0f / 4294967296.0f));
@@ -87,20 +86,6 @@ inline Window<4> gatherCubicMono(const int16_t* source, size_t a, size_t b, size
 {
     Window<4> w;
     transposeRuns(source + a - 1, source + b - 1, source + c - 1, source + d - 1, w.v);
-    return w;
-}
-
-// Frames -2 to 3 around four mono frames.
-inline Window<6> gatherSplineMono(const int16_t* source, size_t a, size_t b, size_t c, size_t d)
-{
-    Window<6> w;
-    transposeRuns(source + a - 2, source + b - 2, source + c - 2, source + d - 2, w.v);
-    // Frames 2 and 3 of each lane as one 32-bit lane each.
-    const __m128i ab = _mm_unpacklo_epi32(loadTwoBits(source + a + 2), loadTwoBits(source + b + 2));
-    const __m128i cd = _mm_unpacklo_epi32(loadTwoBits(source + c + 2), loadTwoBits(source + d + 2));
-    const __m128i x = _mm_unpacklo_epi64(ab, cd);
-    w.v[4] = lowHalves(x);
-    w.v[5] = highHalves(x);
     return w;
 }
 
@@ -195,20 +180,30 @@ inline void interpolateLoop(float* output, int length, const Sample* source, uin
     constexpr int FramesPerGroup = 4 / Channels;
     constexpr int Frames = G * FramesPerGroup;
     uint64_t p = *position;
+    // The fractions of a pass are the low 32 bits of its positions, formed in 32-bit lanes from the pass's
+    // first one: wrapping there is exact, since a carry out of them moves only the frame, which is formed in
+    // 64 bits.
+    const uint32_t low = static_cast<uint32_t>(s);
+    __m128i offsets[G];
+    for (int g = 0; g < G; ++g) {
+        uint32_t lane[4];
+        for (int i = 0; i < 4; ++i)
+            lane[i] = static_cast<uint32_t>(g * FramesPerGroup + i / Channels) * low;
+        offsets[g] = _mm_setr_epi32(static_cast<int>(lane[0]), static_cast<int>(lane[1]),
+            static_cast<int>(lane[2]), static_cast<int>(lane[3]));
+    }
     int k = 0;
     for (; k + Frames <= length; k += Frames, output += Frames * Channels) {
         __m128 parts[Points][G];
         __m128 t[G];
+        const __m128i base = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(p)));
         for (int g = 0; g < G; ++g) {
             uint64_t q[4];
-            uint32_t f[4];
-            for (int i = 0; i < FramesPerGroup; ++i, p += s) {
+            for (int i = 0; i < FramesPerGroup; ++i, p += s)
                 q[i] = p;
-                f[i] = static_cast<uint32_t>(p);
-            }
+            t[g] = fractions(_mm_add_epi32(base, offsets[g]));
             Window<Points> w;
-            if (Channels == 1) {
-                t[g] = fractions(f[0], f[1], f[2], f[3]);
+            if constexpr (Channels == 1) {
                 if constexpr (Points == 2)
                     w = gatherLinearMono(source, laneFrame(q[0]), laneFrame(q[1]), laneFrame(q[2]), laneFrame(q[3]));
                 else if constexpr (Points == 4)
@@ -216,7 +211,6 @@ inline void interpolateLoop(float* output, int length, const Sample* source, uin
                 else
                     w = gatherSplineMono(source, laneFrame(q[0]), laneFrame(q[1]), laneFrame(q[2]), laneFrame(q[3]));
             } else {
-                t[g] = fractions(f[0], f[0], f[1], f[1]);
                 if constexpr (Points == 2)
                     w = gatherLinearStereo(source, 2 * laneFrame(q[0]), 2 * laneFrame(q[1]));
                 else if constexpr (Points == 4)
@@ -237,6 +231,63 @@ inline void interpolateLoop(float* output, int length, const Sample* source, uin
             Wide::store(output, cubicOf(v[0], v[1], v[2], v[3], tv) * resultScale(source));
         else
             Wide::store(output, splineOf(v[0], v[1], v[2], v[3], v[4], v[5], tv) * resultScale(source));
+    }
+    const uint64_t step = s;
+    tail(output, length - k, source, &p, &step);
+    *position = p;
+}
+
+// The spline of 16-bit mono sources, Wide::kGroups x 4 frames per pass, then the scalar reference for the
+// frames left over. Each lane's six samples are read as three 32-bit pairs (frames -2 and -1, 0 and 1, 2 and
+// 3), which transpose in few shuffles and widen to 32 bits without one (the low sample by a multiply-add with
+// (1, 0), the high one by a shift); Wide::packInts joins the groups' lanes and converts them to float once
+// per vector.
+template <typename Wide>
+inline void splinePcm16MonoLoop(float* output, int length, const int16_t* source, uint64_t* position,
+    uint64_t s, void (*tail)(float*, int, const int16_t*, uint64_t*, const uint64_t*))
+{
+    constexpr int G = Wide::kGroups;
+    constexpr int Frames = G * 4;
+    uint64_t p = *position;
+    // The fractions' low 32 bits, formed in 32-bit lanes as in interpolateLoop.
+    const uint32_t low = static_cast<uint32_t>(s);
+    __m128i offsets[G];
+    for (int g = 0; g < G; ++g)
+        offsets[g] = _mm_setr_epi32(static_cast<int>(static_cast<uint32_t>(4 * g) * low),
+            static_cast<int>(static_cast<uint32_t>(4 * g + 1) * low),
+            static_cast<int>(static_cast<uint32_t>(4 * g + 2) * low),
+            static_cast<int>(static_cast<uint32_t>(4 * g + 3) * low));
+    const __m128i lowSample = _mm_set1_epi32(1);
+    const __m128i lowBits = _mm_set1_epi32(0xFFFF);
+    int k = 0;
+    for (; k + Frames <= length; k += Frames, output += Frames) {
+        __m128i lanes[6][G];
+        __m128i high[G], rest[G];
+        const __m128i base = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(p)));
+        for (int g = 0; g < G; ++g, p += 4 * s) {
+            const __m128i x = _mm_add_epi32(base, offsets[g]);
+            high[g] = _mm_srli_epi32(x, 16);
+            rest[g] = _mm_and_si128(x, lowBits);
+            const size_t a = laneFrame(p), b = laneFrame(p + s), c = laneFrame(p + 2 * s),
+                         d = laneFrame(p + 3 * s);
+            const __m128i ab = _mm_unpacklo_epi32(loadFourBits(source + a - 2), loadFourBits(source + b - 2));
+            const __m128i cd = _mm_unpacklo_epi32(loadFourBits(source + c - 2), loadFourBits(source + d - 2));
+            const __m128i pairs[3] = { _mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd),
+                _mm_unpacklo_epi64(
+                    _mm_unpacklo_epi32(loadTwoBits(source + a + 2), loadTwoBits(source + b + 2)),
+                    _mm_unpacklo_epi32(loadTwoBits(source + c + 2), loadTwoBits(source + d + 2))) };
+            for (int j = 0; j < 3; ++j) {
+                lanes[2 * j][g] = _mm_madd_epi16(pairs[j], lowSample);
+                lanes[2 * j + 1][g] = _mm_srai_epi32(pairs[j], 16);
+            }
+        }
+        typename Wide::V v[6];
+        for (int j = 0; j < 6; ++j)
+            v[j] = Wide::packInts(lanes[j]);
+        // As fractions(): both halves are exact in float, so their sum is rounded once.
+        const typename Wide::V t
+            = (Wide::packInts(high) * 65536.0f + Wide::packInts(rest)) * (1.0f / 4294967296.0f);
+        Wide::store(output, splineOf(v[0], v[1], v[2], v[3], v[4], v[5], t) * kLanePcm16Scale);
     }
     const uint64_t step = s;
     tail(output, length - k, source, &p, &step);

@@ -16,6 +16,7 @@ struct Four
     typedef __m128 V;
     static constexpr int kGroups = 1;
     static V pack(const __m128* parts) { return parts[0]; }
+    static V packInts(const __m128i* parts) { return _mm_cvtepi32_ps(parts[0]); }
     static void store(float* output, V v) { _mm_storeu_ps(output, v); }
 };
 
@@ -33,7 +34,7 @@ void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
 
 void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
 {
-    interpolateLoop<Four, 1, 6>(output, length, source, position, *step, Scalar::resampleSplinePcm16Mono);
+    splinePcm16MonoLoop<Four>(output, length, source, position, *step, Scalar::resampleSplinePcm16Mono);
 }
 
 void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept

@@ -9,6 +9,7 @@
 #include "Model.h"
 #include "ModelReader.h"
 #include "ObjectPasteContext.h"
+#include "bench_minimal.h"
 
 #include <QUuid>
 
@@ -90,5 +91,7 @@ void BM_CopyEventGraphAgainstCreatingIt(benchmark::State& state)
     if (copy > 3.0 * create)
         state.SkipWithError("copying takes more than 3 times as long as creating");
 }
-BENCHMARK(BM_CopyEventGraphAgainstCreatingIt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyEventGraphAgainstCreatingIt)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3));
 } // namespace

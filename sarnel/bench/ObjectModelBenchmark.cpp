@@ -7,6 +7,7 @@
 #include "ModelReader.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
+#include "bench_minimal.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -93,5 +94,5 @@ void BM_MacroEditUndoRedo(benchmark::State& state)
     state.counters["undo_over_edit"] = undo / edit;
     state.counters["redo_over_edit"] = redo / edit;
 }
-BENCHMARK(BM_MacroEditUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MacroEditUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(ZevoBench::iterations(3));
 } // namespace

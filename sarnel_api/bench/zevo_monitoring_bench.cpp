@@ -1,6 +1,7 @@
 // The monitoring step of one runtime update (system, event and mixer records for an in-process reader, as the
 // tool's own runtime builds them) with 100 playing event instances, against the playback update of the same
 // runtime in the same run; the goal is a monitoring step of at most 20 % of the playback update.
+#include "bench_minimal.h"
 #include "manager_bank_support.h"
 #include "sample_bank_support.h"
 #include "test_ids.h"
@@ -31,6 +32,9 @@ const int kInstancesPerEvent = 2;
 
 ZEVO_RESULT ignorePacket(const void*, bool, void*) { return ZEVO_OK; }
 
+/// The length of each event's sound (in the minimal mode, which runs one update, a short one).
+const unsigned kSeconds = ZevoBench::sized(30u, 2u);
+
 /// A silent synchronous runtime with 50 events of 30 seconds each, two instances of each playing.
 struct Runtime
 {
@@ -39,7 +43,7 @@ struct Runtime
         SampleBankTest::SampleBankSpec spec;
         spec.waveforms = kEvents;
         spec.events = true;
-        spec.frames = 48000 * 30;
+        spec.frames = 48000 * kSeconds;
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(spec);
         block = aligned_alloc(32, (bytes.size() + 31) / 32 * 32);
         memcpy(block, bytes.data(), bytes.size());
@@ -68,8 +72,8 @@ struct Runtime
         unsigned int blockLength = 0;
         int buffers = 0;
         ok = ok && manager->system()->getDSPBufferSize(&blockLength, &buffers) == ZEVO_OK && blockLength > 0;
-        // Each update mixes one block: the sounds are restarted well before their 30 s run out.
-        restartEvery = ok ? (int)(20u * 48000u / blockLength) : 0;
+        // Each update mixes one block: the sounds are restarted well before they run out (a third before).
+        restartEvery = ok ? (int)(kSeconds * 2u / 3u * 48000u / blockLength) : 0;
         for (int i = 0; ok && i < 50; i++)
             ok = manager->update() == ZEVO_OK;
         // The tool's own runtime: records go to an in-process reader, instruments and event buses included.
@@ -174,6 +178,6 @@ BENCHMARK(BM_MonitoringStepAgainstPlaybackUpdate)
     ->Arg(1 << 6)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0);
+    ->MinTime(ZevoBench::minTime(1.0));
 
 } // namespace

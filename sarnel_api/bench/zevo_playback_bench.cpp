@@ -1,6 +1,8 @@
 // One runtime update with 1,000 playing single-sound event instances against the engine's own update with
-// 1,000 channels of that sound, in the same run (the goal is at most twice as long); and how many event
-// instances a second can be created, started, stopped and released.
+// 1,000 channels of that sound, in the same run (the goal is at most twice as long), and with those channels each
+// in a group of its own, the engine's share of the playback update; and how many event instances a second can be
+// created, started, stopped and released.
+#include "bench_minimal.h"
 #include "manager_bank_support.h"
 #include "sample_bank_support.h"
 #include "test_ids.h"
@@ -34,7 +36,8 @@ struct Runtime
         SampleBankTest::SampleBankSpec spec;
         spec.waveforms = 1;
         spec.events = true;
-        spec.frames = 48000 * 30;
+        // In the minimal mode, which runs one update, a short sound.
+        spec.frames = 48000 * ZevoBench::sized(30, 2);
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(spec);
         block = aligned_alloc(32, (bytes.size() + 31) / 32 * 32);
         memcpy(block, bytes.data(), bytes.size());
@@ -128,6 +131,38 @@ void BM_EngineUpdate1000Channels(benchmark::State& state)
     state.counters["voices"] = kVoices;
 }
 
+// The engine's update with the same 1,000 channels, each in a channel group of its own below one group, as
+// the runtime gives each event instance a group below its bus: the engine's share of the playback update,
+// which the runtime cannot make smaller.
+void BM_EngineUpdate1000ChannelsInGroups(benchmark::State& state)
+{
+    Runtime runtime;
+    if (!runtime.ok) {
+        state.SkipWithError("runtime set-up failed");
+        return;
+    }
+    System* system = runtime.manager->system();
+    ChannelGroup* bus = nullptr;
+    if (system->createChannelGroup("bus", &bus) != ZEVO_OK) {
+        state.SkipWithError("group failed");
+        return;
+    }
+    for (int i = 0; i < kVoices; i++) {
+        ChannelGroup* group = nullptr;
+        Channel* channel = nullptr;
+        if (system->createChannelGroup("instance", &group) != ZEVO_OK
+            || bus->addGroup(group, true, nullptr) != ZEVO_OK
+            || system->playSound(runtime.sound, group, false, &channel) != ZEVO_OK) {
+            state.SkipWithError("play failed");
+            return;
+        }
+    }
+    system->update();
+    for (auto _ : state)
+        system->update();
+    state.counters["voices"] = kVoices;
+}
+
 void BM_CreateStartStopRelease(benchmark::State& state)
 {
     Runtime runtime;
@@ -155,6 +190,9 @@ void BM_CreateStartStopRelease(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PlaybackUpdate1000Events)->Unit(benchmark::kMicrosecond)->Iterations(400);
-BENCHMARK(BM_EngineUpdate1000Channels)->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_PlaybackUpdate1000Events)->Unit(benchmark::kMicrosecond)->Iterations(ZevoBench::iterations(400));
+BENCHMARK(BM_EngineUpdate1000Channels)->Unit(benchmark::kMicrosecond)->Iterations(ZevoBench::iterations(400));
+BENCHMARK(BM_EngineUpdate1000ChannelsInGroups)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(ZevoBench::iterations(400));
 BENCHMARK(BM_CreateStartStopRelease)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // group's clock, a fade that cuts an instance which would play on past the end, and the prediction whether
 // the instance ends by itself, in which case the end only lets it finish.
 #include "zevo.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_parametermodel.h"
@@ -113,11 +114,20 @@ ZEVO_RESULT EventInstance::updateWindow(bool* stopped)
     const unsigned long long parentClock = mMasterTrack->mParentClock;
     // Without a window end of its own, a released nested instance follows the end of the group above it.
     bool parentEnded = false;
-    ChannelGroup* parent = nullptr;
     if (mFadeEndClock == 0 && mStopWhenIdle) {
-        ZEVO_CHECK_RESULT(group->getParentGroup(&parent));
-        unsigned long long start = 0, end = 0, above = 0, aboveParent = 0;
-        if (parent) {
+        // Every playing instance asks in every update, and the group above seldom has an end: the group and
+        // its window are read without the engine's API lock, as this thread owns them, and only an end is
+        // then read through the API, in the public clock it is compared in.
+        ChannelGroupI* engineGroup = nullptr;
+        ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, nullptr));
+        ChannelGroupI* engineParent = nullptr;
+        ZEVO_CHECK_RESULT(engineGroup->getParentGroup(&engineParent));
+        unsigned long long windowEnd = 0;
+        if (engineParent)
+            ZEVO_CHECK_RESULT(engineParent->getDelay(nullptr, &windowEnd, nullptr));
+        if (windowEnd != 0) {
+            ChannelGroup* parent = reinterpret_cast<ChannelGroup*>(engineParent);
+            unsigned long long start = 0, end = 0, above = 0, aboveParent = 0;
             ZEVO_CHECK_RESULT(parent->getDelay(&start, &end, nullptr));
             if (end != 0) {
                 ZEVO_CHECK_RESULT(parent->getDSPClock(&above, &aboveParent));

@@ -212,6 +212,49 @@ TEST(EventRelease, UnloadingTheDescriptionDestroysItsInstances)
     EXPECT_EQ(runtime.playback()->busInstanceCount(), 0) << "the master bus went with its bank";
 }
 
+// An instance without a window end of its own follows the end of the group above it: it stops within two
+// updates of finding that group's clock past the group's end, and plays on while the group has none.
+TEST(EventWindow, AnInstanceFollowsTheEndOfTheGroupAboveIt)
+{
+    for (bool ended : { false, true }) {
+        SCOPED_TRACE(ended ? "the group above ends" : "no end above");
+        PlaybackRuntime runtime(48000, false);
+        ASSERT_TRUE(runtime.loadEventBank(1, 48000));
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        runtime.update(2);
+        ASSERT_EQ(instance->playbackState(), PlaybackState_Playing);
+        ASSERT_TRUE(instance->stopWhenIdle());
+        ChannelGroup* above = nullptr;
+        ASSERT_EQ(instance->masterTrack()->channelGroup()->getParentGroup(&above), ZEVO_OK);
+        ASSERT_NE(above, nullptr);
+        unsigned long long clock = 0, aboveClock = 0;
+        ASSERT_EQ(above->getDSPClock(&clock, &aboveClock), ZEVO_OK);
+        const unsigned long long end = aboveClock + 4 * (unsigned long long)runtime.blockLength();
+        if (ended)
+            ASSERT_EQ(above->setDelay(0, end, false), ZEVO_OK);
+        // 20 blocks are well within the one-second sound.
+        int sawEnd = -1, stoppedAt = -1;
+        for (int u = 0; u < 20 && stoppedAt < 0; u++) {
+            runtime.update();
+            ASSERT_EQ(above->getDSPClock(&clock, &aboveClock), ZEVO_OK);
+            if (sawEnd < 0 && aboveClock >= end)
+                sawEnd = u;
+            if (instance->isStopped())
+                stoppedAt = u;
+        }
+        if (ended) {
+            ASSERT_GE(sawEnd, 0);
+            EXPECT_GE(stoppedAt, sawEnd) << "not before the end";
+            EXPECT_LE(stoppedAt, sawEnd + 2) << "within two updates of it";
+        } else {
+            EXPECT_EQ(stoppedAt, -1);
+            EXPECT_EQ(instance->playbackState(), PlaybackState_Playing);
+        }
+    }
+}
+
 TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
 {
     PlaybackRuntime runtime(48000, false);

@@ -5,6 +5,7 @@
 // must be non-silent, finite and unclipped. Run it pinned to one core with interleaved repetitions, e.g.
 //   taskset -c 3 zevo_peer_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //       --benchmark_report_aggregates_only=true
+#include "bench_minimal.h"
 #include "zevo.h"
 #include "zevo_output.h"
 #include "zevo_pluginfactory.h"
@@ -29,7 +30,8 @@ namespace {
 
 const int kSourceRate = 44100;
 const int kMixRate = 48000;
-const int kAudioSeconds = 10;
+// The audio each run renders (a quarter of a second in the minimal mode).
+const double kAudioSeconds = ZevoBench::sized(10.0, 0.25);
 
 double processSeconds()
 {
@@ -243,7 +245,7 @@ double renderOurs(int kind, const std::vector<Voice>& voices, const std::vector<
             unsigned int block = 0;
             int buffers = 0;
             system->getDSPBufferSize(&block, &buffers);
-            const int blocks = (int)((long long)kMixRate * kAudioSeconds / block);
+            const int blocks = (int)(kMixRate * kAudioSeconds / block);
             CaptureOutput::sCheck = check;
             const double start = processSeconds();
             for (int b = 0; b < blocks; b++)
@@ -338,7 +340,7 @@ double renderPeer(const char* resamplerName, const std::vector<Voice>& voices, c
             if (alGetError() != AL_NO_ERROR || playing != count) {
                 *error = "peer voices did not start: " + std::to_string(playing) + " of " + std::to_string(count);
             } else {
-                const int blocks = (int)((long long)kMixRate * kAudioSeconds / block);
+                const int blocks = (int)(kMixRate * kAudioSeconds / block);
                 const double start = processSeconds();
                 for (int b = 0; b < blocks; b++) {
                     render(device, out.data(), (ALCsizei)block);

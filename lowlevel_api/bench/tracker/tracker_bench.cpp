@@ -1,6 +1,7 @@
 // Tracker songs: 32-channel XM and IT songs rendered through its codec against 32 engine voices playing the same
 // sample through the non-real-time no-sound output, and the length scan of a 5-minute song against rendering it.
 // Each iteration is one second of audio (the scan and the 5-minute render: the whole song).
+#include "bench_minimal.h"
 #include "tracker_song_writer.h"
 #include "zevo.h"
 #include "zevo_music.h"
@@ -95,9 +96,9 @@ void renderSong(benchmark::State& state, const Bytes& bytes)
     system->release();
 }
 void BM_XMSong32Channels(benchmark::State& state) { renderSong(state, writeXM(xm32())); }
-BENCHMARK(BM_XMSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_XMSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(ZevoBench::minTime(2.0));
 void BM_ITSong32Channels(benchmark::State& state) { renderSong(state, writeIT(it32())); }
-BENCHMARK(BM_ITSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ITSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(ZevoBench::minTime(2.0));
 
 void BM_EngineVoices32(benchmark::State& state)
 {
@@ -140,7 +141,7 @@ void BM_EngineVoices32(benchmark::State& state)
     sound->release();
     system->release();
 }
-BENCHMARK(BM_EngineVoices32)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EngineVoices32)->Unit(benchmark::kMillisecond)->MinTime(ZevoBench::minTime(2.0));
 
 /// About five minutes at 125 BPM, speed 6 (0.12 s a row): 40 patterns of 64 rows, 8 channels of notes.
 Song fiveMinutes()
@@ -211,6 +212,10 @@ void BM_RenderFiveMinutes(benchmark::State& state)
     ((Sound*)sound)->release();
     system->release();
 }
-BENCHMARK(BM_RenderFiveMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderFiveMinutes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3));
 
 } // namespace

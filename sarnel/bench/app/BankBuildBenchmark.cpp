@@ -17,6 +17,7 @@
 #include "ProjectBuilder.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include "vqzbank.h"
 
@@ -40,7 +41,7 @@ extern const char ZEVOSARNEL_CLI_PATH[];
 
 namespace {
 
-constexpr int SoundCount = 500;
+const int SoundCount = ZevoBench::sized(500, 20);
 constexpr int SampleRate = 48000;
 // The container build flags the bank writer asks for when built banks leave file names out.
 constexpr unsigned BuildFlagsWithoutNames = 0x280u;
@@ -213,4 +214,7 @@ void BM_BankBuildAgainstTheLibrary(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BankBuildAgainstTheLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_BankBuildAgainstTheLibrary)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(ZevoBench::iterations(3));

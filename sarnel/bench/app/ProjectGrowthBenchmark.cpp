@@ -6,6 +6,7 @@
 // run: a cost that grows with the events, not their square, stays near 4 and 16.
 #include "../../tests/app/CommandLineRunner.h"
 #include "LargeProject.h"
+#include "bench_minimal.h"
 
 #include "../ProcessorTime.h"
 
@@ -148,4 +149,4 @@ void BM_ProjectGrowth(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ProjectGrowth)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ProjectGrowth)->Unit(benchmark::kSecond)->Iterations(ZevoBench::iterations(1));

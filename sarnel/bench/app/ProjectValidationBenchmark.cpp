@@ -6,6 +6,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ProjectValidator.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,5 +124,11 @@ void BM_ValidateOnTheCommandLine(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LoadEveryObjectFileWithTheLoader)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
-BENCHMARK(BM_ValidateOnTheCommandLine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+BENCHMARK(BM_LoadEveryObjectFileWithTheLoader)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(ZevoBench::iterations(5));
+BENCHMARK(BM_ValidateOnTheCommandLine)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(ZevoBench::iterations(5));

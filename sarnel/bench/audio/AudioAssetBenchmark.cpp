@@ -11,11 +11,12 @@
 #include "Framework/AudioFileReader.h"
 #include "ManagedObjectFactory.h"
 #include "Model.h"
-#include "ModelManager.h"
 #include "Model/WorkspaceModelClasses.h"
+#include "ModelManager.h"
 #include "ProjectModelClasses.h"
 #include "SchemaResources.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include "../../tests/audio/WavFixtures.h"
 
@@ -135,7 +136,7 @@ struct AssetProject
 
 AssetProject& tenThousand()
 {
-    static AssetProject project(10000);
+    static AssetProject project(ZevoBench::sized(10000, 500));
     return project;
 }
 
@@ -233,6 +234,6 @@ void BM_CheckFiveThousandFiles(benchmark::State& state)
     state.counters["median_pass_ms"] = passes.empty() ? 0.0 : passes[passes.size() / 2];
     state.counters["p99_pass_ms"] = passes.empty() ? 0.0 : passes[passes.size() * 99 / 100];
 }
-BENCHMARK(BM_CheckFiveThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckFiveThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(ZevoBench::iterations(3));
 
 } // namespace

@@ -4,6 +4,7 @@
 // as many files of the same sizes with plain system calls, into a folder of the same kind, shows what
 // bounds the extraction where the decoding costs little.
 #include "BankWriteVQZAudio.h"
+#include "bench_minimal.h"
 
 #include "../../tests/audio/WavFixtures.h"
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kSounds = 100;
+const int kSounds = ZevoBench::sized(100, 5);
 
 // A bank file holding, after a few bytes of its own, one container of 100 generated
 // one-tenth-second sounds in the format; and an engine on the non-real-time no-sound output.

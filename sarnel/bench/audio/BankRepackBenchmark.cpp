@@ -14,6 +14,7 @@
 #include "ProjectBuilder.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include "vqzbank.h"
 
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kRepackSounds = 100;
+const int kRepackSounds = ZevoBench::sized(100, 10);
 constexpr int kRate = 48000;
 // The sample-bank workers a repack uses.
 constexpr unsigned kRepackWorkers = 8;
@@ -215,6 +216,9 @@ void BM_RepackABankAgainstItsLibraryBuilds(benchmark::State& state)
     state.counters["library_cpu_s"] = libraryProcessor / n;
     state.counters["repack_vs_library_cpu"] = repackProcessor / libraryProcessor;
 }
-BENCHMARK(BM_RepackABankAgainstItsLibraryBuilds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_RepackABankAgainstItsLibraryBuilds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(ZevoBench::iterations(2));
 
 } // namespace

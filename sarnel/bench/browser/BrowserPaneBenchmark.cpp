@@ -17,6 +17,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,9 @@
 
 namespace {
 
-int kFolders = qEnvironmentVariableIntValue("PANE_BENCH_FOLDERS") > 0 ? qEnvironmentVariableIntValue("PANE_BENCH_FOLDERS") : 500;
+int kFolders = qEnvironmentVariableIntValue("PANE_BENCH_FOLDERS") > 0
+    ? qEnvironmentVariableIntValue("PANE_BENCH_FOLDERS")
+    : ZevoBench::sized(500, 10);
 constexpr int kEventsPerFolder = 20;
 const char* const kWords[] = { "Gun", "Step", "Wind", "Door", "Click" };
 

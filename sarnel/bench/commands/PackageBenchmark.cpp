@@ -21,6 +21,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,8 +38,8 @@
 
 namespace {
 
-constexpr int kObjectFiles = 2000;
-constexpr int kAssets = 200;
+const int kObjectFiles = ZevoBench::sized(2000, 200);
+const int kAssets = ZevoBench::sized(200, 20);
 
 // Replaces the package of the previous run and does not open the file manager.
 class PackagingAnswers : public MessageBoxInterceptor

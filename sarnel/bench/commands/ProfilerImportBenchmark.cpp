@@ -2,11 +2,11 @@
 // reader extracting the same entries alone.
 #include "Commands/ProfilerImport.h"
 #include "Commands/ProfilerPackage.h"
+#include "FileSystem.h"
+#include "ManagedObjectFileMapper.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "Model/WorkspaceModelClasses.h"
-#include "FileSystem.h"
-#include "ManagedObjectFileMapper.h"
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
 #include "SchemaResources.h"
@@ -14,6 +14,7 @@
 #include "UndoStack.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,7 +124,7 @@ void BM_ImportTwoProfilerSessions(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kPackageBytes);
 }
-BENCHMARK(BM_ImportTwoProfilerSessions)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportTwoProfilerSessions)->Unit(benchmark::kMillisecond)->Iterations(ZevoBench::iterations(5));
 
 // Qt's zip reader extracting the same entries into a folder, nothing else.
 void BM_ZipReaderExtractingAlone(benchmark::State& state)
@@ -163,6 +164,6 @@ void BM_ZipReaderExtractingAlone(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kPackageBytes);
 }
-BENCHMARK(BM_ZipReaderExtractingAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZipReaderExtractingAlone)->Unit(benchmark::kMillisecond)->Iterations(ZevoBench::iterations(5));
 
 } // namespace

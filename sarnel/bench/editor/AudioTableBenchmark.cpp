@@ -16,6 +16,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kFiles = 10000;
+const int kFiles = ZevoBench::sized(10000, 500);
 
 // A project whose bank's audio table reads a folder of 10,000 small files.
 struct LargeTable

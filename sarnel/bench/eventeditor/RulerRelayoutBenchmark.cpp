@@ -19,6 +19,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr int kTracks = 20;
-constexpr int kInstrumentsPerTrack = 100;
+const int kTracks = ZevoBench::sized(20, 2);
+const int kInstrumentsPerTrack = ZevoBench::sized(100, 10);
 
 struct RelayoutScene
 {

@@ -2,11 +2,12 @@
 // from its waveform cache, onward (the cache grows ahead between paints) and back and forth
 // (against repainting with the cache dropped), and rebuilding the path of
 // an automation curve of 2,000 points (against the same polyline built with lineTo).
+#include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
+#include "Entity.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/SoundGraphicsWidget.h"
-#include "Entity.h"
 #include "ManagedObjectFactory.h"
 #include "Model.h"
 #include "Model/AutomationCurve.h"
@@ -22,7 +23,6 @@
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
 #include "Model/WorkspaceModelClasses.h"
-#include "AudioBin/MasterAssetFolder.h"
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
 #include "SchemaResources.h"
@@ -30,6 +30,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,9 +51,9 @@
 namespace {
 
 constexpr int kRate = 8000;
-constexpr double kMinutes = 10.0;
+const double kMinutes = ZevoBench::sized(10.0, 0.5);
 constexpr int kViewport = 1200;
-constexpr int kPoints = 2000;
+const int kPoints = ZevoBench::sized(2000, 100);
 
 // A mono 16-bit file whose level rises and falls every few seconds.
 bool writeWave(const QString& path, int frames)

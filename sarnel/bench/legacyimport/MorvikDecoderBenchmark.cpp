@@ -4,6 +4,7 @@
 #include "ModelManager.h"
 #include "MorvikDecoder.h"
 #include "SchemaResources.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,7 @@ struct Fixture
         initMigrationResources();
         manager = new ModelManager;
         manager->load(QString::fromLatin1(ModelManager::DefaultModelFolder));
-        xml = generatedProject(20 * 1024 * 1024);
+        xml = generatedProject(ZevoBench::sized(20 * 1024 * 1024, 512 * 1024));
     }
     // Never destroyed: a manager's end checks that no object of the process outside every
     // model is alive, and the projects of other benchmarks in this executable live on until
@@ -112,7 +113,11 @@ void BM_PlainXmlPass(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * xml.size());
 }
-BENCHMARK(BM_PlainXmlPass)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainXmlPass)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true);
 
 void BM_DecodeLegacyProject(benchmark::State& state)
 {
@@ -135,6 +140,10 @@ void BM_DecodeLegacyProject(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * f.xml.size());
 }
-BENCHMARK(BM_DecodeLegacyProject)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeLegacyProject)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true);
 
 } // namespace

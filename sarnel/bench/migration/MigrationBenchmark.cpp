@@ -16,6 +16,7 @@
 #include "MigrationTask.h"
 #include "Model.h"
 #include "ModelManager.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int kFiles = 5000;
+const int kFiles = ZevoBench::sized(5000, 500);
 // Every hundredth file lies where the narrow step's filter selects it.
 constexpr int kSelectedEvery = 100;
 
@@ -181,7 +182,10 @@ void BM_MigrationStepAgainstReadAndWrite(benchmark::State& state)
     state.counters["readWriteSeconds"] = baseSeconds / double(state.iterations());
     state.counters["stepOverReadWrite"] = stepSeconds / baseSeconds;
 }
-BENCHMARK(BM_MigrationStepAgainstReadAndWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MigrationStepAgainstReadAndWrite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3));
 
 void BM_MigrationStepSelectingOnePercent(benchmark::State& state)
 {
@@ -198,6 +202,9 @@ void BM_MigrationStepSelectingOnePercent(benchmark::State& state)
     }
     state.counters["onePercentOverAll"] = fewSeconds / allSeconds;
 }
-BENCHMARK(BM_MigrationStepSelectingOnePercent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MigrationStepSelectingOnePercent)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3));
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "ModelManager.h"
 #include "RelationshipDescription.h"
 #include "SchemaResources.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@
 namespace {
 
 const QString kVersion = QStringLiteral("Sarnel.01.07.00");
-constexpr int kFiles = 5000;
+const int kFiles = ZevoBench::sized(5000, 500);
 constexpr int kBanks = 10;
 constexpr int kAudioFolders = 40;
 
@@ -264,6 +265,6 @@ void BM_UpgradeFrom0107AgainstReadAndWrite(benchmark::State& state)
 BENCHMARK(BM_UpgradeFrom0107AgainstReadAndWrite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(ZevoBench::iterations(5));
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ObjectGraphBatch.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -212,7 +213,13 @@ void BM_OpenEventProject(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CreateEvents)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SaveEvents)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CreateEvents)
+    ->Arg(ZevoBench::sized(1000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(1));
+BENCHMARK(BM_SaveEvents)
+    ->Arg(ZevoBench::sized(1000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(1));
 BENCHMARK(BM_ParseEventProjectWithPugixmlAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenEventProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenEventProject)->Unit(benchmark::kMillisecond)->Iterations(ZevoBench::iterations(3));

@@ -3,6 +3,7 @@
 #include "../../tests/persistence/ProjectGraph.h"
 
 #include "UndoMacroScope.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,6 +103,9 @@ void BM_SaveOneChangedObject(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ParseWithPugixmlAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenProject)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveOneChangedObject)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWithPugixmlAlone)->Arg(ZevoBench::sized(10000, 200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProject)->Arg(ZevoBench::sized(10000, 200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneChangedObject)
+    ->Arg(100)
+    ->Arg(ZevoBench::sized(10000, 200))
+    ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // session data stream written and read back against a raw QDataStream round trip of the same samples.
 #include "Model/Runtime/RuntimeGuid.h"
 #include "Profiler/ProfilerSessionData.h"
+#include "bench_minimal.h"
 
 #include "zevo_monitoring_records.h"
 #include "zevo_serialization.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kPacketsPerSecond = 50;
-constexpr int kSeconds = 600;
+const int kSeconds = ZevoBench::sized(600, 10);
 constexpr int kInstances = 200;
 constexpr int kParameters = 8;
 // Distinct payloads, cycled: their values still change from packet to packet.
@@ -96,7 +97,9 @@ void BM_DecodeTenMinutesOfEventPackets(benchmark::State& state)
         benchmark::DoNotOptimize(instances);
     }
 }
-BENCHMARK(BM_DecodeTenMinutesOfEventPackets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeTenMinutesOfEventPackets)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3));
 
 void record(ProfilerSessionData& session)
 {
@@ -119,7 +122,9 @@ void BM_DecodeAndRecordTenMinutesOfEventPackets(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DecodeAndRecordTenMinutesOfEventPackets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeAndRecordTenMinutesOfEventPackets)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(3));
 
 const ProfilerSessionData& recorded()
 {
@@ -153,7 +158,7 @@ void BM_SessionStreamRoundTrip(benchmark::State& state)
     }
     state.counters["MB"] = double(bytesWritten) / 1e6;
 }
-BENCHMARK(BM_SessionStreamRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SessionStreamRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(ZevoBench::iterations(5));
 
 // Every series' samples as raw vectors of time and value, written and read by QDataStream alone.
 void BM_RawDataStreamRoundTripOfTheSameSamples(benchmark::State& state)
@@ -208,6 +213,8 @@ void BM_RawDataStreamRoundTripOfTheSameSamples(benchmark::State& state)
     }
     state.counters["MB"] = double(bytesWritten) / 1e6;
 }
-BENCHMARK(BM_RawDataStreamRoundTripOfTheSameSamples)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawDataStreamRoundTripOfTheSameSamples)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ZevoBench::iterations(5));
 
 } // namespace

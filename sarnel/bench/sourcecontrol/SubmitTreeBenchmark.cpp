@@ -14,6 +14,7 @@
 #include "ToolSettingsClasses.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "bench_minimal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kTopFolders = 50;
+const int kTopFolders = ZevoBench::sized(50, 2);
 constexpr int kSubFolders = 5;
 constexpr int kEventsPerFolder = 20;
 
