@@ -1,6 +1,7 @@
 // The audio track view's context menu, the instruments it adds at the click, and the window
 // requests it binds to its commands.
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 
 #include "AssetBrowser/AssetCommands.h"
 #include "Commands/ColourCommands.h"
@@ -220,7 +221,7 @@ void AudioTrackGraphicsView::updateTrackHighlighting()
         return;
     ManagedObjectSelectionModel* model = editorSelectionModel();
     AudioTrack* current = model ? audioTrackOf(model->current()) : nullptr;
-    for (AudioTrackGraphicsWidget* row : container->trackWidgets())
+    for (AudioAutomationPairGraphicsWidget* row : container->pairRows())
         row->setHighlighted(current && row->audioTrack() == current);
     viewport()->update();
 }
@@ -243,8 +244,8 @@ void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
             AudioTrack* owner = automation->audioTrack();
             if (!owner || !owner->uiAutomationTracksVisible())
                 continue;
-            if (auto* lanes = AutomationTrackContainerGraphicsWidget::existingFor(container, owner))
-                add(lanes->widgetForAutomationTrack(automation));
+            if (AudioAutomationPairGraphicsWidget* row = container->pairForTrack(owner))
+                add(row->automationContainer()->widgetForAutomationTrack(automation));
         }
     }
     if (outlined.isEmpty())

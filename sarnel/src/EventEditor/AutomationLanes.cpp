@@ -85,48 +85,14 @@ float shapeForFraction(const CurveShape& shape, float f)
     return std::log(1.0f / f - 1.0f) / std::log(32.333336f);
 }
 
-// The container of the audio track among the owner's children, or null.
-template <typename Container> Container* containerOf(QGraphicsWidget* owner, AudioTrack* track)
-{
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<Container*>(child);
-        if (container && container->audioTrack() == track)
-            return container;
-    }
-    return nullptr;
-}
-
-// The container of the audio track among the owner's children, made (with the arguments after
-// the track) when missing.
-template <typename Container, typename... Args>
-Container* containerFor(QGraphicsWidget* owner, AudioTrack* track, Args... args)
-{
-    if (auto* found = containerOf<Container>(owner, track))
-        return found;
-    auto* container = new Container(track, args..., owner);
-    if (auto* context = dynamic_cast<ControlContext*>(owner))
-        context->addChild(container);
-    return container;
-}
-
-template <typename Container> void removeStaleContainers(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
-{
-    QList<Container*> stale;
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<Container*>(child);
-        if (container && !tracks.contains(container->audioTrack()))
-            stale.append(container);
-    }
-    qDeleteAll(stale);
-}
-
 // A stack that gained or lost an entry takes its new height, and so does the column or area
 // that holds it (which sizes itself only when its rows are rebuilt).
 void growWithLayout(QGraphicsWidget* stack, QGraphicsLinearLayout* layout)
 {
     layout->activate();
     stack->resize(stack->size().width(), stack->effectiveSizeHint(Qt::PreferredSize).height());
-    if (QGraphicsWidget* owner = stack->parentWidget()) {
+    // Up through the row that holds the stack to the column or area that holds the row.
+    for (QGraphicsWidget* owner = stack->parentWidget(); owner && owner->layout(); owner = owner->parentWidget()) {
         owner->layout()->activate();
         owner->resize(owner->size().width(), owner->effectiveSizeHint(Qt::PreferredSize).height());
     }
@@ -1315,23 +1281,6 @@ void AutomationTrackContainerGraphicsWidget::setEntryHighlighted(QGraphicsWidget
         lane->setHighlighted(highlighted);
 }
 
-AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::forAudioTrack(
-    QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter)
-{
-    return containerFor<AutomationTrackContainerGraphicsWidget>(owner, track, parameter);
-}
-
-AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::existingFor(
-    QGraphicsWidget* owner, AudioTrack* track)
-{
-    return containerOf<AutomationTrackContainerGraphicsWidget>(owner, track);
-}
-
-void AutomationTrackContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
-{
-    removeStaleContainers<AutomationTrackContainerGraphicsWidget>(owner, tracks);
-}
-
 // --- AutomationTrackHeadContainerGraphicsWidget
 
 AutomationTrackHeadContainerGraphicsWidget::AutomationTrackHeadContainerGraphicsWidget(
@@ -1359,7 +1308,7 @@ TrackHeadGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::headForAuto
 QGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::createEntry(AutomationTrack* track)
 {
     if (auto* graph = qobject_cast<ProfilerGraph*>(track))
-        return new ProfilerGraphHeadGraphicsWidget(graph, this);
+        return new ProfilerGraphTrackHeadGraphicsWidget(graph, this);
     return new AutomationTrackHeadGraphicsWidget(track, this);
 }
 
@@ -1453,15 +1402,4 @@ void AutomationTrackHeadContainerGraphicsWidget::setEntryHighlighted(QGraphicsWi
 {
     if (auto* head = dynamic_cast<TrackHeadGraphicsWidget*>(entry))
         head->setHighlighted(highlighted);
-}
-
-AutomationTrackHeadContainerGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::forAudioTrack(
-    QGraphicsWidget* owner, AudioTrack* track)
-{
-    return containerFor<AutomationTrackHeadContainerGraphicsWidget>(owner, track);
-}
-
-void AutomationTrackHeadContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
-{
-    removeStaleContainers<AutomationTrackHeadContainerGraphicsWidget>(owner, tracks);
 }

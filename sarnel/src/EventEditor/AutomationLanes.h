@@ -282,14 +282,6 @@ public:
     AutomationMultiCurveWidget* widgetForAutomationTrack(AutomationTrack* track) const;
     QList<AutomationMultiCurveWidget*> lanes() const;
 
-    // The container of the audio track among the children of an audio track container, made
-    // when missing; the containers of tracks no longer in the list go.
-    static AutomationTrackContainerGraphicsWidget* forAudioTrack(
-        QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter);
-    // The container of the audio track among the owner's children, or null (none is made).
-    static AutomationTrackContainerGraphicsWidget* existingFor(QGraphicsWidget* owner, AudioTrack* track);
-    static void removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks);
-
 protected:
     QGraphicsWidget* createEntry(AutomationTrack* track) override;
     void setEntryHighlighted(QGraphicsWidget* entry, bool highlighted) override;
@@ -335,9 +327,6 @@ public:
     int headCount() const;
     TrackHeadGraphicsWidget* headAt(int index) const;
     TrackHeadGraphicsWidget* headForAutomationTrack(AutomationTrack* track) const;
-
-    static AutomationTrackHeadContainerGraphicsWidget* forAudioTrack(QGraphicsWidget* owner, AudioTrack* track);
-    static void removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks);
 
 protected:
     QGraphicsWidget* createEntry(AutomationTrack* track) override;

@@ -116,7 +116,7 @@ namespace {
 class ProfilerGraphValueRuler : public QGraphicsWidget
 {
 public:
-    explicit ProfilerGraphValueRuler(ProfilerGraphHeadGraphicsWidget* head)
+    explicit ProfilerGraphValueRuler(ProfilerGraphTrackHeadGraphicsWidget* head)
         : QGraphicsWidget(head)
         , mHead(head)
     {
@@ -148,12 +148,12 @@ public:
     }
 
 private:
-    ProfilerGraphHeadGraphicsWidget* mHead;
+    ProfilerGraphTrackHeadGraphicsWidget* mHead;
 };
 
 } // namespace
 
-ProfilerGraphHeadGraphicsWidget::ProfilerGraphHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent)
+ProfilerGraphTrackHeadGraphicsWidget::ProfilerGraphTrackHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent)
     : TrackHeadGraphicsWidget(graph, parent)
     , mMetrics(ProfilerGraphMetrics::createForGraph(graph))
 {
@@ -165,26 +165,32 @@ ProfilerGraphHeadGraphicsWidget::ProfilerGraphHeadGraphicsWidget(ProfilerGraph* 
         if (ProfilerSessionData* data = mMetrics->sessionData())
             // Queued: the profiler tells of new data before it has stored it, possibly from
             // the mixer thread.
-            connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphHeadGraphicsWidget::refreshRange,
+            connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphTrackHeadGraphicsWidget::refreshRange,
                 Qt::QueuedConnection);
     }
     refreshRange();
 }
 
-ProfilerGraphHeadGraphicsWidget::~ProfilerGraphHeadGraphicsWidget() = default;
+ProfilerGraphTrackHeadGraphicsWidget::~ProfilerGraphTrackHeadGraphicsWidget() = default;
 
-ProfilerGraph* ProfilerGraphHeadGraphicsWidget::graph() const
+ProfilerGraph* ProfilerGraphTrackHeadGraphicsWidget::graph() const
 {
     return qobject_cast<ProfilerGraph*>(track());
 }
 
-QString ProfilerGraphHeadGraphicsWidget::labelText() const
+QColor ProfilerGraphTrackHeadGraphicsWidget::backgroundColor() const
+{
+    const QString key = QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.Background");
+    return styleColor(isHighlighted() ? key + QStringLiteral(".Highlighted") : key);
+}
+
+QString ProfilerGraphTrackHeadGraphicsWidget::labelText() const
 {
     ProfilerGraph* shown = graph();
     return shown ? shown->displayName() : QString();
 }
 
-void ProfilerGraphHeadGraphicsWidget::refreshRange()
+void ProfilerGraphTrackHeadGraphicsWidget::refreshRange()
 {
     if (!mMetrics)
         return;
@@ -193,12 +199,12 @@ void ProfilerGraphHeadGraphicsWidget::refreshRange()
     mMaxValue = data.maxValue;
 }
 
-QString ProfilerGraphHeadGraphicsWidget::maxLabel() const
+QString ProfilerGraphTrackHeadGraphicsWidget::maxLabel() const
 {
     return mMetrics && mMaxValue >= mMinValue ? mMetrics->valueLabel(float(mMaxValue), false) : QString();
 }
 
-QString ProfilerGraphHeadGraphicsWidget::minLabel() const
+QString ProfilerGraphTrackHeadGraphicsWidget::minLabel() const
 {
     return mMetrics && mMaxValue >= mMinValue ? mMetrics->valueLabel(float(mMinValue), false) : QString();
 }
@@ -231,7 +237,7 @@ QPainterPath ProfilerRecordingMarkerGraphicsWidget::shape() const
 // --- ProfilerTrackHeadGraphicsWidget
 
 ProfilerTrackHeadGraphicsWidget::ProfilerTrackHeadGraphicsWidget(ProfilerTrack* track, QGraphicsItem* parent)
-    : TrackHeadGraphicsWidget(track, parent)
+    : AudioTrackHeadGraphicsWidget(track, parent)
 {
     QGraphicsLinearLayout* layout = createLabelRow();
     mMeterWidget = createTrackMeterWidget(track);
@@ -262,7 +268,7 @@ QString ProfilerTrackHeadGraphicsWidget::labelText() const
     }
     if (auto* bus = qobject_cast<MixerBus*>(strip))
         return busPathText(bus);
-    return TrackHeadGraphicsWidget::labelText();
+    return AudioTrackHeadGraphicsWidget::labelText();
 }
 
 QString ProfilerTrackHeadGraphicsWidget::kindText() const
@@ -285,7 +291,7 @@ QString ProfilerTrackHeadGraphicsWidget::kindText() const
 
 void ProfilerTrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
-    TrackHeadGraphicsWidget::updateTrackHeight(height);
+    AudioTrackHeadGraphicsWidget::updateTrackHeight(height);
     if (QGraphicsLayout* rows = layout())
         rows->invalidate();
 }

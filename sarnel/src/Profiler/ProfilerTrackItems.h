@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AudioTrackHeadGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
@@ -37,7 +38,7 @@ private:
 
 // The head of a profiler track: the name block, naming the recorded strip by its place in the
 // project, and the track's level meter.
-class ProfilerTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
+class ProfilerTrackHeadGraphicsWidget : public AudioTrackHeadGraphicsWidget
 {
     Q_OBJECT
 public:
@@ -74,14 +75,16 @@ private:
 
 // The head of a graph lane: the graph's name and a value ruler labelled with the ends of the
 // graph's current value range, redrawn as the range changes while data arrives.
-class ProfilerGraphHeadGraphicsWidget : public TrackHeadGraphicsWidget
+class ProfilerGraphTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
 {
     Q_OBJECT
 public:
-    ProfilerGraphHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent = nullptr);
-    ~ProfilerGraphHeadGraphicsWidget() override;
+    ProfilerGraphTrackHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent = nullptr);
+    ~ProfilerGraphTrackHeadGraphicsWidget() override;
 
     ProfilerGraph* graph() const;
+    // An automation head's colours.
+    QColor backgroundColor() const override;
     // The graph's name ("CPU", "Levels", a parameter's name).
     QString labelText() const override;
     QGraphicsWidget* valueRuler() const { return mRuler; }

@@ -1048,8 +1048,8 @@ TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingW
     QHash<ProfilerGraph*, ProfilerGraphGraphicsWidget*> lanes;
     for (ProfilerGraphGraphicsWidget* lane : sceneItemsOf<ProfilerGraphGraphicsWidget>(view))
         lanes.insert(lane->graph(), lane);
-    QHash<ProfilerGraph*, ProfilerGraphHeadGraphicsWidget*> heads;
-    for (ProfilerGraphHeadGraphicsWidget* head : sceneItemsOf<ProfilerGraphHeadGraphicsWidget>(view))
+    QHash<ProfilerGraph*, ProfilerGraphTrackHeadGraphicsWidget*> heads;
+    for (ProfilerGraphTrackHeadGraphicsWidget* head : sceneItemsOf<ProfilerGraphTrackHeadGraphicsWidget>(view))
         heads.insert(head->graph(), head);
     for (AutomationMultiCurveWidget* curve : sceneItemsOf<AutomationMultiCurveWidget>(view))
         EXPECT_EQ(qobject_cast<ProfilerGraph*>(curve->automationTrack()), nullptr) << "no curve lane for a graph";
@@ -1058,7 +1058,7 @@ TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingW
         ASSERT_TRUE(heads.contains(graph)) << graph->displayName().toStdString();
         EXPECT_EQ(heads.value(graph)->labelText(), graph->displayName());
         // The name is drawn: light text pixels in the head's name block.
-        ProfilerGraphHeadGraphicsWidget* head = heads.value(graph);
+        ProfilerGraphTrackHeadGraphicsWidget* head = heads.value(graph);
         const QImage drawn = renderedOver(head, Qt::black);
         const QRect block = head->labelRect().toAlignedRect().intersected(drawn.rect());
         int light = 0;
@@ -1081,7 +1081,7 @@ TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingW
     ASSERT_NE(cpuLane->graphPainter(), nullptr);
     ASSERT_GT(cpuLane->size().height(), 10.0);
     EXPECT_GT(shareUnlike(cpuLane, cpuLane->backgroundColor()), 0.02);
-    ProfilerGraphHeadGraphicsWidget* cpuHead = heads.value(cpu);
+    ProfilerGraphTrackHeadGraphicsWidget* cpuHead = heads.value(cpu);
     const QString top = cpuHead->maxLabel();
     EXPECT_FALSE(top.isEmpty());
     EXPECT_FALSE(cpuHead->minLabel().isEmpty());
