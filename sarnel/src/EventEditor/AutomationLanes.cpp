@@ -1312,22 +1312,19 @@ QGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::createEntry(Automat
     return new AutomationTrackHeadGraphicsWidget(track, this);
 }
 
-AutomationTrackHeadGraphicsWidget::AutomationTrackHeadGraphicsWidget(AutomationTrack* track, QGraphicsItem* parent)
-    : TrackHeadGraphicsWidget(track, parent)
-    , mOwnerLabel(new SimpleLabelGraphicsItem(this))
-    , mPropertyLabel(new SimpleLabelGraphicsItem(this))
+void addAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property)
 {
     auto* column = new QGraphicsLinearLayout(Qt::Vertical);
     column->setContentsMargins(10, 6, 6, 6);
     column->setSpacing(3);
-    QFont owner = mOwnerLabel->labelFont();
-    owner.setPixelSize(12);
-    mOwnerLabel->setLabelFont(owner);
-    QFont property = mPropertyLabel->labelFont();
-    property.setPixelSize(12);
-    property.setWeight(QFont::Normal);
-    mPropertyLabel->setLabelFont(property);
-    for (SimpleLabelGraphicsItem* label : { mOwnerLabel, mPropertyLabel }) {
+    QFont ownerFont = owner->labelFont();
+    ownerFont.setPixelSize(12);
+    owner->setLabelFont(ownerFont);
+    QFont propertyFont = property->labelFont();
+    propertyFont.setPixelSize(12);
+    propertyFont.setWeight(QFont::Normal);
+    property->setLabelFont(propertyFont);
+    for (SimpleLabelGraphicsItem* label : { owner, property }) {
         label->alignment = Qt::AlignLeft | Qt::AlignVCenter;
         label->elideMode = Qt::ElideMiddle;
         label->setColor(QColor(238, 238, 238));
@@ -1336,7 +1333,33 @@ AutomationTrackHeadGraphicsWidget::AutomationTrackHeadGraphicsWidget(AutomationT
         column->addItem(label);
     }
     column->addStretch(1);
-    setLayout(column);
+    head->setLayout(column);
+}
+
+void setAutomationHeadName(SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, const QString& name)
+{
+    const int at = name.lastIndexOf(QStringLiteral(": "));
+    property->setText(at >= 0 ? name.mid(at + 2) : name);
+    owner->setText(at >= 0 ? name.left(at).trimmed() : QString());
+}
+
+void fitAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, int height)
+{
+    // An owner line fits only above the smallest heights.
+    const bool shown = !owner->text().isEmpty() && height > 44;
+    owner->setVisible(shown);
+    owner->setPreferredSize(shown ? owner->effectiveSizeHint(Qt::MinimumSize).expandedTo(QSizeF(0, 16)) : QSizeF(0, 0));
+    property->setPreferredHeight(16);
+    if (QGraphicsLayout* column = head->layout())
+        column->invalidate();
+}
+
+AutomationTrackHeadGraphicsWidget::AutomationTrackHeadGraphicsWidget(AutomationTrack* track, QGraphicsItem* parent)
+    : TrackHeadGraphicsWidget(track, parent)
+    , mOwnerLabel(new SimpleLabelGraphicsItem(this))
+    , mPropertyLabel(new SimpleLabelGraphicsItem(this))
+{
+    addAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel);
     if (track) {
         connect(track, &AutomationTrack::nameChanged, this, &AutomationTrackHeadGraphicsWidget::updateTrackName);
         updateTrackName(track->name());
@@ -1352,22 +1375,14 @@ QColor AutomationTrackHeadGraphicsWidget::backgroundColor() const
 
 void AutomationTrackHeadGraphicsWidget::updateTrackName(const QString& name)
 {
-    const int at = name.lastIndexOf(QStringLiteral(": "));
-    mPropertyLabel->setText(at >= 0 ? name.mid(at + 2) : name);
-    mOwnerLabel->setText(at >= 0 ? name.left(at).trimmed() : QString());
+    setAutomationHeadName(mOwnerLabel, mPropertyLabel, name);
     updateTrackHeight(int(preferredHeight()));
 }
 
 void AutomationTrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
     TrackHeadGraphicsWidget::updateTrackHeight(height);
-    // An owner line fits only above the smallest heights.
-    const bool owner = !mOwnerLabel->text().isEmpty() && height > 44;
-    mOwnerLabel->setVisible(owner);
-    mOwnerLabel->setPreferredSize(owner ? mOwnerLabel->effectiveSizeHint(Qt::MinimumSize).expandedTo(QSizeF(0, 16)) : QSizeF(0, 0));
-    mPropertyLabel->setPreferredHeight(16);
-    if (QGraphicsLayout* column = layout())
-        column->invalidate();
+    fitAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel, height);
 }
 
 void AutomationTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)

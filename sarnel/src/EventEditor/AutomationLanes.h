@@ -293,6 +293,15 @@ private:
 class TrackHeadGraphicsWidget;
 class SimpleLabelGraphicsItem;
 
+// The name lines of an automation head and of a profiler graph head: the automated object's
+// name over the property's, set as the head's layout with a stretch below them.
+void addAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property);
+// The owner line takes the name before its last ": " (trimmed), the property line the rest;
+// without the separator the property line takes the whole name.
+void setAutomationHeadName(SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, const QString& name);
+// The owner line shows only with a text and above 44 pixels, and takes no room while hidden.
+void fitAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, int height);
+
 // The head of an automation track: the automated object's name over the property's, and a ruler
 // band at the right edge with the property's grid lines and its range.
 class AutomationTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget

@@ -5,6 +5,7 @@
 #include "Entity.h"
 #include "EventEditor/TrackMeter.h"
 #include "EditorSettings.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Framework/SelectionTint.h"
 #include "Model/Mixer.h"
 #include "Model/MixerInput.h"
@@ -110,63 +111,25 @@ QColor ProfilerGraphGraphicsWidget::backgroundColor() const
 
 // Graph heads.
 
-namespace {
-
-// The value ruler of a graph head: a line down its left edge with the range's ends labelled.
-class ProfilerGraphValueRuler : public QGraphicsWidget
-{
-public:
-    explicit ProfilerGraphValueRuler(ProfilerGraphTrackHeadGraphicsWidget* head)
-        : QGraphicsWidget(head)
-        , mHead(head)
-    {
-        setMinimumWidth(48);
-        setMaximumWidth(48);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        const QString top = mHead->maxLabel();
-        const QString bottom = mHead->minLabel();
-        if (top.isEmpty() && bottom.isEmpty())
-            return;
-        const QRectF area = rect();
-        painter->save();
-        QFont small = painter->font();
-        small.setPixelSize(9);
-        painter->setFont(small);
-        painter->setPen(QColor(153, 153, 153));
-        painter->drawLine(QPointF(area.left() + 0.5, area.top() + 2), QPointF(area.left() + 0.5, area.bottom() - 2));
-        painter->drawLine(QPointF(area.left(), area.top() + 2.5), QPointF(area.left() + 4, area.top() + 2.5));
-        painter->drawLine(QPointF(area.left(), area.bottom() - 2.5), QPointF(area.left() + 4, area.bottom() - 2.5));
-        const QRectF labels = area.adjusted(6, 0, 0, 0);
-        painter->drawText(labels, Qt::AlignRight | Qt::AlignTop, top);
-        if (area.height() >= 24)
-            painter->drawText(labels, Qt::AlignRight | Qt::AlignBottom, bottom);
-        painter->restore();
-    }
-
-private:
-    ProfilerGraphTrackHeadGraphicsWidget* mHead;
-};
-
-} // namespace
-
 ProfilerGraphTrackHeadGraphicsWidget::ProfilerGraphTrackHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent)
     : TrackHeadGraphicsWidget(graph, parent)
+    , mOwnerLabel(new SimpleLabelGraphicsItem(this))
+    , mPropertyLabel(new SimpleLabelGraphicsItem(this))
     , mMetrics(ProfilerGraphMetrics::createForGraph(graph))
 {
-    QGraphicsLinearLayout* row = createLabelRow();
-    mRuler = new ProfilerGraphValueRuler(this);
-    row->addItem(mRuler);
     if (mMetrics) {
-        connect(mMetrics.get(), &ProfilerGraphMetrics::valueRangeChanged, mRuler, [this] { mRuler->update(); });
+        connect(mMetrics.get(), &ProfilerGraphMetrics::valueRangeChanged, this, &ProfilerGraphTrackHeadGraphicsWidget::redrawRuler);
         if (ProfilerSessionData* data = mMetrics->sessionData())
             // Queued: the profiler tells of new data before it has stored it, possibly from
             // the mixer thread.
             connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphTrackHeadGraphicsWidget::refreshRange,
                 Qt::QueuedConnection);
+    }
+    addAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel);
+    if (graph) {
+        connect(graph, &AutomationTrack::nameChanged, this, &ProfilerGraphTrackHeadGraphicsWidget::updateTrackName);
+        updateTrackName(graph->name());
+        updateTrackHeight(graph->uiTrackHeight());
     }
     refreshRange();
 }
@@ -184,19 +147,33 @@ QColor ProfilerGraphTrackHeadGraphicsWidget::backgroundColor() const
     return styleColor(isHighlighted() ? key + QStringLiteral(".Highlighted") : key);
 }
 
-QString ProfilerGraphTrackHeadGraphicsWidget::labelText() const
+void ProfilerGraphTrackHeadGraphicsWidget::updateTrackName(const QString& name)
 {
-    ProfilerGraph* shown = graph();
-    return shown ? shown->displayName() : QString();
+    setAutomationHeadName(mOwnerLabel, mPropertyLabel, name);
+    updateTrackHeight(int(preferredHeight()));
+}
+
+void ProfilerGraphTrackHeadGraphicsWidget::updateTrackHeight(int height)
+{
+    TrackHeadGraphicsWidget::updateTrackHeight(height);
+    fitAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel, height);
+}
+
+void ProfilerGraphTrackHeadGraphicsWidget::redrawRuler()
+{
+    update();
 }
 
 void ProfilerGraphTrackHeadGraphicsWidget::refreshRange()
 {
     if (!mMetrics)
         return;
+    // The range, the value curve and the easing of the data now; the head keeps no series.
     const ProfilerGraphData data = mMetrics->graphData();
     mMinValue = data.minValue;
     mMaxValue = data.maxValue;
+    mValueCurve = data.valueCurve;
+    mEasing = data.easing;
 }
 
 QString ProfilerGraphTrackHeadGraphicsWidget::maxLabel() const
@@ -207,6 +184,49 @@ QString ProfilerGraphTrackHeadGraphicsWidget::maxLabel() const
 QString ProfilerGraphTrackHeadGraphicsWidget::minLabel() const
 {
     return mMetrics && mMaxValue >= mMinValue ? mMetrics->valueLabel(float(mMinValue), false) : QString();
+}
+
+QRectF ProfilerGraphTrackHeadGraphicsWidget::band() const
+{
+    return QRectF(size().width() - 5, 3, 5, size().height() - 6);
+}
+
+QList<double> ProfilerGraphTrackHeadGraphicsWidget::bandLines() const
+{
+    const QRectF area = band();
+    QList<double> lines;
+    if (area.height() <= 0)
+        return lines;
+    if (mValueCurve && mValueCurve->isValid()) {
+        for (const auto& point : mValueCurve->pixelPoints(int(area.height())))
+            lines.append(point.first);
+        return lines;
+    }
+    for (const double p : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        lines.append(area.height() * mEasing.valueForProgress(p));
+    return lines;
+}
+
+void ProfilerGraphTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    TrackHeadGraphicsWidget::paint(painter, option, widget);
+    const QRectF area = band();
+    if (area.height() <= 0)
+        return;
+    painter->save();
+    painter->setPen(QColor(0, 0, 0, 100));
+    for (const double line : bandLines())
+        painter->drawLine(QPointF(area.left(), area.bottom() - line), QPointF(area.right(), area.bottom() - line));
+    if (mMetrics && mMaxValue >= mMinValue) {
+        painter->setPen(Qt::black);
+        QFont small = font();
+        small.setPixelSize(10);
+        painter->setFont(small);
+        const QRectF text(0, area.top(), area.left() - 5, area.height());
+        painter->drawText(text, Qt::AlignRight | Qt::AlignBottom, minLabel());
+        painter->drawText(text, Qt::AlignRight | Qt::AlignTop, maxLabel());
+    }
+    painter->restore();
 }
 
 // Recording markers.

@@ -1056,11 +1056,15 @@ TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingW
     for (ProfilerGraph* graph : graphs) {
         ASSERT_TRUE(lanes.contains(graph)) << graph->displayName().toStdString();
         ASSERT_TRUE(heads.contains(graph)) << graph->displayName().toStdString();
-        EXPECT_EQ(heads.value(graph)->labelText(), graph->displayName());
-        // The name is drawn: light text pixels in the head's name block.
         ProfilerGraphTrackHeadGraphicsWidget* head = heads.value(graph);
+        EXPECT_EQ(head->propertyLabel()->text(), graph->displayName()) << "a type's name has no owner part";
+        EXPECT_TRUE(head->ownerLabel()->text().isEmpty());
+        // The name is drawn: light text pixels in the head's property line, on an automation
+        // head's background.
         const QImage drawn = renderedOver(head, Qt::black);
-        const QRect block = head->labelRect().toAlignedRect().intersected(drawn.rect());
+        EXPECT_EQ(drawn.pixelColor(int(head->size().width() / 2), int(head->size().height()) - 2),
+            styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.Background")));
+        const QRect block = head->propertyLabel()->mapRectToItem(head, head->propertyLabel()->rect()).toAlignedRect().intersected(drawn.rect());
         int light = 0;
         for (int y = block.top(); y <= block.bottom(); ++y) {
             for (int x = block.left(); x <= block.right(); ++x)
@@ -1085,6 +1089,18 @@ TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingW
     const QString top = cpuHead->maxLabel();
     EXPECT_FALSE(top.isEmpty());
     EXPECT_FALSE(cpuHead->minLabel().isEmpty());
+    // The band at the head's right edge: five lines along the graph's easing, bottom to top.
+    const QList<double> lines = cpuHead->bandLines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_DOUBLE_EQ(lines.first(), 0.0);
+    EXPECT_DOUBLE_EQ(lines.last(), cpuHead->size().height() - 6);
+    const QImage band = renderedOver(cpuHead, Qt::white);
+    const int bandX = int(cpuHead->size().width()) - 3;
+    const QColor fill = styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.Background"));
+    int dark = 0;
+    for (int y = 3; y < band.height() - 3; ++y)
+        dark += qGray(band.pixel(bandX, y)) < qGray(fill.rgb()) ? 1 : 0;
+    EXPECT_GE(dark, 4) << "the band's lines are drawn";
 
     // A new peak widens the range while recording; the head follows it.
     frame(kRate * 12, 95.0f, 3.0f);
