@@ -223,27 +223,44 @@ private:
     int mMode;
 };
 
-// "Bring to Front" and "Send to Back": restack instrument items above or below the others by the
-// mouse-press count; only the scene changes, the model is not written.
-class BringToFrontCommand : public Command
+// A command on instrument items of the track area, made from one item (none for a null one) or a
+// list of them.
+class ModuleGraphicsWidgetCommand : public Command
 {
     Q_OBJECT
 public:
-    explicit BringToFrontCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent = nullptr);
-    QString text() const override { return QStringLiteral("Bring to Front"); }
-    bool canExecute() const override;
+    explicit ModuleGraphicsWidgetCommand(ModuleGraphicsWidget* item, QObject* parent = nullptr);
+    explicit ModuleGraphicsWidgetCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent = nullptr);
 
-protected:
-    void doExecute() override;
+    // The items still there, in list order.
+    QList<ModuleGraphicsWidget*> items() const;
+
+private:
+    // Guarded: an item may go with its instrument while a menu holds the command.
     QList<QPointer<ModuleGraphicsWidget>> mItems;
 };
 
-class SendToBackCommand : public BringToFrontCommand
+// "Bring to Front" and "Send to Back": restack instrument items above or below the others by the
+// mouse-press count; only the scene changes, the model is not written.
+class BringToFrontCommand : public ModuleGraphicsWidgetCommand
 {
     Q_OBJECT
 public:
-    using BringToFrontCommand::BringToFrontCommand;
+    using ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand;
+    QString text() const override { return QStringLiteral("Bring to Front"); }
+    bool canExecute() const override { return !items().isEmpty(); }
+
+protected:
+    void doExecute() override;
+};
+
+class SendToBackCommand : public ModuleGraphicsWidgetCommand
+{
+    Q_OBJECT
+public:
+    using ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand;
     QString text() const override { return QStringLiteral("Send to Back"); }
+    bool canExecute() const override { return !items().isEmpty(); }
 
 protected:
     void doExecute() override;

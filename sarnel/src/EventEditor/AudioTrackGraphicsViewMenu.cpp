@@ -65,36 +65,38 @@ AudioTrack* audioTrackOf(ManagedObject* object)
 
 } // namespace
 
-BringToFrontCommand::BringToFrontCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent)
+ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand(ModuleGraphicsWidget* item, QObject* parent)
+    : ModuleGraphicsWidgetCommand(item ? QList<ModuleGraphicsWidget*>{ item } : QList<ModuleGraphicsWidget*>{}, parent)
+{
+}
+
+ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent)
     : Command(nullptr, parent)
 {
     for (ModuleGraphicsWidget* item : items)
         mItems.append(item);
 }
 
-bool BringToFrontCommand::canExecute() const
+QList<ModuleGraphicsWidget*> ModuleGraphicsWidgetCommand::items() const
 {
+    QList<ModuleGraphicsWidget*> alive;
     for (const QPointer<ModuleGraphicsWidget>& item : mItems) {
         if (item)
-            return true;
+            alive.append(item);
     }
-    return false;
+    return alive;
 }
 
 void BringToFrontCommand::doExecute()
 {
-    for (const QPointer<ModuleGraphicsWidget>& item : qAsConst(mItems)) {
-        if (item)
-            item->bringToFront();
-    }
+    for (ModuleGraphicsWidget* item : items())
+        item->bringToFront();
 }
 
 void SendToBackCommand::doExecute()
 {
-    for (const QPointer<ModuleGraphicsWidget>& item : qAsConst(mItems)) {
-        if (item)
-            item->sendToBack();
-    }
+    for (ModuleGraphicsWidget* item : items())
+        item->sendToBack();
 }
 
 AudioTrack* AudioTrackGraphicsView::menuTrack() const
@@ -368,8 +370,8 @@ void AudioTrackGraphicsView::buildSelectionMenu(
             items = { under };
     }
     if (transitionSelected && under) {
-        addCommandAction(menu, new BringToFrontCommand({ under }));
-        addCommandAction(menu, new SendToBackCommand({ under }));
+        addCommandAction(menu, new BringToFrontCommand(under));
+        addCommandAction(menu, new SendToBackCommand(under));
         return;
     }
     ManagedObjectSelectionModel* model = editorSelectionModel();
