@@ -30,7 +30,7 @@
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Ruler.h"
 #include "Deck/EffectsDeckTab.h"
-#include "Panels/TimelineDeckWidget.h"
+#include "Panels/MarkerDeckWidget.h"
 #include "SourceControl/SourceControlWidgets.h"
 
 #include <QCryptographicHash>
@@ -288,9 +288,9 @@ TEST_F(ExampleEditorTest, ClickingTheLoopRegionShowsItsDeck)
     ASSERT_GT(shown.width(), 12);
     QTest::mouseClick(graphics->viewport(), Qt::LeftButton, {}, shown.center());
     DeckStackWidget* stack = view->deckStack();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<TimelineDeckWidget*>(stack->shownDeck()) != nullptr; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MarkerDeckWidget*>(stack->shownDeck()) != nullptr; }, 5000))
         << "the deck shows " << (stack->shownDeck() ? stack->shownDeck()->metaObject()->className() : "nothing");
-    auto* deck = qobject_cast<TimelineDeckWidget*>(stack->shownDeck());
+    auto* deck = qobject_cast<MarkerDeckWidget*>(stack->shownDeck());
     ASSERT_NE(deck, nullptr);
     EXPECT_TRUE(deck->isVisible());
     EXPECT_TRUE(qobject_cast<LoopRegion*>(deck->shownObject()));
