@@ -263,50 +263,7 @@ ProfilerTrackHeadGraphicsWidget::ProfilerTrackHeadGraphicsWidget(ProfilerTrack* 
     mMeterWidget = createTrackMeterWidget(track);
     mMeterWidget->setParentItem(this);
     layout->addItem(mMeterWidget);
-    // The name follows the strip and, for an event's input, the event's name and folder.
-    MixerStrip* strip = track ? track->mixerStrip() : nullptr;
-    if (strip)
-        connect(strip, &MixerStrip::nameChanged, this, [this] { update(); });
-    if (auto* bus = qobject_cast<MixerBus*>(strip))
-        connect(bus, &MixerBus::pathChanged, this, [this] { update(); });
-    if (auto* input = qobject_cast<MixerInput*>(strip)) {
-        if (auto* event = qobject_cast<WorkspaceItem*>(input->eventObject())) {
-            connect(event, &WorkspaceItem::nameChanged, this, [this] { update(); });
-            connect(event, &WorkspaceItem::pathChanged, this, [this] { update(); });
-        }
-    }
     updateTrackHeight(track ? track->uiTrackHeight() : 28);
-}
-
-QString ProfilerTrackHeadGraphicsWidget::labelText() const
-{
-    auto* track = qobject_cast<ProfilerTrack*>(this->track());
-    MixerStrip* strip = track ? track->mixerStrip() : nullptr;
-    if (auto* input = qobject_cast<MixerInput*>(strip)) {
-        if (auto* event = qobject_cast<WorkspaceItem*>(input->eventObject()))
-            return itemPathWithName(event);
-    }
-    if (auto* bus = qobject_cast<MixerBus*>(strip))
-        return busPathText(bus);
-    return AudioTrackHeadGraphicsWidget::labelText();
-}
-
-QString ProfilerTrackHeadGraphicsWidget::kindText() const
-{
-    auto* track = qobject_cast<ProfilerTrack*>(this->track());
-    MixerStrip* strip = track ? track->mixerStrip() : nullptr;
-    const QString entity = strip && strip->entity() ? strip->entity()->name() : QString();
-    if (qobject_cast<MixerReturn*>(strip))
-        return QStringLiteral("Return");
-    if (qobject_cast<MixerInput*>(strip))
-        return QStringLiteral("Event");
-    if (qobject_cast<MixerVCA*>(strip))
-        return QStringLiteral("VCA");
-    if (entity == QLatin1String("MixerMaster"))
-        return QStringLiteral("Master");
-    if (entity == QLatin1String("MixerGroup"))
-        return QStringLiteral("Group");
-    return QString();
 }
 
 void ProfilerTrackHeadGraphicsWidget::updateTrackHeight(int height)

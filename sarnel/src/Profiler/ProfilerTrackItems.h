@@ -50,11 +50,6 @@ public:
     ProfilerTrackHeadGraphicsWidget(ProfilerTrack* track, QGraphicsItem* parent = nullptr);
 
     QGraphicsWidget* meterWidget() const { return mMeterWidget; }
-    // An event's input: the event's folder path and name; a bus: its groups and name; else the
-    // track's name.
-    QString labelText() const override;
-    // The kind of project strip the track follows: "Return", "Event", "VCA", "Master", "Group".
-    QString kindText() const override;
 
 public slots:
     void updateTrackHeight(int height) override;

@@ -16,6 +16,8 @@
 #include "Model/AutomationTrack.h"
 #include "Model/Mixer.h"
 #include "Model/MixerBus.h"
+#include "Model/MixerGroup.h"
+#include "Model/MixerReturn.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
 
@@ -125,6 +127,55 @@ TEST_F(TrackRowsTest, ASnapshotShowsItsStripTracksThenItsMasterTrackWithLanesTha
     EXPECT_TRUE(rows.at(0)->trackWidget()->isHighlighted());
     EXPECT_TRUE(head->isHighlighted());
     EXPECT_FALSE(rows.at(1)->trackWidget()->isHighlighted());
+}
+
+TEST_F(TrackRowsTest, ASnapshotTracksHeadNamesItsStripByItsGroupsAndTellsItsKind)
+{
+    MixerGroup* ambience = nullptr;
+    MixerGroup* birds = nullptr;
+    MixerReturn* reverb = nullptr;
+    edit([&] {
+        ambience = mixer()->createGroupBus(QStringLiteral("Ambience"));
+        birds = mixer()->createGroupBus(QStringLiteral("Birds"), ambience);
+        reverb = mixer()->createReturnBus(QStringLiteral("Reverb"));
+    });
+    Snapshot* snapshot = newSnapshot(QStringLiteral("Dawn"));
+    ASSERT_TRUE(snapshot && ambience && birds && reverb);
+    edit([&] {
+        snapshot->addStrip(birds, false);
+        snapshot->addStrip(reverb, false);
+    });
+    event = snapshot;
+    openEditor(QSize(900, 600));
+    const auto headOf = [&](MixerStrip* strip) -> AudioTrackHeadGraphicsWidget* {
+        for (AudioAutomationTrackHeadPairGraphicsWidget* pair : column()->headPairs()) {
+            auto* track = qobject_cast<SnapshotTrack*>(pair->audioTrack());
+            if (track && track->mixerStrip() == strip)
+                return pair->trackHead();
+        }
+        return nullptr;
+    };
+    AudioTrackHeadGraphicsWidget* birdsHead = headOf(birds);
+    AudioTrackHeadGraphicsWidget* reverbHead = headOf(reverb);
+    ASSERT_TRUE(birdsHead && reverbHead);
+    EXPECT_EQ(birdsHead->labelText(), QStringLiteral("Ambience/Birds"));
+    EXPECT_EQ(birdsHead->kindText(), QStringLiteral("Group"));
+    EXPECT_EQ(reverbHead->labelText(), QStringLiteral("Reverb"));
+    EXPECT_EQ(reverbHead->kindText(), QStringLiteral("Return"));
+    edit([&] { ambience->setName(QStringLiteral("Nature")); });
+    EXPECT_EQ(birdsHead->labelText(), QStringLiteral("Nature/Birds")) << "the path follows the group's name";
+}
+
+TEST_F(TrackRowsTest, AnEventsGroupAndMasterHeadsTellNoKind)
+{
+    openEditor();
+    TrackHeadGraphicsWidget* groupHead = column()->head(group(0));
+    TrackHeadGraphicsWidget* masterHead = column()->head(event->masterTrack());
+    ASSERT_TRUE(groupHead && masterHead);
+    EXPECT_EQ(groupHead->labelText(), group(0)->name());
+    EXPECT_TRUE(groupHead->kindText().isEmpty()) << "an event's group bus is not the project's";
+    EXPECT_EQ(masterHead->labelText(), QStringLiteral("Master"));
+    EXPECT_TRUE(masterHead->kindText().isEmpty());
 }
 
 TEST_F(TrackRowsTest, SoloingAStripFadesTheOtherStripsRowsAndHeadsAndUnsoloingClearsThem)
