@@ -2,6 +2,7 @@
 # rows, instrument items, rulers, parameter bar, track heads and cursor follower. It stands on the
 # graphics controls, which stand on the application library, so it is a library of its own.
 set(_eventeditor_sources
+    AudioAutomationPairGraphicsWidget AudioAutomationTrackHeadPairGraphicsWidget AudioTrackHeadGraphicsWidget
     AudioTrackGraphicsView BulkEquivalents BusTrackHeadGraphicsWidget CurvePointGraphicsItem FadeCurveGraphicsWidget MarkerTrackGraphicsView
     ModuleGraphicsWidget ModuleLabelGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView TrackMeter)
@@ -51,6 +52,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
         ${_eventeditor_tests}/TrackPainterTest.cpp
+        ${_eventeditor_tests}/TrackRowsTest.cpp
         ${_eventeditor_tests}/TransitionRulerTest.cpp
         ${_eventeditor_tests}/TransitionsTest.cpp
         ${_eventeditor_tests}/ViewMenuTest.cpp

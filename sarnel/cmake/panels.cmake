@@ -8,7 +8,7 @@ set(_panels_sources
     DialGridDeckPanel DistanceAttenuationGraph LFEControl PanelLayouts PannerPanels ProfilerSnapshotsWidget ProfilerWorldRadar
     RandomModulationDeckWidget SeekDeckPanel SendEffectPanel
     SFXReverbEffectPanel SidechainModulationDeckWidget SpatialiserEffectControlsWidget SurroundPanControl ThreeEQEffectPanel
-    TimelineDeckWidget TransceiverPanel TransitionRegionDeckUnit VCADeckWidget)
+    MarkerDeckWidget TransceiverPanel TransitionRegionDeckUnit VCADeckWidget)
 set(_panels_files ${SARNEL_SRC}/Panels/BulkEditObjects.h)
 foreach(_name ${_panels_sources})
     list(APPEND _panels_files ${SARNEL_SRC}/Panels/${_name}.cpp ${SARNEL_SRC}/Panels/${_name}.h)

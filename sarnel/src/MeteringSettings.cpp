@@ -32,11 +32,11 @@ MeteringSettings* MeteringSettings::instance()
 QString MeteringSettings::orderingText(int ordering)
 {
     switch (ordering) {
-    case Standard:
+    case StandardOrdering:
         return QStringLiteral("Standard (L, R, C, LFE, LS, RS, LSR, RSR)");
-    case SeparateLFE:
+    case SeparateLFEOrdering:
         return QStringLiteral("Separate LFE (L, R, C, LS, RS, LSR, RSR, LFE)");
-    case Positional:
+    case PositionalOrdering:
         return QStringLiteral("Positional (LSR, LS, L, C, R, RS, RSR, LFE)");
     default:
         return QString();
@@ -50,8 +50,8 @@ QList<int> MeteringSettings::meterChannelOffsets(int speakerMode, int w, int g, 
     int ordering = meterChannelOrdering();
     // Mono and stereo look the same in every ordering.
     if (speakerMode < 4)
-        ordering = Standard;
-    else if (ordering < Standard || ordering > Positional)
+        ordering = StandardOrdering;
+    else if (ordering < StandardOrdering || ordering > PositionalOrdering)
         return {};
 
     const char* layout = Layouts[speakerMode - FirstSpeakerMode][ordering];

@@ -11,9 +11,9 @@ class MeteringSettings : public ManagedObject
     Q_OBJECT
 public:
     enum MeterChannelOrdering {
-        Standard = 0, // L, R, C, LFE, LS, RS, LSR, RSR
-        SeparateLFE = 1, // L, R, C, LS, RS, LSR, RSR, LFE
-        Positional = 2, // LSR, LS, L, C, R, RS, RSR, LFE
+        StandardOrdering = 0, // L, R, C, LFE, LS, RS, LSR, RSR
+        SeparateLFEOrdering = 1, // L, R, C, LS, RS, LSR, RSR, LFE
+        PositionalOrdering = 2, // LSR, LS, L, C, R, RS, RSR, LFE
     };
     Q_ENUM(MeterChannelOrdering)
 

@@ -240,6 +240,36 @@ protected:
     QVariant searchText() const override { return searchPath(item()); }
 };
 
+// A folder's row, searched by its folder path.
+class FolderItemAdapter : public PathSearchedAdapter
+{
+public:
+    explicit FolderItemAdapter(Folder* folder)
+        : PathSearchedAdapter(folder, "Browser.Icon.Folder", 47, "Rename Folder")
+    {
+    }
+};
+
+// A tag's row.
+class TagItemAdapter : public WorkspaceItemAdapter
+{
+public:
+    explicit TagItemAdapter(Tag* tag)
+        : WorkspaceItemAdapter(tag, "Browser.Icon.Tag", 47, "Rename Tag")
+    {
+    }
+};
+
+// An audio table's row, which cannot be dragged or dropped on.
+class AudioTableItemAdapter : public WorkspaceItemAdapter
+{
+public:
+    explicit AudioTableItemAdapter(AudioTable* table)
+        : WorkspaceItemAdapter(table, "Browser.Icon.AudioTable", 35, "Rename Audio Table")
+    {
+    }
+};
+
 class EventItemAdapter : public PathSearchedAdapter
 {
 public:
@@ -423,15 +453,15 @@ BrowserItemAdapter* BrowserItemAdapter::create(ManagedObject* object)
     if (auto* event = qobject_cast<Event*>(object))
         return new EventItemAdapter(event);
     if (auto* folder = qobject_cast<Folder*>(object))
-        return new PathSearchedAdapter(folder, "Browser.Icon.Folder", 47, "Rename Folder");
+        return new FolderItemAdapter(folder);
     if (auto* tag = qobject_cast<Tag*>(object))
-        return new WorkspaceItemAdapter(tag, "Browser.Icon.Tag", 47, "Rename Tag");
+        return new TagItemAdapter(tag);
     if (auto* master = qobject_cast<MasterBank*>(object))
         return new MasterBankItemAdapter(master);
     if (auto* bank = qobject_cast<Bank*>(object))
         return new BankItemAdapter(bank, 47);
     if (auto* table = qobject_cast<AudioTable*>(object))
-        return new WorkspaceItemAdapter(table, "Browser.Icon.AudioTable", 35, "Rename Audio Table");
+        return new AudioTableItemAdapter(table);
     if (auto* asset = qobject_cast<Asset*>(object))
         return new AssetItemAdapter(asset);
     return createMixerItemAdapter(object);

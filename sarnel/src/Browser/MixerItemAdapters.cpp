@@ -60,6 +60,50 @@ private:
     QString mUndoText;
 };
 
+// A group bus's row, searched by its path through the groups.
+class MixerGroupItemAdapter : public MixerStripItemAdapter
+{
+public:
+    explicit MixerGroupItemAdapter(MixerGroup* group)
+        : MixerStripItemAdapter(group, "Browser.Icon.MixerGroup",
+            kSelectableDraggable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled, "Rename Group Bus")
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (role == SearchTextRole)
+            return static_cast<MixerBus*>(strip())->cachedSearchPath();
+        return MixerStripItemAdapter::data(column, role);
+    }
+};
+
+// A return bus's row, searched by its path.
+class MixerReturnItemAdapter : public MixerStripItemAdapter
+{
+public:
+    explicit MixerReturnItemAdapter(MixerReturn* ret)
+        : MixerStripItemAdapter(ret, "Browser.Icon.MixerReturn", kSelectableDraggable | Qt::ItemIsEditable, "Rename Return Bus")
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (role == SearchTextRole)
+            return static_cast<MixerBus*>(strip())->cachedSearchPath();
+        return MixerStripItemAdapter::data(column, role);
+    }
+};
+
+// A VCA's row.
+class MixerVCAItemAdapter : public MixerStripItemAdapter
+{
+public:
+    explicit MixerVCAItemAdapter(MixerVCA* vca)
+        : MixerStripItemAdapter(
+            vca, "Browser.Icon.MixerVCA", kSelectableDraggable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled, "Rename VCA")
+    {
+    }
+};
+
 // An event's input bus shows its event: the event's path and name, the event's icon, filter
 // flags and badges (but #default), and a rename renames the event. Without event it is empty.
 class MixerInputItemAdapter : public MixerStripItemAdapter
@@ -80,6 +124,8 @@ public:
             return event ? eventData(event, role, false) : QVariant(0);
         case BadgeRole:
             return eventData(event, role, false);
+        case SearchTextRole:
+            return static_cast<MixerBus*>(strip())->cachedSearchPath();
         default:
             return MixerStripItemAdapter::data(column, role);
         }
@@ -93,15 +139,12 @@ BrowserItemAdapter* createMixerItemAdapter(ManagedObject* object)
     if (qobject_cast<MixerMaster*>(object))
         return nullptr;
     if (auto* group = qobject_cast<MixerGroup*>(object))
-        return new MixerStripItemAdapter(group, "Browser.Icon.MixerGroup",
-            kSelectableDraggable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled, "Rename Group Bus");
+        return new MixerGroupItemAdapter(group);
     if (auto* ret = qobject_cast<MixerReturn*>(object))
-        return new MixerStripItemAdapter(
-            ret, "Browser.Icon.MixerReturn", kSelectableDraggable | Qt::ItemIsEditable, "Rename Return Bus");
+        return new MixerReturnItemAdapter(ret);
     if (auto* input = qobject_cast<MixerInput*>(object))
         return new MixerInputItemAdapter(input);
     if (auto* vca = qobject_cast<MixerVCA*>(object))
-        return new MixerStripItemAdapter(vca, "Browser.Icon.MixerVCA",
-            kSelectableDraggable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled, "Rename VCA");
+        return new MixerVCAItemAdapter(vca);
     return nullptr;
 }

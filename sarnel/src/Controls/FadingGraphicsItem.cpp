@@ -103,10 +103,14 @@ QColor FadingGraphicsItem::fadedColor(const QColor& base) const
 
 void FadingGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    // Fully faded in, the overlay shows nothing; every track row carries one.
+    const double opacity = currentValue();
+    if (opacity <= 0.0)
+        return;
     painter->save();
     if (option)
         painter->setClipRect(option->exposedRect, Qt::IntersectClip);
-    painter->setOpacity(currentValue());
+    painter->setOpacity(opacity);
     painter->fillRect(boundingRect(), fadeFillColor());
     painter->restore();
 }

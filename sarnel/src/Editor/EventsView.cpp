@@ -24,7 +24,7 @@
 #include "ManagedObjectSelectionModel.h"
 #include "Model/EventBulkEditEvaluator.h"
 #include "Panels/PropertiesOverviewWidget.h"
-#include "Panels/TimelineDeckWidget.h"
+#include "Panels/MarkerDeckWidget.h"
 #include "Workspace/WorkspaceWindowArea.h"
 
 EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
@@ -85,7 +85,7 @@ EventsView::EventsView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mDeckStack->setDeckTab(mDeckTab);
     mDeckStack->addDeck(new EffectsDeckWidget(mDeckStack));
     mDeckStack->addDeck(new InstrumentDeckWidget(Qt::Horizontal));
-    mDeckStack->addDeck(new TimelineDeckWidget(Qt::Horizontal));
+    mDeckStack->addDeck(new MarkerDeckWidget(Qt::Horizontal));
     mDeckStack->addDeck(new ParameterDeckWidget(Qt::Horizontal));
     mPaneLayout->setDeckWidget(mDeckStack);
 

@@ -18,6 +18,7 @@
 #include "Model/MultiSound.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotModule.h"
+#include "Model/SnapshotTrack.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
 #include "Scripting/WebAssetChannel.h"
@@ -25,6 +26,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/RuleLines.h"
 #include "EventEditor/SoundGraphicsWidget.h"
@@ -430,6 +432,29 @@ QColor ReturnTrackGraphicsWidget::backgroundColor() const
     return laneColor("EventEditor.MultiTrack.MasterTrack.Background", isHighlighted());
 }
 
+// --- SnapshotTrackGraphicsWidget, SnapshotMasterTrackGraphicsWidget
+
+SnapshotTrackGraphicsWidget::SnapshotTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent)
+    : AudioTrackGraphicsWidget(track, parameter, parent)
+{
+}
+
+QColor SnapshotTrackGraphicsWidget::backgroundColor() const
+{
+    return laneColor("EventEditor.MultiTrack.MasterTrack.Background", isHighlighted());
+}
+
+SnapshotMasterTrackGraphicsWidget::SnapshotMasterTrackGraphicsWidget(
+    AudioTrack* track, Parameter* parameter, QGraphicsItem* parent)
+    : AudioTrackGraphicsWidget(track, parameter, parent)
+{
+}
+
+QColor SnapshotMasterTrackGraphicsWidget::backgroundColor() const
+{
+    return laneColor("EventEditor.MultiTrack.MasterTrack.Background", isHighlighted());
+}
+
 // --- AudioTrackContainerGraphicsWidget
 
 AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* parameter, QGraphicsItem* parent)
@@ -443,8 +468,9 @@ AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* 
         connect(shown, &Event::audioTrackAdded, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
         connect(shown, &Event::audioTrackRemoved, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
         connect(shown, &Event::audioTrackMoved, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
-        // A session's tracks follow the project mixer's strips, which re-routing re-orders.
-        if (qobject_cast<ProfilerSession*>(shown)) {
+        // A snapshot's and a session's tracks follow the project mixer's strips, which
+        // re-routing re-orders.
+        if (qobject_cast<ProfilerSession*>(shown) || qobject_cast<Snapshot*>(shown)) {
             if (Mixer* mixer = projectMixerOf(shown))
                 connect(mixer, &Mixer::routingChangedCompressed, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
         }
@@ -462,24 +488,55 @@ MarkerRuleGraphicsItem* AudioTrackContainerGraphicsWidget::ruleFor(Marker* marke
     return mRules ? mRules->ruleFor(marker) : nullptr;
 }
 
-AudioTrackGraphicsWidget* AudioTrackContainerGraphicsWidget::trackWidget(AudioTrack* track) const
+AudioAutomationPairGraphicsWidget* AudioTrackContainerGraphicsWidget::pairForTrack(AudioTrack* track) const
 {
-    for (AudioTrackGraphicsWidget* row : mRows) {
+    for (AudioAutomationPairGraphicsWidget* row : mRows) {
         if (row->audioTrack() == track)
             return row;
     }
     return nullptr;
 }
 
+QList<AudioTrackGraphicsWidget*> AudioTrackContainerGraphicsWidget::trackWidgets() const
+{
+    QList<AudioTrackGraphicsWidget*> lanes;
+    for (AudioAutomationPairGraphicsWidget* row : mRows)
+        lanes.append(row->trackWidget());
+    return lanes;
+}
+
+AudioTrackGraphicsWidget* AudioTrackContainerGraphicsWidget::trackWidget(AudioTrack* track) const
+{
+    AudioAutomationPairGraphicsWidget* row = pairForTrack(track);
+    return row ? row->trackWidget() : nullptr;
+}
+
+AudioTrackGraphicsWidget* AudioTrackContainerGraphicsWidget::createTrackWidget(AudioTrack* track) const
+{
+    // GroupTrack covers the master track too.
+    if (qobject_cast<GroupTrack*>(track))
+        return new GroupTrackGraphicsWidget(track, parameter());
+    if (qobject_cast<ReturnTrack*>(track))
+        return new ReturnTrackGraphicsWidget(track, parameter());
+    if (qobject_cast<SnapshotTrack*>(track))
+        return new SnapshotTrackGraphicsWidget(track, parameter());
+    if (qobject_cast<SnapshotMasterTrack*>(track))
+        return new SnapshotMasterTrackGraphicsWidget(track, parameter());
+    if (auto* profiled = qobject_cast<ProfilerTrack*>(track))
+        return new ProfilerTrackGraphicsWidget(profiled);
+    return nullptr;
+}
+
 void AudioTrackContainerGraphicsWidget::rebuildRows()
 {
+    // Rows of tracks still shown are kept and put in the model's order; others go.
     auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
     Event* shown = parameterEvent();
     const QList<AudioTrack*> tracks = TrackHeadsGraphicsView::shownAudioTracks(shown);
-    QList<AudioTrackGraphicsWidget*> kept;
+    QList<AudioAutomationPairGraphicsWidget*> kept;
     while (rows->count() > 0)
         rows->removeAt(0);
-    for (AudioTrackGraphicsWidget* row : qAsConst(mRows)) {
+    for (AudioAutomationPairGraphicsWidget* row : qAsConst(mRows)) {
         if (tracks.contains(row->audioTrack()))
             kept.append(row);
         else
@@ -487,25 +544,21 @@ void AudioTrackContainerGraphicsWidget::rebuildRows()
     }
     mRows.clear();
     for (AudioTrack* track : tracks) {
-        AudioTrackGraphicsWidget* row = nullptr;
-        for (AudioTrackGraphicsWidget* old : qAsConst(kept)) {
+        AudioAutomationPairGraphicsWidget* row = nullptr;
+        for (AudioAutomationPairGraphicsWidget* old : qAsConst(kept)) {
             if (old->audioTrack() == track)
                 row = old;
         }
         if (!row) {
-            if (auto* profiled = qobject_cast<ProfilerTrack*>(track))
-                row = new ProfilerTrackGraphicsWidget(profiled, this);
-            else if (qobject_cast<GroupTrack*>(track))
-                row = new GroupTrackGraphicsWidget(track, parameter(), this);
-            else
-                row = new ReturnTrackGraphicsWidget(track, parameter(), this);
+            AudioTrackGraphicsWidget* lane = createTrackWidget(track);
+            if (!lane)
+                continue;
+            row = new AudioAutomationPairGraphicsWidget(lane, this);
             addChild(row);
         }
         rows->addItem(row);
         mRows.append(row);
-        rows->addItem(AutomationTrackContainerGraphicsWidget::forAudioTrack(this, track, parameter()));
     }
-    AutomationTrackContainerGraphicsWidget::removeStale(this, tracks);
     rows->activate();
     resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
 }

@@ -7,6 +7,7 @@
 #include <QGraphicsObject>
 #include <QPointer>
 
+class AudioAutomationPairGraphicsWidget;
 class AudioTrack;
 class AudioTrackGraphicsView;
 class ClonePainter;
@@ -91,16 +92,40 @@ public:
     QColor backgroundColor() const override;
 };
 
-// The rows of one axis: the event's group tracks, return tracks and master track in the
-// model's order, rebuilt when a track is added, removed or moved.
+// The lane of a snapshot's track of one mixer strip, which takes no drops.
+class SnapshotTrackGraphicsWidget : public AudioTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    SnapshotTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+    QColor backgroundColor() const override;
+};
+
+// The lane of a snapshot's own master track, which takes no drops.
+class SnapshotMasterTrackGraphicsWidget : public AudioTrackGraphicsWidget
+{
+    Q_OBJECT
+public:
+    SnapshotMasterTrackGraphicsWidget(AudioTrack* track, Parameter* parameter, QGraphicsItem* parent = nullptr);
+    QColor backgroundColor() const override;
+};
+
+// The rows of one axis: for each of the event's group tracks, return tracks and master track
+// (a snapshot's tracks, a profiler session's tracks) in the model's order, the row of its lane
+// over its automation lanes; kept when a track is added, removed or moved.
 class AudioTrackContainerGraphicsWidget : public TrackContainerGraphicsWidget
 {
     Q_OBJECT
 public:
     AudioTrackContainerGraphicsWidget(Parameter* parameter, QGraphicsItem* parent = nullptr);
 
-    QList<AudioTrackGraphicsWidget*> trackWidgets() const { return mRows; }
+    QList<AudioAutomationPairGraphicsWidget*> pairRows() const { return mRows; }
+    AudioAutomationPairGraphicsWidget* pairForTrack(AudioTrack* track) const;
+    // The rows' lanes, in the rows' order.
+    QList<AudioTrackGraphicsWidget*> trackWidgets() const;
     AudioTrackGraphicsWidget* trackWidget(AudioTrack* track) const;
+    // The lane made for a track of the container's owner, by the track's class.
+    AudioTrackGraphicsWidget* createTrackWidget(AudioTrack* track) const;
     MarkerRuleGraphicsItem* ruleFor(Marker* marker) const;
     // The cursor and playhead lines the overview draws over the rows.
     ParameterCursorBirdsEyePainter* cursorPainter() const { return mCursor; }
@@ -110,7 +135,7 @@ public slots:
     void rebuildRows();
 
 private:
-    QList<AudioTrackGraphicsWidget*> mRows;
+    QList<AudioAutomationPairGraphicsWidget*> mRows;
     MarkerRuleSet* mRules = nullptr;
     ParameterCursorBirdsEyePainter* mCursor = nullptr;
     PlayheadCursorBirdsEyePainter* mPlayhead = nullptr;
@@ -198,27 +223,44 @@ private:
     int mMode;
 };
 
-// "Bring to Front" and "Send to Back": restack instrument items above or below the others by the
-// mouse-press count; only the scene changes, the model is not written.
-class BringToFrontCommand : public Command
+// A command on instrument items of the track area, made from one item (none for a null one) or a
+// list of them.
+class ModuleGraphicsWidgetCommand : public Command
 {
     Q_OBJECT
 public:
-    explicit BringToFrontCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent = nullptr);
-    QString text() const override { return QStringLiteral("Bring to Front"); }
-    bool canExecute() const override;
+    explicit ModuleGraphicsWidgetCommand(ModuleGraphicsWidget* item, QObject* parent = nullptr);
+    explicit ModuleGraphicsWidgetCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent = nullptr);
 
-protected:
-    void doExecute() override;
+    // The items still there, in list order.
+    QList<ModuleGraphicsWidget*> items() const;
+
+private:
+    // Guarded: an item may go with its instrument while a menu holds the command.
     QList<QPointer<ModuleGraphicsWidget>> mItems;
 };
 
-class SendToBackCommand : public BringToFrontCommand
+// "Bring to Front" and "Send to Back": restack instrument items above or below the others by the
+// mouse-press count; only the scene changes, the model is not written.
+class BringToFrontCommand : public ModuleGraphicsWidgetCommand
 {
     Q_OBJECT
 public:
-    using BringToFrontCommand::BringToFrontCommand;
+    using ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand;
+    QString text() const override { return QStringLiteral("Bring to Front"); }
+    bool canExecute() const override { return !items().isEmpty(); }
+
+protected:
+    void doExecute() override;
+};
+
+class SendToBackCommand : public ModuleGraphicsWidgetCommand
+{
+    Q_OBJECT
+public:
+    using ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand;
     QString text() const override { return QStringLiteral("Send to Back"); }
+    bool canExecute() const override { return !items().isEmpty(); }
 
 protected:
     void doExecute() override;

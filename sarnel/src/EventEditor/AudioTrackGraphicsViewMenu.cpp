@@ -1,6 +1,7 @@
 // The audio track view's context menu, the instruments it adds at the click, and the window
 // requests it binds to its commands.
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 
 #include "AssetBrowser/AssetCommands.h"
 #include "Commands/ColourCommands.h"
@@ -64,36 +65,38 @@ AudioTrack* audioTrackOf(ManagedObject* object)
 
 } // namespace
 
-BringToFrontCommand::BringToFrontCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent)
+ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand(ModuleGraphicsWidget* item, QObject* parent)
+    : ModuleGraphicsWidgetCommand(item ? QList<ModuleGraphicsWidget*>{ item } : QList<ModuleGraphicsWidget*>{}, parent)
+{
+}
+
+ModuleGraphicsWidgetCommand::ModuleGraphicsWidgetCommand(const QList<ModuleGraphicsWidget*>& items, QObject* parent)
     : Command(nullptr, parent)
 {
     for (ModuleGraphicsWidget* item : items)
         mItems.append(item);
 }
 
-bool BringToFrontCommand::canExecute() const
+QList<ModuleGraphicsWidget*> ModuleGraphicsWidgetCommand::items() const
 {
+    QList<ModuleGraphicsWidget*> alive;
     for (const QPointer<ModuleGraphicsWidget>& item : mItems) {
         if (item)
-            return true;
+            alive.append(item);
     }
-    return false;
+    return alive;
 }
 
 void BringToFrontCommand::doExecute()
 {
-    for (const QPointer<ModuleGraphicsWidget>& item : qAsConst(mItems)) {
-        if (item)
-            item->bringToFront();
-    }
+    for (ModuleGraphicsWidget* item : items())
+        item->bringToFront();
 }
 
 void SendToBackCommand::doExecute()
 {
-    for (const QPointer<ModuleGraphicsWidget>& item : qAsConst(mItems)) {
-        if (item)
-            item->sendToBack();
-    }
+    for (ModuleGraphicsWidget* item : items())
+        item->sendToBack();
 }
 
 AudioTrack* AudioTrackGraphicsView::menuTrack() const
@@ -220,7 +223,7 @@ void AudioTrackGraphicsView::updateTrackHighlighting()
         return;
     ManagedObjectSelectionModel* model = editorSelectionModel();
     AudioTrack* current = model ? audioTrackOf(model->current()) : nullptr;
-    for (AudioTrackGraphicsWidget* row : container->trackWidgets())
+    for (AudioAutomationPairGraphicsWidget* row : container->pairRows())
         row->setHighlighted(current && row->audioTrack() == current);
     viewport()->update();
 }
@@ -243,8 +246,8 @@ void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
             AudioTrack* owner = automation->audioTrack();
             if (!owner || !owner->uiAutomationTracksVisible())
                 continue;
-            if (auto* lanes = AutomationTrackContainerGraphicsWidget::existingFor(container, owner))
-                add(lanes->widgetForAutomationTrack(automation));
+            if (AudioAutomationPairGraphicsWidget* row = container->pairForTrack(owner))
+                add(row->automationContainer()->widgetForAutomationTrack(automation));
         }
     }
     if (outlined.isEmpty())
@@ -367,8 +370,8 @@ void AudioTrackGraphicsView::buildSelectionMenu(
             items = { under };
     }
     if (transitionSelected && under) {
-        addCommandAction(menu, new BringToFrontCommand({ under }));
-        addCommandAction(menu, new SendToBackCommand({ under }));
+        addCommandAction(menu, new BringToFrontCommand(under));
+        addCommandAction(menu, new SendToBackCommand(under));
         return;
     }
     ManagedObjectSelectionModel* model = editorSelectionModel();

@@ -85,48 +85,14 @@ float shapeForFraction(const CurveShape& shape, float f)
     return std::log(1.0f / f - 1.0f) / std::log(32.333336f);
 }
 
-// The container of the audio track among the owner's children, or null.
-template <typename Container> Container* containerOf(QGraphicsWidget* owner, AudioTrack* track)
-{
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<Container*>(child);
-        if (container && container->audioTrack() == track)
-            return container;
-    }
-    return nullptr;
-}
-
-// The container of the audio track among the owner's children, made (with the arguments after
-// the track) when missing.
-template <typename Container, typename... Args>
-Container* containerFor(QGraphicsWidget* owner, AudioTrack* track, Args... args)
-{
-    if (auto* found = containerOf<Container>(owner, track))
-        return found;
-    auto* container = new Container(track, args..., owner);
-    if (auto* context = dynamic_cast<ControlContext*>(owner))
-        context->addChild(container);
-    return container;
-}
-
-template <typename Container> void removeStaleContainers(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
-{
-    QList<Container*> stale;
-    for (QGraphicsItem* child : owner->childItems()) {
-        auto* container = dynamic_cast<Container*>(child);
-        if (container && !tracks.contains(container->audioTrack()))
-            stale.append(container);
-    }
-    qDeleteAll(stale);
-}
-
 // A stack that gained or lost an entry takes its new height, and so does the column or area
 // that holds it (which sizes itself only when its rows are rebuilt).
 void growWithLayout(QGraphicsWidget* stack, QGraphicsLinearLayout* layout)
 {
     layout->activate();
     stack->resize(stack->size().width(), stack->effectiveSizeHint(Qt::PreferredSize).height());
-    if (QGraphicsWidget* owner = stack->parentWidget()) {
+    // Up through the row that holds the stack to the column or area that holds the row.
+    for (QGraphicsWidget* owner = stack->parentWidget(); owner && owner->layout(); owner = owner->parentWidget()) {
         owner->layout()->activate();
         owner->resize(owner->size().width(), owner->effectiveSizeHint(Qt::PreferredSize).height());
     }
@@ -1315,23 +1281,6 @@ void AutomationTrackContainerGraphicsWidget::setEntryHighlighted(QGraphicsWidget
         lane->setHighlighted(highlighted);
 }
 
-AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::forAudioTrack(
-    QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter)
-{
-    return containerFor<AutomationTrackContainerGraphicsWidget>(owner, track, parameter);
-}
-
-AutomationTrackContainerGraphicsWidget* AutomationTrackContainerGraphicsWidget::existingFor(
-    QGraphicsWidget* owner, AudioTrack* track)
-{
-    return containerOf<AutomationTrackContainerGraphicsWidget>(owner, track);
-}
-
-void AutomationTrackContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
-{
-    removeStaleContainers<AutomationTrackContainerGraphicsWidget>(owner, tracks);
-}
-
 // --- AutomationTrackHeadContainerGraphicsWidget
 
 AutomationTrackHeadContainerGraphicsWidget::AutomationTrackHeadContainerGraphicsWidget(
@@ -1359,26 +1308,23 @@ TrackHeadGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::headForAuto
 QGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::createEntry(AutomationTrack* track)
 {
     if (auto* graph = qobject_cast<ProfilerGraph*>(track))
-        return new ProfilerGraphHeadGraphicsWidget(graph, this);
+        return new ProfilerGraphTrackHeadGraphicsWidget(graph, this);
     return new AutomationTrackHeadGraphicsWidget(track, this);
 }
 
-AutomationTrackHeadGraphicsWidget::AutomationTrackHeadGraphicsWidget(AutomationTrack* track, QGraphicsItem* parent)
-    : TrackHeadGraphicsWidget(track, parent)
-    , mOwnerLabel(new SimpleLabelGraphicsItem(this))
-    , mPropertyLabel(new SimpleLabelGraphicsItem(this))
+void addAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property)
 {
     auto* column = new QGraphicsLinearLayout(Qt::Vertical);
     column->setContentsMargins(10, 6, 6, 6);
     column->setSpacing(3);
-    QFont owner = mOwnerLabel->labelFont();
-    owner.setPixelSize(12);
-    mOwnerLabel->setLabelFont(owner);
-    QFont property = mPropertyLabel->labelFont();
-    property.setPixelSize(12);
-    property.setWeight(QFont::Normal);
-    mPropertyLabel->setLabelFont(property);
-    for (SimpleLabelGraphicsItem* label : { mOwnerLabel, mPropertyLabel }) {
+    QFont ownerFont = owner->labelFont();
+    ownerFont.setPixelSize(12);
+    owner->setLabelFont(ownerFont);
+    QFont propertyFont = property->labelFont();
+    propertyFont.setPixelSize(12);
+    propertyFont.setWeight(QFont::Normal);
+    property->setLabelFont(propertyFont);
+    for (SimpleLabelGraphicsItem* label : { owner, property }) {
         label->alignment = Qt::AlignLeft | Qt::AlignVCenter;
         label->elideMode = Qt::ElideMiddle;
         label->setColor(QColor(238, 238, 238));
@@ -1387,7 +1333,33 @@ AutomationTrackHeadGraphicsWidget::AutomationTrackHeadGraphicsWidget(AutomationT
         column->addItem(label);
     }
     column->addStretch(1);
-    setLayout(column);
+    head->setLayout(column);
+}
+
+void setAutomationHeadName(SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, const QString& name)
+{
+    const int at = name.lastIndexOf(QStringLiteral(": "));
+    property->setText(at >= 0 ? name.mid(at + 2) : name);
+    owner->setText(at >= 0 ? name.left(at).trimmed() : QString());
+}
+
+void fitAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, int height)
+{
+    // An owner line fits only above the smallest heights.
+    const bool shown = !owner->text().isEmpty() && height > 44;
+    owner->setVisible(shown);
+    owner->setPreferredSize(shown ? owner->effectiveSizeHint(Qt::MinimumSize).expandedTo(QSizeF(0, 16)) : QSizeF(0, 0));
+    property->setPreferredHeight(16);
+    if (QGraphicsLayout* column = head->layout())
+        column->invalidate();
+}
+
+AutomationTrackHeadGraphicsWidget::AutomationTrackHeadGraphicsWidget(AutomationTrack* track, QGraphicsItem* parent)
+    : TrackHeadGraphicsWidget(track, parent)
+    , mOwnerLabel(new SimpleLabelGraphicsItem(this))
+    , mPropertyLabel(new SimpleLabelGraphicsItem(this))
+{
+    addAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel);
     if (track) {
         connect(track, &AutomationTrack::nameChanged, this, &AutomationTrackHeadGraphicsWidget::updateTrackName);
         updateTrackName(track->name());
@@ -1403,22 +1375,14 @@ QColor AutomationTrackHeadGraphicsWidget::backgroundColor() const
 
 void AutomationTrackHeadGraphicsWidget::updateTrackName(const QString& name)
 {
-    const int at = name.lastIndexOf(QStringLiteral(": "));
-    mPropertyLabel->setText(at >= 0 ? name.mid(at + 2) : name);
-    mOwnerLabel->setText(at >= 0 ? name.left(at).trimmed() : QString());
+    setAutomationHeadName(mOwnerLabel, mPropertyLabel, name);
     updateTrackHeight(int(preferredHeight()));
 }
 
 void AutomationTrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
     TrackHeadGraphicsWidget::updateTrackHeight(height);
-    // An owner line fits only above the smallest heights.
-    const bool owner = !mOwnerLabel->text().isEmpty() && height > 44;
-    mOwnerLabel->setVisible(owner);
-    mOwnerLabel->setPreferredSize(owner ? mOwnerLabel->effectiveSizeHint(Qt::MinimumSize).expandedTo(QSizeF(0, 16)) : QSizeF(0, 0));
-    mPropertyLabel->setPreferredHeight(16);
-    if (QGraphicsLayout* column = layout())
-        column->invalidate();
+    fitAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel, height);
 }
 
 void AutomationTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -1453,15 +1417,4 @@ void AutomationTrackHeadContainerGraphicsWidget::setEntryHighlighted(QGraphicsWi
 {
     if (auto* head = dynamic_cast<TrackHeadGraphicsWidget*>(entry))
         head->setHighlighted(highlighted);
-}
-
-AutomationTrackHeadContainerGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::forAudioTrack(
-    QGraphicsWidget* owner, AudioTrack* track)
-{
-    return containerFor<AutomationTrackHeadContainerGraphicsWidget>(owner, track);
-}
-
-void AutomationTrackHeadContainerGraphicsWidget::removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks)
-{
-    removeStaleContainers<AutomationTrackHeadContainerGraphicsWidget>(owner, tracks);
 }

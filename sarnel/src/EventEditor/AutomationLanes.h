@@ -282,14 +282,6 @@ public:
     AutomationMultiCurveWidget* widgetForAutomationTrack(AutomationTrack* track) const;
     QList<AutomationMultiCurveWidget*> lanes() const;
 
-    // The container of the audio track among the children of an audio track container, made
-    // when missing; the containers of tracks no longer in the list go.
-    static AutomationTrackContainerGraphicsWidget* forAudioTrack(
-        QGraphicsWidget* owner, AudioTrack* track, Parameter* parameter);
-    // The container of the audio track among the owner's children, or null (none is made).
-    static AutomationTrackContainerGraphicsWidget* existingFor(QGraphicsWidget* owner, AudioTrack* track);
-    static void removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks);
-
 protected:
     QGraphicsWidget* createEntry(AutomationTrack* track) override;
     void setEntryHighlighted(QGraphicsWidget* entry, bool highlighted) override;
@@ -300,6 +292,15 @@ private:
 
 class TrackHeadGraphicsWidget;
 class SimpleLabelGraphicsItem;
+
+// The name lines of an automation head and of a profiler graph head: the automated object's
+// name over the property's, set as the head's layout with a stretch below them.
+void addAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property);
+// The owner line takes the name before its last ": " (trimmed), the property line the rest;
+// without the separator the property line takes the whole name.
+void setAutomationHeadName(SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, const QString& name);
+// The owner line shows only with a text and above 44 pixels, and takes no room while hidden.
+void fitAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, int height);
 
 // The head of an automation track: the automated object's name over the property's, and a ruler
 // band at the right edge with the property's grid lines and its range.
@@ -335,9 +336,6 @@ public:
     int headCount() const;
     TrackHeadGraphicsWidget* headAt(int index) const;
     TrackHeadGraphicsWidget* headForAutomationTrack(AutomationTrack* track) const;
-
-    static AutomationTrackHeadContainerGraphicsWidget* forAudioTrack(QGraphicsWidget* owner, AudioTrack* track);
-    static void removeStale(QGraphicsWidget* owner, const QList<AudioTrack*>& tracks);
 
 protected:
     QGraphicsWidget* createEntry(AutomationTrack* track) override;

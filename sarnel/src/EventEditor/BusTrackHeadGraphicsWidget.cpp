@@ -85,7 +85,7 @@ TrackHeadDialControl::TrackHeadDialControl(
 }
 
 BusTrackHeadGraphicsWidget::BusTrackHeadGraphicsWidget(AudioTrack* track, QGraphicsItem* parent)
-    : TrackHeadGraphicsWidget(track, parent)
+    : AudioTrackHeadGraphicsWidget(track, parent)
 {
     mControlsColumn = new QGraphicsWidget(this);
     mControlsColumn->setLayout(containerLayout(Qt::Vertical));
@@ -205,7 +205,7 @@ void BusTrackHeadGraphicsWidget::showContainer(QGraphicsWidget* container, bool 
 
 void BusTrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
-    TrackHeadGraphicsWidget::updateTrackHeight(height);
+    AudioTrackHeadGraphicsWidget::updateTrackHeight(height);
     if (!mControlsColumn)
         return;
     showContainer(mControlsColumn, height > 98);

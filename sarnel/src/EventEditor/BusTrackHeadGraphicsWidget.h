@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Deck/DialControl.h"
-#include "EventEditor/TrackHeadsGraphicsView.h"
+#include "EventEditor/AudioTrackHeadGraphicsWidget.h"
 
 class AudioTrack;
 class DialGraphicsWidget;
@@ -26,7 +26,7 @@ private:
 // The head of an event's, a snapshot's or a profiler's audio track: the name block, the mixer
 // controls of the strip behind the track (tall from 99 pixels up, a compact row below) and
 // the level meter.
-class BusTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
+class BusTrackHeadGraphicsWidget : public AudioTrackHeadGraphicsWidget
 {
     Q_OBJECT
 public:

@@ -357,14 +357,18 @@ void ModuleGraphicsWidget::updateEditorSelectionModel(ManagedObjectSelectionMode
 
 void ModuleGraphicsWidget::setParentItemToTrackWidgetFor()
 {
+    // Each lane stands in its row, and the rows in the container of one axis.
+    const auto containerOf = [](QGraphicsItem* lane) {
+        QGraphicsItem* row = lane ? lane->parentItem() : nullptr;
+        return row ? row->parentItem() : nullptr;
+    };
     QGraphicsItem* lane = parentItem();
-    QGraphicsItem* container = lane ? lane->parentItem() : nullptr;
+    QGraphicsItem* container = containerOf(lane);
     if (!scene() || !mModule)
         return;
     for (QGraphicsItem* item : scene()->items(Qt::DescendingOrder)) {
         auto* row = qobject_cast<AudioTrackGraphicsWidget*>(item->toGraphicsObject());
-        if (row && row != lane && row->audioTrack() == mModule->audioTrack()
-            && row->parentItem() == container) {
+        if (row && row != lane && row->audioTrack() == mModule->audioTrack() && containerOf(row) == container) {
             setParentItem(row);
             return;
         }

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int MarkerRowHeight = 30;
+constexpr int MarkerTrackRowHeight = 30;
 
 int styleInt(const char* key, int fallback)
 {
@@ -161,7 +161,7 @@ void MarkerTracksResizeHandle::mouseMoveEvent(QMouseEvent* mouse)
 {
     Event* shown = ControlContext::event();
     if (mDragging && shown) {
-        const int rows = (mouse->pos().y() - rect().bottom() + 5) / MarkerRowHeight + shown->uiMaxMarkerTracksVisible();
+        const int rows = (mouse->pos().y() - rect().bottom() + 5) / MarkerTrackRowHeight + shown->uiMaxMarkerTracksVisible();
         const int limit = std::max(1, int(shown->markerTracks().size()));
         shown->setUiMaxMarkerTracksVisible(qBound(1, rows, limit));
     }
@@ -425,9 +425,9 @@ void MultiTrackEditor::updateMarkerTrackViewHeight()
         mMarkerStack->setMaximumHeight(3);
         return;
     }
-    const int fit = std::max(2, int(std::floor(height() * 0.75 / MarkerRowHeight)));
+    const int fit = std::max(2, int(std::floor(height() * 0.75 / MarkerTrackRowHeight)));
     const int shown = std::min({ int(mEvent->markerTracks().size()), mEvent->uiMaxMarkerTracksVisible(), fit });
-    mMarkerStack->setMaximumHeight(std::max(0, shown) * MarkerRowHeight);
+    mMarkerStack->setMaximumHeight(std::max(0, shown) * MarkerTrackRowHeight);
 }
 
 void MultiTrackEditor::updateTabNameForParameterSender(const QString& name)

@@ -13,6 +13,7 @@
 #include "Commands/ProjectOf.h"
 #include "Commands/TrackCommands.h"
 #include "Commands/TrackHeightCommands.h"
+#include "EventEditor/AudioAutomationTrackHeadPairGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/BulkEquivalents.h"
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
@@ -92,22 +93,15 @@ TrackHeadGraphicsWidget::TrackHeadGraphicsWidget(Track* track, QGraphicsItem* pa
         connect(track, &Track::uiTrackHeightChanged, this, &TrackHeadGraphicsWidget::updateTrackHeight);
         updateTrackHeight(track->uiTrackHeight());
     }
-    if (AudioTrack* audio = qobject_cast<AudioTrack*>(track)) {
-        connect(audio, &AudioTrack::colorChanged, this, [this] { update(); });
-        connect(audio, &AudioTrack::nameChanged, this, [this] { update(); });
-    }
 }
 
 TrackHeadsGraphicsWidget* TrackHeadGraphicsWidget::column() const
 {
-    QGraphicsItem* above = parentItem();
-    return above ? qobject_cast<TrackHeadsGraphicsWidget*>(above->toGraphicsObject()) : nullptr;
-}
-
-QColor TrackHeadGraphicsWidget::backgroundColor() const
-{
-    const QString key = QStringLiteral("EventEditor.MultiTrack.TrackHead.Background");
-    return styleColor(mHighlighted ? key + QStringLiteral(".Highlighted") : key);
+    for (QGraphicsWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* heads = qobject_cast<TrackHeadsGraphicsWidget*>(above))
+            return heads;
+    }
+    return nullptr;
 }
 
 QColor TrackHeadGraphicsWidget::trackColor(const QString& name)
@@ -171,6 +165,37 @@ void TrackHeadGraphicsWidget::setHighlighted(bool highlighted)
     update();
 }
 
+void TrackHeadGraphicsWidget::setRoundTopLeftCorner(bool round)
+{
+    if (round == mRoundTopLeftCorner)
+        return;
+    mRoundTopLeftCorner = round;
+    update();
+}
+
+void TrackHeadGraphicsWidget::setRoundBottomLeftCorner(bool round)
+{
+    if (round == mRoundBottomLeftCorner)
+        return;
+    mRoundBottomLeftCorner = round;
+    update();
+}
+
+QPainterPath TrackHeadGraphicsWidget::shape() const
+{
+    constexpr qreal Radius = 4;
+    const QRectF whole = rect().adjusted(0, 0, -1, 0);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(whole, Radius, Radius);
+    path.addRect(QRectF(QPointF(whole.right() - Radius, whole.top()), whole.bottomRight()));
+    if (!mRoundTopLeftCorner)
+        path.addRect(QRectF(whole.topLeft(), QSizeF(Radius, Radius)));
+    if (!mRoundBottomLeftCorner)
+        path.addRect(QRectF(whole.left(), whole.bottom() - Radius, Radius, Radius));
+    return path;
+}
+
 void TrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
     setPreferredHeight(height);
@@ -228,7 +253,7 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
     Q_UNUSED(widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setClipRect(rect());
+    painter->setClipPath(shape());
     painter->setPen(Qt::NoPen);
     painter->fillRect(rect(), backgroundColor());
     painter->fillRect(QRectF(0, 0, ColourStripWidth, size().height()), trackColor());
@@ -387,9 +412,46 @@ void TrackHeadsGraphicsWidget::setRangeAnchor(Track* track)
     mRangeAnchor = track;
 }
 
+AudioAutomationTrackHeadPairGraphicsWidget* TrackHeadsGraphicsWidget::headPairForTrack(AudioTrack* track) const
+{
+    for (AudioAutomationTrackHeadPairGraphicsWidget* pair : mPairs) {
+        if (pair->audioTrack() == track)
+            return pair;
+    }
+    return nullptr;
+}
+
+QList<TrackHeadGraphicsWidget*> TrackHeadsGraphicsWidget::heads() const
+{
+    QList<TrackHeadGraphicsWidget*> found;
+    for (AudioAutomationTrackHeadPairGraphicsWidget* pair : mPairs)
+        found.append(pair->trackHead());
+    return found;
+}
+
+namespace {
+
+// The heads as they show, top to bottom: each audio head, then its automation heads while
+// they are shown.
+QList<TrackHeadGraphicsWidget*> shownHeads(const QList<AudioAutomationTrackHeadPairGraphicsWidget*>& pairs)
+{
+    QList<TrackHeadGraphicsWidget*> found;
+    for (AudioAutomationTrackHeadPairGraphicsWidget* pair : pairs) {
+        found.append(pair->trackHead());
+        AutomationTrackHeadContainerGraphicsWidget* automation = pair->automationHeadContainer();
+        if (!automation->isVisibleTo(pair))
+            continue;
+        for (int index = 0; index < automation->headCount(); ++index)
+            found.append(automation->headAt(index));
+    }
+    return found;
+}
+
+} // namespace
+
 TrackHeadGraphicsWidget* TrackHeadsGraphicsWidget::head(Track* track) const
 {
-    for (TrackHeadGraphicsWidget* each : mHeads) {
+    for (TrackHeadGraphicsWidget* each : shownHeads(mPairs)) {
         if (each->track() == track)
             return each;
     }
@@ -398,12 +460,13 @@ TrackHeadGraphicsWidget* TrackHeadsGraphicsWidget::head(Track* track) const
 
 QList<ManagedObject*> TrackHeadsGraphicsWidget::tracksBetweenAnchorAnd(Track* track) const
 {
+    const QList<TrackHeadGraphicsWidget*> shown = shownHeads(mPairs);
     int from = -1;
     int to = -1;
-    for (int index = 0; index < mHeads.size(); ++index) {
-        if (mRangeAnchor && mHeads.at(index)->track() == mRangeAnchor.data())
+    for (int index = 0; index < shown.size(); ++index) {
+        if (mRangeAnchor && shown.at(index)->track() == mRangeAnchor.data())
             from = index;
-        if (mHeads.at(index)->track() == track)
+        if (shown.at(index)->track() == track)
             to = index;
     }
     if (to < 0)
@@ -412,43 +475,43 @@ QList<ManagedObject*> TrackHeadsGraphicsWidget::tracksBetweenAnchorAnd(Track* tr
         from = to;
     QList<ManagedObject*> tracks;
     for (int index = std::min(from, to); index <= std::max(from, to); ++index)
-        tracks.append(mHeads.at(index)->track());
+        tracks.append(shown.at(index)->track());
     return tracks;
 }
 
 void TrackHeadsGraphicsWidget::rebuildHeads()
 {
-    // Heads of tracks still shown are kept and put in the model's order; others go.
+    // Rows of tracks still shown are kept and put in the model's order; others go.
     auto* rows = static_cast<QGraphicsLinearLayout*>(layout());
     while (rows->count() > 0)
         rows->removeAt(0);
     const QList<AudioTrack*> tracks = TrackHeadsGraphicsView::shownAudioTracks(mEvent.get());
-    QList<TrackHeadGraphicsWidget*> kept;
-    for (TrackHeadGraphicsWidget* each : qAsConst(mHeads)) {
-        if (tracks.contains(qobject_cast<AudioTrack*>(each->track())))
+    QList<AudioAutomationTrackHeadPairGraphicsWidget*> kept;
+    for (AudioAutomationTrackHeadPairGraphicsWidget* each : qAsConst(mPairs)) {
+        if (tracks.contains(each->audioTrack()))
             kept.append(each);
         else
             delete each;
     }
-    mHeads.clear();
+    mPairs.clear();
     for (AudioTrack* track : tracks) {
-        TrackHeadGraphicsWidget* head = nullptr;
-        for (TrackHeadGraphicsWidget* old : qAsConst(kept)) {
-            if (old->track() == track)
-                head = old;
+        AudioAutomationTrackHeadPairGraphicsWidget* pair = nullptr;
+        for (AudioAutomationTrackHeadPairGraphicsWidget* old : qAsConst(kept)) {
+            if (old->audioTrack() == track)
+                pair = old;
         }
-        if (!head) {
+        if (!pair) {
+            AudioTrackHeadGraphicsWidget* head = nullptr;
             if (auto* profiled = qobject_cast<ProfilerTrack*>(track))
-                head = new ProfilerTrackHeadGraphicsWidget(profiled, this);
+                head = new ProfilerTrackHeadGraphicsWidget(profiled);
             else
-                head = new BusTrackHeadGraphicsWidget(track, this);
-            addChild(head);
+                head = new BusTrackHeadGraphicsWidget(track);
+            pair = new AudioAutomationTrackHeadPairGraphicsWidget(head, this);
+            addChild(pair);
         }
-        rows->addItem(head);
-        mHeads.append(head);
-        rows->addItem(AutomationTrackHeadContainerGraphicsWidget::forAudioTrack(this, track));
+        rows->addItem(pair);
+        mPairs.append(pair);
     }
-    AutomationTrackHeadContainerGraphicsWidget::removeStale(this, tracks);
     rows->activate();
     resize(size().width(), effectiveSizeHint(Qt::PreferredSize).height());
     updateHighlights();
@@ -459,8 +522,8 @@ void TrackHeadsGraphicsWidget::updateHighlights()
     // Only the current object's track, never every selected one (those get the outline).
     ManagedObjectSelectionModel* model = editorSelectionModel();
     AudioTrack* current = model ? TrackHeadsGraphicsView::audioTrackOf(model->current()) : nullptr;
-    for (TrackHeadGraphicsWidget* each : qAsConst(mHeads))
-        each->setHighlighted(current && each->track() == current);
+    for (AudioAutomationTrackHeadPairGraphicsWidget* each : qAsConst(mPairs))
+        each->setHighlighted(current && each->audioTrack() == current);
 }
 
 namespace {
@@ -494,7 +557,7 @@ TrackHeadsGraphicsWidget::DropTarget TrackHeadsGraphicsWidget::dropTargetAt(
         if (owningEvent(object) != mEvent.get())
             return {};
     }
-    for (TrackHeadGraphicsWidget* head : qAsConst(mHeads)) {
+    for (TrackHeadGraphicsWidget* head : heads()) {
         if (!head->track() || head->track()->metaObject() != kind)
             continue;
         const QRectF bounds = head->sceneBoundingRect();

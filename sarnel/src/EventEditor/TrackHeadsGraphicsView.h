@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AudioAutomationTrackHeadPairGraphicsWidget;
 class AudioTrack;
 class ManagedObject;
 class ManagedObjectSelectionModel;
@@ -43,8 +44,10 @@ public:
     TrackHeadGraphicsWidget(Track* track, QGraphicsItem* parent = nullptr);
 
     Track* track() const { return mTrack; }
+    // The column the head stands in: the first heads column among the items above it.
     TrackHeadsGraphicsWidget* column() const;
-    virtual QColor backgroundColor() const;
+    // The head's fill for its highlighted state.
+    virtual QColor backgroundColor() const = 0;
     QColor trackColor() const;
     // The colour strip's colour of a track colour name; invalid outside the table.
     static QColor trackColor(const QString& name);
@@ -60,12 +63,20 @@ public:
 
     bool isHighlighted() const { return mHighlighted; }
     void setHighlighted(bool highlighted);
+    // The left corners of the outline, squared where a head joins the heads above or below it
+    // into one block.
+    bool roundTopLeftCorner() const { return mRoundTopLeftCorner; }
+    bool roundBottomLeftCorner() const { return mRoundBottomLeftCorner; }
+    void setRoundTopLeftCorner(bool round);
+    void setRoundBottomLeftCorner(bool round);
     void selectOnlyThis();
     void toggleThis();
     void selectRangeToThis();
     // The mime data a drag of this head carries: its track under the heads' drag format.
     QMimeData* createDragMimeData() const;
 
+    // The outline: rounded left corners where the flags ask for them, square right corners.
+    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 public slots:
@@ -85,6 +96,8 @@ private:
     Retained<Track> mTrack;
     QGraphicsWidget* mLabelArea = nullptr;
     bool mHighlighted = false;
+    bool mRoundTopLeftCorner = true;
+    bool mRoundBottomLeftCorner = true;
     int mPressMode = 0;
     int mPressModifier = 0;
     double mPressY = 0.0;
@@ -99,7 +112,10 @@ public:
     explicit TrackHeadsGraphicsWidget(QGraphicsItem* parent = nullptr);
 
     void setEvent(Event* event);
-    QList<TrackHeadGraphicsWidget*> heads() const { return mHeads; }
+    QList<AudioAutomationTrackHeadPairGraphicsWidget*> headPairs() const { return mPairs; }
+    AudioAutomationTrackHeadPairGraphicsWidget* headPairForTrack(AudioTrack* track) const;
+    // The audio tracks' heads, in the rows' order.
+    QList<TrackHeadGraphicsWidget*> heads() const;
     TrackHeadGraphicsWidget* head(Track* track) const;
     Track* rangeAnchor() const;
     void setRangeAnchor(Track* track);
@@ -131,7 +147,7 @@ private:
 
     TrackHeadsDropIndicator* mDropIndicator = nullptr;
     Retained<Event> mEvent;
-    QList<TrackHeadGraphicsWidget*> mHeads;
+    QList<AudioAutomationTrackHeadPairGraphicsWidget*> mPairs;
     // Guarded, so that a freed track never matches a new one at the same address.
     QPointer<Track> mRangeAnchor;
 };

@@ -143,17 +143,17 @@ void MeteringSettingsWidget::writeOrdering(int ordering)
 
 void MeteringSettingsWidget::setStandardOrdering()
 {
-    writeOrdering(MeteringSettings::Standard);
+    writeOrdering(MeteringSettings::StandardOrdering);
 }
 
 void MeteringSettingsWidget::setSeparateLFEOrdering()
 {
-    writeOrdering(MeteringSettings::SeparateLFE);
+    writeOrdering(MeteringSettings::SeparateLFEOrdering);
 }
 
 void MeteringSettingsWidget::setPositionalOrdering()
 {
-    writeOrdering(MeteringSettings::Positional);
+    writeOrdering(MeteringSettings::PositionalOrdering);
 }
 
 void MeteringSettingsWidget::setChannelOrdering(MeteringSettings::MeterChannelOrdering ordering)

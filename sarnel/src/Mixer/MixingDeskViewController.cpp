@@ -36,6 +36,8 @@
 #include "WorkspaceWindowEvent.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -523,6 +525,28 @@ QSet<MixerStripGraphicsWidget*> MixingDeskViewController::stripsForContextMenuAt
     return {};
 }
 
+MixingDeskContextMenu::MixingDeskContextMenu(QWidget* viewport, bool leftButtonDown, QWidget* parent)
+    : QMenu(parent)
+    , mViewport(viewport)
+    , mForwardRelease(leftButtonDown)
+{
+}
+
+void MixingDeskContextMenu::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!mForwardRelease || event->button() != Qt::LeftButton) {
+        QMenu::mouseReleaseEvent(event);
+        return;
+    }
+    mForwardRelease = false;
+    if (mViewport) {
+        QMouseEvent release(QEvent::MouseButtonRelease, mViewport->mapFromGlobal(event->globalPos()), event->globalPos(),
+            event->button(), event->buttons(), event->modifiers());
+        QApplication::sendEvent(mViewport, &release);
+    }
+    event->accept();
+}
+
 void MixingDeskViewController::contextMenuEvent(QContextMenuEvent* event)
 {
     event->ignore();
@@ -561,7 +585,8 @@ QMenu* MixingDeskViewController::createContextMenu(const QSet<MixerStripGraphics
     mContextStrips = strips;
     if (strips.isEmpty())
         return nullptr;
-    auto* menu = new QMenu(this);
+    auto* menu = new MixingDeskContextMenu(
+        mView ? mView->viewport() : nullptr, QGuiApplication::mouseButtons().testFlag(Qt::LeftButton), this);
     const QList<ManagedObject*> objects = contextObjects();
     Event* event = mContext ? mContext->event() : nullptr;
     if (event && !qobject_cast<Snapshot*>(event)) {

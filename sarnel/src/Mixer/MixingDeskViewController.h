@@ -3,6 +3,7 @@
 #include "Controls/ControlContext.h"
 #include "ManagedObjectPtr.h"
 
+#include <QMenu>
 #include <QPointF>
 #include <QPointer>
 #include <QSet>
@@ -22,13 +23,32 @@ class MixerReturn;
 class MixerStripGraphicsWidget;
 class MixerVCAsGraphicsWidget;
 class QGraphicsScene;
-class QMenu;
 class QTimer;
 struct MixerStripShapeHints;
 
 // The source-control submenu of a mixer's project for the objects, or for `anchor` alone when
 // there are none; null unless source control is ready for the anchor's project.
 QMenu* createMixerSourceControlMenu(ManagedObject* anchor, QList<ManagedObject*> objects, QWidget* parent);
+
+// The desk's context menu. Built while the left button is down (a press on the desk that opened
+// it), it hands the first left-button release to the desk's viewport, so that the press ends
+// where it started, and then behaves as any menu.
+class MixingDeskContextMenu : public QMenu
+{
+    Q_OBJECT
+public:
+    MixingDeskContextMenu(QWidget* viewport, bool leftButtonDown, QWidget* parent = nullptr);
+
+    QWidget* viewport() const { return mViewport; }
+    bool forwardsNextRelease() const { return mForwardRelease; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<QWidget> mViewport;
+    bool mForwardRelease;
+};
 
 // The mixing desk of an editor context's mixer: the bus hierarchy and the VCA row as strips in one
 // scene, the strips its context's filter lets through, the scene selection kept in step with the

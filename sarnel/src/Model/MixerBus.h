@@ -66,6 +66,8 @@ public:
     QString path() const { return mPath; }
     QString fullPath() const { return mPath + name(); }
     virtual QString searchPath() const { return fullPath(); }
+    // The search path as last cached, which the browsers search; kept up to date with the path.
+    QString cachedSearchPath() const { return mSearchPath; }
     QString objectPath() const { return QStringLiteral("bus:/") + fullPath(); }
     // The bus and the groups it routes through below the master.
     QSet<MixerStrip*> signalPath() const override;

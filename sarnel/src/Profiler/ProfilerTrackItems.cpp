@@ -5,6 +5,7 @@
 #include "Entity.h"
 #include "EventEditor/TrackMeter.h"
 #include "EditorSettings.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Framework/SelectionTint.h"
 #include "Model/Mixer.h"
 #include "Model/MixerInput.h"
@@ -110,97 +111,122 @@ QColor ProfilerGraphGraphicsWidget::backgroundColor() const
 
 // Graph heads.
 
-namespace {
-
-// The value ruler of a graph head: a line down its left edge with the range's ends labelled.
-class ProfilerGraphValueRuler : public QGraphicsWidget
-{
-public:
-    explicit ProfilerGraphValueRuler(ProfilerGraphHeadGraphicsWidget* head)
-        : QGraphicsWidget(head)
-        , mHead(head)
-    {
-        setMinimumWidth(48);
-        setMaximumWidth(48);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        const QString top = mHead->maxLabel();
-        const QString bottom = mHead->minLabel();
-        if (top.isEmpty() && bottom.isEmpty())
-            return;
-        const QRectF area = rect();
-        painter->save();
-        QFont small = painter->font();
-        small.setPixelSize(9);
-        painter->setFont(small);
-        painter->setPen(QColor(153, 153, 153));
-        painter->drawLine(QPointF(area.left() + 0.5, area.top() + 2), QPointF(area.left() + 0.5, area.bottom() - 2));
-        painter->drawLine(QPointF(area.left(), area.top() + 2.5), QPointF(area.left() + 4, area.top() + 2.5));
-        painter->drawLine(QPointF(area.left(), area.bottom() - 2.5), QPointF(area.left() + 4, area.bottom() - 2.5));
-        const QRectF labels = area.adjusted(6, 0, 0, 0);
-        painter->drawText(labels, Qt::AlignRight | Qt::AlignTop, top);
-        if (area.height() >= 24)
-            painter->drawText(labels, Qt::AlignRight | Qt::AlignBottom, bottom);
-        painter->restore();
-    }
-
-private:
-    ProfilerGraphHeadGraphicsWidget* mHead;
-};
-
-} // namespace
-
-ProfilerGraphHeadGraphicsWidget::ProfilerGraphHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent)
+ProfilerGraphTrackHeadGraphicsWidget::ProfilerGraphTrackHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent)
     : TrackHeadGraphicsWidget(graph, parent)
+    , mOwnerLabel(new SimpleLabelGraphicsItem(this))
+    , mPropertyLabel(new SimpleLabelGraphicsItem(this))
     , mMetrics(ProfilerGraphMetrics::createForGraph(graph))
 {
-    QGraphicsLinearLayout* row = createLabelRow();
-    mRuler = new ProfilerGraphValueRuler(this);
-    row->addItem(mRuler);
     if (mMetrics) {
-        connect(mMetrics.get(), &ProfilerGraphMetrics::valueRangeChanged, mRuler, [this] { mRuler->update(); });
+        connect(mMetrics.get(), &ProfilerGraphMetrics::valueRangeChanged, this, &ProfilerGraphTrackHeadGraphicsWidget::redrawRuler);
         if (ProfilerSessionData* data = mMetrics->sessionData())
             // Queued: the profiler tells of new data before it has stored it, possibly from
             // the mixer thread.
-            connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphHeadGraphicsWidget::refreshRange,
+            connect(data, &ProfilerSessionData::uiDataAdded, this, &ProfilerGraphTrackHeadGraphicsWidget::refreshRange,
                 Qt::QueuedConnection);
+    }
+    addAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel);
+    if (graph) {
+        connect(graph, &AutomationTrack::nameChanged, this, &ProfilerGraphTrackHeadGraphicsWidget::updateTrackName);
+        updateTrackName(graph->name());
+        updateTrackHeight(graph->uiTrackHeight());
     }
     refreshRange();
 }
 
-ProfilerGraphHeadGraphicsWidget::~ProfilerGraphHeadGraphicsWidget() = default;
+ProfilerGraphTrackHeadGraphicsWidget::~ProfilerGraphTrackHeadGraphicsWidget() = default;
 
-ProfilerGraph* ProfilerGraphHeadGraphicsWidget::graph() const
+ProfilerGraph* ProfilerGraphTrackHeadGraphicsWidget::graph() const
 {
     return qobject_cast<ProfilerGraph*>(track());
 }
 
-QString ProfilerGraphHeadGraphicsWidget::labelText() const
+QColor ProfilerGraphTrackHeadGraphicsWidget::backgroundColor() const
 {
-    ProfilerGraph* shown = graph();
-    return shown ? shown->displayName() : QString();
+    const QString key = QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.Background");
+    return styleColor(isHighlighted() ? key + QStringLiteral(".Highlighted") : key);
 }
 
-void ProfilerGraphHeadGraphicsWidget::refreshRange()
+void ProfilerGraphTrackHeadGraphicsWidget::updateTrackName(const QString& name)
+{
+    setAutomationHeadName(mOwnerLabel, mPropertyLabel, name);
+    updateTrackHeight(int(preferredHeight()));
+}
+
+void ProfilerGraphTrackHeadGraphicsWidget::updateTrackHeight(int height)
+{
+    TrackHeadGraphicsWidget::updateTrackHeight(height);
+    fitAutomationHeadLabels(this, mOwnerLabel, mPropertyLabel, height);
+}
+
+void ProfilerGraphTrackHeadGraphicsWidget::redrawRuler()
+{
+    update();
+}
+
+void ProfilerGraphTrackHeadGraphicsWidget::refreshRange()
 {
     if (!mMetrics)
         return;
+    // The range, the value curve and the easing of the data now; the head keeps no series.
     const ProfilerGraphData data = mMetrics->graphData();
     mMinValue = data.minValue;
     mMaxValue = data.maxValue;
+    mValueCurve = data.valueCurve;
+    mEasing = data.easing;
 }
 
-QString ProfilerGraphHeadGraphicsWidget::maxLabel() const
+QString ProfilerGraphTrackHeadGraphicsWidget::maxLabel() const
 {
     return mMetrics && mMaxValue >= mMinValue ? mMetrics->valueLabel(float(mMaxValue), false) : QString();
 }
 
-QString ProfilerGraphHeadGraphicsWidget::minLabel() const
+QString ProfilerGraphTrackHeadGraphicsWidget::minLabel() const
 {
     return mMetrics && mMaxValue >= mMinValue ? mMetrics->valueLabel(float(mMinValue), false) : QString();
+}
+
+QRectF ProfilerGraphTrackHeadGraphicsWidget::band() const
+{
+    return QRectF(size().width() - 5, 3, 5, size().height() - 6);
+}
+
+QList<double> ProfilerGraphTrackHeadGraphicsWidget::bandLines() const
+{
+    const QRectF area = band();
+    QList<double> lines;
+    if (area.height() <= 0)
+        return lines;
+    if (mValueCurve && mValueCurve->isValid()) {
+        for (const auto& point : mValueCurve->pixelPoints(int(area.height())))
+            lines.append(point.first);
+        return lines;
+    }
+    for (const double p : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        lines.append(area.height() * mEasing.valueForProgress(p));
+    return lines;
+}
+
+void ProfilerGraphTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    TrackHeadGraphicsWidget::paint(painter, option, widget);
+    const QRectF area = band();
+    if (area.height() <= 0)
+        return;
+    painter->save();
+    painter->setPen(QColor(0, 0, 0, 100));
+    for (const double line : bandLines())
+        painter->drawLine(QPointF(area.left(), area.bottom() - line), QPointF(area.right(), area.bottom() - line));
+    if (mMetrics && mMaxValue >= mMinValue) {
+        painter->setPen(Qt::black);
+        QFont small = font();
+        small.setPixelSize(10);
+        painter->setFont(small);
+        const QRectF text(0, area.top(), area.left() - 5, area.height());
+        painter->drawText(text, Qt::AlignRight | Qt::AlignBottom, minLabel());
+        painter->drawText(text, Qt::AlignRight | Qt::AlignTop, maxLabel());
+    }
+    painter->restore();
 }
 
 // Recording markers.
@@ -231,61 +257,18 @@ QPainterPath ProfilerRecordingMarkerGraphicsWidget::shape() const
 // --- ProfilerTrackHeadGraphicsWidget
 
 ProfilerTrackHeadGraphicsWidget::ProfilerTrackHeadGraphicsWidget(ProfilerTrack* track, QGraphicsItem* parent)
-    : TrackHeadGraphicsWidget(track, parent)
+    : AudioTrackHeadGraphicsWidget(track, parent)
 {
     QGraphicsLinearLayout* layout = createLabelRow();
     mMeterWidget = createTrackMeterWidget(track);
     mMeterWidget->setParentItem(this);
     layout->addItem(mMeterWidget);
-    // The name follows the strip and, for an event's input, the event's name and folder.
-    MixerStrip* strip = track ? track->mixerStrip() : nullptr;
-    if (strip)
-        connect(strip, &MixerStrip::nameChanged, this, [this] { update(); });
-    if (auto* bus = qobject_cast<MixerBus*>(strip))
-        connect(bus, &MixerBus::pathChanged, this, [this] { update(); });
-    if (auto* input = qobject_cast<MixerInput*>(strip)) {
-        if (auto* event = qobject_cast<WorkspaceItem*>(input->eventObject())) {
-            connect(event, &WorkspaceItem::nameChanged, this, [this] { update(); });
-            connect(event, &WorkspaceItem::pathChanged, this, [this] { update(); });
-        }
-    }
     updateTrackHeight(track ? track->uiTrackHeight() : 28);
-}
-
-QString ProfilerTrackHeadGraphicsWidget::labelText() const
-{
-    auto* track = qobject_cast<ProfilerTrack*>(this->track());
-    MixerStrip* strip = track ? track->mixerStrip() : nullptr;
-    if (auto* input = qobject_cast<MixerInput*>(strip)) {
-        if (auto* event = qobject_cast<WorkspaceItem*>(input->eventObject()))
-            return itemPathWithName(event);
-    }
-    if (auto* bus = qobject_cast<MixerBus*>(strip))
-        return busPathText(bus);
-    return TrackHeadGraphicsWidget::labelText();
-}
-
-QString ProfilerTrackHeadGraphicsWidget::kindText() const
-{
-    auto* track = qobject_cast<ProfilerTrack*>(this->track());
-    MixerStrip* strip = track ? track->mixerStrip() : nullptr;
-    const QString entity = strip && strip->entity() ? strip->entity()->name() : QString();
-    if (qobject_cast<MixerReturn*>(strip))
-        return QStringLiteral("Return");
-    if (qobject_cast<MixerInput*>(strip))
-        return QStringLiteral("Event");
-    if (qobject_cast<MixerVCA*>(strip))
-        return QStringLiteral("VCA");
-    if (entity == QLatin1String("MixerMaster"))
-        return QStringLiteral("Master");
-    if (entity == QLatin1String("MixerGroup"))
-        return QStringLiteral("Group");
-    return QString();
 }
 
 void ProfilerTrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
-    TrackHeadGraphicsWidget::updateTrackHeight(height);
+    AudioTrackHeadGraphicsWidget::updateTrackHeight(height);
     if (QGraphicsLayout* rows = layout())
         rows->invalidate();
 }

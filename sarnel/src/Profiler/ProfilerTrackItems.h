@@ -1,13 +1,19 @@
 #pragma once
 
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AudioTrackHeadGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 
+#include "CurveStrategy.h"
+
+#include <QEasingCurve>
+
 #include <memory>
 
 class ProfilerGraph;
+class SimpleLabelGraphicsItem;
 class ProfilerGraphMetrics;
 class ProfilerGraphPainter;
 class ProfilerTrack;
@@ -37,18 +43,13 @@ private:
 
 // The head of a profiler track: the name block, naming the recorded strip by its place in the
 // project, and the track's level meter.
-class ProfilerTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
+class ProfilerTrackHeadGraphicsWidget : public AudioTrackHeadGraphicsWidget
 {
     Q_OBJECT
 public:
     ProfilerTrackHeadGraphicsWidget(ProfilerTrack* track, QGraphicsItem* parent = nullptr);
 
     QGraphicsWidget* meterWidget() const { return mMeterWidget; }
-    // An event's input: the event's folder path and name; a bus: its groups and name; else the
-    // track's name.
-    QString labelText() const override;
-    // The kind of project strip the track follows: "Return", "Event", "VCA", "Master", "Group".
-    QString kindText() const override;
 
 public slots:
     void updateTrackHeight(int height) override;
@@ -72,31 +73,48 @@ private:
     ProfilerGraphPainter* mGraphPainter = nullptr;
 };
 
-// The head of a graph lane: the graph's name and a value ruler labelled with the ends of the
-// graph's current value range, redrawn as the range changes while data arrives.
-class ProfilerGraphHeadGraphicsWidget : public TrackHeadGraphicsWidget
+// The head of a graph lane: the graph's name in an automation head's two lines, and a value
+// band at its right edge with the graph's grid lines, labelled with the ends of the graph's
+// current value range and redrawn as the range changes while data arrives.
+class ProfilerGraphTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
 {
     Q_OBJECT
 public:
-    ProfilerGraphHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent = nullptr);
-    ~ProfilerGraphHeadGraphicsWidget() override;
+    ProfilerGraphTrackHeadGraphicsWidget(ProfilerGraph* graph, QGraphicsItem* parent = nullptr);
+    ~ProfilerGraphTrackHeadGraphicsWidget() override;
 
     ProfilerGraph* graph() const;
-    // The graph's name ("CPU", "Levels", a parameter's name).
-    QString labelText() const override;
-    QGraphicsWidget* valueRuler() const { return mRuler; }
+    SimpleLabelGraphicsItem* ownerLabel() const { return mOwnerLabel; }
+    SimpleLabelGraphicsItem* propertyLabel() const { return mPropertyLabel; }
+    // An automation head's colours.
+    QColor backgroundColor() const override;
+    // The labels show the name; the painted name block stays empty.
+    QString labelText() const override { return QString(); }
     // The labels of the range's top and bottom; empty while the graph has no range.
     QString maxLabel() const;
     QString minLabel() const;
+    // Where the band's grid lines are drawn, bottom up, as heights within the band.
+    QList<double> bandLines() const;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+public slots:
+    void updateTrackName(const QString& name);
+    void redrawRuler();
+    void updateTrackHeight(int height) override;
 
 private slots:
     void refreshRange();
 
 private:
+    QRectF band() const;
+
+    SimpleLabelGraphicsItem* mOwnerLabel;
+    SimpleLabelGraphicsItem* mPropertyLabel;
     std::unique_ptr<ProfilerGraphMetrics> mMetrics;
-    QGraphicsWidget* mRuler;
     double mMinValue = 0.0;
     double mMaxValue = -1.0;
+    CurveStrategyPointer mValueCurve;
+    QEasingCurve mEasing;
 };
 
 // A recording's start on the marker track: a notched flag that cannot be selected or moved.

@@ -25,28 +25,28 @@ TEST_F(MeteringSettingsTest, OffsetsFollowTheChannelOrdering)
         int width;
     };
     const Case cases[] = {
-        { 2, M::Standard, { 0 }, w },
-        { 2, M::Positional, { 0 }, w },
-        { 3, M::SeparateLFE, { 0, w }, 2 * w },
+        { 2, M::StandardOrdering, { 0 }, w },
+        { 2, M::PositionalOrdering, { 0 }, w },
+        { 3, M::SeparateLFEOrdering, { 0, w }, 2 * w },
         { 3, 7, { 0, w }, 2 * w }, // mono and stereo take any ordering
-        { 4, M::Standard, { 0, w, 2 * w + g, 3 * w + g }, 4 * w + g },
-        { 4, M::SeparateLFE, { 0, w, 2 * w + g, 3 * w + g }, 4 * w + g },
-        { 4, M::Positional, { w + g, 2 * w + g, 0, 3 * w + 2 * g }, 4 * w + 2 * g },
-        { 5, M::Standard, { 0, w, 2 * w + g, 3 * w + 2 * g, 4 * w + 2 * g }, 5 * w + 2 * g },
-        { 5, M::SeparateLFE, { 0, w, 2 * w + g, 3 * w + 2 * g, 4 * w + 2 * g }, 5 * w + 2 * g },
-        { 5, M::Positional, { w + g, 3 * w + g, 2 * w + g, 0, 4 * w + 2 * g }, 5 * w + 2 * g },
-        { 6, M::Standard, { 0, w, 2 * w + g, 3 * w + 2 * g, 4 * w + 3 * g, 5 * w + 3 * g }, 6 * w + 3 * g },
-        { 6, M::SeparateLFE, { 0, w, 2 * w + g, 5 * w + 2 * g + l, 3 * w + 2 * g, 4 * w + 2 * g },
+        { 4, M::StandardOrdering, { 0, w, 2 * w + g, 3 * w + g }, 4 * w + g },
+        { 4, M::SeparateLFEOrdering, { 0, w, 2 * w + g, 3 * w + g }, 4 * w + g },
+        { 4, M::PositionalOrdering, { w + g, 2 * w + g, 0, 3 * w + 2 * g }, 4 * w + 2 * g },
+        { 5, M::StandardOrdering, { 0, w, 2 * w + g, 3 * w + 2 * g, 4 * w + 2 * g }, 5 * w + 2 * g },
+        { 5, M::SeparateLFEOrdering, { 0, w, 2 * w + g, 3 * w + 2 * g, 4 * w + 2 * g }, 5 * w + 2 * g },
+        { 5, M::PositionalOrdering, { w + g, 3 * w + g, 2 * w + g, 0, 4 * w + 2 * g }, 5 * w + 2 * g },
+        { 6, M::StandardOrdering, { 0, w, 2 * w + g, 3 * w + 2 * g, 4 * w + 3 * g, 5 * w + 3 * g }, 6 * w + 3 * g },
+        { 6, M::SeparateLFEOrdering, { 0, w, 2 * w + g, 5 * w + 2 * g + l, 3 * w + 2 * g, 4 * w + 2 * g },
             6 * w + 2 * g + l },
-        { 6, M::Positional, { w + g, 3 * w + g, 2 * w + g, 5 * w + 2 * g + l, 0, 4 * w + 2 * g },
+        { 6, M::PositionalOrdering, { w + g, 3 * w + g, 2 * w + g, 5 * w + 2 * g + l, 0, 4 * w + 2 * g },
             6 * w + 2 * g + l },
-        { 7, M::Standard,
+        { 7, M::StandardOrdering,
             { 0, w, 2 * w + g, 3 * w + 2 * g, 4 * w + 3 * g, 5 * w + 3 * g, 6 * w + 4 * g, 7 * w + 4 * g },
             8 * w + 4 * g },
-        { 7, M::SeparateLFE,
+        { 7, M::SeparateLFEOrdering,
             { 0, w, 2 * w + g, 7 * w + 3 * g + l, 3 * w + 2 * g, 4 * w + 2 * g, 5 * w + 3 * g, 6 * w + 3 * g },
             8 * w + 3 * g + l },
-        { 7, M::Positional,
+        { 7, M::PositionalOrdering,
             { 2 * w + g, 4 * w + g, 3 * w + g, 7 * w + 2 * g + l, w, 5 * w + 2 * g, 0, 6 * w + 2 * g },
             8 * w + 2 * g + l },
     };
@@ -59,7 +59,7 @@ TEST_F(MeteringSettingsTest, OffsetsFollowTheChannelOrdering)
     }
 
     // The worked figures for 5.1 and 7.1.
-    metering->setMeterChannelOrdering(M::SeparateLFE);
+    metering->setMeterChannelOrdering(M::SeparateLFEOrdering);
     int width = 0;
     EXPECT_EQ(metering->meterChannelOffsets(6, 15, 2, 6, &width), (QList<int> { 0, 15, 32, 85, 49, 64 }));
     EXPECT_EQ(width, 100);
@@ -84,15 +84,15 @@ TEST_F(MeteringSettingsTest, UnknownModesAndOrderingsGiveNoBars)
 
 TEST_F(MeteringSettingsTest, TheOrderingDefaultsToPositionalAndSignalsItsChanges)
 {
-    EXPECT_EQ(metering->meterChannelOrdering(), int(MeteringSettings::Positional));
+    EXPECT_EQ(metering->meterChannelOrdering(), int(MeteringSettings::PositionalOrdering));
     qRegisterMetaType<MeteringSettings::MeterChannelOrdering>();
     QSignalSpy changes(metering, &MeteringSettings::meterChannelOrderingChanged);
-    metering->setMeterChannelOrdering(MeteringSettings::Standard);
-    metering->setMeterChannelOrdering(MeteringSettings::SeparateLFE);
+    metering->setMeterChannelOrdering(MeteringSettings::StandardOrdering);
+    metering->setMeterChannelOrdering(MeteringSettings::SeparateLFEOrdering);
     ASSERT_EQ(changes.count(), 2);
-    EXPECT_EQ(changes.at(0).at(0).value<MeteringSettings::MeterChannelOrdering>(), MeteringSettings::Standard);
-    EXPECT_EQ(changes.at(1).at(0).value<MeteringSettings::MeterChannelOrdering>(), MeteringSettings::SeparateLFE);
-    EXPECT_EQ(MeteringSettings::orderingText(MeteringSettings::SeparateLFE),
+    EXPECT_EQ(changes.at(0).at(0).value<MeteringSettings::MeterChannelOrdering>(), MeteringSettings::StandardOrdering);
+    EXPECT_EQ(changes.at(1).at(0).value<MeteringSettings::MeterChannelOrdering>(), MeteringSettings::SeparateLFEOrdering);
+    EXPECT_EQ(MeteringSettings::orderingText(MeteringSettings::SeparateLFEOrdering),
         QStringLiteral("Separate LFE (L, R, C, LS, RS, LSR, RSR, LFE)"));
     EXPECT_TRUE(MeteringSettings::orderingText(3).isEmpty());
 }

@@ -2,7 +2,9 @@
 // renames, replacements with their sends, skips, cancels, cycles), its menu and sorting; the
 // VCA tree with assignments by drop, reordering and sorting; and the view that holds both.
 #include "AppStyleProperties.h"
+#include "AudioBin/ModelHelpers.h"
 #include "Browser/BrowserWidget.h"
+#include "Browser/SearchBox.h"
 #include "SourceControl/SourceControlWidgets.h"
 #include "Browser/BusesBrowserController.h"
 #include "Browser/VCABrowserController.h"
@@ -24,7 +26,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -170,6 +174,32 @@ TEST_F(BusesBrowserTest, GroupsThenReturnsThenInputsAndRowsFollowTheModel)
     EXPECT_TRUE(rowNames(model, controller->findIndex(sfx)).isEmpty());
     edit([&] { drums->setName(QStringLiteral("Percussion")); });
     EXPECT_EQ(rowNames(model, controller->findIndex(music)), QStringList({ "Percussion", "Bass" }));
+}
+
+TEST_F(BusesBrowserTest, ASearchTypedIntoTheRoutingPaneMatchesBusesByTheirPathThroughTheGroups)
+{
+    browser->resize(300, 400);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    QTreeView* view = controller->view();
+    const auto hidden = [&](ManagedObject* object) {
+        const QModelIndex index = controller->findIndex(object);
+        EXPECT_TRUE(index.isValid());
+        return view->isRowHidden(index.row(), index.parent());
+    };
+    EXPECT_EQ(controller->findIndex(drums).data(SearchTextRole).toString(), QStringLiteral("Music/Drums"));
+    EXPECT_EQ(controller->findIndex(reverb).data(SearchTextRole).toString(), QStringLiteral("Reverb"));
+    browser->searchBox()->setFocus();
+    QTest::keyClicks(browser->searchBox()->lineEdit(), QStringLiteral("music/dr"));
+    EXPECT_FALSE(hidden(drums)) << "found by its group's name and its own";
+    EXPECT_FALSE(hidden(music)) << "its group shows with it";
+    EXPECT_TRUE(hidden(bass));
+    EXPECT_TRUE(hidden(sfx));
+    EXPECT_TRUE(hidden(reverb));
+
+    // A bus moved into another group is found under its new path.
+    edit([&] { sfx->insertInput(sfx->insertLimit(drums), drums); });
+    EXPECT_EQ(controller->findIndex(drums).data(SearchTextRole).toString(), QStringLiteral("Sfx/Drums"));
 }
 
 TEST_F(BusesBrowserTest, DropsRerouteReorderAndNeverMakeACycle)

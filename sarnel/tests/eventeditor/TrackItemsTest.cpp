@@ -335,7 +335,7 @@ TEST_F(TrackItemsTest, ChangeModuleTracksMovesTheSelectionByTheSameNumberOfTrack
     ModuleGraphicsWidget* item = itemOf(one);
     selection()->setSelection({ one, three });
     const QList<AudioTrackGraphicsWidget*> rows = audioView()->audioContainer()->trackWidgets();
-    const double down = rows.at(1)->pos().y() - rows.at(0)->pos().y();
+    const double down = rows.at(1)->scenePos().y() - rows.at(0)->scenePos().y();
     // A press on the body keeps the multiple selection; the move reaches the next lane.
     const QPoint from = viewportPoint(item, QPointF(50, 20));
     QWidget* port = audioView()->viewport();

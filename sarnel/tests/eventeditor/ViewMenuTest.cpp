@@ -189,6 +189,20 @@ TEST_F(ViewMenuTest, AnInstrumentsMenuRunsTheSelectionsCommandsAndRestacksTheIte
     EXPECT_TRUE(group(0)->modules().isEmpty());
 }
 
+TEST_F(ViewMenuTest, AStackingCommandRunsOnlyWhileItHasItemsLeft)
+{
+    EXPECT_FALSE(BringToFrontCommand(static_cast<ModuleGraphicsWidget*>(nullptr)).canExecute()) << "no item, no items";
+    SingleSound* sound = instrument(group(0), 0.5, 1.0);
+    openEditor();
+    SendToBackCommand back(itemOf(sound));
+    ASSERT_EQ(back.items().size(), 1);
+    EXPECT_TRUE(back.canExecute());
+    edit([&] { sound->deleteObject(); });
+    EXPECT_EQ(itemOf(sound), nullptr);
+    EXPECT_TRUE(back.items().isEmpty()) << "the item went with its instrument";
+    EXPECT_FALSE(back.canExecute());
+}
+
 TEST_F(ViewMenuTest, WindowRequestsReachTheViewsCommands)
 {
     SingleSound* sound = instrument(group(0), 0.5, 1.0);

@@ -34,6 +34,9 @@
 #include "SourceControl/SourceControlMenu.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QClipboard>
 #include <QDir>
 #include <QMenu>
@@ -621,6 +624,63 @@ TEST_F(MixerDeskTest, TheDeskIsShotWithThreeEQAndSendRows)
     EXPECT_EQ(desk->allStripWidgets().size(), 6);
     const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixing_desk.png"));
     ASSERT_TRUE(desk->grab().save(path));
+}
+
+namespace {
+
+// Counts the left-button releases that reach a widget.
+class ReleaseCounter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            ++releases;
+        return false;
+    }
+    int releases = 0;
+};
+
+} // namespace
+
+TEST_F(MixerDeskTest, AContextMenuBuiltDuringALeftPressHandsItsFirstReleaseToTheDesk)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    openDesk();
+    click(strip(g1)->header());
+    QWidget* port = desk->view()->viewport();
+    ReleaseCounter counter;
+    port->installEventFilter(&counter);
+
+    // Built without a press, the menu keeps its releases.
+    std::unique_ptr<QMenu> menu(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g1)->header()))));
+    auto* deskMenu = dynamic_cast<MixingDeskContextMenu*>(menu.get());
+    ASSERT_NE(deskMenu, nullptr);
+    EXPECT_EQ(deskMenu->viewport(), port);
+    EXPECT_FALSE(deskMenu->forwardsNextRelease());
+    QTest::mouseRelease(menu.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(counter.releases, 0);
+
+    // A left press on the desk through the window system, and the menu built while it is held.
+    QWindow* window = port->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = port->mapTo(port->window(), viewPoint(strip(g1)->header()));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QGuiApplication::mouseButtons().testFlag(Qt::LeftButton));
+    counter.releases = 0;
+    menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g1)->header()))));
+    deskMenu = dynamic_cast<MixingDeskContextMenu*>(menu.get());
+    ASSERT_NE(deskMenu, nullptr);
+    EXPECT_TRUE(deskMenu->forwardsNextRelease());
+    const int steps = undoCount();
+    QTest::mouseRelease(menu.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(counter.releases, 1) << "the press ends on the desk";
+    EXPECT_FALSE(deskMenu->forwardsNextRelease());
+    EXPECT_EQ(undoCount(), steps) << "the release ran no entry";
+    QTest::mouseRelease(menu.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(counter.releases, 1) << "later releases are the menu's own";
+    port->removeEventFilter(&counter);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
 TEST_F(MixerDeskTest, TheContextMenuNeedsAStripAndAnEventsOwnMixerOffersOnlySetColor)

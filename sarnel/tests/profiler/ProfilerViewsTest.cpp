@@ -1048,19 +1048,23 @@ TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingW
     QHash<ProfilerGraph*, ProfilerGraphGraphicsWidget*> lanes;
     for (ProfilerGraphGraphicsWidget* lane : sceneItemsOf<ProfilerGraphGraphicsWidget>(view))
         lanes.insert(lane->graph(), lane);
-    QHash<ProfilerGraph*, ProfilerGraphHeadGraphicsWidget*> heads;
-    for (ProfilerGraphHeadGraphicsWidget* head : sceneItemsOf<ProfilerGraphHeadGraphicsWidget>(view))
+    QHash<ProfilerGraph*, ProfilerGraphTrackHeadGraphicsWidget*> heads;
+    for (ProfilerGraphTrackHeadGraphicsWidget* head : sceneItemsOf<ProfilerGraphTrackHeadGraphicsWidget>(view))
         heads.insert(head->graph(), head);
     for (AutomationMultiCurveWidget* curve : sceneItemsOf<AutomationMultiCurveWidget>(view))
         EXPECT_EQ(qobject_cast<ProfilerGraph*>(curve->automationTrack()), nullptr) << "no curve lane for a graph";
     for (ProfilerGraph* graph : graphs) {
         ASSERT_TRUE(lanes.contains(graph)) << graph->displayName().toStdString();
         ASSERT_TRUE(heads.contains(graph)) << graph->displayName().toStdString();
-        EXPECT_EQ(heads.value(graph)->labelText(), graph->displayName());
-        // The name is drawn: light text pixels in the head's name block.
-        ProfilerGraphHeadGraphicsWidget* head = heads.value(graph);
+        ProfilerGraphTrackHeadGraphicsWidget* head = heads.value(graph);
+        EXPECT_EQ(head->propertyLabel()->text(), graph->displayName()) << "a type's name has no owner part";
+        EXPECT_TRUE(head->ownerLabel()->text().isEmpty());
+        // The name is drawn: light text pixels in the head's property line, on an automation
+        // head's background.
         const QImage drawn = renderedOver(head, Qt::black);
-        const QRect block = head->labelRect().toAlignedRect().intersected(drawn.rect());
+        EXPECT_EQ(drawn.pixelColor(int(head->size().width() / 2), int(head->size().height()) - 2),
+            styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.Background")));
+        const QRect block = head->propertyLabel()->mapRectToItem(head, head->propertyLabel()->rect()).toAlignedRect().intersected(drawn.rect());
         int light = 0;
         for (int y = block.top(); y <= block.bottom(); ++y) {
             for (int x = block.left(); x <= block.right(); ++x)
@@ -1081,10 +1085,22 @@ TEST_F(ProfilerWindowTest, TheMasterTracksGraphsAreLanesPaintedFromTheRecordingW
     ASSERT_NE(cpuLane->graphPainter(), nullptr);
     ASSERT_GT(cpuLane->size().height(), 10.0);
     EXPECT_GT(shareUnlike(cpuLane, cpuLane->backgroundColor()), 0.02);
-    ProfilerGraphHeadGraphicsWidget* cpuHead = heads.value(cpu);
+    ProfilerGraphTrackHeadGraphicsWidget* cpuHead = heads.value(cpu);
     const QString top = cpuHead->maxLabel();
     EXPECT_FALSE(top.isEmpty());
     EXPECT_FALSE(cpuHead->minLabel().isEmpty());
+    // The band at the head's right edge: five lines along the graph's easing, bottom to top.
+    const QList<double> lines = cpuHead->bandLines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_DOUBLE_EQ(lines.first(), 0.0);
+    EXPECT_DOUBLE_EQ(lines.last(), cpuHead->size().height() - 6);
+    const QImage band = renderedOver(cpuHead, Qt::white);
+    const int bandX = int(cpuHead->size().width()) - 3;
+    const QColor fill = styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.Background"));
+    int dark = 0;
+    for (int y = 3; y < band.height() - 3; ++y)
+        dark += qGray(band.pixel(bandX, y)) < qGray(fill.rgb()) ? 1 : 0;
+    EXPECT_GE(dark, 4) << "the band's lines are drawn";
 
     // A new peak widens the range while recording; the head follows it.
     frame(kRate * 12, 95.0f, 3.0f);

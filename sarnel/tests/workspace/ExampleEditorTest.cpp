@@ -15,7 +15,14 @@
 #include "Deck/DialControl.h"
 #include "Editor/EditorViewsTabWidget.h"
 #include "Editor/EventsView.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
+#include "EventEditor/AudioAutomationTrackHeadPairGraphicsWidget.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "Editor/MixerView.h"
+#include "Transport/EditorTypeWidget.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotTrack.h"
+#include "Workspace/WorkspaceWindow.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
@@ -27,7 +34,7 @@
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Ruler.h"
 #include "Deck/EffectsDeckTab.h"
-#include "Panels/TimelineDeckWidget.h"
+#include "Panels/MarkerDeckWidget.h"
 #include "SourceControl/SourceControlWidgets.h"
 #include "Transport/TransportBarParameters.h"
 
@@ -286,9 +293,9 @@ TEST_F(ExampleEditorTest, ClickingTheLoopRegionShowsItsDeck)
     ASSERT_GT(shown.width(), 12);
     QTest::mouseClick(graphics->viewport(), Qt::LeftButton, {}, shown.center());
     DeckStackWidget* stack = view->deckStack();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<TimelineDeckWidget*>(stack->shownDeck()) != nullptr; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MarkerDeckWidget*>(stack->shownDeck()) != nullptr; }, 5000))
         << "the deck shows " << (stack->shownDeck() ? stack->shownDeck()->metaObject()->className() : "nothing");
-    auto* deck = qobject_cast<TimelineDeckWidget*>(stack->shownDeck());
+    auto* deck = qobject_cast<MarkerDeckWidget*>(stack->shownDeck());
     ASSERT_NE(deck, nullptr);
     EXPECT_TRUE(deck->isVisible());
     EXPECT_TRUE(qobject_cast<LoopRegion*>(deck->shownObject()));
@@ -320,6 +327,79 @@ TEST_F(ExampleEditorTest, AutomationLanesHaveHeadsWithTheirOwnerAndPropertyLabel
             EXPECT_TRUE(heads->grab().save(path)) << path.toStdString();
         }
     }
+}
+
+TEST_F(ExampleEditorTest, ASnapshotClickedInTheMixerShowsItsStripTracksThenItsMasterTrackInTheEventEditor)
+{
+    // Ctrl+2 brings up the mixer; its Snapshots page lists the example's snapshot.
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+    QList<WorkspaceWindow*> mixers;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(mixers = controller->windows(WorkspaceWindow::Mixer)).isEmpty(); }, 5000));
+    WorkspaceWindow* mixerWindow = mixers.first();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixerWindow));
+    mixerWindow->resize(1600, 900);
+    auto* mixerView = qobject_cast<MixerView*>(mixerWindow->centralWidget());
+    ASSERT_NE(mixerView, nullptr);
+    QTabWidget* pages = nullptr;
+    for (QWidget* above = mixerView->snapshotsPage()->parentWidget(); above && !pages; above = above->parentWidget())
+        pages = qobject_cast<QTabWidget*>(above);
+    ASSERT_NE(pages, nullptr);
+    clickRow(mixerView->snapshotsPage(), pages, QStringLiteral("Pause Menu"));
+    auto* snapshot = qobject_cast<Snapshot*>(mixerView->snapshotSelectionModel()->current());
+    ASSERT_NE(snapshot, nullptr);
+
+    // The transport bar's "Tracks" button shows it in the event editor.
+    QGraphicsItem* tracksButton = nullptr;
+    QGraphicsView* typeView = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (EditorTypeWidget* type : mixerWindow->findChildren<EditorTypeWidget*>()) {
+            if (!type->isVisible())
+                continue;
+            for (QGraphicsView* graphics : type->findChildren<QGraphicsView*>()) {
+                for (QGraphicsItem* item : graphics->items()) {
+                    if (item->toolTip() == QStringLiteral("Tracks") && item->isEnabled()) {
+                        tracksButton = item;
+                        typeView = graphics;
+                    }
+                }
+            }
+        }
+        return tracksButton != nullptr;
+    }, 5000));
+    QTest::mouseClick(typeView->viewport(), Qt::LeftButton, {},
+        typeView->mapFromScene(tracksButton->sceneBoundingRect().center()));
+
+    // Its lanes and heads: a track per scoped strip in the mixer's order, then its own master.
+    AudioAutomationPairGraphicsWidget* last = nullptr;
+    QList<AudioAutomationPairGraphicsWidget*> rows;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rows.clear();
+        for (AudioTrackGraphicsView* tracks : mixerWindow->findChildren<AudioTrackGraphicsView*>()) {
+            if (tracks->isVisible() && tracks->audioContainer() && tracks->audioContainer()->parameterEvent() == snapshot)
+                rows = tracks->audioContainer()->pairRows();
+        }
+        return !rows.isEmpty();
+    }, 5000)) << "no snapshot tracks in the event editor";
+    const QList<AudioTrack*> tracks = snapshot->audioTracks();
+    ASSERT_EQ(rows.size(), tracks.size());
+    ASSERT_GE(rows.size(), 2);
+    last = rows.last();
+    for (int i = 0; i + 1 < rows.size(); ++i) {
+        EXPECT_EQ(rows.at(i)->audioTrack(), tracks.at(i));
+        EXPECT_NE(qobject_cast<SnapshotTrackGraphicsWidget*>(rows.at(i)->trackWidget()), nullptr) << i;
+    }
+    EXPECT_NE(qobject_cast<SnapshotMasterTrackGraphicsWidget*>(last->trackWidget()), nullptr);
+    QList<AudioAutomationTrackHeadPairGraphicsWidget*> heads;
+    for (TrackHeadsGraphicsView* column : mixerWindow->findChildren<TrackHeadsGraphicsView*>()) {
+        if (column->isVisible())
+            heads = column->column()->headPairs();
+    }
+    ASSERT_EQ(heads.size(), rows.size());
+    EXPECT_EQ(heads.last()->audioTrack(), static_cast<AudioTrack*>(snapshot->snapshotMasterTrack()));
+    QCoreApplication::processEvents();
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("example_snapshot_event_editor.png"));
+    EXPECT_TRUE(mixerWindow->grab().save(path)) << path.toStdString();
 }
 
 TEST_F(ExampleEditorTest, ABankChosenAfterAnEventNamesTheEditorTabEditor)

@@ -1,4 +1,4 @@
-#include "Panels/TimelineDeckWidget.h"
+#include "Panels/MarkerDeckWidget.h"
 
 #include "Controls/GraphicsLinearLayout.h"
 #include "Deck/DeckPanelsLayout.h"
@@ -9,13 +9,13 @@
 #include "Model/TransitionMarker.h"
 #include "Panels/TransitionRegionDeckUnit.h"
 
-TimelineDeckWidget::~TimelineDeckWidget()
+MarkerDeckWidget::~MarkerDeckWidget()
 {
     // The units go first: their panels hold the marker.
     removeAllUnits();
 }
 
-QString TimelineDeckWidget::title() const
+QString MarkerDeckWidget::title() const
 {
     const ManagedObject* shown = mShown.data();
     if (qobject_cast<const TransitionRegion*>(shown))
@@ -27,12 +27,12 @@ QString TimelineDeckWidget::title() const
     return QString();
 }
 
-bool TimelineDeckWidget::canShowObject(QObject* object) const
+bool MarkerDeckWidget::canShowObject(QObject* object) const
 {
     return timelineDeckShowsObject(object);
 }
 
-void TimelineDeckWidget::setObject(QObject* object)
+void MarkerDeckWidget::setObject(QObject* object)
 {
     removeAllUnits();
     mShown = timelineDeckShowsObject(object) ? qobject_cast<ManagedObject*>(object) : nullptr;

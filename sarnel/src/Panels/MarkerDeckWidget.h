@@ -7,12 +7,12 @@ class ManagedObject;
 
 // The deck of the timeline's transition markers, transition regions and loop regions: their
 // trigger conditions and, for the transitions, their quantization.
-class TimelineDeckWidget : public DeckWidget
+class MarkerDeckWidget : public DeckWidget
 {
     Q_OBJECT
 public:
     using DeckWidget::DeckWidget;
-    ~TimelineDeckWidget() override;
+    ~MarkerDeckWidget() override;
 
     QString title() const override;
     bool canShowObject(QObject* object) const override;

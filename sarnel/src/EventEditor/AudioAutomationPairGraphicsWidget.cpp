@@ -1,0 +1,60 @@
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
+
+#include "Controls/FadingGraphicsItem.h"
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AutomationLanes.h"
+#include "Model/AudioTrack.h"
+#include "Model/MixerStrip.h"
+
+#include <QGraphicsLinearLayout>
+
+#include <limits>
+
+AudioAutomationPairGraphicsWidget::AudioAutomationPairGraphicsWidget(
+    AudioTrackGraphicsWidget* trackWidget, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+    , mTrackWidget(trackWidget)
+    , mFadingItem(new FadingGraphicsItem(this))
+{
+    // Over the lanes and everything on them.
+    mFadingItem->setZValue(std::numeric_limits<int>::max());
+    connect(this, &QGraphicsWidget::geometryChanged, this, &AudioAutomationPairGraphicsWidget::resizeFadingItem);
+    AudioTrack* track = audioTrack();
+    if (MixerStrip* strip = mixerStripOf(track)) {
+        connect(strip, &MixerStrip::fadedOutChanged, mFadingItem, &FadingGraphicsItem::setFadedOut);
+        if (strip->isFadedOut())
+            mFadingItem->setFadedOut(true);
+    }
+    auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
+    addChild(trackWidget);
+    trackWidget->setParentItem(this);
+    rows->addItem(trackWidget);
+    mAutomationContainer = new AutomationTrackContainerGraphicsWidget(track, trackWidget->parameter());
+    addChild(mAutomationContainer);
+    mAutomationContainer->setParentItem(this);
+    rows->addItem(mAutomationContainer);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+AudioTrack* AudioAutomationPairGraphicsWidget::audioTrack() const
+{
+    return mTrackWidget ? mTrackWidget->audioTrack() : nullptr;
+}
+
+void AudioAutomationPairGraphicsWidget::setHighlighted(bool highlighted)
+{
+    mTrackWidget->setHighlighted(highlighted);
+    mAutomationContainer->setHighlighted(highlighted);
+}
+
+void AudioAutomationPairGraphicsWidget::resizeFadingItem()
+{
+    mFadingItem->setRect(boundingRect());
+}
+
+void AudioAutomationPairGraphicsWidget::setAutomationTracksVisible(bool visible)
+{
+    mAutomationContainer->setVisible(visible);
+}

@@ -1,0 +1,82 @@
+#include "EventEditor/AudioAutomationTrackHeadPairGraphicsWidget.h"
+
+#include "Controls/FadingGraphicsItem.h"
+#include "EventEditor/AudioTrackHeadGraphicsWidget.h"
+#include "EventEditor/AutomationLanes.h"
+#include "Model/AudioTrack.h"
+#include "Model/MixerStrip.h"
+
+#include <QGraphicsLinearLayout>
+
+#include <limits>
+
+AudioAutomationTrackHeadPairGraphicsWidget::AudioAutomationTrackHeadPairGraphicsWidget(
+    AudioTrackHeadGraphicsWidget* head, QGraphicsItem* parent)
+    : QGraphicsWidget(parent)
+    , mTrackHead(head)
+    , mFadingItem(new FadingGraphicsItem(this))
+{
+    // Over the heads, just below the track rows' overlays.
+    mFadingItem->setZValue(std::numeric_limits<int>::max() - 1);
+    connect(this, &QGraphicsWidget::geometryChanged, this,
+        &AudioAutomationTrackHeadPairGraphicsWidget::resizeFadingItem);
+    AudioTrack* track = audioTrack();
+    if (MixerStrip* strip = mixerStripOf(track)) {
+        connect(strip, &MixerStrip::fadedOutChanged, mFadingItem, &FadingGraphicsItem::setFadedOut);
+        if (strip->isFadedOut())
+            mFadingItem->setFadedOut(true);
+    }
+    auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
+    addChild(head);
+    head->setParentItem(this);
+    rows->addItem(head);
+    mAutomationHeadContainer = new AutomationTrackHeadContainerGraphicsWidget(track);
+    addChild(mAutomationHeadContainer);
+    mAutomationHeadContainer->setParentItem(this);
+    rows->addItem(mAutomationHeadContainer);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (track) {
+        // After the container's own connections, so that the heads are in place.
+        connect(track, &AudioTrack::automationTrackInserted, this, &AudioAutomationTrackHeadPairGraphicsWidget::resetCorners);
+        connect(track, &AudioTrack::automationTrackRemoved, this, &AudioAutomationTrackHeadPairGraphicsWidget::resetCorners);
+        connect(track, &AudioTrack::automationTrackMoved, this, &AudioAutomationTrackHeadPairGraphicsWidget::resetCorners);
+    }
+    resetCorners();
+}
+
+AudioTrack* AudioAutomationTrackHeadPairGraphicsWidget::audioTrack() const
+{
+    return mTrackHead ? mTrackHead->audioTrack() : nullptr;
+}
+
+void AudioAutomationTrackHeadPairGraphicsWidget::setHighlighted(bool highlighted)
+{
+    mTrackHead->setHighlighted(highlighted);
+    mAutomationHeadContainer->setHighlighted(highlighted);
+}
+
+void AudioAutomationTrackHeadPairGraphicsWidget::setAutomationTracksVisible(bool visible)
+{
+    mAutomationHeadContainer->setVisible(visible);
+    resetCorners();
+}
+
+void AudioAutomationTrackHeadPairGraphicsWidget::resizeFadingItem()
+{
+    mFadingItem->setRect(boundingRect());
+}
+
+void AudioAutomationTrackHeadPairGraphicsWidget::resetCorners()
+{
+    // The track head and its shown automation heads read as one block rounded at its outer
+    // left corners.
+    const int count = mAutomationHeadContainer->headCount();
+    mTrackHead->setRoundBottomLeftCorner(!(count > 0 && mAutomationHeadContainer->isVisibleTo(this)));
+    for (int index = 0; index < count; ++index) {
+        TrackHeadGraphicsWidget* head = mAutomationHeadContainer->headAt(index);
+        head->setRoundTopLeftCorner(false);
+        head->setRoundBottomLeftCorner(index == count - 1);
+    }
+}

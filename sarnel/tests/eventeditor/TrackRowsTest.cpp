@@ -1,0 +1,292 @@
+// The rows of the track area and of the heads column: a snapshot's tracks with their own lanes
+// and heads, every row an audio track over its automation tracks, the head block's squared
+// corners where automation heads join it, the fading of rows whose strip is faded out, and Shift
+// range selection through shown automation heads.
+#include "EventEditorTestSupport.h"
+
+#include "Controls/FadingGraphicsItem.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
+#include "EventEditor/AudioAutomationTrackHeadPairGraphicsWidget.h"
+#include "EventEditor/AudioTrackHeadGraphicsWidget.h"
+#include "EventEditor/AutomationLanes.h"
+#include "EventEditor/BusTrackHeadGraphicsWidget.h"
+#include "Framework/SelectionTint.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/AutomationTrack.h"
+#include "Model/Mixer.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerGroup.h"
+#include "Model/MixerReturn.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotTrack.h"
+
+#include <QGraphicsScene>
+
+namespace {
+
+class TrackRowsTest : public EventEditorTest
+{
+protected:
+    TrackHeadsGraphicsWidget* column() const { return editor->trackHeadsView()->column(); }
+
+    AutomationTrack* automate(AudioTrack* on, const QString& property)
+    {
+        AutomationTrack* made = nullptr;
+        edit([&] {
+            ManagedObjectPtr object = createNewObject(event, QStringLiteral("AutomationTrack"), [&](ManagedObject* track) {
+                track->setPropertyValue("nameOfPropertyBeingAutomated", property);
+                track->addRelationshipDestination("audioTrack", on);
+                track->addRelationshipDestination("objectBeingAutomated", on->bus());
+            });
+            held.append(object);
+            made = qobject_cast<AutomationTrack*>(object.data());
+            made->setPropertyValue("uiTrackHeight", 65);
+        });
+        return made;
+    }
+
+    // A snapshot of the project mixer with a track for each of two new group buses, shown in
+    // the editor in place of the event.
+    Snapshot* openSnapshotOfTwoBuses()
+    {
+        MixerGroup* first = nullptr;
+        MixerGroup* second = nullptr;
+        edit([&] {
+            first = mixer()->createGroupBus(QStringLiteral("Ambience"));
+            second = mixer()->createGroupBus(QStringLiteral("Weapons"));
+        });
+        Snapshot* snapshot = newSnapshot(QStringLiteral("Quiet"));
+        if (!snapshot || !first || !second)
+            return nullptr;
+        edit([&] {
+            snapshot->addStrip(first, false);
+            snapshot->addStrip(second, false);
+        });
+        event = snapshot;
+        openEditor(QSize(900, 600));
+        return snapshot;
+    }
+
+    void clickOn(QGraphicsWidget* item, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        clickAt(item, item->rect().center(), modifiers);
+    }
+
+    void clickAt(QGraphicsItem* item, const QPointF& local, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, modifiers, heads->mapFromScene(item->mapToScene(local)));
+    }
+
+    // The heads view's pixel at a point of the item.
+    QColor headsPixel(QGraphicsItem* item, const QPointF& local) const
+    {
+        TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+        const QImage shot = heads->viewport()->grab().toImage();
+        return shot.pixelColor(heads->mapFromScene(item->mapToScene(local)));
+    }
+};
+
+TEST_F(TrackRowsTest, ASnapshotShowsItsStripTracksThenItsMasterTrackWithLanesThatTakeNoDrops)
+{
+    Snapshot* snapshot = openSnapshotOfTwoBuses();
+    ASSERT_NE(snapshot, nullptr);
+    const QList<AudioAutomationPairGraphicsWidget*> rows = audioView()->audioContainer()->pairRows();
+    ASSERT_EQ(rows.size(), 3);
+    const QList<AudioTrack*> tracks = snapshot->audioTracks();
+    ASSERT_EQ(tracks.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows.at(i)->audioTrack(), tracks.at(i));
+        EXPECT_NE(qobject_cast<SnapshotTrackGraphicsWidget*>(rows.at(i)->trackWidget()), nullptr) << i;
+    }
+    EXPECT_EQ(rows.at(2)->audioTrack(), snapshot->snapshotMasterTrack());
+    EXPECT_NE(qobject_cast<SnapshotMasterTrackGraphicsWidget*>(rows.at(2)->trackWidget()), nullptr);
+    for (AudioAutomationPairGraphicsWidget* row : rows) {
+        EXPECT_FALSE(row->trackWidget()->acceptDrops()) << "only group and master lanes take drops";
+        EXPECT_EQ(row->trackWidget()->backgroundColor(), styleColor("EventEditor.MultiTrack.MasterTrack.Background"));
+    }
+
+    // The heads stand beside their rows, each an audio head in the audio heads' colours.
+    const QList<AudioAutomationTrackHeadPairGraphicsWidget*> heads = column()->headPairs();
+    ASSERT_EQ(heads.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(heads.at(i)->audioTrack(), tracks.at(i));
+        EXPECT_DOUBLE_EQ(heads.at(i)->scenePos().y() - column()->scenePos().y(),
+            rows.at(i)->scenePos().y() - audioView()->audioContainer()->scenePos().y());
+    }
+    EXPECT_EQ(heads.at(0)->trackHead()->labelText(), QStringLiteral("Ambience"));
+    EXPECT_EQ(heads.at(2)->trackHead()->labelText(), QStringLiteral("Master")) << "the snapshot's own track";
+    AudioTrackHeadGraphicsWidget* head = heads.at(0)->trackHead();
+    const QColor fill = headsPixel(head, QPointF(head->size().width() / 2, head->size().height() - 2));
+    EXPECT_EQ(fill, styleColor("EventEditor.MultiTrack.TrackHead.Background"));
+
+    // A click on a strip's name block highlights its lane and its head alike.
+    clickAt(head, QPointF(14, 8));
+    EXPECT_EQ(selection()->current(), tracks.at(0));
+    EXPECT_TRUE(rows.at(0)->trackWidget()->isHighlighted());
+    EXPECT_TRUE(head->isHighlighted());
+    EXPECT_FALSE(rows.at(1)->trackWidget()->isHighlighted());
+}
+
+TEST_F(TrackRowsTest, ASnapshotTracksHeadNamesItsStripByItsGroupsAndTellsItsKind)
+{
+    MixerGroup* ambience = nullptr;
+    MixerGroup* birds = nullptr;
+    MixerReturn* reverb = nullptr;
+    edit([&] {
+        ambience = mixer()->createGroupBus(QStringLiteral("Ambience"));
+        birds = mixer()->createGroupBus(QStringLiteral("Birds"), ambience);
+        reverb = mixer()->createReturnBus(QStringLiteral("Reverb"));
+    });
+    Snapshot* snapshot = newSnapshot(QStringLiteral("Dawn"));
+    ASSERT_TRUE(snapshot && ambience && birds && reverb);
+    edit([&] {
+        snapshot->addStrip(birds, false);
+        snapshot->addStrip(reverb, false);
+    });
+    event = snapshot;
+    openEditor(QSize(900, 600));
+    const auto headOf = [&](MixerStrip* strip) -> AudioTrackHeadGraphicsWidget* {
+        for (AudioAutomationTrackHeadPairGraphicsWidget* pair : column()->headPairs()) {
+            auto* track = qobject_cast<SnapshotTrack*>(pair->audioTrack());
+            if (track && track->mixerStrip() == strip)
+                return pair->trackHead();
+        }
+        return nullptr;
+    };
+    AudioTrackHeadGraphicsWidget* birdsHead = headOf(birds);
+    AudioTrackHeadGraphicsWidget* reverbHead = headOf(reverb);
+    ASSERT_TRUE(birdsHead && reverbHead);
+    EXPECT_EQ(birdsHead->labelText(), QStringLiteral("Ambience/Birds"));
+    EXPECT_EQ(birdsHead->kindText(), QStringLiteral("Group"));
+    EXPECT_EQ(reverbHead->labelText(), QStringLiteral("Reverb"));
+    EXPECT_EQ(reverbHead->kindText(), QStringLiteral("Return"));
+    edit([&] { ambience->setName(QStringLiteral("Nature")); });
+    EXPECT_EQ(birdsHead->labelText(), QStringLiteral("Nature/Birds")) << "the path follows the group's name";
+}
+
+TEST_F(TrackRowsTest, AnEventsGroupAndMasterHeadsTellNoKind)
+{
+    openEditor();
+    TrackHeadGraphicsWidget* groupHead = column()->head(group(0));
+    TrackHeadGraphicsWidget* masterHead = column()->head(event->masterTrack());
+    ASSERT_TRUE(groupHead && masterHead);
+    EXPECT_EQ(groupHead->labelText(), group(0)->name());
+    EXPECT_TRUE(groupHead->kindText().isEmpty()) << "an event's group bus is not the project's";
+    EXPECT_EQ(masterHead->labelText(), QStringLiteral("Master"));
+    EXPECT_TRUE(masterHead->kindText().isEmpty());
+}
+
+TEST_F(TrackRowsTest, SoloingAStripFadesTheOtherStripsRowsAndHeadsAndUnsoloingClearsThem)
+{
+    Snapshot* snapshot = openSnapshotOfTwoBuses();
+    ASSERT_NE(snapshot, nullptr);
+    const QList<AudioAutomationPairGraphicsWidget*> rows = audioView()->audioContainer()->pairRows();
+    const QList<AudioAutomationTrackHeadPairGraphicsWidget*> heads = column()->headPairs();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(heads.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows.at(i)->fadingItem()->currentValue(), 0.0) << i;
+        EXPECT_EQ(rows.at(i)->fadingItem()->rect(), rows.at(i)->boundingRect()) << "covers the row";
+        EXPECT_GT(rows.at(i)->fadingItem()->zValue(), heads.at(i)->fadingItem()->zValue());
+    }
+    auto* head = qobject_cast<BusTrackHeadGraphicsWidget*>(heads.at(0)->trackHead());
+    ASSERT_NE(head, nullptr);
+    SimpleButtonGraphicsWidget* solo = head->button(QStringLiteral("solo"), true);
+    ASSERT_NE(solo, nullptr);
+    ASSERT_TRUE(solo->isVisible());
+    clickOn(solo);
+    ASSERT_TRUE(mixerStripOf(rows.at(0)->audioTrack())->isSoloed());
+    const auto faded = [](QGraphicsItem* overlay) { return static_cast<FadingGraphicsItem*>(overlay)->currentValue(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return faded(rows.at(1)->fadingItem()) == 1.0 && faded(heads.at(1)->fadingItem()) == 1.0;
+    })) << "the other strip's row and head fade out";
+    EXPECT_EQ(faded(rows.at(0)->fadingItem()), 0.0) << "the soloed strip stays clear";
+    EXPECT_EQ(faded(heads.at(0)->fadingItem()), 0.0);
+
+    clickOn(solo);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return faded(rows.at(1)->fadingItem()) == 0.0 && faded(heads.at(1)->fadingItem()) == 0.0;
+    })) << "unsoloing fades them back in";
+}
+
+TEST_F(TrackRowsTest, TheHeadBlockIsRoundedOnlyAtItsOuterLeftCornersAsAutomationHeadsComeAndGo)
+{
+    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
+    AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"));
+    edit([&] { event->addGroupTrack(QStringLiteral("Plain")); });
+    openEditor(QSize(900, 600));
+    AudioAutomationTrackHeadPairGraphicsWidget* pair = column()->headPairForTrack(group(0));
+    AudioAutomationTrackHeadPairGraphicsWidget* plain = column()->headPairForTrack(group(1));
+    ASSERT_TRUE(pair && plain);
+    AutomationTrackHeadContainerGraphicsWidget* automation = pair->automationHeadContainer();
+    ASSERT_EQ(automation->headCount(), 2);
+    TrackHeadGraphicsWidget* head = pair->trackHead();
+    EXPECT_FALSE(head->roundBottomLeftCorner());
+    EXPECT_TRUE(head->roundTopLeftCorner());
+    EXPECT_FALSE(automation->headAt(0)->roundTopLeftCorner());
+    EXPECT_FALSE(automation->headAt(0)->roundBottomLeftCorner());
+    EXPECT_FALSE(automation->headAt(1)->roundTopLeftCorner());
+    EXPECT_TRUE(automation->headAt(1)->roundBottomLeftCorner());
+    EXPECT_TRUE(plain->trackHead()->roundBottomLeftCorner()) << "no automation heads, the corner stays round";
+
+    // Drawn: the colour strip fills a squared corner up to its last pixel and leaves a rounded
+    // one empty.
+    const auto cornerFilled = [&](TrackHeadGraphicsWidget* shown, bool bottom) {
+        const double y = bottom ? shown->size().height() - 0.8 : 0.2;
+        return headsPixel(shown, QPointF(0.2, y)) == headsPixel(shown, QPointF(2.2, shown->size().height() / 2));
+    };
+    EXPECT_TRUE(cornerFilled(head, true));
+    EXPECT_FALSE(cornerFilled(head, false));
+    EXPECT_TRUE(cornerFilled(automation->headAt(0), false));
+    EXPECT_FALSE(cornerFilled(automation->headAt(1), true));
+    EXPECT_FALSE(cornerFilled(plain->trackHead(), true));
+
+    // The last automation head keeps the rounded corner as the list changes.
+    edit([&] { group(0)->setAutomationTracks({ pitch, volume }); });
+    EXPECT_EQ(automation->headAt(1)->track(), volume);
+    EXPECT_TRUE(automation->headAt(1)->roundBottomLeftCorner());
+    EXPECT_FALSE(automation->headAt(0)->roundBottomLeftCorner());
+    edit([&] { volume->deleteObject(); });
+    ASSERT_EQ(automation->headCount(), 1);
+    EXPECT_TRUE(automation->headAt(0)->roundBottomLeftCorner());
+    edit([&] { pitch->deleteObject(); });
+    EXPECT_TRUE(head->roundBottomLeftCorner()) << "the last automation head gone, the block is the head alone";
+
+    // Hidden automation heads round the head again.
+    AutomationTrack* again = automate(group(0), QStringLiteral("volume"));
+    ASSERT_EQ(automation->headCount(), 1);
+    EXPECT_EQ(automation->headAt(0)->track(), again);
+    EXPECT_FALSE(head->roundBottomLeftCorner());
+    pair->setAutomationTracksVisible(false);
+    EXPECT_TRUE(head->roundBottomLeftCorner());
+    pair->setAutomationTracksVisible(true);
+    EXPECT_FALSE(head->roundBottomLeftCorner());
+}
+
+TEST_F(TrackRowsTest, ShiftClickSelectsEveryShownHeadBetweenTheAnchorAndTheClickedOne)
+{
+    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
+    AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"));
+    edit([&] { event->addGroupTrack(QStringLiteral("Second")); });
+    openEditor(QSize(900, 700));
+    clickOn(column()->head(group(0)));
+    clickOn(column()->head(group(1)), Qt::ShiftModifier);
+    const QList<ManagedObject*> expected{ group(0), volume, pitch, group(1) };
+    EXPECT_EQ(selection()->selection(), expected) << "automation tracks of the track between included";
+    EXPECT_EQ(selection()->current(), group(1));
+
+    // The lanes of a row stand under its lane, one pixel apart, level with their heads.
+    AudioAutomationPairGraphicsWidget* row = audioView()->audioContainer()->pairForTrack(group(0));
+    ASSERT_NE(row, nullptr);
+    AutomationTrackContainerGraphicsWidget* lanes = row->automationContainer();
+    ASSERT_EQ(lanes->lanes().size(), 2);
+    EXPECT_DOUBLE_EQ(lanes->pos().y(), row->trackWidget()->size().height() + 1);
+    TrackHeadGraphicsWidget* pitchHead = column()->head(pitch);
+    ASSERT_NE(pitchHead, nullptr);
+    EXPECT_DOUBLE_EQ(lanes->widgetForAutomationTrack(pitch)->scenePos().y() - audioView()->audioContainer()->scenePos().y(),
+        pitchHead->scenePos().y() - column()->scenePos().y());
+}
+
+} // namespace
