@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -36,8 +37,18 @@ public:
     int received = 0;
 };
 
+// Any scroll area grabs the pan gesture, and from then on the application hands every event to
+// its gesture manager until the process ends. Every window of the tool holds scroll areas, so
+// both benchmarks start from that state: neither then depends on what ran before it.
+void routeEventsThroughTheGestureManager()
+{
+    QWidget grabber;
+    grabber.grabGesture(Qt::PanGesture);
+}
+
 void sendUnrelatedEvents(benchmark::State& state, int editorWindows)
 {
+    routeEventsThroughTheGestureManager();
     std::vector<std::unique_ptr<EditorView>> windows;
     for (int i = 0; i < editorWindows; ++i) {
         windows.push_back(std::make_unique<EditorView>(nullptr));
