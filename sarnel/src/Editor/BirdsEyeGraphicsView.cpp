@@ -136,6 +136,7 @@ void BirdsEyeGraphicsView::refreshItemLists()
     mCachedItems.clear();
     mDirectItems.clear();
     mItemListsStale = false;
+    mCachedItemsUnchecked = true;
     if (!scene())
         return;
     for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder)) {
@@ -152,13 +153,18 @@ void BirdsEyeGraphicsView::refreshItemLists()
 bool BirdsEyeGraphicsView::updateCache()
 {
     const QSize size = viewport()->size();
+    const unsigned marks = BirdsEyeCachedPainter::dirtyMarks();
     bool dirty = mCache.size() != size;
-    for (const CachedItem& item : qAsConst(mCachedItems)) {
-        if (item.object && item.painter->isBirdsEyeDirty()) {
-            dirty = true;
-            break;
+    if (!dirty && (mCachedItemsUnchecked || marks != mCheckedDirtyMarks)) {
+        for (const CachedItem& item : qAsConst(mCachedItems)) {
+            if (item.object && item.painter->isBirdsEyeDirty()) {
+                dirty = true;
+                break;
+            }
         }
     }
+    mCheckedDirtyMarks = marks;
+    mCachedItemsUnchecked = false;
     if (!dirty)
         return false;
     if (mCache.size() != size)

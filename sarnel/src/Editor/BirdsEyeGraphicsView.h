@@ -27,10 +27,19 @@ public:
     virtual ~BirdsEyeCachedPainter() = default;
     virtual void paintBirdsEyeCached(QPainter* painter) = 0;
     bool isBirdsEyeDirty() const { return mBirdsEyeDirty; }
-    void setBirdsEyeDirty(bool dirty) { mBirdsEyeDirty = dirty; }
+    void setBirdsEyeDirty(bool dirty)
+    {
+        if (dirty)
+            ++sDirtyMarks;
+        mBirdsEyeDirty = dirty;
+    }
+    // How often any cached painter was marked dirty: while it stays the same, an overview knows
+    // without asking its items that none of them was marked since it last looked.
+    static unsigned dirtyMarks() { return sDirtyMarks; }
 
 private:
     bool mBirdsEyeDirty = true;
+    inline static unsigned sDirtyMarks = 0;
 };
 Q_DECLARE_INTERFACE(BirdsEyeCachedPainter, "BirdsEyeCachedPainter")
 
@@ -92,6 +101,10 @@ private:
     QList<CachedItem> mCachedItems;
     QList<QPointer<QGraphicsObject>> mDirectItems;
     bool mItemListsStale = true;
+    // The dirty marks counted when the cached items were last asked, and whether the item
+    // lists were made again since (a new item starts dirty without being marked).
+    unsigned mCheckedDirtyMarks = 0;
+    bool mCachedItemsUnchecked = true;
     int mCacheBuilds = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -169,6 +170,32 @@ TEST_F(BirdsEyeTest, TheCacheIsRebuiltWhenAnItemIsDirtyOrTheStripIsResized)
     EXPECT_EQ(overview.cache().size(), QSize(300, 40));
     EXPECT_EQ(wider.pixelColor(140, 20), QColor(Qt::blue));
     EXPECT_EQ(wider.pixelColor(160, 20), QColor(Qt::black));
+}
+
+TEST_F(BirdsEyeTest, ACachedItemAddedToADrawnStripIsDrawnAlthoughNothingWasMarkedDirty)
+{
+    auto* first = new CachedMiniatureItem(QRectF(0, 0, 250, 100));
+    scene.addItem(first);
+    overview.setBirdsEyeScene(&scene);
+    picture(&overview);
+    ASSERT_EQ(first->paints, 1);
+
+    // A new item starts dirty without anyone setting its flag.
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+    auto* added = new CachedMiniatureItem(QRectF(0, 0, 250, 100));
+    added->setPos(500, 0);
+    scene.addItem(added);
+    ASSERT_TRUE(changed.wait(5000));
+    const QImage image = picture(&overview);
+    EXPECT_EQ(added->paints, 1);
+    EXPECT_EQ(image.pixelColor(125, 20), QColor(Qt::blue));
+    EXPECT_FALSE(added->isBirdsEyeDirty());
+
+    picture(&overview);
+    EXPECT_EQ(added->paints, 1) << "both clean: the cache is drawn as it is";
+    first->setBirdsEyeDirty(true);
+    picture(&overview);
+    EXPECT_EQ(added->paints, 2) << "one marked item rebuilds the whole cache";
 }
 
 TEST_F(BirdsEyeTest, TheMixerOverviewKeepsANarrowDeskAtItsWidthAgainstTheRightEdge)
