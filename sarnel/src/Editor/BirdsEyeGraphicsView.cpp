@@ -104,12 +104,45 @@ void BirdsEyeGraphicsView::paintEvent(QPaintEvent*)
     if (mItemListsStale)
         refreshItemLists();
     updateCache();
-    // The background and the cached items come in one picture; only its ends need blending.
-    painter.drawPixmap(kCornerColumns, 0, mFrame);
-    painter.drawPixmap(0, 0, mFrameEnds[0]);
-    painter.drawPixmap(viewport()->width() - mFrameEnds[1].width(), 0, mFrameEnds[1]);
+    if (!hasDirectItemsToPaint()) {
+        // Nothing is drawn between the cache and the navigator, so they come in one picture.
+        paintFrameWithNavigator(painter);
+        return;
+    }
+    // The background and the cached items come in one picture.
+    drawStrip(painter, mFrame);
     paintDirectItems(painter, whole);
     paintNavigator(painter);
+}
+
+BirdsEyeGraphicsView::Strip BirdsEyeGraphicsView::splitStrip(const QImage& whole)
+{
+    const int width = whole.width();
+    const int height = whole.height();
+    const int ends = std::min(kCornerColumns, width / 2);
+    Strip strip;
+    strip.ends[0] = QPixmap::fromImage(whole.copy(0, 0, ends, height));
+    strip.ends[1] = QPixmap::fromImage(whole.copy(width - ends, 0, ends, height));
+    // Between the corners every pixel is opaque, so the middle needs no alpha.
+    strip.middle = QPixmap::fromImage(
+        whole.copy(ends, 0, std::max(0, width - 2 * ends), height).convertToFormat(QImage::Format_RGB32));
+    return strip;
+}
+
+void BirdsEyeGraphicsView::drawStrip(QPainter& painter, const Strip& strip) const
+{
+    painter.drawPixmap(strip.ends[0].width(), 0, strip.middle);
+    painter.drawPixmap(0, 0, strip.ends[0]);
+    painter.drawPixmap(viewport()->width() - strip.ends[1].width(), 0, strip.ends[1]);
+}
+
+bool BirdsEyeGraphicsView::hasDirectItemsToPaint() const
+{
+    for (const QPointer<QGraphicsObject>& object : mDirectItems) {
+        if (object && object->isVisible() && !object->boundingRect().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void BirdsEyeGraphicsView::applyItemTransform(QPainter& painter, QGraphicsItem* item)
@@ -184,10 +217,10 @@ bool BirdsEyeGraphicsView::updateCache()
             cachePainter.restore();
         }
     }
-    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
+    mFrameImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    mFrameImage.fill(Qt::transparent);
     {
-        QPainter framePainter(&whole);
+        QPainter framePainter(&mFrameImage);
         framePainter.setRenderHint(QPainter::Antialiasing);
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
@@ -195,12 +228,7 @@ bool BirdsEyeGraphicsView::updateCache()
         framePainter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
         framePainter.drawPixmap(0, 0, mCache);
     }
-    const int ends = std::min(kCornerColumns, size.width() / 2);
-    mFrameEnds[0] = QPixmap::fromImage(whole.copy(0, 0, ends, size.height()));
-    mFrameEnds[1] = QPixmap::fromImage(whole.copy(size.width() - ends, 0, ends, size.height()));
-    // Between the corners every pixel is opaque, so the middle needs no alpha.
-    mFrame = QPixmap::fromImage(
-        whole.copy(ends, 0, std::max(0, size.width() - 2 * ends), size.height()).convertToFormat(QImage::Format_RGB32));
+    mFrame = splitStrip(mFrameImage);
     return true;
 }
 
@@ -230,13 +258,13 @@ void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QRectF& who
         painter.restore();
 }
 
-void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
+QRect BirdsEyeGraphicsView::placeNavigator()
 {
     const QRectF bounds = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
     const QRectF navigator = constrainRectInto(visibleArea().adjusted(-1, -1, 1, 1), bounds);
     const QRect placed = navigator.toAlignedRect();
     if (placed.isEmpty())
-        return;
+        return QRect();
     if (mNavigator.isNull() || mNavigatorSize != placed.size() || mNavigatorPixmapColor != mNavigatorColor) {
         // Drawn with a 1 px margin, since the pen reaches half its width outside the rectangle.
         mNavigator = QPixmap(placed.size() + QSize(2, 2));
@@ -247,8 +275,40 @@ void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
         mNavigatorSize = placed.size();
         mNavigatorPixmapColor = mNavigatorColor;
     }
+    return QRect(placed.topLeft() - QPoint(1, 1), mNavigator.size());
+}
+
+void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
+{
+    const QRect place = placeNavigator();
+    if (place.isEmpty())
+        return;
     painter.setClipping(false);
-    painter.drawPixmap(placed.topLeft() - QPoint(1, 1), mNavigator);
+    painter.drawPixmap(place.topLeft(), mNavigator);
+}
+
+void BirdsEyeGraphicsView::paintFrameWithNavigator(QPainter& painter)
+{
+    const QRect place = placeNavigator();
+    if (place.isEmpty()) {
+        drawStrip(painter, mFrame);
+        return;
+    }
+    if (mComposedCacheBuild != mCacheBuilds || mComposedNavigatorPlace != place
+        || mComposedNavigatorKey != mNavigator.cacheKey()) {
+        // The navigator is drawn unclipped, so over the corners it blends with what lies under
+        // the strip, as it does when drawn on the frame.
+        QImage composed = mFrameImage.copy();
+        {
+            QPainter composer(&composed);
+            composer.drawPixmap(place.topLeft(), mNavigator);
+        }
+        mFrameWithNavigator = splitStrip(composed);
+        mComposedCacheBuild = mCacheBuilds;
+        mComposedNavigatorPlace = place;
+        mComposedNavigatorKey = mNavigator.cacheKey();
+    }
+    drawStrip(painter, mFrameWithNavigator);
 }
 
 void BirdsEyeGraphicsView::drawNavigatorShape(QPainter& painter, const QRectF& rect) const

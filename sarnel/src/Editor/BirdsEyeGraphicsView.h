@@ -73,23 +73,44 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A picture of the whole strip in three pieces: the opaque middle, and the two end columns
+    // that hold the rounded corners and alone need blending.
+    struct Strip
+    {
+        QPixmap middle;
+        QPixmap ends[2];
+    };
+    static Strip splitStrip(const QImage& whole);
+    void drawStrip(QPainter& painter, const Strip& strip) const;
+
     void refreshItemLists();
     bool updateCache();
+    bool hasDirectItemsToPaint() const;
     void paintDirectItems(QPainter& painter, const QRectF& whole);
+    // Where the navigator goes in widget coordinates (its pixmap's place), with its pixmap
+    // drawn for the current size and colour; an empty rectangle when there is none to draw.
+    QRect placeNavigator();
     void paintNavigator(QPainter& painter);
+    void paintFrameWithNavigator(QPainter& painter);
     void drawNavigatorShape(QPainter& painter, const QRectF& rect) const;
     static void applyItemTransform(QPainter& painter, QGraphicsItem* item);
 
     QColor mNavigatorColor;
     QPixmap mCache;
-    // The black rounded background with the cache drawn on it, remade with the cache: the
-    // opaque middle, and the two end columns that hold the rounded corners.
-    QPixmap mFrame;
-    QPixmap mFrameEnds[2];
+    // The black rounded background with the cache drawn on it, remade with the cache, whole
+    // and in pieces.
+    QImage mFrameImage;
+    Strip mFrame;
     // The navigator drawn once for its size and colour.
     QPixmap mNavigator;
     QSize mNavigatorSize;
     QColor mNavigatorPixmapColor;
+    // The frame with the navigator drawn on it, for repaints that paint no item directly:
+    // remade when the frame is or the navigator moves or changes.
+    Strip mFrameWithNavigator;
+    QRect mComposedNavigatorPlace;
+    qint64 mComposedNavigatorKey = 0;
+    int mComposedCacheBuild = -1;
     QPointer<QGraphicsScene> mScene;
     // The scene's cached painters and the items this view paints directly, bottom first; made
     // again after the scene changes, so that a repaint of a still scene casts no item.

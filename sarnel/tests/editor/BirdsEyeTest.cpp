@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 // A scene item whose miniature is a solid rectangle over its bounds.
@@ -146,6 +148,57 @@ TEST_F(BirdsEyeTest, TheNavigatorIsGreyWithATranslucentFillAroundTheVisibleArea)
     EXPECT_NEAR(fill.red(), 0x80 * 0.25 * 0.7, 6);
     EXPECT_GT(fill.red(), 0);
     EXPECT_EQ(overview.navigatorColor(), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(BirdsEyeTest, TheNavigatorFollowsTheVisibleAreaOverAStillCache)
+{
+    auto* cached = new CachedMiniatureItem(QRectF(0, 0, 1000, 100));
+    scene.addItem(cached);
+    overview.setBirdsEyeScene(&scene);
+    const QColor blue = picture(&overview).pixelColor(30, 20);
+    overview.navigator = QRectF(20, 5, 40, 30);
+    const QColor covered = picture(&overview).pixelColor(40, 20);
+    EXPECT_NE(covered, blue);
+
+    // Scrolling repaints with nothing marked dirty: only the navigator moves.
+    for (const qreal left : { 120.0, 0.0, 170.0 }) {
+        overview.navigator = QRectF(left, 5, 40, 30);
+        const QImage image = picture(&overview);
+        EXPECT_EQ(image.pixelColor(int(left) + 20, 20), covered) << "navigator at " << left;
+        EXPECT_EQ(image.pixelColor(int(left) < 100 ? 100 : 60, 20), blue) << "navigator at " << left;
+    }
+    EXPECT_EQ(cached->paints, 1);
+}
+
+TEST_F(BirdsEyeTest, TheStripLooksTheSameWhetherOrNotAnItemIsPaintedDirectly)
+{
+    auto* cached = new CachedMiniatureItem(QRectF(0, 0, 400, 100));
+    cached->setPos(300, 0);
+    scene.addItem(cached);
+    overview.setBirdsEyeScene(&scene);
+    // Across the whole height, so that it reaches the rounded corners too.
+    overview.navigator = QRectF(0, -5, 70, 50);
+    const QImage withoutDirect = picture(&overview);
+
+    // An item drawn directly that leaves every pixel as it was.
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+    auto* direct = new MiniatureItem(QRectF(0, 0, 1000, 100), Qt::transparent);
+    scene.addItem(direct);
+    ASSERT_TRUE(changed.wait(5000));
+    const QImage withDirect = picture(&overview);
+    ASSERT_GE(direct->paints, 1);
+    ASSERT_EQ(withDirect.size(), withoutDirect.size());
+    int differing = 0;
+    for (int y = 0; y < withDirect.height(); ++y) {
+        for (int x = 0; x < withDirect.width(); ++x) {
+            const QColor a = withDirect.pixelColor(x, y);
+            const QColor b = withoutDirect.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1
+                || std::abs(a.blue() - b.blue()) > 1)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(BirdsEyeTest, TheCacheIsRebuiltWhenAnItemIsDirtyOrTheStripIsResized)
