@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -121,19 +122,17 @@ BirdsEyeGraphicsView::Strip BirdsEyeGraphicsView::splitStrip(const QImage& whole
     const int height = whole.height();
     const int ends = std::min(kCornerColumns, width / 2);
     Strip strip;
-    strip.ends[0] = QPixmap::fromImage(whole.copy(0, 0, ends, height));
-    strip.ends[1] = QPixmap::fromImage(whole.copy(width - ends, 0, ends, height));
+    strip.ends[0] = whole.copy(0, 0, ends, height);
+    strip.ends[1] = whole.copy(width - ends, 0, ends, height);
     // Between the corners every pixel is opaque, so the middle needs no alpha.
-    strip.middle = QPixmap::fromImage(
-        whole.copy(ends, 0, std::max(0, width - 2 * ends), height).convertToFormat(QImage::Format_RGB32));
+    strip.middle = whole.copy(ends, 0, std::max(0, width - 2 * ends), height).convertToFormat(QImage::Format_RGB32);
     return strip;
 }
 
 void BirdsEyeGraphicsView::drawStrip(QPainter& painter, const Strip& strip) const
 {
-    painter.drawPixmap(strip.ends[0].width(), 0, strip.middle);
-    painter.drawPixmap(0, 0, strip.ends[0]);
-    painter.drawPixmap(viewport()->width() - strip.ends[1].width(), 0, strip.ends[1]);
+    for (int index = 0; index < Strip::kPieces; ++index)
+        painter.drawImage(strip.pieceLeft(index), 0, strip.piece(index));
 }
 
 bool BirdsEyeGraphicsView::hasDirectItemsToPaint() const
@@ -217,10 +216,10 @@ bool BirdsEyeGraphicsView::updateCache()
             cachePainter.restore();
         }
     }
-    mFrameImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    mFrameImage.fill(Qt::transparent);
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
     {
-        QPainter framePainter(&mFrameImage);
+        QPainter framePainter(&whole);
         framePainter.setRenderHint(QPainter::Antialiasing);
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
@@ -228,7 +227,7 @@ bool BirdsEyeGraphicsView::updateCache()
         framePainter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
         framePainter.drawPixmap(0, 0, mCache);
     }
-    mFrame = splitStrip(mFrameImage);
+    mFrame = splitStrip(whole);
     return true;
 }
 
@@ -294,20 +293,36 @@ void BirdsEyeGraphicsView::paintFrameWithNavigator(QPainter& painter)
         drawStrip(painter, mFrame);
         return;
     }
-    if (mComposedCacheBuild != mCacheBuilds || mComposedNavigatorPlace != place
-        || mComposedNavigatorKey != mNavigator.cacheKey()) {
-        // The navigator is drawn unclipped, so over the corners it blends with what lies under
-        // the strip, as it does when drawn on the frame.
-        QImage composed = mFrameImage.copy();
-        {
-            QPainter composer(&composed);
-            composer.drawPixmap(place.topLeft(), mNavigator);
-        }
-        mFrameWithNavigator = splitStrip(composed);
-        mComposedCacheBuild = mCacheBuilds;
-        mComposedNavigatorPlace = place;
-        mComposedNavigatorKey = mNavigator.cacheKey();
+    if (mComposedCacheBuild != mCacheBuilds) {
+        mFrameWithNavigator = mFrame;
+        mComposedNavigatorPlace = QRect();
+    } else if (mComposedNavigatorPlace == place && mComposedNavigatorKey == mNavigator.cacheKey()) {
+        drawStrip(painter, mFrameWithNavigator);
+        return;
     }
+    // The frame comes back where the navigator was, and the navigator is drawn where it is now,
+    // unclipped: over the corners it blends with what lies under the strip, as it does when
+    // drawn on the frame.
+    for (int index = 0; index < Strip::kPieces; ++index) {
+        QImage& image = mFrameWithNavigator.piece(index);
+        const QImage& frame = mFrame.piece(index);
+        const int left = mFrame.pieceLeft(index);
+        const QRect restored = mComposedNavigatorPlace.translated(-left, 0) & image.rect();
+        const QRect drawn = place.translated(-left, 0) & image.rect();
+        if (!restored.isEmpty()) {
+            for (int y = restored.top(); y <= restored.bottom(); ++y) {
+                std::memcpy(image.scanLine(y) + restored.left() * 4, frame.constScanLine(y) + restored.left() * 4,
+                            size_t(restored.width()) * 4);
+            }
+        }
+        if (!drawn.isEmpty()) {
+            QPainter composer(&image);
+            composer.drawPixmap(place.topLeft() - QPoint(left, 0), mNavigator);
+        }
+    }
+    mComposedCacheBuild = mCacheBuilds;
+    mComposedNavigatorPlace = place;
+    mComposedNavigatorKey = mNavigator.cacheKey();
     drawStrip(painter, mFrameWithNavigator);
 }
 

@@ -77,8 +77,13 @@ private:
     // that hold the rounded corners and alone need blending.
     struct Strip
     {
-        QPixmap middle;
-        QPixmap ends[2];
+        QImage middle;
+        QImage ends[2];
+        // The pieces from left to right, and the left edge of each in widget coordinates.
+        static constexpr int kPieces = 3;
+        QImage& piece(int index) { return index == 1 ? middle : ends[index / 2]; }
+        const QImage& piece(int index) const { return index == 1 ? middle : ends[index / 2]; }
+        int pieceLeft(int index) const { return index == 0 ? 0 : index == 1 ? ends[0].width() : ends[0].width() + middle.width(); }
     };
     static Strip splitStrip(const QImage& whole);
     void drawStrip(QPainter& painter, const Strip& strip) const;
@@ -97,16 +102,14 @@ private:
 
     QColor mNavigatorColor;
     QPixmap mCache;
-    // The black rounded background with the cache drawn on it, remade with the cache, whole
-    // and in pieces.
-    QImage mFrameImage;
+    // The black rounded background with the cache drawn on it, remade with the cache.
     Strip mFrame;
     // The navigator drawn once for its size and colour.
     QPixmap mNavigator;
     QSize mNavigatorSize;
     QColor mNavigatorPixmapColor;
-    // The frame with the navigator drawn on it, for repaints that paint no item directly:
-    // remade when the frame is or the navigator moves or changes.
+    // The frame with the navigator drawn on it, for repaints that paint no item directly: made
+    // again with the frame; when the navigator moves or changes, only where it was and is now.
     Strip mFrameWithNavigator;
     QRect mComposedNavigatorPlace;
     qint64 mComposedNavigatorKey = 0;

@@ -161,11 +161,13 @@ TEST_F(BirdsEyeTest, TheNavigatorFollowsTheVisibleAreaOverAStillCache)
     EXPECT_NE(covered, blue);
 
     // Scrolling repaints with nothing marked dirty: only the navigator moves.
-    for (const qreal left : { 120.0, 0.0, 170.0 }) {
+    int previous = 20;
+    for (const int left : { 120, 0, 150, 60 }) {
         overview.navigator = QRectF(left, 5, 40, 30);
         const QImage image = picture(&overview);
-        EXPECT_EQ(image.pixelColor(int(left) + 20, 20), covered) << "navigator at " << left;
-        EXPECT_EQ(image.pixelColor(int(left) < 100 ? 100 : 60, 20), blue) << "navigator at " << left;
+        EXPECT_EQ(image.pixelColor(left + 20, 20), covered) << "navigator at " << left;
+        EXPECT_EQ(image.pixelColor(previous + 20, 20), blue) << "where it was before " << left;
+        previous = left;
     }
     EXPECT_EQ(cached->paints, 1);
 }
