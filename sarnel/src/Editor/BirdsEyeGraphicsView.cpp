@@ -125,7 +125,8 @@ BirdsEyeGraphicsView::Strip BirdsEyeGraphicsView::splitStrip(const QImage& whole
     strip.ends[0] = whole.copy(0, 0, ends, height);
     strip.ends[1] = whole.copy(width - ends, 0, ends, height);
     // Between the corners every pixel is opaque, so the middle needs no alpha.
-    strip.middle = whole.copy(ends, 0, std::max(0, width - 2 * ends), height).convertToFormat(QImage::Format_RGB32);
+    strip.middle
+        = whole.copy(ends, 0, std::max(0, width - 2 * ends), height).convertToFormat(QImage::Format_RGB32);
     return strip;
 }
 
@@ -310,9 +311,10 @@ void BirdsEyeGraphicsView::paintFrameWithNavigator(QPainter& painter)
         const QRect restored = mComposedNavigatorPlace.translated(-left, 0) & image.rect();
         const QRect drawn = place.translated(-left, 0) & image.rect();
         if (!restored.isEmpty()) {
+            // Both formats hold four bytes a pixel.
             for (int y = restored.top(); y <= restored.bottom(); ++y) {
-                std::memcpy(image.scanLine(y) + restored.left() * 4, frame.constScanLine(y) + restored.left() * 4,
-                            size_t(restored.width()) * 4);
+                std::memcpy(image.scanLine(y) + restored.left() * 4,
+                    frame.constScanLine(y) + restored.left() * 4, size_t(restored.width()) * 4);
             }
         }
         if (!drawn.isEmpty()) {

@@ -83,7 +83,10 @@ private:
         static constexpr int kPieces = 3;
         QImage& piece(int index) { return index == 1 ? middle : ends[index / 2]; }
         const QImage& piece(int index) const { return index == 1 ? middle : ends[index / 2]; }
-        int pieceLeft(int index) const { return index == 0 ? 0 : index == 1 ? ends[0].width() : ends[0].width() + middle.width(); }
+        int pieceLeft(int index) const
+        {
+            return index == 0 ? 0 : index == 1 ? ends[0].width() : ends[0].width() + middle.width();
+        }
     };
     static Strip splitStrip(const QImage& whole);
     void drawStrip(QPainter& painter, const Strip& strip) const;
