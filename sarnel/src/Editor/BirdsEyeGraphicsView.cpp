@@ -294,37 +294,44 @@ void BirdsEyeGraphicsView::paintFrameWithNavigator(QPainter& painter)
         drawStrip(painter, mFrame);
         return;
     }
-    if (mComposedCacheBuild != mCacheBuilds) {
-        mFrameWithNavigator = mFrame;
-        mComposedNavigatorPlace = QRect();
-    } else if (mComposedNavigatorPlace == place && mComposedNavigatorKey == mNavigator.cacheKey()) {
-        drawStrip(painter, mFrameWithNavigator);
-        return;
-    }
-    // The frame comes back where the navigator was, and the navigator is drawn where it is now,
-    // unclipped: over the corners it blends with what lies under the strip, as it does when
-    // drawn on the frame.
-    for (int index = 0; index < Strip::kPieces; ++index) {
-        QImage& image = mFrameWithNavigator.piece(index);
-        const QImage& frame = mFrame.piece(index);
-        const int left = mFrame.pieceLeft(index);
-        const QRect restored = mComposedNavigatorPlace.translated(-left, 0) & image.rect();
-        const QRect drawn = place.translated(-left, 0) & image.rect();
-        if (!restored.isEmpty()) {
-            // Both formats hold four bytes a pixel.
-            for (int y = restored.top(); y <= restored.bottom(); ++y) {
-                std::memcpy(image.scanLine(y) + restored.left() * 4,
-                    frame.constScanLine(y) + restored.left() * 4, size_t(restored.width()) * 4);
+    const NavigatorOnFrame now { place, mNavigator.cacheKey(), mCacheBuilds };
+    const bool stays = now == mPreviousRepaint;
+    mPreviousRepaint = now;
+    if (!(now == mComposed)) {
+        // While the navigator moves, every repaint draws it on the frame as it is.
+        if (!stays) {
+            drawStrip(painter, mFrame);
+            painter.setClipping(false);
+            painter.drawPixmap(place.topLeft(), mNavigator);
+            return;
+        }
+        if (mComposed.cacheBuild != mCacheBuilds) {
+            mFrameWithNavigator = mFrame;
+            mComposed.place = QRect();
+        }
+        // The frame comes back where the navigator was, and the navigator is drawn where it is
+        // now, unclipped: over the corners it blends with what lies under the strip, as it does
+        // when drawn on the frame.
+        for (int index = 0; index < Strip::kPieces; ++index) {
+            QImage& image = mFrameWithNavigator.piece(index);
+            const QImage& frame = mFrame.piece(index);
+            const int left = mFrame.pieceLeft(index);
+            const QRect restored = mComposed.place.translated(-left, 0) & image.rect();
+            const QRect drawn = place.translated(-left, 0) & image.rect();
+            if (!restored.isEmpty()) {
+                // Both formats hold four bytes a pixel.
+                for (int y = restored.top(); y <= restored.bottom(); ++y) {
+                    std::memcpy(image.scanLine(y) + restored.left() * 4,
+                        frame.constScanLine(y) + restored.left() * 4, size_t(restored.width()) * 4);
+                }
+            }
+            if (!drawn.isEmpty()) {
+                QPainter composer(&image);
+                composer.drawPixmap(place.topLeft() - QPoint(left, 0), mNavigator);
             }
         }
-        if (!drawn.isEmpty()) {
-            QPainter composer(&image);
-            composer.drawPixmap(place.topLeft() - QPoint(left, 0), mNavigator);
-        }
+        mComposed = now;
     }
-    mComposedCacheBuild = mCacheBuilds;
-    mComposedNavigatorPlace = place;
-    mComposedNavigatorKey = mNavigator.cacheKey();
     drawStrip(painter, mFrameWithNavigator);
 }
 

@@ -111,12 +111,23 @@ private:
     QPixmap mNavigator;
     QSize mNavigatorSize;
     QColor mNavigatorPixmapColor;
-    // The frame with the navigator drawn on it, for repaints that paint no item directly: made
-    // again with the frame; when the navigator moves or changes, only where it was and is now.
+    // The frame with the navigator drawn on it, for repaints that paint no item directly, made
+    // once the navigator stays put for a second repaint: again with the frame; when the
+    // navigator has moved or changed, only where it was and is now.
+    struct NavigatorOnFrame
+    {
+        QRect place;
+        qint64 navigatorKey = 0;
+        int cacheBuild = -1;
+        bool operator==(const NavigatorOnFrame& other) const
+        {
+            return place == other.place && navigatorKey == other.navigatorKey
+                && cacheBuild == other.cacheBuild;
+        }
+    };
     Strip mFrameWithNavigator;
-    QRect mComposedNavigatorPlace;
-    qint64 mComposedNavigatorKey = 0;
-    int mComposedCacheBuild = -1;
+    NavigatorOnFrame mComposed;
+    NavigatorOnFrame mPreviousRepaint;
     QPointer<QGraphicsScene> mScene;
     // The scene's cached painters and the items this view paints directly, bottom first; made
     // again after the scene changes, so that a repaint of a still scene casts no item.

@@ -160,13 +160,16 @@ TEST_F(BirdsEyeTest, TheNavigatorFollowsTheVisibleAreaOverAStillCache)
     const QColor covered = picture(&overview).pixelColor(40, 20);
     EXPECT_NE(covered, blue);
 
-    // Scrolling repaints with nothing marked dirty: only the navigator moves.
+    // Scrolling repaints with nothing marked dirty: only the navigator moves. The first repaint
+    // at a place draws it over the frame, the next one from the frame's picture with it.
     int previous = 20;
     for (const int left : { 120, 0, 150, 60 }) {
         overview.navigator = QRectF(left, 5, 40, 30);
-        const QImage image = picture(&overview);
-        EXPECT_EQ(image.pixelColor(left + 20, 20), covered) << "navigator at " << left;
-        EXPECT_EQ(image.pixelColor(previous + 20, 20), blue) << "where it was before " << left;
+        for (const char* repaint : { "first", "second" }) {
+            const QImage image = picture(&overview);
+            EXPECT_EQ(image.pixelColor(left + 20, 20), covered) << repaint << " repaint at " << left;
+            EXPECT_EQ(image.pixelColor(previous + 20, 20), blue) << repaint << " repaint at " << left;
+        }
         previous = left;
     }
     EXPECT_EQ(cached->paints, 1);
@@ -180,6 +183,7 @@ TEST_F(BirdsEyeTest, TheStripLooksTheSameWhetherOrNotAnItemIsPaintedDirectly)
     overview.setBirdsEyeScene(&scene);
     // Across the whole height, so that it reaches the rounded corners too.
     overview.navigator = QRectF(0, -5, 70, 50);
+    const QImage movedThere = picture(&overview);
     const QImage withoutDirect = picture(&overview);
 
     // An item drawn directly that leaves every pixel as it was.
@@ -190,17 +194,21 @@ TEST_F(BirdsEyeTest, TheStripLooksTheSameWhetherOrNotAnItemIsPaintedDirectly)
     const QImage withDirect = picture(&overview);
     ASSERT_GE(direct->paints, 1);
     ASSERT_EQ(withDirect.size(), withoutDirect.size());
-    int differing = 0;
-    for (int y = 0; y < withDirect.height(); ++y) {
-        for (int x = 0; x < withDirect.width(); ++x) {
-            const QColor a = withDirect.pixelColor(x, y);
-            const QColor b = withoutDirect.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1
-                || std::abs(a.blue() - b.blue()) > 1)
-                ++differing;
+    const auto differingPixels = [](const QImage& one, const QImage& other) {
+        int differing = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                const QColor a = one.pixelColor(x, y);
+                const QColor b = other.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1
+                    || std::abs(a.blue() - b.blue()) > 1)
+                    ++differing;
+            }
         }
-    }
-    EXPECT_EQ(differing, 0);
+        return differing;
+    };
+    EXPECT_EQ(differingPixels(withDirect, withoutDirect), 0);
+    EXPECT_EQ(differingPixels(withDirect, movedThere), 0) << "the navigator drawn on the frame as it is";
 }
 
 TEST_F(BirdsEyeTest, TheCacheIsRebuiltWhenAnItemIsDirtyOrTheStripIsResized)
