@@ -125,15 +125,17 @@ BirdsEyeGraphicsView::Strip BirdsEyeGraphicsView::splitStrip(const QImage& whole
     strip.ends[0] = whole.copy(0, 0, ends, height);
     strip.ends[1] = whole.copy(width - ends, 0, ends, height);
     // Between the corners every pixel is opaque, so the middle needs no alpha.
-    strip.middle
-        = whole.copy(ends, 0, std::max(0, width - 2 * ends), height).convertToFormat(QImage::Format_RGB32);
+    strip.middle = whole.convertToFormat(QImage::Format_RGB32);
     return strip;
 }
 
 void BirdsEyeGraphicsView::drawStrip(QPainter& painter, const Strip& strip) const
 {
-    for (int index = 0; index < Strip::kPieces; ++index)
-        painter.drawImage(strip.pieceLeft(index), 0, strip.piece(index));
+    const int left = strip.ends[0].width();
+    const QRect middle(left, 0, strip.middle.width() - left - strip.ends[1].width(), strip.middle.height());
+    painter.drawImage(middle, strip.middle, middle);
+    painter.drawImage(0, 0, strip.ends[0]);
+    painter.drawImage(strip.pieceLeft(2), 0, strip.ends[1]);
 }
 
 bool BirdsEyeGraphicsView::hasDirectItemsToPaint() const

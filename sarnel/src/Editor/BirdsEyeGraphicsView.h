@@ -73,8 +73,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A picture of the whole strip in three pieces: the opaque middle, and the two end columns
-    // that hold the rounded corners and alone need blending.
+    // A picture of the whole strip in three pieces: the two end columns that hold the rounded
+    // corners, and the opaque rest, which needs no blending. The middle piece spans the whole
+    // width, so that its rows line up with the target's, but only its part between the ends is
+    // drawn.
     struct Strip
     {
         QImage middle;
@@ -83,10 +85,7 @@ private:
         static constexpr int kPieces = 3;
         QImage& piece(int index) { return index == 1 ? middle : ends[index / 2]; }
         const QImage& piece(int index) const { return index == 1 ? middle : ends[index / 2]; }
-        int pieceLeft(int index) const
-        {
-            return index == 0 ? 0 : index == 1 ? ends[0].width() : ends[0].width() + middle.width();
-        }
+        int pieceLeft(int index) const { return index == 2 ? middle.width() - ends[1].width() : 0; }
     };
     static Strip splitStrip(const QImage& whole);
     void drawStrip(QPainter& painter, const Strip& strip) const;
