@@ -1,6 +1,6 @@
 // The cost the editor stacks' application-wide key and drop filters add to events they do not
-// handle, and an overview repaint whose cached miniatures are all clean against drawing one
-// pixmap of the overview's size.
+// handle, and an overview repaint whose cached miniatures are all clean, still and while the
+// main view scrolls, against drawing one pixmap of the overview's size.
 #include "Editor/BirdsEyeGraphicsView.h"
 #include "Editor/EditorWidget.h"
 #include "EditorView.h"
@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -36,8 +37,18 @@ public:
     int received = 0;
 };
 
+// Any scroll area grabs the pan gesture, and from then on the application hands every event to
+// its gesture manager until the process ends. Every window of the tool holds scroll areas, so
+// both benchmarks start from that state: neither then depends on what ran before it.
+void routeEventsThroughTheGestureManager()
+{
+    QWidget grabber;
+    grabber.grabGesture(Qt::PanGesture);
+}
+
 void sendUnrelatedEvents(benchmark::State& state, int editorWindows)
 {
+    routeEventsThroughTheGestureManager();
     std::vector<std::unique_ptr<EditorView>> windows;
     for (int i = 0; i < editorWindows; ++i) {
         windows.push_back(std::make_unique<EditorView>(nullptr));
@@ -86,7 +97,8 @@ private:
 class StillOverview : public BirdsEyeGraphicsView
 {
 public:
-    QRectF visibleArea() const override { return QRectF(100, 2, 200, 36); }
+    QRectF visibleArea() const override { return QRectF(left, 2, 200, 36); }
+    qreal left = 100;
 };
 
 // One pixmap of the overview's size, drawn on every repaint.
@@ -113,7 +125,7 @@ private:
 
 constexpr QSize kStrip(1200, 40);
 
-void BM_OverviewRepaintWith500CleanCachedPainters(benchmark::State& state)
+void repaintOverview(benchmark::State& state, bool scrolling)
 {
     QGraphicsScene scene(0, 0, 50000, 400);
     for (int i = 0; i < kCachedItems; ++i) {
@@ -128,11 +140,26 @@ void BM_OverviewRepaintWith500CleanCachedPainters(benchmark::State& state)
     // Rendered into an image, so that every repaint really paints, shown or not.
     QImage target(kStrip, QImage::Format_ARGB32_Premultiplied);
     overview.viewport()->render(&target);
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (scrolling)
+            overview.left = overview.left == 100 ? 101 : 100;
         overview.viewport()->render(&target);
+    }
     state.counters["cacheBuilds"] = overview.cacheBuilds();
 }
+
+void BM_OverviewRepaintWith500CleanCachedPainters(benchmark::State& state)
+{
+    repaintOverview(state, false);
+}
 BENCHMARK(BM_OverviewRepaintWith500CleanCachedPainters)->Unit(benchmark::kMicrosecond);
+
+// As the main view scrolls: the navigator moves by a pixel before every repaint.
+void BM_OverviewRepaintWith500CleanCachedPaintersWhileScrolling(benchmark::State& state)
+{
+    repaintOverview(state, true);
+}
+BENCHMARK(BM_OverviewRepaintWith500CleanCachedPaintersWhileScrolling)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintOfOnePixmapOfTheOverviewsSize(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -104,12 +105,46 @@ void BirdsEyeGraphicsView::paintEvent(QPaintEvent*)
     if (mItemListsStale)
         refreshItemLists();
     updateCache();
-    // The background and the cached items come in one picture; only its ends need blending.
-    painter.drawPixmap(kCornerColumns, 0, mFrame);
-    painter.drawPixmap(0, 0, mFrameEnds[0]);
-    painter.drawPixmap(viewport()->width() - mFrameEnds[1].width(), 0, mFrameEnds[1]);
+    if (!hasDirectItemsToPaint()) {
+        // Nothing is drawn between the cache and the navigator, so they come in one picture.
+        paintFrameWithNavigator(painter);
+        return;
+    }
+    // The background and the cached items come in one picture.
+    drawStrip(painter, mFrame);
     paintDirectItems(painter, whole);
     paintNavigator(painter);
+}
+
+BirdsEyeGraphicsView::Strip BirdsEyeGraphicsView::splitStrip(const QImage& whole)
+{
+    const int width = whole.width();
+    const int height = whole.height();
+    const int ends = std::min(kCornerColumns, width / 2);
+    Strip strip;
+    strip.ends[0] = whole.copy(0, 0, ends, height);
+    strip.ends[1] = whole.copy(width - ends, 0, ends, height);
+    // Between the corners every pixel is opaque, so the middle needs no alpha.
+    strip.middle = whole.convertToFormat(QImage::Format_RGB32);
+    return strip;
+}
+
+void BirdsEyeGraphicsView::drawStrip(QPainter& painter, const Strip& strip) const
+{
+    const int left = strip.ends[0].width();
+    const QRect middle(left, 0, strip.middle.width() - left - strip.ends[1].width(), strip.middle.height());
+    painter.drawImage(middle, strip.middle, middle);
+    painter.drawImage(0, 0, strip.ends[0]);
+    painter.drawImage(strip.pieceLeft(2), 0, strip.ends[1]);
+}
+
+bool BirdsEyeGraphicsView::hasDirectItemsToPaint() const
+{
+    for (const QPointer<QGraphicsObject>& object : mDirectItems) {
+        if (object && object->isVisible() && !object->boundingRect().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void BirdsEyeGraphicsView::applyItemTransform(QPainter& painter, QGraphicsItem* item)
@@ -136,6 +171,7 @@ void BirdsEyeGraphicsView::refreshItemLists()
     mCachedItems.clear();
     mDirectItems.clear();
     mItemListsStale = false;
+    mCachedItemsUnchecked = true;
     if (!scene())
         return;
     for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder)) {
@@ -152,13 +188,18 @@ void BirdsEyeGraphicsView::refreshItemLists()
 bool BirdsEyeGraphicsView::updateCache()
 {
     const QSize size = viewport()->size();
+    const unsigned marks = BirdsEyeCachedPainter::dirtyMarks();
     bool dirty = mCache.size() != size;
-    for (const CachedItem& item : qAsConst(mCachedItems)) {
-        if (item.object && item.painter->isBirdsEyeDirty()) {
-            dirty = true;
-            break;
+    if (!dirty && (mCachedItemsUnchecked || marks != mCheckedDirtyMarks)) {
+        for (const CachedItem& item : qAsConst(mCachedItems)) {
+            if (item.object && item.painter->isBirdsEyeDirty()) {
+                dirty = true;
+                break;
+            }
         }
     }
+    mCheckedDirtyMarks = marks;
+    mCachedItemsUnchecked = false;
     if (!dirty)
         return false;
     if (mCache.size() != size)
@@ -189,12 +230,7 @@ bool BirdsEyeGraphicsView::updateCache()
         framePainter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
         framePainter.drawPixmap(0, 0, mCache);
     }
-    const int ends = std::min(kCornerColumns, size.width() / 2);
-    mFrameEnds[0] = QPixmap::fromImage(whole.copy(0, 0, ends, size.height()));
-    mFrameEnds[1] = QPixmap::fromImage(whole.copy(size.width() - ends, 0, ends, size.height()));
-    // Between the corners every pixel is opaque, so the middle needs no alpha.
-    mFrame = QPixmap::fromImage(
-        whole.copy(ends, 0, std::max(0, size.width() - 2 * ends), size.height()).convertToFormat(QImage::Format_RGB32));
+    mFrame = splitStrip(whole);
     return true;
 }
 
@@ -224,13 +260,13 @@ void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QRectF& who
         painter.restore();
 }
 
-void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
+QRect BirdsEyeGraphicsView::placeNavigator()
 {
     const QRectF bounds = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
     const QRectF navigator = constrainRectInto(visibleArea().adjusted(-1, -1, 1, 1), bounds);
     const QRect placed = navigator.toAlignedRect();
     if (placed.isEmpty())
-        return;
+        return QRect();
     if (mNavigator.isNull() || mNavigatorSize != placed.size() || mNavigatorPixmapColor != mNavigatorColor) {
         // Drawn with a 1 px margin, since the pen reaches half its width outside the rectangle.
         mNavigator = QPixmap(placed.size() + QSize(2, 2));
@@ -241,8 +277,64 @@ void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
         mNavigatorSize = placed.size();
         mNavigatorPixmapColor = mNavigatorColor;
     }
+    return QRect(placed.topLeft() - QPoint(1, 1), mNavigator.size());
+}
+
+void BirdsEyeGraphicsView::paintNavigator(QPainter& painter)
+{
+    const QRect place = placeNavigator();
+    if (place.isEmpty())
+        return;
     painter.setClipping(false);
-    painter.drawPixmap(placed.topLeft() - QPoint(1, 1), mNavigator);
+    painter.drawPixmap(place.topLeft(), mNavigator);
+}
+
+void BirdsEyeGraphicsView::paintFrameWithNavigator(QPainter& painter)
+{
+    const QRect place = placeNavigator();
+    if (place.isEmpty()) {
+        drawStrip(painter, mFrame);
+        return;
+    }
+    const NavigatorOnFrame now { place, mNavigator.cacheKey(), mCacheBuilds };
+    const bool stays = now == mPreviousRepaint;
+    mPreviousRepaint = now;
+    if (!(now == mComposed)) {
+        // While the navigator moves, every repaint draws it on the frame as it is.
+        if (!stays) {
+            drawStrip(painter, mFrame);
+            painter.setClipping(false);
+            painter.drawPixmap(place.topLeft(), mNavigator);
+            return;
+        }
+        if (mComposed.cacheBuild != mCacheBuilds) {
+            mFrameWithNavigator = mFrame;
+            mComposed.place = QRect();
+        }
+        // The frame comes back where the navigator was, and the navigator is drawn where it is
+        // now, unclipped: over the corners it blends with what lies under the strip, as it does
+        // when drawn on the frame.
+        for (int index = 0; index < Strip::kPieces; ++index) {
+            QImage& image = mFrameWithNavigator.piece(index);
+            const QImage& frame = mFrame.piece(index);
+            const int left = mFrame.pieceLeft(index);
+            const QRect restored = mComposed.place.translated(-left, 0) & image.rect();
+            const QRect drawn = place.translated(-left, 0) & image.rect();
+            if (!restored.isEmpty()) {
+                // Both formats hold four bytes a pixel.
+                for (int y = restored.top(); y <= restored.bottom(); ++y) {
+                    std::memcpy(image.scanLine(y) + restored.left() * 4,
+                        frame.constScanLine(y) + restored.left() * 4, size_t(restored.width()) * 4);
+                }
+            }
+            if (!drawn.isEmpty()) {
+                QPainter composer(&image);
+                composer.drawPixmap(place.topLeft() - QPoint(left, 0), mNavigator);
+            }
+        }
+        mComposed = now;
+    }
+    drawStrip(painter, mFrameWithNavigator);
 }
 
 void BirdsEyeGraphicsView::drawNavigatorShape(QPainter& painter, const QRectF& rect) const

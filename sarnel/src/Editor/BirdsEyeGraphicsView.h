@@ -27,10 +27,19 @@ public:
     virtual ~BirdsEyeCachedPainter() = default;
     virtual void paintBirdsEyeCached(QPainter* painter) = 0;
     bool isBirdsEyeDirty() const { return mBirdsEyeDirty; }
-    void setBirdsEyeDirty(bool dirty) { mBirdsEyeDirty = dirty; }
+    void setBirdsEyeDirty(bool dirty)
+    {
+        if (dirty)
+            ++sDirtyMarks;
+        mBirdsEyeDirty = dirty;
+    }
+    // How often any cached painter was marked dirty: while it stays the same, an overview knows
+    // without asking its items that none of them was marked since it last looked.
+    static unsigned dirtyMarks() { return sDirtyMarks; }
 
 private:
     bool mBirdsEyeDirty = true;
+    inline static unsigned sDirtyMarks = 0;
 };
 Q_DECLARE_INTERFACE(BirdsEyeCachedPainter, "BirdsEyeCachedPainter")
 
@@ -64,23 +73,60 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A picture of the whole strip in three pieces: the two end columns that hold the rounded
+    // corners, and the opaque rest, which needs no blending. The middle piece spans the whole
+    // width, so that its rows line up with the target's, but only its part between the ends is
+    // drawn.
+    struct Strip
+    {
+        QImage middle;
+        QImage ends[2];
+        // The pieces from left to right, and the left edge of each in widget coordinates.
+        static constexpr int kPieces = 3;
+        QImage& piece(int index) { return index == 1 ? middle : ends[index / 2]; }
+        const QImage& piece(int index) const { return index == 1 ? middle : ends[index / 2]; }
+        int pieceLeft(int index) const { return index == 2 ? middle.width() - ends[1].width() : 0; }
+    };
+    static Strip splitStrip(const QImage& whole);
+    void drawStrip(QPainter& painter, const Strip& strip) const;
+
     void refreshItemLists();
     bool updateCache();
+    bool hasDirectItemsToPaint() const;
     void paintDirectItems(QPainter& painter, const QRectF& whole);
+    // Where the navigator goes in widget coordinates (its pixmap's place), with its pixmap
+    // drawn for the current size and colour; an empty rectangle when there is none to draw.
+    QRect placeNavigator();
     void paintNavigator(QPainter& painter);
+    void paintFrameWithNavigator(QPainter& painter);
     void drawNavigatorShape(QPainter& painter, const QRectF& rect) const;
     static void applyItemTransform(QPainter& painter, QGraphicsItem* item);
 
     QColor mNavigatorColor;
     QPixmap mCache;
-    // The black rounded background with the cache drawn on it, remade with the cache: the
-    // opaque middle, and the two end columns that hold the rounded corners.
-    QPixmap mFrame;
-    QPixmap mFrameEnds[2];
+    // The black rounded background with the cache drawn on it, remade with the cache.
+    Strip mFrame;
     // The navigator drawn once for its size and colour.
     QPixmap mNavigator;
     QSize mNavigatorSize;
     QColor mNavigatorPixmapColor;
+    // The frame with the navigator drawn on it, for repaints that paint no item directly, made
+    // once the navigator stays put for a second repaint: again with the frame; when the
+    // navigator has moved or changed, only where it was and is now.
+    struct NavigatorOnFrame
+    {
+        QRect place;
+        qint64 navigatorKey = 0;
+        int cacheBuild = -1;
+        bool operator==(const NavigatorOnFrame& other) const
+        {
+            return place == other.place && navigatorKey == other.navigatorKey
+                && cacheBuild == other.cacheBuild;
+        }
+    };
+    Strip mFrameWithNavigator;
+    NavigatorOnFrame mComposed;
+    NavigatorOnFrame mPreviousRepaint;
     QPointer<QGraphicsScene> mScene;
     // The scene's cached painters and the items this view paints directly, bottom first; made
     // again after the scene changes, so that a repaint of a still scene casts no item.
@@ -92,6 +138,10 @@ private:
     QList<CachedItem> mCachedItems;
     QList<QPointer<QGraphicsObject>> mDirectItems;
     bool mItemListsStale = true;
+    // The dirty marks counted when the cached items were last asked, and whether the item
+    // lists were made again since (a new item starts dirty without being marked).
+    unsigned mCheckedDirtyMarks = 0;
+    bool mCachedItemsUnchecked = true;
     int mCacheBuilds = 0;
 };
 

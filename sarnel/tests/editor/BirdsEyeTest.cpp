@@ -16,7 +16,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -147,6 +150,67 @@ TEST_F(BirdsEyeTest, TheNavigatorIsGreyWithATranslucentFillAroundTheVisibleArea)
     EXPECT_EQ(overview.navigatorColor(), QColor(0x80, 0x80, 0x80));
 }
 
+TEST_F(BirdsEyeTest, TheNavigatorFollowsTheVisibleAreaOverAStillCache)
+{
+    auto* cached = new CachedMiniatureItem(QRectF(0, 0, 1000, 100));
+    scene.addItem(cached);
+    overview.setBirdsEyeScene(&scene);
+    const QColor blue = picture(&overview).pixelColor(30, 20);
+    overview.navigator = QRectF(20, 5, 40, 30);
+    const QColor covered = picture(&overview).pixelColor(40, 20);
+    EXPECT_NE(covered, blue);
+
+    // Scrolling repaints with nothing marked dirty: only the navigator moves. The first repaint
+    // at a place draws it over the frame, the next one from the frame's picture with it.
+    int previous = 20;
+    for (const int left : { 120, 0, 150, 60 }) {
+        overview.navigator = QRectF(left, 5, 40, 30);
+        for (const char* repaint : { "first", "second" }) {
+            const QImage image = picture(&overview);
+            EXPECT_EQ(image.pixelColor(left + 20, 20), covered) << repaint << " repaint at " << left;
+            EXPECT_EQ(image.pixelColor(previous + 20, 20), blue) << repaint << " repaint at " << left;
+        }
+        previous = left;
+    }
+    EXPECT_EQ(cached->paints, 1);
+}
+
+TEST_F(BirdsEyeTest, TheStripLooksTheSameWhetherOrNotAnItemIsPaintedDirectly)
+{
+    auto* cached = new CachedMiniatureItem(QRectF(0, 0, 400, 100));
+    cached->setPos(300, 0);
+    scene.addItem(cached);
+    overview.setBirdsEyeScene(&scene);
+    // Across the whole height, so that it reaches the rounded corners too.
+    overview.navigator = QRectF(0, -5, 70, 50);
+    const QImage movedThere = picture(&overview);
+    const QImage withoutDirect = picture(&overview);
+
+    // An item drawn directly that leaves every pixel as it was.
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+    auto* direct = new MiniatureItem(QRectF(0, 0, 1000, 100), Qt::transparent);
+    scene.addItem(direct);
+    ASSERT_TRUE(changed.wait(5000));
+    const QImage withDirect = picture(&overview);
+    ASSERT_GE(direct->paints, 1);
+    ASSERT_EQ(withDirect.size(), withoutDirect.size());
+    const auto differingPixels = [](const QImage& one, const QImage& other) {
+        int differing = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                const QColor a = one.pixelColor(x, y);
+                const QColor b = other.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1
+                    || std::abs(a.blue() - b.blue()) > 1)
+                    ++differing;
+            }
+        }
+        return differing;
+    };
+    EXPECT_EQ(differingPixels(withDirect, withoutDirect), 0);
+    EXPECT_EQ(differingPixels(withDirect, movedThere), 0) << "the navigator drawn on the frame as it is";
+}
+
 TEST_F(BirdsEyeTest, TheCacheIsRebuiltWhenAnItemIsDirtyOrTheStripIsResized)
 {
     auto* cached = new CachedMiniatureItem(QRectF(0, 0, 500, 100));
@@ -169,6 +233,32 @@ TEST_F(BirdsEyeTest, TheCacheIsRebuiltWhenAnItemIsDirtyOrTheStripIsResized)
     EXPECT_EQ(overview.cache().size(), QSize(300, 40));
     EXPECT_EQ(wider.pixelColor(140, 20), QColor(Qt::blue));
     EXPECT_EQ(wider.pixelColor(160, 20), QColor(Qt::black));
+}
+
+TEST_F(BirdsEyeTest, ACachedItemAddedToADrawnStripIsDrawnAlthoughNothingWasMarkedDirty)
+{
+    auto* first = new CachedMiniatureItem(QRectF(0, 0, 250, 100));
+    scene.addItem(first);
+    overview.setBirdsEyeScene(&scene);
+    picture(&overview);
+    ASSERT_EQ(first->paints, 1);
+
+    // A new item starts dirty without anyone setting its flag.
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+    auto* added = new CachedMiniatureItem(QRectF(0, 0, 250, 100));
+    added->setPos(500, 0);
+    scene.addItem(added);
+    ASSERT_TRUE(changed.wait(5000));
+    const QImage image = picture(&overview);
+    EXPECT_EQ(added->paints, 1);
+    EXPECT_EQ(image.pixelColor(125, 20), QColor(Qt::blue));
+    EXPECT_FALSE(added->isBirdsEyeDirty());
+
+    picture(&overview);
+    EXPECT_EQ(added->paints, 1) << "both clean: the cache is drawn as it is";
+    first->setBirdsEyeDirty(true);
+    picture(&overview);
+    EXPECT_EQ(added->paints, 2) << "one marked item rebuilds the whole cache";
 }
 
 TEST_F(BirdsEyeTest, TheMixerOverviewKeepsANarrowDeskAtItsWidthAgainstTheRightEdge)
