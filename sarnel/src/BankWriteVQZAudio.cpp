@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 // Logs a failed call with its text and source line; evaluates to its result.
@@ -83,30 +85,54 @@ template <typename... A> std::string fittingText(const char* format, A... args)
     return std::string(buffer, size_t(written));
 }
 
-// One WAV file to write: its path, header values and samples.
+// One WAV file to write: its path, header and samples.
 struct WavJob
 {
     std::string path;
-    int format = 0;
-    int channels = 0;
-    int rate = 0;
+    unsigned char header[Zevo::WAV_HEADER_BYTES] = {};
     std::vector<char> samples;
     // Set by the writer.
     bool done = false;
     bool written = false;
 };
 
-bool writeWav(const WavJob& job)
+// Writes all of the buffers from the file's start, through interrupted and partial writes; false on an error.
+bool writeAll(int descriptor, iovec* parts, int count)
 {
-    FileHandle wav = openFile(job.path);
-    if (!wav)
+    while (count > 0) {
+        const ssize_t written = ::writev(descriptor, parts, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        size_t rest = size_t(written);
+        while (count > 0 && rest >= parts->iov_len) {
+            rest -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + rest;
+            parts->iov_len -= rest;
+        }
+    }
+    return true;
+}
+
+// The header and the samples in one call, over an existing file as openFile() does, then cut to what was written:
+// four system calls a file, where the buffered stream took nine.
+bool writeWav(WavJob& job)
+{
+    const int descriptor = ::open(job.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
         return false;
-    bool ok = LOGGED(Zevo::writeWavHeader(wav.get(), job.format, job.channels, job.rate,
-                         (unsigned int)job.samples.size()))
-        == ZEVO_OK;
-    if (ok && !job.samples.empty() && fwrite(job.samples.data(), 1, job.samples.size(), wav.get()) != job.samples.size())
+    iovec parts[2] = { { job.header, sizeof(job.header) }, { job.samples.data(), job.samples.size() } };
+    const off_t size = off_t(sizeof(job.header) + job.samples.size());
+    bool ok = writeAll(descriptor, parts, job.samples.empty() ? 1 : 2) && ::ftruncate(descriptor, size) == 0;
+    if (::close(descriptor) != 0)
         ok = false;
-    return finishFile(std::move(wav)) && ok;
+    return ok;
 }
 
 // Writes WAV files on threads of its own while the caller decodes and names the next sub-sounds:
@@ -167,7 +193,9 @@ public:
     }
 
 private:
-    static const int kThreads = 2;
+    // Over an earlier extraction the files open in parallel; new files are made one at a time by the file system
+    // (under the folder's lock), where more threads only wait.
+    static const int kThreads = 4;
 
     void run()
     {
@@ -320,11 +348,10 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         if (result != ZEVO_OK)
             return fail(result);
         auto job = std::make_unique<WavJob>();
-        int type = 0, bits = 0;
-        result = LOGGED(sub->getFormat(&type, &job->format, &job->channels, &bits));
+        int type = 0, format = 0, channels = 0, bits = 0;
+        result = LOGGED(sub->getFormat(&type, &format, &channels, &bits));
         if (result != ZEVO_OK)
             return fail(result);
-        job->rate = int(frequency);
 
         const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
         job->path = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
@@ -340,6 +367,7 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         if (result != ZEVO_OK)
             return fail(result);
         job->samples.assign(static_cast<const char*>(data), static_cast<const char*>(data) + dataBytes);
+        Zevo::buildWavHeader(job->header, format, channels, int(frequency), dataBytes);
         LOGGED(sub->unlock(data, data2, dataBytes, dataBytes2));
 
         if (writtenNames)
