@@ -85,12 +85,26 @@ template <typename... A> std::string fittingText(const char* format, A... args)
     return std::string(buffer, size_t(written));
 }
 
-// One WAV file to write: its path, header and samples.
+// One WAV file to write: its path, header and the sub-sound's locked samples, which are unlocked when the job goes
+// (after its file was written, or was given up).
 struct WavJob
 {
+    WavJob() = default;
+    WavJob(const WavJob&) = delete;
+    WavJob& operator=(const WavJob&) = delete;
+    ~WavJob()
+    {
+        if (sound)
+            LOGGED(sound->unlock(data, data2, dataBytes, dataBytes2));
+    }
+
     std::string path;
     unsigned char header[Zevo::WAV_HEADER_BYTES] = {};
-    std::vector<char> samples;
+    Zevo::Sound* sound = nullptr; // set once locked
+    void* data = nullptr;
+    void* data2 = nullptr;
+    unsigned int dataBytes = 0;
+    unsigned int dataBytes2 = 0;
     // Set by the writer.
     bool done = false;
     bool written = false;
@@ -120,30 +134,31 @@ bool writeAll(int descriptor, iovec* parts, int count)
     return true;
 }
 
-// The header and the samples in one call, over an existing file as openFile() does, then cut to what was written:
-// four system calls a file, where the buffered stream took nine.
+// The header and the samples in one call, over an existing file as openFile() does, then cut to what was written
+// when the file was longer: four system calls a file, where the buffered stream took nine.
 bool writeWav(WavJob& job)
 {
     const int descriptor = ::open(job.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return false;
-    iovec parts[2] = { { job.header, sizeof(job.header) }, { job.samples.data(), job.samples.size() } };
-    const off_t size = off_t(sizeof(job.header) + job.samples.size());
-    bool ok = writeAll(descriptor, parts, job.samples.empty() ? 1 : 2) && ::ftruncate(descriptor, size) == 0;
+    iovec parts[2] = { { job.header, sizeof(job.header) }, { job.data, job.dataBytes } };
+    const off_t size = off_t(sizeof(job.header) + job.dataBytes);
+    // Cutting a file to the size it has still costs the file system an update of the file's record.
+    struct stat status {};
+    bool ok = writeAll(descriptor, parts, job.dataBytes ? 2 : 1) && ::fstat(descriptor, &status) == 0
+        && (status.st_size <= size || ::ftruncate(descriptor, size) == 0);
     if (::close(descriptor) != 0)
         ok = false;
     return ok;
 }
 
-// Writes WAV files on threads of its own while the caller decodes and names the next sub-sounds:
-// creating and writing the files costs about as much as decoding them. Jobs are taken in the
-// order given; the caller waits for each in that order.
+// Writes WAV files on threads of its own while the caller names and locks the next sub-sounds: creating
+// and writing the files costs more than the rest of the extraction. Jobs are taken in the order given;
+// the caller waits for each in that order. Once a file could not be written, the jobs not yet started
+// end unwritten.
 class WavWriters
 {
 public:
-    // The most jobs queued or being written at once (their samples are copies).
-    static const size_t kMostPending = 8;
-
     WavWriters()
     {
         for (int k = 0; k < kThreads; ++k)
@@ -179,7 +194,7 @@ public:
             job->done = true;
         mWaiting.clear();
     }
-    // Waits for the oldest job; whether its file was written.
+    // Waits for the oldest job and ends it; whether its file was written.
     bool takeOldest()
     {
         std::unique_lock<std::mutex> lock(mMutex);
@@ -189,6 +204,7 @@ public:
         std::unique_ptr<WavJob> taken = std::move(mPending.front());
         mPending.pop_front();
         lock.unlock();
+        taken.reset(); // unlocks its samples outside the lock
         return written;
     }
 
@@ -206,9 +222,13 @@ private:
                 return;
             WavJob* job = mWaiting.front();
             mWaiting.pop_front();
-            lock.unlock();
-            const bool written = writeWav(*job);
-            lock.lock();
+            bool written = false;
+            if (!mFailed) {
+                lock.unlock();
+                written = writeWav(*job);
+                lock.lock();
+                mFailed = mFailed || !written;
+            }
             job->written = written;
             job->done = true;
             mDone.notify_all();
@@ -222,6 +242,7 @@ private:
     std::deque<std::unique_ptr<WavJob>> mPending;
     std::deque<WavJob*> mWaiting;
     bool mStopping = false;
+    bool mFailed = false;
     std::vector<std::thread> mThreads;
 };
 
@@ -366,9 +387,13 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         result = LOGGED(sub->lock(0, bytes, &data, &data2, &dataBytes, &dataBytes2));
         if (result != ZEVO_OK)
             return fail(result);
-        job->samples.assign(static_cast<const char*>(data), static_cast<const char*>(data) + dataBytes);
+        // The samples stay in the container's memory: the writer reads them where they are.
+        job->sound = sub;
+        job->data = data;
+        job->data2 = data2;
+        job->dataBytes = dataBytes;
+        job->dataBytes2 = dataBytes2;
         Zevo::buildWavHeader(job->header, format, channels, int(frequency), dataBytes);
-        LOGGED(sub->unlock(data, data2, dataBytes, dataBytes2));
 
         if (writtenNames)
             writtenNames->insert(fileName);
@@ -376,11 +401,6 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         writers.add(std::move(job));
         // Logged while the file is being written.
         logRuntime(logLine);
-        if (writers.pending() >= WavWriters::kMostPending) {
-            result = listOldest();
-            if (result != ZEVO_OK)
-                return fail(result);
-        }
     }
     while (writers.pending()) {
         result = listOldest();
