@@ -127,7 +127,8 @@ BENCHMARK(BM_BuiltinCopy)->Arg(2)->Arg(6)->Unit(benchmark::kMicrosecond);
 // what the host asks of it for that block (start, process and stop for each chunk of the shared buffers), and
 // the engine's one-copy unit processes the same block; each is run a batch of times so that the clock's own cost
 // stays small. Host minus effect is what the host itself spends, set against the one-copy unit measured in the
-// same iteration.
+// same iteration. The channel buffers make the host move every frame twice (split into them, joined back from
+// them), so two plain copies of the block, also measured in the same iteration, are the least it can cost.
 void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
 {
     Engine e;
@@ -168,7 +169,8 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
     const auto seconds = [](std::chrono::steady_clock::time_point from) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     };
-    double hostTime = 0.0, effectTime = 0.0, builtinTime = 0.0;
+    std::vector<float> between((size_t)kFrames * 2);
+    double hostTime = 0.0, effectTime = 0.0, builtinTime = 0.0, twoCopiesTime = 0.0;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
         for (int i = 0; i < batch; i++)
@@ -192,6 +194,14 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
                                                       ZEVO_DSP_PROCESS_PERFORM);
         benchmark::ClobberMemory();
         builtinTime += seconds(t);
+        t = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; i++) {
+            memcpy(between.data(), in.data(), sizeof(float) * kFrames * 2);
+            benchmark::ClobberMemory();
+            memcpy(out.data(), between.data(), sizeof(float) * kFrames * 2);
+            benchmark::ClobberMemory();
+        }
+        twoCopiesTime += seconds(t);
         benchmark::DoNotOptimize(out.data());
     }
     const double blocks = double(state.iterations()) * batch;
@@ -199,6 +209,9 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
     state.counters["effect_ns"] = 1e9 * effectTime / blocks;
     state.counters["builtin_ns"] = 1e9 * builtinTime / blocks;
     state.counters["host_own_vs_builtin"] = (hostTime - effectTime) / builtinTime;
+    state.counters["two_copies_ns"] = 1e9 * twoCopiesTime / blocks;
+    state.counters["two_copies_vs_builtin"] = twoCopiesTime / builtinTime;
+    state.counters["host_own_vs_two_copies"] = (hostTime - effectTime) / twoCopiesTime;
     host->release();
     builtin->release();
 }
