@@ -169,6 +169,8 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(mMutex);
+            mWaiting.insert(mWaiting.end(), mStaged.begin(), mStaged.end());
+            mStaged.clear();
             mStopping = true;
         }
         mQueued.notify_all();
@@ -176,20 +178,23 @@ public:
             thread.join();
     }
 
+    // Jobs are handed to the threads a few at a time: waking a thread for each costs about as much as
+    // naming and locking a sub-sound.
     void add(std::unique_ptr<WavJob> job)
     {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mWaiting.push_back(job.get());
-            mPending.push_back(std::move(job));
-        }
-        mQueued.notify_one();
+        mStaged.push_back(job.get());
+        mPending.push_back(std::move(job));
+        if (mStaged.size() >= kBatch)
+            handOver();
     }
     size_t pending() const { return mPending.size(); }
     // Jobs not started yet end unwritten.
     void dropWaiting()
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        for (WavJob* job : mStaged)
+            job->done = true;
+        mStaged.clear();
         for (WavJob* job : mWaiting)
             job->done = true;
         mWaiting.clear();
@@ -197,6 +202,8 @@ public:
     // Waits for the oldest job and ends it; whether its file was written.
     bool takeOldest()
     {
+        if (!mStaged.empty())
+            handOver();
         std::unique_lock<std::mutex> lock(mMutex);
         WavJob* oldest = mPending.front().get();
         mDone.wait(lock, [oldest] { return oldest->done; });
@@ -209,6 +216,18 @@ public:
     }
 
 private:
+    static const size_t kBatch = 8;
+
+    void handOver()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWaiting.insert(mWaiting.end(), mStaged.begin(), mStaged.end());
+        }
+        mStaged.clear();
+        mQueued.notify_all();
+    }
+
     // Over an earlier extraction the files open in parallel; new files are made one at a time by the file system
     // (under the folder's lock), where more threads only wait.
     static const int kThreads = 4;
@@ -241,6 +260,7 @@ private:
     // Jobs in the order added, until taken; those not yet started.
     std::deque<std::unique_ptr<WavJob>> mPending;
     std::deque<WavJob*> mWaiting;
+    std::vector<WavJob*> mStaged; // added, not yet handed over (the caller's own)
     bool mStopping = false;
     bool mFailed = false;
     std::vector<std::thread> mThreads;
