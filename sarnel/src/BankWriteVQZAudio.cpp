@@ -115,11 +115,10 @@ bool writeAll(int descriptor, iovec* parts, int count)
 {
     while (count > 0) {
         const ssize_t written = ::writev(descriptor, parts, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
             return false;
-        }
         size_t rest = size_t(written);
         while (count > 0 && rest >= parts->iov_len) {
             rest -= parts->iov_len;
