@@ -111,6 +111,11 @@ ZEVO_RESULT imaAdpcmDecodeMono(const unsigned char* blocks, short* destination, 
 ZEVO_RESULT imaAdpcmDecodeStereo(const unsigned char* blocks, short* destination, unsigned int blockCount,
                                  unsigned int blockBytes, unsigned int samplesPerBlock);
 
+/// The RIFF/WAVE header the writers put before the samples: a 40-byte format block, then the "data" chunk header.
+const unsigned int WAV_HEADER_BYTES = 68;
+/// Fills `header` with the RIFF/WAVE header for `dataBytes` of samples.
+void buildWavHeader(unsigned char header[WAV_HEADER_BYTES], int format, int channels, int rate,
+                    unsigned int dataBytes);
 /// Writes the 68-byte RIFF/WAVE header at the start of `file`; call again with the final size when known.
 ZEVO_RESULT writeWavHeader(FILE* file, int format, int channels, int rate, unsigned int dataBytes);
 

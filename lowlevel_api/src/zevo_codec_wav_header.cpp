@@ -21,18 +21,16 @@ void putLE32(unsigned char* p, unsigned int v)
 
 } // namespace
 
-ZEVO_RESULT writeWavHeader(FILE* file, int format, int channels, int rate, unsigned int dataBytes)
+void buildWavHeader(unsigned char header[WAV_HEADER_BYTES], int format, int channels, int rate,
+                    unsigned int dataBytes)
 {
-    if (!file)
-        return ZEVO_ERR_INVALID_PARAM;
     unsigned int bits = 0;
     if (format >= ZEVO_SOUND_FORMAT_PCM8 && format <= ZEVO_SOUND_FORMAT_PCMFLOAT)
         bits = (unsigned int)codecBitsPerSample(format);
     bool extensible = format == ZEVO_SOUND_FORMAT_PCMFLOAT || channels > 2 || bits > 16;
     unsigned int tag = extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM;
 
-    unsigned char header[68];
-    memset(header, 0, sizeof(header));
+    memset(header, 0, WAV_HEADER_BYTES);
     memcpy(header, "RIFF", 4);
     putLE32(header + 4, dataBytes + 60);
     memcpy(header + 8, "WAVE", 4);
@@ -52,7 +50,14 @@ ZEVO_RESULT writeWavHeader(FILE* file, int format, int channels, int rate, unsig
     }
     memcpy(header + 60, "data", 4);
     putLE32(header + 64, dataBytes);
+}
 
+ZEVO_RESULT writeWavHeader(FILE* file, int format, int channels, int rate, unsigned int dataBytes)
+{
+    if (!file)
+        return ZEVO_ERR_INVALID_PARAM;
+    unsigned char header[WAV_HEADER_BYTES];
+    buildWavHeader(header, format, channels, rate, dataBytes);
     // Write errors are not reported: the writer outputs rewrite the header with the final size anyway.
     fseek(file, 0, SEEK_SET);
     (void)fwrite(header, 1, sizeof(header), file);

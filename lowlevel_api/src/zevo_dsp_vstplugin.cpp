@@ -150,6 +150,26 @@ unsigned int joinStereoSse(const float* left, const float* right, float* dst, un
 
 const bool sAvx = __builtin_cpu_supports("avx");
 
+// Zeroes whole channel buffers (64-byte aligned, a multiple of 16 floats) with vector stores: the compiler's own
+// inline fill of a constant size is a string store, which costs several times as much for a 1 KB buffer.
+__attribute__((target("avx"))) void clearBufferAvx(float* buffer, unsigned int n)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    for (unsigned int f = 0; f < n; f += 16) {
+        _mm256_store_ps(buffer + f, zero);
+        _mm256_store_ps(buffer + f + 8, zero);
+    }
+}
+
+void clearBufferSse(float* buffer, unsigned int n)
+{
+    const __m128 zero = _mm_setzero_ps();
+    for (unsigned int f = 0; f < n; f += 8) {
+        _mm_store_ps(buffer + f, zero);
+        _mm_store_ps(buffer + f + 4, zero);
+    }
+}
+
 void splitStereo(const float* src, float* left, float* right, unsigned int n)
 {
     for (unsigned int f = sAvx ? splitStereoAvx(src, left, right, n) : splitStereoSse(src, left, right, n); f < n;
@@ -424,8 +444,12 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
     for (int c = 0; c < O; c++)
         firstOutput[c] = shared->mOutputs[0];
     const int clearCount = O < effect->numOutputs ? effect->numOutputs : O;
-    for (int c = 0; c < clearCount && c < VSTHostEngineData::CHANNELS; c++)
-        memset(shared->mOutputs[c], 0, sizeof(float) * VSTHostEngineData::FRAMES);
+    for (int c = 0; c < clearCount && c < VSTHostEngineData::CHANNELS; c++) {
+        if (sAvx)
+            clearBufferAvx(shared->mOutputs[c], VSTHostEngineData::FRAMES);
+        else
+            clearBufferSse(shared->mOutputs[c], VSTHostEngineData::FRAMES);
+    }
     for (unsigned int done = 0; done < length;) {
         const unsigned int n = length - done < (unsigned int)VSTHostEngineData::FRAMES
                                    ? length - done

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 // Logs a failed call with its text and source line; evaluates to its result.
@@ -83,41 +85,79 @@ template <typename... A> std::string fittingText(const char* format, A... args)
     return std::string(buffer, size_t(written));
 }
 
-// One WAV file to write: its path, header values and samples.
+// One WAV file to write: its path, header and the sub-sound's locked samples, which are unlocked when the job goes
+// (after its file was written, or was given up).
 struct WavJob
 {
+    WavJob() = default;
+    WavJob(const WavJob&) = delete;
+    WavJob& operator=(const WavJob&) = delete;
+    ~WavJob()
+    {
+        if (sound)
+            LOGGED(sound->unlock(data, data2, dataBytes, dataBytes2));
+    }
+
     std::string path;
-    int format = 0;
-    int channels = 0;
-    int rate = 0;
-    std::vector<char> samples;
+    unsigned char header[Zevo::WAV_HEADER_BYTES] = {};
+    Zevo::Sound* sound = nullptr; // set once locked
+    void* data = nullptr;
+    void* data2 = nullptr;
+    unsigned int dataBytes = 0;
+    unsigned int dataBytes2 = 0;
     // Set by the writer.
     bool done = false;
     bool written = false;
 };
 
-bool writeWav(const WavJob& job)
+// Writes all of the buffers from the file's start, through interrupted and partial writes; false on an error.
+bool writeAll(int descriptor, iovec* parts, int count)
 {
-    FileHandle wav = openFile(job.path);
-    if (!wav)
-        return false;
-    bool ok = LOGGED(Zevo::writeWavHeader(wav.get(), job.format, job.channels, job.rate,
-                         (unsigned int)job.samples.size()))
-        == ZEVO_OK;
-    if (ok && !job.samples.empty() && fwrite(job.samples.data(), 1, job.samples.size(), wav.get()) != job.samples.size())
-        ok = false;
-    return finishFile(std::move(wav)) && ok;
+    while (count > 0) {
+        const ssize_t written = ::writev(descriptor, parts, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        size_t rest = size_t(written);
+        while (count > 0 && rest >= parts->iov_len) {
+            rest -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + rest;
+            parts->iov_len -= rest;
+        }
+    }
+    return true;
 }
 
-// Writes WAV files on threads of its own while the caller decodes and names the next sub-sounds:
-// creating and writing the files costs about as much as decoding them. Jobs are taken in the
-// order given; the caller waits for each in that order.
+// The header and the samples in one call, over an existing file as openFile() does, then cut to what was written
+// when the file was longer: four system calls a file, where the buffered stream took nine.
+bool writeWav(WavJob& job)
+{
+    const int descriptor = ::open(job.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return false;
+    iovec parts[2] = { { job.header, sizeof(job.header) }, { job.data, job.dataBytes } };
+    const off_t size = off_t(sizeof(job.header) + job.dataBytes);
+    // Cutting a file to the size it has still costs the file system an update of the file's record.
+    struct stat status {};
+    bool ok = writeAll(descriptor, parts, job.dataBytes ? 2 : 1) && ::fstat(descriptor, &status) == 0
+        && (status.st_size <= size || ::ftruncate(descriptor, size) == 0);
+    if (::close(descriptor) != 0)
+        ok = false;
+    return ok;
+}
+
+// Writes WAV files on threads of its own while the caller names and locks the next sub-sounds: creating
+// and writing the files costs more than the rest of the extraction. Jobs are taken in the order given;
+// the caller waits for each in that order. Once a file could not be written, the jobs not yet started
+// end unwritten.
 class WavWriters
 {
 public:
-    // The most jobs queued or being written at once (their samples are copies).
-    static const size_t kMostPending = 8;
-
     WavWriters()
     {
         for (int k = 0; k < kThreads; ++k)
@@ -128,6 +168,8 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(mMutex);
+            mWaiting.insert(mWaiting.end(), mStaged.begin(), mStaged.end());
+            mStaged.clear();
             mStopping = true;
         }
         mQueued.notify_all();
@@ -135,27 +177,32 @@ public:
             thread.join();
     }
 
+    // Jobs are handed to the threads a few at a time: waking a thread for each costs about as much as
+    // naming and locking a sub-sound.
     void add(std::unique_ptr<WavJob> job)
     {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mWaiting.push_back(job.get());
-            mPending.push_back(std::move(job));
-        }
-        mQueued.notify_one();
+        mStaged.push_back(job.get());
+        mPending.push_back(std::move(job));
+        if (mStaged.size() >= kBatch)
+            handOver();
     }
     size_t pending() const { return mPending.size(); }
     // Jobs not started yet end unwritten.
     void dropWaiting()
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        for (WavJob* job : mStaged)
+            job->done = true;
+        mStaged.clear();
         for (WavJob* job : mWaiting)
             job->done = true;
         mWaiting.clear();
     }
-    // Waits for the oldest job; whether its file was written.
+    // Waits for the oldest job and ends it; whether its file was written.
     bool takeOldest()
     {
+        if (!mStaged.empty())
+            handOver();
         std::unique_lock<std::mutex> lock(mMutex);
         WavJob* oldest = mPending.front().get();
         mDone.wait(lock, [oldest] { return oldest->done; });
@@ -163,11 +210,26 @@ public:
         std::unique_ptr<WavJob> taken = std::move(mPending.front());
         mPending.pop_front();
         lock.unlock();
+        taken.reset(); // unlocks its samples outside the lock
         return written;
     }
 
 private:
-    static const int kThreads = 2;
+    static const size_t kBatch = 8;
+
+    void handOver()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWaiting.insert(mWaiting.end(), mStaged.begin(), mStaged.end());
+        }
+        mStaged.clear();
+        mQueued.notify_all();
+    }
+
+    // Over an earlier extraction the files open in parallel; new files are made one at a time by the file system
+    // (under the folder's lock), where more threads only wait.
+    static const int kThreads = 4;
 
     void run()
     {
@@ -178,9 +240,13 @@ private:
                 return;
             WavJob* job = mWaiting.front();
             mWaiting.pop_front();
-            lock.unlock();
-            const bool written = writeWav(*job);
-            lock.lock();
+            bool written = false;
+            if (!mFailed) {
+                lock.unlock();
+                written = writeWav(*job);
+                lock.lock();
+                mFailed = mFailed || !written;
+            }
             job->written = written;
             job->done = true;
             mDone.notify_all();
@@ -193,7 +259,9 @@ private:
     // Jobs in the order added, until taken; those not yet started.
     std::deque<std::unique_ptr<WavJob>> mPending;
     std::deque<WavJob*> mWaiting;
+    std::vector<WavJob*> mStaged; // added, not yet handed over (the caller's own)
     bool mStopping = false;
+    bool mFailed = false;
     std::vector<std::thread> mThreads;
 };
 
@@ -320,11 +388,10 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         if (result != ZEVO_OK)
             return fail(result);
         auto job = std::make_unique<WavJob>();
-        int type = 0, bits = 0;
-        result = LOGGED(sub->getFormat(&type, &job->format, &job->channels, &bits));
+        int type = 0, format = 0, channels = 0, bits = 0;
+        result = LOGGED(sub->getFormat(&type, &format, &channels, &bits));
         if (result != ZEVO_OK)
             return fail(result);
-        job->rate = int(frequency);
 
         const std::string relative = fittingText("audio/%s.wav", fileName.c_str());
         job->path = relative.empty() ? relative : fittingText("%s/%s", outDir, relative.c_str());
@@ -339,8 +406,13 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         result = LOGGED(sub->lock(0, bytes, &data, &data2, &dataBytes, &dataBytes2));
         if (result != ZEVO_OK)
             return fail(result);
-        job->samples.assign(static_cast<const char*>(data), static_cast<const char*>(data) + dataBytes);
-        LOGGED(sub->unlock(data, data2, dataBytes, dataBytes2));
+        // The samples stay in the container's memory: the writer reads them where they are.
+        job->sound = sub;
+        job->data = data;
+        job->data2 = data2;
+        job->dataBytes = dataBytes;
+        job->dataBytes2 = dataBytes2;
+        Zevo::buildWavHeader(job->header, format, channels, int(frequency), dataBytes);
 
         if (writtenNames)
             writtenNames->insert(fileName);
@@ -348,11 +420,6 @@ ZEVO_RESULT BankWriteVQZAudio(Zevo::System* system, const char* bankDir, const c
         writers.add(std::move(job));
         // Logged while the file is being written.
         logRuntime(logLine);
-        if (writers.pending() >= WavWriters::kMostPending) {
-            result = listOldest();
-            if (result != ZEVO_OK)
-                return fail(result);
-        }
     }
     while (writers.pending()) {
         result = listOldest();

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,19 +65,45 @@ struct Engine
     SystemI* s = nullptr;
 };
 
+/// A block's input, its output and a spare block, each on a cache line and at its own offset within a page. The
+/// C library's copy of a few kilobytes runs some thirty times slower on this machine's processors when its
+/// destination lies 16 bytes past its source modulo 4096, as two vectors the heap put side by side can: the
+/// baseline then measures that rather than a copy.
+struct Blocks
+{
+    explicit Blocks(int inChannels)
+    {
+        const size_t page = 1024; // floats
+        const size_t inFloats = (size_t)kFrames * (size_t)inChannels, outFloats = (size_t)kFrames * 2;
+        const size_t outAt = (inFloats + page - 1) / page * page + page / 4;
+        const size_t spareAt = (outAt + outFloats + page - 1) / page * page + page / 2;
+        storage.assign(spareAt + outFloats + 16, 0.0f);
+        float* base = (float*)(((uintptr_t)storage.data() + 63) & ~(uintptr_t)63);
+        in = base;
+        out = base + outAt;
+        spare = base + spareAt;
+        for (size_t i = 0; i < inFloats; i++)
+            in[i] = 0.25f;
+    }
+    std::vector<float> storage;
+    float* in;
+    float* out;
+    float* spare;
+};
+
 void runUnit(benchmark::State& state, DSPI* unit, int inChannels)
 {
-    std::vector<float> in((size_t)kFrames * (size_t)inChannels, 0.25f), out((size_t)kFrames * 2);
+    Blocks blocks(inChannels);
     int inCount = inChannels, outCount = 2;
     unsigned int inMask = 0, outMask = 0;
-    float* inBuffer = in.data();
-    float* outBuffer = out.data();
+    float* inBuffer = blocks.in;
+    float* outBuffer = blocks.out;
     ZEVO_DSP_BUFFER_ARRAY inArray = {1, &inCount, &inMask, &inBuffer, 0};
     ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outCount, &outMask, &outBuffer, 0};
     ZEVO_DSP_DESCRIPTION* d = unit->mClass.mDescription;
     for (auto _ : state) {
         d->process(&unit->mState, kFrames, &inArray, &outArray, 0, ZEVO_DSP_PROCESS_PERFORM);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(blocks.out);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed((int64_t)state.iterations() * kFrames);
@@ -127,7 +154,8 @@ BENCHMARK(BM_BuiltinCopy)->Arg(2)->Arg(6)->Unit(benchmark::kMicrosecond);
 // what the host asks of it for that block (start, process and stop for each chunk of the shared buffers), and
 // the engine's one-copy unit processes the same block; each is run a batch of times so that the clock's own cost
 // stays small. Host minus effect is what the host itself spends, set against the one-copy unit measured in the
-// same iteration.
+// same iteration. The channel buffers make the host move every frame twice (split into them, joined back from
+// them), so two plain copies of the block, also measured in the same iteration, are the least it can cost.
 void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
 {
     Engine e;
@@ -153,11 +181,11 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
         state.SkipWithError("no units");
         return;
     }
-    std::vector<float> in((size_t)kFrames * 2, 0.25f), out((size_t)kFrames * 2);
+    Blocks blocks(2);
     int inCount = 2, outCount = 2;
     unsigned int inMask = 0, outMask = 0;
-    float* inBuffer = in.data();
-    float* outBuffer = out.data();
+    float* inBuffer = blocks.in;
+    float* outBuffer = blocks.out;
     ZEVO_DSP_BUFFER_ARRAY inArray = {1, &inCount, &inMask, &inBuffer, 0};
     ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outCount, &outMask, &outBuffer, 0};
     DSPI* hostUnit = (DSPI*)host;
@@ -168,7 +196,7 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
     const auto seconds = [](std::chrono::steady_clock::time_point from) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     };
-    double hostTime = 0.0, effectTime = 0.0, builtinTime = 0.0;
+    double hostTime = 0.0, effectTime = 0.0, builtinTime = 0.0, twoCopiesTime = 0.0;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
         for (int i = 0; i < batch; i++)
@@ -192,13 +220,24 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
                                                       ZEVO_DSP_PROCESS_PERFORM);
         benchmark::ClobberMemory();
         builtinTime += seconds(t);
-        benchmark::DoNotOptimize(out.data());
+        t = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; i++) {
+            memcpy(blocks.spare, blocks.in, sizeof(float) * kFrames * 2);
+            benchmark::ClobberMemory();
+            memcpy(blocks.out, blocks.spare, sizeof(float) * kFrames * 2);
+            benchmark::ClobberMemory();
+        }
+        twoCopiesTime += seconds(t);
+        benchmark::DoNotOptimize(blocks.out);
     }
-    const double blocks = double(state.iterations()) * batch;
-    state.counters["host_ns"] = 1e9 * hostTime / blocks;
-    state.counters["effect_ns"] = 1e9 * effectTime / blocks;
-    state.counters["builtin_ns"] = 1e9 * builtinTime / blocks;
+    const double processed = double(state.iterations()) * batch;
+    state.counters["host_ns"] = 1e9 * hostTime / processed;
+    state.counters["effect_ns"] = 1e9 * effectTime / processed;
+    state.counters["builtin_ns"] = 1e9 * builtinTime / processed;
     state.counters["host_own_vs_builtin"] = (hostTime - effectTime) / builtinTime;
+    state.counters["two_copies_ns"] = 1e9 * twoCopiesTime / processed;
+    state.counters["two_copies_vs_builtin"] = twoCopiesTime / builtinTime;
+    state.counters["host_own_vs_two_copies"] = (hostTime - effectTime) / twoCopiesTime;
     host->release();
     builtin->release();
 }

@@ -317,6 +317,20 @@ TEST(VSTHost, LongBlocksGoThroughTheEffectInPiecesOf256)
     // Each piece is framed by start and stop of processing.
     std::vector<int> sent(log->opcodes + opcodesBefore, log->opcodes + log->numOpcodes);
     EXPECT_EQ(sent, (std::vector<int>{71, 72, 71, 72, 71, 72}));
+    // The output buffers are cleared once before a block's first piece, whatever an earlier unit left in them;
+    // later pieces find what the piece before them wrote.
+    VSTHostEngineData* shared = (VSTHostEngineData*)e.s->mVSTHost;
+    ASSERT_NE(shared, nullptr);
+    for (int c = 0; c < VSTHostEngineData::CHANNELS; c++)
+        for (int f = 0; f < VSTHostEngineData::FRAMES; f++)
+            shared->mOutputs[c][f] = 3.0f;
+    log->numLengths = 0;
+    in = frames(600, 2);
+    ASSERT_EQ(run(unit, in, 2, out, 2, 600), ZEVO_OK);
+    ASSERT_EQ(log->numLengths, 3);
+    EXPECT_EQ(log->outputPeaks[0], 0.0f);
+    EXPECT_GT(log->outputPeaks[1], 0.0f);
+    EXPECT_EQ(out, in);
     e.release(unit);
 }
 

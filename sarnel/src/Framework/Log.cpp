@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -160,6 +161,27 @@ void writeLogToDebugger(const char* latin1Text)
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
+QDateTime logClockNow()
+{
+    static std::mutex mutex;
+    static qint64 validUntil = -1; // UTC milliseconds since the epoch
+    static int offset = 0;
+    static std::string zone;       // the TZ variable it was looked up for
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const qint64 now = utc.toMSecsSinceEpoch();
+    std::lock_guard<std::mutex> lock(mutex);
+    const char* variable = std::getenv("TZ");
+    const std::string current = variable ? std::string("=") + variable : std::string();
+    if (now >= validUntil || now < validUntil - 60000 || current != zone) {
+        // Offsets change on whole minutes: the one looked up holds until the next minute starts, or until the
+        // process sets another zone.
+        offset = utc.toLocalTime().offsetFromUtc();
+        validUntil = (now / 60000 + 1) * 60000;
+        zone = current;
+    }
+    return utc.toOffsetFromUtc(offset);
+}
+
 void writeLog(int category, int level, const QString& text)
 {
     std::timed_mutex& mutex = logMutex();
@@ -193,7 +215,7 @@ void writeLog(int category, int level, const QString& text)
             state.previousLine = line;
             state.repeatCount = 1;
             const QString timed = QString(line).replace(line.indexOf(DatePlaceholder), DatePlaceholder.size(),
-                QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+                logClockNow().toString(QStringLiteral("hh:mm:ss")));
             file.write(timed.toUtf8());
             state.repeatPosition = file.pos();
         }

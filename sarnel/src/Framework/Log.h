@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+class QDateTime;
 class QDir;
 class QString;
 class QMessageLogContext;
@@ -46,5 +47,8 @@ void flushLogFile();
 QString logFilePath();
 // The mutex that guards the log state and the message history (a standard one, so that thread checkers see it).
 std::timed_mutex& logMutex();
+// The local time of day for log lines, as a time at a fixed offset from UTC: the offset is looked up again on each
+// new minute and when the process sets another TZ, since each lookup of the local time reads the zone file anew.
+QDateTime logClockNow();
 // True while a debugger is attached to this process.
 bool isDebuggerAttached();

@@ -37,7 +37,7 @@ void LoggingHistory::addMessage(int category, int level, const QString& text)
     Message message;
     message.category = category;
     message.level = level;
-    message.time = QDateTime::currentDateTime();
+    message.time = logClockNow();
     message.text = text;
     message.count = 1;
     while (mMessages.size() >= MaximumMessages)

@@ -239,10 +239,18 @@ public:
     Zevo::Sarnel::EventInstance* create(const char* path)
     {
         Zevo::Sarnel::EventDescription* description = nullptr;
+        if (mSystem->getEvent(path, &description) != ZEVO_OK)
+            description = nullptr;
+        return create(description, QString::fromUtf8(path));
+    }
+
+    // The same for the event of the description, named `name` in errors.
+    Zevo::Sarnel::EventInstance* create(Zevo::Sarnel::EventDescription* description, const QString& name)
+    {
         Zevo::Sarnel::EventInstance* instance = nullptr;
-        if (mSystem->getEvent(path, &description) != ZEVO_OK || description->loadSampleData() != ZEVO_OK
+        if (!description || description->loadSampleData() != ZEVO_OK
             || description->createInstance(&instance) != ZEVO_OK) {
-            mError = QStringLiteral("no event \"%1\"").arg(QString::fromUtf8(path));
+            mError = QStringLiteral("no event \"%1\"").arg(name);
             return nullptr;
         }
         // Loading runs on the engine's own thread in wall-clock time while the writer mixes far
@@ -255,7 +263,7 @@ public:
             std::this_thread::yield();
         }
         if (state != ZEVO_SARNEL_LOADING_STATE_LOADED)
-            mError = QStringLiteral("the sample data of \"%1\" does not load").arg(QString::fromUtf8(path));
+            mError = QStringLiteral("the sample data of \"%1\" does not load").arg(name);
         return instance;
     }
 

@@ -10,9 +10,11 @@
 #include "BankRepacker.h"
 #include "BankSoundInfo.h"
 #include "BankWriteVQZAudio.h"
+#include "ExampleRender.h"
 #include "Model/Bank.h"
 #include "Model/MasterBankFolder.h"
 #include "Model/Platform.h"
+#include "Model/Runtime/RuntimeGuid.h"
 #include "WavFixtures.h"
 
 #include "vqzbank.h"
@@ -587,6 +589,68 @@ TEST_F(BankRepackerTest, ThePcmRepackHoldsTheExtractedSamplesBitForBit)
         EXPECT_EQ(repacker.bankCount(), 1);
     }
     EXPECT_EQ(fileBytes(pcm.filePath(QStringLiteral("audio/tone.wav"))), extracted);
+}
+
+// A game plays the event from the built banks and, in another run, from their PCM repack, each into the
+// non-real-time WAV writer: the repack sounds the same, sample for sample, from the same tick after the start.
+TEST_F(BankRepackerTest, ThePcmRepackPlaysAsTheOriginalBankDoes)
+{
+    {
+        BankRepacker repacker(workspace);
+        ASSERT_EQ(repacker.repackBanksInFolder(banks.path()), ZEVO_OK);
+    }
+    const QDir pcm(banks.filePath(QStringLiteral("PCM")));
+    ASSERT_TRUE(QFile::exists(pcm.filePath(QStringLiteral("SFX.bank"))));
+    QTemporaryDir renders;
+    ASSERT_TRUE(renders.isValid());
+    const ZEVO_GUID id = QUuid_toZevoGuid(event->id());
+    struct Heard
+    {
+        example_render::Signal signal;
+        long start = -1;
+    };
+    const auto play = [&](const QDir& folder, const QString& wav) {
+        Heard heard;
+        example_render::Game game(folder.path(), QDir(renders.path()).filePath(wav), {});
+        EXPECT_TRUE(game.error().isEmpty()) << game.error().toStdString();
+        Zevo::Sarnel::EventDescription* description = nullptr;
+        EXPECT_EQ(game.system()->getEventByID(&id, &description), ZEVO_OK);
+        heard.start = game.playToEnd(game.create(description, QStringLiteral("the tone's event")), 5.0);
+        game.run(0.1);
+        EXPECT_TRUE(game.error().isEmpty()) << game.error().toStdString();
+        heard.signal = game.finish();
+        return heard;
+    };
+    const Heard original = play(banks, QStringLiteral("original.wav"));
+    const Heard repacked = play(pcm, QStringLiteral("repacked.wav"));
+    ASSERT_GE(original.start, 0);
+    ASSERT_GE(repacked.start, 0);
+    const std::vector<float>& want = original.signal.left;
+    const std::vector<float>& got = repacked.signal.left;
+    const long wantOnset = example_render::firstAbove(want, original.start);
+    const long gotOnset = example_render::firstAbove(got, repacked.start);
+    ASSERT_GE(wantOnset, 0) << "the original bank plays the tone";
+    ASSERT_GE(gotOnset, 0) << "the repacked bank plays the tone";
+    EXPECT_EQ(gotOnset - repacked.start, wantOnset - original.start);
+    const long wantEnd = example_render::endOfSound(want, wantOnset);
+    const long gotEnd = example_render::endOfSound(got, gotOnset);
+    EXPECT_EQ(gotEnd - gotOnset, wantEnd - wantOnset);
+    EXPECT_NEAR(double(wantEnd - wantOnset), 48000.0, 2048.0) << "one second of the tone";
+    EXPECT_NEAR(example_render::frequency(got, gotOnset + 4800, 38400), 440.0, 1.0);
+    // Everything heard from the start to past the end, both channels.
+    long differing = 0;
+    float largest = 0.0f;
+    for (long i = 0; i < wantEnd - original.start + 4800; ++i) {
+        for (const auto channel : { &example_render::Signal::left, &example_render::Signal::right }) {
+            const std::vector<float>& a = original.signal.*channel;
+            const std::vector<float>& b = repacked.signal.*channel;
+            const size_t at = size_t(original.start + i), bt = size_t(repacked.start + i);
+            const float difference = std::fabs((at < a.size() ? a[at] : 0.0f) - (bt < b.size() ? b[bt] : 0.0f));
+            largest = std::max(largest, difference);
+            differing += difference > 1e-6f;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the largest difference is " << largest;
 }
 
 TEST_F(BankRepackerTest, TheCompressedRepacksHoldTheSamplesWithinTheCodecsTolerance)

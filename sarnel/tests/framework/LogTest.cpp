@@ -1,6 +1,7 @@
 #include "Log.h"
 #include "LoggingHistory.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -276,6 +278,40 @@ TEST(LoggingHistory, KeepsAtMostFiveThousandMessages)
     EXPECT_EQ(messages.last().category, LogCategoryRuntime);
     EXPECT_EQ(messages.last().count, 1);
     EXPECT_TRUE(messages.last().time.isValid());
+}
+
+// The times of the history and the file are the local clock's, also right after the process changes its zone.
+TEST_F(LogFileTest, TimesAreTheLocalClocksInTheZoneInForce)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    std::vector<QTime> clocks;
+    for (const char* zone : { "ZPT-05:30", "ZMT+03", "UTC0" }) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        const QDateTime local = QDateTime::currentDateTime();
+        clocks.push_back(local.time());
+        const QString text = QStringLiteral("clock in %1").arg(QString::fromLatin1(zone));
+        writeLog(LogCategoryGeneral, LogLevelInformation, text);
+        const QDateTime logged = LoggingHistory::instance()->messages().last().time;
+        EXPECT_EQ(LoggingHistory::instance()->messages().last().text, text);
+        EXPECT_EQ(logged.offsetFromUtc(), local.offsetFromUtc());
+        EXPECT_LE(std::abs(logged.secsTo(local)), 2);
+        EXPECT_LE(std::abs(QTime::fromString(logged.toString(QStringLiteral("hh:mm:ss")), QStringLiteral("hh:mm:ss"))
+                               .secsTo(local.time())),
+            2);
+    }
+    if (had)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    const QList<QByteArray> lines = linesBeforeClosing();
+    ASSERT_EQ(lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lineMatches(lines[i], QStringLiteral("- %1 clock in .*\r").arg(TimePattern))) << lines[i].constData();
+        const QTime written = QTime::fromString(QString::fromLatin1(lines[i].mid(2, 8)), QStringLiteral("hh:mm:ss"));
+        EXPECT_LE(std::abs(written.secsTo(clocks[size_t(i)])), 2) << lines[i].constData();
+    }
 }
 
 // Worker threads (the saver, the loaders) log while the interface reads the history: every copy it takes

@@ -74,8 +74,14 @@ float getParameter(Vst2Effect*, int32_t index) { return sParameters[index]; }
 void processReplacing(Vst2Effect* effect, float** inputs, float** outputs, int32_t frames)
 {
     ZevoTestVSTLog& log = zevo_test_vst_log;
-    if (log.numLengths < 1024)
+    if (log.numLengths < 1024) {
+        float peak = 0.0f;
+        for (int o = 0; o < effect->numOutputs; o++)
+            for (int32_t f = 0; f < frames; f++)
+                peak = outputs[o][f] > peak ? outputs[o][f] : -outputs[o][f] > peak ? -outputs[o][f] : peak;
+        log.outputPeaks[log.numLengths] = peak;
         log.lengths[log.numLengths++] = frames;
+    }
     for (int o = 0; o < effect->numOutputs; o++) {
         const int i = o < effect->numInputs ? o : effect->numInputs - 1;
         memcpy(outputs[o], inputs[i], sizeof(float) * (size_t)frames);
