@@ -12,7 +12,10 @@
 #include <QMetaObject>
 #include <QtDebug>
 
+#include <atomic>
+
 const char* const ModelManager::DefaultModelFolder = ":/ManagedObjectModel";
+
 
 namespace {
 
@@ -23,6 +26,9 @@ ClassRegistry* sManagedObjectClasses = nullptr;
 ClassRegistry* sMigrationPolicyClasses = nullptr;
 
 ModelManager* sInstance = nullptr;
+// Managers alive: objects of no model (placeholders, detached copies) may belong to any of them, so their
+// tracker ends with the last one.
+std::atomic<int> sLiveManagers { 0 };
 ModelManager::SettingsHandler sLoadSettings = nullptr;
 ModelManager::SettingsHandler sWriteSettings = nullptr;
 ModelManager::SerializationModelStamper sStamper = nullptr;
@@ -60,6 +66,7 @@ void ModelManager::deleteInstance()
 ModelManager::ModelManager(QObject* parent)
     : QObject(parent)
 {
+    ++sLiveManagers;
 }
 
 ModelManager::~ModelManager()
@@ -75,8 +82,10 @@ ModelManager::~ModelManager()
     }
     delete current;
     mModels.clear();
-    if (Model::DestructionHook hook = Model::destructionHook())
-        hook(nullptr);
+    if (--sLiveManagers == 0) {
+        if (Model::DestructionHook hook = Model::destructionHook())
+            hook(nullptr);
+    }
     if (sInstance == this)
         sInstance = nullptr;
 }

@@ -1,7 +1,9 @@
 #include "ObjectModelTestSupport.h"
 
 #include "LegacyValueReaders.h"
+#include "ManagedObjectPlaceholder.h"
 #include "ManagedObjectTracker.h"
+#include "ModelManager.h"
 #include "TestObjects.h"
 #include "UndoMacroScope.h"
 
@@ -335,4 +337,18 @@ TEST_F(ObjectModelTest, GenericInstanceByName)
     EXPECT_EQ(createGenericInstanceByName(model, QStringLiteral("Nothing"), id).data(), nullptr);
     // Generic objects are not in the instance tables: the model's tear-down cannot reach them.
     ManagedObject::nullify(object.data());
+}
+
+TEST_F(ObjectModelTest, ASecondModelManagerGoingLeavesTheObjectsOfNoModelToTheOneThatStays)
+{
+    // A placeholder of a build and a manager made apart (a restart read, a migration) live at once: the manager
+    // that goes first must not end the tracking of objects of no model, which would end the program.
+    ASSERT_NE(ModelManager::instance(), nullptr);
+    ManagedObjectPtr placeholder(new ManagedObjectPlaceholder);
+    placeholder->initialize(nullptr, QUuid::createUuid(), 0);
+    const int references = placeholder->referenceCount();
+    {
+        ModelManager second;
+    }
+    EXPECT_EQ(placeholder->referenceCount(), references);
 }
