@@ -222,7 +222,9 @@ void Application::runCommandLine()
     const bool hasProject = !projectPath.isNull();
     int code = 0;
 
-    if ((commandLine.isSet(CommandLine::Build) || commandLine.isSet(CommandLine::Diagnostic) ||
+    if (commandLine.isHelpRequested()) {
+        commandLine.printUsage();
+    } else if ((commandLine.isSet(CommandLine::Build) || commandLine.isSet(CommandLine::Diagnostic) ||
          commandLine.isSet(CommandLine::Script)) &&
         hasProject) {
         printCommandLineText(tr("Loading project \"%1\"...").arg(projectPath));

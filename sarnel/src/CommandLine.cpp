@@ -75,6 +75,8 @@ const char kUsageText[] =
 
 struct CommandLine::Private {
     QList<QCommandLineOption> options;
+    // Listed in the usage text, so asking for it is no error; not one of the indexed options.
+    QCommandLineOption help { QStringLiteral("help"), QStringLiteral("See usage information for command line tool.") };
     QCommandLineParser parser;
     QString errorText;
     std::unique_ptr<CommandLineMessageBoxInterceptor> interceptor;
@@ -91,6 +93,7 @@ CommandLine::CommandLine()
     }
     d->parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     d->parser.addOptions(d->options);
+    d->parser.addOption(d->help);
     d->parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Path to the kavro file"),
                                     QStringLiteral("<project.kavro>"));
 }
@@ -139,6 +142,11 @@ QString CommandLine::value(int index) const
     if (index < 0 || index >= d->options.size())
         return QString();
     return d->parser.value(d->options.at(index));
+}
+
+bool CommandLine::isHelpRequested() const
+{
+    return d->parser.isSet(d->help);
 }
 
 QString CommandLine::projectPath() const

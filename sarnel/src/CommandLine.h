@@ -42,6 +42,8 @@ public:
 
     bool isSet(int index) const;
     QString value(int index) const;
+    // Whether -help was given: the command line then prints the usage text and does nothing else.
+    bool isHelpRequested() const;
     // The project path, or a null string when none was given.
     QString projectPath() const;
     QString errorText() const;

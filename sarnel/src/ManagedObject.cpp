@@ -376,6 +376,15 @@ QList<ManagedObject*> ManagedObject::relationshipDestinations(const QByteArray& 
     return found->liveDestinations();
 }
 
+ManagedObject* ManagedObject::firstRelationshipDestination(const QByteArray& name, const QMetaObject& type) const
+{
+    ManagedRelationship* found = relationship(name);
+    if (!found)
+        return nullptr;
+    found->loadDestinations();
+    return found->firstLiveDestination(type);
+}
+
 void ManagedObject::setPropertyValue(const QByteArray& name, const QVariant& value)
 {
     ManagedProperty* found = property(name);

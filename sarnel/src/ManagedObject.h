@@ -81,6 +81,13 @@ public:
     QList<ManagedObject*> relationshipDestinations(const QByteArray& name) const;
     template <typename T> QList<T*> relationshipDestinations(const QByteArray& name) const;
     template <typename T> QSet<T*> relationshipDestinationSet(const QByteArray& name) const;
+    // relationshipDestinations<T>(name).value(0), without building the lists: for lookups made
+    // once per object of a long list.
+    template <typename T> T* firstRelationshipDestination(const QByteArray& name) const
+    {
+        return static_cast<T*>(firstRelationshipDestination(name, T::staticMetaObject));
+    }
+    ManagedObject* firstRelationshipDestination(const QByteArray& name, const QMetaObject& type) const;
 
     // Typed reads of the effective value; the type's default for an unknown name or a
     // failed conversion.

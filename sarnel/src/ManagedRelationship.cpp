@@ -68,6 +68,20 @@ QList<ManagedObject*> ManagedRelationship::liveDestinations() const
     return result;
 }
 
+ManagedObject* ManagedRelationship::firstLiveDestination(const QMetaObject& type) const
+{
+    const bool filterByGraph = mOwner->isInGraph() && mDescription->loadingMethod != LoadingMethod::PreCached;
+    for (const ManagedObjectPtr& destination : mDestinations) {
+        if (!destination->entity())
+            continue;
+        if (filterByGraph && !destination->isInGraph())
+            continue;
+        if (type.cast(destination.data()))
+            return destination.data();
+    }
+    return nullptr;
+}
+
 bool ManagedRelationship::hasDestinations() const
 {
     if (mDescription->encodingMethod != EncodingMethod::None) {

@@ -10,6 +10,7 @@ class ManagedObject;
 class ManagedObjectChangeBatch;
 class ManagedObjectDataSet;
 class RelationshipDescription;
+struct QMetaObject;
 
 // One relationship of one managed object: its destinations in order, each retained.
 // Edits go through commands that keep the inverse relationship in step.
@@ -44,6 +45,8 @@ public:
     // Destinations that have an entity; for an owner in the graph, only those in the graph
     // (unless the relationship is PreCached).
     QList<ManagedObject*> liveDestinations() const;
+    // The first of liveDestinations() that is of the given class, or null; builds no list.
+    ManagedObject* firstLiveDestination(const QMetaObject& type) const;
     bool hasDestinations() const;
     bool contains(ManagedObject* object) const;
     int indexOf(ManagedObject* object) const;

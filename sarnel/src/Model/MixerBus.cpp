@@ -72,7 +72,8 @@ MixerBusEffectChain* MixerBus::effectChain() const
 
 MixerBusPanner* MixerBus::panner() const
 {
-    return relationshipDestinations<MixerBusPanner>(QByteArrayLiteral("panner")).value(0);
+    // Asked for every input whenever a group bus derives its format: builds no list.
+    return firstRelationshipDestination<MixerBusPanner>(QByteArrayLiteral("panner"));
 }
 
 RuntimeBus* MixerBus::runtimeBus() const

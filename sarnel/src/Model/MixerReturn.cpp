@@ -1,5 +1,7 @@
 #include "MixerReturn.h"
 
+#include "DeferredLoadWork.h"
+
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/MixerSend.h"
@@ -55,6 +57,12 @@ RuntimeStrip* MixerReturn::createRuntimeStrip()
 
 void MixerReturn::updateAutomaticInputFormat()
 {
+    // Reading a project adds and drops sends one at a time, and a return of a large project has
+    // a send from every tenth event or so: the format is derived once from all sends when the
+    // load ends.
+    if (DeferredLoadWork::defer(
+            this, [](QObject* bus) { static_cast<MixerReturn*>(bus)->updateAutomaticInputFormat(); }))
+        return;
     QSet<const MixerReturn*>& busy = returnsInUpdate();
     if (busy.contains(this))
         return;

@@ -77,7 +77,7 @@ TEST(CommandLineTest, ParsesOptionsAndProject)
           CommandLine::IgnoreWarnings, CommandLine::ExportGuids, CommandLine::ScriptServerPort,
           CommandLine::SharedAudioSourceDir, CommandLine::Script, CommandLine::SendEmail},
          CommandLine::ScriptServerPort, "4000"},
-        {"help is no option", {"-help"}, false, QString(), {}, -1, {}},
+        {"unknown option", {"-bogus"}, false, QString(), {}, -1, {}},
         {"missing value", {"-banks"}, false, QString(), {}, -1, {}},
         {"two projects", {"a.kavro", "b.kavro"}, false, QString(), {}, -1, {}},
     };
@@ -106,15 +106,29 @@ TEST(CommandLineTest, ParsesOptionsAndProject)
 TEST(CommandLineTest, ParseErrorsNameTheProblem)
 {
     CommandLine& commandLine = CommandLine::instance();
-    ASSERT_FALSE(commandLine.parse({"zevosarnel", "-help"}));
-    EXPECT_EQ(commandLine.errorText(), QStringLiteral("Unknown option 'help'."));
+    ASSERT_FALSE(commandLine.parse({"zevosarnel", "-bogus"}));
+    EXPECT_EQ(commandLine.errorText(), QStringLiteral("Unknown option 'bogus'."));
     ASSERT_FALSE(commandLine.parse({"zevosarnel", "a.kavro", "b.kavro"}));
     EXPECT_TRUE(commandLine.errorText().contains(QStringLiteral("b.kavro")));
 
     CommandLineMessages printed;
-    ASSERT_FALSE(commandLine.parse({"zevosarnel", "-help"}));
+    ASSERT_FALSE(commandLine.parse({"zevosarnel", "-bogus"}));
     commandLine.printError();
-    EXPECT_EQ(printed.texts(), QStringList{QStringLiteral("Warning: Unknown option 'help'.")});
+    EXPECT_EQ(printed.texts(), QStringList{QStringLiteral("Warning: Unknown option 'bogus'.")});
+}
+
+TEST(CommandLineTest, HelpThatTheUsageTextListsIsAccepted)
+{
+    CommandLine& commandLine = CommandLine::instance();
+    for (const QStringList& arguments : {QStringList{"zevosarnel", "-help"}, QStringList{"zevosarnel", "--help"},
+                                         QStringList{"zevosarnel", "-build", "-help", "p.kavro"}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(commandLine.parse(arguments)) << commandLine.errorText().toStdString();
+        EXPECT_TRUE(commandLine.errorText().isEmpty());
+        EXPECT_TRUE(commandLine.isHelpRequested());
+    }
+    ASSERT_TRUE(commandLine.parse({"zevosarnel", "-build", "p.kavro"}));
+    EXPECT_FALSE(commandLine.isHelpRequested());
 }
 
 TEST(CommandLineTest, UsageTextIsTheFixedText)

@@ -158,6 +158,10 @@ TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
     const Case cases[] = {
         {"no arguments", {}},
         {"build without project", {QStringLiteral("-build")}},
+        {"help", {QStringLiteral("-help")}},
+        {"help with two dashes", {QStringLiteral("--help")}},
+        // Help asked for opens nothing, even with a step and a project given.
+        {"help with a build", {QStringLiteral("-build"), QStringLiteral("-help"), QStringLiteral("game.kavro")}},
         {"project without a step", {QStringLiteral("game.kavro")}},
         {"export without build or project", {QStringLiteral("-export-guids")}},
     };
@@ -176,8 +180,8 @@ TEST_F(HostProcessTest, ParseErrorsPrintWarningThenUsage)
         QByteArray warning;
     };
     const Case cases[] = {
-        {{QStringLiteral("-help")}, "Warning: Unknown option 'help'.\n"},
-        {{QStringLiteral("--help")}, "Warning: Unknown option 'help'.\n"},
+        {{QStringLiteral("-bogus")}, "Warning: Unknown option 'bogus'.\n"},
+        {{QStringLiteral("--bogus")}, "Warning: Unknown option 'bogus'.\n"},
         {{QStringLiteral("-build"), QStringLiteral("a.kavro"), QStringLiteral("b.kavro")},
          "Warning: Unexpected argument 'b.kavro'.\n"},
     };
@@ -263,7 +267,8 @@ TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWind
 {
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("-help")}}) {
+    for (const QStringList& arguments :
+         {QStringList(), QStringList{QStringLiteral("-help")}, QStringList{QStringLiteral("-bogus")}}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         QDir(userFolder(QStringLiteral("Logs"))).removeRecursively();
         // A primary initialises its services, a parse error notwithstanding, and shows the event

@@ -18,7 +18,12 @@
 #include "Model/MasterBank.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerBusPanner.h"
+#include "Model/Mixer.h"
 #include "Model/MixerInput.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerSend.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerGroup.h"
 #include "Model/Runtime/RuntimeBusPanner.h"
 #include "Model/Sound.h"
 #include "Model/Ruler.h"
@@ -200,6 +205,10 @@ protected:
         if (HasFatalFailure())
             return;
         BuildTestProject made;
+        auto* mixer = qobject_cast<Mixer*>(made.workspace->mixer());
+        ASSERT_NE(mixer, nullptr);
+        MixerReturn* reverb = mixer->returnBuses().value(0);
+        ASSERT_NE(reverb, nullptr);
         for (int i = 0; i < 6; ++i) {
             Event* event = made.addEvent(QStringLiteral("Folder %1").arg(i % 2), QStringLiteral("Event %1").arg(i));
             ASSERT_NE(event, nullptr);
@@ -218,6 +227,14 @@ protected:
                     single->setStart(s * 1.5, false);
                     single->setLength(2.0, false);
                 }
+            }
+            // Sends from every other event: the return derives its format from them while the
+            // project is read.
+            if (i % 2 == 1) {
+                auto* send = made.make<MixerSend>("MixerSend");
+                ASSERT_NE(send, nullptr);
+                event->masterTrack()->mixerGroup()->effectChain()->addEffect(send);
+                send->connectToReturn(reverb, -6.0f);
             }
             // One event routed in surround widens the project's master bus: its format
             // changes while the project is read.
