@@ -131,6 +131,9 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/LegacyConversionTest.cpp
         ${_app_tests}/LegacyRoundTripTest.cpp
+        # Its legacy files are written as the import tests write theirs.
+        ${SARNEL_TESTS}/legacyimport/LegacyTestFiles.cpp
+        ${SARNEL_TESTS}/legacyimport/LegacyTestFiles.h
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp
