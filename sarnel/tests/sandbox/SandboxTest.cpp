@@ -106,7 +106,8 @@ bool loopbackPortFree(unsigned short port)
 
 // Every sandbox serves live update on the same fixed port, so the sandbox tests of other processes on the machine
 // (another build folder's run, a walk through the tool) would take it from this one: a test holds a lock that
-// the sandbox tests of every process take, then waits for anything else holding the port to let it go.
+// the sandbox tests of every process take, and before each sandbox starts waits for anything else holding the
+// port (a process that takes no lock) to let it go.
 class LiveUpdatePortClaim
 {
 public:
@@ -119,15 +120,14 @@ public:
             ::close(mFile);
     }
 
-    // Both waits within `boundMs` each; otherwise the reason.
-    QString claim(int boundMs)
+    // Neither the lock nor the port says when it is let go: both are polled, within `boundMs`. Empty, or why not.
+    QString lock(int boundMs)
     {
         const QString path =
             QDir::temp().filePath(QStringLiteral("zevo-sandbox-port-%1.lock").arg(SandboxWidget::LiveUpdatePort));
         mFile = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (mFile < 0)
             return QStringLiteral("the lock %1 cannot be opened").arg(path);
-        // Neither a lock nor a port says when it is let go: both are polled.
         QElapsedTimer waited;
         waited.start();
         while (::flock(mFile, LOCK_EX | LOCK_NB) != 0) {
@@ -135,7 +135,12 @@ public:
                 return QStringLiteral("a sandbox test of another process held %1 for %2 ms").arg(path).arg(boundMs);
             QThread::msleep(20);
         }
-        waited.restart();
+        return {};
+    }
+    static QString waitForPort(int boundMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
         while (!loopbackPortFree(SandboxWidget::LiveUpdatePort)) {
             if (waited.elapsed() > boundMs)
                 return QStringLiteral("another process held port %1 for %2 ms")
@@ -155,8 +160,8 @@ class SandboxTest : public RuntimeEventTest
 protected:
     void SetUp() override
     {
-        const QString unclaimed = portClaim.claim(120000);
-        ASSERT_TRUE(unclaimed.isEmpty()) << unclaimed.toStdString();
+        const QString unlocked = portClaim.lock(kPortBoundMs);
+        ASSERT_TRUE(unlocked.isEmpty()) << unlocked.toStdString();
         ASSERT_TRUE(userData.isValid());
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
         RuntimeEventTest::SetUp();
@@ -211,8 +216,13 @@ protected:
         ASSERT_EQ(errors.count(), 0) << errors.value(0).toStdString();
     }
 
-    void openSandbox()
+    // `portHeldHere`: the test itself holds the live-update port.
+    void openSandbox(bool portHeldHere = false)
     {
+        if (!portHeldHere) {
+            const QString held = LiveUpdatePortClaim::waitForPort(kPortBoundMs);
+            ASSERT_TRUE(held.isEmpty()) << held.toStdString();
+        }
         sandbox = std::make_unique<SandboxWidget>(workspace);
         sandbox->resize(800, 500);
         sandbox->show();
@@ -311,6 +321,7 @@ protected:
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
     // Held until every other member has gone, the sandbox first.
+    static constexpr int kPortBoundMs = 120000;
     LiveUpdatePortClaim portClaim;
     QTemporaryDir userData;
     QTemporaryDir output;
@@ -392,7 +403,7 @@ TEST_F(SandboxTest, StartWarnings)
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         ASSERT_EQ(::listen(taken, 1), 0);
-        openSandbox();
+        openSandbox(true);
         ::close(taken);
         ASSERT_EQ(recorder.boxes.size(), 1);
         EXPECT_EQ(recorder.boxes[0][0], QStringLiteral("Error connecting to Sandbox"));
