@@ -7,7 +7,9 @@
 # take a cold CI run past its hour on two cores. For the same reason the code that no test of this build links (the
 # tool's windows and its executables) compiles here without optimisation, debug information or instrumentation: it is
 # built only to show that its sources include what they use. Each test executable runs whole in one process, its
-# tests shuffled. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run.
+# tests shuffled. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run; $ZEVO_CLANG_TARGETS (targets
+# separated by spaces) narrows the build to them and what they link, e.g. a tool test executable chosen with
+# ZEVO_CMAKE_ARGS=-DZEVO_TEST_GROUPS=... on a build folder of its own.
 # $ZEVO_CLANG_JOBS sets the parallel jobs (default 3). Prints the time of each step.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +31,12 @@ fi
 zevo_time_step "sanitizer configure" "$start"
 
 start=$(zevo_now)
-cmake --build "$BUILD" -j "$JOBS"
+if [ -n "${ZEVO_CLANG_TARGETS:-}" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$BUILD" -j "$JOBS" --target $ZEVO_CLANG_TARGETS
+else
+    cmake --build "$BUILD" -j "$JOBS"
+fi
 zevo_time_step "sanitizer build" "$start"
 
 # Each executable runs whole, in one process with its tests shuffled (the start of a sanitized process is slow,

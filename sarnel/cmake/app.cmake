@@ -131,6 +131,9 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/LegacyConversionTest.cpp
         ${_app_tests}/LegacyRoundTripTest.cpp
+        # Its legacy files are written as the import tests write theirs.
+        ${SARNEL_TESTS}/legacyimport/LegacyTestFiles.cpp
+        ${SARNEL_TESTS}/legacyimport/LegacyTestFiles.h
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp
@@ -160,8 +163,13 @@ if(_selected)
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(sarnel_app_instance_tests
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS one
         DISCOVERY_TIMEOUT 60)
+    # Whole in one process, shuffled, as every test executable runs (cmake/ZevoTesting.cmake).
+    add_test(NAME sarnel_app_instance_tests.whole COMMAND sarnel_app_instance_tests --gtest_shuffle
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(sarnel_app_instance_tests.whole PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole TIMEOUT 1800)
 endif()
 
 # Runs the real host executables as child processes.

@@ -27,6 +27,8 @@ if(ZEVO_BUILD_TESTS AND Python3_Interpreter_FOUND AND NOT ZEVO_SANITIZE)
     add_test(NAME WalkOfTheShippedTool.EveryEventWindowAndMenu
         COMMAND Python3::Interpreter ${SARNEL_TESTS}/walk/walk_test.py ${CMAKE_BINARY_DIR}
             ${PROJECT_SOURCE_DIR}/examples/Example ${CMAKE_BINARY_DIR})
-    # The tool's single-instance key and its web channel's port are the executable's own: one walk at a time.
-    set_tests_properties(WalkOfTheShippedTool.EveryEventWindowAndMenu PROPERTIES TIMEOUT 900 RESOURCE_LOCK shipped_tool_gui)
+    # The tool's single-instance key and its web channel's port are the executable's own: one walk at a time. Its
+    # sandbox serves live update on the port every sandbox takes, so no sandbox test runs beside it.
+    set_tests_properties(WalkOfTheShippedTool.EveryEventWindowAndMenu PROPERTIES TIMEOUT 900
+        RESOURCE_LOCK "shipped_tool_gui;sandbox_live_update_port")
 endif()

@@ -15,6 +15,8 @@ zevo_add_gtest(sarnel_legacyimport_tests QT
         ${_legacy_tests}/LegacyConversionTest.cpp
         ${_legacy_tests}/LegacyFixtures.cpp
         ${_legacy_tests}/LegacyFixtures.h
+        ${_legacy_tests}/LegacyTestFiles.cpp
+        ${_legacy_tests}/LegacyTestFiles.h
         ${_legacy_tests}/MorvikDecoderTest.cpp
     LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
 

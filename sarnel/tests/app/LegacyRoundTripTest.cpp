@@ -2,6 +2,7 @@
 // converted, upgraded through every schema version, opened, saved, opened again and built; what
 // they held is found again in the saved project, and what the project cannot keep is told.
 #include "WorkspaceDataSet.h"
+#include "../legacyimport/LegacyTestFiles.h"
 #include "../persistence/PersistenceTestSupport.h"
 #include "BankBuilderCommandLine.h"
 #include "Entity.h"
@@ -25,9 +26,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QDataStream>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -43,31 +45,8 @@ public:
     }
 };
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    file.write(bytes);
-}
-
-// A 16-bit mono PCM wave file.
-void writeWave(const QString& path, int frames, int rate)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 dataSize = quint32(frames) * 2;
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataSize);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataSize;
-    for (int i = 0; i < frames; ++i)
-        out << qint16((i % 100) * 100 - 5000);
-    writeFile(path, bytes);
-}
+using legacy_test::writeFile;
+using legacy_test::writeWave;
 
 // A legacy project named `name` with every kind of object the decoder reads: platform
 // settings, nested categories, sound definitions of every entry kind in nested folders, an

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LegacyTestFiles.h"
 #include "ManagedObject.h"
 #include "ManagedObjectPtr.h"
 
@@ -49,9 +50,5 @@ QStringList names(const ManagedObject* object, const char* relationship);
 
 // The project's first event of its first group.
 ManagedObject* firstEvent(const ManagedObject* project);
-
-// A 16-bit mono PCM wave file of the given length.
-void writeWave(const QString& path, int frames, int rate);
-void writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace legacy_test

@@ -30,16 +30,21 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,11 +87,81 @@ QStringList listenersOnPort(int port)
     return found;
 }
 
+// Whether a listener could take the port on the loopback address now, as the sandbox asks before it starts.
+bool loopbackPortFree(unsigned short port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Every sandbox serves live update on the same fixed port, so the sandbox tests of other processes on the machine
+// (another build folder's run, a walk through the tool) would take it from this one: a test holds a lock that
+// the sandbox tests of every process take, and before each sandbox starts waits for anything else holding the
+// port (a process that takes no lock) to let it go.
+class LiveUpdatePortClaim
+{
+public:
+    LiveUpdatePortClaim() = default;
+    LiveUpdatePortClaim(const LiveUpdatePortClaim&) = delete;
+    LiveUpdatePortClaim& operator=(const LiveUpdatePortClaim&) = delete;
+    ~LiveUpdatePortClaim()
+    {
+        if (mFile >= 0)
+            ::close(mFile);
+    }
+
+    // Neither the lock nor the port says when it is let go: both are polled, within `boundMs`. Empty, or why not.
+    QString lock(int boundMs)
+    {
+        const QString path =
+            QDir::temp().filePath(QStringLiteral("zevo-sandbox-port-%1.lock").arg(SandboxWidget::LiveUpdatePort));
+        mFile = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (mFile < 0)
+            return QStringLiteral("the lock %1 cannot be opened").arg(path);
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(mFile, LOCK_EX | LOCK_NB) != 0) {
+            if (waited.elapsed() > boundMs)
+                return QStringLiteral("a sandbox test of another process held %1 for %2 ms").arg(path).arg(boundMs);
+            QThread::msleep(20);
+        }
+        return {};
+    }
+    static QString waitForPort(int boundMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!loopbackPortFree(SandboxWidget::LiveUpdatePort)) {
+            if (waited.elapsed() > boundMs)
+                return QStringLiteral("another process held port %1 for %2 ms")
+                    .arg(SandboxWidget::LiveUpdatePort)
+                    .arg(boundMs);
+            QThread::msleep(20);
+        }
+        return {};
+    }
+
+private:
+    int mFile = -1;
+};
+
 class SandboxTest : public RuntimeEventTest
 {
 protected:
     void SetUp() override
     {
+        const QString unlocked = portClaim.lock(kPortBoundMs);
+        ASSERT_TRUE(unlocked.isEmpty()) << unlocked.toStdString();
         ASSERT_TRUE(userData.isValid());
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
         RuntimeEventTest::SetUp();
@@ -141,8 +216,13 @@ protected:
         ASSERT_EQ(errors.count(), 0) << errors.value(0).toStdString();
     }
 
-    void openSandbox()
+    // `portHeldHere`: the test itself holds the live-update port.
+    void openSandbox(bool portHeldHere = false)
     {
+        if (!portHeldHere) {
+            const QString held = LiveUpdatePortClaim::waitForPort(kPortBoundMs);
+            ASSERT_TRUE(held.isEmpty()) << held.toStdString();
+        }
         sandbox = std::make_unique<SandboxWidget>(workspace);
         sandbox->resize(800, 500);
         sandbox->show();
@@ -240,6 +320,9 @@ protected:
     // Runs the event loop (and so the sandbox's updates) until `done`, at most 20 s.
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
+    // Held until every other member has gone, the sandbox first.
+    static constexpr int kPortBoundMs = 120000;
+    LiveUpdatePortClaim portClaim;
     QTemporaryDir userData;
     QTemporaryDir output;
     Platform* desktop = nullptr;
@@ -320,7 +403,7 @@ TEST_F(SandboxTest, StartWarnings)
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         ASSERT_EQ(::listen(taken, 1), 0);
-        openSandbox();
+        openSandbox(true);
         ::close(taken);
         ASSERT_EQ(recorder.boxes.size(), 1);
         EXPECT_EQ(recorder.boxes[0][0], QStringLiteral("Error connecting to Sandbox"));

@@ -20,11 +20,16 @@
 #include <memory>
 #include <ostream>
 
-// QtScript makes process-wide tables with the first engine that sets a property and keeps them for the life of
-// the process: made as the application object is built, while the leak checker ignores Qt's start-up.
-static QScriptValue scriptStartUpFunction(QScriptContext*, QScriptEngine*) { return QScriptValue(1); }
-static void makeScriptTablesAtStartUp()
+// QtScript makes process-wide tables with the first engine that sets a property, and the garbage collector a lock
+// with its first collection, and keeps them for the life of the process: made as the application object is built,
+// while the leak checker ignores Qt's start-up. Every source including this registers the function; it runs once.
+inline QScriptValue scriptStartUpFunction(QScriptContext*, QScriptEngine*) { return QScriptValue(1); }
+inline void makeScriptTablesAtStartUp()
 {
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
     QScriptEngine engine;
     QScriptValue object = engine.newObject();
     object.setProperty(QStringLiteral("value"), 1);
@@ -42,6 +47,8 @@ static void makeScriptTablesAtStartUp()
     engine.globalObject().setProperty(QStringLiteral("many"), many);
     engine.evaluate(QStringLiteral("(function(a) { return [a, startUp.value, startUp.native(), /x/.test('x'),"
                                    " JSON.stringify({ a: a }), String(new Date(0)), application.objectName]; })(1)"));
+    // The collector finds the thread's stack under a lock it makes on its first collection.
+    engine.collectGarbage();
 }
 Q_COREAPP_STARTUP_FUNCTION(makeScriptTablesAtStartUp)
 
