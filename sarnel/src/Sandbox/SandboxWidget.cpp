@@ -31,10 +31,24 @@ void warn(const QString& title, const QString& text)
     ExtendedMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
 }
 
+MasterBank* masterBankOf(Workspace* workspace)
+{
+    auto* folder = qobject_cast<MasterBankFolder*>(workspace ? workspace->masterBankFolder() : nullptr);
+    if (!folder)
+        return nullptr;
+    for (Bank* bank : folder->banks()) {
+        if (auto* master = qobject_cast<MasterBank*>(bank))
+            return master;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 // Whether a server may listen on the loopback port now, as the sandbox runtime will. The runtime
 // listens only once it updates and does not report a port that is taken, so that the tool would
 // link to whatever holds it.
-bool loopbackPortFree(unsigned short port)
+bool SandboxWidget::loopbackPortFree(unsigned short port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -49,20 +63,6 @@ bool loopbackPortFree(unsigned short port)
     ::close(fd);
     return free;
 }
-
-MasterBank* masterBankOf(Workspace* workspace)
-{
-    auto* folder = qobject_cast<MasterBankFolder*>(workspace ? workspace->masterBankFolder() : nullptr);
-    if (!folder)
-        return nullptr;
-    for (Bank* bank : folder->banks()) {
-        if (auto* master = qobject_cast<MasterBank*>(bank))
-            return master;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 SandboxWidget::SandboxWidget(Workspace* workspace, QWidget* parent)
     : QWidget(parent)

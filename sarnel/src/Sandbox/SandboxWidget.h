@@ -23,6 +23,8 @@ class SandboxWidget : public QWidget
 public:
     // The TCP port on which the sandbox runtime serves live update.
     static constexpr unsigned short LiveUpdatePort = 3669;
+    // Whether a server may listen on the loopback port now, as the sandbox runtime will.
+    static bool loopbackPortFree(unsigned short port);
 
     explicit SandboxWidget(Workspace* workspace, QWidget* parent = nullptr);
     ~SandboxWidget() override;

@@ -87,23 +87,6 @@ QStringList listenersOnPort(int port)
     return found;
 }
 
-// Whether a listener could take the port on the loopback address now, as the sandbox asks before it starts.
-bool loopbackPortFree(unsigned short port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const int reuse = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(fd, 1) == 0;
-    ::close(fd);
-    return free;
-}
-
 // Every sandbox serves live update on the same fixed port, so the sandbox tests of other processes on the machine
 // (another build folder's run, a walk through the tool) would take it from this one: a test holds a lock that
 // the sandbox tests of every process take, and before each sandbox starts waits for anything else holding the
@@ -141,7 +124,7 @@ public:
     {
         QElapsedTimer waited;
         waited.start();
-        while (!loopbackPortFree(SandboxWidget::LiveUpdatePort)) {
+        while (!SandboxWidget::loopbackPortFree(SandboxWidget::LiveUpdatePort)) {
             if (waited.elapsed() > boundMs)
                 return QStringLiteral("another process held port %1 for %2 ms")
                     .arg(SandboxWidget::LiveUpdatePort)
