@@ -38,11 +38,12 @@ void setUpLabel(SimpleLabelGraphicsItem* label, bool bold, Qt::TextElideMode eli
     label->setLabelFont(font);
     label->alignment = Qt::AlignLeft | Qt::AlignVCenter;
     label->elideMode = elide;
-    label->maximumCharacters = 0;
     label->setColor(QColor(238, 238, 238));
-    // The smallest head (28 pixels) leaves the name less than its font's line height; the
-    // centred text may then reach into the margins.
-    label->setMinimumHeight(0);
+    // The block takes the room the head's controls leave, whatever the text: a longer text is
+    // elided, and never pushes the controls out. The smallest head (28 pixels) leaves the name
+    // less than its font's line height; the centred text may then reach into the margins.
+    label->setMinimumSize(0, 0);
+    label->setPreferredWidth(0);
 }
 
 // A hidden item takes no room in the grid.

@@ -436,6 +436,8 @@ TEST_F(TrackRowsTest, ACompactSnapshotHeadsNumberBoxHoldsItsLevelWhole)
     edit([&] {
         track->setPropertyValue("uiTrackHeight", 28);
         strip->setVolume(-12.0f);
+        // A name longer than the head is wide: the name gives way, not the level.
+        strip->setName(QStringLiteral("Ambience of the Northern Forest at Night"));
     });
     QApplication::processEvents();
     auto* head = qobject_cast<BusTrackHeadGraphicsWidget*>(column()->head(track));
@@ -452,6 +454,14 @@ TEST_F(TrackRowsTest, ACompactSnapshotHeadsNumberBoxHoldsItsLevelWhole)
     EXPECT_TRUE(head->rect().contains(inHead)) << "the box leaves the head";
     const QRectF meter = head->meterWidget()->mapRectToItem(head, head->meterWidget()->rect());
     EXPECT_LE(inHead.right(), meter.left()) << "the box runs under the meter";
+
+    // The name is elided at its start, as a strip's path is, inside the room left of the controls.
+    SimpleLabelGraphicsItem* name = head->label()->nameLabel();
+    EXPECT_TRUE(name->shownText().startsWith(QChar(0x2026))) << name->shownText().toStdString();
+    EXPECT_TRUE(name->shownText().endsWith(QStringLiteral("Night"))) << name->shownText().toStdString();
+    EXPECT_LE(QFontMetricsF(name->labelFont()).horizontalAdvance(name->shownText()),
+        head->compactControlsRow()->mapRectToItem(head, head->compactControlsRow()->rect()).left()
+            - name->mapRectToItem(head, name->rect()).left());
 
     TrackHeadsGraphicsView* heads = editor->trackHeadsView();
     const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("compact_snapshot_heads.png"));
