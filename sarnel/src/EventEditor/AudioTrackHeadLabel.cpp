@@ -39,11 +39,9 @@ void setUpLabel(SimpleLabelGraphicsItem* label, bool bold, Qt::TextElideMode eli
     label->alignment = Qt::AlignLeft | Qt::AlignVCenter;
     label->elideMode = elide;
     label->setColor(QColor(238, 238, 238));
-    // The block takes the room the head's controls leave, whatever the text: a longer text is
-    // elided, and never pushes the controls out. The smallest head (28 pixels) leaves the name
-    // less than its font's line height; the centred text may then reach into the margins.
+    // A text longer than its room is elided. The smallest head (28 pixels) leaves the name less
+    // than its font's line height; the centred text may then reach into the margins.
     label->setMinimumSize(0, 0);
-    label->setPreferredWidth(0);
 }
 
 // A hidden item takes no room in the grid.

@@ -189,8 +189,6 @@ void BusTrackHeadGraphicsWidget::addValueControls(AudioTrack* track)
     // the font needs it.
     const qreal widest = QFontMetricsF(box->numberBox()->labelFont()).horizontalAdvance(QStringLiteral("-80.0 dB"));
     box->setPreferredWidth(std::max<qreal>(36, std::ceil(widest) + 8));
-    // A long track name gives way, never the level.
-    box->setMinimumWidth(box->preferredWidth());
     addChild(box);
     box->setParentItem(mCompactControlsRow);
     static_cast<QGraphicsLinearLayout*>(mCompactControlsRow->layout())->addItem(box);
