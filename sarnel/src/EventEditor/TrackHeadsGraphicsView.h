@@ -55,8 +55,8 @@ public:
     static int nearestPreset(double y);
     // The owner part before the last ": " (trimmed) and the rest; no owner without it.
     static QPair<QString, QString> splitName(const QString& name);
+    // The name and the kind an audio head's name block reads; none for other heads.
     virtual QString kindText() const;
-    // The name the block shows: the track's name.
     virtual QString labelText() const;
 
     bool isHighlighted() const { return mHighlighted; }

@@ -7,6 +7,7 @@
 #include "Controls/FadingGraphicsItem.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/NumberBoxGraphicsWidget.h"
 #include "Deck/DeckControls.h"
 #include "EventEditor/AudioAutomationPairGraphicsWidget.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QLineEdit>
 #include <QUndoStack>
 
 namespace zevo_test_paths {
@@ -466,6 +468,39 @@ TEST_F(TrackRowsTest, ACompactSnapshotHeadsNumberBoxHoldsItsLevelWhole)
     TrackHeadsGraphicsView* heads = editor->trackHeadsView();
     const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("compact_snapshot_heads.png"));
     EXPECT_TRUE(heads->grab().save(path)) << path.toStdString();
+}
+
+TEST_F(TrackRowsTest, AGroupTracksNameIsRenamedInPlaceByADoubleClickAndAMasterReadsMaster)
+{
+    edit([&] { group(0)->setName(QStringLiteral("Drums")); });
+    openEditor(QSize(900, 600));
+    auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->head(group(0)));
+    ASSERT_TRUE(head && head->label());
+    auto* name = qobject_cast<EditableSimpleLabelGraphicsItem*>(head->label()->nameLabel());
+    ASSERT_NE(name, nullptr) << "a group track's name is edited in place";
+    EXPECT_EQ(name->text(), QStringLiteral("Drums"));
+    auto* master = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->head(event->masterTrack()));
+    ASSERT_TRUE(master && master->label());
+    EXPECT_EQ(qobject_cast<EditableSimpleLabelGraphicsItem*>(master->label()->nameLabel()), nullptr);
+    EXPECT_EQ(master->label()->nameLabel()->text(), QStringLiteral("Master"));
+
+    const int steps = undoStack()->count();
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    const QPoint at = heads->mapFromScene(name->mapToScene(name->rect().center()));
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(selection()->current(), group(0)) << "the first click selects the track";
+    QTest::mouseDClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QLineEdit* line = name->editor();
+    ASSERT_NE(line, nullptr) << "the in-place editor opens";
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Percussion"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(group(0)->name(), QStringLiteral("Percussion"));
+    EXPECT_EQ(name->text(), QStringLiteral("Percussion"));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    undoStack()->undo();
+    EXPECT_EQ(name->text(), QStringLiteral("Drums"));
 }
 
 } // namespace
