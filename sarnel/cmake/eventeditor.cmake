@@ -2,7 +2,7 @@
 # rows, instrument items, rulers, parameter bar, track heads and cursor follower. It stands on the
 # graphics controls, which stand on the application library, so it is a library of its own.
 set(_eventeditor_sources
-    AudioAutomationPairGraphicsWidget AudioAutomationTrackHeadPairGraphicsWidget AudioTrackHeadGraphicsWidget
+    AudioAutomationPairGraphicsWidget AudioAutomationTrackHeadPairGraphicsWidget AudioTrackHeadGraphicsWidget AudioTrackHeadLabel
     AudioTrackGraphicsView BulkEquivalents BusTrackHeadGraphicsWidget CurvePointGraphicsItem FadeCurveGraphicsWidget MarkerTrackGraphicsView
     ModuleGraphicsWidget ModuleLabelGraphicsWidget MultiTrackEditor MultiTrackItem
     ParameterBar ParameterRulerWidget TrackGraphicsView TrackHeadsGraphicsView TrackMeter)

@@ -36,6 +36,11 @@ AudioAutomationPairGraphicsWidget::AudioAutomationPairGraphicsWidget(
     mAutomationContainer->setParentItem(this);
     rows->addItem(mAutomationContainer);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The lanes show while the track's automation is revealed.
+    mAutomationContainer->setVisible(track && track->uiAutomationTracksVisible());
+    if (track)
+        connect(track, &AudioTrack::uiAutomationTracksVisibleChanged, this,
+            &AudioAutomationPairGraphicsWidget::setAutomationTracksVisible);
 }
 
 AudioTrack* AudioAutomationPairGraphicsWidget::audioTrack() const

@@ -37,7 +37,11 @@ AudioAutomationTrackHeadPairGraphicsWidget::AudioAutomationTrackHeadPairGraphics
     mAutomationHeadContainer->setParentItem(this);
     rows->addItem(mAutomationHeadContainer);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The heads show while the track's automation is revealed.
+    mAutomationHeadContainer->setVisible(track && track->uiAutomationTracksVisible());
     if (track) {
+        connect(track, &AudioTrack::uiAutomationTracksVisibleChanged, this,
+            &AudioAutomationTrackHeadPairGraphicsWidget::setAutomationTracksVisible);
         // After the container's own connections, so that the heads are in place.
         connect(track, &AudioTrack::automationTrackInserted, this, &AudioAutomationTrackHeadPairGraphicsWidget::resetCorners);
         connect(track, &AudioTrack::automationTrackRemoved, this, &AudioAutomationTrackHeadPairGraphicsWidget::resetCorners);

@@ -461,9 +461,10 @@ AudioTrackContainerGraphicsWidget::AudioTrackContainerGraphicsWidget(Parameter* 
     : TrackContainerGraphicsWidget(parameter, parent)
 {
     setObjectName(QStringLiteral("AudioTrackContainer"));
+    // Black shows through 3 pixels between the rows and under the last.
     auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    rows->setContentsMargins(0, 0, 0, 3);
+    rows->setSpacing(3);
     if (Event* shown = parameterEvent()) {
         connect(shown, &Event::audioTrackAdded, this, &AudioTrackContainerGraphicsWidget::rebuildRows);
         connect(shown, &Event::audioTrackRemoved, this, &AudioTrackContainerGraphicsWidget::rebuildRows);

@@ -1,47 +1,18 @@
 #include "EventEditor/AudioTrackHeadGraphicsWidget.h"
 
+#include "AppStyleProperties.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
+#include "EventEditor/AudioTrackHeadLabel.h"
 #include "Framework/SelectionTint.h"
-#include "Commands/EffectCommands.h"
-#include "Entity.h"
 #include "Model/AudioTrack.h"
-#include "Model/MixerBus.h"
-#include "Model/MixerInput.h"
-#include "Model/MixerReturn.h"
-#include "Model/MixerVCA.h"
-#include "Model/WorkspaceItem.h"
-#include "Profiler/ProfilerTrack.h"
-#include "Model/GroupTrack.h"
-#include "Model/SnapshotTrack.h"
+
+#include <QGraphicsLinearLayout>
 
 AudioTrackHeadGraphicsWidget::AudioTrackHeadGraphicsWidget(AudioTrack* track, QGraphicsItem* parent)
     : TrackHeadGraphicsWidget(track, parent)
 {
-    if (track) {
+    if (track)
         connect(track, &AudioTrack::colorChanged, this, &AudioTrackHeadGraphicsWidget::update);
-        // The name block is painted by the head.
-        connect(track, &AudioTrack::nameChanged, this, &AudioTrackHeadGraphicsWidget::update);
-    }
-    // A followed strip's name, and for an event's input the event's name and folder.
-    MixerStrip* strip = followedStrip();
-    if (strip)
-        connect(strip, &MixerStrip::nameChanged, this, &AudioTrackHeadGraphicsWidget::update);
-    if (auto* bus = qobject_cast<MixerBus*>(strip))
-        connect(bus, &MixerBus::pathChanged, this, &AudioTrackHeadGraphicsWidget::update);
-    if (auto* input = qobject_cast<MixerInput*>(strip)) {
-        if (auto* event = qobject_cast<WorkspaceItem*>(input->eventObject())) {
-            connect(event, &WorkspaceItem::nameChanged, this, &AudioTrackHeadGraphicsWidget::update);
-            connect(event, &WorkspaceItem::pathChanged, this, &AudioTrackHeadGraphicsWidget::update);
-        }
-    }
-}
-
-MixerStrip* AudioTrackHeadGraphicsWidget::followedStrip() const
-{
-    if (auto* profiled = qobject_cast<ProfilerTrack*>(track()))
-        return profiled->mixerStrip();
-    if (auto* snapshot = qobject_cast<SnapshotTrack*>(track()))
-        return snapshot->mixerStrip();
-    return nullptr;
 }
 
 AudioTrack* AudioTrackHeadGraphicsWidget::audioTrack() const
@@ -57,34 +28,22 @@ QColor AudioTrackHeadGraphicsWidget::backgroundColor() const
 
 QString AudioTrackHeadGraphicsWidget::labelText() const
 {
-    if (qobject_cast<MasterTrack*>(track()) || qobject_cast<SnapshotMasterTrack*>(track()))
-        return QStringLiteral("Master");
-    MixerStrip* strip = followedStrip();
-    if (auto* input = qobject_cast<MixerInput*>(strip)) {
-        if (auto* event = qobject_cast<WorkspaceItem*>(input->eventObject()))
-            return itemPathWithName(event);
-    }
-    if (auto* bus = qobject_cast<MixerBus*>(strip))
-        return busPathText(bus);
-    return TrackHeadGraphicsWidget::labelText();
+    return mLabel ? mLabel->nameLabel()->text() : AudioTrackHeadLabel::nameText(audioTrack());
 }
 
 QString AudioTrackHeadGraphicsWidget::kindText() const
 {
-    AudioTrack* audio = audioTrack();
-    MixerStrip* strip = audio ? mixerStripOf(audio) : nullptr;
-    if (!strip)
-        strip = followedStrip();
-    const QString entity = strip && strip->entity() ? strip->entity()->name() : QString();
-    if (qobject_cast<MixerReturn*>(strip))
-        return QStringLiteral("Return");
-    if (qobject_cast<MixerInput*>(strip))
-        return QStringLiteral("Event");
-    if (qobject_cast<MixerVCA*>(strip))
-        return QStringLiteral("VCA");
-    if (entity == QLatin1String("MixerMaster"))
-        return QStringLiteral("Master");
-    if (entity == QLatin1String("MixerGroup"))
-        return QStringLiteral("Group");
-    return QString();
+    return mLabel ? mLabel->kindLabel()->text() : AudioTrackHeadLabel::kindText(audioTrack());
+}
+
+QGraphicsLinearLayout* AudioTrackHeadGraphicsWidget::createLabelRow()
+{
+    mLabel = new AudioTrackHeadLabel(audioTrack(), this);
+    addChild(mLabel);
+    auto* row = new QGraphicsLinearLayout(Qt::Horizontal);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(3);
+    row->addItem(mLabel);
+    setLayout(row);
+    return row;
 }

@@ -3,10 +3,11 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 
 class AudioTrack;
-class MixerStrip;
+class AudioTrackHeadLabel;
+class QGraphicsLinearLayout;
 
 // The base of the heads of audio tracks (bus and profiler tracks): the track head's background
-// in the audio head's colours, repainted when the track's colour or name changes.
+// in the audio head's colours, repainted when the track's colour changes, and the name block.
 class AudioTrackHeadGraphicsWidget : public TrackHeadGraphicsWidget
 {
     Q_OBJECT
@@ -15,19 +16,20 @@ public:
 
     AudioTrack* audioTrack() const;
     QColor backgroundColor() const override;
-    // A master track's head, an event's or a snapshot's, reads "Master"; a snapshot's or a
-    // profiler's track names the project strip it follows: an event's input by the event's folder
-    // path and name, a bus by its groups and name. Any other head reads its track's name.
+    // The name block; null until the kind made its row.
+    AudioTrackHeadLabel* label() const { return mLabel; }
+    // What the name block's two labels read.
     QString labelText() const override;
-    // The kind of strip the track follows: "Return", "Event", "VCA", and for the project's own
-    // master and group buses "Master" and "Group"; nothing otherwise (an event's group and master
-    // tracks).
     QString kindText() const override;
 
 public slots:
     void update() { QGraphicsWidget::update(); }
 
+protected:
+    // The head's row layout (margins 6, 4, 6, 4, spacing 3), set on the head, holding first the
+    // name block, a child context client of the head.
+    QGraphicsLinearLayout* createLabelRow();
+
 private:
-    // The project strip a snapshot's or a profiler's track follows; null for other tracks.
-    MixerStrip* followedStrip() const;
+    AudioTrackHeadLabel* mLabel = nullptr;
 };

@@ -313,8 +313,6 @@ public:
     SimpleLabelGraphicsItem* ownerLabel() const { return mOwnerLabel; }
     SimpleLabelGraphicsItem* propertyLabel() const { return mPropertyLabel; }
     QColor backgroundColor() const override;
-    // The labels show the name; the painted name block stays empty.
-    QString labelText() const override { return QString(); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 public slots:

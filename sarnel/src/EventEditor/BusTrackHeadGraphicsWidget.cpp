@@ -7,6 +7,7 @@
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Deck/DeckControls.h"
 #include "Deck/VerticalGraphicsLayout.h"
+#include "EventEditor/AudioTrackHeadLabel.h"
 #include "EventEditor/TrackMeter.h"
 #include "Framework/PaintedIcon.h"
 #include "Framework/SelectionTint.h"
@@ -206,6 +207,8 @@ void BusTrackHeadGraphicsWidget::showContainer(QGraphicsWidget* container, bool 
 void BusTrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
     AudioTrackHeadGraphicsWidget::updateTrackHeight(height);
+    if (AudioTrackHeadLabel* name = label())
+        name->updateLayoutForHeight(height);
     if (!mControlsColumn)
         return;
     showContainer(mControlsColumn, height > 98);

@@ -258,49 +258,6 @@ void TrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
     painter->fillRect(rect(), backgroundColor());
     painter->fillRect(QRectF(0, 0, ColourStripWidth, size().height()), trackColor());
     painter->restore();
-
-    // The name block: the name, and the kind below it from 65 pixels up; a head of a track
-    // without a name of its own shows one only when it gives a label.
-    if (!qobject_cast<AudioTrack*>(mTrack.get()) && labelText().isEmpty())
-        return;
-    painter->save();
-    QFont font = painter->font();
-    font.setPixelSize(12);
-    painter->setFont(font);
-    painter->setPen(QColor(238, 238, 238));
-    QRectF text = labelRect();
-    text.setHeight(std::min(28.0, text.height()));
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-        painter->fontMetrics().elidedText(labelText(), Qt::ElideRight, int(text.width())));
-    if (size().height() > 60 && !kindText().isEmpty()) {
-        painter->setPen(QColor(190, 190, 190));
-        painter->drawText(text.translated(0, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText());
-    }
-    painter->restore();
-}
-
-QRectF TrackHeadGraphicsWidget::labelRect() const
-{
-    const QRectF whole(ColourStripWidth + 8, 0, size().width() - ColourStripWidth - 16, size().height());
-    if (!mLabelArea)
-        return whole;
-    QRectF area = mLabelArea->geometry();
-    area.setLeft(std::max(area.left(), whole.left()));
-    return area;
-}
-
-QGraphicsLinearLayout* TrackHeadGraphicsWidget::createLabelRow()
-{
-    // The name block is painted by the head into this area.
-    mLabelArea = new QGraphicsWidget(this);
-    mLabelArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    mLabelArea->setAcceptedMouseButtons(Qt::NoButton);
-    auto* row = new QGraphicsLinearLayout(Qt::Horizontal);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(3);
-    row->addItem(mLabelArea);
-    setLayout(row);
-    return row;
 }
 
 void TrackHeadGraphicsWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -379,9 +336,17 @@ void TrackHeadGraphicsWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 TrackHeadsGraphicsWidget::TrackHeadsGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent)
 {
+    // Black shows through 3 pixels between the rows and under the last.
     auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    rows->setContentsMargins(0, 0, 0, 3);
+    rows->setSpacing(3);
+}
+
+void TrackHeadsGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+    painter->fillRect(rect(), Qt::black);
 }
 
 void TrackHeadsGraphicsWidget::setEvent(Event* event)

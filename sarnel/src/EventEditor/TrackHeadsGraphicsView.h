@@ -33,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The head of one track row: its colour strip, name and kind, as tall as the row. A press selects
+// The head of one track row: its colour strip, as tall as the row; the kinds add their names. A press selects
 // the track (Ctrl toggles, Shift selects the range from the column's anchor); a press near the
 // bottom edge resizes the track to the nearest preset height.
 class TrackHeadGraphicsWidget : public QGraphicsWidget, public ControlContext
@@ -55,11 +55,9 @@ public:
     static int nearestPreset(double y);
     // The owner part before the last ": " (trimmed) and the rest; no owner without it.
     static QPair<QString, QString> splitName(const QString& name);
+    // The name and the kind an audio head's name block reads; none for other heads.
     virtual QString kindText() const;
-    // The name the block shows: the track's name.
     virtual QString labelText() const;
-    // Where the name block is painted.
-    virtual QRectF labelRect() const;
 
     bool isHighlighted() const { return mHighlighted; }
     void setHighlighted(bool highlighted);
@@ -83,10 +81,6 @@ public slots:
     virtual void updateTrackHeight(int height);
 
 protected:
-    // The head's row layout (margins 6, 4, 6, 4, spacing 3), set on the head, holding first the
-    // area the name block is painted into; labelRect then gives that area, clear of the colour strip.
-    QGraphicsLinearLayout* createLabelRow();
-
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -94,7 +88,6 @@ protected:
 
 private:
     Retained<Track> mTrack;
-    QGraphicsWidget* mLabelArea = nullptr;
     bool mHighlighted = false;
     bool mRoundTopLeftCorner = true;
     bool mRoundBottomLeftCorner = true;
@@ -133,6 +126,8 @@ public:
     void dropTracks(const QList<ManagedObject*>& objects, const QPointF& scenePos);
     TrackHeadsDropIndicator* dropIndicator() const { return mDropIndicator; }
     void createDropIndicator();
+    // Black, showing between the head blocks and under the last.
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 public slots:
     void rebuildHeads();

@@ -11,8 +11,11 @@
 #include "Module.h"
 #include "PropertyDescription.h"
 #include "SchemaNameMatch.h"
+#include "EditCommand.h"
+#include "UndoManager.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QMetaMethod>
 #include <QVector>
 
@@ -101,9 +104,42 @@ QSet<ManagedObject*> AudioTrack::moduleSet() const
     return QSet<ManagedObject*>(destinations.begin(), destinations.end());
 }
 
+namespace {
+
+// Revealing or hiding the lanes is an undo step of its own, although the flag is a transient
+// property, whose own edits the model does not record.
+class AutomationTracksVisibleEdit : public EditCommand
+{
+public:
+    AutomationTracksVisibleEdit(AudioTrack* track, bool visible)
+        : mTrack(track)
+        , mVisible(visible)
+    {
+    }
+    EditCommand* clone() const override { return new AutomationTracksVisibleEdit(mTrack, mVisible); }
+    void redo() override { apply(mVisible); }
+    void undo() override { apply(!mVisible); }
+
+private:
+    void apply(bool visible)
+    {
+        if (mTrack)
+            mTrack->setPropertyValue("uiAutomationTracksVisible", visible);
+    }
+    QPointer<AudioTrack> mTrack;
+    bool mVisible;
+};
+
+} // namespace
+
 void AudioTrack::setUiAutomationTracksVisible(bool visible)
 {
-    setPropertyValue("uiAutomationTracksVisible", visible);
+    if (visible == uiAutomationTracksVisible())
+        return;
+    if (UndoManager::instance()->records(true) && model())
+        UndoManager::instance()->push(model(), new AutomationTracksVisibleEdit(this, visible));
+    else
+        setPropertyValue("uiAutomationTracksVisible", visible);
 }
 
 void AudioTrack::deleteWithAutomationTracks()

@@ -18,6 +18,8 @@ class AudioTrack : public Track, public PropertyAccessorInterface
     Q_OBJECT
     Q_INTERFACES(PropertyAccessorInterface)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(bool uiAutomationTracksVisible READ uiAutomationTracksVisible WRITE setUiAutomationTracksVisible NOTIFY
+            uiAutomationTracksVisibleChanged)
 public:
     AudioTrack();
     ~AudioTrack() override;

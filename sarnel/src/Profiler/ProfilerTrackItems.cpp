@@ -1,5 +1,7 @@
 #include "Profiler/ProfilerTrackItems.h"
 
+#include "EventEditor/AudioTrackHeadLabel.h"
+
 #include "Commands/EffectCommands.h"
 #include "Commands/ProjectOf.h"
 #include "Entity.h"
@@ -269,6 +271,8 @@ ProfilerTrackHeadGraphicsWidget::ProfilerTrackHeadGraphicsWidget(ProfilerTrack* 
 void ProfilerTrackHeadGraphicsWidget::updateTrackHeight(int height)
 {
     AudioTrackHeadGraphicsWidget::updateTrackHeight(height);
+    if (AudioTrackHeadLabel* name = label())
+        name->updateLayoutForHeight(height);
     if (QGraphicsLayout* rows = layout())
         rows->invalidate();
 }

@@ -88,8 +88,6 @@ public:
     SimpleLabelGraphicsItem* propertyLabel() const { return mPropertyLabel; }
     // An automation head's colours.
     QColor backgroundColor() const override;
-    // The labels show the name; the painted name block stays empty.
-    QString labelText() const override { return QString(); }
     // The labels of the range's top and bottom; empty while the graph has no range.
     QString maxLabel() const;
     QString minLabel() const;

@@ -145,6 +145,8 @@ protected:
             held.append(object);
             made = qobject_cast<AutomationTrack*>(object.data());
             made->setPropertyValue("uiTrackHeight", 100);
+            // As automating a property from its control does, the new lane is revealed.
+            on->setUiAutomationTracksVisible(true);
         });
         return made;
     }

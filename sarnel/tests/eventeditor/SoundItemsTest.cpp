@@ -480,6 +480,7 @@ TEST_F(SoundItemsTest, ScreenshotOfTheEditorWithMarkersAutomationAndWaveforms)
         held.append(track);
         auto* automation = qobject_cast<AutomationTrack*>(track.data());
         automation->setPropertyValue("uiTrackHeight", 65);
+        group(0)->setUiAutomationTracksVisible(true);
         ManagedObjectPtr curve = createNewObject(automation, QStringLiteral("AutomationCurve"), [&](ManagedObject* o) {
             qobject_cast<AutomationCurve*>(o)->setParameterAndAutomationTrack(event->timeline(), automation);
         });

@@ -419,8 +419,9 @@ TEST_F(TrackItemsTest, SelectedTracksAreOutlinedInTheTrackAreaByWindowFocus)
     openEditor(QSize(900, 600));
     TrackHeadsGraphicsView* heads = editor->trackHeadsView();
     const QList<TrackHeadGraphicsWidget*> column = heads->column()->heads();
+    // Below the name, which a second click within the double-click interval would edit.
     const auto click = [&](TrackHeadGraphicsWidget* head, Qt::KeyboardModifiers modifiers) {
-        QTest::mouseClick(heads->viewport(), Qt::LeftButton, modifiers, heads->mapFromScene(head->mapToScene(QPointF(60, 10))));
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, modifiers, heads->mapFromScene(head->mapToScene(QPointF(60, 50))));
     };
     click(column.at(0), Qt::NoModifier);
     click(column.at(2), Qt::ControlModifier);

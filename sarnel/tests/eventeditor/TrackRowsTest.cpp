@@ -6,9 +6,14 @@
 
 #include "Controls/FadingGraphicsItem.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
+#include "Controls/NumberBoxGraphicsWidget.h"
+#include "Deck/DeckControls.h"
 #include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 #include "EventEditor/AudioAutomationTrackHeadPairGraphicsWidget.h"
 #include "EventEditor/AudioTrackHeadGraphicsWidget.h"
+#include "EventEditor/AudioTrackHeadLabel.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "Framework/SelectionTint.h"
@@ -18,10 +23,19 @@
 #include "Model/MixerBus.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerReturn.h"
+#include "Model/MixerStrip.h"
 #include "Model/Snapshot.h"
 #include "Model/SnapshotTrack.h"
 
+#include <QDir>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QLineEdit>
+#include <QUndoStack>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
 
 namespace {
 
@@ -215,7 +229,10 @@ TEST_F(TrackRowsTest, TheHeadBlockIsRoundedOnlyAtItsOuterLeftCornersAsAutomation
 {
     AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
     AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"));
-    edit([&] { event->addGroupTrack(QStringLiteral("Plain")); });
+    edit([&] {
+        event->addGroupTrack(QStringLiteral("Plain"));
+        group(0)->setUiAutomationTracksVisible(true);
+    });
     openEditor(QSize(900, 600));
     AudioAutomationTrackHeadPairGraphicsWidget* pair = column()->headPairForTrack(group(0));
     AudioAutomationTrackHeadPairGraphicsWidget* plain = column()->headPairForTrack(group(1));
@@ -269,7 +286,10 @@ TEST_F(TrackRowsTest, ShiftClickSelectsEveryShownHeadBetweenTheAnchorAndTheClick
 {
     AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
     AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"));
-    edit([&] { event->addGroupTrack(QStringLiteral("Second")); });
+    edit([&] {
+        event->addGroupTrack(QStringLiteral("Second"));
+        group(0)->setUiAutomationTracksVisible(true);
+    });
     openEditor(QSize(900, 700));
     clickOn(column()->head(group(0)));
     clickOn(column()->head(group(1)), Qt::ShiftModifier);
@@ -287,6 +307,200 @@ TEST_F(TrackRowsTest, ShiftClickSelectsEveryShownHeadBetweenTheAnchorAndTheClick
     ASSERT_NE(pitchHead, nullptr);
     EXPECT_DOUBLE_EQ(lanes->widgetForAutomationTrack(pitch)->scenePos().y() - audioView()->audioContainer()->scenePos().y(),
         pitchHead->scenePos().y() - column()->scenePos().y());
+}
+
+TEST_F(TrackRowsTest, TheRevealButtonShowsAndHidesATracksLanesAndHeadsAsOneUndoableStep)
+{
+    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
+    automate(group(0), QStringLiteral("pitch"));
+    edit([&] { event->addGroupTrack(QStringLiteral("Plain")); });
+    openEditor(QSize(900, 700));
+    AudioAutomationTrackHeadPairGraphicsWidget* pair = column()->headPairForTrack(group(0));
+    AudioAutomationPairGraphicsWidget* row = audioView()->audioContainer()->pairForTrack(group(0));
+    ASSERT_TRUE(pair && row);
+    auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(pair->trackHead());
+    ASSERT_TRUE(head && head->label());
+    ButtonControl* reveal = head->label()->revealButton();
+    EXPECT_TRUE(reveal->isVisible()) << "the track has automation tracks";
+    auto* plainHead = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->headPairForTrack(group(1))->trackHead());
+    EXPECT_FALSE(plainHead->label()->revealButton()->isVisible()) << "nothing to reveal";
+
+    // Hidden at first: the row and the head block are as tall as the track alone.
+    const int trackHeight = group(0)->uiTrackHeight();
+    const auto shownState = [&] {
+        return std::make_tuple(row->automationContainer()->isVisible(), pair->automationHeadContainer()->isVisible(),
+            qRound(row->size().height()), qRound(pair->size().height()));
+    };
+    EXPECT_EQ(shownState(), std::make_tuple(false, false, trackHeight, trackHeight));
+    EXPECT_TRUE(head->roundBottomLeftCorner());
+
+    // A click on the button reveals both, and the rows below move down in step.
+    const int steps = undoStack()->count();
+    clickOn(reveal->button());
+    EXPECT_TRUE(group(0)->uiAutomationTracksVisible());
+    EXPECT_EQ(undoStack()->count(), steps + 1) << "one undo step";
+    QApplication::processEvents();
+    const int revealed = trackHeight + 1 + 65 + 1 + 65;
+    EXPECT_EQ(shownState(), std::make_tuple(true, true, revealed, revealed));
+    EXPECT_FALSE(head->roundBottomLeftCorner());
+    TrackHeadGraphicsWidget* volumeHead = pair->automationHeadContainer()->headAt(0);
+    ASSERT_EQ(volumeHead->track(), volume);
+    EXPECT_TRUE(volumeHead->isVisible());
+    const auto below = [](QGraphicsItem* item, QGraphicsItem* top) {
+        return qRound(item->scenePos().y() - top->scenePos().y());
+    };
+    EXPECT_EQ(below(row->automationContainer()->widgetForAutomationTrack(volume), audioView()->containerWidget()),
+        below(volumeHead, column()));
+    QGraphicsWidget* plainRow = audioView()->audioContainer()->pairRows().at(1);
+    EXPECT_EQ(below(plainRow, audioView()->containerWidget()), below(column()->headPairForTrack(group(1)), column()));
+
+    // Undo hides them again; a second click hides them too.
+    undoStack()->undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(group(0)->uiAutomationTracksVisible());
+    EXPECT_EQ(shownState(), std::make_tuple(false, false, trackHeight, trackHeight));
+    clickOn(reveal->button());
+    QApplication::processEvents();
+    EXPECT_EQ(shownState(), std::make_tuple(true, true, revealed, revealed));
+    clickOn(reveal->button());
+    QApplication::processEvents();
+    EXPECT_EQ(shownState(), std::make_tuple(false, false, trackHeight, trackHeight));
+}
+
+TEST_F(TrackRowsTest, TheNameBlockPlacesTheRevealButtonBesideTheNameInShortHeadsAndUnderItInTallOnes)
+{
+    automate(group(0), QStringLiteral("volume"));
+    openEditor(QSize(900, 700));
+    auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->headPairForTrack(group(0))->trackHead());
+    ASSERT_TRUE(head && head->label());
+    AudioTrackHeadLabel* label = head->label();
+    const struct {
+        int height;
+        bool kindShown;
+        bool buttonBeside;
+    } cases[] = { { 28, false, true }, { 65, true, false }, { 100, true, false }, { 200, true, false } };
+    for (const auto& c : cases) {
+        edit([&] { group(0)->setPropertyValue("uiTrackHeight", c.height); });
+        QApplication::processEvents();
+        const QRectF name = label->nameLabel()->mapRectToItem(head, label->nameLabel()->rect());
+        const QRectF button = label->revealButton()->mapRectToItem(head, label->revealButton()->rect());
+        EXPECT_EQ(label->kindLabel()->isVisible(), c.kindShown) << c.height;
+        EXPECT_TRUE(head->rect().contains(button)) << c.height;
+        if (c.buttonBeside) {
+            EXPECT_GE(button.left(), name.right()) << c.height;
+            EXPECT_NEAR(button.center().y(), name.center().y(), 2.0) << c.height;
+        } else {
+            EXPECT_GE(button.top(), name.bottom()) << c.height;
+            EXPECT_NEAR(button.bottom(), head->size().height() - 4 - 3, 1.5) << "at the bottom, " << c.height;
+            EXPECT_NEAR(button.left(), name.left(), 0.5) << "aligned left, " << c.height;
+        }
+    }
+}
+
+TEST_F(TrackRowsTest, BlackShowsThreePixelsBetweenRowsAndUnderTheLastWithHeadsLevelWithTheirRows)
+{
+    edit([&] { event->addGroupTrack(QStringLiteral("Second")); });
+    openEditor(QSize(900, 700));
+    const QList<AudioAutomationPairGraphicsWidget*> rows = audioView()->audioContainer()->pairRows();
+    const QList<AudioAutomationTrackHeadPairGraphicsWidget*> heads = column()->headPairs();
+    ASSERT_EQ(rows.size(), heads.size());
+    ASSERT_GE(rows.size(), 3);
+    QWidget* port = audioView()->viewport();
+    const QImage area = port->grab().toImage();
+    const QImage column = editor->trackHeadsView()->viewport()->grab().toImage();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QRectF row = rows.at(i)->geometry();
+        const QRectF head = heads.at(i)->geometry();
+        EXPECT_DOUBLE_EQ(row.top(), head.top()) << i;
+        EXPECT_DOUBLE_EQ(row.height(), head.height()) << i;
+        const double gapTop = row.bottom();
+        const double next = i + 1 < rows.size() ? rows.at(i + 1)->geometry().top()
+                                                : audioView()->audioContainer()->size().height();
+        EXPECT_DOUBLE_EQ(next - gapTop, 3.0) << i;
+        // The gap's middle line is black in both views.
+        const QPointF gap(0, gapTop + 1.5);
+        const QPoint inArea = audioView()->mapFromScene(audioView()->audioContainer()->mapToScene(gap + QPointF(40, 0)));
+        const QPoint inColumn = editor->trackHeadsView()->mapFromScene(this->column()->mapToScene(gap + QPointF(40, 0)));
+        EXPECT_EQ(area.pixelColor(inArea), QColor(Qt::black)) << i;
+        EXPECT_EQ(column.pixelColor(inColumn), QColor(Qt::black)) << i;
+    }
+}
+
+TEST_F(TrackRowsTest, ACompactSnapshotHeadsNumberBoxHoldsItsLevelWhole)
+{
+    Snapshot* snapshot = openSnapshotOfTwoBuses();
+    ASSERT_NE(snapshot, nullptr);
+    const QList<AudioTrack*> tracks = snapshot->audioTracks();
+    ASSERT_GE(tracks.size(), 2);
+    AudioTrack* track = tracks.first();
+    auto* strip = qobject_cast<MixerStrip*>(track->bus());
+    ASSERT_NE(strip, nullptr);
+    edit([&] {
+        track->setPropertyValue("uiTrackHeight", 28);
+        strip->setVolume(-12.0f);
+        // A name longer than the head is wide: the name gives way, not the level.
+        strip->setName(QStringLiteral("Ambience of the Northern Forest at Night"));
+    });
+    QApplication::processEvents();
+    auto* head = qobject_cast<BusTrackHeadGraphicsWidget*>(column()->head(track));
+    ASSERT_NE(head, nullptr);
+    ASSERT_TRUE(head->compactControlsRow()->isVisible());
+    NumberBoxGraphicsWidget* box = head->numberBox() ? qobject_cast<NumberBoxControl*>(head->numberBox())->numberBox() : nullptr;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->shownText(), QStringLiteral("-12.0 dB"));
+    // The text, in the box's own type at the tool's start-up font, inside the box's 2-pixel border,
+    // and the box inside the head.
+    const qreal text = QFontMetricsF(box->labelFont()).horizontalAdvance(box->shownText());
+    EXPECT_LE(text, box->size().width() - 4) << "the text spills out of its " << box->size().width() << " px box";
+    const QRectF inHead = box->mapRectToItem(head, box->rect());
+    EXPECT_TRUE(head->rect().contains(inHead)) << "the box leaves the head";
+    const QRectF meter = head->meterWidget()->mapRectToItem(head, head->meterWidget()->rect());
+    EXPECT_LE(inHead.right(), meter.left()) << "the box runs under the meter";
+
+    // The name is elided at its start, as a strip's path is, inside the room left of the controls.
+    SimpleLabelGraphicsItem* name = head->label()->nameLabel();
+    EXPECT_TRUE(name->shownText().startsWith(QChar(0x2026))) << name->shownText().toStdString();
+    EXPECT_TRUE(name->shownText().endsWith(QStringLiteral("Night"))) << name->shownText().toStdString();
+    EXPECT_LE(QFontMetricsF(name->labelFont()).horizontalAdvance(name->shownText()),
+        head->compactControlsRow()->mapRectToItem(head, head->compactControlsRow()->rect()).left()
+            - name->mapRectToItem(head, name->rect()).left());
+
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("compact_snapshot_heads.png"));
+    EXPECT_TRUE(heads->grab().save(path)) << path.toStdString();
+}
+
+TEST_F(TrackRowsTest, AGroupTracksNameIsRenamedInPlaceByADoubleClickAndAMasterReadsMaster)
+{
+    edit([&] { group(0)->setName(QStringLiteral("Drums")); });
+    openEditor(QSize(900, 600));
+    auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->head(group(0)));
+    ASSERT_TRUE(head && head->label());
+    auto* name = qobject_cast<EditableSimpleLabelGraphicsItem*>(head->label()->nameLabel());
+    ASSERT_NE(name, nullptr) << "a group track's name is edited in place";
+    EXPECT_EQ(name->text(), QStringLiteral("Drums"));
+    auto* master = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->head(event->masterTrack()));
+    ASSERT_TRUE(master && master->label());
+    EXPECT_EQ(qobject_cast<EditableSimpleLabelGraphicsItem*>(master->label()->nameLabel()), nullptr);
+    EXPECT_EQ(master->label()->nameLabel()->text(), QStringLiteral("Master"));
+
+    const int steps = undoStack()->count();
+    TrackHeadsGraphicsView* heads = editor->trackHeadsView();
+    const QPoint at = heads->mapFromScene(name->mapToScene(name->rect().center()));
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(selection()->current(), group(0)) << "the first click selects the track";
+    QTest::mouseDClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(heads->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QLineEdit* line = name->editor();
+    ASSERT_NE(line, nullptr) << "the in-place editor opens";
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Percussion"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(group(0)->name(), QStringLiteral("Percussion"));
+    EXPECT_EQ(name->text(), QStringLiteral("Percussion"));
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    undoStack()->undo();
+    EXPECT_EQ(name->text(), QStringLiteral("Drums"));
 }
 
 } // namespace

@@ -6,7 +6,8 @@ server of its own (Xvfb) and drives it by real X input (xdotool), as a new user 
 the about box of the first start, opens Music/Theme (its instruments must be wider than 100 px,
 measured from the screenshot), clicks Music/Arrangement's loop region (its deck must show), plays
 Music/Theme with Space (the audition must end by itself), selects every event of the events browser
-in turn (each must open in the editor; Vehicles/Engine's automation heads must show their labels),
+in turn (each must open in the editor; a click on the reveal button of Vehicles/Engine's "Audio 1"
+shows its automation lanes, whose heads must show their labels),
 opens every window of the Window menu and comes back, opens every menu of
 the menu bar, starts and stops an audition, makes one edit, saves and exits. It fails when the
 process dies, when the crash handler's line appears in the tool's log, or when a step does not
@@ -408,6 +409,40 @@ class Walk:
                              % (grey, "unchanged" if after == before else "changed"))
         self.steps.append("Music/Arrangement's loop region clicked: its deck shows (%d panel pixels)" % grey)
 
+    @staticmethod
+    def reveal_buttons(rows, x1):
+        """Where the reveal buttons stand in the heads column left of x1: the unchecked icon's
+        down-pointing triangle, a row of four opaque pixels in its light grey (224) over two."""
+        light = (224, 224, 224)
+        found = []
+        for y in range(1, len(rows) - 1):
+            row, below = rows[y], rows[y + 1]
+            for x in range(1, min(x1, len(row) - 4)):
+                if (all(row[x + i] == light for i in range(4)) and row[x - 1] != light and row[x + 4] != light
+                        and below[x + 1] == light and below[x + 2] == light
+                        and below[x] != light and below[x + 3] != light):
+                    found.append((x + 2, y))
+        return found
+
+    def reveal_automation_lanes(self, editor):
+        """A click on the reveal button in the head of Vehicles/Engine's "Audio 1", its one track with
+        automation, shows the track's automation lanes and their heads."""
+        # The last row of the walk through every event: Engine is shown, its lanes hidden.
+        width, height, rows = self.settled_grab(editor)
+        self.screenshot(editor, "engine_automation_hidden")
+        buttons = self.reveal_buttons(rows, int(width * 0.45))
+        if len(buttons) != 1:
+            raise WalkFailed("not one reveal button in Vehicles/Engine's heads column: %d found at %s"
+                             % (len(buttons), buttons[:5]))
+        x, y = buttons[0]
+        self.click(editor, x, y)
+        deadline = time.monotonic() + 10
+        while self.reveal_buttons(self.grab(editor)[2], int(width * 0.45)):
+            if time.monotonic() > deadline:
+                raise WalkFailed("the reveal button at (%d, %d) stayed unchecked after a click" % (x, y))
+            time.sleep(0.1)
+        self.steps.append("Vehicles/Engine's reveal button clicked at (%d, %d)" % (x, y))
+
     def automation_heads_show_labels(self, editor):
         """Vehicles/Engine's automation lanes have heads, with their owner and property labels."""
         # The last row of the walk through every event: Engine is shown.
@@ -579,6 +614,7 @@ class Walk:
         self.clear_search(editor)
         self.select_every_event(editor)
         self.screenshot(editor, "event_editor_last_event")
+        self.reveal_automation_lanes(editor)
         self.automation_heads_show_labels(editor)
         self.open_every_window(editor)
         self.open_every_menu(editor, "event_editor")

@@ -18,6 +18,9 @@
 #include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 #include "EventEditor/AudioAutomationTrackHeadPairGraphicsWidget.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AudioTrackHeadLabel.h"
+#include "Deck/DeckControls.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Editor/MixerView.h"
 #include "Transport/EditorTypeWidget.h"
 #include "Model/Snapshot.h"
@@ -307,9 +310,27 @@ TEST_F(ExampleEditorTest, ClickingTheLoopRegionShowsItsDeck)
 TEST_F(ExampleEditorTest, AutomationLanesHaveHeadsWithTheirOwnerAndPropertyLabels)
 {
     openEvent(QStringLiteral("Engine"));
+    // The lanes open hidden; the reveal button in the name block of "Audio 1" shows them.
+    QList<QPair<AudioTrackHeadLabel*, QGraphicsView*>> names;
+    QPair<AudioTrackHeadLabel*, QGraphicsView*> audio1 {};
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& shown : shownItems<AudioTrackHeadLabel>()) {
+            if (shown.first->nameLabel()->text() == QStringLiteral("Audio 1"))
+                audio1 = shown;
+        }
+        return audio1.first != nullptr;
+    }, 5000)) << "no head of Audio 1";
+    EXPECT_TRUE(shownItems<AutomationTrackHeadGraphicsWidget>().isEmpty()) << "automation heads before the reveal";
+    EXPECT_TRUE(shownItems<AutomationTrackGraphicsWidget>().isEmpty()) << "automation lanes before the reveal";
+    shoot(QStringLiteral("example_engine_lanes_hidden.png"));
+    ButtonControl* reveal = audio1.first->revealButton();
+    ASSERT_TRUE(reveal->isVisible()) << "Audio 1 has automation tracks";
+    QTest::mouseClick(audio1.second->viewport(), Qt::LeftButton, {},
+        audio1.second->mapFromScene(reveal->button()->sceneBoundingRect().center()));
     QList<QPair<AutomationTrackHeadGraphicsWidget*, QGraphicsView*>> heads;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(heads = shownItems<AutomationTrackHeadGraphicsWidget>()).isEmpty(); }, 5000))
         << "no automation head";
+    EXPECT_FALSE(shownItems<AutomationTrackGraphicsWidget>().isEmpty()) << "no automation lane";
     for (const auto& [head, graphics] : heads) {
         EXPECT_FALSE(head->propertyLabel()->text().isEmpty());
         EXPECT_TRUE(head->propertyLabel()->isVisible());
