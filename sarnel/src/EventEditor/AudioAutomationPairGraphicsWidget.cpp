@@ -10,6 +10,16 @@
 
 #include <limits>
 
+void fadeWithStripOf(AudioTrack* track, FadingGraphicsItem* item)
+{
+    MixerStrip* strip = mixerStripOf(track);
+    if (!strip)
+        return;
+    QObject::connect(strip, &MixerStrip::fadedOutChanged, item, &FadingGraphicsItem::setFadedOut);
+    if (strip->isFadedOut())
+        item->setFadedOut(true);
+}
+
 AudioAutomationPairGraphicsWidget::AudioAutomationPairGraphicsWidget(
     AudioTrackGraphicsWidget* trackWidget, QGraphicsItem* parent)
     : QGraphicsWidget(parent)
@@ -20,11 +30,7 @@ AudioAutomationPairGraphicsWidget::AudioAutomationPairGraphicsWidget(
     mFadingItem->setZValue(std::numeric_limits<int>::max());
     connect(this, &QGraphicsWidget::geometryChanged, this, &AudioAutomationPairGraphicsWidget::resizeFadingItem);
     AudioTrack* track = audioTrack();
-    if (MixerStrip* strip = mixerStripOf(track)) {
-        connect(strip, &MixerStrip::fadedOutChanged, mFadingItem, &FadingGraphicsItem::setFadedOut);
-        if (strip->isFadedOut())
-            mFadingItem->setFadedOut(true);
-    }
+    fadeWithStripOf(track, mFadingItem);
     auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(1);

@@ -9,6 +9,9 @@ class AudioTrackGraphicsWidget;
 class AutomationTrackContainerGraphicsWidget;
 class FadingGraphicsItem;
 
+// Fades the item with the mixer strip of the track, as it is now and as it changes.
+void fadeWithStripOf(AudioTrack* track, FadingGraphicsItem* item);
+
 // One row of the audio track area: an audio track's lane over the lanes of its automation
 // tracks, faded as a whole while the track's mixer strip is faded out.
 class AudioAutomationPairGraphicsWidget : public QGraphicsWidget, public ControlContext

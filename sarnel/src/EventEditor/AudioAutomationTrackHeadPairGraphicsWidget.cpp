@@ -1,10 +1,10 @@
 #include "EventEditor/AudioAutomationTrackHeadPairGraphicsWidget.h"
 
 #include "Controls/FadingGraphicsItem.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 #include "EventEditor/AudioTrackHeadGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "Model/AudioTrack.h"
-#include "Model/MixerStrip.h"
 
 #include <QGraphicsLinearLayout>
 
@@ -21,11 +21,7 @@ AudioAutomationTrackHeadPairGraphicsWidget::AudioAutomationTrackHeadPairGraphics
     connect(this, &QGraphicsWidget::geometryChanged, this,
         &AudioAutomationTrackHeadPairGraphicsWidget::resizeFadingItem);
     AudioTrack* track = audioTrack();
-    if (MixerStrip* strip = mixerStripOf(track)) {
-        connect(strip, &MixerStrip::fadedOutChanged, mFadingItem, &FadingGraphicsItem::setFadedOut);
-        if (strip->isFadedOut())
-            mFadingItem->setFadedOut(true);
-    }
+    fadeWithStripOf(track, mFadingItem);
     auto* rows = new QGraphicsLinearLayout(Qt::Vertical, this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(1);

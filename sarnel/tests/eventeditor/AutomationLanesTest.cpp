@@ -132,25 +132,6 @@ protected:
         EditorSettings::instance()->setPropertyValue("absoluteMouseModeEnabled", true);
     }
 
-    // A volume automation track of the track's bus, 100 px tall.
-    AutomationTrack* automate(AudioTrack* on, const QString& property = QStringLiteral("volume"))
-    {
-        AutomationTrack* made = nullptr;
-        edit([&] {
-            ManagedObjectPtr object = createNewObject(event, QStringLiteral("AutomationTrack"), [&](ManagedObject* track) {
-                track->setPropertyValue("nameOfPropertyBeingAutomated", property);
-                track->addRelationshipDestination("audioTrack", on);
-                track->addRelationshipDestination("objectBeingAutomated", on->bus());
-            });
-            held.append(object);
-            made = qobject_cast<AutomationTrack*>(object.data());
-            made->setPropertyValue("uiTrackHeight", 100);
-            // As automating a property from its control does, the new lane is revealed.
-            on->setUiAutomationTracksVisible(true);
-        });
-        return made;
-    }
-
     AutomationCurve* curveWith(AutomationTrack* track, const QList<QPair<double, float>>& points, Parameter* axis = nullptr)
     {
         AutomationCurve* curve = nullptr;

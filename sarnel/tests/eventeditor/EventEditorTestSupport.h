@@ -13,6 +13,8 @@
 #include "EventEditor/MultiTrackEditor.h"
 #include "EventEditor/ParameterBar.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
+#include "Model/AudioTrack.h"
+#include "Model/AutomationTrack.h"
 #include "Model/FadeCurve.h"
 #include "Model/GroupTrack.h"
 #include "Model/MarkerTrack.h"
@@ -91,6 +93,27 @@ protected:
             sound->setColor(colour);
         });
         return sound;
+    }
+
+    // An automation track of the property of the track's bus, of the height; revealed, as automating a property
+    // from its control does, unless `reveal` is false.
+    AutomationTrack* automate(AudioTrack* on, const QString& property = QStringLiteral("volume"), int height = 100,
+        bool reveal = true)
+    {
+        AutomationTrack* made = nullptr;
+        edit([&] {
+            ManagedObjectPtr object = createNewObject(event, QStringLiteral("AutomationTrack"), [&](ManagedObject* track) {
+                track->setPropertyValue("nameOfPropertyBeingAutomated", property);
+                track->addRelationshipDestination("audioTrack", on);
+                track->addRelationshipDestination("objectBeingAutomated", on->bus());
+            });
+            held.append(object);
+            made = qobject_cast<AutomationTrack*>(object.data());
+            made->setPropertyValue("uiTrackHeight", height);
+            if (reveal)
+                on->setUiAutomationTracksVisible(true);
+        });
+        return made;
     }
 
     // A transition marker at the position with a transition timeline of the length.

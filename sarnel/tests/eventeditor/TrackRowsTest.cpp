@@ -44,22 +44,6 @@ class TrackRowsTest : public EventEditorTest
 protected:
     TrackHeadsGraphicsWidget* column() const { return editor->trackHeadsView()->column(); }
 
-    AutomationTrack* automate(AudioTrack* on, const QString& property)
-    {
-        AutomationTrack* made = nullptr;
-        edit([&] {
-            ManagedObjectPtr object = createNewObject(event, QStringLiteral("AutomationTrack"), [&](ManagedObject* track) {
-                track->setPropertyValue("nameOfPropertyBeingAutomated", property);
-                track->addRelationshipDestination("audioTrack", on);
-                track->addRelationshipDestination("objectBeingAutomated", on->bus());
-            });
-            held.append(object);
-            made = qobject_cast<AutomationTrack*>(object.data());
-            made->setPropertyValue("uiTrackHeight", 65);
-        });
-        return made;
-    }
-
     // A snapshot of the project mixer with a track for each of two new group buses, shown in
     // the editor in place of the event.
     Snapshot* openSnapshotOfTwoBuses()
@@ -227,8 +211,8 @@ TEST_F(TrackRowsTest, SoloingAStripFadesTheOtherStripsRowsAndHeadsAndUnsoloingCl
 
 TEST_F(TrackRowsTest, TheHeadBlockIsRoundedOnlyAtItsOuterLeftCornersAsAutomationHeadsComeAndGo)
 {
-    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
-    AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"));
+    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"), 65, false);
+    AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"), 65, false);
     edit([&] {
         event->addGroupTrack(QStringLiteral("Plain"));
         group(0)->setUiAutomationTracksVisible(true);
@@ -272,7 +256,7 @@ TEST_F(TrackRowsTest, TheHeadBlockIsRoundedOnlyAtItsOuterLeftCornersAsAutomation
     EXPECT_TRUE(head->roundBottomLeftCorner()) << "the last automation head gone, the block is the head alone";
 
     // Hidden automation heads round the head again.
-    AutomationTrack* again = automate(group(0), QStringLiteral("volume"));
+    AutomationTrack* again = automate(group(0), QStringLiteral("volume"), 65, false);
     ASSERT_EQ(automation->headCount(), 1);
     EXPECT_EQ(automation->headAt(0)->track(), again);
     EXPECT_FALSE(head->roundBottomLeftCorner());
@@ -284,8 +268,8 @@ TEST_F(TrackRowsTest, TheHeadBlockIsRoundedOnlyAtItsOuterLeftCornersAsAutomation
 
 TEST_F(TrackRowsTest, ShiftClickSelectsEveryShownHeadBetweenTheAnchorAndTheClickedOne)
 {
-    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
-    AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"));
+    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"), 65, false);
+    AutomationTrack* pitch = automate(group(0), QStringLiteral("pitch"), 65, false);
     edit([&] {
         event->addGroupTrack(QStringLiteral("Second"));
         group(0)->setUiAutomationTracksVisible(true);
@@ -311,8 +295,8 @@ TEST_F(TrackRowsTest, ShiftClickSelectsEveryShownHeadBetweenTheAnchorAndTheClick
 
 TEST_F(TrackRowsTest, TheRevealButtonShowsAndHidesATracksLanesAndHeadsAsOneUndoableStep)
 {
-    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"));
-    automate(group(0), QStringLiteral("pitch"));
+    AutomationTrack* volume = automate(group(0), QStringLiteral("volume"), 65, false);
+    automate(group(0), QStringLiteral("pitch"), 65, false);
     edit([&] { event->addGroupTrack(QStringLiteral("Plain")); });
     openEditor(QSize(900, 700));
     AudioAutomationTrackHeadPairGraphicsWidget* pair = column()->headPairForTrack(group(0));
@@ -369,7 +353,7 @@ TEST_F(TrackRowsTest, TheRevealButtonShowsAndHidesATracksLanesAndHeadsAsOneUndoa
 
 TEST_F(TrackRowsTest, TheNameBlockPlacesTheRevealButtonBesideTheNameInShortHeadsAndUnderItInTallOnes)
 {
-    automate(group(0), QStringLiteral("volume"));
+    automate(group(0), QStringLiteral("volume"), 65, false);
     openEditor(QSize(900, 700));
     auto* head = qobject_cast<AudioTrackHeadGraphicsWidget*>(column()->headPairForTrack(group(0))->trackHead());
     ASSERT_TRUE(head && head->label());
