@@ -25,6 +25,7 @@
 #include "ManagedObject.h"
 #include "ObjectPasteContext.h"
 #include "SourceControl/DepotWorkspaceOpenDialog.h"
+#include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 #include "SourceControlCommand.h"
 #include "UndoStack.h"
