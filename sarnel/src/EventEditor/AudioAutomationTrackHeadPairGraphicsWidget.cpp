@@ -5,6 +5,7 @@
 #include "EventEditor/AudioTrackHeadGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "Model/AudioTrack.h"
+#include "Model/AutomationTrack.h"
 
 #include <QGraphicsLinearLayout>
 

@@ -8,6 +8,7 @@
 #include "Entity.h"
 #include "Framework/PaintedIcon.h"
 #include "Model/AudioTrack.h"
+#include "Model/AutomationTrack.h"
 #include "Model/GroupTrack.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerInput.h"
