@@ -110,46 +110,9 @@ QByteArray legacyProject(const QByteArray& name)
         "</project>\n";
 }
 
-// One object of a saved project, read back from its file with the current schema.
-struct SavedObject
-{
-    QString entity;
-    QUuid id;
-    QMap<QString, QVariant> values;
-    QMap<QString, QList<QUuid>> links;
-};
-
-struct SavedProject
-{
-    QMap<QUuid, SavedObject> byId;
-
-    QList<SavedObject> ofEntity(const QString& entity) const
-    {
-        QList<SavedObject> found;
-        for (const SavedObject& object : byId)
-            if (object.entity == entity)
-                found.append(object);
-        return found;
-    }
-    SavedObject named(const QString& entity, const QString& name) const
-    {
-        for (const SavedObject& object : byId)
-            if (object.entity == entity && object.values.value(QStringLiteral("name")).toString() == name)
-                return object;
-        return {};
-    }
-    QList<SavedObject> all(const SavedObject& object, const char* relationship) const
-    {
-        QList<SavedObject> found;
-        for (const QUuid& id : object.links.value(QString::fromLatin1(relationship)))
-            found.append(byId.value(id));
-        return found;
-    }
-    SavedObject first(const SavedObject& object, const char* relationship) const
-    {
-        return all(object, relationship).value(0);
-    }
-};
+// The objects of a saved or opened project, as the legacy tests read them.
+using SavedObject = legacy_test::ConvertedObject;
+using SavedProject = legacy_test::Converted;
 
 // Every object file of the saved project folder, with the links each file stores on one side
 // added to the other side.
@@ -158,51 +121,15 @@ SavedProject readSavedProject(const QString& folder)
     SavedProject saved;
     ModelManager* manager = ModelManager::instance();
     std::unique_ptr<Model> schema(manager->createModelCopy(manager->currentModelName()));
-    struct Inverse
-    {
-        QUuid object;
-        QString relationship;
-        QUuid destination;
-    };
-    QList<Inverse> inverses;
+    QStringList paths;
     QDirIterator files(folder, { QStringLiteral("*.xml") }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = QDir(folder).relativeFilePath(path);
-        if (relative.startsWith(QLatin1String(".user/")) || relative.startsWith(QLatin1String(".unsaved/")))
-            continue;
-        ManagedObjectPlaceholderProvider provider;
-        ManagedObjectFileReader reader(schema.get(), &provider, ManagedObjectFileReader::GenericMode);
-        ManagedObjectBuildResult built = reader.readFile(path);
-        for (const ManagedObjectPtr& object : built.objects) {
-            SavedObject read;
-            read.entity = object->entity() ? object->entity()->name() : QString();
-            read.id = object->id();
-            for (const ManagedProperty* property : object->properties())
-                read.values.insert(QString::fromLatin1(property->description()->name), property->value());
-            for (ManagedRelationship* relationship : object->relationships()) {
-                QList<QUuid> ids;
-                const QByteArray inverse = relationship->description()->inverseName;
-                for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
-                    ids.append(destination->id());
-                    if (!inverse.isEmpty())
-                        inverses.append({ destination->id(), QString::fromLatin1(inverse), read.id });
-                }
-                if (!ids.isEmpty())
-                    read.links.insert(QString::fromLatin1(relationship->name()), ids);
-                relationship->setStoredDestinations({});
-            }
-            saved.byId.insert(read.id, read);
-        }
+        if (!relative.startsWith(QLatin1String(".user/")) && !relative.startsWith(QLatin1String(".unsaved/")))
+            paths.append(path);
     }
-    for (const Inverse& inverse : qAsConst(inverses)) {
-        auto found = saved.byId.find(inverse.object);
-        if (found == saved.byId.end())
-            continue;
-        QList<QUuid>& ids = found->links[inverse.relationship];
-        if (!ids.contains(inverse.destination))
-            ids.append(inverse.destination);
-    }
+    legacy_test::readObjectFiles(schema.get(), paths, saved);
     return saved;
 }
 

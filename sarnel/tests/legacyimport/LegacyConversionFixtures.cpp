@@ -26,39 +26,6 @@
 
 namespace legacy_test {
 
-QList<ConvertedObject> Converted::ofEntity(const QString& entity) const
-{
-    QList<ConvertedObject> result;
-    for (const ConvertedObject& object : byId) {
-        if (object.entity == entity)
-            result.append(object);
-    }
-    return result;
-}
-
-ConvertedObject Converted::named(const QString& entity, const QString& name) const
-{
-    for (const ConvertedObject& object : byId) {
-        if (object.entity == entity && object.value("name").toString() == name)
-            return object;
-    }
-    return {};
-}
-
-ConvertedObject Converted::first(const ConvertedObject& object, const char* relationship) const
-{
-    const QList<QUuid> ids = object.linked(relationship);
-    return ids.isEmpty() ? ConvertedObject() : byId.value(ids.first());
-}
-
-QList<ConvertedObject> Converted::all(const ConvertedObject& object, const char* relationship) const
-{
-    QList<ConvertedObject> result;
-    for (const QUuid& id : object.linked(relationship))
-        result.append(byId.value(id));
-    return result;
-}
-
 ModelManager& managerWithoutGeneratedFaders()
 {
     static QTemporaryDir folder;
@@ -115,49 +82,7 @@ Converted convertLegacy(ManagedObject* root, bool workspace, const QString& fold
     EXPECT_TRUE(schema) << qPrintable(task.source);
     if (!schema)
         return converted;
-    // Links a file stores on one side only, to be added to the other side once all is read.
-    struct Inverse
-    {
-        QUuid object;
-        QString relationship;
-        QUuid destination;
-    };
-    QList<Inverse> inverses;
-    for (const QString& path : qAsConst(task.files)) {
-        ManagedObjectPlaceholderProvider provider;
-        ManagedObjectFileReader reader(schema.get(), &provider, ManagedObjectFileReader::GenericMode);
-        ManagedObjectBuildResult built = reader.readFile(path);
-        for (const ManagedObjectPtr& object : built.objects) {
-            ConvertedObject read;
-            read.entity = object->entity() ? object->entity()->name() : QString();
-            read.id = object->id();
-            for (const ManagedProperty* property : object->properties()) {
-                read.values.insert(QString::fromLatin1(property->description()->name), property->value());
-            }
-            for (ManagedRelationship* relationship : object->relationships()) {
-                QList<QUuid> ids;
-                const QByteArray inverse = relationship->description()->inverseName;
-                for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
-                    ids.append(destination->id());
-                    if (!inverse.isEmpty())
-                        inverses.append({ destination->id(), QString::fromLatin1(inverse), read.id });
-                }
-                if (!ids.isEmpty())
-                    read.links.insert(QString::fromLatin1(relationship->name()), ids);
-                // The read objects link both ways; unlinked they are freed.
-                relationship->setStoredDestinations({});
-            }
-            converted.byId.insert(read.id, read);
-        }
-    }
-    for (const Inverse& inverse : qAsConst(inverses)) {
-        const auto found = converted.byId.find(inverse.object);
-        if (found == converted.byId.end())
-            continue;
-        QList<QUuid>& ids = found->links[inverse.relationship];
-        if (!ids.contains(inverse.destination))
-            ids.append(inverse.destination);
-    }
+    readObjectFiles(schema.get(), task.files, converted);
     return converted;
 }
 
