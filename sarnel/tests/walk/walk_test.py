@@ -275,6 +275,16 @@ class Walk:
         self.wait_for(lambda: self.window_named(r"^Zevo Sarnel \d") is None, "the about box closing")
         self.steps.append("about box dismissed")
 
+    def maximize(self, window):
+        """The tool shows its main window maximized, which a desktop's window manager grants; this X server has
+        none, so the walk gives the window the screen as one would, and its size no longer depends on the
+        layout's first size hint."""
+        self.xdotool("windowmove", "--sync", str(window), "0", "0")
+        self.xdotool("windowsize", "--sync", str(window), "1600", "1000")
+        self.wait_for(lambda: "1600x1000" in self.xdotool("getwindowgeometry", str(window)),
+                      "the event editor window taking the screen")
+        self.steps.append("event editor window given the screen, as a desktop grants a maximized window")
+
     def select_every_event(self, editor):
         expected = self.browser_events()
         if not expected:
@@ -607,6 +617,7 @@ class Walk:
         self.start_tool()
         editor = self.wait_for(lambda: self.window_named(r"^Example\.kavro.* - Event Editor$"), "the event editor window")
         self.dismiss_about_box()
+        self.maximize(editor)
         self.screenshot(editor, "event_editor_opened")
         self.event_opens_fitted(editor)
         self.loop_region_deck_shows(editor)
