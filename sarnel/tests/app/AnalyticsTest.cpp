@@ -28,6 +28,12 @@ protected:
     {
         sendAnalyticsTo(server);
         analytics = Analytics::instance();
+        // The tool's settings give the client its id whenever they load with statistics on (an earlier test's
+        // project): each test starts from a user who has not agreed, with no session.
+        analytics->enabled = false;
+        analytics->clientId = QUuid();
+        Analytics::updateSession();
+        analytics->recentEvents.clear();
     }
 
     void TearDown() override
