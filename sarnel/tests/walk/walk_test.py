@@ -275,15 +275,25 @@ class Walk:
         self.wait_for(lambda: self.window_named(r"^Zevo Sarnel \d") is None, "the about box closing")
         self.steps.append("about box dismissed")
 
-    def maximize(self, window):
-        """The tool shows its main window maximized, which a desktop's window manager grants; this X server has
-        none, so the walk gives the window the screen as one would, and its size no longer depends on the
+    def asks_maximized(self, window):
+        """Whether the tool showed the window maximized: Qt sets the window's state hint for the window manager."""
+        state = subprocess.run(["xprop", "-display", self.display, "-id", str(window), "_NET_WM_STATE"],
+                               capture_output=True, text=True, timeout=30).stdout
+        return "_NET_WM_STATE_MAXIMIZED_HORZ" in state and "_NET_WM_STATE_MAXIMIZED_VERT" in state
+
+    def maximize(self, window, name):
+        """The tool shows its main windows maximized, which a desktop's window manager grants; this X server has
+        none, so the walk gives such a window the screen as one would, and its size no longer depends on the
         layout's first size hint."""
+        if not self.asks_maximized(window):
+            raise WalkFailed("the %s window did not ask to be maximized" % name)
         self.xdotool("windowmove", "--sync", str(window), "0", "0")
         self.xdotool("windowsize", "--sync", str(window), "1600", "1000")
         self.wait_for(lambda: "1600x1000" in self.xdotool("getwindowgeometry", str(window)),
-                      "the event editor window taking the screen")
-        self.steps.append("event editor window given the screen, as a desktop grants a maximized window")
+                      "the %s window taking the screen" % name)
+        # The window paints its new area after the resize reaches it: what stood there before shows until then.
+        self.settled_grab(window)
+        self.steps.append("%s window given the screen, as a desktop grants a maximized window" % name)
 
     def select_every_event(self, editor):
         expected = self.browser_events()
@@ -524,6 +534,8 @@ class Walk:
                 print("shown: %s" % [info[0] for info in self.visible_windows().values()])
                 self.screenshot(editor, "missing_" + name.lower())
                 raise
+            if self.asks_maximized(window):
+                self.maximize(window, name)
             self.screenshot(window, name.lower().replace(" ", "_"))
             self.focus(window)
             self.key("ctrl+1")
@@ -617,7 +629,7 @@ class Walk:
         self.start_tool()
         editor = self.wait_for(lambda: self.window_named(r"^Example\.kavro.* - Event Editor$"), "the event editor window")
         self.dismiss_about_box()
-        self.maximize(editor)
+        self.maximize(editor, "event editor")
         self.screenshot(editor, "event_editor_opened")
         self.event_opens_fitted(editor)
         self.loop_region_deck_shows(editor)
