@@ -13,12 +13,24 @@
 #include "Console/LoggingWidget.h"
 #include "Console/WarningsWidget.h"
 #include "Controls/DialGraphicsWidget.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DeckWidget.h"
+#include "Deck/EffectsDeckWidget.h"
+#include "Deck/LoudnessMeterPanel.h"
 #include "Editor/EditorContext.h"
 #include "Editor/EditorViewsTabWidget.h"
 #include "Editor/EventsView.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AudioTrackHeadLabel.h"
+#include "EventEditor/AutomationLanes.h"
+#include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/ModuleLabelGraphicsWidget.h"
 #include "EventEditor/MultiTrackItem.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
+#include "Model/LoudnessMeter.h"
+#include "Model/Module.h"
+#include "PropertyAccessor.h"
 #include "Mixer/MixerStripGraphicsWidget.h"
 #include "Mixer/MixingDeskViewController.h"
 #include "SourceControl/SourceControlWidgets.h"
@@ -265,6 +277,72 @@ QModelIndex findRow(QAbstractItemModel* model, const QString& name, const QModel
     return QModelIndex();
 }
 
+// The rectangle of the item, in its own coordinates, as it shows in the view's viewport.
+QRect inViewport(QGraphicsView* view, const QGraphicsItem* item, const QRectF& local)
+{
+    return view->mapFromScene(item->mapToScene(local)).boundingRect() & view->viewport()->rect();
+}
+
+// The shown view of the item's scene.
+QGraphicsView* shownViewOf(const QGraphicsItem* item)
+{
+    if (!item->scene())
+        return nullptr;
+    for (QGraphicsView* view : item->scene()->views()) {
+        if (view->isVisible())
+            return view;
+    }
+    return nullptr;
+}
+
+// The item brought into its view and grabbed as the view shows it; the item's rectangle into `area`.
+QImage grabItem(const QGraphicsItem* item, QRect* area)
+{
+    QGraphicsView* view = shownViewOf(item);
+    if (!view)
+        return QImage();
+    view->ensureVisible(item, 0, 0);
+    *area = inViewport(view, item, item->boundingRect());
+    return view->viewport()->grab().toImage();
+}
+
+// The widgets found under the parent that are shown, in the order of finding.
+template <typename T> QList<T*> shownItemsOf(QWidget* parent)
+{
+    QList<T*> found;
+    for (QGraphicsView* view : parent->findChildren<QGraphicsView*>()) {
+        if (!view->isVisible() || !view->scene())
+            continue;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            QGraphicsObject* object = item->toGraphicsObject();
+            if (T* typed = object ? qobject_cast<T*>(object) : nullptr; typed && typed->isVisible() && !found.contains(typed))
+                found.append(typed);
+        }
+    }
+    return found;
+}
+
+// Crops laid out one below the other, for the screenshots of a widget in its states.
+void saveStack(const QList<QImage>& crops, const QString& name)
+{
+    int width = 0;
+    int height = 0;
+    for (const QImage& crop : crops) {
+        width = std::max(width, crop.width());
+        height += crop.height() + 4;
+    }
+    QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    sheet.fill(QColor(0x41, 0x45, 0x45));
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& crop : crops) {
+        painter.drawImage(0, y, crop);
+        y += crop.height() + 4;
+    }
+    painter.end();
+    sheet.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(name));
+}
+
 class LegibilityTest : public WorkspaceWindowTest
 {
 protected:
@@ -328,6 +406,34 @@ protected:
             while (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
         }
+    }
+
+    // The example's event opened from the Events browser in the editor window, and the view of
+    // its tracks once it shows.
+    AudioTrackGraphicsView* openEvent(WorkspaceWindow* editor, const QString& eventName)
+    {
+        auto* events = qobject_cast<EventsView*>(editor->centralWidget());
+        if (!events)
+            return nullptr;
+        QTabWidget* tabs = events->tabWidget();
+        BrowserWidget* eventsPage = events->eventsTree();
+        leftClick(tabs->tabBar(), tabs->tabBar()->tabRect(tabs->indexOf(eventsPage)).center());
+        FilteringTreeView* eventsTree = eventsPage->treeView();
+        eventsTree->expandAll();
+        const QModelIndex row = findRow(eventsTree->model(), eventName);
+        if (!row.isValid())
+            return nullptr;
+        eventsTree->scrollTo(row);
+        leftClick(eventsTree->viewport(), eventsTree->visualRect(row).center());
+        if (!QTest::qWaitFor([&] { return events->editorTabWidget()->tabText(0) == eventName; }, 5000))
+            return nullptr;
+        AudioTrackGraphicsView* tracks = nullptr;
+        QTest::qWaitFor([&] {
+            for (AudioTrackGraphicsView* view : editor->findChildren<AudioTrackGraphicsView*>())
+                tracks = view->isVisible() ? view : tracks;
+            return tracks != nullptr;
+        }, 5000);
+        return tracks;
     }
 
     // The report: every reading with its figure, also when the walk stopped early.
@@ -486,6 +592,167 @@ TEST_F(LegibilityTest, EveryMenuPopupAndListReadsAtFourAndAHalfToOne)
         readings.addPopup(page.name + QStringLiteral(" context menu"), [&] { rightClick(page.view->viewport(), QPoint(30, 10)); });
     }
     readMenuBar(QStringLiteral("Console"), consoles.first());
+
+    ASSERT_GT(readings.all().size(), 20);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The texts the tool paints itself, in each state a designer sees them in: a sound's title on each
+// colour a user may give the sound, an automation head's value range plain and highlighted, and the
+// loudness meter's figures live, past the peak limit and paused.
+TEST_F(LegibilityTest, PaintedTextsReadAtFourAndAHalfToOneInEveryState)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1400, 900);
+    AudioTrackGraphicsView* tracks = openEvent(editor, QStringLiteral("Engine"));
+    ASSERT_NE(tracks, nullptr);
+
+    // A sound's title on each colour of the sound's colour menu.
+    ModuleGraphicsWidget* sound = nullptr;
+    for (ModuleGraphicsWidget* shown : shownItemsOf<ModuleGraphicsWidget>(editor)) {
+        if (!sound && shown->labelWidget() && !shown->labelWidget()->text().isEmpty())
+            sound = shown;
+    }
+    ASSERT_NE(sound, nullptr);
+    std::unique_ptr<PropertyAccessor> colour(sound->module()->createPropertyAccessor("color", nullptr));
+    ASSERT_NE(colour, nullptr);
+    QList<QImage> titles;
+    for (const char* name : { "Blue", "Cyan", "Green", "Magenta", "Red", "Yellow" }) {
+        colour->setValue(QString::fromLatin1(name));
+        ASSERT_EQ(sound->module()->color(), QLatin1String(name));
+        QRect area;
+        const QImage shot = grabItem(sound->labelWidget(), &area);
+        ASSERT_FALSE(area.isEmpty()) << name;
+        // The text alone: inside the strip's outline and the line below it.
+        ModuleLabelGraphicsWidget* label = sound->labelWidget();
+        const double textWidth = QFontMetricsF(label->labelFont()).horizontalAdvance(label->text());
+        const QRectF text(label->topLeftOffset.x(), 2, textWidth + 2, label->size().height() - 4);
+        readings.add(QStringLiteral("Sound title \"%1\" on %2").arg(label->text(), QLatin1String(name)),
+            textContrast(shot, inViewport(shownViewOf(label), label, text)));
+        titles.append(shot.copy(inViewport(shownViewOf(sound), sound, sound->boundingRect()).adjusted(-2, -2, 2, 2)));
+    }
+    saveStack(titles, QStringLiteral("painted_sound_titles.png"));
+
+    // The value range beside an automation head's band, plain and with its track current.
+    // The automation lanes shown by a click on the reveal button of the track that has them.
+    AudioTrackHeadLabel* withAutomation = nullptr;
+    for (AudioTrackHeadLabel* shown : shownItemsOf<AudioTrackHeadLabel>(editor)) {
+        if (!withAutomation && shown->revealButton() && shown->revealButton()->isVisible())
+            withAutomation = shown;
+    }
+    ASSERT_NE(withAutomation, nullptr);
+    QRect revealArea;
+    grabItem(withAutomation->revealButton(), &revealArea);
+    QTest::mouseClick(shownViewOf(withAutomation)->viewport(), Qt::LeftButton, Qt::NoModifier, revealArea.center());
+    QList<AutomationTrackHeadGraphicsWidget*> heads;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        heads = shownItemsOf<AutomationTrackHeadGraphicsWidget>(editor);
+        return !heads.isEmpty();
+    }, 5000));
+    AutomationTrackHeadGraphicsWidget* head = heads.first();
+    QList<QImage> headShots;
+    for (const bool highlighted : { false, true }) {
+        QRect area;
+        QImage shot = grabItem(head, &area);
+        QGraphicsView* view = shownViewOf(head);
+        if (highlighted) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, area.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return head->isHighlighted(); }, 2000));
+            shot = grabItem(head, &area);
+        }
+        ASSERT_EQ(head->isHighlighted(), highlighted);
+        const double right = head->size().width() - 10;
+        const QString state = highlighted ? QStringLiteral("current") : QStringLiteral("plain");
+        readings.add(QStringLiteral("Automation head \"%1\" (%2): highest value").arg(head->propertyLabel()->text(), state),
+            textContrast(shot, inViewport(view, head, QRectF(right - 40, 4, 40, 12))));
+        readings.add(QStringLiteral("Automation head \"%1\" (%2): lowest value").arg(head->propertyLabel()->text(), state),
+            textContrast(shot, inViewport(view, head, QRectF(right - 40, head->size().height() - 16, 40, 12))));
+        headShots.append(shot.copy(area.adjusted(-2, -2, 2, 2)));
+    }
+    saveStack(headShots, QStringLiteral("painted_automation_head.png"));
+
+    // A loudness meter put on the shown bus by the deck's menu, fed a reading past the peak limit.
+    // The track's effects deck, shown by a click on the track's name.
+    QRect trackArea;
+    grabItem(withAutomation, &trackArea);
+    QTest::mouseClick(shownViewOf(withAutomation)->viewport(), Qt::LeftButton, Qt::NoModifier, trackArea.topLeft() + QPoint(30, 8));
+    EffectsDeckWidget* deck = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (EffectsDeckWidget* candidate : editor->findChildren<EffectsDeckWidget*>())
+            deck = deck ? deck : (candidate->isVisible() && candidate->shownChain() ? candidate : nullptr);
+        return deck != nullptr;
+    }, 5000));
+    const std::unique_ptr<QMenu> deckMenu(deck->createContextMenuAt(QPoint(2, 2)));
+    ASSERT_NE(deckMenu, nullptr);
+    QAction* insert = nullptr;
+    for (QAction* action : deckMenu->actions()) {
+        if (action->menu() && QString(action->text()).remove(QLatin1Char('&')) == QLatin1String("Insert Effect")) {
+            for (QAction* effect : action->menu()->actions())
+                insert = effect->text() == QLatin1String("Zevo Loudness Meter") ? effect : insert;
+        }
+    }
+    ASSERT_NE(insert, nullptr);
+    insert->trigger();
+    LoudnessMeterPanel* meter = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<LoudnessMeterPanel*> panels = shownItemsOf<LoudnessMeterPanel>(deck);
+        meter = panels.isEmpty() ? nullptr : panels.first();
+        return meter != nullptr;
+    }, 5000));
+    auto* loudness = qobject_cast<LoudnessMeter*>(meter->targetObject());
+    ASSERT_NE(loudness, nullptr);
+    Zevo::ZEVO_DSP_LOUDNESS_INFO record {};
+    record.momentary = -20;
+    record.shortTerm = -21;
+    record.integrated = loudness->loudnessTarget();
+    record.range10thPercentile = -30;
+    record.range95thPercentile = -24;
+    record.maxPeak = 0.4f;
+    record.maxMomentary = -18;
+    loudness->updateLevels(record);
+    QList<QImage> meterShots;
+    const auto readDisplays = [&](const QString& state) {
+        for (DecibelDisplay* display : { static_cast<DecibelDisplay*>(meter->integratedDisplay()), meter->rangeDisplay(),
+                 meter->maxPeakDisplay() }) {
+            QRect area;
+            const QImage shot = grabItem(display, &area);
+            QGraphicsView* view = shownViewOf(display);
+            const QSizeF size = display->size();
+            readings.add(QStringLiteral("Loudness meter \"%1\" (%2): title").arg(display->title(), state),
+                textContrast(shot, inViewport(view, display, QRectF(4, 3, size.width() - 8, 14))));
+            readings.add(QStringLiteral("Loudness meter \"%1\" (%2): %3").arg(display->title(), state, display->valueText()),
+                textContrast(shot, inViewport(view, display, QRectF(4, size.height() / 2, size.width() - 8, size.height() / 2 - 2))));
+        }
+        QRect area;
+        const QImage shot = grabItem(meter, &area);
+        meterShots.append(shot.copy(area));
+    };
+    ASSERT_FALSE(meter->maxPeakDisplay()->valueText().isEmpty());
+    // The integrated figure in the colour of each zone: below, at and above the target.
+    for (const int offset : { -5, 5 }) {
+        Zevo::ZEVO_DSP_LOUDNESS_INFO zone = record;
+        zone.integrated = float(loudness->loudnessTarget() + offset);
+        loudness->updateLevels(zone);
+        DecibelDisplay* display = meter->integratedDisplay();
+        QRect area;
+        const QImage shot = grabItem(display, &area);
+        const QSizeF size = display->size();
+        readings.add(QStringLiteral("Loudness meter \"%1\" (%2 LU from the target): %3").arg(display->title()).arg(offset).arg(display->valueText()),
+            textContrast(shot, inViewport(shownViewOf(display), display, QRectF(4, size.height() / 2, size.width() - 8, size.height() / 2 - 2))));
+    }
+    loudness->updateLevels(record);
+    readDisplays(QStringLiteral("peak past the limit"));
+    // Paused by a click on its button.
+    QRect pauseArea;
+    grabItem(meter->pauseButton(), &pauseArea);
+    QTest::mouseClick(shownViewOf(meter->pauseButton())->viewport(), Qt::LeftButton, Qt::NoModifier, pauseArea.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loudness->isAnalysisPaused() && meter->maxPeakDisplay()->isPaused(); }, 2000));
+    readDisplays(QStringLiteral("paused"));
+    saveStack(meterShots, QStringLiteral("painted_loudness_meter.png"));
 
     ASSERT_GT(readings.all().size(), 20);
     for (const Reading& reading : readings.all())
