@@ -29,9 +29,15 @@
 #include "EventEditor/MultiTrackItem.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Model/LoudnessMeter.h"
+#include "Model/MixerEffect.h"
 #include "Model/Module.h"
 #include "PropertyAccessor.h"
+#include "Controls/FaderBase.h"
+#include "Mixer/MixerFaderGraphicsWidget.h"
 #include "Mixer/MixerStripGraphicsWidget.h"
+#include "Mixer/MixerDeskLayoutWidgets.h"
+#include "Mixer/MixerStripSections.h"
+#include "Mixer/MixerViewsTabWidget.h"
 #include "Mixer/MixingDeskViewController.h"
 #include "SourceControl/SourceControlWidgets.h"
 
@@ -755,6 +761,95 @@ TEST_F(LegibilityTest, PaintedTextsReadAtFourAndAHalfToOneInEveryState)
     saveStack(meterShots, QStringLiteral("painted_loudness_meter.png"));
 
     ASSERT_GT(readings.all().size(), 20);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The mixer's own texts: the macro dials' captions, live and bypassed, and the faders' scales.
+TEST_F(LegibilityTest, MixerPaintedTextsReadAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::keySequence(editor, QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_EQ(project->windows(WorkspaceWindow::Mixer).size(), 1);
+    WorkspaceWindow* mixer = project->windows(WorkspaceWindow::Mixer).first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mixer));
+    mixer->resize(1400, 860);
+    QList<MixerFaderGraphicsWidget*> faders;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        faders = shownItemsOf<MixerFaderGraphicsWidget>(mixer);
+        return !faders.isEmpty();
+    }, 5000));
+    const QList<MacroDialControl*> macros = shownItemsOf<MacroDialControl>(mixer);
+    QList<QImage> shots;
+    {
+        FaderBase* base = faders.first()->faderBase();
+        QRect area;
+        const QImage shot = grabItem(base, &area);
+        // The labels' column, right-aligned against the meter; the track and its handle left of it.
+        const QRectF scale = base->scaleRect();
+        readings.add(QStringLiteral("Mixer fader scale"),
+            textContrast(shot, inViewport(shownViewOf(base), base, scale.adjusted(scale.width() / 2, 0, -1, 0))));
+        shots.append(shot.copy(area));
+    }
+    ASSERT_FALSE(macros.isEmpty());
+    const auto readCaptions = [&](const QString& state) {
+        for (MacroDialControl* macro : macros) {
+            QRect area;
+            const QImage shot = grabItem(macro->captionLabel(), &area);
+            readings.add(QStringLiteral("Macro caption \"%1\" (%2)").arg(macro->captionLabel()->text(), state), textContrast(shot, area));
+        }
+        QRect area;
+        const QImage shot = grabItem(macros.first(), &area);
+        shots.append(shot.copy(area.adjusted(-4, -4, 4, 4)));
+    };
+    readCaptions(QStringLiteral("live"));
+    // Bypassed: the effect of each macro's property bypassed through its accessor.
+    std::vector<std::unique_ptr<PropertyAccessor>> bypasses;
+    for (MacroDialControl* macro : macros) {
+        auto* effect = macro->propertyAccessor() ? qobject_cast<MixerEffect*>(macro->propertyAccessor()->object()) : nullptr;
+        if (!effect)
+            continue;
+        bypasses.emplace_back(effect->createPropertyAccessor("bypass", nullptr));
+        if (bypasses.back())
+            bypasses.back()->setValue(true);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !macros.first()->isEnabled(); }, 2000));
+    readCaptions(QStringLiteral("bypassed"));
+    saveStack(shots, QStringLiteral("painted_mixer.png"));
+
+    // A new, empty mixer view: its desk's hint, on the tab a click opens.
+    auto* views = mixer->findChild<MixerViewsTabWidget*>();
+    ASSERT_NE(views, nullptr);
+    const QString viewName = QStringLiteral("Empty View");
+    views->insertMixerViewNamed(viewName);
+    int tab = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int index = 0; index < views->count(); ++index)
+            tab = views->tabText(index) == viewName ? index : tab;
+        return tab >= 0;
+    }, 2000));
+    leftClick(views->tabBar(), views->tabBar()->tabRect(tab).center());
+    MixingDeskViewController* emptyDesk = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (MixingDeskViewController* shown : mixer->findChildren<MixingDeskViewController*>())
+            emptyDesk = shown->isVisible() && shown->hint() && shown->hint()->isVisible() ? shown : emptyDesk;
+        return emptyDesk != nullptr;
+    }, 5000));
+    BlankViewHintMessage* hint = emptyDesk->hint();
+    const QImage deskShot = emptyDesk->grab().toImage();
+    QFont hintFont(QStringLiteral("Droid Serif"));
+    hintFont.setPixelSize(12);
+    hintFont.setItalic(true);
+    QRectF hintText(QPointF(), QFontMetricsF(hintFont).size(0, hint->text()) + QSizeF(8, 4));
+    hintText.moveCenter(QRectF(hint->rect()).center());
+    const QRect hintArea = hintText.toAlignedRect().translated(hint->mapTo(emptyDesk, QPoint(0, 0)));
+    readings.add(QStringLiteral("Empty mixer view hint \"%1\"").arg(hint->text()), textContrast(deskShot, hintArea));
+    saveStack({ deskShot.copy(hintArea.adjusted(-20, -20, 20, 20)) }, QStringLiteral("painted_mixer_hint.png"));
+
+    ASSERT_GT(readings.all().size(), 1);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
 }
