@@ -4,6 +4,7 @@
 // pages, a combo box's list, and the console's pages themselves.
 #include "WorkspaceTestSupport.h"
 
+#include "AudioBin/ModelHelpers.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/FilteringTreeView.h"
 #include "Console/ConsoleLineEdit.h"
@@ -40,8 +41,14 @@
 #include "Mixer/MixerViewsTabWidget.h"
 #include "Mixer/MixingDeskViewController.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/PreferencesDialog.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -760,6 +767,31 @@ TEST_F(LegibilityTest, PaintedTextsReadAtFourAndAHalfToOneInEveryState)
     readDisplays(QStringLiteral("paused"));
     saveStack(meterShots, QStringLiteral("painted_loudness_meter.png"));
 
+    // A badge of the Events browser: "#referenced" beside an event another one plays, on the row
+    // plain and selected by a click.
+    auto* events = qobject_cast<EventsView*>(editor->centralWidget());
+    ASSERT_NE(events, nullptr);
+    FilteringTreeView* eventsTree = events->eventsTree()->treeView();
+    const QModelIndex referenced = findRow(eventsTree->model(), QStringLiteral("Beep"));
+    ASSERT_TRUE(referenced.isValid());
+    ASSERT_TRUE(referenced.data(BadgeRole).isValid());
+    QList<QImage> badgeShots;
+    for (const bool selected : { false, true }) {
+        eventsTree->scrollTo(referenced);
+        const QRect row = eventsTree->visualRect(referenced);
+        if (selected) {
+            leftClick(eventsTree->viewport(), row.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return eventsTree->selectionModel()->isSelected(referenced); }, 2000));
+        }
+        const QImage shot = eventsTree->viewport()->grab().toImage();
+        // The badge sits at the row's right end, clear of the name.
+        const QRect badge(eventsTree->viewport()->width() - 80, row.top() + 2, 78, row.height() - 4);
+        readings.add(QStringLiteral("Events browser badge \"#referenced\" (%1)").arg(selected ? QStringLiteral("selected") : QStringLiteral("plain")),
+            textContrast(shot, badge));
+        badgeShots.append(shot.copy(QRect(0, row.top(), eventsTree->viewport()->width(), row.height())));
+    }
+    saveStack(badgeShots, QStringLiteral("painted_browser_badge.png"));
+
     ASSERT_GT(readings.all().size(), 20);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
@@ -850,6 +882,89 @@ TEST_F(LegibilityTest, MixerPaintedTextsReadAtFourAndAHalfToOne)
     saveStack({ deskShot.copy(hintArea.adjusted(-20, -20, 20, 20)) }, QStringLiteral("painted_mixer_hint.png"));
 
     ASSERT_GT(readings.all().size(), 1);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The preferences dialog from the Edit menu: on each page, shown by a click on its tab, every
+// label, button, box and list reads against the dialog behind it, enabled or not.
+TEST_F(LegibilityTest, PreferencesPagesReadAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QAction* preferences = nullptr;
+    for (QAction* title : editor->menuBar()->actions()) {
+        if (title->menu() && QString(title->text()).remove(QLatin1Char('&')) == QLatin1String("Edit")) {
+            for (QAction* action : title->menu()->actions())
+                preferences = action->text() == QLatin1String("Preferences...") ? action : preferences;
+        }
+    }
+    ASSERT_NE(preferences, nullptr);
+
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<PreferencesDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (clock.elapsed() > 10000)
+                poll.stop();
+            return;
+        }
+        poll.stop();
+        QTabWidget* pages = dialog->pages();
+        for (int tab = 0; tab < pages->count(); ++tab) {
+            leftClick(pages->tabBar(), pages->tabBar()->tabRect(tab).center());
+            QTest::qWaitFor([&] { return pages->currentIndex() == tab && pages->currentWidget()->isVisible(); }, 2000);
+            const QString page = pages->tabText(tab);
+            const QImage shot = dialog->grab().toImage();
+            if (tab == 0 || page == QLatin1String("Build"))
+                shot.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("preferences_%1.png").arg(page.toLower().replace(QLatin1Char(' '), QLatin1Char('_')))));
+            const auto read = [&](QWidget* widget, const QString& text, const QRect& local) {
+                if (!widget->isVisible() || text.trimmed().isEmpty() || local.isEmpty())
+                    return;
+                const QRect area(widget->mapTo(dialog, local.topLeft()), local.size());
+                readings.add(QStringLiteral("Preferences \"%1\": %2 \"%3\"%4")
+                                 .arg(page, QString::fromLatin1(widget->metaObject()->className()), text,
+                                     widget->isEnabled() ? QString() : QStringLiteral(" (disabled)")),
+                    textContrast(shot, area));
+            };
+            QWidget* shown = pages->currentWidget();
+            for (QLabel* label : shown->findChildren<QLabel*>())
+                read(label, label->text(), label->contentsRect());
+            for (QPushButton* button : shown->findChildren<QPushButton*>())
+                read(button, button->text(), button->rect().adjusted(3, 3, -3, -3));
+            for (QCheckBox* box : shown->findChildren<QCheckBox*>()) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                option.text = box->text();
+                read(box, box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
+            }
+            for (QRadioButton* button : shown->findChildren<QRadioButton*>()) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                read(button, button->text(), button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button));
+            }
+            for (QComboBox* box : shown->findChildren<QComboBox*>())
+                read(box, box->currentText(), box->rect().adjusted(3, 3, -20, -3));
+            for (QAbstractItemView* view : shown->findChildren<QAbstractItemView*>()) {
+                if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0 && !qobject_cast<QComboBox*>(view->parentWidget()))
+                    readings.addRows(QStringLiteral("Preferences \"%1\": list").arg(page), view);
+            }
+        }
+        dialog->reject();
+        done = true;
+    });
+    poll.start();
+    QTimer::singleShot(0, preferences, &QAction::trigger);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, 20000));
+
+    ASSERT_GT(readings.all().size(), 10);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
 }
