@@ -5,6 +5,7 @@
 #include "WorkspaceTestSupport.h"
 
 #include "AudioBin/ModelHelpers.h"
+#include "AboutBox.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/FilteringTreeView.h"
 #include "Console/ConsoleLineEdit.h"
@@ -447,6 +448,95 @@ protected:
             return tracks != nullptr;
         }, 5000);
         return tracks;
+    }
+
+    // The action of the window's menu bar: the menu's title and the action's text, without mnemonics.
+    static QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text)
+    {
+        for (QAction* title : window->menuBar()->actions()) {
+            if (!title->menu() || QString(title->text()).remove(QLatin1Char('&')) != menuTitle)
+                continue;
+            for (QAction* action : title->menu()->actions()) {
+                if (QString(action->text()).remove(QLatin1Char('&')) == text)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
+    // Triggers the action that runs a modal dialog, reads the dialog once it shows and closes it.
+    // False when no dialog of the kind showed.
+    template <typename Dialog> bool readModalDialog(QAction* action, const std::function<void(Dialog*)>& read)
+    {
+        bool done = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                if (clock.elapsed() > 10000)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            read(dialog);
+            dialog->reject();
+            done = true;
+        });
+        poll.start();
+        QTimer::singleShot(0, action, &QAction::trigger);
+        return QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, 20000);
+    }
+
+    // Each shown label, button, box and item view below the parent, read from the grab of the
+    // dialog, named after the page.
+    void readWidgets(QDialog* dialog, QWidget* parent, const QString& page)
+    {
+        const QImage shot = dialog->grab().toImage();
+        const auto read = [&](QWidget* widget, const QString& text, const QRect& local) {
+            if (!widget->isVisible() || text.trimmed().isEmpty() || local.isEmpty())
+                return;
+            const QRect area(widget->mapTo(dialog, local.topLeft()), local.size());
+            readings.add(QStringLiteral("%1: %2 \"%3\"%4")
+                             .arg(page, QString::fromLatin1(widget->metaObject()->className()), text,
+                                 widget->isEnabled() ? QString() : QStringLiteral(" (disabled)")),
+                textContrast(shot, area));
+        };
+        for (QLabel* label : parent->findChildren<QLabel*>()) {
+            if (label->pixmap() == nullptr || label->pixmap()->isNull())
+                read(label, label->text(), label->contentsRect());
+        }
+        for (QPushButton* button : parent->findChildren<QPushButton*>())
+            read(button, button->text(), button->rect().adjusted(3, 3, -3, -3));
+        for (QCheckBox* box : parent->findChildren<QCheckBox*>()) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            read(box, box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
+        }
+        for (QRadioButton* button : parent->findChildren<QRadioButton*>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            read(button, button->text(), button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button));
+        }
+        for (QComboBox* box : parent->findChildren<QComboBox*>())
+            read(box, box->currentText(), box->rect().adjusted(3, 3, -20, -3));
+        for (QAbstractItemView* view : parent->findChildren<QAbstractItemView*>()) {
+            if (auto* text = qobject_cast<QTextEdit*>(view->parentWidget())) {
+                Q_UNUSED(text);
+                continue;
+            }
+            if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0
+                && !qobject_cast<QComboBox*>(view->parentWidget()))
+                readings.addRows(page + QStringLiteral(": list"), view);
+        }
+        for (QTextEdit* text : parent->findChildren<QTextEdit*>()) {
+            if (text->isVisible() && !text->document()->isEmpty())
+                readings.addText(page + QStringLiteral(": text"), text);
+        }
     }
 
     // The report: every reading with its figure, also when the walk stopped early.
@@ -894,77 +984,40 @@ TEST_F(LegibilityTest, PreferencesPagesReadAtFourAndAHalfToOne)
     ASSERT_NE(project, nullptr);
     WorkspaceWindow* editor = project->windows().first();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
-    QAction* preferences = nullptr;
-    for (QAction* title : editor->menuBar()->actions()) {
-        if (title->menu() && QString(title->text()).remove(QLatin1Char('&')) == QLatin1String("Edit")) {
-            for (QAction* action : title->menu()->actions())
-                preferences = action->text() == QLatin1String("Preferences...") ? action : preferences;
-        }
-    }
+    QAction* preferences = menuAction(editor, QStringLiteral("Edit"), QStringLiteral("Preferences..."));
     ASSERT_NE(preferences, nullptr);
-
-    bool done = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = dynamic_cast<PreferencesDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            if (clock.elapsed() > 10000)
-                poll.stop();
-            return;
-        }
-        poll.stop();
+    ASSERT_TRUE(readModalDialog<PreferencesDialog>(preferences, [&](PreferencesDialog* dialog) {
         QTabWidget* pages = dialog->pages();
         for (int tab = 0; tab < pages->count(); ++tab) {
             leftClick(pages->tabBar(), pages->tabBar()->tabRect(tab).center());
             QTest::qWaitFor([&] { return pages->currentIndex() == tab && pages->currentWidget()->isVisible(); }, 2000);
             const QString page = pages->tabText(tab);
-            const QImage shot = dialog->grab().toImage();
-            if (tab == 0 || page == QLatin1String("Build"))
-                shot.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("preferences_%1.png").arg(page.toLower().replace(QLatin1Char(' '), QLatin1Char('_')))));
-            const auto read = [&](QWidget* widget, const QString& text, const QRect& local) {
-                if (!widget->isVisible() || text.trimmed().isEmpty() || local.isEmpty())
-                    return;
-                const QRect area(widget->mapTo(dialog, local.topLeft()), local.size());
-                readings.add(QStringLiteral("Preferences \"%1\": %2 \"%3\"%4")
-                                 .arg(page, QString::fromLatin1(widget->metaObject()->className()), text,
-                                     widget->isEnabled() ? QString() : QStringLiteral(" (disabled)")),
-                    textContrast(shot, area));
-            };
-            QWidget* shown = pages->currentWidget();
-            for (QLabel* label : shown->findChildren<QLabel*>())
-                read(label, label->text(), label->contentsRect());
-            for (QPushButton* button : shown->findChildren<QPushButton*>())
-                read(button, button->text(), button->rect().adjusted(3, 3, -3, -3));
-            for (QCheckBox* box : shown->findChildren<QCheckBox*>()) {
-                QStyleOptionButton option;
-                option.initFrom(box);
-                option.text = box->text();
-                read(box, box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
-            }
-            for (QRadioButton* button : shown->findChildren<QRadioButton*>()) {
-                QStyleOptionButton option;
-                option.initFrom(button);
-                option.text = button->text();
-                read(button, button->text(), button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button));
-            }
-            for (QComboBox* box : shown->findChildren<QComboBox*>())
-                read(box, box->currentText(), box->rect().adjusted(3, 3, -20, -3));
-            for (QAbstractItemView* view : shown->findChildren<QAbstractItemView*>()) {
-                if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0 && !qobject_cast<QComboBox*>(view->parentWidget()))
-                    readings.addRows(QStringLiteral("Preferences \"%1\": list").arg(page), view);
-            }
+            if (page == QLatin1String("Build"))
+                dialog->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("preferences_build.png")));
+            readWidgets(dialog, pages->currentWidget(), QStringLiteral("Preferences \"%1\"").arg(page));
         }
-        dialog->reject();
-        done = true;
-    });
-    poll.start();
-    QTimer::singleShot(0, preferences, &QAction::trigger);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, 20000));
+    }));
 
     ASSERT_GT(readings.all().size(), 10);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The about box from the Help menu: its version, welcome, release notes and buttons.
+TEST_F(LegibilityTest, AboutBoxReadsAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QAction* about = menuAction(editor, QStringLiteral("Help"), QStringLiteral("About Zevo Sarnel"));
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(readModalDialog<AboutBox>(about, [&](AboutBox* dialog) {
+        dialog->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("about_box.png")));
+        readWidgets(dialog, dialog, QStringLiteral("About box"));
+    }));
+
+    ASSERT_GT(readings.all().size(), 3);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
 }
