@@ -45,7 +45,9 @@
 #include "Workspace/PreferencesDialog.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -524,6 +526,12 @@ protected:
         }
         for (QComboBox* box : parent->findChildren<QComboBox*>())
             read(box, box->currentText(), box->rect().adjusted(3, 3, -20, -3));
+        for (QAbstractSpinBox* box : parent->findChildren<QAbstractSpinBox*>())
+            read(box, box->text(), box->rect().adjusted(3, 3, -18, -3));
+        for (QLineEdit* edit : parent->findChildren<QLineEdit*>()) {
+            if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                read(edit, edit->text(), edit->rect().adjusted(3, 3, -3, -3));
+        }
         for (QAbstractItemView* view : parent->findChildren<QAbstractItemView*>()) {
             if (auto* text = qobject_cast<QTextEdit*>(view->parentWidget())) {
                 Q_UNUSED(text);
@@ -995,6 +1003,19 @@ TEST_F(LegibilityTest, PreferencesPagesReadAtFourAndAHalfToOne)
             if (page == QLatin1String("Build"))
                 dialog->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("preferences_build.png")));
             readWidgets(dialog, pages->currentWidget(), QStringLiteral("Preferences \"%1\"").arg(page));
+            // A box whose option governs other fields: the page again with the option flipped by a click.
+            for (QCheckBox* box : pages->currentWidget()->findChildren<QCheckBox*>()) {
+                if (!box->text().startsWith(QLatin1String("Automatically stream")))
+                    continue;
+                const bool was = box->isChecked();
+                QStyleOptionButton option;
+                option.initFrom(box);
+                leftClick(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+                QTest::qWaitFor([&] { return box->isChecked() != was; }, 2000);
+                readWidgets(dialog, pages->currentWidget(),
+                    QStringLiteral("Preferences \"%1\", streaming %2").arg(page, box->isChecked() ? QStringLiteral("on") : QStringLiteral("off")));
+                leftClick(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+            }
         }
     }));
 
