@@ -29,10 +29,12 @@
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/ModuleLabelGraphicsWidget.h"
 #include "EventEditor/MultiTrackItem.h"
+#include "EventEditor/SoundGraphicsWidget.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "Model/LoudnessMeter.h"
 #include "Model/MixerEffect.h"
 #include "Model/Module.h"
+#include "Model/Sound.h"
 #include "PropertyAccessor.h"
 #include "Controls/FaderBase.h"
 #include "Mixer/MixerFaderGraphicsWidget.h"
@@ -891,6 +893,51 @@ TEST_F(LegibilityTest, PaintedTextsReadAtFourAndAHalfToOneInEveryState)
     saveStack(badgeShots, QStringLiteral("painted_browser_badge.png"));
 
     ASSERT_GT(readings.all().size(), 20);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The letters that name a multi sound's lanes, on the lanes of each colour the sound may take.
+TEST_F(LegibilityTest, SoundLaneLettersReadOnEveryColour)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1400, 900);
+    ASSERT_NE(openEvent(editor, QStringLiteral("Footsteps Shuffle")), nullptr);
+    SoundGraphicsWidget* sound = nullptr;
+    QList<SoundGraphicsWidget::SubSoundLane> lanes;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (SoundGraphicsWidget* shown : shownItemsOf<SoundGraphicsWidget>(editor)) {
+            if (!sound && shown->lanes().size() > 1)
+                sound = shown;
+        }
+        return sound != nullptr;
+    }, 5000));
+    std::unique_ptr<PropertyAccessor> colour(sound->module()->createPropertyAccessor("color", nullptr));
+    ASSERT_NE(colour, nullptr);
+    QList<QImage> shots;
+    for (const char* name : { "Blue", "Cyan", "Green", "Magenta", "Red", "Yellow" }) {
+        colour->setValue(QString::fromLatin1(name));
+        QRect area;
+        const QImage shot = grabItem(sound, &area);
+        QGraphicsView* view = shownViewOf(sound);
+        int index = 0;
+        for (const SoundGraphicsWidget::SubSoundLane& lane : sound->lanes()) {
+            if (static_cast<Module*>(lane.sound) != sound->module() && lane.rect.width() >= 12 && lane.rect.height() >= 12) {
+                // The body's shade runs down the item: no two rows of a glyph share a colour.
+                const QRectF circle(lane.rect.right() - 14, lane.rect.top() + 2, 12, 12);
+                readings.add(QStringLiteral("Lane letter %1 on %2").arg(QChar(QLatin1Char('A').unicode() + index)).arg(QLatin1String(name)),
+                    textContrast(shot, inViewport(view, sound, circle), 1));
+            }
+            ++index;
+        }
+        shots.append(shot.copy(area));
+    }
+    saveStack(shots, QStringLiteral("painted_sound_lanes.png"));
+
+    ASSERT_GT(readings.all().size(), 6);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
 }
