@@ -29,6 +29,7 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/RegExpInputDialog.h
     ${SARNEL_SRC}/Framework/WidgetUtilities.cpp
     ${SARNEL_SRC}/Framework/SelectionTint.cpp
+    ${SARNEL_SRC}/Framework/TextContrast.cpp
     ${SARNEL_SRC}/Framework/DirectoryChangeSignaler.h
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.cpp
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.h

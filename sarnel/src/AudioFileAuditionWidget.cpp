@@ -1,6 +1,7 @@
 #include "AudioFileAuditionWidget.h"
 
 #include "AboutBox.h"
+#include "AppStyleProperties.h"
 #include "AudioFile.h"
 #include "BankBuilderThread.h"
 #include "EditorSettings.h"
@@ -384,7 +385,7 @@ void AudioFileWaveformWidget::paintEvent(QPaintEvent*)
         font.setWeight(QFont::Light);
         font.setItalic(true);
         painter.setFont(font);
-        painter.setPen(QColor(128, 128, 128));
+        painter.setPen(styleColor(QStringLiteral("HintText.Color")));
         painter.drawText(rect(), Qt::AlignCenter, mPlaceholderText);
     } else {
         painter.drawPixmap(inner.topLeft(), mPicture);

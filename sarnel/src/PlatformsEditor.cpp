@@ -233,8 +233,7 @@ PlatformsEditor::PlatformsEditor(Workspace* workspace, QWidget* parent)
     connect(mList->selectionModel(), &QItemSelectionModel::currentChanged, this, &PlatformsEditor::updateCurrentPlatform);
     layout->addWidget(mList, 1);
     layout->addWidget(mDetails, 2);
-    setStyleSheet(QStringLiteral("PlatformsEditor { background: #666666; padding: 4px; border: 2px solid black; "
-                                 "border-radius: 4px; }PlatformsEditor QRadioButton { background: #666666 }"));
+    setStyleSheet(appStyleString(QStringLiteral("PlatformsEditor.StyleSheet")));
 }
 
 bool PlatformsEditor::eventFilter(QObject* watched, QEvent* event)

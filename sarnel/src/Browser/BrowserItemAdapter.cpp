@@ -77,7 +77,7 @@ QIcon BrowserItemAdapter::encodingBadgeIcon(const EncodingSetting* setting)
                                                                              : QStringLiteral(", 00k")));
     IconPainter description;
     description.text = text;
-    description.color = styleColor(QStringLiteral("Assets.Encoding.Color"));
+    description.color = styleColor(QStringLiteral("Browser.Badge.Color"));
     description.width = qMax(width, QFontMetrics(font).horizontalAdvance(text));
     const QIcon icon = paintedIcon(description);
     cache.insert(key, new QIcon(icon));
@@ -110,7 +110,7 @@ QVariant BrowserItemAdapter::assetData(const Asset* asset, int role)
         if (const EncodingSetting* setting = Encodable::activeEncodingSetting(asset))
             badges << encodingBadgeIcon(setting);
         if (file && file->activeLoadingMode() == EncodingSetting::StreamFromDisk)
-            badges << badgeIcon(QObject::tr("Stream"), styleColor(QStringLiteral("Assets.Encoding.Color")), 0, 1);
+            badges << badgeIcon(QObject::tr("Stream"), styleColor(QStringLiteral("Browser.Badge.Color")), 0, 1);
         return badges.isEmpty() ? QVariant() : QVariant(badges);
     }
     default:
@@ -122,7 +122,7 @@ QVariant BrowserItemAdapter::eventData(const Event* event, int role, bool withDe
 {
     if (!event || (role != FilterFlagsRole && role != BadgeRole))
         return QVariant();
-    const QColor highlight = styleColor(QStringLiteral("Assets.Encoding.Color"));
+    const QColor highlight = styleColor(QStringLiteral("Browser.Badge.Color"));
     const bool badge = role == BadgeRole;
     if (withDefault && event->isDefault())
         return badge ? QVariant(badgeIcon(QStringLiteral("#default"), highlight, 0, 0)) : QVariant(int(DefaultFlag));

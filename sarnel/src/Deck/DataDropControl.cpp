@@ -1,5 +1,6 @@
 #include "Deck/DataDropControl.h"
 
+#include "AppStyleProperties.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
 #include "Framework/SelectionTint.h"
 #include "PropertyAccessor.h"
@@ -61,7 +62,7 @@ void DataDropZone::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->setBrush(empty ? QBrush(displayColor()) : QBrush(Qt::NoBrush));
     painter->drawRect(rect());
     painter->setFont(zoneFont(empty));
-    painter->setPen(empty ? QColor(128, 128, 128) : QColor(Qt::black));
+    painter->setPen(empty ? styleColor(QStringLiteral("HintText.Color")) : QColor(Qt::black));
     painter->drawText(rect(), Qt::AlignCenter, displayText(rect().width()));
 }
 

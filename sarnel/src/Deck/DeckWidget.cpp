@@ -129,6 +129,6 @@ void PlaceholderDeckWidget::paintEvent(QPaintEvent* event)
     font.setWeight(QFont::Light);
     font.setItalic(true);
     painter.setFont(font);
-    painter.setPen(QColor(128, 128, 128));
+    painter.setPen(styleColor(QStringLiteral("HintText.Color")));
     painter.drawText(rect(), Qt::AlignCenter, placeholderText);
 }

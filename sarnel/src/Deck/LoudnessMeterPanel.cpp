@@ -27,7 +27,19 @@ const QChar kInfinity(0x221E);
 
 QColor backgroundColor()
 {
-    return styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.Background"));
+    return styleColor(QStringLiteral("Deck.LoudnessMeter.Background"));
+}
+
+// The figures' titles, and every text while analysis is paused: quieter than the live figures,
+// still legible on the background.
+QColor titleColor()
+{
+    return styleColor(QStringLiteral("Deck.LoudnessMeter.Title.Color"));
+}
+
+QColor pausedTextColor()
+{
+    return styleColor(QStringLiteral("Deck.LoudnessMeter.Paused.Color"));
 }
 
 QColor mutedColor()
@@ -112,9 +124,9 @@ void DecibelDisplay::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     small.setPixelSize(12);
     painter->setFont(small);
     const QFontMetricsF metrics(small);
-    painter->setPen(mPaused ? mutedColor() : mutedColor().lighter(150));
+    painter->setPen(mPaused ? pausedTextColor() : titleColor());
     painter->drawText(QRectF(4, 3, size().width() - 8, metrics.height()), Qt::AlignLeft | Qt::AlignTop, mTitle);
-    const QColor value = mPaused ? mutedColor() : mValueColor;
+    const QColor value = mPaused ? pausedTextColor() : mValueColor;
     painter->setPen(value);
     painter->drawText(QRectF(4, size().height() - 3 - metrics.height(), size().width() - 8, metrics.height()),
         Qt::AlignRight | Qt::AlignBottom, mUnit);
@@ -452,7 +464,7 @@ void LoudnessMeterPanel::updateLevels(float momentary, float shortTerm, float in
     mRange->setValue(range95thPercentile - range10thPercentile);
     mMaxPeak->setValue(maxPeak);
     updateIntegratedLoudnessColour();
-    mMaxPeak->setValueColor(maxPeak <= -1 ? loudnessNeutralColor() : QColor(207, 0, 70));
+    mMaxPeak->setValueColor(maxPeak <= -1 ? loudnessNeutralColor() : styleColor(QStringLiteral("Deck.LoudnessMeter.OverLimit.Color")));
     mIntegrated->update();
     mRange->update();
     mMaxPeak->update();

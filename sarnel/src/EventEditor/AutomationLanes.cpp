@@ -1403,7 +1403,7 @@ void AutomationTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyleOpt
     }
     const float low = curve ? std::min(curve->startY(), curve->endY()) : 0.0f;
     const float high = curve ? std::max(curve->startY(), curve->endY()) : 0.0f;
-    painter->setPen(Qt::black);
+    painter->setPen(styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.ValueText")));
     QFont small = font();
     small.setPixelSize(10);
     painter->setFont(small);

@@ -6,6 +6,7 @@
 #include "EventEditor/ModuleLabelGraphicsWidget.h"
 #include "EventEditor/ParameterRulerWidget.h"
 #include "Framework/SelectionTint.h"
+#include "Framework/TextContrast.h"
 #include "ManagedObjectSelectionModel.h"
 #include "MergingUndoMacroCommand.h"
 #include "Model/AudioTrack.h"
@@ -51,7 +52,10 @@ ModuleGraphicsWidget::ModuleGraphicsWidget(Module* module, TrackGraphicsWidget* 
     connect(module, &Module::audioTrackChanged, this, &ModuleGraphicsWidget::setParentItemToTrackWidgetFor);
     connect(module, &Module::startChanged, this, &ModuleGraphicsWidget::resizeToScale);
     connect(module, &Module::lengthChanged, this, &ModuleGraphicsWidget::resizeToScale);
-    connect(module, &Module::colorChanged, this, [this] { update(); });
+    connect(module, &Module::colorChanged, this, [this] {
+        updateLabelColor();
+        update();
+    });
     connect(module, &Module::nameChanged, this, [this] { update(); });
     connect(module, &Module::fadeInCurveAdded, this, &ModuleGraphicsWidget::addFadeInCurve);
     connect(module, &Module::fadeInCurveRemoved, this, &ModuleGraphicsWidget::removeFadeInCurve);
@@ -59,6 +63,7 @@ ModuleGraphicsWidget::ModuleGraphicsWidget(Module* module, TrackGraphicsWidget* 
     connect(module, &Module::fadeOutCurveRemoved, this, &ModuleGraphicsWidget::removeFadeOutCurve);
     // The name, then the body that holds the fades.
     mLabel = new ModuleLabelGraphicsWidget(module, this);
+    updateLabelColor();
     mContentWidget = new QGraphicsWidget(this);
     mContentWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     mContentWidget->setFlag(ItemClipsChildrenToShape);
@@ -162,6 +167,17 @@ QRectF ModuleGraphicsWidget::titleStrip() const
     QRectF strip = innerRect();
     strip.setBottom(TitleStripBottom);
     return strip;
+}
+
+QColor ModuleGraphicsWidget::titleStripColor() const
+{
+    return moduleColor().darker(133);
+}
+
+// The name reads on every colour a user may give the sound: white or black, whichever contrasts more.
+void ModuleGraphicsWidget::updateLabelColor()
+{
+    mLabel->setColor(readableTextColor(titleStripColor()));
 }
 
 QRectF ModuleGraphicsWidget::boundingRect() const
@@ -470,7 +486,7 @@ void ModuleGraphicsWidget::paintBackground(QPainter* painter)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(moduleColor().darker(133));
+    painter->setBrush(titleStripColor());
     QPainterPath strip;
     strip.addRect(titleStrip());
     painter->drawPath(outlinePath().intersected(strip));

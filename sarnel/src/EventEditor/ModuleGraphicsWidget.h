@@ -40,6 +40,8 @@ public:
     QRectF innerRect() const;
     virtual QPainterPath outlinePath() const;
     QRectF titleStrip() const;
+    // The colour of the title strip: the sound's colour, darkened.
+    QColor titleStripColor() const;
     // The body below the title strip: parent of the fade items.
     QGraphicsWidget* contentWidget() const { return mContentWidget; }
     ModuleLabelGraphicsWidget* labelWidget() const { return mLabel; }
@@ -78,6 +80,7 @@ protected:
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
 
 private:
+    void updateLabelColor();
     QRectF fadeHandleAt(double position) const;
     bool isInActiveEditorArea() const;
     void attachToLane(QGraphicsItem* lane);

@@ -22,7 +22,6 @@ ModuleLabelGraphicsWidget::ModuleLabelGraphicsWidget(Module* module, QGraphicsIt
     font.setWeight(QFont::Light);
     font.setItalic(true);
     setLabelFont(font);
-    setColor(QColor(238, 238, 238, 255));
     elideMode = Qt::ElideMiddle;
     alignment = Qt::AlignLeft | Qt::AlignVCenter;
     topLeftOffset = QPointF(mIcon.isNull() ? 3 : mIcon.width() + 3, 0);

@@ -1,5 +1,6 @@
 #include "Mixer/MixerDeskLayoutWidgets.h"
 
+#include "AppStyleProperties.h"
 #include "Commands/MixerStripPlacement.h"
 #include "Controls/GraphicsLinearLayout.h"
 #include "Editor/EditorContext.h"
@@ -594,6 +595,6 @@ void BlankViewHintMessage::paintEvent(QPaintEvent*)
     font.setWeight(QFont::Light);
     font.setItalic(true);
     painter.setFont(font);
-    painter.setPen(QColor(128, 128, 128, 255));
+    painter.setPen(styleColor(QStringLiteral("HintText.Color")));
     painter.drawText(rect(), Qt::AlignCenter, mText);
 }

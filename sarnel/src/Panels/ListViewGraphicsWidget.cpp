@@ -1,5 +1,6 @@
 #include "Panels/ListViewGraphicsWidget.h"
 
+#include "AppStyleProperties.h"
 #include "Framework/SelectionTint.h"
 #include "Panels/ScrollAreaLayout.h"
 
@@ -308,7 +309,7 @@ void ListViewGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphics
         font.setWeight(QFont::Light);
         font.setItalic(true);
         painter->setFont(font);
-        painter->setPen(QColor(128, 128, 128));
+        painter->setPen(styleColor(QStringLiteral("HintText.Color")));
         painter->drawText(rect(), Qt::AlignCenter, mEmptyText);
     }
 }

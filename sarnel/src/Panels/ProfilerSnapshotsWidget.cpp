@@ -287,7 +287,7 @@ void SnapshotEntryList::paintEvent(QPaintEvent* event)
     font.setWeight(QFont::Light);
     font.setItalic(true);
     painter.setFont(font);
-    painter.setPen(QColor(128, 128, 128, 255));
+    painter.setPen(styleColor(QStringLiteral("HintText.Color")));
     painter.drawText(rect(), Qt::AlignCenter, tr("Lists active snapshots"));
 }
 

@@ -1,4 +1,5 @@
 #include "Profiler/ProfilerTrackItems.h"
+#include "AppStyleProperties.h"
 
 #include "EventEditor/AudioTrackHeadLabel.h"
 
@@ -220,7 +221,7 @@ void ProfilerGraphTrackHeadGraphicsWidget::paint(QPainter* painter, const QStyle
     for (const double line : bandLines())
         painter->drawLine(QPointF(area.left(), area.bottom() - line), QPointF(area.right(), area.bottom() - line));
     if (mMetrics && mMaxValue >= mMinValue) {
-        painter->setPen(Qt::black);
+        painter->setPen(styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrackHead.ValueText")));
         QFont small = font();
         small.setPixelSize(10);
         painter->setFont(small);

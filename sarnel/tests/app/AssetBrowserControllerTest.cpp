@@ -386,7 +386,7 @@ TEST_F(AssetBrowserControllerTest, RowsCarryBadgesOfTheirFileStateUseAndEncoding
     ASSERT_EQ(badges.size(), 2);
     EXPECT_EQ(iconKey(badges.at(0)), BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey());
     EXPECT_EQ(iconKey(badges.at(1)),
-              badgeIcon(QStringLiteral("Stream"), styleColor(QStringLiteral("Assets.Encoding.Color")), 0, 1).cacheKey());
+              badgeIcon(QStringLiteral("Stream"), styleColor(QStringLiteral("Browser.Badge.Color")), 0, 1).cacheKey());
     EXPECT_EQ(tree()->indexForPath(QStringLiteral("Music/theme.wav")).data(AssetTreeModel::SearchFlagsRole).toInt(),
               BrowserItemAdapter::CustomizedFlag | BrowserItemAdapter::StreamingFlag);
 

@@ -418,7 +418,7 @@ TEST_F(WorkspaceBrowserTest, EveryAdapterClassAnswersItsTextIconFlagsBadgesAndRe
     show();
 
     const QColor grey(200, 200, 200, 255);
-    const QColor highlight = styleColor(QStringLiteral("Assets.Encoding.Color"));
+    const QColor highlight = styleColor(QStringLiteral("Browser.Badge.Color"));
     struct Badge
     {
         QString text; // empty: no badge

@@ -85,7 +85,7 @@ TEST_F(LoudnessPanelTest, TheIntegratedColourFollowsTheTargetWithinOneLU)
     for (const auto& p : peaks) {
         SCOPED_TRACE(p.peak);
         levels(panel, -30, -23, p.peak, -20);
-        EXPECT_EQ(panel->maxPeakDisplay()->valueColor(), p.red ? QColor(207, 0, 70) : loudnessNeutralColor());
+        EXPECT_EQ(panel->maxPeakDisplay()->valueColor(), p.red ? QColor(0xff, 0x29, 0x71) : loudnessNeutralColor());
     }
     // A new target recolours at once.
     levels(panel, -30, -20, -6, -20);

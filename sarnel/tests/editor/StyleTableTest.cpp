@@ -74,7 +74,7 @@ TEST_F(StyleTableTest, KeysTakeTheValuesTheDesignQuotes)
         { "EventEditor.PropertiesEditor.NoteEntryWidget.QTextEdit.StyleSheet", "QFrame { color: #000000; background: transparent; border: none; }" },
         { "MacroControlsGraphicsWidget.Background.StartColor", "#4d4d4d" },
         { "MacroControlsGraphicsWidget.Background.EndColor", "#4b4b4b" },
-        { "MacroControlsGraphicsWidget.Text.Color", "#a5a5a5" },
+        { "MacroControlsGraphicsWidget.Text.Color", "#c8c8c8" },
         { "Mixer.EffectsDeck.GainReductionMeter.Background", "#1a1a1a" },
         { "Mixer.EffectsDeck.GainReductionMeter.StartColor", "#e20a16" },
         { "Mixer.EffectsDeck.GainReductionMeter.EndColor", "#dc0068" },
@@ -83,9 +83,9 @@ TEST_F(StyleTableTest, KeysTakeTheValuesTheDesignQuotes)
         { "MixerDialBezel.DefaultParameterColor", "#fad947" },
         { "MixerDialBezel.GainParameterColor", "#d90042" },
         { "MixerDialBezel.TimeParameterColor", "#6da824" },
-        { "MixerFaderGraphicsWidget.Background.StartColor", "#7b7b7b" },
-        { "MixerFaderGraphicsWidget.Background.EndColor", "#727272" },
-        { "MixerFaderGraphicsWidget.Text.Color", "#535353" },
+        { "MixerFaderGraphicsWidget.Background.StartColor", "#868686" },
+        { "MixerFaderGraphicsWidget.Background.EndColor", "#7e7e7e" },
+        { "MixerFaderGraphicsWidget.Text.Color", "#000000" },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(table.contains(QLatin1String(c.key))) << c.key;

@@ -4,6 +4,8 @@
 // pages, a combo box's list, and the console's pages themselves.
 #include "WorkspaceTestSupport.h"
 
+#include "AudioBin/ModelHelpers.h"
+#include "AboutBox.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/FilteringTreeView.h"
 #include "Console/ConsoleLineEdit.h"
@@ -13,17 +15,45 @@
 #include "Console/LoggingWidget.h"
 #include "Console/WarningsWidget.h"
 #include "Controls/DialGraphicsWidget.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DeckWidget.h"
+#include "Deck/EffectsDeckWidget.h"
+#include "Deck/LoudnessMeterPanel.h"
 #include "Editor/EditorContext.h"
 #include "Editor/EditorViewsTabWidget.h"
 #include "Editor/EventsView.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
+#include "EventEditor/AudioTrackHeadLabel.h"
+#include "EventEditor/AutomationLanes.h"
+#include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/ModuleLabelGraphicsWidget.h"
 #include "EventEditor/MultiTrackItem.h"
+#include "EventEditor/SoundGraphicsWidget.h"
+#include "EventEditor/TrackHeadsGraphicsView.h"
+#include "Model/LoudnessMeter.h"
+#include "Model/MixerEffect.h"
+#include "Model/Module.h"
+#include "Model/Sound.h"
+#include "PropertyAccessor.h"
+#include "Controls/FaderBase.h"
+#include "Mixer/MixerFaderGraphicsWidget.h"
 #include "Mixer/MixerStripGraphicsWidget.h"
+#include "Mixer/MixerDeskLayoutWidgets.h"
+#include "Mixer/MixerStripSections.h"
+#include "Mixer/MixerViewsTabWidget.h"
 #include "Mixer/MixingDeskViewController.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "Workspace/PreferencesDialog.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -265,6 +295,72 @@ QModelIndex findRow(QAbstractItemModel* model, const QString& name, const QModel
     return QModelIndex();
 }
 
+// The rectangle of the item, in its own coordinates, as it shows in the view's viewport.
+QRect inViewport(QGraphicsView* view, const QGraphicsItem* item, const QRectF& local)
+{
+    return view->mapFromScene(item->mapToScene(local)).boundingRect() & view->viewport()->rect();
+}
+
+// The shown view of the item's scene.
+QGraphicsView* shownViewOf(const QGraphicsItem* item)
+{
+    if (!item->scene())
+        return nullptr;
+    for (QGraphicsView* view : item->scene()->views()) {
+        if (view->isVisible())
+            return view;
+    }
+    return nullptr;
+}
+
+// The item brought into its view and grabbed as the view shows it; the item's rectangle into `area`.
+QImage grabItem(const QGraphicsItem* item, QRect* area)
+{
+    QGraphicsView* view = shownViewOf(item);
+    if (!view)
+        return QImage();
+    view->ensureVisible(item, 0, 0);
+    *area = inViewport(view, item, item->boundingRect());
+    return view->viewport()->grab().toImage();
+}
+
+// The widgets found under the parent that are shown, in the order of finding.
+template <typename T> QList<T*> shownItemsOf(QWidget* parent)
+{
+    QList<T*> found;
+    for (QGraphicsView* view : parent->findChildren<QGraphicsView*>()) {
+        if (!view->isVisible() || !view->scene())
+            continue;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            QGraphicsObject* object = item->toGraphicsObject();
+            if (T* typed = object ? qobject_cast<T*>(object) : nullptr; typed && typed->isVisible() && !found.contains(typed))
+                found.append(typed);
+        }
+    }
+    return found;
+}
+
+// Crops laid out one below the other, for the screenshots of a widget in its states.
+void saveStack(const QList<QImage>& crops, const QString& name)
+{
+    int width = 0;
+    int height = 0;
+    for (const QImage& crop : crops) {
+        width = std::max(width, crop.width());
+        height += crop.height() + 4;
+    }
+    QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    sheet.fill(QColor(0x41, 0x45, 0x45));
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& crop : crops) {
+        painter.drawImage(0, y, crop);
+        y += crop.height() + 4;
+    }
+    painter.end();
+    sheet.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(name));
+}
+
 class LegibilityTest : public WorkspaceWindowTest
 {
 protected:
@@ -327,6 +423,129 @@ protected:
             QTest::qWaitFor([&] { return !menu->isVisible(); }, 1000);
             while (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
+        }
+    }
+
+    // The example's event opened from the Events browser in the editor window, and the view of
+    // its tracks once it shows.
+    AudioTrackGraphicsView* openEvent(WorkspaceWindow* editor, const QString& eventName)
+    {
+        auto* events = qobject_cast<EventsView*>(editor->centralWidget());
+        if (!events)
+            return nullptr;
+        QTabWidget* tabs = events->tabWidget();
+        BrowserWidget* eventsPage = events->eventsTree();
+        leftClick(tabs->tabBar(), tabs->tabBar()->tabRect(tabs->indexOf(eventsPage)).center());
+        FilteringTreeView* eventsTree = eventsPage->treeView();
+        eventsTree->expandAll();
+        const QModelIndex row = findRow(eventsTree->model(), eventName);
+        if (!row.isValid())
+            return nullptr;
+        eventsTree->scrollTo(row);
+        leftClick(eventsTree->viewport(), eventsTree->visualRect(row).center());
+        if (!QTest::qWaitFor([&] { return events->editorTabWidget()->tabText(0) == eventName; }, 5000))
+            return nullptr;
+        AudioTrackGraphicsView* tracks = nullptr;
+        QTest::qWaitFor([&] {
+            for (AudioTrackGraphicsView* view : editor->findChildren<AudioTrackGraphicsView*>())
+                tracks = view->isVisible() ? view : tracks;
+            return tracks != nullptr;
+        }, 5000);
+        return tracks;
+    }
+
+    // The action of the window's menu bar: the menu's title and the action's text, without mnemonics.
+    static QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text)
+    {
+        for (QAction* title : window->menuBar()->actions()) {
+            if (!title->menu() || QString(title->text()).remove(QLatin1Char('&')) != menuTitle)
+                continue;
+            for (QAction* action : title->menu()->actions()) {
+                if (QString(action->text()).remove(QLatin1Char('&')) == text)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
+    // Triggers the action that runs a modal dialog, reads the dialog once it shows and closes it.
+    // False when no dialog of the kind showed.
+    template <typename Dialog> bool readModalDialog(QAction* action, const std::function<void(Dialog*)>& read)
+    {
+        bool done = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                if (clock.elapsed() > 10000)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            read(dialog);
+            dialog->reject();
+            done = true;
+        });
+        poll.start();
+        QTimer::singleShot(0, action, &QAction::trigger);
+        return QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, 20000);
+    }
+
+    // Each shown label, button, box and item view below the parent, read from the grab of the
+    // dialog, named after the page.
+    void readWidgets(QDialog* dialog, QWidget* parent, const QString& page)
+    {
+        const QImage shot = dialog->grab().toImage();
+        const auto read = [&](QWidget* widget, const QString& text, const QRect& local) {
+            if (!widget->isVisible() || text.trimmed().isEmpty() || local.isEmpty())
+                return;
+            const QRect area(widget->mapTo(dialog, local.topLeft()), local.size());
+            readings.add(QStringLiteral("%1: %2 \"%3\"%4")
+                             .arg(page, QString::fromLatin1(widget->metaObject()->className()), text,
+                                 widget->isEnabled() ? QString() : QStringLiteral(" (disabled)")),
+                textContrast(shot, area));
+        };
+        for (QLabel* label : parent->findChildren<QLabel*>()) {
+            if (label->pixmap() == nullptr || label->pixmap()->isNull())
+                read(label, label->text(), label->contentsRect());
+        }
+        for (QPushButton* button : parent->findChildren<QPushButton*>())
+            read(button, button->text(), button->rect().adjusted(3, 3, -3, -3));
+        for (QCheckBox* box : parent->findChildren<QCheckBox*>()) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            read(box, box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
+        }
+        for (QRadioButton* button : parent->findChildren<QRadioButton*>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            read(button, button->text(), button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button));
+        }
+        for (QComboBox* box : parent->findChildren<QComboBox*>())
+            read(box, box->currentText(), box->rect().adjusted(3, 3, -20, -3));
+        for (QAbstractSpinBox* box : parent->findChildren<QAbstractSpinBox*>())
+            read(box, box->text(), box->rect().adjusted(3, 3, -18, -3));
+        for (QLineEdit* edit : parent->findChildren<QLineEdit*>()) {
+            if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                read(edit, edit->text(), edit->rect().adjusted(3, 3, -3, -3));
+        }
+        for (QAbstractItemView* view : parent->findChildren<QAbstractItemView*>()) {
+            if (auto* text = qobject_cast<QTextEdit*>(view->parentWidget())) {
+                Q_UNUSED(text);
+                continue;
+            }
+            if (view->isVisible() && view->model() && view->model()->rowCount(view->rootIndex()) > 0
+                && !qobject_cast<QComboBox*>(view->parentWidget()))
+                readings.addRows(page + QStringLiteral(": list"), view);
+        }
+        for (QTextEdit* text : parent->findChildren<QTextEdit*>()) {
+            if (text->isVisible() && !text->document()->isEmpty())
+                readings.addText(page + QStringLiteral(": text"), text);
         }
     }
 
@@ -488,6 +707,385 @@ TEST_F(LegibilityTest, EveryMenuPopupAndListReadsAtFourAndAHalfToOne)
     readMenuBar(QStringLiteral("Console"), consoles.first());
 
     ASSERT_GT(readings.all().size(), 20);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The texts the tool paints itself, in each state a designer sees them in: a sound's title on each
+// colour a user may give the sound, an automation head's value range plain and highlighted, and the
+// loudness meter's figures live, past the peak limit and paused.
+TEST_F(LegibilityTest, PaintedTextsReadAtFourAndAHalfToOneInEveryState)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1400, 900);
+    AudioTrackGraphicsView* tracks = openEvent(editor, QStringLiteral("Engine"));
+    ASSERT_NE(tracks, nullptr);
+
+    // A sound's title on each colour of the sound's colour menu.
+    ModuleGraphicsWidget* sound = nullptr;
+    for (ModuleGraphicsWidget* shown : shownItemsOf<ModuleGraphicsWidget>(editor)) {
+        if (!sound && shown->labelWidget() && !shown->labelWidget()->text().isEmpty())
+            sound = shown;
+    }
+    ASSERT_NE(sound, nullptr);
+    std::unique_ptr<PropertyAccessor> colour(sound->module()->createPropertyAccessor("color", nullptr));
+    ASSERT_NE(colour, nullptr);
+    QList<QImage> titles;
+    for (const char* name : { "Blue", "Cyan", "Green", "Magenta", "Red", "Yellow" }) {
+        colour->setValue(QString::fromLatin1(name));
+        ASSERT_EQ(sound->module()->color(), QLatin1String(name));
+        QRect area;
+        const QImage shot = grabItem(sound->labelWidget(), &area);
+        ASSERT_FALSE(area.isEmpty()) << name;
+        // The text alone: inside the strip's outline and the line below it.
+        ModuleLabelGraphicsWidget* label = sound->labelWidget();
+        const double textWidth = QFontMetricsF(label->labelFont()).horizontalAdvance(label->text());
+        const QRectF text(label->topLeftOffset.x(), 2, textWidth + 2, label->size().height() - 4);
+        readings.add(QStringLiteral("Sound title \"%1\" on %2").arg(label->text(), QLatin1String(name)),
+            textContrast(shot, inViewport(shownViewOf(label), label, text)));
+        titles.append(shot.copy(inViewport(shownViewOf(sound), sound, sound->boundingRect()).adjusted(-2, -2, 2, 2)));
+    }
+    saveStack(titles, QStringLiteral("painted_sound_titles.png"));
+
+    // The value range beside an automation head's band, plain and with its track current.
+    // The automation lanes shown by a click on the reveal button of the track that has them.
+    AudioTrackHeadLabel* withAutomation = nullptr;
+    for (AudioTrackHeadLabel* shown : shownItemsOf<AudioTrackHeadLabel>(editor)) {
+        if (!withAutomation && shown->revealButton() && shown->revealButton()->isVisible())
+            withAutomation = shown;
+    }
+    ASSERT_NE(withAutomation, nullptr);
+    QRect revealArea;
+    grabItem(withAutomation->revealButton(), &revealArea);
+    QTest::mouseClick(shownViewOf(withAutomation)->viewport(), Qt::LeftButton, Qt::NoModifier, revealArea.center());
+    QList<AutomationTrackHeadGraphicsWidget*> heads;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        heads = shownItemsOf<AutomationTrackHeadGraphicsWidget>(editor);
+        return !heads.isEmpty();
+    }, 5000));
+    AutomationTrackHeadGraphicsWidget* head = heads.first();
+    QList<QImage> headShots;
+    for (const bool highlighted : { false, true }) {
+        QRect area;
+        QImage shot = grabItem(head, &area);
+        QGraphicsView* view = shownViewOf(head);
+        if (highlighted) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, area.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return head->isHighlighted(); }, 2000));
+            shot = grabItem(head, &area);
+        }
+        ASSERT_EQ(head->isHighlighted(), highlighted);
+        const double right = head->size().width() - 10;
+        const QString state = highlighted ? QStringLiteral("current") : QStringLiteral("plain");
+        readings.add(QStringLiteral("Automation head \"%1\" (%2): highest value").arg(head->propertyLabel()->text(), state),
+            textContrast(shot, inViewport(view, head, QRectF(right - 40, 4, 40, 12))));
+        readings.add(QStringLiteral("Automation head \"%1\" (%2): lowest value").arg(head->propertyLabel()->text(), state),
+            textContrast(shot, inViewport(view, head, QRectF(right - 40, head->size().height() - 16, 40, 12))));
+        headShots.append(shot.copy(area.adjusted(-2, -2, 2, 2)));
+    }
+    saveStack(headShots, QStringLiteral("painted_automation_head.png"));
+
+    // A loudness meter put on the shown bus by the deck's menu, fed a reading past the peak limit.
+    // The track's effects deck, shown by a click on the track's name.
+    QRect trackArea;
+    grabItem(withAutomation, &trackArea);
+    QTest::mouseClick(shownViewOf(withAutomation)->viewport(), Qt::LeftButton, Qt::NoModifier, trackArea.topLeft() + QPoint(30, 8));
+    EffectsDeckWidget* deck = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (EffectsDeckWidget* candidate : editor->findChildren<EffectsDeckWidget*>())
+            deck = deck ? deck : (candidate->isVisible() && candidate->shownChain() ? candidate : nullptr);
+        return deck != nullptr;
+    }, 5000));
+    const std::unique_ptr<QMenu> deckMenu(deck->createContextMenuAt(QPoint(2, 2)));
+    ASSERT_NE(deckMenu, nullptr);
+    QAction* insert = nullptr;
+    for (QAction* action : deckMenu->actions()) {
+        if (action->menu() && QString(action->text()).remove(QLatin1Char('&')) == QLatin1String("Insert Effect")) {
+            for (QAction* effect : action->menu()->actions())
+                insert = effect->text() == QLatin1String("Zevo Loudness Meter") ? effect : insert;
+        }
+    }
+    ASSERT_NE(insert, nullptr);
+    insert->trigger();
+    LoudnessMeterPanel* meter = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<LoudnessMeterPanel*> panels = shownItemsOf<LoudnessMeterPanel>(deck);
+        meter = panels.isEmpty() ? nullptr : panels.first();
+        return meter != nullptr;
+    }, 5000));
+    auto* loudness = qobject_cast<LoudnessMeter*>(meter->targetObject());
+    ASSERT_NE(loudness, nullptr);
+    Zevo::ZEVO_DSP_LOUDNESS_INFO record {};
+    record.momentary = -20;
+    record.shortTerm = -21;
+    record.integrated = loudness->loudnessTarget();
+    record.range10thPercentile = -30;
+    record.range95thPercentile = -24;
+    record.maxPeak = 0.4f;
+    record.maxMomentary = -18;
+    loudness->updateLevels(record);
+    QList<QImage> meterShots;
+    const auto readDisplays = [&](const QString& state) {
+        for (DecibelDisplay* display : { static_cast<DecibelDisplay*>(meter->integratedDisplay()), meter->rangeDisplay(),
+                 meter->maxPeakDisplay() }) {
+            QRect area;
+            const QImage shot = grabItem(display, &area);
+            QGraphicsView* view = shownViewOf(display);
+            const QSizeF size = display->size();
+            readings.add(QStringLiteral("Loudness meter \"%1\" (%2): title").arg(display->title(), state),
+                textContrast(shot, inViewport(view, display, QRectF(4, 3, size.width() - 8, 14))));
+            readings.add(QStringLiteral("Loudness meter \"%1\" (%2): %3").arg(display->title(), state, display->valueText()),
+                textContrast(shot, inViewport(view, display, QRectF(4, size.height() / 2, size.width() - 8, size.height() / 2 - 2))));
+        }
+        QRect area;
+        const QImage shot = grabItem(meter, &area);
+        meterShots.append(shot.copy(area));
+    };
+    ASSERT_FALSE(meter->maxPeakDisplay()->valueText().isEmpty());
+    // The integrated figure in the colour of each zone: below, at and above the target.
+    for (const int offset : { -5, 5 }) {
+        Zevo::ZEVO_DSP_LOUDNESS_INFO zone = record;
+        zone.integrated = float(loudness->loudnessTarget() + offset);
+        loudness->updateLevels(zone);
+        DecibelDisplay* display = meter->integratedDisplay();
+        QRect area;
+        const QImage shot = grabItem(display, &area);
+        const QSizeF size = display->size();
+        readings.add(QStringLiteral("Loudness meter \"%1\" (%2 LU from the target): %3").arg(display->title()).arg(offset).arg(display->valueText()),
+            textContrast(shot, inViewport(shownViewOf(display), display, QRectF(4, size.height() / 2, size.width() - 8, size.height() / 2 - 2))));
+    }
+    loudness->updateLevels(record);
+    readDisplays(QStringLiteral("peak past the limit"));
+    // Paused by a click on its button.
+    QRect pauseArea;
+    grabItem(meter->pauseButton(), &pauseArea);
+    QTest::mouseClick(shownViewOf(meter->pauseButton())->viewport(), Qt::LeftButton, Qt::NoModifier, pauseArea.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loudness->isAnalysisPaused() && meter->maxPeakDisplay()->isPaused(); }, 2000));
+    readDisplays(QStringLiteral("paused"));
+    saveStack(meterShots, QStringLiteral("painted_loudness_meter.png"));
+
+    // A badge of the Events browser: "#referenced" beside an event another one plays, on the row
+    // plain and selected by a click.
+    auto* events = qobject_cast<EventsView*>(editor->centralWidget());
+    ASSERT_NE(events, nullptr);
+    FilteringTreeView* eventsTree = events->eventsTree()->treeView();
+    const QModelIndex referenced = findRow(eventsTree->model(), QStringLiteral("Beep"));
+    ASSERT_TRUE(referenced.isValid());
+    ASSERT_TRUE(referenced.data(BadgeRole).isValid());
+    QList<QImage> badgeShots;
+    for (const bool selected : { false, true }) {
+        eventsTree->scrollTo(referenced);
+        const QRect row = eventsTree->visualRect(referenced);
+        if (selected) {
+            leftClick(eventsTree->viewport(), row.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return eventsTree->selectionModel()->isSelected(referenced); }, 2000));
+        }
+        const QImage shot = eventsTree->viewport()->grab().toImage();
+        // The badge sits at the row's right end, clear of the name.
+        const QRect badge(eventsTree->viewport()->width() - 80, row.top() + 2, 78, row.height() - 4);
+        readings.add(QStringLiteral("Events browser badge \"#referenced\" (%1)").arg(selected ? QStringLiteral("selected") : QStringLiteral("plain")),
+            textContrast(shot, badge));
+        badgeShots.append(shot.copy(QRect(0, row.top(), eventsTree->viewport()->width(), row.height())));
+    }
+    saveStack(badgeShots, QStringLiteral("painted_browser_badge.png"));
+
+    ASSERT_GT(readings.all().size(), 20);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The letters that name a multi sound's lanes, on the lanes of each colour the sound may take.
+TEST_F(LegibilityTest, SoundLaneLettersReadOnEveryColour)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1400, 900);
+    ASSERT_NE(openEvent(editor, QStringLiteral("Footsteps Shuffle")), nullptr);
+    SoundGraphicsWidget* sound = nullptr;
+    QList<SoundGraphicsWidget::SubSoundLane> lanes;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (SoundGraphicsWidget* shown : shownItemsOf<SoundGraphicsWidget>(editor)) {
+            if (!sound && shown->lanes().size() > 1)
+                sound = shown;
+        }
+        return sound != nullptr;
+    }, 5000));
+    std::unique_ptr<PropertyAccessor> colour(sound->module()->createPropertyAccessor("color", nullptr));
+    ASSERT_NE(colour, nullptr);
+    QList<QImage> shots;
+    for (const char* name : { "Blue", "Cyan", "Green", "Magenta", "Red", "Yellow" }) {
+        colour->setValue(QString::fromLatin1(name));
+        QRect area;
+        const QImage shot = grabItem(sound, &area);
+        QGraphicsView* view = shownViewOf(sound);
+        int index = 0;
+        for (const SoundGraphicsWidget::SubSoundLane& lane : sound->lanes()) {
+            if (static_cast<Module*>(lane.sound) != sound->module() && lane.rect.width() >= 12 && lane.rect.height() >= 12) {
+                // The body's shade runs down the item: no two rows of a glyph share a colour.
+                const QRectF circle(lane.rect.right() - 14, lane.rect.top() + 2, 12, 12);
+                readings.add(QStringLiteral("Lane letter %1 on %2").arg(QChar(QLatin1Char('A').unicode() + index)).arg(QLatin1String(name)),
+                    textContrast(shot, inViewport(view, sound, circle), 1));
+            }
+            ++index;
+        }
+        shots.append(shot.copy(area));
+    }
+    saveStack(shots, QStringLiteral("painted_sound_lanes.png"));
+
+    ASSERT_GT(readings.all().size(), 6);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The mixer's own texts: the macro dials' captions, live and bypassed, and the faders' scales.
+TEST_F(LegibilityTest, MixerPaintedTextsReadAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::keySequence(editor, QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_EQ(project->windows(WorkspaceWindow::Mixer).size(), 1);
+    WorkspaceWindow* mixer = project->windows(WorkspaceWindow::Mixer).first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mixer));
+    mixer->resize(1400, 860);
+    QList<MixerFaderGraphicsWidget*> faders;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        faders = shownItemsOf<MixerFaderGraphicsWidget>(mixer);
+        return !faders.isEmpty();
+    }, 5000));
+    const QList<MacroDialControl*> macros = shownItemsOf<MacroDialControl>(mixer);
+    QList<QImage> shots;
+    {
+        FaderBase* base = faders.first()->faderBase();
+        QRect area;
+        const QImage shot = grabItem(base, &area);
+        // The labels' column, right-aligned against the meter; the track and its handle left of it.
+        const QRectF scale = base->scaleRect();
+        readings.add(QStringLiteral("Mixer fader scale"),
+            textContrast(shot, inViewport(shownViewOf(base), base, scale.adjusted(scale.width() / 2, 0, -1, 0))));
+        shots.append(shot.copy(area));
+    }
+    ASSERT_FALSE(macros.isEmpty());
+    const auto readCaptions = [&](const QString& state) {
+        for (MacroDialControl* macro : macros) {
+            QRect area;
+            const QImage shot = grabItem(macro->captionLabel(), &area);
+            readings.add(QStringLiteral("Macro caption \"%1\" (%2)").arg(macro->captionLabel()->text(), state), textContrast(shot, area));
+        }
+        QRect area;
+        const QImage shot = grabItem(macros.first(), &area);
+        shots.append(shot.copy(area.adjusted(-4, -4, 4, 4)));
+    };
+    readCaptions(QStringLiteral("live"));
+    // Bypassed: the effect of each macro's property bypassed through its accessor.
+    std::vector<std::unique_ptr<PropertyAccessor>> bypasses;
+    for (MacroDialControl* macro : macros) {
+        auto* effect = macro->propertyAccessor() ? qobject_cast<MixerEffect*>(macro->propertyAccessor()->object()) : nullptr;
+        if (!effect)
+            continue;
+        bypasses.emplace_back(effect->createPropertyAccessor("bypass", nullptr));
+        if (bypasses.back())
+            bypasses.back()->setValue(true);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !macros.first()->isEnabled(); }, 2000));
+    readCaptions(QStringLiteral("bypassed"));
+    saveStack(shots, QStringLiteral("painted_mixer.png"));
+
+    // A new, empty mixer view: its desk's hint, on the tab a click opens.
+    auto* views = mixer->findChild<MixerViewsTabWidget*>();
+    ASSERT_NE(views, nullptr);
+    const QString viewName = QStringLiteral("Empty View");
+    views->insertMixerViewNamed(viewName);
+    int tab = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int index = 0; index < views->count(); ++index)
+            tab = views->tabText(index) == viewName ? index : tab;
+        return tab >= 0;
+    }, 2000));
+    leftClick(views->tabBar(), views->tabBar()->tabRect(tab).center());
+    MixingDeskViewController* emptyDesk = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (MixingDeskViewController* shown : mixer->findChildren<MixingDeskViewController*>())
+            emptyDesk = shown->isVisible() && shown->hint() && shown->hint()->isVisible() ? shown : emptyDesk;
+        return emptyDesk != nullptr;
+    }, 5000));
+    BlankViewHintMessage* hint = emptyDesk->hint();
+    const QImage deskShot = emptyDesk->grab().toImage();
+    QFont hintFont(QStringLiteral("Droid Serif"));
+    hintFont.setPixelSize(12);
+    hintFont.setItalic(true);
+    QRectF hintText(QPointF(), QFontMetricsF(hintFont).size(0, hint->text()) + QSizeF(8, 4));
+    hintText.moveCenter(QRectF(hint->rect()).center());
+    const QRect hintArea = hintText.toAlignedRect().translated(hint->mapTo(emptyDesk, QPoint(0, 0)));
+    readings.add(QStringLiteral("Empty mixer view hint \"%1\"").arg(hint->text()), textContrast(deskShot, hintArea));
+    saveStack({ deskShot.copy(hintArea.adjusted(-20, -20, 20, 20)) }, QStringLiteral("painted_mixer_hint.png"));
+
+    ASSERT_GT(readings.all().size(), 1);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The preferences dialog from the Edit menu: on each page, shown by a click on its tab, every
+// label, button, box and list reads against the dialog behind it, enabled or not.
+TEST_F(LegibilityTest, PreferencesPagesReadAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QAction* preferences = menuAction(editor, QStringLiteral("Edit"), QStringLiteral("Preferences..."));
+    ASSERT_NE(preferences, nullptr);
+    ASSERT_TRUE(readModalDialog<PreferencesDialog>(preferences, [&](PreferencesDialog* dialog) {
+        QTabWidget* pages = dialog->pages();
+        for (int tab = 0; tab < pages->count(); ++tab) {
+            leftClick(pages->tabBar(), pages->tabBar()->tabRect(tab).center());
+            QTest::qWaitFor([&] { return pages->currentIndex() == tab && pages->currentWidget()->isVisible(); }, 2000);
+            const QString page = pages->tabText(tab);
+            if (page == QLatin1String("Build"))
+                dialog->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("preferences_build.png")));
+            readWidgets(dialog, pages->currentWidget(), QStringLiteral("Preferences \"%1\"").arg(page));
+            // A box whose option governs other fields: the page again with the option flipped by a click.
+            for (QCheckBox* box : pages->currentWidget()->findChildren<QCheckBox*>()) {
+                if (!box->text().startsWith(QLatin1String("Automatically stream")))
+                    continue;
+                const bool was = box->isChecked();
+                QStyleOptionButton option;
+                option.initFrom(box);
+                leftClick(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+                QTest::qWaitFor([&] { return box->isChecked() != was; }, 2000);
+                readWidgets(dialog, pages->currentWidget(),
+                    QStringLiteral("Preferences \"%1\", streaming %2").arg(page, box->isChecked() ? QStringLiteral("on") : QStringLiteral("off")));
+                leftClick(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+            }
+        }
+    }));
+
+    ASSERT_GT(readings.all().size(), 10);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The about box from the Help menu: its version, welcome, release notes and buttons.
+TEST_F(LegibilityTest, AboutBoxReadsAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QAction* about = menuAction(editor, QStringLiteral("Help"), QStringLiteral("About Zevo Sarnel"));
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(readModalDialog<AboutBox>(about, [&](AboutBox* dialog) {
+        dialog->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("about_box.png")));
+        readWidgets(dialog, dialog, QStringLiteral("About box"));
+    }));
+
+    ASSERT_GT(readings.all().size(), 3);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
 }
