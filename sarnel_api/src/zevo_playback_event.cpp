@@ -430,6 +430,7 @@ ZEVO_RESULT EventInstance::release()
 ZEVO_RESULT EventInstance::destroy()
 {
     mReleased = true;
+    mPlayback->noteReleasedInstance();
     if (mInAPICall)
         return ZEVO_OK;
     return ZEVO_TRACE(mPlayback->destroyEventInstance(this));
@@ -476,6 +477,9 @@ ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
             return ZEVO_OK;
     if (!mRegistered)
         ZEVO_CHECK_RESULT(instance->playback()->registerContainer(this));
+    // One stopped while virtual stays so until a walk makes it audible again.
+    if (instance->isVirtual())
+        mMayHoldVirtual = true;
     return ZEVO_TRACE(mSortedByImportance.add(instance));
 }
 
@@ -562,10 +566,16 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
         return ZEVO_OK;
     const int n = mSortedByImportance.count();
     const int m = maximumPolyphony();
-    if (m < n)
+    // Within the limit every instance is audible: only one left virtual needs the walk.
+    if (n <= m && !mMayHoldVirtual)
+        return ZEVO_OK;
+    if (m < n) {
+        mMayHoldVirtual = true;
         sortInstances(mSortedByImportance, false);
+    }
     for (int i = 0; i < n; i++)
         ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
+    mMayHoldVirtual = m < n;
     return ZEVO_OK;
 }
 

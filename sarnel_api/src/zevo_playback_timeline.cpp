@@ -82,8 +82,11 @@ CursorRecord::CursorRecord(const CursorRecord& other)
 
 CursorRecord& CursorRecord::operator=(const CursorRecord& other)
 {
-    retain(other.context);
-    releaseContext(context);
+    // Each update copies the record in force, mostly over itself.
+    if (other.context != context) {
+        retain(other.context);
+        releaseContext(context);
+    }
     time = other.time;
     position = other.position;
     type = other.type;
