@@ -364,7 +364,8 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     } else if (mPlaybackState == PlaybackState_Playing) {
         mTimelockedInstrumentManager.mClock = now;
         mTriggeredInstrumentManager.mClock = now;
-        ZEVO_CHECK_RESULT(updateParameters(elapsedSeconds));
+        if (!mParameters.isEmpty())
+            ZEVO_CHECK_RESULT(updateParameters(elapsedSeconds));
         ZEVO_CHECK_RESULT(mTimeline.update(now));
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
         ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
