@@ -364,7 +364,8 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     } else if (mPlaybackState == PlaybackState_Playing) {
         mTimelockedInstrumentManager.mClock = now;
         mTriggeredInstrumentManager.mClock = now;
-        ZEVO_CHECK_RESULT(updateParameters(elapsedSeconds));
+        if (!mParameters.isEmpty())
+            ZEVO_CHECK_RESULT(updateParameters(elapsedSeconds));
         ZEVO_CHECK_RESULT(mTimeline.update(now));
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
         ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
@@ -430,6 +431,7 @@ ZEVO_RESULT EventInstance::release()
 ZEVO_RESULT EventInstance::destroy()
 {
     mReleased = true;
+    mPlayback->noteReleasedInstance();
     if (mInAPICall)
         return ZEVO_OK;
     return ZEVO_TRACE(mPlayback->destroyEventInstance(this));
@@ -476,6 +478,9 @@ ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
             return ZEVO_OK;
     if (!mRegistered)
         ZEVO_CHECK_RESULT(instance->playback()->registerContainer(this));
+    // One stopped while virtual stays so until a walk makes it audible again.
+    if (instance->isVirtual())
+        mMayHoldVirtual = true;
     return ZEVO_TRACE(mSortedByImportance.add(instance));
 }
 
@@ -562,10 +567,16 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
         return ZEVO_OK;
     const int n = mSortedByImportance.count();
     const int m = maximumPolyphony();
-    if (m < n)
+    // Within the limit every instance is audible: only one left virtual needs the walk.
+    if (n <= m && !mMayHoldVirtual)
+        return ZEVO_OK;
+    if (m < n) {
+        mMayHoldVirtual = true;
         sortInstances(mSortedByImportance, false);
+    }
     for (int i = 0; i < n; i++)
         ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
+    mMayHoldVirtual = m < n;
     return ZEVO_OK;
 }
 

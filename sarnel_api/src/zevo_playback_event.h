@@ -399,6 +399,8 @@ public:
     DynamicArray<EventInstance*> mSortedByImportance;
     EventModel* mEventModel;
     bool mRegistered = false;
+    /// A started instance may be virtual (set by a walk that made one so, or by filing one still virtual).
+    bool mMayHoldVirtual = false;
 };
 
 } // namespace Zevo

@@ -274,6 +274,10 @@ ZEVO_RESULT PlaybackSystem::onDestroySnapshot(SnapshotModel* model)
 
 ZEVO_RESULT PlaybackSystem::destroyReleasedInstances()
 {
+    if (!mReleasedPending)
+        return ZEVO_OK;
+    // Those inside a public call stay for a later update.
+    bool kept = false;
     // Destroying an instance may empty and free its container, so the walk starts over after each one.
     for (bool again = true; again;) {
         again = false;
@@ -281,14 +285,19 @@ ZEVO_RESULT PlaybackSystem::destroyReleasedInstances()
             EventInstanceContainer* container = mContainers[c];
             for (int i = 0; i < container->mInstances.count(); i++) {
                 EventInstance* instance = container->mInstances[i];
-                if (instance->isReleased() && !instance->isInAPICall()) {
-                    ZEVO_CHECK_RESULT(destroyEventInstance(instance));
-                    again = true;
-                    break;
+                if (!instance->isReleased())
+                    continue;
+                if (instance->isInAPICall()) {
+                    kept = true;
+                    continue;
                 }
+                ZEVO_CHECK_RESULT(destroyEventInstance(instance));
+                again = true;
+                break;
             }
         }
     }
+    mReleasedPending = kept;
     return ZEVO_OK;
 }
 

@@ -573,7 +573,8 @@ ZEVO_RESULT SoundSourceInstrumentInstance::update(unsigned long long now)
     if (!mChannel || mEnded)
         return ZEVO_OK;
     // Its event, the playlist it is an entry of or its own offset may have moved.
-    ZEVO_CHECK_RESULT(place3D());
+    if (isPositionOffsetEnabled())
+        ZEVO_CHECK_RESULT(place3D());
     if (mReleasing && mModulators.allFinished()) {
         mReleasing = false;
         ZEVO_RESULT result = mChannel->stop();

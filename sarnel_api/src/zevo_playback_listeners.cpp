@@ -13,6 +13,7 @@ ZEVO_RESULT PlaybackSystem::setNumListeners(int count)
         return ZEVO_ERR_INVALID_PARAM;
     }
     mNumListeners = count;
+    noteListenerChanges();
     return ZEVO_OK;
 }
 
@@ -22,7 +23,9 @@ ZEVO_RESULT PlaybackSystem::setListenerAttributes(int index, const ZEVO_3D_ATTRI
         ZEVO_ASSERT_FAILED("index >= 0 && index < mNumListeners");
         return ZEVO_ERR_INVALID_PARAM;
     }
-    return ZEVO_TRACE(mListeners[index].set3DAttributes(attributes));
+    const ZEVO_RESULT result = mListeners[index].set3DAttributes(attributes);
+    noteListenerChanges();
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT PlaybackSystem::setListenerWeight(int index, float weight)
@@ -31,7 +34,9 @@ ZEVO_RESULT PlaybackSystem::setListenerWeight(int index, float weight)
         ZEVO_ASSERT_FAILED("index >= 0 && index < mNumListeners");
         return ZEVO_ERR_INVALID_PARAM;
     }
-    return ZEVO_TRACE(mListeners[index].setListenerWeight(weight));
+    const ZEVO_RESULT result = mListeners[index].setListenerWeight(weight);
+    noteListenerChanges();
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_3D_ATTRIBUTES PlaybackSystem::listenerAttributes(int index) const
@@ -39,12 +44,12 @@ ZEVO_3D_ATTRIBUTES PlaybackSystem::listenerAttributes(int index) const
     return mListeners[index].attributes();
 }
 
-bool PlaybackSystem::listenersChanged() const
+void PlaybackSystem::noteListenerChanges()
 {
+    mListenersChanged = false;
     for (int i = 0; i < mNumListeners; i++)
         if (mListeners[i].isDirty())
-            return true;
-    return false;
+            mListenersChanged = true;
 }
 
 void PlaybackSystem::finishListenerChanges()
@@ -52,6 +57,7 @@ void PlaybackSystem::finishListenerChanges()
     // A listener's node has nothing chained under it: its update only clears its mark.
     for (int i = 0; i < mNumListeners; i++)
         mListeners[i].update3DAttributes();
+    noteListenerChanges();
 }
 
 void PlaybackSystem::calculateListenerWeights(const ZEVO_VECTOR& position, uint32_t mask, float* weights) const

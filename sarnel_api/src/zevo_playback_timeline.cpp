@@ -82,8 +82,11 @@ CursorRecord::CursorRecord(const CursorRecord& other)
 
 CursorRecord& CursorRecord::operator=(const CursorRecord& other)
 {
-    retain(other.context);
-    releaseContext(context);
+    // Each update copies the record in force, mostly over itself.
+    if (other.context != context) {
+        retain(other.context);
+        releaseContext(context);
+    }
     time = other.time;
     position = other.position;
     type = other.type;
@@ -187,7 +190,9 @@ ZEVO_RESULT TimelineInstance::addRecord(unsigned long long time, uint32_t positi
     // A record replaces those at or after its time.
     while (mRecords.count() > 0 && mRecords[mRecords.count() - 1].time >= time)
         mRecords.erase(mRecords.count() - 1);
-    return ZEVO_TRACE(mRecords.add(CursorRecord(time, position, type, context)));
+    const ZEVO_RESULT result = mRecords.add(CursorRecord(time, position, type, context));
+    noteLatestRecord();
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT TimelineInstance::createContext(TransitionRegion* region, uint32_t position, TransitionContext** out)
@@ -257,6 +262,7 @@ Scheduler TimelineInstance::makeScheduler()
 ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 {
     mRecords.clear();
+    noteLatestRecord();
     mCurrentTransition = nullptr;
     mTransitionFlags = 0;
     mTransitionPosition = 0;
@@ -280,6 +286,7 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     if (mModel)
         ZEVO_CHECK_RESULT(mModel->length(&mLength));
     mRunning = true;
+    noteLatestRecord();
     for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext()) {
         ControllerInstance* controller = static_cast<ControllerInstance*>(n->getData());
         ZEVO_CHECK_RESULT(controller->setEnabled(true));
@@ -303,6 +310,7 @@ void TimelineInstance::reset()
     mPosition = 0;
     mLastSchedulePoint = 0;
     mRecords.clear();
+    noteLatestRecord();
     for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext())
         static_cast<ControllerInstance*>(n->getData())->clearInput();
 }
@@ -439,11 +447,6 @@ ZEVO_RESULT TimelineInstance::releaseSustain()
     return ZEVO_TRACE(performScheduling(held.position, 1, 0));
 }
 
-bool TimelineInstance::isSustaining() const
-{
-    return mRunning && mRecords.count() > 0 && latestCursorRecord().type == CursorRecord::Sustain;
-}
-
 ZEVO_RESULT TimelineInstance::update(unsigned long long now)
 {
     if (!mRunning)
@@ -462,9 +465,11 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
     int current = mRecords.count() - 1;
     while (current > 0 && mRecords[current].time > now)
         current--;
-    if (current > 0)
+    if (current > 0) {
         for (int i = 0; i < current; i++)
             mRecords.erase(0);
+        noteLatestRecord();
+    }
     ZEVO_CHECK_RESULT(fireMarkers(now));
     ZEVO_CHECK_RESULT(followCurrentRecord(now));
     // Inside a transition timeline the controllers follow the transition instead of the main position.

@@ -147,7 +147,7 @@ public:
     /// The position passed the end of the content and everything was scheduled (never with loop count -1).
     bool isFinished() const;
     /// The cursor holds at a sustain point.
-    bool isSustaining() const;
+    bool isSustaining() const { return mSustaining; }
     /// Whether the cursor will pass the end of the content: nothing that holds or turns it back (a sustain
     /// point, a transition whatever its chance) lies ahead, and the loop count lets it finish.
     ZEVO_RESULT willReachEnd(bool* out);
@@ -319,6 +319,13 @@ private:
     TimelineModel* mModel;
     PlaybackSystem* mPlayback;
     DynamicArray<CursorRecord> mRecords;
+    /// Running with a sustain record the latest: asked several times in every update, so worked out again
+    /// whenever the records or `mRunning` change (`noteLatestRecord`).
+    bool mSustaining = false;
+    void noteLatestRecord()
+    {
+        mSustaining = mRunning && mRecords.count() > 0 && latestCursorRecord().type == CursorRecord::Sustain;
+    }
     uint32_t mPosition = 0;
     uint32_t mLastSchedulePoint = 0;
     uint32_t mLookaheadWindow = 0;

@@ -172,6 +172,8 @@ public:
     unsigned int dspBufferLength() const { return mDSPBufferLength; }
     bool isAsynchronous() const { return mAsynchronous; }
     bool isInUpdate() const { return mInUpdate; }
+    /// An instance was released and waits to be destroyed: the next update's walk looks for it.
+    void noteReleasedInstance() { mReleasedPending = true; }
     int nextStartCounter() { return ++mStartCounter; }
     /// The counter of the latest start.
     int startCounter() const { return mStartCounter; }
@@ -240,8 +242,9 @@ public:
     const Listener& listener(int index) const { return mListeners[index]; }
     /// The listener's position, velocity, forward and up as one record.
     ZEVO_3D_ATTRIBUTES listenerAttributes(int index) const;
-    /// Whether a listener in use moved or changed weight since the last update.
-    bool listenersChanged() const;
+    /// Whether a listener in use moved or changed weight since the last update (asked by every started
+    /// instance in every update, so kept as a flag that each listener change works out again).
+    bool listenersChanged() const { return mListenersChanged; }
     /// The update has passed listener changes on to every started instance.
     void finishListenerChanges();
     /// How much each of the eight listeners hears a node at `position` with listener `mask` (they sum to 1
@@ -251,6 +254,9 @@ public:
     bool isRightHanded() const;
     Listener mListeners[MAX_LISTENERS];
     int mNumListeners = 1;
+    /// A listener among the first `mNumListeners` is marked.
+    bool mListenersChanged = false;
+    void noteListenerChanges();
 
     System* mSystem = nullptr;
     ObjectLookup* mLookup = nullptr;
@@ -297,6 +303,8 @@ private:
     int mOutputRate = 48000;
     unsigned int mDSPBufferLength = 1024;
     bool mInUpdate = false;
+    /// A released instance may wait for destruction; without one no update walks the instances for it.
+    bool mReleasedPending = false;
     bool mAsynchronous = false;
     SoundLoader* mSoundLoader = nullptr;
     ResourceLoader* mResourceLoader = nullptr;

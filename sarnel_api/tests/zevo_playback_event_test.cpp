@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,95 @@ TEST(EventRelease, UnloadingTheDescriptionDestroysItsInstances)
     EXPECT_EQ(held.types.back(), D);
     EXPECT_EQ(released.types.back(), D);
     EXPECT_EQ(runtime.playback()->busInstanceCount(), 0) << "the master bus went with its bank";
+}
+
+/// Releases the instance from its own stopped callback, as a game that lets go of a sound when it ends.
+struct ReleaseOnStop : CallbackRecorder
+{
+    ZEVO_RESULT eventCallback(EventInstance* instance, uint32_t type, void* parameter) override
+    {
+        CallbackRecorder::eventCallback(instance, type, parameter);
+        return type == EventCallback_Stopped ? instance->release() : ZEVO_OK;
+    }
+};
+
+// An instance that ends by itself inside an update and is released from its stopped callback is destroyed by
+// the end of that same update, once the walk over the instances is over.
+TEST(EventRelease, AReleaseFromTheStoppedCallbackOfAnUpdateDestroysTheInstanceAsTheUpdateEnds)
+{
+    ReleaseOnStop recorder;
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank(1, 2400)); // 50 ms
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->setCallbackInterface(&recorder), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool stopped = false;
+    while (!stopped && std::chrono::steady_clock::now() < deadline) {
+        runtime.update();
+        stopped = std::find(recorder.types.begin(), recorder.types.end(), S32) != recorder.types.end();
+    }
+    ASSERT_TRUE(stopped) << "the sound ends by itself";
+    EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0) << "destroyed by the end of the update it stopped in";
+    EXPECT_EQ(recorder.types.back(), D);
+}
+
+// Over the voice limit the quieter instance is virtual (its master track muted). One that stopped while
+// virtual and starts again within the limit is made audible by the next update, as is one that stays
+// virtual while the audible one stops.
+TEST(EventVirtualization, AnInstanceVirtualAtItsStopIsAudibleWhenItStartsAgainWithinTheLimit)
+{
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank(1, 48000 * 4));
+    EventModel* model = runtime.manager()->models().lookup()->get<EventModel>(eventId(0));
+    ASSERT_NE(model, nullptr);
+    model->mMaximumPolyphony = 1;
+    model->mPolyphonyLimitBehavior = PolyphonyLimitBehavior::Virtualize;
+    EventInstance* instances[2] = {};
+    for (EventInstance*& instance : instances) {
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->loadSoundData(), ZEVO_OK);
+    }
+    runtime.update(2);
+    auto muted = [](EventInstance* instance) {
+        bool mute = false;
+        EXPECT_EQ(instance->masterTrack()->channelGroup()->getMute(&mute), ZEVO_OK);
+        return mute;
+    };
+    for (EventInstance* instance : instances)
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+    runtime.update();
+    ASSERT_NE(instances[0]->isVirtual(), instances[1]->isVirtual()) << "one of the two is over the limit";
+    EventInstance* virtualOne = instances[0]->isVirtual() ? instances[0] : instances[1];
+    EventInstance* audible = virtualOne == instances[0] ? instances[1] : instances[0];
+    EXPECT_TRUE(muted(virtualOne));
+    EXPECT_FALSE(muted(audible));
+
+    // Stopped while virtual; the other plays on alone and stays audible.
+    ASSERT_EQ(virtualOne->stop(StopMode_Immediate, false), ZEVO_OK);
+    runtime.update();
+    EXPECT_FALSE(audible->isVirtual());
+    EXPECT_FALSE(muted(audible));
+
+    // The audible one stops and the one that was virtual starts again: within the limit, it is heard.
+    ASSERT_EQ(audible->stop(StopMode_Immediate, false), ZEVO_OK);
+    ASSERT_EQ(virtualOne->start(), ZEVO_OK);
+    runtime.update();
+    ASSERT_EQ(virtualOne->playbackState(), PlaybackState_Playing);
+    EXPECT_FALSE(virtualOne->isVirtual());
+    EXPECT_FALSE(muted(virtualOne));
+
+    // Over the limit again, then the audible one stops: the virtual one left is made audible.
+    ASSERT_EQ(audible->start(), ZEVO_OK);
+    runtime.update();
+    ASSERT_NE(instances[0]->isVirtual(), instances[1]->isVirtual());
+    EventInstance* nowVirtual = instances[0]->isVirtual() ? instances[0] : instances[1];
+    EventInstance* nowAudible = nowVirtual == instances[0] ? instances[1] : instances[0];
+    ASSERT_EQ(nowAudible->stop(StopMode_Immediate, false), ZEVO_OK);
+    runtime.update();
+    EXPECT_FALSE(nowVirtual->isVirtual());
+    EXPECT_FALSE(muted(nowVirtual));
 }
 
 // An instance without a window end of its own follows the end of the group above it: it stops within two

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace Zevo;
@@ -124,6 +125,34 @@ TEST(TimelineEdits, AnAddedPlacementStartsInTheScheduledStretchOrWhenReached)
         ASSERT_NE(started, nullptr) << "started once the passes reach it";
         EXPECT_EQ(started->startClock(), e.clockOf(c.start));
     }
+}
+
+// A placement that begins just after a sustain point stays unscheduled all the way to the hold and through
+// it, where the event reports itself sustaining in every update; a key-off lets the cursor on and it plays.
+TEST(TimelineEdits, APlacementJustAfterASustainPointWaitsForTheKeyOff)
+{
+    EditedTimeline e;
+    ASSERT_TRUE(e.ok);
+    ASSERT_EQ(e.timeline.sustainPoints().add(12000), ZEVO_OK);
+    ASSERT_EQ(e.timeline.timeLockedInstruments().add(e.extra, 12010, 4000), ZEVO_OK);
+    int held = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; held < 10 && std::chrono::steady_clock::now() < deadline; i++) {
+        ASSERT_EQ(e.extraIn(e.instance->timelocked()), nullptr) << "scheduled past the sustain point, update " << i;
+        ASSERT_LE(e.instance->timeline().getPosition(), 12000u);
+        if (e.instance->timeline().getPosition() == 12000u) {
+            EXPECT_TRUE(e.instance->timeline().isSustaining());
+            EXPECT_EQ(e.instance->publicState(), PublicState_Sustaining);
+            held++;
+        }
+        e.runtime.update();
+    }
+    ASSERT_EQ(held, 10) << "the cursor holds at the sustain point";
+    ASSERT_EQ(e.instance->timeline().keyOff(), ZEVO_OK);
+    EXPECT_FALSE(e.instance->timeline().isSustaining());
+    e.runTo(12500);
+    EXPECT_NE(e.extraIn(e.instance->timelocked()), nullptr) << "plays once the cursor moves on";
+    EXPECT_EQ(e.instance->publicState(), PublicState_Playing);
 }
 
 // While the cursor holds at a sustain point a timelocked placement is only registered; removing the sustain
