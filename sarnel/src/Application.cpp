@@ -91,8 +91,7 @@ Application::Application(int& argc, char** argv)
 
 Application::~Application()
 {
-    if (mLocalServer && mLocalServer->isListening())
-        mLocalServer->close();
+    releaseSingleInstance();
     delete mSingleInstanceLock;
     delete mSquishHelper;
     delete[] mCrashReserve;
@@ -275,13 +274,12 @@ void Application::runGui()
             sendToPrimaryInstance(
                 QStringLiteral("-launchWorkspace \"%1\"").arg(QFileInfo(projectPath).absoluteFilePath()));
     }
-    mExitCode = 0;
-    endUsageStatisticsSession();
-    QCoreApplication::exit(0);
+    quitWithCode(0);
 }
 
 void Application::quitWithCode(int code)
 {
+    releaseSingleInstance();
     mExitCode = code;
     if (code == 2) {
         closeLogFile();
@@ -353,6 +351,20 @@ bool Application::claimSingleInstance()
                      .arg(mSingleInstanceKey, mLocalServer->errorString()));
     connect(mLocalServer, &QLocalServer::newConnection, this, &Application::receiveConnection);
     return true;
+}
+
+void Application::releaseSingleInstance()
+{
+    // The channel closes first (which removes its socket file): once the lock is free, a new
+    // primary may make its own in the same place.
+    if (mLocalServer) {
+        mLocalServer->close();
+        // Later: the release may come from a slot that the server's own signal runs.
+        mLocalServer->deleteLater();
+        mLocalServer = nullptr;
+    }
+    if (mSingleInstanceLock)
+        mSingleInstanceLock->release();
 }
 
 bool Application::isSingleInstanceServerListening() const

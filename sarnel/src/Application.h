@@ -29,7 +29,8 @@ public:
     void runCommandLine();
     void runGui();
 
-    // Ends the run with the code; code 2 ends the process at once.
+    // Ends the run with the code (code 2 ends the process at once); the single-instance claim
+    // goes first, so that a start from then on does not hand its project to an ending process.
     void quitWithCode(int code);
     int exitCode() const { return mExitCode; }
 
@@ -48,6 +49,9 @@ public:
 
     // Makes this process the primary instance of its executable path; false when another one is.
     bool claimSingleInstance();
+    // Gives the claim up: the channel closes and the lock goes, so that the next start of the
+    // executable becomes the primary instance. Nothing when this process holds no claim.
+    void releaseSingleInstance();
     // Hands a message to the primary instance; gives up silently after 30 seconds.
     void sendToPrimaryInstance(const QString& message);
     QString singleInstanceKey() const { return mSingleInstanceKey; }

@@ -591,6 +591,12 @@ ManagedObjectPtr MorvikDecoder::decodeWorkspace(ModelManager* manager, const QSt
     const QDir workspaceFolder(QFileInfo(folder).absoluteFilePath());
     for (const QString& fileName : qAsConst(fileNames)) {
         const QString path = workspaceFolder.absoluteFilePath(fileName);
+        // A FIFO or a device named as a project is left out before it is opened, which could
+        // wait for ever; the user learns why the project is missing.
+        if (isSpecialFile(path)) {
+            addMessage(tr("Failed to open \"%1\": it is not a regular file.").arg(path));
+            continue;
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;

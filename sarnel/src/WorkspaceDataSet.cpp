@@ -141,6 +141,9 @@ WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent)
     fileSystem()->setSourceDirectory(QDir(info.absolutePath()));
     createServices();
     try {
+        // A FIFO or a device is refused before it is opened: reading one could wait for ever.
+        if (isSpecialFile(projectPath))
+            throw Exception(tr("Failed to open \"%1\": it is not a regular file.").arg(projectPath));
         if (!info.isFile())
             throw Exception(tr("The project \"%1\" could not be located. Please make sure the file is exists.")
                                 .arg(projectPath));

@@ -19,6 +19,7 @@
 #include "bench_minimal.h"
 
 #include "../../tests/audio/WavFixtures.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,8 +137,7 @@ struct AssetProject
 
 AssetProject& tenThousand()
 {
-    static AssetProject project(ZevoBench::sized(10000, 500));
-    return project;
+    return ZevoBench::fixture<AssetProject>(ZevoBench::sized(10000, 500));
 }
 
 void BM_RecursiveFileInfoListing(benchmark::State& state)

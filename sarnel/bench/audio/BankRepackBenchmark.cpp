@@ -19,6 +19,7 @@
 #include "vqzbank.h"
 
 #include "../ProcessorTime.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,24 +164,21 @@ struct RepackFixture
     std::vector<std::vector<QByteArray>> containers;
 };
 
-std::unique_ptr<RepackFixture>& madeFixture()
+// The fixture when it could be made, tried once while its benchmarks run.
+struct MadeRepackFixture
 {
-    static std::unique_ptr<RepackFixture> made;
-    return made;
-}
-
-// Made once per run; its project goes before the application does.
-RepackFixture* fixture()
-{
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    MadeRepackFixture()
+    {
         auto candidate = std::make_unique<RepackFixture>();
         if (candidate->make())
-            madeFixture() = std::move(candidate);
-        qAddPostRoutine([] { madeFixture().reset(); });
+            made = std::move(candidate);
     }
-    return madeFixture().get();
+    std::unique_ptr<RepackFixture> made;
+};
+
+RepackFixture* fixture()
+{
+    return ZevoBench::fixture<MadeRepackFixture>().made.get();
 }
 
 void BM_RepackABankAgainstItsLibraryBuilds(benchmark::State& state)

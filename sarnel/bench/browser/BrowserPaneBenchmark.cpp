@@ -18,6 +18,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,9 +89,7 @@ struct PaneProject
 
 PaneProject& paneProject()
 {
-    // Kept to the end of the process: its objects must not outlive the application object.
-    static PaneProject* project = new PaneProject;
-    return *project;
+    return ZevoBench::fixture<PaneProject>();
 }
 
 // Two searches of two words each, alternated so that every iteration filters anew.

@@ -22,6 +22,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,8 +149,7 @@ struct PackagedProject
 
 PackagedProject& packagedProject()
 {
-    static PackagedProject project;
-    return project;
+    return ZevoBench::fixture<PackagedProject>();
 }
 
 // The whole packaging: the dialog collects the files, checks them and writes the archive.

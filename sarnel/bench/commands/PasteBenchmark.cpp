@@ -22,6 +22,7 @@
 #include "UndoStack.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,8 +77,7 @@ struct PasteProject
 
 PasteProject& pasteProject()
 {
-    static PasteProject project;
-    return project;
+    return ZevoBench::fixture<PasteProject>();
 }
 
 // Copies the graph's roots into the project with a plain delegate inside a cancelled macro.

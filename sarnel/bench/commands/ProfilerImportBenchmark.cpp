@@ -15,6 +15,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,8 +95,7 @@ struct ImportProject
 
 ImportProject& importProject()
 {
-    static ImportProject project;
-    return project;
+    return ZevoBench::fixture<ImportProject>();
 }
 
 // The whole import: the package check, the extraction with its progress dialog, reading the

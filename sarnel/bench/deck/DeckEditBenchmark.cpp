@@ -10,6 +10,7 @@
 #include "ObjectModelServices.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,11 +49,9 @@ struct DialScene
     std::unique_ptr<DeckDialControl> dial;
 };
 
-// Made once and left for the process's end, after the application it needs is gone.
 DialScene& scene()
 {
-    static DialScene* sScene = new DialScene;
-    return *sScene;
+    return ZevoBench::fixture<DialScene>();
 }
 
 // Moves of long gestures through the control: every 1,000 moves a new press.

@@ -13,6 +13,7 @@
 #include "ObjectModelServices.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,11 +64,9 @@ struct DeckScene
     GraphicsLinearLayout* layout = nullptr;
 };
 
-// Made once and left for the process's end, after the application it needs is gone.
 DeckScene& scene()
 {
-    static DeckScene* sScene = new DeckScene;
-    return *sScene;
+    return ZevoBench::fixture<DeckScene>();
 }
 
 void BM_EffectsDeckSetBus16Effects(benchmark::State& state)

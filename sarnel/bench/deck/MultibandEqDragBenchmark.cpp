@@ -11,6 +11,7 @@
 #include "ObjectModelServices.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,8 +75,7 @@ struct EqScene
 
 EqScene& eqScene()
 {
-    static EqScene* sScene = new EqScene;
-    return *sScene;
+    return ZevoBench::fixture<EqScene>();
 }
 
 // One move of a drag of band C's handle: the whole step the graph runs.

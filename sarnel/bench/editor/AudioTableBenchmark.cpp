@@ -17,6 +17,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,8 +69,7 @@ struct LargeTable
 
 LargeTable& largeTable()
 {
-    static LargeTable table;
-    return table;
+    return ZevoBench::fixture<LargeTable>();
 }
 
 void BM_ReadTheEntriesOf10000Files(benchmark::State& state)

@@ -20,6 +20,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,8 +88,7 @@ struct RelayoutScene
 
 RelayoutScene& scene()
 {
-    static RelayoutScene made;
-    return made;
+    return ZevoBench::fixture<RelayoutScene>();
 }
 
 const double kScales[2] = { 0.01, 0.013 };

@@ -31,6 +31,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,7 +123,7 @@ struct TrackAreaScene
             held.append(file);
             audioFile = qobject_cast<AudioFile*>(file.data());
             audioFile->initializeAssetPath(QStringLiteral("long.wav"), false);
-            master->addRelationshipDestination("items", audioFile);
+            master->addRelationshipDestination("assets", audioFile);
             GroupTrack* track = event->groupTracks().first();
             ManagedObjectPtr made2 = createNewObject(event, QStringLiteral("SingleSound"));
             held.append(made2);
@@ -203,12 +204,9 @@ struct TrackAreaScene
     bool ready = false;
 };
 
-// Built once and kept to the end of the process: its widgets must not outlive the application
-// object at exit.
 TrackAreaScene& scene()
 {
-    static TrackAreaScene* made = new TrackAreaScene;
-    return *made;
+    return ZevoBench::fixture<TrackAreaScene>();
 }
 
 // One viewport further along the sound per iteration, wrapping at its end.

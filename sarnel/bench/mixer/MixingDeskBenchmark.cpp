@@ -21,6 +21,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,8 +75,7 @@ struct LargeMixer
 
 LargeMixer& largeMixer()
 {
-    static LargeMixer mixer;
-    return mixer;
+    return ZevoBench::fixture<LargeMixer>();
 }
 
 void settle()

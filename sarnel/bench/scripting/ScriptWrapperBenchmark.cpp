@@ -3,6 +3,7 @@
 #include "ProjectTestSupport.h"
 #include "ScriptSystem.h"
 #include "WorkspaceDataSet.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,7 @@ struct Project
 
 Project& project()
 {
-    static Project* shared = new Project;
-    return *shared;
+    return ZevoBench::fixture<Project>();
 }
 
 void BM_ManagedObjectWrapperPropertyReads(benchmark::State& state)

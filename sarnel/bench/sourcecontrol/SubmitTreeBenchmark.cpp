@@ -15,6 +15,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,9 +99,7 @@ struct SubmitProject
 
 SubmitProject& submitProject()
 {
-    // Kept to the end of the process: its objects must not outlive the application object.
-    static SubmitProject* project = new SubmitProject;
-    return *project;
+    return ZevoBench::fixture<SubmitProject>();
 }
 
 void BM_SubmitTreeFill(benchmark::State& state)

@@ -13,6 +13,7 @@
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEventMap.h"
+#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,8 +83,7 @@ void runPostedEvents()
 
 BoundWindow& boundWindow()
 {
-    static BoundWindow* bound = new BoundWindow;
-    return *bound;
+    return ZevoBench::fixture<BoundWindow>();
 }
 
 // The same number of plain records, scanned for the one that fits.

@@ -10,10 +10,76 @@
 #include <QGraphicsView>
 #include <QTimer>
 
+namespace {
+
+// The scene hands the double click of an item that did not take the first press to that item as
+// a plain press. This watch over the scene's own mouse events tells such a press from one that
+// Qt did not judge the second of a double click (too late, too far or another button).
+class SceneDoubleClickWatch : public QObject
+{
+public:
+    // The scene's watch, made on first use.
+    static SceneDoubleClickWatch* of(QGraphicsScene* scene)
+    {
+        for (QObject* child : scene->children()) {
+            if (auto* watch = dynamic_cast<SceneDoubleClickWatch*>(child))
+                return watch;
+        }
+        return new SceneDoubleClickWatch(scene);
+    }
+
+    // True while the scene delivers a double click of the press's button at the press's spot.
+    bool isDoubleClick(const QGraphicsSceneMouseEvent* press) const
+    {
+        return mDoubleClick && press->button() == mButton && press->screenPos() == mScreenPos;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::GraphicsSceneMousePress:
+        case QEvent::GraphicsSceneMouseMove:
+        case QEvent::GraphicsSceneMouseRelease:
+        case QEvent::GraphicsSceneMouseDoubleClick: {
+            const auto* mouse = static_cast<const QGraphicsSceneMouseEvent*>(event);
+            mDoubleClick = event->type() == QEvent::GraphicsSceneMouseDoubleClick;
+            mButton = mouse->button();
+            mScreenPos = mouse->screenPos();
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit SceneDoubleClickWatch(QGraphicsScene* scene)
+        : QObject(scene)
+    {
+        scene->installEventFilter(this);
+    }
+
+    bool mDoubleClick = false;
+    Qt::MouseButton mButton = Qt::NoButton;
+    QPoint mScreenPos;
+};
+
+// Ctrl and Shift clicks build a selection of the items beneath; they never rename.
+bool buildsSelection(const QGraphicsSceneMouseEvent* event)
+{
+    return event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+} // namespace
+
 EditableSimpleLabelGraphicsItem::EditableSimpleLabelGraphicsItem(QGraphicsItem* parent)
     : SimpleLabelGraphicsItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    mDoubleClickTimer.setSingleShot(true);
+    connect(&mDoubleClickTimer, &QTimer::timeout, this, &EditableSimpleLabelGraphicsItem::clearDoubleClickFlag);
 }
 
 void EditableSimpleLabelGraphicsItem::setPropertyAccessor(PropertyAccessor* accessor)
@@ -53,6 +119,7 @@ void EditableSimpleLabelGraphicsItem::updateText()
 void EditableSimpleLabelGraphicsItem::clearDoubleClickFlag()
 {
     mDoubleClickFlag = false;
+    mDoubleClickTimer.stop();
 }
 
 bool EditableSimpleLabelGraphicsItem::canEdit() const
@@ -62,10 +129,17 @@ bool EditableSimpleLabelGraphicsItem::canEdit() const
 
 void EditableSimpleLabelGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!mDoubleClickFlag) {
-        // The first press goes on to the items underneath.
+    // The scene turns the second click of a double click into a press for an item that did not
+    // take the first one: only such a press, after a first one on this label, renames.
+    const bool secondOfDoubleClick = mDoubleClickFlag && scene()
+        && SceneDoubleClickWatch::of(scene())->isDoubleClick(event) && !buildsSelection(event);
+    if (!secondOfDoubleClick) {
+        // A first press (any press that does not end a double click starts one) goes on to the
+        // items underneath.
         mDoubleClickFlag = true;
-        QTimer::singleShot(QApplication::doubleClickInterval(), this, &EditableSimpleLabelGraphicsItem::clearDoubleClickFlag);
+        mDoubleClickTimer.start(QApplication::doubleClickInterval());
+        if (scene())
+            SceneDoubleClickWatch::of(scene());
         event->ignore();
         return;
     }
@@ -73,20 +147,18 @@ void EditableSimpleLabelGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* 
         event->ignore();
         return;
     }
-    // The scene turns the second click of a double click into a press for an item that did not
-    // take the first one: this is that click.
     event->accept();
-    mDoubleClickFlag = false;
+    clearDoubleClickFlag();
     openEditor();
 }
 
 void EditableSimpleLabelGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!mDoubleClickFlag || !canEdit()) {
+    if (!mDoubleClickFlag || buildsSelection(event) || !canEdit()) {
         event->ignore();
         return;
     }
-    mDoubleClickFlag = false;
+    clearDoubleClickFlag();
     openEditor();
 }
 
@@ -103,5 +175,9 @@ void EditableSimpleLabelGraphicsItem::openEditor()
     editor->setFont(labelFont());
     editor->setAlignment(alignment);
     mEditor = editor;
+    // The popup takes the rest of the click: the label lets go of the pointer, so that the next
+    // press goes to whatever is under it.
+    if (scene()->mouseGrabberItem() == this)
+        ungrabMouse();
     editor->show();
 }

@@ -3,6 +3,7 @@
 #include "Controls/SimpleLabelGraphicsItem.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include "PropertyAccessor.h"
 #include "Controls/PropertyAccessorPopupLineEdit.h"
@@ -27,7 +28,8 @@ public:
     // Passed to the accessor's text conversion when above 0, else 0.
     int formattingArgument = 0;
 
-    // A first press waits for its second within the double-click interval.
+    // A first press on the label waits for the double click that Qt may make of the next press,
+    // within the double-click interval.
     bool isDoubleClickPending() const { return mDoubleClickFlag; }
     // The popup now open over the label, if any.
     PropertyAccessorPopupLineEdit* editor() const { return mEditor; }
@@ -48,5 +50,6 @@ private:
     QPointer<PropertyAccessor> mAccessor;
     bool mEditable = true;
     bool mDoubleClickFlag = false;
+    QTimer mDoubleClickTimer;
     QPointer<PropertyAccessorPopupLineEdit> mEditor;
 };

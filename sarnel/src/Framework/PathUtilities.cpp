@@ -219,6 +219,12 @@ QString removeFileSuffix(const QString& path)
     return path.left(dot);
 }
 
+bool isSpecialFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 bool filesEqual(const QString& first, const QString& second)
 {
     QFile a(first);

@@ -37,6 +37,9 @@ void revealInExplorer(const QString& path);
 // The folder's entry "<yyyy-MM-dd-hh-mm-ss>-<name>"; nothing is created.
 QString timestampedFilePath(const QDir& folder, const QString& name);
 QString removeFileSuffix(const QString& path);
+// True when the path names something on disk that is neither a regular file nor a folder (a
+// FIFO, a socket, a device): opening one to read may wait for a writer, or its reading never ends.
+bool isSpecialFile(const QString& path);
 // True when both files can be read and hold the same bytes.
 bool filesEqual(const QString& first, const QString& second);
 // Moves the file to the trash, read-only or not.

@@ -37,15 +37,21 @@
 namespace {
 
 
+// Gives the application's single-instance claim up when it goes, as the application does when
+// it ends: a test that claims leaves no claim to the tests after it.
+struct ReleasedClaim
+{
+    ~ReleasedClaim() { Application::instance()->releaseSingleInstance(); }
+};
+
 TEST(ApplicationInstanceTest, ClaimsSingleInstanceOverStaleServer)
 {
     Application* app = Application::instance();
     ASSERT_NE(app, nullptr);
     const QString key = app->singleInstanceKey();
     EXPECT_EQ(key, Application::singleInstanceKeyFor(QCoreApplication::applicationFilePath()));
-    // The claim lasts as long as the application object, that is the whole program.
-    if (app->isSingleInstanceServerListening())
-        GTEST_SKIP() << "claimed by an earlier run of this test in the same program";
+    ASSERT_FALSE(app->isSingleInstanceServerListening()) << "an earlier test kept its claim";
+    const ReleasedClaim released;
 
     // A socket file left behind by a crashed primary.
     const QString socketPath = QDir::tempPath() + QLatin1Char('/') + key;
@@ -66,6 +72,15 @@ TEST(ApplicationInstanceTest, ClaimsSingleInstanceOverStaleServer)
     ASSERT_EQ(::stat(QFile::encodeName(socketPath).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 077, 0u);
+
+    // Given up, the claim is free for the next start, and no channel is left to connect to.
+    app->releaseSingleInstance();
+    EXPECT_FALSE(app->isSingleInstanceServerListening());
+    EXPECT_TRUE(other.tryLock());
+    other.release();
+    QLocalSocket late;
+    late.connectToServer(key);
+    EXPECT_FALSE(late.waitForConnected(1000));
 }
 
 TEST(ApplicationInstanceTest, BusyHidesPointerOnce)
@@ -133,6 +148,8 @@ TEST(ApplicationInstanceTest, ClosingTheLastProjectEndsTheApplication)
     loadProjectModel();
     Application* app = Application::instance();
     app->setStarted(true);
+    const ReleasedClaim released;
+    ASSERT_TRUE(app->claimSingleInstance());
     AppController* controller = AppController::instance();
     ASSERT_TRUE(controller->windowControllers().isEmpty());
     WorkspaceWindowController* first = controller->launchNewWorkspace();
@@ -149,6 +166,10 @@ TEST(ApplicationInstanceTest, ClosingTheLastProjectEndsTheApplication)
     EXPECT_TRUE(controller->windowControllers().isEmpty());
     EXPECT_FALSE(app->isStarted());
     EXPECT_EQ(app->exitCode(), 0);
+    // A start from now on becomes the primary instead of handing its project to this one.
+    EXPECT_FALSE(app->isSingleInstanceServerListening());
+    SingleInstanceLock next(app->singleInstanceKey());
+    EXPECT_TRUE(next.tryLock());
     // Its sound stops at once; the rest of the project goes with the process.
     EXPECT_EQ(lastSoundStops.count(), 1);
 }
@@ -169,8 +190,9 @@ TEST(ApplicationInstanceTest, AHandedOverProjectThatDoesNotExistIsReportedAsAFre
     } boxes;
     Application* app = Application::instance();
     ASSERT_NE(app, nullptr);
-    if (!app->isSingleInstanceServerListening())
-        ASSERT_TRUE(app->claimSingleInstance());
+    ASSERT_FALSE(app->isSingleInstanceServerListening()) << "an earlier test kept its claim";
+    const ReleasedClaim released;
+    ASSERT_TRUE(app->claimSingleInstance());
     loadProjectModel();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

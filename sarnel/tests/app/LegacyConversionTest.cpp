@@ -25,7 +25,15 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +194,97 @@ TEST_F(LegacyConversionTest, WithoutItsTemporaryFolderTheDataSetRefusesToConvert
     EXPECT_TRUE(boxes.texts.first().startsWith(QStringLiteral("Unable to create project temporary directory in \"")))
         << boxes.texts.first().toStdString();
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("UnsavedProjects")));
+}
+
+namespace {
+
+// Guards an open that must not read the FIFOs: when it has not returned within the bound, the
+// guard opens each FIFO's writing end and closes it again, so that a reader waiting in open()
+// goes on to an empty file. The open then returns and the test fails instead of hanging.
+class FifoGuard
+{
+public:
+    FifoGuard(const QStringList& fifos, std::chrono::seconds bound)
+        : mThread([this, fifos, bound] { watch(fifos, bound); })
+    {
+    }
+    ~FifoGuard() { finish(); }
+
+    // Ends the guard once the open returned; true when it had to free a reader.
+    bool finish()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mChanged.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+        return mFreed;
+    }
+
+private:
+    void watch(const QStringList& fifos, std::chrono::seconds bound)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (mChanged.wait_for(lock, bound, [this] { return mDone; }))
+            return;
+        mFreed = true;
+        // A reader may open the FIFO again: it is freed each time until the open returns.
+        do {
+            for (const QString& fifo : fifos) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } while (!mChanged.wait_for(lock, std::chrono::milliseconds(20), [this] { return mDone; }));
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mDone = false;
+    bool mFreed = false;
+    std::thread mThread;
+};
+
+} // namespace
+
+// A FIFO (or any file that is not a regular one) named as the project, or named as a project by a
+// legacy workspace, is refused before it is read: reading one waits for a writer that never comes.
+TEST_F(LegacyConversionTest, AFifoIsRefusedBeforeItIsRead)
+{
+    const auto fifo = [this](const char* name) {
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(name));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << name;
+        return path;
+    };
+    const QString notRegular = QStringLiteral("Failed to open \"%1\": it is not a regular file.");
+    for (const char* name : { "Pipe.kavro", "Pipe.vkr", "Pipe.zjm" }) {
+        SCOPED_TRACE(name);
+        const QString path = fifo(name);
+        boxes.texts.clear();
+        FifoGuard guard({ path }, std::chrono::seconds(10));
+        {
+            WorkspaceDataSet opened(path, nullptr);
+            EXPECT_EQ(opened.workspace(), nullptr);
+        }
+        EXPECT_FALSE(guard.finish()) << "the open read the FIFO";
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.texts.first().toStdString(), notRegular.arg(path).toStdString());
+    }
+
+    // A workspace that names a FIFO as its project opens without it and says why.
+    const QString project = fifo("Listed.vkr");
+    const QString workspace = legacyFile("Listed.zjm",
+        "<?xml version=\"1.0\"?>\n<workspace><project><filename>Listed.vkr</filename></project></workspace>\n");
+    boxes.texts.clear();
+    ContinueMigration migration;
+    FifoGuard guard({ project }, std::chrono::seconds(10));
+    WorkspaceDataSet opened(workspace, nullptr);
+    EXPECT_FALSE(guard.finish()) << "the open read the FIFO";
+    EXPECT_NE(opened.workspace(), nullptr) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opened.loadWarnings(), QStringList { notRegular.arg(project) })
+        << opened.loadWarnings().join(QLatin1Char('\n')).toStdString();
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
 
 TEST(SimpleLabelTest, AbbreviatesElidesAndOffersTheFullTextByMode)
 {
@@ -183,6 +185,85 @@ TEST_F(EditableLabelTest, ReadOnlyOrSlowPressesOpenNothing)
     release(QPointF(100, 52));
     EXPECT_EQ(label->editor(), nullptr);
     QApplication::setDoubleClickInterval(400);
+}
+
+// Only what Qt judges a double click, both presses on the label and without the selection's
+// modifiers, renames; every other press goes on to the item beneath, which builds the selection.
+TEST_F(EditableLabelTest, OnlyAPlainDoubleClickOnTheLabelOpensTheEditor)
+{
+    // The item the label names, beneath it: it counts the presses that reach it (a double click
+    // reaches it as a press too).
+    class Beneath : public QGraphicsRectItem
+    {
+    public:
+        using QGraphicsRectItem::QGraphicsRectItem;
+        int presses = 0;
+
+    protected:
+        void mousePressEvent(QGraphicsSceneMouseEvent* event) override
+        {
+            ++presses;
+            QGraphicsRectItem::mousePressEvent(event);
+        }
+    };
+    auto* beneath = new Beneath(QRectF(20, 30, 360, 44));
+    beneath->setFlag(QGraphicsItem::ItemIsSelectable);
+    beneath->setZValue(-1);
+    scene->addItem(beneath);
+    // A second label beside the first, as the names of two neighbouring items.
+    auto* neighbour = new EditableSimpleLabelGraphicsItem;
+    neighbour->setGeometry(QRectF(162, 40, 120, 24));
+    scene->addItem(neighbour);
+    label->setPropertyAccessor(new PropertyAccessor(marker, "tempoAndTimeSignature"));
+    neighbour->setPropertyAccessor(new PropertyAccessor(marker, "tempoAndTimeSignature"));
+
+    const QPointF onLabel(100, 52);
+    struct Case
+    {
+        const char* what;
+        QPointF first;
+        QPointF second;
+        Qt::KeyboardModifiers modifiers;
+        bool renames;
+    };
+    const Case cases[] = {
+        { "a double click", onLabel, onLabel, {}, true },
+        { "a second press beyond the double-click distance", QPointF(50, 52), QPointF(150, 52), {}, false },
+        { "a Ctrl double click", onLabel, onLabel, Qt::ControlModifier, false },
+        { "a Shift double click", onLabel, onLabel, Qt::ShiftModifier, false },
+        { "a double click whose second press is on the neighbouring label", QPointF(159, 52), QPointF(163, 52), {},
+            false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        beneath->presses = 0;
+        // Two clicks as quick as a double click, through the platform's input, which judges
+        // the distance and the time between the presses as it always does.
+        for (const QPointF& at : { each.first, each.second }) {
+            const QPoint local = windowPoint(at);
+            const QPointF global = window()->mapToGlobal(local);
+            qt_handleMouseEvent(window(), local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                each.modifiers, ++QTest::lastMouseTimestamp);
+            qt_handleMouseEvent(window(), local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                each.modifiers, ++QTest::lastMouseTimestamp);
+            QCoreApplication::processEvents();
+        }
+        // The next case's first press is no second one of this case.
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+        EXPECT_EQ(label->editor() != nullptr, each.renames);
+        EXPECT_EQ(neighbour->editor(), nullptr);
+        // A rename takes the second press; otherwise both reach the item beneath.
+        EXPECT_EQ(beneath->presses, each.renames ? 1 : 2);
+        if (PropertyAccessorPopupLineEdit* editor = label->editor()) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return label->editor() == nullptr; }));
+            // The popup took the double click's release: the next press elsewhere is not the label's.
+            QTest::mouseClick(window(), Qt::LeftButton, {}, windowPoint(QPointF(300, 70)));
+            EXPECT_EQ(beneath->presses, 2);
+        }
+        label->clearDoubleClickFlag();
+        neighbour->clearDoubleClickFlag();
+    }
 }
 
 TEST_F(EditableLabelTest, OutOfScopeShowsADash)
