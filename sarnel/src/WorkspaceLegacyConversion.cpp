@@ -85,7 +85,7 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
         intermediate.close();
     }
 
-    progress.setLabelTextForFile(tr("Converting to Sarnel project..."), path);
+    progress.setLabelText(tr("Converting to Sarnel project..."));
     QDir conversion(temporaryFolder + QStringLiteral("/MorvikToSarnel/%1").arg(QUuid::createUuid().toString()));
     if (!conversion.mkpath(QStringLiteral(".")))
         throw failed;

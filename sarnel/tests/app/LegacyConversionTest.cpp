@@ -14,6 +14,7 @@
 #include "ProgressDialog.h"
 #include "Workspace.h"
 #include "ProjectTestSupport.h"
+#include "../audio/WarningCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -141,9 +142,13 @@ TEST_F(LegacyConversionTest, ALegacyProjectConvertsMigratesAndOpensWithItsMessag
     // The converted project is of the first release schema: like any older project it asks before
     // it migrates on.
     ContinueMigration migration;
+    WarningCatcher warnings;
     WorkspaceDataSet opened(path, nullptr);
     ASSERT_NE(opened.workspace(), nullptr) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
     EXPECT_EQ(migration.asked, 1);
+    // Every step's progress text is whole (a text without a place for the file name took one).
+    EXPECT_FALSE(warnings.caught().join(QLatin1Char('\n')).contains(QStringLiteral("QString::arg")))
+        << qPrintable(warnings.caught().join(QLatin1Char('\n')));
     EXPECT_EQ(opened.workspace()->displayName(), QStringLiteral("Game.vkr"));
     // What the conversion cannot carry over waits for the project window.
     EXPECT_EQ(opened.loadWarnings(),
