@@ -458,7 +458,7 @@ ZEVO_RESULT DSPFader::updateHook()
     if (mStateFlags & DSP_STATE_FADER_APPLY_NOW) {
         if (mConnection)
             mConnection->applyNow();
-        mStateFlags &= ~DSP_STATE_FADER_APPLY_NOW;
+        clearState(DSP_STATE_FADER_APPLY_NOW);
     }
     DSPI* source = mClockSource ? mClockSource : this;
     mClockUnit = source->mParent ? source->mParent : (mParent ? mParent : this);
@@ -555,13 +555,16 @@ void DSPFader::refillCacheFromFourth()
 
 ZEVO_RESULT DSPFader::query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out, bool inputsIdle)
 {
-    mStateFlags &= ~DSP_STATE_FADER_APPLY_NOW;
+    // An API thread may ask too (a unit's output format), unlocked: its change of the flag must not undo the
+    // mixer's block state, so it is a locked read-modify-write, made only when the flag changes.
+    if (mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_APPLY_NOW)
+        mStateFlags.fetch_and(~(uint32_t)DSP_STATE_FADER_APPLY_NOW);
     DSPConnectionI* c = mConnection;
     if (!c)
         return ZEVO_ERR_DSP_SILENCE;
     if (inputsIdle) {
         if (c->mVolume != c->mVolumeCurrent)
-            mStateFlags |= DSP_STATE_FADER_APPLY_NOW;
+            mStateFlags.fetch_or(DSP_STATE_FADER_APPLY_NOW);
         return ZEVO_ERR_DSP_SILENCE;
     }
     if (c->mMixMatrix.mData && out && out->buffernumchannels) {
@@ -637,9 +640,9 @@ ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsign
     }
     mixBlock(target->getBuffer(), mBuffer.getBuffer(), mBuffer.mChannels, target->mChannels,
              mBuffer.mSpeakerMode == 1 || outMode == 1, length, replace);
-    reader->mStateFlags &= ~(uint32_t)DSP_STATE_FRESH;
+    reader->clearState(DSP_STATE_FRESH);
     mLastChannels = outChannels;
-    mStateFlags &= ~(uint32_t)DSP_STATE_NO_OUTPUT;
+    clearState(DSP_STATE_NO_OUTPUT);
     mBuffer.release();
     *done = true;
     return ZEVO_OK;

@@ -171,7 +171,7 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
     clockStep(unit, parent, list, &offset, &length);
     unit->mBlockOffset = (uint16_t)offset;
     unit->mBlockLength = (uint16_t)length;
-    unit->mStateFlags |= DSP_STATE_FRESH;
+    unit->setState(DSP_STATE_FRESH);
     clockHook(unit);
     if (!unit->mBlockLength && !unit->mEnded)
         return ZEVO_OK;
@@ -196,10 +196,10 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
 
     const uint16_t flags = unit->flags();
     if (anyActive) {
-        unit->mStateFlags &= ~(uint32_t)DSP_STATE_IDLE;
+        unit->clearState(DSP_STATE_IDLE);
         *active = true;
     } else if ((flags & (DSP_FLAG_BYPASS | DSP_FLAG_IDLE_WITH_INPUTS)) || !unit->mProcess) {
-        unit->mStateFlags |= DSP_STATE_IDLE;
+        unit->setState(DSP_STATE_IDLE);
     } else {
         // The unit is asked again when its job runs; the tail it keeps after its inputs went idle must count
         // down once per block, not once per question.
@@ -212,9 +212,9 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
             ZEVO_ASSERT_FAILED("processresult == ZEVO_OK || processresult == ZEVO_ERR_DSP_DONTPROCESS || "
                                "processresult == ZEVO_ERR_DSP_SILENCE || processresult == ZEVO_ERR_DSP_NOTFOUND");
         if (answer == ZEVO_ERR_DSP_DONTPROCESS) {
-            unit->mStateFlags |= DSP_STATE_IDLE;
+            unit->setState(DSP_STATE_IDLE);
         } else {
-            unit->mStateFlags &= ~(uint32_t)DSP_STATE_IDLE;
+            unit->clearState(DSP_STATE_IDLE);
             *active = true;
         }
     }
@@ -295,7 +295,7 @@ ZEVO_RESULT reclockJobList(DSPJobList* list, unsigned int length, int pass)
         clockStep(job, parent, list, &offset, &blockLength);
         job->mBlockOffset = (uint16_t)offset;
         job->mBlockLength = (uint16_t)blockLength;
-        job->mStateFlags |= DSP_STATE_FRESH;
+        job->setState(DSP_STATE_FRESH);
         clockHook(job);
         job->mPassId = pass;
     }
