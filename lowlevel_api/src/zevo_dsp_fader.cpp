@@ -98,11 +98,8 @@ ZEVO_RESULT faderProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_
 ZEVO_RESULT faderHook(ZEVO_DSP_STATE* state, unsigned int event, void* first, void*)
 {
     DSPFader* fader = faderOf(state);
-    if (event == DSP_HOOK_CLOCK) {
-        const ZEVO_RESULT result = fader->updateHook();
-        fader->publishGain();
-        return result;
-    }
+    if (event == DSP_HOOK_CLOCK)
+        return fader->updateHook();
     if (event == DSP_HOOK_COMMAND && first) {
         const FaderCommand* cmd = (const FaderCommand*)first;
         if (cmd->mFaderCommand == FADER_COMMAND_SET_CLOCK_SOURCE)
@@ -438,7 +435,8 @@ unsigned int DSPFader::clockStep() const
 ZEVO_RESULT DSPFader::updateHook()
 {
     // Nothing changed since the last block (no fade point added or removed, no reset asked for, no cached
-    // point expired): only the clock unit is refreshed, without the fader lock.
+    // point expired): only the clock unit is refreshed, without the fader lock. The gain is as the last step
+    // that changed it published it (every one publishes), so the connection is not looked at.
     if (!__atomic_load_n(&mGainResetPending, __ATOMIC_ACQUIRE) && !(mStateFlags & DSP_STATE_FADER_APPLY_NOW)
         && !__atomic_load_n(&mFadePointsDirty, __ATOMIC_ACQUIRE)) {
         const DSPI* clockSource = mClockSource ? mClockSource : this;
@@ -472,6 +470,7 @@ ZEVO_RESULT DSPFader::updateHook()
     if (rebuild)
         rebuildCache();
     __atomic_store_n(&mNoFadePoints, mFadePoints.isEmpty() ? 1 : 0, __ATOMIC_RELAXED);
+    publishGain();
     return ZEVO_OK;
 }
 
@@ -597,6 +596,11 @@ ZEVO_RESULT DSPFader::processBlock(unsigned int length, const ZEVO_DSP_BUFFER_AR
 bool DSPFader::isFader(const DSPI* unit)
 {
     return unit && unit->mClass.mDescription == &sDescription;
+}
+
+bool DSPFader::isFaderClass(const DSPI* unit)
+{
+    return unit->mClass.mHook == faderHook;
 }
 
 ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsigned int outMask, int outMode,

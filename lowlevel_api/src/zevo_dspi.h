@@ -163,6 +163,16 @@ public:
 
     // ---- Graph execution (mixer thread) ----
     ZEVO_RESULT RunJob(unsigned int length, int speakerMode) noexcept;
+    /// A fader handed nothing this block, not metered: its block is `runEmptyFaderBlock`.
+    bool isEmptyFaderJob() const noexcept
+    {
+        return mBuffer.isEmpty() && mSideChainBuffer.isEmpty() && canRunEmpty();
+    }
+    /// A fader, not metered, while the engine takes the short way.
+    bool canRunEmpty() const noexcept;
+    /// What RunJob does for such a fader: the query's bookkeeping, the readers' flags and the output
+    /// connections' pending volume steps; nothing to mix or pass on.
+    void runEmptyFaderBlock() noexcept;
     /// The query answer shared by effects: keeps a unit running one block length after its inputs went idle.
     ZEVO_RESULT processCheckTail(bool inputsIdle, unsigned int length);
     void recomputeSingleInput();

@@ -171,17 +171,25 @@ ZEVO_RESULT dspReadAdapter(ZEVO_DSP_STATE* state, unsigned int length, const ZEV
     return result;
 }
 
+bool DSPI::canRunEmpty() const noexcept
+{
+    return DSPFader::isFaderClass(this) && !isMetered() && mSystem->mEmptyFadersSkipRun;
+}
+
+void DSPI::runEmptyFaderBlock() noexcept
+{
+    ((DSPFader*)this)->query(nullptr, nullptr, true);
+    setState(DSP_STATE_NO_OUTPUT);
+    pushNothing();
+    endJob(this);
+}
+
 ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
 {
     // A fader that was handed nothing this block (a group whose voices are all virtual, or that has none) has
-    // nothing to mix or pass on: its query's bookkeeping and its readers' flags are all its block does. The
-    // common case of a large tree of event groups, most of them silent.
-    if (mBuffer.isEmpty() && mSideChainBuffer.isEmpty() && DSPFader::isFader(this) && !isMetered()
-        && mSystem->mEmptyFadersSkipRun) {
-        ((DSPFader*)this)->query(nullptr, nullptr, true);
-        setState(DSP_STATE_NO_OUTPUT);
-        pushNothing();
-        endJob(this);
+    // nothing to mix or pass on. The common case of a large tree of event groups, most of them silent.
+    if (isEmptyFaderJob()) {
+        runEmptyFaderBlock();
         return ZEVO_OK;
     }
     const ZEVO_DSP_DESCRIPTION* d = mClass.mDescription;

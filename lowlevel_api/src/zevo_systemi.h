@@ -395,8 +395,8 @@ public:
     /// A fader whose output connection passes its channels on unchanged mixes straight into its reader (one pass
     /// instead of two, the same sum). Off only to compare against the two passes.
     bool mFaderMixesIntoReader = true;
-    /// A fader handed nothing in a block does only what its block changes (no format queries, nothing to mix or
-    /// pass on). Off only to compare against the full run.
+    /// A fader handed nothing in a block does only what its block changes (no format queries, nothing to mix
+    /// or pass on); the re-clock does it for faders without inputs. Off only to compare with the full run.
     bool mEmptyFadersSkipRun = true;
     unsigned int mDriverListPollTime;
     bool mDriverListChanged;

@@ -1,7 +1,7 @@
-// A tree of channel groups as an event runtime builds it (one group per voice below a bus, more voices than real
-// channels, groups left empty) rendered through the WAV writer: the mix must not depend on how the mixer gets
-// through the groups it has nothing to mix for, with every group feature in use, and groups at unit volume must
-// mix exactly what the same voices mix without them.
+// A tree of channel groups as an event runtime builds it (one group per voice below a bus, more voices than
+// real channels, groups left empty) rendered through the WAV writer: the mix must not depend on how the
+// mixer gets through the groups it has nothing to mix for, with every group feature in use, and groups at
+// unit volume must mix exactly what the same voices mix without them.
 #include "zevo.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_systemi.h"
@@ -25,6 +25,8 @@ struct Render
 {
     std::vector<float> samples;
     int channels = 0;
+    /// Audibility of chosen groups after each update (what picks the virtual voices).
+    std::vector<float> audibility;
 };
 
 class GroupTreeRender
@@ -46,7 +48,8 @@ public:
             tone[i] = 0.2f * (float)sin(2.0 * M_PI * 440.0 * (double)i / 48000.0);
         const std::string source = folder.file("tone.wav");
         EXPECT_TRUE(ZevoTest::writeMonoFloatWav(source, 48000, tone));
-        EXPECT_EQ(system->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, nullptr, &sound), ZEVO_OK);
+        EXPECT_EQ(system->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, nullptr, &sound),
+                  ZEVO_OK);
     }
     ~GroupTreeRender()
     {
@@ -108,7 +111,7 @@ public:
     Sound* sound = nullptr;
 };
 
-// 18 voices in groups of their own below a bus (only some of them real at a time), 6 groups that start empty,
+// 18 voices in groups of their own below a bus (only some of them real at a time), 8 groups that start empty,
 // and every group feature changed while the mix runs, on groups with voices and on empty ones.
 Render renderTree(bool emptyFadersSkipRun)
 {
@@ -119,25 +122,26 @@ Render renderTree(bool emptyFadersSkipRun)
     std::vector<ChannelGroup*> groups;
     std::vector<DSPConnection*> connections;
     std::vector<Channel*> voices;
-    for (int i = 0; i < 24; i++) {
+    for (int i = 0; i < 26; i++) {
         DSPConnection* connection = nullptr;
         groups.push_back(r.group("instance", bus, &connection));
         connections.push_back(connection);
     }
     for (int i = 0; i < 18; i++)
         voices.push_back(r.play(groups[i], 0.5f + 0.05f * (float)i));
+    std::vector<float> audibilities;
     DSP* lowPass = nullptr;
     DSP* echo = nullptr;
     EXPECT_EQ(r.system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS, &lowPass), ZEVO_OK);
     EXPECT_EQ(r.system->createDSPByType(ZEVO_DSP_TYPE_ECHO, &echo), ZEVO_OK);
 
-    for (int step = 0; step < 70; step++) {
+    for (int step = 0; step < 80; step++) {
         switch (step) {
         case 2:
             // Quieter groups lose their real channels to louder ones, and get them back below.
             EXPECT_EQ(groups[1]->setVolume(0.5f), ZEVO_OK);
             EXPECT_EQ(groups[10]->setVolume(0.05f), ZEVO_OK);
-            EXPECT_EQ(groups[19]->setVolume(0.25f), ZEVO_OK);
+            EXPECT_EQ(groups[19]->setVolume(0.5f), ZEVO_OK);
             break;
         case 4: {
             const unsigned long long now = r.clockOf(groups[4]);
@@ -146,7 +150,8 @@ Render renderTree(bool emptyFadersSkipRun)
             // A fade on an empty group ends while it is empty: a voice started later plays at its end.
             EXPECT_EQ(groups[20]->addFadePoint(r.clockOf(groups[20]), 1.0f), ZEVO_OK);
             EXPECT_EQ(groups[20]->addFadePoint(r.clockOf(groups[20]) + 3000, 0.3f), ZEVO_OK);
-            EXPECT_EQ(groups[6]->setDelay(r.clockOf(groups[6]) + 5000, r.clockOf(groups[6]) + 40000, false), ZEVO_OK);
+            const unsigned long long delayed = r.clockOf(groups[6]);
+            EXPECT_EQ(groups[6]->setDelay(delayed + 5000, delayed + 40000, false), ZEVO_OK);
             break;
         }
         case 6:
@@ -165,6 +170,11 @@ Render renderTree(bool emptyFadersSkipRun)
             EXPECT_EQ(groups[5]->setPitch(1.5f), ZEVO_OK);
             EXPECT_EQ(groups[9]->set3DOcclusion(0.5f, 0.5f), ZEVO_OK);
             break;
+        case 10:
+            // A delay on a unit makes the mixer walk the graph anew each block; once it is gone, the mixer
+            // re-clocks the jobs it has, which is where the empty groups' blocks are done.
+            EXPECT_EQ(groups[6]->setDelay(0, 0, false), ZEVO_OK);
+            break;
         case 12:
             EXPECT_EQ(voices[8]->setChannelGroup(groups[18]), ZEVO_OK);
             EXPECT_EQ(groups[10]->setVolume(1.0f), ZEVO_OK);
@@ -175,12 +185,13 @@ Render renderTree(bool emptyFadersSkipRun)
             EXPECT_EQ(groups[21]->setVolume(0.0f), ZEVO_OK);
             break;
         case 20:
-            for (int i = 0; i < 18; i++)
+            // Seven voices are left for six real channels: the quietest, by the level its group's fade
+            // ended at while it was empty, is the virtual one.
+            for (int i = 0; i < 16; i++)
                 EXPECT_EQ(voices[(size_t)i]->stop(), ZEVO_OK);
             break;
         case 24:
-            // The groups that were empty get voices, real ones now: their volume, fade end, effect and bus
-            // connection hold.
+            // The groups that were empty get voices: their volume, fade end, effect and bus connection hold.
             for (int i = 19; i < 24; i++)
                 voices.push_back(r.play(groups[i], 1.1f + 0.05f * (float)i));
             break;
@@ -197,16 +208,40 @@ Render renderTree(bool emptyFadersSkipRun)
         case 32:
             EXPECT_EQ(voices[18]->setPaused(false), ZEVO_OK);
             break;
+        case 40: {
+            // The same on groups still empty while the graph stays as it is, so that the mixer re-clocks it
+            // block after block; voices come at step 50, more than there are real channels.
+            EXPECT_EQ(groups[24]->setVolume(0.4f), ZEVO_OK);
+            const unsigned long long now = r.clockOf(groups[25]);
+            EXPECT_EQ(groups[25]->addFadePoint(now, 1.0f), ZEVO_OK);
+            EXPECT_EQ(groups[25]->addFadePoint(now + 2000, 0.3f), ZEVO_OK);
+            break;
+        }
+        case 50:
+            // Playing groups move below them: their output reaches the two faders in the very next block.
+            EXPECT_EQ(groups[24]->addGroup(groups[16], false, nullptr), ZEVO_OK);
+            EXPECT_EQ(groups[25]->addGroup(groups[17], false, nullptr), ZEVO_OK);
+            break;
         default:
             break;
         }
         r.update();
+        for (int i : { 19, 20, 24, 25 }) {
+            float audibility = -1.0f;
+            EXPECT_EQ(groups[(size_t)i]->getAudibility(&audibility), ZEVO_OK);
+            audibilities.push_back(audibility);
+        }
     }
+    // The fade that ended while the group was empty left it at its last level.
+    EXPECT_FLOAT_EQ(audibilities[49 * 4 + 3], 0.3f);
+    EXPECT_FLOAT_EQ(audibilities[49 * 4 + 2], 0.4f);
     EXPECT_EQ(groups[7]->removeDSP(lowPass), ZEVO_OK);
     EXPECT_EQ(groups[22]->removeDSP(echo), ZEVO_OK);
     EXPECT_EQ(lowPass->release(), ZEVO_OK);
     EXPECT_EQ(echo->release(), ZEVO_OK);
-    return r.finish();
+    Render render = r.finish();
+    render.audibility = audibilities;
+    return render;
 }
 
 // The same voices with the same pitches, each under the master or each in a unit-volume group of its own.
@@ -254,6 +289,7 @@ TEST(GroupTreeRender, GroupsWithNothingToMixLeaveTheMixAsTheFullRunMakesIt)
     const Render quick = renderTree(true);
     const Render full = renderTree(false);
     expectIdentical(quick, full);
+    EXPECT_EQ(quick.audibility, full.audibility);
     // The scene is heard throughout: silence would hide a dropped or doubled group.
     const size_t third = full.samples.size() / 3;
     for (int part = 0; part < 3; part++) {
