@@ -210,7 +210,7 @@ Render renderTree(bool emptyFadersSkipRun)
             break;
         case 40: {
             // The same on groups still empty while the graph stays as it is, so that the mixer re-clocks it
-            // block after block; voices come at step 50, more than there are real channels.
+            // block after block; playing groups move below them at step 50.
             EXPECT_EQ(groups[24]->setVolume(0.4f), ZEVO_OK);
             const unsigned long long now = r.clockOf(groups[25]);
             EXPECT_EQ(groups[25]->addFadePoint(now, 1.0f), ZEVO_OK);
