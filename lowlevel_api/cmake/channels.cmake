@@ -15,7 +15,7 @@ if(TARGET zevo_lowlevel)
     set(_zevo_channels_test_sources "")
     foreach(_src channel_test_support.cpp fader_test.cpp channelmix_test.cpp channel_real_test.cpp
             channelcontrol_test.cpp channel_test.cpp channelgroup_test.cpp channel_mix_e2e_test.cpp
-            channel_public_test.cpp channel_wav_e2e_test.cpp)
+            channel_public_test.cpp channel_wav_e2e_test.cpp group_tree_render_test.cpp)
         if(EXISTS ${ZEVO_CHANNELS_TESTS}/${_src})
             list(APPEND _zevo_channels_test_sources ${ZEVO_CHANNELS_TESTS}/${_src})
         endif()

@@ -98,11 +98,8 @@ ZEVO_RESULT faderProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_
 ZEVO_RESULT faderHook(ZEVO_DSP_STATE* state, unsigned int event, void* first, void*)
 {
     DSPFader* fader = faderOf(state);
-    if (event == DSP_HOOK_CLOCK) {
-        const ZEVO_RESULT result = fader->updateHook();
-        fader->publishGain();
-        return result;
-    }
+    if (event == DSP_HOOK_CLOCK)
+        return fader->updateHook();
     if (event == DSP_HOOK_COMMAND && first) {
         const FaderCommand* cmd = (const FaderCommand*)first;
         if (cmd->mFaderCommand == FADER_COMMAND_SET_CLOCK_SOURCE)
@@ -438,7 +435,8 @@ unsigned int DSPFader::clockStep() const
 ZEVO_RESULT DSPFader::updateHook()
 {
     // Nothing changed since the last block (no fade point added or removed, no reset asked for, no cached
-    // point expired): only the clock unit is refreshed, without the fader lock.
+    // point expired): only the clock unit is refreshed, without the fader lock. The gain is as the last step
+    // that changed it published it (every one publishes), so the connection is not looked at.
     if (!__atomic_load_n(&mGainResetPending, __ATOMIC_ACQUIRE) && !(mStateFlags & DSP_STATE_FADER_APPLY_NOW)
         && !__atomic_load_n(&mFadePointsDirty, __ATOMIC_ACQUIRE)) {
         const DSPI* clockSource = mClockSource ? mClockSource : this;
@@ -458,7 +456,7 @@ ZEVO_RESULT DSPFader::updateHook()
     if (mStateFlags & DSP_STATE_FADER_APPLY_NOW) {
         if (mConnection)
             mConnection->applyNow();
-        mStateFlags &= ~DSP_STATE_FADER_APPLY_NOW;
+        clearState(DSP_STATE_FADER_APPLY_NOW);
     }
     DSPI* source = mClockSource ? mClockSource : this;
     mClockUnit = source->mParent ? source->mParent : (mParent ? mParent : this);
@@ -472,6 +470,7 @@ ZEVO_RESULT DSPFader::updateHook()
     if (rebuild)
         rebuildCache();
     __atomic_store_n(&mNoFadePoints, mFadePoints.isEmpty() ? 1 : 0, __ATOMIC_RELAXED);
+    publishGain();
     return ZEVO_OK;
 }
 
@@ -555,13 +554,16 @@ void DSPFader::refillCacheFromFourth()
 
 ZEVO_RESULT DSPFader::query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out, bool inputsIdle)
 {
-    mStateFlags &= ~DSP_STATE_FADER_APPLY_NOW;
+    // An API thread may ask too (a unit's output format), unlocked: its change of the flag must not undo the
+    // mixer's block state, so it is a locked read-modify-write, made only when the flag changes.
+    if (mStateFlags.load(std::memory_order_relaxed) & DSP_STATE_FADER_APPLY_NOW)
+        mStateFlags.fetch_and(~(uint32_t)DSP_STATE_FADER_APPLY_NOW);
     DSPConnectionI* c = mConnection;
     if (!c)
         return ZEVO_ERR_DSP_SILENCE;
     if (inputsIdle) {
         if (c->mVolume != c->mVolumeCurrent)
-            mStateFlags |= DSP_STATE_FADER_APPLY_NOW;
+            mStateFlags.fetch_or(DSP_STATE_FADER_APPLY_NOW);
         return ZEVO_ERR_DSP_SILENCE;
     }
     if (c->mMixMatrix.mData && out && out->buffernumchannels) {
@@ -594,6 +596,11 @@ ZEVO_RESULT DSPFader::processBlock(unsigned int length, const ZEVO_DSP_BUFFER_AR
 bool DSPFader::isFader(const DSPI* unit)
 {
     return unit && unit->mClass.mDescription == &sDescription;
+}
+
+bool DSPFader::isFaderClass(const DSPI* unit)
+{
+    return unit->mClass.mHook == faderHook;
 }
 
 ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsigned int outMask, int outMode,
@@ -637,9 +644,9 @@ ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsign
     }
     mixBlock(target->getBuffer(), mBuffer.getBuffer(), mBuffer.mChannels, target->mChannels,
              mBuffer.mSpeakerMode == 1 || outMode == 1, length, replace);
-    reader->mStateFlags &= ~(uint32_t)DSP_STATE_FRESH;
+    reader->clearState(DSP_STATE_FRESH);
     mLastChannels = outChannels;
-    mStateFlags &= ~(uint32_t)DSP_STATE_NO_OUTPUT;
+    clearState(DSP_STATE_NO_OUTPUT);
     mBuffer.release();
     *done = true;
     return ZEVO_OK;

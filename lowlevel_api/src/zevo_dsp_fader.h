@@ -36,7 +36,7 @@ public:
     // ---- Mixer side. ----
     /// Full reset: level 1, no cache, connection reset on the mixer side (and the API side with `api`).
     void resetFull(bool api);
-    /// Once per block before processing (engine lock 5).
+    /// Once per block before processing (engine lock 5); publishes the gain when it changed anything.
     ZEVO_RESULT updateHook();
     ZEVO_RESULT query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out, bool inputsIdle);
     ZEVO_RESULT processBlock(unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out);
@@ -47,6 +47,9 @@ public:
                               bool* done) noexcept;
     /// True for a voice's or group's fader (not the master's, which has no output).
     static bool isFader(const DSPI* unit);
+    /// True for any fader, the master's included, told from the unit's hook (next to the fields the job walk
+    /// reads anyway).
+    static bool isFaderClass(const DSPI* unit);
 
     /// The level the chain's gain update uses: the larger of the current gain and the loudest fade point.
     float getLevel() const;

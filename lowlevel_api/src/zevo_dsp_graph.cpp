@@ -5,6 +5,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp_buffer.h"
 #include "zevo_dsp_connectioni.h"
+#include "zevo_dsp_fader.h"
 #include "zevo_dspi.h"
 #include "zevo_errors.h"
 #include "zevo_memory.h"
@@ -28,6 +29,13 @@ ZEVO_RESULT DSPJobList::init(SystemI* system, int capacity, int growBy)
     mJobs = (DSPI**)(((uintptr_t)mMemory + 15) & ~(uintptr_t)15);
     mCapacity = capacity;
     mCount = 0;
+    // The run list grows with the job list, where the job list does (not on blocks that only re-clock).
+    mRunMemory = (DSPI**)ZEVO_Memory_Alloc(sizeof(DSPI*) * (size_t)capacity);
+    if (!mRunMemory) {
+        close();
+        return ZEVO_ERR_MEMORY;
+    }
+    mRunCapacity = capacity;
     mGrowBy = growBy;
     mDirty = 1;
     mRebuilt = 0;
@@ -40,10 +48,16 @@ void DSPJobList::close()
 {
     if (mMemory)
         ZEVO_Memory_Free(mMemory);
+    if (mRunMemory)
+        ZEVO_Memory_Free(mRunMemory);
     mMemory = nullptr;
     mJobs = nullptr;
     mCapacity = 0;
     mCount = 0;
+    mRun = nullptr;
+    mRunCount = 0;
+    mRunCapacity = 0;
+    mRunMemory = nullptr;
 }
 
 ZEVO_RESULT DSPJobList::addJob(DSPI* unit)
@@ -73,6 +87,12 @@ ZEVO_RESULT DSPJobList::addJob(DSPI* unit)
     mMemory = memory;
     mJobs = jobs;
     mCapacity = newCapacity;
+    // Without room for the run list the re-clock leaves every job to the executor.
+    DSPI** run = (DSPI**)ZEVO_Memory_Realloc(mRunMemory, sizeof(DSPI*) * (size_t)newCapacity);
+    if (run) {
+        mRunMemory = run;
+        mRunCapacity = newCapacity;
+    }
     return ZEVO_OK;
 }
 
@@ -141,7 +161,12 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
 
 void clockHook(DSPI* unit)
 {
-    if ((unit->mClass.mHookMask & DSP_HOOK_CLOCK) && unit->mClass.mHook) {
+    // A fader, most units of a large tree, is called directly: its hook would look the unit up in its state.
+    if (DSPFader::isFaderClass(unit)) {
+        ZEVO_RESULT result = ((DSPFader*)unit)->updateHook();
+        if (result != ZEVO_OK)
+            reportHookFailure(unit, result);
+    } else if ((unit->mClass.mHookMask & DSP_HOOK_CLOCK) && unit->mClass.mHook) {
         ZEVO_RESULT result = unit->mClass.mHook(&unit->mState, DSP_HOOK_CLOCK, nullptr, nullptr);
         if (result != ZEVO_OK)
             reportHookFailure(unit, result);
@@ -171,7 +196,7 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
     clockStep(unit, parent, list, &offset, &length);
     unit->mBlockOffset = (uint16_t)offset;
     unit->mBlockLength = (uint16_t)length;
-    unit->mStateFlags |= DSP_STATE_FRESH;
+    unit->setState(DSP_STATE_FRESH);
     clockHook(unit);
     if (!unit->mBlockLength && !unit->mEnded)
         return ZEVO_OK;
@@ -196,10 +221,10 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
 
     const uint16_t flags = unit->flags();
     if (anyActive) {
-        unit->mStateFlags &= ~(uint32_t)DSP_STATE_IDLE;
+        unit->clearState(DSP_STATE_IDLE);
         *active = true;
     } else if ((flags & (DSP_FLAG_BYPASS | DSP_FLAG_IDLE_WITH_INPUTS)) || !unit->mProcess) {
-        unit->mStateFlags |= DSP_STATE_IDLE;
+        unit->setState(DSP_STATE_IDLE);
     } else {
         // The unit is asked again when its job runs; the tail it keeps after its inputs went idle must count
         // down once per block, not once per question.
@@ -212,9 +237,9 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
             ZEVO_ASSERT_FAILED("processresult == ZEVO_OK || processresult == ZEVO_ERR_DSP_DONTPROCESS || "
                                "processresult == ZEVO_ERR_DSP_SILENCE || processresult == ZEVO_ERR_DSP_NOTFOUND");
         if (answer == ZEVO_ERR_DSP_DONTPROCESS) {
-            unit->mStateFlags |= DSP_STATE_IDLE;
+            unit->setState(DSP_STATE_IDLE);
         } else {
-            unit->mStateFlags &= ~(uint32_t)DSP_STATE_IDLE;
+            unit->clearState(DSP_STATE_IDLE);
             *active = true;
         }
     }
@@ -274,18 +299,35 @@ ZEVO_RESULT buildJobList(DSPJobList* list, DSPI* head, unsigned int length, int 
         }
         list->mCount = kept;
     }
+    list->mRun = list->mJobs;
+    list->mRunCount = list->mCount;
     return ZEVO_OK;
 }
 
 ZEVO_RESULT reclockJobList(DSPJobList* list, unsigned int length, int pass)
 {
-    if (!list || list->mCount == 0)
+    if (!list)
         return ZEVO_OK;
-    DSPI* head = list->mJobs[list->mCount - 1];
+    list->mRun = list->mJobs;
+    list->mRunCount = list->mCount;
+    if (list->mCount == 0)
+        return ZEVO_OK;
+    // A fader without inputs (a group with no voice, or none that is real) is handed nothing: its whole block
+    // is done here, where its clock moves on, and the executor does not visit it again. Not while the units'
+    // times are measured, which only running them gives.
+    SystemI* system = list->mSystem;
+    const bool profile = !system || (system->mFlags & ZEVO_INIT_PROFILE_ENABLE)
+                         || __atomic_load_n(&gGlobals->mMeasureDSPCPU, __ATOMIC_RELAXED);
+    const bool skipEmpty = !profile && system->mEmptyFadersSkipRun && list->mRunCapacity >= list->mCount;
+    DSPI** run = skipEmpty ? list->mRunMemory : nullptr;
+    int first = list->mCount;
+    const int headIndex = list->mCount - 1;
+    DSPI* head = list->mJobs[headIndex];
     head->mStep = 0x100000;
     // Parents follow their inputs in the list, so walking backwards re-clocks every parent before its inputs;
-    // each job narrows its own parent's part of the block, as the traversal does.
-    for (int i = list->mCount - 1; i >= 0; i--) {
+    // each job narrows its own parent's part of the block, as the traversal does. So every reader of a job
+    // has its part of the block before the job's empty block looks at it.
+    for (int i = headIndex; i >= 0; i--) {
         DSPI* job = list->mJobs[i];
         DSPI* parent = job->mParent ? job->mParent : job;
         unsigned int offset = parent == job ? 0 : parent->mBlockOffset;
@@ -295,9 +337,21 @@ ZEVO_RESULT reclockJobList(DSPJobList* list, unsigned int length, int pass)
         clockStep(job, parent, list, &offset, &blockLength);
         job->mBlockOffset = (uint16_t)offset;
         job->mBlockLength = (uint16_t)blockLength;
-        job->mStateFlags |= DSP_STATE_FRESH;
+        job->setState(DSP_STATE_FRESH);
         clockHook(job);
         job->mPassId = pass;
+        if (!run)
+            continue;
+        // A unit without inputs holds no buffer when its block starts (the executor moves every job's buffer
+        // on, and no input hands it one), so its buffers are not looked at.
+        if (i != headIndex && job->mInputs.isEmpty() && job->canRunEmpty())
+            job->runEmptyFaderBlock();
+        else
+            run[--first] = job;
+    }
+    if (run) {
+        list->mRun = run + first;
+        list->mRunCount = list->mCount - first;
     }
     return ZEVO_OK;
 }
@@ -311,12 +365,12 @@ ZEVO_RESULT executeJobList(DSPJobList* list, unsigned int length, int speakerMod
     }
     SystemI* system = list->mSystem;
     // Jobs run only on the thread that holds the mixer's graph: checked once for the whole list.
-    if (list->mCount > 0 && system && !system->isInMixerThread())
+    if (list->mRunCount > 0 && system && !system->isInMixerThread())
         ZEVO_ASSERT_FAILED("isInMixerThread()");
     const bool profile = (system->mFlags & ZEVO_INIT_PROFILE_ENABLE)
                          || __atomic_load_n(&gGlobals->mMeasureDSPCPU, __ATOMIC_RELAXED);
-    for (int i = 0; i < list->mCount; i++) {
-        DSPI* job = list->mJobs[i];
+    for (int i = 0; i < list->mRunCount; i++) {
+        DSPI* job = list->mRun[i];
         unsigned int start = 0;
         if (profile)
             ZEVO_OS_Time_GetUs(&start);

@@ -25,6 +25,13 @@ struct DSPJobList
     /// Mark that units listed by the current build carry: a new build forgets the old list without touching
     /// its units, which may have left the graph and been freed since.
     unsigned int mGeneration;
+    /// The jobs executeJobList runs, in order: every job after a build; after a re-clock, all but the faders
+    /// without inputs, whose whole (empty) block the re-clock did while it had them at hand. Points into
+    /// `mJobs`, or into `mRunMemory` (`mRunCapacity` entries).
+    DSPI** mRun;
+    int mRunCount;
+    int mRunCapacity;
+    DSPI** mRunMemory;
 
     /// Allocates room for `capacity` jobs; `growBy` 0 makes a list that cannot grow.
     ZEVO_RESULT init(SystemI* system, int capacity, int growBy);

@@ -163,6 +163,16 @@ public:
 
     // ---- Graph execution (mixer thread) ----
     ZEVO_RESULT RunJob(unsigned int length, int speakerMode) noexcept;
+    /// A fader handed nothing this block, not metered: its block is `runEmptyFaderBlock`.
+    bool isEmptyFaderJob() const noexcept
+    {
+        return mBuffer.isEmpty() && mSideChainBuffer.isEmpty() && canRunEmpty();
+    }
+    /// A fader, not metered, while the engine takes the short way.
+    bool canRunEmpty() const noexcept;
+    /// What RunJob does for such a fader: the query's bookkeeping, the readers' flags and the output
+    /// connections' pending volume steps; nothing to mix or pass on.
+    void runEmptyFaderBlock() noexcept;
     /// The query answer shared by effects: keeps a unit running one block length after its inputs went idle.
     ZEVO_RESULT processCheckTail(bool inputsIdle, unsigned int length);
     void recomputeSingleInput();
@@ -221,8 +231,18 @@ public:
     int16_t mNumSideChainInputs;
     int16_t mNumSideChainOutputs;
     int mTailSamples;
-    /// Written by the mixer; the API thread reads it (`getIdle`).
+    /// Written by the mixer only (setState, clearState); the API thread reads it (`getIdle`).
     std::atomic<uint32_t> mStateFlags;
+    /// The one writer needs no locked read-modify-write: a relaxed load and store, so a block's many units do
+    /// not each wait for the stores before them.
+    void setState(uint32_t bits)
+    {
+        mStateFlags.store(mStateFlags.load(std::memory_order_relaxed) | bits, std::memory_order_relaxed);
+    }
+    void clearState(uint32_t bits)
+    {
+        mStateFlags.store(mStateFlags.load(std::memory_order_relaxed) & ~bits, std::memory_order_relaxed);
+    }
     int mLastChannels;
     int mCpuSelf;
     int mCpuInclusive;
@@ -242,6 +262,8 @@ private:
     bool reaches(DSPI* target, unsigned int mark);
     ZEVO_RESULT checkConnectable(DSPI* input, const char* function);
     ZEVO_RESULT pushOutput(unsigned int length, unsigned int processed, int speakerMode) noexcept;
+    /// pushOutput for a unit whose buffer is empty.
+    void pushNothing() noexcept;
 };
 
 /// Read adapter: the process entry of units whose description has `read` but no `process`.

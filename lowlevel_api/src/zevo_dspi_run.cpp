@@ -21,7 +21,7 @@ bool isExpectedAnswer(ZEVO_RESULT r)
 // The unit has run for this block: it waits for the next one.
 void endJob(DSPI* unit)
 {
-    unit->mStateFlags &= ~(uint32_t)DSP_STATE_PROCESSED;
+    unit->clearState(DSP_STATE_PROCESSED);
     unit->mBlockOffset = 0;
     unit->mBlockLength = 0;
     unit->mInJobList = 0;
@@ -171,8 +171,27 @@ ZEVO_RESULT dspReadAdapter(ZEVO_DSP_STATE* state, unsigned int length, const ZEV
     return result;
 }
 
+bool DSPI::canRunEmpty() const noexcept
+{
+    return DSPFader::isFaderClass(this) && !isMetered() && mSystem->mEmptyFadersSkipRun;
+}
+
+void DSPI::runEmptyFaderBlock() noexcept
+{
+    ((DSPFader*)this)->query(nullptr, nullptr, true);
+    setState(DSP_STATE_NO_OUTPUT);
+    pushNothing();
+    endJob(this);
+}
+
 ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
 {
+    // A fader that was handed nothing this block (a group whose voices are all virtual, or that has none) has
+    // nothing to mix or pass on. The common case of a large tree of event groups, most of them silent.
+    if (isEmptyFaderJob()) {
+        runEmptyFaderBlock();
+        return ZEVO_OK;
+    }
     const ZEVO_DSP_DESCRIPTION* d = mClass.mDescription;
     unsigned int outMask = 0;
     int outChannels = 0;
@@ -254,7 +273,7 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
         mState.sidechaindata = nullptr;
         mState.sidechainchannels = 0;
         output.moveTo(&mBuffer);
-        mStateFlags |= DSP_STATE_PROCESSED;
+        setState(DSP_STATE_PROCESSED);
         mLastChannels = mBuffer.mChannels;
         if (silent)
             mBuffer.release();
@@ -263,9 +282,9 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
     if (isMetered())
         meterBlock(mBuffer.getBuffer(), length, mBuffer.isEmpty() ? mLastChannels : mBuffer.mChannels, 1);
     if (mBuffer.isEmpty())
-        mStateFlags |= DSP_STATE_NO_OUTPUT;
+        setState(DSP_STATE_NO_OUTPUT);
     else
-        mStateFlags &= ~(uint32_t)DSP_STATE_NO_OUTPUT;
+        clearState(DSP_STATE_NO_OUTPUT);
 
     ZEVO_RESULT pushed = pushOutput(length, processed, speakerMode);
     if (pushed != ZEVO_OK)
@@ -275,6 +294,21 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
         mBuffer.release();
     endJob(this);
     return ZEVO_OK;
+}
+
+void DSPI::pushNothing() noexcept
+{
+    // What pushOutput does with an empty buffer: volume steps of the connections wait for no ramp, and the
+    // readers' next input replaces what they hold.
+    for (LinkedListNode* n = mOutputs.getNext(); n != &mOutputs; n = n->getNext()) {
+        DSPConnectionI* c = (DSPConnectionI*)n->getData();
+        DSPI* reader = c->mOutputUnit;
+        if (!reader)
+            continue;
+        if (reader->mBlockLength && c->mRampCount)
+            c->applyNow();
+        reader->clearState(DSP_STATE_FRESH);
+    }
 }
 
 ZEVO_RESULT DSPI::pushOutput(unsigned int length, unsigned int processed, int speakerMode) noexcept
@@ -287,7 +321,7 @@ ZEVO_RESULT DSPI::pushOutput(unsigned int length, unsigned int processed, int sp
         // A reader that does not run this block gets nothing, side-chain readers included: a buffer left with
         // a unit that does not run would stay out of the pool until the unit runs again or is freed.
         if (!reader->mBlockLength) {
-            reader->mStateFlags &= ~(uint32_t)DSP_STATE_FRESH;
+            reader->clearState(DSP_STATE_FRESH);
             continue;
         }
         DSPBufferHandle* target = c->isSideChain() ? &reader->mSideChainBuffer : &reader->mBuffer;
@@ -341,7 +375,7 @@ ZEVO_RESULT DSPI::pushOutput(unsigned int length, unsigned int processed, int sp
         }
         if (!mixed && c->mRampCount)
             c->applyNow();
-        reader->mStateFlags &= ~(uint32_t)DSP_STATE_FRESH;
+        reader->clearState(DSP_STATE_FRESH);
     }
     return ZEVO_OK;
 }

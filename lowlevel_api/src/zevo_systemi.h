@@ -395,6 +395,9 @@ public:
     /// A fader whose output connection passes its channels on unchanged mixes straight into its reader (one pass
     /// instead of two, the same sum). Off only to compare against the two passes.
     bool mFaderMixesIntoReader = true;
+    /// A fader handed nothing in a block does only what its block changes (no format queries, nothing to mix
+    /// or pass on); the re-clock does it for faders without inputs. Off only to compare with the full run.
+    bool mEmptyFadersSkipRun = true;
     unsigned int mDriverListPollTime;
     bool mDriverListChanged;
     int mLastDeviceCount = -1; // output devices at this engine's last check; -1 before the first

@@ -1,0 +1,310 @@
+// A tree of channel groups as an event runtime builds it (one group per voice below a bus, more voices than
+// real channels, groups left empty) rendered through the WAV writer: the mix must not depend on how the
+// mixer gets through the groups it has nothing to mix for, with every group feature in use, and groups at
+// unit volume must mix exactly what the same voices mix without them.
+#include "zevo.h"
+#include "zevo_dsp_connectioni.h"
+#include "zevo_systemi.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+const int kRealChannels = 6;
+
+struct Render
+{
+    std::vector<float> samples;
+    int channels = 0;
+    /// Audibility of chosen groups after each update (what picks the virtual voices).
+    std::vector<float> audibility;
+};
+
+class GroupTreeRender
+{
+public:
+    GroupTreeRender(bool emptyFadersSkipRun)
+    {
+        output = folder.file("mix.wav");
+        EXPECT_EQ(createSystem(&system), ZEVO_OK);
+        if (!system)
+            return;
+        ((SystemI*)system)->mEmptyFadersSkipRun = emptyFadersSkipRun;
+        EXPECT_EQ(system->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        ((SystemI*)system)->mNumSoftwareChannels = kRealChannels;
+        EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+        EXPECT_EQ(system->init(64, ZEVO_INIT_STREAM_FROM_UPDATE, (void*)output.c_str()), ZEVO_OK);
+        std::vector<float> tone(48000);
+        for (size_t i = 0; i < tone.size(); i++)
+            tone[i] = 0.2f * (float)sin(2.0 * M_PI * 440.0 * (double)i / 48000.0);
+        const std::string source = folder.file("tone.wav");
+        EXPECT_TRUE(ZevoTest::writeMonoFloatWav(source, 48000, tone));
+        EXPECT_EQ(system->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, nullptr, &sound),
+                  ZEVO_OK);
+    }
+    ~GroupTreeRender()
+    {
+        if (sound)
+            sound->release();
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+    }
+
+    ChannelGroup* group(const char* name, ChannelGroup* parent, DSPConnection** connection = nullptr)
+    {
+        ChannelGroup* made = nullptr;
+        EXPECT_EQ(system->createChannelGroup(name, &made), ZEVO_OK);
+        if (made && parent) {
+            EXPECT_EQ(parent->addGroup(made, true, connection), ZEVO_OK);
+        }
+        return made;
+    }
+    Channel* play(ChannelGroup* into, float pitch)
+    {
+        Channel* channel = nullptr;
+        EXPECT_EQ(system->playSound(sound, into, true, &channel), ZEVO_OK);
+        if (channel) {
+            EXPECT_EQ(channel->setPitch(pitch), ZEVO_OK);
+            EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+        }
+        return channel;
+    }
+    unsigned long long clockOf(ChannelGroup* group)
+    {
+        unsigned long long clock = 0;
+        EXPECT_EQ(group->getDSPClock(&clock, nullptr), ZEVO_OK);
+        return clock;
+    }
+    void update(int times = 1)
+    {
+        for (int i = 0; i < times; i++)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+    }
+    /// Closes the instance (which ends the file) and reads what it wrote.
+    Render finish()
+    {
+        if (sound)
+            sound->release();
+        sound = nullptr;
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+        system = nullptr;
+        Render render;
+        render.samples = ZevoTest::readWavSamples(output, &render.channels);
+        return render;
+    }
+
+    ZevoTest::TempFolder folder;
+    std::string output;
+    System* system = nullptr;
+    Sound* sound = nullptr;
+};
+
+// 18 voices in groups of their own below a bus (only some of them real at a time), 8 groups that start empty,
+// and every group feature changed while the mix runs, on groups with voices and on empty ones.
+Render renderTree(bool emptyFadersSkipRun)
+{
+    GroupTreeRender r(emptyFadersSkipRun);
+    if (!r.system)
+        return Render();
+    ChannelGroup* bus = r.group("bus", nullptr);
+    std::vector<ChannelGroup*> groups;
+    std::vector<DSPConnection*> connections;
+    std::vector<Channel*> voices;
+    for (int i = 0; i < 26; i++) {
+        DSPConnection* connection = nullptr;
+        groups.push_back(r.group("instance", bus, &connection));
+        connections.push_back(connection);
+    }
+    for (int i = 0; i < 18; i++)
+        voices.push_back(r.play(groups[i], 0.5f + 0.05f * (float)i));
+    std::vector<float> audibilities;
+    DSP* lowPass = nullptr;
+    DSP* echo = nullptr;
+    EXPECT_EQ(r.system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS, &lowPass), ZEVO_OK);
+    EXPECT_EQ(r.system->createDSPByType(ZEVO_DSP_TYPE_ECHO, &echo), ZEVO_OK);
+
+    for (int step = 0; step < 80; step++) {
+        switch (step) {
+        case 2:
+            // Quieter groups lose their real channels to louder ones, and get them back below.
+            EXPECT_EQ(groups[1]->setVolume(0.5f), ZEVO_OK);
+            EXPECT_EQ(groups[10]->setVolume(0.05f), ZEVO_OK);
+            EXPECT_EQ(groups[19]->setVolume(0.5f), ZEVO_OK);
+            break;
+        case 4: {
+            const unsigned long long now = r.clockOf(groups[4]);
+            EXPECT_EQ(groups[4]->addFadePoint(now, 1.0f), ZEVO_OK);
+            EXPECT_EQ(groups[4]->addFadePoint(now + 6000, 0.1f), ZEVO_OK);
+            // A fade on an empty group ends while it is empty: a voice started later plays at its end.
+            EXPECT_EQ(groups[20]->addFadePoint(r.clockOf(groups[20]), 1.0f), ZEVO_OK);
+            EXPECT_EQ(groups[20]->addFadePoint(r.clockOf(groups[20]) + 3000, 0.3f), ZEVO_OK);
+            const unsigned long long delayed = r.clockOf(groups[6]);
+            EXPECT_EQ(groups[6]->setDelay(delayed + 5000, delayed + 40000, false), ZEVO_OK);
+            break;
+        }
+        case 6:
+            EXPECT_EQ(groups[7]->addDSP(0, lowPass), ZEVO_OK);
+            EXPECT_EQ(groups[22]->addDSP(0, echo), ZEVO_OK);
+            // Bus connections of empty groups change: a ramped matrix and a queued volume.
+            {
+                float half[4] = { 0.5f, 0.0f, 0.0f, 0.5f };
+                EXPECT_EQ(connections[23]->setMixMatrix(half, 2, 2, 2), ZEVO_OK);
+                EXPECT_EQ(((DSPConnectionI*)connections[21])->setMix(0.6f, 64, true, false), ZEVO_OK);
+            }
+            break;
+        case 8:
+            EXPECT_EQ(groups[2]->setPaused(true), ZEVO_OK);
+            EXPECT_EQ(groups[3]->setMute(true), ZEVO_OK);
+            EXPECT_EQ(groups[5]->setPitch(1.5f), ZEVO_OK);
+            EXPECT_EQ(groups[9]->set3DOcclusion(0.5f, 0.5f), ZEVO_OK);
+            break;
+        case 10:
+            // A delay on a unit makes the mixer walk the graph anew each block; once it is gone, the mixer
+            // re-clocks the jobs it has, which is where the empty groups' blocks are done.
+            EXPECT_EQ(groups[6]->setDelay(0, 0, false), ZEVO_OK);
+            break;
+        case 12:
+            EXPECT_EQ(voices[8]->setChannelGroup(groups[18]), ZEVO_OK);
+            EXPECT_EQ(groups[10]->setVolume(1.0f), ZEVO_OK);
+            break;
+        case 16:
+            EXPECT_EQ(groups[2]->setPaused(false), ZEVO_OK);
+            EXPECT_EQ(groups[3]->setMute(false), ZEVO_OK);
+            EXPECT_EQ(groups[21]->setVolume(0.0f), ZEVO_OK);
+            break;
+        case 20:
+            // Seven voices are left for six real channels: the quietest, by the level its group's fade
+            // ended at while it was empty, is the virtual one.
+            for (int i = 0; i < 16; i++)
+                EXPECT_EQ(voices[(size_t)i]->stop(), ZEVO_OK);
+            break;
+        case 24:
+            // The groups that were empty get voices: their volume, fade end, effect and bus connection hold.
+            for (int i = 19; i < 24; i++)
+                voices.push_back(r.play(groups[i], 1.1f + 0.05f * (float)i));
+            break;
+        case 26:
+            // A long ramp on a bus connection, cut short while its group gets nothing (its voice paused).
+            EXPECT_EQ(((DSPConnectionI*)connections[19])->setMix(0.3f, 20000, true, false), ZEVO_OK);
+            break;
+        case 28:
+            EXPECT_EQ(voices[18]->setPaused(true), ZEVO_OK);
+            break;
+        case 30:
+            EXPECT_EQ(groups[21]->setVolume(0.8f), ZEVO_OK);
+            break;
+        case 32:
+            EXPECT_EQ(voices[18]->setPaused(false), ZEVO_OK);
+            break;
+        case 40: {
+            // The same on groups still empty while the graph stays as it is, so that the mixer re-clocks it
+            // block after block; playing groups move below them at step 50.
+            EXPECT_EQ(groups[24]->setVolume(0.4f), ZEVO_OK);
+            const unsigned long long now = r.clockOf(groups[25]);
+            EXPECT_EQ(groups[25]->addFadePoint(now, 1.0f), ZEVO_OK);
+            EXPECT_EQ(groups[25]->addFadePoint(now + 2000, 0.3f), ZEVO_OK);
+            break;
+        }
+        case 50:
+            // Playing groups move below them: their output reaches the two faders in the very next block.
+            EXPECT_EQ(groups[24]->addGroup(groups[16], false, nullptr), ZEVO_OK);
+            EXPECT_EQ(groups[25]->addGroup(groups[17], false, nullptr), ZEVO_OK);
+            break;
+        default:
+            break;
+        }
+        r.update();
+        for (int i : { 19, 20, 24, 25 }) {
+            float audibility = -1.0f;
+            EXPECT_EQ(groups[(size_t)i]->getAudibility(&audibility), ZEVO_OK);
+            audibilities.push_back(audibility);
+        }
+    }
+    // The fade that ended while the group was empty left it at its last level.
+    EXPECT_FLOAT_EQ(audibilities[49 * 4 + 3], 0.3f);
+    EXPECT_FLOAT_EQ(audibilities[49 * 4 + 2], 0.4f);
+    EXPECT_EQ(groups[7]->removeDSP(lowPass), ZEVO_OK);
+    EXPECT_EQ(groups[22]->removeDSP(echo), ZEVO_OK);
+    EXPECT_EQ(lowPass->release(), ZEVO_OK);
+    EXPECT_EQ(echo->release(), ZEVO_OK);
+    Render render = r.finish();
+    render.audibility = audibilities;
+    return render;
+}
+
+// The same voices with the same pitches, each under the master or each in a unit-volume group of its own.
+Render renderVoices(bool inGroups)
+{
+    GroupTreeRender r(true);
+    if (!r.system)
+        return Render();
+    ChannelGroup* bus = inGroups ? r.group("bus", nullptr) : nullptr;
+    for (int i = 0; i < 12; i++)
+        r.play(inGroups ? r.group("instance", bus) : nullptr, 0.5f + 0.1f * (float)i);
+    if (inGroups)
+        for (int i = 0; i < 12; i++)
+            r.group("empty", bus);
+    r.update(40);
+    return r.finish();
+}
+
+double energyOf(const std::vector<float>& samples)
+{
+    double energy = 0.0;
+    for (float v : samples)
+        energy += (double)v * v;
+    return energy;
+}
+
+void expectIdentical(const Render& a, const Render& b)
+{
+    ASSERT_EQ(a.channels, 2);
+    ASSERT_EQ(b.channels, 2);
+    ASSERT_EQ(a.samples.size(), b.samples.size());
+    // 40 blocks of 1,024 frames or more.
+    ASSERT_GE(a.samples.size(), (size_t)2 * 40 * 1024);
+    size_t differing = 0, first = 0;
+    for (size_t k = 0; k < a.samples.size(); k++) {
+        if (memcmp(&a.samples[k], &b.samples[k], sizeof(float)) != 0 && differing++ == 0)
+            first = k;
+    }
+    EXPECT_EQ(differing, 0u) << "first at frame " << first / 2 << " channel " << first % 2 << ": "
+                             << a.samples[first] << " against " << b.samples[first];
+}
+
+TEST(GroupTreeRender, GroupsWithNothingToMixLeaveTheMixAsTheFullRunMakesIt)
+{
+    const Render quick = renderTree(true);
+    const Render full = renderTree(false);
+    expectIdentical(quick, full);
+    EXPECT_EQ(quick.audibility, full.audibility);
+    // The scene is heard throughout: silence would hide a dropped or doubled group.
+    const size_t third = full.samples.size() / 3;
+    for (int part = 0; part < 3; part++) {
+        const std::vector<float> slice(full.samples.begin() + (long)(third * (size_t)part),
+                                       full.samples.begin() + (long)(third * (size_t)(part + 1)));
+        EXPECT_GT(energyOf(slice), 10.0) << "part " << part;
+    }
+}
+
+TEST(GroupTreeRender, UnitGroupsMixWhatTheVoicesMixWithoutThem)
+{
+    const Render flat = renderVoices(false);
+    const Render grouped = renderVoices(true);
+    expectIdentical(grouped, flat);
+    EXPECT_GT(energyOf(flat.samples), 10.0);
+}
+
+} // namespace
