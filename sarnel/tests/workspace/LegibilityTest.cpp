@@ -38,6 +38,7 @@
 #include "Model/LoudnessMeter.h"
 #include "Model/MixerEffect.h"
 #include "Model/Module.h"
+#include "Model/AudioTrack.h"
 #include "Model/Sound.h"
 #include "PropertyAccessor.h"
 #include "Controls/FaderBase.h"
@@ -1242,4 +1243,58 @@ TEST_F(LegibilityTest, EventEditorReadsAtFourAndAHalfToOne)
     ASSERT_GT(readings.all().size(), 20);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// An event's automation revealed by a click on its track's reveal button: each automation head
+// shows its property's name whole, clear of the heads around it (the master's below them).
+TEST_F(LegibilityTest, AutomationHeadsShowTheirPropertiesWhole)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1600, 1000);
+    ASSERT_NE(openEvent(editor, QStringLiteral("Engine")), nullptr);
+    AudioTrackHeadLabel* withAutomation = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (AudioTrackHeadLabel* shown : shownItemsOf<AudioTrackHeadLabel>(editor)) {
+            if (!withAutomation && shown->revealButton() && shown->revealButton()->isVisible())
+                withAutomation = shown;
+        }
+        return withAutomation != nullptr;
+    }, 5000));
+    QGraphicsView* heads = shownViewOf(withAutomation);
+    QRect revealArea;
+    grabItem(withAutomation->revealButton(), &revealArea);
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, revealArea.center());
+    QList<AutomationTrackHeadGraphicsWidget*> automation;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        automation = shownItemsOf<AutomationTrackHeadGraphicsWidget>(editor);
+        return automation.size() >= 2;
+    }, 5000));
+    heads->viewport()->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("automation_heads.png")));
+    for (AutomationTrackHeadGraphicsWidget* head : automation) {
+        SimpleLabelGraphicsItem* label = head->propertyLabel();
+        ASSERT_NE(label, nullptr);
+        const std::string name = label->text().toStdString();
+        const QRectF text = QFontMetricsF(label->labelFont())
+                                .boundingRect(label->textRect(), int(label->alignment) | Qt::TextSingleLine, label->shownText());
+        const QRectF inScene = label->mapRectToScene(text);
+        EXPECT_TRUE(label->isVisible()) << name;
+        EXPECT_EQ(label->shownText(), label->text());
+        EXPECT_TRUE(head->sceneBoundingRect().contains(inScene))
+            << name << ": label " << inScene.top() << "-" << inScene.bottom() << ", head "
+            << head->sceneBoundingRect().top() << "-" << head->sceneBoundingRect().bottom();
+        // No other head covers it.
+        for (QGraphicsItem* item : heads->scene()->items(inScene)) {
+            QGraphicsObject* object = item->toGraphicsObject();
+            auto* other = object ? qobject_cast<TrackHeadGraphicsWidget*>(object) : nullptr;
+            if (other && other != head && !other->isAncestorOf(head) && other->isVisible())
+                ADD_FAILURE() << name << " covered by the head of " << other->labelText().toStdString() << " at "
+                              << other->sceneBoundingRect().top() << "-" << other->sceneBoundingRect().bottom()
+                              << "; label " << inScene.top() << "-" << inScene.bottom();
+        }
+        // The view shows it whole.
+        EXPECT_TRUE(QRectF(heads->viewport()->rect()).contains(heads->mapFromScene(inScene).boundingRect())) << name;
+    }
 }
