@@ -1215,6 +1215,29 @@ TEST_F(LegibilityTest, EventEditorReadsAtFourAndAHalfToOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItemsOf<BusTrackHeadGraphicsWidget>(editor).isEmpty(); }, 5000));
     readWindow(editor, QStringLiteral("Event editor"), QStringLiteral("event_editor.png"));
 
+    // The deck's toggle whose state is a painted word ("OFF", "ON"), each way by a click.
+    QList<QImage> toggleShots;
+    for (ButtonControl* toggle : shownItemsOf<ButtonControl>(editor)) {
+        if (!toggle->captionLabel() || toggle->captionLabel()->text() != QLatin1String("Doppler"))
+            continue;
+        SimpleButtonGraphicsWidget* button = toggle->button();
+        QGraphicsView* view = shownViewOf(button);
+        for (int click = 0; click < 2; ++click) {
+            const bool was = button->isChecked();
+            QRect area;
+            const QImage shot = grabItem(button, &area);
+            QString colours;
+            const double ratio = textContrast(shot, area.adjusted(2, 2, -2, -2), 3, &colours);
+            readings.add(QStringLiteral("Toggle of \"Doppler\" (%1, %2)").arg(was ? QStringLiteral("on") : QStringLiteral("off"), colours),
+                ratio);
+            toggleShots.append(shot.copy(area.adjusted(-4, -4, 4, 4)));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, area.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked() != was; }, 2000));
+        }
+    }
+    ASSERT_EQ(toggleShots.size(), 2);
+    saveStack(toggleShots, QStringLiteral("event_editor_toggles.png"));
+
     // The heads highlighted: each by a click on its name block, one after the other.
     QList<QImage> headShots;
     for (BusTrackHeadGraphicsWidget* head : shownItemsOf<BusTrackHeadGraphicsWidget>(editor)) {
