@@ -28,6 +28,7 @@
 #include "Editor/EventsView.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
 #include "EventEditor/AudioTrackHeadLabel.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
@@ -1277,7 +1278,8 @@ TEST_F(LegibilityTest, AutomationHeadsShowTheirPropertiesWhole)
     WorkspaceWindow* editor = project->windows().first();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     editor->resize(1600, 1000);
-    ASSERT_NE(openEvent(editor, QStringLiteral("Engine")), nullptr);
+    AudioTrackGraphicsView* tracks = openEvent(editor, QStringLiteral("Engine"));
+    ASSERT_NE(tracks, nullptr);
     AudioTrackHeadLabel* withAutomation = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (AudioTrackHeadLabel* shown : shownItemsOf<AudioTrackHeadLabel>(editor)) {
@@ -1319,5 +1321,15 @@ TEST_F(LegibilityTest, AutomationHeadsShowTheirPropertiesWhole)
         }
         // The view shows it whole.
         EXPECT_TRUE(QRectF(heads->viewport()->rect()).contains(heads->mapFromScene(inScene).boundingRect())) << name;
+    }
+    // The lanes beside them: each track's row, its lanes included, ends above the next row.
+    const QList<AudioAutomationPairGraphicsWidget*> rows = tracks->audioContainer()->pairRows();
+    ASSERT_GE(rows.size(), 2);
+    for (int index = 0; index + 1 < rows.size(); ++index) {
+        const QRectF row = rows.at(index)->trackWidget()->sceneBoundingRect()
+                               .united(rows.at(index)->automationContainer()->isVisible()
+                                       ? rows.at(index)->automationContainer()->sceneBoundingRect() : QRectF());
+        EXPECT_LE(row.bottom(), rows.at(index + 1)->sceneBoundingRect().top() + 0.5)
+            << "row " << index << " ends at " << row.bottom() << ", the next starts at " << rows.at(index + 1)->sceneBoundingRect().top();
     }
 }
