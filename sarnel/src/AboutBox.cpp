@@ -5,6 +5,7 @@
 #include "AppStyleProperties.h"
 #include "EditorSettings.h"
 #include "Environment.h"
+#include "Framework/SelectionTint.h"
 #include "UserDataPath.h"
 #include "VersionInfo.h"
 
@@ -179,6 +180,7 @@ QString parseRevisionFile(const QString& path)
     const int majorVersion = versionInfo().majorVersion;
 
     QString result;
+    const QString notesColor = styleColor(QStringLiteral("AboutBox.ReleaseNotes.Color")).name();
     bool inSection = false;
     QTextStream stream(&file);
     while (!stream.atEnd()) {
@@ -191,10 +193,10 @@ QString parseRevisionFile(const QString& path)
             if (inSection)
                 result += QStringLiteral("<br /><br /><br />");
             if (match.captured(QStringLiteral("majorVersion")).toInt() < majorVersion) {
-                result += QStringLiteral("<font color=\"#9a9a9a\">See our full <a href=\"%1\"><font "
+                result += QStringLiteral("<font color=\"%2\">See our full <a href=\"%1\"><font "
                                          "color=\"LightBlue\">revision history</font></a> for details about older "
                                          "versions.</font>")
-                              .arg(QString::fromLatin1(kRevisionHistoryUrl));
+                              .arg(QString::fromLatin1(kRevisionHistoryUrl), notesColor);
                 break;
             }
             result += QStringLiteral("<font color=\"#cccc85\">%1</font><br /><br />").arg(line.toHtmlEscaped());
@@ -212,7 +214,7 @@ QString parseRevisionFile(const QString& path)
 
         if (!inSection)
             continue;
-        result += QStringLiteral("<font color=\"#9a9a9a\">");
+        result += QStringLiteral("<font color=\"%1\">").arg(notesColor);
         if (line.startsWith(QLatin1String("* ")))
             result += QStringLiteral("<br />&bull; ") + line.mid(2).toHtmlEscaped();
         else

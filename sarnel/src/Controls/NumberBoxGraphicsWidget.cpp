@@ -15,8 +15,6 @@
 namespace {
 constexpr int CoarseSteps = 200;
 constexpr int FineSteps = 1000;
-const QColor BoxGrey(173, 173, 173);
-const QColor ReadOnlyGrey(110, 110, 110);
 } // namespace
 
 NumberBoxGraphicsWidget::NumberBoxGraphicsWidget(QGraphicsItem* parent)
@@ -26,6 +24,7 @@ NumberBoxGraphicsWidget::NumberBoxGraphicsWidget(QGraphicsItem* parent)
 {
     setFlag(QGraphicsItem::ItemIsSelectable);
     setCursor(Qt::SizeVerCursor);
+    setColor(styleColor(QStringLiteral("NumberBox.Text")));
     QFont font = labelFont();
     font.setPixelSize(10);
     setLabelFont(font);
@@ -80,12 +79,13 @@ void NumberBoxGraphicsWidget::paint(QPainter* painter, const QStyleOptionGraphic
     clip.addRoundedRect(inset, 3, 3);
     painter->save();
     painter->setClipPath(clip);
-    painter->fillRect(bounds, readOnly ? ReadOnlyGrey : BoxGrey);
+    const QColor readOnlyGrey = styleColor(QStringLiteral("NumberBox.ReadOnly.Background"));
+    painter->fillRect(bounds, readOnly ? readOnlyGrey : styleColor(QStringLiteral("NumberBox.Background")));
     if (mScale && propertyAccessor()) {
         const double from = xOfValue(mOriginValue);
         const double to = xOfValue(propertyAccessor()->value().toFloat());
         painter->fillRect(QRectF(std::min(from, to), 0, std::abs(to - from), bounds.height()),
-            readOnly ? ReadOnlyGrey : mColor);
+            readOnly ? readOnlyGrey : mColor);
     }
     painter->restore();
     const QColor dark = styleColor(QStringLiteral("Mixer.EffectsDeck.GainReductionMeter.Background"));

@@ -6,6 +6,7 @@
 #include "Controls/NumberBoxGraphicsWidget.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
+#include "Framework/SelectionTint.h"
 #include "Model/EnumPropertyDescriptor.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "PropertyAccessor.h"
@@ -16,14 +17,14 @@
 
 namespace {
 
-// Captions of the deck's controls: the label font at 10 pixels in black.
+// Captions of the deck's controls: the label font at 10 pixels in the deck's caption colour.
 SimpleLabelGraphicsItem* newCaption()
 {
     auto* caption = new SimpleLabelGraphicsItem;
     QFont font = caption->labelFont();
     font.setPixelSize(10);
     caption->setLabelFont(font);
-    caption->setColor(Qt::black);
+    caption->setColor(styleColor(QStringLiteral("Deck.Caption.Color")));
     return caption;
 }
 

@@ -6,6 +6,7 @@
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "ControlSurfaces/ControlSurfaceLink.h"
 #include "ControlSurfaces/PropertyBindingDelegate.h"
+#include "Framework/SelectionTint.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/NumericPropertyDescriptor.h"
 #include "Model/RandomizerModulator.h"
@@ -190,7 +191,7 @@ DeckCaptionLabel::DeckCaptionLabel(QGraphicsItem* parent)
     : SimpleLabelGraphicsItem(parent)
 {
     setLabelFont(captionFont(labelFont()));
-    setColor(Qt::black);
+    setColor(styleColor(QStringLiteral("Deck.Caption.Color")));
 }
 
 QPainterPath DeckCaptionLabel::highlightShape() const
@@ -243,7 +244,7 @@ DeckDialControl::DeckDialControl(const QColor& bezelColor, int size, QGraphicsIt
 
     mValueLabel = new EditableSimpleLabelGraphicsItem;
     mValueLabel->setLabelFont(mCaption->labelFont());
-    mValueLabel->setColor(Qt::black);
+    mValueLabel->setColor(mCaption->color());
     layout->addItem(mValueLabel);
     setLayout(layout);
     updateCaptionLabelPosition();

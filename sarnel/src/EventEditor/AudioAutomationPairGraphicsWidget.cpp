@@ -68,4 +68,6 @@ void AudioAutomationPairGraphicsWidget::resizeFadingItem()
 void AudioAutomationPairGraphicsWidget::setAutomationTracksVisible(bool visible)
 {
     mAutomationContainer->setVisible(visible);
+    // As the heads' column: the rows below move down at once, clear of the revealed lanes.
+    settleHeightUpward(this);
 }

@@ -62,6 +62,9 @@ void AudioAutomationTrackHeadPairGraphicsWidget::setAutomationTracksVisible(bool
 {
     mAutomationHeadContainer->setVisible(visible);
     resetCorners();
+    // The column sizes itself only when its rows are rebuilt: without this the heads below
+    // keep their places under the revealed ones until a later pass.
+    settleHeightUpward(this);
 }
 
 void AudioAutomationTrackHeadPairGraphicsWidget::resizeFadingItem()

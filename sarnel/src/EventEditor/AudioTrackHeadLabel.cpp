@@ -7,6 +7,7 @@
 #include "Deck/DeckControls.h"
 #include "Entity.h"
 #include "Framework/PaintedIcon.h"
+#include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationTrack.h"
 #include "Model/GroupTrack.h"
@@ -39,7 +40,7 @@ void setUpLabel(SimpleLabelGraphicsItem* label, bool bold, Qt::TextElideMode eli
     label->setLabelFont(font);
     label->alignment = Qt::AlignLeft | Qt::AlignVCenter;
     label->elideMode = elide;
-    label->setColor(QColor(238, 238, 238));
+    label->setColor(styleColor(QStringLiteral("EventEditor.MultiTrack.TrackHead.NameText")));
     // A text longer than its room is elided. The smallest head (28 pixels) leaves the name less
     // than its font's line height; the centred text may then reach into the margins.
     label->setMinimumSize(0, 0);
@@ -93,7 +94,7 @@ AudioTrackHeadLabel::AudioTrackHeadLabel(AudioTrack* track, QGraphicsItem* paren
 
     mKindLabel = new SimpleLabelGraphicsItem(kindText(track), this);
     setUpLabel(mKindLabel, false, Qt::ElideRight);
-    mKindLabel->setColor(QColor(190, 190, 190));
+    mKindLabel->setColor(styleColor(QStringLiteral("EventEditor.MultiTrack.TrackHead.KindText")));
     mGrid->addItem(mKindLabel, KindRow, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     mRevealButton = new ButtonControl(styleIcon(QStringLiteral("EventEditor.MultiTrack.LogicTracks.RevealButton")), false, this);

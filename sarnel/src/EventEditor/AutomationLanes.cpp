@@ -1312,6 +1312,14 @@ QGraphicsWidget* AutomationTrackHeadContainerGraphicsWidget::createEntry(Automat
     return new AutomationTrackHeadGraphicsWidget(track, this);
 }
 
+void settleHeightUpward(QGraphicsWidget* widget)
+{
+    for (QGraphicsWidget* owner = widget; owner && owner->layout(); owner = owner->parentWidget()) {
+        owner->layout()->activate();
+        owner->resize(owner->size().width(), owner->effectiveSizeHint(Qt::PreferredSize).height());
+    }
+}
+
 void addAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property)
 {
     auto* column = new QGraphicsLinearLayout(Qt::Vertical);

@@ -296,6 +296,9 @@ class SimpleLabelGraphicsItem;
 // The name lines of an automation head and of a profiler graph head: the automated object's
 // name over the property's, set as the head's layout with a stretch below them.
 void addAutomationHeadLabels(QGraphicsWidget* head, SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property);
+// The widget whose shown rows changed takes its new height at once, and so does each widget
+// above it that lays it out: the heads and lanes below move down before anything paints.
+void settleHeightUpward(QGraphicsWidget* widget);
 // The owner line takes the name before its last ": " (trimmed), the property line the rest;
 // without the separator the property line takes the whole name.
 void setAutomationHeadName(SimpleLabelGraphicsItem* owner, SimpleLabelGraphicsItem* property, const QString& name);

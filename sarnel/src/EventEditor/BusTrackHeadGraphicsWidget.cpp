@@ -72,7 +72,7 @@ TrackHeadDialControl::TrackHeadDialControl(
     QFont font = mValueLabel->labelFont();
     font.setPixelSize(10);
     mValueLabel->setLabelFont(font);
-    mValueLabel->setColor(Qt::black);
+    mValueLabel->setColor(styleColor(QStringLiteral("EventEditor.MultiTrack.TrackHead.ValueText")));
     mValueLabel->maximumCharacters = 8;
     mValueLabel->tooltipMode = SimpleLabelGraphicsItem::NeverTooltip;
     layout->addItem(mValueLabel);

@@ -380,7 +380,7 @@ void ParameterRulerWidget::paintTicks(
     scale->drawGrid(&painter, QRectF(band.left(), band.top() + 2, band.width(), h), 50);
     scale->drawGrid(
         &painter, QRectF(band.left(), band.top() + h + 3, band.width(), band.height() - h - 3), 10);
-    painter.setPen(Qt::black);
+    painter.setPen(styleColor(QStringLiteral("EventEditor.ParameterBar.Text")));
     scale->drawLabels(&painter, QRectF(band.left(), band.top() + h, band.width(), band.height() - h));
     painter.restore();
 }

@@ -17,7 +17,7 @@ QFont fontOf(const IconPainter& d, int weight = QFont::Normal)
 {
     QFont font;
     font.setPixelSize(d.fontPixelSize);
-    font.setWeight(weight);
+    font.setWeight(d.bold ? QFont::Bold : weight);
     return font;
 }
 
@@ -32,7 +32,8 @@ QString cacheKey(const IconPainter& d)
         .arg(d.width)
         .arg(d.height)
         .arg(d.fontPixelSize)
-        .arg(int(d.drawText));
+        .arg(int(d.drawText))
+        .arg(int(d.bold));
 }
 
 QIcon cachedIcon(QCache<QString, QIcon>& cache, const IconPainter& d, const std::function<QIcon()>& make)

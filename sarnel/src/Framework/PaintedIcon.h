@@ -20,6 +20,8 @@ struct IconPainter
     // 0 takes the font's height (plus 6 for `paintedIcon`).
     int height = 0;
     int fontPixelSize = 10;
+    // The text in bold: a small word whose thin strokes would read too faint.
+    bool bold = false;
     // `paintedIcon` draws the text as text (true) or as a filled path (false).
     bool drawText = false;
     // Whether the made icon goes into its look's cache.

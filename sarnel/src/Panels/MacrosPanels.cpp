@@ -38,9 +38,12 @@ QIcon dopplerButtonIcon()
     description.color = QColor(240, 240, 240);
     description.accentColor = numberBoxColor();
     description.width = 54;
-    description.height = 0;
+    // The height the macros' column gives the button, in bold hinted glyphs: a taller icon is
+    // drawn scaled down, and a thin 10-pixel word drawn as a path keeps no solid core to read.
+    description.height = 14;
     description.fontPixelSize = 10;
-    description.drawText = false;
+    description.bold = true;
+    description.drawText = true;
     description.cached = true;
     return paintedIcon(description);
 }

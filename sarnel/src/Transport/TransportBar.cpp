@@ -2,6 +2,7 @@
 
 #include "Commands/OpenCommands.h"
 #include "EditorSettings.h"
+#include "Framework/SelectionTint.h"
 #include "ProfilerSession.h"
 #include "Entity.h"
 #include "Framework/MakeUniqueName.h"
@@ -30,6 +31,7 @@
 
 namespace {
 
+// The clock's digits on their #1a1a1a display.
 const QColor labelGrey(153, 153, 153);
 const QColor otherTimelineGreen(122, 191, 39);
 
@@ -47,8 +49,8 @@ QIcon textToggleIcon(const QString& text)
     IconPainter painter;
     painter.text = text;
     painter.fontPixelSize = 9;
-    painter.color = labelGrey;
-    painter.accentColor = labelGrey;
+    painter.color = styleColor(QStringLiteral("EventEditor.MultiTrack.TransportBar.ModeText"));
+    painter.accentColor = painter.color;
     return paintedIcon(painter);
 }
 

@@ -69,14 +69,14 @@ TransportBarDialControl::TransportBarDialControl(PropertyAccessor* accessor, Par
     texts->setSpacing(2);
     texts->addStretch();
     mCaption->setLabelFont(smallFont(mCaption->labelFont()));
-    mCaption->setColor(Qt::black);
+    mCaption->setColor(styleColor(QStringLiteral("Deck.Caption.Color")));
     mCaption->setPreferredWidth(62);
     mCaption->setMaximumWidth(62);
     mCaption->alignment = Qt::AlignRight | Qt::AlignVCenter;
     mCaption->elideMode = Qt::ElideMiddle;
     texts->addItem(mCaption);
     mValueLabel->setLabelFont(smallFont(mValueLabel->labelFont()));
-    mValueLabel->setColor(Qt::black);
+    mValueLabel->setColor(mCaption->color());
     mValueLabel->alignment = Qt::AlignRight | Qt::AlignVCenter;
     texts->addItem(mValueLabel);
     texts->addStretch();

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kOlderNoteStart = QStringLiteral("<font color=\"#9a9a9a\">See our full <a href=\"");
+const QString kOlderNoteStart = QStringLiteral("<font color=\"#a6a6a6\">See our full <a href=\"");
 const QString kOlderNoteEnd = QStringLiteral("revision history</font></a> for details about older versions.</font>");
 
 QString heading(const QString& text)
@@ -28,11 +28,11 @@ QString section(const QString& title)
 }
 QString bullet(const QString& escaped)
 {
-    return QStringLiteral("<font color=\"#9a9a9a\"><br />&bull; %1</font>").arg(escaped);
+    return QStringLiteral("<font color=\"#a6a6a6\"><br />&bull; %1</font>").arg(escaped);
 }
 QString continuation(const QString& escaped)
 {
-    return QStringLiteral("<font color=\"#9a9a9a\"> %1</font>").arg(escaped);
+    return QStringLiteral("<font color=\"#a6a6a6\"> %1</font>").arg(escaped);
 }
 
 struct RevisionCase {

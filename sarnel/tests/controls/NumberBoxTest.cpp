@@ -82,8 +82,8 @@ TEST_F(NumberBoxTest, ReadOnlyBoxIsGreyWithoutItsBar)
     EXPECT_EQ(editable.pixelColor(106, 103).rgb(), QColor(173, 173, 173).rgb());
     box->setPropertyAccessor(new ReadOnlyAccessor(bus, "pitch"));
     const QImage readOnly = grab();
-    EXPECT_EQ(readOnly.pixelColor(140, 103).rgb(), QColor(110, 110, 110).rgb());
-    EXPECT_EQ(readOnly.pixelColor(106, 103).rgb(), QColor(110, 110, 110).rgb());
+    EXPECT_EQ(readOnly.pixelColor(140, 103).rgb(), QColor(120, 120, 120).rgb());
+    EXPECT_EQ(readOnly.pixelColor(106, 103).rgb(), QColor(120, 120, 120).rgb());
     // A read-only box takes no drag.
     drag(centre, 40);
     EXPECT_FLOAT_EQ(pitch(), 12.0f);

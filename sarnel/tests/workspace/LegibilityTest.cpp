@@ -15,6 +15,9 @@
 #include "Console/LoggingWidget.h"
 #include "Console/WarningsWidget.h"
 #include "Controls/DialGraphicsWidget.h"
+#include "Controls/NumberBoxGraphicsWidget.h"
+#include "Deck/DeckControls.h"
+#include "Framework/SelectionTint.h"
 #include "Controls/SimpleButtonGraphicsWidget.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DeckWidget.h"
@@ -25,7 +28,9 @@
 #include "Editor/EventsView.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
 #include "EventEditor/AudioTrackHeadLabel.h"
+#include "EventEditor/AudioAutomationPairGraphicsWidget.h"
 #include "EventEditor/AutomationLanes.h"
+#include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/ModuleLabelGraphicsWidget.h"
 #include "EventEditor/MultiTrackItem.h"
@@ -34,6 +39,7 @@
 #include "Model/LoudnessMeter.h"
 #include "Model/MixerEffect.h"
 #include "Model/Module.h"
+#include "Model/AudioTrack.h"
 #include "Model/Sound.h"
 #include "PropertyAccessor.h"
 #include "Controls/FaderBase.h"
@@ -46,11 +52,13 @@
 #include "SourceControl/SourceControlWidgets.h"
 #include "Workspace/PreferencesDialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -102,7 +110,7 @@ double contrast(const QColor& a, const QColor& b)
 // rectangle's most frequent colour, the text the colour furthest from it among those that
 // cover at least the given number of pixels (the cores of the glyphs: more than one where icons
 // may share the rectangle). A rectangle of one colour reads 1.
-double textContrast(const QImage& image, const QRect& area, int leastPixels = 3)
+double textContrast(const QImage& image, const QRect& area, int leastPixels = 3, QString* colours = nullptr)
 {
     const QRect rect = area & image.rect();
     QHash<QRgb, int> counts;
@@ -118,10 +126,15 @@ double textContrast(const QImage& image, const QRect& area, int leastPixels = 3)
         }
     }
     double best = 1.0;
+    QRgb text = background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() >= leastPixels)
-            best = std::max(best, contrast(QColor(background), QColor(it.key())));
+        if (it.value() >= leastPixels && contrast(QColor(background), QColor(it.key())) > best) {
+            best = contrast(QColor(background), QColor(it.key()));
+            text = it.key();
+        }
     }
+    if (colours)
+        *colours = QStringLiteral("%1 on %2").arg(QColor(text).name(), QColor(background).name());
     return best;
 }
 
@@ -547,6 +560,105 @@ protected:
             if (text->isVisible() && !text->document()->isEmpty())
                 readings.addText(page + QStringLiteral(": text"), text);
         }
+    }
+
+    // Every text the window shows, read from one grab of the window as a designer sees it: the
+    // painted labels and number boxes of its graphics views where they show in their viewports,
+    // and its labels, buttons and tabs. Each reading is named after the item's parent and text.
+    // With an item given, only the labels of that item and below it.
+    void readWindow(QWidget* window, const QString& name, const QString& screenshot = QString(), QGraphicsItem* within = nullptr)
+    {
+        const QImage shot = window->grab().toImage();
+        if (!screenshot.isEmpty())
+            shot.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(screenshot));
+        const auto className = [](const QObject* object) {
+            return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("scene");
+        };
+        QList<QImage> low;
+        for (QGraphicsView* view : window->findChildren<QGraphicsView*>()) {
+            // The overview's miniature of the tracks is a map to drag, not a text to read.
+            if (!view->isVisible() || !view->scene() || view->inherits("MultiTrackBirdsEyeGraphicsView"))
+                continue;
+            const QRect shown(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+            for (QGraphicsItem* item : view->scene()->items()) {
+                QGraphicsObject* object = item->toGraphicsObject();
+                auto* label = object ? qobject_cast<SimpleLabelGraphicsItem*>(object) : nullptr;
+                if (!label || !label->isVisible() || label->shownText().trimmed().isEmpty() || label->effectiveOpacity() < 0.5
+                    || (within && label != within && !within->isAncestorOf(label)))
+                    continue;
+                QRectF text = label->textRect();
+                if (label->orientation() != SimpleLabelGraphicsItem::Vertical) {
+                    text = QFontMetricsF(label->labelFont())
+                               .boundingRect(text, int(label->alignment) | Qt::TextSingleLine, label->shownText())
+                               .adjusted(-1, 0, 1, 0) & text;
+                }
+                const QRect area = inViewport(view, label, text).translated(shown.topLeft()) & shown;
+                if (area.width() < 3 || area.height() < 3)
+                    continue;
+                QGraphicsObject* parent = label->parentObject();
+                while (parent && QString::fromLatin1(parent->metaObject()->className()).startsWith(QLatin1String("QGraphics")))
+                    parent = parent->parentObject();
+                QString colours;
+                const double ratio = textContrast(shot, area, 3, &colours);
+                if (ratio < kLeastContrast)
+                    low.append(shot.copy(area.adjusted(-6, -6, 6, 6)).scaled(area.width() * 3 + 36, area.height() * 3 + 36));
+                readings.add(QStringLiteral("%1: %2 in %3 in %4 \"%5\" (%6)")
+                                 .arg(name, className(label), className(parent), className(view), label->shownText(), colours),
+                    ratio);
+            }
+        }
+        for (QWidget* widget : within ? QList<QWidget*>() : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->window() != window)
+                continue;
+            QString text;
+            QRect local;
+            if (auto* label = qobject_cast<QLabel*>(widget); label && (!label->pixmap() || label->pixmap()->isNull())) {
+                text = label->text();
+                local = label->contentsRect();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                text = button->text();
+                local = button->rect().adjusted(2, 2, -2, -2);
+                // Buttons whose text is painted into their icon: the transport's modes and the status bar's indicators.
+                if (text.isEmpty() && !button->icon().isNull()
+                    && (widget->parentWidget()->inherits("TimeCodeWidget") || widget->parentWidget()->inherits("StatusBarIndicator")))
+                    text = button->toolTip().isEmpty() ? QStringLiteral("icon text") : button->toolTip();
+            } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !qobject_cast<QComboBox*>(edit->parentWidget())) {
+                text = edit->text();
+                local = edit->rect().adjusted(2, 2, -2, -2);
+            } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+                text = box->currentText();
+                local = box->rect().adjusted(3, 3, -18, -3);
+            } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+                text = bar->text();
+                local = bar->rect().adjusted(2, 2, -2, -2);
+            } else if (widget->inherits("ParameterRulerWidget")) {
+                // The figures stand in the ruler's lower part, below the coarse ticks.
+                text = QStringLiteral("ruler figures");
+                local = QRect(0, widget->height() / 2 - 2, widget->width(), widget->height() / 2);
+            } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+                for (int tab = 0; tab < tabs->count(); ++tab) {
+                    const QRect rect(tabs->mapTo(window, tabs->tabRect(tab).topLeft()), tabs->tabRect(tab).size());
+                    if (!tabs->tabText(tab).isEmpty())
+                        readings.add(QStringLiteral("%1: tab \"%2\"%3").arg(name, tabs->tabText(tab),
+                                         tab == tabs->currentIndex() ? QStringLiteral(" (current)") : QString()),
+                            textContrast(shot, rect.adjusted(4, 3, -4, -3)));
+                }
+                continue;
+            }
+            if (text.trimmed().isEmpty() || local.isEmpty())
+                continue;
+            const QRect area = QRect(widget->mapTo(window, local.topLeft()), local.size()) & window->rect();
+            QString colours;
+            const double ratio = textContrast(shot, area, 3, &colours);
+            if (ratio < kLeastContrast)
+                low.append(shot.copy(area.adjusted(-6, -6, 6, 6)).scaled(area.width() * 3 + 36, area.height() * 3 + 36));
+            readings.add(QStringLiteral("%1: %2 \"%3\"%4 (%5)").arg(name, className(widget), text,
+                             widget->isEnabled() ? QString() : QStringLiteral(" (disabled)"), colours),
+                ratio);
+        }
+        // The texts below the least contrast, enlarged, for a designer to look at.
+        if (!screenshot.isEmpty() && !low.isEmpty())
+            saveStack(low, QString(screenshot).replace(QLatin1String(".png"), QLatin1String("_low.png")));
     }
 
     // The report: every reading with its figure, also when the walk stopped early.
@@ -1088,4 +1200,136 @@ TEST_F(LegibilityTest, AboutBoxReadsAtFourAndAHalfToOne)
     ASSERT_GT(readings.all().size(), 3);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The event editor as the walk shows it: the example's Engine event open in a window of
+// 1600x1000; every text of its track heads, transport bar, ruler, tracks, deck, properties and
+// status bar reads against what is behind it.
+TEST_F(LegibilityTest, EventEditorReadsAtFourAndAHalfToOne)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1600, 1000);
+    ASSERT_NE(openEvent(editor, QStringLiteral("Engine")), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItemsOf<BusTrackHeadGraphicsWidget>(editor).isEmpty(); }, 5000));
+    readWindow(editor, QStringLiteral("Event editor"), QStringLiteral("event_editor.png"));
+
+    // The deck's toggle whose state is a painted word ("OFF", "ON"), each way by a click.
+    QList<QImage> toggleShots;
+    for (ButtonControl* toggle : shownItemsOf<ButtonControl>(editor)) {
+        if (!toggle->captionLabel() || toggle->captionLabel()->text() != QLatin1String("Doppler"))
+            continue;
+        SimpleButtonGraphicsWidget* button = toggle->button();
+        QGraphicsView* view = shownViewOf(button);
+        for (int click = 0; click < 2; ++click) {
+            const bool was = button->isChecked();
+            QRect area;
+            const QImage shot = grabItem(button, &area);
+            QString colours;
+            const double ratio = textContrast(shot, area.adjusted(2, 2, -2, -2), 3, &colours);
+            readings.add(QStringLiteral("Toggle of \"Doppler\" (%1, %2)").arg(was ? QStringLiteral("on") : QStringLiteral("off"), colours),
+                ratio);
+            toggleShots.append(shot.copy(area.adjusted(-4, -4, 4, 4)));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, area.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked() != was; }, 2000));
+        }
+    }
+    ASSERT_EQ(toggleShots.size(), 2);
+    saveStack(toggleShots, QStringLiteral("event_editor_toggles.png"));
+
+    // The heads highlighted: each by a click on its name block, one after the other.
+    QList<QImage> headShots;
+    for (BusTrackHeadGraphicsWidget* head : shownItemsOf<BusTrackHeadGraphicsWidget>(editor)) {
+        QRect area;
+        grabItem(head, &area);
+        QTest::mouseClick(shownViewOf(head)->viewport(), Qt::LeftButton, Qt::NoModifier, area.topLeft() + QPoint(12, 8));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return head->isHighlighted(); }, 2000)) << head->labelText().toStdString();
+        readWindow(editor, QStringLiteral("Highlighted head \"%1\"").arg(head->labelText()), QString(), head);
+        headShots.append(grabItem(head, &area).copy(area));
+        // The number box of a head on each colour a parameter gives it.
+        NumberBoxGraphicsWidget* box = head->numberBox() ? qobject_cast<NumberBoxControl*>(head->numberBox())->numberBox() : nullptr;
+        if (!box || !box->isVisible())
+            continue;
+        const QColor was = box->barColor();
+        for (const char* key : { "MixerDialBezel.DefaultNumberBoxColor", "MixerDialBezel.DefaultParameterColor",
+                 "MixerDialBezel.TimeParameterColor", "MixerDialBezel.GainParameterColor" }) {
+            box->setBarColor(styleColor(QString::fromLatin1(key)));
+            readWindow(editor, QStringLiteral("Number box on %1").arg(QLatin1String(key)), QString(), box);
+            headShots.append(grabItem(box, &area).copy(area));
+        }
+        box->setBarColor(was);
+    }
+    ASSERT_FALSE(headShots.isEmpty());
+    saveStack(headShots, QStringLiteral("event_editor_heads.png"));
+
+    ASSERT_GT(readings.all().size(), 20);
+    for (const Reading& reading : readings.all())
+        EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// An event's automation revealed by a click on its track's reveal button: each automation head
+// shows its property's name whole, clear of the heads around it (the master's below them).
+TEST_F(LegibilityTest, AutomationHeadsShowTheirPropertiesWhole)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1600, 1000);
+    AudioTrackGraphicsView* tracks = openEvent(editor, QStringLiteral("Engine"));
+    ASSERT_NE(tracks, nullptr);
+    AudioTrackHeadLabel* withAutomation = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (AudioTrackHeadLabel* shown : shownItemsOf<AudioTrackHeadLabel>(editor)) {
+            if (!withAutomation && shown->revealButton() && shown->revealButton()->isVisible())
+                withAutomation = shown;
+        }
+        return withAutomation != nullptr;
+    }, 5000));
+    QGraphicsView* heads = shownViewOf(withAutomation);
+    QRect revealArea;
+    grabItem(withAutomation->revealButton(), &revealArea);
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, Qt::NoModifier, revealArea.center());
+    QList<AutomationTrackHeadGraphicsWidget*> automation;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        automation = shownItemsOf<AutomationTrackHeadGraphicsWidget>(editor);
+        return automation.size() >= 2;
+    }, 5000));
+    heads->viewport()->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("automation_heads.png")));
+    for (AutomationTrackHeadGraphicsWidget* head : automation) {
+        SimpleLabelGraphicsItem* label = head->propertyLabel();
+        ASSERT_NE(label, nullptr);
+        const std::string name = label->text().toStdString();
+        const QRectF text = QFontMetricsF(label->labelFont())
+                                .boundingRect(label->textRect(), int(label->alignment) | Qt::TextSingleLine, label->shownText());
+        const QRectF inScene = label->mapRectToScene(text);
+        EXPECT_TRUE(label->isVisible()) << name;
+        EXPECT_EQ(label->shownText(), label->text());
+        EXPECT_TRUE(head->sceneBoundingRect().contains(inScene))
+            << name << ": label " << inScene.top() << "-" << inScene.bottom() << ", head "
+            << head->sceneBoundingRect().top() << "-" << head->sceneBoundingRect().bottom();
+        // No other head covers it.
+        for (QGraphicsItem* item : heads->scene()->items(inScene)) {
+            QGraphicsObject* object = item->toGraphicsObject();
+            auto* other = object ? qobject_cast<TrackHeadGraphicsWidget*>(object) : nullptr;
+            if (other && other != head && !other->isAncestorOf(head) && other->isVisible())
+                ADD_FAILURE() << name << " covered by the head of " << other->labelText().toStdString() << " at "
+                              << other->sceneBoundingRect().top() << "-" << other->sceneBoundingRect().bottom()
+                              << "; label " << inScene.top() << "-" << inScene.bottom();
+        }
+        // The view shows it whole.
+        EXPECT_TRUE(QRectF(heads->viewport()->rect()).contains(heads->mapFromScene(inScene).boundingRect())) << name;
+    }
+    // The lanes beside them: each track's row, its lanes included, ends above the next row.
+    const QList<AudioAutomationPairGraphicsWidget*> rows = tracks->audioContainer()->pairRows();
+    ASSERT_GE(rows.size(), 2);
+    for (int index = 0; index + 1 < rows.size(); ++index) {
+        const QRectF row = rows.at(index)->trackWidget()->sceneBoundingRect()
+                               .united(rows.at(index)->automationContainer()->isVisible()
+                                       ? rows.at(index)->automationContainer()->sceneBoundingRect() : QRectF());
+        EXPECT_LE(row.bottom(), rows.at(index + 1)->sceneBoundingRect().top() + 0.5)
+            << "row " << index << " ends at " << row.bottom() << ", the next starts at " << rows.at(index + 1)->sceneBoundingRect().top();
+    }
 }
