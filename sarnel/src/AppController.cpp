@@ -286,7 +286,10 @@ bool AppController::openAndBuildCommandLine()
 {
     const CommandLine& commandLine = CommandLine::instance();
     const QString path = commandLine.projectPath();
-    auto* dataSet = new WorkspaceDataSet(path, nullptr);
+    // A script may change the project between opening and building: it is opened as for editing then.
+    const bool onlyBuilds = commandLine.isSet(CommandLine::Build) && !commandLine.isSet(CommandLine::Script);
+    auto* dataSet = new WorkspaceDataSet(path, nullptr,
+        onlyBuilds ? WorkspaceDataSet::OpenPurpose::BuildingBanks : WorkspaceDataSet::OpenPurpose::Editing);
     // The process ends right after the run; only test automation takes the project apart.
     struct Release {
         WorkspaceDataSet* dataSet;

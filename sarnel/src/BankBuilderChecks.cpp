@@ -6,6 +6,7 @@
 #include "AudioBin/MasterAssetFolder.h"
 #include "BankBuilderThread.h"
 #include "Entity.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
@@ -81,6 +82,9 @@ QStringList BankBuilder::prebuildChecks() const
     // Only loaded events have twins the banks list.
     for (Bank* bank : banks)
         bank->loadEvents();
+    // Every bank's events are loaded: what the opening kept for them has served.
+    if (ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry())
+        registry->keepSkeletonDocuments(false);
     QStringList lines = checkDuplicateBankNames(banks);
     lines += checkDuplicatePaths(banks);
     auto* assets = qobject_cast<MasterAssetFolder*>(mWorkspace->masterAssetFolder());

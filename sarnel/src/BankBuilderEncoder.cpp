@@ -102,7 +102,15 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
     for (Bank* bank : mBanks) {
         RuntimeBank* twin = bank->runtimeBank();
         const unsigned int buildFlags = names | (bank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+        // Each look walks the whole bank loaded so far: looking after groups 1, 2, 4, 8, ... keeps
+        // the walks' sum within twice the bank's events. The sample data of the events loaded
+        // after the last look is encoded by the build itself.
+        int groups = 0;
+        int nextLook = 1;
         bank->loadEvents(PreEncodeEventGroup, [&] {
+            if (++groups < nextLook)
+                return;
+            nextLook *= 2;
             if (!twin || !mPreEncoder->takesMore())
                 return;
             QList<QPair<QUuid, QByteArray>> sources;

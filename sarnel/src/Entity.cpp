@@ -48,7 +48,8 @@ void Entity::addSuperEntity(Entity* super)
 void Entity::appendProperty(PropertyDescription* description)
 {
     mProperties.append(description);
-    rebuildIndexes();
+    // The last position wins, as in rebuildIndexes.
+    mPropertyIndex.insert(description->name, mProperties.size() - 1);
 }
 
 void Entity::prependProperty(PropertyDescription* description)
@@ -60,13 +61,21 @@ void Entity::prependProperty(PropertyDescription* description)
 void Entity::appendRelationship(RelationshipDescription* description)
 {
     mRelationships.append(description);
-    rebuildIndexes();
+    mRelationshipIndex.insert(description->name, mRelationships.size() - 1);
 }
 
 void Entity::moveRelationshipToFront(RelationshipDescription* description)
 {
     mRelationships.removeOne(description);
     mRelationships.prepend(description);
+    rebuildIndexes();
+}
+
+void Entity::setDescriptions(
+    const QVector<PropertyDescription*>& properties, const QVector<RelationshipDescription*>& relationships)
+{
+    mProperties = properties;
+    mRelationships = relationships;
     rebuildIndexes();
 }
 

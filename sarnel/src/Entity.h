@@ -72,6 +72,9 @@ public:
     void appendRelationship(RelationshipDescription* description);
     // Moves an owned description to the front of the list, or inserts a new one there.
     void moveRelationshipToFront(RelationshipDescription* description);
+    // Replaces both lists at once (the entity owns every description of them) and indexes them once.
+    void setDescriptions(
+        const QVector<PropertyDescription*>& properties, const QVector<RelationshipDescription*>& relationships);
     void rebuildIndexes();
 
     // Position of a name in the property or relationship list, -1 when absent.

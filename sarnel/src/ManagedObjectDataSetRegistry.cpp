@@ -187,7 +187,20 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
         }
         loader.decodeFrom(current);
     }
+    ManagedObjectReadDocuments skeletons;
+    {
+        QMutexLocker lock(&mMutex);
+        if (mKeepingSkeletonDocuments)
+            loader.keepSkeletonDocumentsIn(&skeletons);
+    }
     loader.decodeObjects();
+    if (!skeletons.isEmpty()) {
+        QMutexLocker lock(&mMutex);
+        if (mKeepingSkeletonDocuments) {
+            for (auto it = skeletons.cbegin(); it != skeletons.cend(); ++it)
+                mSkeletonDocuments.insert(it.key(), it.value());
+        }
+    }
     const QSet<ManagedObjectFileMapper*> failed = loader.failedMappers();
     for (ManagedObjectFileMapper* mapper : failed)
         dropMapper(mapper);
@@ -217,6 +230,7 @@ void ManagedObjectDataSetRegistry::dropMapper(ManagedObjectFileMapper* mapper)
                 mIdToMapper.remove(root->id());
         }
         mFileMappers.remove(mapper);
+        mSkeletonDocuments.remove(mapper);
     }
     mReadDocuments.remove(mapper);
     mapper->unload();
@@ -450,6 +464,18 @@ void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>& 
         loader.keepDocumentsIn(&mReadDocuments);
     else
         mReadDocuments.clear();
+    QMutexLocker skeletonsLock(&mMutex);
+    if (!mSkeletonDocuments.isEmpty()) {
+        // Each kept document serves one full read; a file changed since is read again.
+        ManagedObjectReadDocuments current;
+        for (ManagedObjectFileMapper* mapper : qAsConst(toRead)) {
+            const ManagedObjectReadDocument kept = mSkeletonDocuments.take(mapper);
+            if (kept.isCurrentAt(mapper->currentLocation()))
+                current.insert(mapper, kept);
+        }
+        loader.decodeFrom(current);
+    }
+    skeletonsLock.unlock();
     loader.decodeObjects();
     noteUnloadedFiles(loader.failedFiles());
     const QList<ManagedObjectPtr> loaded = loader.loadedObjects();
@@ -594,6 +620,17 @@ void ManagedObjectDataSetRegistry::keepReadDocuments(bool keep)
         mKeepingReadDocuments.ref();
     else
         mKeepingReadDocuments.deref();
+}
+
+void ManagedObjectDataSetRegistry::keepSkeletonDocuments(bool keep)
+{
+    ManagedObjectReadDocuments dropped;
+    {
+        QMutexLocker lock(&mMutex);
+        mKeepingSkeletonDocuments = keep;
+        if (!keep)
+            dropped.swap(mSkeletonDocuments);
+    }
 }
 
 void ManagedObjectDataSetRegistry::handBackFiles(const QSet<QString>& paths)

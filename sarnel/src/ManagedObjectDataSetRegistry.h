@@ -118,6 +118,11 @@ public:
     // since its full read is rebuilt from the document kept then instead of being read again.
     // Every kept document is dropped afterwards.
     void handBackFiles(const QSet<QString>& paths);
+    // While kept, the files the opening reads as skeletons leave their parsed documents here, and
+    // the first full read of such a file unchanged on disk since decodes the kept document instead
+    // of reading the file again: for a run that reads most of them in full soon after opening (a
+    // command-line build). Ending the keeping drops every document left.
+    void keepSkeletonDocuments(bool keep);
     QStringList dependentLazyFiles(const QStringList& paths) const;
     // Relationships their owner does not store: files that refer to the owner through them.
     virtual bool hasReferringObjects(ManagedRelationship* relationship) const;
@@ -171,6 +176,9 @@ private:
     mutable QRecursiveMutex mMutex;
     QAtomicInt mKeepingReadDocuments;
     ManagedObjectReadDocuments mReadDocuments;
+    // Both under the lock: a bank build's thread reads files in full too.
+    bool mKeepingSkeletonDocuments = false;
+    ManagedObjectReadDocuments mSkeletonDocuments;
     bool mHandingBack = false;
     int mLoads = 0;
     bool mRunningLoadHooks = false;

@@ -1,5 +1,6 @@
 #include "ManagedObjectMapperLoader.h"
 
+#include "Entity.h"
 #include "Framework/CommandLineOutput.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDecoder.h"
@@ -148,8 +149,12 @@ void ManagedObjectMapperLoader::decodeResult(const Result& result)
     std::unique_ptr<ManagedObjectDecoder> document(result.document);
     std::unique_ptr<ManagedObjectDecoder> userDocument(result.userDocument);
     decodeDocument(result.mapper, *document, userDocument.get());
-    if (mKept && document->isParsed() && !mFailedMappers.contains(result.mapper)) {
-        ManagedObjectReadDocument& kept = (*mKept)[result.mapper];
+    ManagedObjectReadDocuments* keep = mKept;
+    if (!keep && mSkeletonsKept && mMode == FileLoadingMode::LazyLoad && !document->records.isEmpty()
+        && document->records.first().entity->isLazyLoadSupported().toBool())
+        keep = mSkeletonsKept;
+    if (keep && document->isParsed() && !mFailedMappers.contains(result.mapper)) {
+        ManagedObjectReadDocument& kept = (*keep)[result.mapper];
         kept.path = document->path();
         kept.size = result.size;
         kept.modified = result.modified;

@@ -77,6 +77,9 @@ public:
 
     // Each file this load reads goes on to `kept` once decoded, instead of being freed.
     void keepDocumentsIn(ManagedObjectReadDocuments* kept) { mKept = kept; }
+    // Each file this load decodes as a skeleton goes on to `kept`, to be decoded in full later
+    // without being read again.
+    void keepSkeletonDocumentsIn(ManagedObjectReadDocuments* kept) { mSkeletonsKept = kept; }
     // The mappers found here are decoded from these documents instead of being read again.
     void decodeFrom(const ManagedObjectReadDocuments& documents) { mGiven = documents; }
 
@@ -121,6 +124,7 @@ private:
     bool mStopping = false;
     int mLargestQueue = 0;
     ManagedObjectReadDocuments* mKept = nullptr;
+    ManagedObjectReadDocuments* mSkeletonsKept = nullptr;
     ManagedObjectReadDocuments mGiven;
 
     friend class ManagedObjectMapperLoaderWorker;

@@ -42,7 +42,7 @@ ManagedObjectMapperLoader::Result ManagedObjectMapperLoaderWorker::read(
     ManagedObjectMapperLoader::Result result;
     result.mapper = file.mapper;
     // A document kept for a later decode is stamped first: a change while it is read shows.
-    if (loader->mKept) {
+    if (loader->mKept || loader->mSkeletonsKept) {
         const QFileInfo stamp(file.path);
         result.size = stamp.size();
         result.modified = stamp.lastModified();

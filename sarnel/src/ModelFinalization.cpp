@@ -11,23 +11,41 @@
 
 namespace {
 
+// The description of that name that the entity's index would give: the last one of the list.
+template <typename Description>
+Description* lastNamed(const QVector<Description*>& list, const QByteArray& name)
+{
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        if ((*it)->name == name)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The super entity's properties go before the own ones, each unless the entity has one of its
+// name already (an own property is kept whole); each of its relationships moves the own one of
+// its name, completed by the super's, to the front, or puts a copy there. The lists are changed
+// as copies and indexed once: one change at a time reindexed the entity for each description.
 void inheritFrom(Entity* entity, const Entity* super)
 {
+    QVector<PropertyDescription*> properties = entity->properties();
     for (const PropertyDescription* property : super->properties()) {
-        // Properties are replaced whole: an own property of the same name stays unchanged.
-        if (entity->propertyIndex(property->name) < 0)
-            entity->prependProperty(new PropertyDescription(*property));
+        if (!lastNamed(properties, property->name))
+            properties.prepend(new PropertyDescription(*property));
     }
+    QVector<RelationshipDescription*> relationships = entity->relationships();
     for (const RelationshipDescription* relationship : super->relationships()) {
-        if (RelationshipDescription* own = entity->relationshipDescription(relationship->name)) {
+        if (RelationshipDescription* own = lastNamed(relationships, relationship->name)) {
             own->inheritUnset(*relationship);
-            entity->moveRelationshipToFront(own);
+            relationships.removeOne(own);
+            relationships.prepend(own);
         } else {
             auto* copy = new RelationshipDescription(*relationship);
             copy->index = -1;
-            entity->moveRelationshipToFront(copy);
+            relationships.prepend(copy);
         }
     }
+    entity->setDescriptions(properties, relationships);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QMutexLocker>
+#include <QXmlStreamReader>
 #include <QtDebug>
 
 #include <atomic>
@@ -44,6 +46,21 @@ void registerClass(ClassRegistry*& registry, const QMetaObject* metaObject, cons
                            .arg(QLatin1String(operation), name)));
     }
     registry->insert(name, metaObject);
+}
+
+// The name a model file's first element gives its model; empty when the file has none.
+QString modelNameInHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            return xml.name() == QLatin1String("model") ? xml.attributes().value(QLatin1String("name")).toString()
+                                                         : QString();
+    }
+    return QString();
 }
 
 } // namespace
@@ -95,8 +112,23 @@ void ModelManager::load(const QString& folder)
     const QDir directory(folder);
     const QStringList modelFiles
         = directory.entryList({ QStringLiteral("*.model") }, QDir::Files, QDir::Unsorted);
-    for (const QString& fileName : modelFiles)
-        loadModelFile(directory.filePath(fileName), fileName);
+    {
+        QMutexLocker lock(&mModelsMutex);
+        for (const QString& fileName : modelFiles) {
+            const QString path = directory.filePath(fileName);
+            const QString name = fileName == QLatin1String("main.model") ? QString() : modelNameInHeader(path);
+            if (!name.isEmpty() && !mModels.contains(name) && !mUnreadModels.contains(name)) {
+                mUnreadModels.insert(name, { path, fileName });
+                continue;
+            }
+            // A name met twice: the files are read in the order met, the later one replacing the earlier.
+            if (!name.isEmpty() && mUnreadModels.contains(name)) {
+                const QPair<QString, QString> earlier = mUnreadModels.take(name);
+                loadModelFile(earlier.first, earlier.second);
+            }
+            loadModelFile(path, fileName);
+        }
+    }
 
     const QStringList migrationFiles
         = directory.entryList({ QStringLiteral("*.mmodel") }, QDir::Files, QDir::Unsorted);
@@ -111,7 +143,28 @@ void ModelManager::load(const QString& folder)
     loadGlobalSettings();
 }
 
-void ModelManager::loadModelFile(const QString& path, const QString& fileName)
+Model* ModelManager::model(const QString& name) const
+{
+    QMutexLocker lock(&mModelsMutex);
+    if (mUnreadModels.contains(name)) {
+        const QPair<QString, QString> file = mUnreadModels.take(name);
+        loadModelFile(file.first, file.second);
+    }
+    return mModels.value(name);
+}
+
+const QHash<QString, Model*>& ModelManager::models() const
+{
+    QMutexLocker lock(&mModelsMutex);
+    while (!mUnreadModels.isEmpty()) {
+        // A copy: reading the model drops its entry.
+        const QString name = mUnreadModels.cbegin().key();
+        model(name);
+    }
+    return mModels;
+}
+
+void ModelManager::loadModelFile(const QString& path, const QString& fileName) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -138,12 +191,12 @@ void ModelManager::loadModelFile(const QString& path, const QString& fileName)
 
 Model* ModelManager::currentModel() const
 {
-    return mModels.value(mCurrentModelName);
+    return model(mCurrentModelName);
 }
 
 Model* ModelManager::createModelCopy(const QString& name) const
 {
-    const Model* source = mModels.value(name);
+    const Model* source = model(name);
     return source ? new Model(*source) : nullptr;
 }
 

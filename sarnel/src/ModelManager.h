@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
@@ -33,15 +35,16 @@ public:
     explicit ModelManager(QObject* parent = nullptr);
     ~ModelManager() override;
 
-    // Reads every "*.model" and "*.mmodel" file of a folder (a resource prefix or a
-    // directory), then loads the global settings.
+    // Takes in every "*.model" and "*.mmodel" file of a folder (a resource prefix or a
+    // directory), then loads the global settings. The current model ("main.model") is read now;
+    // the other models, which open and migrate older projects, when first asked for.
     void load(const QString& folder);
 
     QString currentModelName() const { return mCurrentModelName; }
     Model* currentModel() const;
-    Model* model(const QString& name) const { return mModels.value(name); }
-    const QHash<QString, Model*>& models() const { return mModels; }
-    QStringList modelNames() const { return mModels.keys(); }
+    Model* model(const QString& name) const;
+    const QHash<QString, Model*>& models() const;
+    QStringList modelNames() const { return models().keys(); }
 
     // New per-project copies sharing the global entities; the caller owns them. Null for
     // an unknown name.
@@ -69,9 +72,13 @@ public:
     static void setSerializationModelStamper(SerializationModelStamper stamper);
 
 private:
-    void loadModelFile(const QString& path, const QString& fileName);
+    void loadModelFile(const QString& path, const QString& fileName) const;
 
-    QString mCurrentModelName;
-    QHash<QString, Model*> mModels;
+    mutable QString mCurrentModelName;
+    // Read models by name, and the files of the models not read yet (path and file name) by the
+    // name their header gives; reading one on demand is no change to the manager as users see it.
+    mutable QHash<QString, Model*> mModels;
+    mutable QHash<QString, QPair<QString, QString>> mUnreadModels;
+    mutable QRecursiveMutex mModelsMutex;
     QHash<QString, QMap<QString, MigrationModel*>> mMigrationModels;
 };

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kRange = 5000;
 constexpr int kLabelWidth = 250;
+constexpr qint64 kHiddenEventsIntervalMs = 10;
 
 QWidget* firstWorkspaceWindow()
 {
@@ -90,5 +91,8 @@ void ProgressDialog::advanceProgress(int minorStepsToAdvance, int totalMinorStep
         const int value = mWeightSum == 0 ? kRange : int(std::floor(progress * kRange + 0.5));
         setValue(qBound(0, value, kRange));
     }
+    if (mHidden && mSinceEvents.isValid() && mSinceEvents.elapsed() < kHiddenEventsIntervalMs)
+        return;
     QCoreApplication::processEvents();
+    mSinceEvents.start();
 }

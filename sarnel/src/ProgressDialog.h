@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QProgressDialog>
 
@@ -7,7 +8,9 @@
 // with relative weights. Each major step reports minor steps against its own total; a step whose
 // minor steps reach its total exactly hands on to the next, and the bar (0 to 5000) shows the
 // weighted sum. Every call processes pending events so the window keeps painting. A hidden
-// dialog is never shown and only processes events. Callers may add a cancel button themselves.
+// dialog is never shown and only processes events: at its first report, then at most once every
+// 10 ms, since with nothing to paint the reports of thousands of files read would spend more on
+// looking for events than on the files. Callers may add a cancel button themselves.
 class ProgressDialog : public QProgressDialog
 {
     Q_OBJECT
@@ -37,4 +40,6 @@ private:
     int mMinorStepsDone = 0;
     bool mHidden;
     int mWeightSum = 0;
+    // Since a hidden dialog last processed events.
+    QElapsedTimer mSinceEvents;
 };

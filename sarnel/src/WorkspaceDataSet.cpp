@@ -133,13 +133,16 @@ bool WorkspaceDataSet::isLegacyFile(const QString& path)
     return suffix == QLatin1String("vkr") || suffix == QLatin1String("zjm");
 }
 
-WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent)
+WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent, OpenPurpose purpose)
     : ManagedObjectDataSet(newModel(), parent)
 {
     const UnbufferedLog unbuffered;
     const QFileInfo info(projectPath);
     fileSystem()->setSourceDirectory(QDir(info.absolutePath()));
     createServices();
+    // The event files read as skeletons now are decoded in full by the build without a second read.
+    if (purpose == OpenPurpose::BuildingBanks && registry())
+        registry()->keepSkeletonDocuments(true);
     try {
         // A FIFO or a device is refused before it is opened: reading one could wait for ever.
         if (isSpecialFile(projectPath))

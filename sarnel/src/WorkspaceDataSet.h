@@ -34,8 +34,14 @@ class WorkspaceDataSet : public ManagedObjectDataSet, public SourceControlDataSe
     Q_OBJECT
 
 public:
+    // What an opened project is for: a bank build reads most event files in full right after opening.
+    enum class OpenPurpose
+    {
+        Editing,
+        BuildingBanks
+    };
     // Opens the project file, with recovery of unsaved work.
-    WorkspaceDataSet(const QString& projectPath, QObject* parent);
+    WorkspaceDataSet(const QString& projectPath, QObject* parent, OpenPurpose purpose = OpenPurpose::Editing);
     // Creates a new, unsaved project in a temporary folder.
     explicit WorkspaceDataSet(QObject* parent = nullptr);
     ~WorkspaceDataSet() override;

@@ -1,12 +1,14 @@
 #include "RecursiveFileSystemScannerImpl.h"
 
 #include <QCollator>
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,11 +103,14 @@ void RecursiveFileSystemScannerImpl::scanDirectory(const QDir& folder)
             for (const QFileInfo& file : qAsConst(files)) {
                 if (mStop)
                     return;
-                seen.insert(file.absoluteFilePath());
-                const QDateTime modified = file.lastModified();
-                if (!modified.isValid())
+                const QString path = file.absoluteFilePath();
+                seen.insert(path);
+                // The modification time in seconds straight from the file system: a local date and
+                // time made of it for every file of a large assets folder costs more than the scan.
+                struct stat status;
+                if (::stat(QFile::encodeName(path).constData(), &status) != 0)
                     continue;
-                reportFile(relativePath(file.absoluteFilePath()), quint32(modified.toSecsSinceEpoch()));
+                reportFile(relativePath(path), quint32(status.st_mtime));
             }
         }
     }

@@ -186,6 +186,95 @@ TEST_F(LoaderTest, HandingBackRebuildsTheFilesUnchangedSinceTheirFullReadFromThe
     EXPECT_EQ(events.at(2)->stringPropertyValue("name").toStdString(), "Hoofbeats 2");
 }
 
+// A project opened to be built keeps the documents of the files it read as skeletons; the first
+// full read of each decodes the kept document when the file is unchanged on disk (same size and
+// modification time), else reads the file. Ending the keeping drops the documents left.
+TEST_F(LoaderTest, SkeletonDocumentsKeptAtOpeningServeTheFirstFullReadOfUnchangedFiles)
+{
+    QList<QUuid> ids;
+    {
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+        for (int i = 0; i < 4; ++i) {
+            ManagedObject* event = project.create(QStringLiteral("Event"));
+            ASSERT_NE(event, nullptr);
+            event->property("name")->applyValue(QStringLiteral("Footsteps %1").arg(i));
+            master->relationship("items")->addDestinationWithoutUndo(event);
+            ObjectGraphBatch batch(event);
+            ASSERT_TRUE(batch.complete());
+            ids.append(event->id());
+        }
+        ASSERT_TRUE(project.unit->save());
+    }
+    // Rewrites an event's name on disk; `sameStamp` keeps the file's size and modification time.
+    const auto rename = [&](const QString& path, int index, const QByteArray& name, bool sameStamp) {
+        const QDateTime readTime = QFileInfo(path).lastModified();
+        QByteArray bytes = readAll(path);
+        ASSERT_TRUE(bytes.contains("Footsteps " + QByteArray::number(index)));
+        bytes.replace("Footsteps " + QByteArray::number(index), name);
+        writeAll(path, bytes);
+        if (sameStamp) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(readTime, QFileDevice::FileModificationTime));
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        bool keep;
+        bool stopKeeping;
+        QStringList names;
+    };
+    const QList<Case> cases{
+        // The same-stamp change stays unseen: its full read decoded the document kept.
+        { "kept", true, false,
+            { "Footsteps 0", "Footsteps on gravel 1", "Footsteps 2", "Footsteps 3" } },
+        { "not kept", false, false, { "Footsteps 0", "Footsteps on gravel 1", "Hoofbeats 2", "Footsteps 3" } },
+        { "dropped", true, true, { "Footsteps 0", "Footsteps on gravel 1", "Hoofbeats 2", "Footsteps 3" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project(projectFolder());
+        project.registry()->keepSkeletonDocuments(c.keep);
+        project.registry()->load();
+        QList<ManagedObject*> events;
+        QStringList paths;
+        for (const QUuid& id : qAsConst(ids)) {
+            ManagedObject* event = project.find(id);
+            ASSERT_NE(event, nullptr);
+            ASSERT_EQ(event->state(), ManagedObject::NotLoaded);
+            ASSERT_NE(event->fileMapper(), nullptr);
+            events.append(event);
+            paths.append(event->fileMapper()->currentLocation());
+        }
+        const QList<QByteArray> before{ readAll(paths.at(1)), readAll(paths.at(2)) };
+        // Changed after opening: a longer name, so another size.
+        rename(paths.at(1), 1, "Footsteps on gravel 1", false);
+        rename(paths.at(2), 2, "Hoofbeats 2", true);
+        if (c.stopKeeping)
+            project.registry()->keepSkeletonDocuments(false);
+        // Two full reads, so that a read of one file and of several (on the reader thread) both run.
+        ManagedObject::ensureAllLoaded({ events.at(0) });
+        ManagedObject::ensureAllLoaded(events.mid(1));
+        for (int i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events.at(i)->state(), ManagedObject::Inserted) << i;
+            EXPECT_TRUE(events.at(i)->isConnectedToGraph()) << i;
+            EXPECT_FALSE(events.at(i)->relationshipDestinations("masterTrack").isEmpty()) << i;
+            EXPECT_EQ(events.at(i)->stringPropertyValue("name").toStdString(), c.names.at(i).toStdString()) << i;
+        }
+        // Once the keeping ends, a file read as a skeleton again is read in full from disk.
+        project.registry()->keepSkeletonDocuments(false);
+        project.registry()->reloadFiles({ events.at(2)->fileMapper()->filePath() });
+        ASSERT_EQ(events.at(2)->state(), ManagedObject::NotLoaded);
+        ManagedObject::ensureAllLoaded({ events.at(2) });
+        EXPECT_EQ(events.at(2)->stringPropertyValue("name"), QStringLiteral("Hoofbeats 2"));
+        writeAll(paths.at(1), before.at(0));
+        writeAll(paths.at(2), before.at(1));
+    }
+}
+
 TEST_F(LoaderTest, OpeningLinksEveryObjectAndReportsThreeStages)
 {
     const QList<QUuid> ids = makeProject(5);

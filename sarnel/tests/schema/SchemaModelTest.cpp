@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -169,6 +170,77 @@ TEST_F(SchemaModelManagerTest, ConsistencyReportIsClean)
     QString report;
     EXPECT_TRUE(model->checkConsistency(report)) << report.toStdString();
     EXPECT_TRUE(report.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The entities of a model with the names of their properties and relationships, in order.
+QStringList layout(const Model* model)
+{
+    QStringList lines;
+    for (const Entity* entity : model->entities()) {
+        QString line = entity->name() + QLatin1Char(':');
+        for (const PropertyDescription* property : entity->properties())
+            line += QLatin1Char(' ') + QString::fromLatin1(property->name);
+        line += QLatin1String(" |");
+        for (const RelationshipDescription* relationship : entity->relationships())
+            line += QLatin1Char(' ') + QString::fromLatin1(relationship->name);
+        lines.append(line);
+    }
+    lines.sort();
+    return lines;
+}
+
+// The models other than the current one are read when first asked for; each is then the model
+// its file gives, finalised, and the manager lists every model of the folder all along.
+TEST(SchemaModelManager, OlderModelsReadWhenAskedForAreTheModelsTheirFilesGive)
+{
+    initSchemaResources();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList files{ QStringLiteral("main.model"), QStringLiteral("Sarnel.01.08.00.model"),
+        QStringLiteral("Sarnel.01.03.01.model") };
+    for (const QString& file : files)
+        ASSERT_TRUE(QFile::copy(QLatin1String(ModelFolder) + QLatin1Char('/') + file, folder.filePath(file)));
+    // A model file whose first element is no model gives none.
+    {
+        QFile other(folder.filePath(QStringLiteral("Other.model")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("<?xml version=\"1.0\"?>\n<schema name=\"Other\"/>\n");
+    }
+    ModelManager manager;
+    manager.load(folder.path());
+    EXPECT_EQ(manager.currentModelName(), QStringLiteral("Sarnel.01.09.00"));
+    ASSERT_NE(manager.currentModel(), nullptr);
+
+    for (const char* name : { "Sarnel.01.08.00", "Sarnel.01.03.01" }) {
+        SCOPED_TRACE(name);
+        Model* model = manager.model(QLatin1String(name));
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->name(), QLatin1String(name));
+        EXPECT_EQ(manager.model(QLatin1String(name)), model);
+        QFile file(folder.filePath(QLatin1String(name) + QStringLiteral(".model")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<Model> expected(ModelReader::read(&file));
+        ASSERT_NE(expected, nullptr);
+        expected->finalize();
+        EXPECT_EQ(layout(model), layout(expected.get()));
+    }
+    EXPECT_EQ(manager.model(QStringLiteral("Other")), nullptr);
+    EXPECT_EQ(manager.model(QStringLiteral("Sarnel.00.00.00")), nullptr);
+
+    // Listed before being asked for.
+    ModelManager fresh;
+    fresh.load(folder.path());
+    QStringList names = fresh.modelNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{ QStringLiteral("Sarnel.01.03.01"), QStringLiteral("Sarnel.01.08.00"),
+                         QStringLiteral("Sarnel.01.09.00") }));
+    EXPECT_EQ(fresh.models().size(), 3);
+    for (Model* model : fresh.models())
+        EXPECT_NE(model->rootEntity(), nullptr) << model->name().toStdString();
 }
 
 } // namespace
