@@ -128,11 +128,11 @@ unsigned int defaultChannelMask(int channels)
     }
 }
 
-void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int inchannels, unsigned int inMask)
+namespace {
+
+// Writes the default routing into the corner of `m`, which holds zeros.
+void fillDefaultMix(float* m, float gain, bool raw, int outchannels, int inchannels, unsigned int inMask)
 {
-    memset(m, 0, sizeof(float) * kRow * kRow);
-    if (outchannels < 1 || inchannels < 1 || outchannels > kRow || inchannels > kRow)
-        return;
     const unsigned int outMask = defaultChannelMask(outchannels);
     const bool explicitMask = inMask != 0;
     if (!inMask)
@@ -179,6 +179,24 @@ void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int 
                 m[o * kRow + c] = gain * table[outSpeaker][inSpeaker];
         }
     }
+}
+
+} // namespace
+
+void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int inchannels, unsigned int inMask)
+{
+    memset(m, 0, sizeof(float) * kRow * kRow);
+    if (outchannels < 1 || inchannels < 1 || outchannels > kRow || inchannels > kRow)
+        return;
+    fillDefaultMix(m, gain, raw, outchannels, inchannels, inMask);
+}
+
+void buildDefaultMixCorner(float* m, float gain, bool raw, int outchannels, int inchannels, unsigned int inMask)
+{
+    // A stereo voice into a stereo bus clears four floats instead of the whole 4 KB matrix.
+    for (int o = 0; o < outchannels; o++)
+        memset(m + o * kRow, 0, sizeof(float) * (size_t)inchannels);
+    fillDefaultMix(m, gain, raw, outchannels, inchannels, inMask);
 }
 
 // ---- Lifecycle ----

@@ -51,6 +51,10 @@ unsigned int defaultChannelMask(int channels);
 /// Fills a 32 x 32 working matrix (row = output channel) with the default routing at gain `gain`.
 void buildDefaultMixMatrix(float* matrix, float gain, bool raw, int outchannels, int inchannels,
                            unsigned int inMask);
+/// The same for a mix kernel, which reads only the `outchannels` x `inchannels` corner: the rest is left as it
+/// was. Both counts are 1 to 32.
+void buildDefaultMixCorner(float* matrix, float gain, bool raw, int outchannels, int inchannels,
+                           unsigned int inMask);
 
 class DSPConnectionI
 {

@@ -252,7 +252,7 @@ ZEVO_RESULT DSPConnectionI::mix(float* out, const float* in, bool raw, int outch
                     m[o * kRow + i] = mGain * mMixMatrixCurrent.mData[o * numin + i];
         }
     } else {
-        buildDefaultMixMatrix(m, mGain * target, raw, outchannels, inchannels, inMask);
+        buildDefaultMixCorner(m, mGain * target, raw, outchannels, inchannels, inMask);
     }
 
     const uintptr_t align = gVectorKernels.mAlignment ? gVectorKernels.mAlignment : 4;

@@ -95,6 +95,8 @@ ZEVO_RESULT faderProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_
     return result;
 }
 
+} // namespace
+
 ZEVO_RESULT faderHook(ZEVO_DSP_STATE* state, unsigned int event, void* first, void*)
 {
     DSPFader* fader = faderOf(state);
@@ -110,6 +112,8 @@ ZEVO_RESULT faderHook(ZEVO_DSP_STATE* state, unsigned int event, void* first, vo
     }
     return ZEVO_OK;
 }
+
+namespace {
 
 ZEVO_DSP_DESCRIPTION makeDescription(int outputs)
 {
@@ -596,11 +600,6 @@ ZEVO_RESULT DSPFader::processBlock(unsigned int length, const ZEVO_DSP_BUFFER_AR
 bool DSPFader::isFader(const DSPI* unit)
 {
     return unit && unit->mClass.mDescription == &sDescription;
-}
-
-bool DSPFader::isFaderClass(const DSPI* unit)
-{
-    return unit->mClass.mHook == faderHook;
 }
 
 ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsigned int outMask, int outMode,

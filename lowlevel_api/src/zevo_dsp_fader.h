@@ -15,6 +15,9 @@ struct DSPFaderCachedPoint
     float mVolume;
 };
 
+/// The hook of both fader classes, which tells a fader from other units.
+ZEVO_RESULT faderHook(ZEVO_DSP_STATE* state, unsigned int event, void* first, void* second);
+
 class DSPFader : public DSPI
 {
 public:
@@ -49,7 +52,7 @@ public:
     static bool isFader(const DSPI* unit);
     /// True for any fader, the master's included, told from the unit's hook (next to the fields the job walk
     /// reads anyway).
-    static bool isFaderClass(const DSPI* unit);
+    static bool isFaderClass(const DSPI* unit) { return unit->mClass.mHook == faderHook; }
 
     /// The level the chain's gain update uses: the larger of the current gain and the loudest fade point.
     float getLevel() const;

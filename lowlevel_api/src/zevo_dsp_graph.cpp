@@ -125,8 +125,11 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
         unsigned long long step = ((unsigned long long)unit->mRate * parent->mStep) >> 20;
         unit->mStep = step > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)step;
     }
+    // Which units the job list holds changes where a delay's start or end falls: until then, and in that
+    // block, the graph is walked anew each block; a delay that has passed leaves the list as it is.
     if (unit->mDelayStart) {
-        markDirty(list);
+        if (unit->mDelayStart >= parent->mDSPClock)
+            markDirty(list);
         if (unit->mDelayStart >= parent->mDSPClock && parent->mStep) {
             const unsigned long long skip = (unit->mDelayStart - parent->mDSPClock) / parent->mStep;
             if (skip < *length) {
@@ -139,7 +142,8 @@ void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset,
         }
     }
     if (unit->mDelayEnd) {
-        markDirty(list);
+        if (unit->mDelayEnd >= parent->mDSPClock)
+            markDirty(list);
         if (unit->mDelayEnd < parent->mDSPClockEnd) {
             if (unit->mDelayEnd > parent->mDSPClock && parent->mStep) {
                 const long long diff

@@ -260,6 +260,40 @@ Render renderVoices(bool inGroups)
     return r.finish();
 }
 
+// Voices in groups with start and end delays that all pass within the first blocks, and a volume change
+// after them. With `keepWalking` an empty group's delay ends far ahead, so the mixer walks the graph anew
+// every block. `rebuilt` gets, for each update, whether the mixer walked the graph in it.
+Render renderDelays(bool keepWalking, std::vector<int>* rebuilt)
+{
+    GroupTreeRender r(true);
+    if (!r.system)
+        return Render();
+    ChannelGroup* bus = r.group("bus", nullptr);
+    std::vector<ChannelGroup*> groups;
+    for (int i = 0; i < 4; i++) {
+        groups.push_back(r.group("instance", bus));
+        r.play(groups.back(), 0.6f + 0.2f * (float)i);
+    }
+    ChannelGroup* keeper = r.group("keeper", bus);
+    r.update(2);
+    const unsigned long long now = r.clockOf(bus);
+    // A start within a block after every other edge, an end within a block, both, and an end on a
+    // block's edge.
+    EXPECT_EQ(groups[0]->setDelay(now + 16000, 0, false), ZEVO_OK);
+    EXPECT_EQ(groups[1]->setDelay(0, now + 5500, false), ZEVO_OK);
+    EXPECT_EQ(groups[2]->setDelay(now + 1500, now + 7000, true), ZEVO_OK);
+    EXPECT_EQ(groups[3]->setDelay(0, now + 4 * 1024, false), ZEVO_OK);
+    if (keepWalking)
+        EXPECT_EQ(keeper->setDelay(0, now + 48000 * 60, false), ZEVO_OK);
+    for (int step = 0; step < 40; step++) {
+        if (step == 20)
+            EXPECT_EQ(groups[0]->setVolume(0.5f), ZEVO_OK);
+        r.update();
+        rebuilt->push_back(((SystemI*)r.system)->mDSPJobList.mRebuilt);
+    }
+    return r.finish();
+}
+
 double energyOf(const std::vector<float>& samples)
 {
     double energy = 0.0;
@@ -305,6 +339,25 @@ TEST(GroupTreeRender, UnitGroupsMixWhatTheVoicesMixWithoutThem)
     const Render grouped = renderVoices(true);
     expectIdentical(grouped, flat);
     EXPECT_GT(energyOf(flat.samples), 10.0);
+}
+
+TEST(GroupTreeRender, DelaysThatHavePassedLeaveTheJobListAsItIs)
+{
+    std::vector<int> walked, reclocked;
+    const Render reference = renderDelays(true, &walked);
+    const Render render = renderDelays(false, &reclocked);
+    expectIdentical(render, reference);
+    EXPECT_GT(energyOf(render.samples), 10.0);
+    // The reference walks the graph every block; once the delays have passed (by the 16th update) the mixer
+    // re-clocks the list it has, walking it once more at most after the volume change.
+    int walks = 0, afterDelays = 0;
+    for (size_t i = 0; i < walked.size(); i++) {
+        walks += walked[i];
+        if (i >= 16)
+            afterDelays += reclocked[i];
+    }
+    EXPECT_EQ(walks, 40);
+    EXPECT_LE(afterDelays, 1);
 }
 
 } // namespace

@@ -42,6 +42,46 @@ TEST(ConnectionDefaultMatrix, AgreesWithTheKernelConversionMatrixForEveryDefault
     }
 }
 
+// Leaves `fill` in the stack where the locals of the caller's next call lie.
+__attribute__((noinline)) void fillStack(float fill)
+{
+    volatile float junk[2 * kRow * kRow];
+    for (int k = 0; k < 2 * kRow * kRow; k++)
+        junk[k] = fill;
+}
+
+TEST(ConnectionMix, DefaultRoutingMixesWhatItsMatrixSaysWhateverTheStackHeld)
+{
+    // The mix builds its working matrix on the stack, only the part its kernel reads: nothing that was there
+    // before may reach the output.
+    const unsigned int frames = 16;
+    for (int in = 1; in <= 8; in++) {
+        for (int out = 1; out <= 8; out++) {
+            for (bool raw : { false, true }) {
+                float m[kRow * kRow];
+                buildDefaultMixMatrix(m, 0.5f, raw, out, in, 0);
+                std::vector<float> input((size_t)frames * in);
+                for (size_t k = 0; k < input.size(); k++)
+                    input[k] = 0.01f * (float)(k + 1);
+                std::vector<float> output((size_t)frames * out, -99.0f);
+                DSPConnectionI c;
+                c.init(nullptr, 0.5f);
+                fillStack(NAN);
+                ASSERT_EQ(c.mix(output.data(), input.data(), raw, out, in, 0, frames, true), ZEVO_OK);
+                for (unsigned int k = 0; k < frames; k++) {
+                    for (int o = 0; o < out; o++) {
+                        float expected = 0.0f;
+                        for (int i = 0; i < in; i++)
+                            expected += m[o * kRow + i] * input[k * in + i];
+                        ASSERT_NEAR(output[k * out + o], expected, 1e-5f)
+                            << in << " -> " << out << (raw ? " raw" : "") << " frame " << k << " channel " << o;
+                    }
+                }
+            }
+        }
+    }
+}
+
 struct RoutingCase
 {
     const char* name;
