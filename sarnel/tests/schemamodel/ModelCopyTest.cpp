@@ -185,6 +185,8 @@ TEST(ModelCopy, ManagerReportsTheEndOfAllItsModels)
         MessageCapture quiet;
         ModelManager manager;
         manager.load(QStringLiteral(":/SchemaModelTests/registry"));
+        // Older models are read when first asked for: ask for all, so that each has an end to report.
+        EXPECT_EQ(manager.models().size(), 2);
         Model::setDestructionHook(&recordDestruction);
     }
     Model::setDestructionHook(nullptr);

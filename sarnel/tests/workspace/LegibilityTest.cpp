@@ -67,6 +67,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QComboBox>
+#include <QTest>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QHash>
@@ -674,6 +677,49 @@ protected:
 };
 
 } // namespace
+
+// A control the tool disables tells so by its text, which still reads at 4.5:1 on the window and in a
+// box; the style sheet's one text colour for every widget painted disabled fields as live ones.
+TEST(DisabledControlsTest, DisabledTextsLookDisabledAndStayLegible)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("Streaming buffer size"));
+    auto* edit = new QLineEdit(QStringLiteral("Buffer 64 KB"));
+    auto* box = new QCheckBox(QStringLiteral("Stream from disk"));
+    auto* combo = new QComboBox;
+    combo->addItem(QStringLiteral("Compressed sample"));
+    for (QWidget* widget : std::initializer_list<QWidget*> { label, edit, box, combo })
+        layout->addWidget(widget);
+    dialog.resize(320, 160);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto textColourOf = [&](QWidget* widget, const QRect& local, double* ratio) {
+        const QImage shot = dialog.grab().toImage();
+        QString colours;
+        *ratio = textContrast(shot, QRect(widget->mapTo(&dialog, local.topLeft()), local.size()), 3, &colours);
+        return colours.section(QLatin1Char(' '), 0, 0);
+    };
+    struct Case
+    {
+        QWidget* widget;
+        QRect area;
+    };
+    const Case cases[] = { { label, label->contentsRect() }, { edit, edit->rect().adjusted(3, 3, -3, -3) },
+        { box, box->rect().adjusted(20, 2, -2, -2) }, { combo, combo->rect().adjusted(3, 3, -20, -3) } };
+    for (const Case& each : cases) {
+        double live = 0.0;
+        double disabled = 0.0;
+        each.widget->setEnabled(true);
+        const QString liveColour = textColourOf(each.widget, each.area, &live);
+        each.widget->setEnabled(false);
+        const QString disabledColour = textColourOf(each.widget, each.area, &disabled);
+        const char* name = each.widget->metaObject()->className();
+        EXPECT_NE(liveColour, disabledColour) << name << ": a disabled text looks like a live one";
+        EXPECT_GE(live, kLeastContrast) << name << " " << qPrintable(liveColour);
+        EXPECT_GE(disabled, kLeastContrast) << name << " disabled " << qPrintable(disabledColour);
+    }
+}
 
 TEST_F(LegibilityTest, EveryMenuPopupAndListReadsAtFourAndAHalfToOne)
 {
