@@ -212,12 +212,22 @@ ZEVO_RESULT ChannelGroupI::readPublicDSPClock(const void* handle, unsigned long 
 {
     ChannelGroupI* group = nullptr;
     ZEVO_CHECK_RESULT(validate(handle, &group, nullptr));
-    unsigned long long clock = 0, parent = 0;
-    ZEVO_CHECK_RESULT(group->getDSPClock(dspClock ? &clock : nullptr, parentClock ? &parent : nullptr));
+    return group->readOwnPublicDSPClock(dspClock, parentClock);
+}
+
+// ChannelGroupI::getDSPClock in output samples, read without the virtual call.
+ZEVO_RESULT ChannelGroupI::readOwnPublicDSPClock(unsigned long long* dspClock, unsigned long long* parentClock) const
+{
+    const DSPI* tail = mDSPTail;
+    if (!tail)
+        return ZEVO_ERR_DSP_NOTFOUND;
+    const unsigned long long clock = tail->dspClock();
     if (dspClock)
         *dspClock = toPublicClock(clock);
-    if (parentClock)
-        *parentClock = toPublicClock(parent);
+    if (parentClock) {
+        const DSPI* parentTail = mParent ? mParent->mDSPTail : nullptr;
+        *parentClock = toPublicClock(parentTail ? parentTail->dspClock() : clock);
+    }
     return ZEVO_OK;
 }
 

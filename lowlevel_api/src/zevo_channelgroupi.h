@@ -36,6 +36,9 @@ public:
     /// that owns the group and reads many group clocks in one update.
     static ZEVO_RESULT readPublicDSPClock(const void* handle, unsigned long long* clock,
                                           unsigned long long* parentClock);
+    /// The same read on a group its owner holds and knows alive (checked once when it got the handle): no
+    /// handle check and no virtual call, for an owner that reads one clock per instance each update.
+    ZEVO_RESULT readOwnPublicDSPClock(unsigned long long* clock, unsigned long long* parentClock) const;
 
     /// Creates a group of `system` with its "ChanGroup Fader" (a copy of `name` kept when given). The
     /// group is not placed under any parent; the caller does that.

@@ -69,6 +69,7 @@ BusInstance::~BusInstance()
             ZEVO_ASSERT_FAILED("mReturnDSP->release() == ZEVO_OK");
         mReturnDSP = nullptr;
     }
+    mGroupObject = nullptr;
     if (mChannelGroup)
         mChannelGroup->release();
     mChannelGroup = nullptr;
@@ -102,6 +103,7 @@ ZEVO_RESULT BusInstance::init()
     if (!ZEVO_ASSERT(system))
         return ZEVO_ERR_INTERNAL;
     ZEVO_CHECK_RESULT(system->createChannelGroup(name, &mChannelGroup));
+    ZEVO_CHECK_RESULT(ChannelGroupI::validate(mChannelGroup, &mGroupObject, nullptr));
     if (mModel->type() == ModelType_ReturnBus) {
         // What the sends mixed into the return unit enters the group at its tail.
         ZEVO_CHECK_RESULT(system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &mReturnDSP));
@@ -307,10 +309,9 @@ ZEVO_RESULT BusInstance::isIdle(bool* idle) const
 
 ZEVO_RESULT BusInstance::refreshClock()
 {
-    if (!mChannelGroup)
-        return ZEVO_OK;
-    // The group belongs to this thread: its clocks are read without taking the engine's API lock each time.
-    return ZEVO_TRACE(ChannelGroupI::readPublicDSPClock(mChannelGroup, &mClock, &mParentClock));
+    // The group belongs to this thread and lives until this bus releases it: its clocks are read without the
+    // engine's API lock and handle check each time.
+    return mGroupObject ? ZEVO_TRACE(mGroupObject->readOwnPublicDSPClock(&mClock, &mParentClock)) : ZEVO_OK;
 }
 
 } // namespace Zevo

@@ -13,6 +13,7 @@ namespace Zevo {
 
 class BusInstance;
 class ChannelGroup;
+class ChannelGroupI;
 class DSP;
 struct DspMeteringInfo;
 class EffectInstance;
@@ -153,6 +154,9 @@ public:
     bool mPropertiesReady = false;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;
+    /// The engine's object behind `mChannelGroup`, checked once when the group was made: each update reads
+    /// its clocks directly.
+    ChannelGroupI* mGroupObject = nullptr;
     /// The buses of the same event routed into this one (tracks into their group or master track).
     DynamicArray<BusInstance*> mInputs;
     /// The VCAs that control this bus (each holds a reference taken by `attachVCAs`).

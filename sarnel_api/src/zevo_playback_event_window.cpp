@@ -118,10 +118,8 @@ ZEVO_RESULT EventInstance::updateWindow(bool* stopped)
         // Every playing instance asks in every update, and the group above seldom has an end: the group and
         // its window are read without the engine's API lock, as this thread owns them, and only an end is
         // then read through the API, in the public clock it is compared in.
-        ChannelGroupI* engineGroup = nullptr;
-        ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, nullptr));
         ChannelGroupI* engineParent = nullptr;
-        ZEVO_CHECK_RESULT(engineGroup->getParentGroup(&engineParent));
+        ZEVO_CHECK_RESULT(mMasterTrack->mGroupObject->getParentGroup(&engineParent));
         unsigned long long windowEnd = 0;
         if (engineParent)
             ZEVO_CHECK_RESULT(engineParent->getDelay(nullptr, &windowEnd, nullptr));

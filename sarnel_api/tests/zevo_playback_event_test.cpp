@@ -346,6 +346,43 @@ TEST(EventWindow, AnInstanceFollowsTheEndOfTheGroupAboveIt)
     }
 }
 
+// A window end lies on the clock of the group above the instance, which runs on while the instance is paused
+// and its own clock stands still: an instance paused past its end stops within two updates of going on.
+TEST(EventWindow, AnInstancePausedPastItsWindowEndStopsWhenItGoesOn)
+{
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank(1, 48000 * 4));
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    runtime.update(2);
+    ASSERT_EQ(instance->playbackState(), PlaybackState_Playing);
+    ChannelGroup* group = instance->masterTrack()->channelGroup();
+    unsigned long long clock = 0, aboveClock = 0;
+    ASSERT_EQ(group->getDSPClock(&clock, &aboveClock), ZEVO_OK);
+    const unsigned long long block = runtime.blockLength();
+    const unsigned long long end = aboveClock + 4 * block;
+    ASSERT_EQ(instance->setDelay(0, end, true), ZEVO_OK);
+    ASSERT_EQ(instance->setPaused(true), ZEVO_OK);
+    // Paused well past the end (the sound lasts four seconds).
+    for (int u = 0; u < 40 && aboveClock < end + 8 * block; u++) {
+        runtime.update();
+        ASSERT_EQ(group->getDSPClock(&clock, &aboveClock), ZEVO_OK);
+    }
+    ASSERT_GE(aboveClock, end + 8 * block);
+    ASSERT_LT(instance->clock(), end) << "the instance's own clock stood still";
+    ASSERT_FALSE(instance->isStopped()) << "nothing moves on while paused";
+    ASSERT_EQ(instance->setPaused(false), ZEVO_OK);
+    int stoppedAt = -1;
+    for (int u = 0; u < 20 && stoppedAt < 0; u++) {
+        runtime.update();
+        if (instance->isStopped())
+            stoppedAt = u;
+    }
+    ASSERT_GE(stoppedAt, 0);
+    EXPECT_LE(stoppedAt, 2) << "within two updates of going on";
+}
+
 TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
 {
     PlaybackRuntime runtime(48000, false);

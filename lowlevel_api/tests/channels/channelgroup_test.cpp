@@ -98,6 +98,53 @@ TEST_F(GroupTest, ReleaseMovesChannelsAndChildrenToTheMaster)
     ASSERT_EQ(a->releaseInternal(true), ZEVO_OK);
 }
 
+// The runtime reads its groups' clocks through readOwnPublicDSPClock each update: it must give what the
+// public getDSPClock gives, the group's last unit's clock and its parent's, in output samples, with the group's own
+// clock standing for the parent's where there is none.
+TEST_F(GroupTest, TheOwnersClockReadGivesWhatThePublicReadGives)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    ChannelGroupI* b = makeGroup("b", a);
+    ChannelGroupI* c = makeGroup("c", b);
+    const unsigned long long fraction = 12345; // below one sample: dropped
+    master()->mDSPTail->advanceDSPClock((500ull << 20) + fraction);
+    a->mDSPTail->advanceDSPClock((400ull << 20) + fraction);
+    b->mDSPTail->advanceDSPClock((300ull << 20) + fraction);
+    c->mDSPTail->advanceDSPClock((200ull << 20) + fraction);
+    struct Case
+    {
+        const char* what;
+        ChannelGroupI* group;
+        unsigned long long clock, parentClock;
+    };
+    const auto check = [](const Case& k) {
+        SCOPED_TRACE(k.what);
+        unsigned long long clock = 0, parentClock = 0;
+        ASSERT_EQ(k.group->readOwnPublicDSPClock(&clock, &parentClock), ZEVO_OK);
+        EXPECT_EQ(clock, k.clock);
+        EXPECT_EQ(parentClock, k.parentClock);
+        unsigned long long only = 0;
+        ASSERT_EQ(k.group->readOwnPublicDSPClock(nullptr, &only), ZEVO_OK);
+        EXPECT_EQ(only, k.parentClock);
+        ASSERT_EQ(k.group->readOwnPublicDSPClock(&only, nullptr), ZEVO_OK);
+        EXPECT_EQ(only, k.clock);
+        unsigned long long publicClock = 0, publicParent = 0;
+        ASSERT_EQ(reinterpret_cast<ChannelGroup*>(k.group)->getDSPClock(&publicClock, &publicParent), ZEVO_OK);
+        EXPECT_EQ(publicClock, clock);
+        EXPECT_EQ(publicParent, parentClock);
+    };
+    for (const Case& k : { Case{ "below a group", c, 200, 300 }, Case{ "below the master", a, 400, 500 },
+                           Case{ "the master, with no parent", master(), 500, 500 } })
+        check(k);
+    // A released parent hands its child to the master, whose clock the child then reads as its parent's.
+    // (The move starts the child's units at the master's clock; the mixer then moves it on.)
+    ASSERT_EQ(b->release(), ZEVO_OK);
+    c->mDSPTail->advanceDSPClock((200ull << 20) + fraction);
+    check(Case{ "after its parent was released", c, 200, 500 });
+    ASSERT_EQ(a->releaseInternal(true), ZEVO_OK);
+    ASSERT_EQ(c->releaseInternal(true), ZEVO_OK);
+}
+
 TEST_F(GroupTest, RecursiveReleaseTakesTheWholeSubtree)
 {
     ChannelGroupI* a = makeGroup("a", nullptr);
