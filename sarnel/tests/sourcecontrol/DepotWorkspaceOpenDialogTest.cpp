@@ -551,9 +551,10 @@ TEST_F(DepotWorkspaceOpenDialogTest, OnlyAProjectFetchedFromTheDepotSendsTheOpen
         seen.sort();
         return seen;
     };
-    ASSERT_TRUE(collector.waitForRequests(opening + 3));
-    // Anything sent later than the three expected would arrive within this bounded wait.
-    EXPECT_FALSE(collector.waitForRequests(opening + 4, 500));
+    // Only the dialog's own events count: an earlier test's project may report its closing meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&events] { return events().size() >= 3; }, 10000)) << qPrintable(events().join(", "));
+    // A dialog event sent later than the three expected would arrive within this bounded wait.
+    EXPECT_FALSE(QTest::qWaitFor([&events] { return events().size() > 3; }, 500));
     EXPECT_EQ(events(), QStringList({ "browseForProjectDialog open", "browseForProjectDialog open",
                             "browseForProjectDialog openProject" }));
     analytics->enabled = false;
