@@ -11,7 +11,6 @@
 #include "Entity.h"
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "LoadObjectsOperation.h"
-#include "Menu.h"
 #include "Model/Event.h"
 #include "Model/EventMixer.h"
 #include "Workspace.h"
@@ -541,18 +540,29 @@ TEST_F(AutomationLanesTest, AddAutomationOnAHeadsNumberBoxAutomatesItsBusUnderIt
         ASSERT_TRUE(box->isVisible());
         ASSERT_EQ(box->propertyAccessor()->object(), static_cast<QObject*>(c.track->bus()));
         const int steps = undoStack()->count();
-        {
-            const std::unique_ptr<Menu> menu(box->createContextMenu());
-            ASSERT_NE(menu, nullptr);
-            QAction* add = nullptr;
+        // The box's menu, opened where it sits in the heads view; Return runs "Add Automation".
+        bool offered = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
             for (QAction* action : menu->actions()) {
-                if (action->isVisible() && action->text() == QLatin1String("Add Automation"))
-                    add = action;
+                if (action->isVisible() && action->isEnabled() && action->text() == QLatin1String("Add Automation")) {
+                    offered = true;
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
             }
-            ASSERT_NE(add, nullptr);
-            ASSERT_TRUE(add->isEnabled());
-            add->trigger();
-        }
+            menu->close();
+        });
+        TrackHeadsGraphicsView* headsView = editor->trackHeadsView();
+        QWidget* port = headsView->viewport();
+        const QPoint at = headsView->mapFromScene(box->mapToScene(box->rect().center()));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+        QApplication::sendEvent(port, &menuEvent);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(offered);
         ASSERT_EQ(c.track->automationTracks().size(), 1) << "made on the head's own track";
         AutomationTrack* made = c.track->automationTracks().first();
         EXPECT_EQ(made->objectBeingAutomated(), c.track->bus());
