@@ -119,9 +119,9 @@ void ExposeAsParameterCommand::doExecute()
     const CurveStrategyPointer scale = intensityCurveStrategy();
     const double low = std::min(scale->startY(), scale->endY());
     const double high = std::max(scale->startY(), scale->endY());
+    int exposed = 0;
     for (AutomatableObject* object : objects) {
-        object->createAutomationTrack(name);
-        AutomationTrack* track = object->automationTrackForProperty(name);
+        AutomationTrack* track = object->createAutomationTrack(name);
         Event* event = track ? object->event() : nullptr;
         if (!event)
             continue;
@@ -144,8 +144,10 @@ void ExposeAsParameterCommand::doExecute()
                 curve->addAutomationPoint(each);
             }
         }
+        ++exposed;
     }
-    setSucceeded(true);
+    // Nothing exposed (no track could hold the automation) is no success.
+    setSucceeded(exposed > 0);
 }
 
 QString ToggleAutomationTrackCommand::text() const
@@ -166,13 +168,16 @@ void ToggleAutomationTrackCommand::doExecute()
     UndoMacroScope scope(text());
     if (removing) {
         deleteAutomationTracks(objects, name);
-    } else {
-        for (AutomatableObject* object : objects) {
-            if (!object->automationTrackForProperty(name))
-                object->createAutomationTrack(name);
-        }
+        setSucceeded(true);
+        return;
     }
-    setSucceeded(true);
+    int made = 0;
+    for (AutomatableObject* object : objects) {
+        if (!object->automationTrackForProperty(name) && object->createAutomationTrack(name))
+            ++made;
+    }
+    // An object whose track cannot hold automation gets none, and that is no success.
+    setSucceeded(made > 0);
 }
 
 QString RemoveAllModulatorsCommand::text() const
@@ -280,15 +285,17 @@ void CheckableAutomatablePropertyAccessorCommand::doExecute()
         return;
     }
     UndoMacroScope scope(QStringLiteral("Add %1 Modulator").arg(mName));
+    int made = 0;
     for (AutomatableObject* object : withBulkEditEquivalents<AutomatableObject>(target())) {
         object->setUiModulationDrawerVisible(true);
         const QSet<Modulator*> present = object->modulatorsForProperty(name);
         const bool has = std::any_of(present.begin(), present.end(),
             [&](Modulator* modulator) { return modulator->metaObject()->inherits(mModulatorClass); });
-        if (!has)
-            createModulator(ManagedObjectFactory(object->model()), object, name, QUuid::createUuid(), *mModulatorClass);
+        if (!has && createModulator(ManagedObjectFactory(object->model()), object, name, QUuid::createUuid(),
+                        *mModulatorClass))
+            ++made;
     }
-    setSucceeded(true);
+    setSucceeded(made > 0);
 }
 
 ToggleRandomizerModulatorCommand::ToggleRandomizerModulatorCommand(QObject* accessor, const QString& name)

@@ -65,6 +65,11 @@ AudioTrack* EventMixerGroup::ownerTrack() const
     return groupTrack();
 }
 
+AudioTrack* EventMixerGroup::audioTrack() const
+{
+    return groupTrack();
+}
+
 RuntimeStrip* EventMixerGroup::createRuntimeStrip()
 {
     return new RuntimeGroupBus(id(), this, RuntimeBus::EventMixerBus);
@@ -76,6 +81,11 @@ MasterTrack* EventMixerMaster::groupTrack() const
 }
 
 AudioTrack* EventMixerMaster::ownerTrack() const
+{
+    return groupTrack();
+}
+
+AudioTrack* EventMixerMaster::audioTrack() const
 {
     return groupTrack();
 }
@@ -119,6 +129,11 @@ void EventMixerMaster::leftGraph()
 ReturnTrack* EventMixerReturn::returnTrack() const
 {
     return relationshipDestinations<ReturnTrack>("returnTrack").value(0);
+}
+
+AudioTrack* EventMixerReturn::audioTrack() const
+{
+    return returnTrack();
 }
 
 MixerBus* EventMixerReturn::masterBus() const

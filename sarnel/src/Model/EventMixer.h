@@ -36,6 +36,8 @@ public:
 
     GroupTrack* groupTrack() const;
     AudioTrack* ownerTrack() const override;
+    // The group track holds the automation of the bus and of its effects.
+    AudioTrack* audioTrack() const override;
     // The bus of the event's master track, whatever this bus's output.
     MixerBus* masterBus() const override;
 
@@ -52,6 +54,8 @@ public:
 
     MasterTrack* groupTrack() const;
     AudioTrack* ownerTrack() const override;
+    // The master track holds the automation of the bus and of its effects.
+    AudioTrack* audioTrack() const override;
     Event* event() const override;
 
     // The group-bus descriptors and the shared bus "Pitch".
@@ -74,6 +78,8 @@ public:
     Q_INVOKABLE EventMixerReturn() = default;
 
     ReturnTrack* returnTrack() const;
+    // The return track holds the automation of the bus and of its effects.
+    AudioTrack* audioTrack() const override;
     MixerBus* masterBus() const override;
 
 protected:

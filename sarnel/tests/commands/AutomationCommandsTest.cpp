@@ -9,7 +9,10 @@
 #include "Model/BuiltInParameters.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/GameParameter.h"
+#include "Model/Mixer.h"
+#include "Model/MixerBus.h"
 #include "Model/RandomizerModulator.h"
+#include "Model/Snapshot.h"
 
 namespace {
 
@@ -221,4 +224,50 @@ TEST_F(CommandsTest, ExposeAsParameterAutomatesASnapshotsIntensityOneToOne)
     undoStack()->undo();
     EXPECT_EQ(snapshot->parameterNamed(QStringLiteral("Intensity")), nullptr);
     EXPECT_EQ(properties->automationTrackForProperty(QStringLiteral("snapshotIntensity")), nullptr);
+}
+
+// Where no track can hold the automation, the entries make nothing, and so they report no success
+// and leave no step.
+TEST_F(CommandsTest, AutomationEntriesThatMakeNothingReportNoSuccess)
+{
+    Snapshot* snapshot = newSnapshot(QStringLiteral("Quiet"));
+    ASSERT_NE(snapshot, nullptr);
+    EventAutomatableProperties* properties = snapshot->automatableProperties();
+    ASSERT_NE(properties, nullptr);
+    // A snapshot without its own master track has nowhere to keep its intensity automation.
+    edit([&] { snapshot->removeRelationshipDestination("snapshotMasterTrack", snapshot->snapshotMasterTrack()); });
+    ASSERT_EQ(snapshot->snapshotMasterTrack(), nullptr);
+    MixerBus* projectMaster = mixer()->masterBus();
+    ASSERT_NE(projectMaster, nullptr);
+    QObject owner;
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<Command>()> command;
+        AutomatableObject* object;
+        const char* property;
+    } cases[] = {
+        { "Add Automation on a project bus",
+            [&] {
+                return std::make_unique<ToggleAutomationTrackCommand>(
+                    new AutomatablePropertyAccessor(projectMaster, "volume", &owner));
+            },
+            projectMaster, "volume" },
+        { "Expose as Parameter without the snapshot's master track",
+            [&] {
+                return std::make_unique<ExposeAsParameterCommand>(
+                    new AutomatablePropertyAccessor(properties, "snapshotIntensity", &owner));
+            },
+            properties, "snapshotIntensity" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Command> command = c.command();
+        ASSERT_TRUE(command->canExecute());
+        const int steps = undoStack()->count();
+        command->execute();
+        EXPECT_EQ(c.object->automationTrackForProperty(QString::fromLatin1(c.property)), nullptr);
+        EXPECT_FALSE(command->succeeded());
+        EXPECT_EQ(undoStack()->count(), steps);
+    }
 }

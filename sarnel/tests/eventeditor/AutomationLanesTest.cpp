@@ -7,6 +7,14 @@
 #include "CurveShape.h"
 #include "EditorSettings.h"
 #include "EventEditor/AutomationLanes.h"
+#include "Controls/SinglePropertyControlGraphicsWidget.h"
+#include "Entity.h"
+#include "EventEditor/BusTrackHeadGraphicsWidget.h"
+#include "LoadObjectsOperation.h"
+#include "Model/Event.h"
+#include "Model/EventMixer.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
 #include "Framework/SelectionTint.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomationCurve.h"
@@ -25,6 +33,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTimeLine>
 #include <QTimer>
@@ -487,6 +497,130 @@ TEST_F(AutomationLanesTest, LaneAndHeadStacksFollowTheTracksAutomationList)
     AutomationTrack* c = automate(group(0));
     ASSERT_EQ(lanes->lanes().size(), 2);
     EXPECT_TRUE(lanes->widgetForAutomationTrack(c)->isHighlighted()) << "later lanes take the highlight";
+}
+
+// "Add Automation" on the volume number box of a master, group or return head automates that
+// track's bus: the automation track sits on the head's own track, its lane and head show under it,
+// undo and redo take it away and back, and the saved project opens with it.
+TEST_F(AutomationLanesTest, AddAutomationOnAHeadsNumberBoxAutomatesItsBusUnderItsTrack)
+{
+    edit([&] { event->mixer()->createReturnBus(QStringLiteral("Reverb")); });
+    ASSERT_EQ(event->returnTracks().size(), 1);
+    const struct
+    {
+        const char* name;
+        AudioTrack* track;
+    } cases[] = { { "master", event->masterTrack() }, { "group", group(0) }, { "return", event->returnTracks().first() } };
+    edit([&] {
+        for (const auto& c : cases)
+            c.track->setUiTrackHeight(28);
+    });
+    openEditor(QSize(900, 600));
+    const auto lanesOf = [&](AudioTrack* track) -> AutomationTrackContainerGraphicsWidget* {
+        for (QGraphicsItem* item : audioView()->scene()->items()) {
+            if (auto* c = dynamic_cast<AutomationTrackContainerGraphicsWidget*>(item); c && c->audioTrack() == track)
+                return c;
+        }
+        return nullptr;
+    };
+    const auto headsOf = [&](AudioTrack* track) -> AutomationTrackHeadContainerGraphicsWidget* {
+        for (QGraphicsItem* item : editor->trackHeadsView()->scene()->items()) {
+            if (auto* c = dynamic_cast<AutomationTrackHeadContainerGraphicsWidget*>(item); c && c->audioTrack() == track)
+                return c;
+        }
+        return nullptr;
+    };
+    QUuid masterAutomation;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* head = qobject_cast<BusTrackHeadGraphicsWidget*>(editor->trackHeadsView()->column()->head(c.track));
+        ASSERT_NE(head, nullptr);
+        SinglePropertyControlGraphicsWidget* box = head->numberBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_EQ(box->propertyAccessor()->object(), static_cast<QObject*>(c.track->bus()));
+        const int steps = undoStack()->count();
+        // The box's menu, opened where it sits in the heads view; Return runs "Add Automation".
+        bool offered = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->isVisible() && action->isEnabled() && action->text() == QLatin1String("Add Automation")) {
+                    offered = true;
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+        TrackHeadsGraphicsView* headsView = editor->trackHeadsView();
+        QWidget* port = headsView->viewport();
+        const QPoint at = headsView->mapFromScene(box->mapToScene(box->rect().center()));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+        QApplication::sendEvent(port, &menuEvent);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(c.track->automationTracks().size(), 1) << "made on the head's own track";
+        AutomationTrack* made = c.track->automationTracks().first();
+        EXPECT_EQ(made->objectBeingAutomated(), c.track->bus());
+        EXPECT_EQ(made->nameOfPropertyBeingAutomated(), QStringLiteral("volume"));
+        EXPECT_TRUE(c.track->uiAutomationTracksVisible());
+        EXPECT_EQ(undoStack()->count(), steps + 1);
+        EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Add Automation"));
+        AutomationTrackContainerGraphicsWidget* lanes = lanesOf(c.track);
+        AutomationTrackHeadContainerGraphicsWidget* heads = headsOf(c.track);
+        ASSERT_TRUE(lanes && heads);
+        ASSERT_EQ(lanes->lanes().size(), 1);
+        EXPECT_EQ(lanes->lanes().first()->object(), made);
+        ASSERT_EQ(heads->headCount(), 1);
+        EXPECT_EQ(heads->headAt(0)->track(), made);
+
+        const QUuid id = made->id();
+        undoStack()->undo();
+        EXPECT_TRUE(c.track->automationTracks().isEmpty());
+        EXPECT_TRUE(lanes->lanes().isEmpty());
+        EXPECT_EQ(heads->headCount(), 0);
+        undoStack()->redo();
+        ASSERT_EQ(c.track->automationTracks().size(), 1);
+        EXPECT_EQ(c.track->automationTracks().first()->id(), id);
+        if (c.track == event->masterTrack())
+            masterAutomation = id;
+    }
+
+    // The saved project opens with the master's automation on its master track.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
+    ASSERT_TRUE(project->saveAs(path));
+    const QUuid eventId = event->id();
+    editor.reset();
+    view.reset();
+    event = nullptr;
+    held.clear();
+    project.reset();
+    WorkspaceDataSet reopened(path, nullptr);
+    ASSERT_NE(reopened.workspace(), nullptr);
+    QList<ManagedObject*> unread;
+    for (Entity* entity : reopened.model()->entities()) {
+        for (ManagedObject* object : entity->instances(false)) {
+            if (object->state() == ManagedObject::NotLoaded)
+                unread << object;
+        }
+    }
+    LoadObjectsOperation(unread).execute();
+    Entity* events = reopened.model()->entity(QStringLiteral("Event"));
+    ASSERT_NE(events, nullptr);
+    auto* again = qobject_cast<Event*>(events->instanceTable().value(eventId));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->masterTrack(), nullptr);
+    ASSERT_EQ(again->masterTrack()->automationTracks().size(), 1);
+    AutomationTrack* kept = again->masterTrack()->automationTracks().first();
+    EXPECT_EQ(kept->id(), masterAutomation);
+    EXPECT_EQ(kept->objectBeingAutomated(), again->masterTrack()->bus());
+    EXPECT_EQ(kept->nameOfPropertyBeingAutomated(), QStringLiteral("volume"));
 }
 
 TEST_F(AutomationLanesTest, ASelectedAutomationTrackIsOutlinedWhileItsLanesShow)

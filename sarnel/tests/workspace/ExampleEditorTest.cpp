@@ -27,6 +27,10 @@
 #include "Model/SnapshotTrack.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "EventEditor/AutomationLanes.h"
+#include "EventEditor/BusTrackHeadGraphicsWidget.h"
+#include "Controls/SinglePropertyControlGraphicsWidget.h"
+#include "Model/AutomationTrack.h"
+#include "Model/GroupTrack.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
@@ -41,7 +45,9 @@
 #include "SourceControl/SourceControlWidgets.h"
 #include "Transport/TransportBarParameters.h"
 
+#include <QContextMenuEvent>
 #include <QCryptographicHash>
+#include <QMenu>
 #include <QTimer>
 #include <QScrollBar>
 #include <QGraphicsView>
@@ -348,6 +354,57 @@ TEST_F(ExampleEditorTest, AutomationLanesHaveHeadsWithTheirOwnerAndPropertyLabel
             EXPECT_TRUE(heads->grab().save(path)) << path.toStdString();
         }
     }
+}
+
+// In the example's Engine, "Add Automation" on the master head's volume box automates the master
+// bus: the new automation track's head shows in the heads column.
+TEST_F(ExampleEditorTest, AddAutomationOnTheMastersVolumeShowsItsAutomationHead)
+{
+    openEvent(QStringLiteral("Engine"));
+    QPair<BusTrackHeadGraphicsWidget*, QGraphicsView*> master {};
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& shown : shownItems<BusTrackHeadGraphicsWidget>()) {
+            if (qobject_cast<MasterTrack*>(shown.first->audioTrack()))
+                master = shown;
+        }
+        return master.first != nullptr;
+    }, 5000)) << "no master head";
+    auto* track = qobject_cast<MasterTrack*>(master.first->audioTrack());
+    SinglePropertyControlGraphicsWidget* box = master.first->numberBox();
+    ASSERT_TRUE(box && box->isVisible());
+    ASSERT_EQ(box->propertyAccessor()->object(), static_cast<QObject*>(track->bus()));
+    const int before = track->automationTracks().size();
+    bool offered = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && action->text() == QLatin1String("Add Automation")) {
+                offered = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    QWidget* port = master.second->viewport();
+    const QPoint at = master.second->mapFromScene(box->mapToScene(box->rect().center()));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QApplication::sendEvent(port, &menuEvent);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(offered);
+    ASSERT_EQ(track->automationTracks().size(), before + 1) << "made on the master track";
+    AutomationTrack* made = track->automationTracks().last();
+    EXPECT_EQ(made->objectBeingAutomated(), track->bus());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& shown : shownItems<AutomationTrackHeadGraphicsWidget>()) {
+            if (shown.first->track() == made)
+                return true;
+        }
+        return false;
+    }, 5000)) << "no head of the master's automation";
 }
 
 TEST_F(ExampleEditorTest, ASnapshotClickedInTheMixerShowsItsStripTracksThenItsMasterTrackInTheEventEditor)
