@@ -32,7 +32,7 @@ uint32_t nowMs()
 
 EventInstance::EventInstance(EventModel* model, TimelineModel* timeline, ObjectLookup* lookup,
                              PlaybackSystem* playback, int index, BusInstance* inputBus)
-    : mModel(model), mLookup(lookup), mPlayback(playback), mInstanceIndex(index), mInputBus(inputBus),
+    : mPlayback(playback), mModel(model), mLookup(lookup), mInstanceIndex(index), mInputBus(inputBus),
       mTimeline(this, timeline, playback)
 {
     mTimelockedInstrumentManager.mOwner = this;

@@ -140,20 +140,23 @@ public:
 protected:
     EventInstance* mOwner;
     InstrumentModel* mModel;
+    // What every update reads or writes sits together, from here to the modulators' clock, so that a playing
+    // instance costs its update as few cache lines as possible.
     unsigned long long mStartClock = 0;
     unsigned long long mStopClock = 0;
-    /// Timeline samples into the content at which the sound starts.
-    uint32_t mOffset = 0;
     bool mEnded = false;
     bool mCut = false;
     bool mReachedStart = false;
+    /// Keyed off with a release to play: the sound stops once its modulators have finished.
+    bool mReleasing = false;
+    bool mPositionOffsetOn = false;
+    ModulatorManager mModulators;
+    /// Timeline samples into the content at which the sound starts.
+    uint32_t mOffset = 0;
     float mGain = 1.0f;
     float mExtraGain = 1.0f;
     float mPitchRatio = 1.0f;
     float mFadeVolume = 1.0f;
-    ModulatorManager mModulators;
-    /// Keyed off with a release to play: the sound stops once its modulators have finished.
-    bool mReleasing = false;
     /// Its own start position in percent of its content (property 11).
     float mStartOffsetPercent = 0.0f;
 
@@ -176,7 +179,6 @@ private:
     float mOffsetAzimuthDegrees = 0.0f;
     float mOffsetElevationDegrees = 0.0f;
     float mOffsetDistance3D = 0.0f;
-    bool mPositionOffsetOn = false;
 };
 
 /// Plays nothing and ends at its first update: a programmer instrument the game gives no sound, a multi or
@@ -224,14 +226,18 @@ private:
     /// Plays once the sound is ready (at once for loaded samples).
     ZEVO_RESULT playWhenReady(unsigned long long now);
 
+    // Read every update, kept together.
+    Channel* mChannel = nullptr;
+    /// Clock at which a sound that is not looping ends by itself (0: unknown).
+    unsigned long long mNaturalEndClock = 0;
+    bool mWaiting = false;
+    bool mPlayedPending = false;
+    bool mPlayedReported = false;
     WaveformResourceInstance* mResource = nullptr;
     /// Where the sound comes from instead of a waveform resource.
     SoundSource* mSource = nullptr;
     Sound* mSound = nullptr;
     Sound* mStreamSound = nullptr;
-    Channel* mChannel = nullptr;
-    /// Clock at which a sound that is not looping ends by itself (0: unknown).
-    unsigned long long mNaturalEndClock = 0;
     /// A looping sound: end of its first pass and length of each further pass (0: unknown).
     unsigned long long mFirstPassEnd = 0;
     unsigned long long mPassTicks = 0;
@@ -241,9 +247,6 @@ private:
     ZEVO_VECTOR mChannelPosition = {};
     bool mChannel3D = false;
     bool mReferenced = false;
-    bool mWaiting = false;
-    bool mPlayedPending = false;
-    bool mPlayedReported = false;
 };
 
 /// Makes and destroys the instrument instances of an event.

@@ -34,8 +34,9 @@ public:
     bool isKeyedOff() const { return mKeyedOff; }
     bool isEmpty() const { return mModulators.isEmpty(); }
 
-    unsigned long long mStartClock = 0;
+    /// First, so that an instrument can keep it beside its other fields written every update.
     unsigned long long mCurrentClock = 0;
+    unsigned long long mStartClock = 0;
     unsigned long long mKeyOffClock = 0;
     /// Ticks per second.
     int mRate = 48000;
