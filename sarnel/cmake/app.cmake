@@ -161,15 +161,17 @@ if(_selected)
     target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app sarnel_model sarnel_schema_resources Qt5::Test GTest::gtest Threads::Threads)
     target_include_directories(sarnel_app_instance_tests PRIVATE ${ZEVO_TESTSUPPORT_DIR})
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # Every process of this executable claims the same single-instance key (its socket and lock follow
+    # the executable's path): its tests run one at a time, or one's second start reaches another's tool.
     gtest_discover_tests(sarnel_app_instance_tests
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS one
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS one RESOURCE_LOCK sarnel_app_instance_key
         DISCOVERY_TIMEOUT 60)
     # Whole in one process, shuffled, as every test executable runs (cmake/ZevoTesting.cmake).
     add_test(NAME sarnel_app_instance_tests.whole COMMAND sarnel_app_instance_tests --gtest_shuffle
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(sarnel_app_instance_tests.whole PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole TIMEOUT 1800)
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole TIMEOUT 1800 RESOURCE_LOCK sarnel_app_instance_key)
 endif()
 
 # Runs the real host executables as child processes.
