@@ -4,6 +4,7 @@
 // points or toggle S-curves, the lane stacks beside their heads, and the runtime following a drag.
 #include "EventEditorTestSupport.h"
 
+#include "popup_menu_choice.h"
 #include "CurveShape.h"
 #include "EditorSettings.h"
 #include "EventEditor/AutomationLanes.h"
@@ -542,20 +543,7 @@ TEST_F(AutomationLanesTest, AddAutomationOnAHeadsNumberBoxAutomatesItsBusUnderIt
         const int steps = undoStack()->count();
         // The box's menu, opened where it sits in the heads view; Return runs "Add Automation".
         bool offered = false;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction* action : menu->actions()) {
-                if (action->isVisible() && action->isEnabled() && action->text() == QLatin1String("Add Automation")) {
-                    offered = true;
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            }
-            menu->close();
-        });
+        ZevoTest::chooseFromNextPopup(QStringLiteral("Add Automation"), &offered);
         TrackHeadsGraphicsView* headsView = editor->trackHeadsView();
         QWidget* port = headsView->viewport();
         const QPoint at = headsView->mapFromScene(box->mapToScene(box->rect().center()));

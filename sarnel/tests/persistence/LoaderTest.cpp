@@ -30,6 +30,28 @@ protected:
         EXPECT_TRUE(project.unit->save());
         return ids;
     }
+
+    // A saved project whose master folder holds the events "Footsteps 0", "Footsteps 1", ...; their ids.
+    QList<QUuid> makeProjectOfEvents(int count)
+    {
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+        QList<QUuid> ids;
+        for (int i = 0; i < count; ++i) {
+            ManagedObject* event = project.create(QStringLiteral("Event"));
+            EXPECT_NE(event, nullptr);
+            if (!event)
+                return ids;
+            event->property("name")->applyValue(QStringLiteral("Footsteps %1").arg(i));
+            master->relationship("items")->addDestinationWithoutUndo(event);
+            ObjectGraphBatch batch(event);
+            EXPECT_TRUE(batch.complete());
+            ids.append(event->id());
+        }
+        EXPECT_TRUE(project.unit->save());
+        return ids;
+    }
 };
 
 TEST_F(LoaderTest, ReaderStaysAtMostEightFilesAheadAndReportsEveryFile)
@@ -116,22 +138,8 @@ TEST_F(LoaderTest, GivenDocumentsAreDecodedInPlaceOfTheirFilesAndInTheOrderOfThe
 
 TEST_F(LoaderTest, HandingBackRebuildsTheFilesUnchangedSinceTheirFullReadFromTheDocumentsKept)
 {
-    QList<QUuid> ids;
-    {
-        Project project(projectFolder());
-        buildMinimalProject(project);
-        ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
-        for (int i = 0; i < 3; ++i) {
-            ManagedObject* event = project.create(QStringLiteral("Event"));
-            ASSERT_NE(event, nullptr);
-            event->property("name")->applyValue(QStringLiteral("Footsteps %1").arg(i));
-            master->relationship("items")->addDestinationWithoutUndo(event);
-            ObjectGraphBatch batch(event);
-            ASSERT_TRUE(batch.complete());
-            ids.append(event->id());
-        }
-        ASSERT_TRUE(project.unit->save());
-    }
+    const QList<QUuid> ids = makeProjectOfEvents(3);
+    ASSERT_EQ(ids.size(), 3);
     Project project(projectFolder());
     project.registry()->load();
     QList<ManagedObject*> events;
@@ -191,22 +199,8 @@ TEST_F(LoaderTest, HandingBackRebuildsTheFilesUnchangedSinceTheirFullReadFromThe
 // modification time), else reads the file. Ending the keeping drops the documents left.
 TEST_F(LoaderTest, SkeletonDocumentsKeptAtOpeningServeTheFirstFullReadOfUnchangedFiles)
 {
-    QList<QUuid> ids;
-    {
-        Project project(projectFolder());
-        buildMinimalProject(project);
-        ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
-        for (int i = 0; i < 4; ++i) {
-            ManagedObject* event = project.create(QStringLiteral("Event"));
-            ASSERT_NE(event, nullptr);
-            event->property("name")->applyValue(QStringLiteral("Footsteps %1").arg(i));
-            master->relationship("items")->addDestinationWithoutUndo(event);
-            ObjectGraphBatch batch(event);
-            ASSERT_TRUE(batch.complete());
-            ids.append(event->id());
-        }
-        ASSERT_TRUE(project.unit->save());
-    }
+    const QList<QUuid> ids = makeProjectOfEvents(4);
+    ASSERT_EQ(ids.size(), 4);
     // Rewrites an event's name on disk; `sameStamp` keeps the file's size and modification time.
     const auto rename = [&](const QString& path, int index, const QByteArray& name, bool sameStamp) {
         const QDateTime readTime = QFileInfo(path).lastModified();

@@ -4,6 +4,7 @@
 // the windows are shot into the build folder.
 #include "WorkspaceTestSupport.h"
 
+#include "popup_menu_choice.h"
 #include "Browser/BrowserWidget.h"
 #include "EditorSettings.h"
 #include "Deck/DeckStackWidget.h"
@@ -375,20 +376,7 @@ TEST_F(ExampleEditorTest, AddAutomationOnTheMastersVolumeShowsItsAutomationHead)
     ASSERT_EQ(box->propertyAccessor()->object(), static_cast<QObject*>(track->bus()));
     const int before = track->automationTracks().size();
     bool offered = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions()) {
-            if (action->isVisible() && action->isEnabled() && action->text() == QLatin1String("Add Automation")) {
-                offered = true;
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
+    ZevoTest::chooseFromNextPopup(QStringLiteral("Add Automation"), &offered);
     QWidget* port = master.second->viewport();
     const QPoint at = master.second->mapFromScene(box->mapToScene(box->rect().center()));
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
