@@ -325,7 +325,14 @@ private:
     void noteLatestRecord()
     {
         mSustaining = mRunning && mRecords.count() > 0 && latestCursorRecord().type == CursorRecord::Sustain;
+        mCurrentIsLatest = false;
     }
+    /// `mCurrent` is a copy of the only record and no record changed since it was taken: an update then reads
+    /// the record from `mCurrent` instead of the record list's own storage (a cache miss per instance).
+    bool mCurrentIsLatest = false;
+    const CursorRecord& latestRecord() const { return mCurrentIsLatest ? mCurrent : latestCursorRecord(); }
+    /// The position at `clock` on the record `r`.
+    uint32_t positionOn(const CursorRecord& r, unsigned long long clock) const;
     uint32_t mPosition = 0;
     uint32_t mLastSchedulePoint = 0;
     uint32_t mLookaheadWindow = 0;
