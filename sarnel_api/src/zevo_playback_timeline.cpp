@@ -174,7 +174,11 @@ uint32_t TimelineInstance::positionAt(unsigned long long clock) const
     int i = mRecords.count() - 1;
     while (i > 0 && mRecords[i].time > clock)
         i--;
-    const CursorRecord& r = mRecords[i];
+    return positionOn(mRecords[i], clock);
+}
+
+uint32_t TimelineInstance::positionOn(const CursorRecord& r, unsigned long long clock) const
+{
     if (r.holds() || clock == r.time)
         return r.position;
     const int rate = mPlayback->outputRate();
@@ -494,6 +498,12 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
 
 ZEVO_RESULT TimelineInstance::followCurrentRecord(unsigned long long now)
 {
+    // The same sole record as at the last update, outside a transition: only the position moves.
+    if (mCurrentIsLatest && !mCurrent.isTransitionTimeline()) {
+        mPosition = positionOn(mCurrent, now);
+        mTransitionCursor = 0;
+        return ZEVO_OK;
+    }
     const CursorRecord& record = mRecords[0];
     const bool entering = record.isTransitionTimeline() && record.context && record.context != mCurrent.context;
     if (mCurrent.context && mCurrent.context != record.context) {
@@ -508,6 +518,7 @@ ZEVO_RESULT TimelineInstance::followCurrentRecord(unsigned long long now)
     if (entering)
         ZEVO_CHECK_RESULT(enterTransitionControllers(record));
     mCurrent = record;
+    mCurrentIsLatest = mRecords.count() == 1;
     mPosition = positionAt(now);
     mTransitionCursor = 0;
     if (!record.isTransitionTimeline())
@@ -949,7 +960,7 @@ ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t
         return ZEVO_OK;
     // A continuing pass over a stretch where nothing is due only moves the schedule point.
     if (mode == 2 && mSchedulingMode == 2 && !mCurrentTransition && mNextDue != 0
-        && latestCursorRecord().type != CursorRecord::Resume && addPositions(mLastSchedulePoint, amount) < mNextDue) {
+        && latestRecord().type != CursorRecord::Resume && addPositions(mLastSchedulePoint, amount) < mNextDue) {
         mLastSchedulePoint += amount;
         return ZEVO_OK;
     }

@@ -315,34 +315,52 @@ private:
     ZEVO_RESULT applyFade(InstrumentInstanceManager& manager, const TransitionContext& context,
                           const LinkedListNode& curves, int32_t tag, float cursor, bool reset);
 
-    EventInstance* mOwner;
-    TimelineModel* mModel;
-    PlaybackSystem* mPlayback;
-    DynamicArray<CursorRecord> mRecords;
-    /// Running with a sustain record the latest: asked several times in every update, so worked out again
-    /// whenever the records or `mRunning` change (`noteLatestRecord`).
-    bool mSustaining = false;
     void noteLatestRecord()
     {
         mSustaining = mRunning && mRecords.count() > 0 && latestCursorRecord().type == CursorRecord::Sustain;
+        mCurrentIsLatest = false;
     }
-    uint32_t mPosition = 0;
-    uint32_t mLastSchedulePoint = 0;
-    uint32_t mLookaheadWindow = 0;
-    uint32_t mSchedulingMode = 0;
-    uint32_t mLength = 0;
-    int32_t mKeyOffCounter = 0;
-    int32_t mTagCounter = 0;
+    const CursorRecord& latestRecord() const { return mCurrentIsLatest ? mCurrent : latestCursorRecord(); }
+    /// The position at `clock` on the record `r`.
+    uint32_t positionOn(const CursorRecord& r, unsigned long long clock) const;
+
+    EventInstance* mOwner;
+    TimelineModel* mModel;
+    // What every update of a steadily playing timeline reads and writes lies together from here on, so that
+    // an update over many instances touches few cache lines of each.
+    PlaybackSystem* mPlayback;
+    DynamicArray<CursorRecord> mRecords;
+    /// The record in force at the last update, and the position inside its transition timeline.
+    CursorRecord mCurrent;
     /// Clock from which the elapsed stretch is counted, and the samples of it already scheduled.
     unsigned long long mElapsedOrigin = 0;
     uint32_t mElapsedScheduled = 0;
+    uint32_t mPosition = 0;
+    uint32_t mLastSchedulePoint = 0;
+    /// Passes that end before this position have nothing to schedule (0: unknown, a full pass runs).
+    uint32_t mNextDue = 0;
+    uint32_t mSchedulingMode = 0;
+    uint32_t mTransitionCursor = 0;
     bool mRunning = false;
-    LinkedListNode mControllers;
-    /// Kept across starts: it belongs to the instance, not to one run.
-    int32_t mLoopCount = 0;
+    bool mAbortTransition = false;
+    /// Running with a sustain record the latest: asked several times in every update, so worked out again
+    /// whenever the records or `mRunning` change (`noteLatestRecord`).
+    bool mSustaining = false;
+    /// `mCurrent` is a copy of the only record and no record changed since it was taken: an update then reads
+    /// the record from `mCurrent` instead of the record list's own storage (a cache miss per instance).
+    bool mCurrentIsLatest = false;
     /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
     /// source's lead-in ended, 4: the destination began).
     TransitionRegion* mCurrentTransition = nullptr;
+    DynamicArray<MarkerRecord> mMarkerRecords;
+    LinkedListNode mControllers;
+    uint32_t mLength = 0;
+    /// Kept across starts: it belongs to the instance, not to one run.
+    int32_t mLoopCount = 0;
+    // Read only when something happens.
+    uint32_t mLookaheadWindow = 0;
+    int32_t mKeyOffCounter = 0;
+    int32_t mTagCounter = 0;
     uint32_t mTransitionPosition = 0;
     uint32_t mTransitionFlags = 0;
     unsigned long long mTransitionTime = 0;
@@ -351,17 +369,10 @@ private:
     int32_t mSourceTag = 0;
     int32_t mTransitionTag = 0;
     int32_t mDestinationTag = 0;
-    /// The record in force at the last update, and the position inside its transition timeline.
-    CursorRecord mCurrent;
-    uint32_t mTransitionCursor = 0;
     /// Transition timeline position that `mTransitionTime` is the clock of (not 0 after a transition seek).
     uint32_t mTransitionAnchor = 0;
-    bool mAbortTransition = false;
-    DynamicArray<MarkerRecord> mMarkerRecords;
     /// The tempo marker whose beats are being counted (-1: before the first one).
     int32_t mCurrentTempoMarker = -1;
-    /// Passes that end before this position have nothing to schedule (0: unknown, a full pass runs).
-    uint32_t mNextDue = 0;
 };
 
 } // namespace Zevo
