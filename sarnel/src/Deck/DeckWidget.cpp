@@ -5,6 +5,7 @@
 #include "Controls/ExpandingSceneGraphicsViews.h"
 #include "Controls/GraphicsLinearLayout.h"
 #include "Deck/AutoHideScrollBar.h"
+#include "Framework/SelectionTint.h"
 
 #include <QGraphicsScene>
 #include <QGridLayout>
