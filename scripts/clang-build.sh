@@ -8,7 +8,7 @@
 # tool's windows and its executables) compiles here without optimisation, debug information or instrumentation: it is
 # built only to show that its sources include what they use. Each test executable runs whole in one process, its
 # tests shuffled. $ZEVO_SANITIZED_TESTS, a ctest name pattern, narrows the tests run; $ZEVO_CLANG_TARGETS (targets
-# separated by spaces) narrows the build to them and what they link, e.g. a tool test executable chosen with
+# separated by spaces) narrows the build to them and what they link, and the tests run to theirs, e.g. a tool test executable chosen with
 # ZEVO_CMAKE_ARGS=-DZEVO_TEST_GROUPS=... on a build folder of its own.
 # $ZEVO_CLANG_JOBS sets the parallel jobs (default 3). Prints the time of each step.
 set -eu
@@ -41,6 +41,16 @@ zevo_time_step "sanitizer build" "$start"
 
 # Each executable runs whole, in one process with its tests shuffled (the start of a sanitized process is slow,
 # and a whole run also shows what one test leaves for the next); the seed is the test command's.
+# A build narrowed to some targets runs only the tests of the test executables among them: the others are
+# configured but not built.
+if [ -n "${ZEVO_CLANG_TARGETS:-}" ] && [ -z "${ZEVO_SANITIZED_TESTS:-}" ]; then
+    ZEVO_SANITIZED_TESTS="^($(echo $ZEVO_CLANG_TARGETS | tr ' ' '|'))(\.whole)?\$"
+    if ! (cd "$BUILD" && ctest -N -LE one -R "$ZEVO_SANITIZED_TESTS" | grep -q "Test *#"); then
+        echo "No test executable among the targets: no sanitized tests run"
+        zevo_print_times
+        exit 0
+    fi
+fi
 seed=$(zevo_test_seed)
 echo "Sanitized test executables whole, shuffled with seed $seed (ZEVO_TEST_SEED=$seed repeats the order)"
 start=$(zevo_now)
