@@ -25,6 +25,8 @@ add_library(sarnel_schemamodel STATIC
     ${SARNEL_SRC}/ModelReader.h
     ${SARNEL_SRC}/PropertyDescription.cpp
     ${SARNEL_SRC}/PropertyDescription.h
+    ${SARNEL_SRC}/PropertyEnumeration.cpp
+    ${SARNEL_SRC}/PropertyEnumeration.h
     ${SARNEL_SRC}/RelationshipDescription.cpp
     ${SARNEL_SRC}/RelationshipDescription.h
     ${SARNEL_SRC}/SchemaNameMatch.h

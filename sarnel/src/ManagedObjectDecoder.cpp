@@ -4,6 +4,7 @@
 #include "Entity.h"
 #include "Model.h"
 #include "PropertyDescription.h"
+#include "PropertyEnumeration.h"
 #include "RelationshipDescription.h"
 
 #include <QFile>
@@ -54,6 +55,24 @@ private:
     QHash<QByteArray, Entity*> mKnown;
 };
 
+// The enumerations of the Enum and Flags properties met in one file, each looked up in its
+// entity's class once per file.
+class EnumerationLookup
+{
+public:
+    QMetaEnum enumeration(const Entity* entity, const PropertyDescription* description)
+    {
+        const QPair<const Entity*, const PropertyDescription*> key(entity, description);
+        const auto known = mKnown.constFind(key);
+        if (known != mKnown.constEnd())
+            return known.value();
+        return mKnown.insert(key, propertyEnumeration(*entity, *description)).value();
+    }
+
+private:
+    QHash<QPair<const Entity*, const PropertyDescription*>, QMetaEnum> mKnown;
+};
+
 } // namespace
 
 uint qHash(const QVariant& value, uint seed)
@@ -89,6 +108,20 @@ void ManagedObjectDecoder::noteUnknown(const QString& name)
         firstUnknownName = name;
 }
 
+void ManagedObjectDecoder::warnNotEnumerationValue(const DecodedObjectRecord& record,
+    const PropertyDescription& description, const QMetaEnum& enumeration, const QVariant& value) const
+{
+    const QString shown = value.type() == QVariant::StringList
+        ? value.toStringList().join(QLatin1String(", "))
+        : value.toString();
+    qWarning("%s",
+        qPrintable(
+            QStringLiteral("The file %1 gives the property %2 of object with ID %3 the value \"%4\", "
+                           "which is not one of the values of %5. The property keeps its default value.")
+                .arg(mPath, record.entity->name() + QLatin1Char('.') + QString::fromLatin1(description.name),
+                    record.id.toString(), shown, enumerationName(enumeration))));
+}
+
 void ManagedObjectDecoder::decode(const QByteArray& content)
 {
     pugi::xml_document document;
@@ -100,6 +133,7 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
 
     QByteArray key;
     EntityLookup classes(mModel);
+    EnumerationLookup enumerations;
     for (pugi::xml_node objects = document.child("objects"); objects;
          objects = objects.next_sibling("objects")) {
         serializationModel = utf8(objects.attribute("serializationModel").value());
@@ -140,8 +174,17 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
                     continue;
                 if (count > 1)
                     value = list;
-                record.properties.insert(
-                    index, convertToDataType(entity->properties().at(index)->dataType, value));
+                const PropertyDescription* description = entity->properties().at(index);
+                if (description->dataType == DataType::Enum || description->dataType == DataType::Flags) {
+                    // A value the property's enumeration does not have (a damaged file, or one of a
+                    // later version) would reach code that takes it as that enumeration.
+                    const QMetaEnum enumeration = enumerations.enumeration(entity, description);
+                    if (!isEnumerationValue(enumeration, value)) {
+                        warnNotEnumerationValue(record, *description, enumeration, value);
+                        continue;
+                    }
+                }
+                record.properties.insert(index, convertToDataType(description->dataType, value));
             }
 
             const QHash<QByteArray, int>& relationshipIndex = entity->relationshipIndexTable();

@@ -16,6 +16,7 @@
 class Entity;
 class Model;
 class PropertyDescription;
+class QMetaEnum;
 
 // Values by schema index, in index order, one per index: a sorted array, since a record holds
 // a handful of them and thousands of records are built and freed for every project opened.
@@ -126,6 +127,10 @@ public:
 private:
     void decode(const QByteArray& content);
     void noteUnknown(const QString& name);
+    // Logs that a value read for an enumeration property is not one of its values, so the
+    // property keeps its default.
+    void warnNotEnumerationValue(const DecodedObjectRecord& record, const PropertyDescription& description,
+        const QMetaEnum& enumeration, const QVariant& value) const;
 
     QString mPath;
     const Model* mModel;

@@ -4,6 +4,8 @@
 
 #include "Exception.h"
 #include "Log.h"
+#include "ManagedObjectDecoder.h"
+#include "Model/MixerBusPanner.h"
 
 #include <QRegularExpression>
 
@@ -186,4 +188,167 @@ TEST_F(BadInputTest, ProjectWithoutRootFailsCleanlyAndLeavesTheFolderAlone)
         EXPECT_FALSE(project.unit->isIgnoringChanges());
     }
     EXPECT_EQ(snapshotFiles(projectFolder()), before);
+}
+
+namespace {
+
+QString enumerationWarning(const QString& path, const QString& property, const QUuid& id,
+    const QString& written, const QString& enumeration)
+{
+    return QStringLiteral(
+        "The file %1 gives the property %2 of object with ID %3 the value \"%4\", which is not one "
+        "of the values of %5. The property keeps its default value.")
+        .arg(path, property, id.toString(), written, enumeration);
+}
+
+QStringList enumerationWarnings(const WarningCollector& collector)
+{
+    return collector.warnings.filter(QStringLiteral("which is not one of the values of"));
+}
+
+struct EnumerationCase
+{
+    const char* label;
+    const char* entity;
+    const char* property;
+    // The text an object file holds for the property.
+    const char* written;
+    // The enumeration the warning names when the value is not one of its values; null when it is
+    // (or when the class declares no enumeration for the property) and the value is read.
+    const char* refusedBy;
+};
+
+} // namespace
+
+// A value of an enumeration property that the enumeration lacks (a damaged file, or one of a later
+// version) is not read, with a warning; the file's other values are.
+class EnumerationValueTest : public PersistenceTest, public ::testing::WithParamInterface<EnumerationCase>
+{
+};
+
+TEST_P(EnumerationValueTest, OnlyValuesOfThePropertysEnumerationAreRead)
+{
+    const EnumerationCase& given = GetParam();
+    std::unique_ptr<Model> model(modelManager().createCurrentModelCopy());
+    // This executable registers the effect classes but not the mixer's; the bus panner's entity is
+    // bound to its class in this copy only.
+    model->entity(QStringLiteral("MixerBusPanner"))->description().classMetaObject
+        = &MixerBusPanner::staticMetaObject;
+    Entity* entity = model->entity(QString::fromLatin1(given.entity));
+    ASSERT_NE(entity, nullptr);
+    const int index = entity->propertyIndex(given.property);
+    const int other = entity->propertyIndex("bypass");
+    ASSERT_GE(index, 0);
+    ASSERT_GE(other, 0);
+
+    const QUuid id = QUuid::createUuid();
+    const QString path = QStringLiteral("/project/Metadata/Damaged.xml");
+    const QByteArray content
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<objects serializationModel=\"%1\">\n"
+                         "\t<object class=\"%2\" id=\"%3\">\n"
+                         "\t\t<property name=\"%4\">\n\t\t\t<value>%5</value>\n\t\t</property>\n"
+                         "\t\t<property name=\"bypass\">\n\t\t\t<value>true</value>\n\t\t</property>\n"
+                         "\t</object>\n"
+                         "</objects>\n")
+              .arg(model->name(), QLatin1String(given.entity), id.toString(), QLatin1String(given.property),
+                  QLatin1String(given.written))
+              .toUtf8();
+    WarningCollector collector;
+    const ManagedObjectDecoder decoded(content, path, model.get());
+    ASSERT_EQ(decoded.records.size(), 1);
+    const DecodedObjectRecord& record = decoded.records.first();
+    EXPECT_EQ(record.properties.value(other), QVariant(true));
+
+    const QString name
+        = QStringLiteral("%1.%2").arg(QLatin1String(given.entity), QLatin1String(given.property));
+    const QStringList warned = enumerationWarnings(collector);
+    if (!given.refusedBy) {
+        EXPECT_EQ(record.properties.value(index), QVariant(QByteArray(given.written).toInt()))
+            << record.properties.value(index).toString().toStdString();
+        EXPECT_TRUE(warned.isEmpty()) << warned.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    EXPECT_FALSE(record.properties.contains(index))
+        << record.properties.value(index).toString().toStdString();
+    EXPECT_EQ(warned.join(QLatin1Char('\n')).toStdString(),
+        enumerationWarning(path, name, id, QLatin1String(given.written), QLatin1String(given.refusedBy))
+            .toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EnumerationValueTest,
+    ::testing::Values(
+        EnumerationCase { "first value", "SpatialiserEffect", "stereoToSurroundUserPanMode", "0", nullptr },
+        EnumerationCase { "last value", "SpatialiserEffect", "stereoToSurroundUserPanMode", "1", nullptr },
+        EnumerationCase { "past the last value", "SpatialiserEffect", "stereoToSurroundUserPanMode", "4",
+            "MixerBusPanner::StereoToSurroundPanMode" },
+        EnumerationCase { "below the first value", "SpatialiserEffect", "stereoToSurroundUserPanMode", "-1",
+            "MixerBusPanner::StereoToSurroundPanMode" },
+        EnumerationCase { "name instead of number", "SpatialiserEffect", "stereoToSurroundUserPanMode",
+            "StereoToSurroundDiscrete", "MixerBusPanner::StereoToSurroundPanMode" },
+        EnumerationCase {
+            "gap in three values", "ThreeEQEffect", "crossoverSlope", "3", "ThreeEQEffect::CrossoverSlope" },
+        EnumerationCase { "third value", "ThreeEQEffect", "crossoverSlope", "2", nullptr },
+        EnumerationCase { "own class", "MixerBusPanner", "stereoToSurroundPanMode", "2",
+            "MixerBusPanner::StereoToSurroundPanMode" },
+        // A plain integer in its class: any integer is read.
+        EnumerationCase {
+            "no enumeration declared", "SpatialiserEffect", "distanceRolloffType", "7", nullptr },
+        EnumerationCase { "combination of flags", "MixerBusPanner", "enabledSurroundSpeakers", "3", nullptr },
+        EnumerationCase { "every flag", "MixerBusPanner", "enabledSurroundSpeakers", "255", nullptr },
+        EnumerationCase { "no flag", "MixerBusPanner", "enabledSurroundSpeakers", "0", nullptr },
+        EnumerationCase { "unknown flag", "MixerBusPanner", "enabledSurroundSpeakers", "256",
+            "MixerBusPanner::SpeakerFlags" },
+        EnumerationCase { "unknown flag among known ones", "MixerBusPanner", "enabledSurroundSpeakers", "259",
+            "MixerBusPanner::SpeakerFlags" },
+        EnumerationCase { "negative flags", "MixerBusPanner", "enabledSurroundSpeakers", "-1",
+            "MixerBusPanner::SpeakerFlags" }),
+    [](const ::testing::TestParamInfo<EnumerationCase>& info) {
+        QString name = QString::fromLatin1(info.param.label);
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return name.toStdString();
+    });
+
+// A project whose file gives an effect's enumeration property a value it lacks opens: the
+// property holds its default (the effect never sees the value) and the rest of the file is read.
+TEST_F(BadInputTest, AnEnumerationValueTheEnumerationLacksOpensWithTheDefault)
+{
+    QUuid effectId;
+    {
+        Project project(projectFolder());
+        project.registry()->load();
+        const QSet<ManagedObject*> chains
+            = project.entity(QStringLiteral("MixerBusEffectChain"))->instances(false);
+        ASSERT_EQ(chains.size(), 1);
+        ManagedObject* effect = project.create(QStringLiteral("SpatialiserEffect"));
+        ASSERT_NE(effect, nullptr);
+        effectId = effect->id();
+        (*chains.begin())->relationship("effects")->addDestinationWithoutUndo(effect);
+        effect->property("stereoToSurroundUserPanMode")->applyValue(0);
+        effect->property("userPanDirection")->applyValue(45.0f);
+        for (ManagedObjectFileMapper* mapper : project.registry()->fileMappers())
+            mapper->markModifiedUntilSaved();
+        ASSERT_TRUE(project.unit->save());
+    }
+    const QString master = QDir(projectFolder()).filePath(QStringLiteral("Metadata/Master.xml"));
+    QString text = QString::fromUtf8(readAll(master));
+    const QRegularExpressionMatch saved = QRegularExpression(
+        QStringLiteral("<property name=\"stereoToSurroundUserPanMode\">\\s*<value>(0)</value>"))
+                                              .match(text);
+    ASSERT_TRUE(saved.hasMatch()) << text.toStdString();
+    text.replace(saved.capturedStart(1), saved.capturedLength(1), QStringLiteral("4"));
+    writeAll(master, text.toUtf8());
+
+    WarningCollector collector;
+    Project project(projectFolder());
+    ASSERT_NO_THROW(project.registry()->load());
+    EXPECT_NE(project.find(mKeptId), nullptr);
+    ManagedObject* effect = project.find(effectId);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->property("stereoToSurroundUserPanMode")->value().toString().toStdString(), "1");
+    EXPECT_EQ(effect->property("userPanDirection")->value(), QVariant(45.0f));
+    EXPECT_EQ(enumerationWarnings(collector).join(QLatin1Char('\n')).toStdString(),
+        enumerationWarning(master, QStringLiteral("SpatialiserEffect.stereoToSurroundUserPanMode"), effectId,
+            QStringLiteral("4"), QStringLiteral("MixerBusPanner::StereoToSurroundPanMode"))
+            .toStdString());
 }

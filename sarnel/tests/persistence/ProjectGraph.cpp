@@ -2,15 +2,36 @@
 
 #include "ManagedObjectBuilder.h"
 #include "ObjectGraphBatch.h"
+#include "PropertyEnumeration.h"
 #include "UndoManager.h"
 
 #include <algorithm>
 
 namespace persistence_test {
 
-QVariant nonDefaultValue(const PropertyDescription* description, int seed)
+namespace {
+
+QVariant enumerationValue(const QMetaEnum& enumeration, const QVariant& fallback, int seed)
+{
+    const int count = enumeration.keyCount();
+    for (int i = 0; i < count; ++i) {
+        int value = enumeration.value((seed + i) % count);
+        if (enumeration.isFlag())
+            value |= enumeration.value((seed + i + 1) % count);
+        if (!fallback.isValid() || value != fallback.toInt())
+            return value;
+    }
+    return QVariant();
+}
+
+} // namespace
+
+QVariant nonDefaultValue(const Entity& entity, const PropertyDescription* description, int seed)
 {
     const QVariant fallback = description->defaultValue;
+    const QMetaEnum enumeration = propertyEnumeration(entity, *description);
+    if (enumeration.isValid())
+        return enumerationValue(enumeration, fallback, seed);
     QVariant value;
     switch (description->dataType) {
     case DataType::String:
@@ -184,7 +205,7 @@ QStringList buildFullProject(Project& project, const QSet<QString>& only)
     int seed = 1;
     for (ManagedObject* object : liveInstances(project)) {
         for (ManagedProperty* property : object->properties()) {
-            const QVariant value = nonDefaultValue(property->description(), seed++);
+            const QVariant value = nonDefaultValue(*object->entity(), property->description(), seed++);
             if (value.isValid())
                 property->applyValue(value);
         }

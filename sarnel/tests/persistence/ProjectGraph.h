@@ -7,8 +7,10 @@
 
 namespace persistence_test {
 
-// A value of the property's type that differs from its default, varied by `seed`.
-QVariant nonDefaultValue(const PropertyDescription* description, int seed);
+// A value of the property's type that differs from its default, varied by `seed`. An Enum or
+// Flags property whose class declares its enumeration gets one of the enumeration's values (flags
+// a combination of two); none when the enumeration has no other value than the default.
+QVariant nonDefaultValue(const Entity& entity, const PropertyDescription* description, int seed);
 
 // Concrete entities that a project file can hold (not abstract, not global settings, not
 // the built-in ones), sorted by name.
