@@ -121,6 +121,9 @@ void ExposeAsParameterCommand::doExecute()
     const double high = std::max(scale->startY(), scale->endY());
     int exposed = 0;
     for (AutomatableObject* object : objects) {
+        // An equivalent already exposed (or automated) keeps its one track as it is.
+        if (object->automationTrackForProperty(name))
+            continue;
         AutomationTrack* track = object->createAutomationTrack(name);
         Event* event = track ? object->event() : nullptr;
         if (!event)

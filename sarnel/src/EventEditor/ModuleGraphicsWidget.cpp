@@ -493,6 +493,36 @@ void ModuleGraphicsWidget::paintBackground(QPainter* painter)
     painter->restore();
 }
 
+void ModuleGraphicsWidget::paintBirdsEye(QPainter* painter)
+{
+    const Ruler* scale = ruler();
+    QRectF mark = innerRect();
+    if (mModule && scale && scale->scaleRatio() > 0)
+        mark.setWidth(mModule->length() / scale->scaleRatio());
+    // The overview shrinks the time axis many times: a short instrument keeps 3 pixels about its centre.
+    const QTransform toDevice = painter->worldTransform();
+    QRectF shown = toDevice.mapRect(mark);
+    if (shown.width() < 3 && toDevice.isInvertible()) {
+        const double centre = shown.center().x();
+        shown.setLeft(centre - 1.5);
+        shown.setRight(centre + 1.5);
+        mark = toDevice.inverted().mapRect(shown);
+    }
+    QColor fill = moduleColor();
+    fill.setAlpha(125);
+    QLinearGradient shade(mark.topLeft(), mark.bottomLeft());
+    shade.setColorAt(0, QColor(0, 0, 0, 0));
+    shade.setColorAt(1, QColor(0, 0, 0, 50));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(mark, 4, 4);
+    painter->setBrush(shade);
+    painter->drawRoundedRect(mark, 4, 4);
+    painter->restore();
+}
+
 void ModuleGraphicsWidget::paintForeground(QPainter* painter)
 {
     const QRectF inner = innerRect();

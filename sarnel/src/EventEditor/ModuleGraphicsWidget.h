@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/BirdsEyeGraphicsView.h"
 #include "EventEditor/MultiTrackItem.h"
 #include "EventEditor/Retained.h"
 
@@ -13,10 +14,11 @@ class Module;
 // and length (never narrower than its minimum length, and hit over at least 15 pixels), drawn as
 // a rounded outline with a title strip in a darker shade of the instrument's colour and its fade
 // curves, and dragged by its body, edges and fade handles; a move onto another lane changes the
-// tracks of the selected instruments.
-class ModuleGraphicsWidget : public MultiTrackItem
+// tracks of the selected instruments. In the overview it is a shaded block of its colour.
+class ModuleGraphicsWidget : public MultiTrackItem, public BirdsEyePainter
 {
     Q_OBJECT
+    Q_INTERFACES(BirdsEyePainter)
 public:
     ModuleGraphicsWidget(Module* module, TrackGraphicsWidget* track);
     ~ModuleGraphicsWidget() override;
@@ -58,6 +60,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void paintBackground(QPainter* painter);
     void paintForeground(QPainter* painter);
+    // The instrument's block in the overview, at least 3 of its pixels wide.
+    void paintBirdsEye(QPainter* painter) override;
 
     AudioTrackGraphicsWidget* trackWidgetAt(const QPointF& scenePos) const;
     // "Change Module Tracks": moves the selected instruments by as many tracks as the lane under

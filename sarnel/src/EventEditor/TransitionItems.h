@@ -113,10 +113,9 @@ private:
 
 // A transition sound on a transition timeline's track: a green outline over a faded picture of
 // the audio it stands for, never selected or moved, resized only at one edge and one fade.
-class TransitionModuleGraphicsWidget : public ModuleGraphicsWidget, public BirdsEyePainter
+class TransitionModuleGraphicsWidget : public ModuleGraphicsWidget
 {
     Q_OBJECT
-    Q_INTERFACES(BirdsEyePainter)
 public:
     TransitionModuleGraphicsWidget(Module* module, TrackGraphicsWidget* track);
     ~TransitionModuleGraphicsWidget() override;

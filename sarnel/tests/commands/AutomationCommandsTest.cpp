@@ -271,3 +271,101 @@ TEST_F(CommandsTest, AutomationEntriesThatMakeNothingReportNoSuccess)
         EXPECT_EQ(undoStack()->count(), steps);
     }
 }
+
+namespace {
+
+const QString kIntensity = QStringLiteral("snapshotIntensity");
+
+int intensityTracksOf(Snapshot* snapshot)
+{
+    int count = 0;
+    for (AutomationTrack* track : snapshot->automatableProperties()->automationTracks())
+        count += track->nameOfPropertyBeingAutomated() == kIntensity ? 1 : 0;
+    return count;
+}
+
+int intensityParametersOf(Snapshot* snapshot)
+{
+    int count = 0;
+    for (Parameter* parameter : snapshot->parameters())
+        count += parameter->name() == QLatin1String("Intensity") ? 1 : 0;
+    return count;
+}
+
+// What exposing left on a snapshot: its intensity track, the curves on it, its "Intensity" parameters.
+struct Exposed
+{
+    QList<QUuid> tracks;
+    QList<QUuid> curves;
+    int parameters = 0;
+
+    static Exposed of(Snapshot* snapshot)
+    {
+        Exposed exposed;
+        for (AutomationTrack* track : snapshot->automatableProperties()->automationTracks()) {
+            if (track->nameOfPropertyBeingAutomated() != kIntensity)
+                continue;
+            exposed.tracks << track->id();
+            for (AutomationCurve* curve : track->automationCurves())
+                exposed.curves << curve->id();
+        }
+        exposed.parameters = intensityParametersOf(snapshot);
+        return exposed;
+    }
+    bool operator==(const Exposed& other) const
+    {
+        return tracks == other.tracks && curves == other.curves && parameters == other.parameters;
+    }
+};
+
+} // namespace
+
+// Snapshots edited together: "Expose as Parameter" on the shown one exposes only those not exposed
+// yet, as one step; one already exposed keeps its one track, curve and parameter, through undo and redo.
+TEST_F(BulkEditCommandsTest, ExposeAsParameterExposesOnlyTheSnapshotsNotYetExposed)
+{
+    QList<Snapshot*> snapshots;
+    for (const char* name : { "Pause", "Quiet", "Radio" })
+        snapshots << newSnapshot(QString::fromLatin1(name));
+    QObject owner;
+    {
+        ExposeAsParameterCommand alone(new AutomatablePropertyAccessor(
+            snapshots.at(1)->automatableProperties(), "snapshotIntensity", &owner));
+        alone.execute();
+        ASSERT_TRUE(alone.succeeded());
+    }
+    const Exposed before = Exposed::of(snapshots.at(1));
+    ASSERT_EQ(before.tracks.size(), 1);
+    ASSERT_EQ(before.curves.size(), 1);
+
+    bulkEdit({ snapshots.at(0), snapshots.at(1), snapshots.at(2) });
+    EventAutomatableProperties* shown = snapshots.at(0)->automatableProperties();
+    auto* accessor = new AutomatablePropertyAccessor(shown, "snapshotIntensity", &owner);
+    ASSERT_TRUE(equivalentsReady(shown, ManagedObject::staticMetaObject, 2));
+    std::unique_ptr<ExposeAsParameterCommand> command(inContext(new ExposeAsParameterCommand(accessor)));
+    ASSERT_TRUE(command->canExecute());
+    const int steps = undoStack()->count();
+    command->execute();
+    ASSERT_TRUE(command->succeeded());
+    EXPECT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->undoText(), "Expose as Parameter");
+    QList<Exposed> after;
+    for (Snapshot* snapshot : snapshots) {
+        SCOPED_TRACE(snapshot->name().toStdString());
+        EXPECT_EQ(intensityTracksOf(snapshot), 1);
+        EXPECT_EQ(intensityParametersOf(snapshot), 1);
+        after << Exposed::of(snapshot);
+        EXPECT_EQ(after.last().curves.size(), 1);
+    }
+    EXPECT_TRUE(after.at(1) == before) << "the exposed snapshot was exposed again";
+
+    undoStack()->undo();
+    EXPECT_EQ(intensityTracksOf(snapshots.at(0)), 0);
+    EXPECT_EQ(intensityTracksOf(snapshots.at(2)), 0);
+    EXPECT_EQ(intensityParametersOf(snapshots.at(0)), 0);
+    EXPECT_EQ(intensityParametersOf(snapshots.at(2)), 0);
+    EXPECT_TRUE(Exposed::of(snapshots.at(1)) == before);
+    undoStack()->redo();
+    for (int index = 0; index < snapshots.size(); ++index)
+        EXPECT_TRUE(Exposed::of(snapshots.at(index)) == after.at(index)) << snapshots.at(index)->name().toStdString();
+}

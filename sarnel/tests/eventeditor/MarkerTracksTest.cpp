@@ -6,6 +6,7 @@
 #include "EditorSettings.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/MarkerTrackGraphicsView.h"
+#include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
 #include "EventEditor/ParameterBar.h"
 #include "EventEditor/ParameterRulerWidget.h"
@@ -690,6 +691,67 @@ TEST_F(OverviewTest, TheFrameFollowsTheTrackViewAndItsEdgesZoomWithinTheRulersLi
     overview.setView(nullptr);
     EXPECT_EQ(overview.zoomDelegate(), nullptr);
     EXPECT_TRUE(overview.leftHandle().isNull());
+}
+
+// Each instrument shows in the overview as a block of its colour where it lies on the timeline;
+// one far shorter than an overview pixel still shows 3 pixels wide.
+TEST_F(OverviewTest, InstrumentsShowAsBlocksOfTheirColoursWhereTheyLie)
+{
+    struct Case
+    {
+        SingleSound* sound;
+        // Which channel of the block stands out: 0 red, 1 green, 2 blue; -1 red and green.
+        int channel;
+    };
+    const Case cases[] = {
+        { instrument(group(0), 1.0, 6.0, QStringLiteral("Blue")), 2 },
+        { instrument(group(0), 12.0, 6.0, QStringLiteral("Yellow")), -1 },
+        { instrument(group(0), 24.0, 0.05, QStringLiteral("Red")), 0 },
+    };
+    openEditor(QSize(900, 420));
+    timelineRuler()->setScaleRatio(0.02);
+    audioView()->resizeContainerWidgetsToScale();
+    MultiTrackBirdsEyeGraphicsView overview;
+    overview.resize(300, 60);
+    overview.setView(audioView());
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    QApplication::processEvents();
+    const QImage shown = overview.viewport()->grab().toImage();
+    const auto itemOf = [&](SingleSound* sound) -> ModuleGraphicsWidget* {
+        for (QGraphicsItem* item : audioView()->scene()->items()) {
+            auto* module = dynamic_cast<ModuleGraphicsWidget*>(item);
+            if (module && module->module() == sound)
+                return module;
+        }
+        return nullptr;
+    };
+    // How far a pixel leans to the channel: that channel above the others (red and green above blue).
+    const auto lean = [](QRgb pixel, int channel) {
+        const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+        switch (channel) {
+        case 0: return r - std::max(g, b);
+        case 1: return g - std::max(r, b);
+        case 2: return b - std::max(r, g);
+        default: return std::min(r, g) - b;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound->color().toStdString());
+        ModuleGraphicsWidget* item = itemOf(c.sound);
+        ASSERT_NE(item, nullptr);
+        const QRectF place = overview.viewportTransform().mapRect(item->mapRectToScene(item->innerRect()));
+        const int y = int(place.center().y());
+        const int centre = int(place.center().x());
+        ASSERT_TRUE(shown.rect().contains(centre, y));
+        EXPECT_GT(lean(shown.pixel(centre, y), c.channel), 30) << "the block in the instrument's colour";
+        int wide = 0;
+        for (int x = centre - 3; x <= centre + 3; ++x)
+            wide += lean(shown.pixel(x, y), c.channel) > 20 ? 1 : 0;
+        EXPECT_GE(wide, 3);
+        // Beside it the strip is bare.
+        EXPECT_LT(std::abs(lean(shown.pixel(int(place.left()) - 3, y), c.channel)), 8);
+    }
 }
 
 TEST_F(OverviewTest, TheCursorSetOnTheRulerShowsAsALineOverTheTracksInTheOverviewOnly)

@@ -23,6 +23,15 @@
 #include "Model/UiMixerView.h"
 #include "Panels/VCADeckWidget.h"
 #include "PropertyAccessor.h"
+#include "Browser/FilteringTreeView.h"
+#include "Deck/PropertyMenuCommands.h"
+#include "AutomatablePropertyAccessor.h"
+#include "ManagedObjectFactory.h"
+#include "Model/AutomationTrack.h"
+#include "Model/EventAutomatableProperties.h"
+#include "Model/Folder.h"
+#include "Model/Snapshot.h"
+#include "popup_menu_choice.h"
 
 #include <QClipboard>
 #include <QDirIterator>
@@ -64,6 +73,25 @@ protected:
             made = qobject_cast<UiMixerView*>(object.data());
             made->setName(name);
             mixer->addUiMixerView(made);
+        });
+        return made;
+    }
+
+    // A new snapshot at the end of the mixer's snapshot list.
+    Snapshot* snapshot(const QString& name)
+    {
+        Snapshot* made = nullptr;
+        edit([&] {
+            ManagedObjectPtr object(ManagedObjectFactory(mixer->model())
+                    .create(*mixer->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
+            held.append(object);
+            made = qobject_cast<Snapshot*>(object.data());
+            ASSERT_NE(made, nullptr);
+            made->initializeNewSnapshot(mixer);
+            made->setName(name);
+            auto* list = mixer->relationshipDestinations<Folder>("snapshotList").value(0);
+            ASSERT_NE(list, nullptr);
+            list->addItem(made);
         });
         return made;
     }
@@ -376,4 +404,112 @@ TEST_F(MixerWindowTest, ClickingAVcaStripShowsItsDeckWhoseTitleAndDialFollowTheV
     // A bus takes the VCA deck away again.
     clickHeader(sfx);
     EXPECT_NE(stack->shownDeck(), deck);
+}
+
+// Snapshots selected together in the mixer window's list with Ctrl-clicks: "Expose as Parameter"
+// from the shown snapshot's intensity dial is one step that exposes it, and no snapshot ends with a
+// second intensity track (the one exposed already keeps its own); undo and redo restore each.
+TEST_F(MixerWindowTest, ExposeAsParameterWithSeveralSnapshotsSelectedLeavesEachOneIntensityTrack)
+{
+    const QList<Snapshot*> snapshots { snapshot(QStringLiteral("Pause")), snapshot(QStringLiteral("Quiet")),
+        snapshot(QStringLiteral("Radio")) };
+    // The ids of a snapshot's intensity tracks.
+    const auto tracksOf = [](Snapshot* each) {
+        QList<QUuid> ids;
+        for (AutomationTrack* track : each->automatableProperties()->automationTracks()) {
+            if (track->nameOfPropertyBeingAutomated() == QLatin1String("snapshotIntensity"))
+                ids << track->id();
+        }
+        return ids;
+    };
+    {
+        QObject owner;
+        ExposeAsParameterCommand alone(
+            new AutomatablePropertyAccessor(snapshots.at(1)->automatableProperties(), "snapshotIntensity", &owner));
+        alone.execute();
+        ASSERT_TRUE(alone.succeeded());
+    }
+    QList<QList<QUuid>> before;
+    for (Snapshot* each : snapshots)
+        before << tracksOf(each);
+    ASSERT_EQ(before.at(1).size(), 1);
+
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    QTabWidget* pages = nullptr;
+    for (QWidget* above = view->snapshotsPage()->parentWidget(); above && !pages; above = above->parentWidget())
+        pages = qobject_cast<QTabWidget*>(above);
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+        pages->tabBar()->tabRect(pages->indexOf(view->snapshotsPage())).center());
+    ASSERT_EQ(pages->currentWidget(), view->snapshotsPage());
+    QTreeView* tree = view->snapshotsPage()->treeView();
+    const auto rowOf = [&](const QString& name) {
+        QAbstractItemModel* model = tree->model();
+        QModelIndexList found;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
+            return found.size() == 1;
+        }, 5000)) << name.toStdString();
+        return found.value(0);
+    };
+    // Quiet, then Radio and Pause with Ctrl (apart in time, so no double click): Pause, not exposed, is shown.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(rowOf(QStringLiteral("Quiet"))).center());
+    for (const char* name : { "Radio", "Pause" }) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+            tree->visualRect(rowOf(QString::fromLatin1(name))).center(), 300);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->selectionModel()->selectedRows().size() == 3; }, 5000));
+    ASSERT_EQ(view->snapshotSelectionModel()->current(), snapshots.at(0));
+    settle();
+
+    // The deck's dial of the shown snapshot's intensity.
+    DeckDialControl* dial = nullptr;
+    QGraphicsView* dialView = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QGraphicsView* graphics : window->findChildren<QGraphicsView*>()) {
+            if (!graphics->isVisible() || !graphics->scene())
+                continue;
+            for (QGraphicsItem* item : graphics->items()) {
+                auto* control = dynamic_cast<DeckDialControl*>(item);
+                if (control && control->isVisible() && control->propertyAccessor()
+                    && control->propertyAccessor()->propertyName() == "snapshotIntensity"
+                    && control->propertyAccessor()->object() == snapshots.at(0)->automatableProperties()) {
+                    dial = control;
+                    dialView = graphics;
+                }
+            }
+        }
+        return dial != nullptr;
+    }, 5000)) << "no intensity dial of the shown snapshot";
+
+    UndoStack* undo = dataSet->undoStack();
+    const int steps = undo->count();
+    bool offered = false;
+    ZevoTest::chooseFromNextPopup(QStringLiteral("Expose as Parameter"), &offered);
+    QWidget* port = dialView->viewport();
+    const QPoint at = dialView->mapFromScene(dial->mapToScene(dial->rect().center()));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QApplication::sendEvent(port, &menuEvent);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->undoText(), QStringLiteral("Expose as Parameter"));
+    QList<QList<QUuid>> after;
+    for (Snapshot* each : snapshots) {
+        after << tracksOf(each);
+        EXPECT_LE(after.last().size(), 1) << each->name().toStdString() << ": a second intensity track";
+    }
+    EXPECT_EQ(after.at(0).size(), 1) << "the shown snapshot is exposed";
+    EXPECT_NE(snapshots.at(0)->parameterNamed(QStringLiteral("Intensity")), nullptr);
+    EXPECT_EQ(after.at(1), before.at(1)) << "Quiet keeps its own track";
+
+    undo->undo();
+    for (int index = 0; index < snapshots.size(); ++index)
+        EXPECT_EQ(tracksOf(snapshots.at(index)), before.at(index)) << index;
+    EXPECT_EQ(snapshots.at(0)->parameterNamed(QStringLiteral("Intensity")), nullptr);
+    undo->redo();
+    for (int index = 0; index < snapshots.size(); ++index)
+        EXPECT_EQ(tracksOf(snapshots.at(index)), after.at(index)) << index;
 }

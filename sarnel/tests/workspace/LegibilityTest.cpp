@@ -33,6 +33,7 @@
 #include "EventEditor/BusTrackHeadGraphicsWidget.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/ModuleLabelGraphicsWidget.h"
+#include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
 #include "EventEditor/MultiTrackItem.h"
 #include "EventEditor/SoundGraphicsWidget.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
@@ -579,7 +580,8 @@ protected:
         };
         QList<QImage> low;
         for (QGraphicsView* view : window->findChildren<QGraphicsView*>()) {
-            // The overview's miniature of the tracks is a map to drag, not a text to read.
+            // The tracks' overview shares the track view's scene but draws only the items' own
+            // miniatures, no label (OverviewShowsTheSoundsWithoutTheirTitles): no text to read there.
             if (!view->isVisible() || !view->scene() || view->inherits("MultiTrackBirdsEyeGraphicsView"))
                 continue;
             const QRect shown(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
@@ -1098,6 +1100,52 @@ TEST_F(LegibilityTest, SoundLaneLettersReadOnEveryColour)
     ASSERT_GT(readings.all().size(), 6);
     for (const Reading& reading : readings.all())
         EXPECT_GE(reading.ratio, kLeastContrast) << reading.what.toStdString();
+}
+
+// The event editor's overview shows each sound as a block of its colour and paints no title over it
+// (so no text of it is left to read): renaming the sound changes none of the overview's pixels.
+TEST_F(LegibilityTest, OverviewShowsTheSoundsWithoutTheirTitles)
+{
+    WorkspaceWindowController* project = openExample();
+    ASSERT_NE(project, nullptr);
+    WorkspaceWindow* editor = project->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1600, 1000);
+    ASSERT_NE(openEvent(editor, QStringLiteral("Engine")), nullptr);
+    ModuleGraphicsWidget* sound = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sound = shownItemsOf<ModuleGraphicsWidget>(editor).value(0);
+        return sound != nullptr;
+    }, 5000));
+    MultiTrackBirdsEyeGraphicsView* overview = nullptr;
+    for (MultiTrackBirdsEyeGraphicsView* shown : editor->findChildren<MultiTrackBirdsEyeGraphicsView*>())
+        overview = shown->isVisible() && shown->scene() == sound->scene() ? shown : overview;
+    ASSERT_NE(overview, nullptr) << "no overview of the sound's tracks";
+    const auto grabOverview = [&] {
+        QCoreApplication::processEvents();
+        return overview->viewport()->grab().toImage();
+    };
+    const QImage before = grabOverview();
+    ASSERT_TRUE(before.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("event_editor_overview.png"))));
+
+    // The block: at the sound's place the overview leans to the sound's blue.
+    const QRectF place = overview->viewportTransform().mapRect(sound->mapRectToScene(sound->innerRect()));
+    const QRgb middle = before.pixel(int(place.center().x()), int(place.center().y()));
+    EXPECT_GT(qBlue(middle) - std::max(qRed(middle), qGreen(middle)), 30) << qPrintable(QColor(middle).name());
+
+    ModuleLabelGraphicsWidget* title = sound->labelWidget();
+    ASSERT_NE(title, nullptr);
+    const QString was = title->shownText();
+    std::unique_ptr<PropertyAccessor> name(sound->module()->createPropertyAccessor("name", nullptr));
+    ASSERT_NE(name, nullptr);
+    name->setValue(QStringLiteral("WWWWWWWW WWWWWWWW WWWWWWWW"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->shownText() != was; }, 2000)) << "the title follows the name";
+    const QImage renamed = grabOverview();
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            changed += before.pixel(x, y) != renamed.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "the overview paints the title: measure it";
 }
 
 // The mixer's own texts: the macro dials' captions, live and bypassed, and the faders' scales.
