@@ -19,18 +19,19 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTabBar>
 
 MixerViewEditorWidget::MixerViewEditorWidget(
     ManagedObjectSelectionModel* snapshotSelectionModel, EditorView* owner, QWidget* parent)
     : EditorWidget(owner, parent)
+    , mSnapshotSelectionModel(snapshotSelectionModel)
 {
     if (!snapshotSelectionModel)
         return;
     connect(snapshotSelectionModel, &ManagedObjectSelectionModel::currentChanged, this,
         &MixerViewEditorWidget::pushBreadcrumbFromCurrent);
-    connect(breadcrumbs(), &MixerBreadcrumbsWidget::objectPopped, snapshotSelectionModel,
-        &ManagedObjectSelectionModel::clearFromCurrentAndSelection);
+    connect(breadcrumbs(), &MixerBreadcrumbsWidget::objectPopped, this, &MixerViewEditorWidget::deselectPoppedObject);
 }
 
 UiMixerView* MixerViewEditorWidget::uiMixerView() const
@@ -55,10 +56,21 @@ void MixerViewEditorWidget::setStripsSelectionFilter(ManagedObjectSelectionModel
 
 void MixerViewEditorWidget::pushBreadcrumbFromCurrent(ManagedObject* current, ManagedObject* previous)
 {
-    if (previous)
+    if (previous) {
+        const QScopedValueRollback<bool> following(mFollowingCurrent, true);
         breadcrumbs()->popObject(previous);
+    }
     if (current)
         pushObject(current);
+}
+
+// Going back from a snapshot in the bar deselects it in the list. A crumb that leaves because
+// another snapshot became current leaves the selection alone: a Ctrl- or Shift-click keeps the
+// snapshots selected before it, as the list still highlights them.
+void MixerViewEditorWidget::deselectPoppedObject(ManagedObject* object)
+{
+    if (!mFollowingCurrent && mSnapshotSelectionModel)
+        mSnapshotSelectionModel->clearFromCurrentAndSelection(object);
 }
 
 void MixerViewEditorWidget::initializeContext(EditorContext* context)

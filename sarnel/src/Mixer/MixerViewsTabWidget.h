@@ -49,8 +49,13 @@ protected:
     void initializeContext(EditorContext* context) override;
 
 private:
+    void deselectPoppedObject(ManagedObject* object);
+
     ManagedObjectPtr mView;
     QPointer<ManagedObjectSelectionModel> mStripsSelectionFilter;
+    QPointer<ManagedObjectSelectionModel> mSnapshotSelectionModel;
+    // Set while the bar follows the snapshot list's current snapshot.
+    bool mFollowingCurrent = false;
 };
 
 // One mixing desk per tab: "Mixing Desk", "Selected Buses", then one tab per mixer view of the

@@ -1,5 +1,6 @@
 // The mixer window: the master strip, the tabs of mixer views, the selection hand-off between
-// the buses browser and the desks, and the example project's mixer window with screenshots.
+// the buses browser and the desks, the snapshot list's selection and the shown snapshot, and the
+// example project's mixer window with screenshots.
 #include "MixerTestSupport.h"
 
 #include "Browser/BrowserWidget.h"
@@ -16,7 +17,9 @@
 #include "Editor/EditorWidget.h"
 #include "Editor/MixerStripPropertyFlipLogic.h"
 #include "Editor/MixerView.h"
+#include "ManagedObjectSelectionModel.h"
 #include "MeteringSettings.h"
+#include "Mixer/MixerBreadcrumbsWidget.h"
 #include "Mixer/MixerFaderGraphicsWidget.h"
 #include "Mixer/MixerMasterGraphicsWidget.h"
 #include "Mixer/MixerViewsTabWidget.h"
@@ -32,6 +35,7 @@
 #include "Model/Folder.h"
 #include "Model/Snapshot.h"
 #include "popup_menu_choice.h"
+#include "QtTestPrinters.h"
 
 #include <QClipboard>
 #include <QDirIterator>
@@ -99,6 +103,61 @@ protected:
     QPoint tabPoint(MixerViewsTabWidget* tabs, int index) const
     {
         return tabs->tabBar()->mapTo(tabs, tabs->tabBar()->tabRect(index).center());
+    }
+
+    // The list of the window's "Snapshots" page, brought to the front by a click on its tab.
+    static QTreeView* showSnapshotList(MixerView* view)
+    {
+        QTabWidget* pages = nullptr;
+        for (QWidget* above = view->snapshotsPage()->parentWidget(); above && !pages; above = above->parentWidget())
+            pages = qobject_cast<QTabWidget*>(above);
+        EXPECT_NE(pages, nullptr);
+        if (!pages)
+            return nullptr;
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+            pages->tabBar()->tabRect(pages->indexOf(view->snapshotsPage())).center());
+        EXPECT_EQ(pages->currentWidget(), view->snapshotsPage());
+        return view->snapshotsPage()->treeView();
+    }
+
+    // The list's row of the snapshot named so, once the list shows it.
+    static QModelIndex rowOf(QTreeView* tree, const QString& name)
+    {
+        QAbstractItemModel* model = tree->model();
+        QModelIndexList found;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
+            return found.size() == 1;
+        }, 5000)) << name.toStdString();
+        return found.value(0);
+    }
+
+    // A click on the snapshot's row, apart in time from the one before (no double click).
+    static void clickRow(QTreeView* tree, const QString& name, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, tree->visualRect(rowOf(tree, name)).center(), 300);
+    }
+
+    // The names of the snapshots the list highlights, in name order.
+    static QStringList highlighted(QTreeView* tree)
+    {
+        QStringList names;
+        for (const QModelIndex& row : tree->selectionModel()->selectedRows())
+            names << row.data(Qt::DisplayRole).toString();
+        names.sort();
+        return names;
+    }
+
+    // The names of the snapshots among the objects, in name order.
+    static QStringList snapshotNames(const QList<ManagedObject*>& objects)
+    {
+        QStringList names;
+        for (ManagedObject* object : objects) {
+            if (auto* each = qobject_cast<Snapshot*>(object))
+                names << each->name();
+        }
+        names.sort();
+        return names;
     }
 };
 
@@ -437,29 +496,12 @@ TEST_F(MixerWindowTest, ExposeAsParameterWithSeveralSnapshotsSelectedLeavesEachO
     WorkspaceWindow* window = openMixerWindow();
     MixerView* view = viewOf(window);
     ASSERT_NE(view, nullptr);
-    QTabWidget* pages = nullptr;
-    for (QWidget* above = view->snapshotsPage()->parentWidget(); above && !pages; above = above->parentWidget())
-        pages = qobject_cast<QTabWidget*>(above);
-    ASSERT_NE(pages, nullptr);
-    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
-        pages->tabBar()->tabRect(pages->indexOf(view->snapshotsPage())).center());
-    ASSERT_EQ(pages->currentWidget(), view->snapshotsPage());
-    QTreeView* tree = view->snapshotsPage()->treeView();
-    const auto rowOf = [&](const QString& name) {
-        QAbstractItemModel* model = tree->model();
-        QModelIndexList found;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
-            return found.size() == 1;
-        }, 5000)) << name.toStdString();
-        return found.value(0);
-    };
-    // Quiet, then Radio and Pause with Ctrl (apart in time, so no double click): Pause, not exposed, is shown.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(rowOf(QStringLiteral("Quiet"))).center());
-    for (const char* name : { "Radio", "Pause" }) {
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
-            tree->visualRect(rowOf(QString::fromLatin1(name))).center(), 300);
-    }
+    QTreeView* tree = showSnapshotList(view);
+    ASSERT_NE(tree, nullptr);
+    // Quiet, then Radio and Pause with Ctrl: Pause, not exposed, is shown.
+    clickRow(tree, QStringLiteral("Quiet"));
+    for (const char* name : { "Radio", "Pause" })
+        clickRow(tree, QString::fromLatin1(name), Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->selectionModel()->selectedRows().size() == 3; }, 5000));
     ASSERT_EQ(view->snapshotSelectionModel()->current(), snapshots.at(0));
     settle();
@@ -512,4 +554,188 @@ TEST_F(MixerWindowTest, ExposeAsParameterWithSeveralSnapshotsSelectedLeavesEachO
     undo->redo();
     for (int index = 0; index < snapshots.size(); ++index)
         EXPECT_EQ(tracksOf(snapshots.at(index)), after.at(index)) << index;
+}
+
+// What the mixer window's snapshot list highlights is what its selection holds, whichever clicks
+// made it; the shown snapshot (the one every tab's breadcrumbs end in) is the one clicked last while
+// it stays selected.
+TEST_F(MixerWindowTest, TheSnapshotListSelectsWhatItHighlightsAndShowsTheSnapshotClickedLast)
+{
+    for (const char* name : { "Pause", "Quiet", "Radio" })
+        snapshot(QString::fromLatin1(name));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = showSnapshotList(view);
+    ASSERT_NE(tree, nullptr);
+    ManagedObjectSelectionModel* selection = view->snapshotSelectionModel();
+
+    const Qt::KeyboardModifiers none, ctrl(Qt::ControlModifier), shift(Qt::ShiftModifier);
+    struct Click
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct Case
+    {
+        const char* what;
+        QVector<Click> clicks;
+        QStringList selected;
+        QString shown;
+    };
+    // Each case starts with a plain click, which selects its snapshot alone.
+    const Case cases[] = {
+        { "Ctrl-clicks add to the selection", { { "Quiet", none }, { "Radio", ctrl }, { "Pause", ctrl } },
+            { "Pause", "Quiet", "Radio" }, "Pause" },
+        { "a Shift-click selects the rows up to it", { { "Pause", none }, { "Radio", shift } },
+            { "Pause", "Quiet", "Radio" }, "Radio" },
+        { "a Ctrl-click deselects an earlier snapshot, and none is shown",
+            { { "Quiet", none }, { "Radio", ctrl }, { "Pause", ctrl }, { "Quiet", ctrl } }, { "Pause", "Radio" }, {} },
+        { "a Ctrl-click deselects the shown snapshot, and none is shown",
+            { { "Quiet", none }, { "Radio", ctrl }, { "Pause", ctrl }, { "Pause", ctrl } }, { "Quiet", "Radio" }, {} },
+        { "a plain click selects its snapshot alone", { { "Quiet", none }, { "Radio", ctrl }, { "Pause", ctrl }, { "Radio", none } },
+            { "Radio" }, "Radio" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        for (const Click& click : each.clicks)
+            clickRow(tree, QString::fromLatin1(click.name), click.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return highlighted(tree) == each.selected; }, 5000))
+            << highlighted(tree).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(snapshotNames(selection->selection()), each.selected);
+        EXPECT_EQ(snapshotNames(selection->effectiveSelection()), each.selected);
+        auto* current = qobject_cast<Snapshot*>(selection->effectiveCurrent());
+        EXPECT_EQ(current ? current->name() : QString(), each.shown);
+        for (int index = 0; index < view->tabs()->count(); ++index) {
+            const QStringList crumbs = snapshotNames(view->tabs()->page(index)->breadcrumbs()->objects());
+            EXPECT_EQ(crumbs, each.shown.isEmpty() ? QStringList() : QStringList { each.shown })
+                << view->tabs()->tabText(index).toStdString();
+        }
+    }
+}
+
+// Going back from the shown snapshot in the breadcrumbs deselects it in the list; the snapshots
+// selected with it stay selected and highlighted, and none is shown until one is clicked again.
+TEST_F(MixerWindowTest, GoingBackFromTheShownSnapshotInTheBreadcrumbsDeselectsItAlone)
+{
+    for (const char* name : { "Pause", "Quiet", "Radio" })
+        snapshot(QString::fromLatin1(name));
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = showSnapshotList(view);
+    ASSERT_NE(tree, nullptr);
+    ManagedObjectSelectionModel* selection = view->snapshotSelectionModel();
+    const QStringList all { "Pause", "Quiet", "Radio" };
+    clickRow(tree, QStringLiteral("Quiet"));
+    clickRow(tree, QStringLiteral("Radio"), Qt::ControlModifier);
+    clickRow(tree, QStringLiteral("Pause"), Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlighted(tree) == all; }, 5000));
+    ASSERT_EQ(snapshotNames(selection->selection()), all);
+
+    MixerBreadcrumbsWidget* bar = view->tabs()->page(view->tabs()->currentIndex())->breadcrumbs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->crumbs().size() == 2; }, 5000));
+    EXPECT_EQ(snapshotNames(bar->objects()), QStringList { "Pause" });
+    CrumbWidget* desk = bar->crumbs().first();
+    QTest::mouseClick(desk, Qt::LeftButton, {}, desk->rect().center());
+
+    const QStringList kept { "Quiet", "Radio" };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlighted(tree) == kept; }, 5000))
+        << highlighted(tree).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(snapshotNames(selection->selection()), kept);
+    EXPECT_EQ(selection->effectiveCurrent(), nullptr);
+    EXPECT_EQ(bar->crumbs().size(), 1);
+    for (int index = 0; index < view->tabs()->count(); ++index)
+        EXPECT_TRUE(snapshotNames(view->tabs()->page(index)->breadcrumbs()->objects()).isEmpty()) << index;
+
+    clickRow(tree, QStringLiteral("Pause"), Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlighted(tree) == all; }, 5000));
+    EXPECT_EQ(snapshotNames(selection->selection()), all);
+    EXPECT_EQ(snapshotNames(bar->objects()), QStringList { "Pause" });
+}
+
+// The commands of the snapshot list's menu act on every snapshot the list highlights: with three
+// snapshots Ctrl-clicked, a right click on one of them shows it and keeps the three selected;
+// "Set Behavior" > "Blend" makes all three blend in one step, "Delete" deletes all three in one
+// step and leaves nothing selected or shown.
+TEST_F(MixerWindowTest, TheSnapshotListsMenuActsOnEveryHighlightedSnapshot)
+{
+    QList<Snapshot*> snapshots;
+    for (const char* name : { "Pause", "Quiet", "Radio" }) {
+        snapshots << snapshot(QString::fromLatin1(name));
+        ASSERT_EQ(snapshots.last()->behavior(), int(Snapshot::Override));
+    }
+    WorkspaceWindow* window = openMixerWindow();
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = showSnapshotList(view);
+    ASSERT_NE(tree, nullptr);
+    ManagedObjectSelectionModel* selection = view->snapshotSelectionModel();
+    const QStringList all { "Pause", "Quiet", "Radio" };
+    clickRow(tree, QStringLiteral("Quiet"));
+    clickRow(tree, QStringLiteral("Radio"), Qt::ControlModifier);
+    clickRow(tree, QStringLiteral("Pause"), Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlighted(tree) == all; }, 5000));
+
+    const QPoint at = tree->visualRect(rowOf(tree, QStringLiteral("Quiet"))).center();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at, 300);
+    EXPECT_EQ(highlighted(tree), all);
+    EXPECT_EQ(snapshotNames(selection->selection()), all);
+    EXPECT_EQ(selection->effectiveCurrent(), snapshots.at(1));
+
+    UndoStack* undo = dataSet->undoStack();
+    const int steps = undo->count();
+    bool offered = false;
+    bool blendOffered = false;
+    // "Set Behavior" opens its submenu with the Right key; "Blend" is taken there.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && action->menu() && action->text() == QLatin1String("Set Behavior")) {
+                offered = true;
+                menu->setActiveAction(action);
+                ZevoTest::chooseFromNextPopup(QStringLiteral("Blend"), &blendOffered);
+                QTest::keyClick(menu, Qt::Key_Right);
+                return;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(offered);
+    ASSERT_TRUE(blendOffered);
+    EXPECT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->undoText(), QStringLiteral("Set Behavior"));
+    for (Snapshot* each : snapshots)
+        EXPECT_EQ(each->behavior(), int(Snapshot::Blend)) << each->name().toStdString();
+    EXPECT_EQ(highlighted(tree), all);
+    EXPECT_EQ(snapshotNames(selection->selection()), all);
+
+    undo->undo();
+    for (Snapshot* each : snapshots)
+        EXPECT_EQ(each->behavior(), int(Snapshot::Override)) << each->name().toStdString();
+
+    ASSERT_EQ(highlighted(tree), all);
+    ZevoTest::chooseFromNextPopup(QStringLiteral("Delete"), &offered);
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->undoText(), QStringLiteral("Delete Items"));
+    for (Snapshot* each : snapshots)
+        EXPECT_FALSE(each->isInGraph()) << each->name().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 0; }, 5000));
+    EXPECT_TRUE(highlighted(tree).isEmpty());
+    EXPECT_TRUE(selection->effectiveSelection().isEmpty());
+    EXPECT_TRUE(selection->selection().isEmpty()) << "deleted snapshots left selected";
+    EXPECT_EQ(selection->effectiveCurrent(), nullptr);
+    for (int index = 0; index < view->tabs()->count(); ++index)
+        EXPECT_TRUE(snapshotNames(view->tabs()->page(index)->breadcrumbs()->objects()).isEmpty()) << index;
+    undo->undo();
+    for (Snapshot* each : snapshots)
+        EXPECT_TRUE(each->isInGraph()) << each->name().toStdString();
 }
