@@ -285,7 +285,7 @@ void AudioFile::addDescriptor(const QByteArray& name, PropertyDescriptor* descri
 
 void AudioFile::enteredGraph()
 {
-    Asset::enteredGraph();
+    const std::optional<QString> resolved = enterGraph();
     // A loaded file's twin starts from the stored facts; property changes keep it current.
     if (mRuntime) {
         mRuntime->setLength(doublePropertyValue("length"));
@@ -293,7 +293,10 @@ void AudioFile::enteredGraph()
         mRuntime->setFrequency(floatPropertyValue("frequencyInKHz"));
     }
     updateActiveLoadingMode();
-    updateRuntimeFilePath();
+    if (resolved)
+        setRuntimeFilePath(*resolved);
+    else
+        updateRuntimeFilePath();
 }
 
 void AudioFile::leftGraph()
@@ -368,8 +371,16 @@ void AudioFile::updateRuntimeFilePath()
         QTimer::singleShot(0, this, &AudioFile::updateRuntimeFilePath);
         return;
     }
+    setRuntimeFilePath(absoluteFilePath());
+}
+
+void AudioFile::setRuntimeFilePath(const QString& path)
+{
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QTimer::singleShot(0, this, &AudioFile::updateRuntimeFilePath);
+        return;
+    }
     // The twin rebuilds its resource and every sound playing it around a new path only.
-    const QString path = absoluteFilePath();
     if (mRuntime && mRuntime->filePath() != path)
         mRuntime->setFilePath(path);
 }

@@ -99,6 +99,8 @@ private slots:
     void updateRuntimeFilePath();
 
 private:
+    // The twin's file path, given the asset's absolute file path worked out just before.
+    void setRuntimeFilePath(const QString& path);
     // Unstored files read their facts on first use.
     void reloadIfUnread() const;
     int computeLoadingMode(ManagedObject* platform) const;

@@ -262,17 +262,27 @@ void Asset::initialized()
 
 void Asset::enteredGraph()
 {
+    enterGraph();
+}
+
+std::optional<QString> Asset::enterGraph()
+{
     refreshContentFile();
     const QString path = assetPath();
     if (!isAcceptableAssetPath(path)) {
         warnAboutRefusedPath(path);
         mFileStatus = AssetMissing;
-        return;
+        return std::nullopt;
     }
-    if (!path.isEmpty() && absoluteFilePath().isEmpty())
-        mFileStatus = AssetMissing;
+    std::optional<QString> absolute;
+    if (!path.isEmpty()) {
+        absolute = absoluteFilePath();
+        if (absolute->isEmpty())
+            mFileStatus = AssetMissing;
+    }
     if (MasterAssetFolder* master = masterAssetFolder(); master && master != this)
         master->registerAssetPath(path, this);
+    return absolute;
 }
 
 void Asset::leftGraph()

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 class MasterAssetFolder;
 
 // What the tool knows of an asset's file on disk.
@@ -80,6 +82,10 @@ signals:
     void dataChanged();
 
 protected:
+    // What enteredGraph does. Answers the absolute file path where it worked that out on the way
+    // (nothing otherwise), so that a subclass needing the path too does not walk the file system again.
+    std::optional<QString> enterGraph();
+
     AssetFileStatus mFileStatus = AssetPresent;
 
 private:
