@@ -1,8 +1,12 @@
 // The events pane over 10,000 events in 500 folders: filtering by two words against a recursive
-// QSortFilterProxyModel with a regular expression, and building the rows against filling a
-// QStandardItemModel with the same rows.
+// QSortFilterProxyModel with a regular expression, building the rows against filling a
+// QStandardItemModel with the same rows, and selecting the first 500 and 4,000 events from the
+// window's selection model (the time per event of both sizes, whose ratio shows a cost that grows
+// faster than the selection).
+#include "../BenchFixture.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/EventsBrowserController.h"
+#include "ManagedObjectSelectionModel.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/Event.h"
 #include "Model/EventModelClasses.h"
@@ -18,7 +22,6 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
-#include "../BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -164,5 +167,36 @@ void BM_StandardItemModelFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StandardItemModelFill)->Unit(benchmark::kMillisecond);
+
+// The pane follows a selection of many events made elsewhere (another pane, a search), then is
+// cleared again; reported per selected event.
+void BM_PaneFollowsASelectionOfEvents(benchmark::State& state)
+{
+    PaneProject& data = paneProject();
+    BrowserWidget browser;
+    EventsBrowserController controller(&browser, data.project.get());
+    ManagedObjectSelectionModel selection;
+    controller.setSelectionModel(&selection);
+    controller.view()->expandAll();
+    QList<ManagedObject*> events;
+    for (WorkspaceItem* folder : data.root->items()) {
+        for (WorkspaceItem* event : static_cast<Folder*>(folder)->items()) {
+            if (events.size() < state.range(0))
+                events.append(event);
+        }
+    }
+    for (auto _ : state) {
+        selection.setSelection(events);
+        benchmark::DoNotOptimize(controller.selectedObjects().size());
+        selection.setSelection({});
+    }
+    // Seconds per selected event.
+    state.counters["per_event"] = benchmark::Counter(
+        double(events.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PaneFollowsASelectionOfEvents)
+    ->Arg(ZevoBench::sized(500, 20))
+    ->Arg(ZevoBench::sized(4000, 80))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -21,7 +21,10 @@
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHash>
+#include <QItemSelection>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <QTextEdit>
 
 #include <deque>
+#include <vector>
 
 #include "EditorSettings.h"
 #include "Editor/ProfilerView.h"
@@ -166,9 +170,35 @@ QModelIndex ManagedObjectBrowserController::findIndex(const ManagedObject* objec
 QModelIndexList ManagedObjectBrowserController::findIndexes(const QList<ManagedObject*>& objects,
                                                             const QModelIndex& parent) const
 {
+    // One walk of the tree for all objects, each at the row findIndex gives (the first in the walk's
+    // order): a walk per object costs the selection's size times the tree's.
+    QHash<const ManagedObject*, QModelIndex> found;
+    for (const ManagedObject* object : objects) {
+        if (object)
+            found.insert(object, QModelIndex());
+    }
+    int missing = found.size();
+    // Depth first, each row before its subtree and the subtree before the next row, as findIndex walks.
+    std::vector<QModelIndex> pending;
+    const auto pushChildren = [&](const QModelIndex& of) {
+        for (int row = mModel->rowCount(of) - 1; row >= 0; --row)
+            pending.push_back(mModel->index(row, 0, of));
+    };
+    pushChildren(parent);
+    while (missing > 0 && !pending.empty()) {
+        const QModelIndex index = pending.back();
+        pending.pop_back();
+        auto it = found.find(objectFromIndex<ManagedObject>(index));
+        if (it != found.end() && !it->isValid()) {
+            *it = index;
+            --missing;
+        }
+        pushChildren(index);
+    }
     QModelIndexList indexes;
+    indexes.reserve(objects.size());
     for (const ManagedObject* object : objects)
-        indexes.append(findIndex(object, parent));
+        indexes.append(found.value(object));
     return indexes;
 }
 
@@ -275,11 +305,24 @@ void ManagedObjectBrowserController::updateSelectionFromModel()
         view()->setCurrentIndex(current);
     else
         rows->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    // Rows that follow each other in the selection's order make one range: the view's selection
+    // model compares each range with every other as it takes them.
     QItemSelection selection;
+    QModelIndex first;
+    QModelIndex last;
     for (const QModelIndex& index : findIndexes(mSelectionModel->selection())) {
-        if (index.isValid())
-            selection.select(index, index);
+        if (!index.isValid())
+            continue;
+        if (last.isValid() && index.parent() == last.parent() && index.row() == last.row() + 1) {
+            last = index;
+            continue;
+        }
+        if (first.isValid())
+            selection.select(first, last);
+        first = last = index;
     }
+    if (first.isValid())
+        selection.select(first, last);
     rows->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     mUpdating = false;
 }
@@ -441,5 +484,29 @@ QMessageBox::ButtonRole ManagedObjectBrowserController::askMoveConflict(const QS
 QModelIndexList selectedIndexes(const ManagedObjectBrowserController* controller)
 {
     QItemSelectionModel* selection = controller ? controller->view()->selectionModel() : nullptr;
-    return selection ? selection->selectedRows() : QModelIndexList();
+    if (!selection || !selection->model())
+        return QModelIndexList();
+    // The selected rows in the order the view's selection model gives them. Its own list tests each
+    // row against every range of the selection, which costs the square of a selection of separate
+    // rows (a selection set from the model is one range per object); a row of a browser's one
+    // column is selected when a range holds it and it can be selected.
+    const QAbstractItemModel* model = selection->model();
+    QModelIndexList rows;
+    QSet<QModelIndex> seen;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        const QModelIndex parent = range.parent();
+        const bool oneColumn = model->columnCount(parent) == 1;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (seen.contains(index))
+                continue;
+            const bool selected = oneColumn ? bool(index.flags() & Qt::ItemIsSelectable)
+                                            : selection->isRowSelected(row, parent);
+            if (selected) {
+                seen.insert(index);
+                rows.append(index);
+            }
+        }
+    }
+    return rows;
 }

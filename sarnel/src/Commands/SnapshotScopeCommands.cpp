@@ -31,11 +31,12 @@ AutomatableObject* scopeObject(ManagedObject* object)
     return qobject_cast<AutomatableObject*>(object);
 }
 
+// Enabled as the base action leaves it: only when the command can run. A menu that shows the entries it
+// cannot run (the mixing desk's) would otherwise offer one that does nothing without a snapshot in view.
 QAction* checkableAction(QAction* action, bool checked)
 {
     action->setCheckable(true);
     action->setChecked(checked);
-    action->setEnabled(true);
     return action;
 }
 

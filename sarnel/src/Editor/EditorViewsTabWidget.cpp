@@ -47,7 +47,9 @@ void EditorViewsTabWidget::updateCurrent(ManagedObject* current, ManagedObject* 
 
 void EditorViewsTabWidget::updateName()
 {
-    auto* event = mSelectionModel ? qobject_cast<Event*>(mSelectionModel->current()) : nullptr;
+    // The event the editor shows: the selection keeps a deleted event as its current object, which the editor
+    // no longer shows.
+    auto* event = mSelectionModel ? qobject_cast<Event*>(mSelectionModel->effectiveCurrent()) : nullptr;
     const QString name = event ? event->name() : QString();
     setTabText(0, name.isEmpty() ? tr("Editor") : name);
 }

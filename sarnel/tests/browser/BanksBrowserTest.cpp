@@ -237,3 +237,49 @@ TEST_F(BanksBrowserTest, ScreenshotOfTheBankTree)
     EXPECT_TRUE(browser->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)
                                      + QStringLiteral("/BanksBrowserScreenshot.png")));
 }
+
+// A selection set from the model finds every object in one walk of the tree and joins rows that
+// follow each other into one range; the browser's list of selected rows is read from those ranges.
+// Both must say what the row-by-row search and the view's own list of rows say.
+TEST_F(BanksBrowserTest, ASelectionFromTheModelShowsEachObjectAtItsFirstRowAndListsTheRowsAsTheViewDoes)
+{
+    Event* d = newEvent(QStringLiteral("D"));
+    edit([&] {
+        // A in two banks: its first row in the tree is the one shown.
+        target->addEvent(a);
+        target->addEvent(d);
+    });
+    controller->view()->expandAll();
+    const QList<QList<ManagedObject*>> selections = {
+        { c, a, b },
+        { a, d, c },
+        { b },
+        { target, a, other, d },
+        {},
+    };
+    QItemSelectionModel* rows = controller->viewSelectionModel();
+    for (const QList<ManagedObject*>& objects : selections) {
+        select(objects);
+        QModelIndexList expected;
+        for (ManagedObject* object : objects)
+            expected.append(controller->findIndex(object));
+        EXPECT_EQ(controller->findIndexes(objects), expected) << names(objects).join(',').toStdString();
+        for (const QModelIndex& index : expected)
+            EXPECT_TRUE(rows->isSelected(index)) << index.data().toString().toStdString();
+        EXPECT_EQ(rows->selectedRows().size(), expected.size()) << names(objects).join(',').toStdString();
+        EXPECT_EQ(selectedIndexes(controller), rows->selectedRows())
+            << names(objects).join(',').toStdString();
+    }
+
+    // Rows picked in the view, one by one and as a range, then one taken out again.
+    const QModelIndex aInOther = row(a, other);
+    const QModelIndex aInTarget = row(a, target);
+    ASSERT_TRUE(aInOther.isValid() && aInTarget.isValid() && aInOther != aInTarget);
+    rows->select(row(d, target), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    rows->select(
+        QItemSelection(aInOther, row(b, other)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    rows->select(aInTarget, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    rows->select(row(b, other), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(rows->selectedRows().size(), 3);
+    EXPECT_EQ(selectedIndexes(controller), rows->selectedRows());
+}

@@ -5,16 +5,16 @@
 
 #include "../sourcecontrol/FakeSourceControlProvider.h"
 
+#include "ControlSurfaces/ControlSurfaceLink.h"
+#include "ControlSurfaces/PropertyBindingDelegate.h"
 #include "Controls/BusMeters.h"
-#include "Controls/SimpleButtonGraphicsWidget.h"
-#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Controls/ControlSurfaceBindableSource.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Controls/FaderBase.h"
 #include "Controls/FaderHandles.h"
 #include "Controls/FadingGraphicsItem.h"
-#include "ControlSurfaces/ControlSurfaceLink.h"
-#include "ControlSurfaces/PropertyBindingDelegate.h"
+#include "Controls/SimpleButtonGraphicsWidget.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/DeckControls.h"
 #include "Editor/MixerStripFilter.h"
 #include "Editor/MixerStripPropertyFlipLogic.h"
@@ -26,8 +26,10 @@
 #include "Mixer/MixerMasterGraphicsWidget.h"
 #include "Mixer/MixerStripSections.h"
 #include "Model/EventMixer.h"
+#include "Model/Folder.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerSend.h"
+#include "Model/Snapshot.h"
 #include "Model/ThreeEQEffect.h"
 #include "Model/UiMixerView.h"
 #include "PropertyAccessor.h"
@@ -713,6 +715,45 @@ TEST_F(MixerDeskTest, TheContextMenuNeedsAStripAndAnEventsOwnMixerOffersOnlySetC
     menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strips.first()->header()))));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(actionTexts(menu.get()), QStringList { "Set Color" });
+}
+
+// "Scope In" acts on the snapshot in view: without one the entry is there but cannot be chosen (it did
+// nothing when chosen); with one it puts the strip into the snapshot's scope in one undo step.
+TEST_F(MixerDeskTest, ScopeInOnAStripCanBeChosenOnlyWithASnapshotInView)
+{
+    MixerGroup* g1 = group(QStringLiteral("G1"));
+    openDesk();
+    click(strip(g1)->header(), Qt::RightButton);
+    std::unique_ptr<QMenu> menu(
+        desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g1)->header()))));
+    ASSERT_NE(menu, nullptr);
+    QAction* scope = actionNamed(menu.get(), QStringLiteral("Scope In"));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_FALSE(scope->isEnabled()) << "no snapshot in view";
+
+    Snapshot* snapshot = nullptr;
+    edit([&] {
+        ManagedObjectPtr made = createNewObject(workspace, QStringLiteral("Snapshot"));
+        held.append(made);
+        snapshot = qobject_cast<Snapshot*>(made.data());
+        ASSERT_NE(snapshot, nullptr);
+        snapshot->initializeNewSnapshot(mixer);
+        snapshot->setName(QStringLiteral("S"));
+        auto* list = qobject_cast<Folder*>(mixer->relationshipDestinations("snapshotList").value(0));
+        ASSERT_NE(list, nullptr);
+        list->addItem(snapshot);
+    });
+    ASSERT_NE(snapshot, nullptr);
+    context->setSnapshotInView(snapshot);
+    menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g1)->header()))));
+    ASSERT_NE(menu, nullptr);
+    scope = actionNamed(menu.get(), QStringLiteral("Scope In"));
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(scope->isEnabled());
+    EXPECT_FALSE(scope->isChecked());
+    scope->trigger();
+    EXPECT_TRUE(snapshot->scopedStrips().contains(g1));
+    context->setSnapshotInView(nullptr);
 }
 
 TEST_F(MixerDeskTest, TheOverviewCentresOnAClickOutsideAndDragsByExactlyTheDragInside)

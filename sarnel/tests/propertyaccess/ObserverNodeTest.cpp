@@ -4,8 +4,12 @@
 #include "RelationshipObserverNode.h"
 #include "RootObserverNode.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
+
+#include <memory>
+#include <vector>
 
 using ObserverNodeTest = AccessTest;
 
@@ -149,4 +153,83 @@ TEST_F(ObserverNodeTest, DeletingTheRootDeletesEveryNodeOnce)
     EXPECT_EQ(destroyed, 3);
     // The application filter went with the root.
     a->setPropertyValue("volume", -2.0f);
+}
+
+namespace {
+
+// A root that counts the events handed to it and notes its turn in a shared list.
+class CountingRoot : public RootObserverNode
+{
+public:
+    CountingRoot(ManagedObject* target, QList<CountingRoot*>* turns = nullptr)
+        : RootObserverNode(target)
+        , mTurns(turns)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        ++handed;
+        if (mTurns)
+            mTurns->append(this);
+        return RootObserverNode::eventFilter(watched, event);
+    }
+
+    int handed = 0;
+
+private:
+    QList<CountingRoot*>* mTurns;
+};
+
+} // namespace
+
+// One tree is made per selected object: were every event of the application handed to every tree,
+// selecting thousands of events would cost the square of their number.
+TEST_F(ObserverNodeTest, ATreeIsHandedOnlyTheChangeEventsOfTheObjectsItWatches)
+{
+    TestBus* watched = bus();
+    TestBus* other = bus();
+    std::vector<std::unique_ptr<CountingRoot>> roots;
+    for (int i = 0; i < 50; ++i) {
+        roots.push_back(std::make_unique<CountingRoot>(watched));
+        roots.back()->addChild(new PropertyObserverNode(watched, "volume"));
+    }
+    QObject bystander;
+    QEvent unrelated(QEvent::User);
+    QCoreApplication::sendEvent(&bystander, &unrelated);
+    other->setPropertyValue("volume", -3.0f);
+    for (const auto& root : roots)
+        EXPECT_EQ(root->handed, 0);
+
+    QSignalSpy heard(roots.front()->findPropertyNode(watched, "volume"), &ObserverNode::targetChanged);
+    watched->setPropertyValue("volume", -6.0f);
+    EXPECT_EQ(heard.count(), 1);
+    for (const auto& root : roots)
+        EXPECT_EQ(root->handed, 1);
+}
+
+TEST_F(ObserverNodeTest, TheLatestTreeHearsAChangeFirstAndATreeDeletedMeanwhileNotAtAll)
+{
+    TestBus* a = bus();
+    QList<CountingRoot*> turns;
+    auto* first = new CountingRoot(a, &turns);
+    auto* second = new CountingRoot(a, &turns);
+    auto third = std::make_unique<CountingRoot>(a, &turns);
+    // The first tree starts watching last: the order is the trees' order of making.
+    third->addChild(new PropertyObserverNode(a, "volume"));
+    second->addChild(new PropertyObserverNode(a, "volume"));
+    auto* firstNode = new PropertyObserverNode(a, "volume");
+    first->addChild(firstNode);
+    QPointer<CountingRoot> firstGone(first);
+    QObject::connect(
+        second->findPropertyNode(a, "volume"), &ObserverNode::targetChanged, [&] { delete first; });
+    a->setPropertyValue("volume", -1.0f);
+    EXPECT_EQ(turns, (QList<CountingRoot*> { third.get(), second }));
+    EXPECT_TRUE(firstGone.isNull());
+
+    // A deleted tree no longer hears; the others still do.
+    delete second;
+    turns.clear();
+    a->setPropertyValue("volume", -2.0f);
+    EXPECT_EQ(turns, (QList<CountingRoot*> { third.get() }));
 }

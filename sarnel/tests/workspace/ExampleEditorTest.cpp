@@ -488,6 +488,31 @@ TEST_F(ExampleEditorTest, ABankChosenAfterAnEventNamesTheEditorTabEditor)
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Editor"));
 }
 
+// The open event deleted with the Delete key in the events tree: the editor shows nothing, and its tab no
+// longer bears the deleted event's name; undone, the event is back and the tab reads as the editor shows it.
+TEST_F(ExampleEditorTest, DeletingTheOpenEventNamesTheEditorTabEditor)
+{
+    openEvent(QStringLiteral("Theme"));
+    EditorViewsTabWidget* tabs = view->editorTabWidget();
+    ASSERT_EQ(tabs->tabText(0), QStringLiteral("Theme"));
+    auto* theme = qobject_cast<Event*>(view->browserSelectionModel()->current());
+    ASSERT_NE(theme, nullptr);
+    QTreeView* tree = view->eventsTree()->treeView();
+    tree->setFocus();
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !theme->isInGraph(); }, 5000)) << "Theme not deleted";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->browserSelectionModel()->effectiveCurrent(), nullptr);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Editor"));
+
+    QTest::keySequence(window, QKeySequence::Undo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theme->isInGraph(); }, 5000)) << "the delete not undone";
+    QCoreApplication::processEvents();
+    ManagedObject* shown = view->browserSelectionModel()->effectiveCurrent();
+    EXPECT_EQ(tabs->tabText(0), shown == theme ? QStringLiteral("Theme") : QStringLiteral("Editor"));
+}
+
 } // namespace
 
 
