@@ -148,7 +148,7 @@ public slots:
     void displaySavingErrorDialog(const QString& errorMessage);
 
 private:
-    void createServices();
+    void createServices(OpenPurpose purpose);
     Workspace* openProject(const QString& path, bool interactive);
     // Converts a project or workspace of the older tool and opens the result; throws on failure.
     Workspace* openLegacyProject(const QString& path);
