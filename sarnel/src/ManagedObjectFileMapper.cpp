@@ -523,10 +523,8 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::readUserFile(
     const ManagedObjectFileReader reader(model, placeholders, ManagedObjectFileReader::UserMode);
     if (userDocument)
         return reader.buildFromDocument(*userDocument, true).objects;
-    const QString path = userFileLocation();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    return reader.readFile(path).objects;
+    const std::unique_ptr<ManagedObjectDecoder> read = ManagedObjectDecoder::readIfPresent(userFileLocation(), model);
+    return read ? reader.buildFromDocument(*read, true).objects : QList<ManagedObjectPtr>();
 }
 
 bool ManagedObjectFileMapper::save(QString& error)
