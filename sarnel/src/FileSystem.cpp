@@ -48,6 +48,12 @@ QString FileSystem::temporaryDirectoryPath() const
     return mTemporaryDirectory->isValid() ? mTemporaryDirectory->absolutePath() : QString();
 }
 
+void FileSystem::removeTemporaryDirectory()
+{
+    if (!isUnsavedProject())
+        mTemporaryDirectory->remove();
+}
+
 void FileSystem::addContentType(uint type, const ContentTypeRegistration& registration)
 {
     mRegistrations.append(qMakePair(type, registration));

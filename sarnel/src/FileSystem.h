@@ -39,6 +39,8 @@ public:
     bool isUnsavedProject() const;
     // This file system's own folder under "UnsavedProjects"; empty when it could not be made.
     QString temporaryDirectoryPath() const;
+    // Removes that folder now, unless it holds the source directory (an unsaved project).
+    void removeTemporaryDirectory();
 
     void addContentType(uint type, const ContentTypeRegistration& registration);
     QDir contentDirectory(uint type) const;

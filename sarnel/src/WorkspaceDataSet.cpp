@@ -295,6 +295,13 @@ void WorkspaceDataSet::createServices(OpenPurpose purpose)
     mAssetFileSystem->setFileOperator(mFileOperator.get());
 }
 
+void WorkspaceDataSet::removeTemporaryFolders()
+{
+    fileSystem()->removeTemporaryDirectory();
+    if (mAssetFileSystem)
+        mAssetFileSystem->removeTemporaryDirectory();
+}
+
 Workspace* WorkspaceDataSet::workspace() const
 {
     return qobject_cast<Workspace*>(rootObject());

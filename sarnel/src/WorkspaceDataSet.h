@@ -48,6 +48,9 @@ public:
 
     // The project's root; null when the project could not be opened.
     Workspace* workspace() const override;
+    // Removes the file systems' own temporary folders now, for a process that ends without
+    // taking the project apart; an unsaved project's folder stays.
+    void removeTemporaryFolders();
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
     // The source directory of the asset file system: "Assets" below the project folder.

@@ -120,6 +120,31 @@ TEST(FileSystemLifetime, NewFileSystemLivesInUnsavedProjectsFolder)
     EXPECT_FALSE(QFileInfo::exists(folder)) << "the temporary project folder goes with its file system";
 }
 
+// The temporary folder can go before its file system, unless an unsaved project lives in it.
+TEST(FileSystemLifetime, TheTemporaryFolderGoesEarlyOnlyOnceTheProjectLivesElsewhere)
+{
+    QTemporaryDir userData;
+    EnvironmentScope env;
+    env.set("LOCALAPPDATA", userData.path().toUtf8());
+    FileSystem fileSystem;
+    const QString folder = fileSystem.temporaryDirectoryPath();
+    ASSERT_FALSE(folder.isEmpty());
+    writeFile(folder + QStringLiteral("/Metadata/a.xml"), "x");
+    fileSystem.removeTemporaryDirectory();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Metadata/a.xml"))) << "an unsaved project stays";
+    EXPECT_TRUE(fileSystem.isUnsavedProject());
+
+    fileSystem.setSourceDirectory(QDir(userData.path()));
+    fileSystem.removeTemporaryDirectory();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(fileSystem.temporaryDirectoryPath().isEmpty());
+    EXPECT_FALSE(fileSystem.isUnsavedProject());
+    // Nothing is removed twice: a folder made at that path meanwhile is not this one's.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fileSystem.removeTemporaryDirectory();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+}
+
 TEST(TemporaryDirectoryTest, FailedCreationRemovesNothing)
 {
     QTemporaryDir dir;
