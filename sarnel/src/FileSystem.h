@@ -75,6 +75,9 @@ signals:
 
 private:
     QString mMappingFilePath;
+    // The mapping file is written only through this object (a migration): once it was found
+    // missing, it stays missing until a mapping is written or another path set.
+    mutable bool mMappingFileMissing = false;
     QList<ContentFile> mPendingFiles;
     QDir mSourceDirectory;
     QList<QPair<uint, ContentTypeRegistration>> mRegistrations;

@@ -441,6 +441,39 @@ TEST_F(FileSystemTest, MappingFileRoundTrip)
     EXPECT_TRUE(QFileInfo::exists(mapping + QStringLiteral(".tmp")));
 }
 
+// A missing mapping file is looked for once; a mapping written later, or another mapping path, is
+// found again, and one removed from outside is missed as soon as it is gone.
+TEST_F(FileSystemTest, AMissingMappingFileCountsAsMissingUntilAMappingIsWrittenOrSet)
+{
+    const QString mapping = project(QStringLiteral(".unsaved/metadataFileMapping.data"));
+    writeFile(project(QStringLiteral("Metadata/b.xml")), "saved b");
+    writeFile(project(QStringLiteral(".unsaved/Metadata/b.xml")), "staged b");
+    mFileSystem->setMappingFilePath(mapping);
+    EXPECT_FALSE(mFileSystem->mappingFileExists());
+    EXPECT_FALSE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
+
+    QMap<QString, QString> map;
+    map.insert(QStringLiteral("Metadata/b.xml"), project(QStringLiteral(".unsaved/Metadata/b.xml")));
+    mFileSystem->writeFileMapping(map, mapping);
+    EXPECT_TRUE(mFileSystem->mappingFileExists());
+    EXPECT_TRUE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
+
+    // Removed with the staging folder: missing from then on.
+    ASSERT_TRUE(QDir(project(QStringLiteral(".unsaved"))).removeRecursively());
+    EXPECT_FALSE(mFileSystem->mappingFileExists());
+    EXPECT_FALSE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
+
+    // Another file system writes a mapping there; setting the path again finds it.
+    writeFile(project(QStringLiteral(".unsaved/Metadata/b.xml")), "staged b");
+    FileSystem other;
+    other.setSourceDirectory(mFileSystem->sourceDirectory());
+    other.writeFileMapping(map, mapping);
+    ASSERT_TRUE(QFileInfo::exists(mapping));
+    mFileSystem->setMappingFilePath(mapping);
+    EXPECT_TRUE(mFileSystem->mappingFileExists());
+    EXPECT_TRUE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
+}
+
 TEST_F(FileSystemTest, DamagedMappingFileYieldsNothing)
 {
     const QString mapping = project(QStringLiteral("mapping.data"));
