@@ -7,6 +7,7 @@
 #include "ManagedObjectMapperLoader.h"
 #include "ObjectGraphBatch.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
