@@ -17,6 +17,7 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/SimpleButton.cpp
     ${SARNEL_SRC}/Framework/SimpleButton.h
     ${SARNEL_SRC}/Framework/PathUtilities.cpp
+    ${SARNEL_SRC}/Framework/FileStamp.cpp
     ${SARNEL_SRC}/Framework/MakeUniqueName.cpp
     ${SARNEL_SRC}/Framework/TextUtilities.cpp
     ${SARNEL_SRC}/Framework/Environment.cpp
@@ -66,6 +67,7 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/AppStylePropertiesTest.cpp
         ${_fw_tests}/FileOperatorTest.cpp
         ${_fw_tests}/FileSystemTest.cpp
+        ${_fw_tests}/FileStampTest.cpp
         ${_fw_tests}/FolderScannerTest.cpp
         ${_fw_tests}/QIODeviceStreamTest.cpp
         ${_fw_tests}/RegExpInputDialogTest.cpp

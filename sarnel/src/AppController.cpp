@@ -290,13 +290,17 @@ bool AppController::openAndBuildCommandLine()
     const bool onlyBuilds = commandLine.isSet(CommandLine::Build) && !commandLine.isSet(CommandLine::Script);
     auto* dataSet = new WorkspaceDataSet(path, nullptr,
         onlyBuilds ? WorkspaceDataSet::OpenPurpose::BuildingBanks : WorkspaceDataSet::OpenPurpose::Editing);
-    // The process ends right after the run; only test automation takes the project apart.
+    // The process ends right after the run; only test automation takes the project apart. The
+    // empty folders its file systems made in the per-user "UnsavedProjects" go either way: left
+    // behind, every run would add two to those aged at each start.
     struct Release {
         WorkspaceDataSet* dataSet;
         ~Release()
         {
             if (isTestAutomationEnabled())
                 delete dataSet;
+            else
+                dataSet->removeTemporaryFolders();
         }
     } release { dataSet };
     Workspace* workspace = dataSet->workspace();

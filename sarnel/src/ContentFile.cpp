@@ -46,7 +46,11 @@ bool ContentFile::isNew() const
 
 bool ContentFile::differsFrom(const QString& relativePath) const
 {
-    return mFileSystem && savedPath().toCaseFolded() != absolutePath(relativePath).toCaseFolded();
+    // The same relative text is the same file: no paths to make and fold (a check every opening
+    // makes for every object file).
+    if (!mFileSystem || relativePath == mSaved)
+        return false;
+    return savedPath().toCaseFolded() != absolutePath(relativePath).toCaseFolded();
 }
 
 QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)

@@ -48,6 +48,12 @@ QString FileSystem::temporaryDirectoryPath() const
     return mTemporaryDirectory->isValid() ? mTemporaryDirectory->absolutePath() : QString();
 }
 
+void FileSystem::removeTemporaryDirectory()
+{
+    if (!isUnsavedProject())
+        mTemporaryDirectory->remove();
+}
+
 void FileSystem::addContentType(uint type, const ContentTypeRegistration& registration)
 {
     mRegistrations.append(qMakePair(type, registration));
@@ -207,16 +213,21 @@ ContentFile FileSystem::contentFile(const QString& path)
 void FileSystem::setMappingFilePath(const QString& path)
 {
     mMappingFilePath = path;
+    mMappingFileMissing = false;
 }
 
 bool FileSystem::mappingFileExists() const
 {
-    return !mMappingFilePath.isEmpty() && QFileInfo::exists(mMappingFilePath);
+    if (mMappingFilePath.isEmpty() || mMappingFileMissing)
+        return false;
+    mMappingFileMissing = !QFileInfo::exists(mMappingFilePath);
+    return !mMappingFileMissing;
 }
 
 void FileSystem::writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path)
 {
     mMappingFilePath = path;
+    mMappingFileMissing = false;
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -39,6 +39,8 @@ public:
     bool isUnsavedProject() const;
     // This file system's own folder under "UnsavedProjects"; empty when it could not be made.
     QString temporaryDirectoryPath() const;
+    // Removes that folder now, unless it holds the source directory (an unsaved project).
+    void removeTemporaryDirectory();
 
     void addContentType(uint type, const ContentTypeRegistration& registration);
     QDir contentDirectory(uint type) const;
@@ -73,6 +75,9 @@ signals:
 
 private:
     QString mMappingFilePath;
+    // The mapping file is written only through this object (a migration): once it was found
+    // missing, it stays missing until a mapping is written or another path set.
+    mutable bool mMappingFileMissing = false;
     QList<ContentFile> mPendingFiles;
     QDir mSourceDirectory;
     QList<QPair<uint, ContentTypeRegistration>> mRegistrations;

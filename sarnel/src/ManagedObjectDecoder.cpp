@@ -2,12 +2,12 @@
 
 #include "DataTypeConversion.h"
 #include "Entity.h"
+#include "FileStamp.h"
 #include "Model.h"
 #include "PropertyDescription.h"
 #include "PropertyEnumeration.h"
 #include "RelationshipDescription.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <pugixml.hpp>
@@ -83,16 +83,31 @@ uint qHash(const QVariant& value, uint seed)
     return qHash(value.toString(), seed) ^ uint(value.userType());
 }
 
-ManagedObjectDecoder::ManagedObjectDecoder(const QString& path, const Model* model)
+ManagedObjectDecoder::ManagedObjectDecoder(const QString& path, const Model* model, FileStamp* stamp)
     : mPath(path)
     , mModel(model)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    if (readWholeFile(path, &content, stamp) != WholeFileRead::Read) {
         qWarning("%s", qPrintable(QStringLiteral("Failed to open %1 for read").arg(path)));
         return;
     }
-    decode(file.readAll());
+    decode(content);
+}
+
+std::unique_ptr<ManagedObjectDecoder> ManagedObjectDecoder::readIfPresent(const QString& path, const Model* model)
+{
+    QByteArray content;
+    switch (readWholeFile(path, &content)) {
+    case WholeFileRead::Read:
+        return std::make_unique<ManagedObjectDecoder>(content, path, model);
+    case WholeFileRead::Failed:
+        return std::make_unique<ManagedObjectDecoder>(path, model);
+    case WholeFileRead::Missing:
+    case WholeFileRead::NotRegular:
+        break;
+    }
+    return nullptr;
 }
 
 ManagedObjectDecoder::ManagedObjectDecoder(const QByteArray& content, const QString& path, const Model* model)

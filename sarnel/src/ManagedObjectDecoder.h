@@ -12,7 +12,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 
+struct FileStamp;
 class Entity;
 class Model;
 class PropertyDescription;
@@ -106,10 +108,13 @@ class ManagedObjectDecoder
 {
 public:
     // Reads and parses the file, then decodes it; an unreadable or malformed file gives
-    // no records.
-    ManagedObjectDecoder(const QString& path, const Model* model);
+    // no records. `stamp`, when given, receives the file's size and time as it was read.
+    ManagedObjectDecoder(const QString& path, const Model* model, FileStamp* stamp = nullptr);
     // Parses and decodes bytes already in memory.
     ManagedObjectDecoder(const QByteArray& content, const QString& path, const Model* model);
+    // The file at `path` decoded, for a file that may be absent (a per-user file): null when
+    // there is no regular file there; one that cannot be read gives no records, as above.
+    static std::unique_ptr<ManagedObjectDecoder> readIfPresent(const QString& path, const Model* model);
 
     QString path() const { return mPath; }
     bool isParsed() const { return mParsed; }

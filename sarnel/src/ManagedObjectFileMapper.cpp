@@ -156,6 +156,12 @@ QString ManagedObjectFileMapper::userFilePath() const
     const QString pattern = patternPath();
     if (pattern.isEmpty())
         return QString();
+    const QString projectFolder = mRegistry ? mRegistry->projectFolder() : QString();
+    // With an absolute project folder the path follows from these two alone; it is asked for
+    // several times per read of the file.
+    if (!mUserFilePath.isNull() && pattern == mUserFilePathPattern && projectFolder == mUserFilePathFolder)
+        return mUserFilePath;
+
     const QFileInfo info(pattern);
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -163,13 +169,19 @@ QString ManagedObjectFileMapper::userFilePath() const
     const QString folderPart = info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/');
     const QString userName = folderPart + base + QStringLiteral(".user.xml");
 
-    const QString projectFolder = mRegistry ? mRegistry->projectFolder() : QString();
     const QString userFolder = QDir::cleanPath(QDir(projectFolder).absoluteFilePath(QStringLiteral(".user")));
-    const QString absolute = absoluteFilePath();
+    const QString absolute
+        = projectFolder.isEmpty() ? pattern : QDir::cleanPath(QDir(projectFolder).absoluteFilePath(pattern));
     const QString folded = QString(absolute).replace(QLatin1Char('\\'), QLatin1Char('/')).toCaseFolded();
-    if (folded.startsWith(userFolder.toCaseFolded() + QLatin1Char('/')))
-        return QDir::cleanPath(QDir(projectFolder).absoluteFilePath(userName));
-    return QDir::cleanPath(QDir(userFolder).absoluteFilePath(userName));
+    const QString path = folded.startsWith(userFolder.toCaseFolded() + QLatin1Char('/'))
+        ? QDir::cleanPath(QDir(projectFolder).absoluteFilePath(userName))
+        : QDir::cleanPath(QDir(userFolder).absoluteFilePath(userName));
+    if (QDir::isAbsolutePath(projectFolder)) {
+        mUserFilePath = path;
+        mUserFilePathPattern = pattern;
+        mUserFilePathFolder = projectFolder;
+    }
+    return path;
 }
 
 QStringList ManagedObjectFileMapper::allFilePaths() const
@@ -523,10 +535,8 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::readUserFile(
     const ManagedObjectFileReader reader(model, placeholders, ManagedObjectFileReader::UserMode);
     if (userDocument)
         return reader.buildFromDocument(*userDocument, true).objects;
-    const QString path = userFileLocation();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    return reader.readFile(path).objects;
+    const std::unique_ptr<ManagedObjectDecoder> read = ManagedObjectDecoder::readIfPresent(userFileLocation(), model);
+    return read ? reader.buildFromDocument(*read, true).objects : QList<ManagedObjectPtr>();
 }
 
 bool ManagedObjectFileMapper::save(QString& error)

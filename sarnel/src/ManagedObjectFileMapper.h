@@ -134,6 +134,11 @@ private:
     ManagedObjectPtr mRoot;
     // Set for files at a fixed path.
     QString mFixedPath;
+    // The per-user file's path as last worked out, with the pattern and project folder it
+    // follows from.
+    mutable QString mUserFilePath;
+    mutable QString mUserFilePathPattern;
+    mutable QString mUserFilePathFolder;
     int mCount = 0;
     int mGeneration = 0;
 };

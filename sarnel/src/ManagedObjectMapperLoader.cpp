@@ -9,7 +9,6 @@
 #include "ManagedObjectMapperLoaderWorker.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -26,10 +25,7 @@ void logStageTotal(const ManagedObjectMapperLoader::StageTimer& stage)
 
 bool ManagedObjectReadDocument::isCurrentAt(const QString& location) const
 {
-    if (!document || location != path)
-        return false;
-    const QFileInfo file(location);
-    return file.exists() && file.size() == size && file.lastModified() == modified;
+    return document && location == path && stamp.isValid() && FileStamp::of(location) == stamp;
 }
 
 ManagedObjectMapperLoader::ManagedObjectMapperLoader(ManagedObjectPlaceholderProvider* placeholders,
@@ -156,8 +152,7 @@ void ManagedObjectMapperLoader::decodeResult(const Result& result)
     if (keep && document->isParsed() && !mFailedMappers.contains(result.mapper)) {
         ManagedObjectReadDocument& kept = (*keep)[result.mapper];
         kept.path = document->path();
-        kept.size = result.size;
-        kept.modified = result.modified;
+        kept.stamp = result.stamp;
         kept.document = std::move(document);
     }
     document.reset();

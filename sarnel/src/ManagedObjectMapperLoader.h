@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -9,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "FileStamp.h"
 #include "ManagedObjectPtr.h"
 
 #include <condition_variable>
@@ -33,8 +33,7 @@ struct ManagedObjectReadDocument
 {
     std::shared_ptr<const ManagedObjectDecoder> document;
     QString path;
-    qint64 size = -1;
-    QDateTime modified;
+    FileStamp stamp = FileStamp();
 
     // True while the file at `location` is the one read: same path, size and modification time.
     bool isCurrentAt(const QString& location) const;
@@ -54,9 +53,8 @@ public:
         ManagedObjectDecoder* document = nullptr;
         // The parsed per-user file, when there is one.
         ManagedObjectDecoder* userDocument = nullptr;
-        // The file's size and modification time before it was read, when the documents are kept.
-        qint64 size = -1;
-        QDateTime modified;
+        // The file's size and modification time as it was opened, before it was read.
+        FileStamp stamp;
     };
 
     // Time spent in one stage, summed over the load.

@@ -41,18 +41,14 @@ ManagedObjectMapperLoader::Result ManagedObjectMapperLoaderWorker::read(
 {
     ManagedObjectMapperLoader::Result result;
     result.mapper = file.mapper;
-    // A document kept for a later decode is stamped first: a change while it is read shows.
-    if (loader->mKept || loader->mSkeletonsKept) {
-        const QFileInfo stamp(file.path);
-        result.size = stamp.size();
-        result.modified = stamp.lastModified();
-    }
-    result.document = new ManagedObjectDecoder(file.path, model);
+    // Stamped as it is opened, before it is read: a kept document of a file changed while it was
+    // read is not taken for the file's content later.
+    result.document = new ManagedObjectDecoder(file.path, model, &result.stamp);
     // The per-user file is parsed here too, so the decoding thread does no file work.
     const bool full = !result.document->records.isEmpty()
         && (loader->mMode == FileLoadingMode::FullLoad
             || !result.document->records.first().entity->isLazyLoadSupported().toBool());
-    if (full && !file.userPath.isEmpty() && QFileInfo(file.userPath).isFile())
-        result.userDocument = new ManagedObjectDecoder(file.userPath, model);
+    if (full && !file.userPath.isEmpty())
+        result.userDocument = ManagedObjectDecoder::readIfPresent(file.userPath, model).release();
     return result;
 }

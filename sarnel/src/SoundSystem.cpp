@@ -102,7 +102,7 @@ void SoundSystem::reinitialize()
     Zevo::System* engine = mManager->system();
     if (mPlugins)
         mPlugins->loadInto(engine);
-    selectOutputAndDriver(engine, &mDrivers, parent() == nullptr);
+    selectOutputAndDriver(engine, &mDrivers, parent() == nullptr || mPlaysNothing);
 
     mOutputSampleRate = kOutputSampleRate;
     LOG_ZEVO_ERROR(engine->setSoftwareFormat(kOutputSampleRate, mSpeakerMode, 0));

@@ -39,6 +39,10 @@ public:
 
     void uninitialize();
     void setSpeakerMode(int mode);
+    // A runtime that only writes banks plays nothing: its engine runs on the no-sound output and
+    // looks for no output devices, neither at its start nor while it runs. Set before the start.
+    void setPlaysNothing(bool playsNothing) { mPlaysNothing = playsNothing; }
+    bool playsNothing() const { return mPlaysNothing; }
 
     int speakerMode() const { return mSpeakerMode; }
     int outputSampleRate() const { return mOutputSampleRate; }
@@ -140,6 +144,7 @@ private:
     QString mLastAddress;
     bool mAutoReconnect = false;
     int mTimerId = 0;
+    bool mPlaysNothing = false;
     int mSpeakerMode = 6;
     QMap<int, float> mSpeakerAngles;
     QMap<QString, QUuid> mDrivers;

@@ -139,7 +139,7 @@ WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent, 
     const UnbufferedLog unbuffered;
     const QFileInfo info(projectPath);
     fileSystem()->setSourceDirectory(QDir(info.absolutePath()));
-    createServices();
+    createServices(purpose);
     // The event files read as skeletons now are decoded in full by the build without a second read.
     if (purpose == OpenPurpose::BuildingBanks && registry())
         registry()->keepSkeletonDocuments(true);
@@ -179,7 +179,7 @@ WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent, 
 WorkspaceDataSet::WorkspaceDataSet(QObject* parent)
     : ManagedObjectDataSet(newModel(), parent)
 {
-    createServices();
+    createServices(OpenPurpose::Editing);
     if (!fileSystem()->isUnsavedProject()) {
         ExtendedMessageBox::warning(nullptr, tr("Error Loading Sarnel"),
             tr("Unable to create project temporary directory in \"%1\". Please check that the folder can be written.")
@@ -250,7 +250,7 @@ WorkspaceDataSet::~WorkspaceDataSet()
     });
 }
 
-void WorkspaceDataSet::createServices()
+void WorkspaceDataSet::createServices(OpenPurpose purpose)
 {
     delete mDelegate;
     mDelegate = new WorkspaceSourceControlUserInputDelegate(this, this);
@@ -273,8 +273,10 @@ void WorkspaceDataSet::createServices()
     delete mSourceControlScriptSystem;
     mSourceControlScriptSystem = new SourceControlScriptSystem(this);
     connect(mScriptSystem, &ScriptSystem::scriptsReloaded, mSourceControlScriptSystem, &ScriptSystem::reloadScripts);
-    // It follows the audio settings and the unit of work by itself.
+    // It follows the audio settings and the unit of work by itself. A project opened to build
+    // banks plays nothing.
     mSoundSystem = new SoundSystem(this);
+    mSoundSystem->setPlaysNothing(purpose == OpenPurpose::BuildingBanks);
     mSoundSystem->reinitialize();
     // The plug-in scripts follow the main ones; the plug-ins own their environment and refresh
     // their records from what it registered.
@@ -291,6 +293,13 @@ void WorkspaceDataSet::createServices()
         [this] { return sourceControlProviderOf(mSourceControlProvider.data()); });
     fileSystem()->setFileOperator(mFileOperator.get());
     mAssetFileSystem->setFileOperator(mFileOperator.get());
+}
+
+void WorkspaceDataSet::removeTemporaryFolders()
+{
+    fileSystem()->removeTemporaryDirectory();
+    if (mAssetFileSystem)
+        mAssetFileSystem->removeTemporaryDirectory();
 }
 
 Workspace* WorkspaceDataSet::workspace() const

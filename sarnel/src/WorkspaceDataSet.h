@@ -48,6 +48,9 @@ public:
 
     // The project's root; null when the project could not be opened.
     Workspace* workspace() const override;
+    // Removes the file systems' own temporary folders now, for a process that ends without
+    // taking the project apart; an unsaved project's folder stays.
+    void removeTemporaryFolders();
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
     // The source directory of the asset file system: "Assets" below the project folder.
@@ -148,7 +151,7 @@ public slots:
     void displaySavingErrorDialog(const QString& errorMessage);
 
 private:
-    void createServices();
+    void createServices(OpenPurpose purpose);
     Workspace* openProject(const QString& path, bool interactive);
     // Converts a project or workspace of the older tool and opens the result; throws on failure.
     Workspace* openLegacyProject(const QString& path);

@@ -35,6 +35,13 @@ TemporaryDirectory::~TemporaryDirectory()
         removeRecursively();
 }
 
+void TemporaryDirectory::remove()
+{
+    if (mCreated && isValid())
+        removeRecursively();
+    mCreated = false;
+}
+
 bool TemporaryDirectory::isValid() const
 {
     return path() != QLatin1String(".") && exists();

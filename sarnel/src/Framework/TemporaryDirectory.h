@@ -15,6 +15,8 @@ public:
 
     // The folder was created: its path is not "." and it exists.
     bool isValid() const;
+    // Removes the folder made here, with everything in it, now instead of when the object goes.
+    void remove();
 
 private:
     bool mCreated = false;

@@ -3,8 +3,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,38 +25,83 @@ QString userDataBase()
     return qEnvironmentVariable("HOME") + QStringLiteral("/.local/share");
 }
 
-// Creation time where the file system records one, else the modification time.
-QDateTime creationTime(const QFileInfo& info)
+// A listed entry's kind: only plain folders and regular files (a link to one counts) are aged,
+// as a listing of non-hidden folders without links and of files gives them.
+enum class AgedKind
 {
-    const QDateTime birth = info.birthTime();
-    return birth.isValid() ? birth : info.lastModified();
+    None,
+    Folder,
+    File
+};
+
+struct AgedEntry
+{
+    AgedKind kind = AgedKind::None;
+    // Birth time where the file system records one, else the modification time; and the
+    // modification time. Milliseconds since the epoch: instants, compared without local times.
+    qint64 createdMs = 0;
+    qint64 modifiedMs = 0;
+};
+
+qint64 milliseconds(const struct statx_timestamp& time)
+{
+    return qint64(time.tv_sec) * 1000 + qint64(time.tv_nsec) / 1000000;
 }
 
-bool isOlderThan(const QFileInfo& info, const QDateTime& cutOff)
+AgedEntry agedEntry(int folder, const char* name, unsigned char type)
 {
-    return creationTime(info) < cutOff && info.lastModified() < cutOff;
+    AgedEntry entry;
+    const unsigned int wanted = STATX_TYPE | STATX_MTIME | STATX_BTIME;
+    struct statx info;
+    // A link is looked through (a link to a file ages as its target) but is never a folder to age.
+    bool link = type == DT_LNK;
+    if (type == DT_UNKNOWN) {
+        if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, wanted, &info) != 0)
+            return entry;
+        link = S_ISLNK(info.stx_mode);
+    }
+    if ((type != DT_UNKNOWN || link) && ::statx(folder, name, 0, wanted, &info) != 0)
+        return entry;
+    if (S_ISDIR(info.stx_mode) && !link)
+        entry.kind = AgedKind::Folder;
+    else if (S_ISREG(info.stx_mode))
+        entry.kind = AgedKind::File;
+    entry.modifiedMs = milliseconds(info.stx_mtime);
+    const qint64 birth = (info.stx_mask & STATX_BTIME) ? milliseconds(info.stx_btime) : 0;
+    entry.createdMs = birth != 0 ? birth : entry.modifiedMs;
+    return entry;
 }
 
-void removeOlderThan(const QDir& folder, int days, const QDateTime& cutOff)
+void removeOlderThan(const QString& path, qint64 cutOffMs)
 {
-    if (!folder.exists())
+    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder)
         return;
+    // Each folder with whether it is old itself, and the old files.
+    QList<QPair<QString, bool>> folders;
+    QStringList files;
+    while (const struct dirent* item = ::readdir(folder)) {
+        // Hidden entries (and "." and "..") are not listed.
+        if (item->d_name[0] == '.')
+            continue;
+        const AgedEntry entry = agedEntry(::dirfd(folder), item->d_name, item->d_type);
+        const bool old = entry.createdMs < cutOffMs && entry.modifiedMs < cutOffMs;
+        if (entry.kind == AgedKind::Folder)
+            folders.append(qMakePair(QFile::decodeName(item->d_name), old));
+        else if (entry.kind == AgedKind::File && old)
+            files.append(QFile::decodeName(item->d_name));
+    }
+    ::closedir(folder);
 
-    // Linked folders are not followed: what they point to lies outside the folder being aged.
-    const QFileInfoList folders =
-        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QFileInfo& info : folders) {
-        removeOlderThan(QDir(info.absoluteFilePath()), days, cutOff);
+    const QDir here(path);
+    for (const QPair<QString, bool>& inner : qAsConst(folders)) {
+        removeOlderThan(here.filePath(inner.first), cutOffMs);
         // Removes the folder only when everything in it has gone by now.
-        if (isOlderThan(info, cutOff))
-            folder.rmdir(info.fileName());
+        if (inner.second)
+            here.rmdir(inner.first);
     }
-
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& info : files) {
-        if (isOlderThan(info, cutOff))
-            QFile::remove(info.absoluteFilePath());
-    }
+    for (const QString& name : qAsConst(files))
+        QFile::remove(here.filePath(name));
 }
 
 } // namespace
@@ -70,5 +122,6 @@ QString applicationDirectory()
 
 void removeEntriesOlderThan(const QDir& folder, int days)
 {
-    removeOlderThan(folder, days, QDateTime::currentDateTime().addDays(-days));
+    // The cut-off is the local time the given number of days ago, made an instant once.
+    removeOlderThan(folder.path(), QDateTime::currentDateTime().addDays(-days).toMSecsSinceEpoch());
 }

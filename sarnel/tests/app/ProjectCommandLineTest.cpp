@@ -112,6 +112,34 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
     }
 }
 
+// A run ends without taking its project apart, yet leaves none of the folders its project made
+// in the per-user "UnsavedProjects" folder, whether the run succeeded, failed or did not open the
+// project: left behind, they pile up and every later start ages them.
+TEST_F(ProjectCommandLineTest, ARunLeavesNoFolderOfItsProjectInTheUnsavedProjectsFolder)
+{
+    const QDir unsaved(QDir(userData.path()).filePath(QStringLiteral("Zevo Sarnel/UnsavedProjects")));
+    const auto entries = [&] {
+        return unsaved.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string before = entries();
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        { { QStringLiteral("-diagnostic"), projectFile() }, 0 },
+        { { QStringLiteral("-build"), projectFile() }, 0 },
+        { { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Console"), projectFile() }, 1 },
+        { { QStringLiteral("-build"), QDir(folder.path()).filePath(QStringLiteral("Missing.kavro")) }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runCli(c.arguments).exitCode, c.exitCode);
+        EXPECT_TRUE(unsaved.exists());
+        EXPECT_EQ(entries(), before);
+    }
+}
+
 TEST_F(ProjectCommandLineTest, TheScriptRunsInTheProjectAndItsErrorsEndTheRun)
 {
     const QDir dir(folder.path());

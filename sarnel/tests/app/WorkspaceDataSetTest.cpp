@@ -29,6 +29,9 @@
 #include "Workspace.h"
 #include "WorkspaceWindowController.h"
 
+#include "zevo.h"
+#include "zevo_runtime_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -600,4 +603,34 @@ TEST_F(WorkspaceDataSetTest, EachProjectsSoundSystemStartsAgainForANewOutput)
     first.reset();
     audio->setDriverName(QStringLiteral("ALSA"));
     EXPECT_EQ(secondStops.count(), 3);
+}
+
+// A project opened to build banks plays nothing: its engine runs on the no-sound output without
+// looking for output devices, whatever the audio settings choose; one opened for editing plays.
+TEST_F(WorkspaceDataSetTest, AProjectOpenedToBuildBanksRunsItsEngineOnTheNoSoundOutput)
+{
+    ASSERT_NO_FATAL_FAILURE(saveNewProject());
+    {
+        WorkspaceDataSet building(projectFile(), nullptr, WorkspaceDataSet::OpenPurpose::BuildingBanks);
+        ASSERT_NE(building.workspace(), nullptr);
+        SoundSystem* sound = building.soundSystem();
+        ASSERT_NE(sound, nullptr);
+        ASSERT_NE(sound->system(), nullptr);
+        EXPECT_TRUE(sound->playsNothing());
+        int output = -1;
+        ASSERT_EQ(sound->system()->getOutput(&output), ZEVO_OK);
+        EXPECT_EQ(output, int(ZEVO_OUTPUTTYPE_NOSOUND));
+        // The drivers listed are the no-sound output's only, not the machine's devices.
+        EXPECT_EQ(sound->drivers().keys(), QStringList { QStringLiteral("NoSound Driver") });
+        // A new output in the settings starts it again, still without sound.
+        AudioSettings::instance()->setDriverName(QStringLiteral("ALSA"));
+        ASSERT_NE(sound->system(), nullptr);
+        ASSERT_EQ(sound->system()->getOutput(&output), ZEVO_OK);
+        EXPECT_EQ(output, int(ZEVO_OUTPUTTYPE_NOSOUND));
+        EXPECT_EQ(sound->drivers().keys(), QStringList { QStringLiteral("NoSound Driver") });
+    }
+    WorkspaceDataSet editing(projectFile(), nullptr);
+    ASSERT_NE(editing.workspace(), nullptr);
+    ASSERT_NE(editing.soundSystem(), nullptr);
+    EXPECT_FALSE(editing.soundSystem()->playsNothing());
 }

@@ -120,6 +120,31 @@ TEST(FileSystemLifetime, NewFileSystemLivesInUnsavedProjectsFolder)
     EXPECT_FALSE(QFileInfo::exists(folder)) << "the temporary project folder goes with its file system";
 }
 
+// The temporary folder can go before its file system, unless an unsaved project lives in it.
+TEST(FileSystemLifetime, TheTemporaryFolderGoesEarlyOnlyOnceTheProjectLivesElsewhere)
+{
+    QTemporaryDir userData;
+    EnvironmentScope env;
+    env.set("LOCALAPPDATA", userData.path().toUtf8());
+    FileSystem fileSystem;
+    const QString folder = fileSystem.temporaryDirectoryPath();
+    ASSERT_FALSE(folder.isEmpty());
+    writeFile(folder + QStringLiteral("/Metadata/a.xml"), "x");
+    fileSystem.removeTemporaryDirectory();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Metadata/a.xml"))) << "an unsaved project stays";
+    EXPECT_TRUE(fileSystem.isUnsavedProject());
+
+    fileSystem.setSourceDirectory(QDir(userData.path()));
+    fileSystem.removeTemporaryDirectory();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(fileSystem.temporaryDirectoryPath().isEmpty());
+    EXPECT_FALSE(fileSystem.isUnsavedProject());
+    // Nothing is removed twice: a folder made at that path meanwhile is not this one's.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fileSystem.removeTemporaryDirectory();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+}
+
 TEST(TemporaryDirectoryTest, FailedCreationRemovesNothing)
 {
     QTemporaryDir dir;
@@ -414,6 +439,39 @@ TEST_F(FileSystemTest, MappingFileRoundTrip)
     mFileSystem->writeFileMapping({}, mapping);
     EXPECT_EQ(QFileInfo(mapping).size(), expectedSize);
     EXPECT_TRUE(QFileInfo::exists(mapping + QStringLiteral(".tmp")));
+}
+
+// A missing mapping file is looked for once; a mapping written later, or another mapping path, is
+// found again, and one removed from outside is missed as soon as it is gone.
+TEST_F(FileSystemTest, AMissingMappingFileCountsAsMissingUntilAMappingIsWrittenOrSet)
+{
+    const QString mapping = project(QStringLiteral(".unsaved/metadataFileMapping.data"));
+    writeFile(project(QStringLiteral("Metadata/b.xml")), "saved b");
+    writeFile(project(QStringLiteral(".unsaved/Metadata/b.xml")), "staged b");
+    mFileSystem->setMappingFilePath(mapping);
+    EXPECT_FALSE(mFileSystem->mappingFileExists());
+    EXPECT_FALSE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
+
+    QMap<QString, QString> map;
+    map.insert(QStringLiteral("Metadata/b.xml"), project(QStringLiteral(".unsaved/Metadata/b.xml")));
+    mFileSystem->writeFileMapping(map, mapping);
+    EXPECT_TRUE(mFileSystem->mappingFileExists());
+    EXPECT_TRUE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
+
+    // Removed with the staging folder: missing from then on.
+    ASSERT_TRUE(QDir(project(QStringLiteral(".unsaved"))).removeRecursively());
+    EXPECT_FALSE(mFileSystem->mappingFileExists());
+    EXPECT_FALSE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
+
+    // Another file system writes a mapping there; setting the path again finds it.
+    writeFile(project(QStringLiteral(".unsaved/Metadata/b.xml")), "staged b");
+    FileSystem other;
+    other.setSourceDirectory(mFileSystem->sourceDirectory());
+    other.writeFileMapping(map, mapping);
+    ASSERT_TRUE(QFileInfo::exists(mapping));
+    mFileSystem->setMappingFilePath(mapping);
+    EXPECT_TRUE(mFileSystem->mappingFileExists());
+    EXPECT_TRUE(mFileSystem->contentFile(QStringLiteral("Metadata/b.xml")).isStaged());
 }
 
 TEST_F(FileSystemTest, DamagedMappingFileYieldsNothing)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 void touch(const QString& path, const QDateTime& modified)
@@ -110,6 +112,31 @@ TEST(RemoveEntriesOlderThan, DoesNotFollowLinkedFolders)
 
     removeEntriesOlderThan(QDir(aged), -1);
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.txt")));
+}
+
+// A link to a file ages as the file and goes itself, the file staying; a broken link and other
+// kinds of entry are not listed and stay.
+TEST(RemoveEntriesOlderThan, LinksToFilesGoWithoutTheirFilesAndBrokenLinksStay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    const QString aged = dir.path() + QStringLiteral("/aged");
+    QDir(dir.path()).mkpath(QStringLiteral("outside"));
+    QDir(dir.path()).mkpath(QStringLiteral("aged/inner"));
+    touch(outside + QStringLiteral("/target.txt"), QDateTime::currentDateTime().addDays(-30));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/target.txt"), aged + QStringLiteral("/inner/link.txt")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/gone.txt"), aged + QStringLiteral("/broken.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(aged + QStringLiteral("/pipe")).constData(), 0600), 0);
+
+    removeEntriesOlderThan(QDir(aged), -1);
+    EXPECT_FALSE(QFileInfo(aged + QStringLiteral("/inner/link.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/target.txt")));
+    EXPECT_TRUE(QFileInfo(aged + QStringLiteral("/broken.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(aged + QStringLiteral("/pipe")));
+    // Its folder went with the link; the folder holding what stayed is left.
+    EXPECT_FALSE(QFileInfo::exists(aged + QStringLiteral("/inner")));
+    EXPECT_TRUE(QFileInfo::exists(aged));
 }
 
 TEST(RemoveEntriesOlderThan, MissingFolderIsIgnored)

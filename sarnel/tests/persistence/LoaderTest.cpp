@@ -7,6 +7,7 @@
 #include "ManagedObjectMapperLoader.h"
 #include "ObjectGraphBatch.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -436,4 +437,30 @@ TEST_F(LoaderTest, OpeningLogsEveryTimedPhase)
     EXPECT_FALSE(
         lines.filter(QRegularExpression(QStringLiteral("^\\[I/O Bound\\]: Total time is \\d+\\.\\d\\dms$")))
             .isEmpty());
+}
+
+// An object file's per-user file lies in the ".user" folder of the project folder, under the
+// file's own relative path, and follows the project folder when that moves.
+TEST_F(LoaderTest, AnEventsPerUserFileFollowsItsProjectFolder)
+{
+    const QList<QUuid> ids = makeProjectOfEvents(1);
+    ASSERT_EQ(ids.size(), 1);
+    Project project(projectFolder());
+    project.registry()->load();
+    ManagedObject* event = project.find(ids.first());
+    ASSERT_NE(event, nullptr);
+    ManagedObjectFileMapper* mapper = event->fileMapper();
+    ASSERT_NE(mapper, nullptr);
+    const QString relative = QStringLiteral("Metadata/Event/%1.user.xml").arg(ids.first().toString());
+    const QString user = QDir(projectFolder()).filePath(QStringLiteral(".user/") + relative);
+    EXPECT_EQ(mapper->userFilePath().toStdString(), user.toStdString());
+    EXPECT_EQ(mapper->userFileLocation().toStdString(), user.toStdString());
+
+    QTemporaryDir moved;
+    ASSERT_TRUE(moved.isValid());
+    project.dataSet->fileSystem()->setSourceDirectory(QDir(moved.path()));
+    EXPECT_EQ(mapper->userFilePath().toStdString(),
+        QDir(moved.path()).filePath(QStringLiteral(".user/") + relative).toStdString());
+    project.dataSet->fileSystem()->setSourceDirectory(QDir(projectFolder()));
+    EXPECT_EQ(mapper->userFilePath().toStdString(), user.toStdString());
 }
