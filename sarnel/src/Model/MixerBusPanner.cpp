@@ -214,8 +214,11 @@ void MixerBusPanner::updateActiveState()
 {
     // Reading a panner replays each of its settings: it is judged once when the load ends.
     if (DeferredLoadWork::defer(
-            this, [](QObject* panner) { static_cast<MixerBusPanner*>(panner)->updateActiveState(); }))
+            this, [](QObject* panner) { static_cast<MixerBusPanner*>(panner)->updateActiveState(); })) {
+        if (auto* twin = qobject_cast<RuntimeBusPanner*>(runtimeEffect()))
+            twin->awaitJudgement();
         return;
+    }
     applyActiveState(nullptr, nullptr);
 }
 

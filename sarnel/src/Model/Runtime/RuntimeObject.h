@@ -73,6 +73,8 @@ public:
     // The cached validity, evaluated first when it has not been yet.
     bool isValid();
     quint32 blockingFlags() const { return mBlockingFlags; }
+    // Valid as last evaluated (its runtime objects exist), without evaluating.
+    bool hasValidRuntime() const { return mValidity == Validity::Valid; }
     // Sets or clears `HeldInvalid` and re-evaluates: the twin rebuilds around a value the
     // runtime cannot change in place.
     void setHeldInvalid(bool held);
