@@ -16,6 +16,7 @@ class ManagedObject;
 class ValidMemberSet;
 class RuntimeValidityWatcher;
 class SoundSystem;
+class SoundSystemTwins;
 
 namespace Zevo {
 class Manager;
@@ -145,6 +146,7 @@ protected:
 
 private:
     friend class RuntimeLink;
+    friend class SoundSystemTwins;
     enum class Validity : quint8
     {
         NotEvaluated,
@@ -163,6 +165,12 @@ private:
 
     QUuid mId;
     QPointer<SoundSystem> mSoundSystem;
+    // The sound system's list of twins, which hears its start and stop once for all of them
+    // instead of two connections per twin; none outside it.
+    SoundSystemTwins* mSoundTwins = nullptr;
+    RuntimeObject* mPreviousSoundTwin = nullptr;
+    RuntimeObject* mNextSoundTwin = nullptr;
+    quint64 mSoundTwinOrder = 0;
     Links mOutbound;
     Links mInbound;
     std::vector<RuntimeValidityWatcher*> mWatchers;
