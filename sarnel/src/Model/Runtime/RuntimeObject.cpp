@@ -174,8 +174,7 @@ RuntimeObject::RuntimeObject(const QUuid& id, QObject* parent)
 {
     ManagedObject* model = modelObject();
     if (model)
-        connect(model, &ManagedObject::isConnectedToGraphChanged, this,
-            &RuntimeObject::updateForConnectedToGraphChanged);
+        model->addGraphListener(this);
     if (!model || !model->isConnectedToGraph())
         mBlockingFlags |= NotConnectedToGraph;
     SoundSystem* sound = soundSystemForObject(model);
@@ -195,6 +194,8 @@ RuntimeObject::RuntimeObject(const QUuid& id, QObject* parent)
 
 RuntimeObject::~RuntimeObject()
 {
+    if (ManagedObject* model = graphSource())
+        model->removeGraphListener(this);
     if (mSoundTwins)
         mSoundTwins->remove(this);
     // Links still pointing here lose their target without re-evaluation; their owners set

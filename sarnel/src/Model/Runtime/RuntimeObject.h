@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManagedObjectGraphListener.h"
 #include "RuntimeLink.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ class Manager;
 // runtime, no edit holds it invalid and its own conditions hold (by default: every link it
 // owns is valid). Validity flows along the links: a twin that changes re-evaluates every twin
 // that links to it, so structures are built bottom-up and torn down top-down.
-class RuntimeObject : public QObject
+class RuntimeObject : public QObject, private ManagedObjectGraphListener
 {
     Q_OBJECT
 public:
@@ -135,6 +136,8 @@ protected:
 
     void setBlockingFlag(BlockingFlag flag, bool set);
     void setId(const QUuid& id) { mId = id; }
+    // Its model object's graph changes, heard without a connection per twin.
+    void connectedToGraphChanged() override { updateForConnectedToGraphChanged(); }
     // Remembers that the validity signal has a receiver: most twins have none, and asking
     // Qt on every change costs a read of the object's connection data.
     void connectNotify(const QMetaMethod& signal) override;
