@@ -16,6 +16,7 @@ set(_om_files
     ${SARNEL_SRC}/ManagedObjectLifecycle.cpp
     ${SARNEL_SRC}/ManagedObjectValues.cpp
     ${SARNEL_SRC}/ManagedObjectChangeEvent.h
+    ${SARNEL_SRC}/ManagedObjectGraphListener.h
     ${SARNEL_SRC}/ManagedObjectPtr.h
     ${SARNEL_SRC}/TrackedSmartPtr.h)
 foreach(_name ${_om_sources})

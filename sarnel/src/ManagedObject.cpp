@@ -230,6 +230,14 @@ ManagedObject::ManagedObject() = default;
 
 ManagedObject::~ManagedObject()
 {
+    // Listeners that outlive the object (twins below it go only with its QObject part) no
+    // longer point at it.
+    while (mGraphListeners) {
+        ManagedObjectGraphListener* listener = mGraphListeners;
+        mGraphListeners = listener->mNextGraphListener;
+        listener->mGraphSource = nullptr;
+        listener->mNextGraphListener = nullptr;
+    }
     ManagedObjectTracker::instanceFor(model())->untrack(this);
     if (mInstanceKind == 1 && mEntity)
         mEntity->removeInstance(mId, this);

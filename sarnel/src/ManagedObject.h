@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManagedObjectGraphListener.h"
 #include "ManagedObjectPtr.h"
 
 #include <QHash>
@@ -127,6 +128,10 @@ public:
     static void detachFromGraph(ManagedObject* object);
     static void reloadFromFile(ManagedObject* object);
     bool computeConnectedToGraph() const;
+    // Listeners told of a change of isConnectedToGraph before the signal; a listener is removed
+    // by its owner, or dropped when the object goes first.
+    void addGraphListener(ManagedObjectGraphListener* listener);
+    void removeGraphListener(ManagedObjectGraphListener* listener);
     void updateConnectedToGraph();
     void updateConnectedToGraph(bool connected);
     // Keeps the connected flag current and reports stored changes to the unit of work.
@@ -177,6 +182,7 @@ protected:
 private:
     friend class ManagedObjectChangeBatch;
     void setInGraph(bool inGraph) { mInGraph = inGraph; }
+    bool isGraphListener(const ManagedObjectGraphListener* listener) const;
     void reportChangeToUnitOfWork();
 
     QUuid mId;
@@ -189,6 +195,7 @@ private:
     // The extra reference of a registered global object, dropped once by nullify.
     bool mHoldsGlobalReference = false;
     bool mLoadHookDue = true;
+    ManagedObjectGraphListener* mGraphListeners = nullptr;
     QVector<ManagedProperty*> mProperties;
     QVector<ManagedRelationship*> mRelationships;
     std::unique_ptr<ManagedProperty[]> mPropertyBlock;

@@ -78,6 +78,9 @@ ManagedObjectBuildResult ManagedObjectFileReader::buildFromDocument(
             if (skeleton && description->loadingMethod != LoadingMethod::PreCached)
                 continue;
             QList<ManagedObjectPtr> destinations;
+            destinations.reserve(it.value().size());
+            // Only a user file's merge asks which destinations it listed.
+            const bool mergesStored = userMode && relationship->kind() == ManagedRelationship::OrderedToMany;
             QSet<ManagedObject*> listed;
             for (const QUuid& id : it.value()) {
                 ManagedObject* destination = nullptr;
@@ -89,9 +92,10 @@ ManagedObjectBuildResult ManagedObjectFileReader::buildFromDocument(
                 if (!destination)
                     continue;
                 destinations.append(ManagedObjectPtr(destination));
-                listed.insert(destination);
+                if (mergesStored)
+                    listed.insert(destination);
             }
-            if (userMode && relationship->kind() == ManagedRelationship::OrderedToMany) {
+            if (mergesStored) {
                 for (const ManagedObjectPtr& current : relationship->storedDestinations()) {
                     if (!listed.contains(current.data()))
                         destinations.append(current);

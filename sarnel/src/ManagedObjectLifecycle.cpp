@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QVarLengthArray>
 
 void ManagedObject::setState(State state)
 {
@@ -138,6 +139,41 @@ bool ManagedObject::computeConnectedToGraph() const
     return false;
 }
 
+void ManagedObject::addGraphListener(ManagedObjectGraphListener* listener)
+{
+    if (!listener || listener->mGraphSource)
+        return;
+    listener->mGraphSource = this;
+    listener->mNextGraphListener = nullptr;
+    ManagedObjectGraphListener** end = &mGraphListeners;
+    while (*end)
+        end = &(*end)->mNextGraphListener;
+    *end = listener;
+}
+
+void ManagedObject::removeGraphListener(ManagedObjectGraphListener* listener)
+{
+    if (!listener || listener->mGraphSource != this)
+        return;
+    for (ManagedObjectGraphListener** at = &mGraphListeners; *at; at = &(*at)->mNextGraphListener) {
+        if (*at == listener) {
+            *at = listener->mNextGraphListener;
+            break;
+        }
+    }
+    listener->mGraphSource = nullptr;
+    listener->mNextGraphListener = nullptr;
+}
+
+bool ManagedObject::isGraphListener(const ManagedObjectGraphListener* listener) const
+{
+    for (const ManagedObjectGraphListener* at = mGraphListeners; at; at = at->mNextGraphListener) {
+        if (at == listener)
+            return true;
+    }
+    return false;
+}
+
 void ManagedObject::updateConnectedToGraph()
 {
     updateConnectedToGraph(computeConnectedToGraph());
@@ -165,6 +201,17 @@ void ManagedObject::updateConnectedToGraph(bool connected)
         }
     }
     ManagedObjectTracker::instanceFor(model())->updateStatus(this);
+    if (mGraphListeners) {
+        // The few listeners of an object, as they were when the change began: a listener's
+        // handler may remove another or add one.
+        QVarLengthArray<ManagedObjectGraphListener*, 8> listeners;
+        for (ManagedObjectGraphListener* listener = mGraphListeners; listener; listener = listener->mNextGraphListener)
+            listeners.append(listener);
+        for (ManagedObjectGraphListener* listener : listeners) {
+            if (isGraphListener(listener))
+                listener->connectedToGraphChanged();
+        }
+    }
     emit isConnectedToGraphChanged();
     if (connected)
         requestLoadHook(false);

@@ -16,6 +16,7 @@
 #include "Model/MixerMaster.h"
 #include "Model/MixerStrip.h"
 #include "Model/NumericPropertyDescriptor.h"
+#include "Model/Runtime/RuntimeBuiltInParameterMap.h"
 #include "Model/Runtime/RuntimeBusPanner.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
@@ -80,6 +81,12 @@ const PropertyDescriptorSet::DescriptorTable& pannerDescriptors()
         { "LFEUpmixEnabled", new BoolPropertyDescriptor(QStringLiteral("LFE Upmix Enabled"), false) },
     });
     return table.table();
+}
+
+// The DSP parameter of the panner's twin that a setting drives; -1 for none.
+int pannerParameter(const char* setting)
+{
+    return RuntimeBuiltInParameterMap::pannerPropertyIndex(QLatin1String(setting));
 }
 
 CurveStrategyPointer symmetricCurve(float limit)
@@ -214,8 +221,11 @@ void MixerBusPanner::updateActiveState()
 {
     // Reading a panner replays each of its settings: it is judged once when the load ends.
     if (DeferredLoadWork::defer(
-            this, [](QObject* panner) { static_cast<MixerBusPanner*>(panner)->updateActiveState(); }))
+            this, [](QObject* panner) { static_cast<MixerBusPanner*>(panner)->updateActiveState(); })) {
+        if (auto* twin = qobject_cast<RuntimeBusPanner*>(runtimeEffect()))
+            twin->awaitJudgement();
         return;
+    }
     applyActiveState(nullptr, nullptr);
 }
 
@@ -276,13 +286,18 @@ void MixerBusPanner::propertyChanged(ManagedPropertyChangeEvent* event)
     const QByteArray& name = event->property()->description()->name;
     const QVariant& value = event->value();
     RuntimeEffect* twin = runtimeEffect();
-    const auto toRuntime = [&](const QVariant& runtimeValue) {
-        if (twin)
+    auto* builtIn = qobject_cast<RuntimeAbstractBuiltInEffect*>(twin);
+    // Each setting's DSP parameter is looked up once: every panner read replays every setting.
+    const auto toRuntime = [&](int index, const QVariant& runtimeValue) {
+        if (builtIn)
+            builtIn->setParameterValue(index, runtimeValue);
+        else if (twin)
             twin->setPropertyValue(QString::fromLatin1(name), runtimeValue);
     };
     bool activeStateFollows = false;
     if (sameName(name, "stereoPan")) {
-        toRuntime(value.toFloat());
+        static const int index = pannerParameter("stereoPan");
+        toRuntime(index, value.toFloat());
         emit stereoPanChanged(value.toFloat());
         activeStateFollows = true;
     } else if (sameName(name, "stereoLeftPan")) {
@@ -290,33 +305,41 @@ void MixerBusPanner::propertyChanged(ManagedPropertyChangeEvent* event)
     } else if (sameName(name, "stereoRightPan")) {
         emit stereoRightPanChanged(value.toFloat());
     } else if (sameName(name, "surroundPanDirection")) {
-        toRuntime(value.toFloat());
+        static const int index = pannerParameter("surroundPanDirection");
+        toRuntime(index, value.toFloat());
         emit surroundPanDirectionChanged(value.toFloat());
         emit surroundPanChanged(surroundPanDirection(), surroundPanExtent());
     } else if (sameName(name, "surroundPanExtent")) {
-        toRuntime(value.toFloat());
+        static const int index = pannerParameter("surroundPanExtent");
+        toRuntime(index, value.toFloat());
         emit surroundPanExtentChanged(value.toFloat());
         emit surroundPanChanged(surroundPanDirection(), surroundPanExtent());
         activeStateFollows = true;
     } else if (sameName(name, "surroundLFELevel")) {
-        toRuntime(value.toFloat());
+        static const int index = pannerParameter("surroundLFELevel");
+        toRuntime(index, value.toFloat());
         emit surroundLFELevelChanged(value.toFloat());
         activeStateFollows = true;
     } else if (sameName(name, "stereoToSurroundPanMode")) {
-        toRuntime(value.toInt());
+        static const int index = pannerParameter("stereoToSurroundPanMode");
+        toRuntime(index, value.toInt());
         emit stereoToSurroundPanModeChanged(StereoToSurroundPanMode(value.toInt()));
     } else if (sameName(name, "surroundStereoSeparation")) {
-        toRuntime(value.toFloat());
+        static const int index = pannerParameter("surroundStereoSeparation");
+        toRuntime(index, value.toFloat());
         emit surroundStereoSeparationChanged(value.toFloat());
     } else if (sameName(name, "surroundStereoAxis")) {
-        toRuntime(value.toFloat());
+        static const int index = pannerParameter("surroundStereoAxis");
+        toRuntime(index, value.toFloat());
         emit surroundStereoAxisChanged(value.toFloat());
     } else if (sameName(name, "enabledSurroundSpeakers")) {
-        toRuntime(value.toInt());
+        static const int index = pannerParameter("enabledSurroundSpeakers");
+        toRuntime(index, value.toInt());
         emit enabledSurroundSpeakersChanged(SpeakerFlags(value.toInt()));
         activeStateFollows = true;
     } else if (sameName(name, "LFEUpmixEnabled")) {
-        toRuntime(int(value.toBool()));
+        static const int index = pannerParameter("LFEUpmixEnabled");
+        toRuntime(index, int(value.toBool()));
         emit LFEUpmixEnabledChanged(value.toBool());
         activeStateFollows = true;
     } else if (sameName(name, "overridingOutputFormat") || sameName(name, "outputFormatOverridden")) {

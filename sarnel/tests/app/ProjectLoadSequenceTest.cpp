@@ -182,9 +182,11 @@ QMap<QUuid, QStringList> dumpProject(Workspace* workspace)
         }
         if (auto* panner = qobject_cast<MixerBusPanner*>(object)) {
             const auto* twin = qobject_cast<RuntimeBusPanner*>(panner->runtimeEffect());
-            lines.append(QStringLiteral("pan mode %1 twin active %2")
+            auto* runtimeTwin = qobject_cast<RuntimeBusPanner*>(panner->runtimeEffect());
+            lines.append(QStringLiteral("pan mode %1 twin active %2 valid %3")
                              .arg(panner->panMode())
-                             .arg(twin ? int(twin->isActive()) : -1));
+                             .arg(twin ? int(twin->isActive()) : -1)
+                             .arg(runtimeTwin ? int(runtimeTwin->isValid()) : -1));
         }
     }
     return dump;

@@ -9,6 +9,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 // An object class that owns files on disk.
 class FileOwner : public ManagedObject
@@ -128,6 +133,77 @@ TEST_F(ObjectModelTest, ConnectedFlagFollowsCascadeOwners)
     EXPECT_TRUE(item2->isConnectedToGraph());
     workspace->addRelationshipDestination("folders", folder.data());
     EXPECT_TRUE(item->isConnectedToGraph());
+}
+
+namespace {
+
+// Writes what it hears into a shared log; its handler may do more.
+class GraphLog : public ManagedObjectGraphListener
+{
+public:
+    GraphLog(const char* name, std::vector<std::string>* log)
+        : mName(name)
+        , mLog(log)
+    {
+    }
+    ~GraphLog()
+    {
+        if (graphSource())
+            graphSource()->removeGraphListener(this);
+    }
+    void connectedToGraphChanged() override
+    {
+        mLog->push_back(mName + " " + (graphSource()->isConnectedToGraph() ? "connected" : "disconnected"));
+        if (onChange)
+            onChange();
+    }
+    std::function<void()> onChange;
+
+private:
+    std::string mName;
+    std::vector<std::string>* mLog;
+};
+
+} // namespace
+
+// An object tells its graph listeners of each change before its signal, in the order they were
+// added; one removed while the others hear is not told, one added meanwhile hears the next
+// change, and listeners that outlive the object no longer point at it.
+TEST_F(ObjectModelTest, GraphListenersHearTheChangesOfTheirObjectBeforeItsSignal)
+{
+    ManagedObjectPtr folder = createFolder();
+    std::vector<std::string> log;
+    GraphLog a("a", &log);
+    GraphLog b("b", &log);
+    auto c = std::make_unique<GraphLog>("c", &log);
+    GraphLog d("d", &log);
+    for (GraphLog* listener : { &a, &b, c.get() })
+        folder->addGraphListener(listener);
+    QObject::connect(folder.data(), &ManagedObject::isConnectedToGraphChanged, [&] { log.push_back("signal"); });
+    b.onChange = [&] {
+        if (!c)
+            return;
+        c.reset();
+        folder->addGraphListener(&d);
+    };
+
+    workspace->removeRelationshipDestination("folders", folder.data());
+    EXPECT_EQ(log, (std::vector<std::string> { "a disconnected", "b disconnected", "signal" }));
+    log.clear();
+    workspace->addRelationshipDestination("folders", folder.data());
+    EXPECT_EQ(log, (std::vector<std::string> { "a connected", "b connected", "d connected", "signal" }));
+
+    folder->removeGraphListener(&a);
+    EXPECT_EQ(a.graphSource(), nullptr);
+    log.clear();
+    workspace->removeRelationshipDestination("folders", folder.data());
+    EXPECT_EQ(log, (std::vector<std::string> { "b disconnected", "d disconnected", "signal" }));
+
+    ManagedObject* source = folder.data();
+    EXPECT_EQ(b.graphSource(), source);
+    folder.reset();
+    EXPECT_EQ(b.graphSource(), nullptr);
+    EXPECT_EQ(d.graphSource(), nullptr);
 }
 
 TEST_F(ObjectModelTest, RemoveOwnedFiles)

@@ -34,7 +34,11 @@ void RuntimeAbstractBuiltInEffect::setPropertyValue(const QString& name, const Q
         mLastName = name;
         mLastIndex = propertyIndex(name);
     }
-    const int index = mLastIndex;
+    setParameterValue(mLastIndex, value);
+}
+
+void RuntimeAbstractBuiltInEffect::setParameterValue(int index, const QVariant& value)
+{
     if (index < 0)
         return;
     if (size_t(index) >= mPropertyValues.size())

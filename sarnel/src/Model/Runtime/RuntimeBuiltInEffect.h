@@ -28,6 +28,9 @@ public:
 
     // Stores the value under the name's index and pushes it; a name outside the map is ignored.
     void setPropertyValue(const QString& name, const QVariant& value) override;
+    // The same by DSP parameter index, for a caller that looked the index up once; a negative
+    // index is ignored.
+    void setParameterValue(int index, const QVariant& value);
     QVariant propertyValue(const QString& name) const override { return parameterValue(propertyIndex(name)); }
     // Pushes the stored value of the DSP parameter while valid, by the value's type: int, float,
     // bool or byte array; any other type pushes nothing. The runtime refuses a value of another

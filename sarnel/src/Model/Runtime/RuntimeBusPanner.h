@@ -15,14 +15,31 @@ public:
     int propertyIndex(const QString& name) const override;
 
     bool isActive() const { return mActive; }
-    // Stored only; the owner re-evaluates validity afterwards.
-    void setActive(bool active) { mActive = active; }
+    // Stored only; the owner re-evaluates validity afterwards. Ends a wait for judgement.
+    void setActive(bool active)
+    {
+        mActive = active;
+        mAwaitingJudgement = false;
+    }
+    // While a load reads the panner its active state is judged once the load ends; a twin
+    // without runtime objects makes none before that (most panners are judged inactive, and
+    // their effect would be made and destroyed again). Stored only, like setActive.
+    void awaitJudgement()
+    {
+        if (!hasValidRuntime())
+            mAwaitingJudgement = true;
+    }
+    bool isAwaitingJudgement() const { return mAwaitingJudgement; }
 
     RuntimeLinkTo<RuntimeObject> mBus;
 
 protected:
-    bool computeValidity() override { return mActive && RuntimeAbstractBuiltInEffect::computeValidity(); }
+    bool computeValidity() override
+    {
+        return mActive && !mAwaitingJudgement && RuntimeAbstractBuiltInEffect::computeValidity();
+    }
 
 private:
     bool mActive = true;
+    bool mAwaitingJudgement = false;
 };

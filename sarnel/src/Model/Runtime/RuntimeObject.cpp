@@ -5,7 +5,9 @@
 #include "RuntimeValidityWatcher.h"
 #include "SoundSystem.h"
 
+#include <QHash>
 #include <QMetaMethod>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,127 @@ template <typename List, typename T> void eraseOne(List& list, T* item)
 
 } // namespace
 
+// The twins of one sound system, in the order they were made. A project holds a twin for
+// nearly every object: one connection for the list to each of the sound system's start and stop
+// signals replaces two per twin, each an allocation and a walk of the signal's connection list.
+// Like the signal, a walk tells the twins that were listed when it began, in their order,
+// minus any that go meanwhile.
+class SoundSystemTwins : public QObject
+{
+public:
+    // The sound system's list, made with its first twin; it goes with the sound system.
+    static SoundSystemTwins* of(SoundSystem* sound)
+    {
+        Lists& lists = allLists();
+        QMutexLocker lock(&lists.mutex);
+        SoundSystemTwins*& twins = lists.bySound[sound];
+        if (!twins)
+            twins = new SoundSystemTwins(sound);
+        return twins;
+    }
+
+    void add(RuntimeObject* twin)
+    {
+        twin->mSoundTwins = this;
+        twin->mSoundTwinOrder = mNextOrder++;
+        twin->mPreviousSoundTwin = mLast;
+        twin->mNextSoundTwin = nullptr;
+        if (mLast)
+            mLast->mNextSoundTwin = twin;
+        else
+            mFirst = twin;
+        mLast = twin;
+    }
+
+    void remove(RuntimeObject* twin)
+    {
+        for (Walk* walk : mWalks) {
+            if (walk->next == twin)
+                walk->next = twin->mNextSoundTwin;
+        }
+        if (twin->mPreviousSoundTwin)
+            twin->mPreviousSoundTwin->mNextSoundTwin = twin->mNextSoundTwin;
+        else
+            mFirst = twin->mNextSoundTwin;
+        if (twin->mNextSoundTwin)
+            twin->mNextSoundTwin->mPreviousSoundTwin = twin->mPreviousSoundTwin;
+        else
+            mLast = twin->mPreviousSoundTwin;
+        twin->mSoundTwins = nullptr;
+        twin->mPreviousSoundTwin = nullptr;
+        twin->mNextSoundTwin = nullptr;
+    }
+
+private:
+    struct Walk
+    {
+        RuntimeObject* next;
+        quint64 end;
+    };
+
+    explicit SoundSystemTwins(SoundSystem* sound)
+        : QObject(sound)
+        , mSound(sound)
+    {
+        connect(sound, &SoundSystem::initialized, this, [this] { walk(&RuntimeObject::updateForSoundSystemInitialized); });
+        connect(sound, &SoundSystem::uninitialized, this,
+            [this] { walk(&RuntimeObject::updateForSoundSystemUninitialized); });
+    }
+
+    ~SoundSystemTwins() override
+    {
+        {
+            Lists& lists = allLists();
+            QMutexLocker lock(&lists.mutex);
+            lists.bySound.remove(mSound);
+        }
+        for (RuntimeObject* twin = mFirst; twin;) {
+            RuntimeObject* next = twin->mNextSoundTwin;
+            twin->mSoundTwins = nullptr;
+            twin->mPreviousSoundTwin = nullptr;
+            twin->mNextSoundTwin = nullptr;
+            twin = next;
+        }
+    }
+
+    void walk(void (RuntimeObject::*step)())
+    {
+        Walk walk { mFirst, mNextOrder };
+        mWalks.push_back(&walk);
+        struct Done
+        {
+            std::vector<Walk*>& walks;
+            Walk* walk;
+            ~Done() { eraseOne(walks, walk); }
+        } done { mWalks, &walk };
+        // Twins made during the walk were made knowing the sound system's state.
+        while (walk.next && walk.next->mSoundTwinOrder < walk.end) {
+            RuntimeObject* twin = walk.next;
+            walk.next = twin->mNextSoundTwin;
+            (twin->*step)();
+        }
+    }
+
+    struct Lists
+    {
+        QMutex mutex;
+        QHash<const SoundSystem*, SoundSystemTwins*> bySound;
+    };
+    // Never freed: sound systems of static objects may go after the process's statics.
+    static Lists& allLists()
+    {
+        static Lists* lists = new Lists;
+        return *lists;
+    }
+
+    SoundSystem* mSound;
+    RuntimeObject* mFirst = nullptr;
+    RuntimeObject* mLast = nullptr;
+    quint64 mNextOrder = 0;
+    std::vector<Walk*> mWalks;
+};
+
+
 RuntimeObject::RuntimeObject(QObject* parent)
     : RuntimeObject(QUuid(), parent)
 {
@@ -51,14 +174,19 @@ RuntimeObject::RuntimeObject(const QUuid& id, QObject* parent)
 {
     ManagedObject* model = modelObject();
     if (model)
-        connect(model, &ManagedObject::isConnectedToGraphChanged, this,
-            &RuntimeObject::updateForConnectedToGraphChanged);
+        model->addGraphListener(this);
     if (!model || !model->isConnectedToGraph())
         mBlockingFlags |= NotConnectedToGraph;
-    mSoundSystem = soundSystemForObject(model);
-    if (mSoundSystem) {
-        connect(mSoundSystem, &SoundSystem::initialized, this, &RuntimeObject::updateForSoundSystemInitialized);
-        connect(mSoundSystem, &SoundSystem::uninitialized, this, &RuntimeObject::updateForSoundSystemUninitialized);
+    SoundSystem* sound = soundSystemForObject(model);
+    mSoundSystem = sound;
+    if (sound) {
+        // A twin of another thread than its sound system's hears it through queued calls.
+        if (thread() == sound->thread()) {
+            SoundSystemTwins::of(sound)->add(this);
+        } else {
+            connect(sound, &SoundSystem::initialized, this, &RuntimeObject::updateForSoundSystemInitialized);
+            connect(sound, &SoundSystem::uninitialized, this, &RuntimeObject::updateForSoundSystemUninitialized);
+        }
     }
     if (!mSoundSystem || !mSoundSystem->runtime())
         mBlockingFlags |= SoundSystemUninitialized;
@@ -66,6 +194,10 @@ RuntimeObject::RuntimeObject(const QUuid& id, QObject* parent)
 
 RuntimeObject::~RuntimeObject()
 {
+    if (ManagedObject* model = graphSource())
+        model->removeGraphListener(this);
+    if (mSoundTwins)
+        mSoundTwins->remove(this);
     // Links still pointing here lose their target without re-evaluation; their owners set
     // them to none when the relationship goes, which has not happened when a whole project
     // closes and its twins go in any order.

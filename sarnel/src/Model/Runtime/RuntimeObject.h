@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManagedObjectGraphListener.h"
 #include "RuntimeLink.h"
 
 #include <QList>
@@ -16,6 +17,7 @@ class ManagedObject;
 class ValidMemberSet;
 class RuntimeValidityWatcher;
 class SoundSystem;
+class SoundSystemTwins;
 
 namespace Zevo {
 class Manager;
@@ -27,7 +29,7 @@ class Manager;
 // runtime, no edit holds it invalid and its own conditions hold (by default: every link it
 // owns is valid). Validity flows along the links: a twin that changes re-evaluates every twin
 // that links to it, so structures are built bottom-up and torn down top-down.
-class RuntimeObject : public QObject
+class RuntimeObject : public QObject, private ManagedObjectGraphListener
 {
     Q_OBJECT
 public:
@@ -73,6 +75,8 @@ public:
     // The cached validity, evaluated first when it has not been yet.
     bool isValid();
     quint32 blockingFlags() const { return mBlockingFlags; }
+    // Valid as last evaluated (its runtime objects exist), without evaluating.
+    bool hasValidRuntime() const { return mValidity == Validity::Valid; }
     // Sets or clears `HeldInvalid` and re-evaluates: the twin rebuilds around a value the
     // runtime cannot change in place.
     void setHeldInvalid(bool held);
@@ -132,6 +136,8 @@ protected:
 
     void setBlockingFlag(BlockingFlag flag, bool set);
     void setId(const QUuid& id) { mId = id; }
+    // Its model object's graph changes, heard without a connection per twin.
+    void connectedToGraphChanged() override { updateForConnectedToGraphChanged(); }
     // Remembers that the validity signal has a receiver: most twins have none, and asking
     // Qt on every change costs a read of the object's connection data.
     void connectNotify(const QMetaMethod& signal) override;
@@ -143,6 +149,7 @@ protected:
 
 private:
     friend class RuntimeLink;
+    friend class SoundSystemTwins;
     enum class Validity : quint8
     {
         NotEvaluated,
@@ -161,6 +168,12 @@ private:
 
     QUuid mId;
     QPointer<SoundSystem> mSoundSystem;
+    // The sound system's list of twins, which hears its start and stop once for all of them
+    // instead of two connections per twin; none outside it.
+    SoundSystemTwins* mSoundTwins = nullptr;
+    RuntimeObject* mPreviousSoundTwin = nullptr;
+    RuntimeObject* mNextSoundTwin = nullptr;
+    quint64 mSoundTwinOrder = 0;
     Links mOutbound;
     Links mInbound;
     std::vector<RuntimeValidityWatcher*> mWatchers;

@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -319,6 +320,50 @@ TEST_F(RuntimeObjectTest, LeavingTheGraphTearsDownDependentsFirstAndUndoRebuilds
     ASSERT_GE(up.size(), 4u);
     EXPECT_EQ(up.at(0), "compute base");
     EXPECT_EQ(up.at(1), "create base");
+}
+
+// The sound system's start and stop reach the twins through one list: like its signals, each
+// walk tells the twins listed when it began, in the order they were made, skipping one that
+// goes meanwhile and leaving out one made meanwhile (it was made knowing the state).
+TEST_F(RuntimeObjectTest, TheSoundSystemTellsItsTwinsInOrderWhileTheyComeAndGo)
+{
+    LinkedTwin* a = twins.add("a");
+    LinkedTwin* b = twins.add("b");
+    LinkedTwin* c = twins.add("c");
+    for (LinkedTwin* twin : { a, b, c })
+        ASSERT_TRUE(twin->isValid());
+    twins.take();
+
+    LinkedTwin* d = nullptr;
+    bool cGone = false;
+    QObject::connect(b, &RuntimeObject::isValidChanged, b, [&] {
+        if (d)
+            return;
+        // d comes and c goes while the stop is being told.
+        d = twins.add("d");
+        twins.all.erase(std::find_if(
+            twins.all.begin(), twins.all.end(), [&](const std::unique_ptr<LinkedTwin>& t) { return t.get() == c; }));
+        cGone = true;
+    });
+    // Heard after the twins were told: d was made while the old runtime still ran.
+    quint32 dFlagsAfterStop = ~0u;
+    QObject::connect(sound, &SoundSystem::uninitialized, b, [&] { dFlagsAfterStop = d ? d->blockingFlags() : ~0u; });
+    QSignalSpy stopped(sound, &SoundSystem::uninitialized);
+    QSignalSpy started(sound, &SoundSystem::initialized);
+    sound->reinitialize();
+    ASSERT_EQ(stopped.count(), 1);
+    ASSERT_EQ(started.count(), 1);
+    ASSERT_TRUE(cGone);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(dFlagsAfterStop, 0u);
+
+    const Log expected { "valid a", "destroy a", "valid b", "destroy b", "compute a", "create a", "valid a",
+        "compute b", "create b", "valid b", "compute d", "create d", "valid d" };
+    EXPECT_EQ(twins.take(), expected);
+    for (LinkedTwin* twin : { a, b, d }) {
+        EXPECT_TRUE(twin->isValid()) << twin->name();
+        EXPECT_EQ(twin->managerAtCreate, sound->runtime()) << twin->name();
+    }
 }
 
 TEST_F(RuntimeObjectTest, ReinitialisingTheSoundSystemTearsDownAgainstTheOldRuntime)
