@@ -250,9 +250,9 @@ struct TrackDeletion
 } // namespace
 
 // An edited event's audition instance keeps playing while a track is added and another deleted (event #12,
-// master track #11, "Audio 1" #10 with its volume modulated, "Audio 2" #13 added while the instance lives,
-// sub-track #14). The deleted track's bus instance goes with its model: the monitoring's 20 ms bus walk, the
-// instance's updates and its end never reach the freed model.
+// master track #11, "Audio 1" #10 with its volume automated and modulated, "Audio 2" #13 added while the
+// instance lives, sub-track #14). The deleted track's bus instance goes with its model: the monitoring's 20 ms
+// bus walk, the instance's updates and its end never reach the freed model.
 TEST(HandleDestroy, ATrackDeletedUnderALiveInstanceTakesItsBusInstanceAlong)
 {
     const TrackDeletion cases[] = {
@@ -268,6 +268,9 @@ TEST(HandleDestroy, ATrackDeletedUnderALiveInstanceTakesItsBusInstanceAlong)
         PlaybackSystem* playback = m->playbackSystem();
         ASSERT_EQ(g.eventMaster.toBusWithInputs().add(g.eventGroup), ZEVO_OK);
         ASSERT_EQ(PropertyModulatorListHandle(guid(10), g.rt.lookup(), 0).add(g.envelope), ZEVO_OK);
+        ControllerHandle automation;
+        ASSERT_EQ(m->createController(guid(94), guid(94), &automation), ZEVO_OK);
+        ASSERT_EQ(PropertyControllerListHandle(guid(10), g.rt.lookup(), 0).add(automation), ZEVO_OK);
         GroupBusHandle sub;
         if (c.withSubTrack) {
             ASSERT_EQ(m->createGroupBus(guid(14), false, &sub), ZEVO_OK);
