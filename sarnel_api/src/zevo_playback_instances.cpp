@@ -145,6 +145,35 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
     }
 }
 
+ZEVO_RESULT PlaybackSystem::onDestroyGroupBus(GroupBusModel* model) { return ZEVO_TRACE(destroyTracksOf(model)); }
+
+ZEVO_RESULT PlaybackSystem::onDestroyMasterBus(MasterBusModel* model) { return ZEVO_TRACE(destroyTracksOf(model)); }
+
+ZEVO_RESULT PlaybackSystem::destroyTracksOf(BusModel* model)
+{
+    // Only the instances of event tracks are taken down here; a bank's buses left the repository before
+    // their models go (orphanBusesOf). The edit that destroys a track has cut its inputs and output in the
+    // model already: its instances were left in place, each pointing at the model about to be freed.
+    DynamicArray<BusInstance*> tracks;
+    ZEVO_RESULT result = ZEVO_OK;
+    mBusInstances.forEach([&](BusInstance* bus) {
+        if (result == ZEVO_OK && bus->mModel == model && bus->mIndex != GLOBAL_INDEX)
+            result = tracks.add(bus);
+    });
+    ZEVO_CHECK_RESULT(result);
+    for (int i = 0; i < tracks.count(); i++) {
+        BusInstance* track = tracks[i];
+        // A master track goes only after its event, whose instances took it down.
+        EventInstance* event = track->parentEvent();
+        if (event && event->masterTrack() == track) {
+            ZEVO_ASSERT_FAILED("event->masterTrack() != track");
+            return ZEVO_ERR_INTERNAL;
+        }
+        ZEVO_CHECK_RESULT(mBusInstanceFactory.destroyBusInstance(track));
+    }
+    return ZEVO_OK;
+}
+
 EventInstanceContainer* PlaybackSystem::findContainer(const ZEVO_GUID& eventId) const
 {
     for (int i = 0; i < mContainers.count(); i++)

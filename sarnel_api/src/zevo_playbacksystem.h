@@ -127,6 +127,10 @@ public:
     int busInstanceCount() const { return mBusInstances.count(); }
     template <typename F> void forEachBusInstance(F f) const { mBusInstances.forEach(f); }
     int relinquishedCount() const { return mRelinquish.count(); }
+    /// An event's track model goes (a live edit deleted the track): every instance of it goes first, with the
+    /// tracks still routed into it, so that no walk nor update reaches the freed model.
+    ZEVO_RESULT onDestroyGroupBus(GroupBusModel* model) override;
+    ZEVO_RESULT onDestroyMasterBus(MasterBusModel* model) override;
 
     // VCAs (one global instance per model, counted).
     /// The VCA's instance with one more reference, created (with its controlling VCAs) when absent.
@@ -278,6 +282,7 @@ private:
     ZEVO_RESULT releaseIdleBuses();
     /// Takes the bus instances whose model goes with `bank` out of the repository (see unloadBank).
     void orphanBusesOf(RuntimeBankModel* bank);
+    ZEVO_RESULT destroyTracksOf(BusModel* model);
     ZEVO_RESULT destroyReleasedInstances();
 
     DynamicArray<WaveformResourceInstance*> mInstances;

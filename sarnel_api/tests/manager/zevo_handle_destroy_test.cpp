@@ -3,7 +3,15 @@
 #include "mixer_graph.h"
 
 #include "zevo_modulatormodel.h"
+#include "zevo_monitoring_module.h"
+#include "zevo_monitoring_records.h"
 #include "zevo_parametermodel.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_profile.h"
+
+#include <algorithm>
 
 using namespace Zevo;
 using HandleTest::MixerGraph;
@@ -200,4 +208,119 @@ TEST(HandleDestroy, AnEffectFedByASideChainIsDisconnectedFirst)
     EXPECT_EQ(g.sideChain.destroy(), ZEVO_OK);
     EXPECT_EQ(g.find<SideChainEffectModel>(guid(63)), nullptr);
     EXPECT_EQ(g.find<BuiltInEffectModel>(guid(60))->mSideChainInputs.count(), 0);
+}
+
+namespace {
+
+/// The bus ids of every mixer record the monitoring hands to its in-process reader.
+struct BusRecordLog
+{
+    std::vector<std::vector<ZEVO_GUID>> records;
+    static ZEVO_RESULT collect(const void* packet, bool, void* user)
+    {
+        const ProfilePacketHeader* header = (const ProfilePacketHeader*)packet;
+        if (header->subtype != Monitoring::Buses)
+            return ZEVO_OK;
+        MixerMonitoringData record;
+        ZEVO_CHECK_RESULT(Monitoring::readPacketData(header, &record));
+        std::vector<ZEVO_GUID> ids;
+        for (int i = 0; i < record.buses.count(); i++)
+            ids.push_back(record.buses[i].busId);
+        ((BusRecordLog*)user)->records.push_back(ids);
+        return ZEVO_OK;
+    }
+    bool lastHas(uint32_t id) const
+    {
+        if (records.empty())
+            return false;
+        const std::vector<ZEVO_GUID>& last = records.back();
+        return std::find(last.begin(), last.end(), guid(id)) != last.end();
+    }
+};
+
+/// How the track goes: as the tool deletes it (out of its output, then destroyed), destroyed in one step, or
+/// destroyed with a sub-track still routed into it.
+struct TrackDeletion
+{
+    const char* name;
+    bool unrouteFirst;
+    bool withSubTrack;
+};
+
+} // namespace
+
+// An edited event's audition instance keeps playing while a track is added and another deleted (event #12,
+// master track #11, "Audio 1" #10 with its volume automated and modulated, "Audio 2" #13 added while the
+// instance lives, sub-track #14). The deleted track's bus instance goes with its model: the monitoring's 20 ms
+// bus walk, the instance's updates and its end never reach the freed model.
+TEST(HandleDestroy, ATrackDeletedUnderALiveInstanceTakesItsBusInstanceAlong)
+{
+    const TrackDeletion cases[] = {
+        { "unrouted, then destroyed", true, false },
+        { "destroyed while routed", false, false },
+        { "destroyed with a sub-track", true, true },
+    };
+    for (const TrackDeletion& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixerGraph g;
+        ASSERT_TRUE(g.rt.ready());
+        Manager* m = g.rt.m;
+        PlaybackSystem* playback = m->playbackSystem();
+        ASSERT_EQ(g.eventMaster.toBusWithInputs().add(g.eventGroup), ZEVO_OK);
+        ASSERT_EQ(PropertyModulatorListHandle(guid(10), g.rt.lookup(), 0).add(g.envelope), ZEVO_OK);
+        ControllerHandle automation;
+        ASSERT_EQ(m->createController(guid(94), guid(94), &automation), ZEVO_OK);
+        ASSERT_EQ(PropertyControllerListHandle(guid(10), g.rt.lookup(), 0).add(automation), ZEVO_OK);
+        GroupBusHandle sub;
+        if (c.withSubTrack) {
+            ASSERT_EQ(m->createGroupBus(guid(14), false, &sub), ZEVO_OK);
+            ASSERT_EQ(g.eventGroup.toBusWithInputs().add(sub), ZEVO_OK);
+        }
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(playback->getOrCreateEventInstance(guid(12), TOOL_INDEX, &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        GroupBusHandle added;
+        ASSERT_EQ(m->createGroupBus(guid(13), false, &added), ZEVO_OK);
+        ASSERT_EQ(g.eventMaster.toBusWithInputs().add(added), ZEVO_OK);
+        ASSERT_NE(playback->findBusInstance(guid(10), TOOL_INDEX), nullptr);
+        ASSERT_NE(playback->findBusInstance(guid(13), TOOL_INDEX), nullptr) << "the added track plays at once";
+
+        BusRecordLog log;
+        ASSERT_EQ(m->monitoring()->setDataCallback(&BusRecordLog::collect, &log), ZEVO_OK);
+        ASSERT_EQ(m->monitoring()->setDataSubTypeEnabled(Monitoring::Buses, true), ZEVO_OK);
+        ASSERT_EQ(m->update(), ZEVO_OK);
+        EXPECT_TRUE(log.lastHas(10));
+
+        if (c.unrouteFirst) {
+            ASSERT_EQ(g.eventMaster.toBusWithInputs().remove(g.eventGroup), ZEVO_OK);
+        }
+        ASSERT_EQ(g.eventGroup.destroy(), ZEVO_OK);
+        EXPECT_EQ(playback->findBusInstance(guid(10), TOOL_INDEX), nullptr);
+        EXPECT_EQ(playback->findBusInstance(guid(14), TOOL_INDEX), nullptr) << "nothing routes the sub-track in";
+        // Every bus the walks reach has the model the runtime knows by its id.
+        playback->forEachBusInstance([&](BusInstance* bus) {
+            EXPECT_EQ(bus->model(), g.rt.lookup()->get<BusModel>(bus->id())) << GuidText(bus->id()).c_str();
+        });
+        BusInstance* master = instance->masterTrack();
+        ASSERT_NE(master, nullptr);
+        EXPECT_EQ(master->mInputs.count(), 1);
+        EXPECT_EQ(master->mInputs.last()->id(), guid(13));
+
+        log.records.clear();
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(m->update(), ZEVO_OK);
+        EXPECT_FALSE(log.lastHas(10));
+        EXPECT_TRUE(log.lastHas(13));
+        EXPECT_TRUE(log.lastHas(11));
+
+        if (c.withSubTrack) {
+            // Routed again, the sub-track plays under the master track.
+            ASSERT_EQ(g.eventMaster.toBusWithInputs().add(sub), ZEVO_OK);
+            EXPECT_NE(playback->findBusInstance(guid(14), TOOL_INDEX), nullptr);
+        }
+        ASSERT_EQ(m->monitoring()->setDataCallback(nullptr, nullptr), ZEVO_OK);
+        ASSERT_EQ(playback->destroyEventInstance(instance), ZEVO_OK);
+        EXPECT_EQ(playback->findBusInstance(guid(13), TOOL_INDEX), nullptr);
+        ASSERT_EQ(m->update(), ZEVO_OK);
+    }
 }
