@@ -145,9 +145,98 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
     }
 }
 
-ZEVO_RESULT PlaybackSystem::onDestroyGroupBus(GroupBusModel* model) { return ZEVO_TRACE(destroyTracksOf(model)); }
+ZEVO_RESULT PlaybackSystem::onDestroyGroupBus(GroupBusModel* model)
+{
+    return model->isGlobal() ? ZEVO_TRACE(retireGlobalBus(model)) : ZEVO_TRACE(destroyTracksOf(model));
+}
 
-ZEVO_RESULT PlaybackSystem::onDestroyMasterBus(MasterBusModel* model) { return ZEVO_TRACE(destroyTracksOf(model)); }
+ZEVO_RESULT PlaybackSystem::onDestroyMasterBus(MasterBusModel* model)
+{
+    return model->isGlobal() ? ZEVO_TRACE(retireGlobalBus(model)) : ZEVO_TRACE(destroyTracksOf(model));
+}
+
+ZEVO_RESULT PlaybackSystem::onDestroyReturnBus(ReturnBusModel* model)
+{
+    return model->isGlobal() ? ZEVO_TRACE(retireGlobalBus(model)) : ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)
+{
+    BusInstance* bus = mBusInstances.get(model->id(), GLOBAL_INDEX);
+    if (!bus || bus->mModel != model)
+        return ZEVO_OK;
+    // Bus instances do not follow routing edits: the buses the edit rerouted or cut still play into this one,
+    // and would keep it walked (by the monitoring, the voice limits) with its model freed. They move to where
+    // their models route them now, or to the engine's master when the edit cut them; this bus is then out of
+    // the repository and heard to its end.
+    DynamicArray<BusInstance*> inputs;
+    DynamicArray<BusInstance*> recount;
+    ZEVO_RESULT result = ZEVO_OK;
+    mBusInstances.forEach([&](BusInstance* input) {
+        if (result == ZEVO_OK && input->mOutput == bus)
+            result = inputs.add(input);
+    });
+    for (BusInstance* above = bus->mOutput; result == ZEVO_OK && above; above = above->mOutput)
+        result = recount.add(above);
+    ZEVO_CHECK_RESULT(result);
+    // Held while its inputs give their references back (it may be on the relinquish list with none).
+    bool relinquished = false;
+    for (int i = 0; i < mRelinquish.count(); i++)
+        relinquished = relinquished || mRelinquish[i] == bus;
+    bus->mRefCount++;
+    for (int i = 0; result == ZEVO_OK && i < inputs.count(); i++) {
+        result = rerouteGlobalBus(inputs[i], bus);
+        for (BusInstance* above = inputs[i]->mOutput; result == ZEVO_OK && above; above = above->mOutput) {
+            bool counted = false;
+            for (int j = 0; j < recount.count(); j++)
+                counted = counted || recount[j] == above;
+            if (!counted)
+                result = recount.add(above);
+        }
+    }
+    mBusInstances.remove(bus->id(), bus->mIndex);
+    unlinkDestroyedBusInstance(bus);
+    bus->MixerStripObserver::observerNode()->removeNode();
+    bus->BusModelObserver::observerNode()->removeNode();
+    bus->mModel = nullptr;
+    bus->mOrphaned = true;
+    if (relinquished)
+        bus->mRefCount--;
+    else if (result == ZEVO_OK)
+        result = releaseBusInstance(bus);
+    else
+        bus->mRefCount--;
+    ZEVO_CHECK_RESULT(result);
+    // The events that played through the bus count on the buses they reach now, and no longer on the others.
+    for (int i = 0; i < recount.count(); i++)
+        ZEVO_CHECK_RESULT(recount[i]->rebuildPolyphony());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::rerouteGlobalBus(BusInstance* input, BusInstance* from)
+{
+    BusInstance* to = nullptr;
+    const ZEVO_GUID target = input->mModel->outputBus();
+    if (guidIsValid(target) && target != from->id())
+        ZEVO_CHECK_RESULT(acquireBusInstance(target, GLOBAL_INDEX, &to));
+    input->mOutput = nullptr;
+    from->mInputCount--;
+    ZEVO_RESULT result = ZEVO_OK;
+    if (to) {
+        result = input->connectOutput(to);
+        if (result != ZEVO_OK)
+            releaseBusInstance(to);
+    } else {
+        // As a bus routed nowhere plays from its creation.
+        ChannelGroup* master = nullptr;
+        result = mSystem->getMasterChannelGroup(&master);
+        if (result == ZEVO_OK)
+            result = master->addGroup(input->mChannelGroup, true, nullptr);
+    }
+    const ZEVO_RESULT released = releaseBusInstance(from);
+    ZEVO_CHECK_RESULT(result);
+    return ZEVO_TRACE(released);
+}
 
 ZEVO_RESULT PlaybackSystem::destroyTracksOf(BusModel* model)
 {

@@ -128,9 +128,12 @@ public:
     template <typename F> void forEachBusInstance(F f) const { mBusInstances.forEach(f); }
     int relinquishedCount() const { return mRelinquish.count(); }
     /// An event's track model goes (a live edit deleted the track): every instance of it goes first, with the
-    /// tracks still routed into it, so that no walk nor update reaches the freed model.
+    /// tracks still routed into it, so that no walk nor update reaches the freed model. A mixer bus's model
+    /// goes: the buses still playing into its instance move to the output their models name now (the engine's
+    /// master when none), and the instance leaves the repository, heard to its end.
     ZEVO_RESULT onDestroyGroupBus(GroupBusModel* model) override;
     ZEVO_RESULT onDestroyMasterBus(MasterBusModel* model) override;
+    ZEVO_RESULT onDestroyReturnBus(ReturnBusModel* model) override;
 
     // VCAs (one global instance per model, counted).
     /// The VCA's instance with one more reference, created (with its controlling VCAs) when absent.
@@ -283,6 +286,9 @@ private:
     /// Takes the bus instances whose model goes with `bank` out of the repository (see unloadBank).
     void orphanBusesOf(RuntimeBankModel* bank);
     ZEVO_RESULT destroyTracksOf(BusModel* model);
+    ZEVO_RESULT retireGlobalBus(BusModel* model);
+    /// Moves global `input` from `from` to the bus its model routes it to now.
+    ZEVO_RESULT rerouteGlobalBus(BusInstance* input, BusInstance* from);
     ZEVO_RESULT destroyReleasedInstances();
 
     DynamicArray<WaveformResourceInstance*> mInstances;

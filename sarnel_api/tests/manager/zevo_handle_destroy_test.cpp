@@ -324,3 +324,142 @@ TEST(HandleDestroy, ATrackDeletedUnderALiveInstanceTakesItsBusInstanceAlong)
         ASSERT_EQ(m->update(), ZEVO_OK);
     }
 }
+
+namespace {
+
+/// How the mixer group goes: as the tool deletes it (the buses fed into it rerouted to its output first), or
+/// destroyed with the buses still routed into it, which the destroy cuts.
+struct MixerBusDeletion
+{
+    const char* name;
+    bool rerouteFirst;
+    bool throughNestedGroup;
+};
+
+ChannelGroup* parentOf(BusInstance* bus)
+{
+    ChannelGroup* parent = nullptr;
+    EXPECT_EQ(bus->channelGroup()->getParentGroup(&parent), ZEVO_OK);
+    return parent;
+}
+
+} // namespace
+
+// An auditioned event (#12, input bus #30) plays into mixer group #3, which plays into the mixer's master #1
+// (limited to 4 events, held as the mixer holds it); the group is deleted while the instance plays. The buses
+// that played into the group's instance move to where the edit routes them (or to the engine's master when it
+// cut them), and the group's instance leaves the walks: the monitoring's bus walk and the voice limits (counted
+// on the way up as the event ends) never reach the freed model, and the event's sound reaches the output.
+TEST(HandleDestroy, AMixerGroupDeletedUnderALiveInstanceHandsItsInputsOn)
+{
+    const MixerBusDeletion cases[] = {
+        { "input rerouted to the group's output, then destroyed", true, false },
+        { "destroyed with the input routed into it", false, false },
+        { "destroyed with a group routed into it", false, true },
+    };
+    for (const MixerBusDeletion& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixerGraph g;
+        ASSERT_TRUE(g.rt.ready());
+        Manager* m = g.rt.m;
+        PlaybackSystem* playback = m->playbackSystem();
+        ASSERT_EQ(g.event.assignInputBus(g.input), ZEVO_OK);
+        ASSERT_EQ(g.master.toBusWithInputs().add(g.b), ZEVO_OK);
+        if (c.throughNestedGroup) {
+            ASSERT_EQ(g.b.toBusWithInputs().add(g.c), ZEVO_OK);
+            ASSERT_EQ(g.c.toBusWithInputs().add(g.input), ZEVO_OK);
+        } else {
+            ASSERT_EQ(g.b.toBusWithInputs().add(g.input), ZEVO_OK);
+        }
+        ASSERT_EQ(static_cast<BusHandle&>(g.master).setMaximumPolyphony(4), ZEVO_OK);
+        BusInstance* master = nullptr;
+        ASSERT_EQ(playback->acquireBusInstance(guid(1), GLOBAL_INDEX, &master), ZEVO_OK);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(playback->getOrCreateEventInstance(guid(12), TOOL_INDEX, &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        BusInstance* input = playback->findBusInstance(guid(30), GLOBAL_INDEX);
+        ASSERT_NE(input, nullptr);
+        ASSERT_NE(playback->findBusInstance(guid(3), GLOBAL_INDEX), nullptr);
+        ASSERT_EQ(master->polyphonyEvents().count(), 1);
+        // The bus that played into the group: the input bus, or the nested group.
+        BusInstance* feeder = c.throughNestedGroup ? playback->findBusInstance(guid(4), GLOBAL_INDEX) : input;
+        ASSERT_NE(feeder, nullptr);
+        BusRecordLog log;
+        ASSERT_EQ(m->monitoring()->setDataCallback(&BusRecordLog::collect, &log), ZEVO_OK);
+        ASSERT_EQ(m->monitoring()->setDataSubTypeEnabled(Monitoring::Buses, true), ZEVO_OK);
+
+        if (c.rerouteFirst) {
+            ASSERT_EQ(g.b.toBusWithInputs().remove(g.input), ZEVO_OK);
+            ASSERT_EQ(g.master.toBusWithInputs().add(g.input), ZEVO_OK);
+        }
+        ASSERT_EQ(g.b.destroy(), ZEVO_OK);
+        EXPECT_EQ(playback->findBusInstance(guid(3), GLOBAL_INDEX), nullptr);
+        playback->forEachBusInstance([&](BusInstance* bus) {
+            EXPECT_EQ(bus->model(), g.rt.lookup()->get<BusModel>(bus->id())) << GuidText(bus->id()).c_str();
+            EXPECT_TRUE(!bus->output() || bus->output()->model()) << GuidText(bus->id()).c_str();
+        });
+        ChannelGroup* engineMaster = nullptr;
+        ASSERT_EQ(m->system()->getMasterChannelGroup(&engineMaster), ZEVO_OK);
+        if (c.rerouteFirst) {
+            EXPECT_EQ(feeder->output(), master);
+            EXPECT_EQ(parentOf(feeder), master->channelGroup());
+            EXPECT_EQ(parentOf(master), engineMaster);
+        } else {
+            EXPECT_EQ(feeder->output(), nullptr) << "the destroy cut its routing";
+            EXPECT_EQ(parentOf(feeder), engineMaster);
+        }
+        if (c.throughNestedGroup) {
+            EXPECT_EQ(input->output(), feeder);
+            EXPECT_EQ(parentOf(input), feeder->channelGroup());
+        }
+        EXPECT_EQ(parentOf(instance->masterTrack()), input->channelGroup()) << "the event still plays into its bus";
+        // The event counts on master only while it plays into it.
+        EXPECT_EQ(master->polyphonyEvents().count(), c.rerouteFirst ? 1 : 0);
+
+        // The empty event ends in these updates and leaves the voice limits on its way up.
+        log.records.clear();
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(m->update(), ZEVO_OK);
+        EXPECT_FALSE(log.lastHas(3));
+        EXPECT_TRUE(log.lastHas(1));
+        EXPECT_EQ(c.throughNestedGroup, log.lastHas(4));
+        EXPECT_EQ(master->polyphonyEvents().count(), 0);
+
+        ASSERT_EQ(m->monitoring()->setDataCallback(nullptr, nullptr), ZEVO_OK);
+        ASSERT_EQ(playback->destroyEventInstance(instance), ZEVO_OK);
+        ASSERT_EQ(playback->releaseBusInstance(master), ZEVO_OK);
+        ASSERT_EQ(m->update(), ZEVO_OK);
+    }
+}
+
+// A return bus (#40, into the mixer's master) deleted while its instance is held, as a send of a playing event
+// holds it: the instance leaves the repository with the model, and the monitoring's bus walk goes on without it.
+TEST(HandleDestroy, AReturnBusDeletedWhileItsInstanceIsHeldLeavesTheBusWalk)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    Manager* m = g.rt.m;
+    PlaybackSystem* playback = m->playbackSystem();
+    ASSERT_EQ(g.master.toBusWithInputs().add(g.ret), ZEVO_OK);
+    BusInstance* held = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(40), GLOBAL_INDEX, &held), ZEVO_OK);
+    BusRecordLog log;
+    ASSERT_EQ(m->monitoring()->setDataCallback(&BusRecordLog::collect, &log), ZEVO_OK);
+    ASSERT_EQ(m->monitoring()->setDataSubTypeEnabled(Monitoring::Buses, true), ZEVO_OK);
+    ASSERT_EQ(m->update(), ZEVO_OK);
+    EXPECT_TRUE(log.lastHas(40));
+
+    ASSERT_EQ(g.ret.destroy(), ZEVO_OK);
+    EXPECT_EQ(playback->findBusInstance(guid(40), GLOBAL_INDEX), nullptr);
+    playback->forEachBusInstance([&](BusInstance* bus) {
+        EXPECT_EQ(bus->model(), g.rt.lookup()->get<BusModel>(bus->id())) << GuidText(bus->id()).c_str();
+    });
+    log.records.clear();
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(m->update(), ZEVO_OK);
+    EXPECT_FALSE(log.lastHas(40));
+    EXPECT_TRUE(log.lastHas(1));
+    ASSERT_EQ(m->monitoring()->setDataCallback(nullptr, nullptr), ZEVO_OK);
+    ASSERT_EQ(playback->releaseBusInstance(held), ZEVO_OK);
+    ASSERT_EQ(m->update(), ZEVO_OK);
+}
