@@ -25,7 +25,8 @@ int findEvent(const DynamicArray<EventInstance*>& list, const EventInstance* eve
 
 } // namespace
 
-bool BusInstance::hasPolyphonyLimit() const { return mModel->mMaximumPolyphony != POLYPHONY_UNLIMITED; }
+// An orphan's model is gone with its limit: the events through it count on the buses above only.
+bool BusInstance::hasPolyphonyLimit() const { return mModel && mModel->mMaximumPolyphony != POLYPHONY_UNLIMITED; }
 
 ZEVO_RESULT BusInstance::canStartEvent(EventInstance*, bool* out) const
 {

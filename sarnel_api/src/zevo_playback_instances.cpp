@@ -145,6 +145,23 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
     }
 }
 
+ZEVO_RESULT PlaybackSystem::onDestroyInputBus(InputBusModel* model)
+{
+    // An event's input bus goes with its event's model while an instance of the event may still hold it
+    // (an audition, the whole system stopping): the bus leaves the repository, keeps playing into its output
+    // until its event lets it go, and no walk of the repository reads its freed model any more.
+    BusInstance* bus = mBusInstances.get(model->id(), GLOBAL_INDEX);
+    if (!bus || bus->mModel != model)
+        return ZEVO_OK;
+    mBusInstances.remove(bus->id(), bus->mIndex);
+    unlinkDestroyedBusInstance(bus);
+    bus->MixerStripObserver::observerNode()->removeNode();
+    bus->BusModelObserver::observerNode()->removeNode();
+    bus->mModel = nullptr;
+    bus->mOrphaned = true;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT PlaybackSystem::onDestroyGroupBus(GroupBusModel* model)
 {
     return model->isGlobal() ? ZEVO_TRACE(retireGlobalBus(model)) : ZEVO_TRACE(destroyTracksOf(model));

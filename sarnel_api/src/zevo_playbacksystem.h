@@ -131,6 +131,7 @@ public:
     /// tracks still routed into it, so that no walk nor update reaches the freed model. A mixer bus's model
     /// goes: the buses still playing into its instance move to the output their models name now (the engine's
     /// master when none), and the instance leaves the repository, heard to its end.
+    ZEVO_RESULT onDestroyInputBus(InputBusModel* model) override;
     ZEVO_RESULT onDestroyGroupBus(GroupBusModel* model) override;
     ZEVO_RESULT onDestroyMasterBus(MasterBusModel* model) override;
     ZEVO_RESULT onDestroyReturnBus(ReturnBusModel* model) override;

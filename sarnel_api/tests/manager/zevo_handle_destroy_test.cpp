@@ -463,3 +463,52 @@ TEST(HandleDestroy, AReturnBusDeletedWhileItsInstanceIsHeldLeavesTheBusWalk)
     ASSERT_EQ(playback->releaseBusInstance(held), ZEVO_OK);
     ASSERT_EQ(m->update(), ZEVO_OK);
 }
+
+// The tool stopping takes every object down in turn while an audition (#12, input bus #30 into the mixer's
+// master #1, held as the mixer holds it) still plays: the event's input bus goes first, then the master it
+// played into (the event's model, taking its instances along, may go between). The input bus's instance leaves
+// the repository with its model, so the master's going never reads the freed model through it, and the
+// audition plays on until it is let go.
+TEST(HandleDestroy, TheWholeMixerGoingUnderAnAuditionLeavesNoBusOnAFreedModel)
+{
+    const bool eventGoesToo[] = { false, true };
+    for (bool withEvent : eventGoesToo) {
+        SCOPED_TRACE(withEvent ? "the event's model goes too" : "the event's model stays");
+        MixerGraph g;
+        ASSERT_TRUE(g.rt.ready());
+        Manager* m = g.rt.m;
+        PlaybackSystem* playback = m->playbackSystem();
+        ASSERT_EQ(g.event.assignInputBus(g.input), ZEVO_OK);
+        ASSERT_EQ(g.master.toBusWithInputs().add(g.input), ZEVO_OK);
+        BusInstance* master = nullptr;
+        ASSERT_EQ(playback->acquireBusInstance(guid(1), GLOBAL_INDEX, &master), ZEVO_OK);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(playback->getOrCreateEventInstance(guid(12), TOOL_INDEX, &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        BusInstance* input = playback->findBusInstance(guid(30), GLOBAL_INDEX);
+        ASSERT_NE(input, nullptr);
+        ASSERT_EQ(input->output(), master);
+
+        ASSERT_EQ(g.input.destroy(), ZEVO_OK);
+        EXPECT_EQ(playback->findBusInstance(guid(30), GLOBAL_INDEX), nullptr);
+        playback->forEachBusInstance([&](BusInstance* bus) {
+            EXPECT_EQ(bus->model(), g.rt.lookup()->get<BusModel>(bus->id())) << GuidText(bus->id()).c_str();
+        });
+        if (withEvent) {
+            ASSERT_EQ(g.event.destroy(), ZEVO_OK);
+        }
+        ASSERT_EQ(g.master.destroy(), ZEVO_OK);
+        EXPECT_EQ(playback->findBusInstance(guid(1), GLOBAL_INDEX), nullptr);
+        if (!withEvent) {
+            EXPECT_EQ(parentOf(instance->masterTrack()), input->channelGroup()) << "the audition still plays";
+        }
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(m->update(), ZEVO_OK);
+
+        if (!withEvent) {
+            ASSERT_EQ(playback->destroyEventInstance(instance), ZEVO_OK);
+        }
+        ASSERT_EQ(playback->releaseBusInstance(master), ZEVO_OK);
+        ASSERT_EQ(m->update(), ZEVO_OK);
+    }
+}
