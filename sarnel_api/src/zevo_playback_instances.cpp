@@ -145,6 +145,16 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
     }
 }
 
+void PlaybackSystem::leaveRepository(BusInstance* bus)
+{
+    mBusInstances.remove(bus->id(), bus->mIndex);
+    unlinkDestroyedBusInstance(bus);
+    bus->MixerStripObserver::observerNode()->removeNode();
+    bus->BusModelObserver::observerNode()->removeNode();
+    bus->mModel = nullptr;
+    bus->mOrphaned = true;
+}
+
 ZEVO_RESULT PlaybackSystem::onDestroyInputBus(InputBusModel* model)
 {
     // An event's input bus goes with its event's model while an instance of the event may still hold it
@@ -153,12 +163,7 @@ ZEVO_RESULT PlaybackSystem::onDestroyInputBus(InputBusModel* model)
     BusInstance* bus = mBusInstances.get(model->id(), GLOBAL_INDEX);
     if (!bus || bus->mModel != model)
         return ZEVO_OK;
-    mBusInstances.remove(bus->id(), bus->mIndex);
-    unlinkDestroyedBusInstance(bus);
-    bus->MixerStripObserver::observerNode()->removeNode();
-    bus->BusModelObserver::observerNode()->removeNode();
-    bus->mModel = nullptr;
-    bus->mOrphaned = true;
+    leaveRepository(bus);
     return ZEVO_OK;
 }
 
@@ -211,12 +216,7 @@ ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)
                 result = recount.add(above);
         }
     }
-    mBusInstances.remove(bus->id(), bus->mIndex);
-    unlinkDestroyedBusInstance(bus);
-    bus->MixerStripObserver::observerNode()->removeNode();
-    bus->BusModelObserver::observerNode()->removeNode();
-    bus->mModel = nullptr;
-    bus->mOrphaned = true;
+    leaveRepository(bus);
     if (relinquished)
         bus->mRefCount--;
     else if (result == ZEVO_OK)

@@ -286,6 +286,9 @@ private:
     ZEVO_RESULT releaseIdleBuses();
     /// Takes the bus instances whose model goes with `bank` out of the repository (see unloadBank).
     void orphanBusesOf(RuntimeBankModel* bank);
+    // Takes a bus instance whose model goes out of the repository and off the model's observers; it plays on
+    // into its output as an orphan until its holders let it go.
+    void leaveRepository(BusInstance* bus);
     ZEVO_RESULT destroyTracksOf(BusModel* model);
     ZEVO_RESULT retireGlobalBus(BusModel* model);
     /// Moves global `input` from `from` to the bus its model routes it to now.
