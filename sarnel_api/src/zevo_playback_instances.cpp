@@ -179,7 +179,7 @@ ZEVO_RESULT PlaybackSystem::onDestroyMasterBus(MasterBusModel* model)
 
 ZEVO_RESULT PlaybackSystem::onDestroyReturnBus(ReturnBusModel* model)
 {
-    return model->isGlobal() ? ZEVO_TRACE(retireGlobalBus(model)) : ZEVO_OK;
+    return model->isGlobal() ? ZEVO_TRACE(retireGlobalBus(model)) : ZEVO_TRACE(destroyTracksOf(model));
 }
 
 ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)

@@ -335,10 +335,27 @@ ZEVO_RESULT SoundSourceInstrumentInstance::start(unsigned long long startClock, 
 {
     mStartClock = startClock;
     mStopClock = stopClock;
-    if (mResource && mResource->isStream())
-        ZEVO_CHECK_RESULT(static_cast<StreamWaveformResourceInstance*>(mResource)->createStreamSound(&mStreamSound));
+    if (mResource && mResource->isStream()) {
+        // Without loader threads the stream opens here, blocking, and its failure is known at once.
+        const ZEVO_RESULT result =
+            static_cast<StreamWaveformResourceInstance*>(mResource)->createStreamSound(&mStreamSound);
+        if (result != ZEVO_OK)
+            return ZEVO_TRACE(cannotOpen(result));
+    }
     mWaiting = true;
     return ZEVO_TRACE(playWhenReady(startClock));
+}
+
+ZEVO_RESULT SoundSourceInstrumentInstance::cannotOpen(ZEVO_RESULT result)
+{
+    // A sound that cannot be opened ends the instrument, not the event: the event plays its other
+    // instruments and ends as they do.
+    debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SoundSourceInstrumentInstance::start",
+             "Waveform %s cannot be opened (error %d)\n", mResource ? GuidText(mResource->id()).c_str() : "",
+             (int)result);
+    mWaiting = false;
+    mEnded = true;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
@@ -358,9 +375,12 @@ ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
         if (!ready)
             return ZEVO_OK;
         mSound = mSource->sound();
-    } else if (mResource->isStream())
+    } else if (mResource->isStream()) {
+        // The open's outcome: an error is the stream's own, not the update's.
         result = static_cast<StreamWaveformResourceInstance*>(mResource)->playableSound(mStreamSound, &mSound);
-    else
+        if (result != ZEVO_OK)
+            return ZEVO_TRACE(cannotOpen(result));
+    } else
         result = static_cast<SampleWaveformResourceInstance*>(mResource)->playableSound(&mSound);
     if (result == ZEVO_ERR_NOT_LOADED) {
         // Sample data that failed to load plays nothing; the event goes on without it.

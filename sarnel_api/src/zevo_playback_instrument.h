@@ -225,6 +225,8 @@ private:
     ZEVO_RESULT positionChangeHook() override;
     /// Plays once the sound is ready (at once for loaded samples).
     ZEVO_RESULT playWhenReady(unsigned long long now);
+    /// Ends the instrument whose sound cannot be opened (`result` the open's error) and lets its event go on.
+    ZEVO_RESULT cannotOpen(ZEVO_RESULT result);
 
     // Read every update, kept together.
     Channel* mChannel = nullptr;

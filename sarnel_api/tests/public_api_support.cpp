@@ -46,6 +46,7 @@ ZEVO_GUID eventId() { return guid(10); }
 ZEVO_GUID groupBusId() { return guid(4); }
 ZEVO_GUID vcaId() { return guid(5); }
 ZEVO_GUID masterBusId() { return guid(2); }
+ZEVO_GUID otherEventId() { return guid(40); }
 
 namespace {
 
@@ -79,7 +80,47 @@ void addMixerContent(Manager* tool, ToolBankModel* toolBank)
 
 } // namespace
 
-bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer)
+namespace {
+
+/// The streamed additions: a second instrument of the event streaming its own resource of the same file, and
+/// the event "event:/Other" (timeline, input bus and master track of its own) playing the in-memory resource.
+void addStreamedContent(Manager* tool, ToolBankModel* toolBank, ToolWaveform* waveform, uint32_t frames)
+{
+    ObjectLookup* lookup = tool->models().lookup();
+    WaveformInstrumentHandle streamed, other;
+    LooseWaveformResourceHandle resource;
+    EventHandle event;
+    TimelineHandle timeline;
+    MasterBusHandle track;
+    InputBusHandle input;
+    EXPECT_EQ(tool->createWaveformInstrument(guid(31), &streamed), ZEVO_OK);
+    EXPECT_EQ(tool->createLooseWaveformResource(guid(32), &resource), ZEVO_OK);
+    EXPECT_EQ(tool->createEvent(otherEventId(), &event), ZEVO_OK);
+    EXPECT_EQ(tool->createTimeline(guid(41), &timeline), ZEVO_OK);
+    EXPECT_EQ(tool->createMasterBus(guid(42), false, &track), ZEVO_OK);
+    EXPECT_EQ(tool->createInputBus(guid(43), &input), ZEVO_OK);
+    EXPECT_EQ(tool->createWaveformInstrument(guid(44), &other), ZEVO_OK);
+    lookup->get<WaveformInstrumentModel>(guid(31))->mResource = guid(32);
+    lookup->get<LooseWaveformResourceModel>(guid(32))->mCallbackInterface = waveform;
+    lookup->get<LooseWaveformResourceModel>(guid(32))->mLoadingMode = WaveformLoadingMode_Stream;
+    EXPECT_EQ(lookup->get<TimelineModel>(guid(11))->mTimeLockedInstruments.add(TimelineEntry { guid(31), 0, frames }),
+              ZEVO_OK);
+    EventModel* e = lookup->get<EventModel>(otherEventId());
+    e->mTimeline = guid(41);
+    e->mInputBus = guid(43);
+    e->mMasterTrack = guid(42);
+    lookup->get<InputBusModel>(guid(43))->mOutput = guid(2);
+    lookup->get<TimelineModel>(guid(41))->mOwner = otherEventId();
+    lookup->get<WaveformInstrumentModel>(guid(44))->mResource = guid(14);
+    EXPECT_EQ(lookup->get<TimelineModel>(guid(41))->mTimeLockedInstruments.add(TimelineEntry { guid(44), 0, frames }),
+              ZEVO_OK);
+    EXPECT_EQ(toolBank->mEvents.add(otherEventId()), ZEVO_OK);
+    EXPECT_EQ(toolBank->addString(otherEventId(), "event:/Other"), ZEVO_OK);
+}
+
+} // namespace
+
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -138,6 +179,8 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
     EXPECT_EQ(toolBank->addString(eventId(), "event:/Test"), ZEVO_OK);
     if (mixer)
         addMixerContent(tool, toolBank);
+    if (streamed)
+        addStreamedContent(tool, toolBank, &waveform, (uint32_t)frames);
     EXPECT_EQ(toolBank->sortStrings(), ZEVO_OK);
 
     BankTest::VectorStream stream;

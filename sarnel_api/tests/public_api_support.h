@@ -30,8 +30,13 @@ struct TestBank
     std::vector<float> samples;
 };
 
-/// Writes the test bank into `folder`; false (with gtest failures) when any step fails.
-bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false);
+/// Ids of the streamed additions of the test bank.
+ZEVO_GUID otherEventId();
+
+/// Writes the test bank into `folder`; false (with gtest failures) when any step fails. With `streamed` set,
+/// "event:/Test" also streams the waveform from the bank file, and "event:/Other" plays the waveform from
+/// memory alone.
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false);
 
 /// Records the types of public event callbacks in order, from any thread, and lets a test wait for one.
 class CallbackLog

@@ -512,3 +512,60 @@ TEST(HandleDestroy, TheWholeMixerGoingUnderAnAuditionLeavesNoBusOnAFreedModel)
         ASSERT_EQ(m->update(), ZEVO_OK);
     }
 }
+
+// An auditioned event (#12) has a return track (#41, into its master track #11) beside its track #10; the return
+// track is deleted while the instance plays, as the tool deletes it (out of the master track first) or in one
+// step. Its instance goes with its model: 100 updates with the monitoring's bus walk on never reach the freed
+// model, and the event plays on through its other tracks.
+TEST(HandleDestroy, AReturnTrackDeletedUnderALiveInstanceTakesItsBusInstanceAlong)
+{
+    const bool unrouteFirst[] = { true, false };
+    for (bool unroute : unrouteFirst) {
+        SCOPED_TRACE(unroute ? "unrouted, then destroyed" : "destroyed while routed");
+        MixerGraph g;
+        ASSERT_TRUE(g.rt.ready());
+        Manager* m = g.rt.m;
+        PlaybackSystem* playback = m->playbackSystem();
+        ReturnBusHandle track;
+        ASSERT_EQ(m->createReturnBus(guid(41), false, &track), ZEVO_OK);
+        ASSERT_EQ(g.eventMaster.toBusWithInputs().add(g.eventGroup), ZEVO_OK);
+        ASSERT_EQ(g.eventMaster.toBusWithInputs().add(track), ZEVO_OK);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(playback->getOrCreateEventInstance(guid(12), TOOL_INDEX, &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ASSERT_NE(playback->findBusInstance(guid(41), TOOL_INDEX), nullptr);
+
+        BusRecordLog log;
+        ASSERT_EQ(m->monitoring()->setDataCallback(&BusRecordLog::collect, &log), ZEVO_OK);
+        ASSERT_EQ(m->monitoring()->setDataSubTypeEnabled(Monitoring::Buses, true), ZEVO_OK);
+        ASSERT_EQ(m->update(), ZEVO_OK);
+        EXPECT_TRUE(log.lastHas(41));
+
+        if (unroute) {
+            ASSERT_EQ(g.eventMaster.toBusWithInputs().remove(track), ZEVO_OK);
+        }
+        ASSERT_EQ(track.destroy(), ZEVO_OK);
+        EXPECT_EQ(playback->findBusInstance(guid(41), TOOL_INDEX), nullptr);
+        playback->forEachBusInstance([&](BusInstance* bus) {
+            EXPECT_EQ(bus->model(), g.rt.lookup()->get<BusModel>(bus->id())) << GuidText(bus->id()).c_str();
+        });
+        BusInstance* master = instance->masterTrack();
+        ASSERT_NE(master, nullptr);
+        ASSERT_EQ(master->mInputs.count(), 1);
+        EXPECT_EQ(master->mInputs.last()->id(), guid(10));
+
+        log.records.clear();
+        for (int i = 0; i < 100; i++)
+            ASSERT_EQ(m->update(), ZEVO_OK);
+        ASSERT_FALSE(log.records.empty());
+        for (const std::vector<ZEVO_GUID>& record : log.records)
+            EXPECT_EQ(std::find(record.begin(), record.end(), guid(41)), record.end());
+        EXPECT_TRUE(log.lastHas(10));
+        EXPECT_TRUE(log.lastHas(11));
+
+        ASSERT_EQ(m->monitoring()->setDataCallback(nullptr, nullptr), ZEVO_OK);
+        ASSERT_EQ(playback->destroyEventInstance(instance), ZEVO_OK);
+        EXPECT_EQ(playback->findBusInstance(guid(10), TOOL_INDEX), nullptr);
+        ASSERT_EQ(m->update(), ZEVO_OK);
+    }
+}
