@@ -158,3 +158,46 @@ TEST(EngineThread, LowestPriorityLowersTheThread)
 }
 
 } // namespace
+
+#include <pthread.h>
+
+namespace {
+
+// Whether this test itself is built with a sanitizer, told the way each compiler tells it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZEVO_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEVO_TEST_SANITIZED 1
+#endif
+
+// An engine thread gets the stack it asks for; a sanitizer build, whose frames are far larger, eight times
+// as much (under clang as under gcc).
+TEST(EngineThread, StacksAreEnlargedUnderEitherCompilersSanitizers)
+{
+    static std::atomic<size_t> stack;
+    stack = 0;
+    Zevo::Thread thread;
+    auto body = [](void*) {
+        pthread_attr_t attr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstacksize(&attr, &size);
+            pthread_attr_destroy(&attr);
+        }
+        stack = size;
+    };
+    const unsigned int asked = 256 * 1024;
+    ASSERT_EQ(thread.initThread("zevo stack", body, nullptr, 0, 0, asked, false, 0, nullptr, false), ZEVO_OK);
+    ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+#ifdef ZEVO_TEST_SANITIZED
+    EXPECT_GE(stack.load(), (size_t)asked * 8);
+#else
+    EXPECT_GE(stack.load(), (size_t)asked);
+    EXPECT_LT(stack.load(), (size_t)asked * 2);
+#endif
+}
+
+} // namespace

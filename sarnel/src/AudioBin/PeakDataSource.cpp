@@ -207,36 +207,40 @@ void PeakDataSource::waveformLines(QVector<QLineF>& lines, const QRectF& item, d
     const PeakData* record = currentPeakData();
     if (!record || record->totalFrames() == 0)
         return;
+    // Frames are counted in doubles: a record may hold up to 2^32 - 1 of them, past what an int holds.
     const double total = record->totalFrames();
     const double p = total / loopWidth;
     const QRectF r = exposed.isValid() ? exposed : QRectF(0.0, item.top(), loopWidth, item.height());
-    const double s = std::fmod(qRound(offset) + r.x(), loopWidth) * p;
-    const double e = int(std::ceil(r.width() * p)) + 1 + s;
+    const double s = std::fmod(std::round(offset) + r.x(), loopWidth) * p;
+    const double e = std::ceil(r.width() * p) + 1 + s;
     const double g = std::min(total, e);
     const double wrapped = std::max(0.0, std::min(e - g, total));
-    if (qRound(s) < qRound(g))
-        waveformLinesForRange(lines, item.height(), 0.0, p, qRound(s), qRound(g));
-    if (qRound(wrapped) != 0)
-        waveformLinesForRange(lines, item.height(), (g - s) / p, p, 0, qRound(wrapped));
+    if (std::round(s) < std::round(g))
+        waveformLinesForRange(lines, item.height(), 0.0, p, std::round(s), std::round(g));
+    if (std::round(wrapped) != 0.0)
+        waveformLinesForRange(lines, item.height(), (g - s) / p, p, 0.0, std::round(wrapped));
 }
 
 void PeakDataSource::waveformLinesForRange(QVector<QLineF>& lines, double height, double x0, double framesPerPixel,
-                                           int start, int end)
+                                           double start, double end)
 {
     const PeakData* record = currentPeakData();
     if (!record)
         return;
+    const double total = record->totalFrames();
+    start = std::max(0.0, std::min(start, total));
+    end = std::max(start, std::min(end, total));
     const QString path = audioFilePath();
     if (record->framesPerPeak() > framesPerPixel && !path.isNull()) {
         const double r = std::max(framesPerPixel, 1.0);
         PeakDataGenerator generator;
         generator.setSoundFilePath(path);
         generator.setResolution(r, false);
-        generator.setRange(unsigned(qMax(0, start)), unsigned(qMax(0, end)));
+        generator.setRange(unsigned(start), unsigned(end));
         generator.readFile();
         PeakData fine(0, generator.channelCount(), r, QDateTime::currentDateTime());
-        fine.append(generator.minima(), generator.maxima(), unsigned(qMax(0, end - start)));
-        fine.appendLines(x0, height, framesPerPixel, 0, end - start, lines);
+        fine.append(generator.minima(), generator.maxima(), unsigned(end - start));
+        fine.appendLines(x0, height, framesPerPixel, 0.0, end - start, lines);
         return;
     }
     record->appendLines(x0, height, framesPerPixel, start, end, lines);

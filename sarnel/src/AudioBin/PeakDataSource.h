@@ -72,8 +72,9 @@ public:
 
     void waveformLines(QVector<QLineF>& lines, const QRectF& item, double loopWidth, double offset,
                        const QRectF& exposed);
+    // Frames `start` to `end` of the record (clamped to it), drawn from `x0` on.
     void waveformLinesForRange(QVector<QLineF>& lines, double height, double x0, double framesPerPixel,
-                               int start, int end);
+                               double start, double end);
 
     // The pool of records, in kB; its limit starts at 256,000 kB and only grows.
     static void insertIntoPool(PeakDataSource* source, PeakData* record);

@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -296,4 +297,42 @@ TEST_F(PeakFileTest, ACancelledGenerationWritesNoFileAndAnEmptyFileGetsNone)
     QVector<QLineF> lines;
     none.waveformLines(lines, QRectF(0, 0, 100, 10), 100.0, 0.0, QRectF());
     EXPECT_TRUE(lines.isEmpty());
+}
+
+// A peak file the reader accepts may count up to 2^32 - 1 frames, past what an int holds: here one block of
+// 4,294,967,295 frames. Drawn at any zoom, the waveform spans its width instead of vanishing (the frame range
+// converted to int out of range).
+TEST_F(PeakFileTest, AFileOfFourBillionFramesDrawsAcrossTheWidth)
+{
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << quint32(0x48444B50) << quint32(1) << quint32(12)
+               << quint32(QFileInfo(audio).lastModified().toTime_t()) << qint32(1) << quint32(0xFFFFFFFF);
+        stream << quint32(0x43444B50) << quint32(2) << quint32(16) << quint32(1) << double(4294967296.0);
+        for (float value : { 0.25f, 0.75f }) {
+            char raw[4];
+            qToLittleEndian<float>(value, raw);
+            stream.writeRawData(raw, 4);
+        }
+    }
+    QDir().mkpath(QFileInfo(peak).absolutePath());
+    QFile file(peak);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    FileSource source(audio, peak);
+    ASSERT_TRUE(source.loadPeakDataFile(peak, audio));
+    ASSERT_EQ(source.currentPeakData()->totalFrames(), 0xFFFFFFFFu);
+    for (double width : { 7.0, 500.0, 20000.0 }) {
+        SCOPED_TRACE(width);
+        QVector<QLineF> lines;
+        source.waveformLines(lines, QRectF(0, 0, width, 64), width, 3.0, QRectF());
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QLineF& line : lines) {
+            EXPECT_GE(std::min(line.x1(), line.x2()), -1.0);
+            EXPECT_LE(std::max(line.x1(), line.x2()), width + 1.0);
+        }
+    }
 }

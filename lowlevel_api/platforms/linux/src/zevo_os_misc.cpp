@@ -20,6 +20,19 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+// Sanitizer builds: gcc names them with macros, clang only through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZEVO_SANITIZED_STACKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEVO_SANITIZED_STACKS 1
+#endif
+#ifndef ZEVO_SANITIZED_STACKS
+#define ZEVO_SANITIZED_STACKS 0
+#endif
+
 struct ZEVO_OS_CRITICALSECTION
 {
     pthread_mutex_t mutex;
@@ -436,7 +449,7 @@ ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function
     if (stackSize) {
         size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize;
         // Sanitizer builds need far more stack than the engine's budgets.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if ZEVO_SANITIZED_STACKS
         size *= 8;
 #endif
         pthread_attr_setstacksize(&attr, size);
