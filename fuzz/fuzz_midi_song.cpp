@@ -1,8 +1,9 @@
 // Standard MIDI Files through sound creation from memory, with a small DLS collection of the entry's own (a
 // melodic instrument with articulation, a drum kit with a key group, a looped and a plain wave): the first
 // byte chooses a stream that is decoded (its first second, then after seeks back and on) or one that is only
-// opened. Songs are streams, as the codec opens them by default: a few bytes can describe hours of music,
-// which as a sample would be that many hours of memory.
+// opened (bit 0), the polyphony / 4 (bits 1-3), fine updates (bit 4), and with bit 5 the song created as a
+// sample instead: rendered whole inside the open, which a few bytes describing hours of music, or many voices
+// for long, must not turn into gigabytes or minutes.
 #include "fuzz_temp_folder.h"
 #include "zevo.h"
 
@@ -173,10 +174,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     x.maxpolyphony = (data[0] >> 1) & 7 ? (data[0] >> 1 & 7) * 4 : 0;
     x.minmidigranularity = data[0] & 0x10 ? 64 : 0;
     Zevo::Sound* sound = nullptr;
+    const bool sample = data[0] & 0x20;
     unsigned int mode = ZEVO_OPENMEMORY | ZEVO_MODE_2D | ZEVO_CREATESTREAM | (stream ? 0 : ZEVO_OPENONLY);
+    if (sample)
+        mode = ZEVO_OPENMEMORY | ZEVO_MODE_2D | ZEVO_CREATESAMPLE;
     if (s.system->createSound((const char*)data + 1, mode, &x, &sound) != ZEVO_OK || !sound)
         return 0;
-    if (stream) {
+    if (stream && !sample) {
         static float buffer[48000 * 2];
         unsigned int got = 0;
         sound->readData(buffer, sizeof(buffer) / 2, &got);

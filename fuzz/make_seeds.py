@@ -974,7 +974,7 @@ def peak_data_seeds():
 
 def midi_seeds():
     """Standard MIDI Files for the midi_song target (first byte: bit 0 decoded or only opened, bits 1-3
-    polyphony / 4, bit 4 fine updates): notes, drums with key groups, controllers, pitch wheel, tempo and text events, SMPTE time."""
+    polyphony / 4, bit 4 fine updates, bit 5 created as a sample): notes, drums with key groups, controllers, pitch wheel, tempo and text events, SMPTE time."""
     def vlq(v):
         out = [v & 0x7F]
         v >>= 7

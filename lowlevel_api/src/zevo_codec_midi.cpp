@@ -478,6 +478,12 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
         waveFormat.lengthpcm = 0xFFFFFFFFu;
     else
         waveFormat.lengthpcm = (unsigned int)((double)msPosition * 0.001 * outputRate);
+    // As a sample the whole song is held and mixed at the open: bounded before its waves are loaded.
+    if (SongSampleBudget::rendersAsSample(mode)) {
+        ZEVO_CHECK_RESULT(SongSampleBudget::checkLength(kOrigin, waveFormat.lengthpcm, waveFormat.format));
+        sampleBudget.active = true;
+        sampleBudget.voiceFrames = 0;
+    }
 
     int used = 0;
     for (int c = 0; c < 16; c++)
@@ -505,7 +511,6 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
     numsubsounds = 0;
     // The song is in memory now; the file stays with the codec, which sound creation may still discard after
     // this open (the file is then closed with it), so it is not freed here.
-    (void)mode;
     return ZEVO_OK;
 }
 
@@ -586,6 +591,8 @@ ZEVO_RESULT CodecMIDI::readInternal(void* buffer, unsigned int samples, unsigned
                 (unsigned char*)buffer + (size_t)done * frameBytes, waveFormat.format, piece);
             mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
             mSystem->leaveCrit(ZEVO_CRIT_DSP);
+            if (result == ZEVO_OK)
+                result = sampleBudget.count("CodecMIDI::read", realChannels, maxPolyphony, piece);
             if (result != ZEVO_OK)
                 return ZEVO_TRACE(result);
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zevo_codec.h"
+#include "zevo_song_budget.h"
 
 #include <atomic>
 
@@ -214,6 +215,8 @@ public:
     ChannelPool* channelPool;
     ChannelSoftware* realChannels;
     ChannelI* engineChannels;
+    /// The work of rendering the song as a sample.
+    SongSampleBudget sampleBudget;
 };
 
 /// The time-cents table entry i = 1000 × 2^(31 i / 256 − 10) ms, and the conversion of a summed 16.16

@@ -116,6 +116,48 @@ ZEVO_RESULT pullSongTargetUnit(DSPI* unit, DSPJobList* jobs, int* blockCounter, 
     return result;
 }
 
+bool SongSampleBudget::rendersAsSample(unsigned int mode)
+{
+    return (mode & ZEVO_CREATESAMPLE) && !(mode & ZEVO_CREATESTREAM);
+}
+
+ZEVO_RESULT SongSampleBudget::checkLength(const char* origin, unsigned int lengthpcm, int format)
+{
+    const unsigned long long bytes = (unsigned long long)lengthpcm * 2u * (unsigned int)bytesPerSample(format);
+    if (lengthpcm != 0xFFFFFFFFu && bytes <= kMaxBytes)
+        return ZEVO_OK;
+    if (lengthpcm == 0xFFFFFFFFu)
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, origin,
+                 "the song plays for ever and cannot be held as a sample; open it as a stream\n");
+    else
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, origin,
+                 "the song renders to %u samples (%llu bytes), more than a sample of a song may hold (%llu bytes); "
+                 "open it as a stream\n",
+                 lengthpcm, bytes, kMaxBytes);
+    return ZEVO_ERR_MEMORY;
+}
+
+ZEVO_RESULT SongSampleBudget::count(const char* origin, ChannelSoftware* channels, int count, unsigned int frames)
+{
+    if (!active)
+        return ZEVO_OK;
+    unsigned long long playing = 0;
+    for (int i = 0; channels && i < count; i++) {
+        bool on = false;
+        if (channels[i].isPlaying(&on) == ZEVO_OK && on)
+            playing++;
+    }
+    voiceFrames += playing * frames;
+    if (voiceFrames <= kMaxVoiceFrames)
+        return ZEVO_OK;
+    active = false;
+    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, origin,
+             "the song plays more voices for longer than a sample of a song may take to render (%llu voice "
+             "samples); open it as a stream\n",
+             kMaxVoiceFrames);
+    return ZEVO_ERR_MEMORY;
+}
+
 void releaseSongTargetUnit(DSPI** unit, DSPJobList** jobs)
 {
     if (*unit) {
@@ -921,6 +963,8 @@ ZEVO_RESULT TrackerSong::readInternal(void* buffer, unsigned int count, unsigned
                 memset(out, 0, (size_t)piece * (size_t)frameBytes);
             mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
             mSystem->leaveCrit(ZEVO_CRIT_DSP);
+            if (result == ZEVO_OK)
+                result = mSampleBudget.count("TrackerSong::read", realChannels, numEngineChannels, piece);
             if (result != ZEVO_OK)
                 return ZEVO_TRACE(result);
             out += (size_t)piece * (size_t)frameBytes;
@@ -1044,25 +1088,17 @@ ZEVO_RESULT TrackerSong::calculateLength()
     return stop();
 }
 
-ZEVO_RESULT TrackerSong::checkRenderedLength(unsigned int mode) const
+ZEVO_RESULT TrackerSong::checkRenderedLength(unsigned int mode)
 {
     // A few bytes of patterns, delays and loops can describe hours of music: as a stream it costs nothing, but as
-    // a sample every second of it is held.
-    if (!(mode & ZEVO_CREATESAMPLE) || (mode & ZEVO_CREATESTREAM))
+    // a sample every second of it is held, and mixed at the open.
+    if (!SongSampleBudget::rendersAsSample(mode))
         return ZEVO_OK;
-    const unsigned long long bytes
-        = (unsigned long long)mWaveFormat.lengthpcm * 2u * (unsigned int)bytesPerSample(mWaveFormat.format);
-    if (mWaveFormat.lengthpcm != 0xFFFFFFFFu && bytes <= kMaxRenderedSongBytes)
-        return ZEVO_OK;
-    if (mWaveFormat.lengthpcm == 0xFFFFFFFFu)
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "TrackerSong::checkRenderedLength",
-                 "the song plays for ever and cannot be held as a sample; open it as a stream\n");
-    else
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "TrackerSong::checkRenderedLength",
-                 "the song renders to %u samples (%llu bytes), more than a sample of a song may hold (%llu bytes); "
-                 "open it as a stream\n",
-                 mWaveFormat.lengthpcm, bytes, kMaxRenderedSongBytes);
-    return ZEVO_ERR_MEMORY;
+    ZEVO_CHECK_RESULT(SongSampleBudget::checkLength("TrackerSong::checkRenderedLength", mWaveFormat.lengthpcm,
+                                                    mWaveFormat.format));
+    mSampleBudget.active = true;
+    mSampleBudget.voiceFrames = 0;
+    return ZEVO_OK;
 }
 
 // ---- Open helpers ----

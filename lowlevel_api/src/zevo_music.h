@@ -5,6 +5,7 @@
 
 #include "zevo_codec.h"
 #include "zevo_music_read.h"
+#include "zevo_song_budget.h"
 
 #include <stdint.h>
 
@@ -232,8 +233,10 @@ public:
     ZEVO_RESULT calculateLength();
     /// After the length scan: a song opened as a sample, which is rendered whole into memory at the open, must
     /// fit kMaxRenderedSongBytes; a longer or endless one is refused before the sample is made.
-    ZEVO_RESULT checkRenderedLength(unsigned int mode) const;
-    static constexpr unsigned long long kMaxRenderedSongBytes = 256ull << 20;
+    ZEVO_RESULT checkRenderedLength(unsigned int mode);
+    static constexpr unsigned long long kMaxRenderedSongBytes = SongSampleBudget::kMaxBytes;
+    /// The work of rendering the song as a sample (see SongSampleBudget).
+    SongSampleBudget mSampleBudget;
 
     // ---- Helpers of the format readers ----
     /// The row-start commit of pending jumps (formats with marker entries walk them here).

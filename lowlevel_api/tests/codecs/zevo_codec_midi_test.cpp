@@ -877,3 +877,67 @@ TEST(CodecMIDI, TwoSongsOpenedOnNonBlockingThreadsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A song created as a sample is rendered whole inside createSound. A few bytes can hold a note for an hour, or many
+// voices for a minute: the length is bounded in memory before anything is rendered, the voices times the frames
+// they play as it renders. Past either the open fails with a clear error; as a stream every song opens.
+TEST(CodecMIDI, ASongCreatedAsASampleIsBoundedInMemoryAndWork)
+{
+    Track chord;
+    for (int key = 30; key < 94; key++)
+        chord.event(0, { 0x90, key, 100 });
+    chord.event(120 * 480, { 0x80, 30, 0 }).end(0);
+    Track four;
+    for (int key = 60; key < 64; key++)
+        four.event(0, { 0x90, key, 100 });
+    four.event(20 * 480, { 0x80, 60, 0 }).end(0);
+    const struct
+    {
+        const char* name;
+        Bytes midi;
+        const char* refusal;
+        unsigned int length;
+    } cases[] = {
+        { "one note held 60 minutes", smf(0, 480, { oneNote(0, 60, 100, 7200 * 480) }), "more than a sample of a song",
+          0 },
+        { "64 notes held 60 seconds", smf(0, 480, { chord }), "more voices for longer than a sample", 0 },
+        { "4 notes held 10 seconds", smf(0, 480, { four }), nullptr, 10 * kRate },
+    };
+    TempFolder folder;
+    const std::string dls = folder.file("test.dls");
+    writeFile(dls, kitAndPiano({}));
+    Engine engine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.midi.size(), 1024u);
+        for (bool stream : { false, true }) {
+            ZEVO_CREATESOUNDEXINFO x;
+            memset(&x, 0, sizeof(x));
+            x.cbsize = (int)sizeof(x);
+            x.length = (unsigned int)c.midi.size();
+            x.dlsname = dls.c_str();
+            LogCapture errors(ZEVO_DEBUG_ERROR);
+            Sound* sound = nullptr;
+            const ZEVO_RESULT result = engine.system->createSound((const char*)c.midi.data(),
+                ZEVO_OPENMEMORY | (stream ? ZEVO_CREATESTREAM : ZEVO_CREATESAMPLE) | ZEVO_MODE_2D, &x, &sound);
+            if (c.refusal && !stream) {
+                EXPECT_EQ(result, ZEVO_ERR_MEMORY);
+                EXPECT_EQ(sound, nullptr);
+                EXPECT_TRUE(errors.contains(c.refusal));
+                EXPECT_TRUE(errors.contains("open it as a stream"));
+                continue;
+            }
+            ASSERT_EQ(result, ZEVO_OK) << (stream ? "as a stream" : "as a sample");
+            if (c.length) {
+                unsigned int length = 0;
+                EXPECT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+                EXPECT_NEAR((double)length, (double)c.length, kRate * 0.011);
+            }
+            sound->release();
+        }
+    }
+}
+
+} // namespace

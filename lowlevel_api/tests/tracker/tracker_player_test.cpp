@@ -462,6 +462,44 @@ TEST_F(TrackerPlayer, ASongTooLongForASampleIsRefusedBeforeItIsMade)
     EXPECT_GT((unsigned long long)length * 8, TrackerSong::kMaxRenderedSongBytes);
 }
 
+// Within the memory bound a song can still play many voices for long: as a sample it would be mixed whole inside
+// createSound. The voices that play times the frames they play are bounded as it renders; past the bound the
+// open fails with a clear error instead of blocking, and as a stream the same song opens.
+TEST_F(TrackerPlayer, ASongOfManyVoicesForLongIsRefusedAsASample)
+{
+    // Speed 31 at 32 BPM (3750 samples a tick), 16 rows: 1,860,000 samples, 14.9 MB as stereo float. Every channel
+    // holds a looped note for the whole song.
+    const unsigned int length = 16 * 31 * 3750;
+    const struct
+    {
+        const char* name;
+        int channels;
+        bool refused;
+    } cases[] = { { "4 voices: 7.4 million voice samples", 4, false },
+                  { "32 voices: 59.5 million voice samples", 32, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song it = basicSong(c.channels, 8);
+        it.globalVolume = 128;
+        for (int channel = 0; channel < c.channels; channel++)
+            it.patterns[0].at(0, channel, c.channels) = Cell { 61, 1, 0, 0, 0 };
+        it.patterns[0].at(0, 0, c.channels) = Cell { 61, 1, 0, 1, 31 };
+        it.patterns[0].at(0, 1, c.channels) = Cell { 61, 1, 0, 20, 32 };
+        it.patterns[0].at(15, 0, c.channels) = Cell { 0, 0, 0, 3, 0 };
+        const Bytes bytes = writeIT(it);
+        ASSERT_LT(bytes.size(), 4096u);
+        ASSERT_EQ(lengthOfBytes(bytes), length);
+        ASSERT_LE((unsigned long long)length * 8, TrackerSong::kMaxRenderedSongBytes) << "within the memory bound";
+        ZevoTest::LogCapture errors(ZEVO_DEBUG_ERROR);
+        SoundI* sound = nullptr;
+        EXPECT_EQ(open(bytes, ZEVO_CREATESAMPLE, &sound), c.refused ? ZEVO_ERR_MEMORY : ZEVO_OK);
+        EXPECT_EQ(sound == nullptr, c.refused);
+        EXPECT_EQ(errors.contains("more voices for longer than a sample of a song may take to render"), c.refused);
+        SoundI* stream = nullptr;
+        EXPECT_EQ(open(bytes, ZEVO_CREATESTREAM, &stream), ZEVO_OK);
+    }
+}
+
 TEST_F(TrackerPlayer, AStreamPlaysThroughTheWavWriter)
 {
     ZevoTest::TempFolder folder;
