@@ -229,17 +229,21 @@ void BankBuilder::buildImpl()
                 if (result == ZEVO_ERR_FILE_BAD) {
                     message = tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name());
                 } else if (result == RuntimeBank::MembersMissing) {
-                    message = tr("Failed to build bank \"%1\": the runtime cannot hold these of its objects in this "
-                                 "build: %2.")
-                                  .arg(bank->name(), bank->missingMembers().join(QStringLiteral(", ")));
+                    // Named with its platform: the same bank failing on the next platform is told again.
+                    message = tr("Failed to build bank \"%1\" for %2: the runtime cannot hold these of its objects "
+                                 "in this build: %3.")
+                                  .arg(bank->name(), platform->name(),
+                                      bank->missingMembers().join(QStringLiteral(", ")));
                     // A plug-in instrument whose library is missing or changed makes no runtime instrument:
-                    // the failure names the plug-in as the plug-in warnings name those of effects.
-                    details = pluginListing(bank).trimmed();
+                    // the failure names the plug-in as the plug-in warnings name those of effects, but the
+                    // bank is not built, so nothing of it is said to be ignored.
+                    details = pluginListing(bank, false).trimmed();
                     if (!details.isEmpty())
                         mPluginsListed.insert(bank);
                 } else if (result != ZEVO_ERR_FILE_NOTFOUND || !mMissingFileReported) {
                     // A missing file the encoder did not report would otherwise pass as success.
-                    message = tr("Failed to build bank \"%1\".").arg(bank->name()) + supportTail();
+                    message = tr("Failed to build bank \"%1\" for %2.").arg(bank->name(), platform->name())
+                        + supportTail();
                 }
                 if (!message.isEmpty())
                     reportError(message, details);
@@ -411,7 +415,7 @@ void BankBuilder::collectPluginWarnings(Bank* bank)
         mPluginWarnings += pluginListing(bank);
 }
 
-QString BankBuilder::pluginListing(Bank* bank)
+QString BankBuilder::pluginListing(Bank* bank, bool ignored)
 {
     // A record is listed when it has no owner or its owner is bound to no loaded plug-in: the
     // plug-in is missing from the plug-in folders or no longer matches the record's parameters.
@@ -423,8 +427,8 @@ QString BankBuilder::pluginListing(Bank* bank)
     if (byIdentifier.isEmpty())
         return QString();
     QString listing = QStringLiteral("\nThe following plug-ins referenced in the bank '") + bank->name()
-        + QStringLiteral("' are missing from the plug-ins folder or are not compatible with their placed instances, "
-                         "and will be ignored:\n");
+        + QStringLiteral("' are missing from the plug-ins folder or are not compatible with their placed instances")
+        + (ignored ? QStringLiteral(", and will be ignored:\n") : QStringLiteral(":\n"));
     for (auto it = byIdentifier.cbegin(); it != byIdentifier.cend(); ++it) {
         QStringList texts = it.value().values();
         texts.sort();

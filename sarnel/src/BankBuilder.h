@@ -107,9 +107,9 @@ private:
     bool checkOutBankFiles(SourceControlProvider* provider, const QStringList& stale);
     void addBuiltBanksToSourceControl(SourceControlProvider* provider);
     void collectPluginWarnings(Bank* bank);
-    // The plug-ins the bank references but cannot use, as the plug-in warnings list them; empty when
-    // none.
-    static QString pluginListing(Bank* bank);
+    // The plug-ins the bank references but cannot use, as the plug-in warnings list them (`ignored`: the bank
+    // was built without them); empty when none.
+    static QString pluginListing(Bank* bank, bool ignored = true);
     void setProgress(int steps, float fraction);
     // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
     // loaded events already use is encoded into the first platform's cache, where the build finds it.

@@ -546,23 +546,30 @@ TEST_F(BuildCommandLineTest, APluginSoundWhoseLibraryIsMissingFailsItsBankAndIsL
     QTemporaryDir folder;
     const QString project = copyExample(folder);
     // The drone's event plays the example's generator plug-in as its instrument; the effects bank holds it.
-    // Without its library the runtime has no instrument for it: the bank is not built, and the failure names the
-    // plug-in as the plug-in warnings name a missing effect's.
+    // Without its library the runtime has no instrument for it: the bank is not built on any platform, each
+    // failure names its platform, and the plug-in is listed as the plug-in warnings list a missing effect's,
+    // without saying it is ignored (the bank is not built without it).
     const QString library = QDir(folder.path()).filePath(QStringLiteral("Plugins/libzevo_test_plugins_10.so"));
     ASSERT_TRUE(QFile::remove(library));
-    const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
+    const Result result = runCli({ QStringLiteral("-build"), project });
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral(
-        "Build Status: Building \"SFX\" for Desktop...\n"
-        "Build Error: Failed to build bank \"SFX\": the runtime cannot hold these of its objects in this build: "
-        "event:/SFX/Drone.\n"
-        "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
-        "are not compatible with their placed instances, and will be ignored:\n"
-        "    Zevo Test Tone, which is referenced by:\n"
-        "        event:/SFX/Drone\n"
-        "One or more errors occurred during the build.\n")))
+    for (const char* platform : { "Desktop", "Mobile" }) {
+        SCOPED_TRACE(platform);
+        EXPECT_TRUE(result.out.contains(QStringLiteral(
+            "Build Status: Building \"SFX\" for %1...\n"
+            "Build Error: Failed to build bank \"SFX\" for %1: the runtime cannot hold these of its objects in this "
+            "build: event:/SFX/Drone.\n"
+            "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
+            "are not compatible with their placed instances:\n"
+            "    Zevo Test Tone, which is referenced by:\n"
+            "        event:/SFX/Drone\n").arg(QString::fromLatin1(platform))))
+            << result.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(
+            QDir(folder.path()).filePath(QStringLiteral("Build/%1/SFX.bank").arg(QString::fromLatin1(platform)))));
+    }
+    EXPECT_FALSE(result.out.contains(QStringLiteral("will be ignored"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("One or more errors occurred during the build.\n")))
         << result.out.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
 }
 
 TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefusedAndNothingIsMadeThere)
