@@ -145,6 +145,9 @@ protected:
     {
         const QString unlocked = portClaim.lock(kPortBoundMs);
         ASSERT_TRUE(unlocked.isEmpty()) << unlocked.toStdString();
+        // A process that takes no lock holding the port fails the test here, before a sandbox that cannot serve.
+        const QString held = LiveUpdatePortClaim::waitForPort(kForeignPortBoundMs);
+        ASSERT_TRUE(held.isEmpty()) << held.toStdString();
         ASSERT_TRUE(userData.isValid());
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
         RuntimeEventTest::SetUp();
@@ -203,7 +206,7 @@ protected:
     void openSandbox(bool portHeldHere = false)
     {
         if (!portHeldHere) {
-            const QString held = LiveUpdatePortClaim::waitForPort(kPortBoundMs);
+            const QString held = LiveUpdatePortClaim::waitForPort(kForeignPortBoundMs);
             ASSERT_TRUE(held.isEmpty()) << held.toStdString();
         }
         sandbox = std::make_unique<SandboxWidget>(workspace);
@@ -215,10 +218,8 @@ protected:
 
     void startBuilt()
     {
-        buildBanks();
-        ASSERT_FALSE(HasFatalFailure());
-        openSandbox();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(buildBanks());
+        ASSERT_NO_FATAL_FAILURE(openSandbox());
         ASSERT_TRUE(recorder.boxes.isEmpty()) << recorder.boxes.value(0).join(QLatin1Char('|')).toStdString();
     }
 
@@ -305,6 +306,8 @@ protected:
 
     // Held until every other member has gone, the sandbox first.
     static constexpr int kPortBoundMs = 120000;
+    // A sandbox lets the port go as it closes; anything else holding it longer than this is another program's.
+    static constexpr int kForeignPortBoundMs = 10000;
     LiveUpdatePortClaim portClaim;
     QTemporaryDir userData;
     QTemporaryDir output;
@@ -322,7 +325,7 @@ protected:
 
 TEST_F(SandboxTest, StartsOnTheBuiltBanksAndLinksTheToolOverTheLoopbackAddressOnly)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     ASSERT_NE(sandbox->system(), nullptr);
     // The runtime listens on 127.0.0.1:3669 and on no other address.
     EXPECT_EQ(listenersOnPort(SandboxWidget::LiveUpdatePort), QStringList { QStringLiteral("0100007F:0E55") });
@@ -337,7 +340,7 @@ TEST_F(SandboxTest, StartsOnTheBuiltBanksAndLinksTheToolOverTheLoopbackAddressOn
 
 TEST_F(SandboxTest, AnEditInTheToolReachesTheSandboxOverLiveUpdate)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     ASSERT_TRUE(waitFor([&] { return sound->isConnected(); }));
     Zevo::Manager* manager = nullptr;
     ASSERT_EQ(Zevo::WeakHandleSystem::lookupManager(uint32_t(uintptr_t(sandbox->system())), &manager), ZEVO_OK);
@@ -364,7 +367,7 @@ TEST_F(SandboxTest, StartWarnings)
     {
         SCOPED_TRACE("no banks built, the rebuild declined");
         recorder.answer = QMessageBox::No;
-        openSandbox();
+        ASSERT_NO_FATAL_FAILURE(openSandbox());
         ASSERT_EQ(recorder.boxes.size(), 1);
         EXPECT_EQ(recorder.boxes[0][0], QStringLiteral("Unable to Load Banks"));
         EXPECT_EQ(recorder.boxes[0][1],
@@ -386,7 +389,7 @@ TEST_F(SandboxTest, StartWarnings)
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         ASSERT_EQ(::listen(taken, 1), 0);
-        openSandbox(true);
+        ASSERT_NO_FATAL_FAILURE(openSandbox(true));
         ::close(taken);
         ASSERT_EQ(recorder.boxes.size(), 1);
         EXPECT_EQ(recorder.boxes[0][0], QStringLiteral("Error connecting to Sandbox"));
@@ -409,7 +412,7 @@ TEST_F(SandboxTest, StartWarnings)
         socklen_t size = sizeof(address);
         ASSERT_EQ(::getsockname(game, reinterpret_cast<sockaddr*>(&address), &size), 0);
         ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(ntohs(address.sin_port)), true));
-        openSandbox();
+        ASSERT_NO_FATAL_FAILURE(openSandbox());
         ::close(game);
         ASSERT_EQ(recorder.boxes.size(), 1);
         EXPECT_EQ(recorder.boxes[0][0], QStringLiteral("Unable to Connect to Sandbox"));
@@ -421,7 +424,7 @@ TEST_F(SandboxTest, StartWarnings)
     {
         SCOPED_TRACE("no desktop platform");
         edit([&] { desktop->setPropertyValue("hardwareType", 1); });
-        openSandbox();
+        ASSERT_NO_FATAL_FAILURE(openSandbox());
         ASSERT_EQ(recorder.boxes.size(), 1);
         EXPECT_EQ(recorder.boxes[0][0], QStringLiteral("Error Loading Banks"));
         EXPECT_EQ(recorder.boxes[0][1],
@@ -432,7 +435,7 @@ TEST_F(SandboxTest, StartWarnings)
 
 TEST_F(SandboxTest, ADroppedEventPlaysAndIsSelectedAndAnUnbuiltOneIsRefused)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     drop({ event }, QPointF(60, -80));
     QList<EventNode*> nodes = eventNodes();
     ASSERT_EQ(nodes.size(), 1);
@@ -504,7 +507,7 @@ TEST_F(SandboxTest, PositionAndRotationGiveThe3DAttributes)
 
 TEST_F(SandboxTest, ShiftDragsMoveWithoutTurningAndAltDragsTurnWithoutMoving)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     ListenerNode* listener = view()->listenerNodes().value(0);
     ASSERT_NE(listener, nullptr);
     const QPoint origin = viewPoint(QPointF(0, 0));
@@ -539,7 +542,7 @@ TEST_F(SandboxTest, ShiftDragsMoveWithoutTurningAndAltDragsTurnWithoutMoving)
 
 TEST_F(SandboxTest, ZoomStopsAtItsLimits)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     const auto scale = [&] { return view()->transform().m11(); };
     EXPECT_DOUBLE_EQ(scale(), 2.0);
     const auto wheel = [&](int delta) {
@@ -562,7 +565,7 @@ TEST_F(SandboxTest, ZoomStopsAtItsLimits)
 
 TEST_F(SandboxTest, ListenersAreAddedFromTheBackgroundMenuAndRenumberedWhenOneIsRemoved)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     const QPointF spots[] = { { 100, 0 }, { 0, 100 } };
     for (const QPointF& spot : spots) {
         contextMenu(viewPoint(spot), [&](QMenu* menu) {
@@ -606,7 +609,7 @@ TEST_F(SandboxTest, ListenersAreAddedFromTheBackgroundMenuAndRenumberedWhenOneIs
 
 TEST_F(SandboxTest, StopTwiceLoopingAndTheTransportBar)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     SandboxTransportBar* bar = sandbox->transportBar();
     drop({ event }, QPointF(60, -80));
     ASSERT_EQ(eventNodes().size(), 1);
@@ -671,7 +674,7 @@ TEST_F(SandboxTest, StopTwiceLoopingAndTheTransportBar)
 
 TEST_F(SandboxTest, ALoopingNodeRemovedWhileTheRuntimeReportsOnItIsForgotten)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     drop({ event }, QPointF(0, 0));
     ASSERT_EQ(eventNodes().size(), 1);
     QPointer<EventNode> node = eventNodes().first();
@@ -691,7 +694,7 @@ TEST_F(SandboxTest, ALoopingNodeRemovedWhileTheRuntimeReportsOnItIsForgotten)
 
 TEST_F(SandboxTest, ADialSetsTheInstancesParameterAndOneTheBanksLackIsReadOnly)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     drop({ event }, QPointF(0, -40));
     SandboxTransportBarParametersWidget* dials = sandbox->transportBar()->parametersWidget();
     ASSERT_EQ(dials->dialCount(), 1);
@@ -727,7 +730,7 @@ TEST_F(SandboxTest, ADialSetsTheInstancesParameterAndOneTheBanksLackIsReadOnly)
 
 TEST_F(SandboxTest, TheSceneIsPaintedFromTheViewTransform)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     drop({ event }, QPointF(100, -60));
     const QImage image = viewport()->grab().toImage();
     // Whether a pixel within two of the scene point's pixel has the colour (each channel within 2).
@@ -766,7 +769,7 @@ TEST_F(SandboxTest, TheSceneIsPaintedFromTheViewTransform)
 
 TEST_F(SandboxTest, Screenshot)
 {
-    startBuilt();
+    ASSERT_NO_FATAL_FAILURE(startBuilt());
     contextMenu(viewPoint(QPointF(-120, 60)), [&](QMenu* menu) { trigger(menu, QStringLiteral("Add Listener")); });
     drop({ other }, QPointF(-60, -100));
     drop({ event }, QPointF(100, -60));
