@@ -481,8 +481,7 @@ ZEVO_RESULT CodecMIDI::openInternal(unsigned int mode, ZEVO_CREATESOUNDEXINFO* e
     // As a sample the whole song is held and mixed at the open: bounded before its waves are loaded.
     if (SongSampleBudget::rendersAsSample(mode)) {
         ZEVO_CHECK_RESULT(SongSampleBudget::checkLength(kOrigin, waveFormat.lengthpcm, waveFormat.format));
-        sampleBudget.active = true;
-        sampleBudget.voiceFrames = 0;
+        sampleBudget.start(mode);
     }
 
     int used = 0;

@@ -137,6 +137,12 @@ ZEVO_RESULT SongSampleBudget::checkLength(const char* origin, unsigned int lengt
     return ZEVO_ERR_MEMORY;
 }
 
+void SongSampleBudget::start(unsigned int mode)
+{
+    active = rendersAsSample(mode) && !(mode & ZEVO_OPENONLY);
+    voiceFrames = 0;
+}
+
 ZEVO_RESULT SongSampleBudget::count(const char* origin, ChannelSoftware* channels, int count, unsigned int frames)
 {
     if (!active)
@@ -1096,8 +1102,7 @@ ZEVO_RESULT TrackerSong::checkRenderedLength(unsigned int mode)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(SongSampleBudget::checkLength("TrackerSong::checkRenderedLength", mWaveFormat.lengthpcm,
                                                     mWaveFormat.format));
-    mSampleBudget.active = true;
-    mSampleBudget.voiceFrames = 0;
+    mSampleBudget.start(mode);
     return ZEVO_OK;
 }
 

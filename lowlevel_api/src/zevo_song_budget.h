@@ -23,10 +23,13 @@ struct SongSampleBudget
     static bool rendersAsSample(unsigned int mode);
     /// The memory bound for a song of `lengthpcm` frames (0xFFFFFFFF: endless) in `format`; logs under `origin`.
     static ZEVO_RESULT checkLength(const char* origin, unsigned int lengthpcm, int format);
+    /// After the memory bound held: the render at an open in `mode` is counted from here (one opened only is read
+    /// by its caller, outside the open, and is not).
+    void start(unsigned int mode);
     /// Counts `frames` mixed with those of `channels` (`count` of them) that play; past the bound, ZEVO_ERR_MEMORY.
     ZEVO_RESULT count(const char* origin, ChannelSoftware* channels, int count, unsigned int frames);
 
-    /// Set by the open when the song renders as a sample; nothing is counted otherwise.
+    /// Set by start when the open renders the song; nothing is counted otherwise.
     bool active = false;
     unsigned long long voiceFrames = 0;
 };
