@@ -36,6 +36,7 @@ private:
     ManagedObjectPtr mProtocol;
     QVariant mResetValue = 0.0f;
     bool mEchoes = false;
+    bool mRefusedLogged = false;
 };
 
 // Learns a custom binding from any OSC address while a bindable is selected in the overlay.

@@ -416,10 +416,9 @@ void TimelineRuler::drawLabels(QPainter* painter, const QRectF& rect) const
     if (showsBarsAndBeats()) {
         const QList<double> positions = gridPositions(rect, GridSpacing { 0, 50.0 * scaleRatio(), 0 });
         for (int i = 0; i < positions.size(); ++i) {
-            const double left = pixelOf(positions.at(i)) + 3.0;
-            const double right = i + 1 < positions.size() ? pixelOf(positions.at(i + 1)) : rect.right();
-            painter->drawText(QRectF(left, rect.top(), right - left, rect.height()),
-                Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, formatBarsBeats(positions.at(i)));
+            // As the time labels: left of the tick, the baseline on the band's top, so that the text stands in
+            // the row above the band; a rectangle the size of the band's few pixels would cut it to its foot.
+            painter->drawText(QPointF(pixelOf(positions.at(i)) + 3.0, rect.top()), formatBarsBeats(positions.at(i)));
         }
         return;
     }

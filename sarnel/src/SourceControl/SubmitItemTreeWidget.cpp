@@ -39,17 +39,25 @@ namespace {
 
 constexpr int IdentityRole = Qt::UserRole + 1;
 
+// The rows are chosen by the objects' entities, not their classes: a submit lists the objects decoded from the
+// changed files, generic objects of the entity's name, as the change-list generator tests them.
+bool isA(const QObject* object, const char* entityName)
+{
+    const auto* managed = qobject_cast<const ManagedObject*>(object);
+    return managed && managed->entity() && managed->entity()->isOfType(QLatin1String(entityName), true);
+}
+
 QVariant identityOf(QObject* object) { return QVariant::fromValue(object); }
 
 QString snapshotListName() { return SubmitItemTreeWidget::tr("Project Snapshot List"); }
 
 bool isMasterWorkspaceFolder(const ManagedObject* object)
 {
-    return qobject_cast<const MasterEventFolder*>(object) || qobject_cast<const MasterBankFolder*>(object)
-        || qobject_cast<const MasterTagFolder*>(object);
+    return isA(object, "MasterEventFolder") || isA(object, "MasterBankFolder")
+        || isA(object, "MasterTagFolder");
 }
 
-bool isMasterBus(const ManagedObject* object) { return qobject_cast<const MixerMaster*>(object); }
+bool isMasterBus(const ManagedObject* object) { return isA(object, "MixerMaster"); }
 
 // The registered object with the object's id when that is another object than this one.
 ManagedObject* liveCopyOf(ManagedObject* object)
@@ -58,7 +66,7 @@ ManagedObject* liveCopyOf(ManagedObject* object)
     return live != object ? live : nullptr;
 }
 
-bool isMasterAssetFolder(const ManagedObject* object) { return qobject_cast<const MasterAssetFolder*>(object); }
+bool isMasterAssetFolder(const ManagedObject* object) { return isA(object, "MasterAssetFolder"); }
 
 // The asset's folder names and its own, leaf first; empty components are dropped so that a
 // folder asset ("Dialogue/") is named by its last real component.
@@ -131,7 +139,7 @@ public:
         case Qt::DisplayRole:
             if (!mName.isEmpty())
                 return mName;
-            if (qobject_cast<SnapshotList*>(mObject))
+            if (isA(mObject, "SnapshotList"))
                 return snapshotListName();
             return mObject ? mObject->propertyValue<QVariant>("name") : QVariant();
         case Qt::DecorationRole:
@@ -317,7 +325,7 @@ QVariantList SubmitItemTreeWidget::folderPath(ManagedObject* object) const
 {
     QVariantList path;
     for (ManagedObject* at = object; at && !isMasterWorkspaceFolder(at); at = folderParent(at))
-        path.append(qobject_cast<SnapshotList*>(at) ? QVariant(snapshotListName()) : at->propertyValue<QVariant>("name"));
+        path.append(isA(at, "SnapshotList") ? QVariant(snapshotListName()) : at->propertyValue<QVariant>("name"));
     return path;
 }
 
@@ -325,8 +333,8 @@ QVariantList SubmitItemTreeWidget::busPath(ManagedObject* object) const
 {
     QVariantList path;
     for (ManagedObject* at = object; at && !isMasterBus(at); at = busParent(at)) {
-        if (auto* input = qobject_cast<MixerInput*>(at)) {
-            const QList<ManagedObject*> events = input->relationshipDestinations(QByteArrayLiteral("event"));
+        if (isA(at, "MixerInput")) {
+            const QList<ManagedObject*> events = at->relationshipDestinations(QByteArrayLiteral("event"));
             if (!events.isEmpty()) {
                 QStringList names;
                 for (const QVariant& name : folderPath(events.first()))
@@ -346,17 +354,17 @@ QModelIndex SubmitItemTreeWidget::indexForObject(ManagedObject* object, const QM
 {
     if (!object)
         return {};
-    if (qobject_cast<WorkspaceItem*>(object) && !(qobject_cast<TagFolder*>(object) && isMasterWorkspaceFolder(object))) {
+    if (isA(object, "WorkspaceItem") && !(isA(object, "TagFolder") && isMasterWorkspaceFolder(object))) {
         if (isMasterWorkspaceFolder(object))
             return category;
         return mModel->indexForPath(folderPath(object), Qt::DisplayRole, category, Qt::MatchExactly);
     }
-    if (qobject_cast<MixerBus*>(object)) {
+    if (isA(object, "MixerBus")) {
         if (isMasterBus(object))
             return category;
         return mModel->indexForPath(busPath(object), Qt::DisplayRole, category, Qt::MatchExactly);
     }
-    if (qobject_cast<Asset*>(object)) {
+    if (isA(object, "Asset")) {
         if (isMasterAssetFolder(object))
             return category;
         QVariantList path;
@@ -432,15 +440,15 @@ void SubmitItemTreeWidget::addSubmitItem(SubmitItem* item)
             if (found != category && row && row->typeId() != SubmitItemTreeItem::typeId())
                 mModel->setItemAdapter(found, new SubmitItemTreeItem(item));
             recordRow(item, found);
-        } else if ((qobject_cast<TagFolder*>(object) && isMasterWorkspaceFolder(object)) || qobject_cast<Workspace*>(object)
-            || qobject_cast<MixerVCA*>(object) || qobject_cast<Mixer*>(object)) {
+        } else if ((isA(object, "TagFolder") && isMasterWorkspaceFolder(object)) || isA(object, "Workspace")
+            || isA(object, "MixerVCA") || isA(object, "Mixer")) {
             // The mixer itself ("Mixing Desk") has no place among the buses: it heads them.
             placeAtTop(object, category);
-        } else if (qobject_cast<WorkspaceItem*>(object) && !isMasterWorkspaceFolder(object)) {
+        } else if (isA(object, "WorkspaceItem") && !isMasterWorkspaceFolder(object)) {
             placeWorkspaceItem(object, category);
-        } else if (qobject_cast<MixerBus*>(object)) {
+        } else if (isA(object, "MixerBus")) {
             placeBus(object, category);
-        } else if (qobject_cast<Asset*>(object)) {
+        } else if (isA(object, "Asset")) {
             placeAsset(object, category);
         }
     }
@@ -464,7 +472,7 @@ QModelIndex SubmitItemTreeWidget::insertObjectRow(ManagedObject* object, const Q
     TreeItem* content = nullptr;
     if (item)
         content = new SubmitItemTreeItem(item);
-    else if (snapshotListAsStructure && qobject_cast<SnapshotList*>(object))
+    else if (snapshotListAsStructure && isA(object, "SnapshotList"))
         content = new StructureTreeItem(object);
     else if (!(content = browserRow(object)))
         content = new StructureTreeItem(object);
@@ -593,7 +601,7 @@ void SubmitItemTreeWidget::removeSubmitItem(SubmitItem* item)
     // The live object decides: the item's own may be a detached copy of it.
     ManagedObject* live = object && object->entity() ? object->entity()->instanceWithId(object->id(), true) : nullptr;
     if (live && content->typeId() == SubmitItemTreeItem::typeId()
-        && (qobject_cast<Folder*>(live) || (live->metaObject() == &MixerGroup::staticMetaObject) || qobject_cast<Asset*>(live))) {
+        && (isA(live, "Folder") || (live->metaObject() == &MixerGroup::staticMetaObject) || isA(live, "Asset"))) {
         if (TreeItem* browserItem = browserRow(live)) {
             mModel->setItemAdapter(row, browserItem);
             return;

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -319,6 +321,20 @@ void TimeCodeLabel::showEvent(QShowEvent* event)
 
 QSize TimeCodeLabel::sizeHint() const
 {
+    ensurePolished();
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(QStringLiteral("0000.00.00")) + 4, metrics.height() + 2);
+    // Wide enough for the widest shape the field shows, whatever the font's minus and colon: a text wider than the
+    // field scrolls, and its last digit is cut.
+    int widest = 0;
+    for (const char* shape : { "0000.00.00", "-000.00.00", "000000.00", "-00000.00", shortTimeMask, longTimeMask })
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1String(shape)));
+    // As a line edit lays its text out: an inner margin of 2 on either side and a column for the cursor, inside
+    // the text and contents margins and the style's frame and padding.
+    const QMargins text = textMargins();
+    const QMargins contents = contentsMargins();
+    const int width = widest + 2 * 2 + 1 + text.left() + text.right() + contents.left() + contents.right();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QSize styled = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, metrics.height()), this);
+    return QSize(styled.width(), metrics.height() + 2);
 }

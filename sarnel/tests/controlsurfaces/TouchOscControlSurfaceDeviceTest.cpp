@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QUdpSocket>
 
+#include <limits>
+
 using namespace ControlSurfaceControlId;
 
 namespace {
@@ -234,6 +236,52 @@ TEST_F(TouchOscControlSurfaceDeviceTest, TheTabletAtTheConfiguredAddressMovesAFa
     QTRY_VERIFY_WITH_TIMEOUT(!protocol->server()->socket()->hasPendingDatagrams(), 2000);
     QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(music->floatPropertyValue("volume"), moved);
+}
+
+TEST_F(TouchOscControlSurfaceDeviceTest, AFaderMessageWhoseArgumentIsNoFiniteNumberLeavesTheBusLevel)
+{
+    MixerGroup* music = group(QStringLiteral("Music"));
+    TouchOscControlSurface* touch = makeSurface();
+    ASSERT_NE(touch, nullptr);
+    OscControlSurfaceProtocol* protocol = protocolOf(touch);
+    const quint16 port = freePort();
+    edit([&] {
+        protocol->setPropertyValue("address", QStringLiteral("127.0.0.1"));
+        protocol->setPropertyValue("inputPort", int(port));
+    });
+    view = std::make_unique<QWidget>();
+    viewDelegate = new ControlSurfaceViewDelegate(&selection, view.get());
+    context = std::make_unique<EditorContext>(mixer, nullptr);
+    viewDelegate->setEditorContext(context.get());
+    viewDelegate->setAsCurrent();
+    QCoreApplication::processEvents();
+    QUdpSocket tablet;
+    ASSERT_TRUE(tablet.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QString fader = QStringLiteral("/Mixer/Strip/0/Fader");
+    const float before = music->floatPropertyValue("volume");
+    tablet.writeDatagram(encodeOscMessage(fader, 0.9f), QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music->floatPropertyValue("volume") != before; }, 2000));
+    const float moved = music->floatPropertyValue("volume");
+    const struct {
+        const char* name;
+        QVariant value;
+    } cases[] = {
+        { "a text", QVariant(QStringLiteral("loud")) },
+        { "not a number", QVariant(std::numeric_limits<float>::quiet_NaN()) },
+        { "an infinity", QVariant(std::numeric_limits<float>::infinity()) },
+        { "minus infinity", QVariant(-std::numeric_limits<float>::infinity()) },
+        { "no argument", QVariant() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tablet.writeDatagram(encodeOscMessage(fader, c.value), QHostAddress::LocalHost, port);
+        QTRY_VERIFY_WITH_TIMEOUT(!protocol->server()->socket()->hasPendingDatagrams(), 2000);
+        QCoreApplication::processEvents();
+        EXPECT_FLOAT_EQ(music->floatPropertyValue("volume"), moved);
+    }
+    // A number after them still moves it.
+    tablet.writeDatagram(encodeOscMessage(fader, 0.5f), QHostAddress::LocalHost, port);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return music->floatPropertyValue("volume") != moved; }, 2000));
 }
 
 TEST_F(TouchOscControlSurfaceDeviceTest, AnAddressFromTheTabletIsLearnedOnceAndAnotherReplacesIt)

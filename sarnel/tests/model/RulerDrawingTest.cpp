@@ -170,6 +170,48 @@ TEST_F(MusicalDisplay, MusicalSnapAndStepsFollowTheSegment)
     EXPECT_DOUBLE_EQ(ruler.step(3.4), 0.5);
 }
 
+// The rows of the image that hold a dark pixel.
+int inkedRows(const QImage& image)
+{
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 128;
+        rows += inked ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST_F(MusicalDisplay, BarAndBeatLabelsReadWholeAsTheTimeLabelsDo)
+{
+    // As the parameter ruler draws them: a band a little taller than a line of its 10-pixel font, the labels given
+    // the rectangle below the top row of ticks, everything clipped to the band.
+    const auto draw = [](int displayMode) {
+        TimelineRuler::setTimeDisplayMode(displayMode);
+        TimelineRuler ruler;
+        ruler.setRange(0.0, 30.0);
+        ruler.setScaleRatio(0.01);
+        ruler.setTempoPoints({ point(0.0, 120.0, 4, 4) });
+        QImage image(500, 18, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.setClipRect(image.rect());
+        painter.setPen(Qt::black);
+        const int h = painter.fontMetrics().height() + 2;
+        ruler.drawLabels(&painter, QRectF(0, h, 500, image.height() - h));
+        painter.end();
+        return image;
+    };
+    const int time = inkedRows(draw(0));
+    const int bars = inkedRows(draw(1));
+    EXPECT_GE(time, 6);
+    EXPECT_GE(bars, time - 1) << "the bar labels show " << bars << " rows, the time labels " << time;
+}
+
 TEST(RulerDrawingTest, TimeLabelsAreAsWideAsTheLargestValueNeeds)
 {
     const struct

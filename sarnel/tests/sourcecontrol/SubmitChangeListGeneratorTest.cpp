@@ -14,6 +14,10 @@
 #include "Model/Mixer.h"
 #include "Model/MixerReturn.h"
 #include "SourceControl/SubmitItem.h"
+#include "SourceControl/SubmitItemTreeWidget.h"
+#include "Browser/BrowserItemAdapter.h"
+#include "Model/Event.h"
+#include "UndoMacroScope.h"
 #include "../audio/WarningCatcher.h"
 #include "Model/MixerMaster.h"
 #include "Workspace.h"
@@ -187,6 +191,67 @@ TEST_F(SubmitChangeListGeneratorTest, ObjectItemsTakeTheirNameIconAndCategoryFro
     ManagedObjectSubmitItem hidden(input.data(), {}, QStringLiteral("/p/Event{1}.xml"), Stat());
     EXPECT_FALSE(hidden.isShown());
     EXPECT_TRUE(hidden.icon().isNull());
+}
+
+TEST_F(SubmitChangeListGeneratorTest, TheSubmitTreeShowsEveryGeneratedObjectUnderItsCategoryAndFolder)
+{
+    initAppStyleResource();
+    BrowserItemAdapter::initBrowserIcons();
+    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+    setAppStyleProperties(loadAppStyleProperties(style));
+    struct ResetStyle
+    {
+        ~ResetStyle() { loadAppStyleTable(); }
+    } resetStyle;
+    // A folder with an event in it and a group bus, saved: three new object files.
+    const auto make = [&](const char* entity, const QString& name) {
+        ManagedObject* made = dataSet->model()->entity(QLatin1String(entity))->createInstance(QUuid::createUuid());
+        made->objectCreated();
+        made->setPropertyValue("name", name);
+        return made;
+    };
+    ManagedObject* weapons = nullptr;
+    ManagedObject* shot = nullptr;
+    ManagedObject* music = nullptr;
+    {
+        UndoMacroScope edit(QStringLiteral("Make"));
+        weapons = make("EventFolder", QStringLiteral("Weapons"));
+        dataSet->workspace()->masterEventFolder()->addRelationshipDestination("items", weapons);
+        auto* event = qobject_cast<Event*>(make("Event", QStringLiteral("Shot")));
+        ASSERT_NE(event, nullptr);
+        event->setUpNewEvent(dataSet->workspace(), false);
+        event->setPropertyValue("name", QStringLiteral("Shot"));
+        weapons->addRelationshipDestination("items", event);
+        shot = event;
+        music = make("MixerGroup", QStringLiteral("Music"));
+        mixer()->masterBus()->addRelationshipDestination("input", music);
+    }
+    ASSERT_TRUE(dataSet->saveAs(projectFile()));
+    for (ManagedObject* object : { weapons, shot, music })
+        change(fileOf(object), Stat::Add, {});
+    const auto items = generate();
+    ASSERT_EQ(items.size(), 3);
+
+    // The items' objects are the ones decoded from the files, as a submit lists them.
+    struct NoStatus : SubmitItemStyledItemDelegate
+    {
+        QPixmap statusPixmap(const QModelIndex&) const override { return {}; }
+    };
+    SubmitItemTreeWidget tree(dataSet.get(), nullptr, new NoStatus);
+    for (SubmitItem* item : generated)
+        tree.addSubmitItem(item);
+    const QModelIndex shotRow = tree.indexOf(items.value(fileOf(shot)));
+    ASSERT_TRUE(shotRow.isValid()) << "the event has a row";
+    EXPECT_EQ(shotRow.data().toString(), QStringLiteral("Shot"));
+    const QModelIndex folderRow = tree.indexOf(items.value(fileOf(weapons)));
+    ASSERT_TRUE(folderRow.isValid()) << "the folder has a row";
+    EXPECT_EQ(folderRow.data().toString(), QStringLiteral("Weapons"));
+    EXPECT_EQ(shotRow.parent(), folderRow) << "the event sits in its folder";
+    EXPECT_EQ(folderRow.parent().data().toString(), QStringLiteral("Events & Folders"));
+    const QModelIndex busRow = tree.indexOf(items.value(fileOf(music)));
+    ASSERT_TRUE(busRow.isValid()) << "the bus has a row";
+    EXPECT_EQ(busRow.data().toString(), QStringLiteral("Music"));
+    EXPECT_EQ(busRow.parent().data().toString(), QStringLiteral("Mixer Buses"));
 }
 
 TEST_F(SubmitChangeListGeneratorTest, TheTwoHalvesOfAMoveAreSubmittedTogether)

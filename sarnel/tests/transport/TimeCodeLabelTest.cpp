@@ -4,8 +4,17 @@
 #include "Model/TimelineRuler.h"
 #include "Transport/TimeCodeLabel.h"
 
+#include "Transport/TransportBar.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
 
 class TimeCodeLabelTest : public TimelineCommandsTest
 {
@@ -231,6 +240,80 @@ TEST_F(TimeCodeBeatsTest, PositionsAndLengthsShowAsBarsBeatsAndQuartersOfTheTemp
     EXPECT_EQ(field.inputMask().section(QLatin1Char(';'), 0, 0), "x00000.00");
     field.setValue(bar10000 - 1.5);
     EXPECT_EQ(field.text(), "9999.01.01");
+}
+
+// The columns between the first and the last of an image's light pixels, -1 for none.
+QPair<int, int> inkColumns(const QImage& image)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) > 90) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+TEST_F(TimeCodeBeatsTest, EveryShapeOfTheTransportsFieldReadsWholeAtItsSize)
+{
+    // Before its only tempo marker an event counts bars back from it: negative bars.
+    Event* later = newEvent(QStringLiteral("Later"));
+    TempoMarker* marker = newMarker<TempoMarker>(later, "TempoMarker", 10.0);
+    edit([&] { marker->setTempo(120.0f); });
+    const double bar10000 = 10.0 + 9995 * 1.5;
+    const struct {
+        Event* event;
+        int mode;
+        double value;
+    } cases[] = {
+        { event, TimeCodeLabel::BeatsMode, 0.0 },
+        { later, TimeCodeLabel::BeatsMode, 0.0 },
+        { later, TimeCodeLabel::BeatsMode, 7.3 },
+        { event, TimeCodeLabel::BeatsMode, bar10000 },
+        { event, TimeCodeLabel::TimeMode, 59.999 },
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        // The transport bar's field: its style sheet, its size hint, frameless and read-only.
+        window = std::make_unique<QWidget>();
+        auto* layout = new QHBoxLayout(window.get());
+        auto* field = new TimeCodeLabel(c.event->timeline(), c.mode, false, window.get());
+        field->setFrame(false);
+        field->setReadOnly(true);
+        field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        field->setStyleSheet(TimeCodeWidget::labelStyleSheet(false));
+        field->setValue(c.value);
+        layout->addWidget(field);
+        layout->addStretch();
+        showActive(window.get());
+        SCOPED_TRACE(field->text().toStdString());
+        const QImage image = field->grab().toImage();
+        image.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                       .filePath(QStringLiteral("time_code_%1.png").arg(++shot)));
+        // The same text drawn alone with the field's font, as wide as it needs: the ink it has whole.
+        const QFontMetrics metrics(field->font());
+        QImage alone(metrics.horizontalAdvance(field->displayText()) + 20, image.height(), QImage::Format_RGB32);
+        alone.fill(Qt::black);
+        {
+            QPainter painter(&alone);
+            painter.setFont(field->font());
+            painter.setPen(Qt::white);
+            painter.drawText(alone.rect(), Qt::AlignCenter, field->displayText());
+        }
+        const QPair<int, int> whole = inkColumns(alone);
+        const QPair<int, int> shown = inkColumns(image);
+        ASSERT_GE(shown.first, 0) << "the field shows text";
+        // Whole: a clear column at either end, and as much ink across as the text has alone.
+        EXPECT_GE(shown.first, 1);
+        EXPECT_LE(shown.second, image.width() - 2);
+        EXPECT_GE(shown.second - shown.first, whole.second - whole.first - 1)
+            << "shown " << shown.first << ".." << shown.second << " of " << image.width() << "; alone "
+            << whole.second - whole.first + 1 << " columns";
+    }
 }
 
 TEST_F(TimeCodeBeatsTest, TypedBeatsCommitThroughTheTempoMapAndAllZeroGroupsNever)
