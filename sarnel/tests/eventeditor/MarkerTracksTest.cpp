@@ -628,6 +628,46 @@ TEST_F(MarkerTracksTest, ScreenshotOfTheLogicTracks)
     EXPECT_TRUE(blue);
 }
 
+// The rows of the image's top band that carry text: more light pixels than the band's tick lines alone give.
+int textRows(const QImage& image, int band)
+{
+    int rows = 0;
+    for (int y = 0; y < std::min(band, image.height()); ++y) {
+        int light = 0;
+        for (int x = 0; x < image.width(); ++x)
+            light += qGray(image.pixel(x, y)) > 150 ? 1 : 0;
+        rows += light > image.width() / 12 ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST_F(MarkerTracksTest, TheRulersBarAndBeatLabelsReadWholeAsItsTimeLabelsDo)
+{
+    // Bars and beats counted from a tempo marker at 2 s: the bars before it are negative.
+    marker<Marker>("TempoMarker", markerTrack(0), 2.0);
+    openEditor(QSize(900, 420));
+    timelineRuler()->setScaleRatio(0.01);
+    auto* ruler = qobject_cast<ParameterRulerWidget*>(editor->parameterBar()->widget(0));
+    ASSERT_NE(ruler, nullptr);
+    EditorSettings* settings = EditorSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const int was = settings->timeDisplayMode();
+    const auto shown = [&](int mode) {
+        settings->setTimeDisplayMode(mode);
+        ruler->update();
+        QApplication::processEvents();
+        return ruler->grab().toImage();
+    };
+    const QImage time = shown(0);
+    const QImage bars = shown(1);
+    settings->setTimeDisplayMode(was);
+    ASSERT_TRUE(bars.save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/ruler_bars_and_beats.png"));
+    const int band = QFontMetrics(ruler->font()).height() + 4;
+    const int timeRows = textRows(time, band);
+    EXPECT_GE(timeRows, 5);
+    EXPECT_GE(textRows(bars, band), timeRows - 1);
+}
+
 } // namespace
 
 namespace {
