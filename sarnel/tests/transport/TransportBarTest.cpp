@@ -314,6 +314,53 @@ TEST_F(TransportBarTest, TwoBarsFollowOneSettingAndClicksNeverFlipATogglesState)
     EXPECT_FALSE(bar->timeCodeWidget()->apiPlaybackButton()->isVisible());
 }
 
+// With the bar's loop toggle lit, an audition of a half-second event starts again each time it
+// ends, its playhead back at 0; with it off the audition plays once and stops.
+TEST_F(TransportBarTest, LoopPlaybackRestartsAnAuditionThatEndsByItself)
+{
+    placedSound(event, 0.0, 0.5, audioOfSeconds(QStringLiteral("half.wav"), 0.5));
+    context->setEvent(event);
+    show();
+    ASSERT_NE(twin(), nullptr);
+    Timeline* timeline = event->timeline();
+    ASSERT_NE(timeline, nullptr);
+    for (const bool loop : { true, false }) {
+        SCOPED_TRACE(loop ? "loop" : "once");
+        if (settings->loopPlayback() != loop)
+            QTest::mouseClick(bar->timeCodeWidget()->loopButton(), Qt::LeftButton);
+        ASSERT_EQ(settings->loopPlayback(), loop);
+        ASSERT_EQ(bar->timeCodeWidget()->loopButton()->isChecked(), loop);
+        // Restarts: the playhead falls back to 0 after it had gone past the middle.
+        int restarts = 0;
+        double furthest = 0.0;
+        double played = 0.0;
+        const QMetaObject::Connection watch = QObject::connect(timeline, &Parameter::playheadPositionChanged, [&](double at) {
+            if (at < 0.05 && furthest > 0.25) {
+                ++restarts;
+                played += furthest;
+                furthest = 0.0;
+            }
+            furthest = std::max(furthest, at);
+        });
+        QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+        if (loop) {
+            // Four restarts of the half-second event: two seconds of it played, still playing.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return restarts >= 4; }, 30000)) << restarts;
+            EXPECT_GE(played + furthest, 2.0);
+            EXPECT_TRUE(twin()->isPlaying());
+            EXPECT_TRUE(bar->playButton()->isChecked());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !twin()->isPlaying(); }, 30000));
+            EXPECT_EQ(restarts, 0);
+            EXPECT_FALSE(bar->playButton()->isChecked());
+        }
+        QObject::disconnect(watch);
+        twin()->stopImmediate();
+        ASSERT_TRUE(waitFor([&] { return !twin()->isPlaying(); }));
+    }
+}
+
 TEST_F(TransportBarTest, TheTimeDisplayShowsTheActivePlayheadGreenForANestedTimeline)
 {
     Event* nested = newEvent(QStringLiteral("Nested"));
