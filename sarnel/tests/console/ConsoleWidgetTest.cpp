@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 // The process's script server is to listen on a port that another socket holds already, so that
@@ -190,6 +194,9 @@ TEST_F(ConsoleWidgetTest, LinesOfAnIncompleteScriptAreSentWithTheirLineBreaks)
     type(QStringLiteral("6 * 7"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 5000));
     EXPECT_EQ(server.received, QByteArray("6 * 7"));
+    terminal.resize(640, 240);
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/console_terminal.png");
+    EXPECT_TRUE(terminal.grab().save(path)) << path.toStdString();
 }
 
 TEST_F(ConsoleWidgetTest, RepliesAreFramedByNulsAndColouredByPrefix)
