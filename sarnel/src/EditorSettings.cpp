@@ -4,6 +4,7 @@
 #include "GlobalSingleton.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "Model/Runtime/RuntimeEvent.h"
 #include "Model/TimelineRuler.h"
 #include "ModelManager.h"
 #include "PropertyDescription.h"
@@ -201,6 +202,8 @@ void EditorSettings::propertyChanged(ManagedPropertyChangeEvent* event)
     };
     const QByteArray& name = event->property()->description()->name;
     const QVariant& value = event->value();
+    if (name == "loopPlayback")
+        LoopPlaybackSetting::instance()->setOn(value.toBool());
     for (const auto& entry : toggles) {
         if (entry.first == name) {
             emit (this->*entry.second)(value.toBool());

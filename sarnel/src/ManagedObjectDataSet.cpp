@@ -62,7 +62,8 @@ void ManagedObjectDataSet::initialize(UnitOfWork* unitOfWork)
 
 bool ManagedObjectDataSet::hasUnsavedChanges() const
 {
-    return !mUndoStack->isClean() || mFileSystem->mappingFileExists();
+    // An edit of objects without undo leaves the undo stack clean; it is a change all the same.
+    return !mUndoStack->isClean() || mFileSystem->mappingFileExists() || (mUnitOfWork && mUnitOfWork->hasUnrecordedWork());
 }
 
 bool ManagedObjectDataSet::hasRequiredSingletons() const

@@ -243,6 +243,11 @@ bool ManagedObjectFileMapper::isModified() const
     return mCount != 0 && isLive();
 }
 
+bool ManagedObjectFileMapper::isEditedSinceRead() const
+{
+    return isModified() && mCount != kStickyModified;
+}
+
 bool ManagedObjectFileMapper::isRemovedRoot() const
 {
     return mRoot && !mRoot->isConnectedToGraph() && mRoot->state() != ManagedObject::NotLoaded;

@@ -67,6 +67,8 @@ public:
 
     bool isLive() const;
     bool isModified() const;
+    // Edited since it was read or written: modified, and not merely new or staged to be written.
+    bool isEditedSinceRead() const;
     bool isRemovedRoot() const;
     bool isOnDisk() const;
 

@@ -137,7 +137,10 @@ void PropertyAccessor::writeProperty(
     if (!object || name.isEmpty())
         return;
     const QVariant constrained = descriptor ? descriptor->clampValue(value) : value;
-    if (object->metaObject()->indexOfProperty(name.constData()) >= 0) {
+    // A Qt property without a setter (a parameter's cursor position reads through one) is written
+    // as the managed property of that name.
+    const int index = object->metaObject()->indexOfProperty(name.constData());
+    if (index >= 0 && object->metaObject()->property(index).isWritable()) {
         object->setProperty(name.constData(), constrained);
         return;
     }

@@ -34,6 +34,8 @@ namespace {
 constexpr quint16 DefaultPort = 3663;
 constexpr int TokenBytes = 32;
 constexpr int MaxUnauthorizedBytes = 4096;
+// How often a running input lets the windows paint and take input (a stop among it).
+constexpr int ProcessEventsMilliseconds = 50;
 
 // Takes as long for every wrong token of one length, so that timing tells nothing of the token.
 bool sameToken(const QByteArray& a, const QByteArray& b)
@@ -76,10 +78,19 @@ ScriptServer::ScriptServer()
     }
 }
 
+namespace {
+ScriptServer* sServer = nullptr;
+}
+
 ScriptServer* ScriptServer::instance()
 {
-    static ScriptServer* server = new ScriptServer;
+    static ScriptServer* server = sServer = new ScriptServer;
     return server;
+}
+
+bool ScriptServer::isRunningScript()
+{
+    return sServer && sServer->isEvaluating();
 }
 
 quint16 ScriptServer::port() const
@@ -220,15 +231,45 @@ QString ScriptServer::evaluateInput(const QString& text)
         (dataSet && dataSet->unitOfWork() && dataSet->unitOfWork()->isIgnoringChanges()))
         return QStringLiteral("error(): Unable to run scripts while an undo operation is in progress or undo is disabled.\r\n");
 
+    // Input that arrives while another runs (its windows are served meanwhile) waits for no one.
+    if (mRunning)
+        return QStringLiteral("error(): A script is still running; stop it first.\r\n");
+
     ScriptEngineMacroLocker locker(system, QStringLiteral("Script Action"));
     Analytics::sendEvent(QStringLiteral("scripting"), QStringLiteral("evaluateInput"), QString(), -1);
     QScriptEngine* engine = system->engine();
+    mRunning = engine;
+    mStopRequested = false;
+    engine->setProcessEventsInterval(ProcessEventsMilliseconds);
+    emit evaluationStarted();
     const QScriptValue result = engine->evaluate(text, QString(), 1);
+    engine->setProcessEventsInterval(-1);
+    mRunning = nullptr;
+    const bool stopped = mStopRequested;
+    mStopRequested = false;
     const bool failed = engine->hasUncaughtException();
-    const QString reply = (failed ? QStringLiteral("error(): ") : QStringLiteral("out(): ")) +
-        (failed ? engine->uncaughtException().toString() : result.toString()) + QStringLiteral("\r\n\r\n");
+    QString reply;
+    if (stopped)
+        reply = QStringLiteral("error(): Script stopped.\r\n\r\n");
+    else
+        reply = (failed ? QStringLiteral("error(): ") : QStringLiteral("out(): ")) +
+            (failed ? engine->uncaughtException().toString() : result.toString()) + QStringLiteral("\r\n\r\n");
     engine->clearExceptions();
+    emit evaluationFinished();
     return reply;
+}
+
+bool ScriptServer::isEvaluating() const
+{
+    return !mRunning.isNull();
+}
+
+void ScriptServer::stopEvaluation()
+{
+    if (!mRunning || !mRunning->isEvaluating())
+        return;
+    mStopRequested = true;
+    mRunning->abortEvaluation();
 }
 
 void ScriptServer::broadcast(const QString& message)

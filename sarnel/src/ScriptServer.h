@@ -12,6 +12,7 @@
 #include <memory>
 
 class ScriptClient;
+class QScriptEngine;
 class ScriptSystem;
 
 // The script console server: clients send JavaScript text over TCP, which is evaluated in the main
@@ -26,6 +27,8 @@ class ScriptServer : public QTcpServer
 public:
     // Created on first use; lives until the process ends.
     static ScriptServer* instance();
+    // True while the server exists and evaluates an input; never creates it.
+    static bool isRunningScript();
 
     // The listening port, else the "script-server-port" option when it is a positive number, else 3663.
     quint16 port() const;
@@ -39,8 +42,11 @@ public:
 
     void addSystem(ScriptSystem* system);
     const QList<QObject*>& systems() const { return mSystems; }
-    // The reply to the text; null while the text is not yet a complete script.
+    // The reply to the text; null while the text is not yet a complete script. While it runs the
+    // windows keep being served (painted, and their input handled), so that it can be stopped.
     QString evaluateInput(const QString& text);
+    // True while an input is being evaluated.
+    bool isEvaluating() const;
 
     void printLog(const QString& text);
     void printVerbose(const QString& text);
@@ -50,9 +56,16 @@ public:
     void flush(int milliseconds);
 
 public slots:
+    // Ends the running input where it is; its edits so far stay, as one undo step. Nothing when
+    // no input runs.
+    void stopEvaluation();
     void removeSystem(QObject* system);
     void processClientInput();
     void disconnectClient();
+
+signals:
+    void evaluationStarted();
+    void evaluationFinished();
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -66,6 +79,8 @@ private:
     QList<QObject*> mSystems;
     QSet<ScriptClient*> mClients;
     QByteArray mToken;
+    QPointer<QScriptEngine> mRunning;
+    bool mStopRequested = false;
 };
 
 // One console connection; the text received and not yet evaluated collects in its buffer.

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QScriptEngine>
 #include <QTextStream>
+#include <QTimer>
 
 static void initScriptResources()
 {
@@ -56,6 +57,12 @@ QScriptValue ScriptSystem::evaluateExpression(const QString& text)
 
 void ScriptSystem::reloadScripts()
 {
+    // The engine never goes while it runs script (a console input serves the windows meanwhile):
+    // the reload follows the end of the run.
+    if (mEngine && mEngine->isEvaluating()) {
+        QTimer::singleShot(0, this, &ScriptSystem::reloadScripts);
+        return;
+    }
     ScriptEngineLocker locker(this);
     mModuleCache.clear();
     mRootObject = QScriptValue();

@@ -47,6 +47,16 @@ void UnitOfWork::setFileUncommitted(ManagedObjectFileMapper* file, bool uncommit
         mUncommitted.remove(file);
 }
 
+bool UnitOfWork::hasUnrecordedWork() const
+{
+    for (const ManagedObjectFileMapper* file : mUncommitted) {
+        const ManagedObject* root = file->rootObject();
+        if (root && root->entity() && !root->entity()->isUndoSupported() && file->isEditedSinceRead())
+            return true;
+    }
+    return false;
+}
+
 QString UnitOfWork::projectFolder() const
 {
     ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;

@@ -48,6 +48,9 @@ public:
     const QSet<ManagedObjectFileMapper*>& editedFiles() const { return mEditedFiles; }
     QSet<ManagedObjectFileMapper*> uncommittedFiles() const { return mUncommitted; }
     bool hasUncommittedWork() const { return !mUncommitted.isEmpty(); }
+    // Edits that no undo stack holds (of files whose objects have no undo, such as the assets
+    // folder's settings), not yet written.
+    bool hasUnrecordedWork() const;
     // Kept by the files' change counters.
     void setFileUncommitted(ManagedObjectFileMapper* file, bool uncommitted);
     QSet<ManagedObjectFileMapper*> objectFilesToCommit(int mode) const;

@@ -24,6 +24,7 @@
 #include "Framework/WidgetUtilities.h"
 #include "ManagedObject.h"
 #include "ObjectPasteContext.h"
+#include "ScriptServer.h"
 #include "SourceControl/DepotWorkspaceOpenDialog.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
@@ -288,6 +289,13 @@ bool WorkspaceWindowController::promptToSave()
 
 bool WorkspaceWindowController::closeWorkspace(bool closeInstantly)
 {
+    // A running console input serves the windows meanwhile: it is stopped, and the project closes
+    // once the input has returned, never from under it.
+    if (ScriptServer::isRunningScript()) {
+        ScriptServer::instance()->stopEvaluation();
+        QTimer::singleShot(0, this, [this, closeInstantly] { closeWorkspace(closeInstantly); });
+        return false;
+    }
     if (!promptToSave())
         return false;
     mClosing = true;

@@ -144,7 +144,10 @@ void AssetModificationCheckThread::processResults()
         if (status != AssetMissing && result.path == path) {
             if (modified == result.modifiedNs && size == result.size) {
                 auto* file = qobject_cast<AudioFile*>(asset);
-                const double expected = file ? file->length() * double(file->frequencyInKHz()) * 1000.0 : 0.0;
+                // The rate in Hz is the whole number the float kilohertz stand for: 44.1f is
+                // 44099.998 Hz, which loses a sample or more over minutes of a file.
+                const double rate = file ? std::round(double(file->frequencyInKHz()) * 1000.0) : 0.0;
+                const double expected = file ? file->length() * rate : 0.0;
                 const qint64 expectedSamples = qint64(std::floor(expected + 0.5));
                 status = file && file->channelCount() == result.channels && expectedSamples == result.samples
                     ? AssetPresent

@@ -44,6 +44,7 @@ void ConsoleLineEdit::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         mHistoryPosition = 0;
         clear();
+        emit escapePressed();
         return;
     default:
         QLineEdit::keyPressEvent(event);

@@ -15,6 +15,8 @@ public:
 
 signals:
     void textEntered(const QString& text);
+    // Escape was pressed (the line is cleared as well).
+    void escapePressed();
 
 public slots:
     void emitTextEntered();

@@ -6,9 +6,13 @@
 #include "ScriptServer.h"
 #include "Workspace.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QHostAddress>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScriptEngine>
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
@@ -35,9 +39,11 @@ ConsoleWidget::ConsoleWidget(Workspace* workspace, QWidget* parent)
     , mWorkspace(workspace)
     , mOutput(new ConsoleTextEdit)
     , mInput(new ConsoleLineEdit)
+    , mStop(new QPushButton(tr("Stop")))
     , mSocket(new QTcpSocket(this))
 {
     setUp();
+    followServer();
     ScriptServer* server = ScriptServer::instance();
     if (server->isListening())
         connectToServer(QHostAddress(QHostAddress::LocalHost).toString(), server->serverPort());
@@ -50,6 +56,7 @@ ConsoleWidget::ConsoleWidget(Workspace* workspace, const QString& host, quint16 
     , mWorkspace(workspace)
     , mOutput(new ConsoleTextEdit)
     , mInput(new ConsoleLineEdit)
+    , mStop(new QPushButton(tr("Stop")))
     , mSocket(new QTcpSocket(this))
 {
     setUp();
@@ -67,10 +74,49 @@ void ConsoleWidget::setUp()
     setStyleSheet(QString::fromLatin1(ConsolePageStyleSheet));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mOutput);
-    layout->addWidget(mInput);
+    auto* inputRow = new QHBoxLayout;
+    inputRow->setContentsMargins(0, 0, 0, 0);
+    inputRow->addWidget(mInput, 1);
+    mStop->setToolTip(tr("Stop the running script (Esc)"));
+    mStop->setFocusPolicy(Qt::NoFocus);
+    mStop->setEnabled(false);
+    inputRow->addWidget(mStop);
+    layout->addLayout(inputRow);
     setFocusProxy(mInput);
     mInput->setFocus();
     connect(mInput, &ConsoleLineEdit::textEntered, this, &ConsoleWidget::executeInput);
+    connect(mInput, &ConsoleLineEdit::escapePressed, this, &ConsoleWidget::stopRunningScript);
+    connect(mStop, &QPushButton::clicked, this, &ConsoleWidget::stopRunningScript);
+}
+
+void ConsoleWidget::followServer()
+{
+    ScriptServer* server = ScriptServer::instance();
+    mFollowsServer = true;
+    mStop->setEnabled(server->isEvaluating());
+    connect(server, &ScriptServer::evaluationStarted, mStop, [this] { mStop->setEnabled(true); });
+    connect(server, &ScriptServer::evaluationFinished, mStop, [this] { mStop->setEnabled(false); });
+}
+
+void ConsoleWidget::stopRunningScript()
+{
+    if (mFollowsServer)
+        ScriptServer::instance()->stopEvaluation();
+}
+
+void ConsoleWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Closing the window the terminal is in stops its script too.
+    if (QWidget* top = window(); top && top != this)
+        top->installEventFilter(this);
+}
+
+bool ConsoleWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == window())
+        stopRunningScript();
+    return QWidget::eventFilter(watched, event);
 }
 
 QByteArray ConsoleWidget::serverToken(quint16 port)
@@ -98,8 +144,15 @@ void ConsoleWidget::connectToServer(const QString& host, quint16 port)
 void ConsoleWidget::executeInput(const QString& text)
 {
     showMessage(QStringLiteral("in(): %1").arg(text));
-    if (mSocket->state() == QAbstractSocket::ConnectedState)
-        mSocket->write(text.toUtf8());
+    if (mSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // A line that continues an incomplete script is sent after a line break, as it was typed;
+    // the server judges the whole with the same checker.
+    const QString piece = mPendingScript.isEmpty() ? text : QLatin1Char('\n') + text;
+    mPendingScript += piece;
+    if (QScriptEngine::checkSyntax(mPendingScript).state() != QScriptSyntaxCheckResult::Intermediate)
+        mPendingScript.clear();
+    mSocket->write(piece.toUtf8());
 }
 
 void ConsoleWidget::readOutput()

@@ -6,6 +6,7 @@
 
 class ConsoleLineEdit;
 class ConsoleTextEdit;
+class QPushButton;
 class QTcpSocket;
 class Workspace;
 
@@ -27,6 +28,8 @@ public:
     ConsoleTextEdit* outputView() const { return mOutput; }
     ConsoleLineEdit* inputLine() const { return mInput; }
     QTcpSocket* socket() const { return mSocket; }
+    // Stops the script that the tool's own server runs; enabled only while one runs.
+    QPushButton* stopButton() const { return mStop; }
 
     // The token a client of the server at the port sends first; empty when there is none.
     static QByteArray serverToken(quint16 port);
@@ -36,16 +39,30 @@ public:
 public slots:
     void executeInput(const QString& text);
     void readOutput();
+    // Stops the input running in the tool's own server, if any (the stop button, Escape, and
+    // closing the window do it).
+    void stopRunningScript();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setUp();
+    // Follows the tool's own script server: the stop button is enabled while it runs an input.
+    void followServer();
     void connectToServer(const QString& host, quint16 port);
     // What is left when the server closes the connection without a final NUL.
     void showRemainingOutput();
 
     QPointer<Workspace> mWorkspace;
     QByteArray mPendingOutput;
+    // The lines sent of a script the syntax checker still calls incomplete; the next line
+    // continues it after a line break.
+    QString mPendingScript;
     ConsoleTextEdit* mOutput;
     ConsoleLineEdit* mInput;
+    QPushButton* mStop;
     QTcpSocket* mSocket;
+    bool mFollowsServer = false;
 };

@@ -647,6 +647,9 @@ void Event::initialized()
     connect(mRuntime, &RuntimeEvent::parameterPlayheadsReturnedToStart, this,
         &Event::returnParameterPlayheadsToStart);
     connect(mRuntime, &RuntimeEvent::parameterCursorsReturnedToStart, this, &Event::returnTimelineCursorToStart);
+    LoopPlaybackSetting* loop = LoopPlaybackSetting::instance();
+    connect(loop, &LoopPlaybackSetting::changed, mRuntime, &RuntimeEvent::setLooping);
+    mRuntime->setLooping(loop->isOn());
 }
 
 void Event::enteredGraph()

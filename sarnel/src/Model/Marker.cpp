@@ -11,6 +11,7 @@
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/Event.h"
 #include "Model/OrderedDescriptorTable.h"
+#include "Model/ParameterCondition.h"
 #include "Model/PercentagePropertyDescriptor.h"
 #include "Model/PlainNumberPropertyDescriptor.h"
 #include "Model/SwitchedPropertyAccessors.h"
@@ -278,6 +279,20 @@ void LoopRegion::initialized()
 {
     Region::initialized();
     loopRegionDescriptors().registerWith(this);
+}
+
+void LoopRegion::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    Region::destinationAdded(event);
+    if (event->relationship()->name() == "triggerConditions")
+        emit triggerConditionAdded(qobject_cast<ParameterCondition*>(event->destination()));
+}
+
+void LoopRegion::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    Region::destinationRemoved(event);
+    if (event->relationship()->name() == "triggerConditions")
+        emit triggerConditionRemoved(qobject_cast<ParameterCondition*>(event->destination()));
 }
 
 PropertyAccessor* LoopRegion::createPropertyAccessor(const QByteArray& name, QObject* parent)

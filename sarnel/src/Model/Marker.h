@@ -7,6 +7,7 @@
 #include <memory>
 
 class MarkerTrack;
+class ParameterCondition;
 class RuntimeMarker;
 class Timeline;
 
@@ -158,8 +159,12 @@ public:
     PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
 signals:
+    void triggerConditionAdded(ParameterCondition* condition);
+    void triggerConditionRemoved(ParameterCondition* condition);
     void triggerProbabilityEnabledChanged(bool enabled);
     void triggerProbabilityChanged(float probability);
 

@@ -104,6 +104,32 @@ TEST_F(AssetCheckTest, SamplesAndChannelsAreComparedWithTheProjectsFacts)
     EXPECT_EQ(file->fileStatus(), AssetMissing);
 }
 
+// Ten minutes of a file read as the tool reads it (its length the samples over the rate, the rate
+// kept as float kilohertz) match the same file read again, whatever the rate: none is modified.
+TEST_F(AssetCheckTest, LongFilesOfEveryRateMatchTheirOwnFacts)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("long.wav")));
+    AudioFile* file = audioFile(QStringLiteral("long.wav"));
+    for (const unsigned int rate : { 44100u, 88200u, 22050u, 48000u, 11025u }) {
+        SCOPED_TRACE(rate);
+        const unsigned int samples = rate * 600u + 7u;
+        file->setFileInfo(float(rate) / 1000.0f, double(samples) / double(rate), 2);
+        AssetModificationCheckThread check(master);
+        check.setFileInfoReader([&](const QString&, unsigned int* s, int* c, float* f) {
+            *s = samples;
+            *c = 2;
+            *f = float(rate);
+            return 0;
+        });
+        QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+        check.queueCheck(file);
+        check.begin();
+        ASSERT_TRUE(passes.wait(5000));
+        check.stop();
+        EXPECT_EQ(file->fileStatus(), AssetPresent);
+    }
+}
+
 TEST_F(AssetCheckTest, AFailedReadIsRetriedUpToTenTimes)
 {
     ASSERT_TRUE(writeFile(QStringLiteral("slow.wav")));

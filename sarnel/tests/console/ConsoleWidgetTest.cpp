@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 // The process's script server is to listen on a port that another socket holds already, so that
@@ -163,6 +167,36 @@ TEST_F(ConsoleWidgetTest, EnteredTextIsEchoedAndSentAsItIs)
     EXPECT_EQ(lines.at(2), qMakePair(QStringLiteral("var größe = 3"), colorName("White")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 5000));
     EXPECT_EQ(server.received, QStringLiteral("var größe = 3").toUtf8()) << "no line end, no terminator";
+}
+
+// Lines typed one by one that continue an incomplete script keep their line breaks, so that the
+// server sees the script as it was typed; the first line of a script goes as it is.
+TEST_F(ConsoleWidgetTest, LinesOfAnIncompleteScriptAreSentWithTheirLineBreaks)
+{
+    FakeScriptServer server("token");
+    writeToken(server.port(), "token");
+    ConsoleWidget terminal(nullptr, QStringLiteral("127.0.0.1"), server.port());
+    ASSERT_TRUE(waitForLines(terminal, 2));
+    ASSERT_TRUE(server.authorized);
+    const auto type = [&](const QString& line) {
+        QTest::keyClicks(terminal.inputLine(), line);
+        QTest::keyClick(terminal.inputLine(), Qt::Key_Return);
+    };
+    const QByteArray script("if (true) {\n1+1\nsarnel.version\n}");
+    type(QStringLiteral("if (true) {"));
+    type(QStringLiteral("1+1"));
+    type(QStringLiteral("sarnel.version"));
+    type(QStringLiteral("}"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.size() >= script.size(); }, 5000));
+    EXPECT_EQ(server.received, script);
+    server.received.clear();
+    // A complete script ended the continuation: the next one starts without a line break.
+    type(QStringLiteral("6 * 7"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 5000));
+    EXPECT_EQ(server.received, QByteArray("6 * 7"));
+    terminal.resize(640, 240);
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/console_terminal.png");
+    EXPECT_TRUE(terminal.grab().save(path)) << path.toStdString();
 }
 
 TEST_F(ConsoleWidgetTest, RepliesAreFramedByNulsAndColouredByPrefix)

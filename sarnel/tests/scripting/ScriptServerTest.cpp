@@ -3,6 +3,9 @@
 #include "ScriptTestSupport.h"
 
 #include "CommandLine.h"
+#include "Console/ConsoleLineEdit.h"
+#include "Console/ConsoleTextEdit.h"
+#include "Console/ConsoleWidget.h"
 #include "ScriptServer.h"
 #include "SquishHelper.h"
 #include "UndoManager.h"
@@ -10,7 +13,11 @@
 #include "UnitOfWork.h"
 #include "Workspace.h"
 
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -382,4 +389,87 @@ TEST_F(ScriptServerTest, TestAutomationRunsScriptsAsTheConsoleDoes)
     SquishHelper helper;
     EXPECT_EQ(helper.runScript(QStringLiteral("6 * 7")), QStringLiteral("out(): 42\r\n\r\n"));
     EXPECT_TRUE(helper.runScript(QStringLiteral("if (true) {")).isNull());
+}
+
+// A runaway input typed into the tool's own terminal keeps the windows served and stops by the
+// terminal's stop button, by Escape and by closing its window: the project keeps the edits made
+// before it and by it (one undo step), and the next input is answered at once.
+TEST_F(ScriptServerTest, ARunawayConsoleInputStopsByTheStopButtonEscapeOrClosingTheWindow)
+{
+    ScriptServer* server = ScriptServer::instance();
+    // The terminal proves itself with the token in the per-user folder of this test.
+    const QString token = ScriptServer::tokenFilePath(environment->port);
+    QDir().mkpath(QFileInfo(token).absolutePath());
+    QFile::remove(token);
+    ASSERT_TRUE(QFile::copy(environment->tokenFile, token));
+    ASSERT_EQ(server->evaluateInput(QStringLiteral("var before = sarnel.project.create('Tag'); before.name = 'before'; 1")),
+        QStringLiteral("out(): 1\r\n\r\n"));
+    UndoStack* undo = dataSet->undoStack();
+
+    enum Stop { StopButton, EscapeKey, CloseWindow };
+    for (const Stop how : { StopButton, EscapeKey, CloseWindow }) {
+        SCOPED_TRACE(int(how));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* terminal = new ConsoleWidget(dataSet->workspace());
+        layout->addWidget(terminal);
+        window.resize(600, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto shows = [&](const QString& text) { return terminal->outputView()->toPlainText().contains(text); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Connected to Zevo Sarnel")); }, 10000));
+        EXPECT_FALSE(terminal->stopButton()->isEnabled()) << "nothing runs";
+        const int steps = undo->count();
+
+        // The run never returns by itself; the stop comes from a timer, which fires only while the
+        // windows are served.
+        int servedTicks = 0;
+        bool stopSent = false;
+        bool buttonEnabledWhileRunning = false;
+        QTimer poke;
+        poke.setInterval(20);
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (!server->isEvaluating() || stopSent)
+                return;
+            if (++servedTicks < 5)
+                return;
+            stopSent = true;
+            buttonEnabledWhileRunning = terminal->stopButton()->isEnabled();
+            if (how == StopButton)
+                QTest::mouseClick(terminal->stopButton(), Qt::LeftButton);
+            else if (how == EscapeKey)
+                QTest::keyClick(terminal->inputLine(), Qt::Key_Escape);
+            else
+                window.close();
+        });
+        poke.start();
+        terminal->inputLine()->setFocus();
+        QTest::keyClicks(terminal->inputLine(),
+            QStringLiteral("var made = sarnel.project.create('Tag'); made.name = 'made %1'; while (true) {}").arg(int(how)));
+        QTest::keyClick(terminal->inputLine(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Script stopped.")); }, 30000));
+        poke.stop();
+        EXPECT_TRUE(stopSent);
+        EXPECT_GE(servedTicks, 5) << "the windows were served while the script ran";
+        EXPECT_TRUE(buttonEnabledWhileRunning);
+        EXPECT_FALSE(server->isEvaluating());
+        EXPECT_FALSE(terminal->stopButton()->isEnabled());
+
+        // Both edits are in the project; the script's form one undo step.
+        EXPECT_EQ(evaluate(QStringLiteral("before.name + ', ' + made.name")), QStringLiteral("before, made %1").arg(int(how)));
+        ASSERT_EQ(undo->count(), steps + 1);
+        EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Script Action"));
+
+        // The tool answers the next input within a second.
+        if (how != CloseWindow) {
+            QTest::keyClicks(terminal->inputLine(), QStringLiteral("6 * 7"));
+            QTest::keyClick(terminal->inputLine(), Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("\n42")); }, 1000));
+        } else {
+            QElapsedTimer answer;
+            answer.start();
+            EXPECT_EQ(server->evaluateInput(QStringLiteral("6 * 7")), QStringLiteral("out(): 42\r\n\r\n"));
+            EXPECT_LT(answer.elapsed(), 1000);
+        }
+    }
 }

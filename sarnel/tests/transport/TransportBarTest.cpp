@@ -19,6 +19,10 @@
 #include "EditorSettings.h"
 #include "Framework/SimpleButton.h"
 #include "Model/Runtime/RuntimeEvent.h"
+#include "Model/Runtime/RuntimeParameter.h"
+#include "Controls/DialGraphicsWidget.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
+#include "zevo_playback_parameter.h"
 #include "Model/Marker.h"
 #include "Model/MixerInput.h"
 #include "Model/Ruler.h"
@@ -314,6 +318,54 @@ TEST_F(TransportBarTest, TwoBarsFollowOneSettingAndClicksNeverFlipATogglesState)
     EXPECT_FALSE(bar->timeCodeWidget()->apiPlaybackButton()->isVisible());
 }
 
+// With the bar's loop toggle lit, an audition of a half-second event starts again each time it
+// ends, its playhead back at 0; with it off the audition plays once and stops.
+TEST_F(TransportBarTest, LoopPlaybackRestartsAnAuditionThatEndsByItself)
+{
+    placedSound(event, 0.0, 0.5, audioOfSeconds(QStringLiteral("half.wav"), 0.5));
+    context->setEvent(event);
+    show();
+    ASSERT_NE(twin(), nullptr);
+    Timeline* timeline = event->timeline();
+    ASSERT_NE(timeline, nullptr);
+    for (const bool loop : { true, false }) {
+        SCOPED_TRACE(loop ? "loop" : "once");
+        if (settings->loopPlayback() != loop)
+            QTest::mouseClick(bar->timeCodeWidget()->loopButton(), Qt::LeftButton);
+        ASSERT_EQ(settings->loopPlayback(), loop);
+        ASSERT_EQ(bar->timeCodeWidget()->loopButton()->isChecked(), loop);
+        // Restarts: the playhead of the playing audition falls back to 0 after it had gone past the
+        // middle (an audition that ended returns it to 0 as well, stopped).
+        int restarts = 0;
+        double furthest = 0.0;
+        double played = 0.0;
+        const QMetaObject::Connection watch = QObject::connect(timeline, &Parameter::playheadPositionChanged, [&](double at) {
+            if (at < 0.05 && furthest > 0.25 && twin()->isPlaying()) {
+                ++restarts;
+                played += furthest;
+                furthest = 0.0;
+            }
+            furthest = std::max(furthest, at);
+        });
+        QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+        if (loop) {
+            // Four restarts of the half-second event: two seconds of it played, still playing.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return restarts >= 4; }, 30000)) << restarts;
+            EXPECT_GE(played + furthest, 2.0);
+            EXPECT_TRUE(twin()->isPlaying());
+            EXPECT_TRUE(bar->playButton()->isChecked());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !twin()->isPlaying(); }, 30000));
+            EXPECT_EQ(restarts, 0);
+            EXPECT_FALSE(bar->playButton()->isChecked());
+        }
+        QObject::disconnect(watch);
+        twin()->stopImmediate();
+        ASSERT_TRUE(waitFor([&] { return !twin()->isPlaying(); }));
+    }
+}
+
 TEST_F(TransportBarTest, TheTimeDisplayShowsTheActivePlayheadGreenForANestedTimeline)
 {
     Event* nested = newEvent(QStringLiteral("Nested"));
@@ -423,6 +475,71 @@ TEST_F(TransportBarTest, DialsFollowTheEventsParametersAndSelectOnACaptionClick)
     context->setEvent(nullptr);
     EXPECT_EQ(dials->dialCount(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dials->view()->minimumWidth() == 0; }));
+}
+
+// A parameter's dial on the bar sets the parameter and the audition's value: dragged upwards and
+// typed into (6, Enter), stopped and while the event plays.
+TEST_F(TransportBarTest, TheParameterDialSetsTheParameterByDragAndTyping)
+{
+    GameParameter* speed = gameParameter(event, QStringLiteral("Speed"), 0.0, 10.0);
+    ASSERT_NE(speed, nullptr);
+    sustainAt(30.0);
+    context->setEvent(event);
+    show();
+    TransportBarParametersWidget* dials = bar->parametersWidget();
+    TransportBarDialControl* dial = nullptr;
+    for (int index = 0; index < dials->dialCount(); ++index) {
+        if (dials->dialAt(index)->parameter() == speed)
+            dial = dials->dialAt(index);
+    }
+    ASSERT_NE(dial, nullptr);
+    QGraphicsView* view = dials->view();
+    QWidget* top = view->window();
+    const auto windowPoint = [&](const QPointF& scene) { return view->viewport()->mapTo(top, view->mapFromScene(scene)); };
+    const auto centreOf = [](QGraphicsItem* item) { return item->mapToScene(item->boundingRect().center()); };
+    const auto auditionValue = [&]() -> double {
+        auto* runtime = qobject_cast<RuntimeGameParameter*>(speed->runtimeParameter());
+        Zevo::ParameterInstance* instance = runtime ? runtime->parameterInstance() : nullptr;
+        return instance ? double(instance->value()) : -1.0;
+    };
+
+    for (const bool playing : { false, true }) {
+        SCOPED_TRACE(playing ? "playing" : "stopped");
+        if (playing) {
+            QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+        }
+        setCursor(speed, 0.0);
+        ASSERT_EQ(speed->cursorPosition(), 0.0);
+
+        // A drag upwards from the dial's centre, the platform's pointer moving with the button held.
+        const QPointF at = centreOf(dial->dialGraphicsWidget());
+        QCursor::setPos(view->viewport()->mapToGlobal(view->mapFromScene(at)));
+        QCoreApplication::processEvents();
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, windowPoint(at));
+        for (int step = 1; step <= 6; ++step) {
+            QCursor::setPos(view->viewport()->mapToGlobal(view->mapFromScene(at - QPointF(0, 10))));
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, windowPoint(at));
+        const double dragged = speed->cursorPosition();
+        EXPECT_GT(dragged, 0.0) << "the drag moved the parameter";
+        EXPECT_GT(dial->dialGraphicsWidget()->value(), 0.0f);
+        EXPECT_TRUE(waitFor([&] { return std::abs(auditionValue() - dragged) < 1e-3; })) << auditionValue();
+
+        // Double-click the value, type 6 and Enter.
+        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, windowPoint(centreOf(dial->valueLabel())));
+        ASSERT_NE(dial->valueLabel()->editor(), nullptr);
+        dial->valueLabel()->editor()->selectAll();
+        QTest::keyClicks(dial->valueLabel()->editor(), QStringLiteral("6"));
+        QTest::keyClick(dial->valueLabel()->editor(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(speed->cursorPosition(), 6.0);
+        EXPECT_FLOAT_EQ(dial->dialGraphicsWidget()->value(), 6.0f);
+        EXPECT_TRUE(dial->valueLabel()->text().startsWith(QLatin1Char('6'))) << dial->valueLabel()->text().toStdString();
+        EXPECT_TRUE(waitFor([&] { return std::abs(auditionValue() - 6.0) < 1e-3; })) << auditionValue();
+    }
+    twin()->stopImmediate();
 }
 
 TEST_F(TransportBarTest, TheEditorTypeSwitchFollowsTheContextAndIgnoresItsSeparator)

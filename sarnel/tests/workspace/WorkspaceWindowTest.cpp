@@ -2,14 +2,20 @@
 // controller that opens, reuses and closes windows, with the save prompt of the last one.
 #include "WorkspaceTestSupport.h"
 
+#include "AudioBin/AudioBinSettings.h"
+#include "AudioBin/MasterAssetFolder.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "Workspace/RevertToSavedCommand.h"
 #include "Workspace/SaveCommand.h"
 #include "Workspace/ModalDimmingOverlay.h"
+#include "Workspace/PreferencesDialog.h"
 #include "Workspace/UndoRedoCommand.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSignalSpy>
 
 namespace {
@@ -226,6 +232,67 @@ TEST_F(WorkspaceWindowTest, SavingFromThePromptClosesOnlyOnceTheProjectWasWritte
     WorkspaceDataSet reopened(QDir(folder.path()).filePath(QStringLiteral("Game/Game.kavro")), nullptr);
     ASSERT_NE(reopened.workspace(), nullptr);
     EXPECT_EQ(reopened.workspace()->masterEventFolder()->stringPropertyValue("name"), QStringLiteral("Edited again"));
+}
+
+// The streaming threshold of the assets page belongs to the project and has no undo: typed into
+// the preferences of a saved project, it marks the project modified, closing asks to save, and the
+// prompt's Save writes it.
+TEST_F(WorkspaceWindowTest, TheStreamingThresholdOfThePreferencesIsAChangeClosingAsksToSave)
+{
+    WorkspaceWindowController* project = openProject(QStringLiteral("Game"));
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
+    SaveCommand save(project->workspace(), true, file);
+    ASSERT_TRUE(save.canExecute());
+    save.execute();
+    ASSERT_TRUE(save.succeeded());
+    ASSERT_FALSE(project->dataSet()->hasUnsavedChanges());
+    QPointer<WorkspaceWindow> editor = project->windows().first();
+    ASSERT_FALSE(editor.isNull());
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isWindowModified(); }, 10000));
+
+    {
+        PreferencesDialog preferences(project->dataSet());
+        preferences.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preferences));
+        int assets = -1;
+        for (int index = 0; index < preferences.pages()->count(); ++index) {
+            if (preferences.pages()->tabText(index) == QLatin1String("Assets"))
+                assets = index;
+        }
+        ASSERT_GE(assets, 0);
+        QTest::mouseClick(preferences.pages()->tabBar(), Qt::LeftButton, {}, preferences.pages()->tabBar()->tabRect(assets).center());
+        auto* page = qobject_cast<AudioBinSettings*>(preferences.pages()->currentWidget());
+        ASSERT_NE(page, nullptr);
+        QLineEdit* threshold = page->thresholdEdit();
+        ASSERT_EQ(threshold->text(), QStringLiteral("10"));
+        QTest::mouseDClick(threshold, Qt::LeftButton);
+        QTest::keyClick(threshold, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(threshold, QStringLiteral("5"));
+        QTest::keyClick(threshold, Qt::Key_Return);
+        QTest::keyClick(&preferences, Qt::Key_Escape);
+        EXPECT_FALSE(preferences.isVisible());
+    }
+    EXPECT_TRUE(project->dataSet()->hasUnsavedChanges());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isWindowModified(); }, 10000)) << "the title shows the change";
+
+    // Closing asks; Cancel keeps the project, Save writes the threshold.
+    {
+        AnsweringInterceptor boxes(QMessageBox::Cancel);
+        EXPECT_FALSE(project->closeWorkspace());
+        EXPECT_EQ(boxes.titles, QStringList { QStringLiteral("Save Project") });
+    }
+    AnsweringInterceptor boxes(QMessageBox::Save);
+    EXPECT_TRUE(project->closeWorkspace());
+    EXPECT_EQ(boxes.titles, QStringList { QStringLiteral("Save Project") });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WorkspaceDataSet reopened(QDir(folder.path()).filePath(QStringLiteral("Game/Game.kavro")), nullptr);
+    ASSERT_NE(reopened.workspace(), nullptr);
+    auto* master = qobject_cast<MasterAssetFolder*>(reopened.workspace()->masterAssetFolder());
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->streamingAssetThresholdLength(), 5.0);
+    EXPECT_FALSE(reopened.hasUnsavedChanges()) << "a project just opened has no changes";
 }
 
 TEST_F(WorkspaceWindowTest, UndoRedoAndRevertCommandsFollowTheProject)

@@ -31,6 +31,23 @@ struct RuntimeEvent3DAttributes
 };
 Q_DECLARE_METATYPE(RuntimeEvent3DAttributes)
 
+// The tool's "Loop Playback" setting as the event twins see it: the tool's settings object
+// sets it, and every event follows it with its twin's looping.
+class LoopPlaybackSetting : public QObject
+{
+    Q_OBJECT
+public:
+    static LoopPlaybackSetting* instance();
+    bool isOn() const { return mOn; }
+    void setOn(bool on);
+
+signals:
+    void changed(bool on);
+
+private:
+    bool mOn = false;
+};
+
 // The twin of an event. While valid it holds the runtime event with its timeline, master track
 // and input bus; while valid and shown by at least one editor it also owns the tool's audition
 // instance of the event, which the transport plays, pauses, stops and seeks. Transport calls

@@ -215,6 +215,20 @@ void RuntimeEvent::toggleRecording()
         play();
 }
 
+LoopPlaybackSetting* LoopPlaybackSetting::instance()
+{
+    static LoopPlaybackSetting* setting = new LoopPlaybackSetting;
+    return setting;
+}
+
+void LoopPlaybackSetting::setOn(bool on)
+{
+    if (on == mOn)
+        return;
+    mOn = on;
+    emit changed(on);
+}
+
 void RuntimeEvent::setLooping(bool looping)
 {
     mLooping = looping;
