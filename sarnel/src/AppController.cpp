@@ -13,6 +13,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ModelManager.h"
 #include "ProjectValidator.h"
+#include "RestorePoint.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "ValidateProjectCommand.h"
@@ -190,7 +191,12 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     // Object files that did not decode are left out of the project and never written by it: the
     // designer learns which, as the project opens, rather than finding its objects missing.
     const QStringList unloaded = dataSet->registry() ? dataSet->registry()->unloadedFiles() : QStringList();
+    const bool rolledBack = dataSet->registry() && dataSet->registry()->rolledBackInterruptedSave();
+    const QString folder = QFileInfo(path).absolutePath();
     WorkspaceWindowController* controller = addController(dataSet.release());
+    if (rolledBack && !isCommandLineMode())
+        ExtendedMessageBox::information(
+            controller->windows().value(0), tr("Project Restored"), RestorePoint::rolledBackText(folder));
     if (!unloaded.isEmpty() && !isCommandLineMode()) {
         ExtendedMessageBox::warning(controller->windows().value(0), tr("Project Incomplete"),
             incompleteProjectText(unloaded)
@@ -309,6 +315,8 @@ bool AppController::openAndBuildCommandLine()
         return false;
     }
     printCommandLineText(tr("Successfully opened project."));
+    if (dataSet->registry()->rolledBackInterruptedSave())
+        printWarningToCommandLine(RestorePoint::rolledBackText(QFileInfo(path).absolutePath()));
 
     if (commandLine.isSet(CommandLine::SharedAudioSourceDir)) {
         if (ManagedObject* assets = workspace->masterAssetFolder())

@@ -4,6 +4,8 @@
 #include "CommandLine.h"
 #include "Entity.h"
 #include "Framework/Log.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
@@ -227,7 +229,10 @@ void BankBuilder::buildImpl()
             if (result != 0) {
                 QString message, details;
                 if (result == ZEVO_ERR_FILE_BAD) {
-                    message = tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name());
+                    const QString reason = bank->writeError();
+                    message = reason.isEmpty()
+                        ? tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name())
+                        : tr("Failed to write bank \"%1\": %2").arg(bank->name(), reason);
                 } else if (result == RuntimeBank::MembersMissing) {
                     message = tr("Failed to build bank \"%1\": the runtime cannot hold these of its objects in this "
                                  "build: %2.")
@@ -278,7 +283,12 @@ void BankBuilder::removeOldBankFiles()
 {
     const QStringList expectedPaths = builtBankFilePaths();
     QStringList stale;
-    if (mAllBanks) {
+    // With object files missing from the project, a bank file that no bank of it names may be the
+    // build of a bank whose object file is missing: nothing is taken for stale then.
+    const ManagedObjectDataSet* dataSet = mWorkspace ? mWorkspace->dataSet() : nullptr;
+    const bool incomplete
+        = dataSet && dataSet->registry() && !dataSet->registry()->unloadedFiles().isEmpty();
+    if (mAllBanks && !incomplete) {
         QSet<QString> expected;
         for (const QString& path : expectedPaths)
             expected.insert(path.toCaseFolded());

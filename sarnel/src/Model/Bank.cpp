@@ -201,6 +201,11 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
     return afterBankWritten(outputFolder);
 }
 
+QString Bank::writeError() const
+{
+    return mRuntimeBank ? mRuntimeBank->writeError() : QString();
+}
+
 void Bank::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = relationshipName(event);

@@ -28,6 +28,7 @@ public:
     }
     int open() { return mFile.open(); }
     int commit() { return mFile.commit(); }
+    QString errorString() const { return mFile.errorString(); }
     ZEVO_RESULT write(const void* data, unsigned int length) override
     {
         return ZEVO_RESULT(mFile.write(data, length));
@@ -173,8 +174,10 @@ int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags
 {
     writeLog(LogCategoryRuntime, LogLevelInformation, QStringLiteral("Writing bank '%1' (file version %2)").arg(path).arg(bankVersion));
     BankFileStream stream(path);
+    mWriteError.clear();
     int result = stream.open();
     if (result != ZEVO_OK) {
+        mWriteError = stream.errorString();
         logZevoError(result, "stream.open()", SARNEL_SOURCE_NAME, __LINE__);
         return result;
     }
@@ -183,11 +186,15 @@ int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags
         return LOG_ZEVO_ERROR(ZEVO_ERR_INVALID_HANDLE);
     result = runtime->writeBank(mBankHandle, &stream, uint32_t(bankVersion), uint32_t(exportFlags));
     if (result != ZEVO_OK) {
+        mWriteError = stream.errorString();
         logZevoError(result, "soundSystem()->runtime()->writeBank(mBankHandle, &stream, bankVersion, exportFlags)",
             SARNEL_SOURCE_NAME, __LINE__);
         return result;
     }
-    return LOG_ZEVO_ERROR(stream.commit());
+    result = LOG_ZEVO_ERROR(stream.commit());
+    if (result != ZEVO_OK)
+        mWriteError = stream.errorString();
+    return result;
 }
 
 QList<QPair<QUuid, QByteArray>> RuntimeBank::sampleSources() const
@@ -245,9 +252,12 @@ int RuntimeMasterBank::writeStringsBank(const QString& path, const QList<Runtime
 int RuntimeMasterBank::writeStrings(const QString& path, const Strings& strings)
 {
     BankFileStream stream(path);
+    mWriteError.clear();
     int result = stream.open();
-    if (result != ZEVO_OK)
+    if (result != ZEVO_OK) {
+        mWriteError = stream.errorString();
         return ZEVO_TRACE(ZEVO_RESULT(result));
+    }
     Zevo::Manager* runtime = runtimeManager();
     if (!runtime || !mStringBankHandle.lookup())
         return ZEVO_TRACE(ZEVO_ERR_INVALID_HANDLE);
@@ -265,5 +275,7 @@ int RuntimeMasterBank::writeStrings(const QString& path, const Strings& strings)
     ZEVO_TRACE(mStringBankHandle.clearStrings());
     if (result == ZEVO_OK)
         result = ZEVO_TRACE(ZEVO_RESULT(stream.commit()));
+    if (result != ZEVO_OK)
+        mWriteError = stream.errorString();
     return result;
 }

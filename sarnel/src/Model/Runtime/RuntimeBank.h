@@ -62,6 +62,8 @@ public:
     // is the runtime's current one. Returns the runtime's result; 13 when the file cannot be
     // written.
     int writeBank(const QString& path, int bankVersion, int exportFlags);
+    // The file and the system's reason when the last write of a bank file failed to write it.
+    QString writeError() const { return mWriteError; }
     // The audio files whose sample data writing the bank now would embed: their ids and paths as
     // the writer hands them to the encoder. Empty when the runtime cannot say.
     QList<QPair<QUuid, QByteArray>> sampleSources() const;
@@ -83,6 +85,7 @@ protected:
     void destroyRuntime() override;
 
     Zevo::ToolBankHandle mBankHandle;
+    QString mWriteError;
 
 private:
     AudioTableEntries mEntries;
