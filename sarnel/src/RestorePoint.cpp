@@ -51,10 +51,17 @@ void removeStagedCopies(const QDir& projectFolder, const QSet<QString>& written)
         || QFileInfo::exists(staging.filePath(QStringLiteral("associatedFileMapping.data"))))
         return;
     QSet<QString> folders;
-    for (const QString& path : written) {
+    const auto remove = [&](const QString& path) {
         const QString staged = QDir::cleanPath(staging.absoluteFilePath(path));
         if (QFileInfo(staged).isFile() && QFile::remove(staged))
             folders.insert(QFileInfo(staged).absolutePath());
+    };
+    const QLatin1String objectSuffix(".xml");
+    for (const QString& path : written) {
+        remove(path);
+        // The per-user companion the same save staged of an object file.
+        if (path.endsWith(objectSuffix) && !path.startsWith(QLatin1String(".user/")))
+            remove(QStringLiteral(".user/") + path.chopped(objectSuffix.size()) + QStringLiteral(".user.xml"));
     }
     // Then the folders those removals emptied, deepest first, up to the staging folder itself.
     QStringList ordered = folders.values();

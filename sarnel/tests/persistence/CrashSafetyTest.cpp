@@ -76,7 +76,19 @@ bool sameState(const QMap<QUuid, ObjectSnapshot>& a, const QMap<QUuid, ObjectSna
     return true;
 }
 
-QMap<QUuid, ObjectSnapshot> openAndSnapshot(const QString& folder, QString* error, bool* rolledBack = nullptr)
+// The files in the project's staging folder.
+QStringList stagedFiles(const QString& folder)
+{
+    QStringList staged;
+    QDirIterator it(QDir(folder).filePath(QStringLiteral(".unsaved")), QDir::Files | QDir::Hidden,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        staged.append(it.next());
+    return staged;
+}
+
+QMap<QUuid, ObjectSnapshot> openAndSnapshot(
+    const QString& folder, QString* error, bool* rolledBack = nullptr, QStringList* staged = nullptr)
 {
     Project project(folder);
     try {
@@ -88,6 +100,9 @@ QMap<QUuid, ObjectSnapshot> openAndSnapshot(const QString& folder, QString* erro
     }
     if (rolledBack)
         *rolledBack = project.registry()->rolledBackInterruptedSave();
+    // Looked at while the project is open: closing a data set clears its staging folder.
+    if (staged)
+        *staged = stagedFiles(folder);
     for (ManagedObjectFileMapper* mapper : project.registry()->fileMappers()) {
         if (mapper->rootObject())
             mapper->rootObject()->ensureLoaded();
@@ -231,7 +246,8 @@ TEST_F(CrashSafetyTest, KilledSavesLeaveTheOldOrTheNewProject)
         }
         QString openError;
         bool rolledBack = false;
-        const QMap<QUuid, ObjectSnapshot> state = openAndSnapshot(folder, &openError, &rolledBack);
+        QStringList staged;
+        const QMap<QUuid, ObjectSnapshot> state = openAndSnapshot(folder, &openError, &rolledBack, &staged);
         ASSERT_FALSE(state.isEmpty()) << "run " << run << " does not open: " << openError.toStdString();
         const bool isOld = sameState(state, oldState);
         const bool isNew = sameState(state, newState);
@@ -242,11 +258,6 @@ TEST_F(CrashSafetyTest, KilledSavesLeaveTheOldOrTheNewProject)
             ++rolledBackSeen;
         }
         // The copies the killed save staged went with its restore point.
-        QStringList staged;
-        QDirIterator stagedFiles(QDir(folder).filePath(QStringLiteral(".unsaved")), QDir::Files | QDir::Hidden,
-            QDirIterator::Subdirectories);
-        while (stagedFiles.hasNext())
-            staged.append(stagedFiles.next());
         EXPECT_TRUE(staged.isEmpty()) << "run " << run << " left " << staged.join(QLatin1Char(' ')).toStdString();
         oldSeen += isOld;
         newSeen += isNew;
