@@ -183,6 +183,7 @@ void BankBuilder::setProgress(int steps, float fraction)
 void BankBuilder::buildImpl()
 {
     mStopped = false;
+    mCheckedSourceFiles.clear();
     if (!mOutputDirectory.exists() && !QDir(mOutputDirectory).mkpath(QStringLiteral("."))) {
         reportError(tr("Unable to build banks because the build output directory \"%1\" does not exist. Please "
                        "check your Build preferences.")

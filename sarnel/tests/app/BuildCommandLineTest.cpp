@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -839,4 +840,43 @@ TEST_F(BuildCommandLineTest, ASharedAudioSourceFolderIsWhatTheBanksAreBuiltFrom)
         = runCli({ QStringLiteral("-build"), QStringLiteral("-shared-audio-source-dir"), shared.path(), project });
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
     EXPECT_EQ(banksOf(build.path()), fromQuietAssets);
+}
+
+// A sound file cut short (its data chunk claims more than the file holds) is built from what it holds,
+// with a warning that names it.
+TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QString beep = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Beep.wav"));
+    const QByteArray whole = fileBytes(beep);
+    const int data = whole.indexOf("data");
+    ASSERT_GT(data, 0);
+    const qint64 claimed = qFromLittleEndian<quint32>(whole.constData() + data + 4);
+    const int kept = data + 8 + int(claimed / 2);
+    {
+        QFile file(beep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(whole.left(kept)), kept);
+    }
+    const Result result = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk claims "
+                                                   "%2 bytes, the file holds %3 of them.")
+                                        .arg(beep)
+                                        .arg(claimed)
+                                        .arg(claimed / 2)))
+        << result.out.toStdString();
+    // Once, though two banks play it.
+    EXPECT_EQ(result.out.count(QStringLiteral("is cut short")), 1) << result.out.toStdString();
+
+    // The whole file again: no warning.
+    {
+        QFile file(beep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(whole), whole.size());
+    }
+    const Result again = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("cut short"))) << again.out.toStdString();
 }
