@@ -360,13 +360,28 @@ bool AppController::openAndBuildCommandLine()
     // A validation that failed named the files that did not load.
     if (!success)
         filesReported = dataSet->registry()->unloadedFiles().size();
+    // A reference to an object no file holds (its file deleted, or a folder in its place): the
+    // build would leave that object out, and its bank's earlier file with it.
+    int missingReported = 0;
+    const auto objectsMissing = [&] {
+        const QStringList missing = dataSet->registry()->missingObjects();
+        if (!checksOrBuilds || missing.size() == missingReported)
+            return false;
+        printErrorToCommandLine(incompleteProjectText(missing.mid(missingReported)));
+        missingReported = missing.size();
+        return true;
+    };
+    if (!success)
+        missingReported = dataSet->registry()->missingObjects().size();
+    else if (objectsMissing())
+        return false;
     if (success) {
         BuildCommand build(workspace, splitList(commandLine.value(CommandLine::Banks)),
             splitList(commandLine.value(CommandLine::Platforms)));
         success = !build.attemptToExecute() || build.succeeded();
     }
     // Files first read in full by the validation or the build.
-    if (filesNotLoaded() || !success)
+    if (filesNotLoaded() || objectsMissing() || !success)
         return false;
     ExportGUIDsCommand exportGuids(workspace);
     return !exportGuids.attemptToExecute() || exportGuids.succeeded();

@@ -231,9 +231,12 @@ void BankBuilder::buildImpl()
                 QString message, details;
                 if (result == ZEVO_ERR_FILE_BAD) {
                     const QString reason = bank->writeError();
-                    message = reason.isEmpty()
-                        ? tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name())
-                        : tr("Failed to write bank \"%1\": %2").arg(bank->name(), reason);
+                    // Without a reason of the bank file's own, the encoder reported the cause already. The
+                    // file goes in the details: the same failure on every platform is one message.
+                    message = reason.isEmpty() ? tr("Failed to write bank \"%1\".").arg(bank->name())
+                                               : tr("Failed to write bank \"%1\": %2").arg(bank->name(), reason);
+                    if (!reason.isEmpty())
+                        details = QDir::toNativeSeparators(bank->writeErrorFile());
                 } else if (result == RuntimeBank::MembersMissing) {
                     message = tr("Failed to build bank \"%1\": the runtime cannot hold these of its objects in this "
                                  "build: %2.")
@@ -287,8 +290,8 @@ void BankBuilder::removeOldBankFiles()
     // With object files missing from the project, a bank file that no bank of it names may be the
     // build of a bank whose object file is missing: nothing is taken for stale then.
     const ManagedObjectDataSet* dataSet = mWorkspace ? mWorkspace->dataSet() : nullptr;
-    const bool incomplete
-        = dataSet && dataSet->registry() && !dataSet->registry()->unloadedFiles().isEmpty();
+    const bool incomplete = dataSet && dataSet->registry()
+        && (!dataSet->registry()->unloadedFiles().isEmpty() || !dataSet->registry()->missingObjects().isEmpty());
     if (mAllBanks && !incomplete) {
         QSet<QString> expected;
         for (const QString& path : expectedPaths)

@@ -187,9 +187,21 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     if (mPreEncoder)
         mPreEncoder->finish();
     BankBuilderThread thread;
-    if (mCurrentPlatform ? thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK
-                         : true)
+    if (!mCurrentPlatform)
         return ZEVO_ERR_INTERNAL;
+    if (thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK) {
+        // The library takes its cache folder at start: name it, and why it cannot be used.
+        const QString folder = mCurrentPlatform->bankCacheDirectory().absolutePath();
+        QString reason = tr("it cannot be created");
+        if (QFileInfo(folder).isDir()) {
+            QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX")));
+            reason = probe.open() ? tr("the encoder cannot start there") : probe.errorString();
+        }
+        reportError(tr("Failed to encode bank \"%1\": the encoding cache folder \"%2\" cannot be used: %3.")
+                        .arg(bankName, folder, reason),
+            QString());
+        return ZEVO_ERR_FILE_BAD;
+    }
 
     std::vector<VQZBANK_SUBSOUND_DESC> descriptions(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {

@@ -117,8 +117,14 @@ void ManagedObjectDataSetRegistry::noteMissingObject(const QUuid& id, const QStr
         : tr("%1 (refers to the object %2, which is in no object file of the project)")
               .arg(QDir::toNativeSeparators(referencingFile), id.toString());
     QMutexLocker lock(&mMutex);
-    if (!mUnloadedFiles.contains(text))
-        mUnloadedFiles.append(text);
+    if (!mMissingObjects.contains(text))
+        mMissingObjects.append(text);
+}
+
+QStringList ManagedObjectDataSetRegistry::missingObjects() const
+{
+    QMutexLocker lock(&mMutex);
+    return mMissingObjects;
 }
 
 QList<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::createMappers(const QList<ContentFile>& files)

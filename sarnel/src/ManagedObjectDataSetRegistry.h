@@ -107,8 +107,10 @@ public:
     // (empty, cut short, foreign or holding ids of another file), by path.
     QStringList unloadedFiles() const;
     // A reference to an object that no file of the project holds (its file is missing or is a
-    // folder): listed with the unloaded files, since the project is as incomplete.
+    // folder): the project is incomplete as with a file that did not load.
     void noteMissingObject(const QUuid& id, const QString& referencingFile);
+    // Those references, each with the file that holds it, since the project opened.
+    QStringList missingObjects() const;
     // Puts the project folder back from the restore point of a save that was interrupted, when
     // the saving process is gone (RestorePoint::recoverInterruptedSave); load does it first. Throws
     // the restore's error.
@@ -194,5 +196,6 @@ private:
     bool mRunningLoadHooks = false;
     QList<ManagedObjectPtr> mPendingLoadHooks;
     QStringList mUnloadedFiles;
+    QStringList mMissingObjects;
     bool mRolledBackInterruptedSave = false;
 };

@@ -46,7 +46,7 @@ int QIODeviceStream::open()
 void QIODeviceStream::noteError(const QString& reason)
 {
     if (mError.isEmpty())
-        mError = QStringLiteral("%1: %2").arg(mFile.fileName(), reason.isEmpty() ? mFile.errorString() : reason);
+        mError = reason.isEmpty() ? mFile.errorString() : reason;
 }
 
 bool QIODeviceStream::writePending()

@@ -23,8 +23,10 @@ public:
     // then stays as it was). When the target already holds exactly those bytes it is kept as it
     // is and the written copy is dropped.
     int commit();
-    // The file and the system's reason of the first failure since open, empty when none failed.
+    // The system's reason of the first failure since open, empty when none failed; the file it
+    // concerns is the target's path.
     QString errorString() const { return mError; }
+    QString fileName() const { return mFile.fileName(); }
     // Whether the last successful commit found the target already equal and left it alone.
     bool keptUnchangedTarget() const { return mKeptTarget; }
     // 0 when the stream took exactly `length` bytes, else 13 (also when collected bytes could

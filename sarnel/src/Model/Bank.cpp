@@ -206,6 +206,11 @@ QString Bank::writeError() const
     return mRuntimeBank ? mRuntimeBank->writeError() : QString();
 }
 
+QString Bank::writeErrorFile() const
+{
+    return mRuntimeBank ? mRuntimeBank->writeErrorFile() : QString();
+}
+
 void Bank::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = relationshipName(event);

@@ -725,8 +725,10 @@ TEST_F(BuildCommandLineTest, ABuildOnAFullDiskKeepsEveryEarlierBankAndNamesTheFa
         EXPECT_NE(result.exitCode, 0) << result.out.toStdString();
         EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
         EXPECT_TRUE(result.out.contains(QStringLiteral("No space left on device"))) << result.out.toStdString();
-        static const QRegularExpression named(QStringLiteral("Failed to write bank \"[^\"]+\": %1/[^:]+[.]bank: No space left on device")
-                                                  .arg(QRegularExpression::escape(built)));
+        // The bank and the reason, then the file.
+        static const QRegularExpression named(
+            QStringLiteral("Failed to write bank \"[^\"]+\": No space left on device\n[^\n]*%1/[^\n]+[.]bank\n")
+                .arg(QRegularExpression::escape(built)));
         EXPECT_TRUE(named.match(result.out).hasMatch()) << result.out.toStdString();
         EXPECT_EQ(banks(), before);
     }

@@ -29,6 +29,7 @@ public:
     int open() { return mFile.open(); }
     int commit() { return mFile.commit(); }
     QString errorString() const { return mFile.errorString(); }
+    QString fileName() const { return mFile.fileName(); }
     ZEVO_RESULT write(const void* data, unsigned int length) override
     {
         return ZEVO_RESULT(mFile.write(data, length));
@@ -170,14 +171,20 @@ ZEVO_RESULT RuntimeBank::getAudioTableEntry(int index, const char** key, const c
     return ZEVO_OK;
 }
 
+void RuntimeBank::noteWriteError(const QString& file, const QString& reason)
+{
+    mWriteErrorFile = reason.isEmpty() ? QString() : file;
+    mWriteError = reason;
+}
+
 int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags)
 {
     writeLog(LogCategoryRuntime, LogLevelInformation, QStringLiteral("Writing bank '%1' (file version %2)").arg(path).arg(bankVersion));
     BankFileStream stream(path);
-    mWriteError.clear();
+    noteWriteError(QString(), QString());
     int result = stream.open();
     if (result != ZEVO_OK) {
-        mWriteError = stream.errorString();
+        noteWriteError(stream.fileName(), stream.errorString());
         logZevoError(result, "stream.open()", SARNEL_SOURCE_NAME, __LINE__);
         return result;
     }
@@ -186,14 +193,14 @@ int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags
         return LOG_ZEVO_ERROR(ZEVO_ERR_INVALID_HANDLE);
     result = runtime->writeBank(mBankHandle, &stream, uint32_t(bankVersion), uint32_t(exportFlags));
     if (result != ZEVO_OK) {
-        mWriteError = stream.errorString();
+        noteWriteError(stream.fileName(), stream.errorString());
         logZevoError(result, "soundSystem()->runtime()->writeBank(mBankHandle, &stream, bankVersion, exportFlags)",
             SARNEL_SOURCE_NAME, __LINE__);
         return result;
     }
     result = LOG_ZEVO_ERROR(stream.commit());
     if (result != ZEVO_OK)
-        mWriteError = stream.errorString();
+        noteWriteError(stream.fileName(), stream.errorString());
     return result;
 }
 
@@ -252,10 +259,10 @@ int RuntimeMasterBank::writeStringsBank(const QString& path, const QList<Runtime
 int RuntimeMasterBank::writeStrings(const QString& path, const Strings& strings)
 {
     BankFileStream stream(path);
-    mWriteError.clear();
+    noteWriteError(QString(), QString());
     int result = stream.open();
     if (result != ZEVO_OK) {
-        mWriteError = stream.errorString();
+        noteWriteError(stream.fileName(), stream.errorString());
         return ZEVO_TRACE(ZEVO_RESULT(result));
     }
     Zevo::Manager* runtime = runtimeManager();
@@ -276,6 +283,6 @@ int RuntimeMasterBank::writeStrings(const QString& path, const Strings& strings)
     if (result == ZEVO_OK)
         result = ZEVO_TRACE(ZEVO_RESULT(stream.commit()));
     if (result != ZEVO_OK)
-        mWriteError = stream.errorString();
+        noteWriteError(stream.fileName(), stream.errorString());
     return result;
 }
