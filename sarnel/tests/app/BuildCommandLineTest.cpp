@@ -882,3 +882,61 @@ TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
     EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
     EXPECT_FALSE(again.out.contains(QStringLiteral("cut short"))) << again.out.toStdString();
 }
+
+// A cache that cannot be written (a read-only file system under ".cache"; a bind mount, which needs the
+// right to mount) fails the build with that reason and the folder or file, not as a fault to report to
+// the maker nor as a broken source file; the banks built before stay.
+TEST_F(BuildCommandLineTest, AReadOnlyCacheFailsTheBuildWithItsReason)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QString cache = QDir(folder.path()).filePath(QStringLiteral(".cache"));
+    const auto readOnly = [&](bool on) {
+        if (on) {
+            return QProcess::execute(QStringLiteral("mount"), { QStringLiteral("--bind"), cache, cache }) == 0
+                && QProcess::execute(QStringLiteral("mount"),
+                       { QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), cache })
+                == 0;
+        }
+        return QProcess::execute(QStringLiteral("umount"), { cache }) == 0;
+    };
+    ASSERT_TRUE(QDir().mkpath(cache));
+    if (!readOnly(true))
+        GTEST_SKIP() << "no read-only bind mount can be made here (it needs root)";
+    struct Remount {
+        std::function<bool(bool)> set;
+        ~Remount() { set(false); }
+    } remount { readOnly };
+
+    // A cold build: the encoder's cache folder cannot be made.
+    const Result cold = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(cold.exitCode, 1) << cold.out.toStdString();
+    EXPECT_TRUE(cold.out.contains(QStringLiteral("the encoding cache folder \"%1/vqzcache/Desktop\" cannot be used")
+                                      .arg(cache)))
+        << cold.out.toStdString();
+    EXPECT_FALSE(cold.out.contains(QStringLiteral("support"))) << cold.out.toStdString();
+    EXPECT_FALSE(cold.out.contains(QStringLiteral("locked"))) << cold.out.toStdString();
+
+    // A warm build whose rewritten source must be encoded again.
+    ASSERT_TRUE(readOnly(false));
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    const QString sfx = QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"));
+    const QByteArray built = fileBytes(sfx);
+    ASSERT_TRUE(readOnly(true));
+    const QString beep = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Beep.wav"));
+    QByteArray wav = fileBytes(beep);
+    wav[wav.size() - 2] = char(wav.at(wav.size() - 2) ^ 0x40);
+    {
+        QFile file(beep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(wav), wav.size());
+    }
+    const Result warm = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(warm.exitCode, 1) << warm.out.toStdString();
+    EXPECT_TRUE(warm.out.contains(QStringLiteral("Cannot write cache file '%1/vqzcache/Desktop/").arg(cache)))
+        << warm.out.toStdString();
+    EXPECT_TRUE(warm.out.contains(QStringLiteral("Read-only file system"))) << warm.out.toStdString();
+    EXPECT_FALSE(warm.out.contains(QStringLiteral("support"))) << warm.out.toStdString();
+    EXPECT_FALSE(warm.out.contains(QStringLiteral("locked"))) << warm.out.toStdString();
+    EXPECT_EQ(fileBytes(sfx), built);
+}
