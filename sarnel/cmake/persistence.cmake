@@ -10,7 +10,7 @@ set(_persistence_classes
     DestroyingRestorePointState FileChangeToken LoadObjectsOperation LoadingProgressIndicator LoadScope ManagedObjectBuilder
     ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
     ManagedObjectFileReader ManagedObjectCopyMimeData ManagedObjectDragDropMimeData ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectMimeData ManagedObjectWriteFilter
-    ManagedObjectXmlWriter Menu DataSetCopyDelegate GenericCopy GenericCopyDelegate ObjectCopyDelegate ObjectCopyResult ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint UnitOfWork WorkState
+    ManagedObjectXmlWriter Menu DataSetCopyDelegate GenericCopy GenericCopyDelegate ObjectCopyDelegate ObjectCopyResult ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint SaveLock UnitOfWork WorkState
     WorkStateMachine WritingPersistentState WritingTransientState
     # Model classes whose files a save writes beyond their object file.
     AudioFile ProjectModelClasses Workspace)
@@ -36,6 +36,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/ProjectGraph.h
         ${_persistence_tests}/BadInputTest.cpp
         ${_persistence_tests}/CommandLineSaveTest.cpp
+        ${_persistence_tests}/ConcurrentSaveTest.cpp
         ${_persistence_tests}/CrashSafetyTest.cpp
         ${_persistence_tests}/DataSetTest.cpp
         ${_persistence_tests}/LazyReferencesTest.cpp

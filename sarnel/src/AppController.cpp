@@ -13,6 +13,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ModelManager.h"
 #include "ProjectValidator.h"
+#include "RestorePoint.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "ValidateProjectCommand.h"
@@ -190,7 +191,12 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
     // Object files that did not decode are left out of the project and never written by it: the
     // designer learns which, as the project opens, rather than finding its objects missing.
     const QStringList unloaded = dataSet->registry() ? dataSet->registry()->unloadedFiles() : QStringList();
+    const bool rolledBack = dataSet->registry() && dataSet->registry()->rolledBackInterruptedSave();
+    const QString folder = QFileInfo(path).absolutePath();
     WorkspaceWindowController* controller = addController(dataSet.release());
+    if (rolledBack && !isCommandLineMode())
+        ExtendedMessageBox::information(
+            controller->windows().value(0), tr("Project Restored"), RestorePoint::rolledBackText(folder));
     if (!unloaded.isEmpty() && !isCommandLineMode()) {
         ExtendedMessageBox::warning(controller->windows().value(0), tr("Project Incomplete"),
             incompleteProjectText(unloaded)
@@ -309,6 +315,8 @@ bool AppController::openAndBuildCommandLine()
         return false;
     }
     printCommandLineText(tr("Successfully opened project."));
+    if (dataSet->registry()->rolledBackInterruptedSave())
+        printWarningToCommandLine(RestorePoint::rolledBackText(QFileInfo(path).absolutePath()));
 
     if (commandLine.isSet(CommandLine::SharedAudioSourceDir)) {
         if (ManagedObject* assets = workspace->masterAssetFolder())
@@ -352,13 +360,28 @@ bool AppController::openAndBuildCommandLine()
     // A validation that failed named the files that did not load.
     if (!success)
         filesReported = dataSet->registry()->unloadedFiles().size();
+    // A reference to an object no file holds (its file deleted, or a folder in its place): the
+    // build would leave that object out, and its bank's earlier file with it.
+    int missingReported = 0;
+    const auto objectsMissing = [&] {
+        const QStringList missing = dataSet->registry()->missingObjects();
+        if (!checksOrBuilds || missing.size() == missingReported)
+            return false;
+        printErrorToCommandLine(incompleteProjectText(missing.mid(missingReported)));
+        missingReported = missing.size();
+        return true;
+    };
+    if (!success)
+        missingReported = dataSet->registry()->missingObjects().size();
+    else if (objectsMissing())
+        return false;
     if (success) {
         BuildCommand build(workspace, splitList(commandLine.value(CommandLine::Banks)),
             splitList(commandLine.value(CommandLine::Platforms)));
         success = !build.attemptToExecute() || build.succeeded();
     }
     // Files first read in full by the validation or the build.
-    if (filesNotLoaded() || !success)
+    if (filesNotLoaded() || objectsMissing() || !success)
         return false;
     ExportGUIDsCommand exportGuids(workspace);
     return !exportGuids.attemptToExecute() || exportGuids.succeeded();

@@ -58,6 +58,8 @@
 namespace {
 
 constexpr int kPrimaryWaitMs = 30000;
+// The conventional exit status of a command given wrong arguments.
+constexpr int kUsageErrorCode = 2;
 constexpr int kReceiveWaitMs = 1000;
 constexpr quint16 kWebChannelPort = 12345;
 
@@ -110,9 +112,10 @@ int Application::run()
             initialize(InitializeServices);
             commandLine.printError();
             commandLine.printUsage();
-            mExitCode = 0;
+            // A usage error: a script that mistyped an option must not pass for a run that did its work.
+            mExitCode = kUsageErrorCode;
             endUsageStatisticsSession();
-            QCoreApplication::exit(0);
+            QCoreApplication::exit(kUsageErrorCode);
         } else {
             // Nobody sees a windowed process's output; the start goes on.
             commandLine.printError();
@@ -240,6 +243,12 @@ void Application::runCommandLine()
         code = 1;
     } else {
         commandLine.printUsage();
+        // Options that ask for work which cannot run (a build without a project, an export without
+        // a build) are a usage error; the bare usage request is not.
+        for (int option = 0; option < CommandLine::OptionCount; ++option) {
+            if (commandLine.isSet(option))
+                code = kUsageErrorCode;
+        }
     }
 
     mExitCode = code;

@@ -4,6 +4,8 @@
 #include "CommandLine.h"
 #include "Entity.h"
 #include "Framework/Log.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
@@ -181,6 +183,7 @@ void BankBuilder::setProgress(int steps, float fraction)
 void BankBuilder::buildImpl()
 {
     mStopped = false;
+    mCheckedSourceFiles.clear();
     if (!mOutputDirectory.exists() && !QDir(mOutputDirectory).mkpath(QStringLiteral("."))) {
         reportError(tr("Unable to build banks because the build output directory \"%1\" does not exist. Please "
                        "check your Build preferences.")
@@ -227,7 +230,13 @@ void BankBuilder::buildImpl()
             if (result != 0) {
                 QString message, details;
                 if (result == ZEVO_ERR_FILE_BAD) {
-                    message = tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name());
+                    const QString reason = bank->writeError();
+                    // Without a reason of the bank file's own, the encoder reported the cause already. The
+                    // file goes in the details: the same failure on every platform is one message.
+                    message = reason.isEmpty() ? tr("Failed to write bank \"%1\".").arg(bank->name())
+                                               : tr("Failed to write bank \"%1\": %2").arg(bank->name(), reason);
+                    if (!reason.isEmpty())
+                        details = QDir::toNativeSeparators(bank->writeErrorFile());
                 } else if (result == RuntimeBank::MembersMissing) {
                     // Named with its platform: the same bank failing on the next platform is told again.
                     message = tr("Failed to build bank \"%1\" for %2: the runtime cannot hold these of its objects "
@@ -282,7 +291,12 @@ void BankBuilder::removeOldBankFiles()
 {
     const QStringList expectedPaths = builtBankFilePaths();
     QStringList stale;
-    if (mAllBanks) {
+    // With object files missing from the project, a bank file that no bank of it names may be the
+    // build of a bank whose object file is missing: nothing is taken for stale then.
+    const ManagedObjectDataSet* dataSet = mWorkspace ? mWorkspace->dataSet() : nullptr;
+    const bool incomplete = dataSet && dataSet->registry()
+        && (!dataSet->registry()->unloadedFiles().isEmpty() || !dataSet->registry()->missingObjects().isEmpty());
+    if (mAllBanks && !incomplete) {
         QSet<QString> expected;
         for (const QString& path : expectedPaths)
             expected.insert(path.toCaseFolded());

@@ -83,6 +83,8 @@ public:
 signals:
     void statusChanged(const QString& status);
     void error(const QString& msg, const QString& additionalInfo);
+    // Something built as it is that the user should know of (a sound file cut short).
+    void warning(const QString& message);
     void progressRangeChanged(int minRange, int maxRange);
     void progressValueChanged(int value);
     void finished();
@@ -137,6 +139,8 @@ private:
     bool mStopped = false;
     // The encoder named a missing source file of the bank being written.
     bool mMissingFileReported = false;
+    // The source files already checked for being cut short in this build.
+    QSet<QString> mCheckedSourceFiles;
     // Encodes ahead while the events load; finished before the build's own library runs.
     mutable std::unique_ptr<BankPreEncoder> mPreEncoder;
 };

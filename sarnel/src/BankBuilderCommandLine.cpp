@@ -16,6 +16,7 @@ BankBuilderCommandLine::BankBuilderCommandLine(Workspace* workspace, const QList
 {
     connect(mBankBuilder, &BankBuilder::statusChanged, this, &BankBuilderCommandLine::showBuildStatus);
     connect(mBankBuilder, &BankBuilder::error, this, &BankBuilderCommandLine::showBuildError);
+    connect(mBankBuilder, &BankBuilder::warning, this, [](const QString& message) { printWarningToCommandLine(message); });
     connect(mBankBuilder, &BankBuilder::finished, this, &BankBuilderCommandLine::updateFinished);
 }
 

@@ -45,6 +45,7 @@ BankBuilderDialog::BankBuilderDialog(Workspace* workspace, const QList<Platform*
     connect(continueButton, &QPushButton::clicked, mBankBuilder, &BankBuilder::continueBuilding, Qt::DirectConnection);
     connect(continueButton, &QPushButton::clicked, continueButton, &QWidget::hide);
     connect(cancelButton, &QPushButton::clicked, this, &BankBuilderDialog::reject);
+    connect(mBankBuilder, &BankBuilder::warning, this, [this](const QString& message) { mWarnings.append(message); });
     connect(mBankBuilder, &BankBuilder::finished, this, &QDialog::accept);
     connect(mBankBuilder, &BankBuilder::error, this,
         qOverload<const QString&, const QString&>(&BankBuilderDialog::showBuildError));
@@ -84,8 +85,11 @@ bool BankBuilderDialog::build()
         if (box.clickedButton() == cancelButton)
             return false;
     }
+    mWarnings.clear();
     mBankBuilder->start();
     exec();
+    if (!mWarnings.isEmpty())
+        ExtendedMessageBox::warning(nullptr, tr("Build Warnings"), mWarnings.join(QLatin1Char('\n')));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class Bank;
 class BankBuilder;
@@ -32,4 +33,6 @@ private:
     Workspace* mWorkspace;
     BankBuilder* mBankBuilder;
     QProgressBar* mProgressBar;
+    // The builder's warnings, shown together once the build is done.
+    QStringList mWarnings;
 };

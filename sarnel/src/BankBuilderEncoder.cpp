@@ -20,14 +20,43 @@
 #include "vqzbank.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QtEndian>
 
+#include <optional>
 #include <vector>
 
 namespace {
+
+// When the file is a RIFF WAVE file whose data chunk claims more bytes than follow it (a file cut
+// short by a failed copy or a full disk), the claimed size and the bytes present; else nothing.
+std::optional<QPair<quint32, qint64>> truncatedWaveData(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    const qint64 size = file.size();
+    for (qint64 at = 12; at + 8 <= size;) {
+        if (!file.seek(at))
+            return std::nullopt;
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8)
+            return std::nullopt;
+        const quint32 length = qFromLittleEndian<quint32>(chunk.constData() + 4);
+        const qint64 present = size - (at + 8);
+        if (chunk.startsWith("data"))
+            return qint64(length) > present ? std::optional<QPair<quint32, qint64>>({ length, present }) : std::nullopt;
+        at += 8 + qint64(length) + (length & 1u);
+    }
+    return std::nullopt;
+}
 
 QUuid toQUuid(const ZEVO_GUID& id)
 {
@@ -158,9 +187,21 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     if (mPreEncoder)
         mPreEncoder->finish();
     BankBuilderThread thread;
-    if (mCurrentPlatform ? thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK
-                         : true)
+    if (!mCurrentPlatform)
         return ZEVO_ERR_INTERNAL;
+    if (thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK) {
+        // The library takes its cache folder at start: name it, and why it cannot be used.
+        const QString folder = mCurrentPlatform->bankCacheDirectory().absolutePath();
+        QString reason = tr("it cannot be created");
+        if (QFileInfo(folder).isDir()) {
+            QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX")));
+            reason = probe.open() ? tr("the encoder cannot start there") : probe.errorString();
+        }
+        reportError(tr("Failed to encode bank \"%1\": the encoding cache folder \"%2\" cannot be used: %3.")
+                        .arg(bankName, folder, reason),
+            QString());
+        return ZEVO_ERR_FILE_BAD;
+    }
 
     std::vector<VQZBANK_SUBSOUND_DESC> descriptions(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -171,6 +212,24 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         description.flagToggles = unsigned(records[i].flags);
         description.qualityOverride = records[i].quality < 0 ? 0u : unsigned(records[i].quality);
         description.targetRate = records[i].sampleRate;
+    }
+    // A sound file cut short builds into a shorter sound: built as it is, with a warning that names it.
+    for (int i = 0; i < count; ++i) {
+        for (unsigned int f = 0; records[i].fileNames && f < records[i].fileCount; ++f) {
+            const QString path = QString::fromUtf8(records[i].fileNames[f]);
+            if (mCheckedSourceFiles.contains(path))
+                continue;
+            mCheckedSourceFiles.insert(path);
+            if (const auto cut = truncatedWaveData(path)) {
+                const QString text = tr("The audio file \"%1\" is cut short: its data chunk claims %2 bytes, the file "
+                                        "holds %3 of them. It is built from what the file holds.")
+                                         .arg(path)
+                                         .arg(cut->first)
+                                         .arg(cut->second);
+                writeLog(LogCategoryGeneral, LogLevelWarning, text);
+                emit warning(text);
+            }
+        }
     }
     BankBuildRequest request;
     request.subSounds = descriptions.data();

@@ -22,6 +22,19 @@ QStringList ContentFolder::files() const
     return paths;
 }
 
+QStringList ContentFolder::foldersNamedAsFiles() const
+{
+    if (mExtensions.isEmpty())
+        return {};
+    QStringList filters;
+    for (const QString& extension : mExtensions)
+        filters.append(QStringLiteral("*.%1").arg(extension));
+    QStringList paths;
+    for (const QString& name : entriesMatching(mFolder, filters, QDir::Dirs | QDir::NoDotAndDotDot))
+        paths.append(mFolder.absoluteFilePath(name));
+    return paths;
+}
+
 bool ContentFolder::matches(const QString& path) const
 {
     if (!isPathInsideDirectory(path, mFolder))

@@ -193,6 +193,8 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
         if (mapper)
             message += QStringLiteral(" It is referenced from %1.").arg(mapper->currentLocation());
         qWarning("%s", qPrintable(message));
+        if (mRegistry)
+            mRegistry->noteMissingObject(placeholder->id(), mapper ? mapper->currentLocation() : QString());
     }
     if (relationship->isToOne() && list.size() > 1)
         list = { list.last() };

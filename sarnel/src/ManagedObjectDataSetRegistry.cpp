@@ -1,6 +1,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 
 #include "ContentFile.h"
+#include "ContentFolder.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "FileSystem.h"
@@ -74,22 +75,56 @@ QString ManagedObjectDataSetRegistry::projectFolder() const
     return mProjectFolder;
 }
 
+void ManagedObjectDataSetRegistry::recoverInterruptedSave()
+{
+    if (!mDataSet || !mDataSet->fileSystem())
+        return;
+    QString error;
+    bool rolledBack = false;
+    if (!RestorePoint::recoverInterruptedSave(mDataSet->fileSystem()->sourceDirectory(), error, &rolledBack))
+        throw Exception(error);
+    mRolledBackInterruptedSave = mRolledBackInterruptedSave || rolledBack;
+}
+
 void ManagedObjectDataSetRegistry::load()
 {
-    if (mDataSet && mDataSet->fileSystem()) {
-        // A save that was interrupted left its restore point: put its files back first.
-        QString error;
-        if (!RestorePoint::recoverInterruptedSave(mDataSet->fileSystem()->sourceDirectory(), error))
-            throw Exception(error);
-    }
+    // A save that was interrupted left its restore point: put its files back first.
+    recoverInterruptedSave();
     LoadScope scope(this);
     ManagedObjectBuilder builder(this);
     QList<ContentFile> files;
     if (mDataSet && mDataSet->fileSystem()) {
         files = mDataSet->fileSystem()->contentFiles(0);
         files += mDataSet->fileSystem()->contentFiles(1);
+        // A folder where an object file should be (a bad merge, a partial checkout) holds no
+        // object: the objects of that file are missing from the project.
+        QStringList folders;
+        for (uint type : { 0u, 1u }) {
+            for (const ContentFolder& folder : mDataSet->fileSystem()->contentFolders(type)) {
+                for (const QString& path : folder.foldersNamedAsFiles())
+                    folders.append(tr("%1 (a folder where an object file should be)").arg(QDir::toNativeSeparators(path)));
+            }
+        }
+        noteUnloadedFiles(folders);
     }
     preload(createMappers(files), &builder);
+}
+
+void ManagedObjectDataSetRegistry::noteMissingObject(const QUuid& id, const QString& referencingFile)
+{
+    const QString text = referencingFile.isEmpty()
+        ? tr("the object %1, which is referred to but is in no object file of the project").arg(id.toString())
+        : tr("%1 (refers to the object %2, which is in no object file of the project)")
+              .arg(QDir::toNativeSeparators(referencingFile), id.toString());
+    QMutexLocker lock(&mMutex);
+    if (!mMissingObjects.contains(text))
+        mMissingObjects.append(text);
+}
+
+QStringList ManagedObjectDataSetRegistry::missingObjects() const
+{
+    QMutexLocker lock(&mMutex);
+    return mMissingObjects;
 }
 
 QList<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::createMappers(const QList<ContentFile>& files)

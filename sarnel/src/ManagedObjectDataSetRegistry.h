@@ -106,6 +106,18 @@ public:
     // The object files left out of the project since it opened because they did not decode
     // (empty, cut short, foreign or holding ids of another file), by path.
     QStringList unloadedFiles() const;
+    // A reference to an object that no file of the project holds (its file is missing or is a
+    // folder): the project is incomplete as with a file that did not load.
+    void noteMissingObject(const QUuid& id, const QString& referencingFile);
+    // Those references, each with the file that holds it, since the project opened.
+    QStringList missingObjects() const;
+    // Puts the project folder back from the restore point of a save that was interrupted, when
+    // the saving process is gone (RestorePoint::recoverInterruptedSave); load does it first. Throws
+    // the restore's error.
+    void recoverInterruptedSave();
+    // Whether the load put the project folder back from the restore point of a save that was
+    // interrupted (a crash or a kill during the save).
+    bool rolledBackInterruptedSave() const { return mRolledBackInterruptedSave; }
 
     // Completes skeletons (and the skeleton files they refer to); nothing while lazy loading is off.
     QList<ManagedObject*> loadObjects(const QList<ManagedObject*>& objects);
@@ -184,4 +196,6 @@ private:
     bool mRunningLoadHooks = false;
     QList<ManagedObjectPtr> mPendingLoadHooks;
     QStringList mUnloadedFiles;
+    QStringList mMissingObjects;
+    bool mRolledBackInterruptedSave = false;
 };

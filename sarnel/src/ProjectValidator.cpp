@@ -162,6 +162,12 @@ void ProjectValidator::validateImpl()
         mResult = false;
         emit error(incompleteProjectText(unloaded));
     }
+    // References to objects no file of the project holds, found as the files were read.
+    const QStringList missing = registry ? registry->missingObjects() : QStringList();
+    if (!missing.isEmpty()) {
+        mResult = false;
+        emit error(incompleteProjectText(missing));
+    }
     emit finished();
     mThread.quit();
 }

@@ -1,11 +1,15 @@
 #include "RestorePoint.h"
 
+#include "SaveLock.h"
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +39,39 @@ bool removeFolder(const QString& path)
             return false;
     }
     return QDir().rmdir(path);
+}
+
+// The copies an interrupted save staged of the files it wrote. A staging folder that holds the
+// file-move maps of an upgrade is recovery data of its own and is kept whole.
+void removeStagedCopies(const QDir& projectFolder, const QSet<QString>& written)
+{
+    const QDir staging(projectFolder.absoluteFilePath(QStringLiteral(".unsaved")));
+    if (written.isEmpty() || !staging.exists()
+        || QFileInfo::exists(staging.filePath(QStringLiteral("metadataFileMapping.data")))
+        || QFileInfo::exists(staging.filePath(QStringLiteral("associatedFileMapping.data"))))
+        return;
+    QSet<QString> folders;
+    const auto remove = [&](const QString& path) {
+        const QString staged = QDir::cleanPath(staging.absoluteFilePath(path));
+        if (QFileInfo(staged).isFile() && QFile::remove(staged))
+            folders.insert(QFileInfo(staged).absolutePath());
+    };
+    const QLatin1String objectSuffix(".xml");
+    for (const QString& path : written) {
+        remove(path);
+        // The per-user companion the same save staged of an object file.
+        if (path.endsWith(objectSuffix) && !path.startsWith(QLatin1String(".user/")))
+            remove(QStringLiteral(".user/") + path.chopped(objectSuffix.size()) + QStringLiteral(".user.xml"));
+    }
+    // Then the folders those removals emptied, deepest first, up to the staging folder itself.
+    QStringList ordered = folders.values();
+    std::sort(ordered.begin(), ordered.end(),
+        [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    const QString top = QDir::cleanPath(staging.absolutePath());
+    for (QString folder : qAsConst(ordered)) {
+        while (folder.startsWith(top) && QDir().rmdir(folder) && folder != top)
+            folder = QFileInfo(folder).absolutePath();
+    }
 }
 
 QStringList restoreFolders(const QDir& projectFolder)
@@ -232,9 +269,19 @@ void RestorePoint::destroy()
     mValid = false;
 }
 
-bool RestorePoint::recoverInterruptedSave(const QDir& projectFolder, QString& error)
+bool RestorePoint::recoverInterruptedSave(const QDir& projectFolder, QString& error, bool* rolledBack)
 {
+    if (rolledBack)
+        *rolledBack = false;
+    if (restoreFolders(projectFolder).isEmpty())
+        return true;
+    // A restore point of a save still running in another process is no interrupted save: wait
+    // for that save, and roll back only what a process that is gone left behind.
+    SaveLock lock(projectFolder.absolutePath());
+    if (!lock.acquire(error))
+        return false;
     const QStringList names = restoreFolders(projectFolder);
+    QSet<QString> written;
     // Newest first: an older restore point holds an older state of the same files.
     for (auto it = names.crbegin(); it != names.crend(); ++it) {
         RestorePoint point;
@@ -247,8 +294,22 @@ bool RestorePoint::recoverInterruptedSave(const QDir& projectFolder, QString& er
             error = point.errorString();
             return false;
         }
+        for (const QString& copy : qAsConst(point.mCopies))
+            written.insert(point.mRestoreFolder.relativeFilePath(copy));
+        for (const QString& absent : qAsConst(point.mAbsentFiles))
+            written.insert(projectFolder.relativeFilePath(absent));
+        if (rolledBack)
+            *rolledBack = true;
     }
     for (const QString& name : names)
         removeFolder(projectFolder.absoluteFilePath(name));
+    removeStagedCopies(projectFolder, written);
     return true;
+}
+
+QString RestorePoint::rolledBackText(const QString& projectFolder)
+{
+    return tr("A save of the project in %1 was interrupted. The project was put back to its last completed save: "
+              "the changes of the interrupted save are not in it.")
+        .arg(QDir::toNativeSeparators(projectFolder));
 }

@@ -30,9 +30,13 @@ public:
     void destroy();
 
     // Rolls back every save of the project folder that was interrupted after its backup was
-    // complete, and removes restore folders left behind. False with the error text when a
-    // restore fails (the folder is then left as it is).
-    static bool recoverInterruptedSave(const QDir& projectFolder, QString& error);
+    // complete, removes restore folders left behind and the copies such a save staged. A save
+    // that another process is still running is waited for (SaveLock). False with the error
+    // text when a restore fails (the folder is then left as it is) or the other save does not
+    // end in time; `rolledBack` tells whether a save was rolled back.
+    static bool recoverInterruptedSave(const QDir& projectFolder, QString& error, bool* rolledBack = nullptr);
+    // What an open says after rolling back an interrupted save.
+    static QString rolledBackText(const QString& projectFolder);
 
     // The name of the file that marks a complete backup.
     static QString manifestName();

@@ -6,12 +6,14 @@
 #include "CreatingRestorePointState.h"
 #include "DestroyingRestorePointState.h"
 #include "Entity.h"
+#include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "RestorePoint.h"
+#include "SaveLock.h"
 #include "ScopedLoadTimer.h"
 #include "SignalCompressor.h"
 #include "UndoManager.h"
@@ -185,6 +187,14 @@ bool UnitOfWork::save()
 bool UnitOfWork::save(const SaveRequest& request)
 {
     ScopedLoadTimer timer(QStringLiteral("Saving project"));
+    // One save of a folder at a time, and none while another process rolls back one of its
+    // saves: the lock names this process for as long as the save runs.
+    SaveLock lock(request.targetFolder.isEmpty() ? projectFolder() : request.targetFolder);
+    QString lockError;
+    if (!request.newLocation && !lock.acquire(lockError)) {
+        ExtendedMessageBox::warning(nullptr, tr("Error"), lockError, QMessageBox::Ok);
+        return false;
+    }
     const bool saved = run(createSaveStates(request));
     mRestorePoint.reset();
     return saved;

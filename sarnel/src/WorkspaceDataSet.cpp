@@ -38,6 +38,7 @@
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -355,6 +356,8 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
 {
     Q_UNUSED(interactive);
     const QString fullPath = correctPathCase(QFileInfo(path).absoluteFilePath());
+    // The project file itself may be one that an interrupted save left half written.
+    registry()->recoverInterruptedSave();
     const QString version = readObjectFileHeader(fullPath);
     ModelManager* manager = ModelManager::instance();
     if (version.isEmpty())
@@ -366,7 +369,22 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
                            "have the correct version of Zevo Sarnel installed.")
                             .arg(fullPath, version, toolVersionText()));
 
-    if (fileSystem()->mappingFileExists()) {
+    if (fileSystem()->mappingFileExists() && isCommandLineMode()) {
+        // Nobody is present to choose, and a run that builds or checks the project must not
+        // delete what a crashed windowed session left to recover: the staged work stays for
+        // the windowed tool, and this run reads the last save.
+        if (version != manager->currentModelName())
+            throw Exception(tr("There is unsaved work available for loading in \"%1\". Open the project in the "
+                               "windowed tool to recover or discard it before running the command line.")
+                                .arg(QDir::toNativeSeparators(fileSystem()->unsavedDirectory().absolutePath())));
+        printWarningToCommandLine(tr("There is unsaved work available for loading in \"%1\". It is left as it is "
+                                     "for the windowed tool to recover; this run uses the last save of the project.")
+                                      .arg(QDir::toNativeSeparators(fileSystem()->unsavedDirectory().absolutePath())));
+        fileSystem()->setMappingFilePath(QString());
+        fileSystem()->removeUnsavedDirectoryOnClose = false;
+        mAssetFileSystem->setMappingFilePath(QString());
+        mAssetFileSystem->removeUnsavedDirectoryOnClose = false;
+    } else if (fileSystem()->mappingFileExists()) {
         ExtendedMessageBox box;
         box.setText(tr("There is unsaved work available for loading. Sarnel might have crashed while you were working on the project."));
         box.setInformativeText(tr("Select 'Recover' to attempt loading with the unsaved work or 'Ignore' to clear the unsaved work and load the last good save of the project."));

@@ -1,15 +1,20 @@
 #include "bank_cache.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace VqzBank {
 
 namespace {
 
-const uint32_t kVersion = 10;
+// 11: a checksum of the whole file follows the chunks.
+const uint32_t kVersion = 11;
+const size_t kChecksumBytes = 4;
 const size_t kHeaderBytes = 64;
 const uint32_t kMarkersChunk = 1;
 /// Cache chunk numbers of the format's metadata chunks 0, 2 and 3.
@@ -124,13 +129,17 @@ bool BankCache::load(BankEncoded* out) const
     while ((n = fread(piece, 1, sizeof(piece), f)) > 0)
         b.insert(b.end(), piece, piece + n);
     fclose(f);
-    if (b.size() < kHeaderBytes || memcmp(b.data(), "FOBJ", 4) != 0 || get32(b, 4) != kVersion
+    if (b.size() < kHeaderBytes + kChecksumBytes || memcmp(b.data(), "FOBJ", 4) != 0 || get32(b, 4) != kVersion
         || get32(b, 8) != b.size() || get32(b, 12) != key.stamp || (int32_t)get32(b, 16) != key.format
         || get32(b, 24) != key.quality || bitsFloat(get32(b, 28)) != key.targetRate
         || bitsFloat(get32(b, 32)) != key.percent || ((get32(b, 20) ^ key.flags) & kCacheFlagBits) != 0)
         return false;
+    // Damaged bytes anywhere (the encoded data above all) make the file invalid: it is encoded anew.
+    const size_t end = b.size() - kChecksumBytes;
+    if (fnv(2166136261u, b.data(), end) != get32(b, end))
+        return false;
     const uint64_t dataSize = get32(b, 40);
-    if (kHeaderBytes + dataSize > b.size())
+    if (kHeaderBytes + dataSize > end)
         return false;
     // A damaged file may hold any bits: a rate outside 1 Hz to the range of an int, or no channels, is not a
     // file this library wrote.
@@ -149,11 +158,11 @@ bool BankCache::load(BankEncoded* out) const
     out->codecChunkNumber = -1;
     out->codecChunk.clear();
     size_t at = (size_t)(kHeaderBytes + dataSize);
-    while (at + 12 <= b.size()) {
+    while (at + 12 <= end) {
         uint32_t number = get32(b, at), size = get32(b, at + 4), count = get32(b, at + 8);
         at += 12;
         uint64_t bytes = (uint64_t)size * count;
-        if (bytes > b.size() - at)
+        if (bytes > end - at)
             return false;
         if (number == kCodecChunkBase + 0 || number == kCodecChunkBase + 2 || number == kCodecChunkBase + 3) {
             out->codecChunkNumber = (int)(number - kCodecChunkBase);
@@ -173,7 +182,7 @@ bool BankCache::load(BankEncoded* out) const
     return true;
 }
 
-VQZBANK_RESULT BankCache::store(const BankEncoded& sub) const
+VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) const
 {
     std::vector<uint8_t> b(kHeaderBytes, 0);
     memcpy(b.data(), "FOBJ", 4);
@@ -219,14 +228,43 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub) const
         if (!sub.codecChunk.empty())
             memcpy(b.data() + at + 12, sub.codecChunk.data(), sub.codecChunk.size());
     }
-    if (b.size() > 0xFFFFFFFFu)
+    if (b.size() + kChecksumBytes > 0xFFFFFFFFu)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
-    put32(b, 8, (uint32_t)b.size());
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
+    put32(b, 8, (uint32_t)(b.size() + kChecksumBytes));
+    const uint32_t checksum = fnv(2166136261u, b.data(), b.size());
+    b.resize(b.size() + kChecksumBytes);
+    put32(b, b.size() - kChecksumBytes, checksum);
+
+    // A file of its own beside the target, on the disk before it replaces the target: an earlier
+    // file stays whole when writing fails, and a reader never sees a file half written.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0) {
+        if (error)
+            *error = "Cannot write cache file '" + path + "': " + strerror(errno);
         return VQZBANK_RESULT_OS_FILE_ERROR;
-    bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
-    return fclose(f) == 0 && ok ? VQZBANK_RESULT_OK : VQZBANK_RESULT_OS_FILE_ERROR;
+    }
+    int failure = 0;
+    for (size_t at = 0; at < b.size() && failure == 0;) {
+        const ssize_t written = ::write(fd, b.data() + at, b.size() - at);
+        if (written < 0 && errno != EINTR)
+            failure = errno;
+        else if (written > 0)
+            at += (size_t)written;
+    }
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && (fchmodat(AT_FDCWD, temporary.c_str(), 0644, 0) != 0 || rename(temporary.c_str(), path.c_str()) != 0))
+        failure = errno;
+    if (failure != 0) {
+        unlink(temporary.c_str());
+        if (error)
+            *error = "Cannot write cache file '" + path + "': " + strerror(failure);
+        return VQZBANK_RESULT_OS_FILE_ERROR;
+    }
+    return VQZBANK_RESULT_OK;
 }
 
 } // namespace VqzBank

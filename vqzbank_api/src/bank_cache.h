@@ -44,8 +44,10 @@ class BankCache
 public:
     /// Loads the file when it is valid for the key; false when absent, foreign, stale or damaged.
     bool load(BankEncoded* out) const;
-    /// Writes the file whole; the stored total size makes a file cut short invalid.
-    VQZBANK_RESULT store(const BankEncoded& sub) const;
+    /// Writes the file whole through a temporary file that replaces it, with a checksum of its bytes; the
+    /// stored total size makes a file cut short invalid. On failure `error` (when given) names the file
+    /// and the system's reason.
+    VQZBANK_RESULT store(const BankEncoded& sub, std::string* error = nullptr) const;
 
     std::string path;
     CacheKey key {};

@@ -156,9 +156,10 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const BankSubSoundRecord& record, i
     // A cancelled job leaves no cache file behind to be reused.
     if (s.cancel.load(std::memory_order_acquire))
         return VQZBANK_RESULT_CANCELLED;
-    r = slot.store(*out);
+    std::string storeError;
+    r = slot.store(*out, &storeError);
     if (r != VQZBANK_RESULT_OK) {
-        s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
+        s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r, storeError.empty() ? nullptr : storeError.c_str());
         return r;
     }
     s.progress.post(index, worker, VQZBANK_STAGE_DONE);

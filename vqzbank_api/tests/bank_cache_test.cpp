@@ -136,6 +136,19 @@ TEST_F(BankCacheTest, WhatForcesANewEncoding)
               }
           },
           2 },
+        // Sizes and header kept, the encoded data scrambled: the checksum finds it.
+        { "scrambled_payload", VQZBANK_INIT_PROGRESS, 0,
+          [](const std::vector<std::string>& files) {
+              for (const std::string& f : files) {
+                  Bytes b = readFile(f);
+                  const uint32_t dataSize = (uint32_t)b[40] | ((uint32_t)b[41] << 8) | ((uint32_t)b[42] << 16)
+                      | ((uint32_t)b[43] << 24);
+                  for (size_t i = 64; i < 64 + dataSize && i < b.size(); i++)
+                      b[i] = (uint8_t)(b[i] ^ 0x5A);
+                  writeFile(f, b);
+              }
+          },
+          2 },
         { "foreign_bytes", VQZBANK_INIT_PROGRESS, 0,
           [](const std::vector<std::string>& files) {
               for (const std::string& f : files)
@@ -175,6 +188,35 @@ TEST(BankCacheNames, FileNamesAndFolder)
     EXPECT_EQ(VqzBank::cacheSetDirectory((folder.path() + "/missing/x").c_str(), &made), VQZBANK_RESULT_OS_FILE_ERROR);
     EXPECT_EQ(VQZBank_Init(0, 0, 1, std::string(255, 'a').c_str()), VQZBANK_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(VQZBank_Release(), VQZBANK_RESULT_OK);
+}
+
+// A store that fails leaves the earlier file whole and names the file and the reason.
+TEST(BankCacheFile, AFailedStoreKeepsTheEarlierFileAndSaysWhy)
+{
+    TempFolder folder;
+    const std::string path = folder.file("0000ABCD.fobj");
+    const VqzBank::CacheKey key = { 7, VQZBANK_FORMAT_PCM, 0, 50, 0.0f, 0.0f };
+    VqzBank::BankEncoded sub;
+    sub.channels = 1;
+    sub.rate = 48000.0f;
+    sub.frames = 50;
+    sub.data = patternBytes(50, 1, 2, 9);
+    ASSERT_EQ((VqzBank::BankCache { path, key }.store(sub)), VQZBANK_RESULT_OK);
+    const Bytes before = readFile(path);
+    // A folder where the temporary file would go cannot take it, whoever runs the test.
+    const std::string blocked = folder.file("gone/0000ABCD.fobj");
+    std::string error;
+    EXPECT_EQ((VqzBank::BankCache { blocked, key }.store(sub, &error)), VQZBANK_RESULT_OS_FILE_ERROR);
+    EXPECT_NE(error.find("Cannot write cache file '" + blocked + "': No such file or directory"), std::string::npos)
+        << error;
+    // Nothing but the file itself is left in the folder: no temporary file.
+    EXPECT_TRUE(readFile(path) == before);
+    DIR* d = opendir(folder.path().c_str());
+    int entries = 0;
+    while (dirent* e = readdir(d))
+        entries += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+    closedir(d);
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(BankCacheFile, DamagedRateOrChannelsAreNotReused)

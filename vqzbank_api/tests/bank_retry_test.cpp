@@ -131,12 +131,21 @@ TEST_F(BankRetry, ACachedEncodingWithoutItsFormatChunkIsReported)
     closedir(dir);
     ASSERT_EQ(files.size(), 1u);
     Bytes cached = readFile(files[0]);
-    // Under a second at 44100 Hz: the chunk is 8 bytes, behind its number, size and count.
-    ASSERT_GT(cached.size(), 20u);
-    const size_t head = cached.size() - 20;
+    // Under a second at 44100 Hz: the chunk is 8 bytes, behind its number, size and count, and
+    // before the file's 4-byte checksum (32-bit FNV-1a of every byte before it), which is made to
+    // match again: the file is whole, only without the chunk.
+    ASSERT_GT(cached.size(), 24u);
+    const size_t head = cached.size() - 24;
     ASSERT_EQ(cached[head], 0x03);
     ASSERT_EQ(cached[head + 1], 0x01);
     cached[head] = 0x7F;
+    uint32_t checksum = 2166136261u;
+    for (size_t i = 0; i + 4 < cached.size(); i++) {
+        checksum ^= cached[i];
+        checksum *= 16777619u;
+    }
+    for (int i = 0; i < 4; i++)
+        cached[cached.size() - 4 + (size_t)i] = (uint8_t)(checksum >> (8 * i));
     ASSERT_TRUE(writeFile(files[0], cached));
     EXPECT_EQ(build(VQZBANK_FORMAT_VORBIS, 1), VQZBANK_RESULT_CACHE_CHUNK_MISSING);
     const VQZBANK_PROGRESSITEM* item = nullptr;

@@ -161,6 +161,10 @@ void MasterAssetFolder::updateFileSystemSourceDirectory()
             continue;
         known.insert(isDirectoryPath(path) ? path.left(path.size() - 1) : path);
         asset->refreshContentFile();
+        // The file's twin plays and builds from the file in the new folder (a build's
+        // -shared-audio-source-dir is set after the project opened).
+        if (qobject_cast<AudioFile*>(asset))
+            QMetaObject::invokeMethod(asset, "updateRuntimeFilePath", Qt::DirectConnection);
         registerAssetPath(path, asset);
     }
     if (mScanner)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 
@@ -100,12 +101,20 @@ void openLogFile(const QDir& folder, bool debuggerOutput)
     if (!folder.exists())
         return;
 
-    const QString name
-        = QStringLiteral("%1_log.txt")
-              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
-    state.file.setFileName(folder.absoluteFilePath(name));
-    if (state.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qInstallMessageHandler(logMessageHandler);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+    // Runs started in the same second (parallel builds) each get a file of their own: the name is
+    // only ever taken by creating the file, and a taken name gets the next number.
+    for (int number = 1; number < 1000; ++number) {
+        const QString name = number == 1 ? QStringLiteral("%1_log.txt").arg(stamp)
+                                         : QStringLiteral("%1-%2_log.txt").arg(stamp).arg(number);
+        state.file.setFileName(folder.absoluteFilePath(name));
+        if (state.file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            qInstallMessageHandler(logMessageHandler);
+            return;
+        }
+        if (!QFileInfo::exists(state.file.fileName()))
+            return;
+    }
 }
 
 void closeLogFile()

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -33,7 +34,19 @@ int QIODeviceStream::open()
 {
     mPending.clear();
     mPendingStart = mPosition = mFileSize = 0;
-    return mFile.open(QIODevice::WriteOnly) ? kOk : kFileBad;
+    mError.clear();
+    // Unbuffered: every write reaches the system at once, so that its failure (a full disk) is
+    // the write's own and not one of a later flush, which the commit would not see.
+    if (mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return kOk;
+    noteError();
+    return kFileBad;
+}
+
+void QIODeviceStream::noteError(const QString& reason)
+{
+    if (mError.isEmpty())
+        mError = reason.isEmpty() ? mFile.errorString() : reason;
 }
 
 bool QIODeviceStream::writePending()
@@ -44,6 +57,8 @@ bool QIODeviceStream::writePending()
     const bool written = mFile.seek(mPendingStart) && mFile.write(mPending.data(), length) == length;
     if (written)
         mFileSize = std::max(mFileSize, mPendingStart + length);
+    else
+        noteError();
     mPending.clear();
     return written;
 }
@@ -55,13 +70,24 @@ int QIODeviceStream::commit()
         mFile.cancelWriting();
         return kFileBad;
     }
+    // The bytes must be on the disk before the copy replaces the target: a failure the system
+    // reports only now (space it could not allocate, an I/O error) leaves the target as it was.
+    if (mFile.error() != QFileDevice::NoError || mFile.handle() < 0 || ::fsync(mFile.handle()) != 0) {
+        noteError(mFile.error() != QFileDevice::NoError || mFile.handle() < 0 ? QString()
+                                                                              : QString::fromLocal8Bit(std::strerror(errno)));
+        mFile.cancelWriting();
+        return kFileBad;
+    }
     if (sameAsTarget()) {
         // Dropping the written copy leaves the target's bytes exactly as a rewrite would.
         mFile.cancelWriting();
         mKeptTarget = true;
         return kOk;
     }
-    return mFile.commit() ? kOk : kFileBad;
+    if (mFile.commit())
+        return kOk;
+    noteError();
+    return kFileBad;
 }
 
 bool QIODeviceStream::sameAsTarget()

@@ -23,6 +23,10 @@ public:
     // then stays as it was). When the target already holds exactly those bytes it is kept as it
     // is and the written copy is dropped.
     int commit();
+    // The system's reason of the first failure since open, empty when none failed; the file it
+    // concerns is the target's path.
+    QString errorString() const { return mError; }
+    QString fileName() const { return mFile.fileName(); }
     // Whether the last successful commit found the target already equal and left it alone.
     bool keptUnchangedTarget() const { return mKeptTarget; }
     // 0 when the stream took exactly `length` bytes, else 13 (also when collected bytes could
@@ -36,6 +40,7 @@ public:
 private:
     bool writePending();
     bool sameAsTarget();
+    void noteError(const QString& reason = QString());
 
     QSaveFile mFile;
     // Bytes not yet in the file, which start at mPendingStart.
@@ -45,4 +50,5 @@ private:
     int64_t mPosition = 0;
     int64_t mFileSize = 0;
     bool mKeptTarget = false;
+    QString mError;
 };

@@ -201,6 +201,16 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
     return afterBankWritten(outputFolder);
 }
 
+QString Bank::writeError() const
+{
+    return mRuntimeBank ? mRuntimeBank->writeError() : QString();
+}
+
+QString Bank::writeErrorFile() const
+{
+    return mRuntimeBank ? mRuntimeBank->writeErrorFile() : QString();
+}
+
 void Bank::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = relationshipName(event);

@@ -64,6 +64,10 @@ public:
     // events or strips without a runtime object, and events holding an instrument the runtime
     // cannot make in this build.
     QStringList missingMembers() const { return mMissingMembers; }
+    // The system's reason, and the bank file, when the last build could not write it; empty when
+    // the failure was not one of writing.
+    QString writeError() const;
+    QString writeErrorFile() const;
 
     // The code build returns for a bank name that would leave the output folder.
     static constexpr int InvalidBankName = -2;

@@ -44,14 +44,15 @@ protected:
         ASSERT_NE(desktop, nullptr);
     }
 
-    // A folder where the bank's file would go: its write fails as a locked build file does.
+    // A folder where the bank's file would go: its write fails, as a locked build file's does.
     static void blockBankFile(const Platform* platform, const QString& bankName)
     {
         ASSERT_TRUE(QDir(platform->builtBanksDirectory().value()).mkpath(bankName + QStringLiteral(".bank")));
     }
-    static QString lockedMessage(const QString& bankName)
+    // The failure names the bank and the system's reason; its details the file.
+    static QString bankFile(const Platform* platform, const QString& bankName)
     {
-        return QStringLiteral("Failed to write bank \"%1\" because the build file is locked.").arg(bankName);
+        return platform->builtBanksDirectory().value().absoluteFilePath(bankName + QStringLiteral(".bank"));
     }
 
     MasterBank* master = nullptr;
@@ -220,8 +221,14 @@ TEST_F(BankBuilderTest, AFailingBankWaitsForTheFrontEndUnlessItIsTheLastStep)
     builder.continueBuilding();
     ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     ASSERT_EQ(errors.count(), 2);
-    EXPECT_EQ(errors.at(0).at(0).toString(), lockedMessage(QStringLiteral("Master Bank")));
-    EXPECT_EQ(errors.at(1).at(0).toString(), lockedMessage(QStringLiteral("SFX")));
+    const QString names[] = { QStringLiteral("Master Bank"), QStringLiteral("SFX") };
+    for (int i = 0; i < 2; ++i) {
+        const QString message = errors.at(i).at(0).toString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to write bank \"%1\": ").arg(names[i])))
+            << message.toStdString();
+        EXPECT_GT(message.size(), QStringLiteral("Failed to write bank \"%1\": ").arg(names[i]).size()) << "with the reason";
+        EXPECT_EQ(errors.at(i).at(1).toString(), bankFile(desktop, names[i]));
+    }
     EXPECT_EQ(statuses.texts().value(0), QStringLiteral("Preparing to build for Desktop..."));
     EXPECT_TRUE(statuses.texts().contains(QStringLiteral("Building \"SFX\" for Desktop...")));
 }

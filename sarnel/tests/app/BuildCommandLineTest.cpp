@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -668,4 +670,280 @@ TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheVali
             EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
         }
     }
+}
+
+// A build on a full disk: a real file system of its own (a small tmpfs, which needs the right to mount
+// one), filled up after a first build. Every bank file stays as it was, the failure names the file and
+// the system's reason, and the run fails.
+TEST_F(BuildCommandLineTest, ABuildOnAFullDiskKeepsEveryEarlierBankAndNamesTheFailure)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=48m"),
+            QStringLiteral("tmpfs"), mountPoint.path() });
+    if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (it needs root): "
+                     << QString::fromUtf8(mount.readAllStandardError()).toStdString();
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+    } unmount { mountPoint.path() };
+
+    const QString root = QDir(mountPoint.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), root));
+    QString error;
+    ASSERT_TRUE(placeExamplePlugins(root, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+        << error.toStdString();
+    const QString project = exampleProjectFile(root);
+    const Result first = runCli({ QStringLiteral("-build"), project });
+    ASSERT_EQ(first.exitCode, 0) << first.out.toStdString();
+    const QString built = QDir(root).filePath(QStringLiteral("Build"));
+    const auto banks = [&] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(built, { QStringLiteral("*.bank") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(QDir(built).relativeFilePath(path), fileBytes(path));
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = banks();
+    ASSERT_GE(before.size(), 4);
+
+    // Every block taken.
+    {
+        QFile filler(QDir(mountPoint.path()).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1 << 16, 'x');
+        while (filler.write(block) > 0) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) > 0) {
+        }
+    }
+    for (const QStringList& arguments : { QStringList { QStringLiteral("-build"), QStringLiteral("-banks"),
+                                              QStringLiteral("Master Bank"), project },
+             QStringList { QStringLiteral("-build"), project } }) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = runCli(arguments);
+        EXPECT_NE(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("No space left on device"))) << result.out.toStdString();
+        // The bank and the reason, then the file.
+        static const QRegularExpression named(
+            QStringLiteral("Failed to write bank \"[^\"]+\": No space left on device\n[^\n]*%1/[^\n]+[.]bank\n")
+                .arg(QRegularExpression::escape(built)));
+        EXPECT_TRUE(named.match(result.out).hasMatch()) << result.out.toStdString();
+        EXPECT_EQ(banks(), before);
+    }
+}
+
+// An object file gone (a partial checkout, a bad merge) or a folder in its place: the run names it and
+// fails, and the banks built before stay, whether of the bank whose file went or of others.
+TEST_F(BuildCommandLineTest, AMissingObjectFileOrAFolderInItsPlaceIsNamedAndFailsAndNoBankIsDeleted)
+{
+    const QString sfxBank = QStringLiteral("Metadata/Bank/{9e511b8b-e2ec-5330-86ee-5b0753c1b0bf}.xml");
+    const QString event = QStringLiteral("Metadata/Event/{067b7404-3a21-5b53-a3ff-b669867817c8}.xml");
+    const struct
+    {
+        const char* what;
+        QString file;
+        bool folder;
+    } cases[] = {
+        { "bank file deleted", sfxBank, false },
+        { "bank file replaced by a folder", sfxBank, true },
+        { "event file replaced by a folder", event, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+        const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build")));
+        QMap<QString, QByteArray> before;
+        QDirIterator banks(built.path(), { QStringLiteral("*.bank") }, QDir::Files, QDirIterator::Subdirectories);
+        while (banks.hasNext()) {
+            const QString path = banks.next();
+            before.insert(path, fileBytes(path));
+        }
+        ASSERT_TRUE(before.contains(built.filePath(QStringLiteral("Desktop/SFX.bank"))));
+        const QString path = QDir(folder.path()).filePath(c.file);
+        ASSERT_TRUE(QFile::remove(path));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        }
+        for (const QString& command : { QStringLiteral("-diagnostic"), QStringLiteral("-build") }) {
+            SCOPED_TRACE(command.toStdString());
+            const Result result = runCli({ command, project });
+            EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+            EXPECT_TRUE(result.out.contains(QStringLiteral("The project is incomplete"))) << result.out.toStdString();
+            const QString named = c.folder ? path + QStringLiteral(" (a folder where an object file should be)")
+                                           : QStringLiteral("{9e511b8b-e2ec-5330-86ee-5b0753c1b0bf}");
+            EXPECT_TRUE(result.out.contains(named)) << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QStringLiteral("successfully"))) << result.out.toStdString();
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                EXPECT_EQ(fileBytes(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+// A build machine keeps the audio apart from the project: -shared-audio-source-dir builds the banks from
+// that folder, exactly as if its files were the project's own assets.
+TEST_F(BuildCommandLineTest, ASharedAudioSourceFolderIsWhatTheBanksAreBuiltFrom)
+{
+    // Every WAV of a copy of the assets at half its level.
+    const auto halveEveryWav = [](const QString& folder) {
+        int halved = 0;
+        QDirIterator it(folder, { QStringLiteral("*.wav") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QByteArray wav = fileBytes(path);
+            const int data = wav.indexOf("data");
+            if (data < 0)
+                continue;
+            for (int at = data + 8; at + 1 < wav.size(); at += 2) {
+                const qint16 sample = qint16(quint16(quint8(wav.at(at))) | quint16(quint8(wav.at(at + 1))) << 8);
+                const qint16 half = qint16(sample / 2);
+                wav[at] = char(quint16(half) & 0xff);
+                wav[at + 1] = char(quint16(half) >> 8);
+            }
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(wav) == wav.size())
+                ++halved;
+        }
+        return halved;
+    };
+    const auto banksOf = [](const QString& root) {
+        QMap<QString, QByteArray> files;
+        const QDir built(QDir(root).filePath(QStringLiteral("Build")));
+        QDirIterator it(built.path(), { QStringLiteral("*.bank") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(built.relativeFilePath(path), fileBytes(path));
+        }
+        return files;
+    };
+
+    QTemporaryDir own;
+    const QString ownProject = copyExample(own);
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), ownProject }).exitCode, 0);
+    const QMap<QString, QByteArray> fromOwnAssets = banksOf(own.path());
+
+    // The same project whose own assets are the quieter ones.
+    QTemporaryDir quiet;
+    const QString quietProject = copyExample(quiet);
+    ASSERT_GT(halveEveryWav(QDir(quiet.path()).filePath(QStringLiteral("Assets"))), 10);
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), quietProject }).exitCode, 0);
+    const QMap<QString, QByteArray> fromQuietAssets = banksOf(quiet.path());
+    ASSERT_NE(fromQuietAssets, fromOwnAssets);
+
+    // The quieter files in a folder of their own, given to a build of the unchanged project.
+    QTemporaryDir shared;
+    ASSERT_TRUE(copyFolder(QDir(quiet.path()).filePath(QStringLiteral("Assets")), shared.path()));
+    QTemporaryDir build;
+    const QString project = copyExample(build);
+    const Result result
+        = runCli({ QStringLiteral("-build"), QStringLiteral("-shared-audio-source-dir"), shared.path(), project });
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_EQ(banksOf(build.path()), fromQuietAssets);
+}
+
+// A sound file cut short (its data chunk claims more than the file holds) is built from what it holds,
+// with a warning that names it.
+TEST_F(BuildCommandLineTest, ASoundFileCutShortIsBuiltWithAWarningThatNamesIt)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QString beep = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Beep.wav"));
+    const QByteArray whole = fileBytes(beep);
+    const int data = whole.indexOf("data");
+    ASSERT_GT(data, 0);
+    const qint64 claimed = qFromLittleEndian<quint32>(whole.constData() + data + 4);
+    const int kept = data + 8 + int(claimed / 2);
+    {
+        QFile file(beep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(whole.left(kept)), kept);
+    }
+    const Result result = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: The audio file \"%1\" is cut short: its data chunk claims "
+                                                   "%2 bytes, the file holds %3 of them.")
+                                        .arg(beep)
+                                        .arg(claimed)
+                                        .arg(claimed / 2)))
+        << result.out.toStdString();
+    // Once, though two banks play it.
+    EXPECT_EQ(result.out.count(QStringLiteral("is cut short")), 1) << result.out.toStdString();
+
+    // The whole file again: no warning.
+    {
+        QFile file(beep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(whole), whole.size());
+    }
+    const Result again = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("cut short"))) << again.out.toStdString();
+}
+
+// A cache that cannot be written (a read-only file system under ".cache"; a bind mount, which needs the
+// right to mount) fails the build with that reason and the folder or file, not as a fault to report to
+// the maker nor as a broken source file; the banks built before stay.
+TEST_F(BuildCommandLineTest, AReadOnlyCacheFailsTheBuildWithItsReason)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QString cache = QDir(folder.path()).filePath(QStringLiteral(".cache"));
+    const auto readOnly = [&](bool on) {
+        if (on) {
+            return QProcess::execute(QStringLiteral("mount"), { QStringLiteral("--bind"), cache, cache }) == 0
+                && QProcess::execute(QStringLiteral("mount"),
+                       { QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), cache })
+                == 0;
+        }
+        return QProcess::execute(QStringLiteral("umount"), { cache }) == 0;
+    };
+    ASSERT_TRUE(QDir().mkpath(cache));
+    if (!readOnly(true))
+        GTEST_SKIP() << "no read-only bind mount can be made here (it needs root)";
+    struct Remount {
+        std::function<bool(bool)> set;
+        ~Remount() { set(false); }
+    } remount { readOnly };
+
+    // A cold build: the encoder's cache folder cannot be made.
+    const Result cold = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(cold.exitCode, 1) << cold.out.toStdString();
+    EXPECT_TRUE(cold.out.contains(QStringLiteral("the encoding cache folder \"%1/vqzcache/Desktop\" cannot be used")
+                                      .arg(cache)))
+        << cold.out.toStdString();
+    EXPECT_FALSE(cold.out.contains(QStringLiteral("support"))) << cold.out.toStdString();
+    EXPECT_FALSE(cold.out.contains(QStringLiteral("locked"))) << cold.out.toStdString();
+
+    // A warm build whose rewritten source must be encoded again.
+    ASSERT_TRUE(readOnly(false));
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    const QString sfx = QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"));
+    const QByteArray built = fileBytes(sfx);
+    ASSERT_TRUE(readOnly(true));
+    const QString beep = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Beep.wav"));
+    QByteArray wav = fileBytes(beep);
+    wav[wav.size() - 2] = char(wav.at(wav.size() - 2) ^ 0x40);
+    {
+        QFile file(beep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(wav), wav.size());
+    }
+    const Result warm = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(warm.exitCode, 1) << warm.out.toStdString();
+    EXPECT_TRUE(warm.out.contains(QStringLiteral("Cannot write cache file '%1/vqzcache/Desktop/").arg(cache)))
+        << warm.out.toStdString();
+    EXPECT_TRUE(warm.out.contains(QStringLiteral("Read-only file system"))) << warm.out.toStdString();
+    EXPECT_FALSE(warm.out.contains(QStringLiteral("support"))) << warm.out.toStdString();
+    EXPECT_FALSE(warm.out.contains(QStringLiteral("locked"))) << warm.out.toStdString();
+    EXPECT_EQ(fileBytes(sfx), built);
 }

@@ -149,26 +149,30 @@ QByteArray usageOutput()
     return fixture.readAll() + '\n';
 }
 
+// The usage asked for, or nothing asked, is no error; options that ask for work the run cannot do, and
+// arguments that do not parse, are usage errors: exit status 2, so that a mistyped script fails.
 TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
 {
     struct Case {
         const char* name;
         QStringList arguments;
+        int exitCode;
     };
     const Case cases[] = {
-        {"no arguments", {}},
-        {"build without project", {QStringLiteral("-build")}},
-        {"help", {QStringLiteral("-help")}},
-        {"help with two dashes", {QStringLiteral("--help")}},
+        {"no arguments", {}, 0},
+        {"build without project", {QStringLiteral("-build")}, 2},
+        {"help", {QStringLiteral("-help")}, 0},
+        {"help with two dashes", {QStringLiteral("--help")}, 0},
         // Help asked for opens nothing, even with a step and a project given.
-        {"help with a build", {QStringLiteral("-build"), QStringLiteral("-help"), QStringLiteral("game.kavro")}},
-        {"project without a step", {QStringLiteral("game.kavro")}},
-        {"export without build or project", {QStringLiteral("-export-guids")}},
+        {"help with a build", {QStringLiteral("-build"), QStringLiteral("-help"), QStringLiteral("game.kavro")}, 0},
+        {"project without a step", {QStringLiteral("game.kavro")}, 0},
+        {"export without build or project", {QStringLiteral("-export-guids")}, 2},
+        {"export of a project without build", {QStringLiteral("-export-guids"), QStringLiteral("game.kavro")}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result result = runCli(c.arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
         EXPECT_EQ(result.out, QByteArray("\n") + usageOutput());
     }
 }
@@ -182,18 +186,20 @@ TEST_F(HostProcessTest, ParseErrorsPrintWarningThenUsage)
     const Case cases[] = {
         {{QStringLiteral("-bogus")}, "Warning: Unknown option 'bogus'.\n"},
         {{QStringLiteral("--bogus")}, "Warning: Unknown option 'bogus'.\n"},
+        {{QStringLiteral("-build"), QStringLiteral("-platfroms"), QStringLiteral("Desktop"), QStringLiteral("a.kavro")},
+         "Warning: Unknown option 'platfroms'.\n"},
         {{QStringLiteral("-build"), QStringLiteral("a.kavro"), QStringLiteral("b.kavro")},
          "Warning: Unexpected argument 'b.kavro'.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const Result result = runCli(c.arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
         EXPECT_EQ(result.out, c.warning + usageOutput());
     }
 
     const Result missingValue = runCli({QStringLiteral("-build"), QStringLiteral("-banks")});
-    EXPECT_EQ(missingValue.exitCode, 0);
+    EXPECT_EQ(missingValue.exitCode, 2);
     EXPECT_TRUE(missingValue.out.startsWith("Warning: "));
     EXPECT_TRUE(missingValue.out.contains("banks"));
     EXPECT_TRUE(missingValue.out.endsWith(usageOutput()));

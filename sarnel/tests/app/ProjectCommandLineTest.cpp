@@ -4,6 +4,7 @@
 #include "CommandLineRunner.h"
 #include "MessageBoxInterceptor.h"
 #include "ProjectTestSupport.h"
+#include "RestorePoint.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -268,5 +269,60 @@ TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChang
             << result.out.toStdString();
         EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project.")));
         EXPECT_EQ(folderContents(folder.path()), before);
+    }
+}
+
+// A save killed after its backup left the restore point and the copies it staged: the next run puts
+// the project back, says so and leaves no staged file behind.
+TEST_F(ProjectCommandLineTest, ARunAfterAKilledSaveSaysTheProjectWasPutBackAndLeavesNoStagedFiles)
+{
+    QFile original(projectFile());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray saved = original.readAll();
+    original.close();
+    {
+        RestorePoint point { QDir(folder.path()) };
+        ASSERT_TRUE(point.addFile(projectFile()));
+        ASSERT_TRUE(point.commit());
+    }
+    const QString staged = QDir(folder.path()).filePath(QStringLiteral(".unsaved/Game.kavro"));
+    for (const QString& path : { staged, projectFile() }) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<?xml version=\"1.0\"?>\n<objects ser");
+    }
+    const Result result = runCli({ QStringLiteral("-diagnostic"), projectFile() });
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: A save of the project in %1 was interrupted. The project "
+                                                   "was put back to its last completed save")
+                                        .arg(folder.path())))
+        << result.out.toStdString();
+    original.open(QIODevice::ReadOnly);
+    EXPECT_EQ(original.readAll(), saved);
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    EXPECT_TRUE(QDir(folder.path()).entryList({ QStringLiteral(".restore*") }, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+// What a crashed windowed session staged stays for the windowed tool to recover: a run that checks or
+// builds the project says so and reads the last save.
+TEST_F(ProjectCommandLineTest, ReadOnlyRunsKeepTheUnsavedWorkOfACrashedSession)
+{
+    const QDir staging(QDir(folder.path()).filePath(QStringLiteral(".unsaved")));
+    ASSERT_TRUE(staging.mkpath(QStringLiteral("Metadata")));
+    for (const QString& name : { QStringLiteral("metadataFileMapping.data"), QStringLiteral("Metadata/staged.xml") }) {
+        QFile file(staging.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4, '\0'));
+    }
+    for (const QString& command : { QStringLiteral("-diagnostic"), QStringLiteral("-build") }) {
+        SCOPED_TRACE(command.toStdString());
+        const QMap<QString, QByteArray> before = folderContents(staging.path());
+        const Result result = runCli({ command, projectFile() });
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Warning: There is unsaved work available for loading")))
+            << result.out.toStdString();
+        EXPECT_EQ(folderContents(staging.path()), before);
+        EXPECT_FALSE(before.isEmpty());
     }
 }

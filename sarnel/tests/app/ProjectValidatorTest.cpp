@@ -157,12 +157,18 @@ TEST_F(ProjectValidatorTest, CheckedFilesAreHandedBackUnloadedExceptThoseHolding
     validator.start();
     ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_FALSE(validator.result());
-    ASSERT_EQ(errors.count(), 1);
+    // The invalid event, then the folder it names that no file of the project holds.
+    ASSERT_EQ(errors.count(), 2);
     const QString error = errors.at(0).at(0).toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^The following objects contains invalid components:\nEvent Event \\d+$"))
                     .match(error)
                     .hasMatch())
         << error.toStdString();
+    const QString missing = errors.at(1).at(0).toString();
+    EXPECT_TRUE(missing.startsWith(QStringLiteral("The project is incomplete"))) << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QStringLiteral("(refers to the object {00000000-0000-0000-0000-00000000dead}, which is in "
+                                                "no object file of the project)")))
+        << missing.toStdString();
     EXPECT_EQ(loadedFiles(registry), loadedBefore + QSet<QString>{ broken });
 }
 

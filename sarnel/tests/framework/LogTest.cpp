@@ -370,3 +370,25 @@ TEST(LoggingHistory, VerboseSignalIsEmittedEvenWithoutChange)
     EXPECT_TRUE(history->isVerboseLoggingEnabled());
     history->setVerboseLoggingEnabled(false);
 }
+
+// Runs started within one second (parallel builds of a build machine) keep a log file each.
+TEST(LogFile, RunsStartedInOneSecondEachKeepTheirOwnFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList paths;
+    for (int run = 0; run < 3; ++run) {
+        openLogFile(QDir(folder.path()), false);
+        paths.append(logFilePath());
+        writeLog(LogCategoryGeneral, LogLevelInformation, QStringLiteral("line of run %1").arg(run));
+    }
+    closeLogFile();
+    EXPECT_EQ(QSet<QString>(paths.cbegin(), paths.cend()).size(), 3);
+    for (int run = 0; run < 3; ++run) {
+        QFile file(paths.at(run));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << paths.at(run).toStdString();
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains(QStringLiteral("line of run %1").arg(run).toUtf8())) << text.constData();
+        EXPECT_TRUE(paths.at(run).endsWith(QLatin1String("_log.txt")));
+    }
+}

@@ -76,7 +76,19 @@ bool sameState(const QMap<QUuid, ObjectSnapshot>& a, const QMap<QUuid, ObjectSna
     return true;
 }
 
-QMap<QUuid, ObjectSnapshot> openAndSnapshot(const QString& folder, QString* error)
+// The files in the project's staging folder.
+QStringList stagedFiles(const QString& folder)
+{
+    QStringList staged;
+    QDirIterator it(QDir(folder).filePath(QStringLiteral(".unsaved")), QDir::Files | QDir::Hidden,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        staged.append(it.next());
+    return staged;
+}
+
+QMap<QUuid, ObjectSnapshot> openAndSnapshot(
+    const QString& folder, QString* error, bool* rolledBack = nullptr, QStringList* staged = nullptr)
 {
     Project project(folder);
     try {
@@ -86,6 +98,11 @@ QMap<QUuid, ObjectSnapshot> openAndSnapshot(const QString& folder, QString* erro
             *error = QString::fromUtf8(exception.what());
         return {};
     }
+    if (rolledBack)
+        *rolledBack = project.registry()->rolledBackInterruptedSave();
+    // Looked at while the project is open: closing a data set clears its staging folder.
+    if (staged)
+        *staged = stagedFiles(folder);
     for (ManagedObjectFileMapper* mapper : project.registry()->fileMappers()) {
         if (mapper->rootObject())
             mapper->rootObject()->ensureLoaded();
@@ -213,6 +230,7 @@ TEST_F(CrashSafetyTest, KilledSavesLeaveTheOldOrTheNewProject)
     std::mt19937 random(20261217);
     int oldSeen = 0;
     int newSeen = 0;
+    int rolledBackSeen = 0;
     const int runs = 36;
     for (int run = 0; run < runs; ++run) {
         const QString folder = work.filePath(QStringLiteral("run%1").arg(run));
@@ -227,19 +245,30 @@ TEST_F(CrashSafetyTest, KilledSavesLeaveTheOldOrTheNewProject)
             EXPECT_TRUE(child.crashed) << "run " << run << " was not killed at operation " << killAt;
         }
         QString openError;
-        const QMap<QUuid, ObjectSnapshot> state = openAndSnapshot(folder, &openError);
+        bool rolledBack = false;
+        QStringList staged;
+        const QMap<QUuid, ObjectSnapshot> state = openAndSnapshot(folder, &openError, &rolledBack, &staged);
         ASSERT_FALSE(state.isEmpty()) << "run " << run << " does not open: " << openError.toStdString();
         const bool isOld = sameState(state, oldState);
         const bool isNew = sameState(state, newState);
         EXPECT_TRUE(isOld || isNew) << "run " << run << " opened a mixture";
+        // An open that put the project back says so, and what it put back is the last completed save.
+        if (rolledBack) {
+            EXPECT_TRUE(isOld) << "run " << run;
+            ++rolledBackSeen;
+        }
+        // The copies the killed save staged went with its restore point.
+        EXPECT_TRUE(staged.isEmpty()) << "run " << run << " left " << staged.join(QLatin1Char(' ')).toStdString();
         oldSeen += isOld;
         newSeen += isNew;
         EXPECT_TRUE(
             QDir(folder).entryList({ QStringLiteral(".restore*") }, QDir::Dirs | QDir::Hidden).isEmpty())
             << "run " << run << " left its restore point";
     }
-    // The kill points reach into the middle of the writes, so old states are seen.
+    // The kill points reach into the middle of the writes, so old states are seen, and rolled back.
     EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(rolledBackSeen, 0);
+    RecordProperty("rolled_back", rolledBackSeen);
     RecordProperty("old_states", oldSeen);
     RecordProperty("new_states", newSeen);
 }

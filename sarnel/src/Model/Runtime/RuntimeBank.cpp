@@ -28,6 +28,8 @@ public:
     }
     int open() { return mFile.open(); }
     int commit() { return mFile.commit(); }
+    QString errorString() const { return mFile.errorString(); }
+    QString fileName() const { return mFile.fileName(); }
     ZEVO_RESULT write(const void* data, unsigned int length) override
     {
         return ZEVO_RESULT(mFile.write(data, length));
@@ -169,12 +171,20 @@ ZEVO_RESULT RuntimeBank::getAudioTableEntry(int index, const char** key, const c
     return ZEVO_OK;
 }
 
+void RuntimeBank::noteWriteError(const QString& file, const QString& reason)
+{
+    mWriteErrorFile = reason.isEmpty() ? QString() : file;
+    mWriteError = reason;
+}
+
 int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags)
 {
     writeLog(LogCategoryRuntime, LogLevelInformation, QStringLiteral("Writing bank '%1' (file version %2)").arg(path).arg(bankVersion));
     BankFileStream stream(path);
+    noteWriteError(QString(), QString());
     int result = stream.open();
     if (result != ZEVO_OK) {
+        noteWriteError(stream.fileName(), stream.errorString());
         logZevoError(result, "stream.open()", SARNEL_SOURCE_NAME, __LINE__);
         return result;
     }
@@ -183,11 +193,15 @@ int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags
         return LOG_ZEVO_ERROR(ZEVO_ERR_INVALID_HANDLE);
     result = runtime->writeBank(mBankHandle, &stream, uint32_t(bankVersion), uint32_t(exportFlags));
     if (result != ZEVO_OK) {
+        noteWriteError(stream.fileName(), stream.errorString());
         logZevoError(result, "soundSystem()->runtime()->writeBank(mBankHandle, &stream, bankVersion, exportFlags)",
             SARNEL_SOURCE_NAME, __LINE__);
         return result;
     }
-    return LOG_ZEVO_ERROR(stream.commit());
+    result = LOG_ZEVO_ERROR(stream.commit());
+    if (result != ZEVO_OK)
+        noteWriteError(stream.fileName(), stream.errorString());
+    return result;
 }
 
 QList<QPair<QUuid, QByteArray>> RuntimeBank::sampleSources() const
@@ -245,9 +259,12 @@ int RuntimeMasterBank::writeStringsBank(const QString& path, const QList<Runtime
 int RuntimeMasterBank::writeStrings(const QString& path, const Strings& strings)
 {
     BankFileStream stream(path);
+    noteWriteError(QString(), QString());
     int result = stream.open();
-    if (result != ZEVO_OK)
+    if (result != ZEVO_OK) {
+        noteWriteError(stream.fileName(), stream.errorString());
         return ZEVO_TRACE(ZEVO_RESULT(result));
+    }
     Zevo::Manager* runtime = runtimeManager();
     if (!runtime || !mStringBankHandle.lookup())
         return ZEVO_TRACE(ZEVO_ERR_INVALID_HANDLE);
@@ -265,5 +282,7 @@ int RuntimeMasterBank::writeStrings(const QString& path, const Strings& strings)
     ZEVO_TRACE(mStringBankHandle.clearStrings());
     if (result == ZEVO_OK)
         result = ZEVO_TRACE(ZEVO_RESULT(stream.commit()));
+    if (result != ZEVO_OK)
+        noteWriteError(stream.fileName(), stream.errorString());
     return result;
 }

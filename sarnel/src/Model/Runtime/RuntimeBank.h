@@ -62,6 +62,9 @@ public:
     // is the runtime's current one. Returns the runtime's result; 13 when the file cannot be
     // written.
     int writeBank(const QString& path, int bankVersion, int exportFlags);
+    // The system's reason, and the file, when the last write of a bank file failed to write it.
+    QString writeError() const { return mWriteError; }
+    QString writeErrorFile() const { return mWriteErrorFile; }
     // The audio files whose sample data writing the bank now would embed: their ids and paths as
     // the writer hands them to the encoder. Empty when the runtime cannot say.
     QList<QPair<QUuid, QByteArray>> sampleSources() const;
@@ -82,7 +85,11 @@ protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
 
+    void noteWriteError(const QString& file, const QString& reason);
+
     Zevo::ToolBankHandle mBankHandle;
+    QString mWriteError;
+    QString mWriteErrorFile;
 
 private:
     AudioTableEntries mEntries;

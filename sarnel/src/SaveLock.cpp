@@ -1,0 +1,89 @@
+#include "SaveLock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLockFile>
+
+#include <atomic>
+
+namespace {
+
+// A save of thousands of files takes about a minute on a slow disk.
+std::atomic<int> sWaitLimit { 300000 };
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SaveLock", text);
+}
+
+} // namespace
+
+SaveLock::SaveLock(const QString& projectFolder)
+    : mFolder(QDir(projectFolder).absolutePath())
+    , mFile(std::make_unique<QLockFile>(QDir(projectFolder).absoluteFilePath(fileName())))
+{
+    // Only a dead owner makes a lock stale: a long save keeps its lock however old it is.
+    mFile->setStaleLockTime(0);
+}
+
+SaveLock::~SaveLock()
+{
+    release();
+}
+
+QString SaveLock::fileName()
+{
+    return QStringLiteral(".save.lock");
+}
+
+int SaveLock::waitLimit()
+{
+    return sWaitLimit;
+}
+
+void SaveLock::setWaitLimit(int milliseconds)
+{
+    sWaitLimit = milliseconds;
+}
+
+bool SaveLock::acquire(QString& error)
+{
+    if (mLocked)
+        return true;
+    QDeadlineTimer deadline(qMax(0, waitLimit()));
+    do {
+        if (mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), 200)))) {
+            mLocked = true;
+            return true;
+        }
+    } while (mFile->error() == QLockFile::LockFailedError && !deadline.hasExpired());
+
+    if (mFile->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        mFile->getLockInfo(&pid, &host, &application);
+        error = tr("The project in %1 is being saved by another process (%2, process %3 on %4). Try again "
+                   "when that save has finished; if that process no longer runs, remove the file %5.")
+                    .arg(QDir::toNativeSeparators(mFolder),
+                        application.isEmpty() ? tr("unknown program") : application)
+                    .arg(pid)
+                    .arg(host.isEmpty() ? tr("an unknown computer") : host,
+                        QDir::toNativeSeparators(QDir(mFolder).absoluteFilePath(fileName())));
+    } else {
+        error = tr("Could not create the file %1, which marks a save of the project in progress. Make sure you "
+                   "have write permission to %2.")
+                    .arg(QDir::toNativeSeparators(QDir(mFolder).absoluteFilePath(fileName())),
+                        QDir::toNativeSeparators(mFolder));
+    }
+    return false;
+}
+
+void SaveLock::release()
+{
+    if (!mLocked)
+        return;
+    mFile->unlock();
+    mLocked = false;
+}
