@@ -60,6 +60,8 @@ public:
     // The channel's socket: the key in the user's private folder (empty without one).
     QString singleInstanceSocketPath() const;
     bool isSingleInstanceServerListening() const;
+    // Why the channel of the claim could not listen (also printed and logged); empty when it listens.
+    QString singleInstanceListenError() const { return mSingleInstanceListenError; }
 
     // "SarnelSingleApp-" and the SHA-1 of the program path.
     static QString singleInstanceKeyFor(const QString& programPath);

@@ -86,6 +86,28 @@ TEST(ApplicationInstanceTest, ClaimsSingleInstanceOverStaleServer)
     EXPECT_FALSE(late.waitForConnected(1000));
 }
 
+TEST(ApplicationInstanceTest, AChannelThatCannotListenIsReported)
+{
+    Application* app = Application::instance();
+    ASSERT_NE(app, nullptr);
+    ASSERT_FALSE(app->isSingleInstanceServerListening()) << "an earlier test kept its claim";
+    const ReleasedClaim released;
+    // A folder holding a file where the socket would go: nothing can listen there.
+    const QString socketPath = app->singleInstanceSocketPath();
+    ASSERT_TRUE(QDir().mkpath(socketPath));
+    {
+        QFile inside(socketPath + QStringLiteral("/kept"));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(app->claimSingleInstance()) << "the tool still starts";
+    EXPECT_FALSE(app->isSingleInstanceServerListening());
+    EXPECT_TRUE(app->singleInstanceListenError().startsWith(
+        QStringLiteral("Single-instance channel \"%1\" could not listen: ").arg(socketPath)))
+        << app->singleInstanceListenError().toStdString();
+    app->releaseSingleInstance();
+    ASSERT_TRUE(QDir(socketPath).removeRecursively());
+}
+
 TEST(ApplicationInstanceTest, BusyHidesPointerOnce)
 {
     Application* app = Application::instance();
