@@ -391,6 +391,8 @@ TEST_F(SoundSystemGameLinkTest, ASecondToolIsToldThatTheGameRefusedItAndLinksOnc
             ++refusals;
     }
     EXPECT_EQ(refusals, 1);
+    indicator.resize(indicator.sizeHint());
+    indicator.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../live-update-refused.png")));
 
     // The first tool goes; the retry links this one, and the refusal is over.
     first.abort();
