@@ -142,8 +142,9 @@ private:
     static ZEVO_RESULT create(Profile* owner, ZEVO_OS_SOCKET socket, ProfileClient** out);
     /// Closes the socket and frees the client with every buffer.
     ZEVO_RESULT destroy();
-    /// Reads into the receive buffer; `attempts` counts would-block waits of the packet.
-    ZEVO_RESULT readSome(uint32_t offset, uint32_t size, int* attempts, bool* blocked, bool* ended);
+    /// Reads what has arrived of the packet into the receive buffer, up to `size` bytes in all;
+    /// `complete` once it holds them. Never waits.
+    ZEVO_RESULT readSome(uint32_t size, bool* complete);
     /// May `slot` take a packet stamped `time` now (its interval passed, or -1, and its queue not full)?
     static bool slotCanTake(const ProfileSubscription& slot, uint32_t time);
 
@@ -155,6 +156,10 @@ private:
     ProfileSubscription mSubscriptions[ZEVO_PROFILE_MAX_SUBSCRIPTIONS];
     uint8_t* mPacketBuffer;
     uint32_t mPacketBufferSize;
+    /// Bytes of the packet being received that are in the buffer (a header and body cut short
+    /// wait there for the next update), and the time the last of them came.
+    uint32_t mPacketFill;
+    uint32_t mPacketProgressTime;
 };
 
 /// The transport: listens for peers (engine instance) or connects out to one (the tool's live update).

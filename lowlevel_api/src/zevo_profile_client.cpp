@@ -13,8 +13,8 @@ namespace Zevo {
 namespace {
 
 const uint32_t HEADER_SIZE = sizeof(ProfilePacketHeader);
-// A packet (header included) that has not arrived after this many 1 ms waits drops the peer.
-const int MAX_READ_ATTEMPTS = 1000;
+// A packet (header included) of which no byte has arrived for this long drops the peer.
+const uint32_t PACKET_STALL_MS = 3000;
 
 #define PROFILE_LOG(level, ...) ::Zevo::debugLog((level), "zevo_profile", __LINE__, __func__, __VA_ARGS__)
 
@@ -57,6 +57,8 @@ ProfileClient::ProfileClient(Profile* owner, ZEVO_OS_SOCKET socket)
     , mSendIndex(0)
     , mPacketBuffer(nullptr)
     , mPacketBufferSize(0)
+    , mPacketFill(0)
+    , mPacketProgressTime(0)
 {
     mNode.setData(this);
     for (ProfileSubscription& slot : mSubscriptions) {
@@ -207,35 +209,32 @@ ZEVO_RESULT ProfileClient::sendData()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ProfileClient::readSome(uint32_t offset, uint32_t size, int* attempts, bool* blocked, bool* ended)
+ZEVO_RESULT ProfileClient::readSome(uint32_t size, bool* complete)
 {
-    *ended = false;
-    while (offset < size) {
+    *complete = false;
+    while (mPacketFill < size) {
         unsigned int got = 0;
-        ZEVO_RESULT result = ZEVO_OS_Net_Read(mSocket, mPacketBuffer + offset, size - offset, &got);
-        offset += got;
-        if (result == ZEVO_OK)
+        ZEVO_RESULT result = ZEVO_OS_Net_Read(mSocket, mPacketBuffer + mPacketFill, size - mPacketFill, &got);
+        mPacketFill += got;
+        if (got > 0)
+            mPacketProgressTime = mProfile->getElapsedTime();
+        if (result == ZEVO_ERR_NET_WOULD_BLOCK)
             break;
-        if (result == ZEVO_ERR_NET_WOULD_BLOCK) {
-            // Nothing at all waiting at a packet boundary: this frame's reading is done.
-            if (offset == 0) {
-                *ended = true;
-                return ZEVO_OK;
-            }
-            *blocked = true;
-            if (++*attempts >= MAX_READ_ATTEMPTS) {
-                mFlags |= FLAG_DISCONNECT;
-                *ended = true;
-                return ZEVO_OK;
-            }
-            ZEVO_OS_Time_Sleep(1);
-            continue;
+        if (result != ZEVO_OK) {
+            // The peer closed the connection or the socket failed: drop the peer.
+            mFlags |= FLAG_DISCONNECT;
+            return ZEVO_OK;
         }
-        // The peer closed the connection or the socket failed: drop the peer.
-        mFlags |= FLAG_DISCONNECT;
-        *ended = true;
+        if (got == 0)
+            break;
+    }
+    if (mPacketFill >= size) {
+        *complete = true;
         return ZEVO_OK;
     }
+    // The rest comes with a later update; a packet that has not moved for a while drops the peer.
+    if (mPacketFill > 0 && mProfile->getElapsedTime() - mPacketProgressTime >= PACKET_STALL_MS)
+        mFlags |= FLAG_DISCONNECT;
     return ZEVO_OK;
 }
 
@@ -243,13 +242,15 @@ ZEVO_RESULT ProfileClient::readData()
 {
     if (isMarkedForDisconnect())
         return ZEVO_OK;
+    // Only what has arrived is read: a packet cut short stays in the buffer, and its rest is
+    // read by a later update, so that a slow or stalled peer never holds an update up.
     for (;;) {
-        bool blocked = false;
-        bool ended = false;
-        int attempts = 0;
-        readSome(0, HEADER_SIZE, &attempts, &blocked, &ended);
-        if (ended)
-            return ZEVO_OK;
+        bool complete = false;
+        if (mPacketFill < HEADER_SIZE) {
+            readSome(HEADER_SIZE, &complete);
+            if (!complete || isMarkedForDisconnect())
+                return ZEVO_OK;
+        }
 
         const ProfilePacketHeader* header = (const ProfilePacketHeader*)mPacketBuffer;
         uint32_t size = header->size;
@@ -280,9 +281,10 @@ ZEVO_RESULT ProfileClient::readData()
             header = (const ProfilePacketHeader*)mPacketBuffer;
         }
 
-        readSome(HEADER_SIZE, size, &attempts, &blocked, &ended);
-        if (ended)
+        readSome(size, &complete);
+        if (!complete || isMarkedForDisconnect())
             return ZEVO_OK;
+        mPacketFill = 0;
 
         if (header->type == PROFILE_PACKET_TYPE_CONTROL) {
             if (header->subtype == 0 && size >= sizeof(ProfilePacketControl)) {
@@ -301,8 +303,6 @@ ZEVO_RESULT ProfileClient::readData()
                 }
             }
         }
-        if (blocked)
-            return ZEVO_OK;
     }
 }
 

@@ -50,7 +50,13 @@
 #include <QSettings>
 #include <QTime>
 
+#include <QTimer>
+
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QWebSocketServer>
@@ -60,7 +66,9 @@ namespace {
 constexpr int kPrimaryWaitMs = 30000;
 // The conventional exit status of a command given wrong arguments.
 constexpr int kUsageErrorCode = 2;
-constexpr int kReceiveWaitMs = 1000;
+constexpr int kHandOverSilenceMs = 5000;
+// A hand-over message is one path: no more than this is read of a connection.
+constexpr int kMaxHandOverBytes = 1 << 20;
 constexpr quint16 kWebChannelPort = 12345;
 
 // Per-user folders aged at start, with their ages in days.
@@ -70,6 +78,24 @@ const struct {
 } kAgedFolders[] = {
     {"Logs", 7}, {"CrashReports", 7}, {"Temp", 7}, {"UnsavedProjects", 30}, {"ProfilerCaptures", 10},
 };
+
+// The user id of the process at the other end of a local socket; -1 when unknown.
+long peerUserId(QLocalSocket* socket)
+{
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return long(credentials.uid);
+}
+
+// A line of a start that opens no window: the user started it from a shell or a launcher that
+// keeps its output.
+void printStartLine(FILE* stream, const QString& text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
 
 } // namespace
 
@@ -260,6 +286,8 @@ void Application::runGui()
 {
     if (claimSingleInstance()) {
         initialize(InitializeServices | InitializeWindowedResources);
+        if (!mSingleInstanceListenError.isEmpty())
+            writeLog(LogCategoryGeneral, LogLevelError, mSingleInstanceListenError);
         const QString projectPath = CommandLine::instance().projectPath();
         AppController* controller = AppController::instance();
         WorkspaceWindowController* window = controller->openWorkspaceFile(projectPath, false);
@@ -277,13 +305,53 @@ void Application::runGui()
             return;
         }
     } else {
-        const QString projectPath = CommandLine::instance().projectPath();
-        // The primary may run in another folder: hand over an absolute path.
-        if (!projectPath.isEmpty())
-            sendToPrimaryInstance(
-                QStringLiteral("-launchWorkspace \"%1\"").arg(QFileInfo(projectPath).absoluteFilePath()));
+        runSecondary();
+        return;
     }
     quitWithCode(0);
+}
+
+void Application::runSecondary()
+{
+    // Nothing is initialised here (no folders, no log): every outcome is said on stdout or stderr.
+    if (!mSingleInstanceLock->error().isEmpty()) {
+        printStartLine(stderr, tr("Zevo Sarnel cannot start: %1").arg(mSingleInstanceLock->error()));
+        quitWithCode(1);
+        return;
+    }
+    const QString projectPath = CommandLine::instance().projectPath();
+    if (projectPath.isEmpty()) {
+        printStartLine(stdout, tr("Zevo Sarnel is already running; no project was given to hand to it."));
+        quitWithCode(0);
+        return;
+    }
+    // The primary may run in another folder: hand over an absolute path.
+    const QString absolute = QFileInfo(projectPath).absoluteFilePath();
+    const QString refusal = handOverRefusal(absolute);
+    if (!refusal.isEmpty()) {
+        printStartLine(stderr, refusal);
+        quitWithCode(1);
+        return;
+    }
+    QString error;
+    if (!sendToPrimaryInstance(QStringLiteral("-launchWorkspace \"%1\"").arg(absolute), &error)) {
+        printStartLine(stderr, tr("The project \"%1\" could not be handed to the running instance of Zevo Sarnel: %2")
+                                   .arg(absolute, error));
+        quitWithCode(1);
+        return;
+    }
+    printStartLine(stdout, QStringLiteral("handed to the running instance: %1").arg(absolute));
+    quitWithCode(0);
+}
+
+QString Application::handOverRefusal(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return tr("The project \"%1\" could not be located.").arg(path);
+    if (!file.isFile() || file.suffix().compare(QLatin1String("kavro"), Qt::CaseInsensitive) != 0)
+        return tr("\"%1\" is not a project file (.kavro).").arg(path);
+    return QString();
 }
 
 void Application::quitWithCode(int code)
@@ -341,6 +409,12 @@ QString Application::singleInstanceKeyFor(const QString& programPath)
     return QStringLiteral("SarnelSingleApp-") + QString::fromLatin1(hash);
 }
 
+QString Application::singleInstanceSocketPath() const
+{
+    const QString folder = mSingleInstanceLock ? mSingleInstanceLock->folder() : QString();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + mSingleInstanceKey;
+}
+
 bool Application::claimSingleInstance()
 {
     if (isTestAutomationEnabled())
@@ -350,14 +424,20 @@ bool Application::claimSingleInstance()
     if (!mSingleInstanceLock->tryLock())
         return false;
 
-    // Holding the lock, no live primary exists: a server left by a crashed one is stale.
-    QLocalServer::removeServer(mSingleInstanceKey);
+    // The channel lives beside the lock in the user's private folder, so no other user can take
+    // its name first or connect to it. Holding the lock, no live primary exists: a socket left by
+    // a crashed one is stale.
+    const QString path = singleInstanceSocketPath();
+    QLocalServer::removeServer(path);
     mLocalServer = new QLocalServer(this);
     mLocalServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!mLocalServer->listen(mSingleInstanceKey))
-        writeLog(LogCategoryGeneral, LogLevelError,
-                 QStringLiteral("Single-instance channel \"%1\" could not listen: %2")
-                     .arg(mSingleInstanceKey, mLocalServer->errorString()));
+    mSingleInstanceListenError.clear();
+    if (!mLocalServer->listen(path)) {
+        // The tool still starts, but a later start could not hand its project over: say so.
+        mSingleInstanceListenError = QStringLiteral("Single-instance channel \"%1\" could not listen: %2")
+                                         .arg(path, mLocalServer->errorString());
+        printStartLine(stderr, mSingleInstanceListenError);
+    }
     connect(mLocalServer, &QLocalServer::newConnection, this, &Application::receiveConnection);
     return true;
 }
@@ -381,42 +461,101 @@ bool Application::isSingleInstanceServerListening() const
     return mLocalServer && mLocalServer->isListening();
 }
 
-void Application::sendToPrimaryInstance(const QString& message)
+bool Application::sendToPrimaryInstance(const QString& message, QString* error)
 {
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString path = singleInstanceSocketPath();
+    if (path.isEmpty())
+        return fail(mSingleInstanceLock->error());
+    // Only a channel of this user's is talked to.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return fail(tr("its channel \"%1\" is not there").arg(path));
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid())
+        return fail(tr("its channel \"%1\" is not this user's").arg(path));
     QLocalSocket socket;
-    socket.connectToServer(mSingleInstanceKey, QIODevice::ReadWrite);
+    socket.connectToServer(path, QIODevice::ReadWrite);
     if (!socket.waitForConnected(kPrimaryWaitMs))
-        return;
+        return fail(socket.errorString());
+    if (peerUserId(&socket) != long(::geteuid()))
+        return fail(tr("its channel \"%1\" is served by another user").arg(path));
     socket.write(message.toUtf8());
-    socket.waitForBytesWritten(kPrimaryWaitMs);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(kPrimaryWaitMs))
+            return fail(socket.errorString());
+    }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kPrimaryWaitMs);
+    return true;
 }
 
 void Application::receiveConnection()
 {
-    QLocalSocket* socket = mLocalServer->nextPendingConnection();
-    if (!socket)
-        return;
-    if (!socket->waitForReadyRead(kReceiveWaitMs))
-        return; // left to the server, which owns it
-    // The sender disconnects after writing; collect the whole message within the same second.
-    QDeadlineTimer deadline(kReceiveWaitMs);
-    QByteArray data = socket->readAll();
-    while (socket->state() == QLocalSocket::ConnectedState && !deadline.hasExpired() &&
-           socket->waitForReadyRead(int(deadline.remainingTime())))
-        data += socket->readAll();
-    data += socket->readAll();
+    while (QLocalSocket* socket = mLocalServer->nextPendingConnection()) {
+        // The folder is the user's alone; a peer of another user is not heard all the same.
+        if (peerUserId(socket) != long(::geteuid())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        readHandOver(socket);
+    }
+}
 
+void Application::readHandOver(QLocalSocket* socket)
+{
+    // The sender disconnects once it has written: the message is what came until then. The bytes
+    // are collected as they come, so a slow or silent sender never holds the window up; one that
+    // sends nothing for a while is dropped (a while long enough for a busy window to get to it).
+    auto* silence = new QTimer(socket);
+    silence->setSingleShot(true);
+    silence->setInterval(kHandOverSilenceMs);
+    auto data = std::make_shared<QByteArray>();
+    auto finished = std::make_shared<bool>(false);
+    const auto finish = [this, socket, data, finished](bool complete) {
+        if (*finished)
+            return;
+        *finished = true;
+        *data += socket->readAll();
+        if (complete && data->size() <= kMaxHandOverBytes)
+            handleHandOver(*data);
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, [socket, data, silence, finish] {
+        *data += socket->readAll();
+        if (data->size() > kMaxHandOverBytes)
+            finish(false);
+        else
+            silence->start();
+    });
+    connect(socket, &QLocalSocket::disconnected, this, [finish] { finish(true); });
+    connect(silence, &QTimer::timeout, this, [finish] { finish(false); });
+    silence->start();
+    if (socket->bytesAvailable() > 0)
+        *data += socket->readAll();
+    if (socket->state() != QLocalSocket::ConnectedState)
+        finish(true);
+}
+
+void Application::handleHandOver(const QByteArray& data)
+{
     const QString message = QString::fromUtf8(data);
     QString path = launchWorkspacePath(message);
     // A project that is not there is reported as a fresh start reports it, not dropped unseen.
     if (path.isEmpty())
         path = missingLaunchWorkspacePath(message);
-    if (!path.isEmpty())
-        AppController::instance()->openWorkspaceFileFromFileAssociation(path);
-    socket->deleteLater();
+    if (path.isEmpty())
+        return;
+    writeLog(LogCategoryGeneral, LogLevelInformation, QStringLiteral("Project handed over by a new start: %1").arg(path));
+    // Rare and what a user who started the tool twice looks for: on disk at once.
+    flushLogFile();
+    AppController::instance()->openWorkspaceFileFromFileAssociation(path);
 }
 
 QString Application::launchWorkspacePath(const QString& message)
@@ -440,7 +579,7 @@ QString Application::missingLaunchWorkspacePath(const QString& message)
     static const QRegularExpression pattern(QStringLiteral("^-launchWorkspace \"(.*)\"$"));
     const QRegularExpressionMatch match = pattern.match(message);
     const QString path = match.hasMatch() ? match.captured(1) : QString();
-    if (path.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).suffix().compare(QLatin1String("kavro"), Qt::CaseInsensitive) != 0)
+    if (path.isEmpty() || QFileInfo::exists(path))
         return QString();
     return path;
 }

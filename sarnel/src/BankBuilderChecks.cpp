@@ -206,7 +206,8 @@ QStringList BankBuilder::refusals() const
                 tooLong(name, vca->objectPath());
         }
         for (const Asset* asset : audioFilesOf(bank)) {
-            if (!asset->hasAcceptablePath()) {
+            // Also a path that a link leads out of the assets folder: its file would be left out.
+            if (asset->leadsOutsideAssetsFolder()) {
                 if (!refusedAssets.contains(asset->assetPath()))
                     refusedAssets.append(asset->assetPath());
                 continue;

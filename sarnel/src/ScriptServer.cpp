@@ -21,6 +21,7 @@
 #include <QScriptEngine>
 #include <QSettings>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -36,6 +37,11 @@ constexpr int TokenBytes = 32;
 constexpr int MaxUnauthorizedBytes = 4096;
 // How often a running input lets the windows paint and take input (a stop among it).
 constexpr int ProcessEventsMilliseconds = 50;
+// An unproven client that has not sent its token in this time is closed.
+constexpr int UnauthorizedTimeoutMs = 5000;
+// At most this many unproven clients at once: a new one closes the oldest, so that idle
+// connections can neither fill the tool's file table nor keep the token holder out.
+constexpr int MaxUnauthorizedClients = 16;
 
 // Takes as long for every wrong token of one length, so that timing tells nothing of the token.
 bool sameToken(const QByteArray& a, const QByteArray& b)
@@ -170,11 +176,28 @@ void ScriptServer::removeSystem(QObject* system)
 
 void ScriptServer::incomingConnection(qintptr socketDescriptor)
 {
+    while (mUnauthorized.size() >= MaxUnauthorizedClients)
+        dropClient(mUnauthorized.takeFirst());
     auto* client = new ScriptClient(socketDescriptor, this);
     mClients.insert(client);
+    mUnauthorized.append(client);
     connect(client, &ScriptClient::inputBufferChanged, this, &ScriptServer::processClientInput);
     connect(client, &ScriptClient::tokenReceived, this, &ScriptServer::authorizeClient);
     connect(client, &QAbstractSocket::disconnected, this, &ScriptServer::disconnectClient);
+    QTimer::singleShot(UnauthorizedTimeoutMs, client, [this, client] {
+        if (!client->authorized && mUnauthorized.removeOne(client))
+            dropClient(client);
+    });
+}
+
+void ScriptServer::dropClient(ScriptClient* client)
+{
+    // Nothing is owed to an unproven client: the connection goes at once.
+    mClients.remove(client);
+    mUnauthorized.removeOne(client);
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
 }
 
 void ScriptServer::authorizeClient()
@@ -184,6 +207,7 @@ void ScriptServer::authorizeClient()
         return;
     const int end = client->unauthorizedInput.indexOf('\0');
     const QByteArray offered = end >= 0 ? client->unauthorizedInput.left(end) : QByteArray();
+    mUnauthorized.removeOne(client);
     if (end < 0 || mToken.isEmpty() || !sameToken(offered, mToken)) {
         client->sendMessage(QStringLiteral("error(): Not authorized.\r\n"));
         client->flush();
@@ -315,6 +339,7 @@ void ScriptServer::disconnectClient()
     if (!client)
         return;
     mClients.remove(client);
+    mUnauthorized.removeOne(client);
     client->deleteLater();
 }
 

@@ -19,7 +19,9 @@ class ScriptSystem;
 // script environment of the project worked in last; every reply and broadcast message is UTF-8
 // text ended by a NUL byte. It listens on the loopback address (every address only when the
 // per-user setting asks for it). Every client proves first that it may read the per-user data
-// folder: its first bytes are the token of "ScriptServer/<port>.token" and a NUL.
+// folder: its first bytes are the token of "ScriptServer/<port>.token" and a NUL. A client that
+// has not done so within five seconds is closed, and of the unproven clients only the sixteen
+// newest are kept.
 class ScriptServer : public QTcpServer
 {
     Q_OBJECT
@@ -75,9 +77,12 @@ private:
     void broadcast(const QString& message);
     void authorizeClient();
     void writeToken();
+    void dropClient(ScriptClient* client);
 
     QList<QObject*> mSystems;
     QSet<ScriptClient*> mClients;
+    // The clients that have not proven the token yet, oldest first.
+    QList<ScriptClient*> mUnauthorized;
     QByteArray mToken;
     QPointer<QScriptEngine> mRunning;
     bool mStopRequested = false;

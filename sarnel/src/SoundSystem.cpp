@@ -389,6 +389,7 @@ bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
     if (mManager && mManager->liveUpdate())
         result = LOG_ZEVO_ERROR(
             mManager->liveUpdate()->connect(target.second, target.first.toLatin1().constData(), autoReconnect));
+    mRefused = false;
     if (result == ZEVO_OK) {
         mLastAddress = address;
         mAutoReconnect = autoReconnect;
@@ -404,6 +405,7 @@ void SoundSystem::disconnectFromGame()
 {
     writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::disconnectFromGame()"));
     mAutoReconnect = false;
+    mRefused = false;
     emit connectionStateChanged(mConnected);
     if (mManager && mManager->liveUpdate())
         LOG_ZEVO_ERROR(mManager->liveUpdate()->disconnect());
@@ -432,7 +434,20 @@ ZEVO_RESULT SoundSystem::connected(Zevo::ProfileClient*)
 {
     writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::connectionEstablished()"));
     mConnected = true;
+    mRefused = false;
     emit connectionStateChanged(true);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundSystem::refused(Zevo::ProfileClient*)
+{
+    // Said once for each run of refusals, not at every retry.
+    if (!mRefused) {
+        writeLog(LogCategoryRuntime, LogLevelWarning,
+            QStringLiteral("The game at %1 refused live update: another tool is connected to it.").arg(mLastAddress));
+    }
+    mRefused = true;
+    emit connectionStateChanged(false);
     return ZEVO_OK;
 }
 

@@ -73,6 +73,9 @@ public:
     QString connectionStatus() const;
     bool isConnected() const { return mConnected; }
     bool autoReconnect() const { return mAutoReconnect; }
+    // The game turned the last attempt away because another tool is connected to it; true until
+    // a connection is made or the user connects or disconnects anew.
+    bool isRefused() const { return mRefused; }
     bool isLiveUpdatePaused() const { return mLiveUpdatePaused; }
     QString lastAddress() const { return mLastAddress; }
     // Host and port of an address text: "localhost" is 127.0.0.1, the port defaults to 9264.
@@ -115,6 +118,7 @@ public:
     // The runtime's live-update observer.
     ZEVO_RESULT connected(Zevo::ProfileClient* client) override;
     ZEVO_RESULT disconnected(Zevo::ProfileClient* client) override;
+    ZEVO_RESULT refused(Zevo::ProfileClient* client) override;
 
 public slots:
     void reinitialize();
@@ -141,6 +145,7 @@ private:
     QMutex mRuntimeLock;
     bool mLiveUpdatePaused = false;
     bool mConnected = false;
+    bool mRefused = false;
     QString mLastAddress;
     bool mAutoReconnect = false;
     int mTimerId = 0;

@@ -5,10 +5,12 @@
 #include "Scripting/WebAssetChannel.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
@@ -86,7 +88,69 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Takes as long for every wrong secret of one length, so that timing tells nothing of the secret.
+bool sameSecret(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (int i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
+}
+
 } // namespace
+
+QString WebAssetBridge::secret()
+{
+    static const QString value = [] {
+        QByteArray random(32, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+        return QString::fromLatin1(random.toHex());
+    }();
+    return value;
+}
+
+bool WebAssetBridge::isAdmitted(const QUrl& requestUrl)
+{
+    const QString offered = QUrlQuery(requestUrl).queryItemValue(QStringLiteral("secret"), QUrl::FullyDecoded);
+    return sameSecret(offered.toLatin1(), secret().toLatin1());
+}
+
+QString WebAssetBridge::pageScript(quint16 port)
+{
+    // The page's own WebSocket calls go through unchanged; only the bridge's address gains the
+    // secret. The wrapper keeps the prototype, so `instanceof WebSocket` still holds.
+    return QStringLiteral(R"((function () {
+    var Native = window.WebSocket;
+    if (!Native || Native.sarnelBridge)
+        return;
+    var secret = '%1';
+    var port = '%2';
+    function bridged(address) {
+        try {
+            var url = new URL(String(address), window.location.href);
+            var host = url.hostname.toLowerCase();
+            if (url.protocol === 'wss:' && url.port === port
+                && (host === '127.0.0.1' || host === 'localhost' || host === '[::1]')) {
+                url.searchParams.set('secret', secret);
+                return url.href;
+            }
+        } catch (e) {
+        }
+        return address;
+    }
+    var Bridged = function (address, protocols) {
+        return arguments.length > 1 ? new Native(bridged(address), protocols) : new Native(bridged(address));
+    };
+    Bridged.prototype = Native.prototype;
+    ['CONNECTING', 'OPEN', 'CLOSING', 'CLOSED'].forEach(function (name) { Bridged[name] = Native[name]; });
+    Bridged.sarnelBridge = true;
+    window.WebSocket = Bridged;
+})();)")
+        .arg(secret())
+        .arg(port);
+}
 
 QString WebAssetBridge::settingsFilePath()
 {

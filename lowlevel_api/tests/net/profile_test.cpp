@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string.h>
 #include <thread>
@@ -241,6 +242,55 @@ TEST_F(ProfileServerTest, BadPeersAreDroppedAndTheServerGoesOn)
         EXPECT_EQ(bytesOf(c.name), packets[0].payload);
         good.close();
         ASSERT_TRUE(pumpUntil([&] { return mServer->getNumClients() == 0; })) << c.name;
+    }
+}
+
+TEST_F(ProfileServerTest, APacketCutShortWaitsForTheNextUpdateAndNeverHoldsOneUp)
+{
+    // One update period of a game at the default rate; a read that waited for the rest of a
+    // packet took about a second.
+    const double updatePeriodMs = 20;
+    const auto timedUpdateMs = [this] {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ZEVO_OK, mServer->init());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<uint8_t> payload(3000);
+    for (size_t i = 0; i < payload.size(); i++)
+        payload[i] = (uint8_t)(i * 7);
+    const std::vector<uint8_t> packet = nettest::makePacket(TEST_TYPE, 2, payload);
+    const struct
+    {
+        const char* name;
+        std::vector<size_t> cuts; // the peer sends up to each cut, then an update runs
+    } cases[] = {
+        { "five bytes of the header", { 5, packet.size() } },
+        { "the header, then the body", { 12, packet.size() } },
+        { "byte by byte around the header", { 1, 2, 11, 12, 13, 1500, packet.size() } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer;
+        ProfileClient* client = connectPeer(peer);
+        ASSERT_NE(nullptr, client);
+        const size_t received = mModule.receivedCount();
+        size_t sent = 0;
+        for (size_t cut : c.cuts) {
+            ASSERT_TRUE(peer.sendBytes(packet.data() + sent, cut - sent));
+            sent = cut;
+            if (sent == packet.size())
+                break;
+            // The peer stops here: the updates go on at their pace and the packet is not yet delivered.
+            for (int update = 0; update < 3; update++)
+                EXPECT_LT(timedUpdateMs(), updatePeriodMs) << "after " << sent << " bytes";
+            EXPECT_EQ(received, mModule.receivedCount());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return mModule.receivedCount() > received; }));
+        EXPECT_EQ(payload, mModule.mReceived.back());
+        EXPECT_EQ(2, mModule.mReceivedSubtypes.back());
+        EXPECT_EQ(1, mServer->getNumClients()) << "the slow peer stays connected";
+        peer.close();
+        ASSERT_TRUE(pumpUntil([&] { return mServer->getNumClients() == 0; }));
     }
 }
 

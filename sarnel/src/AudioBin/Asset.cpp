@@ -53,6 +53,15 @@ bool Asset::hasAcceptablePath() const
     return isAcceptableAssetPath(assetPath());
 }
 
+bool Asset::leadsOutsideAssetsFolder() const
+{
+    if (!hasAcceptablePath())
+        return true;
+    const QString unresolved = unresolvedFilePath();
+    return !unresolved.isEmpty() && !mContentFile.isStaged() && !mOutsideFile
+        && !pathStaysInsideFolder(unresolved, assetsDirectory());
+}
+
 MasterAssetFolder* Asset::masterAssetFolder() const
 {
     if (auto* self = qobject_cast<MasterAssetFolder*>(const_cast<Asset*>(this)))

@@ -37,6 +37,9 @@ public:
     bool isFolder() const;
     // True unless the asset path is refused.
     bool hasAcceptablePath() const;
+    // True when the asset's file would be read from outside the assets folder: its path leads out
+    // of it, or a link on the way does.
+    bool leadsOutsideAssetsFolder() const;
 
     // The staged file while there is one, else the assets folder joined with the asset path;
     // empty for a refused path.

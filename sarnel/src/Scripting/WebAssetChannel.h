@@ -7,9 +7,17 @@
 #include <QVariantMap>
 #include <QWebChannelAbstractTransport>
 
+class QDrag;
 class QWebSocket;
 class QWebSocketServer;
 #include "TallixDownloader.h"
+
+// The most characters of one text from the page that the log receives.
+constexpr int MaxBridgeLogCharacters = 4000;
+
+// A text from the page as one line of the log: control characters (line breaks included) and
+// backslashes escaped, cut after MaxBridgeLogCharacters with the count of what was cut.
+QString bridgeLogText(const QString& text);
 
 // One WebSocket connection as a QWebChannel transport of JSON text messages.
 class WebSocketTransport : public QWebChannelAbstractTransport
@@ -24,10 +32,10 @@ private slots:
     void textMessageReceived(const QString& message);
 
 private:
-    QWebSocket* mSocket;
+    QPointer<QWebSocket> mSocket;
 };
 
-// Turns every new connection of the server into a transport.
+// Turns every new connection of the server that carries this start's secret into a transport.
 class WebSocketClientWrapper : public QObject
 {
     Q_OBJECT
@@ -65,11 +73,22 @@ public:
     // The downloader for a drag description; null when its name is no plain file name.
     TallixDownloader* createDownloader(const QVariantMap& description);
 
+    bool isDragging() const { return mDragging; }
+
 public slots:
+    // Queues the drag and returns; the drag starts once control is back in the event loop.
     void startDrag(const QVariantMap& description);
 
+protected:
+    // Runs the drag until it ends (the windowing system's own event loop).
+    virtual Qt::DropAction execDrag(QDrag* drag);
+
 private:
+    void runDrag(const QVariantMap& description);
+
     QPointer<QNetworkAccessManager> mNetwork;
+    bool mDragPending = false;
+    bool mDragging = false;
 };
 
 // The payload of a web-asset drag: no formats, only the downloader of the sound.

@@ -5,10 +5,20 @@
 #include <QEvent>
 #include <QHostAddress>
 #include <QWebEngineCertificateError>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 WebAssetPage::WebAssetPage(QObject* parent)
     : QWebEnginePage(parent)
 {
+    // The page reaches the bridge with this start's secret, which only the pages shown here get.
+    QWebEngineScript script;
+    script.setName(QStringLiteral("sarnel-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(WebAssetBridge::pageScript());
+    scripts().insert(script);
 }
 
 bool WebAssetPage::isBridgeUrl(const QUrl& url)
@@ -23,6 +33,17 @@ bool WebAssetPage::certificateError(const QWebEngineCertificateError& error)
 {
     // The bridge's certificate is self-signed; nothing else may pass unverified.
     return isBridgeUrl(error.url());
+}
+
+void WebAssetPage::javaScriptConsoleMessage(
+    JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber, const QString& sourceId)
+{
+    const QString secret = WebAssetBridge::secret();
+    QString text = message;
+    text.replace(secret, QStringLiteral("..."));
+    QString source = sourceId;
+    source.replace(secret, QStringLiteral("..."));
+    QWebEnginePage::javaScriptConsoleMessage(level, text, lineNumber, source);
 }
 
 WebAssetView::WebAssetView(QWidget* parent)

@@ -15,6 +15,11 @@ public:
     static bool isBridgeUrl(const QUrl& url);
 
     bool certificateError(const QWebEngineCertificateError& error) override;
+
+protected:
+    // The page's console messages reach the log without this start's bridge secret.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+        const QString& sourceId) override;
 };
 
 // The browser tab of the web asset service. While it has the focus, keys go to the page rather

@@ -22,6 +22,12 @@ void LiveUpdateIndicator::updateState()
         setCheckedAndFlash(true, 6);
         setBadge(tr("Live Update On"), styleColor(QStringLiteral("Editor.Scope.Color")));
         setToolTip(tr("Click to Disconnect from Game"));
+    } else if (mSoundSystem && mSoundSystem->isRefused()) {
+        setCheckedAndFlash(false, 6);
+        setBadge(tr("Live Update Refused"), grey);
+        setToolTip(mSoundSystem->autoReconnect()
+                ? tr("The game refused the connection: another tool is connected to it. Retrying; click to Stop Reconnecting")
+                : tr("The game refused the connection: another tool is connected to it. Click to Connect to Game..."));
     } else if (mSoundSystem && mSoundSystem->autoReconnect()) {
         setCheckedAndFlash(false, 6);
         setBadge(tr("Live Update Reconnecting"), grey);

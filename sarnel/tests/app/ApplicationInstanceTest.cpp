@@ -18,6 +18,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -27,6 +28,7 @@
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -53,8 +55,9 @@ TEST(ApplicationInstanceTest, ClaimsSingleInstanceOverStaleServer)
     ASSERT_FALSE(app->isSingleInstanceServerListening()) << "an earlier test kept its claim";
     const ReleasedClaim released;
 
-    // A socket file left behind by a crashed primary.
-    const QString socketPath = QDir::tempPath() + QLatin1Char('/') + key;
+    // A socket file left behind by a crashed primary, in the user's private folder.
+    const QString socketPath = app->singleInstanceSocketPath();
+    EXPECT_EQ(socketPath, qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + key);
     {
         QFile stale(socketPath);
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
@@ -79,8 +82,30 @@ TEST(ApplicationInstanceTest, ClaimsSingleInstanceOverStaleServer)
     EXPECT_TRUE(other.tryLock());
     other.release();
     QLocalSocket late;
-    late.connectToServer(key);
+    late.connectToServer(socketPath);
     EXPECT_FALSE(late.waitForConnected(1000));
+}
+
+TEST(ApplicationInstanceTest, AChannelThatCannotListenIsReported)
+{
+    Application* app = Application::instance();
+    ASSERT_NE(app, nullptr);
+    ASSERT_FALSE(app->isSingleInstanceServerListening()) << "an earlier test kept its claim";
+    const ReleasedClaim released;
+    // A folder holding a file where the socket would go: nothing can listen there.
+    const QString socketPath = app->singleInstanceSocketPath();
+    ASSERT_TRUE(QDir().mkpath(socketPath));
+    {
+        QFile inside(socketPath + QStringLiteral("/kept"));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(app->claimSingleInstance()) << "the tool still starts";
+    EXPECT_FALSE(app->isSingleInstanceServerListening());
+    EXPECT_TRUE(app->singleInstanceListenError().startsWith(
+        QStringLiteral("Single-instance channel \"%1\" could not listen: ").arg(socketPath)))
+        << app->singleInstanceListenError().toStdString();
+    app->releaseSingleInstance();
+    ASSERT_TRUE(QDir(socketPath).removeRecursively());
 }
 
 TEST(ApplicationInstanceTest, BusyHidesPointerOnce)
@@ -176,7 +201,7 @@ TEST(ApplicationInstanceTest, ClosingTheLastProjectEndsTheApplication)
 
 // A second start hands the running tool a project that does not exist: the tool says so as a
 // fresh start does, instead of dropping it unseen.
-TEST(ApplicationInstanceTest, AHandedOverProjectThatDoesNotExistIsReportedAsAFreshStartReportsIt)
+TEST(ApplicationInstanceTest, AHandedOverProjectThatDoesNotExistIsReportedWhateverItsNameAndASilentPeerHoldsNothingUp)
 {
     class Recording : public MessageBoxInterceptor
     {
@@ -196,19 +221,43 @@ TEST(ApplicationInstanceTest, AHandedOverProjectThatDoesNotExistIsReportedAsAFre
     loadProjectModel();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString missing = QDir(folder.path()).filePath(QStringLiteral("Missing.kavro"));
 
-    QLocalSocket second;
-    second.connectToServer(app->singleInstanceKey());
-    ASSERT_TRUE(second.waitForConnected(10000));
-    second.write(QStringLiteral("-launchWorkspace \"%1\"").arg(missing).toUtf8());
-    ASSERT_TRUE(second.waitForBytesWritten(10000));
-    second.disconnectFromServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000)) << "the project was dropped unseen";
-    EXPECT_TRUE(boxes.texts.first().startsWith(QStringLiteral("The project \"%1\" could not be located.").arg(missing)))
-        << boxes.texts.first().toStdString();
-    EXPECT_TRUE(AppController::instance()->windowControllers().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(missing));
+    // A peer that connects and says nothing: the window's event loop goes on meanwhile.
+    QLocalSocket silent;
+    silent.connectToServer(app->singleInstanceSocketPath());
+    ASSERT_TRUE(silent.waitForConnected(10000));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 10000))
+        << "a silent peer is dropped";
+    tick.stop();
+    EXPECT_LT(longestGap, 500) << "the event loop stood still while the peer said nothing";
+
+    for (const QString& name : {QStringLiteral("Missing.kavro"), QStringLiteral("Missing.txt"), QStringLiteral("Missing"),
+             QString(40000, QLatin1Char('m')) + QStringLiteral(".kavro")}) {
+        SCOPED_TRACE(name.left(40).toStdString());
+        boxes.texts.clear();
+        const QString missing = QDir(folder.path()).filePath(name);
+        QLocalSocket second;
+        second.connectToServer(app->singleInstanceSocketPath());
+        ASSERT_TRUE(second.waitForConnected(10000));
+        second.write(QStringLiteral("-launchWorkspace \"%1\"").arg(missing).toUtf8());
+        ASSERT_TRUE(second.waitForBytesWritten(10000));
+        second.disconnectFromServer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000)) << "the project was dropped unseen";
+        EXPECT_TRUE(boxes.texts.first().startsWith(QStringLiteral("The project \"%1\" could not be located.").arg(missing)))
+            << boxes.texts.first().left(200).toStdString();
+        EXPECT_TRUE(AppController::instance()->windowControllers().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
 }
 
 } // namespace

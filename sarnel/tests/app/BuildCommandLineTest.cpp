@@ -379,6 +379,42 @@ TEST_F(BuildCommandLineTest, StreamingAndDecompressedFilesKeepTheirSampleDataAnd
     EXPECT_EQ(fileBytes(banks.filePath(QStringLiteral("Ambience.bank"))), ambience);
 }
 
+TEST_F(BuildCommandLineTest, AnAssetReadFromOutsideTheAssetsFolderIsABuildErrorWhateverLeadsItThere)
+{
+    const struct
+    {
+        const char* what;
+        const char* assetPath; // the beep's path afterwards
+        bool link;             // its folder becomes a link to a folder outside the assets folder
+    } cases[] = {
+        { "a link on the way", "SFX/Beep.wav", true },
+        { "a parent step", "../Beep.wav", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QDir root(folder.path());
+        const QString beep = objectFileId(folder.path(), QStringLiteral("AudioFile"), QStringLiteral("<value>SFX/Beep.wav</value>"));
+        ASSERT_FALSE(beep.isEmpty());
+        if (c.link) {
+            ASSERT_TRUE(QDir().rename(root.filePath(QStringLiteral("Assets/SFX")), root.filePath(QStringLiteral("Outside"))));
+            ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("Outside")), root.filePath(QStringLiteral("Assets/SFX"))));
+        } else {
+            ASSERT_TRUE(QFile::copy(root.filePath(QStringLiteral("Assets/SFX/Beep.wav")), root.filePath(QStringLiteral("Beep.wav"))));
+            ASSERT_TRUE(editFile(root.filePath(QStringLiteral("Metadata/AudioFile/%1.xml").arg(beep)),
+                QRegularExpression(QStringLiteral("<value>SFX/Beep.wav</value>")), QStringLiteral("<value>../Beep.wav</value>")));
+        }
+        const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
+        EXPECT_NE(result.exitCode, 0) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(
+            QStringLiteral("Build Error: The asset path \"%1\" is not inside the assets folder.").arg(QString::fromLatin1(c.assetPath))))
+            << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains(QStringLiteral("Build completed successfully."))) << result.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
+    }
+}
+
 TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
 {
     QTemporaryDir folder;

@@ -24,6 +24,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -366,6 +368,16 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     const QString project = QStringLiteral("Relative Game.kavro");
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The project exists: a start hands over only a project that is there.
+    {
+        QTemporaryDir ownData;
+        ASSERT_TRUE(ownData.isValid());
+        EnvironmentScope scope;
+        scope.set("LOCALAPPDATA", ownData.path().toUtf8());
+        loadProjectModel();
+        WorkspaceDataSet created;
+        ASSERT_TRUE(created.saveAs(QDir(userData.path()).absoluteFilePath(project)));
+    }
 
     QProcess secondary;
     secondary.setProcessEnvironment(env);
@@ -380,6 +392,8 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     message += socket->readAll();
     ASSERT_TRUE(secondary.waitForFinished(30000));
     EXPECT_EQ(secondary.exitCode(), 0) << secondary.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(secondary.readAllStandardOutput()),
+              QStringLiteral("handed to the running instance: %1\n").arg(QDir(userData.path()).absoluteFilePath(project)));
 
     // An absolute path, since the primary runs in a folder of its own.
     EXPECT_EQ(QString::fromUtf8(message),
@@ -387,25 +401,17 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     // A secondary initialises nothing: no per-user folders, no log.
     EXPECT_FALSE(QFileInfo::exists(userData.path() + QStringLiteral("/Zevo Sarnel")));
 
-    // Without a project it sends nothing and still ends with 0.
+    // Without a project it sends nothing, says so and still ends with 0.
     secondary.start(kGui, QStringList());
     ASSERT_TRUE(secondary.waitForFinished(30000));
     EXPECT_EQ(secondary.exitCode(), 0);
+    EXPECT_TRUE(secondary.readAllStandardOutput().contains("already running"));
     EXPECT_FALSE(server.hasPendingConnections());
     EXPECT_FALSE(QFileInfo::exists(userData.path() + QStringLiteral("/Zevo Sarnel")));
 
     // Under test automation every start is a primary: it ignores the claim and initialises itself.
     // It opens the project, which has to exist: a project that fails to open is reported in a
     // message box that nobody would answer here.
-    {
-        QTemporaryDir ownData;
-        ASSERT_TRUE(ownData.isValid());
-        EnvironmentScope scope;
-        scope.set("LOCALAPPDATA", ownData.path().toUtf8());
-        loadProjectModel();
-        WorkspaceDataSet created;
-        ASSERT_TRUE(created.saveAs(QDir(userData.path()).absoluteFilePath(project)));
-    }
     env.insert(QStringLiteral("SQUISH_TESTABLE"), QStringLiteral("1"));
     secondary.setProcessEnvironment(env);
     secondary.start(kGui, {project});
@@ -415,6 +421,84 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     stop(secondary);
     EXPECT_FALSE(server.hasPendingConnections());
     EXPECT_EQ(logFiles().size(), 1);
+}
+
+TEST_F(HostProcessTest, EveryWindowedStartShowsItsWindowHandsOverOrFailsAndSaysWhich)
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString project = QDir(userData.path()).absoluteFilePath(QStringLiteral("Game.kavro"));
+    {
+        QTemporaryDir ownData;
+        ASSERT_TRUE(ownData.isValid());
+        EnvironmentScope scope;
+        scope.set("LOCALAPPDATA", ownData.path().toUtf8());
+        loadProjectModel();
+        WorkspaceDataSet created;
+        ASSERT_TRUE(created.saveAs(project));
+    }
+
+    // The first start shows its window and stays up.
+    QProcess primary;
+    primary.setProcessEnvironment(env);
+    primary.setWorkingDirectory(userData.path());
+    primary.start(kGui, QStringList());
+    ASSERT_TRUE(waitForLog(primary, QStringLiteral("Activated 'Untitled[*] - Event Editor'")))
+        << primary.readAllStandardError().toStdString() << logText().toStdString();
+
+    const QString missing = QDir(userData.path()).absoluteFilePath(QStringLiteral("Gone"));
+    const QString notes = QDir(userData.path()).absoluteFilePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        const char* what;
+        QStringList arguments;
+        int exitCode;
+        QString out;
+        QString err;
+    } starts[] = {
+        { "a project", { project }, 0, QStringLiteral("handed to the running instance: ") + project, QString() },
+        { "no project", {}, 0, QStringLiteral("already running"), QString() },
+        { "a missing project without extension", { missing }, 1, QString(),
+            QStringLiteral("The project \"%1\" could not be located.").arg(missing) },
+        { "a missing project", { missing + QStringLiteral(".kavro") }, 1, QString(),
+            QStringLiteral("The project \"%1.kavro\" could not be located.").arg(missing) },
+        { "a file that is no project", { notes }, 1, QString(), QStringLiteral("is not a project file") },
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        const Result result = run(kGui, start.arguments, env);
+        EXPECT_EQ(result.exitCode, start.exitCode) << result.err.toStdString();
+        const QString out = QString::fromLocal8Bit(result.out);
+        const QString err = QString::fromLocal8Bit(result.err);
+        if (start.out.isEmpty())
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        else
+            EXPECT_TRUE(out.contains(start.out)) << out.toStdString();
+        if (!start.err.isEmpty())
+            EXPECT_TRUE(err.contains(start.err)) << err.toStdString();
+    }
+    // The running instance took what was handed to it.
+    EXPECT_TRUE(waitForLog(primary, QStringLiteral("Project handed over by a new start: ") + project)) << logText().toStdString();
+    stop(primary);
+
+    // No private folder can be had: the session folder is open to others and the fallback folder
+    // in the temporary folder too. The start fails and says why.
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString own = runtime.path() + QStringLiteral("/zevosarnel-%1").arg(::geteuid());
+    ASSERT_TRUE(QDir().mkdir(own));
+    ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const Result refused = run(kGui, { project }, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(refused.err).contains(QStringLiteral("Zevo Sarnel cannot start: The folder \"%1\" is not private").arg(own)))
+        << refused.err.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 TEST_F(HostProcessTest, LibraryExportsOnlyTheEntryPoints)

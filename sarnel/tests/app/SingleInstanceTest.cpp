@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +54,66 @@ TEST(SingleInstanceTest, LockIsExclusiveUntilReleased)
 
     env.unset("XDG_RUNTIME_DIR");
     EXPECT_TRUE(SingleInstanceLock(name).filePath().startsWith(QStringLiteral("/tmp/")));
+}
+
+TEST(SingleInstanceTest, TheClaimLivesInAFolderOnlyTheUserCanEnter)
+{
+    QTemporaryDir session;
+    QTemporaryDir temp;
+    ASSERT_TRUE(session.isValid() && temp.isValid());
+    EnvironmentScope env;
+    env.set("TMPDIR", temp.path().toUtf8());
+    const QString own = temp.path() + QStringLiteral("/zevosarnel-%1").arg(::geteuid());
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions open = ownerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther |
+        QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+
+    // The session folder, when it is the user's and closed to others.
+    env.set("XDG_RUNTIME_DIR", session.path().toUtf8());
+    QString error;
+    EXPECT_EQ(SingleInstanceLock::privateFolder(&error), session.path());
+
+    // A session folder that others may enter, or none, gives a folder of the user's own, made 0700.
+    for (bool unset : {false, true}) {
+        SCOPED_TRACE(unset ? "no session folder" : "an open session folder");
+        ASSERT_TRUE(QFile::setPermissions(session.path(), open));
+        if (unset)
+            env.unset("XDG_RUNTIME_DIR");
+        error.clear();
+        EXPECT_EQ(SingleInstanceLock::privateFolder(&error), own);
+        EXPECT_TRUE(error.isEmpty());
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        SingleInstanceLock lock(QStringLiteral("SarnelSingleApp-own"));
+        EXPECT_EQ(lock.filePath(), own + QStringLiteral("/SarnelSingleApp-own.lock"));
+        EXPECT_TRUE(lock.tryLock());
+    }
+
+    // A folder of that name that others may enter, or a link in its place, is refused, not used.
+    const QString elsewhere = temp.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+    } squatted[] = {
+        { "open to others", [&] { return QFile::setPermissions(own, open); } },
+        { "a link to another folder", [&] { return QDir(own).removeRecursively() && QFile::link(elsewhere, own); } },
+    };
+    for (const auto& c : squatted) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        error.clear();
+        EXPECT_EQ(SingleInstanceLock::privateFolder(&error), QString());
+        EXPECT_TRUE(error.contains(own)) << error.toStdString();
+        SingleInstanceLock lock(QStringLiteral("SarnelSingleApp-own"));
+        EXPECT_FALSE(lock.tryLock());
+        EXPECT_FALSE(lock.error().isEmpty());
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing is made through the link";
+    }
 }
 
 TEST(SingleInstanceTest, ClaimOfKilledProcessIsReleased)

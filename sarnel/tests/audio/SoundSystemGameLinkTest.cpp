@@ -14,14 +14,17 @@
 #include "Model/MixerGroup.h"
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeGuid.h"
+#include "LoggingHistory.h"
 #include "LoopbackPort.h"
 #include "Profiler/ProfilerAudioCapture.h"
 #include "Profiler/ProfilerSessionData.h"
 #include "SoundSystemInstrumentation.h"
 #include "SoundSystemProfiler.h"
 #include "SoundSystemMetering.h"
+#include "Workspace/LiveUpdateIndicator.h"
 
 #include "zevo.h"
+#include "zevo_profile.h"
 #include "zevo_busmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_event.h"
@@ -35,6 +38,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -350,6 +354,53 @@ TEST_F(SoundSystemGameLinkTest, AGameOnTheToolsBankFollowsItsEditsAndFeedsItsMet
     ASSERT_TRUE(stepUntil(&game, [&] { return !sound->isConnected() && !game.linked(); }));
     sfxMeters.clear();
     ASSERT_TRUE(stepUntil(nullptr, [&] { return sfxMeters.count() > 0; }));
+}
+
+TEST_F(SoundSystemGameLinkTest, ASecondToolIsToldThatTheGameRefusedItAndLinksOnceTheFirstHasGone)
+{
+    const quint16 port = freeLoopbackPort();
+    Game game(port, [&] { stepTool(); });
+    ASSERT_EQ(game.load(bankPath), ZEVO_OK);
+
+    // Another tool holds the game: a peer that sent the handshake.
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(first.waitForConnected(10000));
+    QByteArray init(21, '\0');
+    const Zevo::ProfilePacketHeader header { 21, 0, 6, 1, 1, 0 };
+    std::memcpy(init.data(), &header, sizeof header);
+    const quint32 commands = 1;
+    const quint32 stereo = 2;
+    std::memcpy(init.data() + 12, &commands, 4);
+    std::memcpy(init.data() + 16, &stereo, 4);
+    first.write(init);
+    ASSERT_TRUE(first.waitForBytesWritten(10000));
+    ASSERT_TRUE(stepUntil(&game, [&] { return game.linked(); }));
+
+    // This tool is turned away: it says so in its log and its status bar, and keeps retrying.
+    LiveUpdateIndicator indicator(sound);
+    QSignalSpy messages(LoggingHistory::instance(), &LoggingHistory::messageAdded);
+    ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), true));
+    ASSERT_TRUE(stepUntil(&game, [&] { return sound->isRefused(); }));
+    EXPECT_FALSE(sound->isConnected());
+    EXPECT_TRUE(indicator.toolTip().startsWith(QStringLiteral("The game refused the connection: another tool is connected to it.")))
+        << indicator.toolTip().toStdString();
+    int refusals = 0;
+    for (const QList<QVariant>& message : messages) {
+        if (message.first().value<LoggingHistory::Message>().text.contains(QStringLiteral("refused live update: another tool is connected")))
+            ++refusals;
+    }
+    EXPECT_EQ(refusals, 1);
+    indicator.resize(indicator.sizeHint());
+    indicator.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../live-update-refused.png")));
+
+    // The first tool goes; the retry links this one, and the refusal is over.
+    first.abort();
+    ASSERT_TRUE(stepUntil(&game, [&] { return sound->isConnected(); }));
+    EXPECT_FALSE(sound->isRefused());
+    EXPECT_EQ(indicator.toolTip(), QStringLiteral("Click to Disconnect from Game"));
+    sound->disconnectFromGame();
+    ASSERT_TRUE(stepUntil(&game, [&] { return !sound->isConnected() && !game.linked(); }));
 }
 
 namespace {

@@ -25,7 +25,10 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -323,6 +326,57 @@ TEST_F(ScriptServerTest, OnlyAClientThatSentTheTokenFirstIsServed)
     late.send(token.mid(10) + '\0' + "6 * 7");
     EXPECT_EQ(late.next(), connectedGreeting());
     EXPECT_EQ(late.next(), QStringLiteral("out(): 42\r\n\r\n"));
+}
+
+TEST_F(ScriptServerTest, IdleUnprovenClientsAreClosedWithinSecondsWhileTheTokenHolderIsServed)
+{
+    // 300 idle connections that never send a token, opened in bursts that the listen queue takes
+    // whole, without waiting on this thread, where the server runs. The token holder comes halfway.
+    const int idleCount = 300;
+    const int burst = 25;
+    ScriptServer* server = ScriptServer::instance();
+    const auto serverClients = [server] { return server->findChildren<ScriptClient*>().size(); };
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    int connected = 0;
+    int mostHeld = 0;
+    std::unique_ptr<Client> holder;
+    for (int i = 0; i < idleCount; i += burst) {
+        for (int j = 0; j < burst; ++j) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            QObject::connect(idle.back().get(), &QAbstractSocket::connected, [&connected] { ++connected; });
+            idle.back()->connectToHost(QHostAddress::LocalHost, environment->port);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return connected == int(idle.size()); }, 30000)) << connected << " connected";
+        // The server takes the burst in and keeps only the newest few of the unproven clients.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            mostHeld = std::max(mostHeld, serverClients());
+            return std::all_of(idle.end() - burst, idle.end(), [](const std::unique_ptr<QTcpSocket>& socket) {
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            }) || serverClients() >= std::min(16, burst);
+        }, 10000));
+        mostHeld = std::max(mostHeld, serverClients());
+        if (i == idleCount / 2) {
+            holder = std::make_unique<Client>(tokenGreeting());
+            EXPECT_EQ(holder->next(), connectedGreeting());
+            holder->send("6 * 7");
+            EXPECT_EQ(holder->next(), QStringLiteral("out(): 42\r\n\r\n"));
+        }
+    }
+    EXPECT_LE(mostHeld, 16 + 1) << "unproven clients held at once, besides the token holder";
+    ASSERT_NE(holder, nullptr);
+
+    // Within seconds every idle client is closed; the holder, proven, stays.
+    const auto open = [&idle] {
+        return int(std::count_if(idle.begin(), idle.end(),
+            [](const std::unique_ptr<QTcpSocket>& socket) { return socket->state() != QAbstractSocket::UnconnectedState; }));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open() == 0; }, 20000)) << open() << " still open";
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(serverClients(), 1);
+    holder->send("'still here'");
+    EXPECT_EQ(holder->next(), QStringLiteral("out(): still here\r\n\r\n"));
 }
 
 TEST_F(ScriptServerTest, RefusesWhileTheProjectRefusesEditsAndWithoutEnvironment)

@@ -1,9 +1,11 @@
-// The web asset bridge on loopback: its generated certificate pair, the page origin and TLS
-// version it insists on, and the two-step download of a sound from a loopback https service.
+// The web asset bridge on loopback: its generated certificate pair, the page origin, secret and
+// TLS version it insists on, a drag whose client goes away, the page's text in the log, and the
+// two-step download of a sound from a loopback https service.
 #include "ScriptTestSupport.h"
 
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
+#include "Framework/Log.h"
 #include "Framework/UserDataPath.h"
 #include "Scripting/WebAssetChannel.h"
 #include "TallixDownloader.h"
@@ -11,7 +13,11 @@
 #include "Workspace.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -19,7 +25,10 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
+#include <QWebChannel>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -128,8 +137,23 @@ protected:
         ScriptProjectTest::TearDown();
     }
 
+    // Connects a client with the origin, TLS version and secret (none when empty), and asks the
+    // channel for its objects: the answer, or empty when the client was refused.
+    QString channelAnswer(QWebSocket& client, quint16 port, QSsl::SslProtocol protocol, const QString& secret)
+    {
+        QUrl url(QStringLiteral("wss://127.0.0.1:%1/").arg(port));
+        if (!secret.isEmpty())
+            url.setQuery(QStringLiteral("secret=") + secret);
+        if (!connectClient(client, url, protocol))
+            return QString();
+        QSignalSpy replies(&client, &QWebSocket::textMessageReceived);
+        client.sendTextMessage(QStringLiteral("{\"type\": 3, \"id\": 1}"));
+        QTest::qWaitFor([&] { return replies.count() > 0 || client.state() != QAbstractSocket::ConnectedState; }, 5000);
+        return replies.isEmpty() ? QString() : replies.first().first().toString();
+    }
+
     // Connects a client with the origin and TLS version; true when the handshake was accepted.
-    bool connectClient(QWebSocket& client, quint16 port, QSsl::SslProtocol protocol)
+    bool connectClient(QWebSocket& client, const QUrl& url, QSsl::SslProtocol protocol)
     {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -140,7 +164,7 @@ protected:
         QObject::connect(&client, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
         QObject::connect(&client, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), &loop, &QEventLoop::quit);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        client.open(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(port)));
+        client.open(url);
         loop.exec();
         return client.state() == QAbstractSocket::ConnectedState;
     }
@@ -169,30 +193,180 @@ TEST_F(WebAssetBridgeTest, TheGeneratedPairIsKeptPrivateAndReusedOnTheNextStart)
     EXPECT_EQ(fileBytes(again), first) << "the second start makes no new pair";
 }
 
-TEST_F(WebAssetBridgeTest, OnlyTheServicesPageOverTls12OrLaterIsServed)
+TEST_F(WebAssetBridgeTest, OnlyTheServicesPageWithThisStartsSecretOverTls12OrLaterIsServed)
 {
     QObject owner;
     QWebSocketServer* server = WebAssetBridge::start(&owner);
     ASSERT_NE(server, nullptr);
     ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
     const quint16 port = server->serverPort();
+    const QString secret = WebAssetBridge::secret();
+    ASSERT_EQ(secret.size(), 64);
+    QString wrong = secret;
+    wrong[10] = wrong[10] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
 
-    QWebSocket foreign(QStringLiteral("https://elsewhere.example.com"));
-    EXPECT_FALSE(connectClient(foreign, port, QSsl::TlsV1_2OrLater)) << "another page's origin is refused";
-    QWebSocket plain(QStringLiteral("http://assets.example.com"));
-    EXPECT_FALSE(connectClient(plain, port, QSsl::TlsV1_2OrLater)) << "the service's origin is https";
-    QWebSocket old(QStringLiteral("https://assets.example.com"));
-    EXPECT_FALSE(connectClient(old, port, QSsl::TlsV1_1)) << "TLS 1.1 is refused";
+    const struct
+    {
+        const char* what;
+        const char* origin;
+        QSsl::SslProtocol protocol;
+        QString secret;
+    } refused[] = {
+        { "another page's origin", "https://elsewhere.example.com", QSsl::TlsV1_2OrLater, secret },
+        { "the service's origin is https", "http://assets.example.com", QSsl::TlsV1_2OrLater, secret },
+        { "TLS 1.1", "https://assets.example.com", QSsl::TlsV1_1, secret },
+        { "no secret", "https://assets.example.com", QSsl::TlsV1_2OrLater, QString() },
+        { "a wrong secret", "https://assets.example.com", QSsl::TlsV1_2OrLater, wrong },
+        { "a shortened secret", "https://assets.example.com", QSsl::TlsV1_2OrLater, secret.left(63) },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        QWebSocket client(QString::fromLatin1(c.origin));
+        EXPECT_EQ(channelAnswer(client, port, c.protocol, c.secret), QString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 5000))
+            << "the refused client is closed";
+    }
 
     QWebSocket page(QStringLiteral("https://assets.example.com"));
-    ASSERT_TRUE(connectClient(page, port, QSsl::TlsV1_2OrLater));
     QSignalSpy replies(&page, &QWebSocket::textMessageReceived);
+    ASSERT_TRUE(connectClient(page, QUrl(QStringLiteral("wss://127.0.0.1:%1/?secret=%2").arg(port).arg(secret)), QSsl::TlsV1_2OrLater));
     page.sendTextMessage(QStringLiteral("[1, 2]"));
     page.sendTextMessage(QStringLiteral("{\"type\": 3, \"id\": 1}"));
     ASSERT_TRUE(replies.wait(5000));
     const QString init = replies.first().first().toString();
     EXPECT_TRUE(init.contains(QStringLiteral("\"dragger\"")) && init.contains(QStringLiteral("\"logger\""))) << qPrintable(init);
     EXPECT_TRUE(init.contains(QStringLiteral("startDrag"))) << qPrintable(init);
+}
+
+namespace {
+
+// Runs the drag as a windowing system does, in an event loop of its own, until the test ends it.
+class LoopingDragger : public Dragger
+{
+public:
+    using Dragger::Dragger;
+    QEventLoop* loop = nullptr;
+    int drags = 0;
+
+protected:
+    Qt::DropAction execDrag(QDrag*) override
+    {
+        ++drags;
+        QEventLoop nested;
+        loop = &nested;
+        nested.exec();
+        loop = nullptr;
+        return Qt::IgnoreAction;
+    }
+};
+
+// The index of the channel's method `name` of object `object` in the answer to the init message.
+int methodIndex(const QString& initAnswer, const QString& object, const QString& name)
+{
+    const QJsonArray methods = QJsonDocument::fromJson(initAnswer.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("data"))
+                                   .toObject()
+                                   .value(object)
+                                   .toObject()
+                                   .value(QStringLiteral("methods"))
+                                   .toArray();
+    for (const QJsonValue& method : methods) {
+        if (method.toArray().at(0).toString() == name)
+            return method.toArray().at(1).toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(WebAssetBridgeTest, ADragWhoseClientGoesAwayEndsWithoutHarmAndThePageTextIsOneEscapedLine)
+{
+    // The bridge's own wrapper, transport and channel, on a plain loopback server.
+    QObject owner;
+    auto* server = new QWebSocketServer(QStringLiteral("drag"), QWebSocketServer::NonSecureMode, &owner);
+    ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+    auto* clients = new WebSocketClientWrapper(server, &owner);
+    auto* channel = new QWebChannel(&owner);
+    QObject::connect(clients, &WebSocketClientWrapper::clientConnected, channel, &QWebChannel::connectTo);
+    QPointer<WebSocketTransport> transport;
+    QObject::connect(clients, &WebSocketClientWrapper::clientConnected, [&transport](WebSocketTransport* t) { transport = t; });
+    LoopingDragger dragger(nullptr, nullptr);
+    Logger logger;
+    channel->registerObject(QStringLiteral("dragger"), &dragger);
+    channel->registerObject(QStringLiteral("logger"), &logger);
+    QWidget source;
+    source.show();
+    QApplication::setActiveWindow(&source);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&source));
+
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/?secret=%2").arg(server->serverPort()).arg(WebAssetBridge::secret()));
+    QWebSocket client;
+    ASSERT_TRUE(connectClient(client, url, QSsl::TlsV1_2OrLater));
+    QSignalSpy replies(&client, &QWebSocket::textMessageReceived);
+    client.sendTextMessage(QStringLiteral("{\"type\": 3, \"id\": 1}"));
+    ASSERT_TRUE(replies.wait(5000));
+    const QString init = replies.first().first().toString();
+    const int startDrag = methodIndex(init, QStringLiteral("dragger"), QStringLiteral("startDrag"));
+    const int log = methodIndex(init, QStringLiteral("logger"), QStringLiteral("log"));
+    ASSERT_GE(startDrag, 0) << qPrintable(init);
+    ASSERT_GE(log, 0) << qPrintable(init);
+
+    // The page's text reaches the log as one line, escaped and cut.
+    const QString forged = QStringLiteral("ok\r\n2026-01-01 [General] forged\u0007\\") + QString(10000, QLatin1Char('x'));
+    QJsonObject logCall { { QStringLiteral("type"), 6 }, { QStringLiteral("id"), 2 }, { QStringLiteral("object"), QStringLiteral("logger") },
+        { QStringLiteral("method"), log }, { QStringLiteral("args"), QJsonArray { forged } } };
+    QTemporaryDir logFolder;
+    ASSERT_TRUE(logFolder.isValid());
+    openLogFile(QDir(logFolder.path()), false);
+    const QString logPath = logFilePath();
+    client.sendTextMessage(QString::fromUtf8(QJsonDocument(logCall).toJson(QJsonDocument::Compact)));
+    QString logged;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        flushLogFile();
+        logged = QString::fromUtf8(fileBytes(logPath));
+        return logged.contains(QStringLiteral("more characters]"));
+    }, 5000));
+    closeLogFile();
+    const QStringList lines = logged.split(QLatin1Char('\n')).filter(QStringLiteral("forged"));
+    ASSERT_EQ(lines.size(), 1) << qPrintable(logged.left(400));
+    QString line = lines.first();
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1); // the file's own line end
+    EXPECT_TRUE(line.contains(QStringLiteral("ok\\r\\n2026-01-01 [General] forged\\u0007\\\\xxx"))) << qPrintable(line.left(200));
+    EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QChar(7)));
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" [%1 more characters]").arg(forged.size() - MaxBridgeLogCharacters)))
+        << qPrintable(line.right(80));
+    EXPECT_LT(line.size(), MaxBridgeLogCharacters + 200);
+
+    // While the drag runs, the client goes away; the drag then ends.
+    int step = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step == 0 && dragger.loop) {
+            client.abort();
+            step = 1;
+        } else if (step == 1 && !transport && dragger.loop) {
+            dragger.loop->quit();
+            step = 2;
+        }
+    });
+    driver.start(5);
+    QJsonObject dragCall { { QStringLiteral("type"), 6 }, { QStringLiteral("id"), 3 }, { QStringLiteral("object"), QStringLiteral("dragger") },
+        { QStringLiteral("method"), startDrag },
+        { QStringLiteral("args"), QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("kick") },
+                                      { QStringLiteral("url"), QStringLiteral("https://assets.example.com/api/kick") } } } } };
+    client.sendTextMessage(QString::fromUtf8(QJsonDocument(dragCall).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step == 2 && !dragger.isDragging(); }, 10000)) << "step " << step;
+    driver.stop();
+    EXPECT_EQ(dragger.drags, 1);
+
+    // The bridge serves the next client.
+    QWebSocket next;
+    ASSERT_TRUE(connectClient(next, url, QSsl::TlsV1_2OrLater));
+    QSignalSpy nextReplies(&next, &QWebSocket::textMessageReceived);
+    next.sendTextMessage(QStringLiteral("{\"type\": 3, \"id\": 1}"));
+    EXPECT_TRUE(nextReplies.wait(5000));
 }
 
 TEST_F(WebAssetBridgeTest, DownloadsGoOnlyOverHttpsAndTheTokenOnlyToTheService)

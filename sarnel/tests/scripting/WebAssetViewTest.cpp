@@ -101,3 +101,41 @@ TEST_F(WebAssetViewTest, KeysTypedIntoThePageNeverTriggerTheToolsShortcuts)
     QCoreApplication::sendEvent(view, &override);
     EXPECT_TRUE(override.isAccepted());
 }
+
+TEST_F(WebAssetViewTest, ThePageShownReachesTheBridgeWithThisStartsSecretAndNothingElseGetsIt)
+{
+    WebAssetView view;
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.page()->setHtml(QStringLiteral("<html><body>page</body></html>"), QUrl(QStringLiteral("https://assets.example.com/")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 30000));
+    const QString secret = WebAssetBridge::secret();
+    const struct
+    {
+        const char* address;
+        bool secret;
+    } cases[] = {
+        { "wss://127.0.0.1:12345/", true },
+        { "wss://localhost:12345/channel?x=1", true },
+        { "wss://127.0.0.1:12346/", false },
+        { "ws://127.0.0.1:12345/", false },
+        { "wss://192.0.2.1:12345/", false },
+        { "wss://192.0.2.1/live", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        QString url;
+        bool answered = false;
+        view.page()->runJavaScript(QStringLiteral("(function () { var s = new WebSocket('%1'); var u = s.url; s.close();"
+                                                  " return (s instanceof WebSocket) + ' ' + u; })()")
+                                       .arg(QString::fromLatin1(c.address)),
+            [&](const QVariant& result) {
+                url = result.toString();
+                answered = true;
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
+        ASSERT_TRUE(url.startsWith(QStringLiteral("true "))) << qPrintable(url);
+        const QUrl opened(url.mid(5));
+        EXPECT_EQ(WebAssetBridge::isAdmitted(opened), c.secret) << qPrintable(url);
+        EXPECT_EQ(url.contains(secret), c.secret) << qPrintable(url);
+    }
+}

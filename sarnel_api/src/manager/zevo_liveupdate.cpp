@@ -252,7 +252,8 @@ ZEVO_RESULT LiveUpdate::acceptInitResponse(const ProfilePacketHeader* header, Pr
         LIVEUPDATE_LOG(ZEVO_DEBUG_LOG, "LiveUpdate::acceptInitPacket", "Client %p rejected handshake, disconnecting\n",
                        (void*)client);
         mPendingReset = Status_Busy;
-        return ZEVO_OK;
+        return ZEVO_TRACE(
+            notifyList<LiveUpdateObserver>(mObservers, [client](LiveUpdateObserver* o) { return o->refused(client); }));
     }
     if (mMaxCommandID != 0) {
         ZEVO_ASSERT_FAILED("mMaxCommandID == 0");

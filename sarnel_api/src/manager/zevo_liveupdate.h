@@ -55,6 +55,8 @@ public:
         virtual ~LiveUpdateObserver() = default;
         virtual ZEVO_RESULT connected(ProfileClient* client) = 0;
         virtual ZEVO_RESULT disconnected(ProfileClient* client) = 0;
+        /// The game turned this tool's handshake away (another tool is connected to it).
+        virtual ZEVO_RESULT refused(ProfileClient*) { return ZEVO_OK; }
     };
 
     enum State { State_Disconnected = 0, State_Connecting = 1, State_Syncing = 2, State_Connected = 3 };
