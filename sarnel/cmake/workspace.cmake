@@ -22,7 +22,6 @@ set(_workspace_tests ${SARNEL_TESTS}/workspace)
 zevo_add_gtest(sarnel_workspace_tests QT
     SOURCES
         ${_workspace_tests}/CrashMenuTest.cpp
-        ${_workspace_tests}/ExampleBrowsingSupport.h
         ${_workspace_tests}/ExampleBrowsingTest.cpp
         ${_workspace_tests}/ExampleEditorTest.cpp
         ${_workspace_tests}/LegibilityTest.cpp
