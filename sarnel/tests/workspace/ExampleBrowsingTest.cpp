@@ -6,6 +6,16 @@
 #include "CommandLine.h"
 #include "Editor/EditorViewsTabWidget.h"
 #include "Transport/TimeCodeLabel.h"
+#include "Controls/SimpleLabelGraphicsItem.h"
+#include "Deck/MultiSoundDeckPanel.h"
+#include "Model/Sound.h"
+#include "EventEditor/ModuleGraphicsWidget.h"
+#include "ManagedObjectSelectionModel.h"
+
+#include <QGraphicsView>
+
+#include <algorithm>
+#include <cmath>
 
 #include <QTabBar>
 
@@ -53,6 +63,38 @@ TEST_F(ExampleBrowsingTest, BrowsingEveryEventAndTheMixerWritesNoWarning)
     QCoreApplication::processEvents();
     EXPECT_EQ(warnings.text(), "");
     EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges()) << "browsing is no edit";
+}
+
+// Items of the type in the window's shown scenes, with the view that shows them.
+template <typename T>
+QList<QPair<T*, QGraphicsView*>> shownItems(QWidget* window)
+{
+    QList<QPair<T*, QGraphicsView*>> items;
+    for (QGraphicsView* graphics : window->findChildren<QGraphicsView*>()) {
+        if (!graphics->isVisible() || !graphics->scene())
+            continue;
+        for (QGraphicsItem* item : graphics->items()) {
+            if (auto* typed = dynamic_cast<T*>(item); typed && typed->isVisible())
+                items.append({ typed, graphics });
+        }
+    }
+    return items;
+}
+
+double relativeLuminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The least room a time code's digits take in the label's picture, or an empty rectangle when
@@ -134,6 +176,70 @@ TEST_F(ExampleBrowsingTest, AtItsLeastSizeTheEventEditorKeepsItsSizeAndShowsEver
     const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
                              .filePath(QStringLiteral("example_engine_least_size.png"));
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+}
+
+// SFX/Footsteps/Footsteps Shuffle's multi instrument clicked on its track: its playlist in the
+// deck, a row clicked; that row's name reads against its fill at 4.5:1 at least, measured from
+// the pixels, as do the others'.
+TEST_F(ExampleBrowsingTest, TheSelectedRowOfAMultiInstrumentsPlaylistReads)
+{
+    open();
+    auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = view->eventsTree()->treeView();
+    tree->expandAll();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+        QStringLiteral("Footsteps Shuffle"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    tree->scrollTo(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    QList<QPair<ModuleGraphicsWidget*, QGraphicsView*>> modules;
+    // The instrument on its track (the overview shows it too).
+    const auto onTrack = [&] {
+        modules = shownItems<ModuleGraphicsWidget>(window);
+        modules.erase(std::remove_if(modules.begin(), modules.end(),
+                          [](const auto& shown) { return shown.second->objectName() != QLatin1String("AudioTrackGraphicsView"); }),
+            modules.end());
+        return !modules.isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(onTrack, 5000));
+    auto [module, track] = modules.first();
+    QTest::mouseClick(track->viewport(), Qt::LeftButton, {},
+        track->mapFromScene(module->sceneBoundingRect().center()));
+    QList<QPair<MultiSoundDeckPanel*, QGraphicsView*>> playlists;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(playlists = shownItems<MultiSoundDeckPanel>(window)).isEmpty(); }, 5000))
+        << "the playlist in the deck";
+    auto [panel, deck] = playlists.first();
+    QList<ListViewSoundItem*> rows;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (rows = panel->listView()->soundItems()).size() >= 2; }, 5000));
+    QTest::mouseClick(deck->viewport(), Qt::LeftButton, {},
+        deck->mapFromScene(rows.at(1)->nameLabel()->sceneBoundingRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->selectionModel()->effectiveCurrent() == static_cast<ManagedObject*>(rows.at(1)->sound()); }, 5000));
+    QTest::qWait(50);
+
+    const QImage shown = deck->viewport()->grab().toImage();
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("example_footsteps_shuffle_playlist_selected_row.png"));
+    EXPECT_TRUE(deck->viewport()->grab(deck->mapFromScene(panel->sceneBoundingRect()).boundingRect()).save(path));
+    for (int i = 0; i < rows.size(); ++i) {
+        ListViewSoundItem* row = rows.at(i);
+        const QRect name = deck->mapFromScene(row->nameLabel()->sceneBoundingRect()).boundingRect();
+        const QRect whole = deck->mapFromScene(row->sceneBoundingRect()).boundingRect();
+        // The fill: the row's own colour at its right end, where nothing is written.
+        const QRgb fill = shown.pixel(whole.right() - 4, whole.center().y());
+        double best = 1.0;
+        for (int y = name.top(); y <= name.bottom(); ++y) {
+            for (int x = name.left(); x <= name.right(); ++x) {
+                if (shown.rect().contains(x, y))
+                    best = std::max(best, contrast(shown.pixel(x, y), fill));
+            }
+        }
+        std::printf("row %d%s: fill %s, name at %.2f:1\n", i, i == 1 ? " (selected)" : "",
+            qPrintable(QColor(fill).name()), best);
+        EXPECT_GE(best, 4.5) << "row " << i << ": " << best << ":1 on " << QColor(fill).name().toStdString();
+        if (i == 1)
+            EXPECT_EQ(QColor(fill), QApplication::palette().color(QPalette::Highlight)) << "the selected row";
+    }
 }
 
 } // namespace
