@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <QTabBar>
 
@@ -240,6 +242,75 @@ TEST_F(ExampleBrowsingTest, TheSelectedRowOfAMultiInstrumentsPlaylistReads)
         if (i == 1)
             EXPECT_EQ(QColor(fill), QApplication::palette().color(QPalette::Highlight)) << "the selected row";
     }
+}
+
+// A folder row of the events tree shows its expander whether selected or not: the arrow's
+// pixels stand out of the row's fill, selected (its band) as unselected.
+TEST_F(ExampleBrowsingTest, ASelectedFolderRowKeepsItsExpander)
+{
+    open();
+    auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = view->eventsTree()->treeView();
+    tree->expandAll();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+        QStringLiteral("Vehicles"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const QModelIndex folder = found.first();
+    ASSERT_TRUE(tree->model()->hasChildren(folder));
+    tree->scrollTo(folder);
+    // The expander: the room left of the row's own rectangle, at the folder's depth.
+    const auto arrowPixels = [&](const char* state) {
+        QCoreApplication::processEvents();
+        const QRect item = tree->visualRect(folder);
+        const QRect branch(item.left() - tree->indentation(), item.top(), tree->indentation(), item.height());
+        const QImage shown = tree->viewport()->grab(branch).toImage();
+        // The fill: the branch room's corner, where no arrow is drawn.
+        const QRgb fill = shown.pixel(1, 1);
+        int standing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                standing += std::abs(qGray(pixel) - qGray(fill)) > 60 ? 1 : 0;
+            }
+        }
+        std::printf("%s folder row: fill %s, %d arrow pixels\n", state, qPrintable(QColor(fill).name()), standing);
+        return standing;
+    };
+    EXPECT_GE(arrowPixels("unselected"), 6);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(folder).center());
+    ASSERT_TRUE(tree->selectionModel()->isSelected(folder));
+    EXPECT_GE(arrowPixels("selected"), 6) << "the selected row's expander is gone";
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("example_events_tree_selected_folder.png"));
+    EXPECT_TRUE(tree->viewport()->grab().save(path));
+}
+
+TEST_F(ExampleBrowsingTest, TEMPScatterer)
+{
+    open();
+    auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    QTreeView* tree = view->eventsTree()->treeView();
+    tree->expandAll();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+        QStringLiteral("Birds"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    tree->scrollTo(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    QList<QPair<ModuleGraphicsWidget*, QGraphicsView*>> modules;
+    const auto onTrack = [&] {
+        modules = shownItems<ModuleGraphicsWidget>(window);
+        modules.erase(std::remove_if(modules.begin(), modules.end(),
+                          [](const auto& shown) { return shown.second->objectName() != QLatin1String("AudioTrackGraphicsView"); }),
+            modules.end());
+        return !modules.isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(onTrack, 5000));
+    auto [module, track] = modules.first();
+    QTest::mouseClick(track->viewport(), Qt::LeftButton, {}, track->mapFromScene(module->sceneBoundingRect().center()));
+    QTest::qWait(500);
+    window->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/TEMP_birds.png");
+    window->grab().toImage().copy(400, 665, 260, 180).scaled(780, 540).save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/TEMP_crop.png");
 }
 
 } // namespace
