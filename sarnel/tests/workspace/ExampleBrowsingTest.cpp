@@ -8,6 +8,8 @@
 #include "Transport/TimeCodeLabel.h"
 #include "Controls/SimpleLabelGraphicsItem.h"
 #include "Deck/MultiSoundDeckPanel.h"
+#include "Controls/MinMaxFaderControl.h"
+#include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Model/Sound.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "ManagedObjectSelectionModel.h"
@@ -286,10 +288,15 @@ TEST_F(ExampleBrowsingTest, ASelectedFolderRowKeepsItsExpander)
     EXPECT_TRUE(tree->viewport()->grab().save(path));
 }
 
-TEST_F(ExampleBrowsingTest, TEMPScatterer)
+// Ambience/Birds' scatterer instrument clicked on its track: in its deck's "Scatterer" panel each
+// range fader's value labels are written where the fader's scale writes nothing, so that no
+// text lies over another. Measured from the pixels: with the values hidden, the room each
+// value takes holds none of the scale's strokes or numbers.
+TEST_F(ExampleBrowsingTest, TheScatterersRangeValuesLieClearOfTheirScales)
 {
     open();
     auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
     QTreeView* tree = view->eventsTree()->treeView();
     tree->expandAll();
     const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
@@ -308,9 +315,51 @@ TEST_F(ExampleBrowsingTest, TEMPScatterer)
     ASSERT_TRUE(QTest::qWaitFor(onTrack, 5000));
     auto [module, track] = modules.first();
     QTest::mouseClick(track->viewport(), Qt::LeftButton, {}, track->mapFromScene(module->sceneBoundingRect().center()));
-    QTest::qWait(500);
-    window->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/TEMP_birds.png");
-    window->grab().toImage().copy(400, 665, 260, 180).scaled(780, 540).save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/TEMP_crop.png");
+    QList<QPair<MinMaxFaderControl*, QGraphicsView*>> ranges;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ranges = shownItems<MinMaxFaderControl>(window)).size() == 2; }, 5000))
+        << "the interval and the distance of the scatterer";
+    QTest::qWait(100);
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("example_birds_scatterer_deck.png"));
+    auto [first, deck] = ranges.first();
+    EXPECT_TRUE(deck->viewport()->grab().save(path));
+    for (const auto& [range, graphics] : ranges) {
+        QList<SimpleLabelGraphicsItem*> values { range->minimumLabel(), range->maximumLabel() };
+        QList<QRect> rooms;
+        for (SimpleLabelGraphicsItem* value : values) {
+            ASSERT_FALSE(value->text().isEmpty());
+            // The text's own room within the label.
+            const QRectF text = value->mapRectToScene(value->textRect());
+            rooms.append(graphics->mapFromScene(text).boundingRect());
+        }
+        // Every label of the control hidden (the dash between the values among them): what
+        // remains in the values' rooms is the scale's.
+        QList<QGraphicsItem*> hidden;
+        for (QGraphicsItem* child : range->childItems()) {
+            if (dynamic_cast<SimpleLabelGraphicsItem*>(child) && child->isVisible()) {
+                child->hide();
+                hidden.append(child);
+            }
+        }
+        const QImage bare = graphics->viewport()->grab().toImage();
+        for (QGraphicsItem* child : qAsConst(hidden))
+            child->show();
+        const QRect control = graphics->mapFromScene(range->sceneBoundingRect()).boundingRect();
+        for (int i = 0; i < rooms.size(); ++i) {
+            const QRect room = rooms.at(i) & bare.rect();
+            // The panel's fill: the control's top left corner, over which nothing is drawn.
+            const QRgb fill = bare.pixel(control.left() + 1, control.top() + 1);
+            int struck = 0;
+            for (int y = room.top(); y <= room.bottom(); ++y) {
+                for (int x = room.left(); x <= room.right(); ++x)
+                    struck += std::abs(qGray(bare.pixel(x, y)) - qGray(fill)) > 20 ? 1 : 0;
+            }
+            EXPECT_EQ(struck, 0) << values.at(i)->text().toStdString() << ": its room " << room.x() << "," << room.y()
+                                 << " " << room.width() << "x" << room.height() << " holds " << struck
+                                 << " pixels of the scale";
+            EXPECT_TRUE(control.adjusted(-1, -1, 1, 1).contains(rooms.at(i))) << values.at(i)->text().toStdString();
+        }
+    }
 }
 
 } // namespace
