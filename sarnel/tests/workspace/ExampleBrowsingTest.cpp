@@ -12,9 +12,14 @@
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "Model/Sound.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/AudioTrackGraphicsView.h"
+#include "Model/Module.h"
+#include "UndoMacroScope.h"
 #include "ManagedObjectSelectionModel.h"
 
 #include <QGraphicsView>
+#include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -359,6 +364,65 @@ TEST_F(ExampleBrowsingTest, TheScatterersRangeValuesLieClearOfTheirScales)
                                  << " pixels of the scale";
             EXPECT_TRUE(control.adjusted(-1, -1, 1, 1).contains(rooms.at(i))) << values.at(i)->text().toStdString();
         }
+    }
+}
+
+// Music/Theme's instrument moved a little, the view then zoomed in and scrolled far from it:
+// Undo (Ctrl+Z) brings the instrument it moved back into view, and so does Redo.
+TEST_F(ExampleBrowsingTest, AfterUndoAndRedoTheEditorShowsWhatTheyChanged)
+{
+    open();
+    auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    QTreeView* tree = view->eventsTree()->treeView();
+    tree->expandAll();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+        QStringLiteral("Theme"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    tree->scrollTo(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    QList<QPair<ModuleGraphicsWidget*, QGraphicsView*>> modules;
+    const auto onTrack = [&] {
+        modules = shownItems<ModuleGraphicsWidget>(window);
+        modules.erase(std::remove_if(modules.begin(), modules.end(),
+                          [](const auto& shown) { return shown.second->objectName() != QLatin1String("AudioTrackGraphicsView"); }),
+            modules.end());
+        return !modules.isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(onTrack, 5000));
+    auto [item, graphics] = modules.first();
+    auto* tracks = qobject_cast<AudioTrackGraphicsView*>(graphics);
+    ASSERT_NE(tracks, nullptr);
+    QPointer<ModuleGraphicsWidget> moved(item);
+    Module* module = item->module();
+    {
+        UndoMacroScope edit(QStringLiteral("Move Instrument"));
+        module->setStart(module->start() + 0.05);
+    }
+    // Zoomed in ("]") until the instrument takes a part of the axis, then scrolled to the end.
+    ASSERT_TRUE(activate(window));
+    tracks->setFocus(Qt::MouseFocusReason);
+    const auto inView = [&] {
+        QCoreApplication::processEvents();
+        const QRectF visible = tracks->mapToScene(tracks->viewport()->rect()).boundingRect();
+        return moved && visible.intersects(moved->sceneBoundingRect());
+    };
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(tracks, Qt::Key_BracketRight);
+    QScrollBar* bar = tracks->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        bar->setValue(bar->maximum());
+        return !inView();
+    }, 5000)) << "the instrument still in view at the end of the axis";
+
+    for (const QKeySequence& key : { QKeySequence(QKeySequence::Undo), QKeySequence(QKeySequence::Redo) }) {
+        bar->setValue(bar->maximum());
+        ASSERT_FALSE(inView());
+        const double before = module->start();
+        QTest::keySequence(window, key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return module->start() != before; }, 5000)) << key.toString().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(inView, 5000)) << "after " << key.toString().toStdString() << " the view stays at "
+                                                   << bar->value() << " of " << bar->maximum();
     }
 }
 
