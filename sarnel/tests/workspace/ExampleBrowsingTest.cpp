@@ -246,8 +246,9 @@ TEST_F(ExampleBrowsingTest, TheSelectedRowOfAMultiInstrumentsPlaylistReads)
         std::printf("row %d%s: fill %s, name at %.2f:1\n", i, i == 1 ? " (selected)" : "",
             qPrintable(QColor(fill).name()), best);
         EXPECT_GE(best, 4.5) << "row " << i << ": " << best << ":1 on " << QColor(fill).name().toStdString();
-        if (i == 1)
+        if (i == 1) {
             EXPECT_EQ(QColor(fill), QApplication::palette().color(QPalette::Highlight)) << "the selected row";
+        }
     }
 }
 
