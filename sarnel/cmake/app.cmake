@@ -154,12 +154,14 @@ zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt
 # Builds the application object itself, so it has a main of its own.
 zevo_test_group_selected(sarnel_app_instance_tests _selected)
 if(_selected)
-    add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp)
+    add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp ${_app_tests}/CleanExitTest.cpp
+        ${_app_tests}/ExampleBrowsingSupport.h)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)
     zevo_use_pch(sarnel_app_instance_tests sarnel_test_pch)
     target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app sarnel_model sarnel_schema_resources Qt5::Test GTest::gtest Threads::Threads)
     target_include_directories(sarnel_app_instance_tests PRIVATE ${ZEVO_TESTSUPPORT_DIR})
+    zevo_test_paths(sarnel_app_instance_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # Every process of this executable claims the same single-instance key (its socket and lock follow
     # the executable's path): its tests run one at a time, or one's second start reaches another's tool.

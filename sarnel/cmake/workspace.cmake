@@ -22,6 +22,7 @@ set(_workspace_tests ${SARNEL_TESTS}/workspace)
 zevo_add_gtest(sarnel_workspace_tests QT
     SOURCES
         ${_workspace_tests}/CrashMenuTest.cpp
+        ${_workspace_tests}/ExampleBrowsingTest.cpp
         ${_workspace_tests}/ExampleEditorTest.cpp
         ${_workspace_tests}/LegibilityTest.cpp
         ${_workspace_tests}/WorkspaceEndToEndTest.cpp

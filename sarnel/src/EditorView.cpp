@@ -27,6 +27,10 @@ EditorView::EditorView(ManagedObjectDataSet* dataSet, QWidget* parent)
         mWorkspace = workspaceDataSet->workspace();
     mTabWidget->setFocusPolicy(Qt::StrongFocus);
     mTabWidget->setStyleSheet(appStyleString(QStringLiteral("Browser.StyleSheet")));
+    // The browser tabs read whole: their titles make the pane's least width instead of being
+    // cut short or hidden behind scroll arrows.
+    mTabWidget->setElideMode(Qt::ElideNone);
+    mTabWidget->setUsesScrollButtons(false);
     // Menu requests raised while a browser tab has the focus reach the browsers' commands.
     new WorkspaceWindowArea(WorkspaceWindowArea::BrowserArea, mTabWidget);
     mBrowserSelectionModel->setFlags(mBrowserSelectionModel->flags()

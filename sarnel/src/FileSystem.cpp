@@ -71,7 +71,8 @@ QDir FileSystem::contentDirectory(uint type) const
     return mSourceDirectory;
 }
 
-QStringList FileSystem::expandFolderPattern(const QDir& folder, QStringList components, const QString& prefix)
+QStringList FileSystem::expandFolderPattern(
+    const QDir& folder, QStringList components, const QString& prefix, bool create)
 {
     QStringList result;
     if (components.isEmpty())
@@ -80,7 +81,7 @@ QStringList FileSystem::expandFolderPattern(const QDir& folder, QStringList comp
     // An empty component (a doubled or trailing "/") matches no folder.
     if (first.isEmpty())
         return result;
-    if (!containsWildcard(first))
+    if (!containsWildcard(first) && create)
         folder.mkpath(first);
 
     // "." and ".." are listed too, so a component "." stands for the folder itself.
@@ -90,12 +91,17 @@ QStringList FileSystem::expandFolderPattern(const QDir& folder, QStringList comp
         if (components.isEmpty())
             result.append(path);
         else
-            result += expandFolderPattern(QDir(folder.filePath(name)), components, path);
+            result += expandFolderPattern(QDir(folder.filePath(name)), components, path, create);
     }
     return result;
 }
 
 QList<ContentFolder> FileSystem::contentFolders(uint type) const
+{
+    return contentFolders(type, true);
+}
+
+QList<ContentFolder> FileSystem::contentFolders(uint type, bool create) const
 {
     // Newest registration first; extensions of one pattern are merged in that order.
     QMap<QString, QStringList> patterns;
@@ -107,7 +113,7 @@ QList<ContentFolder> FileSystem::contentFolders(uint type) const
     QList<ContentFolder> folders;
     for (auto it = patterns.cbegin(); it != patterns.cend(); ++it) {
         const QStringList relativePaths
-            = expandFolderPattern(mSourceDirectory, it.key().split(QLatin1Char('/')), QString());
+            = expandFolderPattern(mSourceDirectory, it.key().split(QLatin1Char('/')), QString(), create);
         for (const QString& relative : relativePaths)
             folders.append(ContentFolder(
                 QDir(QDir::cleanPath(mSourceDirectory.absoluteFilePath(relative))), it.value()));
@@ -138,7 +144,9 @@ QList<ContentFile> FileSystem::contentFiles(uint type)
 QList<ContentFile> FileSystem::contentFilesOnDisk(uint type, const QSet<QString>& excludedCaseFolded) const
 {
     QList<ContentFile> files;
-    const QList<ContentFolder> folders = contentFolders(type);
+    // Reading makes no folder: a kind of object the project has none of leaves no empty folder
+    // behind (a save makes the folder of a file it writes).
+    const QList<ContentFolder> folders = contentFolders(type, false);
     for (const ContentFolder& folder : folders) {
         const QStringList paths = folder.files();
         for (const QString& path : paths) {
@@ -249,6 +257,23 @@ bool FileSystem::removeUnsavedDirectory()
     if (!unsaved.exists())
         return true;
     return unsaved.removeRecursively();
+}
+
+void FileSystem::removeStagedCopy(const ContentFile& file)
+{
+    if (!file.isStaged() || file.fileSystem() != this)
+        return;
+    const QString staging = QDir::cleanPath(unsavedDirectory().absolutePath());
+    const QString staged = QDir::cleanPath(mSourceDirectory.absoluteFilePath(file.stagedRelativePath()));
+    if (!staged.startsWith(staging + QLatin1Char('/')))
+        return;
+    QFile::remove(staged);
+    // Up to the staging folder and its own entry in the source directory, while empty.
+    for (QString folder = QFileInfo(staged).absolutePath(); folder.startsWith(staging);
+         folder = QFileInfo(folder).absolutePath()) {
+        if (!QDir().rmdir(folder))
+            break;
+    }
 }
 
 void FileSystem::setFileOperator(FileOperator* fileOperator)

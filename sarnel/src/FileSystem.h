@@ -56,12 +56,17 @@ public:
     bool mappingFileExists() const;
     void writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path);
     bool removeUnsavedDirectory();
+    // Removes the file's staged copy once it has been committed, with the folders of the staging
+    // folder that it leaves empty (the staging folder itself among them).
+    void removeStagedCopy(const ContentFile& file);
 
     FileOperator* fileOperator() const { return mFileOperator; }
     void setFileOperator(FileOperator* fileOperator);
 
-    // Relative paths below the folder that match the pattern components.
-    static QStringList expandFolderPattern(const QDir& folder, QStringList components, const QString& prefix);
+    // Relative paths below the folder that match the pattern components; a missing plain
+    // component is made unless `create` is false, when it matches nothing.
+    static QStringList expandFolderPattern(
+        const QDir& folder, QStringList components, const QString& prefix, bool create = true);
 
     // Whether the former folder of a moved or removed file goes once it is empty.
     bool removeEmptyFolders = true;
@@ -74,6 +79,8 @@ signals:
     void removingFile(const QString& path);
 
 private:
+    QList<ContentFolder> contentFolders(uint type, bool create) const;
+
     QString mMappingFilePath;
     // The mapping file is written only through this object (a migration): once it was found
     // missing, it stays missing until a mapping is written or another path set.

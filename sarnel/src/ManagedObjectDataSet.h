@@ -44,6 +44,8 @@ public:
     ManagedObject* keepOneSingleton(const QSet<ManagedObject*>& instances);
 
 signals:
+    // A live object of the data set changed (an edit, its undo or its redo).
+    void objectChanged(ManagedObject* object);
     void invalidReferenceAddedToObject(ManagedObject* object);
     void invalidReferenceRemovedFromObject(ManagedObject* object);
     void closing();

@@ -608,6 +608,9 @@ bool ManagedObjectFileMapper::writeUserFile(QString& error)
         device->close();
     }
     const bool moved = mUserFile.moveTo(mUserFile.savedRelativePath(), error);
+    // Committed, the staged copy has served: left behind, a clean exit would leave it in the project.
+    if (moved && mUserFile.fileSystem())
+        mUserFile.fileSystem()->removeStagedCopy(mUserFile);
     setRoot(mRoot.data());
     return moved;
 }

@@ -224,6 +224,8 @@ void ManagedObject::reportChangeToUnitOfWork()
     ManagedObjectDataSet* set = dataSet();
     if (set && set->unitOfWork())
         set->unitOfWork()->objectChanged(this);
+    if (set)
+        emit set->objectChanged(this);
 }
 
 void ManagedObject::handleRelationshipChange(ManagedObjectChangeEvent* event)

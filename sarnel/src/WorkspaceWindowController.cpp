@@ -168,6 +168,11 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     window->setStatusBar(new WorkspaceStatusBar(window));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->installEventFilter(this);
+    // An editor window has a least size of its own, room for its tabs, transport and the panels
+    // of an opened event: the layout's, which grows with what is shown, would make the window
+    // grow by itself when an event opens.
+    if (request.windowType & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler))
+        window->setMinimumSize(window->minimumSizeHint().expandedTo(QSize(960, 600)));
     if (auto* editorView = qobject_cast<EditorView*>(view))
         editorView->initializeFromRequest(request);
     window->showInitially();

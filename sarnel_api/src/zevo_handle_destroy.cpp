@@ -107,14 +107,14 @@ ZEVO_RESULT SideChainEffectHandle::destroy()
     // or the side-chain could never be destroyed.
     while (sideChain->mTargetEffects.count() > 0) {
         const ZEVO_GUID target = sideChain->mTargetEffects[0];
-        if (mLookup->get<EffectModel>(target))
+        if (mLookup->find<EffectModel>(target))
             ZEVO_CHECK_RESULT(disconnectFrom(MixinValue<EffectHandle>(target, mLookup)));
         else
             ZEVO_CHECK_RESULT(sideChain->mTargetEffects.erase(0));
     }
     while (sideChain->mTargetModulators.count() > 0) {
         const ZEVO_GUID target = sideChain->mTargetModulators[0];
-        if (mLookup->get<ModulatorModel>(target))
+        if (mLookup->find<ModulatorModel>(target))
             ZEVO_CHECK_RESULT(disconnectFromModulator(ModelHandle<ModulatorModel>(target, mLookup)));
         else
             ZEVO_CHECK_RESULT(sideChain->mTargetModulators.erase(0));

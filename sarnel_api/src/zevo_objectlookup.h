@@ -85,6 +85,8 @@ public:
 
     /// The registered object of type T for `id` under the repository lock; a miss logs a warning.
     template <typename T> T* get(const ZEVO_GUID& id);
+    /// As `get`, for a caller to whom a miss is an answer (an id that may name another kind of object): no warning.
+    template <typename T> T* find(const ZEVO_GUID& id);
 
 private:
     /// Tries the concrete lookups `finders` in order, holding the lock once when `lock` is set.
@@ -122,25 +124,26 @@ ZEVO_UNCACHED_LOOKUP_TYPE(PlaybackSystem)
 /// Writes the "Lookup failed" warning of a miss.
 void logLookupFailure(const char* typeName, const ZEVO_GUID& id);
 
-template <typename T> T* ObjectLookup::get(const ZEVO_GUID& id)
+template <typename T> T* ObjectLookup::find(const ZEVO_GUID& id)
 {
     const uint32_t slot = LookupType<T>::slot;
-    if (slot == LookupSlot_Uncached) {
-        T* found = LookupType<T>::find(this, id);
-        if (!found)
-            logLookupFailure(LookupType<T>::name(), id);
-        return found;
-    }
+    if (slot == LookupSlot_Uncached)
+        return LookupType<T>::find(this, id);
     if (void* cached = LookupCache::find(this, slot, id))
         return static_cast<T*>(cached);
     // Read before the search, so that a removal during it leaves the answer uncached.
     const uint32_t removals = LookupCache::removals(id);
     T* found = LookupType<T>::find(this, id);
-    if (!found) {
+    if (found)
+        LookupCache::store(this, slot, id, found, removals);
+    return found;
+}
+
+template <typename T> T* ObjectLookup::get(const ZEVO_GUID& id)
+{
+    T* found = find<T>(id);
+    if (!found)
         logLookupFailure(LookupType<T>::name(), id);
-        return nullptr;
-    }
-    LookupCache::store(this, slot, id, found, removals);
     return found;
 }
 

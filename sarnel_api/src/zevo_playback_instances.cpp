@@ -88,7 +88,7 @@ ZEVO_RESULT PlaybackSystem::acquireTrackInputs(BusInstance* parent)
         return ZEVO_OK;
     for (int i = 0; i < model->inputs().count(); i++) {
         // Instruments are inputs too; only buses are built here.
-        BusModel* input = mLookup->get<BusModel>(model->inputs()[i]);
+        BusModel* input = mLookup->find<BusModel>(model->inputs()[i]);
         if (!input)
             continue;
         if (input->isGlobal()) {

@@ -73,7 +73,8 @@ ZEVO_RESULT PlaybackSystem::createControllerInstance(const ZEVO_GUID& controller
     ZEVO_CHECK_RESULT(event->factory()->getOrCreateAutomationDistributor(controller, &distributor));
     if (!distributor)
         return ZEVO_OK;
-    ControllerOwner* owner = mLookup->get<TimelineModel>(controller->mInput);
+    // The input is a timeline or a parameter layout: a miss of the first kind is no failure.
+    ControllerOwner* owner = mLookup->find<TimelineModel>(controller->mInput);
     if (!owner)
         owner = mLookup->get<ParameterLayoutModel>(controller->mInput);
     if (!owner) {

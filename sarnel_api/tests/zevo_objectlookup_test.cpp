@@ -108,6 +108,48 @@ TEST_F(ObjectLookupTest, BaseTypesAcceptTheirConcreteTypesOnly)
     EXPECT_EQ(capture.count("Lookup failed for BusWithSends"), 22);
 }
 
+// The quiet form answers as the typed getter, hit or miss, and writes nothing: a caller that probes an id of
+// another kind (an instrument among a bus's inputs) logs no failure.
+TEST_F(ObjectLookupTest, FindAnswersAsGetWithoutTheWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void*(ObjectLookup*, const ZEVO_GUID&)> get;
+        std::function<void*(ObjectLookup*, const ZEVO_GUID&)> find;
+    };
+    const Case cases[] = {
+        { "BusModel", [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->get<BusModel>(id); },
+          [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->find<BusModel>(id); } },
+        { "TimelineModel", [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->get<TimelineModel>(id); },
+          [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->find<TimelineModel>(id); } },
+        { "ModulatorModel", [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->get<ModulatorModel>(id); },
+          [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->find<ModulatorModel>(id); } },
+        { "EffectModel", [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->get<EffectModel>(id); },
+          [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->find<EffectModel>(id); } },
+        { "PlaybackSystem", [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->get<PlaybackSystem>(id); },
+          [](ObjectLookup* l, const ZEVO_GUID& id) -> void* { return l->find<PlaybackSystem>(id); } },
+    };
+    for (const Case& tc : cases) {
+        for (uint32_t n = 1; n <= 31; n++) {
+            // Twice each: the second answer may come from the cache.
+            for (int pass = 0; pass < 2; pass++) {
+                void* quiet = nullptr;
+                {
+                    ZevoTest::LogCapture capture(RuntimeTest::kAllLevels);
+                    quiet = tc.find(lookup(), guid(n));
+                    EXPECT_FALSE(capture.contains("Lookup failed")) << tc.name << " id " << n;
+                }
+                ZevoTest::LogCapture capture(RuntimeTest::kAllLevels);
+                void* loud = tc.get(lookup(), guid(n));
+                EXPECT_EQ(quiet, loud) << tc.name << " id " << n;
+                EXPECT_EQ(capture.contains("Lookup failed for " + std::string(tc.name)), loud == nullptr)
+                    << tc.name << " id " << n;
+            }
+        }
+    }
+}
+
 TEST_F(ObjectLookupTest, ResolvedPartsAreThePartsOfTheFoundModel)
 {
     MultiInstrumentModel* multi = mModels->mMultiInstrumentModelRepository.find(guid(11), true);

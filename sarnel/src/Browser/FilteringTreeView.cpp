@@ -65,6 +65,19 @@ public:
                 view->drawDropIndicator(*option, painter);
             return;
         }
+        // On the light band of a selected row the expander is drawn in the row's dark text
+        // colour: in the light one of the others it vanished into the band.
+        if (element == PE_IndicatorBranch && option && (option->state & State_Selected)
+            && (option->state & State_Children)) {
+            QStyleOption selected(*option);
+            // The selected items' text colour of "BrowserWidget.TreeView.StyleSheet".
+            const QColor dark(0x1a, 0x1a, 0x1a);
+            for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::ButtonText, QPalette::Text,
+                     QPalette::HighlightedText })
+                selected.palette.setColor(role, dark);
+            QProxyStyle::drawPrimitive(element, &selected, painter, widget);
+            return;
+        }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };

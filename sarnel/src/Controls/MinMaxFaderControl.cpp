@@ -104,7 +104,9 @@ MinMaxFaderControl::MinMaxFaderControl(QGraphicsItem* parent)
     , mDashLabel(new SimpleLabelGraphicsItem(QStringLiteral("-"), this))
 {
     mFader->setScaleFontSize(8);
-    mFader->setMargins(12, 6, 12, 9);
+    // The values are written in a row of their own under the scale, which writes its numbers
+    // down to its bottom: the bottom margin holds that row.
+    mFader->setMargins(12, 6, 12, std::max(9.0, QFontMetricsF(mMinimumLabel->labelFont()).height() + 3));
     auto* layout = new QGraphicsLinearLayout(Qt::Vertical, this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addItem(mFader);
@@ -198,7 +200,7 @@ void MinMaxFaderControl::placeLabels()
     if (!mMinimumLabel->propertyAccessor() || !mMaximumLabel->propertyAccessor())
         return;
     const QRectF scale = mFader->mapRectToItem(this, mFader->scaleRect());
-    const double y = scale.bottom() - QFontMetricsF(mMinimumLabel->labelFont()).height() + 2;
+    const double y = scale.bottom() + 2;
     const double wMin = textWidth(mMinimumLabel);
     const double wMax = textWidth(mMaximumLabel);
     const double xa = mFader->mapToItem(this, mFader->positionOfValue(mMinimumLabel->propertyAccessor()->value().toFloat())).x();

@@ -230,14 +230,38 @@ void ListViewSoundItem::setPlayPercentage(PlayPercentage* percentage)
     emit playPercentageChanged();
 }
 
+void ListViewSoundItem::setPercentageColor(const QColor& color)
+{
+    mPercentageColor = color;
+    if (!mShownSelected)
+        mPercentageLabel->setColor(color);
+}
+
+bool ListViewSoundItem::applyTextColors(bool selected)
+{
+    if (selected == mShownSelected)
+        return false;
+    mShownSelected = selected;
+    const QColor text = selected ? palette().color(QPalette::HighlightedText) : QColor(Qt::black);
+    mNameLabel->setColor(text);
+    mPercentageLabel->setColor(selected ? text : mPercentageColor);
+    return true;
+}
+
 void ListViewSoundItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     Sound* shown = sound();
+    // Selected rows take the palette's highlight, their names its highlighted text: the
+    // playlist's selection reads as every list's does.
     QColor fill(173, 173, 173, 255);
-    if (mSelection && shown && mSelection->effectiveCurrent() == shown)
-        fill = QColor(226, 190, 39, 255);
-    else if (mSelection && shown && mSelection->selection().contains(shown))
-        fill = QColor(226, 190, 39, 180);
+    const bool current = mSelection && shown && mSelection->effectiveCurrent() == shown;
+    const bool selected = current || (mSelection && shown && mSelection->selection().contains(shown));
+    if (current)
+        fill = palette().color(QPalette::Highlight);
+    else if (selected)
+        fill = palette().color(QPalette::Highlight).darker(130);
+    // The labels paint after the row: their colours change before this paint ends.
+    applyTextColors(selected);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
@@ -469,10 +493,10 @@ void MultiSoundDeckPanel::updatePlayPercentages()
         PlayPercentageLabelGraphicsItem* label = row->percentageLabel();
         PropertyAccessor* accessor = label->propertyAccessor();
         if (accessor && qobject_cast<PlayPercentage*>(accessor->object())) {
-            label->setColor(Qt::black);
+            row->setPercentageColor(Qt::black);
         } else {
             label->setText(QStringLiteral("(%1%)").arg(double(share), 0, 'f', 0, QLatin1Char(' ')));
-            label->setColor(QColor(77, 77, 77, 255));
+            row->setPercentageColor(QColor(77, 77, 77, 255));
         }
         label->setVisible(any);
     }

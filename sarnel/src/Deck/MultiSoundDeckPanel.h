@@ -49,6 +49,9 @@ public:
     PlayPercentageLabelGraphicsItem* percentageLabel() const { return mPercentageLabel; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The percentage's text colour on an unselected row; a selected row writes in the palette's
+    // highlighted text.
+    void setPercentageColor(const QColor& color);
 
 signals:
     void playPercentageChanged();
@@ -63,8 +66,13 @@ private:
     SimpleLabelGraphicsItem* mIndexLabel;
     EditableSimpleLabelGraphicsItem* mNameLabel;
     PlayPercentageLabelGraphicsItem* mPercentageLabel;
+    // Sets the labels' colours for the row's selection state, and says whether they changed.
+    bool applyTextColors(bool selected);
+
     ManagedObjectSelectionModel* mSelection;
     QPointer<PlayPercentage> mPercentage;
+    QColor mPercentageColor = Qt::black;
+    bool mShownSelected = false;
 };
 
 // The playlist's list view: rows are selected with Shift ranges and Ctrl toggles, and dragged

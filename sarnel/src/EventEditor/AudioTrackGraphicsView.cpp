@@ -24,6 +24,9 @@
 #include "Scripting/WebAssetChannel.h"
 #include "TallixDownloader.h"
 #include "UndoMacroScope.h"
+#include "EventEditor/MultiTrackItem.h"
+#include "ManagedObjectDataSet.h"
+#include "UndoStack.h"
 #include "Workspace.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
 #include "EventEditor/AudioAutomationPairGraphicsWidget.h"
@@ -56,6 +59,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
+
+#include <utility>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimeLine>
@@ -856,6 +861,49 @@ AudioTrackGraphicsView::AudioTrackGraphicsView(Parameter* parameter, QWidget* pa
         connect(parameter, &Parameter::cursorActivated, this, &AudioTrackGraphicsView::updatePasteShortcut);
     }
     connectToTimelineMarkers();
+    followUndoStack();
+}
+
+void AudioTrackGraphicsView::followUndoStack()
+{
+    Parameter* axis = parameter();
+    ManagedObjectDataSet* set = axis ? axis->dataSet() : nullptr;
+    UndoStack* stack = set ? set->undoStack() : nullptr;
+    if (!stack)
+        return;
+    connect(set, &ManagedObjectDataSet::objectChanged, this, [this, stack](ManagedObject* object) {
+        if (object && (stack->isUndoing() || stack->isRedoing()))
+            mUndoneObjects.insert(object);
+    });
+    connect(stack, &QUndoStack::indexChanged, this, [this] {
+        // Once the items have followed the model.
+        if (mUndoneObjects.isEmpty() || mUndoneShowQueued)
+            return;
+        mUndoneShowQueued = true;
+        QTimer::singleShot(0, this, &AudioTrackGraphicsView::showUndoneChange);
+    });
+}
+
+void AudioTrackGraphicsView::showUndoneChange()
+{
+    mUndoneShowQueued = false;
+    const QSet<const ManagedObject*> changed = std::exchange(mUndoneObjects, {});
+    if (!scene() || !isVisible())
+        return;
+    QRectF shown;
+    for (QGraphicsItem* item : scene()->items()) {
+        auto* trackItem = dynamic_cast<MultiTrackItem*>(item);
+        if (trackItem && item->isVisible() && changed.contains(trackItem->object()))
+            shown |= item->sceneBoundingRect();
+    }
+    if (shown.isEmpty())
+        return;
+    // Left where it is when part of the change is already in view.
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    if (visible.intersects(shown))
+        return;
+    disableFollowCursor();
+    ensureVisible(shown, 40, 20);
 }
 
 AudioTrackGraphicsView::~AudioTrackGraphicsView()

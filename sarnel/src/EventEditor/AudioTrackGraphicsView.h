@@ -6,6 +6,7 @@
 
 #include <QGraphicsObject>
 #include <QPointer>
+#include <QSet>
 
 class AudioAutomationPairGraphicsWidget;
 class AudioTrack;
@@ -326,6 +327,9 @@ protected:
 
 private:
     void bindViewRequests();
+    // After an undo or redo, brings what it changed into view when none of it is in view.
+    void followUndoStack();
+    void showUndoneChange();
     // Outlines the selected tracks' lanes, open towards the right edge of the view.
     void drawSelectionOutlines(QPainter* painter);
     void buildTrackMenu(QMenu* menu);
@@ -336,6 +340,9 @@ private:
     QPointer<TransitionTimelineFoldGraphicsItem> mFoldItem;
     QList<QPointer<ZoomCommand>> mZoom;
     bool mRestored = false;
+    // The objects the running undo or redo changed, compared by address only.
+    QSet<const ManagedObject*> mUndoneObjects;
+    bool mUndoneShowQueued = false;
     double mMenuPosition = 0.0;
     QPointer<AudioTrack> mMenuTrack;
     QPointer<Parameter> mMenuParameter;

@@ -170,7 +170,13 @@ void AudioTrackHeadLabel::updateAutomationRevealButtonVisible()
 void AudioTrackHeadLabel::updateLayoutForHeight(int height)
 {
     showSized(mKindLabel, height > 60);
-    mGrid->removeItem(mRevealButton);
+    // The first layout finds the button in no cell yet.
+    for (int i = 0; i < mGrid->count(); ++i) {
+        if (mGrid->itemAt(i) == mRevealButton) {
+            mGrid->removeAt(i);
+            break;
+        }
+    }
     if (height > 44) {
         mGrid->setRowStretchFactor(StretchRow, std::numeric_limits<int>::max());
         mGrid->addItem(mRevealButton, ButtonRow, 0, Qt::AlignLeft | Qt::AlignBottom);

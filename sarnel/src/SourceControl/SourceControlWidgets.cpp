@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -45,6 +47,22 @@ TabWidget::TabWidget(bool invertedPlusLook, QWidget* parent)
     setMovable(true);
     setElideMode(Qt::ElideMiddle);
     watchTabBar();
+}
+
+QSize TabWidget::minimumSizeHint() const
+{
+    const QSize hint = QTabWidget::minimumSizeHint();
+    const auto* pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!pages)
+        return hint;
+    // A style sheet's pane border is left out of Qt's own reckoning, though the pages are laid
+    // out inside it: at that least size they would lose the border's width.
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+    if (!contents.isValid())
+        return hint;
+    return hint.expandedTo(pages->minimumSizeHint() + (option.rect.size() - contents.size()));
 }
 
 bool TabWidget::isTabMovable(int) const

@@ -34,6 +34,8 @@ public:
     // The shape of the "+" pseudo-tab, right of the last tab, in the widget's coordinates.
     QPainterPath addTabButtonShape() const;
     bool isInvertedPlusLook() const { return mInvertedPlusLook; }
+    // At least the pages' least size with the tab bar and the pane's frame around them.
+    QSize minimumSizeHint() const override;
 
 signals:
     void tabClicked(int index);

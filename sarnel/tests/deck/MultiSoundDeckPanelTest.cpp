@@ -15,6 +15,14 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 const QString kPlaylistFormat = QStringLiteral("application/x-sarnel-playlist-internal-dragndrop");
@@ -142,6 +150,61 @@ TEST_F(MultiSoundDeckPanelTest, ClicksSelectWithShiftRangesAndCtrlToggles)
     click(panel->listView()->mapToScene(QPointF(150, 150)));
     EXPECT_TRUE(selection->selection().isEmpty());
     EXPECT_EQ(waveform->sound(), nullptr);
+}
+
+double relativeLuminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every row's name reads against the row's fill, measured from the painted pixels: the current
+// row, another selected one and an unselected one. The current row is filled with the palette's
+// highlight and named in its highlighted text.
+TEST_F(MultiSoundDeckPanelTest, EveryRowsNameReadsAgainstItsFillSelectedOrNot)
+{
+    MultiSound* multi = playlist({"Wind Gust", "Fountain", "Bird"});
+    showPlaylist(multi);
+    click(rowCentre(0));
+    click(rowCentre(1), Qt::ShiftModifier);
+    ASSERT_EQ(panel->selectionModel()->effectiveCurrent(), multi->sounds().at(1));
+    QCoreApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("multi_instrument_playlist_selected_row.png"));
+    EXPECT_TRUE(view->viewport()->grab(view->mapFromScene(panel->sceneBoundingRect()).boundingRect()).save(path));
+
+    const char* states[] = { "selected", "current", "unselected" };
+    for (int i = 0; i < 3; ++i) {
+        ListViewSoundItem* row = rows().at(i);
+        const QRect name = view->mapFromScene(row->nameLabel()->sceneBoundingRect()).boundingRect();
+        const QRect whole = view->mapFromScene(row->sceneBoundingRect()).boundingRect();
+        // The fill: the row's own colour at its right end, where nothing is written.
+        const QRgb fill = shown.pixel(whole.right() - 4, whole.center().y());
+        double best = 1.0;
+        for (int y = name.top(); y <= name.bottom(); ++y) {
+            for (int x = name.left(); x <= name.right(); ++x) {
+                if (shown.rect().contains(x, y))
+                    best = std::max(best, contrast(shown.pixel(x, y), fill));
+            }
+        }
+        EXPECT_GE(best, 4.5) << states[i] << " row: name at " << best << ":1 on " << QColor(fill).name().toStdString();
+        std::printf("%s row: fill %s, name at %.2f:1\n", states[i], qPrintable(QColor(fill).name()), best);
+        if (i == 1) {
+            EXPECT_EQ(QColor(fill), QApplication::palette().color(QPalette::Highlight)) << "the current row";
+            EXPECT_EQ(row->nameLabel()->color(), QApplication::palette().color(QPalette::HighlightedText));
+        }
+    }
 }
 
 TEST_F(MultiSoundDeckPanelTest, AShiftRangeFromASoundThatIsGoneStartsAtTheFirstRow)
@@ -374,8 +437,15 @@ TEST_F(MultiSoundDeckPanelTest, PlayPercentagesShowTheirValueAndTheRestItsShare)
     EXPECT_FLOAT_EQ(multi->sounds().at(0)->playPercentage()->percentage(), 25.0f);
     EXPECT_EQ(lastUndoText(), QStringLiteral("Set Play Percentage"));
     EXPECT_EQ(percentageTexts(), QStringList({"25", "(25%)", "(25%)", "(25%)"}));
-    EXPECT_EQ(rows().at(0)->percentageLabel()->color(), QColor(Qt::black));
+    // The selected row writes its value in the highlighted text; unselected, an assigned value
+    // is black and a share grey.
+    EXPECT_EQ(rows().at(0)->percentageLabel()->color(), QApplication::palette().color(QPalette::HighlightedText));
     EXPECT_EQ(rows().at(1)->percentageLabel()->color(), QColor(77, 77, 77, 255));
+    click(panel->listView()->mapToScene(QPointF(150, 150)));
+    QCoreApplication::processEvents();
+    view->viewport()->grab();
+    EXPECT_EQ(rows().at(0)->percentageLabel()->color(), QColor(Qt::black));
+    click(rowCentre(0));
 
     {
         UndoMacroScope edit(QStringLiteral("Change Percentage"));

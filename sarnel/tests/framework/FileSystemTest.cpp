@@ -249,6 +249,58 @@ TEST_F(FileSystemTest, FilesOnDiskSkipUserFilesAndExclusions)
             QStringLiteral("Metadata/") + id + QStringLiteral(".xml") }));
 }
 
+// Listing the files on disk makes no folder: a kind of object the project has none of leaves
+// no empty folder in it; the folders that exist are read as before.
+TEST_F(FileSystemTest, FilesOnDiskMakeNoFolder)
+{
+    mFileSystem->addContentType(0, { QStringLiteral("./Metadata/Event"), { QStringLiteral("xml") } });
+    mFileSystem->addContentType(0, { QStringLiteral("./Metadata/MixerView"), { QStringLiteral("xml") } });
+    mFileSystem->addContentType(0, { QStringLiteral("./Metadata/Session/{*}"), { QStringLiteral("xml") } });
+    const QString id = QStringLiteral("{0b8b9d43-7ac8-4b35-9d86-3e8b0c4e6a11}");
+    writeFile(project(QStringLiteral("Metadata/Event/") + id + QStringLiteral(".xml")), "x");
+    writeFile(project(QStringLiteral("Metadata/Session/") + id + QLatin1Char('/') + id + QStringLiteral(".xml")), "x");
+
+    QStringList paths;
+    for (const ContentFile& file : mFileSystem->contentFilesOnDisk(0, {}))
+        paths.append(file.savedRelativePath());
+    EXPECT_EQ(sorted(paths),
+        QStringList({ QStringLiteral("Metadata/Event/") + id + QStringLiteral(".xml"),
+            QStringLiteral("Metadata/Session/") + id + QLatin1Char('/') + id + QStringLiteral(".xml") }));
+    EXPECT_FALSE(QFileInfo::exists(project(QStringLiteral("Metadata/MixerView"))));
+    EXPECT_EQ(mFileSystem->contentFiles(0).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(project(QStringLiteral("Metadata/MixerView"))));
+}
+
+// A committed staged copy removed on its own takes the staging folders it leaves empty with it,
+// and only those.
+TEST_F(FileSystemTest, RemovingACommittedStagedCopyTidiesTheStagingFolder)
+{
+    QString error;
+    ContentFile first = mFileSystem->contentFile(QStringLiteral(".user/Metadata/Event/a.user.xml"));
+    ContentFile second = mFileSystem->contentFile(QStringLiteral(".user/Metadata/b.user.xml"));
+    for (ContentFile* file : { &first, &second }) {
+        auto writer = file->open(QIODevice::WriteOnly);
+        ASSERT_TRUE(writer);
+        writer->write("view");
+        writer->close();
+        ASSERT_TRUE(file->moveTo(file->savedRelativePath(), error)) << error.toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(project(QStringLiteral(".unsaved/.user/Metadata/Event/a.user.xml"))));
+
+    mFileSystem->removeStagedCopy(first);
+    EXPECT_FALSE(QFileInfo::exists(project(QStringLiteral(".unsaved/.user/Metadata/Event"))));
+    EXPECT_TRUE(QFileInfo::exists(project(QStringLiteral(".unsaved/.user/Metadata/b.user.xml"))))
+        << "another staged copy stays";
+    mFileSystem->removeStagedCopy(second);
+    EXPECT_FALSE(QFileInfo::exists(project(QStringLiteral(".unsaved")))) << "the empty staging folder goes";
+    EXPECT_EQ(readFile(project(QStringLiteral(".user/Metadata/Event/a.user.xml"))), QByteArray("view"));
+    EXPECT_EQ(readFile(project(QStringLiteral(".user/Metadata/b.user.xml"))), QByteArray("view"));
+
+    // An unstaged handle removes nothing, not even the saved file.
+    mFileSystem->removeStagedCopy(mFileSystem->contentFile(QStringLiteral(".user/Metadata/b.user.xml")));
+    EXPECT_TRUE(QFileInfo::exists(project(QStringLiteral(".user/Metadata/b.user.xml"))));
+}
+
 TEST_F(FileSystemTest, WritingStagesAndMoveToCommits)
 {
     writeFile(project(QStringLiteral("Metadata/obj.xml")), "saved");
