@@ -180,6 +180,9 @@ function(zevo_add_bench name)
     if(ARG_QT)
         target_compile_definitions(${group} PRIVATE ZEVO_BENCH_MAIN_QT)
         target_link_libraries(${group} PRIVATE Qt5::Widgets)
+        # The library whose initializeWindowing the main calls, so that widgets are timed as the tool starts them.
+        get_property(start_up GLOBAL PROPERTY ZEVO_TEST_QT_START_UP)
+        target_link_libraries(${group} PRIVATE ${start_up})
     endif()
     _zevo_add_member(${name} ${group} "${ZEVO_BUILD_BENCH}" "${ARG_SOURCES}"
         "${ARG_LIBS};benchmark::benchmark;Threads::Threads")

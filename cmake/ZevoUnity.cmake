@@ -21,6 +21,7 @@ set(ZEVO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
 set(ZEVO_UNITY_ALONE
     examples/generator/ProjectBuilder.cpp
+    fuzz/replay_memory.cpp
     lowlevel_api/tests/channels/channel_mix_e2e_test.cpp
     lowlevel_api/tests/codecs/zevo_codec_wav_header_test.cpp
     lowlevel_api/tests/codecs/zevo_codec_zadpcm_test.cpp

@@ -1,7 +1,15 @@
 // Replays every kept input of a fuzz target (its seed corpus and the inputs that once failed) through the
-// target's entry, in the ordinary build: those inputs stay fixed without a fuzzing compiler.
+// target's entry, in the ordinary build: those inputs stay fixed without a fuzzing compiler. Each input runs
+// under a memory bound (replay_memory.cpp; $ZEVO_FUZZ_REPLAY_MEMORY_MB, default 256 MB held at once) and a time
+// bound ($ZEVO_FUZZ_REPLAY_SECONDS, default 30 s, wide enough for a sanitized build on a loaded machine), so that
+// an input kept for a fault of memory or work fails when the fault is back, instead of passing slowly.
+#include "replay_memory.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -37,11 +45,22 @@ std::vector<std::string> filesIn(const std::string& folder)
     return files;
 }
 
+double setting(const char* name, double fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atof(text) : fallback;
+}
+
 TEST(FuzzReplay, EveryKeptInputRunsThrough)
 {
+    const long long memoryLimit = (long long)(setting("ZEVO_FUZZ_REPLAY_MEMORY_MB", 256) * 1024 * 1024);
+    const double timeLimit = setting("ZEVO_FUZZ_REPLAY_SECONDS", 30);
     std::stringstream folders(zevo_test_paths::ZEVO_FUZZ_REPLAY_DIRS);
     std::string folder;
     size_t replayed = 0;
+    std::string slowest, largest;
+    double slowestSeconds = 0;
+    long long largestBytes = 0;
     while (std::getline(folders, folder, '|')) {
         const std::vector<std::string> files = filesIn(folder);
         EXPECT_FALSE(files.empty()) << folder << " holds no input";
@@ -49,11 +68,22 @@ TEST(FuzzReplay, EveryKeptInputRunsThrough)
             SCOPED_TRACE(path);
             std::ifstream in(path, std::ios::binary);
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto begun = std::chrono::steady_clock::now();
+            zevo_replay::beginInput(path.c_str(), memoryLimit);
             EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
+            const long long held = zevo_replay::endInput();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+            EXPECT_LT(seconds, timeLimit) << "a kept input must not take that long";
+            if (seconds > slowestSeconds)
+                slowestSeconds = seconds, slowest = path;
+            if (held > largestBytes)
+                largestBytes = held, largest = path;
             replayed++;
         }
     }
     EXPECT_GT(replayed, 0u);
+    std::printf("%zu inputs; slowest %.3f s (%s); most held at once %.1f MB (%s)\n", replayed, slowestSeconds,
+        slowest.c_str(), double(largestBytes) / (1024.0 * 1024.0), largest.c_str());
 }
 
 } // namespace

@@ -18,11 +18,19 @@ fi
 zevo_time_step configure "$start"
 
 start=$(zevo_now)
-if [ $# -gt 0 ]; then
-    cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" --target "$@"
-else
-    cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}"
-fi
+# The compiler's output is also kept in $BUILD/build-output.txt, where .ci/run counts the warnings.
+status_file=$(mktemp)
+{
+    if [ $# -gt 0 ]; then
+        cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" --target "$@" 2>&1
+    else
+        cmake --build "$BUILD" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" 2>&1
+    fi
+    echo $? > "$status_file"
+} | tee "$BUILD/build-output.txt"
+status=$(cat "$status_file")
+rm -f "$status_file"
+[ "$status" -eq 0 ] || exit "$status"
 zevo_time_step build "$start"
 
 # The test script prints the times once its tests ran.

@@ -5,20 +5,26 @@
 # only. A finding is written to the work folder's artifacts/ and ends the run with a non-zero status.
 # Any single allocation above $ZEVO_FUZZ_MALLOC_LIMIT_MB (default 384 MB, well below the engine's 2 GB sample
 # cap) is a finding: a few KB of input must not size a sample of gigabytes.
-# Targets: sound_create, sound_file, playlist_file, tag_reader, profile_packets, object_file, schema_models,
-# project_open, vqz5_container, vorbis_packets, vorbis_container, bank_cache, bank_load, bank_manager_load,
-# liveupdate_commands, mpeg_open, mpeg_frame, ogg_vorbis, command_parser, replay_load, monitoring_records,
-# liveupdate_packets, http_response, midi_song, mod_song, s3m_song, xm_song, it_song, profiler_package,
-# dls_collection, peak_data, object_file_merge, legacy_workspace, schema_migration, script_server.
+# The targets are the entries fuzz/CMakeLists.txt declares; run without arguments, the script lists them.
 set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# Every fuzz_<name> target of fuzz/CMakeLists.txt, the tracker song formats of its loop included.
+zevo_fuzz_targets() {
+    sed -n 's/.*zevo_add_fuzz_target(\([a-z0-9_]*\) .*/\1/p' "$ROOT/fuzz/CMakeLists.txt"
+    sed -n 's/.*foreach(_format \(.*\))$/\1/p' "$ROOT/fuzz/CMakeLists.txt" | tr ' ' '\n' | sed 's/$/_song/'
+}
 if [ $# -lt 2 ]; then
     echo "usage: $0 TARGET SECONDS [libFuzzer options]" >&2
+    echo "targets: $(zevo_fuzz_targets | tr '\n' ' ')" >&2
     exit 2
 fi
 TARGET=$1
 SECONDS_TO_RUN=$2
 shift 2
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+if ! zevo_fuzz_targets | grep -qx "$TARGET"; then
+    echo "$0: no fuzz target \"$TARGET\"; targets: $(zevo_fuzz_targets | tr '\n' ' ')" >&2
+    exit 2
+fi
 BUILD=${ZEVO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 WORK=${ZEVO_FUZZ_WORK_DIR:-$BUILD/fuzz-work/$TARGET}
 "$ROOT/scripts/setup.sh"

@@ -9,6 +9,45 @@
 #include "WindowedStartUp.h"
 
 #include <QApplication>
+#include <QString>
+
+namespace {
+
+// Qt warns, and goes on, when our code misuses it: a connect that names a signal or slot that does not exist, a
+// layout asked for an item it does not hold, a painter left active or begun twice. Each such warning fails the
+// test that caused it, so that a deck wired to a signal its object lacks fails its tests instead of only warning.
+bool isMisuse(const QString& text)
+{
+    static const char* const kMisuses[] = {
+        "QObject::connect:",
+        "QObject::disconnect:",
+        "::removeAt: invalid index",
+        "::itemAt: invalid index",
+        "QLayout::addChildLayout:",
+        "QLayout: Attempting to add",
+        "QWidget::setLayout: Attempting",
+        "QBackingStore::endPaint() called with active painter",
+        "QPainter::begin: A paint device can only be painted by one painter at a time",
+        "Painter not active",
+    };
+    for (const char* misuse : kMisuses) {
+        if (text.contains(QLatin1String(misuse)))
+            return true;
+    }
+    return false;
+}
+
+QtMessageHandler gPreviousHandler = nullptr;
+
+void failOnMisuse(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && isMisuse(text))
+        ADD_FAILURE() << "Qt warned of a misuse: " << text.toStdString();
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, text);
+}
+
+} // namespace
 #endif
 
 // Defaults of the sanitizers of a sanitized build, which its runtime asks the program for (the environment's
@@ -33,6 +72,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ignoreLeaksOfQtStartUp(false);
     initializeWindowing(app);
+    gPreviousHandler = qInstallMessageHandler(&failOnMisuse);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

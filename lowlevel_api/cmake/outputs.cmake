@@ -76,8 +76,9 @@ if(TARGET zevo_lowlevel)
     endif()
 
     # The DirectSound tests are a program of their own, in a folder of their own beside the stand-in for the
-    # DirectSound library, which the output looks for beside the program.
-    zevo_add_gtest(zevo_dsound_tests GROUP zevo_dsound_tests
+    # DirectSound library, which the output looks for beside the program. Built without RTTI and as a plain
+    # executable, it cannot share the test code's precompiled headers.
+    zevo_add_gtest(zevo_dsound_tests GROUP zevo_dsound_tests PCH NONE
         SOURCES
             ${LOWLEVEL_TESTS}/outputs/dsound/zevo_output_dsound_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_test_support.cpp

@@ -427,7 +427,7 @@ ZEVO_RESULT CodecMIDIChannel::getSound(int key, SoundI** soundOut, const DLSInst
     for (uint32_t r = 0; r < ins->regionCount && !region; r++)
         if (ins->regions[r].keyLow <= key && key <= ins->regions[r].keyHigh)
             region = &ins->regions[r];
-    char keyName[8];
+    char keyName[16];
     snprintf(keyName, sizeof(keyName), "%s%d", kKeyNames[key % 12], key / 12);
     if (!region || region->tableIndex == 0xFFFFFFFFu) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kVoiceOrigin,

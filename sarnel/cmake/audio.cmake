@@ -6,8 +6,8 @@ add_library(sarnel_audio STATIC
     ${SARNEL_SRC}/AudioSettings.cpp
     ${SARNEL_SRC}/Framework/AudioFileReader.cpp
     ${SARNEL_SRC}/Framework/AudioFileReader.h
-    ${SARNEL_SRC}/Framework/AudioFileRangeWriter.cpp
-    ${SARNEL_SRC}/Framework/AudioFileRangeWriter.h
+    ${SARNEL_SRC}/Framework/TrimmedCopyWriter.cpp
+    ${SARNEL_SRC}/Framework/TrimmedCopyWriter.h
     ${SARNEL_SRC}/AudioSettings.h
     ${SARNEL_SRC}/GlobalSingleton.cpp
     ${SARNEL_SRC}/GlobalSingleton.h

@@ -4,7 +4,7 @@
 set(_pa_sources
     BulkEditEvaluator BulkEditModel BulkEditResult BulkEditWatcher CurveDrawing CurveSegment CurveStrategy CurveText EmptyMatcher
     FixedListMatcher LinearCurveSegment LinearCurveStrategy LinearPiecewiseCurveStrategy
-    ManagedObjectSelectionModel Matcher BeatPosition ObserverNode PassThroughMatcher PiecewiseCurveStrategy SegmentCurveStrategy
+    ManagedObjectSelectionModel Matcher MusicalTime ObserverNode PassThroughMatcher PiecewiseCurveStrategy SegmentCurveStrategy
     PropertyAccessor PropertyDescriptorSet PropertyObserverNode PropertyValueMatcher RelationshipObserverNode
     RelationshipPathMatcher RootObserverNode ToOneMatcher)
 set(_pa_files
@@ -142,7 +142,7 @@ zevo_add_gtest(sarnel_propertyaccess_tests QT
         ${_pa_tests}/AccessTestSupport.h
         ${_pa_tests}/BulkEditTest.cpp
         ${_pa_tests}/CurveStrategyTest.cpp
-        ${_pa_tests}/BeatPositionTest.cpp
+        ${_pa_tests}/MusicalTimeTest.cpp
         ${_pa_tests}/ObserverNodeTest.cpp
         ${_pa_tests}/PropertyAccessorTest.cpp
         ${_pa_tests}/SelectionModelTest.cpp

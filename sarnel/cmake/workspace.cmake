@@ -31,13 +31,20 @@ zevo_add_gtest(sarnel_workspace_tests QT
         ${_workspace_tests}/WorkspaceTestSupport.h
         ${_workspace_tests}/WorkspaceWindowEventMapTest.cpp
         ${_workspace_tests}/WorkspaceWindowTest.cpp
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources sarnel_example_writer Qt5::Test)
 if(TARGET sarnel_workspace_tests)
     target_include_directories(sarnel_workspace_tests PRIVATE ${SARNEL_TESTS}/app)
+    # The example's copy gets its plug-ins, as a designer's has them, from the engine tests' plug-in libraries.
+    foreach(_plugin zevo_test_plugins_7 zevo_test_plugins_10)
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_workspace_tests ${_plugin})
+        endif()
+    endforeach()
 endif()
 # The example project is the end-to-end test's fixture; window screenshots go into the build folder.
 zevo_test_paths(sarnel_workspace_tests
     EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries
     SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 
 zevo_add_bench(sarnel_workspace_bench QT

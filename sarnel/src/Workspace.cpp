@@ -12,6 +12,7 @@
 #include "Model.h"
 #include "RelationshipDescription.h"
 
+#include <QMetaObject>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,12 @@ const char* const TagSignals[][2] = {
     { SIGNAL(tagRemoved(Tag*)), SIGNAL(tagRemoved(Tag*)) },
     { SIGNAL(tagMoved(int, int)), SIGNAL(tagMoved(int, int)) },
 };
+
+// Whether the object's class declares the signal, given as SIGNAL() gives it (a code digit, then the signature).
+bool hasSignal(const QObject* object, const char* signal)
+{
+    return object->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signal + 1).constData()) >= 0;
+}
 
 } // namespace
 
@@ -151,8 +158,11 @@ void Workspace::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "masterTagFolder") {
         if (ManagedObject* folder = event->destination()) {
-            for (const auto& relay : TagSignals)
-                connect(folder, relay[0], this, relay[1], Qt::UniqueConnection);
+            // A folder read as a plain object (its class not registered) has no tag signals to pass on.
+            for (const auto& relay : TagSignals) {
+                if (hasSignal(folder, relay[0]))
+                    connect(folder, relay[0], this, relay[1], Qt::UniqueConnection);
+            }
         }
     } else if (event->relationship()->description()->name == "platforms") {
         emit platformAdded(event->destination());
@@ -164,8 +174,10 @@ void Workspace::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "masterTagFolder") {
         if (ManagedObject* folder = event->destination()) {
-            for (const auto& relay : TagSignals)
-                disconnect(folder, relay[0], this, relay[1]);
+            for (const auto& relay : TagSignals) {
+                if (hasSignal(folder, relay[0]))
+                    disconnect(folder, relay[0], this, relay[1]);
+            }
         }
     } else if (event->relationship()->description()->name == "platforms") {
         emit platformRemoved(event->destination());

@@ -375,7 +375,8 @@ TEST_F(CommandCapture, LongLinesAreCutAndLongTextGoesOutInWholeLines)
     // A record whose name runs past its buffer, in room of its own as in the command buffer.
     alignas(AsyncCommand_system_loadBankFile) unsigned char room[sizeof(AsyncCommand_system_loadBankFile) + 128];
     AsyncCommand_system_loadBankFile* load = new (room) AsyncCommand_system_loadBankFile();
-    char* name = reinterpret_cast<char*>(room) + offsetof(AsyncCommand_system_loadBankFile, mFilename);
+    const size_t at = size_t(reinterpret_cast<unsigned char*>(load->mFilename) - room);
+    char* name = reinterpret_cast<char*>(room) + at;
     memset(name, 'a', 600);
     name[600] = 0;
     ASSERT_EQ(mPrinter->printCommand(load), ZEVO_OK);

@@ -323,8 +323,9 @@ TEST(EventWindow, AnInstanceFollowsTheEndOfTheGroupAboveIt)
         unsigned long long clock = 0, aboveClock = 0;
         ASSERT_EQ(above->getDSPClock(&clock, &aboveClock), ZEVO_OK);
         const unsigned long long end = aboveClock + 4 * (unsigned long long)runtime.blockLength();
-        if (ended)
+        if (ended) {
             ASSERT_EQ(above->setDelay(0, end, false), ZEVO_OK);
+        }
         // 20 blocks are well within the one-second sound.
         int sawEnd = -1, stoppedAt = -1;
         for (int u = 0; u < 20 && stoppedAt < 0; u++) {

@@ -283,11 +283,13 @@ Render renderDelays(bool keepWalking, std::vector<int>* rebuilt)
     EXPECT_EQ(groups[1]->setDelay(0, now + 5500, false), ZEVO_OK);
     EXPECT_EQ(groups[2]->setDelay(now + 1500, now + 7000, true), ZEVO_OK);
     EXPECT_EQ(groups[3]->setDelay(0, now + 4 * 1024, false), ZEVO_OK);
-    if (keepWalking)
+    if (keepWalking) {
         EXPECT_EQ(keeper->setDelay(0, now + 48000 * 60, false), ZEVO_OK);
+    }
     for (int step = 0; step < 40; step++) {
-        if (step == 20)
+        if (step == 20) {
             EXPECT_EQ(groups[0]->setVolume(0.5f), ZEVO_OK);
+        }
         r.update();
         rebuilt->push_back(((SystemI*)r.system)->mDSPJobList.mRebuilt);
     }

@@ -177,9 +177,10 @@ TEST(CodecDLS, CountsThatDoNotMatchTheLists)
         else
             EXPECT_LE((size_t)dls->numWaves, c.file.size() / 8) << "bounded by the file's size";
         EXPECT_STREQ(dls->instruments[0].name, "A");
-        if (dls->numInstruments > 1 && c.instruments == 2)
+        if (dls->numInstruments > 1 && c.instruments == 2) {
             EXPECT_EQ(dls->instruments[1].regionCount, 1u)
                 << "the region beyond the declared count is skipped";
+        }
         EXPECT_EQ(sound->release(), ZEVO_OK);
     }
 }

@@ -221,8 +221,9 @@ TEST_F(FlacCodec, CodecOpenDeclinesAndRejects)
             EXPECT_EQ(flac->readInternal(out.data(), 1000, &read), ZEVO_ERR_FILE_EOF);
             EXPECT_EQ(read, 500u);
         }
-        if (std::string(c.name) == "a 20-bit stream opens with no format")
+        if (std::string(c.name) == "a 20-bit stream opens with no format") {
             EXPECT_EQ(flac->mWaveFormat.format, 0);
+        }
         codec->release(true); // frees the file too
     }
     // The engine rejects the 20-bit stream by its empty format.

@@ -831,8 +831,9 @@ TEST(CodecMIDI, AWaveOfTheCollectionWithoutChannelsOrPastThePoolIsNotPlayed)
         const Bytes sine = wave("sine", 1, c.bits, c.channels, sineWave(kPeriod * 66, kPeriod), Bytes(), kWaveRate);
         Song song(midi, collection({ instrument("Sine", 0, 0, { region(0, 127, 0, 1) }) }, { hat, sine }));
         ASSERT_EQ(song.result, c.result);
-        if (c.result == ZEVO_OK)
+        if (c.result == ZEVO_OK) {
             EXPECT_GT(rms(song.render(4800), 1000, 4800), 0.01);
+        }
     }
     // A region linking a wave past the pool plays nothing; an index of 2^31 and more once read as a negative int
     // and passed the check against the pool's size.

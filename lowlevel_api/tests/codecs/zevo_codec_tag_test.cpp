@@ -254,8 +254,9 @@ TEST_F(TagReader, Id3v1TagsAtTheEnd)
             EXPECT_EQ(tags[i].type, ZEVO_TAGTYPE_ID3V1);
             EXPECT_EQ(tags[i].dataType, ZEVO_TAGDATATYPE_STRING);
             EXPECT_EQ(tags[i].name, c.expected[i].first);
-            if (c.expected[i].first != "COMMENT")
+            if (c.expected[i].first != "COMMENT") {
                 EXPECT_EQ(tags[i].data, c.expected[i].second);
+            }
         }
     }
 }

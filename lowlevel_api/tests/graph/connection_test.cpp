@@ -48,6 +48,7 @@ __attribute__((noinline)) void fillStack(float fill)
     volatile float junk[2 * kRow * kRow];
     for (int k = 0; k < 2 * kRow * kRow; k++)
         junk[k] = fill;
+    (void)junk[0];
 }
 
 TEST(ConnectionMix, DefaultRoutingMixesWhatItsMatrixSaysWhateverTheStackHeld)

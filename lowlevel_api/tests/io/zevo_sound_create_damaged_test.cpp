@@ -58,8 +58,9 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startNoSoundEngine(&mSystem, 4)); }
     void TearDown() override
     {
-        if (mSystem)
+        if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
     }
 
     /// Creates the sample from memory or from `path` and checks its result, its length and the pool's peak.

@@ -45,7 +45,7 @@ struct FakeSettings
 FakeSettings gSettings;
 
 /// A driver that owns its buffers and calls the buffer switch from a thread of its own when the test asks.
-class FakeASIO : public IASIO
+class FakeASIO final : public IASIO
 {
 public:
     static FakeASIO* sLast;
@@ -104,7 +104,7 @@ public:
             snprintf(info->name, sizeof(info->name), "In %ld", info->channel + 1);
         } else {
             info->type = (size_t)info->channel < mSettings.outputTypes.size() ? mSettings.outputTypes[(size_t)info->channel]
-                                                                              : ASIO_SAMPLE_FLOAT32LSB;
+                                                                              : long(ASIO_SAMPLE_FLOAT32LSB);
             snprintf(info->name, sizeof(info->name), "Out %ld", info->channel + 1);
         }
         return ASE_OK;
@@ -293,8 +293,9 @@ TEST(OutputASIO, TheBufferSizeIsNegotiatedWithTheDriver)
         EXPECT_EQ(e.init(c.block), c.result) << c.block;
         if (c.message)
             EXPECT_TRUE(log.contains(c.message)) << c.message;
-        else if (FakeASIO::sLast)
+        else if (FakeASIO::sLast) {
             EXPECT_EQ(FakeASIO::sLast->mBufferSize, c.asioBuffer);
+        }
     }
 }
 
@@ -488,8 +489,9 @@ TEST(OutputASIO, DriverMessagesAreAnsweredAndOnlyLogged)
     for (auto& c : cases) {
         ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
         EXPECT_EQ(message(c.selector, c.value, nullptr, nullptr), c.answer) << c.selector << " " << c.value;
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(log.contains(c.log)) << c.log;
+        }
     }
     ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
     fake->mCallbacks.sampleRateDidChange(44100.0);

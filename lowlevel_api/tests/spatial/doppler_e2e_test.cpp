@@ -90,22 +90,27 @@ TEST(DopplerEndToEnd, PitchMultipliesTheShiftThroughPitchChangesAndNewHeads)
         ChannelI* voice = approachingTone(engine, output, c.speed);
         ASSERT_NE(voice, nullptr);
         DSPI* head = nullptr;
-        if (c.headAt >= 0)
+        if (c.headAt >= 0) {
             ASSERT_EQ(engine.s->createDSPByType(ZEVO_DSP_TYPE_CHANNELMIX, &head), ZEVO_OK);
-        if (c.headAt == 0)
+        }
+        if (c.headAt == 0) {
             ASSERT_EQ(voice->addDSP(0, head), ZEVO_OK);
-        if (!c.pitchLater)
+        }
+        if (!c.pitchLater) {
             ASSERT_EQ(voice->setPitch(c.pitch), ZEVO_OK);
+        }
         ASSERT_EQ(voice->setPaused(false), ZEVO_OK);
         unsigned int block = 0;
         int count = 0;
         ASSERT_EQ(engine.s->getDSPBufferSize(&block, &count), ZEVO_OK);
         int updates = 0;
         for (unsigned int done = 0; done < 48000; done += block, updates++) {
-            if (updates == kLater && c.pitchLater)
+            if (updates == kLater && c.pitchLater) {
                 ASSERT_EQ(voice->setPitch(c.pitch), ZEVO_OK);
-            if (updates == kLater && c.headAt == kLater)
+            }
+            if (updates == kLater && c.headAt == kLater) {
                 ASSERT_EQ(voice->addDSP(0, head), ZEVO_OK);
+            }
             engine.update();
         }
         if (head) {

@@ -40,12 +40,15 @@ std::vector<float> renderScene(int speakerMode, bool oneFaderPass, int updates, 
             break;
         EXPECT_EQ(voice->set3DMinMaxDistance(1.0f, 200.0f), ZEVO_OK);
         EXPECT_EQ(voice->setPitch(0.75f + 0.1f * (float)i), ZEVO_OK);
-        if (i == 1)
+        if (i == 1) {
             EXPECT_EQ(voice->set3DLevel(0.5f), ZEVO_OK);
-        if (i == 2)
+        }
+        if (i == 2) {
             EXPECT_EQ(voice->setChannelGroup(single), ZEVO_OK);
-        if (i == 3 || i == 4)
+        }
+        if (i == 3 || i == 4) {
             EXPECT_EQ(voice->setChannelGroup(pair), ZEVO_OK);
+        }
         voices.push_back(voice);
     }
     // A 2D voice with its own matrix, and a delayed 3D voice that starts inside a block.
@@ -73,8 +76,9 @@ std::vector<float> renderScene(int speakerMode, bool oneFaderPass, int updates, 
             const ZEVO_VECTOR at = vec(radius * cosf(angle), 0.0f, radius * sinf(angle));
             const ZEVO_VECTOR velocity = vec(-radius * sinf(angle) * 2.4f, 0.0f, radius * cosf(angle) * 2.4f);
             EXPECT_EQ(voices[i]->set3DAttributes(&at, &velocity), ZEVO_OK);
-            if (step == 0)
+            if (step == 0) {
                 EXPECT_EQ(voices[i]->setPaused(false), ZEVO_OK);
+            }
         }
         if (step == 10) {
             // A fade down and back up over the next updates, and a volume step on another voice.
@@ -84,10 +88,12 @@ std::vector<float> renderScene(int speakerMode, bool oneFaderPass, int updates, 
             EXPECT_EQ(voices[6]->addFadePoint(parentClock + 6000, 0.9f), ZEVO_OK);
             EXPECT_EQ(voices[7]->setVolume(0.4f, false), ZEVO_OK);
         }
-        if (step == 20)
+        if (step == 20) {
             EXPECT_EQ(voices[0]->setPaused(true), ZEVO_OK);
-        if (step == 25)
+        }
+        if (step == 25) {
             EXPECT_EQ(voices[0]->setPaused(false), ZEVO_OK);
+        }
         engine.update();
     }
     if (flatSound)

@@ -62,15 +62,18 @@ std::vector<float> renderStream(
                   source.c_str(), ZEVO_CREATESTREAM | ZEVO_MODE_2D | ZEVO_LOOP_DISABLED, nullptr, &sound),
         ZEVO_OK);
     Channel* channel = nullptr;
-    if (sound)
+    if (sound) {
         EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    }
     for (int i = 0; i < updates; i++) {
-        if (channel && i == seekAt)
+        if (channel && i == seekAt) {
             EXPECT_EQ(channel->setPosition(seekFrame, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        }
         EXPECT_EQ(system->update(), ZEVO_OK);
     }
-    if (sound)
+    if (sound) {
         EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
     EXPECT_EQ(system->release(), ZEVO_OK);
     return readFloatData(mix);
 }

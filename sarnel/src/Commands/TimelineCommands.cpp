@@ -5,7 +5,7 @@
 #include "Commands/MoveToDialog.h"
 #include "Framework/PathUtilities.h"
 #include "Framework/TextUtilities.h"
-#include "Framework/AudioFileRangeWriter.h"
+#include "Framework/TrimmedCopyWriter.h"
 #include "Model/AutomationCurve.h"
 #include "Model/Event.h"
 #include "Model/Marker.h"
@@ -272,9 +272,9 @@ void ReplaceWithTrimmedAudioCommand::doExecute()
         const QFileInfo info(source);
         const QString target = uniqueFilePath(info.absolutePath(),
             info.completeBaseName() + QStringLiteral(" - Trimmed.wav"), QStringLiteral("%1 (%2)"));
-        AudioFileRangeWriter writer(source, target);
-        writer.setRange(sound->timelockedOffset(), sound->length() / sound->pitchRatio());
-        if (!writer.writeRange()) {
+        TrimmedCopyWriter writer(source, target);
+        writer.setRegion(sound->timelockedOffset(), sound->length() / sound->pitchRatio());
+        if (!writer.write()) {
             // A source that ended early leaves a short copy behind, which nothing will use.
             QFile::remove(target);
             continue;

@@ -177,9 +177,9 @@ double TimelineRuler::gridStep(const GridSpacing& spacing, const TempoSegment& s
     return f * segment.beatLength;
 }
 
-BeatPosition TimelineRuler::beatsAtPosition(double x) const
+MusicalTime TimelineRuler::beatsAtPosition(double x) const
 {
-    BeatPosition result;
+    MusicalTime result;
     // A small tolerance, so that a position a rounding error short of a bar line counts
     // as on it.
     const double e = minimumScaleRatio();
@@ -190,7 +190,7 @@ BeatPosition TimelineRuler::beatsAtPosition(double x) const
         const double f = std::floor(bars);
         const double g = (bars - f) * s.numerator;
         result.beat = static_cast<int>(std::floor(g)) + 1;
-        result.quarter = static_cast<int>(std::floor((g - std::floor(g)) * 4.0)) + 1;
+        result.subdivision = static_cast<int>(std::floor((g - std::floor(g)) * 4.0)) + 1;
         if (c < s.start) {
             result.bar = static_cast<int>(f);
             return result;
@@ -206,7 +206,7 @@ BeatPosition TimelineRuler::beatsAtPosition(double x) const
     return result;
 }
 
-double TimelineRuler::positionOfBeats(const BeatPosition& b) const
+double TimelineRuler::positionOfBeats(const MusicalTime& b) const
 {
     const TempoSegment first = mSegments.first();
     double a = first.start;
@@ -239,24 +239,24 @@ double TimelineRuler::positionOfBeats(const BeatPosition& b) const
         }
     };
     move(b.beat, &TempoSegment::beatLength);
-    move(b.quarter, &TempoSegment::subLength);
+    move(b.subdivision, &TempoSegment::subLength);
     return a;
 }
 
-double TimelineRuler::lengthOfBeats(double seconds, const BeatPosition& l) const
+double TimelineRuler::lengthOfBeats(double seconds, const MusicalTime& l) const
 {
     const TempoSegment s = segmentAt(seconds);
-    return l.beat * s.beatLength + l.bar * s.barLength + l.quarter * s.subLength;
+    return l.beat * s.beatLength + l.bar * s.barLength + l.subdivision * s.subLength;
 }
 
-BeatPosition TimelineRuler::lengthInBeats(double seconds, double length) const
+MusicalTime TimelineRuler::lengthInBeats(double seconds, double length) const
 {
     const TempoSegment s = segmentAt(seconds);
-    BeatPosition result;
+    MusicalTime result;
     result.bar = static_cast<int>(length / s.barLength);
     const double r = floatRemainder(length, s.barLength);
     result.beat = static_cast<int>(r / s.beatLength);
-    result.quarter = static_cast<int>(floatRemainder(r, s.beatLength) / s.subLength);
+    result.subdivision = static_cast<int>(floatRemainder(r, s.beatLength) / s.subLength);
     return result;
 }
 
@@ -276,12 +276,12 @@ double TimelineRuler::offsetBy(double x, int unit, int count) const
     return std::max(p.rangeStart, (count + 1) * len + x - wholeUnitRemainder(p.length, len));
 }
 
-double TimelineRuler::addLength(const BeatPosition& position, const BeatPosition& length) const
+double TimelineRuler::addLength(const MusicalTime& position, const MusicalTime& length) const
 {
     double x = positionOfBeats(position);
     x = offsetBy(x, 0, length.bar);
     x = offsetBy(x, 1, length.beat);
-    return offsetBy(x, 2, length.quarter);
+    return offsetBy(x, 2, length.subdivision);
 }
 
 QString TimelineRuler::formatBarsBeats(double x) const
@@ -290,12 +290,12 @@ QString TimelineRuler::formatBarsBeats(double x) const
     const double a = s.rate * (x - s.start);
     if (std::fabs((a - roundHalfUp(a)) / 60.0) > 1e-12)
         return QString();
-    const BeatPosition b = beatsAtPosition(x);
+    const MusicalTime b = beatsAtPosition(x);
     QString text = QString::number(b.bar);
-    if (b.beat > 1 || b.quarter > 1)
+    if (b.beat > 1 || b.subdivision > 1)
         text += QStringLiteral(".%1").arg(b.beat);
-    if (b.quarter > 1)
-        text += QStringLiteral(".%1").arg(b.quarter);
+    if (b.subdivision > 1)
+        text += QStringLiteral(".%1").arg(b.subdivision);
     return text;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BeatPosition.h"
+#include "MusicalTime.h"
 #include "ManagedObjectPtr.h"
 #include "Ruler.h"
 
@@ -74,13 +74,13 @@ public:
     TempoSegment segmentAt(double seconds) const;
     TempoSegment previousSegment(const TempoSegment& segment) const;
     double gridStep(const GridSpacing& spacing, const TempoSegment& segment) const;
-    BeatPosition beatsAtPosition(double seconds) const;
-    double positionOfBeats(const BeatPosition& position) const;
-    double lengthOfBeats(double seconds, const BeatPosition& length) const;
-    BeatPosition lengthInBeats(double seconds, double length) const;
+    MusicalTime beatsAtPosition(double seconds) const;
+    double positionOfBeats(const MusicalTime& position) const;
+    double lengthOfBeats(double seconds, const MusicalTime& length) const;
+    MusicalTime lengthInBeats(double seconds, double length) const;
     // Moves by whole units: 0 bars, 1 beats, 2 quarter beats.
     double offsetBy(double seconds, int unit, int count) const;
-    double addLength(const BeatPosition& position, const BeatPosition& length) const;
+    double addLength(const MusicalTime& position, const MusicalTime& length) const;
     // "5", "5.3", "5.1.2", "-1.3"; empty off a sixtieth of a beat.
     QString formatBarsBeats(double seconds) const;
     // Hours, minutes and seconds as wide as the largest value needs, with milliseconds when

@@ -32,8 +32,7 @@ CaptureWriterThread::~CaptureWriterThread()
 
 QByteArray CaptureWriterThread::wavHeader(int channelCount, int sampleRate, quint32 frames)
 {
-    QByteArray header(44, '\0');
-    char* h = header.data();
+    char h[44] = {};
     const quint32 dataBytes = frames * quint32(channelCount) * 2u;
     memcpy(h, "RIFF", 4);
     putLE32(h + 4, 36u + dataBytes);
@@ -48,7 +47,7 @@ QByteArray CaptureWriterThread::wavHeader(int channelCount, int sampleRate, quin
     putLE16(h + 34, 16);
     memcpy(h + 36, "data", 4);
     putLE32(h + 40, dataBytes);
-    return header;
+    return QByteArray(h, int(sizeof(h)));
 }
 
 void CaptureWriterThread::enqueue(Block block)
@@ -140,8 +139,9 @@ void CaptureWriterThread::writePending(qint64 frames)
     const int count = int(frames * mChannelCount);
     if (mFile.isOpen()) {
         QByteArray bytes(count * 2, Qt::Uninitialized);
+        char* out = bytes.data();
         for (int i = 0; i < count; ++i)
-            qToLittleEndian(quint16(mPending[i]), bytes.data() + 2 * i);
+            qToLittleEndian(quint16(mPending[i]), out + 2 * i);
         mFile.write(bytes);
         mFile.flush();
     }

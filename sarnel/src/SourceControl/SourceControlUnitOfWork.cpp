@@ -102,7 +102,7 @@ bool SourceControlUnitOfWork::commitChanges(const SaveRequest& target)
 bool SourceControlUnitOfWork::runOne(WorkState* state, const char* timerName)
 {
     if (timerName) {
-        ScopedLoadTimer timer(QLatin1String(timerName));
+        const ScopedLoadTimer timer(QString::fromLatin1(timerName));
         return run({ state });
     }
     return run({ state });

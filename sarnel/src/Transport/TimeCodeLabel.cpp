@@ -4,7 +4,7 @@
 #include "Model/Parameter.h"
 #include "Model/Timeline.h"
 #include "Model/TimelineRuler.h"
-#include "BeatPosition.h"
+#include "MusicalTime.h"
 #include "TimeDisplay.h"
 
 #include <QDoubleValidator>
@@ -79,14 +79,14 @@ bool TimeCodeLabel::showsLongBeats() const
     return isLongBar(mShownBar);
 }
 
-BeatPosition TimeCodeLabel::beatsOfValue(TimelineRuler* ruler) const
+MusicalTime TimeCodeLabel::beatsOfValue(TimelineRuler* ruler) const
 {
     if (!ruler)
-        return BeatPosition();
+        return MusicalTime();
     return mIsLength ? ruler->lengthInBeats(mLengthOrigin, mValue) : ruler->beatsAtPosition(mValue);
 }
 
-double TimeCodeLabel::valueOfBeats(TimelineRuler* ruler, const BeatPosition& beats) const
+double TimeCodeLabel::valueOfBeats(TimelineRuler* ruler, const MusicalTime& beats) const
 {
     return mIsLength ? ruler->lengthOfBeats(mLengthOrigin, beats) : ruler->positionOfBeats(beats);
 }
@@ -115,12 +115,12 @@ void TimeCodeLabel::setValue(double value)
         setInputMask(QString());
         setText(formatNumberTrimmed(mValue));
     } else if (mDisplayMode == BeatsMode) {
-        const BeatPosition beats = beatsOfValue(ruler());
+        const MusicalTime beats = beatsOfValue(ruler());
         mShownBar = beats.bar;
         const bool longShape = showsLongBeats();
         setValidator(longShape ? mLongBeatsValidator : mShortBeatsValidator);
         setInputMask(QString::fromLatin1(longShape ? longBeatsMask : shortBeatsMask));
-        setText(beats.toText());
+        setText(beats.toString());
     } else {
         const bool longShape = showsLongTime();
         setValidator(longShape ? mLongTimeValidator : mShortTimeValidator);
@@ -142,7 +142,7 @@ void TimeCodeLabel::commitText()
             setValue(number);
     } else if (mDisplayMode == BeatsMode) {
         if (TimelineRuler* axis = ruler())
-            setValue(valueOfBeats(axis, BeatPosition::fromText(text())));
+            setValue(valueOfBeats(axis, MusicalTime::fromString(text())));
     } else {
         setValue(parseTimeDisplayText(text(), mValue));
     }
@@ -184,8 +184,8 @@ void TimeCodeLabel::stepBeats(int delta, int cursor)
         return;
     double next = mValue;
     if (mIsLength) {
-        BeatPosition length = BeatPosition::fromText(text());
-        (unit == 0 ? length.bar : unit == 1 ? length.beat : length.quarter) += delta;
+        MusicalTime length = MusicalTime::fromString(text());
+        (unit == 0 ? length.bar : unit == 1 ? length.beat : length.subdivision) += delta;
         next = axis->lengthOfBeats(mLengthOrigin, length);
     } else {
         next = axis->offsetBy(mValue, unit, delta);

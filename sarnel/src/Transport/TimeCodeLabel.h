@@ -5,7 +5,7 @@
 class Parameter;
 class QValidator;
 class TimelineRuler;
-struct BeatPosition;
+struct MusicalTime;
 
 // The edit field of one position or length on a parameter's axis: time ("mm:ss.mmm" below an
 // hour, "hh:mm:ss" from one hour), bars.beats.quarters through the timeline's tempo map, or a
@@ -61,8 +61,8 @@ private:
     void keepCursorOnCharacter();
     bool showsLongTime() const;
     bool showsLongBeats() const;
-    BeatPosition beatsOfValue(TimelineRuler* ruler) const;
-    double valueOfBeats(TimelineRuler* ruler, const BeatPosition& beats) const;
+    MusicalTime beatsOfValue(TimelineRuler* ruler) const;
+    double valueOfBeats(TimelineRuler* ruler, const MusicalTime& beats) const;
     void stepBeats(int delta, int cursor);
 
     Parameter* mParameter;

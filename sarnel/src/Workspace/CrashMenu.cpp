@@ -27,7 +27,9 @@ int recurse(volatile int depth)
 {
     volatile char frame[4096];
     frame[0] = char(depth);
-    return recurse(depth + 1) + frame[0];
+    // Through a pointer the optimizer cannot see through, so the recursion stays real and unbounded.
+    int (*volatile next)(volatile int) = recurse;
+    return next(depth + 1) + frame[0];
 }
 
 } // namespace

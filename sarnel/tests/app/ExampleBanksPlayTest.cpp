@@ -1135,8 +1135,9 @@ TEST_F(ExampleBanksPlayTest, EveryEventStartsAndEndsAtTheTicksItsModelGivesWithA
                     ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
                     ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
                 }
-                if (e.parameter)
+                if (e.parameter) {
                     ASSERT_EQ(instance->setParameterValue(e.parameter, e.value), ZEVO_OK);
+                }
                 const long start = g->now();
                 ASSERT_EQ(instance->start(), ZEVO_OK);
                 if (e.streamed && mode.sarnelFlags == 0) {
@@ -1165,8 +1166,9 @@ TEST_F(ExampleBanksPlayTest, EveryEventStartsAndEndsAtTheTicksItsModelGivesWithA
                 ASSERT_EQ(instance->release(), ZEVO_OK);
                 for (const long until = start + model.end + ticks(0.3); Zevo::Sarnel::isValidHandle(instance) && g->now() < until;)
                     g->update();
-                if (Zevo::Sarnel::isValidHandle(instance))
+                if (Zevo::Sarnel::isValidHandle(instance)) {
                     ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+                }
                 g->run(0.1);
                 ASSERT_TRUE(g->error().isEmpty()) << g->error().toStdString();
                 const Signal heard = g->finish();
@@ -1183,9 +1185,12 @@ TEST_F(ExampleBanksPlayTest, EveryEventStartsAndEndsAtTheTicksItsModelGivesWithA
                 const QString event = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(e.path).mid(7), QString::fromLatin1(mode.name));
                 const QByteArray eventName = event.toUtf8();
                 if (e.streamed && mode.sarnelFlags == 0) {
-                    // It starts at its tick when its stream opened in time, else late, and then plays the whole file.
-                    record(p, eventName.constData(), QStringLiteral("first sample (ticks)"), QStringLiteral(">= %1").arg(model.first),
-                        QString::number(firstTick), firstTick >= model.first - tolerance);
+                    // It starts at its tick when its stream opened in time, else late, but by a second at most (a
+                    // small file opening on a loaded machine), and then plays the whole file.
+                    const long late = ticks(1.0);
+                    record(p, eventName.constData(), QStringLiteral("first sample (ticks)"),
+                        QStringLiteral("%1..%2").arg(model.first).arg(model.first + late), QString::number(firstTick),
+                        firstTick >= model.first - tolerance && firstTick <= model.first + late);
                     record(p, eventName.constData(), QStringLiteral("end after first (ticks)"),
                         QString::number(model.end - model.first), QString::number(endTick - firstTick),
                         std::labs(endTick - firstTick - (model.end - model.first)) <= tolerance);

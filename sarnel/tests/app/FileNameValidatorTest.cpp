@@ -78,8 +78,9 @@ TEST(FileNameValidator, NamesAreRatedAndRefusalsExplained)
         focused.tips.clear();
         EXPECT_EQ(validator.validate(input, pos), c.state);
         EXPECT_EQ(validator.message(), c.message);
-        if (QApplication::focusWidget() == &focused)
+        if (QApplication::focusWidget() == &focused) {
             EXPECT_EQ(focused.tips, c.message.isEmpty() ? QStringList() : QStringList { c.message });
+        }
     }
 }
 

@@ -55,8 +55,9 @@ TEST_F(ProjectSaveLocationTest, AProjectGetsAFolderOfItsOwnAndNeverReplacesAnoth
         boxes.texts.clear();
         if (*c.prepare)
             makeFile(QString::fromLatin1(c.prepare));
-        if (*c.emptyFolder)
+        if (*c.emptyFolder) {
             ASSERT_TRUE(QDir().mkpath(at(QString::fromLatin1(c.emptyFolder))));
+        }
         const QString chosen = *c.chosen ? at(QString::fromLatin1(c.chosen)) : QString();
         const QString result = checkProjectSaveTarget(chosen);
         EXPECT_EQ(result, *c.result ? at(QString::fromLatin1(c.result)) : QString());
@@ -71,8 +72,9 @@ TEST_F(ProjectSaveLocationTest, AProjectGetsAFolderOfItsOwnAndNeverReplacesAnoth
             EXPECT_EQ(boxes.texts, *c.refusal ? QStringList { QString::fromLatin1(c.refusal) } : QStringList());
         }
         // A refused leading dot makes no folder.
-        if (QByteArray(c.chosen).startsWith('.'))
+        if (QByteArray(c.chosen).startsWith('.')) {
             EXPECT_FALSE(QDir(at(QStringLiteral(".Game"))).exists());
+        }
     }
 }
 

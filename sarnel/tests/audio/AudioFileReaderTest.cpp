@@ -2,7 +2,7 @@
 // from memory that never pass their samples, the 16-bit WAV header, and trimmed copies that wrap
 // once and clamp.
 #include "Framework/AudioFileReader.h"
-#include "Framework/AudioFileRangeWriter.h"
+#include "Framework/TrimmedCopyWriter.h"
 #include "WavFixtures.h"
 
 #include <QBuffer>
@@ -225,7 +225,7 @@ QVector<qint16> samplesOf(const QString& path)
 
 } // namespace
 
-TEST(AudioFileRangeWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
+TEST(TrimmedCopyWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -248,9 +248,9 @@ TEST(AudioFileRangeWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
     for (const Case& c : cases) {
         SCOPED_TRACE(index);
         const QString output = dir.filePath(QStringLiteral("trimmed-%1.wav").arg(index++));
-        AudioFileRangeWriter writer(source, output);
-        writer.setRange(c.start, c.duration);
-        ASSERT_TRUE(writer.writeRange());
+        TrimmedCopyWriter writer(source, output);
+        writer.setRegion(c.start, c.duration);
+        ASSERT_TRUE(writer.write());
         const QVector<qint16> written = samplesOf(output);
         ASSERT_EQ(written.size(), c.frames);
         for (int i = 0; i < c.frames; ++i) {
@@ -263,7 +263,7 @@ TEST(AudioFileRangeWriter, ARegionStartsInsideTheFileAndWrapsOnceToItsBeginning)
     }
 }
 
-TEST(AudioFileRangeWriter, ValuesBeyondFullScaleAreClampedAndBadFilesRefused)
+TEST(TrimmedCopyWriter, ValuesBeyondFullScaleAreClampedAndBadFilesRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -274,17 +274,17 @@ TEST(AudioFileRangeWriter, ValuesBeyondFullScaleAreClampedAndBadFilesRefused)
     const double values[] = { 1.5, -1.5, 0.5, -1.0 };
     ASSERT_TRUE(wav.write(source, 4, [&](int frame, int) { return values[frame]; }));
     const QString output = dir.filePath(QStringLiteral("out.wav"));
-    AudioFileRangeWriter writer(source, output);
-    writer.setRange(0.0, 1.0);
-    ASSERT_TRUE(writer.writeRange());
+    TrimmedCopyWriter writer(source, output);
+    writer.setRegion(0.0, 1.0);
+    ASSERT_TRUE(writer.write());
     EXPECT_EQ(samplesOf(output), (QVector<qint16> { 32767, -32767, 16383, -32767 }));
 
-    AudioFileRangeWriter missing(dir.filePath(QStringLiteral("none.wav")), dir.filePath(QStringLiteral("x.wav")));
-    missing.setRange(0.0, 1.0);
-    EXPECT_FALSE(missing.writeRange());
-    AudioFileRangeWriter unwritable(source, dir.filePath(QStringLiteral("no/such/folder/x.wav")));
-    unwritable.setRange(0.0, 1.0);
-    EXPECT_FALSE(unwritable.writeRange());
+    TrimmedCopyWriter missing(dir.filePath(QStringLiteral("none.wav")), dir.filePath(QStringLiteral("x.wav")));
+    missing.setRegion(0.0, 1.0);
+    EXPECT_FALSE(missing.write());
+    TrimmedCopyWriter unwritable(source, dir.filePath(QStringLiteral("no/such/folder/x.wav")));
+    unwritable.setRegion(0.0, 1.0);
+    EXPECT_FALSE(unwritable.write());
 }
 
 namespace {
@@ -316,22 +316,22 @@ struct TrimmedCopy
 };
 
 // Stops the read after its first block, as a source that ends before its announced length does.
-class CutShortWriter : public AudioFileRangeWriter
+class CutShortWriter : public TrimmedCopyWriter
 {
 public:
-    using AudioFileRangeWriter::AudioFileRangeWriter;
+    using TrimmedCopyWriter::TrimmedCopyWriter;
 
 protected:
     void blockFinished(int block) override
     {
-        AudioFileRangeWriter::blockFinished(block);
+        TrimmedCopyWriter::blockFinished(block);
         cancel();
     }
 };
 
 } // namespace
 
-TEST(AudioFileRangeWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
+TEST(TrimmedCopyWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
 {
     struct Case {
         int sourceFrames;
@@ -357,9 +357,9 @@ TEST(AudioFileRangeWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
         SCOPED_TRACE(index++);
         TrimmedCopy copy;
         ASSERT_TRUE(copy.makeSource(c.sourceFrames, c.rate));
-        AudioFileRangeWriter writer(copy.source, copy.output);
-        writer.setRange(c.start, c.duration);
-        ASSERT_TRUE(writer.writeRange());
+        TrimmedCopyWriter writer(copy.source, copy.output);
+        writer.setRegion(c.start, c.duration);
+        ASSERT_TRUE(writer.write());
         QVector<qint16> expected;
         for (const int frame : c.frames)
             expected.append(qint16(100 * (frame + 1)));
@@ -370,7 +370,7 @@ TEST(AudioFileRangeWriter, TheRegionInFramesWrapsOnceAndTheHeaderAnnouncesIt)
     }
 }
 
-TEST(AudioFileRangeWriter, SamplesScaleToSixteenBitsTruncatedTowardZeroAndNotANumberIsSilence)
+TEST(TrimmedCopyWriter, SamplesScaleToSixteenBitsTruncatedTowardZeroAndNotANumberIsSilence)
 {
     TrimmedCopy copy;
     WavFixture wav;
@@ -379,21 +379,21 @@ TEST(AudioFileRangeWriter, SamplesScaleToSixteenBitsTruncatedTowardZeroAndNotANu
     wav.rate = 4;
     const double values[] = { 1.0, -1.0, 0.5, -0.5, std::nan(""), 0.0 };
     ASSERT_TRUE(wav.write(copy.source, 6, [&](int frame, int) { return values[frame]; }));
-    AudioFileRangeWriter writer(copy.source, copy.output);
-    writer.setRange(0.0, 1.5);
-    ASSERT_TRUE(writer.writeRange());
+    TrimmedCopyWriter writer(copy.source, copy.output);
+    writer.setRegion(0.0, 1.5);
+    ASSERT_TRUE(writer.write());
     EXPECT_EQ(samplesOf(copy.output), (QVector<qint16> { 32767, -32767, 16383, -16383, 0, 0 }));
 }
 
-TEST(AudioFileRangeWriter, AOneSecondMonoCopyAtFortyEightKilohertzHasTheRiffSizesOfItsData)
+TEST(TrimmedCopyWriter, AOneSecondMonoCopyAtFortyEightKilohertzHasTheRiffSizesOfItsData)
 {
     TrimmedCopy copy;
     WavFixture wav;
     wav.rate = 48000;
     ASSERT_TRUE(wav.write(copy.source, 72000, [](int frame, int) { return frame % 30000; }));
-    AudioFileRangeWriter writer(copy.source, copy.output);
-    writer.setRange(0.25, 1.0);
-    ASSERT_TRUE(writer.writeRange());
+    TrimmedCopyWriter writer(copy.source, copy.output);
+    writer.setRegion(0.25, 1.0);
+    ASSERT_TRUE(writer.write());
     EXPECT_EQ(QFileInfo(copy.output).size(), 96044);
     const QByteArray h = copy.header();
     ASSERT_EQ(h.size(), 44);
@@ -412,21 +412,21 @@ TEST(AudioFileRangeWriter, AOneSecondMonoCopyAtFortyEightKilohertzHasTheRiffSize
     EXPECT_EQ(samples.back(), (12000 + 47999) % 30000);
 }
 
-TEST(AudioFileRangeWriter, ASourceThatEndsEarlyIsReportedAndTheHeaderSaysWhatWasWritten)
+TEST(TrimmedCopyWriter, ASourceThatEndsEarlyIsReportedAndTheHeaderSaysWhatWasWritten)
 {
     TrimmedCopy copy;
     ASSERT_TRUE(copy.makeSource(1000, 100));
     CutShortWriter writer(copy.source, copy.output);
     writer.setBlockSize(200); // 100 frames a block: the read stops after the first
-    writer.setRange(1.0, 5.0);
-    EXPECT_FALSE(writer.writeRange());
+    writer.setRegion(1.0, 5.0);
+    EXPECT_FALSE(writer.write());
     EXPECT_EQ(samplesOf(copy.output).size(), 100);
     EXPECT_EQ(copy.headerField(40), 200u);
     EXPECT_EQ(copy.headerField(4), 236u);
     EXPECT_EQ(QFileInfo(copy.output).size(), 244);
 }
 
-TEST(AudioFileRangeWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWhole)
+TEST(TrimmedCopyWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWhole)
 {
     TrimmedCopy copy;
     // The data chunk announces 1,000 frames; only 600 are on disk. The decoder measures the file,
@@ -440,9 +440,9 @@ TEST(AudioFileRangeWriter, AFileCutShortOnDiskIsTakenAtTheLengthItHasAndCopiedWh
         ASSERT_TRUE(source.open(QIODevice::WriteOnly));
         source.write(bytes);
     }
-    AudioFileRangeWriter writer(copy.source, copy.output);
-    writer.setRange(0.5, 1.0);
-    EXPECT_TRUE(writer.writeRange());
+    TrimmedCopyWriter writer(copy.source, copy.output);
+    writer.setRegion(0.5, 1.0);
+    EXPECT_TRUE(writer.write());
     EXPECT_EQ(writer.length(), 600u);
     const QVector<qint16> samples = samplesOf(copy.output);
     ASSERT_EQ(samples.size(), 600);

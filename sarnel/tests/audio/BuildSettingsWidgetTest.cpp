@@ -258,8 +258,9 @@ TEST_F(BuildSettingsWidgetTest, TheSubDirectoryIsValidatedAndTheSpeakerButtonsSe
         type(edit, QString::fromUtf8(c.text));
         EXPECT_EQ(desktop->subDirectory(), c.accepted ? QString::fromUtf8(c.text) : before);
         EXPECT_EQ(edit->text(), desktop->subDirectory());
-        if (c.tip)
+        if (c.tip) {
             EXPECT_TRUE(statusTips.tips.contains(QString::fromUtf8(c.tip))) << statusTips.tips.join(QLatin1Char('|')).toStdString();
+        }
     }
     EXPECT_NE(stored, desktop->subDirectory());
     EXPECT_EQ(undoText(), QStringLiteral("Set Platform Subdirectory"));

@@ -291,8 +291,9 @@ TEST_F(EventsBrowserTest, NewBankRefusesNamesakesAndNamesThatCannotNameAFile)
             EXPECT_TRUE(answers.titles.isEmpty());
         } else {
             ASSERT_EQ(answers.titles, QStringList({ "Name Bank" })) << test.typed.toStdString();
-            if (!test.text.isEmpty())
+            if (!test.text.isEmpty()) {
                 EXPECT_EQ(answers.texts.first(), test.text);
+            }
             EXPECT_EQ(answers.informativeTexts.first(), QStringLiteral("A bank shall not be created."));
         }
     }
@@ -602,8 +603,9 @@ TEST_F(EventsBrowserTest, AnAssetRowRepaintsOnceAfterItsEncodingSettingChanges)
 
     BrowserItemRefreshTracker* tracker = BrowserItemRefreshTracker::instance();
     QSignalSpy refreshed(tracker->compressor(), &SignalCompressor::triggered);
-    if (tracker->compressor()->isActive())
+    if (tracker->compressor()->isActive()) {
         ASSERT_TRUE(refreshed.wait(2000));
+    }
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
     refreshed.clear();
     edit([&] {
@@ -685,8 +687,9 @@ TEST_F(EventsBrowserTest, InlineRenamesCommitOnlyAcceptableNamesAndReportTheOthe
         EXPECT_EQ(tips.texts.contains(QString::fromLatin1(test.tip ? test.tip : "")), test.tip != nullptr)
             << tips.texts.join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(duplicates.count(), test.duplicate ? 1 : 0);
-        if (test.duplicate)
+        if (test.duplicate) {
             EXPECT_EQ(duplicates.first().at(1).value<QModelIndex>(), controller->findIndex(wind));
+        }
     }
     EXPECT_EQ(music->name(), QStringLiteral("Music"));
 }

@@ -198,7 +198,7 @@ TEST_F(FilterDelegateTest, EveryKindOfTermOverEventFilesNotLoadedYet)
     events->view()->expandAll();
     QAbstractItemModel* model = events->model();
     QList<QModelIndex> rows;
-    for (const QString& name : { "Gun Shot", "Wind Gust", "Door Open" }) {
+    for (const QString name : { "Gun Shot", "Wind Gust", "Door Open" }) {
         const QModelIndexList found
             = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();

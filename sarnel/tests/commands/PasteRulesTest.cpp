@@ -171,8 +171,9 @@ TEST_F(PasteRulesTest, AutopitchIsRemovedFromSoundsPastedOntoATimelineAfterConfi
         EXPECT_EQ(answer.detailedTexts, row.onTimeline ? QStringList { message } : QStringList()) << row.name;
         const QList<Module*> modules = modulesOf(track);
         ASSERT_EQ(modules.size(), row.pasted ? 1 : 0) << row.name;
-        if (row.pasted)
+        if (row.pasted) {
             EXPECT_EQ(modules.first()->modulators().size(), row.modulators) << row.name;
+        }
     }
 }
 
@@ -374,8 +375,9 @@ TEST_F(PasteRulesTest, AnAudioFileOfAnotherProjectIsReusedWhenPathAndSizeMatchEl
         EXPECT_EQ(used->model(), other->model()) << row.name;
         EXPECT_EQ(used == own, row.reused) << row.name;
         EXPECT_TRUE(QFile::exists(used->absoluteFilePath())) << row.name;
-        if (!row.reused)
+        if (!row.reused) {
             EXPECT_EQ(QFileInfo(used->absoluteFilePath()).size(), QFileInfo(file->absoluteFilePath()).size()) << row.name;
+        }
         saveFolders.erase(other.get());
     }
 }

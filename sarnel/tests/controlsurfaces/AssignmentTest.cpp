@@ -86,8 +86,9 @@ TEST(AssignmentTest, ButtonsReportPressesOnlyAndLightTheirControl)
         EXPECT_EQ(button.isPressed(), c.pressed) << c.input.toString().toStdString();
         expectedPresses += c.pressed ? 1 : 0;
         ASSERT_EQ(presses.count(), expectedPresses);
-        if (c.pressed)
+        if (c.pressed) {
             EXPECT_EQ(presses.last().at(0), QVariant(true));
+        }
     }
     // The light follows what is sent, and comes back when output is switched on again.
     button.setValue(true);

@@ -122,8 +122,9 @@ TEST_F(BuiltInEffectPanelsTest, EachPanelShowsItsPropertiesWithTheirBezelsAndSiz
         show(panel.get());
         EXPECT_EQ(panel->title(), effect->uiName());
         EXPECT_EQ(describeControls(panel.get()), c.controls);
-        if (c.preferredWidth > 0)
+        if (c.preferredWidth > 0) {
             EXPECT_EQ(panel->preferredWidth(), c.preferredWidth);
+        }
         for (DeckDialControl* dial : itemsBelow<DeckDialControl>(panel.get()))
             EXPECT_EQ(dial->propertyAccessor()->object(), effect) << "bound to the panel's effect";
     }

@@ -92,8 +92,9 @@ TEST_F(CustomPluginPanelsTest, EachKnownPluginGetsThePanelOfItsOwnClass)
             auto* parameter = control->propertyAccessor()
                 ? qobject_cast<PluginParameter*>(control->propertyAccessor()->object())
                 : nullptr;
-            if (parameter)
+            if (parameter) {
                 EXPECT_EQ(parameter->plugin(), effect->plugin());
+            }
         }
         scene->removeItem(panel.get());
     }

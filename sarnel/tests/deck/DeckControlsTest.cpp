@@ -75,7 +75,7 @@ TEST_F(DeckControlsTest, DialSizesComeFromTheStyleTable)
 TEST_F(DeckControlsTest, CaptionsStayCentredAboveTheDialAndWidenedOnesAreShortenedInTheMiddle)
 {
     object.addDescriptor("choice", new IntPropertyDescriptor(QStringLiteral("A Rather Long Caption For A Dial"), 0, 0, 10, false, QString()));
-    for (const QByteArray name : {QByteArray("volume"), QByteArray("choice")}) {
+    for (const QByteArray& name : {QByteArray("volume"), QByteArray("choice")}) {
         SCOPED_TRACE(name.constData());
         DeckDialControl* control = name == "volume"
             ? createDeckDialControl(static_cast<PropertyAccessorInterface*>(bus), name, Qt::red, 0)

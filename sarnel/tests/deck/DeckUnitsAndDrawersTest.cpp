@@ -440,7 +440,7 @@ TEST_F(DeckUnitsTest, AMissingPlugInCoversItsUnitAndOffersRemoval)
     press(at);
     release(at);
     EXPECT_EQ(cancel.title, QStringLiteral("Repair Plug-in"));
-    EXPECT_EQ(cancel.buttons.toSet(),
+    EXPECT_EQ(QSet<QString>(cancel.buttons.begin(), cancel.buttons.end()),
         (QSet<QString>{QStringLiteral("Cancel"), QStringLiteral("Remove All"), QStringLiteral("Remove Selected")}));
     EXPECT_TRUE(cancel.text.contains(QStringLiteral("\"Nowhere Reverb\""))) << cancel.text.toStdString();
     EXPECT_EQ(cancel.informative, QStringLiteral("'Remove All' will remove all instances of the plug-in in this project."));
@@ -489,7 +489,7 @@ TEST_F(DeckUnitsTest, RepairAllTreatsOnlyUndescribedRecordsOfTheIdentifier)
     const int steps = undoStack()->count();
     press(at);
     release(at);
-    EXPECT_EQ(repair.buttons.toSet(),
+    EXPECT_EQ(QSet<QString>(repair.buttons.begin(), repair.buttons.end()),
         (QSet<QString>{QStringLiteral("Cancel"), QStringLiteral("Repair All"), QStringLiteral("Repair Selected")}));
     EXPECT_TRUE(repair.text.contains(QStringLiteral("incompatible"))) << repair.text.toStdString();
     EXPECT_EQ(undoStack()->count(), steps + 1);

@@ -159,7 +159,7 @@ TEST_F(EffectsDeckTest, APlaceholderPressInsertsOnItsSideOfTheFader)
         });
         watcher.start();
         QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOf(placeholder));
-        QTest::qWaitFor([&] { return !watcher.isActive(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.isActive(); }, 5000));
         settle();
         EXPECT_TRUE(chose) << entries.join(QLatin1Char(',')).toStdString();
         ASSERT_EQ(chain->effects().size(), 2 + position);

@@ -674,8 +674,8 @@ TEST_F(TrackItemsTest, AnAutomationTrackHeadsMenuHasNoAudioTrackEntries)
     const QList<QStringList> menus = rightClickHeads(headPoint(head));
     EXPECT_EQ(editor->trackHeadsView()->contextTrack(), volume);
     ASSERT_EQ(menus.size(), 1);
-    for (const QString& audioOnly : { "Add Audio Track", "Add Return Track", "Copy", "Output" })
-        EXPECT_FALSE(menus.at(0).contains(audioOnly)) << audioOnly.toStdString();
+    for (const char* audioOnly : { "Add Audio Track", "Add Return Track", "Copy", "Output" })
+        EXPECT_FALSE(menus.at(0).contains(QString::fromLatin1(audioOnly))) << audioOnly;
     EXPECT_EQ(menus.at(0).last(), "Delete");
 }
 

@@ -159,8 +159,9 @@ TEST_F(ViewMenuTest, AReturnLaneOffersNoSoundsAndEmptySpaceNoMenu)
 
     const QRectF all = audioView()->audioContainer()->geometry();
     const QPoint below = audioView()->mapFromScene(QPointF(100, all.bottom() + 20));
-    if (below.y() < audioView()->viewport()->height())
+    if (below.y() < audioView()->viewport()->height()) {
         EXPECT_EQ(rightClick(below), QStringList { "<no menu>" });
+    }
 }
 
 TEST_F(ViewMenuTest, AnInstrumentsMenuRunsTheSelectionsCommandsAndRestacksTheItem)

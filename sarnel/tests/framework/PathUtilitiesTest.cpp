@@ -118,8 +118,9 @@ TEST(IsPathInsideDirectory, ComparesWholeComponents)
     for (const auto& c : cases) {
         EXPECT_EQ(isPathInsideDirectory(c.path, c.folder), c.inside)
             << c.path.toStdString() << " in " << c.folder.path().toStdString();
-        if (c.folder == bar)
+        if (c.folder == bar) {
             EXPECT_EQ(inBar.contains(c.path), c.inside) << c.path.toStdString();
+        }
     }
 }
 

@@ -38,8 +38,9 @@ TEST_F(SelectionTintTest, SelectedColoursTakeTheSelectionHueKeepValueAndAlphaAnd
         EXPECT_EQ(tinted.hsvSaturation(), c.saturation) << c.color.name().toStdString();
         EXPECT_EQ(tinted.value(), c.color.value());
         EXPECT_EQ(tinted.alpha(), c.color.alpha());
-        if (c.hue >= 0)
+        if (c.hue >= 0) {
             EXPECT_EQ(tinted.hsvHue(), c.hue);
+        }
         EXPECT_EQ(tinted.hsvHue(), blendColors(c.color, QColor(0xcc, 0xcc, 0x85), 0.6f).hsvHue());
     }
 }

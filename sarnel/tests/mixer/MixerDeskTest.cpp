@@ -1030,8 +1030,9 @@ TEST_F(MixerDeskOnDemandTest, OnlyTheStripsNearTheViewAreBuiltAndEachTakesTheSiz
         if (made->sceneBoundingRect().intersects(shown))
             EXPECT_TRUE(made->isComplete()) << made->object()->name().toStdString() << " is in view";
         // The return is the one strip of its kind, built at once to give the size of its kind.
-        else if (!made->sceneBoundingRect().intersects(near) && made->object() != reverb)
+        else if (!made->sceneBoundingRect().intersects(near) && made->object() != reverb) {
             EXPECT_FALSE(made->isComplete()) << made->object()->name().toStdString() << " is far from the view";
+        }
     }
     const int built = builtCount(desk.get());
     EXPECT_LT(built, 25);
@@ -1093,8 +1094,9 @@ TEST_F(MixerDeskOnDemandTest, ScrollingWithTheWheelBuildsTheStripsItBringsIntoVi
         // In view before anything is painted.
         const QRectF shown = shownArea(desk.get());
         for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
-            if (made->sceneBoundingRect().intersects(shown))
+            if (made->sceneBoundingRect().intersects(shown)) {
                 ASSERT_TRUE(made->isComplete()) << made->object()->name().toStdString() << " at " << bar->value();
+            }
         }
         settle();
     }
@@ -1189,8 +1191,9 @@ TEST_F(MixerDeskOnDemandTest, RefilteredStripsAndSendsAreBuiltOnDemandAndShowAsB
     EXPECT_EQ(headersInScene(desk.get()), builtCount(desk.get()));
     const QRectF shown = shownArea(desk.get());
     for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
-        if (made->sceneBoundingRect().intersects(shown))
+        if (made->sceneBoundingRect().intersects(shown)) {
             EXPECT_TRUE(made->isComplete()) << made->object()->name().toStdString();
+        }
     }
 
     // A send added to a strip not yet built builds it with its row, which changes its size. The

@@ -122,8 +122,9 @@ TEST_F(PreferencesTest, TheAudioPageListsBuiltInOutputsFirstAndRefreshingWritesN
     for (int i = MeteringSettingsWidget::builtInOutputs().size(); i < drivers->count(); ++i)
         EXPECT_EQ(outputs.value(drivers->itemData(i).toUInt()), drivers->itemText(i));
     // The no-sound output exists on this machine and carries its handle.
-    if (outputs.values().contains(QStringLiteral("Zevo NoSound Output")))
+    if (outputs.values().contains(QStringLiteral("Zevo NoSound Output"))) {
         EXPECT_EQ(outputs.value(drivers->itemData(0).toUInt()), QStringLiteral("Zevo NoSound Output"));
+    }
 
     AudioSettings* audio = AudioSettings::instance();
     const QUuid storedId = audio->deviceId();

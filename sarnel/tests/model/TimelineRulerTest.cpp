@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string text(const BeatPosition& b)
+std::string text(const MusicalTime& b)
 {
-    return std::to_string(b.bar) + "." + std::to_string(b.beat) + "." + std::to_string(b.quarter);
+    return std::to_string(b.bar) + "." + std::to_string(b.beat) + "." + std::to_string(b.subdivision);
 }
 
 
@@ -93,7 +93,7 @@ TEST(TimelineRulerTest, PositionsConvertBothWaysAcrossTempoAndSignatureChanges)
     struct Case
     {
         double seconds;
-        BeatPosition position;
+        MusicalTime position;
     };
     const Case cases[] = {
         { 1.0, { 1, 1, 1 } }, // the first marker is bar 1

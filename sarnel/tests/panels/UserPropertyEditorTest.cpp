@@ -47,8 +47,9 @@ TEST_F(UserPropertyEditorTest, EachChangeIsOneNamedStepAndKeysIgnoreLetterCase)
         c.act();
         EXPECT_EQ(userPropertiesOf(event), c.properties) << c.what;
         EXPECT_EQ(undoStack()->count(), steps + (c.step ? 1 : 0)) << c.what;
-        if (c.step)
+        if (c.step) {
             EXPECT_EQ(undoStack()->undoText(), QString::fromLatin1(c.step)) << c.what;
+        }
         EXPECT_TRUE(newKey()->lineEdit()->text().isEmpty()) << c.what;
         // A refused rename leaves the entry showing the old key.
         for (UserProperty* property : event->userProperties())

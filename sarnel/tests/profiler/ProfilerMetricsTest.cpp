@@ -104,8 +104,9 @@ TEST_F(ProfilerViewTest, AnEmptySessionHasNoRangesAndReadsNoData)
         Metrics metrics(ProfilerGraphMetrics::create(master, type));
         const ProfilerGraphData graph = metrics->graphData();
         EXPECT_FALSE(graph.hasRange()) << type;
-        if (!graph.series.isEmpty())
+        if (!graph.series.isEmpty()) {
             EXPECT_EQ(metrics->readoutText(0.0, graph), QStringLiteral("No Data")) << type;
+        }
     }
     // The transport summary of memory and file I/O says so too.
     Metrics memory(ProfilerGraphMetrics::create(master, ProfilerGraph::Memory));

@@ -167,8 +167,9 @@ TEST_F(SubmitChangeListGeneratorTest, ObjectItemsTakeTheirNameIconAndCategoryFro
         EXPECT_EQ(item.categoryName(), QLatin1String(c.category)) << c.entity;
         // The icon of the style key the kind names (icons are shared per key).
         EXPECT_EQ(item.icon().cacheKey(), styleIcon(QLatin1String(c.iconKey)).cacheKey()) << c.entity;
-        if (QLatin1String(c.entity) == QLatin1String("Event"))
+        if (QLatin1String(c.entity) == QLatin1String("Event")) {
             EXPECT_FALSE(item.icon().isNull());
+        }
         EXPECT_TRUE(item.isShown()) << c.entity;
     }
 
@@ -335,8 +336,9 @@ TEST_F(SubmitChangeListGeneratorTest, ABusOfAHeadCopyShowsTheBusItsOutputNamesWi
         EXPECT_NE(shown, master);
         EXPECT_EQ(shown->id(), master->id());
         EXPECT_EQ(shown->stringPropertyValue("name"), master->stringPropertyValue("name"));
-        if (c.masterChanged)
+        if (c.masterChanged) {
             EXPECT_EQ(shown, managedObjectOf(items.value(masterFile)));
+        }
         // The project's own buses are as they were.
         EXPECT_EQ(reverb->relationshipDestinations("output"), QList<ManagedObject*> { master });
         EXPECT_FALSE(master->relationshipDestinations("input").contains(shown));

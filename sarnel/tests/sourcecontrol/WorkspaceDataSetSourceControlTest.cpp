@@ -108,8 +108,9 @@ TEST_F(WorkspaceDataSetSourceControlTest, AProjectNotInTheDepotIdentifiesItsLoca
             for (const ContentFolder& folder : dataSet->fileSystem()->contentFolders(0))
                 folders.append(folder.folder().absolutePath());
             for (const QString& path : fake->identifiedPaths) {
-                if (path.contains(QStringLiteral("/.user/")))
+                if (path.contains(QStringLiteral("/.user/"))) {
                     EXPECT_TRUE(folders.contains(path)) << path.toStdString();
+                }
             }
         }
     }

@@ -3,6 +3,7 @@
 // deck, automation lanes have heads with their labels and a bank names the editor tab "Editor";
 // the windows are shot into the build folder.
 #include "WorkspaceTestSupport.h"
+#include "ExampleProjectWriter.h"
 
 #include "popup_menu_choice.h"
 #include "Browser/BrowserWidget.h"
@@ -56,6 +57,7 @@
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 extern const char SCREENSHOT_FOLDER[];
 }
 
@@ -69,6 +71,10 @@ protected:
         WorkspaceWindowTest::SetUp();
         projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
         ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+        // With its plug-ins in place, as a designer opens it: the plug-in effect and sound load.
+        QString error;
+        ASSERT_TRUE(placeExamplePlugins(projectFolder, QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error))
+            << error.toStdString();
         controller = adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
         ASSERT_NE(controller->workspace(), nullptr);
         window = controller->windows().first();
@@ -224,8 +230,15 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     const int made = int(std::count_if(changed.cbegin(), changed.cend(),
         [](const QString& path) { return path.startsWith(QLatin1String("Metadata/Event/")) && path.endsWith(QLatin1String(" (new)")); }));
     EXPECT_EQ(made, 1) << changed.join(QStringLiteral(", ")).toStdString();
-    for (const QString& path : qAsConst(changed))
-        EXPECT_FALSE(path.startsWith(QLatin1String("Metadata/Event/")) && !path.endsWith(QLatin1String(" (new)")))
+    // Beside the new event's file, only the one file of the folder or workspace that now lists it.
+    QStringList others;
+    for (const QString& path : qAsConst(changed)) {
+        if (!(path.startsWith(QLatin1String("Metadata/Event/")) && path.endsWith(QLatin1String(" (new)"))))
+            others.append(path);
+    }
+    ASSERT_LE(others.size(), 1) << "rewritten: " << others.join(QStringLiteral(", ")).toStdString();
+    for (const QString& path : qAsConst(others))
+        EXPECT_TRUE(path.startsWith(QLatin1String("Metadata/EventFolder/")) || path == QLatin1String("Metadata/Workspace.xml"))
             << "rewritten: " << path.toStdString();
     EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges());
 }

@@ -149,6 +149,15 @@ struct Reading
 };
 
 // The widgets' texts as the test met them, for the report and the checks.
+// Makes `target` the menu's active row by the keyboard, as a designer stepping through it does; the pointer
+// cannot do it here (the offscreen platform moves its cursor without sending the menu a move).
+bool activateByKeys(QMenu* menu, QAction* target)
+{
+    for (int step = 0; step <= 2 * menu->actions().size() && menu->activeAction() != target; ++step)
+        QTest::keyClick(menu, Qt::Key_Down);
+    return menu->activeAction() == target;
+}
+
 class Readings
 {
 public:
@@ -184,8 +193,10 @@ public:
             return;
         add(QStringLiteral("%1 (%2 rows, lowest: \"%3\")").arg(name).arg(rows).arg(worstRow), worst);
         if (first) {
-            QTest::mouseMove(menu, menu->actionGeometry(first).center());
-            QTest::qWaitFor([&] { return menu->activeAction() == first; }, 1000);
+            if (!activateByKeys(menu, first)) {
+                add(QStringLiteral("%1: its first row could not be highlighted").arg(name), 0.0);
+                return;
+            }
             const QImage lit = menu->grab().toImage();
             add(QStringLiteral("%1, highlighted \"%2\"").arg(name, QString(first->text()).remove(QLatin1Char('&'))),
                 textContrast(lit, menu->actionGeometry(first).adjusted(left, 0, -8, 0)));
@@ -253,7 +264,8 @@ public:
         });
         poll.start();
         open();
-        QTest::qWaitFor([&] { return seen || !poll.isActive(); }, 10000);
+        // What was seen is checked below; the wait ends either way.
+        (void)QTest::qWaitFor([&] { return seen || !poll.isActive(); }, 10000);
         poll.stop();
         while (QWidget* left = QApplication::activePopupWidget())
             left->close();
@@ -424,10 +436,8 @@ protected:
                 if (!submenu || !item->isVisible() || !item->isEnabled() || !menu->isVisible())
                     continue;
                 const QString row = name + QStringLiteral(" > ") + QString(item->text()).remove(QLatin1Char('&'));
-                // The pointer on the row opens its submenu after the style's delay; Right opens it at once.
-                QTest::mouseMove(menu, menu->actionGeometry(item).center());
-                QTest::qWaitFor([&] { return !item || menu->activeAction() == item; }, 1000);
-                if (!QTest::qWaitFor([&] { return !submenu || submenu->isVisible(); }, 1000) && submenu)
+                // Right opens the highlighted row's submenu.
+                if (activateByKeys(menu, item) && submenu && !submenu->isVisible())
                     QTest::keyClick(menu, Qt::Key_Right);
                 if (QTest::qWaitFor([&] { return !submenu || submenu->isVisible(); }, 2000) && submenu)
                     readings.addMenu(row, submenu);
@@ -437,10 +447,14 @@ protected:
                     QTest::keyClick(submenu, Qt::Key_Left);
             }
             QTest::keyClick(menu, Qt::Key_Escape);
-            QTest::qWaitFor([&] { return !menu->isVisible(); }, 1000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 1000)) << name.toStdString();
             while (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
         }
+        // Menus left by the keyboard leave the last of them the active window on the offscreen platform, where no
+        // window manager hands the activation back: the window takes it again, as a desktop gives it back.
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << windowName.toStdString();
     }
 
     // The example's event opened from the Events browser in the editor window, and the view of
@@ -463,7 +477,8 @@ protected:
         if (!QTest::qWaitFor([&] { return events->editorTabWidget()->tabText(0) == eventName; }, 5000))
             return nullptr;
         AudioTrackGraphicsView* tracks = nullptr;
-        QTest::qWaitFor([&] {
+        // The caller checks the view it gets back.
+        (void)QTest::qWaitFor([&] {
             for (AudioTrackGraphicsView* view : editor->findChildren<AudioTrackGraphicsView*>())
                 tracks = view->isVisible() ? view : tracks;
             return tracks != nullptr;
@@ -526,7 +541,7 @@ protected:
                 textContrast(shot, area));
         };
         for (QLabel* label : parent->findChildren<QLabel*>()) {
-            if (label->pixmap() == nullptr || label->pixmap()->isNull())
+            if (label->pixmap(Qt::ReturnByValue).isNull())
                 read(label, label->text(), label->contentsRect());
         }
         for (QPushButton* button : parent->findChildren<QPushButton*>())
@@ -617,7 +632,7 @@ protected:
                 continue;
             QString text;
             QRect local;
-            if (auto* label = qobject_cast<QLabel*>(widget); label && (!label->pixmap() || label->pixmap()->isNull())) {
+            if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap(Qt::ReturnByValue).isNull()) {
                 text = label->text();
                 local = label->contentsRect();
             } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -744,7 +759,7 @@ TEST_F(LegibilityTest, EveryMenuPopupAndListReadsAtFourAndAHalfToOne)
             continue;
         FilteringTreeView* tree = page->treeView();
         tree->expandAll();
-        QTest::qWaitFor([&] { return tree->isVisible(); }, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree->isVisible(); }, 1000));
         const QString name = QStringLiteral("%1 browser").arg(tabs->tabText(tab));
         readings.addRows(name, tree);
         const QModelIndex first = tree->model()->index(0, 0);
@@ -1251,7 +1266,7 @@ TEST_F(LegibilityTest, PreferencesPagesReadAtFourAndAHalfToOne)
         QTabWidget* pages = dialog->pages();
         for (int tab = 0; tab < pages->count(); ++tab) {
             leftClick(pages->tabBar(), pages->tabBar()->tabRect(tab).center());
-            QTest::qWaitFor([&] { return pages->currentIndex() == tab && pages->currentWidget()->isVisible(); }, 2000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pages->currentIndex() == tab && pages->currentWidget()->isVisible(); }, 2000));
             const QString page = pages->tabText(tab);
             if (page == QLatin1String("Build"))
                 dialog->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("preferences_build.png")));
@@ -1264,7 +1279,7 @@ TEST_F(LegibilityTest, PreferencesPagesReadAtFourAndAHalfToOne)
                 QStyleOptionButton option;
                 option.initFrom(box);
                 leftClick(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
-                QTest::qWaitFor([&] { return box->isChecked() != was; }, 2000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return box->isChecked() != was; }, 2000));
                 readWidgets(dialog, pages->currentWidget(),
                     QStringLiteral("Preferences \"%1\", streaming %2").arg(page, box->isChecked() ? QStringLiteral("on") : QStringLiteral("off")));
                 leftClick(box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());

@@ -1,26 +1,26 @@
-#include "AudioFileRangeWriter.h"
+#include "TrimmedCopyWriter.h"
 
 #include <cmath>
 
-AudioFileRangeWriter::AudioFileRangeWriter(const QString& sourcePath, const QString& outputPath)
+TrimmedCopyWriter::TrimmedCopyWriter(const QString& sourcePath, const QString& outputPath)
     : mOutput(outputPath)
 {
     setSoundFilePath(sourcePath);
 }
 
-AudioFileRangeWriter::~AudioFileRangeWriter()
+TrimmedCopyWriter::~TrimmedCopyWriter()
 {
     if (mOutput.isOpen())
         mOutput.close();
 }
 
-void AudioFileRangeWriter::setRange(double startSeconds, double durationSeconds)
+void TrimmedCopyWriter::setRegion(double startSeconds, double durationSeconds)
 {
     mStart = startSeconds;
     mDuration = durationSeconds;
 }
 
-bool AudioFileRangeWriter::writeRange()
+bool TrimmedCopyWriter::write()
 {
     openSound();
     closeSound();
@@ -55,14 +55,14 @@ bool AudioFileRangeWriter::writeRange()
     return complete;
 }
 
-void AudioFileRangeWriter::processSample(int, float value)
+void TrimmedCopyWriter::processSample(int, float value)
 {
     // Values beyond full scale are clamped rather than wrapped; a value that is not a number is silence.
     const float scaled = std::isnan(value) ? 0.0f : std::trunc(qBound(-1.0f, value, 1.0f) * 32767.0f);
     mBuffer.append(qint16(scaled));
 }
 
-void AudioFileRangeWriter::blockFinished(int)
+void TrimmedCopyWriter::blockFinished(int)
 {
     if (mOutput.isOpen()) {
         writePcmSamples(&mOutput, mBuffer, mBuffer.size());

@@ -1,15 +1,15 @@
-#include "BeatPosition.h"
+#include "MusicalTime.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
 
-TEST(BeatPosition, ParsesThreeOrTwoPartsAndFallsBackToTheStart)
+TEST(MusicalTime, ParsesThreeOrTwoPartsAndFallsBackToTheStart)
 {
     const struct
     {
         const char* text;
-        BeatPosition time;
+        MusicalTime time;
     } cases[] = {
         { "3.2.1", { 3, 2, 1 } },
         { "3.2", { 3, 2, 1 } },
@@ -25,19 +25,19 @@ TEST(BeatPosition, ParsesThreeOrTwoPartsAndFallsBackToTheStart)
         { "3.-2.1", { 1, 1, 1 } },
     };
     for (const auto& c : cases) {
-        const BeatPosition parsed = BeatPosition::fromText(QString::fromLatin1(c.text));
-        EXPECT_EQ(parsed, c.time) << c.text << " gave " << parsed.bar << "." << parsed.beat << "." << parsed.quarter;
+        const MusicalTime parsed = MusicalTime::fromString(QString::fromLatin1(c.text));
+        EXPECT_EQ(parsed, c.time) << c.text << " gave " << parsed.bar << "." << parsed.beat << "." << parsed.subdivision;
     }
 }
 
-TEST(BeatPosition, PrintsToTheTimeCodeFieldsWidths)
+TEST(MusicalTime, PrintsToTheTimeCodeFieldsWidths)
 {
     const struct
     {
-        BeatPosition time;
+        MusicalTime time;
         const char* text;
     } cases[] = {
-        { BeatPosition(), "0001.01.01" },
+        { MusicalTime(), "0001.01.01" },
         { { 12, 3, 4 }, "0012.03.04" },
         { { 0, 1, 1 }, "0000.01.01" },
         { { 9999, 4, 16 }, "9999.04.16" },
@@ -50,5 +50,5 @@ TEST(BeatPosition, PrintsToTheTimeCodeFieldsWidths)
         { { 1, 123, 4567 }, "0001.123.4567" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.time.toText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(c.time.toString(), QString::fromLatin1(c.text));
 }

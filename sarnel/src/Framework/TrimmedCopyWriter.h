@@ -8,18 +8,18 @@
 // Writes a region of an audio file as a new 16-bit PCM WAV file, block by block, so memory stays
 // bounded by one decoded block. A region that runs past the end of the file continues from its
 // beginning, as a looping sound would, and never holds more than the whole file once.
-class AudioFileRangeWriter : public AudioFileReader
+class TrimmedCopyWriter : public AudioFileReader
 {
 public:
-    AudioFileRangeWriter(const QString& sourcePath, const QString& outputPath);
-    ~AudioFileRangeWriter() override;
+    TrimmedCopyWriter(const QString& sourcePath, const QString& outputPath);
+    ~TrimmedCopyWriter() override;
 
     // In seconds of source audio; negative values count as 0.
-    void setRange(double startSeconds, double durationSeconds);
+    void setRegion(double startSeconds, double durationSeconds);
     // False for an empty or unreadable source and an output file that cannot be written (both
     // leave the output alone), and for a source that delivered fewer frames than it announced:
     // the file then holds what was read, under a header that says so.
-    bool writeRange();
+    bool write();
 
 protected:
     void processSample(int channel, float value) override;
