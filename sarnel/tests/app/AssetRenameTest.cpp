@@ -14,6 +14,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 class AssetRenameTest : public AssetBrowserTest
@@ -241,6 +245,8 @@ TEST_F(AssetRenameTest, AnUndoThatCannotMoveTheFileBackSaysSoAndKeepsTheStepToUn
         titles << box->windowTitle();
         texts << box->text();
         details << box->detailedText();
+        box->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("undo_failed_message.png")));
         box->accept();
     });
     action->trigger();
