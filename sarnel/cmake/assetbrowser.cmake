@@ -63,3 +63,4 @@ zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
 if(TARGET sarnel_assetbrowser_tests)
     target_include_directories(sarnel_assetbrowser_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
 endif()
+zevo_test_paths(sarnel_assetbrowser_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})

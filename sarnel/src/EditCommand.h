@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QUndoCommand>
 
 class EditCommandGroup;
@@ -19,4 +20,11 @@ public:
 
     // Hands out the process-wide command class ids: 0, 1, 2... one per call.
     static int allocateCommandId();
+
+    // Called from an undo that could not restore what its command changed and left things as
+    // they were before it: the group and the undo stack then keep the step on the undo side.
+    static void reportUndoFailure(const QString& reason);
+    // The reasons reported since the last take (GUI thread only), emptied.
+    static QStringList takeUndoFailures();
+    static int undoFailureCount();
 };

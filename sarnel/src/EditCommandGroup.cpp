@@ -12,8 +12,17 @@ EditCommandGroup::~EditCommandGroup()
 
 void EditCommandGroup::undo()
 {
-    for (int i = mCommands.size() - 1; i >= 0; --i)
+    const int failures = undoFailureCount();
+    for (int i = mCommands.size() - 1; i >= 0; --i) {
         mCommands.at(i)->undo();
+        if (undoFailureCount() == failures)
+            continue;
+        // A child could not go back: the ones undone already are done again, so that the
+        // group stays whole on the undo side.
+        for (int j = i + 1; j < mCommands.size(); ++j)
+            mCommands.at(j)->redo();
+        return;
+    }
 }
 
 void EditCommandGroup::redo()

@@ -4,7 +4,8 @@
 
 #include <QList>
 
-// A command made of child commands: redo runs them first to last, undo last to first.
+// A command made of child commands: redo runs them first to last, undo last to first. When a
+// child's undo reports a failure, the children after it are done again and the undo stops.
 class EditCommandGroup : public EditCommand
 {
 public:

@@ -11,6 +11,8 @@ public:
 
     void redo() override;
     EditCommand* clone() const override;
+    // The next redo does nothing: the stack steps back over a macro whose undo failed.
+    void skipNextRedo() { mSkipRedo = true; }
     void addCommand(EditCommand* command) override;
 
 protected:

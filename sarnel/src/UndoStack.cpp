@@ -2,6 +2,7 @@
 
 #include "ActionCounter.h"
 #include "Log.h"
+#include "UndoMacroCommand.h"
 
 namespace {
 // Sets a flag for the length of a scope and restores its previous value on every way out.
@@ -36,10 +37,27 @@ UndoStack::UndoStack(QObject* parent)
 void UndoStack::undo()
 {
     ActionCounter::instance()->advance();
-    FlagGuard guard(mUndoing);
-    writeLog(
-        LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Undo: %1").arg(commandText(this, index() - 1)));
-    QUndoStack::undo();
+    mUndoFailures.clear();
+    EditCommand::takeUndoFailures();
+    {
+        FlagGuard guard(mUndoing);
+        writeLog(
+            LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Undo: %1").arg(commandText(this, index() - 1)));
+        QUndoStack::undo();
+    }
+    mUndoFailures = EditCommand::takeUndoFailures();
+    if (mUndoFailures.isEmpty())
+        return;
+    writeLog(LogCategoryGeneral, LogLevelError,
+        QStringLiteral("Undo failed: %1: %2").arg(commandText(this, index()), mUndoFailures.join(QLatin1Char('\n'))));
+    // The macro put itself back as it was done: the stack steps forward again over it without
+    // running it, so that the step stays to be undone and the project stays modified.
+    auto* macro = dynamic_cast<UndoMacroCommand*>(const_cast<QUndoCommand*>(command(index())));
+    if (!macro)
+        return;
+    macro->skipNextRedo();
+    FlagGuard guard(mRedoing);
+    QUndoStack::redo();
 }
 
 void UndoStack::redo()

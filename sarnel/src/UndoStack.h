@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QUndoStack>
 
 // The undo stack of one data set. Knows while it is undoing or redoing, so that
@@ -12,6 +13,9 @@ public:
 
     bool isUndoing() const { return mUndoing; }
     bool isRedoing() const { return mRedoing; }
+    // The reasons the last undo could not restore its step (which then stayed on the undo
+    // side); empty after an undo that succeeded.
+    const QStringList& lastUndoFailures() const { return mUndoFailures; }
 
 public slots:
     void undo();
@@ -20,4 +24,5 @@ public slots:
 private:
     bool mUndoing = false;
     bool mRedoing = false;
+    QStringList mUndoFailures;
 };

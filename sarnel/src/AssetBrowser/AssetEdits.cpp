@@ -18,11 +18,18 @@ void logFailure(const QString& what, const QStringList& errors)
     writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("%1: %2").arg(what, errors.join(QLatin1Char('\n'))));
 }
 
+bool moveAsset(Asset* asset, const QString& path, QStringList& errors)
+{
+    if (asset->setAssetPath(path, errors))
+        return true;
+    logFailure(QStringLiteral("Failed to move %1 to %2").arg(asset->assetPath(), path), errors);
+    return false;
+}
+
 void moveAsset(Asset* asset, const QString& path)
 {
     QStringList errors;
-    if (!asset->setAssetPath(path, errors))
-        logFailure(QStringLiteral("Failed to move %1 to %2").arg(asset->assetPath(), path), errors);
+    moveAsset(asset, path, errors);
 }
 
 // Replaces `target` by `source` (a rename, else a copy and a removal).
@@ -58,7 +65,16 @@ AssetMoveEdit::AssetMoveEdit(Asset* asset, const QString& from, const QString& t
 
 void AssetMoveEdit::undo()
 {
-    moveAsset(static_cast<Asset*>(mAsset.data()), mFrom);
+    auto* asset = static_cast<Asset*>(mAsset.data());
+    QStringList errors;
+    if (moveAsset(asset, mFrom, errors))
+        return;
+    // An asset that did move goes back where the step left it: the step stays done.
+    if (asset->assetPath() != mTo)
+        moveAsset(asset, mTo);
+    if (errors.isEmpty())
+        errors << QObject::tr("\"%1\" could not be moved back to \"%2\".").arg(mTo, mFrom);
+    reportUndoFailure(errors.join(QLatin1Char('\n')));
 }
 
 void AssetMoveEdit::redo()

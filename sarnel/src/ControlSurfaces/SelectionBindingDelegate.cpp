@@ -71,6 +71,10 @@ void SelectionBindingDelegate::setValueFromControl(const QVariant& value)
     if (!mSelectionModel || !object)
         return;
     if (mMode == Current || mMode == CurrentOfSeveral) {
+        // The current object is always one of those selected: a strip outside the selection
+        // becomes the selection, so that every view of it shows the same current object.
+        if (!mSelectionModel->selection().contains(object))
+            mSelectionModel->setSelection({ object });
         mSelectionModel->setCurrent(object);
         return;
     }

@@ -37,7 +37,11 @@ MixerView::MixerView(ManagedObjectDataSet* dataSet, QWidget* parent)
     mRoutingSelectionModel->setFlags(mRoutingSelectionModel->flags() | ManagedObjectSelectionModel::CurrentMustBeSelected);
     connect(mRoutingSelectionModel, &ManagedObjectSelectionModel::currentChanged, this,
         &MixerView::udpateEditorSelectionFromBrowser);
+    // The browser follows the desks' current bus as well as their selection (a control surface
+    // may move the current bus alone).
     connect(editorSelectionModel(), &ManagedObjectSelectionModel::selectionChanged, this,
+        &MixerView::updateBrowserSelectionFromEditor);
+    connect(editorSelectionModel(), &ManagedObjectSelectionModel::currentChanged, this,
         &MixerView::updateBrowserSelectionFromEditor);
     (new EventBulkEditEvaluator(bulkEditModel()))->setSelectionModel(editorSelectionModel());
 

@@ -2,15 +2,21 @@
 // as one undo step, and what is refused.
 #include "AssetBrowser/AssetRename.h"
 
+#include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "AssetBrowserTestSupport.h"
 #include "Browser/ManagedObjectItemDelegate.h"
 #include "ModalWatcher.h"
 #include "UndoMacroScope.h"
+#include "Workspace/UndoRedoCommand.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
 
 namespace {
 
@@ -198,4 +204,62 @@ TEST_F(AssetRenameTest, AFailedRenameIsReportedAndChangesNothing)
         EXPECT_EQ(top->assetPath(), QStringLiteral("top.wav")) << name;
     }
     EXPECT_EQ(titles.size(), 1);
+}
+
+TEST_F(AssetRenameTest, AnUndoThatCannotMoveTheFileBackSaysSoAndKeepsTheStepToUndo)
+{
+    // A provider whose rename leaves the file where it was: the old name stays taken on disk.
+    auto* provider = new FakeSourceControlProvider;
+    held.append(ManagedObjectPtr(provider));
+    provider->initialize(project->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
+                         Entity::Generic);
+    provider->initializedFlag = true;
+    SourceControlFileStat inDepot;
+    inDepot.clientFile = onDisk(QStringLiteral("Music/theme.wav"));
+    inDepot.depotFile = QStringLiteral("//depot/Music/theme.wav");
+    inDepot.headRevision = 1;
+    inDepot.haveRevision = 1;
+    provider->stats.insert(inDepot.clientFile, inDepot);
+    project->setSourceControlProvider(provider);
+
+    Asset* theme = tree()->assetForPath(QStringLiteral("Music/theme.wav"));
+    ASSERT_NE(theme, nullptr);
+    undoStack()->setClean();
+    rename(QStringLiteral("Music/theme.wav"), QStringLiteral("final.wav"));
+    ASSERT_EQ(theme->assetPath(), QStringLiteral("Music/final.wav"));
+    ASSERT_TRUE(provider->calls.contains(
+        QStringLiteral("rename %1 %2").arg(onDisk(QStringLiteral("Music/theme.wav")), onDisk(QStringLiteral("Music/final.wav")))));
+    const int index = undoStack()->index();
+    ASSERT_FALSE(undoStack()->isClean());
+
+    // Undo as the Edit menu runs it.
+    UndoRedoCommand undo(undoStack(), true);
+    std::unique_ptr<QAction> action(undo.createAction(nullptr));
+    EXPECT_EQ(action->text(), QStringLiteral("Undo Rename Asset"));
+    QStringList titles;
+    QStringList texts;
+    QStringList details;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        titles << box->windowTitle();
+        texts << box->text();
+        details << box->detailedText();
+        box->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                             .filePath(QStringLiteral("undo_failed_message.png")));
+        box->accept();
+    });
+    action->trigger();
+
+    EXPECT_EQ(titles, QStringList { "Undo" });
+    EXPECT_EQ(texts, QStringList { "\"Rename Asset\" could not be undone and is still in effect." });
+    EXPECT_TRUE(details.value(0).contains(QStringLiteral("Music/theme.wav"))) << details.value(0).toStdString();
+    // The step is still to be undone, nothing to redo, and the project still counts as modified.
+    EXPECT_EQ(undoStack()->index(), index);
+    EXPECT_EQ(undoStack()->undoText(), QStringLiteral("Rename Asset"));
+    EXPECT_FALSE(undoStack()->canRedo());
+    EXPECT_FALSE(undoStack()->isClean());
+    EXPECT_TRUE(project->hasUnsavedChanges());
+    EXPECT_EQ(theme->assetPath(), QStringLiteral("Music/final.wav"));
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/final.wav")), theme);
 }

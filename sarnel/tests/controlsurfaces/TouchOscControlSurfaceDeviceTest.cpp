@@ -11,10 +11,20 @@
 #include "ControlSurfaces/OscMessage.h"
 #include "ControlSurfaces/OscTransport.h"
 #include "ControlSurfaces/PropertyBindingDelegate.h"
+#include "ActionCounter.h"
 #include "ControlSurfaces/TouchOscControlSurfaceDevice.h"
+#include "Browser/BrowserWidget.h"
+#include "Deck/DeckStackWidget.h"
+#include "Deck/EffectsDeckTab.h"
+#include "Editor/SelectionGraphicsItem.h"
+#include "Deck/DeckWidget.h"
+#include "Editor/MixerView.h"
+#include "Mixer/MixerViewsTabWidget.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QTreeView>
 #include <QUdpSocket>
 
 #include <limits>
@@ -362,4 +372,109 @@ TEST_F(TouchOscControlSurfaceDeviceTest, AnAddressFromTheTabletIsLearnedOnceAndA
 
     bindable.clearMapping();
     EXPECT_FALSE(bindable.hasCustomBindings());
+}
+
+// The tablet's Select and Current buttons pick buses in the mixer window and its edits are undone
+// from the keyboard: the desk's outline, the routing browser's highlight and current row, and the
+// deck show the same current bus throughout.
+TEST_F(TouchOscControlSurfaceDeviceTest, TheTabletsSelectionAndUndosLeaveOneCurrentBusInTheMixerWindow)
+{
+    MixerGroup* music = group(QStringLiteral("Music"));
+    MixerGroup* sfx = group(QStringLiteral("Sfx"));
+    MixerGroup* voice = group(QStringLiteral("Voice"));
+    TouchOscControlSurface* touch = makeSurface();
+    ASSERT_NE(touch, nullptr);
+    OscControlSurfaceProtocol* protocol = protocolOf(touch);
+    const quint16 port = freePort();
+    edit([&] {
+        protocol->setPropertyValue("address", QStringLiteral("127.0.0.1"));
+        protocol->setPropertyValue("inputPort", int(port));
+    });
+    send(controller, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Mixer);
+    ASSERT_EQ(controller->windows(WorkspaceWindow::Mixer).size(), 1);
+    WorkspaceWindow* window = controller->windows(WorkspaceWindow::Mixer).first();
+    window->resize(1500, 860);
+    ASSERT_TRUE(activate(window));
+    settle();
+    auto* view = qobject_cast<MixerView*>(qobject_cast<QMainWindow*>(window)->centralWidget());
+    ASSERT_NE(view, nullptr);
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    auto* routing = view->routingPage()->findChild<QTreeView*>();
+    ASSERT_NE(routing, nullptr);
+    LinkGroupObjectsList* stripsList = touch->defaultBindings()->objectsList(QStringLiteral("stripsList"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stripsList->objects().size() >= 3; }, 2000));
+    const QList<QObject*> strips = stripsList->objects();
+    const int steps = dataSet->undoStack()->count();
+
+    QUdpSocket tablet;
+    ASSERT_TRUE(tablet.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const auto message = [&](const QString& path, float value) {
+        tablet.writeDatagram(encodeOscMessage(path, value), QHostAddress::LocalHost, port);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !protocol->server()->socket()->hasPendingDatagrams(); }, 2000));
+        settle();
+    };
+    // One press of a strip's button (a layout whose buttons send on press only).
+    const auto press = [&](const char* control, MixerGroup* bus) {
+        message(QStringLiteral("/Mixer/Strip/%1/%2").arg(strips.indexOf(bus)).arg(QLatin1String(control)), 1.0f);
+    };
+    const auto fader = [&](MixerGroup* bus, float position) {
+        message(QStringLiteral("/Mixer/Strip/%1/Fader").arg(strips.indexOf(bus)), position);
+        // The next move is a step of its own.
+        ActionCounter::instance()->advance();
+    };
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names.join(QLatin1Char(','));
+    };
+    const auto outlined = [&] {
+        QStringList names;
+        for (MixerStripGraphicsWidget* shown : desk->allStripWidgets()) {
+            if (shown->selectionOutline()->isVisible())
+                names << shown->object()->name();
+        }
+        return sorted(names);
+    };
+    const auto highlighted = [&] {
+        QStringList names;
+        for (const QModelIndex& row : routing->selectionModel()->selectedRows())
+            names << row.data().toString();
+        return sorted(names);
+    };
+    const auto inDeck = [&] {
+        DeckWidget* deck = view->deckStack()->shownDeck();
+        auto* bus = qobject_cast<MixerGroup*>(deck ? deck->currentObject() : nullptr);
+        return bus ? bus->name() : QString();
+    };
+    const auto expectShown = [&](MixerGroup* current, const QStringList& selected, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(view->editorSelectionModel()->current(), current);
+        EXPECT_EQ(outlined(), sorted(selected));
+        EXPECT_EQ(highlighted(), sorted(selected));
+        EXPECT_EQ(routing->currentIndex().data().toString(), current->name());
+        EXPECT_EQ(inDeck(), current->name());
+    };
+
+    press("Select", music);
+    expectShown(music, { "Music" }, "Music selected");
+    fader(music, 0.2f);
+    message(QStringLiteral("/Mixer/ModifierShift"), 1.0f);
+    press("Select", sfx);
+    message(QStringLiteral("/Mixer/ModifierShift"), 0.0f);
+    expectShown(sfx, { "Music", "Sfx" }, "Sfx added");
+    press("Current", music);
+    expectShown(music, { "Music", "Sfx" }, "Music made current of the two");
+    fader(sfx, 0.3f);
+    press("Current", voice);
+    expectShown(voice, { "Voice" }, "Voice, not selected, made current");
+    fader(voice, 0.4f);
+    ASSERT_EQ(dataSet->undoStack()->count(), steps + 3);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        settle();
+    }
+    EXPECT_EQ(dataSet->undoStack()->index(), steps);
+    expectShown(voice, { "Voice" }, "after three undos");
+    press("Select", sfx);
+    expectShown(sfx, { "Sfx" }, "Sfx selected");
 }

@@ -141,6 +141,74 @@ TEST_F(ObjectModelTest, CancelledMacroIsUndoneInReverseAndDropped)
     EXPECT_EQ(workspace->relationshipDestinations("folders"), QList<ManagedObject*>({ folder.data() }));
 }
 
+// An edit whose undo cannot go back while `blocked` is set: it reports why and changes nothing.
+class BlockableEdit : public EditCommand
+{
+public:
+    BlockableEdit(int* value, int to, const bool* blocked)
+        : mValue(value)
+        , mFrom(*value)
+        , mTo(to)
+        , mBlocked(blocked)
+    {
+    }
+    void redo() override { *mValue = mTo; }
+    void undo() override
+    {
+        if (*mBlocked)
+            reportUndoFailure(QStringLiteral("blocked"));
+        else
+            *mValue = mFrom;
+    }
+    EditCommand* clone() const override { return new BlockableEdit(mValue, mTo, mBlocked); }
+
+private:
+    int* mValue;
+    int mFrom;
+    int mTo;
+    const bool* mBlocked;
+};
+
+// A step whose undo fails part-way stays done as a whole and on the undo side, with the reason;
+// once the cause is gone it undoes as usual.
+TEST_F(ObjectModelTest, AStepWhoseUndoFailsStaysDoneAndOnTheUndoSide)
+{
+    ManagedObjectPtr folder = createFolder();
+    stack()->setClean();
+    int value = 0;
+    bool blocked = true;
+    {
+        UndoMacroScope scope(QStringLiteral("Three edits"));
+        folder->setPropertyValue("gain", 0.5f);
+        UndoManager::instance()->push(folder->model(), new BlockableEdit(&value, 7, &blocked));
+        folder->setPropertyValue("count", 4);
+    }
+    ASSERT_EQ(stack()->count(), 1);
+
+    stack()->undo();
+    EXPECT_EQ(stack()->lastUndoFailures(), QStringList { "blocked" });
+    EXPECT_EQ(stack()->index(), 1);
+    EXPECT_EQ(stack()->undoText(), QStringLiteral("Three edits"));
+    EXPECT_FALSE(stack()->canRedo());
+    EXPECT_FALSE(stack()->isClean());
+    // The edit after the failing one was done again, the one before it never undone.
+    EXPECT_EQ(folder->intPropertyValue("count"), 4);
+    EXPECT_EQ(value, 7);
+    EXPECT_FLOAT_EQ(folder->floatPropertyValue("gain"), 0.5f);
+
+    blocked = false;
+    stack()->undo();
+    EXPECT_TRUE(stack()->lastUndoFailures().isEmpty());
+    EXPECT_EQ(stack()->index(), 0);
+    EXPECT_TRUE(stack()->isClean());
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(folder->intPropertyValue("count"), 0);
+    EXPECT_FLOAT_EQ(folder->floatPropertyValue("gain"), 1.0f);
+    stack()->redo();
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(folder->intPropertyValue("count"), 4);
+}
+
 // A macro that edits the objects of two projects (a script working on a second one) becomes one
 // step with its text on each project's stack; a cancelled one is undone in both.
 TEST_F(ObjectModelTest, AMacroOverTwoModelsIsOneStepOnEachModelsStack)
