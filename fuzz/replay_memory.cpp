@@ -1,8 +1,8 @@
 // The memory bound of the fuzz replays: every allocation of the process is counted, and one input whose live
 // allocations grow past the limit ends the replay at once with a message naming it, as the fuzz run's allocation
 // limit does. Without it a kept input that sizes a sample of gigabytes would pass wherever the machine has the
-// memory, after minutes. Under a sanitizer the runtime's allocation hooks count; otherwise the process's own
-// malloc family, which forwards to the C library's, does.
+// memory, after minutes. The process's own malloc family, which forwards to the C library's, counts; under a
+// sanitizer, whose runtime owns malloc, its allocation hook bounds each single allocation instead.
 #include "replay_memory.h"
 
 #include <atomic>
@@ -22,9 +22,6 @@
 #define ZEVO_REPLAY_SANITIZED 1
 #endif
 
-#ifdef ZEVO_REPLAY_SANITIZED
-#include <sanitizer/allocator_interface.h>
-#endif
 
 namespace {
 
@@ -77,16 +74,15 @@ void released(long long bytes) { gLive.fetch_sub(bytes, std::memory_order_relaxe
 
 #ifdef ZEVO_REPLAY_SANITIZED
 
+// The runtime's hook sees each allocation, not what a free gives back (asking the allocator for the size of a
+// block being freed is not safe while a thread starts), so under a sanitizer the bound is on any one allocation.
 extern "C" void __sanitizer_malloc_hook(const volatile void* ptr, size_t size)
 {
-    if (ptr)
-        counted((long long)size);
-}
-
-extern "C" void __sanitizer_free_hook(const volatile void* ptr)
-{
-    if (ptr)
-        released((long long)__sanitizer_get_allocated_size(const_cast<const void*>(ptr)));
+    const long long limit = gLimit.load(std::memory_order_relaxed);
+    if (ptr && limit > 0 && (long long)size > limit) {
+        gLive.store(gBase.load() + (long long)size);
+        counted(0);
+    }
 }
 
 #else
