@@ -5,6 +5,7 @@
 #include "Entity.h"
 #include "Exception.h"
 #include "ProjectMigrationException.h"
+#include "DeferredLoadWork.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "Framework/Log.h"
@@ -220,6 +221,10 @@ WorkspaceDataSet::~WorkspaceDataSet()
         elapsed.start();
         {
             ScopedLoadTimer timer(QStringLiteral("Obliterate workspace"));
+            // Each link that goes would have a group bus derive its format from all the inputs it
+            // still has, and the master bank gather the mixer's buses anew: put off to the end,
+            // when only objects something else still holds are left to do it, once.
+            const DeferredLoadWork::Scope tearingDown;
             const ManagedObjectPtr keep(rootObject());
             const QList<ManagedObject*> objects = objectsInGraph(model());
             QList<ManagedObjectPtr> held;
