@@ -1,8 +1,8 @@
 // What a designer does to every event of a generated project (make_large_project's), at 250 and
 // 4,000 events (SARNEL_BENCH_EVENTS sets the small size, the large one is 16 times it), in one run:
 // - the windowed tool's open followed by the load of every event (what select all, a script or a
-//   validation first needs), against the command line's open of the same project, which reads
-//   every file in full: the ratio of the two at each size;
+//   validation first needs), against the same in the command line's mode (a -script line that
+//   reads every event): the ratio of the two at each size;
 // - the delete of every event as one edit, its undo and its redo: the processor seconds of each at
 //   both sizes and the large size's cost as a multiple of the small one's (16 for a linear cost).
 #include "../../tests/app/ProjectTestSupport.h"
@@ -96,7 +96,9 @@ bool measureLoad(const GeneratedProject& p, LoadCosts* costs)
     setCommandLineMode(true);
     const Timing commandLine = timed([&] {
         WorkspaceDataSet dataSet(p.file, nullptr);
-        return !eventsOf(dataSet).isEmpty();
+        const QList<ManagedObject*> events = eventsOf(dataSet);
+        ManagedObject::ensureAllLoaded(events);
+        return !events.isEmpty();
     });
     setCommandLineMode(wasCommandLine);
     costs->windowed = windowed.processor;
