@@ -1,6 +1,7 @@
 #include "UndoStack.h"
 
 #include "ActionCounter.h"
+#include "DeferredLoadWork.h"
 #include "Log.h"
 
 namespace {
@@ -39,6 +40,9 @@ void UndoStack::undo()
     FlagGuard guard(mUndoing);
     writeLog(
         LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Undo: %1").arg(commandText(this, index() - 1)));
+    // An edit of thousands of objects would have each group bus derive its format, and the master
+    // bank gather the mixer's buses, once per bus it touches: once at the end instead.
+    const DeferredLoadWork::Scope oneUpdate;
     QUndoStack::undo();
 }
 
@@ -47,5 +51,6 @@ void UndoStack::redo()
     ActionCounter::instance()->advance();
     FlagGuard guard(mRedoing);
     writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Redo: %1").arg(commandText(this, index())));
+    const DeferredLoadWork::Scope oneUpdate;
     QUndoStack::redo();
 }

@@ -221,16 +221,16 @@ WorkspaceDataSet::~WorkspaceDataSet()
         elapsed.start();
         {
             ScopedLoadTimer timer(QStringLiteral("Obliterate workspace"));
-            // Each link that goes would have a group bus derive its format from all the inputs it
-            // still has, and the master bank gather the mixer's buses anew: put off to the end,
-            // when only objects something else still holds are left to do it, once.
-            const DeferredLoadWork::Scope tearingDown;
             const ManagedObjectPtr keep(rootObject());
             const QList<ManagedObject*> objects = objectsInGraph(model());
             QList<ManagedObjectPtr> held;
             held.reserve(objects.size());
             for (ManagedObject* object : objects)
                 held.append(ManagedObjectPtr(object));
+            // Each link that goes would have a group bus derive its format from all the inputs it
+            // still has, and the master bank gather the mixer's buses anew: that is done once, at
+            // the end, while every object is still held.
+            const DeferredLoadWork::Scope tearingDown;
             for (const ManagedObjectPtr& object : qAsConst(held))
                 ManagedObject::nullify(object.data());
         }

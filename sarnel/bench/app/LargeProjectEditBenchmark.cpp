@@ -48,6 +48,13 @@ const GeneratedProject* project(int events)
     if (found != sProjects.end())
         return found->second.get();
     auto made = std::make_unique<GeneratedProject>();
+    // Projects made before by make_large_project <folder>/p<events> <events> spare the writing.
+    const QString given = qEnvironmentVariable("SARNEL_BENCH_PROJECTS");
+    if (!given.isEmpty() && QFileInfo::exists(largeProjectFile(QDir(given).filePath(QStringLiteral("p%1").arg(events))))) {
+        made->file = largeProjectFile(QDir(given).filePath(QStringLiteral("p%1").arg(events)));
+        loadProjectModel();
+        return sProjects.emplace(events, std::move(made)).first->second.get();
+    }
     const QString folder = QDir(made->folder.path()).filePath(QStringLiteral("Project"));
     QString error;
     loadProjectModel();
