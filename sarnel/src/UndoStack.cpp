@@ -1,6 +1,7 @@
 #include "UndoStack.h"
 
 #include "ActionCounter.h"
+#include "DeferredLoadWork.h"
 #include "Log.h"
 #include "UndoMacroCommand.h"
 
@@ -43,6 +44,9 @@ void UndoStack::undo()
         FlagGuard guard(mUndoing);
         writeLog(
             LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Undo: %1").arg(commandText(this, index() - 1)));
+        // An edit of thousands of objects would have each group bus derive its format, and the master
+        // bank gather the mixer's buses, once per bus it touches: once at the end instead.
+        const DeferredLoadWork::Scope oneUpdate;
         QUndoStack::undo();
     }
     mUndoFailures = EditCommand::takeUndoFailures();

@@ -5,6 +5,7 @@
 #include "Entity.h"
 #include "Exception.h"
 #include "ProjectMigrationException.h"
+#include "DeferredLoadWork.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
 #include "Framework/Log.h"
@@ -227,6 +228,10 @@ WorkspaceDataSet::~WorkspaceDataSet()
             held.reserve(objects.size());
             for (ManagedObject* object : objects)
                 held.append(ManagedObjectPtr(object));
+            // Each link that goes would have a group bus derive its format from all the inputs it
+            // still has, and the master bank gather the mixer's buses anew: that is done once, at
+            // the end, while every object is still held.
+            const DeferredLoadWork::Scope tearingDown;
             for (const ManagedObjectPtr& object : qAsConst(held))
                 ManagedObject::nullify(object.data());
         }

@@ -1,9 +1,10 @@
-// How the command line's steps grow with a project's size: generated projects of 1x, 4x and 16x
-// the events (250, 1,000 and 4,000; SARNEL_BENCH_EVENTS sets 1x), each opened (with a script that
-// does nothing), validated (-diagnostic), built from an empty cache (cold) and built again with
-// nothing changed (warm). The processor seconds of the tool's whole process are reported for each
-// step and size, with each size's cost as a multiple of the 1x cost of the same step in the same
-// run: a cost that grows with the events, not their square, stays near 4 and 16.
+// How the command line's steps grow with a project's size: generated projects of 1x, 4x, 16x and
+// 32x the events (250, 1,000, 4,000 and 8,000; SARNEL_BENCH_EVENTS sets 1x), each opened (with a
+// script that does nothing), validated (-diagnostic), built from an empty cache (cold) and built
+// again with nothing changed (warm). The processor seconds of the tool's whole process are
+// reported for each step and size, with each size's cost as a multiple of the 1x cost of the same
+// step in the same run: a cost that grows with the events, not their square, stays near 4, 16
+// and 32.
 #include "../../tests/app/CommandLineRunner.h"
 #include "LargeProject.h"
 #include "bench_minimal.h"
@@ -28,7 +29,7 @@ extern const char ZEVOSARNEL_CLI_PATH[];
 
 namespace {
 
-constexpr std::array<int, 3> Scales { 1, 4, 16 };
+constexpr std::array<int, 4> Scales { 1, 4, 16, 32 };
 
 int baseEvents()
 {

@@ -4,6 +4,7 @@
 #include "AssetEdits.h"
 #include "Commands/FolderPlacement.h"
 #include "Commands/EntityKind.h"
+#include "DeferredLoadWork.h"
 #include "Commands/SnapshotScopeCommands.h"
 #include "BulkEditModel.h"
 #include "BulkEditResult.h"
@@ -979,6 +980,9 @@ bool DeleteCommand::deleteWorkspaceItems()
     }
     UndoMacroScope macro(QStringLiteral("Delete %1").arg(pluralize(QStringLiteral("Item"), deletable.size())));
     QList<ManagedObjectPtr> held(deletable.cbegin(), deletable.cend());
+    // Group buses derive their formats, and the master bank gathers the mixer's buses, once when
+    // every item is gone rather than once for each bus that goes.
+    const DeferredLoadWork::Scope oneUpdate;
     for (ManagedObject* object : deletable) {
         if (isLive(object))
             object->deleteObject();

@@ -188,6 +188,25 @@ void MixerBus::connectChainToPanner()
         twin->setChainPosition(chain->runtimeChain(), INT_MAX);
 }
 
+void MixerBus::followGroupPath(MixerGroup* group)
+{
+    if (group == mPathGroup && mGroupNameToPath && mGroupPathToPath)
+        return;
+    stopFollowingGroupPath();
+    mPathGroup = group;
+    mGroupNameToPath = connect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged);
+    mGroupPathToPath = connect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged);
+}
+
+void MixerBus::stopFollowingGroupPath()
+{
+    disconnect(mGroupNameToPath);
+    disconnect(mGroupPathToPath);
+    mGroupNameToPath = {};
+    mGroupPathToPath = {};
+    mPathGroup = nullptr;
+}
+
 void MixerBus::enteredGraph()
 {
     // A bus read from a file got its output before either twin existed, and its group was not
@@ -202,10 +221,8 @@ void MixerBus::enteredGraph()
         group->updateAutomaticInputFormat();
     }
     // Nor was its path told of the group: the path follows the group's name and path from now on.
-    if (group) {
-        connect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
-        connect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
-    }
+    if (group)
+        followGroupPath(group);
     emitPathChanged();
     MixerStrip::enteredGraph();
 }
@@ -417,10 +434,8 @@ void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
         auto* group = qobject_cast<MixerGroup*>(event->destination());
         if (RuntimeBus* twin = runtimeBus())
             twin->setOutput(group ? group->runtimeStrip() : nullptr);
-        if (group) {
-            connect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
-            connect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
-        }
+        if (group)
+            followGroupPath(group);
         emitPathChanged();
     } else if (sameName(name, "effectChain")) {
         if (auto* chain = qobject_cast<MixerBusEffectChain*>(event->destination())) {
@@ -445,10 +460,8 @@ void MixerBus::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray& name = event->relationship()->description()->name;
     if (sameName(name, "output")) {
-        if (auto* group = qobject_cast<MixerGroup*>(event->destination())) {
-            disconnect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged);
-            disconnect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged);
-        }
+        if (qobject_cast<MixerGroup*>(event->destination()) == mPathGroup)
+            stopFollowingGroupPath();
         if (RuntimeBus* twin = runtimeBus())
             twin->setOutput(nullptr);
     } else if (sameName(name, "effectChain")) {

@@ -123,12 +123,19 @@ private:
     void updatePath();
     void updateInputFormat();
     void connectChainToPanner();
+    // The path follows the name and path of the group the bus routes into. Kept by handle: a
+    // unique connect or a disconnect by signal scans the group's connections, one per input.
+    void followGroupPath(MixerGroup* group);
+    void stopFollowingGroupPath();
 
     QString mPath;
     QString mSearchPath;
     int mAutomaticInputFormat = 0;
     int mCurrentInputFormat = -1;
     QMetaObject::Connection mChainToPanner;
+    MixerGroup* mPathGroup = nullptr;
+    QMetaObject::Connection mGroupNameToPath;
+    QMetaObject::Connection mGroupPathToPath;
     MixerBusMeterData* mMeterData = nullptr;
     int mMeterDataUsers = 0;
 };

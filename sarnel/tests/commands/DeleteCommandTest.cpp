@@ -307,3 +307,53 @@ TEST_F(DeleteCommandTest, ProfilerTracksLeaveTheirSessionButTheMasterBusKeepsIts
     EXPECT_EQ(undoStack()->undoText(), "Remove Strip from Session");
     EXPECT_EQ(session->relationshipDestinations("profilerTracks"), QList<ManagedObject*>({ tracks.at(1) }));
 }
+
+// Deleting events as one edit, and its undo and redo, leave the group they played into with the
+// format of the inputs it has after each step, and the events out of and back in the graph.
+TEST_F(DeleteCommandTest, AGroupDerivesItsFormatFromTheInputsLeftByADeleteAndItsUndo)
+{
+    auto* group = newBus<MixerGroup>("MixerGroup", QStringLiteral("Ambience"), mixer()->masterBus());
+    Event* wide = newEvent(QStringLiteral("Wide"));
+    Event* stereo = newEvent(QStringLiteral("Stereo"));
+    Event* mono = newEvent(QStringLiteral("Mono"));
+    const struct
+    {
+        Event* event;
+        int format;
+    } routed[] = { { wide, MixerEffect::Surround }, { stereo, MixerEffect::Stereo }, { mono, MixerEffect::Mono } };
+    edit([&] {
+        for (const auto& r : routed) {
+            ASSERT_TRUE(r.event->mixerInput()->setOutput(group));
+            r.event->mixerInput()->setOutputFormatOverridden(true);
+            r.event->mixerInput()->setOverridingOutputFormat(r.format);
+        }
+    });
+    ASSERT_EQ(group->inputFormat(), int(MixerEffect::Surround));
+
+    const struct
+    {
+        const char* step;
+        QList<ManagedObject*> deleted;
+        int formatAfter;
+    } cases[] = {
+        { "the widest", { wide }, MixerEffect::Stereo },
+        { "both wide ones", { wide, stereo }, MixerEffect::Mono },
+        { "all", { wide, stereo, mono }, MixerEffect::Mono },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        DeleteCommand command(c.deleted);
+        ASSERT_TRUE(command.canExecute());
+        command.execute();
+        EXPECT_EQ(group->inputFormat(), c.formatAfter);
+        for (ManagedObject* event : c.deleted)
+            EXPECT_FALSE(event->isInGraph());
+        undoStack()->undo();
+        EXPECT_EQ(group->inputFormat(), int(MixerEffect::Surround));
+        for (ManagedObject* event : c.deleted)
+            EXPECT_TRUE(event->isInGraph());
+        undoStack()->redo();
+        EXPECT_EQ(group->inputFormat(), c.formatAfter);
+        undoStack()->undo();
+    }
+}

@@ -107,6 +107,44 @@ TEST_F(MixerRoutingTest, PathsFollowTheRoutingTree)
     EXPECT_EQ(reverb->fullPath(), QStringLiteral("Reverb"));
 }
 
+// A rerouted bus follows the names of its new groups only, however often it moves between them.
+TEST_F(MixerRoutingTest, APathFollowsOnlyTheGroupsTheBusRoutesIntoNow)
+{
+    MixerGroup* a = mixer->createGroupBus(QStringLiteral("A"));
+    MixerGroup* b = mixer->createGroupBus(QStringLiteral("B"));
+    MixerReturn* reverb = mixer->createReturnBus(QStringLiteral("Reverb"), a);
+    QSignalSpy reverbPath(reverb, &MixerBus::pathChanged);
+    const struct
+    {
+        MixerGroup* routedInto;
+        MixerGroup* renamed;
+        const char* name;
+        const char* path;
+        bool follows;
+    } steps[] = {
+        { b, a, "A2", "B/Reverb", false },
+        { b, b, "B2", "B2/Reverb", true },
+        { a, b, "B3", "A2/Reverb", false },
+        { a, a, "A3", "A3/Reverb", true },
+        { a, a, "A4", "A4/Reverb", true },
+        { master, a, "A5", "Reverb", false },
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(reverb->setOutput(step.routedInto));
+        reverbPath.clear();
+        step.renamed->setName(QString::fromLatin1(step.name));
+        EXPECT_EQ(reverb->fullPath(), QString::fromLatin1(step.path)) << step.name;
+        EXPECT_EQ(reverbPath.size(), step.follows ? 1 : 0) << step.name;
+    }
+    // The group at the top of the path still passes its name down through the group between.
+    ASSERT_TRUE(b->setOutput(a));
+    ASSERT_TRUE(reverb->setOutput(b));
+    reverbPath.clear();
+    a->setName(QStringLiteral("Top"));
+    EXPECT_EQ(reverb->fullPath(), QStringLiteral("Top/B3/Reverb"));
+    EXPECT_FALSE(reverbPath.isEmpty());
+}
+
 TEST_F(MixerRoutingTest, ACopiedBusReadsAsItsIdAndItsObjectPath)
 {
     MixerGroup* music = mixer->createGroupBus(QStringLiteral("Music"));
