@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -295,6 +297,111 @@ TEST(VSTHost, EveryFrameOfABlockIsConvertedWhateverItsLength)
         EXPECT_EQ(matching, (int)n) << channels;
     }
     e.release(stereo);
+}
+
+/// Floats that end where an inaccessible page begins: reading or writing one element past the end faults.
+class TrappedFloats
+{
+public:
+    explicit TrappedFloats(size_t count)
+        : mPage((size_t)sysconf(_SC_PAGESIZE))
+    {
+        const size_t bytes = count * sizeof(float);
+        mSize = (bytes + mPage - 1) / mPage * mPage + mPage;
+        void* map = mmap(nullptr, mSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mBase = map == MAP_FAILED ? nullptr : (char*)map;
+        if (mBase && mprotect(mBase + mSize - mPage, mPage, PROT_NONE) != 0) {
+            munmap(mBase, mSize);
+            mBase = nullptr;
+        }
+        mData = mBase ? (float*)(mBase + mSize - mPage - bytes) : nullptr;
+    }
+    ~TrappedFloats()
+    {
+        if (mBase)
+            munmap(mBase, mSize);
+    }
+    TrappedFloats(const TrappedFloats&) = delete;
+    TrappedFloats& operator=(const TrappedFloats&) = delete;
+    float* data() const { return mData; }
+
+private:
+    size_t mPage;
+    size_t mSize = 0;
+    char* mBase = nullptr;
+    float* mData = nullptr;
+};
+
+TEST(VSTHost, EachChannelCountIsConvertedLikeTheScalarReference)
+{
+    // Copy-through effects of 1, 2, 6 and 8 channels, for lengths around the vector steps (4 and 8 frames) and the
+    // pieces of 256. One and two channels come back as they went in; more are folded to stereo first, and the
+    // effect's first output goes to every channel. Input and output end at an inaccessible page, so a conversion
+    // that reads or writes past the block's last frame faults.
+    Engine e;
+    const struct
+    {
+        const char* library;
+        int channels;
+        ZEVO_SPEAKERMODE mode;
+    } effects[] = {{"libzevo_test_vst_mono.so", 1, ZEVO_SPEAKERMODE_MONO},
+                   {"libzevo_test_vst_copy.so", 2, ZEVO_SPEAKERMODE_STEREO},
+                   {"libzevo_test_vst_six.so", 6, ZEVO_SPEAKERMODE_5POINT1},
+                   {"libzevo_test_vst_eight.so", 8, ZEVO_SPEAKERMODE_7POINT1}};
+    for (const auto& effect : effects) {
+        DSPVSTPlugin* unit = e.unit(e.load(effect.library));
+        ASSERT_NE(unit, nullptr) << effect.library;
+        const int C = effect.channels;
+        float fold[16] = {};
+        if (C > 2) {
+            ASSERT_TRUE(stereoFold(e, effect.mode, C, fold)) << C;
+        }
+        const auto sample = [C](size_t f, int c) { return (float)(f * (size_t)C + (size_t)c) * 0.5f - 1000.0f; };
+        // The reference, frame by frame: the sample itself, or the fold's row summed over the channels in order.
+        const auto expected = [&](size_t f, int c, int row) {
+            if (C <= 2)
+                return sample(f, c);
+            float sum = 0.0f;
+            for (int i = 0; i < C; i++)
+                sum += fold[row * C + i] * sample(f, i);
+            return sum;
+        };
+        for (unsigned int n : {1u, 3u, 4u, 5u, 7u, 9u, 15u, 17u, 255u, 257u, 263u, 515u}) {
+            const size_t count = (size_t)n * (size_t)C;
+            TrappedFloats in(count), out(count);
+            ASSERT_TRUE(in.data() && out.data());
+            for (size_t f = 0; f < n; f++)
+                for (int c = 0; c < C; c++) {
+                    in.data()[f * C + c] = sample(f, c);
+                    out.data()[f * C + c] = -9.0f;
+                }
+            int inCount = C, outCount = C;
+            unsigned int inMask = 0, outMask = 0;
+            float* inBuffer = in.data();
+            float* outBuffer = out.data();
+            ZEVO_DSP_BUFFER_ARRAY inArray = {1, &inCount, &inMask, &inBuffer, 0};
+            ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outCount, &outMask, &outBuffer, 0};
+            ASSERT_EQ(unit->process(n, &inArray, &outArray, ZEVO_DSP_PROCESS_PERFORM), ZEVO_OK) << C << " " << n;
+            int wrong = 0, changed = 0;
+            for (size_t f = 0; f < n; f++)
+                for (int c = 0; c < C; c++) {
+                    wrong += out.data()[f * C + c] != expected(f, c, 0);
+                    changed += in.data()[f * C + c] != sample(f, c);
+                }
+            EXPECT_EQ(wrong, 0) << C << " channels, " << n << " frames";
+            EXPECT_EQ(changed, 0) << "the input is left as it was";
+            // The effect saw each channel in its own buffer: the last piece's frames, channel by channel.
+            const VSTHostEngineData* shared = (const VSTHostEngineData*)e.s->mVSTHost;
+            ASSERT_NE(shared, nullptr);
+            const unsigned int first = (n - 1) / VSTHostEngineData::FRAMES * VSTHostEngineData::FRAMES;
+            int misplaced = 0;
+            for (unsigned int f = first; C > 1 && f < n; f++)
+                for (int c = 0; c < 2; c++)
+                    misplaced += shared->mInputs[c][f - first] != expected(f, c, c);
+            EXPECT_EQ(misplaced, 0) << C << " channels, " << n << " frames";
+        }
+        e.release(unit);
+    }
 }
 
 TEST(VSTHost, LongBlocksGoThroughTheEffectInPiecesOf256)

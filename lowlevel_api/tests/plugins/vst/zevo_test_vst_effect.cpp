@@ -1,7 +1,7 @@
 // A VST 2 effect of our own for the host tests: it copies its inputs to its outputs (each output from the input
 // of its number, or from the last input) and keeps a log of what the host sent it. Variants:
 // 1 "Copy Through": 2 inputs, 2 outputs, 3 parameters, an editor; 2 nameless mono (1 in, 1 out);
-// 3 a wrong magic.
+// 3 a wrong magic; 4 and 5 nameless, 6 and 8 channels in and out.
 #include "zevo_test_vst_log.h"
 #include "zevo_vst2.h"
 
@@ -99,8 +99,9 @@ extern "C" __attribute__((visibility("default"))) Vst2Effect* VSTPluginMain(Vst2
     sEffect.getParameter = getParameter;
     sEffect.processReplacing = processReplacing;
     const bool mono = ZEVO_TEST_VST_VARIANT == 2;
-    sEffect.numInputs = mono ? 1 : 2;
-    sEffect.numOutputs = mono ? 1 : 2;
+    const int channels = mono ? 1 : ZEVO_TEST_VST_VARIANT == 4 ? 6 : ZEVO_TEST_VST_VARIANT == 5 ? 8 : 2;
+    sEffect.numInputs = channels;
+    sEffect.numOutputs = channels;
     sEffect.numParams = mono ? 0 : 3;
     sEffect.flags = mono ? 0 : ZEVO_VST2_FLAG_HAS_EDITOR;
     // The host answers its version.
