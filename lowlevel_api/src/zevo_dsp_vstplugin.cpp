@@ -85,16 +85,24 @@ void fileNameOf(const char* path, char* out, int capacity)
     }
 }
 
-/// Stereo frames into two channel buffers and back: the host's common case, eight frames at a time (in one AVX
-/// register per channel where the processor has AVX), the last frames one by one.
+/// Stereo frames into two channel buffers and back: the host's common case, sixteen frames at a time (two AVX
+/// registers per channel where the processor has AVX), the last frames one by one.
 __attribute__((target("avx"))) unsigned int splitStereoAvx(const float* src, float* left, float* right, unsigned int n)
 {
     size_t f = 0;
+    for (; f + 16 <= n; f += 16) {
+        const __m256 a = _mm256_loadu_ps(src + 2 * f), b = _mm256_loadu_ps(src + 2 * f + 8);
+        const __m256 c = _mm256_loadu_ps(src + 2 * f + 16), d = _mm256_loadu_ps(src + 2 * f + 24);
+        const __m256 low = _mm256_permute2f128_ps(a, b, 0x20), high = _mm256_permute2f128_ps(a, b, 0x31);
+        const __m256 low2 = _mm256_permute2f128_ps(c, d, 0x20), high2 = _mm256_permute2f128_ps(c, d, 0x31);
+        _mm256_storeu_ps(left + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm256_storeu_ps(right + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm256_storeu_ps(left + f + 8, _mm256_shuffle_ps(low2, high2, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm256_storeu_ps(right + f + 8, _mm256_shuffle_ps(low2, high2, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
     for (; f + 8 <= n; f += 8) {
-        const __m256 a = _mm256_loadu_ps(src + 2 * f);
-        const __m256 b = _mm256_loadu_ps(src + 2 * f + 8);
-        const __m256 low = _mm256_permute2f128_ps(a, b, 0x20);
-        const __m256 high = _mm256_permute2f128_ps(a, b, 0x31);
+        const __m256 a = _mm256_loadu_ps(src + 2 * f), b = _mm256_loadu_ps(src + 2 * f + 8);
+        const __m256 low = _mm256_permute2f128_ps(a, b, 0x20), high = _mm256_permute2f128_ps(a, b, 0x31);
         _mm256_storeu_ps(left + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
         _mm256_storeu_ps(right + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
     }
@@ -105,11 +113,19 @@ __attribute__((target("avx"))) unsigned int joinStereoAvx(const float* left, con
                                                            unsigned int n)
 {
     size_t f = 0;
+    for (; f + 16 <= n; f += 16) {
+        const __m256 l = _mm256_loadu_ps(left + f), r = _mm256_loadu_ps(right + f);
+        const __m256 l2 = _mm256_loadu_ps(left + f + 8), r2 = _mm256_loadu_ps(right + f + 8);
+        const __m256 low = _mm256_unpacklo_ps(l, r), high = _mm256_unpackhi_ps(l, r);
+        const __m256 low2 = _mm256_unpacklo_ps(l2, r2), high2 = _mm256_unpackhi_ps(l2, r2);
+        _mm256_storeu_ps(dst + 2 * f, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(dst + 2 * f + 8, _mm256_permute2f128_ps(low, high, 0x31));
+        _mm256_storeu_ps(dst + 2 * f + 16, _mm256_permute2f128_ps(low2, high2, 0x20));
+        _mm256_storeu_ps(dst + 2 * f + 24, _mm256_permute2f128_ps(low2, high2, 0x31));
+    }
     for (; f + 8 <= n; f += 8) {
-        const __m256 l = _mm256_loadu_ps(left + f);
-        const __m256 r = _mm256_loadu_ps(right + f);
-        const __m256 low = _mm256_unpacklo_ps(l, r);
-        const __m256 high = _mm256_unpackhi_ps(l, r);
+        const __m256 l = _mm256_loadu_ps(left + f), r = _mm256_loadu_ps(right + f);
+        const __m256 low = _mm256_unpacklo_ps(l, r), high = _mm256_unpackhi_ps(l, r);
         _mm256_storeu_ps(dst + 2 * f, _mm256_permute2f128_ps(low, high, 0x20));
         _mm256_storeu_ps(dst + 2 * f + 8, _mm256_permute2f128_ps(low, high, 0x31));
     }
@@ -511,13 +527,13 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
         for (int c = 0; c < O; c++)
             firstOutput[c] = shared->mOutputs[0];
     float* const* channels = downmix ? firstOutput : shared->mOutputs;
-    const int clearCount = O < effect->numOutputs ? effect->numOutputs : O;
-    for (int c = 0; c < clearCount && c < VSTHostEngineData::CHANNELS; c++) {
-        if (sAvx)
-            clearBufferAvx(shared->mOutputs[c], VSTHostEngineData::FRAMES);
-        else
-            clearBufferSse(shared->mOutputs[c], VSTHostEngineData::FRAMES);
-    }
+    // The output buffers lie one after the other: one clear covers them.
+    int clearCount = O < effect->numOutputs ? effect->numOutputs : O;
+    clearCount = clearCount < VSTHostEngineData::CHANNELS ? clearCount : VSTHostEngineData::CHANNELS;
+    if (sAvx)
+        clearBufferAvx(shared->mOutputs[0], (unsigned int)clearCount * VSTHostEngineData::FRAMES);
+    else
+        clearBufferSse(shared->mOutputs[0], (unsigned int)clearCount * VSTHostEngineData::FRAMES);
     // A single input channel is already the effect's buffer: the effect reads it where it lies.
     float* direct[1];
     float** inputs = !downmix && I == 1 ? direct : shared->mInputs;
