@@ -85,16 +85,24 @@ void fileNameOf(const char* path, char* out, int capacity)
     }
 }
 
-/// Stereo frames into two channel buffers and back: the host's common case, eight frames at a time (in one AVX
-/// register per channel where the processor has AVX), the last frames one by one.
+/// Stereo frames into two channel buffers and back: the host's common case, sixteen frames at a time (two AVX
+/// registers per channel where the processor has AVX), the last frames one by one.
 __attribute__((target("avx"))) unsigned int splitStereoAvx(const float* src, float* left, float* right, unsigned int n)
 {
     size_t f = 0;
+    for (; f + 16 <= n; f += 16) {
+        const __m256 a = _mm256_loadu_ps(src + 2 * f), b = _mm256_loadu_ps(src + 2 * f + 8);
+        const __m256 c = _mm256_loadu_ps(src + 2 * f + 16), d = _mm256_loadu_ps(src + 2 * f + 24);
+        const __m256 low = _mm256_permute2f128_ps(a, b, 0x20), high = _mm256_permute2f128_ps(a, b, 0x31);
+        const __m256 low2 = _mm256_permute2f128_ps(c, d, 0x20), high2 = _mm256_permute2f128_ps(c, d, 0x31);
+        _mm256_storeu_ps(left + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm256_storeu_ps(right + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm256_storeu_ps(left + f + 8, _mm256_shuffle_ps(low2, high2, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm256_storeu_ps(right + f + 8, _mm256_shuffle_ps(low2, high2, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
     for (; f + 8 <= n; f += 8) {
-        const __m256 a = _mm256_loadu_ps(src + 2 * f);
-        const __m256 b = _mm256_loadu_ps(src + 2 * f + 8);
-        const __m256 low = _mm256_permute2f128_ps(a, b, 0x20);
-        const __m256 high = _mm256_permute2f128_ps(a, b, 0x31);
+        const __m256 a = _mm256_loadu_ps(src + 2 * f), b = _mm256_loadu_ps(src + 2 * f + 8);
+        const __m256 low = _mm256_permute2f128_ps(a, b, 0x20), high = _mm256_permute2f128_ps(a, b, 0x31);
         _mm256_storeu_ps(left + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
         _mm256_storeu_ps(right + f, _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
     }
@@ -105,11 +113,19 @@ __attribute__((target("avx"))) unsigned int joinStereoAvx(const float* left, con
                                                            unsigned int n)
 {
     size_t f = 0;
+    for (; f + 16 <= n; f += 16) {
+        const __m256 l = _mm256_loadu_ps(left + f), r = _mm256_loadu_ps(right + f);
+        const __m256 l2 = _mm256_loadu_ps(left + f + 8), r2 = _mm256_loadu_ps(right + f + 8);
+        const __m256 low = _mm256_unpacklo_ps(l, r), high = _mm256_unpackhi_ps(l, r);
+        const __m256 low2 = _mm256_unpacklo_ps(l2, r2), high2 = _mm256_unpackhi_ps(l2, r2);
+        _mm256_storeu_ps(dst + 2 * f, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(dst + 2 * f + 8, _mm256_permute2f128_ps(low, high, 0x31));
+        _mm256_storeu_ps(dst + 2 * f + 16, _mm256_permute2f128_ps(low2, high2, 0x20));
+        _mm256_storeu_ps(dst + 2 * f + 24, _mm256_permute2f128_ps(low2, high2, 0x31));
+    }
     for (; f + 8 <= n; f += 8) {
-        const __m256 l = _mm256_loadu_ps(left + f);
-        const __m256 r = _mm256_loadu_ps(right + f);
-        const __m256 low = _mm256_unpacklo_ps(l, r);
-        const __m256 high = _mm256_unpackhi_ps(l, r);
+        const __m256 l = _mm256_loadu_ps(left + f), r = _mm256_loadu_ps(right + f);
+        const __m256 low = _mm256_unpacklo_ps(l, r), high = _mm256_unpackhi_ps(l, r);
         _mm256_storeu_ps(dst + 2 * f, _mm256_permute2f128_ps(low, high, 0x20));
         _mm256_storeu_ps(dst + 2 * f + 8, _mm256_permute2f128_ps(low, high, 0x31));
     }
@@ -144,6 +160,46 @@ unsigned int joinStereoSse(const float* left, const float* right, float* dst, un
         _mm_storeu_ps(dst + 2 * f + 4, _mm_unpackhi_ps(l, r));
         _mm_storeu_ps(dst + 2 * f + 8, _mm_unpacklo_ps(l2, r2));
         _mm_storeu_ps(dst + 2 * f + 12, _mm_unpackhi_ps(l2, r2));
+    }
+    return (unsigned int)f;
+}
+
+/// Six and eight channel buffers into interleaved frames, four frames at a time in SSE2 (the x86-64 baseline):
+/// four channels of four frames are transposed at a time; the caller converts the last frames one by one.
+unsigned int joinSixSse(float* const* channels, float* dst, unsigned int n)
+{
+    size_t f = 0;
+    for (; f + 4 <= n; f += 4) {
+        __m128 r0 = _mm_loadu_ps(channels[0] + f), r1 = _mm_loadu_ps(channels[1] + f);
+        __m128 r2 = _mm_loadu_ps(channels[2] + f), r3 = _mm_loadu_ps(channels[3] + f);
+        const __m128 c4 = _mm_loadu_ps(channels[4] + f), c5 = _mm_loadu_ps(channels[5] + f);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m128 s0 = _mm_unpacklo_ps(c4, c5), s1 = _mm_unpackhi_ps(c4, c5);
+        float* d = dst + 6 * f;
+        _mm_storeu_ps(d, r0);
+        _mm_storeu_ps(d + 4, _mm_shuffle_ps(s0, r1, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm_storeu_ps(d + 8, _mm_shuffle_ps(r1, s0, _MM_SHUFFLE(3, 2, 3, 2)));
+        _mm_storeu_ps(d + 12, r2);
+        _mm_storeu_ps(d + 16, _mm_shuffle_ps(s1, r3, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm_storeu_ps(d + 20, _mm_shuffle_ps(r3, s1, _MM_SHUFFLE(3, 2, 3, 2)));
+    }
+    return (unsigned int)f;
+}
+
+unsigned int joinEightSse(float* const* channels, float* dst, unsigned int n)
+{
+    size_t f = 0;
+    for (; f + 4 <= n; f += 4) {
+        float* d = dst + 8 * f;
+        for (int half = 0; half < 2; half++) {
+            __m128 r0 = _mm_loadu_ps(channels[4 * half] + f), r1 = _mm_loadu_ps(channels[4 * half + 1] + f);
+            __m128 r2 = _mm_loadu_ps(channels[4 * half + 2] + f), r3 = _mm_loadu_ps(channels[4 * half + 3] + f);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(d + 4 * half, r0);
+            _mm_storeu_ps(d + 8 + 4 * half, r1);
+            _mm_storeu_ps(d + 16 + 4 * half, r2);
+            _mm_storeu_ps(d + 24 + 4 * half, r3);
+        }
     }
     return (unsigned int)f;
 }
@@ -186,6 +242,32 @@ void joinStereo(const float* left, const float* right, float* dst, unsigned int 
         dst[2 * f] = left[f];
         dst[2 * f + 1] = right[f];
     }
+}
+
+/// The effect's channel buffers back into interleaved frames: stereo, six and eight channels through the vector
+/// loops above, one channel as a plain copy, other counts through the engine's kernels.
+void joinFrames(float* const* buffers, float* dst, int channels, unsigned int n) noexcept
+{
+    unsigned int f = 0;
+    if (channels == 1) {
+        memcpy(dst, buffers[0], sizeof(float) * n);
+        return;
+    }
+    if (channels == 2) {
+        joinStereo(buffers[0], buffers[1], dst, n);
+        return;
+    }
+    if (channels == 6)
+        f = joinSixSse(buffers, dst, n);
+    else if (channels == 8)
+        f = joinEightSse(buffers, dst, n);
+    else {
+        gVectorKernels.interleaveChannels(buffers, dst, channels, n);
+        return;
+    }
+    for (; f < n; f++)
+        for (int c = 0; c < channels; c++)
+            dst[(size_t)f * channels + c] = buffers[c][f];
 }
 
 } // namespace
@@ -441,24 +523,29 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
     }
     // In downmix mode every output channel carries the effect's first output.
     float* firstOutput[VSTHostEngineData::CHANNELS];
-    for (int c = 0; c < O; c++)
-        firstOutput[c] = shared->mOutputs[0];
-    const int clearCount = O < effect->numOutputs ? effect->numOutputs : O;
-    for (int c = 0; c < clearCount && c < VSTHostEngineData::CHANNELS; c++) {
-        if (sAvx)
-            clearBufferAvx(shared->mOutputs[c], VSTHostEngineData::FRAMES);
-        else
-            clearBufferSse(shared->mOutputs[c], VSTHostEngineData::FRAMES);
-    }
+    if (downmix)
+        for (int c = 0; c < O; c++)
+            firstOutput[c] = shared->mOutputs[0];
+    float* const* channels = downmix ? firstOutput : shared->mOutputs;
+    // The output buffers lie one after the other: one clear covers them.
+    int clearCount = O < effect->numOutputs ? effect->numOutputs : O;
+    clearCount = clearCount < VSTHostEngineData::CHANNELS ? clearCount : VSTHostEngineData::CHANNELS;
+    if (sAvx)
+        clearBufferAvx(shared->mOutputs[0], (unsigned int)clearCount * VSTHostEngineData::FRAMES);
+    else
+        clearBufferSse(shared->mOutputs[0], (unsigned int)clearCount * VSTHostEngineData::FRAMES);
+    // A single input channel is already the effect's buffer: the effect reads it where it lies.
+    float* direct[1];
+    float** inputs = !downmix && I == 1 ? direct : shared->mInputs;
     for (unsigned int done = 0; done < length;) {
         const unsigned int n = length - done < (unsigned int)VSTHostEngineData::FRAMES
                                    ? length - done
                                    : (unsigned int)VSTHostEngineData::FRAMES;
         const float* src = input + (size_t)done * I;
-        if (!downmix && I == 2) {
-            splitStereo(src, shared->mInputs[0], shared->mInputs[1], n);
+        if (!downmix && I == 1) {
+            direct[0] = const_cast<float*>(src);
         } else if (!downmix) {
-            gVectorKernels.deinterleaveChannels(src, shared->mInputs, I, I, n);
+            splitStereo(src, shared->mInputs[0], shared->mInputs[1], n);
         } else if (effectInputs == 1) {
             const float scale = 1.0f / (float)I;
             for (unsigned int f = 0; f < n; f++) {
@@ -474,13 +561,9 @@ ZEVO_RESULT DSPVSTPlugin::process(unsigned int length, const ZEVO_DSP_BUFFER_ARR
         }
         send(effect, VST2_START_PROCESS);
         if (effect->processReplacing)
-            effect->processReplacing(effect, shared->mInputs, shared->mOutputs, (int32_t)n);
+            effect->processReplacing(effect, inputs, shared->mOutputs, (int32_t)n);
         send(effect, VST2_STOP_PROCESS);
-        float* const* channels = downmix ? firstOutput : shared->mOutputs;
-        if (O == 2)
-            joinStereo(channels[0], channels[1], output + (size_t)done * O, n);
-        else
-            gVectorKernels.interleaveChannels(channels, output + (size_t)done * O, O, n);
+        joinFrames(channels, output + (size_t)done * O, O, n);
         done += n;
     }
     return ZEVO_OK;

@@ -22,7 +22,8 @@ struct VSTHostEngineData
     float* mInputs[CHANNELS];
     float* mOutputs[CHANNELS];
     // The channel buffers, from its first 64-byte boundary on: a vector load or store of the split and join then
-    // never spans two cache lines.
+    // never spans two cache lines. The 32 input buffers come first, then the 32 output buffers, each right after
+    // the one before, so that one clear covers the output buffers a block uses.
     float mStorage[2 * CHANNELS * FRAMES + 16];
     // One chunk of stereo frames: the downmix before it is split into the two input buffers.
     float mStereoFrames[2 * FRAMES];

@@ -155,7 +155,9 @@ BENCHMARK(BM_BuiltinCopy)->Arg(2)->Arg(6)->Unit(benchmark::kMicrosecond);
 // the engine's one-copy unit processes the same block; each is run a batch of times so that the clock's own cost
 // stays small. Host minus effect is what the host itself spends, set against the one-copy unit measured in the
 // same iteration. The channel buffers make the host move every frame twice (split into them, joined back from
-// them), so two plain copies of the block, also measured in the same iteration, are the least it can cost.
+// them), so two plain copies of the block, also measured in the same iteration, are the least it can cost; with
+// the clear of the effect's output buffers before the block (the C library's fill of the two buffers, also timed
+// in the same iteration) they are the host's bound.
 void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
 {
     Engine e;
@@ -196,7 +198,9 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
     const auto seconds = [](std::chrono::steady_clock::time_point from) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     };
-    double hostTime = 0.0, effectTime = 0.0, builtinTime = 0.0, twoCopiesTime = 0.0;
+    double hostTime = 0.0, effectTime = 0.0, builtinTime = 0.0, twoCopiesTime = 0.0, clearTime = 0.0;
+    // Read through a volatile so that the fill is the library's, not an inline string store of a known size.
+    volatile size_t clearBytes = sizeof(float) * 2 * VSTHostEngineData::FRAMES;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
         for (int i = 0; i < batch; i++)
@@ -228,6 +232,12 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
             benchmark::ClobberMemory();
         }
         twoCopiesTime += seconds(t);
+        t = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; i++) {
+            memset(shared->mOutputs[0], 0, clearBytes);
+            benchmark::ClobberMemory();
+        }
+        clearTime += seconds(t);
         benchmark::DoNotOptimize(blocks.out);
     }
     const double processed = double(state.iterations()) * batch;
@@ -238,6 +248,8 @@ void BM_VSTHostOwnCostAgainstBuiltin(benchmark::State& state)
     state.counters["two_copies_ns"] = 1e9 * twoCopiesTime / processed;
     state.counters["two_copies_vs_builtin"] = twoCopiesTime / builtinTime;
     state.counters["host_own_vs_two_copies"] = (hostTime - effectTime) / twoCopiesTime;
+    state.counters["clear_ns"] = 1e9 * clearTime / processed;
+    state.counters["host_own_vs_bound"] = (hostTime - effectTime) / (twoCopiesTime + clearTime);
     host->release();
     builtin->release();
 }

@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -295,6 +297,122 @@ TEST(VSTHost, EveryFrameOfABlockIsConvertedWhateverItsLength)
         EXPECT_EQ(matching, (int)n) << channels;
     }
     e.release(stereo);
+}
+
+/// Floats that end where an inaccessible page begins: reading or writing one element past the end faults.
+class TrappedFloats
+{
+public:
+    explicit TrappedFloats(size_t count)
+        : mPage((size_t)sysconf(_SC_PAGESIZE))
+    {
+        const size_t bytes = count * sizeof(float);
+        mSize = (bytes + mPage - 1) / mPage * mPage + mPage;
+        void* map = mmap(nullptr, mSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mBase = map == MAP_FAILED ? nullptr : (char*)map;
+        if (mBase && mprotect(mBase + mSize - mPage, mPage, PROT_NONE) != 0) {
+            munmap(mBase, mSize);
+            mBase = nullptr;
+        }
+        mData = mBase ? (float*)(mBase + mSize - mPage - bytes) : nullptr;
+    }
+    ~TrappedFloats()
+    {
+        if (mBase)
+            munmap(mBase, mSize);
+    }
+    TrappedFloats(const TrappedFloats&) = delete;
+    TrappedFloats& operator=(const TrappedFloats&) = delete;
+    float* data() const { return mData; }
+
+private:
+    size_t mPage;
+    size_t mSize = 0;
+    char* mBase = nullptr;
+    float* mData = nullptr;
+};
+
+TEST(VSTHost, EachChannelCountIsConvertedLikeTheScalarReference)
+{
+    // Effects of 1 to 8 channels that copy each output from the input of its number (or the last input) and, from
+    // six outputs on, add 100 per output number; lengths around the vector steps (4 and 8 frames) and the pieces of
+    // 256. One and two input channels reach the effect as they are; more are folded to stereo first, and the
+    // effect's first output goes to every channel. Input and output end at an inaccessible page, so a conversion
+    // that reads or writes past the block's last frame faults.
+    Engine e;
+    const struct
+    {
+        const char* library;
+        int inputs, outputs;
+        ZEVO_SPEAKERMODE mode;
+    } effects[] = {{"libzevo_test_vst_mono.so", 1, 1, ZEVO_SPEAKERMODE_MONO},
+                   {"libzevo_test_vst_copy.so", 2, 2, ZEVO_SPEAKERMODE_STEREO},
+                   {"libzevo_test_vst_stereo_six.so", 2, 6, ZEVO_SPEAKERMODE_STEREO},
+                   {"libzevo_test_vst_stereo_eight.so", 2, 8, ZEVO_SPEAKERMODE_STEREO},
+                   {"libzevo_test_vst_six.so", 6, 6, ZEVO_SPEAKERMODE_5POINT1},
+                   {"libzevo_test_vst_eight.so", 8, 8, ZEVO_SPEAKERMODE_7POINT1}};
+    for (const auto& effect : effects) {
+        DSPVSTPlugin* unit = e.unit(e.load(effect.library));
+        ASSERT_NE(unit, nullptr) << effect.library;
+        const int I = effect.inputs, O = effect.outputs;
+        float fold[16] = {};
+        if (I > 2) {
+            ASSERT_TRUE(stereoFold(e, effect.mode, I, fold)) << I;
+        }
+        const auto sample = [I](size_t f, int c) { return (float)(f * (size_t)I + (size_t)c) * 0.5f - 1000.0f; };
+        // What the effect gets in its buffer `c`: the sample itself, or the fold's row `c` summed in order.
+        const auto effectInput = [&](size_t f, int c) {
+            if (I <= 2)
+                return sample(f, c);
+            float sum = 0.0f;
+            for (int i = 0; i < I; i++)
+                sum += fold[c * I + i] * sample(f, i);
+            return sum;
+        };
+        const auto expected = [&](size_t f, int c) {
+            if (I > 2)
+                return effectInput(f, 0);
+            const float copied = effectInput(f, c < I ? c : I - 1);
+            return O >= 6 ? copied + 100.0f * (float)c : copied;
+        };
+        for (unsigned int n : {1u, 3u, 4u, 5u, 7u, 9u, 15u, 17u, 255u, 257u, 263u, 515u}) {
+            TrappedFloats in((size_t)n * I), out((size_t)n * O);
+            ASSERT_TRUE(in.data() && out.data());
+            for (size_t f = 0; f < n; f++) {
+                for (int c = 0; c < I; c++)
+                    in.data()[f * I + c] = sample(f, c);
+                for (int c = 0; c < O; c++)
+                    out.data()[f * O + c] = -9.0f;
+            }
+            int inCount = I, outCount = O;
+            unsigned int inMask = 0, outMask = 0;
+            float* inBuffer = in.data();
+            float* outBuffer = out.data();
+            ZEVO_DSP_BUFFER_ARRAY inArray = {1, &inCount, &inMask, &inBuffer, 0};
+            ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outCount, &outMask, &outBuffer, 0};
+            ASSERT_EQ(unit->process(n, &inArray, &outArray, ZEVO_DSP_PROCESS_PERFORM), ZEVO_OK)
+                << effect.library << " " << n;
+            int wrong = 0, changed = 0;
+            for (size_t f = 0; f < n; f++) {
+                for (int c = 0; c < O; c++)
+                    wrong += out.data()[f * O + c] != expected(f, c);
+                for (int c = 0; c < I; c++)
+                    changed += in.data()[f * I + c] != sample(f, c);
+            }
+            EXPECT_EQ(wrong, 0) << effect.library << ", " << n << " frames";
+            EXPECT_EQ(changed, 0) << "the input is left as it was";
+            // The effect saw each channel in its own buffer: the last piece's frames, channel by channel.
+            const VSTHostEngineData* shared = (const VSTHostEngineData*)e.s->mVSTHost;
+            ASSERT_NE(shared, nullptr);
+            const unsigned int first = (n - 1) / VSTHostEngineData::FRAMES * VSTHostEngineData::FRAMES;
+            int misplaced = 0;
+            for (unsigned int f = first; I > 1 && f < n; f++)
+                for (int c = 0; c < 2; c++)
+                    misplaced += shared->mInputs[c][f - first] != effectInput(f, c);
+            EXPECT_EQ(misplaced, 0) << effect.library << ", " << n << " frames";
+        }
+        e.release(unit);
+    }
 }
 
 TEST(VSTHost, LongBlocksGoThroughTheEffectInPiecesOf256)

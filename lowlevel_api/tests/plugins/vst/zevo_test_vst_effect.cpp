@@ -1,7 +1,8 @@
 // A VST 2 effect of our own for the host tests: it copies its inputs to its outputs (each output from the input
 // of its number, or from the last input) and keeps a log of what the host sent it. Variants:
 // 1 "Copy Through": 2 inputs, 2 outputs, 3 parameters, an editor; 2 nameless mono (1 in, 1 out);
-// 3 a wrong magic.
+// 3 a wrong magic; nameless 4 and 5 with 6 and 8 channels in and out, 6 and 7 with 2 in and 6 and 8 out. From
+// variant 4 on, output o adds 100 * o to what it copies, so that each output channel is told apart.
 #include "zevo_test_vst_log.h"
 #include "zevo_vst2.h"
 
@@ -85,6 +86,9 @@ void processReplacing(Vst2Effect* effect, float** inputs, float** outputs, int32
     for (int o = 0; o < effect->numOutputs; o++) {
         const int i = o < effect->numInputs ? o : effect->numInputs - 1;
         memcpy(outputs[o], inputs[i], sizeof(float) * (size_t)frames);
+        if (ZEVO_TEST_VST_VARIANT >= 4)
+            for (int32_t f = 0; f < frames; f++)
+                outputs[o][f] += 100.0f * (float)o;
     }
 }
 
@@ -99,8 +103,9 @@ extern "C" __attribute__((visibility("default"))) Vst2Effect* VSTPluginMain(Vst2
     sEffect.getParameter = getParameter;
     sEffect.processReplacing = processReplacing;
     const bool mono = ZEVO_TEST_VST_VARIANT == 2;
-    sEffect.numInputs = mono ? 1 : 2;
-    sEffect.numOutputs = mono ? 1 : 2;
+    const int variant = ZEVO_TEST_VST_VARIANT;
+    sEffect.numInputs = mono ? 1 : variant == 4 ? 6 : variant == 5 ? 8 : 2;
+    sEffect.numOutputs = mono ? 1 : variant == 4 || variant == 6 ? 6 : variant == 5 || variant == 7 ? 8 : 2;
     sEffect.numParams = mono ? 0 : 3;
     sEffect.flags = mono ? 0 : ZEVO_VST2_FLAG_HAS_EDITOR;
     // The host answers its version.
