@@ -120,6 +120,18 @@ ZEVO_RESULT PlaybackSystem::releaseIdleBuses()
     return ZEVO_OK;
 }
 
+void PlaybackSystem::destroyRingingBuses()
+{
+    // Deleting one may release its output, which may then join the list: take from the end until empty.
+    while (mRelinquish.count() > 0) {
+        BusInstance* bus = mRelinquish[mRelinquish.count() - 1];
+        mRelinquish.erase(mRelinquish.count() - 1);
+        if (!bus->mOrphaned)
+            mBusInstances.remove(bus->id(), bus->mIndex);
+        poolDelete(bus, ZEVO_SRC, __LINE__);
+    }
+}
+
 void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
 {
     // The models only this bank holds are freed with it.
@@ -363,6 +375,9 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
 
 ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
 {
+    // Inside the update the instances are being walked and cannot go (a call from an event callback).
+    if (mInUpdate && mContainers.count() > 0)
+        return ZEVO_ERR_INVALID_THREAD;
     ZEVO_RESULT result = ZEVO_OK;
     while (mContainers.count() > 0) {
         EventInstanceContainer* container = mContainers[0];

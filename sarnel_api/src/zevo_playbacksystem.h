@@ -159,6 +159,9 @@ public:
     /// Destroys an instance now, or after the update when called during it.
     ZEVO_RESULT destroyEventInstance(EventInstance* instance);
     ZEVO_RESULT destroyAllEventInstances();
+    /// Destroys the buses that outlived their last reference to ring out (a reverb tail) at once: an unload
+    /// of everything takes them down before the models they play.
+    void destroyRingingBuses();
     /// An event description unloads: every instance of it goes (with a warning for those the public
     /// interface still holds).
     ZEVO_RESULT onDestroyEvent(EventModel* model) override;

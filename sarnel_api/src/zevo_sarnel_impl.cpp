@@ -88,6 +88,9 @@ ZEVO_RESULT flushImpl(uint32_t system)
 {
     Manager* manager = nullptr;
     ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, nullptr));
+    // Waiting for updates from inside one would wait for ever.
+    if (manager->asyncManager()->isInsideUpdate())
+        return AsyncManager::refuseBlockingCall("System::flushCommands");
     ZEVO_CHECK_RESULT(manager->asyncManager()->flushCommands());
     if (manager->asyncManager()->hasPrinters())
         ZEVO_CHECK_RESULT(issueQueued<AsyncCommand_system_flushCommands>(system));
@@ -146,6 +149,9 @@ ZEVO_RESULT releaseImpl(uint32_t system)
 {
     Manager* manager = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(system, &manager));
+    // The update running this call (an event callback) would be torn down under itself.
+    if (manager->mIsInitialized && manager->asyncManager() && manager->asyncManager()->isInsideUpdate())
+        return AsyncManager::refuseBlockingCall("System::release");
     if (manager->mIsInitialized) {
         struct Step
         {

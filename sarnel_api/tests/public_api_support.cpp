@@ -5,6 +5,8 @@
 #include "test_ids.h"
 #include "vqzbank.h"
 #include "zevo_busmodel.h"
+#include "zevo_dsp.h"
+#include "zevo_effect.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_resourcemodel.h"
@@ -46,6 +48,8 @@ ZEVO_GUID eventId() { return guid(10); }
 ZEVO_GUID groupBusId() { return guid(4); }
 ZEVO_GUID vcaId() { return guid(5); }
 ZEVO_GUID masterBusId() { return guid(2); }
+ZEVO_GUID reverbId() { return guid(30); }
+ZEVO_GUID echoId() { return guid(31); }
 
 namespace {
 
@@ -77,9 +81,21 @@ void addMixerContent(Manager* tool, ToolBankModel* toolBank)
     EXPECT_EQ(toolBank->addString(vcaId(), "vca:/Fader"), ZEVO_OK);
 }
 
+void addEffects(Manager* tool)
+{
+    ObjectLookup* lookup = tool->models().lookup();
+    BuiltInEffectHandle reverb, echo;
+    EXPECT_EQ(tool->createBuiltInEffect(reverbId(), ZEVO_DSP_TYPE_SFXREVERB, &reverb), ZEVO_OK);
+    EXPECT_EQ(tool->createBuiltInEffect(echoId(), ZEVO_DSP_TYPE_ECHO, &echo), ZEVO_OK);
+    lookup->get<BuiltInEffectModel>(reverbId())->mParentBus = groupBusId();
+    lookup->get<BuiltInEffectModel>(echoId())->mParentBus = guid(12);
+    EXPECT_EQ(lookup->get<GroupBusModel>(groupBusId())->mPostFaderEffects.add(reverbId()), ZEVO_OK);
+    EXPECT_EQ(lookup->get<MasterBusModel>(guid(12))->mPreFaderEffects.add(echoId()), ZEVO_OK);
+}
+
 } // namespace
 
-bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer)
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool effects)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -138,6 +154,8 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
     EXPECT_EQ(toolBank->addString(eventId(), "event:/Test"), ZEVO_OK);
     if (mixer)
         addMixerContent(tool, toolBank);
+    if (mixer && effects)
+        addEffects(tool);
     EXPECT_EQ(toolBank->sortStrings(), ZEVO_OK);
 
     BankTest::VectorStream stream;

@@ -30,8 +30,13 @@ struct TestBank
     std::vector<float> samples;
 };
 
+/// With `effects` set (and `mixer`): a reverb after the fader of "bus:/Group", whose tail rings on after the
+/// event, and an echo before the fader of the event's master track.
+ZEVO_GUID reverbId();
+ZEVO_GUID echoId();
+
 /// Writes the test bank into `folder`; false (with gtest failures) when any step fails.
-bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false);
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool effects = false);
 
 /// Records the types of public event callbacks in order, from any thread, and lets a test wait for one.
 class CallbackLog
