@@ -428,10 +428,18 @@ ZEVO_RESULT EventInstance::release()
     return ZEVO_TRACE(destroy());
 }
 
+void EventInstance::markForDestruction()
+{
+    if (!mReleased)
+        mPlayback->noteReleasedInstance(this);
+    mReleased = true;
+}
+
 ZEVO_RESULT EventInstance::destroy()
 {
+    if (!mReleased)
+        mPlayback->noteReleasedInstance(this);
     mReleased = true;
-    mPlayback->noteReleasedInstance();
     if (mInAPICall)
         return ZEVO_OK;
     return ZEVO_TRACE(mPlayback->destroyEventInstance(this));

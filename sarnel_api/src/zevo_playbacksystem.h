@@ -184,7 +184,8 @@ public:
     bool isAsynchronous() const { return mAsynchronous; }
     bool isInUpdate() const { return mInUpdate; }
     /// An instance was released and waits to be destroyed: the next update's walk looks for it.
-    void noteReleasedInstance() { mReleasedPending = true; }
+    /// `instance` is to be destroyed by the next update that may (once, however often it is called).
+    void noteReleasedInstance(EventInstance* instance);
     int nextStartCounter() { return ++mStartCounter; }
     /// The counter of the latest start.
     int startCounter() const { return mStartCounter; }
@@ -322,7 +323,8 @@ private:
     unsigned int mDSPBufferLength = 1024;
     bool mInUpdate = false;
     /// A released instance may wait for destruction; without one no update walks the instances for it.
-    bool mReleasedPending = false;
+    /// The instances marked for destruction and not destroyed yet, in marking order.
+    DynamicArray<EventInstance*> mReleasedInstances;
     bool mAsynchronous = false;
     SoundLoader* mSoundLoader = nullptr;
     ResourceLoader* mResourceLoader = nullptr;
