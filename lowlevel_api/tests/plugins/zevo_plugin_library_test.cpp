@@ -215,7 +215,7 @@ TEST(PluginLibraryMix, TheTestGainGoesIdleWhenItsInputEnds)
     exinfo.length = 4800 * 2;
     exinfo.pcmreadcallback = steadyPcm;
     Sound* sound = nullptr;
-    ASSERT_EQ(system->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_LOOP_OFF, &exinfo, &sound),
+    ASSERT_EQ(system->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_LOOP_DISABLED, &exinfo, &sound),
               ZEVO_OK);
     Channel* channel = nullptr;
     ASSERT_EQ(system->playSound(sound, group, false, &channel), ZEVO_OK);
