@@ -6,6 +6,7 @@
 #include "zevo_common.h"
 #include "zevo_sarnel.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -37,6 +38,20 @@ ZEVO_GUID echoId();
 
 /// Writes the test bank into `folder`; false (with gtest failures) when any step fails.
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool effects = false);
+
+/// Runs the system's updates until `done` holds or `seconds` have passed; false when it did not hold or an
+/// update failed.
+template <typename F> bool updateUntil(Zevo::Sarnel::System* system, F done, double seconds = 20.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (system->update() != ZEVO_OK)
+            return false;
+        if (done())
+            return true;
+    }
+    return done();
+}
 
 /// Records the types of public event callbacks in order, from any thread, and lets a test wait for one.
 class CallbackLog

@@ -13,19 +13,6 @@ using namespace PublicApiTest;
 
 namespace {
 
-/// Updates until `done` holds, within a wall-time bound.
-template <typename F> bool updateUntil(Sarnel::System* system, F done, double seconds = 20.0)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (system->update() != ZEVO_OK)
-            return false;
-        if (done())
-            return true;
-    }
-    return done();
-}
-
 unsigned long long clockOf(Sarnel::Bus* bus)
 {
     ChannelGroup* group = nullptr;
