@@ -450,10 +450,11 @@ TEST_F(ExampleBanksPlayTest, EveryEventFiredAndForgottenAThousandTimesIsDestroye
             }
             // Bounded in wall time: a thousand instances mix far slower than one on a loaded machine.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            // (What an update reports is not looked at here: with a thousand instances on the game's 64
-            // channels the engine steals voices, and a stolen one's stale handle can fail an update.)
+            // A thousand instances on the game's 64 channels: the engine steals voices, and an instance whose
+            // voice was stolen plays on without it.
             do {
-                g->system()->update();
+                const ZEVO_RESULT updated = g->system()->update();
+                ASSERT_EQ(updated, ZEVO_OK) << name.toStdString() << " with " << live << " live";
                 ASSERT_EQ(description->getInstanceCount(&live), ZEVO_OK);
             } while (live > 0 && std::chrono::steady_clock::now() < giveUp);
             ASSERT_EQ(description->unloadSampleData(), ZEVO_OK);
