@@ -50,6 +50,15 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
         played = mSubSound[i] && mSubSound[i]->hasFlags(ZEVO_SOUND_FLAG_PLAYED);
     if (!played || !serviced) {
         setFlags(ZEVO_SOUND_FLAG_DETACHED);
+    } else if (!stream->mStreamNode.isLinked()) {
+        // Out of the service's list (its passes walk only that list): once the pass under way at its last stop
+        // has ended, none holds it; a stream never listed (its voice was virtual) is held by none.
+        if (stream->mUnlistedByStop) {
+            const unsigned int stoppedAt = stream->mPassesAtStop;
+            soundWaits().waitUntil(
+                [system, stoppedAt] { return __atomic_load_n(&system->mStreamPasses, __ATOMIC_ACQUIRE) != stoppedAt; });
+        }
+        setFlags(ZEVO_SOUND_FLAG_DETACHED);
     } else {
         // The stream thread may still hold the channel from a pass that began before the stop: it marks the
         // sound detached only after a later pass, when nothing of it is in use any more, and signals at the end

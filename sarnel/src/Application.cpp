@@ -37,6 +37,7 @@
 #include "WindowedStartUp.h"
 #include "WebAssetBridge.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -295,6 +296,10 @@ void Application::runGui()
             window = controller->launchNewWorkspace();
         // A project without a window to show cannot keep the tool running.
         if (window && window->hasWindows()) {
+            // The window shown takes its activation before a box may wait for the user on top of it, and the
+            // start-up's lines reach the file.
+            QCoreApplication::processEvents();
+            flushLogFile();
             showAboutBoxOnNewVersion();
             Analytics::instance()->enabled = !isTestAutomationEnabled();
             if (EditorSettings* settings = EditorSettings::instance())

@@ -45,6 +45,8 @@ public:
     void addContentType(uint type, const ContentTypeRegistration& registration);
     QDir contentDirectory(uint type) const;
     QList<ContentFolder> contentFolders(uint type) const;
+    // The same, without making a missing folder when `create` is false: reading leaves no empty folder behind.
+    QList<ContentFolder> contentFolders(uint type, bool create) const;
     bool isContentFile(const QString& path, uint type) const;
     QList<ContentFile> contentFiles(uint type);
     QList<ContentFile> contentFilesOnDisk(uint type, const QSet<QString>& excludedCaseFolded) const;
@@ -79,8 +81,6 @@ signals:
     void removingFile(const QString& path);
 
 private:
-    QList<ContentFolder> contentFolders(uint type, bool create) const;
-
     QString mMappingFilePath;
     // The mapping file is written only through this object (a migration): once it was found
     // missing, it stays missing until a mapping is written or another path set.

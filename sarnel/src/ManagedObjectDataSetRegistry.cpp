@@ -100,7 +100,7 @@ void ManagedObjectDataSetRegistry::load()
         // object: the objects of that file are missing from the project.
         QStringList folders;
         for (uint type : { 0u, 1u }) {
-            for (const ContentFolder& folder : mDataSet->fileSystem()->contentFolders(type)) {
+            for (const ContentFolder& folder : mDataSet->fileSystem()->contentFolders(type, false)) {
                 for (const QString& path : folder.foldersNamedAsFiles())
                     folders.append(tr("%1 (a folder where an object file should be)").arg(QDir::toNativeSeparators(path)));
             }

@@ -1,6 +1,8 @@
 // The public runtime interface: one queued command (a listener weight) submitted and carried out by the next
-// update, per call, in a synchronous runtime; and event instances created, started, stopped and released
-// through the public calls, with one update per batch.
+// update, per call, in a synchronous runtime; event instances created, started, stopped and released
+// through the public calls, with one update per batch; one instance created and released beside 0 or 4,000
+// live ones (the cost must not grow with them); and an update with 128 or 4,000 instances playing on 128
+// real channels.
 #include "public_api_support.h"
 #include "zevo.h"
 #include "zevo_debug.h"
@@ -13,15 +15,17 @@ using namespace Zevo;
 
 namespace {
 
-Sarnel::System* startSystem()
+/// A synchronous runtime; with `mixerThread` the engine mixes on its own thread (a silent real-time output), so
+/// that an update measures the runtime's work alone.
+Sarnel::System* startSystem(int channels = 256, bool mixerThread = false)
 {
     initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
     Sarnel::System* system = nullptr;
     Sarnel::System::create(&system);
     Zevo::System* engine = nullptr;
     system->getLowLevelSystem(&engine);
-    engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
-    system->initialize(256, 0, 0, nullptr);
+    engine->setOutput(mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+    system->initialize(channels, mixerThread ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : 0, 0, nullptr);
     return system;
 }
 
@@ -82,5 +86,82 @@ void BM_InstancesCreatedAndStarted(benchmark::State& state)
     system->release();
 }
 BENCHMARK(BM_InstancesCreatedAndStarted)->Arg(1)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+/// The test bank loaded into a synchronous system of `channels` real channels whose engine mixes on its own
+/// thread; false (with the benchmark skipped) on failure.
+struct LoadedEvent
+{
+    ZevoTest::TempFolder folder;
+    Sarnel::System* system = nullptr;
+    Sarnel::EventDescription* description = nullptr;
+
+    bool load(benchmark::State& state, int frames, int channels)
+    {
+        PublicApiTest::TestBank bank;
+        if (!PublicApiTest::writeTestBank(folder.path(), frames, &bank)) {
+            state.SkipWithError("no bank");
+            return false;
+        }
+        system = startSystem(channels, true);
+        Sarnel::Bank* loaded = nullptr;
+        if (system->loadBankFile(bank.bankPath.c_str(), 0, &loaded) != ZEVO_OK
+            || system->getEvent("event:/Test", &description) != ZEVO_OK) {
+            state.SkipWithError("no event");
+            return false;
+        }
+        return true;
+    }
+    ~LoadedEvent()
+    {
+        if (system)
+            system->release();
+    }
+};
+
+/// One instance created and released, each carried out by an update, beside `live` instances of the same
+/// event that exist (created, not started); reported per create-and-release.
+void BM_CreateAndReleaseBesideLiveInstances(benchmark::State& state)
+{
+    const int live = (int)state.range(0);
+    LoadedEvent event;
+    if (!event.load(state, 4800, 256))
+        return;
+    std::vector<Sarnel::EventInstance*> kept((size_t)live);
+    for (Sarnel::EventInstance*& instance : kept)
+        event.description->createInstance(&instance);
+    event.system->flushCommands();
+    for (auto _ : state) {
+        Sarnel::EventInstance* instance = nullptr;
+        if (event.description->createInstance(&instance) != ZEVO_OK)
+            state.SkipWithError("createInstance failed");
+        event.system->update();
+        instance->release();
+        event.system->update();
+    }
+    state.counters["live"] = live;
+}
+BENCHMARK(BM_CreateAndReleaseBesideLiveInstances)->Arg(0)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+/// One runtime update with `live` instances of a twenty-second sound playing on 128 real channels (the others
+/// virtual).
+void BM_UpdateWithPlayingInstances(benchmark::State& state)
+{
+    const int live = (int)state.range(0);
+    LoadedEvent event;
+    if (!event.load(state, 48000 * 20, 128))
+        return;
+    std::vector<Sarnel::EventInstance*> playing((size_t)live);
+    for (Sarnel::EventInstance*& instance : playing) {
+        event.description->createInstance(&instance);
+        instance->start();
+    }
+    event.system->flushCommands();
+    for (int i = 0; i < 8; i++)
+        event.system->update();
+    for (auto _ : state)
+        event.system->update();
+    state.counters["live"] = live;
+}
+BENCHMARK(BM_UpdateWithPlayingInstances)->Arg(128)->Arg(4000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -110,8 +110,17 @@ public:
 
     ZEVO_RESULT getEvent(const char* path, EventDescription** description) const;
     ZEVO_RESULT getEventByID(const ZEVO_GUID* id, EventDescription** description) const;
-    /// Loads a bank file; waits for the load unless `flags` has ZEVO_SARNEL_LOAD_BANK_NONBLOCKING.
+    /// Loads a bank file; waits for the load unless `flags` has ZEVO_SARNEL_LOAD_BANK_NONBLOCKING. A non-blocking
+    /// load hands out the bank at once: Bank::getLoadingState tells when it has loaded, or why it failed.
     ZEVO_RESULT loadBankFile(const char* filename, unsigned int flags, Bank** bank);
+    /// A bank whose load has been asked for, by its id; ZEVO_ERR_OBJECT_NOTFOUND when none.
+    ZEVO_RESULT getBankByID(const ZEVO_GUID* id, Bank** bank) const;
+    /// The banks whose loads have been asked for and not unloaded, in the order they were asked for.
+    ZEVO_RESULT getBankCount(int* count) const;
+    /// Up to `capacity` bank handles into `array`; `count` receives how many were written.
+    ZEVO_RESULT getBankList(Bank** array, int capacity, int* count) const;
+    /// Destroys every event instance and unloads every bank (carried out by the next update).
+    ZEVO_RESULT unloadAll();
     /// Reads a command capture to perform it again on this system (flags ZEVO_SARNEL_COMMANDREPLAY_*).
     ZEVO_RESULT loadCommandReplay(const char* filename, unsigned int flags, CommandReplay** replay);
 
@@ -124,6 +133,8 @@ public:
     ZEVO_RESULT setNumListeners(int count);
     ZEVO_RESULT setListenerAttributes(int listener, const ZEVO_3D_ATTRIBUTES* attributes);
     ZEVO_RESULT getListenerAttributes(int listener, ZEVO_3D_ATTRIBUTES* attributes) const;
+    /// The share (0 to 1) of a listener in the listeners' mix of positions.
+    ZEVO_RESULT setListenerWeight(int listener, float weight);
 
 private:
     System();
@@ -146,6 +157,8 @@ public:
     ZEVO_RESULT getInstanceCount(int* count) const;
     /// Up to `capacity` instance handles into `array`; `count` receives how many were written.
     ZEVO_RESULT getInstanceList(EventInstance** array, int capacity, int* count) const;
+    /// Releases every instance of the event at once, whether it plays or not (carried out by the next update).
+    ZEVO_RESULT releaseAllInstances();
 
 private:
     EventDescription();
@@ -170,6 +183,18 @@ public:
     ZEVO_RESULT setParameterValueByIndex(int index, float value);
     ZEVO_RESULT setPaused(bool paused);
     ZEVO_RESULT getPaused(bool* paused) const;
+    /// A linear gain on the instance's output (1 as authored).
+    ZEVO_RESULT setVolume(float volume);
+    /// A pitch factor (1 as authored, 0 or above).
+    ZEVO_RESULT setPitch(float pitch);
+    /// One of ZEVO_SARNEL_EVENT_PROPERTY_*; -1 restores the event's own value.
+    ZEVO_RESULT setProperty(int index, float value);
+    /// The send level to the engine's reverb `index` (0 to 3).
+    ZEVO_RESULT setReverbLevel(int index, float level);
+    /// Moves the timeline to `milliseconds` from its start.
+    ZEVO_RESULT setTimelinePosition(int milliseconds);
+    /// The listeners (bit per listener) that hear the instance.
+    ZEVO_RESULT setListenerMask(unsigned int mask);
     /// The master track's engine channel group; ZEVO_ERR_NOT_LOADED until the runtime has made the instance.
     ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
     ZEVO_RESULT getDescription(EventDescription** description) const;
@@ -202,6 +227,8 @@ public:
     ZEVO_RESULT setVolume(float volume);
     /// The volume last set through this interface (1 at first).
     ZEVO_RESULT getVolume(float* volume) const;
+    /// The same as setVolume.
+    ZEVO_RESULT setFaderLevel(float volume);
     ZEVO_RESULT setPaused(bool paused);
     ZEVO_RESULT getPaused(bool* paused) const;
     ZEVO_RESULT setMute(bool mute);
@@ -217,6 +244,29 @@ public:
 private:
     Bus();
     Bus(const Bus&);
+};
+
+/// A bank whose load was asked for. Its handle is valid from the load call until its unload is carried out.
+class Bank
+{
+public:
+    /// ZEVO_SARNEL_LOADING_STATE_*. A failed load gives ZEVO_SARNEL_LOADING_STATE_ERROR and returns the
+    /// load's failure.
+    ZEVO_RESULT getLoadingState(int* state) const;
+    /// Keeps the sample data of every event of the bank loaded until the matching unload.
+    ZEVO_RESULT loadSampleData();
+    ZEVO_RESULT unloadSampleData();
+    ZEVO_RESULT getSampleLoadingState(int* state) const;
+    /// Unloads the bank; its event instances are destroyed, and the handle turns invalid once it is carried
+    /// out.
+    ZEVO_RESULT unload();
+    /// The bank's events, in the bank's order.
+    ZEVO_RESULT getEventCount(int* count) const;
+    ZEVO_RESULT getEventList(EventDescription** array, int capacity, int* count) const;
+
+private:
+    Bank();
+    Bank(const Bank&);
 };
 
 /// A loaded command capture performed again at the pace it was recorded, its handles mapped to this run's.
@@ -250,6 +300,8 @@ class VCA
 public:
     ZEVO_RESULT setVolume(float volume);
     ZEVO_RESULT getVolume(float* volume) const;
+    /// The same as setVolume.
+    ZEVO_RESULT setFaderLevel(float volume);
 
 private:
     VCA();

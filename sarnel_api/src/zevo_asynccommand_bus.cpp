@@ -168,6 +168,10 @@ int AsyncCommand_bus_stopAllEvents::printArguments(char* buffer, int size) const
 }
 ZEVO_RESULT AsyncCommand_bus_stopAllEvents::executeShadow(Manager* manager)
 {
+    if (!isStopMode(mMode)) {
+        ZEVO_ASSERT_FAILED("mode == ZEVO_SARNEL_STOP_ALLOWFADEOUT || mode == ZEVO_SARNEL_STOP_IMMEDIATE");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
     return manager->asyncManager()->enqueueCommand(this);
 }
 ZEVO_RESULT AsyncCommand_bus_stopAllEvents::executeMain(Manager* manager)

@@ -306,6 +306,10 @@ int AsyncCommand_eventInstance_stop::printArguments(char* buffer, int size) cons
 }
 ZEVO_RESULT AsyncCommand_eventInstance_stop::executeShadow(Manager* manager)
 {
+    if (!isStopMode(mMode)) {
+        ZEVO_ASSERT_FAILED("mode == ZEVO_SARNEL_STOP_ALLOWFADEOUT || mode == ZEVO_SARNEL_STOP_IMMEDIATE");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
     return queuePlaybackRequest(manager, this, 0);
 }
 ZEVO_RESULT AsyncCommand_eventInstance_stop::executeMain(Manager* manager)

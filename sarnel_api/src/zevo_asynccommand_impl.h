@@ -65,6 +65,8 @@ private:
 bool isBadFloat(float value);
 /// 29 when any component of the attributes is infinite or not a number (forward, position, up, velocity).
 ZEVO_RESULT checkAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
+/// ZEVO_SARNEL_STOP_ALLOWFADEOUT or ZEVO_SARNEL_STOP_IMMEDIATE.
+inline bool isStopMode(int32_t mode) { return mode == ZEVO_SARNEL_STOP_ALLOWFADEOUT || mode == ZEVO_SARNEL_STOP_IMMEDIATE; }
 
 class SystemCommand : public AsyncCommand
 {

@@ -50,6 +50,8 @@ ZEVO_RESULT AsyncCommand_system_unloadAll::executeMain(Manager* manager)
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(manager));
     ZEVO_CHECK_RESULT(manager->playbackSystem()->destroyAllEventInstances());
+    // The instances, then the buses still ringing, go before the models they read.
+    manager->playbackSystem()->destroyRingingBuses();
     for (LinkedListNode* node = manager->mShadowBanks.getNext(); node != &manager->mShadowBanks;) {
         ShadowBank* shadow = static_cast<ShadowBank*>(node->getData());
         node = node->getNext();

@@ -194,6 +194,18 @@ bool AsyncManager::isInAsyncThread() const
 
 bool AsyncManager::isInGameThread() const { return !mAsynchronous || !isInAsyncThread(); }
 
+bool AsyncManager::isInsideUpdate() const
+{
+    return isInAsyncThread() || __atomic_load_n(&mUpdatingThread, __ATOMIC_ACQUIRE) == currentThread();
+}
+
+ZEVO_RESULT AsyncManager::refuseBlockingCall(const char* function)
+{
+    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function,
+             "Cannot call blocking Sarnel commands from the callback on this thread.\n");
+    return ZEVO_ERR_INVALID_THREAD;
+}
+
 bool AsyncManager::shouldExecuteCommandImmediately() const
 {
     if (__atomic_load_n(&mAsyncDepth, __ATOMIC_ACQUIRE) == 0
@@ -516,6 +528,7 @@ ZEVO_RESULT AsyncManager::update()
     if (!isInGameThread())
         ZEVO_ASSERT_FAILED("isInGameThread()");
     ZEVO_OS_CriticalSection_Enter(mUpdateLock);
+    __atomic_store_n(&mUpdatingThread, currentThread(), __ATOMIC_RELEASE);
     ZEVO_RESULT result = ZEVO_OK;
     {
         AsyncCommandLock lock;
@@ -533,6 +546,7 @@ ZEVO_RESULT AsyncManager::update()
         result = dispatchCallbacks();
     if (result == ZEVO_OK)
         result = (ZEVO_RESULT)__atomic_load_n(&mLastUpdateResult, __ATOMIC_ACQUIRE);
+    __atomic_store_n(&mUpdatingThread, (uint64_t)0, __ATOMIC_RELEASE);
     ZEVO_OS_CriticalSection_Leave(mUpdateLock);
     return result;
 }

@@ -53,6 +53,11 @@ public:
     bool isAsynchronous() const { return mAsynchronous; }
     bool isInAsyncThread() const;
     bool isInGameThread() const;
+    /// True on the thread running the runtime's update (a callback or replay inside it), or on the game
+    /// thread while its update delivers deferred callbacks: calls that wait for an update cannot be made there.
+    bool isInsideUpdate() const;
+    /// Logs the error of a blocking call made inside the update and returns 35.
+    static ZEVO_RESULT refuseBlockingCall(const char* function);
     bool shouldExecuteCommandImmediately() const;
     static bool isInAnyAsyncThread();
     void enterAsyncScope();
@@ -113,6 +118,8 @@ private:
 
     Thread mThread;
     uint64_t mUserCallbackThread = 0;
+    /// The game thread inside update(), 0 when none.
+    uint64_t mUpdatingThread = 0;
     ZEVO_OS_CRITICALSECTION* mUpdateLock = nullptr;
     ZEVO_OS_CRITICALSECTION* mCallbackLock = nullptr;
     ZEVO_OS_SEMAPHORE mWake = ZEVO_OS_SEMAPHORE_NONE;

@@ -1,9 +1,24 @@
 #include "zevo_observer.h"
 
 namespace Zevo {
+
+struct ObserverListAccess
+{
+    static const LinkedListNode*& listedIn(ObserverBase* observer) { return observer->mListedIn; }
+};
+
 namespace ObserverLists {
 
+// A node is in one list at most; the list it was registered in is remembered, and a node unlinked by its
+// owner directly (a destructor) is in none. Membership is thus constant time, whatever the list's length.
 bool contains(const ObserverList& list, ObserverBase* observer)
+{
+    if (!observer)
+        return false;
+    return observer->observerNode()->isLinked() && ObserverListAccess::listedIn(observer) == &list;
+}
+
+bool containsByWalk(const ObserverList& list, ObserverBase* observer)
 {
     if (!observer)
         return false;
@@ -22,6 +37,7 @@ ZEVO_RESULT registerObserver(ObserverList& list, ObserverBase* observer)
     if (!ZEVO_ASSERT(node && !node->isLinked()))
         return ZEVO_ERR_INTERNAL;
     list.addTail(node);
+    ObserverListAccess::listedIn(observer) = &list;
     return ZEVO_OK;
 }
 

@@ -12,7 +12,8 @@
 
 namespace Zevo {
 
-/// The list part of every observer: one node, in at most one list at a time.
+/// The list part of every observer: one node, in at most one list at a time, and the list it was registered
+/// in, so that membership is known without a walk of the list.
 class ObserverBase
 {
 public:
@@ -20,17 +21,22 @@ public:
     ObserverBase(const ObserverBase&) = delete;
     ObserverBase& operator=(const ObserverBase&) = delete;
     LinkedListNode* observerNode() { return &mObserverNode; }
+    const LinkedListNode* observerNode() const { return &mObserverNode; }
 
 private:
+    friend struct ObserverListAccess;
     LinkedListNode mObserverNode;
+    const LinkedListNode* mListedIn = nullptr;
 };
 
 /// A plain list head: the runtime's shared list of one interface (no forward list of its own).
 typedef LinkedListNode ObserverList;
 
 namespace ObserverLists {
-/// True when `observer` is linked into `list`.
+/// True when `observer` is linked into `list` (constant time; reads the observer).
 bool contains(const ObserverList& list, ObserverBase* observer);
+/// The same by a walk of the list, without reading the observer, which may be freed already.
+bool containsByWalk(const ObserverList& list, ObserverBase* observer);
 /// Appends at the end; a null or already listed observer, or one linked elsewhere, gives 28.
 ZEVO_RESULT registerObserver(ObserverList& list, ObserverBase* observer);
 /// Unlinks; a null observer or one that is not in the list gives 28.
@@ -94,7 +100,7 @@ template <typename I, typename C> ZEVO_RESULT notifyList(const ObserverList& lis
     ObserverLists::snapshot(list, observers, count);
     for (int i = 0; i < count; i++) {
         // An observer unregistered by an earlier one may already be gone: call only listed observers.
-        if (i > 0 && !ObserverLists::contains(list, observers[i]))
+        if (i > 0 && !ObserverLists::containsByWalk(list, observers[i]))
             continue;
         ZEVO_RESULT result = call(static_cast<I*>(observers[i]));
         if (result != ZEVO_OK)

@@ -44,12 +44,10 @@ ParameterizedEffect* parameterizedOf(EffectModel* model)
     return finder.found;
 }
 
-ModelType kindOf(const EffectModel* model) { return model->type(); }
-
 } // namespace
 
 EffectInstance::EffectInstance(PlaybackSystem* playback, EffectModel* model, int index, EventInstance* parentEvent)
-    : mPlayback(playback), mModel(model), mInstanceIndex(index), mModelId(model->id())
+    : mPlayback(playback), mModel(model), mInstanceIndex(index), mModelId(model->id()), mKind(model->type())
 {
     setParentEvent(parentEvent);
 }
@@ -58,7 +56,7 @@ EffectInstance::~EffectInstance()
 {
     // The steps up to the DSP release stop at the first failure; the unlinking always runs.
     bool ok = true;
-    if (kindOf(mModel) == ModelType_SendEffect && mReturnBus && mReturnIsGlobal && disconnectReturnOutput() != ZEVO_OK) {
+    if (mKind == ModelType_SendEffect && mReturnBus && mReturnIsGlobal && disconnectReturnOutput() != ZEVO_OK) {
         ZEVO_ASSERT_FAILED("disconnectReturnOutput() == ZEVO_OK");
         ok = false;
     }
@@ -75,8 +73,9 @@ EffectInstance::~EffectInstance()
             ok = false;
         }
     }
-    // A connected side-chain's targets drop their link to it: releasing the unit ends the connections.
-    if (ok && mSideChainConnected && kindOf(mModel) == ModelType_SideChainEffect) {
+    // A connected side-chain's targets drop their link to it: releasing the unit ends the connections. (One
+    // whose model went let go of its targets then.)
+    if (ok && mSideChainConnected && !mForgotten && mKind == ModelType_SideChainEffect) {
         const DynamicArray<ZEVO_GUID>& targets = static_cast<const SideChainEffectModel*>(mModel)->mTargetEffects;
         for (int i = 0; i < targets.count(); i++)
             if (EffectInstance* target = mPlayback->effectFactory()->find(targets[i], mInstanceIndex))
@@ -270,7 +269,7 @@ ZEVO_RESULT EffectInstance::fireDestroyedCallback() { return ZEVO_TRACE(notifyPl
 ZEVO_RESULT EffectInstance::notifyPlugin(bool created)
 {
     InstrumentOwner* owner = mParentEvent;
-    if (!owner || kindOf(mModel) != ModelType_PluginEffect)
+    if (!owner || mForgotten || mKind != ModelType_PluginEffect)
         return ZEVO_OK;
     const char* name = static_cast<PluginEffectModel*>(mModel)->name();
     return created ? owner->pluginCreated(name, mDSP) : owner->pluginDestroyed(name, mDSP);
@@ -279,16 +278,16 @@ ZEVO_RESULT EffectInstance::notifyPlugin(bool created)
 ZEVO_RESULT EffectInstance::setOwnerMuted(bool muted)
 {
     mOwnerMuted = muted;
-    if (kindOf(mModel) == ModelType_SendEffect)
+    if (mKind == ModelType_SendEffect)
         return ZEVO_TRACE(updateSendLevel());
-    if (kindOf(mModel) == ModelType_SideChainEffect)
+    if (mKind == ModelType_SideChainEffect)
         return ZEVO_TRACE(updateSideChainConnections());
     return ZEVO_OK;
 }
 
 ZEVO_RESULT EffectInstance::applyPropertyValue(uint32_t index, float value, bool)
 {
-    switch (kindOf(mModel)) {
+    switch (mKind) {
     case ModelType_SendEffect:
         if (index != 0) {
             ZEVO_ASSERT_FAILED("false");
@@ -314,7 +313,7 @@ ZEVO_RESULT EffectInstance::applyPropertyValue(uint32_t index, float value, bool
 ZEVO_RESULT EffectInstance::removedProperty(ModelProperty* property)
 {
     const uint32_t index = property->index();
-    switch (kindOf(mModel)) {
+    switch (mKind) {
     case ModelType_SendEffect:
         if (index != 0) {
             ZEVO_ASSERT_FAILED("false");
@@ -326,7 +325,7 @@ ZEVO_RESULT EffectInstance::removedProperty(ModelProperty* property)
     default:
         break;
     }
-    if (kindOf(mModel) == ModelType_PluginEffect && mModel->isStub())
+    if (mKind == ModelType_PluginEffect && mModel->isStub())
         return ZEVO_OK;
     const int parameterIndex = (int)index - 1000;
     if (parameterIndex < 0) {

@@ -150,8 +150,13 @@ public:
     ObserverList mObservers;
     /// The model's id, kept for the repository after the model itself is gone.
     ZEVO_GUID mModelId;
-    /// The model went and the repository let go of the instance; only its owner still holds it.
+    /// The model's kind, kept for the instance's teardown after the model itself is gone.
+    ModelType mKind;
+    /// The model went and the repository let go of the instance; only its owner still holds it, and nothing
+    /// of the model is read any more.
     bool mForgotten = false;
+    /// Called while the model still exists, just before it goes: a side-chain lets go of its targets.
+    void forgetModel();
     /// The side-chains feeding this unit and the connection each of them feeds it through.
     struct SideChainLink
     {

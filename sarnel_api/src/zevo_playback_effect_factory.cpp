@@ -222,7 +222,7 @@ void EffectInstanceFactory::forgetModel(const ZEVO_GUID& modelId)
         if (entry.id != modelId)
             continue;
         EffectInstance* instance = entry.item;
-        instance->mForgotten = true;
+        instance->forgetModel();
         mRepository->remove(modelId, instance->index());
     }
 }

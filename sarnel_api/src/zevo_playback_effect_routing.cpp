@@ -95,8 +95,24 @@ void EffectInstance::onDestroy(BusInstance* bus)
         mReturnBus = nullptr;
 }
 
+void EffectInstance::forgetModel()
+{
+    if (mForgotten)
+        return;
+    if (mSideChainConnected && mKind == ModelType_SideChainEffect) {
+        const DynamicArray<ZEVO_GUID>& targets = static_cast<const SideChainEffectModel*>(mModel)->mTargetEffects;
+        for (int i = 0; i < targets.count(); i++)
+            if (disconnectFromTarget(targets[i]) != ZEVO_OK)
+                ZEVO_ASSERT_FAILED("disconnectFromTarget(target) == ZEVO_OK");
+        mSideChainConnected = false;
+    }
+    mForgotten = true;
+}
+
 ZEVO_RESULT EffectInstance::updateSideChainConnections()
 {
+    if (mForgotten)
+        return ZEVO_OK;
     ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_MIXER, "type == ZEVO_DSP_TYPE_MIXER"));
     const SideChainEffectModel* sideChain = static_cast<const SideChainEffectModel*>(mModel);
     const bool wanted = sideChain->mActive != 0 && (!mOwnerMuted || sideChain->mSolo != 0);

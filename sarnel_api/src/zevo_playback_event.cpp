@@ -12,6 +12,8 @@
 #include "zevo_playbacksystem.h"
 #include "zevo_snapshotmodel.h"
 
+#include <algorithm>
+
 namespace Zevo {
 
 namespace {
@@ -167,13 +169,16 @@ ZEVO_RESULT EventInstance::canStart(bool* ok)
         ZEVO_ASSERT_FAILED("mParentContainer");
         return ZEVO_ERR_INTERNAL;
     }
+    // Counted only as far as the limit: fewer started instances than the limit cannot reach it.
+    const int limit = mParentContainer->maximumPolyphony();
     int active = 0;
-    for (int i = 0; i < mParentContainer->startedCount(); i++) {
+    for (int i = 0; limit <= mParentContainer->startedCount() && active < limit && i < mParentContainer->startedCount();
+         i++) {
         const int32_t state = mParentContainer->started(i)->playbackState();
         if (state == PlaybackState_DelayedForSampleData || state == PlaybackState_Playing)
             active++;
     }
-    if (active >= mParentContainer->maximumPolyphony()) {
+    if (active >= limit) {
         switch (mParentContainer->polyphonyLimitBehavior()) {
         case PolyphonyLimitBehavior::None:
             return ZEVO_OK;
@@ -428,10 +433,18 @@ ZEVO_RESULT EventInstance::release()
     return ZEVO_TRACE(destroy());
 }
 
+void EventInstance::markForDestruction()
+{
+    if (!mReleased)
+        mPlayback->noteReleasedInstance(this);
+    mReleased = true;
+}
+
 ZEVO_RESULT EventInstance::destroy()
 {
+    if (!mReleased)
+        mPlayback->noteReleasedInstance(this);
     mReleased = true;
-    mPlayback->noteReleasedInstance();
     if (mInAPICall)
         return ZEVO_OK;
     return ZEVO_TRACE(mPlayback->destroyEventInstance(this));
@@ -498,24 +511,28 @@ void EventInstanceContainer::remove(EventInstance* instance)
 
 namespace {
 
-float audibilityOf(EventInstance* instance) { return instance->audibility(); }
-
-/// Sorts most important first: later starts for stealing the oldest, louder ones for the quietest.
+/// Sorts most important first: later starts for stealing the oldest, louder ones for the quietest; equals keep
+/// their order. Each instance's key is read once (an audibility is a call into the engine), not per comparison.
 void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)
 {
-    for (int i = 1; i < list.count(); i++) {
-        EventInstance* item = list[i];
-        const float key = byStartOrder ? (float)item->startCounter() : audibilityOf(item);
-        int j = i - 1;
-        while (j >= 0) {
-            const float other = byStartOrder ? (float)list[j]->startCounter() : audibilityOf(list[j]);
-            if (other >= key)
-                break;
-            list[j + 1] = list[j];
-            j--;
-        }
-        list[j + 1] = item;
+    struct Keyed
+    {
+        float key;
+        EventInstance* instance;
+    };
+    DynamicArray<Keyed> keyed;
+    if (keyed.reserve(list.count()) != ZEVO_OK) {
+        ZEVO_ASSERT_FAILED("keyed.reserve(list.count()) == ZEVO_OK");
+        return;
     }
+    for (int i = 0; i < list.count(); i++) {
+        EventInstance* item = list[i];
+        keyed.add(Keyed { byStartOrder ? (float)item->startCounter() : item->audibility(), item });
+    }
+    std::stable_sort(keyed.data(), keyed.data() + keyed.count(),
+                     [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+    for (int i = 0; i < list.count(); i++)
+        list[i] = keyed[i].instance;
 }
 
 } // namespace

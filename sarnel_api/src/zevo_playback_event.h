@@ -254,7 +254,7 @@ public:
     float audibility() const;
     int positionDependentEffectCount() const { return mPositionDependentEffects.count(); }
     /// Has the next update destroy the instance whatever its state.
-    void markForDestruction() { mReleased = true; }
+    void markForDestruction();
     /// The snapshot the event's model carries, active while the instance plays (null for other events).
     SnapshotInstance* snapshotInstance() const { return mSnapshotInstance; }
     /// Creates the snapshot instance of a model that carries a snapshot.

@@ -120,6 +120,18 @@ ZEVO_RESULT PlaybackSystem::releaseIdleBuses()
     return ZEVO_OK;
 }
 
+void PlaybackSystem::destroyRingingBuses()
+{
+    // Deleting one may release its output, which may then join the list: take from the end until empty.
+    while (mRelinquish.count() > 0) {
+        BusInstance* bus = mRelinquish[mRelinquish.count() - 1];
+        mRelinquish.erase(mRelinquish.count() - 1);
+        if (!bus->mOrphaned)
+            mBusInstances.remove(bus->id(), bus->mIndex);
+        poolDelete(bus, ZEVO_SRC, __LINE__);
+    }
+}
+
 void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
 {
     // The models only this bank holds are freed with it.
@@ -298,8 +310,12 @@ int PlaybackSystem::eventInstanceCount() const
 
 ZEVO_RESULT PlaybackSystem::createEventInstance(const ZEVO_GUID& eventId, EventInstance** out)
 {
+    // A fresh index: no instance has it, so none is looked for among the event's others.
     const int index = ++mInstanceIndexCounter;
-    return ZEVO_TRACE(getOrCreateEventInstance(eventId, index, out));
+    EventModel* model = mLookup ? mLookup->get<EventModel>(eventId) : nullptr;
+    if (!model)
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    return ZEVO_TRACE(mEventInstanceFactory.createEventInstance(model, index, nullptr, out));
 }
 
 ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, int index, EventInstance** out)
@@ -332,6 +348,13 @@ ZEVO_RESULT PlaybackSystem::createNestedEventInstance(const ZEVO_GUID& eventId, 
 
 void PlaybackSystem::forgetEventInstance(EventInstance* instance)
 {
+    if (instance->isReleased()) {
+        for (int i = mReleasedInstances.count() - 1; i >= 0; i--)
+            if (mReleasedInstances[i] == instance) {
+                mReleasedInstances.erase(i);
+                break;
+            }
+    }
     EventInstanceContainer* container = instance->mParentContainer;
     if (!container)
         return;
@@ -363,6 +386,9 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
 
 ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
 {
+    // Inside the update the instances are being walked and cannot go (a call from an event callback).
+    if (mInUpdate && mContainers.count() > 0)
+        return ZEVO_ERR_INVALID_THREAD;
     ZEVO_RESULT result = ZEVO_OK;
     while (mContainers.count() > 0) {
         EventInstanceContainer* container = mContainers[0];
@@ -407,32 +433,26 @@ ZEVO_RESULT PlaybackSystem::onDestroySnapshot(SnapshotModel* model)
     return ZEVO_OK;
 }
 
+void PlaybackSystem::noteReleasedInstance(EventInstance* instance)
+{
+    if (mReleasedInstances.add(instance) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mReleasedInstances.add(instance) == ZEVO_OK");
+}
+
 ZEVO_RESULT PlaybackSystem::destroyReleasedInstances()
 {
-    if (!mReleasedPending)
-        return ZEVO_OK;
-    // Those inside a public call stay for a later update.
-    bool kept = false;
-    // Destroying an instance may empty and free its container, so the walk starts over after each one.
-    for (bool again = true; again;) {
-        again = false;
-        for (int c = 0; c < mContainers.count() && !again; c++) {
-            EventInstanceContainer* container = mContainers[c];
-            for (int i = 0; i < container->mInstances.count(); i++) {
-                EventInstance* instance = container->mInstances[i];
-                if (!instance->isReleased())
-                    continue;
-                if (instance->isInAPICall()) {
-                    kept = true;
-                    continue;
-                }
-                ZEVO_CHECK_RESULT(destroyEventInstance(instance));
-                again = true;
-                break;
-            }
+    // Those inside a public call stay for a later update. Destroying one may destroy others (its nested
+    // instances), which leave the list as they go, so the walk runs from the end and rechecks its place.
+    for (int i = mReleasedInstances.count() - 1; i >= 0; i--) {
+        if (i >= mReleasedInstances.count()) {
+            i = mReleasedInstances.count();
+            continue;
         }
+        EventInstance* instance = mReleasedInstances[i];
+        if (instance->isInAPICall())
+            continue;
+        ZEVO_CHECK_RESULT(destroyEventInstance(instance));
     }
-    mReleasedPending = kept;
     return ZEVO_OK;
 }
 

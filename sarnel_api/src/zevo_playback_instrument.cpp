@@ -238,7 +238,9 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
             mGain = decibelsToGain(value);
         else
             mExtraGain = value;
-        return channel ? ZEVO_TRACE(channel->setVolume(outputGain())) : ZEVO_OK;
+        // A voice the engine has stolen (a modulated volume on an instance that lost its channel) is over.
+        const ZEVO_RESULT result = channel ? channel->setVolume(outputGain()) : ZEVO_OK;
+        return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
     }
     if (index == PropertyIndex::Pitch) {
         const float ratio = semitonesToRatio(value);

@@ -159,6 +159,9 @@ public:
     /// Destroys an instance now, or after the update when called during it.
     ZEVO_RESULT destroyEventInstance(EventInstance* instance);
     ZEVO_RESULT destroyAllEventInstances();
+    /// Destroys the buses that outlived their last reference to ring out (a reverb tail) at once: an unload
+    /// of everything takes them down before the models they play.
+    void destroyRingingBuses();
     /// An event description unloads: every instance of it goes (with a warning for those the public
     /// interface still holds).
     ZEVO_RESULT onDestroyEvent(EventModel* model) override;
@@ -181,7 +184,8 @@ public:
     bool isAsynchronous() const { return mAsynchronous; }
     bool isInUpdate() const { return mInUpdate; }
     /// An instance was released and waits to be destroyed: the next update's walk looks for it.
-    void noteReleasedInstance() { mReleasedPending = true; }
+    /// `instance` is to be destroyed by the next update that may (once, however often it is called).
+    void noteReleasedInstance(EventInstance* instance);
     int nextStartCounter() { return ++mStartCounter; }
     /// The counter of the latest start.
     int startCounter() const { return mStartCounter; }
@@ -319,7 +323,8 @@ private:
     unsigned int mDSPBufferLength = 1024;
     bool mInUpdate = false;
     /// A released instance may wait for destruction; without one no update walks the instances for it.
-    bool mReleasedPending = false;
+    /// The instances marked for destruction and not destroyed yet, in marking order.
+    DynamicArray<EventInstance*> mReleasedInstances;
     bool mAsynchronous = false;
     SoundLoader* mSoundLoader = nullptr;
     ResourceLoader* mResourceLoader = nullptr;

@@ -5,6 +5,7 @@
 #include "zevo.h"
 #include "zevo_asynccommand_banklists.h"
 #include "zevo_asynccommand_impl.h"
+#include "zevo_bankmodel.h"
 #include "zevo_asyncmanager.h"
 #include "zevo_debug.h"
 #include "zevo_errors.h"
@@ -88,6 +89,9 @@ ZEVO_RESULT flushImpl(uint32_t system)
 {
     Manager* manager = nullptr;
     ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, nullptr));
+    // Waiting for updates from inside one would wait for ever.
+    if (manager->asyncManager()->isInsideUpdate())
+        return AsyncManager::refuseBlockingCall("System::flushCommands");
     ZEVO_CHECK_RESULT(manager->asyncManager()->flushCommands());
     if (manager->asyncManager()->hasPrinters())
         ZEVO_CHECK_RESULT(issueQueued<AsyncCommand_system_flushCommands>(system));
@@ -146,6 +150,9 @@ ZEVO_RESULT releaseImpl(uint32_t system)
 {
     Manager* manager = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(system, &manager));
+    // The update running this call (an event callback) would be torn down under itself.
+    if (manager->mIsInitialized && manager->asyncManager() && manager->asyncManager()->isInsideUpdate())
+        return AsyncManager::refuseBlockingCall("System::release");
     if (manager->mIsInitialized) {
         struct Step
         {
@@ -338,6 +345,90 @@ const int kVCA = ZEVO_ERROR_OBJECT_VCA;
 const int kDescription = ZEVO_ERROR_OBJECT_EVENTDESCRIPTION;
 const int kInstance = ZEVO_ERROR_OBJECT_EVENTINSTANCE;
 const int kParameter = ZEVO_ERROR_OBJECT_PARAMETERINSTANCE;
+const int kBank = ZEVO_ERROR_OBJECT_BANK;
+
+/// Reads a list the public entry gathered (`gather` fills the handles under the API lock), hands out up to
+/// `capacity` of them and records the count, the list and its items for a capture.
+template <typename T, typename Gather, typename Item>
+ZEVO_RESULT readList(uint32_t handle, T** array, int capacity, int* count, AsyncCommand_recordedValues::Kind countKind,
+                     AsyncCommand_recordedValues::Kind listKind, Gather gather, Item recordItem)
+{
+    DynamicArray<uint32_t> handles;
+    DynamicArray<ZEVO_GUID> ids;
+    {
+        Manager* manager = nullptr;
+        AsyncCommandLock lock;
+        ZEVO_CHECK_RESULT(HandleFactory::getManager(handle, &manager, &lock));
+        ZEVO_CHECK_RESULT(gather(manager, &handles, &ids));
+    }
+    typedef AsyncCommand_recordedValues Record;
+    const uint32_t recorded = countKind == Record::BankCount ? 0 : handle;
+    auto record = [&](Record::Kind kind, int32_t first, int32_t second) {
+        return issue<Record>(
+            handle,
+            [&](Record* c) {
+                c->mFirst = first;
+                c->mSecond = second;
+            },
+            [](Record*) {}, kind, recorded);
+    };
+    if (!array) {
+        *count = handles.count();
+        return record(countKind, *count, 0);
+    }
+    const int written = handles.count() < capacity ? handles.count() : capacity;
+    for (int i = 0; i < written; i++)
+        array[i] = objectOf<T>(handles[i]);
+    *count = written;
+    ZEVO_CHECK_RESULT(record(listKind, capacity, written));
+    for (int i = 0; i < written; i++)
+        ZEVO_CHECK_RESULT(recordItem(i, handles[i], ids[i]));
+    return ZEVO_OK;
+}
+
+/// The banks of the manager's bank list, in load order.
+ZEVO_RESULT gatherBanks(Manager* manager, DynamicArray<uint32_t>* handles, DynamicArray<ZEVO_GUID>* ids)
+{
+    for (LinkedListNode* node = manager->mShadowBanks.getNext(); node != &manager->mShadowBanks; node = node->getNext()) {
+        ShadowBank* shadow = static_cast<ShadowBank*>(node->getData());
+        ZEVO_CHECK_RESULT(handles->add(shadow->mHandleBits));
+        ZEVO_CHECK_RESULT(ids->add(shadow->mBank ? shadow->mBank->id() : ZEVO_GUID {}));
+    }
+    return ZEVO_OK;
+}
+
+/// The events of a loaded bank, each with its description handle (made on first use).
+ZEVO_RESULT gatherBankEvents(uint32_t bank, Manager* manager, DynamicArray<uint32_t>* handles,
+                             DynamicArray<ZEVO_GUID>* ids)
+{
+    ShadowBank* shadow = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(bank, &shadow));
+    if (shadow->mLoadingState != ShadowBank::Loaded || !shadow->mBank)
+        return ZEVO_ERR_NOT_READY;
+    const DynamicArray<ModelBase*>& events = shadow->mBank->mModels[ModelType_Event];
+    for (int i = 0; i < events.count(); i++) {
+        EventModel* event = static_cast<EventModel*>(events[i]);
+        if (event->mAPIData.mHandleBits == 0)
+            ZEVO_CHECK_RESULT(WeakHandleSystem::allocHandle(manager->mManagerIndex, &event->mAPIData));
+        ZEVO_CHECK_RESULT(handles->add(event->mAPIData.mHandleBits));
+        ZEVO_CHECK_RESULT(ids->add(event->id()));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT setInstanceValue(uint32_t instance, AsyncCommand_eventInstance_setValue::Kind kind, int32_t index,
+                             float value, uint32_t bits)
+{
+    typedef AsyncCommand_eventInstance_setValue Record;
+    return issue<Record>(
+        instance,
+        [&](Record* c) {
+            c->mIndex = index;
+            c->mValue = value;
+            c->mBits = bits;
+        },
+        [](Record*) {}, instance, kind);
+}
 
 } // namespace
 
@@ -465,6 +556,82 @@ ZEVO_RESULT System::setListenerAttributes(int listener, const ZEVO_3D_ATTRIBUTES
             [](AsyncCommand_system_setListenerAttributes*) {});
     }
     return reported(result, kSystem, handleOf(this), "System::setListenerAttributes", listener, (const void*)attributes);
+}
+
+ZEVO_RESULT System::setListenerWeight(int listener, float weight)
+{
+    return reported(issue<AsyncCommand_system_setListenerWeight>(
+                        handleOf(this),
+                        [&](AsyncCommand_system_setListenerWeight* c) {
+                            c->mListener = listener;
+                            c->mWeight = weight;
+                        },
+                        [](AsyncCommand_system_setListenerWeight*) {}),
+                    kSystem, handleOf(this), "System::setListenerWeight", listener, weight);
+}
+
+ZEVO_RESULT System::getBankByID(const ZEVO_GUID* id, Bank** bank) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!id) {
+        ZEVO_ASSERT_FAILED("id");
+    } else if (!bank) {
+        ZEVO_ASSERT_FAILED("bank");
+    } else {
+        *bank = nullptr;
+        result = issue<AsyncCommand_system_getBankByID>(
+            handleOf(this), [&](AsyncCommand_system_getBankByID* c) { c->mID = *id; },
+            [&](AsyncCommand_system_getBankByID* c) { *bank = objectOf<Bank>(c->mBank); }, false);
+    }
+    return reported(result, kSystem, handleOf(this), "System::getBankByID", (const void*)id, (void*)bank);
+}
+
+ZEVO_RESULT System::getBankCount(int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        result = readList<Bank>(handleOf(this), nullptr, 0, count, AsyncCommand_recordedValues::BankCount,
+                                AsyncCommand_recordedValues::BankList, gatherBanks,
+                                [](int, uint32_t, const ZEVO_GUID&) { return ZEVO_OK; });
+    }
+    return reported(result, kSystem, handleOf(this), "System::getBankCount", (void*)count);
+}
+
+ZEVO_RESULT System::getBankList(Bank** array, int capacity, int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!array) {
+        ZEVO_ASSERT_FAILED("array");
+    } else if (capacity < 0) {
+        ZEVO_ASSERT_FAILED("capacity >= 0");
+    } else if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        const uint32_t system = handleOf(this);
+        result = readList<Bank>(system, array, capacity, count, AsyncCommand_recordedValues::BankCount,
+                                AsyncCommand_recordedValues::BankList, gatherBanks,
+                                [system](int index, uint32_t bank, const ZEVO_GUID&) {
+                                    typedef AsyncCommand_recordedValues Record;
+                                    return issue<Record>(
+                                        system,
+                                        [&](Record* c) {
+                                            c->mFirst = index;
+                                            c->mSecond = (int32_t)bank;
+                                        },
+                                        [](Record*) {}, Record::BankListItem, 0u);
+                                });
+    }
+    return reported(result, kSystem, handleOf(this), "System::getBankList", (void*)array, capacity, (void*)count);
+}
+
+ZEVO_RESULT System::unloadAll()
+{
+    return reported(issueQueued<AsyncCommand_system_unloadAll>(handleOf(this)), kSystem, handleOf(this),
+                    "System::unloadAll");
 }
 
 ZEVO_RESULT System::getListenerAttributes(int listener, ZEVO_3D_ATTRIBUTES* attributes) const
@@ -604,6 +771,12 @@ ZEVO_RESULT EventDescription::getInstanceList(EventInstance** array, int capacit
     }
     return reported(result, kDescription, handleOf(this), "EventDescription::getInstanceList", (void*)array,
                     capacity, (void*)count);
+}
+
+ZEVO_RESULT EventDescription::releaseAllInstances()
+{
+    return reported(issueQueued<AsyncCommand_eventDescription_releaseAllInstances>(handleOf(this), handleOf(this)),
+                    kDescription, handleOf(this), "EventDescription::releaseAllInstances");
 }
 
 ZEVO_RESULT EventDescription::getSampleLoadingState(int* state) const
@@ -773,6 +946,44 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
                     kInstance, handleOf(this), "EventInstance::setPaused", paused);
 }
 
+ZEVO_RESULT EventInstance::setVolume(float volume)
+{
+    return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::Volume, 0, volume, 0),
+                    kInstance, handleOf(this), "EventInstance::setVolume", volume);
+}
+
+ZEVO_RESULT EventInstance::setPitch(float pitch)
+{
+    return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::Pitch, 0, pitch, 0),
+                    kInstance, handleOf(this), "EventInstance::setPitch", pitch);
+}
+
+ZEVO_RESULT EventInstance::setProperty(int index, float value)
+{
+    return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::Property, index, value, 0),
+                    kInstance, handleOf(this), "EventInstance::setProperty", index, value);
+}
+
+ZEVO_RESULT EventInstance::setReverbLevel(int index, float level)
+{
+    return reported(
+        setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::ReverbLevel, index, level, 0),
+        kInstance, handleOf(this), "EventInstance::setReverbLevel", index, level);
+}
+
+ZEVO_RESULT EventInstance::setTimelinePosition(int milliseconds)
+{
+    return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::TimelinePosition,
+                                     milliseconds, 0.0f, 0),
+                    kInstance, handleOf(this), "EventInstance::setTimelinePosition", milliseconds);
+}
+
+ZEVO_RESULT EventInstance::setListenerMask(unsigned int mask)
+{
+    return reported(setInstanceValue(handleOf(this), AsyncCommand_eventInstance_setValue::ListenerMask, 0, 0.0f, mask),
+                    kInstance, handleOf(this), "EventInstance::setListenerMask", mask);
+}
+
 ZEVO_RESULT EventInstance::getPaused(bool* paused) const
 {
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
@@ -898,6 +1109,12 @@ ZEVO_RESULT Bus::setVolume(float volume)
                     handleOf(this), "Bus::setVolume", volume);
 }
 
+ZEVO_RESULT Bus::setFaderLevel(float volume)
+{
+    return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Volume, volume, false), kBus,
+                    handleOf(this), "Bus::setFaderLevel", volume);
+}
+
 ZEVO_RESULT Bus::setPaused(bool paused)
 {
     return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Paused, 0.0f, paused), kBus,
@@ -972,12 +1189,120 @@ ZEVO_RESULT Bus::getChannelGroup(Zevo::ChannelGroup** group) const
     return reported(result, kBus, handleOf(this), "Bus::getChannelGroup", (void*)group);
 }
 
+// Bank
+
+ZEVO_RESULT Bank::getLoadingState(int* state) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!state) {
+        ZEVO_ASSERT_FAILED("state");
+    } else {
+        *state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        ZEVO_RESULT loaded = ZEVO_OK;
+        result = issue<AsyncCommand_bank_getLoadingState>(
+            handleOf(this), [](AsyncCommand_bank_getLoadingState*) {},
+            [&](AsyncCommand_bank_getLoadingState* c) {
+                *state = c->mState;
+                loaded = (ZEVO_RESULT)c->mResult;
+            },
+            handleOf(this));
+        if (result == ZEVO_OK && *state == ZEVO_SARNEL_LOADING_STATE_ERROR)
+            result = loaded;
+    }
+    return reported(result, kBank, handleOf(this), "Bank::getLoadingState", (void*)state);
+}
+
+ZEVO_RESULT Bank::loadSampleData()
+{
+    return reported(issueQueued<AsyncCommand_bank_loadSampleData>(handleOf(this), handleOf(this)), kBank,
+                    handleOf(this), "Bank::loadSampleData");
+}
+
+ZEVO_RESULT Bank::unloadSampleData()
+{
+    return reported(issueQueued<AsyncCommand_bank_unloadSampleData>(handleOf(this), handleOf(this)), kBank,
+                    handleOf(this), "Bank::unloadSampleData");
+}
+
+ZEVO_RESULT Bank::getSampleLoadingState(int* state) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!state) {
+        ZEVO_ASSERT_FAILED("state");
+    } else {
+        *state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        result = issue<AsyncCommand_bank_getSampleLoadingState>(
+            handleOf(this), [](AsyncCommand_bank_getSampleLoadingState*) {},
+            [&](AsyncCommand_bank_getSampleLoadingState* c) { *state = c->mState; }, handleOf(this));
+    }
+    return reported(result, kBank, handleOf(this), "Bank::getSampleLoadingState", (void*)state);
+}
+
+ZEVO_RESULT Bank::unload()
+{
+    return reported(issueQueued<AsyncCommand_bank_unload>(handleOf(this), handleOf(this)), kBank, handleOf(this),
+                    "Bank::unload");
+}
+
+namespace {
+
+ZEVO_RESULT readBankEvents(uint32_t bank, EventDescription** array, int capacity, int* count)
+{
+    // Each listed event is recorded as a lookup by its id, which a replay maps to its own description.
+    return readList<EventDescription>(
+        bank, array, capacity, count, AsyncCommand_recordedValues::EventCount, AsyncCommand_recordedValues::EventList,
+        [bank](Manager* manager, DynamicArray<uint32_t>* handles, DynamicArray<ZEVO_GUID>* ids) {
+            return gatherBankEvents(bank, manager, handles, ids);
+        },
+        [bank](int, uint32_t, const ZEVO_GUID& id) {
+            return issue<AsyncCommand_system_getEventByID>(
+                bank, [&](AsyncCommand_system_getEventByID* c) { c->mID = id; },
+                [](AsyncCommand_system_getEventByID*) {});
+        });
+}
+
+} // namespace
+
+ZEVO_RESULT Bank::getEventCount(int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        result = readBankEvents(handleOf(this), nullptr, 0, count);
+    }
+    return reported(result, kBank, handleOf(this), "Bank::getEventCount", (void*)count);
+}
+
+ZEVO_RESULT Bank::getEventList(EventDescription** array, int capacity, int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!array) {
+        ZEVO_ASSERT_FAILED("array");
+    } else if (capacity < 0) {
+        ZEVO_ASSERT_FAILED("capacity >= 0");
+    } else if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        result = readBankEvents(handleOf(this), array, capacity, count);
+    }
+    return reported(result, kBank, handleOf(this), "Bank::getEventList", (void*)array, capacity, (void*)count);
+}
+
 // VCA
 
 ZEVO_RESULT VCA::setVolume(float volume)
 {
     return reported(issueQueued<AsyncCommand_vca_setVolume>(handleOf(this), handleOf(this), volume), kVCA,
                     handleOf(this), "VCA::setVolume", volume);
+}
+
+ZEVO_RESULT VCA::setFaderLevel(float volume)
+{
+    return reported(issueQueued<AsyncCommand_vca_setVolume>(handleOf(this), handleOf(this), volume), kVCA,
+                    handleOf(this), "VCA::setFaderLevel", volume);
 }
 
 ZEVO_RESULT VCA::getVolume(float* volume) const

@@ -5,6 +5,8 @@
 #include "test_ids.h"
 #include "vqzbank.h"
 #include "zevo_busmodel.h"
+#include "zevo_dsp.h"
+#include "zevo_effect.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_resourcemodel.h"
@@ -47,6 +49,9 @@ ZEVO_GUID groupBusId() { return guid(4); }
 ZEVO_GUID vcaId() { return guid(5); }
 ZEVO_GUID masterBusId() { return guid(2); }
 ZEVO_GUID otherEventId() { return guid(40); }
+// Apart from the streamed additions' ids (31 to 44).
+ZEVO_GUID reverbId() { return guid(50); }
+ZEVO_GUID echoId() { return guid(51); }
 
 namespace {
 
@@ -76,6 +81,18 @@ void addMixerContent(Manager* tool, ToolBankModel* toolBank)
     EXPECT_EQ(toolBank->mMixerStrips.add(vcaId()), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(groupBusId(), "bus:/Group"), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(vcaId(), "vca:/Fader"), ZEVO_OK);
+}
+
+void addEffects(Manager* tool)
+{
+    ObjectLookup* lookup = tool->models().lookup();
+    BuiltInEffectHandle reverb, echo;
+    EXPECT_EQ(tool->createBuiltInEffect(reverbId(), ZEVO_DSP_TYPE_SFXREVERB, &reverb), ZEVO_OK);
+    EXPECT_EQ(tool->createBuiltInEffect(echoId(), ZEVO_DSP_TYPE_ECHO, &echo), ZEVO_OK);
+    lookup->get<BuiltInEffectModel>(reverbId())->mParentBus = groupBusId();
+    lookup->get<BuiltInEffectModel>(echoId())->mParentBus = guid(12);
+    EXPECT_EQ(lookup->get<GroupBusModel>(groupBusId())->mPostFaderEffects.add(reverbId()), ZEVO_OK);
+    EXPECT_EQ(lookup->get<MasterBusModel>(guid(12))->mPreFaderEffects.add(echoId()), ZEVO_OK);
 }
 
 } // namespace
@@ -120,7 +137,7 @@ void addStreamedContent(Manager* tool, ToolBankModel* toolBank, ToolWaveform* wa
 
 } // namespace
 
-bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed)
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed, bool effects)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -181,6 +198,8 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
         addMixerContent(tool, toolBank);
     if (streamed)
         addStreamedContent(tool, toolBank, &waveform, (uint32_t)frames);
+    if (mixer && effects)
+        addEffects(tool);
     EXPECT_EQ(toolBank->sortStrings(), ZEVO_OK);
 
     BankTest::VectorStream stream;

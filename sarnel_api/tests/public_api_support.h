@@ -6,6 +6,7 @@
 #include "zevo_common.h"
 #include "zevo_sarnel.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -33,10 +34,30 @@ struct TestBank
 /// Ids of the streamed additions of the test bank.
 ZEVO_GUID otherEventId();
 
+/// With `effects` set (and `mixer`): a reverb after the fader of "bus:/Group", whose tail rings on after the
+/// event, and an echo before the fader of the event's master track.
+ZEVO_GUID reverbId();
+ZEVO_GUID echoId();
+
 /// Writes the test bank into `folder`; false (with gtest failures) when any step fails. With `streamed` set,
 /// "event:/Test" also streams the waveform from the bank file, and "event:/Other" plays the waveform from
 /// memory alone.
-bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false);
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false,
+    bool effects = false);
+
+/// Runs the system's updates until `done` holds or `seconds` have passed; false when it did not hold or an
+/// update failed.
+template <typename F> bool updateUntil(Zevo::Sarnel::System* system, F done, double seconds = 20.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (system->update() != ZEVO_OK)
+            return false;
+        if (done())
+            return true;
+    }
+    return done();
+}
 
 /// Records the types of public event callbacks in order, from any thread, and lets a test wait for one.
 class CallbackLog

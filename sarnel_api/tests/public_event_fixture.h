@@ -54,7 +54,7 @@ class PublicEvent : public ::testing::Test
 protected:
     void start(unsigned int flags)
     {
-        ASSERT_TRUE(writeTestBank(mFolder.path(), mFrames, &mBank, mMixer));
+        ASSERT_TRUE(writeTestBank(mFolder.path(), mFrames, &mBank, mMixer, false, mEffects));
         mSystem = startSystem(false, flags);
         ASSERT_EQ(mSystem->loadBankFile(mBank.bankPath.c_str(), 0, &mLoaded), ZEVO_OK);
         ASSERT_EQ(mSystem->getEvent("event:/Test", &mDescription), ZEVO_OK);
@@ -80,6 +80,8 @@ protected:
 
     /// Whether the bank has the group bus, the VCA and the parameter.
     bool mMixer = false;
+    /// Whether the group bus and the master track have effects (with `mMixer`).
+    bool mEffects = false;
     /// Length of the event's waveform.
     int mFrames = 4800;
     ZevoTest::TempFolder mFolder;

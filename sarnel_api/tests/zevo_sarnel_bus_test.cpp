@@ -190,6 +190,23 @@ TEST_F(PublicBus, StopAllEventsStopsTheInstancesRoutedThroughTheBus)
     }
 }
 
+TEST_F(PublicBus, StopModesOtherThanFadeOutAndImmediateAreRefusedAndStopNothing)
+{
+    ASSERT_EQ(mInstance->start(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    EventInstance* playing = shadow()->instance();
+    const int32_t state = playing->playbackState();
+    ASSERT_TRUE(state == PlaybackState_Playing || state == PlaybackState_DelayedForSampleData);
+    for (int mode : { -1, 2, 7 }) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(mInstance->stop(mode), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_EQ(mBus->stopAllEvents(mode), ZEVO_ERR_INVALID_PARAM);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        const int32_t now = playing->playbackState();
+        EXPECT_TRUE(now == PlaybackState_Playing || now == PlaybackState_DelayedForSampleData) << now;
+    }
+}
+
 TEST_F(PublicBus, AStaleBusIsReportedByTheUpdateForStopAllEventsAndAtOnceOtherwise)
 {
     Sarnel::Bus* stale = (Sarnel::Bus*)(uintptr_t)(handleOf(mBus) ^ 0x200000u);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -175,4 +176,74 @@ TEST_F(PluginLibrary, LibrariesWithoutUsableGettersAreRefused)
         EXPECT_TRUE(log.contains("listCount > 0"));
     }
     EXPECT_EQ(count(ZEVO_PLUGINTYPE_DSP), dsps);
+}
+
+namespace {
+
+ZEVO_RESULT steadyPcm(ZEVO_SOUND*, void* data, unsigned int bytes)
+{
+    int16_t* samples = (int16_t*)data;
+    for (unsigned int i = 0; i < bytes / 2; i++)
+        samples[i] = 8192;
+    return ZEVO_OK;
+}
+
+} // namespace
+
+// The test gain goes idle once the sound it scales has ended: a unit that never did would keep whatever
+// waits for its chain to fall silent (an event's end) waiting for ever.
+TEST(PluginLibraryMix, TheTestGainGoesIdleWhenItsInputEnds)
+{
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(8, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+    unsigned int handle = 0;
+    ASSERT_EQ(system->loadPlugin(variant(7).c_str(), &handle, 0), ZEVO_OK);
+    DSP* gain = nullptr;
+    ASSERT_EQ(system->createDSPByPlugin(handle, &gain), ZEVO_OK);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("gained", &group), ZEVO_OK);
+    ASSERT_EQ(group->addDSP(0, gain), ZEVO_OK);
+
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.format = ZEVO_SOUND_FORMAT_PCM16;
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 48000;
+    exinfo.length = 4800 * 2;
+    exinfo.pcmreadcallback = steadyPcm;
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_LOOP_DISABLED, &exinfo, &sound),
+              ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, group, false, &channel), ZEVO_OK);
+
+    auto gainIdle = [&] {
+        bool idle = false;
+        EXPECT_EQ(gain->getIdle(&idle), ZEVO_OK);
+        return idle;
+    };
+    auto playing = [&] {
+        bool on = false;
+        return channel->isPlaying(&on) == ZEVO_OK && on;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool wasBusy = false;
+    while (playing() && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        wasBusy = wasBusy || !gainIdle();
+    }
+    EXPECT_FALSE(playing()) << "the sound ended";
+    EXPECT_TRUE(wasBusy) << "the gain worked while the sound played";
+    while (!gainIdle() && std::chrono::steady_clock::now() < end)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    EXPECT_TRUE(gainIdle());
+
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(group->removeDSP(gain), ZEVO_OK);
+    EXPECT_EQ(gain->release(), ZEVO_OK);
+    EXPECT_EQ(group->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
 }

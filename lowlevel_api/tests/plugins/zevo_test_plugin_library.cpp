@@ -57,6 +57,13 @@ ZEVO_RESULT applyGain(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int
     return ZEVO_OK;
 }
 
+// A gain keeps no tail: it has nothing to do once its inputs are idle, and says so, so that the engine can
+// take the unit (and what waits for it, such as an event's end) as idle.
+ZEVO_RESULT gainShouldProcess(ZEVO_DSP_STATE*, int inputsIdle, unsigned int, unsigned int, int, int)
+{
+    return inputsIdle ? ZEVO_ERR_DSP_DONTPROCESS : ZEVO_OK;
+}
+
 ZEVO_DSP_PARAMETER_DESC makeFloat(const char* name, float minimum, float maximum, float defaultValue)
 {
     ZEVO_DSP_PARAMETER_DESC p;
@@ -98,6 +105,7 @@ ZEVO_DSP_DESCRIPTION makeDsp(const char* name, int inputs, int outputs)
     d.create = createValues;
     d.release = releaseValues;
     d.read = applyGain;
+    d.shouldiprocess = gainShouldProcess;
     d.setparameterfloat = setFloat;
     d.getparameterfloat = getFloat;
     d.numparameters = 3;
@@ -219,6 +227,7 @@ ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
     static ZEVO_DSP_DESCRIPTION tone = [] {
         ZEVO_DSP_DESCRIPTION d = makeDsp("Zevo Test Tone", 0, 1);
         d.read = nullptr;
+        d.shouldiprocess = nullptr;
         d.process = steadyTone;
         return d;
     }();

@@ -373,10 +373,16 @@ TEST_F(AssetCommandsTest, CommandsThatCannotActHereKeepTheirTextsAndRefuseWithAL
         EXPECT_EQ(c.command->canExecute(), c.enabled);
         if (!c.refusal)
             continue;
-        const int before = LoggingHistory::instance()->messages().size();
+        // The history keeps its newest messages only: once full (after tests that log much), a new line moves
+        // it on rather than growing it.
+        const auto earlier = LoggingHistory::instance()->messages();
         c.command->execute();
         const auto messages = LoggingHistory::instance()->messages();
-        ASSERT_GT(messages.size(), before);
+        ASSERT_FALSE(messages.isEmpty());
+        const bool added = messages.size() > earlier.size() || earlier.isEmpty()
+            || messages.last().time != earlier.last().time || messages.last().count != earlier.last().count
+            || messages.last().text != earlier.last().text || messages.first().text != earlier.first().text;
+        ASSERT_TRUE(added) << "the refusal is logged";
         EXPECT_TRUE(messages.last().text.contains(QString::fromLatin1(c.refusal))) << messages.last().text.toStdString();
     }
     EXPECT_TRUE(ImportAudioFilesCommand(workspace, {}, QString()).canExecute());

@@ -395,6 +395,79 @@ void listChunks(const QByteArray& bytes, int from, int to, const QByteArray& lis
 
 } // namespace
 
+// A game fires every event of the example and forgets it, a thousand times over: each instance ends and is
+// destroyed by itself (the events listed through the banks the game loaded). The three the example holds by
+// design get what lets them go right after their start: the charge its cue past the sustain point, the
+// arrangement "Loop Music" 0 to leave its loop region, the snapshot a stop (it lasts until stopped).
+TEST_F(ExampleBanksPlayTest, EveryEventFiredAndForgottenAThousandTimesIsDestroyed)
+{
+    const PlatformCase& p = Platforms[0];
+    auto g = game(p);
+    Zevo::Sarnel::Bank* loaded[32] = {};
+    int bankCount = 0;
+    ASSERT_EQ(g->system()->getBankList(loaded, 32, &bankCount), ZEVO_OK);
+    ASSERT_GT(bankCount, 1);
+    int events = 0;
+    for (int b = 0; b < bankCount; b++) {
+        Zevo::Sarnel::EventDescription* descriptions[64] = {};
+        int count = 0;
+        ASSERT_EQ(loaded[b]->getEventList(descriptions, 64, &count), ZEVO_OK);
+        for (int e = 0; e < count; e++) {
+            Zevo::Sarnel::EventDescription* description = descriptions[e];
+            QString name = QStringLiteral("bank %1, event %2").arg(b).arg(e);
+            for (const char* path : { "event:/Ambience/Birds", "event:/Ambience/Fountain", "event:/Ambience/Wind",
+                     "event:/Ambience/Wind Gust", "event:/Dialogue/Announcer", "event:/Music/Arrangement",
+                     "event:/Music/Stinger", "event:/Music/Theme", "event:/SFX/Beep", "event:/SFX/Charge Up",
+                     "event:/SFX/Drone", "event:/SFX/Footsteps/Footstep Surface", "event:/SFX/Footsteps/Footsteps Sequence",
+                     "event:/SFX/Footsteps/Footsteps Shuffle", "event:/SFX/Impact", "event:/SFX/Swell", "event:/SFX/Whoosh",
+                     "event:/Vehicles/Engine", "snapshot:/Pause Menu" }) {
+                Zevo::Sarnel::EventDescription* known = nullptr;
+                if (g->system()->getEvent(path, &known) == ZEVO_OK && known == description)
+                    name = QString::fromUtf8(path);
+            }
+            ASSERT_NE(g->create(description, name), nullptr) << name.toStdString();
+            // The first instance from create() is fired like the others.
+            int live = 0;
+            ASSERT_EQ(description->getInstanceCount(&live), ZEVO_OK);
+            Zevo::Sarnel::EventInstance* first = nullptr;
+            ASSERT_EQ(description->getInstanceList(&first, 1, &live), ZEVO_OK);
+            auto fire = [&](Zevo::Sarnel::EventInstance* instance) {
+                ASSERT_EQ(instance->start(), ZEVO_OK);
+                if (name == QStringLiteral("event:/SFX/Charge Up")) {
+                    ASSERT_EQ(instance->triggerCue(), ZEVO_OK);
+                } else if (name == QStringLiteral("event:/Music/Arrangement")) {
+                    ASSERT_EQ(instance->setParameterValue("Loop Music", 0.0f), ZEVO_OK);
+                } else if (name == QStringLiteral("snapshot:/Pause Menu")) {
+                    ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
+                }
+                ASSERT_EQ(instance->release(), ZEVO_OK);
+            };
+            fire(first);
+            for (int i = 1; i < 1000; i++) {
+                Zevo::Sarnel::EventInstance* instance = nullptr;
+                ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
+                fire(instance);
+            }
+            // Bounded in wall time: a thousand instances mix far slower than one on a loaded machine.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            // A thousand instances on the game's 64 channels: the engine steals voices, and an instance whose
+            // voice was stolen plays on without it.
+            do {
+                const ZEVO_RESULT updated = g->system()->update();
+                ASSERT_EQ(updated, ZEVO_OK) << name.toStdString() << " with " << live << " live";
+                ASSERT_EQ(description->getInstanceCount(&live), ZEVO_OK);
+            } while (live > 0 && std::chrono::steady_clock::now() < giveUp);
+            ASSERT_EQ(description->unloadSampleData(), ZEVO_OK);
+            record(p, "every event", QStringLiteral("%1: instances left of 1000").arg(name), QStringLiteral("0"),
+                QString::number(live), live == 0);
+            EXPECT_EQ(live, 0) << name.toStdString();
+            events++;
+        }
+    }
+    EXPECT_GT(events, 10) << "the example's events were all listed";
+    EXPECT_TRUE(g->error().isEmpty()) << g->error().toStdString();
+}
+
 TEST_F(ExampleBanksPlayTest, EveryModelChunkTypeTheBankFormatWritesOccursInABankOfTheExample)
 {
     // The project's model lists in the order the format writes them, each with the chunk of one
