@@ -51,6 +51,25 @@ RuntimeBus* RuntimeBus::output() const
     return mOutput.get();
 }
 
+void RuntimeBus::setOutput(RuntimeStrip* output)
+{
+    if (output == mOutput.target())
+        return;
+    RuntimeGroupBus* from = mOutput.get();
+    auto* to = qobject_cast<RuntimeGroupBus*>(output);
+    const bool inPlace = hasValidRuntime() && (!from || from->hasValidRuntime()) && (!output || to)
+                         && (to ? to->isValid() : validWithoutOutput());
+    if (!inPlace) {
+        mOutput.setTarget(output);
+        return;
+    }
+    if (from)
+        from->removeInput(this);
+    mOutput.retarget(output);
+    if (to)
+        to->addInput(this);
+}
+
 Zevo::PropertyHandle RuntimeBus::propertyHandle(const QString& propertyName)
 {
     if (propertyName == QLatin1String("volume"))
