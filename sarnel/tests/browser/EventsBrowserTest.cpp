@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTimer>
+#include <QDrag>
+#include <QDropEvent>
 #include <QUrl>
 
 namespace {
@@ -766,6 +768,93 @@ TEST_F(EventsBrowserTest, DragsStartOnlyFromSelectedRows)
     QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, to);
     EXPECT_FALSE(isSelected(door));
     EXPECT_TRUE(isSelected(wind));
+}
+
+namespace {
+
+// Drops the dragged objects on a row of the view as the platform does while the view's drag runs: the drag
+// enters, moves over the row and drops there. Offscreen a drag ends as it starts, so the drop is made as the
+// view makes the drag, between the press and the drag's end.
+class DropWhileDragging : public QObject
+{
+public:
+    DropWhileDragging(QAbstractItemView* view, const QString& format, QList<ManagedObject*> objects, QPoint at)
+        : mView(view)
+        , mFormat(format)
+        , mObjects(std::move(objects))
+        , mAt(at)
+    {
+        view->installEventFilter(this);
+    }
+
+    bool dropped = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // The drag is told as it is made, still a plain object; the view makes no other child as a drag starts.
+        if (event->type() != QEvent::ChildAdded || dropped || static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            return false;
+        dropped = true;
+        ManagedObjectDragDropMimeData data;
+        data.setObjects(mFormat, mObjects);
+        QWidget* port = mView->viewport();
+        QDragEnterEvent enter(mAt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &enter);
+        QDragMoveEvent move(mAt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &move);
+        QDropEvent drop(mAt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &drop);
+        return false;
+    }
+
+private:
+    QAbstractItemView* mView;
+    QString mFormat;
+    QList<ManagedObject*> mObjects;
+    QPoint mAt;
+};
+
+} // namespace
+
+// A drag of the selected event onto a folder of the same pane moves it there and leaves it selected and
+// current, so that the editor showing it (and its audition) goes on showing it.
+TEST_F(EventsBrowserTest, AnEventDraggedOntoAFolderStaysSelectedWhereItLands)
+{
+    Event* door = newEvent("Door");
+    Folder* music = newFolder("Music", masterEvents());
+    controller->setRootFolder(masterEvents());
+    browser->resize(300, 300);
+    browser->show();
+    QApplication::setActiveWindow(browser.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    FilteringTreeView* tree = browser->treeView();
+    tree->setFocus();
+    QWidget* port = tree->viewport();
+    auto centre = [&](ManagedObject* object) { return tree->visualRect(controller->findIndex(object)).center(); };
+    QTest::mouseClick(port, Qt::LeftButton, {}, centre(door));
+    ASSERT_EQ(selection->selection(), QList<ManagedObject*>({ door }));
+    ASSERT_EQ(selection->current(), door);
+
+    // Press on the row, move the mouse with the button held beyond the drag distance: the drag starts.
+    DropWhileDragging drop(tree, controller->dragFormat(), { door }, centre(music));
+    const QPoint from = centre(door);
+    QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
+    const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
+    for (const QPoint& at : { from + QPoint(1, 0), to }) {
+        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &move);
+    }
+    ASSERT_TRUE(drop.dropped) << "no drag started";
+    ASSERT_FALSE(tree->findChildren<QDrag*>().isEmpty()) << "what the view made was no drag";
+    qDeleteAll(tree->findChildren<QDrag*>());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(door->folder(), music) << "the drop did not move the event";
+    EXPECT_EQ(selection->selection(), QList<ManagedObject*>({ door }));
+    EXPECT_EQ(selection->current(), door);
+    const QModelIndex row = controller->findIndex(door);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_TRUE(tree->selectionModel()->isSelected(row));
 }
 
 TEST_F(EventsBrowserTest, AnEventWhoseFileHoldsAnObjectWithADanglingReferenceShowsIssuesDetected)
