@@ -21,6 +21,7 @@
 #include "Framework/SimpleButton.h"
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeParameter.h"
+#include "Model/Runtime/RuntimeStrip.h"
 #include "Controls/DialGraphicsWidget.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "zevo_playback_parameter.h"
@@ -46,7 +47,9 @@
 #include "zevo_memory.h"
 #include "zevo_monitoring_module.h"
 #include "zevo_monitoring_records.h"
+#include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
 #include "zevo_profile.h"
 #include "zevo_runtime_manager.h"
 
@@ -664,6 +667,18 @@ TEST_F(TransportBarTest, AnAuditionPlaysOnWhenTheGroupItPlaysIntoIsDeletedAndThe
     QTest::mouseClick(bar->playButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
     Zevo::EventInstance* playing = twin()->eventInstance();
+    // The instance of the event's input bus and the instance it plays into.
+    SoundSystem* sound = soundSystemForObject(event);
+    ASSERT_TRUE(sound && sound->runtime());
+    Zevo::PlaybackSystem* playback = sound->runtime()->playbackSystem();
+    const auto instanceOf = [&](MixerBus* bus) {
+        return playback->findBusInstance(Zevo::mixinIdOf(*bus->runtimeBus()->busHandle()), Zevo::GLOBAL_INDEX);
+    };
+    const auto playsInto = [&](MixerBus* bus) {
+        Zevo::BusInstance* played = instanceOf(input);
+        return played && played->output() && played->output() == instanceOf(bus);
+    };
+    ASSERT_TRUE(playsInto(music));
 
     QAbstractItemModel* model = tree->model();
     QModelIndexList rows;
@@ -685,6 +700,7 @@ TEST_F(TransportBarTest, AnAuditionPlaysOnWhenTheGroupItPlaysIntoIsDeletedAndThe
     EXPECT_EQ(twin()->eventInstance(), playing) << "the delete dropped the audition";
     EXPECT_TRUE(twin()->isPlaying());
     EXPECT_TRUE(bar->playButton()->isChecked());
+    EXPECT_TRUE(playsInto(master));
 
     undoStack()->undo();
     ASSERT_TRUE(music->isInGraph());
@@ -692,6 +708,7 @@ TEST_F(TransportBarTest, AnAuditionPlaysOnWhenTheGroupItPlaysIntoIsDeletedAndThe
     EXPECT_EQ(twin()->eventInstance(), playing) << "the undo dropped the audition";
     EXPECT_TRUE(twin()->isPlaying());
     EXPECT_TRUE(bar->playButton()->isChecked());
+    EXPECT_TRUE(playsInto(music)) << "the audition plays past the group it is routed into again";
     bar->setParent(nullptr);
     bar.release()->deleteLater();
 }

@@ -68,6 +68,11 @@ void RuntimeBus::setOutput(RuntimeStrip* output)
     mOutput.retarget(output);
     if (to)
         to->addInput(this);
+    // What already plays through the bus follows it.
+    Zevo::Manager* runtime = runtimeManager();
+    Zevo::PlaybackSystem* playback = runtime ? runtime->playbackSystem() : nullptr;
+    if (playback && type() == MixerBus)
+        LOG_ZEVO_ERROR(playback->followOutputOf(Zevo::mixinIdOf(*busHandle())));
 }
 
 Zevo::PropertyHandle RuntimeBus::propertyHandle(const QString& propertyName)
