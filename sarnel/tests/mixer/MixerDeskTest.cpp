@@ -200,6 +200,8 @@ TEST_F(MixerDeskTest, NewAndRenamedBusesStandByNameAsTheReopenedProjectShowsThem
     top = desk->hierarchy()->groupingFor(master);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(names(top->stripWidgets()), renamed);
+    const QString shot = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/MixerDeskReopenedOrder.png");
+    EXPECT_TRUE(desk->grab().save(shot));
 }
 
 TEST_F(MixerDeskTest, AnAllHiddenGroupingTakesNoWidthAndTheHintFollowsTheStripCount)
