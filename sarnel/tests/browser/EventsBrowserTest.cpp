@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTimer>
+#include <functional>
 #include <QDrag>
 #include <QDropEvent>
 #include <QUrl>
@@ -772,48 +773,48 @@ TEST_F(EventsBrowserTest, DragsStartOnlyFromSelectedRows)
 
 namespace {
 
-// Drops the dragged objects on a row of the view as the platform does while the view's drag runs: the drag
-// enters, moves over the row and drops there. Offscreen a drag ends as it starts, so the drop is made as the
-// view makes the drag, between the press and the drag's end.
-class DropWhileDragging : public QObject
+// Runs `during` when the view makes its drag, as the platform runs what the drag causes before the drag ends:
+// offscreen a drag ends as it starts.
+class WhileDragging : public QObject
 {
 public:
-    DropWhileDragging(QAbstractItemView* view, const QString& format, QList<ManagedObject*> objects, QPoint at)
-        : mView(view)
-        , mFormat(format)
-        , mObjects(std::move(objects))
-        , mAt(at)
+    WhileDragging(QAbstractItemView* view, std::function<void()> during)
+        : mDuring(std::move(during))
     {
         view->installEventFilter(this);
     }
 
-    bool dropped = false;
+    bool ran = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         // The drag is told as it is made, still a plain object; the view makes no other child as a drag starts.
-        if (event->type() != QEvent::ChildAdded || dropped || static_cast<QChildEvent*>(event)->child()->isWidgetType())
+        if (event->type() != QEvent::ChildAdded || ran || static_cast<QChildEvent*>(event)->child()->isWidgetType())
             return false;
-        dropped = true;
-        ManagedObjectDragDropMimeData data;
-        data.setObjects(mFormat, mObjects);
-        QWidget* port = mView->viewport();
-        QDragEnterEvent enter(mAt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(port, &enter);
-        QDragMoveEvent move(mAt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(port, &move);
-        QDropEvent drop(mAt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(port, &drop);
+        ran = true;
+        mDuring();
         return false;
     }
 
 private:
-    QAbstractItemView* mView;
-    QString mFormat;
-    QList<ManagedObject*> mObjects;
-    QPoint mAt;
+    std::function<void()> mDuring;
 };
+
+// Drops the objects on the view's viewport at the point as the platform does while a drag runs: the drag
+// enters, moves over the point and drops there.
+void dropOn(QAbstractItemView* view, const QString& format, const QList<ManagedObject*>& objects, QPoint at)
+{
+    ManagedObjectDragDropMimeData data;
+    data.setObjects(format, objects);
+    QWidget* port = view->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &drop);
+}
 
 } // namespace
 
@@ -837,7 +838,7 @@ TEST_F(EventsBrowserTest, AnEventDraggedOntoAFolderStaysSelectedWhereItLands)
     ASSERT_EQ(selection->current(), door);
 
     // Press on the row, move the mouse with the button held beyond the drag distance: the drag starts.
-    DropWhileDragging drop(tree, controller->dragFormat(), { door }, centre(music));
+    WhileDragging drop(tree, [&] { dropOn(tree, controller->dragFormat(), { door }, centre(music)); });
     const QPoint from = centre(door);
     QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
     const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
@@ -845,7 +846,7 @@ TEST_F(EventsBrowserTest, AnEventDraggedOntoAFolderStaysSelectedWhereItLands)
         QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(port, &move);
     }
-    ASSERT_TRUE(drop.dropped) << "no drag started";
+    ASSERT_TRUE(drop.ran) << "no drag started";
     ASSERT_FALSE(tree->findChildren<QDrag*>().isEmpty()) << "what the view made was no drag";
     qDeleteAll(tree->findChildren<QDrag*>());
     QCoreApplication::processEvents();
@@ -855,6 +856,45 @@ TEST_F(EventsBrowserTest, AnEventDraggedOntoAFolderStaysSelectedWhereItLands)
     const QModelIndex row = controller->findIndex(door);
     ASSERT_TRUE(row.isValid());
     EXPECT_TRUE(tree->selectionModel()->isSelected(row));
+}
+
+// A drag of another event that ends elsewhere (on a lane of the open event, which then references it) leaves
+// the open event selected and current.
+TEST_F(EventsBrowserTest, ADragEndingElsewhereLeavesTheOpenEventSelected)
+{
+    Event* open = newEvent("Engine");
+    Event* other = newEvent("Spark");
+    controller->setRootFolder(masterEvents());
+    browser->resize(300, 300);
+    browser->show();
+    QApplication::setActiveWindow(browser.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    FilteringTreeView* tree = browser->treeView();
+    tree->setFocus();
+    QWidget* port = tree->viewport();
+    auto centre = [&](ManagedObject* object) { return tree->visualRect(controller->findIndex(object)).center(); };
+    QTest::mouseClick(port, Qt::LeftButton, {}, centre(open));
+    ASSERT_EQ(selection->current(), open);
+
+    // The drop elsewhere makes the open event reference the dragged one, as an editor lane's drop does.
+    WhileDragging elsewhere(tree, [&] {
+        ManagedObjectDragDropMimeData data;
+        data.setObjects(controller->dragFormat(), { other });
+        EXPECT_TRUE(controller->model()->dropMimeData(&data, Qt::CopyAction, -1, 0, controller->findIndex(open)));
+    });
+    const QPoint from = centre(other);
+    QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
+    const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
+    for (const QPoint& at : { from + QPoint(1, 0), to }) {
+        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &move);
+    }
+    ASSERT_TRUE(elsewhere.ran) << "no drag started";
+    qDeleteAll(tree->findChildren<QDrag*>());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(open->items().isEmpty()) << "the open event references nothing";
+    EXPECT_EQ(selection->current(), open);
+    EXPECT_TRUE(selection->selection().contains(open));
 }
 
 TEST_F(EventsBrowserTest, AnEventWhoseFileHoldsAnObjectWithADanglingReferenceShowsIssuesDetected)
