@@ -242,6 +242,58 @@ ZEVO_RESULT PlaybackSystem::retireGlobalBus(BusModel* model)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT PlaybackSystem::followOutputOf(const ZEVO_GUID& id)
+{
+    BusInstance* bus = mBusInstances.get(id, GLOBAL_INDEX);
+    if (!bus || !bus->mModel)
+        return ZEVO_OK;
+    const ZEVO_GUID target = bus->mModel->outputBus();
+    BusInstance* from = bus->mOutput;
+    if (from ? from->id() == target : !guidIsValid(target))
+        return ZEVO_OK;
+    DynamicArray<BusInstance*> recount;
+    for (BusInstance* above = from; above; above = above->mOutput)
+        ZEVO_CHECK_RESULT(recount.add(above));
+    // Held until the recount, as the move gives back the reference the bus had on it (a release counts only
+    // global instances, which every output of a global bus is).
+    for (int i = 0; i < recount.count(); i++)
+        recount[i]->mRefCount++;
+    ZEVO_RESULT result = ZEVO_OK;
+    if (from) {
+        result = rerouteGlobalBus(bus, from);
+    } else {
+        BusInstance* to = nullptr;
+        result = acquireBusInstance(target, GLOBAL_INDEX, &to);
+        if (result == ZEVO_OK) {
+            result = bus->connectOutput(to);
+            if (result != ZEVO_OK)
+                releaseBusInstance(to);
+        }
+    }
+    for (BusInstance* above = bus->mOutput; result == ZEVO_OK && above; above = above->mOutput) {
+        bool counted = false;
+        for (int i = 0; i < recount.count(); i++)
+            counted = counted || recount[i] == above;
+        if (!counted) {
+            result = recount.add(above);
+            if (result == ZEVO_OK)
+                above->mRefCount++;
+            else
+                break;
+        }
+    }
+    for (int i = 0; i < recount.count(); i++) {
+        if (result == ZEVO_OK)
+            result = recount[i]->rebuildPolyphony();
+    }
+    for (int i = 0; i < recount.count(); i++) {
+        const ZEVO_RESULT released = releaseBusInstance(recount[i]);
+        if (result == ZEVO_OK)
+            result = released;
+    }
+    return ZEVO_TRACE(result);
+}
+
 ZEVO_RESULT PlaybackSystem::rerouteGlobalBus(BusInstance* input, BusInstance* from)
 {
     BusInstance* to = nullptr;

@@ -124,6 +124,10 @@ public:
     /// kept as they are.
     ZEVO_RESULT acquireBusInstances(const ZEVO_GUID& id, int index, BusInstance** out);
     BusInstance* findBusInstance(const ZEVO_GUID& id, int index) const { return mBusInstances.get(id, index); }
+    /// Bus instances do not follow routing edits by themselves: the mixer bus `id`'s playing instance moves to
+    /// the output its model names now (the engine's master when none), and the events playing through it count
+    /// on the buses they reach now. Nothing without an instance.
+    ZEVO_RESULT followOutputOf(const ZEVO_GUID& id);
     int busInstanceCount() const { return mBusInstances.count(); }
     template <typename F> void forEachBusInstance(F f) const { mBusInstances.forEach(f); }
     int relinquishedCount() const { return mRelinquish.count(); }

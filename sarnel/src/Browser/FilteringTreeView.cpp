@@ -296,10 +296,65 @@ void FilteringTreeView::startDrag(Qt::DropActions supportedActions)
         delegate->setDraggedItem(true);
         QTimer::singleShot(0, this, &FilteringTreeView::unsetDraggedItemDelegateFlag);
     }
+    // The selection from before the press, by object: the drop may take rows out and put them back (a moved
+    // event, an event that becomes referenced), which drops them from both selection models.
+    QList<QPointer<ManagedObject>> before;
+    QPointer<ManagedObject> beforeCurrent;
+    if (mEffectiveSelection) {
+        for (const QModelIndex& row : mEffectiveSelection->selectedRows())
+            before << objectFromIndex<ManagedObject>(row);
+        beforeCurrent = objectFromIndex<ManagedObject>(mEffectiveSelection->currentIndex());
+    }
+    mDroppedHere = false;
     QTreeView::startDrag(supportedActions);
     mMousePressed = false;
+    if (mDroppedHere) {
+        // The drop here left its objects selected where they stand now.
+        publishSelection();
+        return;
+    }
     // A drag that ends elsewhere, or is cancelled, leaves the selection from before the press.
-    copySelection(mEffectiveSelection, selectionModel());
+    restoreSelection(before, beforeCurrent);
+}
+
+void FilteringTreeView::restoreSelection(const QList<QPointer<ManagedObject>>& objects, ManagedObject* current)
+{
+    QItemSelectionModel* real = selectionModel();
+    if (!real || !model())
+        return;
+    copySelection(mEffectiveSelection, real);
+    // Objects whose rows went and came back meanwhile are no longer in the copy: one walk over the rows
+    // the model holds finds them again.
+    QSet<const ManagedObject*> missing;
+    for (const QPointer<ManagedObject>& object : objects) {
+        if (object)
+            missing.insert(object.data());
+    }
+    for (const QModelIndex& row : real->selectedRows())
+        missing.remove(objectFromIndex<ManagedObject>(row));
+    const bool currentMissing = current && objectFromIndex<ManagedObject>(real->currentIndex()) != current;
+    if (!missing.isEmpty() || currentMissing) {
+        QItemSelection selection;
+        QModelIndex currentIndex;
+        std::vector<QModelIndex> pending { QModelIndex() };
+        while (!pending.empty()) {
+            const QModelIndex parent = pending.back();
+            pending.pop_back();
+            for (int row = 0, rows = model()->rowCount(parent); row < rows; ++row) {
+                const QModelIndex index = model()->index(row, 0, parent);
+                const ManagedObject* object = objectFromIndex<ManagedObject>(index);
+                if (object && missing.contains(object))
+                    selection.select(index, index);
+                if (currentMissing && object == current && !currentIndex.isValid())
+                    currentIndex = index;
+                pending.push_back(index);
+            }
+        }
+        if (currentIndex.isValid())
+            real->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
+        real->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    publishSelection();
 }
 
 void FilteringTreeView::dragEnterEvent(QDragEnterEvent* event)
@@ -324,6 +379,7 @@ void FilteringTreeView::dragLeaveEvent(QDragLeaveEvent* event)
 void FilteringTreeView::dropEvent(QDropEvent* event)
 {
     mDragOver = false;
+    mDroppedHere = true;
     publishSelection();
     QTreeView::dropEvent(event);
 }

@@ -78,6 +78,9 @@ private:
     bool canStartDrag() const;
     void copySelection(QItemSelectionModel* from, QItemSelectionModel* to);
     void publishSelection();
+    // Brings back the effective selection, and selects the rows of the objects (those still shown) and
+    // makes the row of `current` current where their rows left it.
+    void restoreSelection(const QList<QPointer<ManagedObject>>& objects, ManagedObject* current);
     bool effectiveIsReal() const;
     void drawStandardRow(QPainter* painter, const QRect& rect, const QModelIndex& index,
                          const QColor& current, const QColor& selection) const;
@@ -92,6 +95,8 @@ private:
     int mRowStyle = StandardRows;
     bool mDragOver = false;
     bool mMousePressed = false;
+    // Set by a drop on this view during the drag it started.
+    bool mDroppedHere = false;
     // While painting, the effective selection stands in for the real one.
     bool mSwapping = false;
     QItemSelectionModel* mEffectiveSelection = nullptr;

@@ -17,6 +17,7 @@
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "SchemaNameMatch.h"
+#include "UndoManager.h"
 
 #include <QCoreApplication>
 
@@ -414,6 +415,15 @@ void MixerBus::propertyChanged(ManagedPropertyChangeEvent* event)
         // The name is read back through the property, so the base hook runs first.
         MixerStrip::propertyChanged(event);
         updateCachedSearchPath();
+        // A renamed bus takes its place by name among its kind, where a loaded project lists it; in the
+        // rename's own undo step, whose undo moves it back.
+        MixerGroup* group = output();
+        if (group && UndoManager::instance()->isMacroOpen() && !UndoManager::instance()->isCancelled()) {
+            const int from = group->indexOfInput(this);
+            const int to = group->insertLimit(this);
+            if (from >= 0 && from != to)
+                group->moveInput(from, to);
+        }
         return;
     }
     if (sameName(name, "pitch")) {

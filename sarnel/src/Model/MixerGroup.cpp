@@ -223,12 +223,20 @@ QSet<MixerBus*> MixerGroup::allInputs() const
 
 int MixerGroup::insertLimit(const MixerBus* bus) const
 {
+    // A loaded project lists each kind's inputs by name, case folded: a new bus stands where it will be read.
     const QList<MixerBus*> current = inputs();
     const int rank = kindRank(bus);
+    const QString key = bus->name().toCaseFolded();
+    // Counted among the other inputs, so that it is also the place a listed bus moves to.
     int index = 0;
-    for (int i = 0; i < current.size(); ++i) {
-        if (current.at(i) != bus && kindRank(current.at(i)) <= rank)
-            index = i + 1;
+    int others = 0;
+    for (const MixerBus* input : current) {
+        if (input == bus)
+            continue;
+        ++others;
+        const int inputRank = kindRank(input);
+        if (inputRank < rank || (inputRank == rank && !(key < input->name().toCaseFolded())))
+            index = others;
     }
     return index;
 }

@@ -35,6 +35,9 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTimer>
+#include <functional>
+#include <QDrag>
+#include <QDropEvent>
 #include <QUrl>
 
 namespace {
@@ -769,6 +772,132 @@ TEST_F(EventsBrowserTest, DragsStartOnlyFromSelectedRows)
     QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, to);
     EXPECT_FALSE(isSelected(door));
     EXPECT_TRUE(isSelected(wind));
+}
+
+namespace {
+
+// Runs `during` when the view makes its drag, as the platform runs what the drag causes before the drag ends:
+// offscreen a drag ends as it starts.
+class WhileDragging : public QObject
+{
+public:
+    WhileDragging(QAbstractItemView* view, std::function<void()> during)
+        : mDuring(std::move(during))
+    {
+        view->installEventFilter(this);
+    }
+
+    bool ran = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // The drag is told as it is made, still a plain object; the view makes no other child as a drag starts.
+        if (event->type() != QEvent::ChildAdded || ran || static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            return false;
+        ran = true;
+        mDuring();
+        return false;
+    }
+
+private:
+    std::function<void()> mDuring;
+};
+
+// Drops the objects on the view's viewport at the point as the platform does while a drag runs: the drag
+// enters, moves over the point and drops there.
+void dropOn(QAbstractItemView* view, const QString& format, const QList<ManagedObject*>& objects, QPoint at)
+{
+    ManagedObjectDragDropMimeData data;
+    data.setObjects(format, objects);
+    QWidget* port = view->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &drop);
+}
+
+} // namespace
+
+// A drag of the selected event onto a folder of the same pane moves it there and leaves it selected and
+// current, so that the editor showing it (and its audition) goes on showing it.
+TEST_F(EventsBrowserTest, AnEventDraggedOntoAFolderStaysSelectedWhereItLands)
+{
+    Event* door = newEvent("Door");
+    Folder* music = newFolder("Music", masterEvents());
+    controller->setRootFolder(masterEvents());
+    browser->resize(300, 300);
+    browser->show();
+    QApplication::setActiveWindow(browser.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    FilteringTreeView* tree = browser->treeView();
+    tree->setFocus();
+    QWidget* port = tree->viewport();
+    auto centre = [&](ManagedObject* object) { return tree->visualRect(controller->findIndex(object)).center(); };
+    QTest::mouseClick(port, Qt::LeftButton, {}, centre(door));
+    ASSERT_EQ(selection->selection(), QList<ManagedObject*>({ door }));
+    ASSERT_EQ(selection->current(), door);
+
+    // Press on the row, move the mouse with the button held beyond the drag distance: the drag starts.
+    WhileDragging drop(tree, [&] { dropOn(tree, controller->dragFormat(), { door }, centre(music)); });
+    const QPoint from = centre(door);
+    QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
+    const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
+    for (const QPoint& at : { from + QPoint(1, 0), to }) {
+        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &move);
+    }
+    ASSERT_TRUE(drop.ran) << "no drag started";
+    ASSERT_FALSE(tree->findChildren<QDrag*>().isEmpty()) << "what the view made was no drag";
+    qDeleteAll(tree->findChildren<QDrag*>());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(door->folder(), music) << "the drop did not move the event";
+    EXPECT_EQ(selection->selection(), QList<ManagedObject*>({ door }));
+    EXPECT_EQ(selection->current(), door);
+    const QModelIndex row = controller->findIndex(door);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_TRUE(tree->selectionModel()->isSelected(row));
+}
+
+// A drag of another event that ends elsewhere (on a lane of the open event, which then references it) leaves
+// the open event selected and current.
+TEST_F(EventsBrowserTest, ADragEndingElsewhereLeavesTheOpenEventSelected)
+{
+    Event* open = newEvent("Engine");
+    Event* other = newEvent("Spark");
+    controller->setRootFolder(masterEvents());
+    browser->resize(300, 300);
+    browser->show();
+    QApplication::setActiveWindow(browser.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    FilteringTreeView* tree = browser->treeView();
+    tree->setFocus();
+    QWidget* port = tree->viewport();
+    auto centre = [&](ManagedObject* object) { return tree->visualRect(controller->findIndex(object)).center(); };
+    QTest::mouseClick(port, Qt::LeftButton, {}, centre(open));
+    ASSERT_EQ(selection->current(), open);
+
+    // The drop elsewhere makes the open event reference the dragged one, as an editor lane's drop does.
+    WhileDragging elsewhere(tree, [&] {
+        ManagedObjectDragDropMimeData data;
+        data.setObjects(controller->dragFormat(), { other });
+        EXPECT_TRUE(controller->model()->dropMimeData(&data, Qt::CopyAction, -1, 0, controller->findIndex(open)));
+    });
+    const QPoint from = centre(other);
+    QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
+    const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
+    for (const QPoint& at : { from + QPoint(1, 0), to }) {
+        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(port, &move);
+    }
+    ASSERT_TRUE(elsewhere.ran) << "no drag started";
+    qDeleteAll(tree->findChildren<QDrag*>());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(open->items().isEmpty()) << "the open event references nothing";
+    EXPECT_EQ(selection->current(), open);
+    EXPECT_TRUE(selection->selection().contains(open));
 }
 
 TEST_F(EventsBrowserTest, AnEventWhoseFileHoldsAnObjectWithADanglingReferenceShowsIssuesDetected)

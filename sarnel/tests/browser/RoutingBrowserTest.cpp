@@ -163,8 +163,9 @@ protected:
 TEST_F(BusesBrowserTest, GroupsThenReturnsThenInputsAndRowsFollowTheModel)
 {
     QAbstractItemModel* model = controller->model();
-    EXPECT_EQ(rowNames(model), QStringList({ "Music", "Sfx", "Reverb", "Delay" }));
-    EXPECT_EQ(rowNames(model, controller->findIndex(music)), QStringList({ "Drums", "Bass" }));
+    // A new bus stands by name among its kind.
+    EXPECT_EQ(rowNames(model), QStringList({ "Music", "Sfx", "Delay", "Reverb" }));
+    EXPECT_EQ(rowNames(model, controller->findIndex(music)), QStringList({ "Bass", "Drums" }));
     // An event's input bus routed into Sfx shows under it, after nothing else of its kind.
     Event* shot = newEvent(QStringLiteral("Shot"));
     ASSERT_NE(shot->mixerInput(), nullptr);
@@ -172,8 +173,8 @@ TEST_F(BusesBrowserTest, GroupsThenReturnsThenInputsAndRowsFollowTheModel)
     EXPECT_EQ(rowNames(model, controller->findIndex(sfx)), QStringList({ "Shot" }));
     undoStack()->undo();
     EXPECT_TRUE(rowNames(model, controller->findIndex(sfx)).isEmpty());
-    edit([&] { drums->setName(QStringLiteral("Percussion")); });
-    EXPECT_EQ(rowNames(model, controller->findIndex(music)), QStringList({ "Percussion", "Bass" }));
+    edit([&] { bass->setName(QStringLiteral("Percussion")); });
+    EXPECT_EQ(rowNames(model, controller->findIndex(music)), QStringList({ "Drums", "Percussion" }));
 }
 
 TEST_F(BusesBrowserTest, ASearchTypedIntoTheRoutingPaneMatchesBusesByTheirPathThroughTheGroups)
@@ -330,6 +331,13 @@ TEST_F(BusesBrowserTest, ANewGroupTakesTheSelectedBusesCommonGroupEvenWhenTheCur
 
 TEST_F(BusesBrowserTest, SortingOrdersGroupsReturnsAndInputsByName)
 {
+    // Moved out of their order first, as a drop between rows moves them.
+    edit([&] {
+        master->moveInput(master->indexOfInput(reverb), master->indexOfInput(delay));
+        music->moveInput(music->indexOfInput(drums), 0);
+    });
+    ASSERT_EQ(names(master->inputs()), QStringList({ "Music", "Sfx", "Reverb", "Delay" }));
+    ASSERT_EQ(names(music->inputs()), QStringList({ "Drums", "Bass" }));
     select({});
     controller->sortBuses();
     EXPECT_EQ(names(master->inputs()), QStringList({ "Music", "Sfx", "Delay", "Reverb" }));

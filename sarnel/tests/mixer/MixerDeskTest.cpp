@@ -41,6 +41,7 @@
 #include <QWindow>
 #include <QClipboard>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,11 +96,12 @@ TEST_F(MixerDeskTest, TheHierarchyPlacesDeeperGroupsFirstAndHidesEventInputsOnTh
     EXPECT_EQ(groupingNames(), (QStringList { "G1a", "G1", "G2", "master" }));
     MixerBusGroupingGraphicsWidget* top = desk->hierarchy()->groupingFor(master);
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G1", "G2", "Reverb", "R" }));
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G1", "G2", "R", "Reverb" }));
     EXPECT_TRUE(top->isHidden(e->mixerInput()));
-    // Strips stand left to right in that order; groupings without strips take no width.
+    // Returns stand by name among their kind; strips stand left to right in that order; groupings without
+    // strips take no width.
     const QList<MixerStripGraphicsWidget*> strips = desk->allStripWidgets();
-    EXPECT_EQ(names(strips), (QStringList { "G1a", "G1", "G2", "Reverb", "R" }));
+    EXPECT_EQ(names(strips), (QStringList { "G1a", "G1", "G2", "R", "Reverb" }));
     for (int i = 1; i < strips.size(); ++i)
         EXPECT_LT(strips.at(i - 1)->scenePos().x(), strips.at(i)->scenePos().x());
     EXPECT_EQ(desk->hierarchy()->groupingFor(g2)->size().width(), 0);
@@ -114,7 +116,7 @@ TEST_F(MixerDeskTest, TheHierarchyPlacesDeeperGroupsFirstAndHidesEventInputsOnTh
     edit([&] { master->moveInput(master->indexOfInput(g2), 0); });
     settle();
     EXPECT_EQ(groupingNames(), (QStringList { "G1a", "G2", "G1", "master" }));
-    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G2", "G1", "Reverb", "R" }));
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G2", "G1", "R", "Reverb" }));
 }
 
 TEST_F(MixerDeskTest, AReturnLandsBetweenGroupsAndInputsAndAVcaAtIndexZeroStandsLeft)
@@ -141,7 +143,7 @@ TEST_F(MixerDeskTest, AReturnLandsBetweenGroupsAndInputsAndAVcaAtIndexZeroStands
     all << r << reverb;
     everything.setSelection(all);
     settle();
-    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G1", "G2", "Reverb", "R", "E" }));
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "G1", "G2", "R", "Reverb", "E" }));
     ASSERT_NE(strip(e->mixerInput()), nullptr);
 
     // VCAs: the filter hides those outside the selection; without it a VCA made at index 0 is leftmost.
@@ -152,6 +154,54 @@ TEST_F(MixerDeskTest, AReturnLandsBetweenGroupsAndInputsAndAVcaAtIndexZeroStands
     settle();
     EXPECT_EQ(names(desk->vcaRow()->stripWidgets()), (QStringList { "V0", "V1" }));
     EXPECT_GT(desk->vcaRow()->scenePos().x(), desk->hierarchy()->scenePos().x());
+}
+
+// A new or renamed bus stands among its kind by name, as a reopened project lists it: the desk shows the
+// same order before the save and after reopening.
+TEST_F(MixerDeskTest, NewAndRenamedBusesStandByNameAsTheReopenedProjectShowsThem)
+{
+    returnBus(QStringLiteral("Hall"));
+    returnBus(QStringLiteral("Plate"));
+    group(QStringLiteral("Music"));
+    group(QStringLiteral("Ambience"));
+    openDesk();
+    MixerBusGroupingGraphicsWidget* top = desk->hierarchy()->groupingFor(master);
+    ASSERT_NE(top, nullptr);
+    const QStringList made { "Ambience", "Music", "Hall", "Plate", "Reverb" };
+    EXPECT_EQ(names(top->stripWidgets()), made);
+
+    // A rename moves the bus in the rename's undo step; the undo moves it back.
+    MixerReturn* plate = qobject_cast<MixerReturn*>(master->inputNamed(QStringLiteral("Plate")));
+    ASSERT_NE(plate, nullptr);
+    edit([&] { plate->setName(QStringLiteral("Chamber")); });
+    settle();
+    EXPECT_EQ(names(top->stripWidgets()), (QStringList { "Ambience", "Music", "Chamber", "Hall", "Reverb" }));
+    dataSet->undoStack()->undo();
+    settle();
+    EXPECT_EQ(names(top->stripWidgets()), made);
+    dataSet->undoStack()->redo();
+    settle();
+    const QStringList renamed { "Ambience", "Music", "Chamber", "Hall", "Reverb" };
+    EXPECT_EQ(names(top->stripWidgets()), renamed);
+
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    const QString path = QDir(saved.path()).filePath(QStringLiteral("Order.kavro"));
+    ASSERT_TRUE(dataSet->saveAs(path));
+    desk.reset();
+    context.reset();
+    WorkspaceWindowController* reopened = adopt(new WorkspaceDataSet(path, nullptr));
+    ASSERT_NE(reopened->workspace(), nullptr);
+    mixer = qobject_cast<Mixer*>(reopened->workspace()->mixer());
+    ASSERT_NE(mixer, nullptr);
+    master = mixer->masterBus();
+    ASSERT_NE(master, nullptr);
+    openDesk();
+    top = desk->hierarchy()->groupingFor(master);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(names(top->stripWidgets()), renamed);
+    const QString shot = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/MixerDeskReopenedOrder.png");
+    EXPECT_TRUE(desk->grab().save(shot));
 }
 
 TEST_F(MixerDeskTest, AnAllHiddenGroupingTakesNoWidthAndTheHintFollowsTheStripCount)
@@ -500,7 +550,7 @@ TEST_F(MixerDeskTest, TheContextMenuAddsThreeEQsAndSendsEachInOneUndoStep)
     menu.reset(desk->createContextMenu(desk->stripsForContextMenuAt(viewPoint(strip(g2)->header()))));
     QMenu* pre = actionNamed(menu.get(), QStringLiteral("Add Pre-Fader Send"))->menu();
     ASSERT_NE(pre, nullptr);
-    EXPECT_EQ(actionTexts(pre), (QStringList { "Reverb", "A", "New Return \"B\"" }));
+    EXPECT_EQ(actionTexts(pre), (QStringList { "A", "Reverb", "New Return \"B\"" }));
     before = undoCount();
     actionNamed(pre, QStringLiteral("A"))->trigger();
     EXPECT_EQ(undoCount(), before + 1);

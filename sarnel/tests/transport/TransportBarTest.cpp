@@ -5,6 +5,7 @@
 
 #include "Browser/BrowserWidget.h"
 #include "Browser/BusesBrowserController.h"
+#include "Browser/FilteringTreeView.h"
 #include "Controls/ButtonGroup.h"
 #include "Editor/RoutingBrowserView.h"
 #include "Model/Mixer.h"
@@ -20,6 +21,7 @@
 #include "Framework/SimpleButton.h"
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeParameter.h"
+#include "Model/Runtime/RuntimeStrip.h"
 #include "Controls/DialGraphicsWidget.h"
 #include "Controls/EditableSimpleLabelGraphicsItem.h"
 #include "zevo_playback_parameter.h"
@@ -41,10 +43,13 @@
 #include "Transport/TransportBarParameters.h"
 #include "Workspace/FlashingTimer.h"
 
+#include "popup_menu_choice.h"
 #include "zevo_memory.h"
 #include "zevo_monitoring_module.h"
 #include "zevo_monitoring_records.h"
+#include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
 #include "zevo_profile.h"
 #include "zevo_runtime_manager.h"
 
@@ -630,6 +635,80 @@ TEST_F(TransportBarTest, ScreenshotOfTheBarAboveTheRoutingOfAGeneratedMixer)
     QTest::qWait(50);
     const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/TransportBarScreenshot.png");
     EXPECT_TRUE(window.grab().save(path));
+    bar->setParent(nullptr);
+    bar.release()->deleteLater();
+}
+
+// Deleting the group an auditioned event plays into hands the event's input to the group's output, and
+// the undo hands it back: the audition plays on through both, its instance kept.
+TEST_F(TransportBarTest, AnAuditionPlaysOnWhenTheGroupItPlaysIntoIsDeletedAndTheDeleteUndone)
+{
+    sustainAt(30.0);
+    MixerMaster* master = mixer()->masterBus();
+    auto* music = newBus<MixerGroup>("MixerGroup", QStringLiteral("Music"), master);
+    ASSERT_NE(music, nullptr);
+    MixerInput* input = event->mixerInput();
+    ASSERT_NE(input, nullptr);
+    edit([&] { input->setOutput(music); });
+    context->setEvent(event);
+
+    QWidget window;
+    window.resize(1000, 420);
+    auto* layout = new QVBoxLayout(&window);
+    bar->setParent(&window);
+    layout->addWidget(bar.get());
+    auto* routing = new RoutingBrowserView(project.get(), &window);
+    layout->addWidget(routing, 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeView* tree = routing->busesController()->view();
+    tree->expandAll();
+
+    QTest::mouseClick(bar->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return twin()->isPlaying(); }));
+    Zevo::EventInstance* playing = twin()->eventInstance();
+    // The instance of the event's input bus and the instance it plays into.
+    SoundSystem* sound = soundSystemForObject(event);
+    ASSERT_TRUE(sound && sound->runtime());
+    Zevo::PlaybackSystem* playback = sound->runtime()->playbackSystem();
+    const auto instanceOf = [&](MixerBus* bus) {
+        return playback->findBusInstance(Zevo::mixinIdOf(*bus->runtimeBus()->busHandle()), Zevo::GLOBAL_INDEX);
+    };
+    const auto playsInto = [&](MixerBus* bus) {
+        Zevo::BusInstance* played = instanceOf(input);
+        return played && played->output() && played->output() == instanceOf(bus);
+    };
+    ASSERT_TRUE(playsInto(music));
+
+    QAbstractItemModel* model = tree->model();
+    QModelIndexList rows;
+    ASSERT_TRUE(waitFor([&] {
+        rows = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Music"), 1,
+            Qt::MatchRecursive | Qt::MatchExactly);
+        return rows.size() == 1;
+    }));
+    const QPoint at = tree->visualRect(rows.first()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    bool offered = false;
+    ZevoTest::chooseFromNextPopup(QStringLiteral("Delete"), &offered);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(offered);
+    ASSERT_FALSE(music->isInGraph());
+    EXPECT_EQ(input->output(), master);
+    EXPECT_EQ(twin()->eventInstance(), playing) << "the delete dropped the audition";
+    EXPECT_TRUE(twin()->isPlaying());
+    EXPECT_TRUE(bar->playButton()->isChecked());
+    EXPECT_TRUE(playsInto(master));
+
+    undoStack()->undo();
+    ASSERT_TRUE(music->isInGraph());
+    EXPECT_EQ(input->output(), music);
+    EXPECT_EQ(twin()->eventInstance(), playing) << "the undo dropped the audition";
+    EXPECT_TRUE(twin()->isPlaying());
+    EXPECT_TRUE(bar->playButton()->isChecked());
+    EXPECT_TRUE(playsInto(music)) << "the audition plays past the group it is routed into again";
     bar->setParent(nullptr);
     bar.release()->deleteLater();
 }

@@ -50,6 +50,21 @@ void RuntimeLink::setTarget(RuntimeObject* target)
     owner->updateValidity();
 }
 
+void RuntimeLink::retarget(RuntimeObject* target)
+{
+    if (target == mTarget)
+        return;
+    if (!mOwner) {
+        setTarget(target);
+        return;
+    }
+    detach();
+    if (target)
+        attach(target);
+    else
+        mOwner->updateValidity();
+}
+
 void RuntimeLink::attach(RuntimeObject* target)
 {
     mTarget = target;

@@ -31,6 +31,9 @@ public:
     // Points the link at another twin (or none). The owner passes through invalid while the
     // link changes, and a target's link that mirrors this one's name follows.
     void setTarget(RuntimeObject* target);
+    // Points the link at another twin without holding the owner invalid, for an owner whose runtime objects
+    // follow the change in place; the owner is re-evaluated against the new target.
+    void retarget(RuntimeObject* target);
     // False without a target; true for a mirrored link with one; else the target's validity.
     bool isValid() const;
 

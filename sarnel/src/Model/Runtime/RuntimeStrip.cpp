@@ -51,6 +51,30 @@ RuntimeBus* RuntimeBus::output() const
     return mOutput.get();
 }
 
+void RuntimeBus::setOutput(RuntimeStrip* output)
+{
+    if (output == mOutput.target())
+        return;
+    RuntimeGroupBus* from = mOutput.get();
+    auto* to = qobject_cast<RuntimeGroupBus*>(output);
+    const bool inPlace = hasValidRuntime() && (!from || from->hasValidRuntime()) && (!output || to)
+                         && (to ? to->isValid() : validWithoutOutput());
+    if (!inPlace) {
+        mOutput.setTarget(output);
+        return;
+    }
+    if (from)
+        from->removeInput(this);
+    mOutput.retarget(output);
+    if (to)
+        to->addInput(this);
+    // What already plays through the bus follows it.
+    Zevo::Manager* runtime = runtimeManager();
+    Zevo::PlaybackSystem* playback = runtime ? runtime->playbackSystem() : nullptr;
+    if (playback && type() == MixerBus)
+        LOG_ZEVO_ERROR(playback->followOutputOf(Zevo::mixinIdOf(*busHandle())));
+}
+
 Zevo::PropertyHandle RuntimeBus::propertyHandle(const QString& propertyName)
 {
     if (propertyName == QLatin1String("volume"))

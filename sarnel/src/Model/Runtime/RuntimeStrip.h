@@ -65,7 +65,9 @@ public:
     float pitch() const { return mPitch; }
     void setPitch(float semitones);
     RuntimeBus* output() const;
-    void setOutput(RuntimeStrip* output) { mOutput.setTarget(output); }
+    // A valid bus moves between outputs that hold their runtime buses in place, so that its runtime bus and
+    // what is built on it (an event and its audition) stay; otherwise it is rebuilt around the new output.
+    void setOutput(RuntimeStrip* output);
     // The bus's instance in the tool's playback: for a project-mixer bus acquired (made when
     // there is none), for a bus of an event's own mixer only found while the event plays in
     // the tool; none while the twin is invalid.
@@ -80,6 +82,8 @@ protected:
     void createRuntime(Zevo::Manager* runtime) override;
     // Run by each bus kind before it destroys its handle: leaves its output's inputs.
     void destroyRuntime() override;
+    // Whether the bus keeps its runtime bus while routed nowhere.
+    virtual bool validWithoutOutput() const { return false; }
 
 private:
     int mType;
@@ -162,6 +166,7 @@ protected:
     bool computeValidity() override;
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
+    bool validWithoutOutput() const override { return true; }
 
 private:
     Zevo::InputBusHandle mInputBusHandle;

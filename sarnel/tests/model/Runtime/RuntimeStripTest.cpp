@@ -1,5 +1,5 @@
 // Bus twins: what a bus pushes when it builds and in which order, its polyphony values, its
-// validity without an output, re-routing, and the project mixer's buses in the runtime.
+// validity without an output, re-routing in place or by a rebuild, and the project mixer's buses in the runtime.
 #include "RuntimeEditRecorder.h"
 #include "RuntimeTwinTestSupport.h"
 
@@ -118,7 +118,10 @@ TEST_F(RuntimeStripTest, PolyphonyLimitsAndStealingAreMappedForTheRuntime)
     }
 }
 
-TEST_F(RuntimeStripTest, AnInputBusNeedsNoOutputAndReRoutingRebuildsTheBus)
+// A valid bus rerouted onto a valid output moves in place: nothing routed through it is rebuilt (an event
+// and its audition stay). Onto an output that is not valid it goes invalid with what is routed through it,
+// what is routed through it first, and is rebuilt once the output is.
+TEST_F(RuntimeStripTest, AnInputBusNeedsNoOutputAndReRoutingMovesTheBusOrRebuildsIt)
 {
     EXPECT_FALSE(group->isValid()) << "a group bus without an output";
     RuntimeInputBus input(QUuid::createUuid(), modelObject("Input"));
@@ -131,16 +134,35 @@ TEST_F(RuntimeStripTest, AnInputBusNeedsNoOutputAndReRoutingRebuildsTheBus)
     RuntimeReturnBus behind(QUuid::createUuid(), modelObject("Behind"), RuntimeBus::EventMixerBus);
     behind.setOutput(group.get());
     ASSERT_TRUE(behind.isValid());
+    ASSERT_TRUE(other.isValid());
     recorder->take();
 
+    ZEVO_GUID buffer;
     group->setOutput(&other);
-    const Lines lines = recorder->take();
+    Lines lines = recorder->take();
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.rfind("create", 0), 0u) << line;
+        EXPECT_NE(line.rfind("destroy", 0), 0u) << line;
+    }
+    EXPECT_TRUE(group->isValid());
+    EXPECT_TRUE(behind.isValid());
+    EXPECT_TRUE(group->routableHandle()->output().id() == other.busHandle()->mixinId(&buffer));
+    EXPECT_TRUE(behind.routableHandle()->output().id() == group->busHandle()->mixinId(&buffer));
+
+    master->setHeldInvalid(true);
+    group->setOutput(master.get());
+    EXPECT_FALSE(group->isValid());
+    EXPECT_FALSE(behind.isValid());
+    lines = recorder->take();
     const auto at = [&](const char* line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     EXPECT_LT(at("destroy return bus"), at("destroy group bus")) << "what is routed through it goes first";
-    EXPECT_LT(at("destroy group bus"), at("create group bus"));
+    EXPECT_LT(at("destroy group bus"), Lines::difference_type(lines.size()));
+    master->setHeldInvalid(false);
+    lines = recorder->take();
     EXPECT_LT(at("create group bus"), at("create return bus"));
+    EXPECT_LT(at("create return bus"), Lines::difference_type(lines.size()));
     EXPECT_TRUE(behind.isValid());
-    ZEVO_GUID buffer;
+    EXPECT_TRUE(group->routableHandle()->output().id() == master->busHandle()->mixinId(&buffer));
     EXPECT_TRUE(behind.routableHandle()->output().id() == group->busHandle()->mixinId(&buffer));
 }
 
