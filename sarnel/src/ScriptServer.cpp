@@ -4,10 +4,11 @@
 #include "CommandLine.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/Log.h"
+#include "Framework/TextUtilities.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObjectDataSet.h"
-#include "ScriptSystem.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "ScriptSystem.h"
 #include "UndoManager.h"
 #include "UnitOfWork.h"
 #include "Workspace/WorkspaceWindow.h"
@@ -43,16 +44,6 @@ constexpr int UnauthorizedTimeoutMs = 5000;
 // connections can neither fill the tool's file table nor keep the token holder out.
 constexpr int MaxUnauthorizedClients = 16;
 
-// Takes as long for every wrong token of one length, so that timing tells nothing of the token.
-bool sameToken(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (int i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
-    return difference == 0;
-}
 
 ExtendedScriptSystem* systemOfLastWindow()
 {
@@ -208,7 +199,7 @@ void ScriptServer::authorizeClient()
     const int end = client->unauthorizedInput.indexOf('\0');
     const QByteArray offered = end >= 0 ? client->unauthorizedInput.left(end) : QByteArray();
     mUnauthorized.removeOne(client);
-    if (end < 0 || mToken.isEmpty() || !sameToken(offered, mToken)) {
+    if (end < 0 || mToken.isEmpty() || !equalInConstantTime(offered, mToken)) {
         client->sendMessage(QStringLiteral("error(): Not authorized.\r\n"));
         client->flush();
         client->unauthorizedInput.clear();

@@ -1,6 +1,7 @@
 #include "WebAssetBridge.h"
 
 #include "Framework/Log.h"
+#include "Framework/TextUtilities.h"
 #include "Framework/UserDataPath.h"
 #include "Scripting/WebAssetChannel.h"
 
@@ -88,16 +89,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Takes as long for every wrong secret of one length, so that timing tells nothing of the secret.
-bool sameSecret(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (int i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
-    return difference == 0;
-}
 
 } // namespace
 
@@ -114,7 +105,7 @@ QString WebAssetBridge::secret()
 bool WebAssetBridge::isAdmitted(const QUrl& requestUrl)
 {
     const QString offered = QUrlQuery(requestUrl).queryItemValue(QStringLiteral("secret"), QUrl::FullyDecoded);
-    return sameSecret(offered.toLatin1(), secret().toLatin1());
+    return equalInConstantTime(offered.toLatin1(), secret().toLatin1());
 }
 
 QString WebAssetBridge::pageScript(quint16 port)

@@ -1,5 +1,6 @@
 #include "TextUtilities.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -142,4 +143,14 @@ QString abbreviateToWidth(const QString& text, const QFont& font, int maximumWid
     const QFontMetrics metrics(font);
     return abbreviate(text,
         [&metrics, maximumWidth](const QString& t) { return metrics.horizontalAdvance(t) <= maximumWidth; });
+}
+
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (int i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+class QByteArray;
 class QFont;
 class QString;
+
+// Whether the two are equal, taking as long for every wrong text of one length, so that the time a check of a
+// token or secret takes tells nothing of it.
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b);
 
 // "an" before a, e, i, o, u or h (either case), else "a".
 QString indefiniteArticle(const QString& word, bool capitalised);
