@@ -478,8 +478,9 @@ TEST_F(HostProcessTest, EveryWindowedStartShowsItsWindowHandsOverOrFailsAndSaysW
             EXPECT_TRUE(out.isEmpty()) << out.toStdString();
         else
             EXPECT_TRUE(out.contains(start.out)) << out.toStdString();
-        if (!start.err.isEmpty())
+        if (!start.err.isEmpty()) {
             EXPECT_TRUE(err.contains(start.err)) << err.toStdString();
+        }
     }
     // The running instance took what was handed to it.
     EXPECT_TRUE(waitForLog(primary, QStringLiteral("Project handed over by a new start: ") + project)) << logText().toStdString();

@@ -148,7 +148,9 @@ protected:
             return QString();
         QSignalSpy replies(&client, &QWebSocket::textMessageReceived);
         client.sendTextMessage(QStringLiteral("{\"type\": 3, \"id\": 1}"));
-        QTest::qWaitFor([&] { return replies.count() > 0 || client.state() != QAbstractSocket::ConnectedState; }, 5000);
+        // No reply in time is an answer too: the caller checks what came.
+        (void)QTest::qWaitFor(
+            [&] { return replies.count() > 0 || client.state() != QAbstractSocket::ConnectedState; }, 5000);
         return replies.isEmpty() ? QString() : replies.first().first().toString();
     }
 
