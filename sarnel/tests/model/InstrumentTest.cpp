@@ -265,6 +265,11 @@ TEST_F(InstrumentTest, ARowOfCrossfadedInstrumentsMovedTogetherOrAloneKeepsEvery
         }
         EXPECT_EQ(row.first()->fadeInCurve(), nullptr);
         EXPECT_EQ(row.last()->fadeOutCurve(), nullptr);
+        // The timeline's contents end where the last instrument does.
+        double end = 0.0;
+        for (SingleSound* sound : row)
+            end = std::max(end, sound->start() + sound->length());
+        EXPECT_EQ(own->timeline()->storedContentsEnd(), end);
     };
     expectPairs("placed");
     edit([&] {
@@ -282,6 +287,13 @@ TEST_F(InstrumentTest, ARowOfCrossfadedInstrumentsMovedTogetherOrAloneKeepsEvery
     project->dataSet->undoStack()->undo();
     expectPairs("all undone");
     EXPECT_EQ(extent(row.at(0)->fadeOutCurve()), qMakePair(3.0, 4.0));
+    // The last instrument shortened so that the one before it reaches further: the end follows.
+    edit([&] { row.last()->setLength(1.5); });
+    EXPECT_EQ(own->timeline()->storedContentsEnd(), 16.5);
+    edit([&] { row.at(1)->setStart(20.0); });
+    EXPECT_EQ(own->timeline()->storedContentsEnd(), 24.0);
+    edit([&] { row.at(1)->setStart(2.0); });
+    EXPECT_EQ(own->timeline()->storedContentsEnd(), 16.5);
 }
 
 TEST_F(InstrumentTest, OverlappingInstrumentsCrossfadeOverExactlyTheOverlap)
