@@ -42,6 +42,7 @@
 #include <QGraphicsItem>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -140,9 +141,13 @@ QList<ModuleGraphicsWidget*> AudioTrackGraphicsView::selectedModuleItems() const
     if (!model || !scene())
         return items;
     const QList<ManagedObject*> selection = model->selection();
+    if (selection.isEmpty())
+        return items;
+    // Looked up in a set: a search of the selection for each item costs with the square.
+    const QSet<ManagedObject*> selected(selection.begin(), selection.end());
     for (QGraphicsItem* item : scene()->items(Qt::DescendingOrder)) {
         auto* instrument = qobject_cast<ModuleGraphicsWidget*>(item->toGraphicsObject());
-        if (instrument && selection.contains(instrument->object()))
+        if (instrument && selected.contains(instrument->object()))
             items.append(instrument);
     }
     return items;

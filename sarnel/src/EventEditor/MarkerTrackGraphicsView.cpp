@@ -24,6 +24,7 @@
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QSet>
 #include <QMenu>
 #include <QPainter>
 
@@ -462,27 +463,49 @@ void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
     const QList<ManagedObject*> covered = objectsUnderMarquee();
     ManagedObjectSelectionModel* model = selectionModel();
     const bool toggle = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-    const auto apply = [&](ManagedObject* object, bool entering) {
-        if (!model)
+    // The difference to the previous update is worked out on a copy of the selection and given
+    // to the model at once: one selection change per mouse move, however many objects it adds.
+    QList<ManagedObject*> selection = model ? model->selection() : QList<ManagedObject*>();
+    QSet<ManagedObject*> selected(selection.begin(), selection.end());
+    bool changed = false;
+    const auto select = [&](ManagedObject* object, bool on) {
+        if (selected.contains(object) == on)
             return;
-        if (excludeFromMarquee(object)) {
-            model->removeFromSelection(object);
-            return;
+        changed = true;
+        if (on) {
+            selected.insert(object);
+            selection.append(object);
+        } else {
+            selected.remove(object);
         }
-        if (toggle)
-            model->toggleSelection(object);
-        else if (entering)
-            model->addToSelection(object);
-        else
-            model->removeFromSelection(object);
     };
+    const auto apply = [&](ManagedObject* object, bool entering) {
+        if (excludeFromMarquee(object))
+            select(object, false);
+        else if (toggle)
+            select(object, !selected.contains(object));
+        else
+            select(object, entering);
+    };
+    const QSet<ManagedObject*> before(mMarqueeObjects.begin(), mMarqueeObjects.end());
+    const QSet<ManagedObject*> now(covered.begin(), covered.end());
     for (ManagedObject* object : covered) {
-        if (!mMarqueeObjects.contains(object))
+        if (!before.contains(object))
             apply(object, true);
     }
     for (ManagedObject* object : qAsConst(mMarqueeObjects)) {
-        if (!covered.contains(object))
+        if (!now.contains(object))
             apply(object, false);
+    }
+    if (model && changed) {
+        // The objects deselected leave the list in one pass; one selected again stays once.
+        QList<ManagedObject*> kept;
+        kept.reserve(selected.size());
+        for (ManagedObject* object : qAsConst(selection)) {
+            if (selected.remove(object))
+                kept.append(object);
+        }
+        model->setSelection(kept);
     }
     mMarqueeObjects = covered;
 }
@@ -497,6 +520,7 @@ void MarqueeSelectionWidget::endMarquee()
 QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
 {
     QList<ManagedObject*> found;
+    QSet<ManagedObject*> seen;
     for (QWidget* widget : mViews) {
         auto* view = qobject_cast<QGraphicsView*>(widget);
         if (!view)
@@ -513,8 +537,10 @@ QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
                 continue;
             const QRectF local = item->mapFromScene(view->mapToScene(r)).boundingRect();
             for (ManagedObject* object : tracked->objects(local)) {
-                if (object && !found.contains(object))
+                if (object && !seen.contains(object)) {
+                    seen.insert(object);
                     found.append(object);
+                }
             }
         }
     }

@@ -491,7 +491,9 @@ QList<double> MultiTrackItem::snapPositions() const
     if (owner && owner->activeCursorParameter() == axis)
         positions.append(axis->cursorPosition());
     ManagedObjectSelectionModel* model = selectionModel();
-    const QList<ManagedObject*> selected = model ? model->selection() : QList<ManagedObject*>();
+    const QList<ManagedObject*> selection = model ? model->selection() : QList<ManagedObject*>();
+    // Asked of every instrument and marker of the axis: a set, not a search of the selection.
+    const QSet<ManagedObject*> selected(selection.begin(), selection.end());
     for (Module* module : axis->modules()) {
         if (module == selectionObject()) {
             // An edge or fade of the item itself snaps to its own loop boundaries.

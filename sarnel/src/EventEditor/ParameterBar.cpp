@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QtMath>
 
 // --- ParameterRangeDialog
 
@@ -145,6 +146,18 @@ ParameterBar::ParameterBar(QWidget* parent)
 {
     setObjectName(QStringLiteral("ParameterBar"));
     setMovable(true);
+    // Names stay whole: tabs that do not fit scroll. The add pseudo-tab is drawn right of the
+    // tab bar, so an empty corner as wide keeps the bar from taking its place.
+    setElideMode(Qt::ElideNone);
+    setUsesScrollButtons(true);
+    auto* addRoom = new QWidget(this);
+    addRoom->setObjectName(QStringLiteral("ParameterBarAddRoom"));
+    addRoom->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The tab widget sizes its corner by the size hint, which a layout gives.
+    auto* room = new QHBoxLayout(addRoom);
+    room->setContentsMargins(0, 0, 0, 0);
+    room->addSpacing(qCeil(addTabButtonShape().boundingRect().width()) + 2);
+    setCornerWidget(addRoom, Qt::TopRightCorner);
     tabBar()->installEventFilter(this);
     connect(tabBar(), &QTabBar::tabMoved, this, &ParameterBar::recordMove);
     connect(this, &TabWidget::tabClicked, this, &ParameterBar::selectParameterInDeck);

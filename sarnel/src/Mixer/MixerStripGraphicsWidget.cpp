@@ -244,14 +244,24 @@ PropertyAccessor* MixerStripGraphicsWidget::overviewVolume() const
     return mOverviewVolume;
 }
 
+CurveStrategyPointer MixerStripGraphicsWidget::valueCurveOf(const PropertyAccessor* accessor)
+{
+    // The curve the fader takes from the volume it is bound to.
+    auto* numeric = accessor ? qobject_cast<NumericPropertyDescriptor*>(accessor->descriptor()) : nullptr;
+    return numeric ? numeric->valueCurve() : CurveStrategyPointer();
+}
+
 CurveStrategyPointer MixerStripGraphicsWidget::volumeCurve() const
 {
     if (MixerFaderGraphicsWidget* shown = builtFader())
         return shown->valueCurve();
-    // The curve the fader takes from the volume it is bound to.
-    PropertyAccessor* volume = overviewVolume();
-    auto* numeric = volume ? qobject_cast<NumericPropertyDescriptor*>(volume->descriptor()) : nullptr;
-    return numeric ? numeric->valueCurve() : CurveStrategyPointer();
+    return valueCurveOf(overviewVolume());
+}
+
+void MixerStripGraphicsWidget::prepareOverview()
+{
+    if (!mComplete)
+        overviewVolume();
 }
 
 void MixerStripGraphicsWidget::complete()
@@ -633,10 +643,11 @@ void MixerStripGraphicsWidget::paintBirdsEyeVolume(QPainter* painter)
         return;
     const QRectF bounds = boundingRect();
     const double height = bounds.height();
-    // A strip not yet built shows its volume, as its fader will: the overview builds no strip.
+    // A strip not yet built shows its volume, as its fader will: the overview builds no strip,
+    // and binds nothing either (binding may load files, and a load pumps the event loop).
     MixerFaderGraphicsWidget* shown = builtFader();
-    PropertyAccessor* accessor = shown ? shown->propertyAccessor() : (mComplete ? nullptr : overviewVolume());
-    const CurveStrategyPointer curve = volumeCurve();
+    PropertyAccessor* accessor = shown ? shown->propertyAccessor() : (mComplete ? nullptr : mOverviewVolume);
+    const CurveStrategyPointer curve = shown ? shown->valueCurve() : valueCurveOf(accessor);
     auto pos = [&](double value, double span) {
         return curve ? double(curve->positionOf(float(value), float(span), 0.0f)) : 0.0;
     };
@@ -784,9 +795,17 @@ BirdsEyeMeterDelegate* MixerBusGraphicsWidget::overviewMeter()
     return mBirdsEyeMeter;
 }
 
+void MixerBusGraphicsWidget::prepareOverview()
+{
+    MixerStripGraphicsWidget::prepareOverview();
+    overviewMeter();
+}
+
 void MixerBusGraphicsWidget::paintBirdsEyeMeter(QPainter* painter)
 {
-    overviewMeter()->paint(*painter, boundingRect());
+    // Made with the parts or by prepareOverview, never in a paint.
+    if (mBirdsEyeMeter)
+        mBirdsEyeMeter->paint(*painter, boundingRect());
 }
 
 // VCA strip

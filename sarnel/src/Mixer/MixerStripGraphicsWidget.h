@@ -193,6 +193,9 @@ public:
     MixerStripPropertyFlipLogic* flipLogic() const;
 
     void updatePropertyFlipLogic(MixerStripPropertyFlipLogic* logic) override;
+    // Makes what the overview shows of a strip whose parts are not built yet. Called as the strip
+    // joins its desk: binding reads the model, which may load files and must not run in a paint.
+    virtual void prepareOverview();
     void paintBirdsEye(QPainter* painter) override;
     void paintBirdsEyeVolume(QPainter* painter) override;
 
@@ -246,8 +249,9 @@ protected:
 private:
     QString shapeKey() const;
     void recordShapeHints();
-    // The volume the overview shows while the fader is not built.
+    // The volume the overview shows while the fader is not built, made once asked for.
     PropertyAccessor* overviewVolume() const;
+    static CurveStrategyPointer valueCurveOf(const PropertyAccessor* accessor);
 
     ManagedObjectPtr mObject;
     QPointer<MixerStripPropertyFlipLogic> mFlipLogic;
@@ -282,6 +286,7 @@ public:
     CompactMeter* compactMeter() const { ensureComplete(); return mCompactMeter; }
     QString partsShape() const override;
 
+    void prepareOverview() override;
     void paintBirdsEye(QPainter* painter) override;
     void paintBirdsEyeMeter(QPainter* painter) override;
 

@@ -266,6 +266,8 @@ MixerStripGraphicsWidget* MixingDeskViewController::createStripWidget(ManagedObj
     // The first strip of its shape is built at once: the others of that shape take its size.
     if (!strip->isComplete() && !strip->hasShapeHints())
         strip->complete();
+    // The overview paints every strip at once, the built ones and the others.
+    strip->prepareOverview();
     if (!strip->isComplete() && isVisible()) {
         scheduleNearViewBuild();
         mIdleBuild->start();

@@ -361,6 +361,12 @@ QSet<Module*> Module::trackNeighbours() const
     return neighbours;
 }
 
+bool Module::isTrackNeighbour(const Module* other) const
+{
+    AudioTrack* track = audioTrack();
+    return other && other != this && track && other->audioTrack() == track && other->parameter() == parameter();
+}
+
 bool Module::isOverlappedAtEndBy(const Module* other) const
 {
     const double s = start();
@@ -378,7 +384,9 @@ bool Module::isOverlappedAtStartBy(const Module* other) const
 bool Module::canCrossfadeIn(const Module* other) const
 {
     auto* n = const_cast<Module*>(other);
-    if (!n || !trackNeighbours().contains(n))
+    // Asked for each neighbour of each moved instrument: a list of the track's instruments
+    // made for each question cost with the square of the track.
+    if (!isTrackNeighbour(n))
         return false;
     FadeCurve* fade = n->fadeOutCurve();
     if (fade && fade->relatedModule() != this)
@@ -389,7 +397,9 @@ bool Module::canCrossfadeIn(const Module* other) const
 bool Module::canCrossfadeOut(const Module* other) const
 {
     auto* n = const_cast<Module*>(other);
-    if (!n || !trackNeighbours().contains(n))
+    // Asked for each neighbour of each moved instrument: a list of the track's instruments
+    // made for each question cost with the square of the track.
+    if (!isTrackNeighbour(n))
         return false;
     FadeCurve* fade = n->fadeInCurve();
     if (fade && fade->relatedModule() != this)
@@ -429,36 +439,61 @@ void Module::updateCrossfades()
         fadeOut->deleteObject();
     }
 
-    for (Module* neighbour : trackNeighbours()) {
-        if (!fadeInCurve() && canCrossfadeIn(neighbour)) {
+    // With both halves taken no neighbour can get a new pair: the track is walked only while
+    // one is free, and no further once both are.
+    bool inFree = !fadeInCurve();
+    bool outFree = !fadeOutCurve();
+    for (Module* neighbour : (inFree || outFree) ? trackNeighbours() : QSet<Module*>()) {
+        if (!inFree && !outFree)
+            break;
+        if (inFree && canCrossfadeIn(neighbour)) {
             const ManagedObjectPtr made = createFadeInCurve();
             if (auto* fade = qobject_cast<FadeCurve*>(made.data())) {
                 fade->setRelatedModule(neighbour);
                 addRelationshipDestination("fadeInCurve", fade);
                 collect(neighbour);
             }
+            inFree = !fadeInCurve();
         }
-        if (!fadeOutCurve() && canCrossfadeOut(neighbour)) {
+        if (outFree && canCrossfadeOut(neighbour)) {
             const ManagedObjectPtr made = createFadeOutCurve();
             if (auto* fade = qobject_cast<FadeCurve*>(made.data())) {
                 fade->setRelatedModule(neighbour);
                 addRelationshipDestination("fadeOutCurve", fade);
                 collect(neighbour);
             }
+            outFree = !fadeOutCurve();
         }
     }
 
+    // A partner follows only where the pair is not yet as it must be: on a row of overlapping
+    // instruments each update went on to its partners' partners, along the whole row.
+    const auto spans = [](const FadeCurve* fade, double from, double to) {
+        const AutomationPoint* first = fade ? fade->startPoint() : nullptr;
+        const AutomationPoint* last = fade ? fade->endPoint() : nullptr;
+        return first && last && first->position() == from && last->position() == to;
+    };
     fadeIn = fadeInCurve();
     if (fadeIn && fadeIn->relatedModule()) {
         Module* partner = fadeIn->relatedModule();
-        fadeIn->setPositions(start(), partner->end());
-        collect(partner);
+        const double from = start();
+        const double to = partner->end();
+        const bool placed = spans(fadeIn, from, to);
+        fadeIn->setPositions(from, to);
+        FadeCurve* half = partner->fadeOutCurve();
+        if (!placed || !half || half->relatedModule() != this || !spans(half, from, to))
+            collect(partner);
     }
     fadeOut = fadeOutCurve();
     if (fadeOut && fadeOut->relatedModule()) {
         Module* partner = fadeOut->relatedModule();
-        fadeOut->setPositions(partner->start(), end());
-        collect(partner);
+        const double from = partner->start();
+        const double to = end();
+        const bool placed = spans(fadeOut, from, to);
+        fadeOut->setPositions(from, to);
+        FadeCurve* half = partner->fadeInCurve();
+        if (!placed || !half || half->relatedModule() != this || !spans(half, from, to))
+            collect(partner);
     }
 
     for (const ManagedObjectPtr& partner : collected)

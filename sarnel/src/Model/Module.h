@@ -140,6 +140,8 @@ public:
     double fadeOutStart() const;
     // The instruments on the same track and axis, without this one.
     QSet<Module*> trackNeighbours() const;
+    // Whether the instrument is one of them, answered from its own track and axis.
+    bool isTrackNeighbour(const Module* other) const;
     virtual bool isOverlappedAtEndBy(const Module* other) const;
     virtual bool isOverlappedAtStartBy(const Module* other) const;
     virtual bool canCrossfadeIn(const Module* other) const;

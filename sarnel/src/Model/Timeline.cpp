@@ -94,9 +94,23 @@ bool Timeline::hasSustainPoints() const
 
 double Timeline::contentsEnd() const
 {
+    return contentsEnd(nullptr);
+}
+
+double Timeline::contentsEnd(Module** reaching) const
+{
     double end = 0.0;
-    for (Module* module : modules())
-        end = std::max(end, module->start() + module->length());
+    Module* last = nullptr;
+    for (Module* module : modules()) {
+        const double moduleEnd = module->start() + module->length();
+        if (moduleEnd > end || !last) {
+            end = std::max(end, moduleEnd);
+            last = module;
+        }
+    }
+    if (reaching)
+        *reaching = last;
+    const double instruments = end;
     for (Marker* marker : markers())
         end = std::max(end, marker->position() + marker->length());
     for (AutomationCurve* curve : automationCurves()) {
@@ -107,7 +121,23 @@ double Timeline::contentsEnd() const
     // A profiler session's timeline reaches at least to the recorded end.
     if (auto* session = qobject_cast<const ProfilerSession*>(event()))
         end = std::max(end, session->recordedLength());
+    if (reaching && end > instruments)
+        *reaching = nullptr;
     return end;
+}
+
+void Timeline::moduleExtentChanged()
+{
+    // An instrument that moves within the contents, and is not the one that reaches their end,
+    // leaves the end where it is: a drag of many instruments moves each, and each move
+    // measured every instrument of the timeline again.
+    auto* moved = qobject_cast<Module*>(sender());
+    if (moved && mContentsEndModule && moved != mContentsEndModule
+        && moved->start() + moved->length() <= mContentsEnd) {
+        emit contentsChanged();
+        return;
+    }
+    adjustLengthToFitContents();
 }
 
 void Timeline::adjustLengthToFitContents()
@@ -116,8 +146,10 @@ void Timeline::adjustLengthToFitContents()
     if (DeferredLoadWork::defer(
             this, [](QObject* timeline) { static_cast<Timeline*>(timeline)->adjustLengthToFitContents(); }))
         return;
-    const double length = contentsEnd();
+    Module* reaching = nullptr;
+    const double length = contentsEnd(&reaching);
     mContentsEnd = length;
+    mContentsEndModule = reaching;
     const double high = std::min(1.15 * length, kEnd);
     Event* owner = event();
     const bool held = owner && owner->isAuditionInstanceHeld();
@@ -153,8 +185,8 @@ void Timeline::destinationAdded(ManagedRelationshipChangeEvent* event)
         }
     } else if (sameName(name, "modules")) {
         if (auto* module = qobject_cast<Module*>(destination)) {
-            connect(module, &Module::startChanged, this, &Timeline::adjustLengthToFitContents);
-            connect(module, &Module::lengthChanged, this, &Timeline::adjustLengthToFitContents);
+            connect(module, &Module::startChanged, this, &Timeline::moduleExtentChanged);
+            connect(module, &Module::lengthChanged, this, &Timeline::moduleExtentChanged);
         }
         adjustLengthToFitContents();
     } else if (sameName(name, "automationCurves")) {

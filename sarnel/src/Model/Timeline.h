@@ -2,6 +2,8 @@
 
 #include "Parameter.h"
 
+#include <QPointer>
+
 class Marker;
 class TempoMarker;
 class TimelineRuler;
@@ -58,12 +60,17 @@ private slots:
     void updateActiveTimelineForCursorPositionChanged(double position);
     void updateActiveTimelineForPlayheadPositionChanged(double position);
     void emitTempoChanged();
+    void moduleExtentChanged();
 
 private:
+    // The end of the contents, and the instrument that reaches it (none when another kind does).
+    double contentsEnd(Module** reaching) const;
+
     void makeActiveCursor(Parameter* parameter, double position);
     void makeActivePlayhead(Parameter* parameter, double position);
 
     Parameter* mActiveCursor = nullptr;
     Parameter* mActivePlayhead = nullptr;
     double mContentsEnd = 0.0;
+    QPointer<Module> mContentsEndModule;
 };

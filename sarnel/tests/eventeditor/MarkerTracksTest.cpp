@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <QSignalSpy>
+
 #include <cmath>
 
 namespace zevo_test_paths {
@@ -534,14 +536,20 @@ TEST_F(MarkerTracksTest, TheMarqueeSelectsWhatItCoversAndAppliesOnlyItsChanges)
     const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 26));
     MarqueeSelectionWidget* marquee = editor->marquee();
 
-    // Over both markers, then back over the first only: the second is left.
+    // Over both markers, then back over the first only: the second is left. Each move is one
+    // change of the selection, however many objects it adds or drops.
     QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
     ASSERT_TRUE(marquee->isActive()) << "an empty spot of a row starts the marquee";
+    QSignalSpy changes(selection(), &ManagedObjectSelectionModel::selectionChanged);
     moveWithButton(port, start + QPoint(170, -20), modifiers);
     EXPECT_EQ(selectedSet(),
         QSet<ManagedObject*>({ a, b }));
+    EXPECT_EQ(changes.count(), 1) << "both markers in one change";
     moveWithButton(port, start + QPoint(70, -20), modifiers);
     EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a }));
+    EXPECT_EQ(changes.count(), 2);
+    moveWithButton(port, start + QPoint(71, -20), modifiers);
+    EXPECT_EQ(changes.count(), 2) << "a move that covers the same objects changes nothing";
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, start + QPoint(70, -20));
     EXPECT_FALSE(marquee->isVisible());
     EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a })) << "the selection stays after the release";

@@ -12,6 +12,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
+
+#include "popup_menu_choice.h"
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
 
 namespace {
 
@@ -185,3 +192,48 @@ TEST_F(ParameterBarTest, EditingAParameterInUseAsksAndCancelChangesNothing)
 }
 
 } // namespace
+
+// Twenty parameters: every tab keeps its whole name, the tabs that do not fit scroll into view
+// with the bar's arrows, and the add pseudo-tab stays inside the bar and opens the add menu.
+TEST_F(ParameterBarTest, TwentyParametersKeepTheirNamesScrollAndLeaveTheAddButtonReachable)
+{
+    for (int index = 0; index < 20; ++index)
+        ASSERT_NE(parameter(QStringLiteral("Param %1").arg(index)), nullptr);
+    openEditor();
+    QTabBar* tabs = bar()->tabBar();
+    ASSERT_EQ(tabs->count(), 21);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->isVisible() && tabs->width() > 0; }, 5000));
+    for (int index = 1; index < tabs->count(); ++index) {
+        const QString name = QStringLiteral("Param %1").arg(index - 1);
+        EXPECT_EQ(tabs->tabText(index), name);
+        EXPECT_GE(tabs->tabRect(index).width(), tabs->fontMetrics().horizontalAdvance(name)) << name.toStdString() << " is shown whole";
+    }
+    const QString shot = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/parameter_bar_20_parameters.png");
+    EXPECT_TRUE(bar()->grab(QRect(0, 0, bar()->width(), tabs->height() + 4)).save(shot));
+
+    // The add pseudo-tab lies inside the bar, right of the tabs, and a click on it offers the adds.
+    const QRectF add = bar()->addTabButtonShape().boundingRect();
+    EXPECT_TRUE(QRectF(bar()->rect()).contains(add)) << add.left() << " to " << add.right() << " of " << bar()->width();
+    EXPECT_GE(add.left(), tabs->geometry().right());
+    bool offered = false;
+    ZevoTest::chooseFromNextPopup(QStringLiteral("Add Parameter..."), &offered);
+    answerDialog(QStringLiteral("Param 20"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Cancel"));
+    QTest::mouseClick(bar(), Qt::LeftButton, {}, add.center().toPoint());
+    EXPECT_TRUE(offered);
+
+    // The last tab is out of view until the arrows scroll it in; a click on it shows its ruler.
+    const int last = tabs->count() - 1;
+    EXPECT_GT(tabs->tabRect(last).right(), tabs->width());
+    QToolButton* right = nullptr;
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>()) {
+        if (arrow->arrowType() == Qt::RightArrow)
+            right = arrow;
+    }
+    ASSERT_NE(right, nullptr);
+    for (int click = 0; click < 40 && tabs->tabRect(last).right() > right->x(); ++click)
+        QTest::mouseClick(right, Qt::LeftButton);
+    ASSERT_LE(tabs->tabRect(last).right(), right->x());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(last).center());
+    EXPECT_EQ(bar()->currentIndex(), last);
+    EXPECT_EQ(bar()->parameterOfTab(last)->name(), QStringLiteral("Param 19"));
+}

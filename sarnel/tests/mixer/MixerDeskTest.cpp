@@ -28,6 +28,7 @@
 #include "Model/EventMixer.h"
 #include "Model/Folder.h"
 #include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusMeterData.h"
 #include "Model/MixerSend.h"
 #include "Model/Snapshot.h"
 #include "Model/ThreeEQEffect.h"
@@ -1331,6 +1332,37 @@ TEST_F(MixerDeskOnDemandTest, TheOverviewAndTheFocusOrderSeeEveryStripAsOnADeskB
     EXPECT_GT(QSet<QString>(onDemand.begin(), onDemand.end()).size(), 20) << onDemand.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(builtCount(desk.get()), 41) << "Tab builds every strip first";
     EXPECT_EQ(headersInScene(desk.get()), 41);
+}
+
+// A strip not yet built is bound for the overview as it joins the desk: a paint reads the
+// model only through what is bound already, since binding may load project files, and a load
+// pumps the event loop, which repaints the window under the overview's painter.
+TEST_F(MixerDeskOnDemandTest, TheOverviewPaintsStripsNotYetBuiltWithoutBindingTheirBuses)
+{
+    openNarrowDesk();
+    QHash<MixerBus*, MixerBusMeterData*> bound;
+    for (MixerStripGraphicsWidget* made : desk->allStripWidgets()) {
+        auto* bus = qobject_cast<MixerBus*>(made->object());
+        if (bus && !made->isComplete()) {
+            EXPECT_NE(bus->meterData(), nullptr) << bus->name().toStdString() << " is bound before any paint";
+            bound.insert(bus, bus->meterData());
+        }
+    }
+    ASSERT_GT(bound.size(), 10);
+    MixerBirdsEyeGraphicsView overview;
+    overview.resize(400, 40);
+    overview.setView(desk->view());
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    const QImage drawn = overview.grab().toImage();
+    for (auto each = bound.constBegin(); each != bound.constEnd(); ++each)
+        EXPECT_EQ(each.key()->meterData(), each.value()) << each.key()->name().toStdString() << " is bound anew by a paint";
+    // The unbuilt strips' volumes show: the overview is not blank where they stand.
+    MixerStripGraphicsWidget* far = strip(groups.last());
+    ASSERT_FALSE(far->isComplete());
+    const QPointF centre = overview.mapFromScene(far->sceneBoundingRect().center());
+    const QColor at = drawn.pixelColor(qBound(0, int(centre.x()), drawn.width() - 1), drawn.height() - 8);
+    EXPECT_NE(at, QColor(Qt::black)) << "the far strip's volume is drawn";
 }
 
 TEST_F(MixerDeskOnDemandTest, WhileIdleTheDeskBuildsEveryStripAFewAtATime)

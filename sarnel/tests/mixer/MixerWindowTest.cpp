@@ -36,6 +36,12 @@
 #include "Model/Snapshot.h"
 #include "popup_menu_choice.h"
 #include "QtTestPrinters.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "Mixer/MixerBirdsEyeGraphicsView.h"
+#include <QBackingStore>
+#include <QScrollBar>
+#include <QTreeView>
+#include "WarningCatcher.h"
 
 #include <QClipboard>
 #include <QDirIterator>
@@ -738,4 +744,177 @@ TEST_F(MixerWindowTest, TheSnapshotListsMenuActsOnEveryHighlightedSnapshot)
     undo->undo();
     for (Snapshot* each : snapshots)
         EXPECT_TRUE(each->isInGraph()) << each->name().toStdString();
+}
+
+// A studio's mixer: the example grown to 400 group buses, twenty under the master with nineteen
+// under each, and two snapshots, saved and opened as the tool opens a project. Off-screen strips
+// are painted in the overview before they are built; no model file is loaded while any widget of
+// the window paints (a load pumps the event loop, which repaints the window under the painter).
+TEST_F(MixerWindowTest, AStudioMixerOfFourHundredNestedBusesOpensScrollsEditsSwitchesSnapshotsAndReopens)
+{
+    const QString projectFolder = QDir(folder.path()).filePath(QStringLiteral("Studio"));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+    const QString path = QDir(projectFolder).filePath(QStringLiteral("Example.kavro"));
+    {
+        WorkspaceDataSet grown(path, nullptr);
+        ASSERT_NE(grown.workspace(), nullptr);
+        auto* grownMixer = qobject_cast<Mixer*>(grown.workspace()->mixer());
+        ASSERT_NE(grownMixer, nullptr);
+        UndoMacroScope scope(QStringLiteral("Grow"));
+        for (int folderIndex = 0; folderIndex < 20; ++folderIndex) {
+            MixerGroup* parent = grownMixer->createGroupBus(QStringLiteral("Stem %1").arg(folderIndex, 2, 10, QLatin1Char('0')), nullptr);
+            ASSERT_NE(parent, nullptr);
+            for (int child = 0; child < 19; ++child)
+                grownMixer->createGroupBus(QStringLiteral("Stem %1 Bus %2").arg(folderIndex, 2, 10, QLatin1Char('0')).arg(child, 2, 10, QLatin1Char('0')), parent);
+        }
+        for (const char* name : { "Calm", "Combat" }) {
+            ManagedObjectPtr object(ManagedObjectFactory(grownMixer->model())
+                    .create(*grownMixer->model()->entity(QStringLiteral("Snapshot")), QUuid::createUuid()));
+            auto* made = qobject_cast<Snapshot*>(object.data());
+            ASSERT_NE(made, nullptr);
+            made->initializeNewSnapshot(grownMixer);
+            made->setName(QString::fromLatin1(name));
+            auto* list = grownMixer->relationshipDestinations<Folder>("snapshotList").value(0);
+            ASSERT_NE(list, nullptr);
+            list->addItem(made);
+        }
+        ASSERT_TRUE(grown.saveAs(path));
+    }
+
+    WorkspaceWindowController* studio = adopt(new WorkspaceDataSet(path, nullptr));
+    ASSERT_NE(studio->workspace(), nullptr);
+    WorkspaceWindow* editor = studio->windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->resize(1600, 1000);
+    // Every load of model files, and the windows being painted then.
+    QStringList loadsInPaint;
+    int loads = 0;
+    QObject watch;
+    QObject::connect(studio->dataSet()->registry(), &ManagedObjectDataSetRegistry::lazyLoadInProgress, &watch, [&](bool loading) {
+        if (!loading)
+            return;
+        ++loads;
+        // A widget's painter paints into its window's backing store.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QBackingStore* store = window->isVisible() ? window->backingStore() : nullptr;
+            if (store && store->paintDevice() && store->paintDevice()->paintingActive())
+                loadsInPaint << window->windowTitle();
+        }
+    });
+    WarningCatcher warnings;
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : editor, QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_EQ(studio->windows(WorkspaceWindow::Mixer).size(), 1);
+    WorkspaceWindow* window = studio->windows(WorkspaceWindow::Mixer).first();
+    window->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    MixerView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    auto* desk = view->tabs()->currentWidget()->findChild<MixingDeskViewController*>();
+    ASSERT_NE(desk, nullptr);
+    auto* overview = window->findChild<MixerBirdsEyeGraphicsView*>();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview->isVisible() && overview->cacheBuilds() > 0; }, 10000));
+    // Every bus of the project (the example's own, the 400 and its reverb) has a strip.
+    auto* studioMixer = qobject_cast<Mixer*>(studio->workspace()->mixer());
+    ASSERT_GE(desk->allStripWidgets().size(), 400);
+    for (int turn = 0; turn < 5; ++turn) {
+        window->repaint();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(loadsInPaint.isEmpty()) << loadsInPaint.join(QLatin1Char(' ')).toStdString() << " of " << loads;
+
+    // A drag on the overview past its right end scrolls the desk to its end, which builds the
+    // strips shown there; the rightmost group bus in view is one of the 400.
+    QScrollBar* scroll = desk->view()->horizontalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    const int middle = overview->viewport()->height() / 2;
+    QTest::mousePress(overview->viewport(), Qt::LeftButton, {}, QPoint(overview->viewport()->width() - 2, middle));
+    QMouseEvent beyond(QEvent::MouseMove, QPointF(overview->viewport()->width() + 300, middle), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(overview->viewport(), &beyond);
+    QTest::mouseRelease(overview->viewport(), Qt::LeftButton, {}, QPoint(overview->viewport()->width() + 300, middle));
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    ASSERT_TRUE(activate(window));
+    settle();
+    const QRectF inView = desk->view()->mapToScene(desk->view()->viewport()->rect()).boundingRect();
+    MixerStripGraphicsWidget* lastStrip = nullptr;
+    for (MixerStripGraphicsWidget* each : desk->allStripWidgets()) {
+        const QRectF place = each->sceneBoundingRect();
+        if (qobject_cast<MixerGroup*>(each->object()) && inView.contains(place.center())
+            && (!lastStrip || place.right() > lastStrip->sceneBoundingRect().right()))
+            lastStrip = each;
+    }
+    ASSERT_NE(lastStrip, nullptr);
+    EXPECT_TRUE(lastStrip->isComplete());
+    auto* last = qobject_cast<MixerGroup*>(lastStrip->object());
+    EXPECT_TRUE(last->name().startsWith(QLatin1String("Stem 19"))) << last->name().toStdString();
+
+    // Its fader dragged down: the volume moves and the project is modified.
+    const float volume = last->volume();
+    {
+        QWidget* viewport = desk->view()->viewport();
+        const QPoint at = desk->view()->mapFromScene(lastStrip->fader()->valueHandle()->sceneBoundingRect().center());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at, 1000);
+        for (int moved = 10; moved <= 60; moved += 10) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, moved)), viewport->mapToGlobal(at + QPoint(0, moved)),
+                Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(0, 60));
+    }
+    EXPECT_LT(last->volume(), volume);
+    EXPECT_TRUE(studio->dataSet()->hasUnsavedChanges());
+    const float moved = last->volume();
+
+    // A snapshot shown, then the other: the breadcrumbs follow the click.
+    QTreeView* tree = showSnapshotList(view);
+    ASSERT_NE(tree, nullptr);
+    for (const char* name : { "Calm", "Combat" }) {
+        clickRow(tree, QString::fromLatin1(name));
+        auto* shown = qobject_cast<Snapshot*>(view->snapshotSelectionModel()->effectiveCurrent());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            shown = qobject_cast<Snapshot*>(view->snapshotSelectionModel()->effectiveCurrent());
+            return shown && shown->name() == QLatin1String(name);
+        }, 5000)) << name;
+    }
+    const QString screenshot = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixer_window_400_buses.png"));
+    ASSERT_TRUE(window->grab().save(screenshot));
+
+    // Saved with Ctrl+S and opened again: the 400 buses and the moved volume are there.
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window, QKeySequence::Save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio->dataSet()->hasUnsavedChanges(); }, 20000));
+    const QUuid lastId = last->id();
+    int groups = 0;
+    for (MixerBus* bus : studioMixer->allBuses())
+        groups += qobject_cast<MixerGroup*>(bus) ? 1 : 0;
+    for (const QPointer<WorkspaceWindowController>& open : qAsConst(controllers))
+        delete open.data();
+    controllers.clear();
+    controller = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WorkspaceDataSet reopened(path, nullptr);
+    ASSERT_NE(reopened.workspace(), nullptr);
+    auto* reopenedMixer = qobject_cast<Mixer*>(reopened.workspace()->mixer());
+    int reopenedGroups = 0;
+    MixerGroup* reopenedLast = nullptr;
+    for (MixerBus* bus : reopenedMixer->allBuses()) {
+        if (auto* each = qobject_cast<MixerGroup*>(bus)) {
+            ++reopenedGroups;
+            if (each->id() == lastId)
+                reopenedLast = each;
+        }
+    }
+    EXPECT_EQ(reopenedGroups, groups);
+    EXPECT_GE(reopenedGroups, 400);
+    ASSERT_NE(reopenedLast, nullptr);
+    EXPECT_FLOAT_EQ(reopenedLast->volume(), moved);
+    QStringList ours;
+    for (const QString& warning : warnings.caught()) {
+        // The offscreen platform's own notes, and the track heads' layout warning of the
+        // snapshot's event editor, which is not the mixer's.
+        if (!warning.startsWith(QLatin1String("This plugin does not support"))
+            && warning != QLatin1String("QGraphicsGridLayout::removeAt: invalid index -1"))
+            ours << warning;
+    }
+    EXPECT_EQ(ours, QStringList());
 }

@@ -239,6 +239,63 @@ TEST_F(InstrumentTest, PlainFadesFollowTheirInstrumentAndVanishWhenTooShort)
     ASSERT_NE(sound->fadeInCurve(), nullptr);
 }
 
+// A row of instruments, each overlapping the next, moved as a drag moves a selection: every
+// pair keeps its crossfade over exactly its overlap, a single instrument moved alone drags its
+// two pairs along and no other, and one undo restores each step.
+TEST_F(InstrumentTest, ARowOfCrossfadedInstrumentsMovedTogetherOrAloneKeepsEveryPairOnItsOverlap)
+{
+    Event* own = newEvent(true);
+    ASSERT_NE(own, nullptr);
+    GroupTrack* lane = own->groupTracks().first();
+    QList<SingleSound*> row;
+    for (int i = 0; i < 6; ++i)
+        row << place(i * 3.0, 4.0, own->timeline(), lane);
+    const auto expectPairs = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i + 1 < row.size(); ++i) {
+            SingleSound* left = row.at(i);
+            SingleSound* right = row.at(i + 1);
+            ASSERT_NE(left->fadeOutCurve(), nullptr) << i;
+            ASSERT_NE(right->fadeInCurve(), nullptr) << i;
+            EXPECT_EQ(left->fadeOutCurve()->relatedModule(), right);
+            EXPECT_EQ(right->fadeInCurve()->relatedModule(), left);
+            const QPair<double, double> overlap(right->start(), left->start() + left->length());
+            EXPECT_EQ(extent(left->fadeOutCurve()), overlap) << i;
+            EXPECT_EQ(extent(right->fadeInCurve()), overlap) << i;
+        }
+        EXPECT_EQ(row.first()->fadeInCurve(), nullptr);
+        EXPECT_EQ(row.last()->fadeOutCurve(), nullptr);
+        // The timeline's contents end where the last instrument does.
+        double end = 0.0;
+        for (SingleSound* sound : row)
+            end = std::max(end, sound->start() + sound->length());
+        EXPECT_EQ(own->timeline()->storedContentsEnd(), end);
+    };
+    expectPairs("placed");
+    edit([&] {
+        for (SingleSound* sound : row)
+            sound->setStart(sound->start() + 0.5);
+    });
+    expectPairs("all moved");
+    edit([&] { row.at(2)->setStart(row.at(2)->start() + 0.25); });
+    expectPairs("one moved");
+    EXPECT_EQ(extent(row.at(1)->fadeOutCurve()), qMakePair(6.75, 7.5));
+    EXPECT_EQ(extent(row.at(3)->fadeInCurve()), qMakePair(9.5, 10.75));
+    project->dataSet->undoStack()->undo();
+    expectPairs("one move undone");
+    EXPECT_EQ(extent(row.at(1)->fadeOutCurve()), qMakePair(6.5, 7.5));
+    project->dataSet->undoStack()->undo();
+    expectPairs("all undone");
+    EXPECT_EQ(extent(row.at(0)->fadeOutCurve()), qMakePair(3.0, 4.0));
+    // The last instrument shortened so that the one before it reaches further: the end follows.
+    edit([&] { row.last()->setLength(1.5); });
+    EXPECT_EQ(own->timeline()->storedContentsEnd(), 16.5);
+    edit([&] { row.at(1)->setStart(20.0); });
+    EXPECT_EQ(own->timeline()->storedContentsEnd(), 24.0);
+    edit([&] { row.at(1)->setStart(2.0); });
+    EXPECT_EQ(own->timeline()->storedContentsEnd(), 16.5);
+}
+
 TEST_F(InstrumentTest, OverlappingInstrumentsCrossfadeOverExactlyTheOverlap)
 {
     struct Case
