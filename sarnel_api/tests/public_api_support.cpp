@@ -194,6 +194,7 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
     EXPECT_EQ(toolBank->mEvents.add(eventId()), ZEVO_OK);
     EXPECT_EQ(toolBank->mMixerStrips.add(guid(2)), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(eventId(), "event:/Test"), ZEVO_OK);
+    EXPECT_EQ(toolBank->addString(bankId(), "bank:/Test"), ZEVO_OK);
     if (mixer)
         addMixerContent(tool, toolBank);
     if (streamed)

@@ -216,11 +216,13 @@ TEST(PublicInstanceMix, VolumeAndTimelinePositionAreHeard)
     for (int step = 0; step < 3; step++) {
         Sarnel::EventInstance* instance = nullptr;
         ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
-        if (step == 1)
+        if (step == 1) {
             ASSERT_EQ(instance->setVolume(0.5f), ZEVO_OK);
+        }
         ASSERT_EQ(instance->start(), ZEVO_OK);
-        if (step == 2)
+        if (step == 2) {
             ASSERT_EQ(instance->setTimelinePosition(50), ZEVO_OK);
+        }
         ASSERT_EQ(instance->release(), ZEVO_OK);
         ASSERT_TRUE(updateUntil(system, [&] { return !Sarnel::isValidHandle(instance); }));
         for (int i = 0; i < 16; i++)
