@@ -1,5 +1,6 @@
 // Bank loads from memory and through the caller's file callbacks, a bank found by its path, a bank's bus and
-// VCA lists, the sample-loading flush and plug-in registration, through the public interface.
+// VCA lists, the sample-loading flush, plug-in registration and a cue that releases a sustain point, through the
+// public interface.
 #include "public_api_support.h"
 #include "zevo.h"
 #include "zevo_dsp_description.h"
@@ -356,6 +357,74 @@ TEST_P(PublicBankSource, RegisterPluginMakesThePluginKnownToTheEngineAndUnregist
     const std::string tooLong(128, 'n');
     EXPECT_EQ(system->unregisterPlugin(tooLong.c_str()), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+/// The frames of the left channel of a mix.
+std::vector<float> leftChannel(const std::string& mix)
+{
+    const std::vector<float> all = ZevoTest::readFloatData(mix);
+    std::vector<float> left;
+    for (size_t i = 0; i + 1 < all.size(); i += 2)
+        left.push_back(all[i]);
+    return left;
+}
+
+// An event whose timeline holds at a sustain point halfway through its waveform plays on while held (long
+// past the waveform's length) and ends once a cue is triggered; an event without sustain points refuses
+// the cue at once.
+TEST_P(PublicBankSource, TriggeringACueReleasesTheSustainPoint)
+{
+    {
+        Sarnel::System* system = startSystem(GetParam());
+        Sarnel::Bank* bank = nullptr;
+        Sarnel::EventDescription* description = nullptr;
+        Sarnel::EventInstance* instance = nullptr;
+        ASSERT_EQ(system->loadBankFile(mBank.bankPath.c_str(), 0, &bank), ZEVO_OK);
+        ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+        ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
+        EXPECT_EQ(instance->triggerCue(), ZEVO_ERR_OBJECT_NOTFOUND) << "no sustain point to release";
+        ASSERT_EQ(system->release(), ZEVO_OK);
+    }
+    ZevoTest::TempFolder folder;
+    TestBank held;
+    ASSERT_TRUE(writeTestBank(folder.path(), kFrames, &held, false, false, false, kFrames / 2));
+    const std::string mix = folder.file("cue.wav");
+    Sarnel::System* system = startSystem(GetParam(), mix.c_str());
+    Sarnel::Bank* bank = nullptr;
+    Sarnel::EventDescription* description = nullptr;
+    Sarnel::EventInstance* instance = nullptr;
+    ASSERT_EQ(system->loadBankFile(held.bankPath.c_str(), 0, &bank), ZEVO_OK);
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
+    CallbackLog& log = CallbackLog::reset();
+    ASSERT_EQ(instance->setCallback(CallbackLog::callback, ZEVO_SARNEL_EVENT_CALLBACK_STARTED), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    ASSERT_EQ(instance->release(), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    Zevo::ChannelGroup* master = nullptr;
+    ASSERT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
+    // Its sample data may load on the loader thread first: the hold is counted from the start.
+    ASSERT_TRUE(updateUntil(system, [&] { return !log.types().empty(); })) << "started";
+    unsigned long long started = 0, clock = 0;
+    ASSERT_EQ(master->getDSPClock(&started, nullptr), ZEVO_OK);
+    ASSERT_TRUE(updateUntil(system, [&] {
+        return master->getDSPClock(&clock, nullptr) == ZEVO_OK && clock > started + 4 * kFrames;
+    }));
+    EXPECT_TRUE(Sarnel::isValidHandle(instance)) << "held at the sustain point, four times the waveform's length on";
+    ASSERT_EQ(instance->triggerCue(), ZEVO_OK);
+    ASSERT_TRUE(updateUntil(system, [&] { return !Sarnel::isValidHandle(instance); })) << "the cue lets it end";
+    for (int i = 0; i < 16; i++)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    const std::vector<float> left = leftChannel(mix);
+    ASSERT_GT(left.size(), (size_t)(4 * kFrames));
+    size_t last = 0;
+    for (size_t i = 0; i < left.size(); i++)
+        if (left[i] != 0.0f)
+            last = i;
+    EXPECT_GT(last, (size_t)(4 * kFrames)) << "the event is heard past the cue";
+    EXPECT_LT(last + 512, left.size()) << "and silent after it ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Loaders, PublicBankSource,
