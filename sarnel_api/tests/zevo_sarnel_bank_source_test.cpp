@@ -92,16 +92,22 @@ TEST_P(PublicBankSource, ABankLoadedFromMemoryPlaysItsEventInEitherMode)
         Sarnel::System* system = startSystem(GetParam(), mix.c_str());
         std::unique_ptr<char, FreeDeleter> buffer((char*)aligned_alloc(32, (bytes.size() + 31) / 32 * 32));
         memcpy(buffer.get(), bytes.data(), bytes.size());
+        // Non-blocking, so that the load reads the bytes after the call has returned.
         Sarnel::Bank* bank = nullptr;
-        ASSERT_EQ(system->loadBankMemory(buffer.get(), (int)bytes.size(), mode, 0, &bank), ZEVO_OK);
+        ASSERT_EQ(system->loadBankMemory(buffer.get(), (int)bytes.size(), mode, ZEVO_SARNEL_LOAD_BANK_NONBLOCKING,
+                                         &bank),
+                  ZEVO_OK);
         ASSERT_NE(bank, nullptr);
         if (mode == ZEVO_SARNEL_LOAD_MEMORY) {
-            memset(buffer.get(), 0, bytes.size()); // the runtime read its own copy
+            memset(buffer.get(), 0, bytes.size()); // the runtime reads its own copy
             buffer.reset();
         }
         int state = -1;
-        ASSERT_EQ(bank->getLoadingState(&state), ZEVO_OK);
-        EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_LOADED);
+        ASSERT_TRUE(updateUntil(system, [&] {
+            bank->getLoadingState(&state);
+            return state != ZEVO_SARNEL_LOADING_STATE_LOADING;
+        }));
+        ASSERT_EQ(state, ZEVO_SARNEL_LOADING_STATE_LOADED);
         playOnce(system);
         ASSERT_EQ(bank->unload(), ZEVO_OK);
         ASSERT_TRUE(updateUntil(system, [&] { return !Sarnel::isValidHandle(bank); }));
