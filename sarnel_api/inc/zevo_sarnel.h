@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zevo_common.h"
+#include "zevo_file_types.h"
 
 /// Runtime flags of Sarnel::System::initialize.
 #define ZEVO_SARNEL_INIT_NORMAL 0x0u
@@ -25,6 +26,21 @@
 /// Modes of Sarnel::System::loadBankMemory.
 #define ZEVO_SARNEL_LOAD_MEMORY 0
 #define ZEVO_SARNEL_LOAD_MEMORY_POINT 1
+
+struct ZEVO_DSP_DESCRIPTION;
+
+/// The caller's file callbacks of Sarnel::System::loadBankCustom. `size` is sizeof(ZEVO_SARNEL_BANK_INFO);
+/// `userdata` reaches the open callback; with `userdatalength` above 0 the runtime keeps its own copy of that
+/// many bytes.
+typedef struct ZEVO_SARNEL_BANK_INFO {
+    int size;
+    void* userdata;
+    int userdatalength;
+    ZEVO_FILE_OPEN_CALLBACK opencallback;
+    ZEVO_FILE_CLOSE_CALLBACK closecallback;
+    ZEVO_FILE_READ_CALLBACK readcallback;
+    ZEVO_FILE_SEEK_CALLBACK seekcallback;
+} ZEVO_SARNEL_BANK_INFO;
 
 /// Stop modes of Sarnel::EventInstance::stop.
 #define ZEVO_SARNEL_STOP_ALLOWFADEOUT 0
@@ -113,6 +129,15 @@ public:
     /// Loads a bank file; waits for the load unless `flags` has ZEVO_SARNEL_LOAD_BANK_NONBLOCKING. A non-blocking
     /// load hands out the bank at once: Bank::getLoadingState tells when it has loaded, or why it failed.
     ZEVO_RESULT loadBankFile(const char* filename, unsigned int flags, Bank** bank);
+    /// Loads a bank from `length` bytes at `buffer`. ZEVO_SARNEL_LOAD_MEMORY copies them, so the buffer may be
+    /// freed when the call returns; ZEVO_SARNEL_LOAD_MEMORY_POINT reads them in place (the buffer must be
+    /// 32-byte aligned and stay valid until the bank is unloaded). Waits as loadBankFile does.
+    ZEVO_RESULT loadBankMemory(const char* buffer, int length, int mode, unsigned int flags, Bank** bank);
+    /// Loads a bank through the caller's file callbacks, all four required. Waits as loadBankFile does.
+    ZEVO_RESULT loadBankCustom(const ZEVO_SARNEL_BANK_INFO* info, unsigned int flags, Bank** bank);
+    /// A loaded bank by its path ("bank:/…", letters of either case); ZEVO_ERR_OBJECT_NOTFOUND when no loaded
+    /// bank has that path.
+    ZEVO_RESULT getBank(const char* path, Bank** bank) const;
     /// A bank whose load has been asked for, by its id; ZEVO_ERR_OBJECT_NOTFOUND when none.
     ZEVO_RESULT getBankByID(const ZEVO_GUID* id, Bank** bank) const;
     /// The banks whose loads have been asked for and not unloaded, in the order they were asked for.
@@ -121,6 +146,12 @@ public:
     ZEVO_RESULT getBankList(Bank** array, int capacity, int* count) const;
     /// Destroys every event instance and unloads every bank (carried out by the next update).
     ZEVO_RESULT unloadAll();
+    /// Returns once the banks asked for have loaded and every sample-data load asked for has finished.
+    ZEVO_RESULT flushSampleLoading();
+    /// Makes a DSP plug-in known to the banks loaded after the next update; the description is copied.
+    ZEVO_RESULT registerPlugin(const ZEVO_DSP_DESCRIPTION* description);
+    /// Forgets the plug-in of that name (carried out by the next update).
+    ZEVO_RESULT unregisterPlugin(const char* name);
     /// Reads a command capture to perform it again on this system (flags ZEVO_SARNEL_COMMANDREPLAY_*).
     ZEVO_RESULT loadCommandReplay(const char* filename, unsigned int flags, CommandReplay** replay);
 
@@ -263,6 +294,11 @@ public:
     /// The bank's events, in the bank's order.
     ZEVO_RESULT getEventCount(int* count) const;
     ZEVO_RESULT getEventList(EventDescription** array, int capacity, int* count) const;
+    /// The bank's global buses and its VCAs, in the bank's order.
+    ZEVO_RESULT getBusCount(int* count) const;
+    ZEVO_RESULT getBusList(Bus** array, int capacity, int* count) const;
+    ZEVO_RESULT getVCACount(int* count) const;
+    ZEVO_RESULT getVCAList(VCA** array, int capacity, int* count) const;
 
 private:
     Bank();

@@ -5,17 +5,23 @@
 #include "zevo.h"
 #include "zevo_asynccommand_banklists.h"
 #include "zevo_asynccommand_impl.h"
+#include "zevo_asynccommand_loads.h"
 #include "zevo_bankmodel.h"
+#include "zevo_busmodel.h"
 #include "zevo_asyncmanager.h"
 #include "zevo_debug.h"
 #include "zevo_errors.h"
 #include "zevo_event_queries.h"
 #include "zevo_eventmodel.h"
+#include "zevo_os_misc.h"
 #include "zevo_parse.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_resource_loader.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_shadow_event.h"
 #include "zevo_shadow_mixer.h"
+#include "zevo_vcamodel.h"
 
 #include <new>
 #include <string.h>
@@ -173,6 +179,26 @@ ZEVO_RESULT releaseImpl(uint32_t system)
     return ZEVO_TRACE(manager->release());
 }
 
+/// Hands out the bank of a load just issued: at once for a non-blocking load, otherwise once the load has
+/// ended; a failed load is unloaded again and its failure returned.
+ZEVO_RESULT finishBankLoad(uint32_t system, uint32_t handle, unsigned int flags, Bank** bank)
+{
+    if (flags & ZEVO_SARNEL_LOAD_BANK_NONBLOCKING) {
+        *bank = objectOf<Bank>(handle);
+        return ZEVO_OK;
+    }
+    flushImpl(system);
+    ZEVO_RESULT loaded = ZEVO_OK;
+    ZEVO_CHECK_RESULT(bankLoadResult(handle, &loaded));
+    if (loaded != ZEVO_OK) {
+        issueQueued<AsyncCommand_bank_unload>(handle, handle);
+        flushImpl(system);
+        return loaded;
+    }
+    *bank = objectOf<Bank>(handle);
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT loadBankFileImpl(uint32_t system, const char* filename, unsigned int flags, Bank** bank)
 {
     if (!bank) {
@@ -197,20 +223,121 @@ ZEVO_RESULT loadBankFileImpl(uint32_t system, const char* filename, unsigned int
             storeCommandString(c, c->mFilename, filename);
         },
         [&](AsyncCommand_system_loadBankFile* c) { handle = c->mBank; }));
-    if (flags & ZEVO_SARNEL_LOAD_BANK_NONBLOCKING) {
-        *bank = objectOf<Bank>(handle);
-        return ZEVO_OK;
+    return finishBankLoad(system, handle, flags, bank);
+}
+
+/// The record checks mode, length and alignment and copies the buffer for ZEVO_SARNEL_LOAD_MEMORY.
+ZEVO_RESULT loadBankMemoryImpl(uint32_t system, const char* buffer, int length, int mode, unsigned int flags,
+                               Bank** bank)
+{
+    if (!bank) {
+        ZEVO_ASSERT_FAILED("bank");
+        return ZEVO_ERR_INVALID_PARAM;
     }
-    flushImpl(system);
-    ZEVO_RESULT loaded = ZEVO_OK;
-    ZEVO_CHECK_RESULT(bankLoadResult(handle, &loaded));
-    if (loaded != ZEVO_OK) {
-        issueQueued<AsyncCommand_bank_unload>(handle, handle);
-        flushImpl(system);
-        return loaded;
+    *bank = nullptr;
+    if (!buffer) {
+        ZEVO_ASSERT_FAILED("buffer");
+        return ZEVO_ERR_INVALID_PARAM;
     }
-    *bank = objectOf<Bank>(handle);
+    uint32_t handle = 0;
+    ZEVO_CHECK_RESULT(issue<AsyncCommand_system_loadBankMemory>(
+        system,
+        [&](AsyncCommand_system_loadBankMemory* c) {
+            c->mBuffer = (void*)buffer;
+            c->mLength = length;
+            c->mMode = mode;
+            c->mFlags = flags;
+        },
+        [&](AsyncCommand_system_loadBankMemory* c) { handle = c->mBank; }));
+    return finishBankLoad(system, handle, flags, bank);
+}
+
+static_assert(sizeof(ZEVO_SARNEL_BANK_INFO) == sizeof(BankSourceCustomInfo), "the public bank info is the source's");
+
+/// The caller's record is read up to its declared size; the record checks the callbacks and copies the user
+/// data.
+ZEVO_RESULT loadBankCustomImpl(uint32_t system, const ZEVO_SARNEL_BANK_INFO* info, unsigned int flags, Bank** bank)
+{
+    if (!bank) {
+        ZEVO_ASSERT_FAILED("bank");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *bank = nullptr;
+    if (!info) {
+        ZEVO_ASSERT_FAILED("info");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    BankSourceCustomInfo copy;
+    memset(&copy, 0, sizeof(copy));
+    const size_t size = info->size <= 0 ? 0 : (size_t)info->size < sizeof(copy) ? (size_t)info->size : sizeof(copy);
+    memcpy(&copy, info, size);
+    uint32_t handle = 0;
+    ZEVO_CHECK_RESULT(issue<AsyncCommand_system_loadBankCustom>(
+        system,
+        [&](AsyncCommand_system_loadBankCustom* c) {
+            c->mInfo = copy;
+            c->mFlags = flags;
+        },
+        [&](AsyncCommand_system_loadBankCustom* c) { handle = c->mBank; }));
+    return finishBankLoad(system, handle, flags, bank);
+}
+
+/// A bank by path: the path becomes an id through the loaded banks' string tables.
+ZEVO_RESULT getBankImpl(uint32_t system, const char* path, Bank** bank)
+{
+    if (!path) {
+        ZEVO_ASSERT_FAILED("path");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!bank) {
+        ZEVO_ASSERT_FAILED("bank");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *bank = nullptr;
+    ZEVO_GUID id;
+    {
+        Manager* manager = nullptr;
+        AsyncCommandLock lock;
+        ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, &lock));
+        ZEVO_CHECK_RESULT(manager->lookupID(path, &id));
+    }
+    return issue<AsyncCommand_system_getBankByID>(
+        system, [&](AsyncCommand_system_getBankByID* c) { c->mID = id; },
+        [&](AsyncCommand_system_getBankByID* c) { *bank = objectOf<Bank>(c->mBank); }, true);
+}
+
+/// Waits for the banks asked for and then for every queued or running sample-data load.
+ZEVO_RESULT flushSampleLoadingImpl(uint32_t system)
+{
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(HandleFactory::getManager(system, &manager, nullptr));
+    if (manager->asyncManager()->isInsideUpdate())
+        return AsyncManager::refuseBlockingCall("System::flushSampleLoading");
+    ZEVO_CHECK_RESULT(issueQueued<AsyncCommand_system_flushSampleLoading>(system));
+    ZEVO_CHECK_RESULT(flushImpl(system));
+    PlaybackSystem* playback = manager->playbackSystem();
+    ResourceLoader* loader = playback ? playback->resourceLoader() : nullptr;
+    while (loader && loader->batchesActive() > 0) {
+        ZEVO_OS_Time_Sleep(1);
+        ZEVO_CHECK_RESULT(manager->asyncManager()->update());
+    }
     return ZEVO_OK;
+}
+
+ZEVO_RESULT unregisterPluginImpl(uint32_t system, const char* name)
+{
+    if (!name) {
+        ZEVO_ASSERT_FAILED("name");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!(strnlen(name, AsyncCommand_system_unregisterPlugin::MAX_BUFFER_SIZE)
+          < (size_t)AsyncCommand_system_unregisterPlugin::MAX_BUFFER_SIZE)) {
+        ZEVO_ASSERT_FAILED("nameLen < AsyncCommand_system_unregisterPlugin::MAX_BUFFER_SIZE");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    return issue<AsyncCommand_system_unregisterPlugin>(
+        system, [&](AsyncCommand_system_unregisterPlugin* c) { storeCommandString(c, c->mName, name); },
+        [](AsyncCommand_system_unregisterPlugin*) {});
 }
 
 ZEVO_RESULT getEventByIDImpl(uint32_t system, const ZEVO_GUID* id, EventDescription** out)
@@ -506,6 +633,48 @@ ZEVO_RESULT System::loadBankFile(const char* filename, unsigned int flags, Bank*
 {
     return reported(loadBankFileImpl(handleOf(this), filename, flags, bank), kSystem, handleOf(this),
                     "System::loadBankFile", filename, flags, (void*)bank);
+}
+
+ZEVO_RESULT System::loadBankMemory(const char* buffer, int length, int mode, unsigned int flags, Bank** bank)
+{
+    return reported(loadBankMemoryImpl(handleOf(this), buffer, length, mode, flags, bank), kSystem, handleOf(this),
+                    "System::loadBankMemory", (const void*)buffer, length, mode, flags, (void*)bank);
+}
+
+ZEVO_RESULT System::loadBankCustom(const ZEVO_SARNEL_BANK_INFO* info, unsigned int flags, Bank** bank)
+{
+    return reported(loadBankCustomImpl(handleOf(this), info, flags, bank), kSystem, handleOf(this),
+                    "System::loadBankCustom", (const void*)info, flags, (void*)bank);
+}
+
+ZEVO_RESULT System::getBank(const char* path, Bank** bank) const
+{
+    return reported(getBankImpl(handleOf(this), path, bank), kSystem, handleOf(this), "System::getBank", path,
+                    (void*)bank);
+}
+
+ZEVO_RESULT System::flushSampleLoading()
+{
+    return reported(flushSampleLoadingImpl(handleOf(this)), kSystem, handleOf(this), "System::flushSampleLoading");
+}
+
+ZEVO_RESULT System::registerPlugin(const ZEVO_DSP_DESCRIPTION* description)
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!description) {
+        ZEVO_ASSERT_FAILED("description");
+    } else {
+        result = issue<AsyncCommand_system_registerPlugin>(
+            handleOf(this), [&](AsyncCommand_system_registerPlugin* c) { c->mDescription = *description; },
+            [](AsyncCommand_system_registerPlugin*) {});
+    }
+    return reported(result, kSystem, handleOf(this), "System::registerPlugin", (const void*)description);
+}
+
+ZEVO_RESULT System::unregisterPlugin(const char* name)
+{
+    return reported(unregisterPluginImpl(handleOf(this), name), kSystem, handleOf(this), "System::unregisterPlugin",
+                    name);
 }
 
 ZEVO_RESULT System::getBus(const char* path, Bus** bus) const
@@ -1289,6 +1458,125 @@ ZEVO_RESULT Bank::getEventList(EventDescription** array, int capacity, int* coun
         result = readBankEvents(handleOf(this), array, capacity, count);
     }
     return reported(result, kBank, handleOf(this), "Bank::getEventList", (void*)array, capacity, (void*)count);
+}
+
+namespace {
+
+/// The ids of a loaded bank's global buses (`vcas` false) or of its VCAs, in the bank's order.
+ZEVO_RESULT gatherBankStrips(uint32_t bank, bool vcas, DynamicArray<ZEVO_GUID>* ids)
+{
+    Manager* manager = nullptr;
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(HandleFactory::getManager(bank, &manager, &lock));
+    ShadowBank* shadow = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(bank, &shadow));
+    if (shadow->mLoadingState != ShadowBank::Loaded || !shadow->mBank)
+        return ZEVO_ERR_NOT_READY;
+    if (vcas) {
+        const DynamicArray<ModelBase*>& models = shadow->mBank->mModels[ModelType_VCA];
+        for (int i = 0; i < models.count(); i++)
+            ZEVO_CHECK_RESULT(ids->add(static_cast<VCAModel*>(models[i])->id()));
+        return ZEVO_OK;
+    }
+    // Buses inside events (input buses, an event's own group and master buses) have no public handle.
+    const ModelType types[] = { ModelType_GroupBus, ModelType_ReturnBus, ModelType_MasterBus };
+    for (ModelType type : types) {
+        const DynamicArray<ModelBase*>& models = shadow->mBank->mModels[type];
+        for (int i = 0; i < models.count(); i++)
+            if (static_cast<BusModel*>(models[i])->isGlobal())
+                ZEVO_CHECK_RESULT(ids->add(static_cast<BusModel*>(models[i])->id()));
+    }
+    return ZEVO_OK;
+}
+
+/// The count (`array` null) or the list of a bank's buses or VCAs. Each listed strip is looked up by its id,
+/// which makes its handle and records the lookup for a capture to map.
+template <typename T>
+ZEVO_RESULT readBankStrips(uint32_t bank, bool vcas, T** array, int capacity, int* count)
+{
+    DynamicArray<ZEVO_GUID> ids;
+    ZEVO_CHECK_RESULT(gatherBankStrips(bank, vcas, &ids));
+    typedef AsyncCommand_recordedValues Record;
+    auto record = [&](Record::Kind kind, int32_t first, int32_t second) {
+        return issue<Record>(
+            bank,
+            [&](Record* c) {
+                c->mFirst = first;
+                c->mSecond = second;
+            },
+            [](Record*) {}, kind, bank);
+    };
+    if (!array) {
+        *count = ids.count();
+        return record(vcas ? Record::VCACount : Record::BusCount, *count, 0);
+    }
+    const int written = ids.count() < capacity ? ids.count() : capacity;
+    ZEVO_CHECK_RESULT(record(vcas ? Record::VCAList : Record::BusList, capacity, written));
+    typedef AsyncCommand_system_getStripByID Lookup;
+    for (int i = 0; i < written; i++) {
+        uint32_t handle = 0;
+        ZEVO_CHECK_RESULT(issue<Lookup>(
+            bank, [&](Lookup* c) { c->mID = ids[i]; }, [&](Lookup* c) { handle = c->mHandleOut; },
+            vcas ? Lookup::VCAByID : Lookup::BusByID));
+        array[i] = objectOf<T>(handle);
+        *count = i + 1;
+    }
+    return ZEVO_OK;
+}
+
+template <typename T>
+ZEVO_RESULT readBankStripList(uint32_t bank, bool vcas, T** array, int capacity, int* count)
+{
+    if (!array) {
+        ZEVO_ASSERT_FAILED("array");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (capacity < 0) {
+        ZEVO_ASSERT_FAILED("capacity >= 0");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *count = 0;
+    return readBankStrips(bank, vcas, array, capacity, count);
+}
+
+ZEVO_RESULT readBankStripCount(uint32_t bank, bool vcas, int* count)
+{
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *count = 0;
+    return readBankStrips<Bus>(bank, vcas, nullptr, 0, count);
+}
+
+} // namespace
+
+ZEVO_RESULT Bank::getBusCount(int* count) const
+{
+    return reported(readBankStripCount(handleOf(this), false, count), kBank, handleOf(this), "Bank::getBusCount",
+                    (void*)count);
+}
+
+ZEVO_RESULT Bank::getBusList(Bus** array, int capacity, int* count) const
+{
+    return reported(readBankStripList(handleOf(this), false, array, capacity, count), kBank, handleOf(this),
+                    "Bank::getBusList", (void*)array, capacity, (void*)count);
+}
+
+ZEVO_RESULT Bank::getVCACount(int* count) const
+{
+    return reported(readBankStripCount(handleOf(this), true, count), kBank, handleOf(this), "Bank::getVCACount",
+                    (void*)count);
+}
+
+ZEVO_RESULT Bank::getVCAList(VCA** array, int capacity, int* count) const
+{
+    return reported(readBankStripList(handleOf(this), true, array, capacity, count), kBank, handleOf(this),
+                    "Bank::getVCAList", (void*)array, capacity, (void*)count);
 }
 
 // VCA

@@ -137,7 +137,8 @@ void addStreamedContent(Manager* tool, ToolBankModel* toolBank, ToolWaveform* wa
 
 } // namespace
 
-bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed, bool effects)
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed, bool effects,
+                   uint32_t sustainAt)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -187,6 +188,9 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
                   TimelineEntry { guid(13), 0, (uint32_t)frames }),
               ZEVO_OK);
     lookup->get<WaveformInstrumentModel>(guid(13))->mResource = guid(14);
+    if (sustainAt > 0) {
+        EXPECT_EQ(lookup->get<TimelineModel>(guid(11))->mSustainPoints.add(sustainAt), ZEVO_OK);
+    }
     ToolWaveform waveform(out->wavPath);
     lookup->get<LooseWaveformResourceModel>(guid(14))->mCallbackInterface = &waveform;
     lookup->get<LooseWaveformResourceModel>(guid(14))->mLoadingMode = 0; // decompressed into memory
@@ -194,6 +198,7 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
     EXPECT_EQ(toolBank->mEvents.add(eventId()), ZEVO_OK);
     EXPECT_EQ(toolBank->mMixerStrips.add(guid(2)), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(eventId(), "event:/Test"), ZEVO_OK);
+    EXPECT_EQ(toolBank->addString(bankId(), "bank:/Test"), ZEVO_OK);
     if (mixer)
         addMixerContent(tool, toolBank);
     if (streamed)

@@ -42,8 +42,9 @@ ZEVO_GUID echoId();
 /// Writes the test bank into `folder`; false (with gtest failures) when any step fails. With `streamed` set,
 /// "event:/Test" also streams the waveform from the bank file, and "event:/Other" plays the waveform from
 /// memory alone.
+/// With `sustainAt` above 0, the timeline of "event:/Test" holds at that frame until a cue.
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false,
-    bool effects = false);
+    bool effects = false, uint32_t sustainAt = 0);
 
 /// Runs the system's updates until `done` holds or `seconds` have passed; false when it did not hold or an
 /// update failed.
