@@ -1,5 +1,6 @@
 // Public classes of the low-level engine. A public object is the address of its internal object
-// (a channel handle is a 32-bit value carried in the pointer); every method checks the handle, takes
+// (a channel handle is a 32-bit value carried in the pointer, a channel group handle a slot and a
+// generation); every method checks the handle, takes
 // the lock it needs, forwards to the internal operation and reports a failure to the error callback.
 #pragma once
 
@@ -253,7 +254,8 @@ private:
     Sound(const Sound&);
 };
 
-/// A group of channels and groups.
+/// A group of channels and groups. Its handle carries a slot and a generation in the pointer: once the group is
+/// released (or its system), every method refuses the handle with ZEVO_ERR_INVALID_HANDLE.
 class ChannelGroup : public ChannelControl
 {
 public:

@@ -556,7 +556,7 @@ ZEVO_RESULT Channel::getChannelGroup(ChannelGroup** channelGroup)
         ChannelGroupI* group = nullptr;
         result = channel->getChannelGroup(channelGroup ? &group : nullptr);
         if (result == ZEVO_OK)
-            *channelGroup = (ChannelGroup*)group;
+            *channelGroup = group ? group->publicHandle() : nullptr;
     }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNEL, this, "Channel::getChannelGroup", (void*)channelGroup);
 }
@@ -609,7 +609,7 @@ ZEVO_RESULT ChannelGroup::getParentGroup(ChannelGroup** parent)
         ChannelGroupI* found = nullptr;
         result = group->getParentGroup(parent ? &found : nullptr);
         if (result == ZEVO_OK)
-            *parent = (ChannelGroup*)found;
+            *parent = found ? found->publicHandle() : nullptr;
     }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELGROUP, this, "ChannelGroup::getParentGroup", (void*)parent);
 }
@@ -641,7 +641,7 @@ ZEVO_RESULT ChannelGroup::getGroup(int index, ChannelGroup** child)
         ChannelGroupI* found = nullptr;
         result = group->getGroup(index, child ? &found : nullptr);
         if (result == ZEVO_OK)
-            *child = (ChannelGroup*)found;
+            *child = found ? found->publicHandle() : nullptr;
     }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELGROUP, this, "ChannelGroup::getGroup", index, (void*)child);
 }

@@ -13,8 +13,10 @@
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
 
+#include <mutex>
 #include <new>
 #include <string.h>
+#include <vector>
 
 namespace Zevo {
 
@@ -64,6 +66,50 @@ private:
     int mNumber;
 };
 
+// Live groups by handle slot. A public handle names a slot and its generation, so a handle kept past its
+// group's release is refused by the slot's moved-on generation instead of by reading the freed group.
+struct GroupHandleSlot
+{
+    ChannelGroupI* group;
+    uint32_t generation;
+};
+
+struct GroupHandleTable
+{
+    std::mutex mutex;
+    std::vector<GroupHandleSlot> slots;
+    std::vector<uint32_t> freeSlots;
+};
+
+static_assert(sizeof(uintptr_t) == 8, "group handles carry a 32-bit generation above the slot");
+
+GroupHandleTable& groupHandles()
+{
+    // Never destroyed: groups may be freed by static teardown after this unit's statics.
+    static GroupHandleTable* table = new GroupHandleTable;
+    return *table;
+}
+
+const uintptr_t kGroupHandleTag = 2u;
+
+// The live group of `handle`, or null; with `system` also its system, read while the group cannot be freed.
+ChannelGroupI* lookUpGroupHandle(const void* handle, SystemI** system)
+{
+    const uintptr_t value = (uintptr_t)handle;
+    if ((value & 3u) != kGroupHandleTag)
+        return nullptr;
+    const uint32_t slot = (uint32_t)((value & 0xFFFFFFFFu) >> 2);
+    const uint32_t generation = (uint32_t)(value >> 32);
+    GroupHandleTable& table = groupHandles();
+    std::lock_guard<std::mutex> hold(table.mutex);
+    if (slot >= table.slots.size() || table.slots[slot].generation != generation || !table.slots[slot].group)
+        return nullptr;
+    ChannelGroupI* group = table.slots[slot].group;
+    if (system)
+        *system = group->mSystem;
+    return group;
+}
+
 } // namespace
 
 ChannelGroupI::ChannelGroupI()
@@ -82,10 +128,30 @@ ChannelGroupI::ChannelGroupI()
     m3DLevel = 1.0f;
     mDopplerLevel = 1.0f;
     mHandle = (unsigned long long)(uintptr_t)this;
+    GroupHandleTable& table = groupHandles();
+    std::lock_guard<std::mutex> hold(table.mutex);
+    if (!table.freeSlots.empty()) {
+        mHandleSlot = table.freeSlots.back();
+        table.freeSlots.pop_back();
+    } else {
+        mHandleSlot = (uint32_t)table.slots.size();
+        table.slots.push_back({ nullptr, 1u });
+    }
+    table.slots[mHandleSlot].group = this;
+    mHandleGeneration = table.slots[mHandleSlot].generation;
 }
 
 ChannelGroupI::~ChannelGroupI()
 {
+    {
+        GroupHandleTable& table = groupHandles();
+        std::lock_guard<std::mutex> hold(table.mutex);
+        GroupHandleSlot& slot = table.slots[mHandleSlot];
+        slot.group = nullptr;
+        // Generation 0 is never given out, so no handle is all zero above the tag.
+        slot.generation = slot.generation + 1u ? slot.generation + 1u : 1u;
+        table.freeSlots.push_back(mHandleSlot);
+    }
     if (mOcclusionRequest && mSystem && mSystem->mGeometryManager)
         mSystem->mGeometryManager->releaseRequest(mOcclusionRequest);
     mCheck = ZEVO_CHANNELGROUP_DEAD;
@@ -97,14 +163,26 @@ ZEVO_RESULT ChannelGroupI::validate(const void* handle, ChannelGroupI** group, A
 {
     if (!group)
         return ZEVO_ERR_INVALID_PARAM;
-    *group = (ChannelGroupI*)handle;
-    if (!handle || ((uintptr_t)handle & 3u) || ((const ChannelGroupI*)handle)->mCheck != ZEVO_CHANNELGROUP_CHECK) {
-        *group = nullptr;
+    *group = nullptr;
+    SystemI* system = nullptr;
+    ChannelGroupI* found = lookUpGroupHandle(handle, lock ? &system : nullptr);
+    if (!found)
         return ZEVO_ERR_INVALID_HANDLE;
+    if (lock) {
+        ZEVO_CHECK_RESULT(lock->set(system));
+        // The group may have been released while the lock was awaited.
+        found = lookUpGroupHandle(handle, nullptr);
+        if (!found)
+            return ZEVO_ERR_INVALID_HANDLE;
     }
-    if (lock)
-        ZEVO_CHECK_RESULT(lock->set((*group)->mSystem));
+    *group = found;
     return ZEVO_OK;
+}
+
+ChannelGroup* ChannelGroupI::publicHandle() const
+{
+    return (ChannelGroup*)(uintptr_t)(kGroupHandleTag | ((uintptr_t)mHandleSlot << 2)
+                                      | ((uintptr_t)mHandleGeneration << 32));
 }
 
 ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGroupI** out)

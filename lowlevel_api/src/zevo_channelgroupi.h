@@ -6,6 +6,7 @@
 
 namespace Zevo {
 
+class ChannelGroup;
 class ChannelI;
 struct OcclusionRequest;
 
@@ -30,8 +31,13 @@ public:
     ChannelGroupI();
     ~ChannelGroupI();
 
-    /// Not null, 4-byte aligned, check word; with a holder takes the API lock.
+    /// Finds the live group of a public handle (see publicHandle) in the handle table, never reading the memory
+    /// of a released group; with a holder takes the API lock and checks again under it.
     static ZEVO_RESULT validate(const void* handle, ChannelGroupI** group, AutoUpdateLock* lock);
+    /// The handle the public API gives out for this group: bit 1 set, bits 2-31 its slot in the handle table,
+    /// bits 32-63 the slot's generation, which moves on when the group is freed.
+    ChannelGroup* publicHandle() const;
+    uint64_t ownerHandle() const override { return (uint64_t)(uintptr_t)publicHandle(); }
     /// getDSPClock of the public API (clocks in output samples) without the API lock, for the runtime thread
     /// that owns the group and reads many group clocks in one update.
     static ZEVO_RESULT readPublicDSPClock(const void* handle, unsigned long long* clock,
@@ -116,6 +122,9 @@ public:
     LinkedListNode mSystemNode;
 
 private:
+    uint32_t mHandleSlot;
+    uint32_t mHandleGeneration;
+
     bool isMaster() const;
     ZEVO_RESULT applyVolume();
 };

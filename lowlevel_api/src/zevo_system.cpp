@@ -380,7 +380,7 @@ ZEVO_RESULT System::getMasterChannelGroup(ChannelGroup** channelGroup)
         } else {
             ChannelGroupI* group = nullptr;
             result = systemi->getMasterChannelGroup(&group);
-            *channelGroup = (ChannelGroup*)group;
+            *channelGroup = group ? group->publicHandle() : nullptr;
         }
     }
     return ZEVO_REPORT(result, OBJECT, this, "System::getMasterChannelGroup", (void*)channelGroup);
@@ -401,7 +401,7 @@ ZEVO_RESULT System::createChannelGroup(const char* name, ChannelGroup** channelG
         if (result == ZEVO_OK)
             result = systemi->mMasterChannelGroup->addGroup(group, true, nullptr);
         if (result == ZEVO_OK)
-            *channelGroup = (ChannelGroup*)group;
+            *channelGroup = group->publicHandle();
         else if (group)
             group->releaseInternal();
     }

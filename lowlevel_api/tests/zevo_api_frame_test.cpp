@@ -152,6 +152,48 @@ TEST(PublicFrame, ChannelGroupAndChannelControlHandles)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
+TEST(PublicFrame, ReleasedChannelGroupHandlesAreRefused)
+{
+    Zevo::System* system = nullptr;
+    ASSERT_EQ(Zevo::createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->init(4, 0, nullptr), ZEVO_OK);
+    Zevo::ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+    Zevo::ChannelGroup* kept = nullptr;
+    ASSERT_EQ(system->createChannelGroup("kept", &kept), ZEVO_OK);
+    ASSERT_EQ(kept->release(), ZEVO_OK);
+    // The next group is made where the released one was as often as not.
+    Zevo::ChannelGroup* next = nullptr;
+    ASSERT_EQ(system->createChannelGroup("next", &next), ZEVO_OK);
+    EXPECT_NE(next, kept) << "a new group never answers to a released group's handle";
+
+    ErrorCapture errors;
+    float volume = -1.0f;
+    int count = -1;
+    char name[16] = {};
+    Zevo::System* owner = nullptr;
+    Zevo::DSPConnection* connection = nullptr;
+    EXPECT_EQ(kept->setVolume(0.0f), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(kept->getVolume(&volume), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(kept->getNumGroups(&count), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(kept->getName(name, (int)sizeof(name)), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(kept->getSystemObject(&owner), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(kept->release(), ZEVO_ERR_INVALID_HANDLE) << "a second release";
+    EXPECT_EQ(master->addGroup(kept, true, &connection), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(errors.reports().size(), 7u);
+    ASSERT_EQ(next->getVolume(&volume), ZEVO_OK);
+    EXPECT_EQ(volume, 1.0f) << "the stale handle left the new group alone";
+    ASSERT_EQ(next->getName(name, (int)sizeof(name)), ZEVO_OK);
+    EXPECT_STREQ(name, "next");
+    ASSERT_EQ(master->getNumGroups(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+
+    // Handles kept past the release of their system.
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    EXPECT_EQ(next->setVolume(0.5f), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(master->getNumGroups(&count), ZEVO_ERR_INVALID_HANDLE);
+}
+
 TEST(PublicFrame, StaleChannelHandles)
 {
     Zevo::System* system = nullptr;

@@ -124,7 +124,7 @@ ZEVO_RESULT EventInstance::updateWindow(bool* stopped)
         if (engineParent)
             ZEVO_CHECK_RESULT(engineParent->getDelay(nullptr, &windowEnd, nullptr));
         if (windowEnd != 0) {
-            ChannelGroup* parent = reinterpret_cast<ChannelGroup*>(engineParent);
+            ChannelGroup* parent = engineParent->publicHandle();
             unsigned long long start = 0, end = 0, above = 0, aboveParent = 0;
             ZEVO_CHECK_RESULT(parent->getDelay(&start, &end, nullptr));
             if (end != 0) {

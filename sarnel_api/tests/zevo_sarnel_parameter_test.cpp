@@ -176,6 +176,43 @@ TEST_F(PublicParameter, TheChannelGroupOfAnInstanceExistsOnceTheUpdateHasMadeThe
     EXPECT_EQ(group, shadow->instance()->masterTrack()->channelGroup());
 }
 
+TEST_F(PublicParameter, AKeptChannelGroupOfAReleasedInstanceIsRefusedAndLeavesTheNextInstanceAlone)
+{
+    ChannelGroup* kept = nullptr;
+    ASSERT_EQ(mInstance->getChannelGroup(&kept), ZEVO_OK);
+    ASSERT_EQ(mInstance->release(), ZEVO_OK);
+    mInstance = nullptr;
+    int count = -1;
+    for (int i = 0; i < 100 && count != 0; i++) {
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        ASSERT_EQ(mDescription->getInstanceCount(&count), ZEVO_OK);
+    }
+    ASSERT_EQ(count, 0) << "the released instance and its group are gone";
+
+    // The next instance's group is made where the released one was as often as not.
+    Sarnel::EventInstance* next = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&next), ZEVO_OK);
+    ASSERT_EQ(next->start(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(next->getChannelGroup(&group), ZEVO_OK);
+    EXPECT_NE(group, kept);
+    float before = -1.0f;
+    ASSERT_EQ(group->getVolume(&before), ZEVO_OK);
+    ASSERT_GT(before, 0.0f);
+
+    float volume = -1.0f;
+    EXPECT_EQ(kept->setVolume(0.0f), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(kept->getVolume(&volume), ZEVO_ERR_INVALID_HANDLE);
+    bool paused = false;
+    EXPECT_EQ(kept->setPaused(true), ZEVO_ERR_INVALID_HANDLE);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(group->getVolume(&volume), ZEVO_OK);
+    EXPECT_EQ(volume, before) << "the next instance is not silenced";
+    ASSERT_EQ(group->getPaused(&paused), ZEVO_OK);
+    EXPECT_FALSE(paused);
+}
+
 TEST_F(PublicParameter, TheDescriptionsSampleStateFollowsTheRequestsBeforeTheUpdate)
 {
     ASSERT_EQ(mInstance->release(), ZEVO_OK);

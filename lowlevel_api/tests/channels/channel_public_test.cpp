@@ -21,7 +21,7 @@ protected:
             return;
         ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
         group = makeGroup("group", nullptr);
-        publicGroup = (ChannelGroup*)group;
+        publicGroup = group->publicHandle();
         voice = play(makeGenerator(&generator), group);
         ASSERT_NE(voice, nullptr);
     }
@@ -65,11 +65,11 @@ TEST_F(PublicChannelTest, TreeThroughThePublicGroup)
 {
     ChannelGroupI* child = makeGroup("child", nullptr);
     DSPConnection* connection = nullptr;
-    ASSERT_EQ(publicGroup->addGroup((ChannelGroup*)child, true, &connection), ZEVO_OK);
+    ASSERT_EQ(publicGroup->addGroup(child->publicHandle(), true, &connection), ZEVO_OK);
     EXPECT_NE(connection, nullptr);
     ChannelGroup* found = nullptr;
     ASSERT_EQ(publicGroup->getGroup(0, &found), ZEVO_OK);
-    EXPECT_EQ(found, (ChannelGroup*)child);
+    EXPECT_EQ(found, child->publicHandle());
     Channel* channel = nullptr;
     ASSERT_EQ(publicGroup->getChannel(0, &channel), ZEVO_OK);
     EXPECT_EQ(channel, publicVoice()) << "a group hands out the voice's handle";

@@ -76,7 +76,7 @@ TEST_F(GroupTest, MasterCannotBeReleased)
 {
     EXPECT_EQ(master()->release(), ZEVO_ERR_INVALID_HANDLE);
     ChannelGroupI* found = nullptr;
-    EXPECT_EQ(ChannelGroupI::validate(master(), &found, nullptr), ZEVO_OK);
+    EXPECT_EQ(ChannelGroupI::validate(master()->publicHandle(), &found, nullptr), ZEVO_OK);
 }
 
 TEST_F(GroupTest, ReleaseMovesChannelsAndChildrenToTheMaster)
@@ -129,7 +129,7 @@ TEST_F(GroupTest, TheOwnersClockReadGivesWhatThePublicReadGives)
         ASSERT_EQ(k.group->readOwnPublicDSPClock(&only, nullptr), ZEVO_OK);
         EXPECT_EQ(only, k.clock);
         unsigned long long publicClock = 0, publicParent = 0;
-        ASSERT_EQ(reinterpret_cast<ChannelGroup*>(k.group)->getDSPClock(&publicClock, &publicParent), ZEVO_OK);
+        ASSERT_EQ(k.group->publicHandle()->getDSPClock(&publicClock, &publicParent), ZEVO_OK);
         EXPECT_EQ(publicClock, clock);
         EXPECT_EQ(publicParent, parentClock);
     };

@@ -309,9 +309,9 @@ TEST_F(ProfileDspPackets, NodesNameTheChannelOrGroupThatOwnsTheUnit)
         ADD_FAILURE() << "unit not in the snapshot";
         return (uint64_t)~0ull;
     };
-    ChannelGroupI* master = nullptr;
-    ASSERT_EQ(((SystemI*)mSystem)->getMasterChannelGroup(&master), ZEVO_OK);
-    EXPECT_EQ(ownerOf(mHead), (uint64_t)(uintptr_t)master);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(mSystem->getMasterChannelGroup(&master), ZEVO_OK);
+    EXPECT_EQ(ownerOf(mHead), (uint64_t)(uintptr_t)master) << "a group is named by its handle";
     EXPECT_EQ(ownerOf(groupFilter), (uint64_t)(uintptr_t)group);
     EXPECT_EQ(ownerOf(channelFilter), (uint64_t)(uintptr_t)channel) << "a channel is named by its handle";
     EXPECT_EQ(ownerOf(loose), 0u) << "a unit in no chain has no owner";

@@ -1,5 +1,6 @@
 // The 3D step of a voice: distance gain per rolloff mode, cone, Doppler, the direction to the listener and the
 // pan matrix it builds over the speakers, with the listener at the origin facing +z.
+#include "engine_group_support.h"
 #include "spatial_test_support.h"
 
 #include "zevo_channelgroupi.h"
@@ -307,7 +308,7 @@ TEST_F(Channel3D, GroupIn3DAttenuatesItsFader)
 {
     startIn(ZEVO_SPEAKERMODE_STEREO);
     ChannelGroupI* group = nullptr;
-    ASSERT_EQ(engine.system->createChannelGroup("spatial", (ChannelGroup**)&group), ZEVO_OK);
+    ASSERT_EQ(ZevoTest::createEngineGroup(engine.system, "spatial", &group), ZEVO_OK);
     ASSERT_EQ(group->setMode(ZEVO_MODE_3D | ZEVO_3D_ROLLOFF_LINEAR), ZEVO_OK);
     ASSERT_EQ(group->set3DMinMaxDistance(1.0f, 20.0f), ZEVO_OK);
     const ZEVO_VECTOR at = vec(0.0f, 0.0f, 5.0f);

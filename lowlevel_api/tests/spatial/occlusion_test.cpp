@@ -1,5 +1,6 @@
 // Geometry occlusion of a playing 3D voice: requests answered by the occlusion thread, the glide of the
 // voice's occlusion towards the answer, the level (or low-pass) it sets, and the occlusion callback.
+#include "engine_group_support.h"
 #include "spatial_test_support.h"
 
 #include "zevo_channel_software.h"
@@ -214,7 +215,7 @@ TEST_F(OcclusionTest, GroupBehindTheWallAsksWithItsOwnRecord)
     start();
     addWall(0.6f, 0.3f, false, false);
     ChannelGroupI* group = nullptr;
-    ASSERT_EQ(engine.system->createChannelGroup("behind", (ChannelGroup**)&group), ZEVO_OK);
+    ASSERT_EQ(ZevoTest::createEngineGroup(engine.system, "behind", &group), ZEVO_OK);
     ASSERT_EQ(group->setMode(ZEVO_MODE_3D), ZEVO_OK);
     const ZEVO_VECTOR at = vec(0, 0, 10);
     ASSERT_EQ(group->set3DAttributes(&at, nullptr), ZEVO_OK);
@@ -237,7 +238,7 @@ TEST_F(OcclusionTest, GroupBehindTheWallAsksWithItsOwnRecord)
     }
     ASSERT_EQ(group->release(), ZEVO_OK);
     ChannelGroupI* next = nullptr;
-    ASSERT_EQ(engine.system->createChannelGroup("next", (ChannelGroup**)&next), ZEVO_OK);
+    ASSERT_EQ(ZevoTest::createEngineGroup(engine.system, "next", &next), ZEVO_OK);
     ASSERT_EQ(next->setMode(ZEVO_MODE_3D), ZEVO_OK);
     const ZEVO_VECTOR beside = vec(5, 0, 10);
     ASSERT_EQ(next->set3DAttributes(&beside, nullptr), ZEVO_OK);

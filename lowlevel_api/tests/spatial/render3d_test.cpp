@@ -1,5 +1,6 @@
 // A moving 3D scene rendered through the WAV writer: a fader that mixes straight into its reader must give the
 // mix of the two passes (into its own buffer, then through its output connection) in every speaker mode.
+#include "engine_group_support.h"
 #include "spatial_test_support.h"
 #include "voices_test_support.h"
 
@@ -29,8 +30,8 @@ std::vector<float> renderScene(int speakerMode, bool oneFaderPass, int updates, 
     // A group with one voice (its fader has a single input) and a group with two.
     ChannelGroupI* single = nullptr;
     ChannelGroupI* pair = nullptr;
-    EXPECT_EQ(engine.system->createChannelGroup("single", (ChannelGroup**)&single), ZEVO_OK);
-    EXPECT_EQ(engine.system->createChannelGroup("pair", (ChannelGroup**)&pair), ZEVO_OK);
+    EXPECT_EQ(ZevoTest::createEngineGroup(engine.system, "single", &single), ZEVO_OK);
+    EXPECT_EQ(ZevoTest::createEngineGroup(engine.system, "pair", &pair), ZEVO_OK);
 
     std::vector<ChannelI*> voices;
     for (int i = 0; i < 8; i++) {

@@ -2,6 +2,7 @@
 // moves it on by the time it mixed, one block per update, however fast or slow the caller updates, so the
 // render is the same on any machine; a real-time output moves it on by the clock. Sound-group mute fades and
 // a channel group's occlusion glide follow that time.
+#include "engine_group_support.h"
 #include "update_test_support.h"
 
 #include "zevo.h"
@@ -135,7 +136,7 @@ protected:
             ASSERT_EQ(mSystem->createGeometry(4, &wall), ZEVO_OK);
             const ZEVO_VECTOR square[] = { { -1, -1, 5 }, { 1, -1, 5 }, { 1, 1, 5 }, { -1, 1, 5 } };
             ASSERT_EQ(wall->addPolygon(kWallDirect, 0.0f, false, 4, square, nullptr), ZEVO_OK);
-            ASSERT_EQ(system->createChannelGroup("behind the wall", (ChannelGroup**)&group), ZEVO_OK);
+            ASSERT_EQ(ZevoTest::createEngineGroup(system, "behind the wall", &group), ZEVO_OK);
             ASSERT_EQ(group->setMode(ZEVO_MODE_3D), ZEVO_OK);
             const ZEVO_VECTOR at = { 0, 0, 10 };
             ASSERT_EQ(group->set3DAttributes(&at, nullptr), ZEVO_OK);
