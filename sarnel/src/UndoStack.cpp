@@ -69,5 +69,6 @@ void UndoStack::redo()
     ActionCounter::instance()->advance();
     FlagGuard guard(mRedoing);
     writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Redo: %1").arg(commandText(this, index())));
+    const DeferredLoadWork::Scope oneUpdate;
     QUndoStack::redo();
 }

@@ -113,9 +113,11 @@ int MixerBus::inputFormat() const
 
 int MixerBus::outputFormat() const
 {
+    // The format the panner last announced: a group that derives its own from this one is told of
+    // every change of it, also where the panner's update waits for the end of an edit.
     const MixerBusPanner* own = panner();
     if (own && state() != NotLoaded)
-        return own->computeOutputFormat();
+        return own->outputFormat();
     return mCurrentInputFormat;
 }
 
