@@ -8,7 +8,7 @@
 #include "../../tests/app/ProjectTestSupport.h"
 #include "AssetBrowser/AssetCommands.h"
 #include "Framework/CommandLineOutput.h"
-#include "LargeProject.h"
+#include "GeneratedProjects.h"
 #include "ManagedObject.h"
 #include "Model/Folder.h"
 #include "UndoStack.h"
@@ -33,37 +33,6 @@ int smallEvents()
 {
     const int given = qEnvironmentVariableIntValue("SARNEL_BENCH_EVENTS");
     return given > 0 ? given : ZevoBench::sized(250, 20);
-}
-
-struct GeneratedProject
-{
-    QTemporaryDir folder;
-    QString file;
-};
-
-const GeneratedProject* project(int events)
-{
-    static std::map<int, std::unique_ptr<GeneratedProject>> sProjects;
-    auto found = sProjects.find(events);
-    if (found != sProjects.end())
-        return found->second.get();
-    auto made = std::make_unique<GeneratedProject>();
-    // Projects made before by make_large_project <folder>/p<events> <events> spare the writing.
-    const QString given = qEnvironmentVariable("SARNEL_BENCH_PROJECTS");
-    if (!given.isEmpty() && QFileInfo::exists(largeProjectFile(QDir(given).filePath(QStringLiteral("p%1").arg(events))))) {
-        made->file = largeProjectFile(QDir(given).filePath(QStringLiteral("p%1").arg(events)));
-        loadProjectModel();
-        return sProjects.emplace(events, std::move(made)).first->second.get();
-    }
-    const QString folder = QDir(made->folder.path()).filePath(QStringLiteral("Project"));
-    QString error;
-    loadProjectModel();
-    if (!writeLargeProject(folder, events, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return nullptr;
-    }
-    made->file = largeProjectFile(folder);
-    return sProjects.emplace(events, std::move(made)).first->second.get();
 }
 
 QList<ManagedObject*> eventsOf(const WorkspaceDataSet& dataSet)
@@ -120,7 +89,7 @@ void BM_LoadEveryEventAgainstTheCommandLine(benchmark::State& state)
     std::array<LoadCosts, 2> sums {};
     for (auto _ : state) {
         for (size_t i = 0; i < sizes.size(); ++i) {
-            const GeneratedProject* p = project(sizes[i]);
+            const GeneratedProject* p = generatedProject(sizes[i]);
             LoadCosts costs;
             if (!p || !measureLoad(*p, &costs)) {
                 state.SkipWithError("a generated project did not open");
@@ -186,7 +155,7 @@ void BM_DeleteUndoRedoEveryEvent(benchmark::State& state)
     std::array<EditCosts, 2> sums {};
     for (auto _ : state) {
         for (size_t i = 0; i < sizes.size(); ++i) {
-            const GeneratedProject* p = project(sizes[i]);
+            const GeneratedProject* p = generatedProject(sizes[i]);
             EditCosts costs;
             if (!p || !measureEdits(*p, &costs)) {
                 state.SkipWithError("the events were not deleted, restored and deleted again");

@@ -6,7 +6,7 @@
 // step in the same run: a cost that grows with the events, not their square, stays near 4, 16
 // and 32.
 #include "../../tests/app/CommandLineRunner.h"
-#include "LargeProject.h"
+#include "GeneratedProjects.h"
 #include "bench_minimal.h"
 
 #include "../ProcessorTime.h"
@@ -35,31 +35,6 @@ int baseEvents()
 {
     const int given = qEnvironmentVariableIntValue("SARNEL_BENCH_EVENTS");
     return given > 0 ? given : 250;
-}
-
-struct GeneratedProject
-{
-    QTemporaryDir folder;
-    QString file;
-};
-
-// The project of `events` events, written once per run.
-const GeneratedProject* project(int events)
-{
-    static std::map<int, std::unique_ptr<GeneratedProject>> sProjects;
-    auto found = sProjects.find(events);
-    if (found != sProjects.end())
-        return found->second.get();
-    auto made = std::make_unique<GeneratedProject>();
-    const QString folder = QDir(made->folder.path()).filePath(QStringLiteral("Project"));
-    QString error;
-    loadProjectModel();
-    if (!writeLargeProject(folder, events, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return nullptr;
-    }
-    made->file = largeProjectFile(folder);
-    return sProjects.emplace(events, std::move(made)).first->second.get();
 }
 
 // Processor seconds of one run of the tool with the arguments; negative when it failed.
@@ -108,7 +83,7 @@ void BM_ProjectGrowth(benchmark::State& state)
 {
     std::array<const GeneratedProject*, Scales.size()> projects {};
     for (size_t i = 0; i < Scales.size(); ++i) {
-        projects[i] = project(baseEvents() * Scales[i]);
+        projects[i] = generatedProject(baseEvents() * Scales[i]);
         if (!projects[i]) {
             state.SkipWithError("a generated project could not be written");
             return;
