@@ -1,6 +1,7 @@
 // The "Playlist" panel: rows that follow the playlist, selection by mouse, reordering and adding
 // by drops, the reference-loop refusal, play percentages and the menus.
 #include "InstrumentDeckTestSupport.h"
+#include "text_contrast.h"
 
 #include "AudioBin/AudioTableMimeData.h"
 #include "Controls/PropertyAccessorPopupLineEdit.h"
@@ -152,21 +153,7 @@ TEST_F(MultiSoundDeckPanelTest, ClicksSelectWithShiftRangesAndCtrlToggles)
     EXPECT_EQ(waveform->sound(), nullptr);
 }
 
-double relativeLuminance(QRgb pixel)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using ZevoTest::contrast;
 
 // Every row's name reads against the row's fill, measured from the painted pixels: the current
 // row, another selected one and an unselected one. The current row is filled with the palette's

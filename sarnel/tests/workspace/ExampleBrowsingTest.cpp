@@ -2,6 +2,7 @@
 // warning, neither Qt's nor the tool's log at warning level.
 #include "ExampleBrowsingSupport.h"
 #include "WorkspaceTestSupport.h"
+#include "text_contrast.h"
 
 #include "CommandLine.h"
 #include "Editor/EditorViewsTabWidget.h"
@@ -90,21 +91,7 @@ QList<QPair<T*, QGraphicsView*>> shownItems(QWidget* window)
     return items;
 }
 
-double relativeLuminance(QRgb pixel)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using ZevoTest::contrast;
 
 // The least room a time code's digits take in the label's picture, or an empty rectangle when
 // none is painted: the glyphs are the pixels much lighter than the label's dark background.

@@ -3,6 +3,7 @@
 // submenu, the context menus of the browsers, the event editor, the deck, the mixer and the console
 // pages, a combo box's list, and the console's pages themselves.
 #include "WorkspaceTestSupport.h"
+#include "text_contrast.h"
 
 #include "AudioBin/ModelHelpers.h"
 #include "AboutBox.h"
@@ -93,22 +94,7 @@ namespace {
 
 constexpr double kLeastContrast = 4.5;
 
-// Relative luminance of an sRGB colour, as the contrast figure defines it.
-double luminance(const QColor& colour)
-{
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using ZevoTest::contrast;
 
 // The contrast of the text in the rectangle against its background: the background is the
 // rectangle's most frequent colour, the text the colour furthest from it among those that
