@@ -12,6 +12,12 @@ namespace {
 // A save of thousands of files takes about a minute on a slow disk.
 std::atomic<int> sWaitLimit { 300000 };
 
+SaveLock::WaitObserver& waitObserver()
+{
+    static SaveLock::WaitObserver observer;
+    return observer;
+}
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("SaveLock", text);
@@ -47,17 +53,35 @@ void SaveLock::setWaitLimit(int milliseconds)
     sWaitLimit = milliseconds;
 }
 
+void SaveLock::setWaitObserver(WaitObserver observer)
+{
+    waitObserver() = std::move(observer);
+}
+
 bool SaveLock::acquire(QString& error)
 {
     if (mLocked)
         return true;
     QDeadlineTimer deadline(qMax(0, waitLimit()));
+    const WaitObserver observer = waitObserver();
+    bool waited = false;
+    const auto endWait = [&] {
+        if (waited && observer)
+            observer(QString());
+    };
     do {
         if (mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), 200)))) {
             mLocked = true;
+            endWait();
             return true;
         }
+        if (observer && mFile->error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
+            waited = true;
+            observer(tr("Waiting for another process to finish saving the project in %1…")
+                         .arg(QDir::toNativeSeparators(mFolder)));
+        }
     } while (mFile->error() == QLockFile::LockFailedError && !deadline.hasExpired());
+    endWait();
 
     if (mFile->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;

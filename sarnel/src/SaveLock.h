@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -27,6 +28,12 @@ public:
     static void setWaitLimit(int milliseconds);
 
     static QString fileName();
+
+    // Told while acquire waits for another process's save: about every 200 ms with what is awaited,
+    // then once with an empty text when the wait ends. The windowed tool shows it and keeps its windows
+    // painted meanwhile; without an observer the wait is silent.
+    using WaitObserver = std::function<void(const QString& waitingFor)>;
+    static void setWaitObserver(WaitObserver observer);
 
 private:
     QString mFolder;

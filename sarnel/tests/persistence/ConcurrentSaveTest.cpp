@@ -261,3 +261,36 @@ TEST_F(ConcurrentSaveTest, ASaveWhileAnotherHoldsTheLockFailsWithTheReasonAndWri
     other.release();
     EXPECT_TRUE(project.unit->save());
 }
+
+// A save that meets another process's save tells its observer what it waits for while it waits, and
+// that the wait ended, and then saves.
+TEST_F(ConcurrentSaveTest, ASaveThatWaitsForAnotherSaveSaysWhatItAwaitsUntilItGoesOn)
+{
+    const QString folder = projectFolder();
+    Project project(folder);
+    buildMinimalProject(project);
+    ASSERT_TRUE(project.unit->save());
+    addEventFolders(project, 2);
+    SaveLock::setWaitLimit(60000);
+    SaveLock other(folder);
+    QString error;
+    ASSERT_TRUE(other.acquire(error));
+    QStringList told;
+    SaveLock::setWaitObserver([&](const QString& waitingFor) {
+        told << waitingFor;
+        // The other save ends while this one waits.
+        if (told.size() == 2)
+            other.release();
+    });
+    mBoxes.texts.clear();
+    const bool saved = project.unit->save();
+    SaveLock::setWaitObserver({});
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(mBoxes.texts.isEmpty()) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(told.size(), 3);
+    for (int i = 0; i + 1 < told.size(); ++i)
+        EXPECT_TRUE(told[i].startsWith(QLatin1String("Waiting for another process to finish saving the project in ")))
+            << told[i].toStdString();
+    EXPECT_TRUE(told.last().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(SaveLock::fileName())));
+}
