@@ -49,6 +49,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/AutomationLanesTest.cpp
         ${_eventeditor_tests}/SoundItemsTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
+        ${_eventeditor_tests}/OverviewPictureTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
         ${_eventeditor_tests}/TrackPainterTest.cpp

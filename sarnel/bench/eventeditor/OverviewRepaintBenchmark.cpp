@@ -171,8 +171,8 @@ struct OverviewOfEvent
     // A repaint at a new strip width, which draws the whole picture again.
     double rebuildFrame()
     {
-        overview.resize(overview.width() == kOverviewWidth ? kOverviewWidth + 1 : kOverviewWidth, kOverviewHeight);
         QApplication::processEvents();
+        overview.resize(overview.width() == kOverviewWidth ? kOverviewWidth + 1 : kOverviewWidth, kOverviewHeight);
         QElapsedTimer timer;
         timer.start();
         overview.viewport()->repaint();
