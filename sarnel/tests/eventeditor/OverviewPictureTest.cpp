@@ -5,14 +5,30 @@
 #include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
 #include "EventEditor/RuleLines.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/Marker.h"
 
 #include <QGraphicsScene>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <cmath>
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
+
+// The overview as it drew before it kept a picture: every item on every repaint.
+class ItemByItemOverview : public MultiTrackBirdsEyeGraphicsView
+{
+public:
+    ItemByItemOverview() { setPicturesItems(false); }
+};
 
 // An item of the track area's scene that notes whether its miniature is drawn inside a paint,
 // where nothing may load project files.
@@ -46,6 +62,17 @@ protected:
         overview.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
         ASSERT_TRUE(QTest::qWaitFor([&] { return overview.pictureBuilds() > 0; }, 5000));
+        settle();
+    }
+
+    // Until the editor's late layout and repaints are over: the scene stays still for 300 ms.
+    void settle()
+    {
+        QSignalSpy changed(audioView()->scene(), &QGraphicsScene::changed);
+        QElapsedTimer waited;
+        waited.start();
+        while (changed.wait(300) && waited.elapsed() < 5000)
+            changed.clear();
     }
 
     QImage shown() { return overview.viewport()->grab().toImage(); }
@@ -159,6 +186,108 @@ TEST_F(OverviewPictureTest, EveryMiniatureIsDrawnInsideAPaintWhereNothingLoads)
     EXPECT_EQ(witness->outsidePaint, 0);
     EXPECT_FALSE(ManagedObjectDataSetRegistry::isPainting()) << "the paint's scope ends with it";
     delete witness;
+}
+
+// A studio's event: 64 tracks, 500 instruments over 30 minutes, 20 automated volumes, 300
+// markers. Its overview from the picture looks as it does drawn item by item.
+TEST_F(OverviewPictureTest, ABigEventsPictureLooksAsItsItemsDrawnOneByOne)
+{
+    constexpr double kSeconds = 1800.0;
+    edit([&] {
+        while (event->groupTracks().size() < 64)
+            event->addGroupTrack(QString());
+    });
+    const QList<GroupTrack*> tracks = event->groupTracks();
+    ASSERT_EQ(tracks.size(), 64);
+    const QStringList colours { QStringLiteral("Blue"), QStringLiteral("Red"), QStringLiteral("Yellow"), QStringLiteral("Green") };
+    edit([&] {
+        for (int i = 0; i < 500; ++i) {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("SingleSound"));
+            held.append(made);
+            auto* sound = qobject_cast<SingleSound*>(made.data());
+            sound->setAudioTrack(tracks.at(i % 64), false);
+            sound->setParameter(event->timeline(), false);
+            sound->setStart((i / 64) * kSeconds / 8 + (i % 5) * 20.0, false);
+            sound->setLength(120.0 + (i % 7) * 15.0, false);
+            sound->setColor(colours.at(i % colours.size()));
+        }
+        for (int i = 0; i < 20; ++i) {
+            GroupTrack* track = tracks.at(i * 3);
+            ManagedObjectPtr object = createNewObject(event, QStringLiteral("AutomationTrack"), [&](ManagedObject* made) {
+                made->setPropertyValue("nameOfPropertyBeingAutomated", QStringLiteral("volume"));
+                made->addRelationshipDestination("audioTrack", track);
+                made->addRelationshipDestination("objectBeingAutomated", track->bus());
+            });
+            held.append(object);
+            auto* automation = qobject_cast<AutomationTrack*>(object.data());
+            ManagedObjectPtr curve = createNewObject(automation, QStringLiteral("AutomationCurve"), [&](ManagedObject* made) {
+                qobject_cast<AutomationCurve*>(made)->setParameterAndAutomationTrack(event->timeline(), automation);
+            });
+            held.append(curve);
+            auto* points = qobject_cast<AutomationCurve*>(curve.data());
+            for (int p = 0; p < 12; ++p) {
+                ManagedObjectPtr point = createNewObject(points, QStringLiteral("AutomationPoint"), [&](ManagedObject* made) {
+                    auto* at = qobject_cast<AutomationPoint*>(made);
+                    at->setPosition(p * kSeconds / 11);
+                    at->setValue(float(-40.0 + 38.0 * std::abs(std::sin(p * 0.7 + i))));
+                    points->addAutomationPoint(at);
+                });
+                held.append(point);
+            }
+            track->setUiAutomationTracksVisible(true);
+        }
+        for (int i = 0; i < 300; ++i) {
+            ManagedObjectPtr made = createNewObject(event, QStringLiteral("NamedMarker"));
+            held.append(made);
+            auto* marker = qobject_cast<Marker*>(made.data());
+            marker->addRelationshipDestination("markerTrack", event->markerTracks().first());
+            event->timeline()->addMarker(marker);
+            marker->setPosition((i + 0.5) * kSeconds / 300);
+        }
+    });
+    openEditor(QSize(1400, 700));
+    // Zoomed to fit, as the event opens.
+    audioView()->zoomToFit();
+    QApplication::processEvents();
+    auto itemByItem = std::make_unique<ItemByItemOverview>();
+    for (MultiTrackBirdsEyeGraphicsView* strip : std::initializer_list<MultiTrackBirdsEyeGraphicsView*> { &overview, itemByItem.get() }) {
+        strip->setFrameShape(QFrame::NoFrame);
+        strip->setNavigatorColor(QColor(0x80, 0x80, 0x80));
+        strip->resize(1200, 40);
+        strip->setView(audioView());
+        strip->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip));
+    }
+    event->timeline()->setPlayheadPosition(600.0);
+    // Pixels that differ between the strip from the picture and the one drawn item by item.
+    QImage pictured;
+    QImage drawn;
+    const auto differing = [&] {
+        QApplication::processEvents();
+        pictured = shown();
+        drawn = itemByItem->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor a = pictured.pixelColor(x, y);
+                const QColor b = drawn.pixelColor(x, y);
+                count += std::abs(a.red() - b.red()) > 2 || std::abs(a.green() - b.green()) > 2
+                    || std::abs(a.blue() - b.blue()) > 2;
+            }
+        }
+        return count;
+    };
+    const int allowed = 1200 * 40 / 1000;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overview.pictureBuilds() > 0 && differing() <= allowed; }, 10000))
+        << differing() << " pixels differ between the picture and the items drawn one by one";
+    const QString folder = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER);
+    ASSERT_TRUE(pictured.save(folder + QStringLiteral("/event_editor_overview_big_event_after.png")));
+    ASSERT_TRUE(drawn.save(folder + QStringLiteral("/event_editor_overview_big_event_before.png")));
+    int lit = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            lit += qGray(drawn.pixel(x, y)) > 40 ? 1 : 0;
+    EXPECT_GT(lit, drawn.width() * drawn.height() / 10) << "the strip shows the event";
 }
 
 } // namespace
