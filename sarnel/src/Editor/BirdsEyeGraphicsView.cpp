@@ -64,7 +64,7 @@ void BirdsEyeGraphicsView::setBirdsEyeScene(QGraphicsScene* scene)
     connect(scene, &QGraphicsScene::sceneRectChanged, this, &BirdsEyeGraphicsView::updateViewportTransform);
 }
 
-void BirdsEyeGraphicsView::setPicturesItems(bool pictures)
+void BirdsEyeGraphicsView::setItemsInPicture(bool pictures)
 {
     mPictures = pictures;
     mItemListsStale = true;
@@ -314,12 +314,12 @@ void BirdsEyeGraphicsView::rebuildCache()
 bool BirdsEyeGraphicsView::updatePicture()
 {
     const QSize size = viewport()->size();
-    const bool fits = mPicture.size() == size && mPictureTransform == transform();
-    if (fits && !mPictureStale)
+    const bool fits = mPicture.size() == size;
+    if (fits && !mPictureStale && mPictureTransform == transform())
         return false;
     if (fits && mSincePicture.isValid()) {
-        // Changed again soon after the last drawing: drawn once the wait is over, with every
-        // change made by then.
+        // Changed (or zoomed) again soon after the last drawing: drawn once the wait is over,
+        // with every change made by then. A new size cannot wait.
         const qint64 wait = std::min(4 * mPictureNanoseconds, kLongestPictureWaitNs) - mSincePicture.nsecsElapsed();
         if (wait > 0) {
             if (!mPictureDelay.isActive())

@@ -55,14 +55,13 @@ public:
     explicit BirdsEyeGraphicsView(QWidget* parent = nullptr);
     ~BirdsEyeGraphicsView() override;
 
-
     QColor navigatorColor() const { return mNavigatorColor; }
     void setNavigatorColor(const QColor& color);
     // The main view's scene, or none.
     void setBirdsEyeScene(QGraphicsScene* scene);
     const QPixmap& cache() const { return mCache; }
     int cacheBuilds() const { return mCacheBuilds; }
-    // How often the picture of the directly painted items was drawn (see setPicturesItems).
+    // How often the picture of the directly painted items was drawn (see setItemsInPicture).
     int pictureBuilds() const { return mPictureBuilds; }
 
     virtual bool acceptsItem(QGraphicsObject* object) const;
@@ -80,7 +79,7 @@ protected:
     // changed; changes that come faster than the picture is drawn are gathered. Only the overlay
     // items and the navigator are drawn on every repaint. Off, every direct item is drawn on every
     // repaint (the mixer's meters move all the time).
-    void setPicturesItems(bool pictures);
+    void setItemsInPicture(bool pictures);
     // A direct item drawn on every repaint over the picture, such as a playhead.
     virtual bool isOverlayItem(QGraphicsObject* object) const;
 
@@ -108,7 +107,6 @@ private:
     void sceneChanged(const QList<QRectF>& regions);
     // Whether every changed region lies where an overlay item was or is now; notes where each is.
     bool onlyOverlayItemsChanged(const QList<QRectF>& regions);
-    void pictureIsStale();
     void refreshItemLists();
     // Makes the frame again when the cache or the picture changed or the size did.
     bool updateCache();

@@ -19,7 +19,7 @@ MultiTrackBirdsEyeGraphicsView::MultiTrackBirdsEyeGraphicsView(QWidget* parent)
     viewport()->setMouseTracking(true);
     // Instruments, automation lanes and marker lines stay put while the event plays: they come
     // from a picture, and only the cursor and the playhead are drawn on every repaint.
-    setPicturesItems(true);
+    setItemsInPicture(true);
 }
 
 bool MultiTrackBirdsEyeGraphicsView::isOverlayItem(QGraphicsObject* object) const

@@ -27,7 +27,7 @@ namespace {
 class ItemByItemOverview : public MultiTrackBirdsEyeGraphicsView
 {
 public:
-    ItemByItemOverview() { setPicturesItems(false); }
+    ItemByItemOverview() { setItemsInPicture(false); }
 };
 
 // An item of the track area's scene that notes whether its miniature is drawn inside a paint,
