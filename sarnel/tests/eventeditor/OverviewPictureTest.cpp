@@ -113,6 +113,24 @@ TEST_F(OverviewPictureTest, ThePlayheadMovesOverAStillPictureAndAnEditRedrawsIt)
     SingleSound* blue = instrument(group(0), 2.0, 1.0, QStringLiteral("Blue"));
     // The rows reach as far as their last instrument, and the lines over them no further.
     instrument(group(0), 20.0, 1.0, QStringLiteral("Yellow"));
+    // An automated volume, whose value at the playhead moves as it plays.
+    AutomationTrack* volume = automate(group(0));
+    edit([&] {
+        ManagedObjectPtr curve = createNewObject(volume, QStringLiteral("AutomationCurve"), [&](ManagedObject* made) {
+            qobject_cast<AutomationCurve*>(made)->setParameterAndAutomationTrack(event->timeline(), volume);
+        });
+        held.append(curve);
+        auto* points = qobject_cast<AutomationCurve*>(curve.data());
+        for (int p = 0; p < 4; ++p) {
+            ManagedObjectPtr point = createNewObject(points, QStringLiteral("AutomationPoint"), [&](ManagedObject* made) {
+                auto* at = qobject_cast<AutomationPoint*>(made);
+                at->setPosition(p * 6.0);
+                at->setValue(p % 2 ? -30.0f : 0.0f);
+                points->addAutomationPoint(at);
+            });
+            held.append(point);
+        }
+    });
     showOverview();
     if (HasFatalFailure())
         return;
