@@ -29,6 +29,8 @@ bool isMisuse(const QString& text)
         "QBackingStore::endPaint() called with active painter",
         "QPainter::begin: A paint device can only be painted by one painter at a time",
         "Painter not active",
+        // A paint that would load project files (ManagedObjectDataSetRegistry::PaintScope).
+        "A paint asked to load project objects",
     };
     for (const char* misuse : kMisuses) {
         if (text.contains(QLatin1String(misuse)))

@@ -49,6 +49,7 @@ zevo_add_gtest(sarnel_eventeditor_tests QT
         ${_eventeditor_tests}/AutomationLanesTest.cpp
         ${_eventeditor_tests}/SoundItemsTest.cpp
         ${_eventeditor_tests}/MultiTrackEditorTest.cpp
+        ${_eventeditor_tests}/OverviewPictureTest.cpp
         ${_eventeditor_tests}/ParameterBarTest.cpp
         ${_eventeditor_tests}/TrackItemsTest.cpp
         ${_eventeditor_tests}/TrackPainterTest.cpp
@@ -66,4 +67,5 @@ zevo_test_paths(sarnel_eventeditor_tests SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 zevo_add_bench(sarnel_eventeditor_bench QT
     SOURCES ${SARNEL_BENCH}/eventeditor/RulerRelayoutBenchmark.cpp ${SARNEL_BENCH}/eventeditor/TrackAreaBenchmark.cpp
         ${SARNEL_BENCH}/eventeditor/TrackPainterBenchmark.cpp ${SARNEL_BENCH}/eventeditor/DragStepBenchmark.cpp
+        ${SARNEL_BENCH}/eventeditor/OverviewRepaintBenchmark.cpp
     LIBS sarnel_eventeditor sarnel_model sarnel_schema_resources)

@@ -452,6 +452,11 @@ QList<ManagedObject*> ManagedObjectDataSetRegistry::loadObjects(const QList<Mana
 {
     if (!isLazyLoadingEnabled() || objects.isEmpty())
         return {};
+    if (isPainting()) {
+        qWarning("A paint asked to load %d project objects, first %s: not loaded", int(objects.size()),
+            qPrintable(objects.first()->id().toString()));
+        return {};
+    }
     emit lazyLoadInProgress(true);
     {
         LoadScope scope(this);

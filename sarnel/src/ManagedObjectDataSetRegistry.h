@@ -42,6 +42,18 @@ public:
         return mLazyLoadingEnabled.loadAcquire() != 0 && mLazyLoadingSuspensions.loadAcquire() == 0;
     }
     void setLazyLoadingEnabled(bool enabled) { mLazyLoadingEnabled.storeRelease(enabled ? 1 : 0); }
+    // Held on the thread that paints a window for the paint's length: loads on that thread are
+    // refused then, and reported. A load reports its progress, which repaints windows while the
+    // painter is still open (a crash in the paint that follows).
+    class PaintScope
+    {
+    public:
+        PaintScope() { ++sPaintDepth; }
+        ~PaintScope() { --sPaintDepth; }
+        PaintScope(const PaintScope&) = delete;
+        PaintScope& operator=(const PaintScope&) = delete;
+    };
+    static bool isPainting() { return sPaintDepth > 0; }
     // 1 while lazy loading may run, 0 otherwise.
     int lazyLoading() const { return isLazyLoadingEnabled() ? 1 : 0; }
     void setLazyLoading(int value) { setLazyLoadingEnabled(value != 0); }
@@ -178,6 +190,7 @@ private:
     QString mProjectFolder;
     QAtomicInt mLazyLoadingEnabled = 1;
     QAtomicInt mLazyLoadingSuspensions = 0;
+    inline static thread_local int sPaintDepth = 0;
     QSet<ManagedObjectFileMapper*> mFileMappers;
     QHash<QUuid, ManagedObjectFileMapper*> mIdToMapper;
     QHash<QUuid, QSet<ManagedObjectFileMapper*>> mReferencingMappers;

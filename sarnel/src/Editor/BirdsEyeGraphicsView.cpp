@@ -4,6 +4,7 @@
 #include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
 #include "Framework/SelectionTint.h"
 #include "Framework/WidgetUtilities.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "Mixer/MixerBirdsEyeGraphicsView.h"
 
 #include <QAbstractSlider>
@@ -11,6 +12,7 @@
 #include <QGraphicsObject>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +21,8 @@ namespace {
 
 // The columns at each end of the strip that hold its rounded corners (radius 6).
 constexpr int kCornerColumns = 6;
+// The longest a changed picture waits to be drawn again, however long its drawing takes.
+constexpr qint64 kLongestPictureWaitNs = 500'000'000;
 
 } // namespace
 
@@ -31,6 +35,8 @@ BirdsEyeGraphicsView::BirdsEyeGraphicsView(QWidget* parent)
     setInteractive(false);
     // The strip paints every pixel inside its rounded corners; outside them the pane shows.
     viewport()->setAutoFillBackground(false);
+    mPictureDelay.setSingleShot(true);
+    connect(&mPictureDelay, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
 }
 
 BirdsEyeGraphicsView::~BirdsEyeGraphicsView() = default;
@@ -47,17 +53,66 @@ void BirdsEyeGraphicsView::setBirdsEyeScene(QGraphicsScene* scene)
         disconnect(mScene, nullptr, this, nullptr);
     mScene = scene;
     mItemListsStale = true;
+    mPictureStale = true;
     setScene(scene);
     updateViewportTransform();
     if (!scene)
         return;
-    connect(scene, &QGraphicsScene::changed, this, [this] {
-        mItemListsStale = true;
-        viewport()->update();
-    });
+    connect(scene, &QGraphicsScene::changed, this, &BirdsEyeGraphicsView::sceneChanged);
     connect(scene, &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
     connect(scene, &QGraphicsScene::sceneRectChanged, this, [this] { viewport()->update(); });
     connect(scene, &QGraphicsScene::sceneRectChanged, this, &BirdsEyeGraphicsView::updateViewportTransform);
+}
+
+void BirdsEyeGraphicsView::setItemsInPicture(bool pictures)
+{
+    mPictures = pictures;
+    mItemListsStale = true;
+    mPictureStale = true;
+    mPicture = QPixmap();
+    viewport()->update();
+}
+
+bool BirdsEyeGraphicsView::isOverlayItem(QGraphicsObject*) const
+{
+    return false;
+}
+
+void BirdsEyeGraphicsView::sceneChanged(const QList<QRectF>& regions)
+{
+    viewport()->update();
+    if (mItemListsStale)
+        return;
+    if (mPictures && onlyOverlayItemsChanged(regions))
+        return;
+    mItemListsStale = true;
+    mPictureStale = true;
+}
+
+bool BirdsEyeGraphicsView::onlyOverlayItemsChanged(const QList<QRectF>& regions)
+{
+    // A change without a place (an item added before it had its size) may be anything.
+    if (regions.isEmpty())
+        return false;
+    // The scene reports the place an item left and the place it took, each a little grown.
+    QVarLengthArray<QRectF, 8> places;
+    for (int i = 0; i < mDirectItems.size(); ++i) {
+        QGraphicsObject* object = mDirectItems.at(i);
+        if (!object || object->scene() != scene())
+            return false;
+        const QRectF now = object->sceneBoundingRect().adjusted(-1, -1, 1, 1);
+        places.append(mOverlayPlaces.at(i));
+        places.append(now);
+        mOverlayPlaces[i] = now;
+    }
+    for (const QRectF& region : regions) {
+        const bool overlay = std::any_of(places.cbegin(), places.cend(), [&](const QRectF& place) {
+            return place.contains(region);
+        });
+        if (!overlay)
+            return false;
+    }
+    return true;
 }
 
 bool BirdsEyeGraphicsView::acceptsItem(QGraphicsObject* object) const
@@ -92,6 +147,8 @@ void BirdsEyeGraphicsView::resizeEvent(QResizeEvent* event)
 
 void BirdsEyeGraphicsView::paintEvent(QPaintEvent*)
 {
+    // Held beyond the painter's end, so that nothing it draws loads project files.
+    const ManagedObjectDataSetRegistry::PaintScope painting;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF whole(viewport()->rect());
@@ -170,8 +227,11 @@ void BirdsEyeGraphicsView::refreshItemLists()
 {
     mCachedItems.clear();
     mDirectItems.clear();
+    mPicturedItems.clear();
+    mOverlayPlaces.clear();
     mItemListsStale = false;
     mCachedItemsUnchecked = true;
+    mPictureStale = true;
     if (!scene())
         return;
     for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder)) {
@@ -180,8 +240,14 @@ void BirdsEyeGraphicsView::refreshItemLists()
             continue;
         if (auto* cachedPainter = qobject_cast<BirdsEyeCachedPainter*>(object))
             mCachedItems.append({ object, cachedPainter });
-        if (acceptsItem(object))
+        if (!acceptsItem(object))
+            continue;
+        if (mPictures && !isOverlayItem(object)) {
+            mPicturedItems.append(object);
+        } else {
             mDirectItems.append(object);
+            mOverlayPlaces.append(object->sceneBoundingRect().adjusted(-1, -1, 1, 1));
+        }
     }
 }
 
@@ -200,8 +266,32 @@ bool BirdsEyeGraphicsView::updateCache()
     }
     mCheckedDirtyMarks = marks;
     mCachedItemsUnchecked = false;
-    if (!dirty)
+    const bool pictured = mPictures && updatePicture();
+    if (!dirty && !pictured)
         return false;
+    if (dirty)
+        rebuildCache();
+    ++mFrameBuilds;
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter framePainter(&whole);
+        framePainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
+        framePainter.setClipPath(rounded);
+        framePainter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+        framePainter.drawPixmap(0, 0, mCache);
+        if (mPictures)
+            framePainter.drawPixmap(0, 0, mPicture);
+    }
+    mFrame = splitStrip(whole);
+    return true;
+}
+
+void BirdsEyeGraphicsView::rebuildCache()
+{
+    const QSize size = viewport()->size();
     if (mCache.size() != size)
         mCache = QPixmap(size);
     ++mCacheBuilds;
@@ -219,19 +309,55 @@ bool BirdsEyeGraphicsView::updateCache()
             cachePainter.restore();
         }
     }
-    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
-    {
-        QPainter framePainter(&whole);
-        framePainter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
-        framePainter.setClipPath(rounded);
-        framePainter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
-        framePainter.drawPixmap(0, 0, mCache);
+}
+
+bool BirdsEyeGraphicsView::updatePicture()
+{
+    const QSize size = viewport()->size();
+    const bool fits = mPicture.size() == size;
+    if (fits && !mPictureStale && mPictureTransform == transform())
+        return false;
+    if (fits && mSincePicture.isValid()) {
+        // Changed (or zoomed) again soon after the last drawing: drawn once the wait is over,
+        // with every change made by then. A new size cannot wait.
+        const qint64 wait = std::min(4 * mPictureNanoseconds, kLongestPictureWaitNs) - mSincePicture.nsecsElapsed();
+        if (wait > 0) {
+            if (!mPictureDelay.isActive())
+                mPictureDelay.start(int(wait / 1'000'000) + 1);
+            return false;
+        }
     }
-    mFrame = splitStrip(whole);
+    mPictureDelay.stop();
+    QElapsedTimer drawing;
+    drawing.start();
+    if (mPicture.size() != size)
+        mPicture = QPixmap(size);
+    mPicture.fill(Qt::transparent);
+    {
+        QPainter picturePainter(&mPicture);
+        picturePainter.setRenderHint(QPainter::Antialiasing);
+        picturePainter.setTransform(transform());
+        paintPicturedItems(picturePainter);
+    }
+    mPictureTransform = transform();
+    mPictureStale = false;
+    ++mPictureBuilds;
+    mPictureNanoseconds = drawing.nsecsElapsed();
+    mSincePicture.start();
     return true;
+}
+
+void BirdsEyeGraphicsView::paintPicturedItems(QPainter& painter)
+{
+    // The frame clips the picture to the strip's rounded outline; only the items' own clips apply.
+    for (const QPointer<QGraphicsObject>& object : qAsConst(mPicturedItems)) {
+        if (!object || !object->isVisible() || object->boundingRect().isEmpty())
+            continue;
+        painter.save();
+        applyItemTransform(painter, object);
+        paintItem(object, &painter);
+        painter.restore();
+    }
 }
 
 void BirdsEyeGraphicsView::paintDirectItems(QPainter& painter, const QRectF& whole)
@@ -296,7 +422,7 @@ void BirdsEyeGraphicsView::paintFrameWithNavigator(QPainter& painter)
         drawStrip(painter, mFrame);
         return;
     }
-    const NavigatorOnFrame now { place, mNavigator.cacheKey(), mCacheBuilds };
+    const NavigatorOnFrame now { place, mNavigator.cacheKey(), mFrameBuilds };
     const bool stays = now == mPreviousRepaint;
     mPreviousRepaint = now;
     if (!(now == mComposed)) {
@@ -307,7 +433,7 @@ void BirdsEyeGraphicsView::paintFrameWithNavigator(QPainter& painter)
             painter.drawPixmap(place.topLeft(), mNavigator);
             return;
         }
-        if (mComposed.cacheBuild != mCacheBuilds) {
+        if (mComposed.frameBuild != mFrameBuilds) {
             mFrameWithNavigator = mFrame;
             mComposed.place = QRect();
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 
 class EditorContext;
 class MixerBirdsEyeGraphicsView;
@@ -59,6 +61,8 @@ public:
     void setBirdsEyeScene(QGraphicsScene* scene);
     const QPixmap& cache() const { return mCache; }
     int cacheBuilds() const { return mCacheBuilds; }
+    // How often the picture of the directly painted items was drawn (see setItemsInPicture).
+    int pictureBuilds() const { return mPictureBuilds; }
 
     virtual bool acceptsItem(QGraphicsObject* object) const;
     virtual void paintItem(QGraphicsObject* object, QPainter* painter);
@@ -69,6 +73,16 @@ public slots:
     virtual void updateViewportTransform();
 
 protected:
+    // With pictures on, the directly painted items other than the overlay items are drawn into a
+    // picture of the scene's content, drawn again only after the scene changed somewhere other
+    // than where an overlay item is or was (edits, zoom, new items) or the strip's size or scale
+    // changed; changes that come faster than the picture is drawn are gathered. Only the overlay
+    // items and the navigator are drawn on every repaint. Off, every direct item is drawn on every
+    // repaint (the mixer's meters move all the time).
+    void setItemsInPicture(bool pictures);
+    // A direct item drawn on every repaint over the picture, such as a playhead.
+    virtual bool isOverlayItem(QGraphicsObject* object) const;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -90,8 +104,15 @@ private:
     static Strip splitStrip(const QImage& whole);
     void drawStrip(QPainter& painter, const Strip& strip) const;
 
+    void sceneChanged(const QList<QRectF>& regions);
+    // Whether every changed region lies where an overlay item was or is now; notes where each is.
+    bool onlyOverlayItemsChanged(const QList<QRectF>& regions);
     void refreshItemLists();
+    // Makes the frame again when the cache or the picture changed or the size did.
     bool updateCache();
+    void rebuildCache();
+    bool updatePicture();
+    void paintPicturedItems(QPainter& painter);
     bool hasDirectItemsToPaint() const;
     void paintDirectItems(QPainter& painter, const QRectF& whole);
     // Where the navigator goes in widget coordinates (its pixmap's place), with its pixmap
@@ -117,11 +138,11 @@ private:
     {
         QRect place;
         qint64 navigatorKey = 0;
-        int cacheBuild = -1;
+        int frameBuild = -1;
         bool operator==(const NavigatorOnFrame& other) const
         {
             return place == other.place && navigatorKey == other.navigatorKey
-                && cacheBuild == other.cacheBuild;
+                && frameBuild == other.frameBuild;
         }
     };
     Strip mFrameWithNavigator;
@@ -136,8 +157,24 @@ private:
         BirdsEyeCachedPainter* painter;
     };
     QList<CachedItem> mCachedItems;
+    // The items drawn on every repaint: every direct item, or with pictures only the overlay ones.
     QList<QPointer<QGraphicsObject>> mDirectItems;
+    // With pictures: the direct items in the picture, and where each overlay item was last seen.
+    QList<QPointer<QGraphicsObject>> mPicturedItems;
+    QList<QRectF> mOverlayPlaces;
     bool mItemListsStale = true;
+    bool mPictures = false;
+    QPixmap mPicture;
+    QTransform mPictureTransform;
+    bool mPictureStale = true;
+    int mPictureBuilds = 0;
+    // The picture is drawn again no sooner than four times its last drawing's time after it, so
+    // that a stream of changes (a drag) leaves the thread mostly to the editor.
+    QElapsedTimer mSincePicture;
+    qint64 mPictureNanoseconds = 0;
+    QTimer mPictureDelay;
+    // The frames made so far, so that the navigator's composition knows when its frame changed.
+    int mFrameBuilds = 0;
     // The dirty marks counted when the cached items were last asked, and whether the item
     // lists were made again since (a new item starts dirty without being marked).
     unsigned mCheckedDirtyMarks = 0;

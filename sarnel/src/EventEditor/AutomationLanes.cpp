@@ -609,8 +609,15 @@ void AutomationCurveGraphicsWidget::recomputePath()
 
 void AutomationCurveGraphicsWidget::recomputePathForCombinedBaseValueChanged()
 {
-    // With both an own and a host curve the base value shows nowhere.
-    if (mCurve && mHostCurve)
+    // The base value draws only the level line of a lane without a host curve whose own curve
+    // has no points (or that shows a sub-timeline). While the event plays, the base value of an
+    // automated property follows the playhead: its curve is not drawn again for that.
+    Parameter* axis = parameter();
+    if (mHostCurve && axis)
+        return;
+    const bool hosted = axis && axis->hostTimeline() != axis;
+    const bool hasPoints = std::any_of(mGrips.cbegin(), mGrips.cend(), [](AutomationPointGrip* grip) { return grip->point(); });
+    if (hasPoints && !hosted)
         return;
     recomputePath();
 }

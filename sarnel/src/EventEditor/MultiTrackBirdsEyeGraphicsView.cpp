@@ -1,5 +1,6 @@
 #include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
 
+#include "EventEditor/RuleLines.h"
 #include "EventEditor/TrackGraphicsView.h"
 #include "Model/Ruler.h"
 
@@ -16,6 +17,14 @@ MultiTrackBirdsEyeGraphicsView::MultiTrackBirdsEyeGraphicsView(QWidget* parent)
 {
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    // Instruments, automation lanes and marker lines stay put while the event plays: they come
+    // from a picture, and only the cursor and the playhead are drawn on every repaint.
+    setItemsInPicture(true);
+}
+
+bool MultiTrackBirdsEyeGraphicsView::isOverlayItem(QGraphicsObject* object) const
+{
+    return qobject_cast<ParameterCursorBirdsEyePainter*>(object) != nullptr;
 }
 
 void MultiTrackBirdsEyeGraphicsView::setView(QGraphicsView* view)

@@ -33,6 +33,7 @@ public slots:
     void clearVerticalScrollBar();
 
 protected:
+    bool isOverlayItem(QGraphicsObject* object) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

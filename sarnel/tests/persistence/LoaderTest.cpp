@@ -347,6 +347,65 @@ TEST_F(LoaderTest, EventsOpenAsSkeletonsAndCompleteOnFirstNeed)
     EXPECT_EQ(event->stringPropertyValue("name"), QStringLiteral("Footsteps"));
 }
 
+namespace {
+
+// The warnings logged while it lives, kept from the handlers before it.
+class CapturedWarnings
+{
+public:
+    CapturedWarnings()
+    {
+        sLines = &lines;
+        mPrevious = qInstallMessageHandler(&capture);
+    }
+    ~CapturedWarnings()
+    {
+        qInstallMessageHandler(mPrevious);
+        sLines = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void capture(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (sLines && type == QtWarningMsg)
+            sLines->append(text);
+    }
+    static inline QStringList* sLines = nullptr;
+    QtMessageHandler mPrevious;
+};
+
+} // namespace
+
+// A load reports progress that repaints windows: asked for inside a paint, it loads nothing and
+// says so; the same need after the paint loads.
+TEST_F(LoaderTest, ALoadAskedForInsideAPaintLoadsNothingAndSaysSo)
+{
+    const QUuid eventId = makeProjectOfEvents(1).value(0);
+    Project project(projectFolder());
+    project.registry()->load();
+    ManagedObject* event = project.find(eventId);
+    ASSERT_NE(event, nullptr);
+    ASSERT_EQ(event->state(), ManagedObject::NotLoaded);
+    QSignalSpy lazy(project.registry(), &ManagedObjectDataSetRegistry::lazyLoadInProgress);
+    {
+        CapturedWarnings warnings;
+        const ManagedObjectDataSetRegistry::PaintScope painting;
+        EXPECT_TRUE(ManagedObjectDataSetRegistry::isPainting());
+        EXPECT_TRUE(project.registry()->loadObjects({ event }).isEmpty());
+        ASSERT_EQ(warnings.lines.size(), 1);
+        EXPECT_TRUE(warnings.lines.first().startsWith(QStringLiteral("A paint asked to load 1 project objects")))
+            << warnings.lines.first().toStdString();
+    }
+    EXPECT_FALSE(ManagedObjectDataSetRegistry::isPainting());
+    EXPECT_EQ(lazy.size(), 0);
+    EXPECT_EQ(event->state(), ManagedObject::NotLoaded);
+
+    EXPECT_EQ(project.registry()->loadObjects({ event }).size(), 1);
+    EXPECT_EQ(event->state(), ManagedObject::Inserted);
+    EXPECT_EQ(lazy.size(), 2);
+}
+
 TEST_F(LoaderTest, ReloadingFilesFollowsChangesOnDisk)
 {
     const QList<QUuid> ids = makeProject(3);
