@@ -30,7 +30,7 @@ bool isMisuse(const QString& text)
         "QPainter::begin: A paint device can only be painted by one painter at a time",
         "Painter not active",
         // A paint that would load project files (ManagedObjectDataSetRegistry::PaintScope).
-        "A paint asked to load project objects",
+        "A paint asked to load ",
     };
     for (const char* misuse : kMisuses) {
         if (text.contains(QLatin1String(misuse)))
