@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -46,6 +47,21 @@ MigrationMapping::~MigrationMapping() = default;
 bool MigrationMapping::appliesTo(const QString& path) const
 {
     return fileFilter.isEmpty() || mFilter.match(path).hasMatch();
+}
+
+bool MigrationMapping::resolvePolicy()
+{
+    if (policy || policyName.isEmpty())
+        return bool(policy);
+    policy = createPolicy(policyName);
+    if (!policy)
+        return false;
+    QXmlStreamReader xml(mPolicyElement);
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
+    }
+    policy->configure(xml);
+    mPolicyElement.clear();
+    return true;
 }
 
 MigrationModel::MigrationModel(const QString& name, const QString& source, const QString& destination)
@@ -116,10 +132,21 @@ void MigrationModel::readMapping(QXmlStreamReader& xml)
         }
         mapping->policyName = xml.attributes().value(QLatin1String("name")).toString();
         mapping->policy = createPolicy(mapping->policyName);
-        if (mapping->policy)
+        if (mapping->policy) {
             mapping->policy->configure(xml);
-        else
-            xml.skipCurrentElement();
+            continue;
+        }
+        // Kept whole, to configure the policy once its class is registered.
+        QXmlStreamWriter element(&mapping->mPolicyElement);
+        int depth = 0;
+        do {
+            element.writeCurrentToken(xml);
+            if (xml.isStartElement())
+                ++depth;
+            else if (xml.isEndElement() && --depth == 0)
+                break;
+            xml.readNext();
+        } while (!xml.atEnd());
     }
     mappings.push_back(std::move(mapping));
 }
@@ -160,7 +187,7 @@ QStringList MigrationModel::missingParts(const ModelManager& manager) const
         const QString where = QStringLiteral("mapping %1 (%2)").arg(number).arg(mapping->source);
         if (mapping->policyName.isEmpty())
             missing.append(QStringLiteral("%1: no policy").arg(where));
-        else if (!mapping->policy)
+        else if (!mapping->resolvePolicy())
             missing.append(QStringLiteral("%1: policy \"%2\" is not registered").arg(where, mapping->policyName));
         if (sourceModel && !sourceModel->entity(mapping->source))
             missing.append(QStringLiteral("%1: entity \"%2\" of \"%3\"").arg(where, mapping->source, source));

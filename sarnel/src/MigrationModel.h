@@ -37,10 +37,16 @@ struct MigrationMapping
 
     // True when the filter is empty or matches anywhere in the path.
     bool appliesTo(const QString& path) const;
+    // Makes and configures the policy when its class was registered after the model file was read
+    // (the model manager may read its models before the policies are registered); true when the
+    // mapping has its policy.
+    bool resolvePolicy();
 
 private:
     friend class MigrationModel;
     QRegularExpression mFilter;
+    // The policy's element as the model file gives it, kept while its class is not registered.
+    QString mPolicyElement;
 };
 
 // One version step of the schema, read from a ".mmodel" file: the source and destination

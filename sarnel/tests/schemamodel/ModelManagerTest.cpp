@@ -3,6 +3,7 @@
 #include "Entity.h"
 #include "Exception.h"
 #include "MigrationModel.h"
+#include "MigrationPolicy.h"
 #include "MigrationTask.h"
 #include "ModelManager.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,39 @@ public:
 class RegistryTestPolicy : public QObject
 {
     Q_OBJECT
+};
+
+// Registered only after a model naming it was read; remembers what its element configured.
+class LateRegisteredTestPolicy : public MigrationPolicy
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE LateRegisteredTestPolicy() = default;
+
+    QString destinationEntityName(ManagedObject*, MigrationContext&) override { return {}; }
+    void configure(QXmlStreamReader& xml) override
+    {
+        configured << xml.attributes().value(QLatin1String("mode")).toString();
+        while (xml.readNextStartElement()) {
+            configured << xml.attributes().value(QLatin1String("from")).toString();
+            xml.skipCurrentElement();
+        }
+    }
+    void migrateProperties(ManagedObject*, ManagedObject*, const MigrationMapping*, MigrationContext&) override {}
+    void migrateRelationships(ManagedObject*, ManagedObject*, const MigrationMapping*, MigrationContext&) override
+    {
+    }
+    void completeMigration(ManagedObject*, ManagedObject*, const MigrationMapping*, MigrationContext&) override {}
+    QVariant migratePropertyValue(const ManagedProperty&, const ManagedProperty&, MigrationContext&) override
+    {
+        return {};
+    }
+    QList<ManagedObject*> mappedDestinations(ManagedRelationship&, ManagedRelationship&, MigrationContext&) override
+    {
+        return {};
+    }
+
+    QStringList configured;
 };
 
 namespace {
@@ -340,6 +375,36 @@ TEST(MigrationModel, ReadsTheHeaderOfAMigrationModelFile)
     empty.setData("<other/>");
     empty.open(QIODevice::ReadOnly);
     EXPECT_EQ(MigrationModel::read(&empty), nullptr);
+}
+
+// The model manager may read its migration models before the policies are registered: a policy
+// registered later is made then, with the configuration its element gave, and the step can run.
+TEST(MigrationModel, APolicyRegisteredAfterTheModelWasReadIsMadeWithItsConfiguration)
+{
+    QBuffer buffer;
+    buffer.setData(R"(<model name="N" source="S" destination="D"><mapping source="X">
+        <policy name="LateRegisteredTestPolicy" mode="deep"><property from="a"/><property from="b"/></policy>
+        </mapping><mapping source="Y"><policy name="NeverRegisteredTestPolicy"/></mapping></model>)");
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<MigrationModel> model(MigrationModel::read(&buffer));
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->mappings.size(), 2u);
+    ModelManager manager;
+    const auto policyProblems = [&] {
+        return model->missingParts(manager).filter(QStringLiteral("is not registered"));
+    };
+    EXPECT_EQ(policyProblems().size(), 2);
+
+    ModelManager::registerMigrationPolicyMetaObject(&LateRegisteredTestPolicy::staticMetaObject);
+    const QStringList problems = policyProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().contains(QStringLiteral("NeverRegisteredTestPolicy")));
+    auto* policy = qobject_cast<LateRegisteredTestPolicy*>(model->mappings.front()->policy.get());
+    ASSERT_NE(policy, nullptr);
+    EXPECT_EQ(policy->configured, (QStringList { QStringLiteral("deep"), QStringLiteral("a"), QStringLiteral("b") }));
+    // Made once: asking again keeps the same policy.
+    policyProblems();
+    EXPECT_EQ(model->mappings.front()->policy.get(), policy);
 }
 
 TEST(MigrationModel, StepsThatCannotRunFail)
