@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QStatusBar>
 #include <qpa/qwindowsysteminterface.h>
@@ -53,6 +54,37 @@ private:
     std::unique_ptr<BusyIndication> mIndication;
 };
 
+// While a dialog of the step waits for the user (a question asked in its middle), the windows it
+// blocks lose the busy cursor, and get it back when it closes.
+class ModalPause : public QObject
+{
+public:
+    ModalPause()
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::WindowBlocked && mBlocked++ == 0)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        else if (event->type() == QEvent::WindowUnblocked && mBlocked > 0 && --mBlocked == 0)
+            QGuiApplication::restoreOverrideCursor();
+        return false;
+    }
+
+    ~ModalPause() override
+    {
+        if (mBlocked > 0)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    int mBlocked = 0;
+};
+
 } // namespace
 
 BusyIndication::BusyIndication(const QString& message)
@@ -91,6 +123,7 @@ BusyIndication::~BusyIndication()
         else
             bar->clearMessage();
     }
+    mModalPause.reset();
     QGuiApplication::restoreOverrideCursor();
     paintWindows();
 }
@@ -113,6 +146,7 @@ void BusyIndication::show()
     if (!mShown) {
         mShown = true;
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        mModalPause.reset(new ModalPause);
         showMessage();
     }
     paintWindows();

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class ManagedObjectDataSetRegistry;
 class QStatusBar;
 
@@ -23,7 +25,8 @@ class QStatusBar;
 //         waitBriefly();
 //     }
 //
-// A step that knows it is long can `show()` at once. Indications nest: the newest one's message is
+// While a dialog of the step waits for the user, the windows it blocks show the normal cursor. A
+// step that knows it is long can `show()` at once. Indications nest: the newest one's message is
 // shown, and the one before it comes back when it ends. GUI thread only.
 class BusyIndication
 {
@@ -68,6 +71,7 @@ private:
     BusyIndication* mPrevious = nullptr;
     QList<QPointer<QStatusBar>> mBars;
     QList<QMetaObject::Connection> mConnections;
+    std::unique_ptr<QObject> mModalPause;
 };
 
 template <typename Sender, typename Signal> void BusyIndication::tickOn(Sender* sender, Signal signal)

@@ -12,6 +12,7 @@
 #include "Editor/EventsView.h"
 #include "Entity.h"
 #include "LargeProject.h"
+#include "LoadingProgressIndicator.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model.h"
@@ -27,11 +28,13 @@
 #include <QHash>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -178,19 +181,29 @@ protected:
     void TearDown() override
     {
         BusyIndication::setDelayMilliseconds(-1);
-        if (mController)
+        if (mController) {
+            // Edits made are dropped.
+            AnsweringInterceptor boxes(QMessageBox::Discard);
             AppController::instance()->closeWorkspaceInstantly(mController->workspace());
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WorkspaceWindowTest::TearDown();
     }
 
-    // Opens the project as the tool opens one it is given, shows its events browser with every
-    // folder expanded (Asterisk on the top row) and gives it the focus.
-    bool open()
+    // Opens the project (a copy of it, for a test that edits) as the tool opens one it is given,
+    // shows its events browser with every folder expanded (Asterisk on the top row) and gives it the
+    // focus.
+    bool open(bool copy = false)
     {
-        const QString file = generatedProject();
+        QString file = generatedProject();
         if (file.isEmpty())
             return false;
+        if (copy) {
+            const QString to = QDir(folder.path()).filePath(QStringLiteral("Copy"));
+            if (!copyFolder(QFileInfo(file).absolutePath(), to))
+                return false;
+            file = QDir(to).filePath(QFileInfo(file).fileName());
+        }
         mController = AppController::instance()->openWorkspaceFile(file);
         if (!mController || mController->windows().isEmpty())
             return false;
@@ -277,6 +290,7 @@ TEST_F(LoadEveryEventTest, SelectAllLoadsEveryEventSaysItIsBusyMeanwhileAndSelec
     int busyTicks = 0;
     int messageTicks = 0;
     QImage shot;
+    int paintedSelected = -1;
     const QMetaObject::Connection probe
         = QObject::connect(registry(), &ManagedObjectDataSetRegistry::progressMade, [&] {
               ++ticks;
@@ -284,8 +298,11 @@ TEST_F(LoadEveryEventTest, SelectAllLoadsEveryEventSaysItIsBusyMeanwhileAndSelec
               busyTicks += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
               messageTicks += bar->currentMessage() == BusyIndication::loadingMessage() ? 1 : 0;
               // Once the bar shows some of the load done.
-              if (shot.isNull() && busyTicks > 0 && bar->loadingIndicator()->value() >= 300)
+              if (shot.isNull() && busyTicks > 0 && bar->loadingIndicator()->value() >= 300) {
                   shot = bar->grab().toImage();
+                  // The rows the browser paints selected.
+                  paintedSelected = tree->effectiveSelectionModel()->selectedRows().size();
+              }
           });
     QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
     QObject::disconnect(probe);
@@ -295,6 +312,8 @@ TEST_F(LoadEveryEventTest, SelectAllLoadsEveryEventSaysItIsBusyMeanwhileAndSelec
     // From its first report on (the indication shows at once here), the load is shown as busy.
     EXPECT_GE(busyTicks, ticks - 1);
     EXPECT_GE(messageTicks, ticks - 1);
+    // Meanwhile the rows read selected, not the one row selected before.
+    EXPECT_EQ(paintedSelected, rows);
     // Done: every row selected, in the view and in the browser's selection, and the indication gone.
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree->selectionModel()->selectedRows().size() == rows; }, 5000))
         << tree->selectionModel()->selectedRows().size() << " of " << rows << " rows selected";
@@ -341,8 +360,88 @@ TEST_F(LoadEveryEventTest, AScriptSentDuringTheLoadWaitsForItAndRuns)
     const QStringList messages = client.messages();
     ASSERT_FALSE(messages.isEmpty());
     // It waited (and said so), then ran against every event.
-    EXPECT_EQ(messages.first(), QStringLiteral("log(): Waiting for the project to finish loading...\r\n")) << messages.join(QString()).toStdString();
-    EXPECT_EQ(messages.last(), QStringLiteral("out(): %1\r\n\r\n").arg(Events)) << messages.join(QString()).toStdString();
+    EXPECT_EQ(messages.first().toStdString(), "log(): Waiting for the project to finish loading...\r\n");
+    EXPECT_EQ(messages.last().toStdString(), QStringLiteral("out(): %1\r\n\r\n").arg(Events).toStdString());
+}
+
+// The messages the status bar showed with the busy cursor while the project's objects changed.
+class EditProbe
+{
+public:
+    EditProbe(ManagedObjectDataSet* dataSet, QStatusBar* bar)
+    {
+        mConnection = QObject::connect(dataSet, &ManagedObjectDataSet::objectChanged, [this, bar] {
+            ++changes;
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            if (cursor && cursor->shape() == Qt::WaitCursor && !busyMessages.contains(bar->currentMessage()))
+                busyMessages.append(bar->currentMessage());
+        });
+    }
+    ~EditProbe() { QObject::disconnect(mConnection); }
+    EditProbe(const EditProbe&) = delete;
+    EditProbe& operator=(const EditProbe&) = delete;
+
+    int changes = 0;
+    QStringList busyMessages;
+
+private:
+    QMetaObject::Connection mConnection;
+};
+
+TEST_F(LoadEveryEventTest, DeleteUndoAndRedoOfEveryEventSayTheyAreBusyWhileTheyRun)
+{
+    ASSERT_TRUE(open(true));
+    const int rows = visibleRows();
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(notLoadedEvents(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->browserSelectionModel()->selection().size() == rows; }, 5000));
+    QStatusBar* bar = window->statusBar();
+    const QSet<ManagedObject*> events = mController->dataSet()->model()->entity(QStringLiteral("Event"))->instances(true);
+    const auto inGraph = [&] {
+        return int(std::count_if(events.cbegin(), events.cend(), [](ManagedObject* event) { return event->isInGraph(); }));
+    };
+    ASSERT_EQ(inGraph(), Events);
+
+    // Each edit by its key or through the Edit menu: what the windows said while it ran, and that all
+    // of it is gone once it is done.
+    const auto idle = [&] { return QGuiApplication::overrideCursor() == nullptr && bar->currentMessage().isEmpty(); };
+    {
+        EditProbe probe(mController->dataSet(), bar);
+        QTest::keyClick(tree, Qt::Key_Delete);
+        EXPECT_EQ(inGraph(), 0);
+        EXPECT_GT(probe.changes, Events);
+        EXPECT_EQ(probe.busyMessages, QStringList { QStringLiteral("Deleting...") });
+        EXPECT_TRUE(idle());
+    }
+    {
+        EditProbe probe(mController->dataSet(), bar);
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(inGraph(), Events);
+        ASSERT_EQ(probe.busyMessages.size(), 1) << probe.busyMessages.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(probe.busyMessages.first().startsWith(QStringLiteral("Undoing Delete ")))
+            << probe.busyMessages.first().toStdString();
+        EXPECT_TRUE(idle());
+    }
+    {
+        EditProbe probe(mController->dataSet(), bar);
+        QMenu* edit = menuOf(window, QStringLiteral("Edit"));
+        ASSERT_NE(edit, nullptr);
+        QMenuBar* menus = window->menuBar();
+        QTest::mouseClick(menus, Qt::LeftButton, {}, menus->actionGeometry(edit->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }, 5000));
+        QAction* redo = nullptr;
+        for (QAction* action : edit->actions()) {
+            if (action->isVisible() && action->isEnabled() && action->text().startsWith(QStringLiteral("Redo")))
+                redo = action;
+        }
+        ASSERT_NE(redo, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(redo).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inGraph() == 0; }, 10000));
+        ASSERT_EQ(probe.busyMessages.size(), 1) << probe.busyMessages.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(probe.busyMessages.first().startsWith(QStringLiteral("Redoing Delete ")))
+            << probe.busyMessages.first().toStdString();
+        EXPECT_TRUE(idle());
+    }
 }
 
 } // namespace
