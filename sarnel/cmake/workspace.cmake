@@ -2,7 +2,7 @@
 # request actions and menus, the status bar and its indicators, the project commands the
 # windows bind (save, revert, undo and redo); their tests have an executable of their own.
 set(_workspace_sources
-    CreateMenu CrashMenu EditMenu FileMenu FlashingTimer HelpMenu LiveUpdateIndicator MenuBarScriptable
+    BusyIndication CreateMenu CrashMenu EditMenu FileMenu FlashingTimer HelpMenu LiveUpdateIndicator MenuBarScriptable
     ModalDimmingOverlay PlatformsSelectorComboBox PreferencesDialog RevertToSavedCommand SaveCommand
     ScriptsMenu StatusBarIndicator TallixMenu ToggleBoolPropertyCommand UndoRedoCommand ValidationIndicator
     ViewMenu WindowMenu WorkspaceMenu WorkspaceMenuBar WorkspaceStatusBar WorkspaceWindow WorkspaceWindowArea
@@ -25,13 +25,14 @@ zevo_add_gtest(sarnel_workspace_tests QT
         ${_workspace_tests}/ExampleBrowsingTest.cpp
         ${_workspace_tests}/ExampleEditorTest.cpp
         ${_workspace_tests}/LegibilityTest.cpp
+        ${_workspace_tests}/LoadEveryEventTest.cpp
         ${_workspace_tests}/WorkspaceEndToEndTest.cpp
         ${_workspace_tests}/WorkspaceMenuTest.cpp
         ${_workspace_tests}/WorkspaceStatusBarTest.cpp
         ${_workspace_tests}/WorkspaceTestSupport.h
         ${_workspace_tests}/WorkspaceWindowEventMapTest.cpp
         ${_workspace_tests}/WorkspaceWindowTest.cpp
-    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources sarnel_example_writer Qt5::Test)
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources sarnel_example_writer sarnel_large_project Qt5::Test)
 if(TARGET sarnel_workspace_tests)
     target_include_directories(sarnel_workspace_tests PRIVATE ${SARNEL_TESTS}/app)
     # The example's copy gets its plug-ins, as a designer's has them, from the engine tests' plug-in libraries.

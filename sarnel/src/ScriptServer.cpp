@@ -7,6 +7,7 @@
 #include "Framework/TextUtilities.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "Scripting/ScriptEngineLocker.h"
 #include "ScriptSystem.h"
 #include "UndoManager.h"
@@ -43,6 +44,8 @@ constexpr int UnauthorizedTimeoutMs = 5000;
 // At most this many unproven clients at once: a new one closes the oldest, so that idle
 // connections can neither fill the tool's file table nor keep the token holder out.
 constexpr int MaxUnauthorizedClients = 16;
+// How often an input that waits for its project's load looks again.
+constexpr int LoadWaitMilliseconds = 25;
 
 
 ExtendedScriptSystem* systemOfLastWindow()
@@ -216,11 +219,50 @@ void ScriptServer::authorizeClient()
         emit client->inputBufferChanged();
 }
 
+ScriptSystem* ScriptServer::targetSystem() const
+{
+    ScriptSystem* system = systemOfLastWindow();
+    if (!system && !mSystems.isEmpty())
+        system = qobject_cast<ScriptSystem*>(mSystems.last());
+    return system;
+}
+
+bool ScriptServer::isTargetLoading() const
+{
+    ScriptSystem* system = targetSystem();
+    ManagedObjectDataSet* dataSet = system ? system->dataSet() : nullptr;
+    ManagedObjectDataSetRegistry* registry = dataSet ? dataSet->registry() : nullptr;
+    return registry && registry->isLoading();
+}
+
 void ScriptServer::processClientInput()
 {
     auto* client = qobject_cast<ScriptClient*>(sender());
-    if (!client || !client->authorized)
+    if (client && client->authorized)
+        processInputOf(client);
+}
+
+void ScriptServer::processInputOf(ScriptClient* client)
+{
+    // Its timer comes back to it.
+    if (client->waitingForLoad)
         return;
+    // While the project reads files (the windows are served now and then meanwhile) its changes are
+    // not followed: a complete input waits for the load's end instead of being refused, and runs
+    // after it, never in its middle.
+    if (isTargetLoading() && QScriptEngine::checkSyntax(client->inputBuffer).state() != QScriptSyntaxCheckResult::Intermediate) {
+        if (!client->toldOfLoad) {
+            client->toldOfLoad = true;
+            client->sendMessage(QStringLiteral("log(): Waiting for the project to finish loading...\r\n"));
+        }
+        client->waitingForLoad = true;
+        QTimer::singleShot(LoadWaitMilliseconds, client, [this, client] {
+            client->waitingForLoad = false;
+            processInputOf(client);
+        });
+        return;
+    }
+    client->toldOfLoad = false;
     const QString reply = evaluateInput(client->inputBuffer);
     if (reply.isNull())
         return;
@@ -236,9 +278,7 @@ QString ScriptServer::evaluateInput(const QString& text)
     if (check.state() == QScriptSyntaxCheckResult::Error)
         return QStringLiteral("error(): %1\r\n").arg(check.errorMessage());
 
-    ScriptSystem* system = systemOfLastWindow();
-    if (!system && !mSystems.isEmpty())
-        system = qobject_cast<ScriptSystem*>(mSystems.last());
+    ScriptSystem* system = targetSystem();
     if (!system || !system->engine())
         return QStringLiteral("error(): No workspaces available.\r\n");
     ManagedObjectDataSet* dataSet = system->dataSet();

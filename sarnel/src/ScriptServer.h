@@ -46,6 +46,7 @@ public:
     const QList<QObject*>& systems() const { return mSystems; }
     // The reply to the text; null while the text is not yet a complete script. While it runs the
     // windows keep being served (painted, and their input handled), so that it can be stopped.
+    // A client's input that arrives while the project reads its files is evaluated after the load.
     QString evaluateInput(const QString& text);
     // True while an input is being evaluated.
     bool isEvaluating() const;
@@ -78,6 +79,11 @@ private:
     void authorizeClient();
     void writeToken();
     void dropClient(ScriptClient* client);
+    void processInputOf(ScriptClient* client);
+    // The script environment inputs run in: the project worked in last.
+    ScriptSystem* targetSystem() const;
+    // True while that project reads object files.
+    bool isTargetLoading() const;
 
     QList<QObject*> mSystems;
     QSet<ScriptClient*> mClients;
@@ -100,6 +106,9 @@ public:
     // Bytes received before the client proved its token, at most 4 KiB.
     QByteArray unauthorizedInput;
     bool authorized = false;
+    // Its input waits for the project's load to end (a look again is due), and it was told so.
+    bool waitingForLoad = false;
+    bool toldOfLoad = false;
 
     void sendMessage(const QString& message);
     QString decode(const QByteArray& bytes);

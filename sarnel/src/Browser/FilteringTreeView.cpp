@@ -226,6 +226,9 @@ void FilteringTreeView::copySelection(QItemSelectionModel* from, QItemSelectionM
 
 void FilteringTreeView::publishSelection()
 {
+    // Shown at once: taking the selection may load every selected object first, and the rows are
+    // painted selected meanwhile.
+    copySelection(selectionModel(), mEffectiveSelection);
     emit effectiveSelectionUpdated();
     copySelection(selectionModel(), mEffectiveSelection);
     viewport()->update();

@@ -6,6 +6,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "SoundSystem.h"
 #include "Workspace.h"
+#include "Workspace/BusyIndication.h"
 #include "Workspace/LiveUpdateIndicator.h"
 #include "Workspace/PlatformsSelectorComboBox.h"
 #include "Workspace/ValidationIndicator.h"
@@ -37,6 +38,8 @@ WorkspaceStatusBar::WorkspaceStatusBar(WorkspaceWindow* window)
         connect(registry, &ManagedObjectDataSetRegistry::progressMade, mLoading, &LoadingProgressIndicator::updateProgress);
         connect(registry, &ManagedObjectDataSetRegistry::lazyLoadInProgress, mLoading,
             &LoadingProgressIndicator::lazyLoadInProgress);
+        // A long load says so with a busy cursor and a message in every window.
+        BusyIndication::followLoadsOf(registry);
     }
     addPermanentWidget(mLoading);
     setStyleSheet(appStyleString(QStringLiteral("StatusBar.StyleSheet")));
