@@ -69,8 +69,10 @@ bool SaveLock::acquire(QString& error)
         if (waited && observer)
             observer(QString());
     };
+    // Told often enough to keep windows painted.
+    const qint64 slice = observer ? 50 : 200;
     do {
-        if (mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), 200)))) {
+        if (mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), slice)))) {
             mLocked = true;
             endWait();
             return true;

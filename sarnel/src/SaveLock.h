@@ -29,7 +29,7 @@ public:
 
     static QString fileName();
 
-    // Told while acquire waits for another process's save: about every 200 ms with what is awaited,
+    // Told while acquire waits for another process's save: about every 50 ms with what is awaited,
     // then once with an empty text when the wait ends. The windowed tool shows it and keeps its windows
     // painted meanwhile; without an observer the wait is silent.
     using WaitObserver = std::function<void(const QString& waitingFor)>;

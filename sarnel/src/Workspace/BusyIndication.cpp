@@ -1,6 +1,7 @@
 #include "Workspace/BusyIndication.h"
 
 #include "ManagedObjectDataSetRegistry.h"
+#include "SaveLock.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStatusBar>
+#include <QThread>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
@@ -185,6 +187,28 @@ void BusyIndication::followLoadsOf(ManagedObjectDataSetRegistry* registry)
     if (!registry || registry->findChild<LoadFollower*>(QStringLiteral("BusyIndicationLoadFollower"), Qt::FindDirectChildrenOnly))
         return;
     new LoadFollower(registry);
+}
+
+void BusyIndication::followSaveLockWaits()
+{
+    static bool sFollowing = false;
+    if (sFollowing)
+        return;
+    sFollowing = true;
+    SaveLock::setWaitObserver([](const QString& waitingFor) {
+        static std::unique_ptr<BusyIndication> sWait;
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        if (waitingFor.isEmpty()) {
+            sWait.reset();
+            return;
+        }
+        if (!sWait || sWait->message() != waitingFor) {
+            sWait.reset();
+            sWait = std::make_unique<BusyIndication>(waitingFor);
+        }
+        sWait->tick();
+    });
 }
 
 QString BusyIndication::loadingMessage()

@@ -54,6 +54,9 @@ public:
     // Every load of the registry that runs half a second or longer shows an indication with the load's
     // message; once per registry, whoever asks first.
     static void followLoadsOf(ManagedObjectDataSetRegistry* registry);
+    // A save or rollback that waits for another process's save (SaveLock) shows an indication with what
+    // it waits for and keeps the windows painted meanwhile; once per process.
+    static void followSaveLockWaits();
     // The load's message.
     static QString loadingMessage();
     // How long a step runs before its indication shows: half a second unless set otherwise (tests

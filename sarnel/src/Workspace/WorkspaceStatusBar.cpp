@@ -41,6 +41,8 @@ WorkspaceStatusBar::WorkspaceStatusBar(WorkspaceWindow* window)
         // A long load says so with a busy cursor and a message in every window.
         BusyIndication::followLoadsOf(registry);
     }
+    // So does a save that waits for another process's.
+    BusyIndication::followSaveLockWaits();
     addPermanentWidget(mLoading);
     setStyleSheet(appStyleString(QStringLiteral("StatusBar.StyleSheet")));
 }

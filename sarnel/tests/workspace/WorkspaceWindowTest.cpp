@@ -4,15 +4,20 @@
 
 #include "AudioBin/AudioBinSettings.h"
 #include "AudioBin/MasterAssetFolder.h"
+#include "SaveLock.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "Workspace/RevertToSavedCommand.h"
 #include "Workspace/SaveCommand.h"
 #include "Workspace/ModalDimmingOverlay.h"
 #include "Workspace/PreferencesDialog.h"
+#include "Workspace/BusyIndication.h"
 #include "Workspace/UndoRedoCommand.h"
 
+#include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -382,4 +387,80 @@ TEST_F(WorkspaceWindowTest, ModalDialogsBlockTheWindowsOnceAndDimThem)
     EXPECT_FALSE(blocked.last().first().toBool());
     EXPECT_EQ(context->blockedWindowCount(), 0);
     EXPECT_TRUE(waitFor([&] { return !overlayShown(); }));
+}
+
+namespace {
+
+// What the status bar showed each time it was painted, and whether the cursor said busy then; on the
+// first paint that says the save waits, the other process's save ends.
+class WaitWatcher : public QObject
+{
+public:
+    WaitWatcher(QStatusBar* bar, SaveLock& other)
+        : mBar(bar)
+        , mOther(other)
+    {
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mBar && event->type() == QEvent::Paint
+            && mBar->currentMessage().startsWith(QLatin1String("Waiting for another process to finish saving"))) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            busyPaints += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+            ++waitingPaints;
+            mOther.release();
+        }
+        return false;
+    }
+
+    int waitingPaints = 0;
+    int busyPaints = 0;
+
+private:
+    QStatusBar* mBar;
+    SaveLock& mOther;
+};
+
+} // namespace
+
+// A save that meets another process's save waits for it with the windows painted, a busy cursor and the
+// status bar saying what it waits for; then it saves, and the indication goes.
+TEST_F(WorkspaceWindowTest, ASaveThatWaitsForAnotherProcesssSaveSaysSoWithTheWindowsPainted)
+{
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
+    {
+        WorkspaceDataSet created;
+        ASSERT_TRUE(created.saveAs(path));
+    }
+    WorkspaceWindowController* project = adopt(new WorkspaceDataSet(path, nullptr));
+    ASSERT_EQ(project->windows().size(), 1);
+    WorkspaceWindow* editor = project->windows().first();
+    editor->show();
+    ASSERT_TRUE(activate(editor));
+    edit(project, QStringLiteral("Edited"));
+    ASSERT_TRUE(project->dataSet()->hasUnsavedChanges());
+
+    BusyIndication::setDelayMilliseconds(0);
+    SaveLock::setWaitLimit(60000);
+    SaveLock other(folder.path());
+    QString error;
+    ASSERT_TRUE(other.acquire(error)) << error.toStdString();
+    WaitWatcher watcher(editor->statusBar(), other);
+    {
+        AnsweringInterceptor boxes;
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    }
+    BusyIndication::setDelayMilliseconds(-1);
+    SaveLock::setWaitLimit(300000);
+
+    EXPECT_GE(watcher.waitingPaints, 1) << "the window was not painted with what the save waits for";
+    EXPECT_EQ(watcher.busyPaints, watcher.waitingPaints);
+    EXPECT_FALSE(other.isLocked());
+    EXPECT_FALSE(project->dataSet()->hasUnsavedChanges());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(editor->statusBar()->currentMessage().startsWith(QLatin1String("Waiting")))
+        << editor->statusBar()->currentMessage().toStdString();
 }
