@@ -170,6 +170,8 @@ bool measureEdits(const GeneratedProject& p, EditCosts* costs)
     tree->setFocus(Qt::MouseFocusReason);
     const QList<ManagedObject*> events = eventsOf(dataSet);
     const QList<ManagedObjectPtr> held(events.cbegin(), events.cend());
+    // The browser follows: its rows go with the delete and come back with the undo.
+    const int rows = tree->model()->rowCount();
     const auto inGraph = [&] {
         int count = 0;
         for (ManagedObject* event : events)
@@ -187,15 +189,15 @@ bool measureEdits(const GeneratedProject& p, EditCosts* costs)
     });
     const Timing remove = timed([&] {
         press(QKeySequence(QKeySequence::Delete));
-        return waitFor([&] { return inGraph() == 0; });
+        return waitFor([&] { return inGraph() == 0 && tree->model()->rowCount() == 0; });
     });
     const Timing undo = timed([&] {
         press(QKeySequence::Undo);
-        return waitFor([&] { return inGraph() == events.size(); });
+        return waitFor([&] { return inGraph() == events.size() && tree->model()->rowCount() == rows; });
     });
     const Timing redo = timed([&] {
         press(QKeySequence::Redo);
-        return waitFor([&] { return inGraph() == 0; });
+        return waitFor([&] { return inGraph() == 0 && tree->model()->rowCount() == 0; });
     });
     const std::pair<const char*, const Timing*> steps[] = { { "select all", &select }, { "delete", &remove },
                                                             { "undo", &undo }, { "redo", &redo } };
