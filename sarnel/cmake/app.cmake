@@ -257,7 +257,7 @@ zevo_add_bench(sarnel_project_growth_bench QT
 # Opening, loading and editing every event of generated projects in the process itself.
 zevo_add_bench(sarnel_large_project_edit_bench QT
     SOURCES ${SARNEL_BENCH}/app/LargeProjectEditBenchmark.cpp
-    LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources)
+    LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 # The host executable's path comes from the bank build benchmark's paths, in the same executable.
 if(TARGET sarnel_project_growth_bench)
     add_dependencies(sarnel_project_growth_bench zevosarnel)

@@ -48,7 +48,7 @@ zevo_add_gtest(sarnel_commands_tests QT
         ${_commands_tests}/SplitCommandsTest.cpp
         ${_commands_tests}/TimelineCommandsTest.cpp
         ${SARNEL_TESTS}/transport/TimeCodeLabelTest.cpp
-    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+    LIBS sarnel_app sarnel_controls sarnel_audio sarnel_model sarnel_schema_resources sarnel_large_project Qt5::Test)
 if(TARGET sarnel_commands_tests)
     target_include_directories(sarnel_commands_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
                                ${Qt5Gui_PRIVATE_INCLUDE_DIRS})

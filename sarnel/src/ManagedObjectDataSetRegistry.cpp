@@ -559,10 +559,15 @@ void ManagedObjectDataSetRegistry::loadReferringObjects(ManagedRelationship* rel
         return;
     QList<ManagedObject*> roots;
     for (ManagedObjectFileMapper* mapper : referencingMappersOf(relationship->owner()->id())) {
-        if (mapper->rootObject() && mapper->holdsReferencesFor(relationship))
-            roots.append(mapper->rootObject());
+        // A file read already has nothing to load (readObjectFiles passes over it): asked for on
+        // every read of a relationship, the test of its references cost each edit of an object
+        // that many files refer to a walk of those files.
+        ManagedObject* root = mapper->rootObject();
+        if (root && root->state() == ManagedObject::NotLoaded && mapper->holdsReferencesFor(relationship))
+            roots.append(root);
     }
-    loadObjects(roots);
+    if (!roots.isEmpty())
+        loadObjects(roots);
 }
 
 QStringList ManagedObjectDataSetRegistry::dependentLazyFiles(const QStringList& paths) const

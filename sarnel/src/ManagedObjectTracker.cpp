@@ -81,10 +81,8 @@ void ManagedObjectTracker::updateStatus(ManagedObject* object)
             mIssues.remove(object);
         }
     } else {
-        if (!mOutsideGraph.contains(object)) {
-            mOutsideGraph.insert(object);
+        if (mOutsideGraph.insert(object))
             emit ManagedObjectValidityTracker::instance()->validationFailedFor(object);
-        }
         if (object->state() != ManagedObject::Inserted)
             mIssues.remove(object);
         else

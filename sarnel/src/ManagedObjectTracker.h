@@ -31,7 +31,7 @@ public:
 
     Model* model() const { return mModel; }
     const ManagedObjectAddressSet& objects() const { return mObjects; }
-    const QSet<ManagedObject*>& outsideGraph() const { return mOutsideGraph; }
+    const ManagedObjectAddressSet& outsideGraph() const { return mOutsideGraph; }
     const QSet<ManagedObject*>& issues() const { return mIssues; }
 
 signals:
@@ -44,6 +44,8 @@ private:
     Model* mModel;
     // Flat: every object of the model passes through it, most of them generic ones made in bulk.
     ManagedObjectAddressSet mObjects;
-    QSet<ManagedObject*> mOutsideGraph;
+    // Flat as well: every change of an object's place in the graph asks it, and a delete or undo of
+    // thousands of events holds their objects here.
+    ManagedObjectAddressSet mOutsideGraph;
     QSet<ManagedObject*> mIssues;
 };

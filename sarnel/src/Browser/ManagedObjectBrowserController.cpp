@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -117,6 +118,18 @@ void ManagedObjectBrowserController::connectModelAndView()
     connect(mModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             &ManagedObjectBrowserController::addToPreviousSelection);
     connect(mDeferral, &QTimer::timeout, this, &ManagedObjectBrowserController::clearPreviousSelection);
+    if (treeModel()) {
+        connect(mModel, &QAbstractItemModel::rowsInserted, this, &ManagedObjectBrowserController::addRowsOfObjects);
+        connect(mModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                &ManagedObjectBrowserController::removeRowsOfObjects);
+        connect(mModel, &QAbstractItemModel::dataChanged, this, &ManagedObjectBrowserController::updateRowsOfObjects);
+        connect(mModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            mRowsByObject.clear();
+            mObjectsByRow.clear();
+        });
+        connect(mModel, &QAbstractItemModel::modelReset, this, &ManagedObjectBrowserController::rebuildRowsOfObjects);
+        rebuildRowsOfObjects();
+    }
     view()->setModel(mModel);
     connect(view(), &FilteringTreeView::contextMenuRequested, this, &ManagedObjectBrowserController::showContextMenu);
     // The view's effective selection: it follows a clicked row once the button is released.
@@ -151,20 +164,144 @@ ManagedObjectSelectionModel* ManagedObjectBrowserController::selectionModel() co
     return mSelectionModel.data();
 }
 
-QModelIndex ManagedObjectBrowserController::findIndex(const ManagedObject* object, const QModelIndex& parent) const
+QModelIndex ManagedObjectBrowserController::walkForIndex(const ManagedObject* object, const QModelIndex& parent) const
 {
-    if (!object)
-        return QModelIndex();
     const int rows = mModel->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = mModel->index(row, 0, parent);
         if (objectFromIndex<ManagedObject>(index) == object)
             return index;
-        const QModelIndex below = findIndex(object, index);
+        const QModelIndex below = walkForIndex(object, index);
         if (below.isValid())
             return below;
     }
     return QModelIndex();
+}
+
+namespace {
+
+// The rows leading from the model's root to the node, the top row first.
+std::vector<int> rowPath(const TreeModelNode* node)
+{
+    std::vector<int> path;
+    for (; node && node->parent; node = node->parent)
+        path.push_back(node->row());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+bool isBelow(const TreeModelNode* node, const TreeModelNode* ancestor)
+{
+    for (node = node ? node->parent : nullptr; node; node = node->parent) {
+        if (node == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QModelIndex ManagedObjectBrowserController::findIndex(const ManagedObject* object, const QModelIndex& parent) const
+{
+    if (!object)
+        return QModelIndex();
+    TreeModel* tree = treeModel();
+    if (!tree)
+        return walkForIndex(object, parent);
+    const TreeModelNode* under = tree->nodeForIndex(parent);
+    // The first row of the object in the walk's order (each row before its subtree).
+    const TreeModelNode* first = nullptr;
+    std::vector<int> firstPath;
+    for (auto it = mRowsByObject.constFind(object); it != mRowsByObject.constEnd() && it.key() == object; ++it) {
+        if (!isBelow(it.value(), under))
+            continue;
+        if (!first) {
+            first = it.value();
+            continue;
+        }
+        if (firstPath.empty())
+            firstPath = rowPath(first);
+        std::vector<int> path = rowPath(it.value());
+        if (path < firstPath) {
+            first = it.value();
+            firstPath = std::move(path);
+        }
+    }
+    return first ? tree->indexForNode(first) : QModelIndex();
+}
+
+template <typename F> void ManagedObjectBrowserController::forEachRowBelow(const QModelIndex& index, F&& visit) const
+{
+    std::vector<QModelIndex> pending { index };
+    while (!pending.empty()) {
+        const QModelIndex at = pending.back();
+        pending.pop_back();
+        visit(at);
+        for (int row = mModel->rowCount(at) - 1; row >= 0; --row)
+            pending.push_back(mModel->index(row, 0, at));
+    }
+}
+
+void ManagedObjectBrowserController::addRowsOfObjects(const QModelIndex& parent, int first, int last)
+{
+    TreeModel* tree = treeModel();
+    for (int row = first; row <= last; ++row) {
+        forEachRowBelow(mModel->index(row, 0, parent), [&](const QModelIndex& index) {
+            const TreeModelNode* node = tree->nodeForIndex(index);
+            if (const ManagedObject* object = objectFromIndex<ManagedObject>(index)) {
+                mRowsByObject.insert(object, node);
+                mObjectsByRow.insert(node, object);
+            }
+        });
+    }
+}
+
+void ManagedObjectBrowserController::removeRowsOfObjects(const QModelIndex& parent, int first, int last)
+{
+    TreeModel* tree = treeModel();
+    for (int row = first; row <= last; ++row) {
+        forEachRowBelow(mModel->index(row, 0, parent), [&](const QModelIndex& index) {
+            const TreeModelNode* node = tree->nodeForIndex(index);
+            const auto found = mObjectsByRow.find(node);
+            if (found == mObjectsByRow.end())
+                return;
+            mRowsByObject.remove(found.value(), node);
+            mObjectsByRow.erase(found);
+        });
+    }
+}
+
+void ManagedObjectBrowserController::updateRowsOfObjects(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    // A row may be given another item, showing another object.
+    TreeModel* tree = treeModel();
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.column() > 0)
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex index = topLeft.sibling(row, 0);
+        const TreeModelNode* node = tree->nodeForIndex(index);
+        const ManagedObject* object = objectFromIndex<ManagedObject>(index);
+        const auto found = mObjectsByRow.find(node);
+        const ManagedObject* was = found == mObjectsByRow.end() ? nullptr : found.value();
+        if (was == object)
+            continue;
+        if (was) {
+            mRowsByObject.remove(was, node);
+            mObjectsByRow.erase(found);
+        }
+        if (object) {
+            mRowsByObject.insert(object, node);
+            mObjectsByRow.insert(node, object);
+        }
+    }
+}
+
+void ManagedObjectBrowserController::rebuildRowsOfObjects()
+{
+    mRowsByObject.clear();
+    mObjectsByRow.clear();
+    if (mModel->rowCount() > 0)
+        addRowsOfObjects(QModelIndex(), 0, mModel->rowCount() - 1);
 }
 
 QModelIndexList ManagedObjectBrowserController::findIndexes(const QList<ManagedObject*>& objects,
@@ -386,7 +523,7 @@ void ManagedObjectBrowserController::addToPreviousSelection(const QModelIndex& p
                 pending.push_back(mModel->index(row, 0, index));
         }
     }
-    mDeferral->start();
+    startDeferral();
 }
 
 void ManagedObjectBrowserController::reselectPreviousSelection(const QModelIndex& parent, int first, int last)
@@ -405,7 +542,14 @@ void ManagedObjectBrowserController::reselectPreviousSelection(const QModelIndex
         if (found->selected)
             rows->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    mDeferral->start();
+    startDeferral();
+}
+
+void ManagedObjectBrowserController::startDeferral()
+{
+    // Started once for a run of removals or inserts: a restart scans every timer of the thread.
+    if (!mDeferral->isActive())
+        mDeferral->start();
 }
 
 void ManagedObjectBrowserController::clearPreviousSelection()

@@ -98,6 +98,10 @@ private slots:
     void addToPreviousSelection(const QModelIndex& parent, int first, int last);
     void reselectPreviousSelection(const QModelIndex& parent, int first, int last);
     void clearPreviousSelection();
+    void addRowsOfObjects(const QModelIndex& parent, int first, int last);
+    void removeRowsOfObjects(const QModelIndex& parent, int first, int last);
+    void updateRowsOfObjects(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void rebuildRowsOfObjects();
 
 private:
     struct PreviousSelectionState
@@ -107,6 +111,10 @@ private:
         bool selected = false;
     };
     void connectModelAndView();
+    void startDeferral();
+    // Calls `visit` for the row and every row below it, each row before its subtree.
+    template <typename F> void forEachRowBelow(const QModelIndex& index, F&& visit) const;
+    QModelIndex walkForIndex(const ManagedObject* object, const QModelIndex& parent) const;
 
     BrowserWidget* mBrowser;
     QAbstractItemModel* mModel;
@@ -115,6 +123,12 @@ private:
     bool mUpdating = false;
     QHash<const ManagedObject*, PreviousSelectionState> mPreviousSelection;
     QTimer* mDeferral;
+    // The rows of a tree model by the object each shows, kept in step with the model's inserts,
+    // removals, changes and resets: finding the row of one object (a folder whose item went, an
+    // item whose name changed) walked the whole tree, so that an edit of every event cost the
+    // events times the rows.
+    QMultiHash<const ManagedObject*, const TreeModelNode*> mRowsByObject;
+    QHash<const TreeModelNode*, const ManagedObject*> mObjectsByRow;
 };
 
 // The objects of the controller's selected rows, in selection order, without nulls; the

@@ -129,8 +129,10 @@ void WorkspaceBrowserController::insertItem(WorkspaceItem* item, int row, const 
 
 void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelIndex& index)
 {
-    connect(item, &WorkspaceItem::nameChanged, this, &WorkspaceBrowserController::emitDataChangedForItem,
-            Qt::UniqueConnection);
+    // A connection that is no longer valid belonged to an earlier object at the same address.
+    QMetaObject::Connection& named = mItemConnections[item];
+    if (!named)
+        named = connect(item, &WorkspaceItem::nameChanged, this, [this, item] { emitDataChangedForItem(item); });
     if (auto* folder = qobject_cast<Folder*>(item)) {
         // One insertion for all children: the view lays its rows out once per folder.
         QList<WorkspaceItem*> children;
@@ -145,30 +147,39 @@ void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelI
         treeModel()->insertItems(first, rows, index);
         for (int row = 0; row < children.size(); ++row)
             populateItem(children.at(row), treeModel()->index(first + row, 0, index));
-        connect(folder, &Folder::workspaceItemInserted, this, &WorkspaceBrowserController::insertWorkspaceItem,
-                Qt::UniqueConnection);
-        connect(folder, &Folder::workspaceItemRemoved, this, &WorkspaceBrowserController::removeWorkspaceItem,
-                Qt::UniqueConnection);
-        connect(folder, &Folder::workspaceItemMoved, this, &WorkspaceBrowserController::moveWorkspaceItem,
-                Qt::UniqueConnection);
+        QMetaObject::Connection& inserted = mContainerConnections[folder];
+        if (!inserted) {
+            inserted = connect(folder, &Folder::workspaceItemInserted, this,
+                               [this, folder](int row, WorkspaceItem* child) { insertWorkspaceItem(folder, row, child); });
+            connect(folder, &Folder::workspaceItemRemoved, this,
+                    [this, folder](WorkspaceItem* child) { removeWorkspaceItem(folder, child); });
+            connect(folder, &Folder::workspaceItemMoved, this,
+                    [this, folder](int from, int to) { moveWorkspaceItem(folder, from, to); });
+        }
     } else if (auto* bank = qobject_cast<Bank*>(item)) {
         int row = 0;
         if (auto* table = qobject_cast<WorkspaceItem*>(bank->audioTable()))
             insertItem(table, row++, index);
         for (ManagedObject* event : bank->events())
             insertItem(qobject_cast<WorkspaceItem*>(event), row++, index);
-        connect(bank, &Bank::workspaceItemInserted, this, &WorkspaceBrowserController::insertBankItem,
-                Qt::UniqueConnection);
-        connect(bank, &Bank::workspaceItemRemoved, this, &WorkspaceBrowserController::removeWorkspaceItem,
-                Qt::UniqueConnection);
-        connect(bank, &Bank::workspaceItemMoved, this, &WorkspaceBrowserController::moveWorkspaceItem,
-                Qt::UniqueConnection);
+        QMetaObject::Connection& inserted = mContainerConnections[bank];
+        if (!inserted) {
+            inserted = connect(bank, &Bank::workspaceItemInserted, this, [this, bank](int at, ManagedObject* child) {
+                insertWorkspaceItem(bank, at, qobject_cast<WorkspaceItem*>(child));
+            });
+            connect(bank, &Bank::workspaceItemRemoved, this,
+                    [this, bank](ManagedObject* child) { removeWorkspaceItem(bank, child); });
+            connect(bank, &Bank::workspaceItemMoved, this,
+                    [this, bank](int from, int to) { moveWorkspaceItem(bank, from, to); });
+        }
     }
 }
 
 void WorkspaceBrowserController::disconnectItem(WorkspaceItem* item)
 {
     disconnect(item, nullptr, this, nullptr);
+    mItemConnections.remove(item);
+    mContainerConnections.remove(item);
     if (auto* folder = qobject_cast<Folder*>(item)) {
         for (WorkspaceItem* child : folder->items())
             disconnectItem(child);
@@ -180,10 +191,9 @@ void WorkspaceBrowserController::disconnectItem(WorkspaceItem* item)
     }
 }
 
-QModelIndex WorkspaceBrowserController::senderIndex() const
+QModelIndex WorkspaceBrowserController::containerIndex(const ManagedObject* container) const
 {
-    const auto* changed = qobject_cast<const ManagedObject*>(sender());
-    return changed == mRoot.data() ? QModelIndex() : findIndex(changed);
+    return container == mRoot.data() ? QModelIndex() : findIndex(container);
 }
 
 int WorkspaceBrowserController::rowInFolder(const QObject* container, const WorkspaceItem* item, int position)
@@ -193,26 +203,21 @@ int WorkspaceBrowserController::rowInFolder(const QObject* container, const Work
     return folder ? int(foldersFirst(folder->items()).indexOf(const_cast<WorkspaceItem*>(item))) : position;
 }
 
-void WorkspaceBrowserController::insertWorkspaceItem(int row, WorkspaceItem* item)
+void WorkspaceBrowserController::insertWorkspaceItem(ManagedObject* container, int row, WorkspaceItem* item)
 {
-    const QModelIndex parent = senderIndex();
-    if (parent.isValid() || sender() == mRoot.data()) {
-        insertItem(item, rowInFolder(sender(), item, row), parent);
+    const QModelIndex parent = containerIndex(container);
+    if (parent.isValid() || container == mRoot.data()) {
+        insertItem(item, rowInFolder(container, item, row), parent);
         const TreeItem* parentItem = itemForIndex(parent);
         if (parent.isValid())
             view()->setExpanded(parent, parentItem ? parentItem->isExpanded() : true);
     }
 }
 
-void WorkspaceBrowserController::insertBankItem(int row, ManagedObject* item)
+void WorkspaceBrowserController::removeWorkspaceItem(ManagedObject* container, ManagedObject* item)
 {
-    insertWorkspaceItem(row, qobject_cast<WorkspaceItem*>(item));
-}
-
-void WorkspaceBrowserController::removeWorkspaceItem(ManagedObject* item)
-{
-    const QModelIndex parent = senderIndex();
-    if (!parent.isValid() && sender() != mRoot.data())
+    const QModelIndex parent = containerIndex(container);
+    if (!parent.isValid() && container != mRoot.data())
         return;
     const QModelIndex index = findIndex(item, parent);
     if (!index.isValid())
@@ -222,12 +227,12 @@ void WorkspaceBrowserController::removeWorkspaceItem(ManagedObject* item)
         disconnectItem(workspaceItem);
 }
 
-void WorkspaceBrowserController::moveWorkspaceItem(int from, int to)
+void WorkspaceBrowserController::moveWorkspaceItem(ManagedObject* container, int from, int to)
 {
-    const QModelIndex parent = senderIndex();
-    if (!parent.isValid() && sender() != mRoot.data())
+    const QModelIndex parent = containerIndex(container);
+    if (!parent.isValid() && container != mRoot.data())
         return;
-    const auto* folder = asFolder(sender());
+    const auto* folder = asFolder(container);
     auto* moved = folder ? folder->items().value(to) : nullptr;
     if (!moved) {
         treeModel()->moveItem(from, to, parent);
@@ -238,9 +243,9 @@ void WorkspaceBrowserController::moveWorkspaceItem(int from, int to)
         treeModel()->moveItem(row.row(), rowInFolder(folder, moved, to), parent);
 }
 
-void WorkspaceBrowserController::emitDataChangedForItem()
+void WorkspaceBrowserController::emitDataChangedForItem(WorkspaceItem* item)
 {
-    const QModelIndex index = findIndex(qobject_cast<const ManagedObject*>(sender()));
+    const QModelIndex index = findIndex(item);
     if (index.isValid())
         emit treeModel()->dataChanged(index, index);
 }

@@ -80,22 +80,25 @@ protected:
     virtual bool acceptsItem(const WorkspaceItem* item) const;
     void insertItem(WorkspaceItem* item, int row, const QModelIndex& parent);
 
-private slots:
-    void insertWorkspaceItem(int row, WorkspaceItem* item);
-    void insertBankItem(int row, ManagedObject* item);
-    void removeWorkspaceItem(ManagedObject* item);
-    void moveWorkspaceItem(int from, int to);
-    void emitDataChangedForItem();
-
 private:
+    // Each takes the folder or bank (or the item) that signalled: QObject::sender walks every
+    // connection made to this controller, one per row.
+    void insertWorkspaceItem(ManagedObject* container, int row, WorkspaceItem* item);
+    void removeWorkspaceItem(ManagedObject* container, ManagedObject* item);
+    void moveWorkspaceItem(ManagedObject* container, int from, int to);
+    void emitDataChangedForItem(WorkspaceItem* item);
     void populateItem(WorkspaceItem* item, const QModelIndex& index);
     void disconnectItem(WorkspaceItem* item);
-    QModelIndex senderIndex() const;
+    QModelIndex containerIndex(const ManagedObject* container) const;
     static int rowInFolder(const QObject* container, const WorkspaceItem* item, int position);
     void addFolderToMoveMenu(QMenu* menu, Folder* folder, const QList<ManagedObject*>& selected);
 
     ManagedObjectPtr mRoot;
     QString mDragFormat;
+    // The items and containers connected to this controller (each once): a connection to a
+    // function object cannot be made unique by Qt.
+    QHash<const QObject*, QMetaObject::Connection> mItemConnections;
+    QHash<const QObject*, QMetaObject::Connection> mContainerConnections;
 };
 
 // The folders of the list, then the other items, each group keeping its order.

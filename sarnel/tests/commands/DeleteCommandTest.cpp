@@ -1,6 +1,7 @@
 #include "CommandsTestSupport.h"
 
 #include "AssetBrowser/AssetCommands.h"
+#include "LargeProject.h"
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/GroupTrack.h"
@@ -10,6 +11,11 @@
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/SnapshotTrack.h"
+
+#include <QFileInfo>
+#include <QMap>
+
+#include <algorithm>
 
 class DeleteCommandTest : public CommandsTest
 {
@@ -356,4 +362,85 @@ TEST_F(DeleteCommandTest, AGroupDerivesItsFormatFromTheInputsLeftByADeleteAndIts
         EXPECT_EQ(group->inputFormat(), c.formatAfter);
         undoStack()->undo();
     }
+}
+
+namespace {
+
+// Every file of the project below the folder by its path there; the per-user files (".user": the
+// windows' state, a profiler folder made anew at each open) are not the project's.
+QMap<QString, QByteArray> filesBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir root(folder);
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        const QString path = root.relativeFilePath(file.fileName());
+        if (!path.startsWith(QLatin1String(".user/")) && file.open(QIODevice::ReadOnly))
+            files.insert(path, file.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+// A generated project (events in folders, group buses, banks, automation, multi instruments,
+// sends) whose every event goes, as select all and Delete in the events browser take them (the
+// folders of the master folder, what is below them loaded by the deletion), comes back by undo,
+// goes again by redo and back by undo: saved into a new folder, it writes the files the
+// project untouched (every event loaded) writes there.
+TEST_F(DeleteCommandTest, EveryEventOfAProjectDeletedAndUndoneSavesTheFilesItWasSavedWithBefore)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString generated = QDir(work.path()).filePath(QStringLiteral("Generated"));
+    QString error;
+    ASSERT_TRUE(writeLargeProject(generated, 60, &error)) << error.toStdString();
+    const auto saveInto = [&](const QString& name, bool deleteAndUndo) {
+        held.clear();
+        project.reset();
+        project = std::make_unique<WorkspaceDataSet>(largeProjectFile(generated), nullptr);
+        EXPECT_NE(project->workspace(), nullptr);
+        if (!project->workspace())
+            return QString();
+        const QList<WorkspaceItem*> top = masterEvents()->items();
+        const QList<WorkspaceItem*> events = masterEvents()->descendantLeafItems();
+        EXPECT_EQ(events.size(), 60);
+        const auto gone = [&] {
+            return std::count_if(events.cbegin(), events.cend(),
+                [](const WorkspaceItem* event) { return event->state() == ManagedObject::Removed; });
+        };
+        if (deleteAndUndo) {
+            AnsweringInterceptor answer(QMessageBox::Yes);
+            DeleteCommand command(QList<ManagedObject*>(top.cbegin(), top.cend()));
+            command.execute();
+            EXPECT_EQ(gone(), 60);
+            undoStack()->undo();
+            EXPECT_EQ(gone(), 0);
+            undoStack()->redo();
+            EXPECT_EQ(gone(), 60);
+            undoStack()->undo();
+            EXPECT_TRUE(undoStack()->lastUndoFailures().isEmpty()) << undoStack()->lastUndoFailures().join('\n').toStdString();
+        } else {
+            ManagedObject::ensureAllLoaded(QList<ManagedObject*>(events.cbegin(), events.cend()));
+        }
+        EXPECT_EQ(gone(), 0);
+        const QString folder = QDir(work.path()).filePath(name);
+        EXPECT_TRUE(project->saveAs(QDir(folder).filePath(QFileInfo(largeProjectFile(generated)).fileName())));
+        return folder;
+    };
+    const QMap<QString, QByteArray> untouched = filesBelow(saveInto(QStringLiteral("Untouched"), false));
+    const QMap<QString, QByteArray> restored = filesBelow(saveInto(QStringLiteral("Restored"), true));
+    ASSERT_GT(untouched.size(), 60);
+    QStringList differing;
+    for (auto it = untouched.cbegin(); it != untouched.cend(); ++it) {
+        if (!restored.contains(it.key()))
+            differing << QStringLiteral("missing: ") + it.key();
+        else if (restored.value(it.key()) != it.value())
+            differing << QStringLiteral("changed: ") + it.key();
+    }
+    for (auto it = restored.cbegin(); it != restored.cend(); ++it) {
+        if (!untouched.contains(it.key()))
+            differing << QStringLiteral("added: ") + it.key();
+    }
+    EXPECT_TRUE(differing.isEmpty()) << differing.join('\n').toStdString();
 }

@@ -4,6 +4,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,4 +68,59 @@ TEST(TimerTest, RepeatingTimerKeepsFiring)
     EXPECT_TRUE(timer.isActive());
     timer.stop();
     EXPECT_FALSE(timer.isActive());
+}
+
+TEST(SignalCompressorTest, ManyZeroIntervalCompressorsEachFireOnceInTheOrderTheyStarted)
+{
+    // As an undo of thousands of events starts one per event mixer.
+    constexpr int kCount = 2000;
+    std::vector<std::unique_ptr<SignalCompressor>> compressors;
+    std::vector<int> fired;
+    for (int i = 0; i < kCount; ++i) {
+        compressors.push_back(std::make_unique<SignalCompressor>());
+        compressors.back()->setInterval(0);
+        QObject::connect(compressors.back().get(), &SignalCompressor::triggered, [&fired, i] { fired.push_back(i); });
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& compressor : compressors)
+            compressor->trigger();
+    }
+    // Stopped: the second does not fire; stopped and started again: the third fires once.
+    compressors[1]->stop();
+    compressors[2]->stop();
+    compressors[2]->trigger();
+    // Gone before its turn: nothing is called on it.
+    compressors[3].reset();
+    EXPECT_TRUE(compressors[0]->isActive());
+    EXPECT_FALSE(compressors[1]->isActive());
+    EXPECT_TRUE(compressors[2]->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(fired.size()) >= kCount - 2; }, 5000));
+    QTest::qWait(20);
+    std::vector<int> expected;
+    for (int i = 0; i < kCount; ++i) {
+        if (i != 1 && i != 3)
+            expected.push_back(i);
+    }
+    EXPECT_EQ(fired, expected);
+    EXPECT_FALSE(compressors[0]->isActive());
+}
+
+TEST(SignalCompressorTest, AZeroIntervalCompressorTriggeredFromItsSignalFiresAgainOnALaterTurn)
+{
+    SignalCompressor compressor;
+    compressor.setInterval(0);
+    int count = 0;
+    QObject::connect(&compressor, &SignalCompressor::triggered, [&] {
+        if (++count < 3)
+            compressor.trigger();
+    });
+    compressor.trigger();
+    // Each firing waits for its own turn of the event loop: one processing of the due timers
+    // gives one firing, not all three.
+    QCoreApplication::processEvents();
+    EXPECT_LE(count, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count == 3; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(compressor.isActive());
 }
