@@ -459,7 +459,6 @@ void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
     const int y2 = std::max(mOrigin.y(), std::min(mConstraint.bottom(), point.y()));
     move(x1, y1);
     resize(x2 - x1, y2 - y1);
-    updateGeometry();
     const QList<ManagedObject*> covered = objectsUnderMarquee();
     ManagedObjectSelectionModel* model = selectionModel();
     const bool toggle = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);

@@ -571,6 +571,51 @@ TEST_F(MarkerTracksTest, TheMarqueeSelectsWhatItCoversAndAppliesOnlyItsChanges)
     EXPECT_FALSE(selection()->selection().contains(b));
 }
 
+// The marquee lies over the track areas outside the editor's layout: dragging it lays nothing out
+// again, which would pass up through the window's layouts and repaint every track area once more.
+TEST_F(MarkerTracksTest, DraggingTheMarqueeLaysNothingOutAgain)
+{
+    NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    SingleSound* sound = instrument(group(0), 1.5, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QWidget* port = markerView()->viewport();
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 26));
+    const QPoint instrumentPoint = port->mapFromGlobal(
+        audioView()->viewport()->mapToGlobal(viewportPoint(itemOf(sound), QPointF(20, 30))));
+    QCoreApplication::processEvents();
+
+    class LayoutRequests : public QObject
+    {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutRequest)
+                received << watched->metaObject()->className();
+            return false;
+        }
+        QStringList received;
+    } requests;
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
+    ASSERT_TRUE(editor->marquee()->isActive());
+    QCoreApplication::processEvents();
+    // Shown by the press; from there on only moved.
+    editor->installEventFilter(&requests);
+    const QPoint end = start + QPoint(70, -20);
+    for (const QPoint& to : { start + QPoint(170, -20), instrumentPoint, start + QPoint(20, 10), end }) {
+        moveWithButton(port, to);
+        QCoreApplication::processEvents();
+        if (to == instrumentPoint) {
+            EXPECT_TRUE(selection()->selection().contains(sound)) << "down over the instrument";
+        }
+    }
+    EXPECT_TRUE(requests.received.isEmpty()) << requests.received.join(' ').toStdString();
+    // The drag selected as it went, ending over the first marker alone.
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a }));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_FALSE(editor->marquee()->isVisible());
+}
+
 TEST_F(MarkerTracksTest, ACtrlMarqueeFlipsWhatItEntersAndLeavesAndStopsAtTheConstraint)
 {
     NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
