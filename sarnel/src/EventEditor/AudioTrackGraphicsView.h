@@ -332,6 +332,11 @@ private:
     void showUndoneChange();
     // Outlines the selected tracks' lanes, open towards the right edge of the view.
     void drawSelectionOutlines(QPainter* painter);
+    // The lanes of the selected tracks and shown automation tracks, each once.
+    QList<QGraphicsWidget*> selectionOutlineWidgets() const;
+    // A selection change repaints the view where its outlines change, not for every object:
+    // the instruments and points repaint themselves.
+    void updateSelectionOutlines();
     void buildTrackMenu(QMenu* menu);
     void buildSelectionMenu(QMenu* menu, const QList<ManagedObject*>& selection, ModuleGraphicsWidget* under);
     Event* viewEvent() const;
@@ -347,4 +352,6 @@ private:
     QPointer<AudioTrack> mMenuTrack;
     QPointer<Parameter> mMenuParameter;
     QPointer<Module> mCurrentModule;
+    // The lanes outlined when the view last followed the selection.
+    QList<QGraphicsWidget*> mOutlined;
 };

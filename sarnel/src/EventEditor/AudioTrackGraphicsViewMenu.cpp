@@ -161,7 +161,7 @@ void AudioTrackGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionMo
     connect(model, &ManagedObjectSelectionModel::currentChanged, this,
         &AudioTrackGraphicsView::setCurrentFromSelectionModel, Qt::UniqueConnection);
     connect(model, &ManagedObjectSelectionModel::selectionChanged, this,
-        &AudioTrackGraphicsView::updateTrackHighlighting, Qt::UniqueConnection);
+        &AudioTrackGraphicsView::updateSelectionOutlines, Qt::UniqueConnection);
     connect(model, &ManagedObjectSelectionModel::selectionChanged, this,
         &AudioTrackGraphicsView::updateSelectionShortcuts, Qt::UniqueConnection);
     setCurrentFromSelectionModel(model->current(), nullptr);
@@ -230,16 +230,39 @@ void AudioTrackGraphicsView::updateTrackHighlighting()
     AudioTrack* current = model ? audioTrackOf(model->current()) : nullptr;
     for (AudioAutomationPairGraphicsWidget* row : container->pairRows())
         row->setHighlighted(current && row->audioTrack() == current);
+    mOutlined = selectionOutlineWidgets();
     viewport()->update();
 }
 
-void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
+void AudioTrackGraphicsView::updateSelectionOutlines()
 {
+    AudioTrackContainerGraphicsWidget* container = audioContainer();
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    if (!container || !model)
+        return;
+    // The rows follow the current track, which a selection change leaves as it was.
+    AudioTrack* current = audioTrackOf(model->current());
+    bool rowsChanged = false;
+    for (AudioAutomationPairGraphicsWidget* row : container->pairRows())
+        rowsChanged |= row->trackWidget()->isHighlighted() != (current && row->audioTrack() == current);
+    if (rowsChanged) {
+        updateTrackHighlighting();
+        return;
+    }
+    const QList<QGraphicsWidget*> outlined = selectionOutlineWidgets();
+    if (outlined == mOutlined)
+        return;
+    mOutlined = outlined;
+    viewport()->update();
+}
+
+QList<QGraphicsWidget*> AudioTrackGraphicsView::selectionOutlineWidgets() const
+{
+    QList<QGraphicsWidget*> outlined;
     ManagedObjectSelectionModel* model = editorSelectionModel();
     AudioTrackContainerGraphicsWidget* container = audioContainer();
     if (!model || !container)
-        return;
-    QList<QGraphicsWidget*> outlined;
+        return outlined;
     const auto add = [&outlined](QGraphicsWidget* item) {
         if (item && !outlined.contains(item))
             outlined.append(item);
@@ -255,6 +278,12 @@ void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
                 add(row->automationContainer()->widgetForAutomationTrack(automation));
         }
     }
+    return outlined;
+}
+
+void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
+{
+    const QList<QGraphicsWidget*> outlined = selectionOutlineWidgets();
     if (outlined.isEmpty())
         return;
     const char* key = isWidgetInActiveWindowArea(this, EditorArea) ? "ControlStrip.Selection"

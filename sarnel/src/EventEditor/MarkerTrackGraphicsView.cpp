@@ -415,8 +415,30 @@ MarqueeSelectionWidget::MarqueeSelectionWidget(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MarqueeSelectionWidget"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     raise();
+}
+
+void MarqueeSelectionWidget::setConstraint(const QRect& rect)
+{
+    mConstraint = rect;
+    if (mActive)
+        setGeometry(mConstraint);
+}
+
+void MarqueeSelectionWidget::setBand(const QRect& band)
+{
+    if (band == mBand)
+        return;
+    // What changed: the area the band gained or lost, and where its outline was drawn and is not,
+    // or is and was not. The rest looks as it did: an edge that stays, or the fill inside.
+    const auto edges = [](const QRect& r) {
+        return r.isEmpty() ? QRegion() : QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1)));
+    };
+    const QRegion changed = QRegion(mBand).xored(QRegion(band)) + edges(mBand).xored(edges(band));
+    mBand = band;
+    update(changed.translated(-pos()));
 }
 
 ManagedObjectSelectionModel* MarqueeSelectionWidget::selectionModel() const
@@ -444,6 +466,7 @@ void MarqueeSelectionWidget::beginMarquee(const QPoint& point)
     }
     mActive = true;
     mOrigin = point;
+    setGeometry(mConstraint);
     updateMarquee(point);
     show();
     raise();
@@ -457,8 +480,7 @@ void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
     const int y1 = std::max(mConstraint.top(), std::min(mOrigin.y(), point.y()));
     const int x2 = std::max(mOrigin.x(), std::min(mConstraint.right(), point.x()));
     const int y2 = std::max(mOrigin.y(), std::min(mConstraint.bottom(), point.y()));
-    move(x1, y1);
-    resize(x2 - x1, y2 - y1);
+    setBand(QRect(x1, y1, x2 - x1, y2 - y1));
     const QList<ManagedObject*> covered = objectsUnderMarquee();
     ManagedObjectSelectionModel* model = selectionModel();
     const bool toggle = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
@@ -513,19 +535,21 @@ void MarqueeSelectionWidget::endMarquee()
 {
     mActive = false;
     hide();
-    resize(0, 0);
+    mBand = QRect();
 }
 
 QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
 {
     QList<ManagedObject*> found;
     QSet<ManagedObject*> seen;
+    if (mBand.isEmpty() || !parentWidget())
+        return found;
     for (QWidget* widget : mViews) {
         auto* view = qobject_cast<QGraphicsView*>(widget);
         if (!view)
             continue;
-        const QPoint topLeft = view->viewport()->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
-        const QRect r = QRect(topLeft, size()) & view->viewport()->rect();
+        const QPoint topLeft = view->viewport()->mapFromGlobal(parentWidget()->mapToGlobal(mBand.topLeft()));
+        const QRect r = QRect(topLeft, mBand.size()) & view->viewport()->rect();
         if (r.isEmpty())
             continue;
         for (QGraphicsItem* item : view->items(r, Qt::IntersectsItemShape)) {
@@ -549,10 +573,12 @@ QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
 void MarqueeSelectionWidget::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
+    if (mBand.isEmpty())
+        return;
     static const QColor outline(255, 255, 255, 191);
     static const QColor fill(0, 0, 0, 51);
     QPainter painter(this);
     painter.setPen(outline);
     painter.setBrush(fill);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(mBand.translated(-pos()).adjusted(0, 0, -1, -1));
 }

@@ -85,6 +85,8 @@ protected:
 
 private:
     void updateLabelColor();
+    // Repaints the instrument when the selection took it in or left it out.
+    void followSelection();
     QRectF fadeHandleAt(double position) const;
     bool isInActiveEditorArea() const;
     void attachToLane(QGraphicsItem* lane);
@@ -98,4 +100,6 @@ private:
     FadeCurveGraphicsWidget* mFadeInItem = nullptr;
     FadeCurveGraphicsWidget* mFadeOutItem = nullptr;
     bool mResizing = false;
+    // Whether the instrument was selected when it last followed the selection.
+    bool mShownSelected = false;
 };
