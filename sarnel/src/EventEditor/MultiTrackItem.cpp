@@ -104,7 +104,7 @@ bool MultiTrackItem::isSelected() const
 {
     ManagedObjectSelectionModel* model = selectionModel();
     ManagedObject* chosen = selectionObject();
-    return model && chosen && model->selection().contains(chosen);
+    return model && chosen && model->isSelected(chosen);
 }
 
 void MultiTrackItem::selectOnly()
