@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -552,13 +553,22 @@ QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
         const QRect r = QRect(topLeft, mBand.size()) & view->viewport()->rect();
         if (r.isEmpty())
             continue;
-        for (QGraphicsItem* item : view->items(r, Qt::IntersectsItemShape)) {
+        // The items under the band by their bounding rects, then by their shapes those that stand
+        // for objects: a shape test clips the item's shape by its ancestors', and most items under
+        // the band are parts of instruments, which need none.
+        const QPolygonF area = view->mapToScene(r);
+        QPainterPath areaPath;
+        areaPath.addPolygon(area);
+        areaPath.closeSubpath();
+        for (QGraphicsItem* item : view->items(r, Qt::IntersectsItemBoundingRect)) {
             auto* tracked = dynamic_cast<MultiTrackItem*>(item);
             // Track rows and the curves inside a lane stand for no objects here; a lane stands for its points.
             const bool row = dynamic_cast<TrackGraphicsWidget*>(item) && !dynamic_cast<AutomationMultiCurveWidget*>(item);
             if (!tracked || row || dynamic_cast<AutomationCurveGraphicsWidget*>(item))
                 continue;
-            const QRectF local = item->mapFromScene(view->mapToScene(r)).boundingRect();
+            if (!item->collidesWithPath(item->mapFromScene(areaPath), Qt::IntersectsItemShape))
+                continue;
+            const QRectF local = item->mapFromScene(area).boundingRect();
             for (ManagedObject* object : tracked->objects(local)) {
                 if (object && !seen.contains(object)) {
                     seen.insert(object);
