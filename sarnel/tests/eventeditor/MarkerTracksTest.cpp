@@ -700,6 +700,43 @@ TEST_F(MarkerTracksTest, AMarqueeMoveRepaintsWhereTheBandsEdgesWentAndWhatItTook
     EXPECT_FALSE(editor->marquee()->isVisible());
 }
 
+// The event keeps the editor's selection, in its order, after every move of a marquee, plain or
+// with Ctrl, which flips what it enters and leaves.
+TEST_F(MarkerTracksTest, TheEventKeepsTheSelectionInItsOrderAfterEveryMarqueeMove)
+{
+    QList<SingleSound*> sounds;
+    for (int i = 0; i < 4; ++i)
+        sounds << instrument(group(0), 1.0 + i, 0.5);
+    // The editor stack saves the selection of the event it shows.
+    widget->setRootObject(event);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QCoreApplication::processEvents();
+    QWidget* port = audioView()->viewport();
+    const auto rectOf = [&](Module* module) {
+        return audioView()->mapFromScene(itemOf(module)->sceneBoundingRect()).boundingRect();
+    };
+    const int y = rectOf(sounds.first()).center().y();
+    const QPoint press(rectOf(sounds.last()).right() + 60, y - 10);
+    const auto kept = [&] { return event->relationshipDestinations("selectables"); };
+    for (Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier) }) {
+        if (modifiers == Qt::ControlModifier)
+            selection()->setSelection({ sounds.at(1), sounds.at(3) });
+        QTest::mousePress(port, Qt::LeftButton, modifiers, press);
+        // Over the last two, the first three, all, the last one, the first two, the last three.
+        for (int reach : { 2, 3, 0, 3, 1, 2, 1 }) {
+            const int x = rectOf(sounds.at(reach)).center().x();
+            moveWithButton(port, QPoint(x, y + 10), modifiers);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(kept(), selection()->selection()) << "reaching instrument " << reach;
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, modifiers, press);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(kept(), selection()->selection());
+    }
+    EXPECT_FALSE(kept().isEmpty());
+}
+
 TEST_F(MarkerTracksTest, ACtrlMarqueeFlipsWhatItEntersAndLeavesAndStopsAtTheConstraint)
 {
     NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
