@@ -469,8 +469,6 @@ void MarqueeSelectionWidget::beginMarquee(const QPoint& point)
     mOrigin = point;
     setGeometry(mConstraint);
     updateMarquee(point);
-    show();
-    raise();
 }
 
 void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
@@ -482,6 +480,12 @@ void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
     const int x2 = std::max(mOrigin.x(), std::min(mConstraint.right(), point.x()));
     const int y2 = std::max(mOrigin.y(), std::min(mConstraint.bottom(), point.y()));
     setBand(QRect(x1, y1, x2 - x1, y2 - y1));
+    // Shown once there is a band to draw: showing and hiding the widget repaints the areas under
+    // it, which a click that places the cursor need not.
+    if (!isVisible() && !mBand.isEmpty()) {
+        show();
+        raise();
+    }
     const QList<ManagedObject*> covered = objectsUnderMarquee();
     ManagedObjectSelectionModel* model = selectionModel();
     const bool toggle = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);

@@ -117,8 +117,8 @@ private:
 // The rubber band over the marker and track areas of the current tab: it selects the objects of
 // the items it touches while the mouse moves, applying only what changed since the last move, so
 // a Shift or Ctrl gesture keeps what was selected before (Ctrl flips what it enters or leaves).
-// While it is active the widget lies over the whole of the areas, passing the mouse through, and
-// draws the band inside: a move repaints the areas only where the band's edges went.
+// While a band is dragged the widget lies over the whole of the areas, passing the mouse through,
+// and draws the band inside: a move repaints the areas only where the band's edges went.
 class MarqueeSelectionWidget : public QWidget
 {
     Q_OBJECT

@@ -600,8 +600,10 @@ TEST_F(MarkerTracksTest, DraggingTheMarqueeLaysNothingOutAgain)
     } requests;
     QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
     ASSERT_TRUE(editor->marquee()->isActive());
+    moveWithButton(port, start + QPoint(5, -5));
     QCoreApplication::processEvents();
-    // Shown by the press; from there on only moved.
+    ASSERT_TRUE(editor->marquee()->isVisible()) << "shown with its band at the first move";
+    // From there on only moved.
     editor->installEventFilter(&requests);
     const QPoint end = start + QPoint(70, -20);
     for (const QPoint& to : { start + QPoint(170, -20), instrumentPoint, start + QPoint(20, 10), end }) {
