@@ -5,6 +5,7 @@
 #include "EventEditor/TrackGraphicsView.h"
 
 #include <QGraphicsObject>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -324,6 +325,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
+    // Also where the outlines of the selected tracks change, and when the current track's row
+    // is not the one highlighted.
+    void followSelection() override;
 
 private:
     void bindViewRequests();
@@ -334,9 +338,7 @@ private:
     void drawSelectionOutlines(QPainter* painter);
     // The lanes of the selected tracks and shown automation tracks, each once.
     QList<QGraphicsWidget*> selectionOutlineWidgets() const;
-    // A selection change repaints the view where its outlines change, not for every object:
-    // the instruments and points repaint themselves.
-    void updateSelectionOutlines();
+
     void buildTrackMenu(QMenu* menu);
     void buildSelectionMenu(QMenu* menu, const QList<ManagedObject*>& selection, ModuleGraphicsWidget* under);
     Event* viewEvent() const;

@@ -161,8 +161,6 @@ void AudioTrackGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionMo
     connect(model, &ManagedObjectSelectionModel::currentChanged, this,
         &AudioTrackGraphicsView::setCurrentFromSelectionModel, Qt::UniqueConnection);
     connect(model, &ManagedObjectSelectionModel::selectionChanged, this,
-        &AudioTrackGraphicsView::updateSelectionOutlines, Qt::UniqueConnection);
-    connect(model, &ManagedObjectSelectionModel::selectionChanged, this,
         &AudioTrackGraphicsView::updateSelectionShortcuts, Qt::UniqueConnection);
     setCurrentFromSelectionModel(model->current(), nullptr);
     updateSelectionShortcuts();
@@ -234,10 +232,11 @@ void AudioTrackGraphicsView::updateTrackHighlighting()
     viewport()->update();
 }
 
-void AudioTrackGraphicsView::updateSelectionOutlines()
+void AudioTrackGraphicsView::followSelection()
 {
     AudioTrackContainerGraphicsWidget* container = audioContainer();
     ManagedObjectSelectionModel* model = editorSelectionModel();
+    const bool beyond = selectionChangedBeyondInstruments();
     if (!container || !model)
         return;
     // The rows follow the current track, which a selection change leaves as it was.
@@ -250,7 +249,7 @@ void AudioTrackGraphicsView::updateSelectionOutlines()
         return;
     }
     const QList<QGraphicsWidget*> outlined = selectionOutlineWidgets();
-    if (outlined == mOutlined)
+    if (outlined == mOutlined && !beyond)
         return;
     mOutlined = outlined;
     viewport()->update();

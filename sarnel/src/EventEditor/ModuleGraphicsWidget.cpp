@@ -363,29 +363,6 @@ QVariant ModuleGraphicsWidget::itemChange(GraphicsItemChange change, const QVari
     return MultiTrackItem::itemChange(change, value);
 }
 
-void ModuleGraphicsWidget::updateEditorSelectionModel(ManagedObjectSelectionModel* model)
-{
-    if (!model)
-        return;
-    connect(model, &ManagedObjectSelectionModel::selectionChanged, this, &ModuleGraphicsWidget::followSelection,
-        Qt::UniqueConnection);
-    connect(model, &ManagedObjectSelectionModel::internalSelectionChanged, this,
-        &ModuleGraphicsWidget::followSelection, Qt::UniqueConnection);
-    mShownSelected = isSelected();
-    update();
-}
-
-void ModuleGraphicsWidget::followSelection()
-{
-    // Only the instruments the change took in or left out repaint: a marquee move over hundreds
-    // of instruments changes one or two of them.
-    const bool selected = isSelected();
-    if (selected == mShownSelected)
-        return;
-    mShownSelected = selected;
-    update();
-}
-
 void ModuleGraphicsWidget::setParentItemToTrackWidgetFor()
 {
     // Each lane stands in its row, and the rows in the container of one axis.

@@ -81,12 +81,9 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
 
 private:
     void updateLabelColor();
-    // Repaints the instrument when the selection took it in or left it out.
-    void followSelection();
     QRectF fadeHandleAt(double position) const;
     bool isInActiveEditorArea() const;
     void attachToLane(QGraphicsItem* lane);
@@ -100,6 +97,4 @@ private:
     FadeCurveGraphicsWidget* mFadeInItem = nullptr;
     FadeCurveGraphicsWidget* mFadeOutItem = nullptr;
     bool mResizing = false;
-    // Whether the instrument was selected when it last followed the selection.
-    bool mShownSelected = false;
 };

@@ -739,6 +739,43 @@ TEST_F(MarkerTracksTest, TheEventKeepsTheSelectionInItsOrderAfterEveryMarqueeMov
     EXPECT_FALSE(kept().isEmpty());
 }
 
+// Whatever a marquee move takes in or leaves out is drawn as it now is, also where it reaches out
+// of the band: the window shows what it would paint afresh after every move.
+TEST_F(MarkerTracksTest, AfterEveryMarqueeMoveTheWindowShowsWhatItWouldPaintAfresh)
+{
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 2.0, 0.0, "B");
+    marker<Marker>("LoopRegion", markerTrack(0), 2.5, 1.0);
+    instrument(group(0), 1.5, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QWidget* port = markerView()->viewport();
+    // A thin band across the middle of the markers' row: the flags reach above and below it.
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 20));
+    QCoreApplication::processEvents();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
+    const QList<QPoint> offsets { QPoint(170, 3), QPoint(70, 2), QPoint(250, 1), QPoint(30, 2), QPoint(200, 60) };
+    for (const QPoint& offset : offsets) {
+        moveWithButton(port, start + offset);
+        QCoreApplication::processEvents();
+        const QImage shown
+            = editor->screen()->grabWindow(editor->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size());
+        int stale = 0;
+        for (int row = 0; row < shown.height(); ++row) {
+            for (int column = 0; column < shown.width(); ++column) {
+                const QRgb a = shown.pixel(column, row);
+                const QRgb b = fresh.pixel(column, row);
+                stale += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+            }
+        }
+        EXPECT_EQ(stale, 0) << "after the move by " << offset.x() << ", " << offset.y() << " with "
+                            << selection()->selection().size() << " selected";
+    }
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, start + offsets.last());
+}
+
 TEST_F(MarkerTracksTest, ACtrlMarqueeFlipsWhatItEntersAndLeavesAndStopsAtTheConstraint)
 {
     NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
