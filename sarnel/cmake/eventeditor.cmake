@@ -68,4 +68,7 @@ zevo_add_bench(sarnel_eventeditor_bench QT
     SOURCES ${SARNEL_BENCH}/eventeditor/RulerRelayoutBenchmark.cpp ${SARNEL_BENCH}/eventeditor/TrackAreaBenchmark.cpp
         ${SARNEL_BENCH}/eventeditor/TrackPainterBenchmark.cpp ${SARNEL_BENCH}/eventeditor/DragStepBenchmark.cpp
         ${SARNEL_BENCH}/eventeditor/OverviewRepaintBenchmark.cpp
+        ${SARNEL_BENCH}/eventeditor/MarqueeStepBenchmark.cpp
     LIBS sarnel_eventeditor sarnel_model sarnel_schema_resources)
+# The marquee step drives the tool's window with QTest's mouse input.
+target_link_libraries(sarnel_eventeditor_bench PUBLIC Qt5::Test)

@@ -65,15 +65,6 @@ QList<ManagedObject*> ManagedObjectSelectionModel::selection() const
     return objects;
 }
 
-bool ManagedObjectSelectionModel::isSelected(ManagedObject* object) const
-{
-    for (const ManagedObjectPtr& selected : mSelection) {
-        if (selected.data() == object)
-            return true;
-    }
-    return false;
-}
-
 ManagedObject* ManagedObjectSelectionModel::computeEffectiveCurrent()
 {
     ComputingScope computing(mComputing);
@@ -121,6 +112,10 @@ void ManagedObjectSelectionModel::setSelection(const QList<ManagedObject*>& obje
     for (ManagedObject* object : objects)
         newSelection.append(object);
     mSelection = newSelection;
+    mSelected.clear();
+    mSelected.reserve(mSelection.size());
+    for (const ManagedObjectPtr& object : qAsConst(mSelection))
+        mSelected.insert(object.data());
     mEffectiveSelection = computeEffectiveSelection();
     if (mFlags & CurrentMustBeSelected)
         setCurrent(mCurrent.data());

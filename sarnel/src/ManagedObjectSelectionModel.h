@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 class ManagedObject;
 
@@ -29,6 +30,8 @@ public:
     ManagedObject* current() const { return mCurrent.data(); }
     ManagedObject* effectiveCurrent() const { return mEffectiveCurrent; }
     QList<ManagedObject*> selection() const;
+    // Whether the object is in the selection, looked up without a walk of it.
+    bool isSelected(ManagedObject* object) const { return mSelected.contains(object); }
     const QList<ManagedObject*>& effectiveSelection() const { return mEffectiveSelection; }
 
     void setCurrent(ManagedObject* object);
@@ -56,13 +59,14 @@ signals:
     void internalSelectionChanged();
 
 private:
-    bool isSelected(ManagedObject* object) const;
     ManagedObject* computeEffectiveCurrent();
     QList<ManagedObject*> computeEffectiveSelection();
 
     ManagedObjectPtr mCurrent;
     ManagedObject* mEffectiveCurrent = nullptr;
     QList<ManagedObjectPtr> mSelection;
+    // The objects of the selection, which holds them: an address here is that of a live object.
+    QSet<const ManagedObject*> mSelected;
     QList<ManagedObject*> mEffectiveSelection;
     int mFlags = OnlyObjectsInGraph;
     bool mComputing = false;

@@ -1,22 +1,7 @@
 // One step of dragging a selection of instruments along a track of overlapping instruments,
 // each pair crossfaded, as the event editor moves them: 500 instruments against 10 in one run.
 // The cost of a step is linear when the per-instrument ratio stays near 1.
-#include "Model/AutomationModelClasses.h"
-#include "Model/Event.h"
-#include "Model/EventModelClasses.h"
-#include "Model/GroupTrack.h"
-#include "Model/MasterEventFolder.h"
-#include "Model/Module.h"
-#include "Model/NewObject.h"
-#include "Model/Sound.h"
-#include "Model/Timeline.h"
-#include "Model/WorkspaceModelClasses.h"
-#include "ModelManager.h"
-#include "ProjectModelClasses.h"
-#include "ToolSettingsClasses.h"
-#include "UndoMacroScope.h"
-#include "Workspace.h"
-#include "WorkspaceDataSet.h"
+#include "InstrumentRow.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
 
@@ -28,56 +13,32 @@
 
 namespace {
 
-// An event whose first group track holds a row of instruments, each overlapping the next.
+// The row of instruments in a project of its own.
 struct DragRow
 {
     explicit DragRow(int count)
+        : project(std::make_unique<WorkspaceDataSet>())
+        , row(project.get(), count)
     {
-        project = std::make_unique<WorkspaceDataSet>();
-        Workspace* workspace = project->workspace();
-        UndoMacroScope macro(QStringLiteral("Bench"));
-        ManagedObjectPtr made = createNewObject(workspace->masterEventFolder(), QStringLiteral("Event"));
-        held.append(made);
-        event = qobject_cast<Event*>(made.data());
-        event->setUpNewEvent(workspace, true);
-        event->addGroupTrack(QString());
-        GroupTrack* track = event->groupTracks().first();
-        for (int i = 0; i < count; ++i) {
-            ManagedObjectPtr sound = createNewObject(event, QStringLiteral("SingleSound"));
-            held.append(sound);
-            auto* module = qobject_cast<Module*>(sound.data());
-            module->setAudioTrack(track, false);
-            module->setParameter(event->timeline(), false);
-            module->setStart(i * 1.0, false);
-            module->setLength(1.5, true);
-            modules.append(module);
-        }
     }
 
     // One move of every instrument by the delta, in one undo step as a drag's move is.
     void step(double delta)
     {
         UndoMacroScope macro(QStringLiteral("Move Selection"));
-        for (Module* module : qAsConst(modules))
+        for (Module* module : qAsConst(row.modules))
             module->setStart(module->start() + delta, true);
     }
 
     std::unique_ptr<WorkspaceDataSet> project;
-    QList<ManagedObjectPtr> held;
-    Event* event = nullptr;
-    QList<Module*> modules;
+    ZevoBench::InstrumentRow row;
 };
 
 struct DragRows
 {
     DragRows()
     {
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerEventEditorModelClasses();
         small = std::make_unique<DragRow>(10);
         large = std::make_unique<DragRow>(500);
     }

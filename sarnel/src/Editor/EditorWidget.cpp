@@ -26,9 +26,12 @@
 #include <QHash>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,8 +59,33 @@ private:
     bool mPrevious;
 };
 
+// Makes the event's selectables the objects, in their order. When the objects are the selectables
+// less some and more after them, as a marquee move leaves them, only those change: rewriting the
+// whole relationship for every change of a large selection cost two changes an object.
 void replaceSelectables(Event* event, const QList<ManagedObject*>& objects)
 {
+    const QList<ManagedObject*> current = event->relationshipDestinations("selectables");
+    if (current == objects)
+        return;
+    const QSet<ManagedObject*> wanted(objects.begin(), objects.end());
+    const QSet<ManagedObject*> present(current.begin(), current.end());
+    QList<ManagedObject*> kept;
+    for (ManagedObject* object : current) {
+        if (wanted.contains(object))
+            kept.append(object);
+    }
+    const bool fewerAndMore = present.size() == current.size() && kept.size() <= objects.size()
+        && std::equal(kept.begin(), kept.end(), objects.begin());
+    if (fewerAndMore) {
+        for (ManagedObject* object : current) {
+            if (!wanted.contains(object))
+                event->removeRelationshipDestination("selectables", object);
+        }
+        for (int i = int(kept.size()); i < objects.size(); ++i)
+            event->addRelationshipDestination("selectables", objects.at(i));
+        if (event->relationshipDestinations("selectables") == objects)
+            return;
+    }
     event->removeRelationshipDestinations("selectables");
     for (ManagedObject* object : objects)
         event->addRelationshipDestination("selectables", object);

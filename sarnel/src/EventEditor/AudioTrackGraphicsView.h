@@ -5,6 +5,7 @@
 #include "EventEditor/TrackGraphicsView.h"
 
 #include <QGraphicsObject>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -324,6 +325,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
+    // Also where the outlines of the selected tracks change, and when the current track's row
+    // is not the one highlighted.
+    void followSelection() override;
 
 private:
     void bindViewRequests();
@@ -332,6 +336,9 @@ private:
     void showUndoneChange();
     // Outlines the selected tracks' lanes, open towards the right edge of the view.
     void drawSelectionOutlines(QPainter* painter);
+    // The lanes of the selected tracks and shown automation tracks, each once.
+    QList<QGraphicsWidget*> selectionOutlineWidgets() const;
+
     void buildTrackMenu(QMenu* menu);
     void buildSelectionMenu(QMenu* menu, const QList<ManagedObject*>& selection, ModuleGraphicsWidget* under);
     Event* viewEvent() const;
@@ -347,4 +354,6 @@ private:
     QPointer<AudioTrack> mMenuTrack;
     QPointer<Parameter> mMenuParameter;
     QPointer<Module> mCurrentModule;
+    // The lanes outlined when the view last followed the selection.
+    QList<QGraphicsWidget*> mOutlined;
 };

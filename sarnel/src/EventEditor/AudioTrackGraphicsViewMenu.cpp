@@ -161,8 +161,6 @@ void AudioTrackGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionMo
     connect(model, &ManagedObjectSelectionModel::currentChanged, this,
         &AudioTrackGraphicsView::setCurrentFromSelectionModel, Qt::UniqueConnection);
     connect(model, &ManagedObjectSelectionModel::selectionChanged, this,
-        &AudioTrackGraphicsView::updateTrackHighlighting, Qt::UniqueConnection);
-    connect(model, &ManagedObjectSelectionModel::selectionChanged, this,
         &AudioTrackGraphicsView::updateSelectionShortcuts, Qt::UniqueConnection);
     setCurrentFromSelectionModel(model->current(), nullptr);
     updateSelectionShortcuts();
@@ -230,16 +228,40 @@ void AudioTrackGraphicsView::updateTrackHighlighting()
     AudioTrack* current = model ? audioTrackOf(model->current()) : nullptr;
     for (AudioAutomationPairGraphicsWidget* row : container->pairRows())
         row->setHighlighted(current && row->audioTrack() == current);
+    mOutlined = selectionOutlineWidgets();
     viewport()->update();
 }
 
-void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
+void AudioTrackGraphicsView::followSelection()
 {
+    AudioTrackContainerGraphicsWidget* container = audioContainer();
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    const bool beyond = selectionChangedBeyondInstruments();
+    if (!container || !model)
+        return;
+    // The rows follow the current track, which a selection change leaves as it was.
+    AudioTrack* current = audioTrackOf(model->current());
+    bool rowsChanged = false;
+    for (AudioAutomationPairGraphicsWidget* row : container->pairRows())
+        rowsChanged |= row->trackWidget()->isHighlighted() != (current && row->audioTrack() == current);
+    if (rowsChanged) {
+        updateTrackHighlighting();
+        return;
+    }
+    const QList<QGraphicsWidget*> outlined = selectionOutlineWidgets();
+    if (outlined == mOutlined && !beyond)
+        return;
+    mOutlined = outlined;
+    viewport()->update();
+}
+
+QList<QGraphicsWidget*> AudioTrackGraphicsView::selectionOutlineWidgets() const
+{
+    QList<QGraphicsWidget*> outlined;
     ManagedObjectSelectionModel* model = editorSelectionModel();
     AudioTrackContainerGraphicsWidget* container = audioContainer();
     if (!model || !container)
-        return;
-    QList<QGraphicsWidget*> outlined;
+        return outlined;
     const auto add = [&outlined](QGraphicsWidget* item) {
         if (item && !outlined.contains(item))
             outlined.append(item);
@@ -255,6 +277,12 @@ void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
                 add(row->automationContainer()->widgetForAutomationTrack(automation));
         }
     }
+    return outlined;
+}
+
+void AudioTrackGraphicsView::drawSelectionOutlines(QPainter* painter)
+{
+    const QList<QGraphicsWidget*> outlined = selectionOutlineWidgets();
     if (outlined.isEmpty())
         return;
     const char* key = isWidgetInActiveWindowArea(this, EditorArea) ? "ControlStrip.Selection"

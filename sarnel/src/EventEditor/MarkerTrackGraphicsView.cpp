@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -415,8 +416,30 @@ MarqueeSelectionWidget::MarqueeSelectionWidget(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MarqueeSelectionWidget"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     raise();
+}
+
+void MarqueeSelectionWidget::setConstraint(const QRect& rect)
+{
+    mConstraint = rect;
+    if (mActive)
+        setGeometry(mConstraint);
+}
+
+void MarqueeSelectionWidget::setBand(const QRect& band)
+{
+    if (band == mBand)
+        return;
+    // What changed: the area the band gained or lost, and where its outline was drawn and is not,
+    // or is and was not. The rest looks as it did: an edge that stays, or the fill inside.
+    const auto edges = [](const QRect& r) {
+        return r.isEmpty() ? QRegion() : QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1)));
+    };
+    const QRegion changed = QRegion(mBand).xored(QRegion(band)) + edges(mBand).xored(edges(band));
+    mBand = band;
+    update(changed.translated(-pos()));
 }
 
 ManagedObjectSelectionModel* MarqueeSelectionWidget::selectionModel() const
@@ -444,9 +467,8 @@ void MarqueeSelectionWidget::beginMarquee(const QPoint& point)
     }
     mActive = true;
     mOrigin = point;
+    setGeometry(mConstraint);
     updateMarquee(point);
-    show();
-    raise();
 }
 
 void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
@@ -457,9 +479,13 @@ void MarqueeSelectionWidget::updateMarquee(const QPoint& point)
     const int y1 = std::max(mConstraint.top(), std::min(mOrigin.y(), point.y()));
     const int x2 = std::max(mOrigin.x(), std::min(mConstraint.right(), point.x()));
     const int y2 = std::max(mOrigin.y(), std::min(mConstraint.bottom(), point.y()));
-    move(x1, y1);
-    resize(x2 - x1, y2 - y1);
-    updateGeometry();
+    setBand(QRect(x1, y1, x2 - x1, y2 - y1));
+    // Shown once there is a band to draw: showing and hiding the widget repaints the areas under
+    // it, which a click that places the cursor need not.
+    if (!isVisible() && !mBand.isEmpty()) {
+        show();
+        raise();
+    }
     const QList<ManagedObject*> covered = objectsUnderMarquee();
     ManagedObjectSelectionModel* model = selectionModel();
     const bool toggle = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
@@ -514,28 +540,39 @@ void MarqueeSelectionWidget::endMarquee()
 {
     mActive = false;
     hide();
-    resize(0, 0);
+    mBand = QRect();
 }
 
 QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
 {
     QList<ManagedObject*> found;
     QSet<ManagedObject*> seen;
+    if (mBand.isEmpty() || !parentWidget())
+        return found;
     for (QWidget* widget : mViews) {
         auto* view = qobject_cast<QGraphicsView*>(widget);
         if (!view)
             continue;
-        const QPoint topLeft = view->viewport()->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
-        const QRect r = QRect(topLeft, size()) & view->viewport()->rect();
+        const QPoint topLeft = view->viewport()->mapFromGlobal(parentWidget()->mapToGlobal(mBand.topLeft()));
+        const QRect r = QRect(topLeft, mBand.size()) & view->viewport()->rect();
         if (r.isEmpty())
             continue;
-        for (QGraphicsItem* item : view->items(r, Qt::IntersectsItemShape)) {
+        // The items under the band by their bounding rects, then by their shapes those that stand
+        // for objects: a shape test clips the item's shape by its ancestors', and most items under
+        // the band are parts of instruments, which need none.
+        const QPolygonF area = view->mapToScene(r);
+        QPainterPath areaPath;
+        areaPath.addPolygon(area);
+        areaPath.closeSubpath();
+        for (QGraphicsItem* item : view->items(r, Qt::IntersectsItemBoundingRect)) {
             auto* tracked = dynamic_cast<MultiTrackItem*>(item);
             // Track rows and the curves inside a lane stand for no objects here; a lane stands for its points.
             const bool row = dynamic_cast<TrackGraphicsWidget*>(item) && !dynamic_cast<AutomationMultiCurveWidget*>(item);
             if (!tracked || row || dynamic_cast<AutomationCurveGraphicsWidget*>(item))
                 continue;
-            const QRectF local = item->mapFromScene(view->mapToScene(r)).boundingRect();
+            if (!item->collidesWithPath(item->mapFromScene(areaPath), Qt::IntersectsItemShape))
+                continue;
+            const QRectF local = item->mapFromScene(area).boundingRect();
             for (ManagedObject* object : tracked->objects(local)) {
                 if (object && !seen.contains(object)) {
                     seen.insert(object);
@@ -550,10 +587,12 @@ QList<ManagedObject*> MarqueeSelectionWidget::objectsUnderMarquee() const
 void MarqueeSelectionWidget::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
+    if (mBand.isEmpty())
+        return;
     static const QColor outline(255, 255, 255, 191);
     static const QColor fill(0, 0, 0, 51);
     QPainter painter(this);
     painter.setPen(outline);
     painter.setBrush(fill);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(mBand.translated(-pos()).adjusted(0, 0, -1, -1));
 }

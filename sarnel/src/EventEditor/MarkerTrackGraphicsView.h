@@ -117,6 +117,8 @@ private:
 // The rubber band over the marker and track areas of the current tab: it selects the objects of
 // the items it touches while the mouse moves, applying only what changed since the last move, so
 // a Shift or Ctrl gesture keeps what was selected before (Ctrl flips what it enters or leaves).
+// While a band is dragged the widget lies over the whole of the areas, passing the mouse through,
+// and draws the band inside: a move repaints the areas only where the band's edges went.
 class MarqueeSelectionWidget : public QWidget
 {
     Q_OBJECT
@@ -125,13 +127,15 @@ public:
 
     bool isActive() const { return mActive; }
     QRect constraint() const { return mConstraint; }
+    // The band, in the parent's coordinates; empty while no marquee is dragged.
+    QRect band() const { return mBand; }
     QList<QWidget*> views() const { return mViews; }
     QList<ManagedObject*> marqueeObjects() const { return mMarqueeObjects; }
 
     void beginMarquee(const QPoint& point);
     void updateMarquee(const QPoint& point);
     void endMarquee();
-    void setConstraint(const QRect& rect) { mConstraint = rect; }
+    void setConstraint(const QRect& rect);
     void setViews(const QList<QWidget*>& views) { mViews = views; }
 
     QList<ManagedObject*> objectsUnderMarquee() const;
@@ -143,10 +147,12 @@ protected:
 
 private:
     class ManagedObjectSelectionModel* selectionModel() const;
+    void setBand(const QRect& band);
 
     bool mActive = false;
     QPoint mOrigin;
     QRect mConstraint;
+    QRect mBand;
     QList<ManagedObject*> mMarqueeObjects;
     QList<QWidget*> mViews;
 };

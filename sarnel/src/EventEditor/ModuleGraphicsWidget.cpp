@@ -363,14 +363,6 @@ QVariant ModuleGraphicsWidget::itemChange(GraphicsItemChange change, const QVari
     return MultiTrackItem::itemChange(change, value);
 }
 
-void ModuleGraphicsWidget::updateEditorSelectionModel(ManagedObjectSelectionModel* model)
-{
-    if (model)
-        connect(
-            model, &ManagedObjectSelectionModel::selectionChanged, this, [this] { update(); },
-            Qt::UniqueConnection);
-}
-
 void ModuleGraphicsWidget::setParentItemToTrackWidgetFor()
 {
     // Each lane stands in its row, and the rows in the container of one axis.

@@ -81,7 +81,6 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
 
 private:
     void updateLabelColor();

@@ -468,7 +468,7 @@ void MultiTrackEditor::updateMarqueeViews()
 
 bool MultiTrackEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (mMarquee->isVisible()
+    if (mMarquee->isActive()
         && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
         event->ignore();
         return true;

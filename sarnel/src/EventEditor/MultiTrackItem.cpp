@@ -104,7 +104,30 @@ bool MultiTrackItem::isSelected() const
 {
     ManagedObjectSelectionModel* model = selectionModel();
     ManagedObject* chosen = selectionObject();
-    return model && chosen && model->selection().contains(chosen);
+    return model && chosen && model->isSelected(chosen);
+}
+
+void MultiTrackItem::updateEditorSelectionModel(ManagedObjectSelectionModel* model)
+{
+    if (!model)
+        return;
+    connect(model, &ManagedObjectSelectionModel::selectionChanged, this, &MultiTrackItem::followSelection,
+        Qt::UniqueConnection);
+    connect(model, &ManagedObjectSelectionModel::internalSelectionChanged, this, &MultiTrackItem::followSelection,
+        Qt::UniqueConnection);
+    mShownSelected = isSelected();
+    update();
+}
+
+void MultiTrackItem::followSelection()
+{
+    // Only the items the change took in or left out repaint: a marquee move over hundreds of
+    // them changes one or two.
+    const bool selected = isSelected();
+    if (selected == mShownSelected)
+        return;
+    mShownSelected = selected;
+    update();
 }
 
 void MultiTrackItem::selectOnly()

@@ -93,12 +93,15 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
+    // Follows the model's selection: the item repaints when it is taken into or out of it.
+    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
     // A double click starts no drag.
     void resetPressDragType() { mPressDragType = NoDrag; }
     double constrainDelta(double low, double high, double target, double lowerBound, double upperBound);
     SnapResult computeSnap(double delta, double reference) const;
 
 private:
+    void followSelection();
     void trySnap(double x, const QList<double>& positions, bool items, bool ruler, SnapResult& result) const;
     void moveSelection(double delta);
     void moveStart(double delta);
@@ -108,6 +111,8 @@ private:
     void keepFadesWithinLength(ManagedObject* module);
     void clearSnapped();
 
+    // Whether the item was selected when it last followed the selection.
+    bool mShownSelected = false;
     int mPressDragType = NoDrag;
     int mDragType = NoDrag;
     double mPressPosition = 0.0;

@@ -6,6 +6,7 @@
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
 #include "Model/Marker.h"
+#include "Model/Module.h"
 #include "Model/Parameter.h"
 #include "Model/Ruler.h"
 #include "Model/Runtime/RuntimeEvent.h"
@@ -611,6 +612,39 @@ QColor TrackGraphicsWidget::backgroundColor() const
 QColor TrackGraphicsWidget::gridColor() const
 {
     return QColor(0, 0, 0, 64);
+}
+
+void TrackGraphicsView::updateEditorSelectionModel(ManagedObjectSelectionModel* model)
+{
+    if (!model)
+        return;
+    connect(model, &ManagedObjectSelectionModel::selectionChanged, this, &TrackGraphicsView::followSelection,
+        Qt::UniqueConnection);
+    selectionChangedBeyondInstruments();
+}
+
+void TrackGraphicsView::followSelection()
+{
+    if (selectionChangedBeyondInstruments())
+        viewport()->update();
+}
+
+bool TrackGraphicsView::selectionChangedBeyondInstruments()
+{
+    ManagedObjectSelectionModel* model = editorSelectionModel();
+    const QList<ManagedObject*> selection = model ? model->selection() : QList<ManagedObject*>();
+    QHash<const ManagedObject*, bool> followed;
+    followed.reserve(selection.size());
+    bool changed = false;
+    for (ManagedObject* object : selection) {
+        const bool instrument = qobject_cast<Module*>(object) != nullptr;
+        followed.insert(object, instrument);
+        changed |= !instrument && !mFollowedSelection.contains(object);
+    }
+    for (auto it = mFollowedSelection.cbegin(); !changed && it != mFollowedSelection.cend(); ++it)
+        changed = !it.value() && !followed.contains(it.key());
+    mFollowedSelection = followed;
+    return changed;
 }
 
 void TrackGraphicsWidget::setHighlighted(bool highlighted)

@@ -6,6 +6,7 @@
 
 #include "EventEditor/Retained.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -141,8 +142,18 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void updateEditorSelectionModel(ManagedObjectSelectionModel* model) override;
+    // Follows a change of the selection: repaints the view when the change took in or left out
+    // anything but instruments, which repaint themselves; markers' rules and flags and curves'
+    // points are drawn selected beyond any item that follows the selection.
+    virtual void followSelection();
+    // Whether the selection took in or left out anything but instruments since the last call.
+    bool selectionChangedBeyondInstruments();
 
 private:
+    // The objects of the selection when the view last followed it, whether each is an
+    // instrument, by address.
+    QHash<const ManagedObject*, bool> mFollowedSelection;
     Retained<Parameter> mParameter;
     TrackContainerGraphicsWidget* mContainer = nullptr;
     QPointer<TrackContainerGraphicsWidget> mTransitionContainer;

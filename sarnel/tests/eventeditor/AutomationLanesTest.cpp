@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QPaintEvent>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -715,6 +716,56 @@ TEST_F(AutomationLanesTest, DraggingAPointMovesTheRuntimeCurvesPoint)
     edits = engine.take();
     ASSERT_FALSE(edits.empty());
     EXPECT_EQ(edits.back(), inserted(1.0, -20.0f)) << "the undo puts the engine's point back";
+}
+
+// A marquee move repaints the track area little more than where its band's edges went, yet a
+// point it takes in or leaves out is drawn as it now is: the lane draws its points, which have no
+// items of their own to repaint.
+TEST_F(AutomationLanesTest, APointTheMarqueeTakesInOrLeavesOutIsRepainted)
+{
+    AutomationTrack* track = automate(group(0));
+    AutomationCurve* curve = curveWith(track, { { 1.0, -10.0f }, { 3.0, -20.0f } });
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QCoreApplication::processEvents();
+    AutomationMultiCurveWidget* lane = laneOf(track);
+    ASSERT_NE(lane, nullptr);
+    AutomationPoint* first = pointAt(curve, 0);
+    const QPoint at = portPoint(lane, gripPoint(lane, first));
+    AudioTrackGraphicsWidget* row = audioView()->audioContainer()->trackWidget(group(0));
+    ASSERT_NE(row, nullptr);
+    QWidget* port = audioView()->viewport();
+
+    class Painted : public QObject
+    {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return QObject::eventFilter(watched, event);
+        }
+        QRegion region;
+    } painted;
+    // Pressed on the track's row right of the point, dragged down into the lane left of it, the
+    // band's bottom edge through the point: the point's mark reaches out of the band.
+    const QPoint press(at.x() + 40, portPoint(row, QPointF(0, row->size().height() / 2)).y());
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, press);
+    ASSERT_TRUE(editor->marquee()->isActive());
+    moveWithButton(port, QPoint(at.x() + 30, at.y() + 1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(selection()->selection().contains(first));
+    port->installEventFilter(&painted);
+    const QRegion mark(QRect(at - QPoint(3, 3), QSize(7, 7)));
+    for (const QPoint& to : { QPoint(at.x() - 10, at.y() + 1), QPoint(at.x() + 30, at.y() + 1) }) {
+        const bool over = to.x() < at.x();
+        painted.region = QRegion();
+        moveWithButton(port, to);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selection()->selection().contains(first), over);
+        EXPECT_TRUE(mark.subtracted(painted.region).isEmpty()) << (over ? "taken in" : "left out");
+    }
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(at.x() + 30, at.y() + 1));
 }
 
 TEST_F(AutomationLanesTest, ATransitionTimelinesLaneRunsFromTheHostCurvesValueAtItsStartToThatAtItsEnd)

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QTimer>
 
@@ -571,6 +573,209 @@ TEST_F(MarkerTracksTest, TheMarqueeSelectsWhatItCoversAndAppliesOnlyItsChanges)
     EXPECT_FALSE(selection()->selection().contains(b));
 }
 
+// The marquee lies over the track areas outside the editor's layout: dragging it lays nothing out
+// again, which would pass up through the window's layouts and repaint every track area once more.
+TEST_F(MarkerTracksTest, DraggingTheMarqueeLaysNothingOutAgain)
+{
+    NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    SingleSound* sound = instrument(group(0), 1.5, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QWidget* port = markerView()->viewport();
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 26));
+    const QPoint instrumentPoint = port->mapFromGlobal(
+        audioView()->viewport()->mapToGlobal(viewportPoint(itemOf(sound), QPointF(20, 30))));
+    QCoreApplication::processEvents();
+
+    class LayoutRequests : public QObject
+    {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutRequest)
+                received << watched->metaObject()->className();
+            return false;
+        }
+        QStringList received;
+    } requests;
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
+    ASSERT_TRUE(editor->marquee()->isActive());
+    moveWithButton(port, start + QPoint(5, -5));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor->marquee()->isVisible()) << "shown with its band at the first move";
+    // From there on only moved.
+    editor->installEventFilter(&requests);
+    const QPoint end = start + QPoint(70, -20);
+    for (const QPoint& to : { start + QPoint(170, -20), instrumentPoint, start + QPoint(20, 10), end }) {
+        moveWithButton(port, to);
+        QCoreApplication::processEvents();
+        if (to == instrumentPoint) {
+            EXPECT_TRUE(selection()->selection().contains(sound)) << "down over the instrument";
+        }
+    }
+    EXPECT_TRUE(requests.received.isEmpty()) << requests.received.join(' ').toStdString();
+    // The drag selected as it went, ending over the first marker alone.
+    EXPECT_EQ(selection()->selection(), QList<ManagedObject*>({ a }));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_FALSE(editor->marquee()->isVisible());
+}
+
+// A move of the marquee repaints the track area where the band's edges went and the instruments
+// whose selection it changed, not everything under the band: with hundreds of instruments under
+// it, each move repainted them all.
+TEST_F(MarkerTracksTest, AMarqueeMoveRepaintsWhereTheBandsEdgesWentAndWhatItTookIn)
+{
+    SingleSound* first = instrument(group(0), 1.0, 0.5);
+    SingleSound* second = instrument(group(0), 2.0, 0.5);
+    SingleSound* third = instrument(group(0), 3.0, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QCoreApplication::processEvents();
+    QWidget* port = audioView()->viewport();
+    const auto rectOf = [&](Module* module) {
+        return audioView()->mapFromScene(itemOf(module)->sceneBoundingRect()).boundingRect();
+    };
+    const QRect firstRect = rectOf(first);
+    const QRect thirdRect = rectOf(third);
+    const int gap = rectOf(second).left() - firstRect.right();
+    ASSERT_GT(gap, 40) << "room between the first two instruments";
+    const int y = firstRect.center().y();
+
+    class Painted : public QObject
+    {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return QObject::eventFilter(watched, event);
+        }
+        QRegion region;
+    } painted;
+    const auto moveTo = [&](int x) {
+        painted.region = QRegion();
+        moveWithButton(port, QPoint(x, y + 10));
+        QCoreApplication::processEvents();
+    };
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(thirdRect.right() + 60, y - 10));
+    ASSERT_TRUE(editor->marquee()->isActive()) << "an empty spot of a row starts the marquee";
+    port->installEventFilter(&painted);
+    moveTo(firstRect.right() + gap / 4);
+    EXPECT_EQ(selectedSet(), QSet<ManagedObject*>({ second, third }));
+
+    // Within the gap: the band's left edge moves, nothing else changes.
+    const int from = firstRect.right() + gap / 4;
+    const int to = firstRect.right() + gap / 2;
+    moveTo(to);
+    EXPECT_EQ(selectedSet(), QSet<ManagedObject*>({ second, third }));
+    EXPECT_TRUE(painted.region.contains(QPoint(to, y))) << "the new edge is drawn";
+    EXPECT_TRUE(painted.region.contains(QPoint(from, y))) << "the old edge is wiped";
+    EXPECT_FALSE(painted.region.intersects(thirdRect)) << "the instruments under the band stay";
+
+    // Over the first instrument: it repaints, selected; the others under the band do not.
+    moveTo(firstRect.center().x());
+    EXPECT_EQ(selectedSet(), QSet<ManagedObject*>({ first, second, third }));
+    EXPECT_TRUE(painted.region.contains(firstRect.center()));
+    EXPECT_FALSE(painted.region.intersects(thirdRect));
+
+    // Back and forth, up and down over the row: what the window shows is what it paints afresh,
+    // no edge of the band left behind (partial repaints may blend a pixel a shade differently).
+    for (int x : { firstRect.right() + gap / 3, firstRect.left() - 5, thirdRect.center().x(), firstRect.center().x() }) {
+        moveWithButton(port, QPoint(x, y + 10 + x % 7));
+        QCoreApplication::processEvents();
+    }
+    const QImage shown = editor->screen()->grabWindow(editor->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), fresh.size());
+    int stale = 0;
+    for (int row = 0; row < shown.height(); ++row) {
+        for (int column = 0; column < shown.width(); ++column) {
+            const QRgb a = shown.pixel(column, row);
+            const QRgb b = fresh.pixel(column, row);
+            stale += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+        }
+    }
+    EXPECT_EQ(stale, 0);
+    const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/event_editor_marquee.png";
+    EXPECT_TRUE(fresh.save(path));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(firstRect.center().x(), y + 10));
+    EXPECT_FALSE(editor->marquee()->isVisible());
+}
+
+// The event keeps the editor's selection, in its order, after every move of a marquee, plain or
+// with Ctrl, which flips what it enters and leaves.
+TEST_F(MarkerTracksTest, TheEventKeepsTheSelectionInItsOrderAfterEveryMarqueeMove)
+{
+    QList<SingleSound*> sounds;
+    for (int i = 0; i < 4; ++i)
+        sounds << instrument(group(0), 1.0 + i, 0.5);
+    // The editor stack saves the selection of the event it shows.
+    widget->setRootObject(event);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QCoreApplication::processEvents();
+    QWidget* port = audioView()->viewport();
+    const auto rectOf = [&](Module* module) {
+        return audioView()->mapFromScene(itemOf(module)->sceneBoundingRect()).boundingRect();
+    };
+    const int y = rectOf(sounds.first()).center().y();
+    const QPoint press(rectOf(sounds.last()).right() + 60, y - 10);
+    const auto kept = [&] { return event->relationshipDestinations("selectables"); };
+    for (Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier) }) {
+        if (modifiers == Qt::ControlModifier)
+            selection()->setSelection({ sounds.at(1), sounds.at(3) });
+        QTest::mousePress(port, Qt::LeftButton, modifiers, press);
+        // Over the last two, the first three, all, the last one, the first two, the last three.
+        for (int reach : { 2, 3, 0, 3, 1, 2, 1 }) {
+            const int x = rectOf(sounds.at(reach)).center().x();
+            moveWithButton(port, QPoint(x, y + 10), modifiers);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(kept(), selection()->selection()) << "reaching instrument " << reach;
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, modifiers, press);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(kept(), selection()->selection());
+    }
+    EXPECT_FALSE(kept().isEmpty());
+}
+
+// Whatever a marquee move takes in or leaves out is drawn as it now is, also where it reaches out
+// of the band: the window shows what it would paint afresh after every move.
+TEST_F(MarkerTracksTest, AfterEveryMarqueeMoveTheWindowShowsWhatItWouldPaintAfresh)
+{
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
+    marker<NamedMarker>("NamedMarker", markerTrack(0), 2.0, 0.0, "B");
+    marker<Marker>("LoopRegion", markerTrack(0), 2.5, 1.0);
+    instrument(group(0), 1.5, 0.5);
+    openEditor();
+    timelineRuler()->setScaleRatio(0.01);
+    QWidget* port = markerView()->viewport();
+    // A thin band across the middle of the markers' row: the flags reach above and below it.
+    const QPoint start = markerViewPoint(container()->trackWidgets().first(), QPointF(50, 20));
+    QCoreApplication::processEvents();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, start);
+    const QList<QPoint> offsets { QPoint(170, 3), QPoint(70, 2), QPoint(250, 1), QPoint(30, 2), QPoint(200, 60) };
+    for (const QPoint& offset : offsets) {
+        moveWithButton(port, start + offset);
+        QCoreApplication::processEvents();
+        const QImage shown
+            = editor->screen()->grabWindow(editor->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size());
+        int stale = 0;
+        for (int row = 0; row < shown.height(); ++row) {
+            for (int column = 0; column < shown.width(); ++column) {
+                const QRgb a = shown.pixel(column, row);
+                const QRgb b = fresh.pixel(column, row);
+                stale += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+            }
+        }
+        EXPECT_EQ(stale, 0) << "after the move by " << offset.x() << ", " << offset.y() << " with "
+                            << selection()->selection().size() << " selected";
+    }
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, start + offsets.last());
+}
+
 TEST_F(MarkerTracksTest, ACtrlMarqueeFlipsWhatItEntersAndLeavesAndStopsAtTheConstraint)
 {
     NamedMarker* a = marker<NamedMarker>("NamedMarker", markerTrack(0), 1.0, 0.0, "A");
@@ -593,8 +798,8 @@ TEST_F(MarkerTracksTest, ACtrlMarqueeFlipsWhatItEntersAndLeavesAndStopsAtTheCons
     // Far beyond the right edge: the marquee ends at the constraint; the press point stays.
     moveWithButton(port, start + QPoint(5000, 10), modifiers);
     const QPoint origin = marquee->parentWidget()->mapFromGlobal(port->mapToGlobal(start));
-    EXPECT_EQ(marquee->geometry().right() + 1, marquee->constraint().right());
-    EXPECT_EQ(marquee->geometry().left(), origin.x());
+    EXPECT_EQ(marquee->band().right() + 1, marquee->constraint().right());
+    EXPECT_EQ(marquee->band().left(), origin.x());
     QTest::mouseRelease(port, Qt::LeftButton, Qt::ControlModifier, start + QPoint(5000, 10));
 }
 
