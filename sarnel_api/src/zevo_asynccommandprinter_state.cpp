@@ -67,9 +67,12 @@ ZEVO_RESULT AsyncCommandPrinter::printInitialState()
             if (seen)
                 continue;
             ZEVO_CHECK_RESULT(visited.add(event));
-            const DynamicArray<void*>& instances = event->mAPIData.mShadowInstances;
-            for (int i = 0; i < instances.count(); i++)
-                ZEVO_CHECK_RESULT(printEventInstance(static_cast<ShadowEventInstance*>(instances[i])));
+            ZEVO_RESULT printed = ZEVO_OK;
+            event->mAPIData.forEachShadowInstance([&](void* each) {
+                if (printed == ZEVO_OK)
+                    printed = printEventInstance(static_cast<ShadowEventInstance*>(each));
+            });
+            ZEVO_CHECK_RESULT(printed);
         }
     }
     ZEVO_CHECK_RESULT(write("# Finished printing initial instance state\n"));

@@ -314,4 +314,12 @@ ZEVO_RESULT BusInstance::refreshClock()
     return mGroupObject ? ZEVO_TRACE(mGroupObject->readOwnPublicDSPClock(&mClock, &mParentClock)) : ZEVO_OK;
 }
 
+float BusInstance::groupVolume() const
+{
+    float volume = 0.0f;
+    if (mGroupObject && mGroupObject->getVolume(&volume) != ZEVO_OK)
+        volume = 0.0f;
+    return volume;
+}
+
 } // namespace Zevo

@@ -79,6 +79,10 @@ public:
     ZEVO_RESULT isIdle(bool* idle) const;
     /// Reads the group's DSP clock and its parent's clock.
     ZEVO_RESULT refreshClock();
+    /// The volume set on the group (0 without one), read from the engine's object as the clocks are, without
+    /// a handle check and lock each time; a caller on another thread than the engine's users holds the
+    /// engine's update lock.
+    float groupVolume() const;
 
     // Effect chain (zevo_playback_bus_effects.cpp).
     /// Creates the model's pre-fader and post-fader effects and adds their units around the fader.

@@ -11,6 +11,8 @@
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_snapshotmodel.h"
+#include "zevo_systemi.h"
+#include "zevo_threadsafe.h"
 
 #include <algorithm>
 
@@ -39,6 +41,7 @@ EventInstance::EventInstance(EventModel* model, TimelineModel* timeline, ObjectL
 {
     mTimelockedInstrumentManager.mOwner = this;
     mTriggeredInstrumentManager.mOwner = this;
+    mContainerNode.setData(this);
     if (playback)
         mModulators.mRate = playback->outputRate();
 }
@@ -494,6 +497,7 @@ ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
     // One stopped while virtual stays so until a walk makes it audible again.
     if (instance->isVirtual())
         mMayHoldVirtual = true;
+    mListChanges++;
     return ZEVO_TRACE(mSortedByImportance.add(instance));
 }
 
@@ -502,6 +506,7 @@ void EventInstanceContainer::remove(EventInstance* instance)
     for (int i = 0; i < mSortedByImportance.count(); i++) {
         if (mSortedByImportance[i] == instance) {
             mSortedByImportance.erase(i);
+            mListChanges++;
             break;
         }
     }
@@ -512,8 +517,9 @@ void EventInstanceContainer::remove(EventInstance* instance)
 namespace {
 
 /// Sorts most important first: later starts for stealing the oldest, louder ones for the quietest; equals keep
-/// their order. Each instance's key is read once (an audibility is a call into the engine), not per comparison.
-void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)
+/// their order. Each instance's key is read once, not per comparison, and a list already in order (what most
+/// updates find) is left as it is without sorting.
+bool sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)
 {
     struct Keyed
     {
@@ -523,23 +529,36 @@ void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)
     DynamicArray<Keyed> keyed;
     if (keyed.reserve(list.count()) != ZEVO_OK) {
         ZEVO_ASSERT_FAILED("keyed.reserve(list.count()) == ZEVO_OK");
-        return;
+        return false;
     }
-    for (int i = 0; i < list.count(); i++) {
-        EventInstance* item = list[i];
-        keyed.add(Keyed { byStartOrder ? (float)item->startCounter() : item->audibility(), item });
+    bool ordered = true;
+    {
+        // The audibilities are read from the engine's objects under one hold of its update lock.
+        AutoUpdateLock lock;
+        System* system = list.count() > 0 ? list[0]->playback()->mSystem : nullptr;
+        if (!byStartOrder && system && lock.set((SystemI*)system) != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("lock.set(system) == ZEVO_OK");
+        for (int i = 0; i < list.count(); i++) {
+            EventInstance* item = list[i];
+            keyed.add(Keyed { byStartOrder ? (float)item->startCounter() : item->audibility(), item });
+            ordered = ordered && (i == 0 || !(keyed[i].key > keyed[i - 1].key));
+        }
     }
+    if (ordered)
+        return false;
     std::stable_sort(keyed.data(), keyed.data() + keyed.count(),
                      [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
     for (int i = 0; i < list.count(); i++)
         list[i] = keyed[i].instance;
+    return true;
 }
 
 } // namespace
 
 ZEVO_RESULT EventInstanceContainer::stealForStart()
 {
-    sortInstances(mSortedByImportance, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest);
+    if (sortInstances(mSortedByImportance, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest))
+        mListChanges++;
     const int m = maximumPolyphony();
     int counted = 0;
     for (int i = 0; i < mSortedByImportance.count(); i++) {
@@ -589,10 +608,17 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
         return ZEVO_OK;
     if (m < n) {
         mMayHoldVirtual = true;
-        sortInstances(mSortedByImportance, false);
+        if (sortInstances(mSortedByImportance, false))
+            mListChanges++;
     }
-    for (int i = 0; i < n; i++)
-        ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
+    // The same list in the same order under the same limit as at the last walk: each instance is already
+    // audible or virtual as it would be made now.
+    if (mVirtualizedAt != mListChanges || mVirtualizedLimit != m) {
+        for (int i = 0; i < n; i++)
+            ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
+        mVirtualizedAt = mListChanges;
+        mVirtualizedLimit = m;
+    }
     mMayHoldVirtual = m < n;
     return ZEVO_OK;
 }

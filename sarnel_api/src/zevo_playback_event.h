@@ -285,6 +285,8 @@ public:
     unsigned long long naturalEndClock() const { return mNaturalEndClock; }
 
     EventInstanceContainer* mParentContainer = nullptr;
+    /// Its place in the container's list of every instance.
+    LinkedListNode mContainerNode;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
     float mPitch = 1.0f;
@@ -395,13 +397,43 @@ public:
     EventInstance* started(int i) const { return mSortedByImportance[i]; }
     EventModel* model() const { return mEventModel; }
 
-    /// Every existing instance, started or not.
-    DynamicArray<EventInstance*> mInstances;
+    /// Every existing instance, started or not, in creation order; each leaves it in constant time.
+    int instanceCount() const { return mInstanceCount; }
+    EventInstance* firstInstance() const
+    {
+        return mInstances.isEmpty() ? nullptr : static_cast<EventInstance*>(mInstances.getNext()->getData());
+    }
+    /// Calls `f` with every existing instance in creation order; `f` must not add or remove any.
+    template <typename F> void forEachInstance(F f) const
+    {
+        for (LinkedListNode* node = mInstances.getNext(); node != &mInstances; node = node->getNext())
+            f(static_cast<EventInstance*>(node->getData()));
+    }
+    void addInstance(EventInstance* instance)
+    {
+        mInstances.addTail(&instance->mContainerNode);
+        mInstanceCount++;
+    }
+    void removeInstance(EventInstance* instance)
+    {
+        if (!instance->mContainerNode.isLinked())
+            return;
+        instance->mContainerNode.removeNode();
+        mInstanceCount--;
+    }
+
+    IntrusiveList mInstances;
+    int mInstanceCount = 0;
     DynamicArray<EventInstance*> mSortedByImportance;
     EventModel* mEventModel;
     bool mRegistered = false;
     /// A started instance may be virtual (set by a walk that made one so, or by filing one still virtual).
     bool mMayHoldVirtual = false;
+    /// Counts the changes of the started list (an instance filed or taken out, the order sorted anew), and
+    /// the count and polyphony limit at the last walk that made each instance audible or virtual.
+    uint32_t mListChanges = 0;
+    uint32_t mVirtualizedAt = ~0u;
+    int mVirtualizedLimit = -1;
 };
 
 } // namespace Zevo

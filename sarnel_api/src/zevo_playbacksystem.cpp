@@ -251,15 +251,13 @@ ZEVO_RESULT PlaybackSystem::release()
         if (mRelinquish[i]->mOrphaned)
             poolDelete(mRelinquish[i], ZEVO_SRC, __LINE__);
     mRelinquish.clear();
-    while (mBusInstances.committedCount() > 0) {
-        BusInstance* bus = mBusInstances.at(mBusInstances.committedCount() - 1).item;
+    while (BusInstance* bus = mBusInstances.lastCommitted()) {
         mBusInstances.remove(bus->id(), bus->mIndex);
         poolDelete(bus, ZEVO_SRC, __LINE__);
     }
     mBusInstances.clear();
     // VCAs live as long as their models; those still here go with the playback core.
-    while (mVCAInstances.committedCount() > 0) {
-        VCAInstance* vca = mVCAInstances.at(mVCAInstances.committedCount() - 1).item;
+    while (VCAInstance* vca = mVCAInstances.lastCommitted()) {
         vca->detachAll();
         mVCAInstances.remove(vca->model()->id(), GLOBAL_INDEX);
         poolDelete(vca, ZEVO_SRC, __LINE__);

@@ -18,6 +18,7 @@ namespace Zevo {
 ShadowEventInstance::ShadowEventInstance()
 {
     mNode.setData(this);
+    mDescriptionNode.setData(this);
     mAttributes.forward.z = 1.0f;
     mAttributes.up.y = 1.0f;
 }
@@ -96,15 +97,7 @@ ZEVO_RESULT ShadowEventInstance::release()
     ZEVO_CHECK_RESULT(WeakHandleSystem::releaseHandle(&mTarget));
     for (int i = 0; i < mParameters.count(); i++)
         ZEVO_CHECK_RESULT(WeakHandleSystem::releaseHandle(&mParameters[i]));
-    if (mEventModel) {
-        DynamicArray<void*>& list = mEventModel->mAPIData.mShadowInstances;
-        for (int i = 0; i < list.count(); i++) {
-            if (list[i] == this) {
-                list.erase(i);
-                break;
-            }
-        }
-    }
+    mDescriptionNode.removeNode();
     if (mEventInstance)
         linkParameters(false);
     if (mEventInstance && mEventInstance->callbackInterface() == this)
