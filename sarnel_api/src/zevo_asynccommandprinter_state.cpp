@@ -261,7 +261,7 @@ ZEVO_RESULT AsyncCommandPrinter::printEventInstance(ShadowEventInstance* shadow)
         ZEVO_CHECK_RESULT(printCommand(&command));
     }
     // The position in milliseconds of the 48 kHz timeline.
-    const int32_t milliseconds = (int32_t)(instance->timeline().getPosition() / 48u);
+    const int32_t milliseconds = (int32_t)(instance->timelinePosition() / 48u);
     if (milliseconds != 0) {
         Value position(handle, Value::TimelinePosition);
         position.mIndex = milliseconds;

@@ -254,7 +254,7 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
         }
     }
     entry.flags = flags;
-    entry.timelinePositionMs = (int32_t)(instance->timeline().getPosition() / 48u);
+    entry.timelinePositionMs = (int32_t)(instance->timelinePosition() / 48u);
     if (ChannelGroup* group = track ? track->channelGroup() : nullptr) {
         ChannelGroupI* engineGroup = nullptr;
         ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, nullptr));

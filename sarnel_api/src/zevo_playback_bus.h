@@ -79,6 +79,12 @@ public:
     ZEVO_RESULT isIdle(bool* idle) const;
     /// Reads the group's DSP clock and its parent's clock.
     ZEVO_RESULT refreshClock();
+    /// Sets the clocks `refreshClock` reads (an instance brought up to an update it skipped).
+    void setClocks(unsigned long long clock, unsigned long long parentClock)
+    {
+        mClock = clock;
+        mParentClock = parentClock;
+    }
     /// The volume set on the group (0 without one), read from the engine's object as the clocks are, without
     /// a handle check and lock each time; a caller on another thread than the engine's users holds the
     /// engine's update lock.
