@@ -131,6 +131,10 @@ ZEVO_RESULT EventInstance::unloadSoundData()
 
 ZEVO_RESULT EventInstance::start()
 {
+    // Started or stopped from inside the update (a bus's voice limit, a nested start): a parked instance is
+    // brought up to date first, as a command would have it.
+    if (mParked)
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
     bool restart = false;
     if (mPlaybackState != PlaybackState_Stopped) {
         mRestarting = true;
@@ -255,6 +259,8 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
 
 ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 {
+    if (mParked)
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
     ZEVO_CHECK_RESULT(unregisterPolyphony());
     const bool delayed = mPlaybackState == PlaybackState_DelayedForSampleData;
     if (mode == StopMode_Immediate || delayed)
@@ -266,6 +272,8 @@ ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 
 ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
 {
+    if (mParked)
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
     ZEVO_CHECK_RESULT(unregisterPolyphony());
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.close());
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
