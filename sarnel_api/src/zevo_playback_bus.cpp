@@ -204,7 +204,14 @@ ZEVO_RESULT BusInstance::applyPitch()
 {
     if (!mChannelGroup)
         return ZEVO_OK;
-    return ZEVO_TRACE(mChannelGroup->setPitch(mPitchPropertyRatio * mEventPitch));
+    const float pitch = mPitchPropertyRatio * mEventPitch;
+    // A new pitch moves the clocks of everything below the group (a snapshot may set it inside the update):
+    // parked instances are brought up to date and update again.
+    if (pitch != mAppliedPitch) {
+        mAppliedPitch = pitch;
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
+    }
+    return ZEVO_TRACE(mChannelGroup->setPitch(pitch));
 }
 
 ZEVO_RESULT BusInstance::initProperties()

@@ -161,6 +161,8 @@ public:
     float mVolumePropertyGain = 1.0f;
     bool mHasVolumeProperty = false;
     float mPitchPropertyRatio = 1.0f;
+    /// The pitch last set on the group.
+    float mAppliedPitch = 1.0f;
     bool mPropertiesReady = false;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;
