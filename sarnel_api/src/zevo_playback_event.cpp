@@ -606,13 +606,18 @@ bool sortInstances(DynamicArray<EventInstance*>& list, DynamicArray<EventInstanc
         System* system = list.count() > 0 ? list[0]->playback()->mSystem : nullptr;
         if (!byStartOrder && system && lock.set((SystemI*)system) != ZEVO_OK)
             ZEVO_ASSERT_FAILED("lock.set(system) == ZEVO_OK");
-        for (int i = 0; i < list.count(); i++) {
-            EventInstanceContainer::Parking& entry = parking[i];
+        // Raw storage: with thousands parked this runs over them reading nothing else.
+        EventInstanceContainer::Parking* entries = parking.data();
+        EventInstance* const* items = list.data();
+        const int n = list.count() < parking.count() ? list.count() : parking.count();
+        for (int i = 0; i < n; i++) {
+            EventInstanceContainer::Parking& entry = entries[i];
             if (byStartOrder)
-                entry.key = (float)list[i]->startCounter();
+                entry.key = (float)items[i]->startCounter();
             else if (entry.wake == 0)
-                entry.key = list[i]->audibility();
-            ordered = ordered && (i == 0 || !(entry.key > parking[i - 1].key));
+                entry.key = items[i]->audibility();
+            if (i > 0 && entry.key > entries[i - 1].key)
+                ordered = false;
         }
     }
     if (ordered)
@@ -664,26 +669,36 @@ ZEVO_RESULT EventInstanceContainer::stealForStart()
 
 ZEVO_RESULT EventInstanceContainer::readParentClocks()
 {
-    // A parked instance's clocks are read again in the update its wake clock comes.
-    const unsigned long long now = mParkedCount > 0 ? mSortedByImportance[0]->playback()->sampledClock() : 0;
-    for (int i = 0; i < mSortedByImportance.count(); i++)
-        if (mParking[i].wake == 0 || now >= mParking[i].wake)
-            ZEVO_CHECK_RESULT(mSortedByImportance[i]->syncClock());
+    // A parked instance's clocks are read again in the update its wake clock comes (an awake one's wake
+    // clock is 0).
+    const int n = mSortedByImportance.count();
+    if (n == 0 || mParking.count() != n)
+        return ZEVO_OK;
+    const unsigned long long now = mSortedByImportance[0]->playback()->sampledClock();
+    const Parking* entries = mParking.data();
+    EventInstance* const* items = mSortedByImportance.data();
+    for (int i = 0; i < n; i++)
+        if (entries[i].wake <= now)
+            ZEVO_CHECK_RESULT(items[i]->syncClock());
     return ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
 {
     PlaybackSystem* playback = mSortedByImportance.count() > 0 ? mSortedByImportance[0]->playback() : nullptr;
+    const unsigned long long now = playback ? playback->sampledClock() : 0;
     int i = 0;
     while (i < mSortedByImportance.count()) {
+        // Past the parked ones whose wake clock lies ahead, reading nothing else.
+        const Parking* entries = mParking.data();
+        const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
+        while (i < n && entries[i].wake > now)
+            i++;
+        if (i >= mSortedByImportance.count())
+            break;
         mWalkIndex = i;
         EventInstance* current = mSortedByImportance[i];
         if (mParking[i].wake != 0) {
-            if (playback->sampledClock() < mParking[i].wake) {
-                i++;
-                continue;
-            }
             // Its clocks were read for this update: it catches up with the last update it skipped first.
             mParking[i].wake = 0;
             mParkedCount--;
@@ -762,8 +777,9 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
     PlaybackSystem* playback = mSortedByImportance[0]->playback();
     if (m < n && playback->parkingAllowed()) {
         const unsigned long long now = playback->sampledClock();
+        const Parking* entries = mParking.data();
         for (int i = m; i < n; i++) {
-            if (mParking[i].wake != 0)
+            if (entries[i].wake != 0)
                 continue;
             unsigned long long wake = ~0ull;
             if (mSortedByImportance[i]->parkableUntil(now, &wake)) {
