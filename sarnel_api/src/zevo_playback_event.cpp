@@ -672,8 +672,14 @@ ZEVO_RESULT EventInstanceContainer::readParentClocks()
     // A parked instance's clocks are read again in the update its wake clock comes (an awake one's wake
     // clock is 0).
     const int n = mSortedByImportance.count();
-    if (n == 0 || mParking.count() != n)
+    if (n == 0)
         return ZEVO_OK;
+    if (mParking.count() != n) {
+        ZEVO_ASSERT_FAILED("mParking.count() == mSortedByImportance.count()");
+        for (int i = 0; i < n; i++)
+            ZEVO_CHECK_RESULT(mSortedByImportance[i]->syncClock());
+        return ZEVO_ERR_INTERNAL;
+    }
     const unsigned long long now = mSortedByImportance[0]->playback()->sampledClock();
     const Parking* entries = mParking.data();
     EventInstance* const* items = mSortedByImportance.data();

@@ -171,7 +171,7 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     if (result == ZEVO_OK)
         result = updateGlobalParameters(elapsed);
     // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off.
-    if (result == ZEVO_OK && (mListenersChanged || !mParkingAllowed || !sParkingEnabled))
+    if (result == ZEVO_OK && (mListenersChanged || !mParkingAllowed || !parkingEnabled()))
         result = wakeParked();
     mPreviousWalkClock = mWalkClock;
     mWalkClock = mCurrentClock;

@@ -193,7 +193,7 @@ public:
     // `EventInstanceContainer::applyVirtualization`). Anything that could change what their update reads
     // wakes them all first: a command, a listener change, a call on the engine's channels and groups from
     // outside the update, a connected tool.
-    bool parkingAllowed() const { return mParkingAllowed && sParkingEnabled && mParkHoldWalks == 0; }
+    bool parkingAllowed() const { return mParkingAllowed && parkingEnabled() && mParkHoldWalks == 0; }
     /// Off while a tool is connected or watches the instances; turning it off wakes every parked instance.
     ZEVO_RESULT setParkingAllowed(bool allowed);
     /// Wakes every parked instance, each brought to where its skipped updates would have left it. What woke
@@ -202,7 +202,8 @@ public:
     ZEVO_RESULT wakeParked();
     int parkedInstanceCount() const;
     /// Process-wide switch for tests that compare a run with parking against one without.
-    static void setParkingEnabled(bool enabled) { sParkingEnabled = enabled; }
+    static void setParkingEnabled(bool enabled) { __atomic_store_n(&sParkingEnabled, enabled, __ATOMIC_RELEASE); }
+    static bool parkingEnabled() { return __atomic_load_n(&sParkingEnabled, __ATOMIC_ACQUIRE); }
     int outputRate() const { return mOutputRate; }
     unsigned int dspBufferLength() const { return mDSPBufferLength; }
     bool isAsynchronous() const { return mAsynchronous; }
