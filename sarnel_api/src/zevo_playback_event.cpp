@@ -457,7 +457,7 @@ bool EventInstance::parkableUntil(unsigned long long now, unsigned long long* wa
     unsigned long long windowEnd = 0;
     if (engineParent && (engineParent->getDelay(nullptr, &windowEnd, nullptr) != ZEVO_OK || windowEnd != 0))
         return false;
-    // A block early, so that the update before anything is due is an ordinary one.
+    // Two blocks early, so that the update before anything is due is an ordinary one.
     const unsigned long long margin = 2ull * (unsigned long long)mPlayback->dspBufferLength();
     if (*wake <= now + margin)
         return false;
