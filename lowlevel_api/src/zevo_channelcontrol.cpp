@@ -23,31 +23,53 @@ unsigned long long toInternalClock(unsigned long long samples) { return samples 
 
 unsigned long long toPublicClock(unsigned long long clock) { return clock >> kClockShift; }
 
+thread_local bool tRuntimeCalls = false;
+
+/// Counts a call that may change the control (any but a getter or a test) made outside the runtime's update.
+void noteControlCall(SystemI* system, const char* name)
+{
+    if (tRuntimeCalls || !system)
+        return;
+    if ((name[0] == 'g' && name[1] == 'e' && name[2] == 't') || (name[0] == 'i' && name[1] == 's'))
+        return;
+    system->noteOutsideControlChange();
+}
+
 } // namespace
+
+void SystemI::setRuntimeCallsOnThisThread(bool runtime) { tRuntimeCalls = runtime; }
+
+bool SystemI::runtimeCallsOnThisThread() { return tRuntimeCalls; }
 
 // Runs `expr` on the validated control under the API lock and reports a failure.
 #define ZEVO_CONTROL_CALL(name, expr, ...)                                                                   \
     ChannelControlI* control = nullptr;                                                                      \
     AutoUpdateLock lock;                                                                                     \
     ZEVO_RESULT result = ChannelControlI::validate(this, &control, &lock);                                   \
-    if (result == ZEVO_OK)                                                                                   \
+    if (result == ZEVO_OK) {                                                                                 \
+        noteControlCall(control->mSystem, name);                                                             \
         result = (expr);                                                                                     \
+    }                                                                                                        \
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELCONTROL, this, "ChannelControl::" name, __VA_ARGS__)
 
 #define ZEVO_CHANNEL_CALL(name, expr, ...)                                                                   \
     ChannelI* channel = nullptr;                                                                             \
     AutoUpdateLock lock;                                                                                     \
     ZEVO_RESULT result = ChannelI::validate(channelHandle(this), &channel, &lock);                           \
-    if (result == ZEVO_OK)                                                                                   \
+    if (result == ZEVO_OK) {                                                                                 \
+        noteControlCall(channel->mSystem, name);                                                             \
         result = (expr);                                                                                     \
+    }                                                                                                        \
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNEL, this, "Channel::" name, __VA_ARGS__)
 
 #define ZEVO_GROUP_CALL(name, expr, ...)                                                                     \
     ChannelGroupI* group = nullptr;                                                                          \
     AutoUpdateLock lock;                                                                                     \
     ZEVO_RESULT result = ChannelGroupI::validate(this, &group, &lock);                                       \
-    if (result == ZEVO_OK)                                                                                   \
+    if (result == ZEVO_OK) {                                                                                 \
+        noteControlCall(group->mSystem, name);                                                               \
         result = (expr);                                                                                     \
+    }                                                                                                        \
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELGROUP, this, "ChannelGroup::" name, __VA_ARGS__)
 
 ZEVO_RESULT ChannelControl::getSystemObject(System** system)
@@ -314,8 +336,10 @@ ZEVO_RESULT ChannelControl::addDSP(int index, DSP* dsp)
     DSPI* unit = nullptr;
     if (result == ZEVO_OK)
         result = DSPI::validate(dsp, &unit, nullptr);
-    if (result == ZEVO_OK)
+    if (result == ZEVO_OK) {
+        noteControlCall(control->mSystem, "set");
         result = control->addDSP(index, unit);
+    }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELCONTROL, this, "ChannelControl::addDSP", index, (void*)dsp);
 }
 
@@ -327,8 +351,10 @@ ZEVO_RESULT ChannelControl::removeDSP(DSP* dsp)
     DSPI* unit = nullptr;
     if (result == ZEVO_OK)
         result = DSPI::validate(dsp, &unit, nullptr);
-    if (result == ZEVO_OK)
+    if (result == ZEVO_OK) {
+        noteControlCall(control->mSystem, "set");
         result = control->removeDSP(unit);
+    }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELCONTROL, this, "ChannelControl::removeDSP", (void*)dsp);
 }
 
@@ -345,8 +371,10 @@ ZEVO_RESULT ChannelControl::setDSPIndex(DSP* dsp, int index)
     DSPI* unit = nullptr;
     if (result == ZEVO_OK)
         result = DSPI::validate(dsp, &unit, nullptr);
-    if (result == ZEVO_OK)
+    if (result == ZEVO_OK) {
+        noteControlCall(control->mSystem, "set");
         result = control->setDSPIndex(unit, index);
+    }
     return ZEVO_REPORT(result, ZEVO_ERROR_OBJECT_CHANNELCONTROL, this, "ChannelControl::setDSPIndex", (void*)dsp,
                        index);
 }
@@ -623,6 +651,7 @@ ZEVO_RESULT ChannelGroup::addGroup(ChannelGroup* child, bool propagateDSPClock, 
     if (result == ZEVO_OK)
         result = ChannelGroupI::validate(child, &childGroup, nullptr);
     if (result == ZEVO_OK) {
+        noteControlCall(group->mSystem, "addGroup");
         DSPConnectionI* made = nullptr;
         result = group->addGroup(childGroup, propagateDSPClock, connection ? &made : nullptr);
         if (connection)

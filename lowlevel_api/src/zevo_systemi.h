@@ -127,6 +127,15 @@ public:
     SystemI(const SystemI&) = delete;
     SystemI& operator=(const SystemI&) = delete;
 
+    // Changes made through the public channel and group methods by callers other than the runtime's own
+    // update, which marks its thread while it runs: the runtime keeps what it derived from these objects
+    // until the count moves.
+    uint64_t outsideControlChanges() const { return __atomic_load_n(&mOutsideControlChanges, __ATOMIC_ACQUIRE); }
+    void noteOutsideControlChange() { __atomic_add_fetch(&mOutsideControlChanges, 1, __ATOMIC_ACQ_REL); }
+    /// While set on a thread, its public channel and group calls are the runtime's own and are not counted.
+    static void setRuntimeCallsOnThisThread(bool runtime);
+    static bool runtimeCallsOnThisThread();
+
     // Lifecycle.
     ZEVO_RESULT init(int maxChannels, unsigned int flags, void* extraDriverData);
     ZEVO_RESULT close(bool cleanupOnly);
@@ -504,6 +513,7 @@ public:
     ZEVO_RESULT stopSoundChannels(SoundI* sound);
 
 private:
+    uint64_t mOutsideControlChanges = 0;
     /// The channel and voice steps shared by sounds and units; `sound` (or null) decides the codec test.
     ZEVO_RESULT takeChannel(int index, SoundI* sound, ChannelI** channel);
     ZEVO_RESULT createLocks();

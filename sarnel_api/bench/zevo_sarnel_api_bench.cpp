@@ -1,8 +1,8 @@
 // The public runtime interface: one queued command (a listener weight) submitted and carried out by the next
 // update, per call, in a synchronous runtime; event instances created, started, stopped and released
-// through the public calls, with one update per batch; one instance created and released beside 0 or 4,000
-// live ones (the cost must not grow with them); and an update with 128 or 4,000 instances playing on 128
-// real channels.
+// through the public calls, with one update per batch; one instance created and released beside 0 and beside
+// 4,000 live ones (the cost must not grow with them); and an update with 128 and with 4,000 instances playing
+// on 128 real channels. The last two report the ratio of the two costs, measured side by side in one run.
 #include "public_api_support.h"
 #include "zevo.h"
 #include "zevo_debug.h"
@@ -10,6 +10,9 @@
 #include "zevo_test_support.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
 
 using namespace Zevo;
 
@@ -118,50 +121,87 @@ struct LoadedEvent
     }
 };
 
-/// One instance created and released, each carried out by an update, beside `live` instances of the same
-/// event that exist (created, not started); reported per create-and-release.
+/// Seconds on a steady clock.
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// One instance created and released, each carried out by an update, in two runtimes side by side: one
+/// where the event has no other instance, one beside 4,000 live instances of it (created, not started). Each
+/// iteration times one create-and-release in each; "ratio" is the second's time over the first's (the cost
+/// must not grow with the live instances).
 void BM_CreateAndReleaseBesideLiveInstances(benchmark::State& state)
 {
     const int live = (int)state.range(0);
-    LoadedEvent event;
-    if (!event.load(state, 4800, 256))
+    LoadedEvent alone, beside;
+    if (!alone.load(state, 4800, 256) || !beside.load(state, 4800, 256))
         return;
     std::vector<Sarnel::EventInstance*> kept((size_t)live);
     for (Sarnel::EventInstance*& instance : kept)
-        event.description->createInstance(&instance);
-    event.system->flushCommands();
-    for (auto _ : state) {
+        beside.description->createInstance(&instance);
+    beside.system->flushCommands();
+    auto createAndRelease = [&](LoadedEvent& event) {
+        const double start = secondsNow();
         Sarnel::EventInstance* instance = nullptr;
         if (event.description->createInstance(&instance) != ZEVO_OK)
             state.SkipWithError("createInstance failed");
         event.system->update();
-        instance->release();
+        if (instance)
+            instance->release();
         event.system->update();
+        return secondsNow() - start;
+    };
+    double aloneSeconds = 0, besideSeconds = 0;
+    for (auto _ : state) {
+        aloneSeconds += createAndRelease(alone);
+        besideSeconds += createAndRelease(beside);
     }
+    const double iterations = (double)state.iterations();
     state.counters["live"] = live;
+    state.counters["us_alone"] = aloneSeconds / iterations * 1e6;
+    state.counters["us_beside"] = besideSeconds / iterations * 1e6;
+    state.counters["ratio"] = besideSeconds / aloneSeconds;
 }
-BENCHMARK(BM_CreateAndReleaseBesideLiveInstances)->Arg(0)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateAndReleaseBesideLiveInstances)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-/// One runtime update with `live` instances of a twenty-second sound playing on 128 real channels (the others
-/// virtual).
+/// One runtime update in two runtimes side by side, each with instances of a twenty-second sound playing on
+/// 128 real channels: 128 instances in one, `live` in the other (the event's polyphony keeps 32 audible, the
+/// others virtual). Each iteration times one update of each; "ratio" is the second's time over the first's.
 void BM_UpdateWithPlayingInstances(benchmark::State& state)
 {
     const int live = (int)state.range(0);
-    LoadedEvent event;
-    if (!event.load(state, 48000 * 20, 128))
+    LoadedEvent few, many;
+    if (!few.load(state, 48000 * 20, 128) || !many.load(state, 48000 * 20, 128))
         return;
-    std::vector<Sarnel::EventInstance*> playing((size_t)live);
-    for (Sarnel::EventInstance*& instance : playing) {
-        event.description->createInstance(&instance);
-        instance->start();
+    auto startInstances = [](LoadedEvent& event, int count) {
+        for (int i = 0; i < count; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            event.description->createInstance(&instance);
+            instance->start();
+        }
+        event.system->flushCommands();
+        for (int i = 0; i < 8; i++)
+            event.system->update();
+    };
+    startInstances(few, 128);
+    startInstances(many, live);
+    auto timedUpdate = [](LoadedEvent& event) {
+        const double start = secondsNow();
+        event.system->update();
+        return secondsNow() - start;
+    };
+    double fewSeconds = 0, manySeconds = 0;
+    for (auto _ : state) {
+        fewSeconds += timedUpdate(few);
+        manySeconds += timedUpdate(many);
     }
-    event.system->flushCommands();
-    for (int i = 0; i < 8; i++)
-        event.system->update();
-    for (auto _ : state)
-        event.system->update();
+    const double iterations = (double)state.iterations();
     state.counters["live"] = live;
+    state.counters["us_128"] = fewSeconds / iterations * 1e6;
+    state.counters["us_live"] = manySeconds / iterations * 1e6;
+    state.counters["ratio"] = manySeconds / fewSeconds;
 }
-BENCHMARK(BM_UpdateWithPlayingInstances)->Arg(128)->Arg(4000)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateWithPlayingInstances)->Arg(4000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

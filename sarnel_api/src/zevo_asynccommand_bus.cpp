@@ -67,10 +67,9 @@ bool isLive(PlaybackSystem* playback, EventInstance* instance)
     EventInstanceContainer* container = playback->findContainer(instance->model()->id());
     if (!container)
         return false;
-    for (int i = 0; i < container->mInstances.count(); i++)
-        if (container->mInstances[i] == instance)
-            return true;
-    return false;
+    bool live = false;
+    container->forEachInstance([&](EventInstance* each) { live = live || each == instance; });
+    return live;
 }
 
 } // namespace
@@ -186,11 +185,12 @@ ZEVO_RESULT AsyncCommand_bus_stopAllEvents::executeMain(Manager* manager)
     DynamicArray<EventInstance*> routed;
     for (int c = 0; c < playback->containerCount(); c++) {
         EventInstanceContainer* container = playback->container(c);
-        for (int i = 0; i < container->mInstances.count(); i++) {
-            EventInstance* instance = container->mInstances[i];
-            if (!instance->isStopped() && isRoutedTo(instance, bus))
-                ZEVO_CHECK_RESULT(routed.add(instance));
-        }
+        ZEVO_RESULT result = ZEVO_OK;
+        container->forEachInstance([&](EventInstance* instance) {
+            if (result == ZEVO_OK && !instance->isStopped() && isRoutedTo(instance, bus))
+                result = routed.add(instance);
+        });
+        ZEVO_CHECK_RESULT(result);
     }
     const StopMode mode = mMode == 0 ? StopMode_AllowFadeOut : StopMode_Immediate;
     for (int i = 0; i < routed.count(); i++) {

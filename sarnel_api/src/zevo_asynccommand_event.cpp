@@ -152,7 +152,7 @@ ZEVO_RESULT AsyncCommand_eventDescription_createInstance::executeShadow(Manager*
     ZEVO_CHECK_RESULT(ShadowEventInstance::create(&shadow));
     ZEVO_RESULT result = shadow->init(manager, description->mOwner);
     if (result == ZEVO_OK)
-        result = description->mShadowInstances.add(shadow);
+        result = description->mShadowInstances.insert(&shadow->mDescriptionNode);
     if (result != ZEVO_OK) {
         shadow->mEventModel = nullptr;
         shadow->release();
@@ -252,11 +252,11 @@ ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeMain(Manag
 {
     EventModelAPIData* description = nullptr;
     ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
-    for (int i = 0; i < description->mShadowInstances.count(); i++) {
-        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(description->mShadowInstances[i]);
+    description->forEachShadowInstance([&](void* each) {
+        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(each);
         if (shadow->eventModel() == description->mOwner && shadow->instance())
             shadow->instance()->markForDestruction();
-    }
+    });
     return ZEVO_OK;
 }
 

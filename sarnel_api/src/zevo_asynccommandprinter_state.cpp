@@ -67,9 +67,12 @@ ZEVO_RESULT AsyncCommandPrinter::printInitialState()
             if (seen)
                 continue;
             ZEVO_CHECK_RESULT(visited.add(event));
-            const DynamicArray<void*>& instances = event->mAPIData.mShadowInstances;
-            for (int i = 0; i < instances.count(); i++)
-                ZEVO_CHECK_RESULT(printEventInstance(static_cast<ShadowEventInstance*>(instances[i])));
+            ZEVO_RESULT printed = ZEVO_OK;
+            event->mAPIData.forEachShadowInstance([&](void* each) {
+                if (printed == ZEVO_OK)
+                    printed = printEventInstance(static_cast<ShadowEventInstance*>(each));
+            });
+            ZEVO_CHECK_RESULT(printed);
         }
     }
     ZEVO_CHECK_RESULT(write("# Finished printing initial instance state\n"));
@@ -258,7 +261,7 @@ ZEVO_RESULT AsyncCommandPrinter::printEventInstance(ShadowEventInstance* shadow)
         ZEVO_CHECK_RESULT(printCommand(&command));
     }
     // The position in milliseconds of the 48 kHz timeline.
-    const int32_t milliseconds = (int32_t)(instance->timeline().getPosition() / 48u);
+    const int32_t milliseconds = (int32_t)(instance->timelinePosition() / 48u);
     if (milliseconds != 0) {
         Value position(handle, Value::TimelinePosition);
         position.mIndex = milliseconds;

@@ -9,6 +9,7 @@
 #include "zevo_memory.h"
 #include "zevo_objectlookup.h"
 #include "zevo_os_misc.h"
+#include "zevo_playbacksystem.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_systemi.h"
 #include "zevo_weakhandle_system.h"
@@ -327,7 +328,11 @@ ZEVO_RESULT AsyncManager::executeCommand(AsyncCommand* command)
         if (printed != ZEVO_OK)
             traceResult(printed, ZEVO_SRC, __LINE__);
     }
-    ZEVO_RESULT result = command->executeMain(mManager);
+    // A command may change what a parked instance's update reads: they all update again first.
+    PlaybackSystem* playback = mManager ? mManager->playbackSystem() : nullptr;
+    ZEVO_RESULT result = playback ? playback->wakeParked() : ZEVO_OK;
+    if (result == ZEVO_OK)
+        result = command->executeMain(mManager);
     if (result != ZEVO_OK)
         reportCommandError(command, result);
     return ZEVO_OK;

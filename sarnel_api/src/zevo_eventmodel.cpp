@@ -168,7 +168,7 @@ EventModelAPIData::~EventModelAPIData()
 {
     releaseSamples(0);
     // The shadows belong to the public interface; only the list goes.
-    mShadowInstances.clear();
+    clearShadowInstances();
     mLoadedSamples.clear();
 }
 

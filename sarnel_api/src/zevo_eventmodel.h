@@ -2,6 +2,7 @@
 // instances it loaded, and the loading state.
 #pragma once
 
+#include "zevo_intrusivelist.h"
 #include "zevo_property.h"
 #include "zevo_runtimestring.h"
 #include "zevo_weakhandle_system.h"
@@ -63,7 +64,19 @@ public:
 
     EventModel* mOwner;
     DynamicArray<WaveformResourceInstance*> mLoadedSamples;
-    DynamicArray<void*> mShadowInstances;
+    /// The description's public instances in creation order (each a ShadowEventInstance, linked by its
+    /// description node): one leaves in constant time however many there are.
+    IntrusiveList mShadowInstances;
+    template <typename F> void forEachShadowInstance(F f) const
+    {
+        for (LinkedListNode* node = mShadowInstances.getNext(); node != &mShadowInstances; node = node->getNext())
+            f(node->getData());
+    }
+    void clearShadowInstances()
+    {
+        while (!mShadowInstances.isEmpty())
+            mShadowInstances.getNext()->removeNode();
+    }
     uint64_t mLastStartClock = ~0ull;
     int32_t mEventLoadCount = 0;
     int32_t mEventLoadCountShadow = 0;

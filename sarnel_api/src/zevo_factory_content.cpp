@@ -10,9 +10,11 @@ namespace Zevo {
 /// Frees the public handle of an event description; its public instances keep theirs without the model.
 static ZEVO_RESULT freeEventHandle(EventModelAPIData* data)
 {
-    for (int i = 0; i < data->mShadowInstances.count(); i++)
-        static_cast<ShadowEventInstance*>(data->mShadowInstances[i])->detachModel();
-    data->mShadowInstances.clear();
+    while (!data->mShadowInstances.isEmpty()) {
+        LinkedListNode* node = data->mShadowInstances.getNext();
+        node->removeNode();
+        static_cast<ShadowEventInstance*>(node->getData())->detachModel();
+    }
     return ZEVO_TRACE(WeakHandleSystem::releaseHandle(data));
 }
 

@@ -254,7 +254,7 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
         }
     }
     entry.flags = flags;
-    entry.timelinePositionMs = (int32_t)(instance->timeline().getPosition() / 48u);
+    entry.timelinePositionMs = (int32_t)(instance->timelinePosition() / 48u);
     if (ChannelGroup* group = track ? track->channelGroup() : nullptr) {
         ChannelGroupI* engineGroup = nullptr;
         ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, nullptr));
@@ -659,10 +659,10 @@ ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, 
         ZEVO_CHECK_RESULT(lock.set((SystemI*)playback->mSystem));
     for (int i = 0; i < playback->containerCount(); i++) {
         EventInstanceContainer* container = playback->container(i);
-        if (container->mInstances.count() == 0)
+        if (container->instanceCount() == 0)
             continue;
         const int playing = container->startedCount();
-        ZEVO_CHECK_RESULT(builder->beginModel(container->model(), lookup, playing, container->mInstances.count()));
+        ZEVO_CHECK_RESULT(builder->beginModel(container->model(), lookup, playing, container->instanceCount()));
         for (int k = 0; k < playing; k++)
             ZEVO_CHECK_RESULT(builder->addEventInstance(container->started(k)));
         ZEVO_CHECK_RESULT(builder->endModel());

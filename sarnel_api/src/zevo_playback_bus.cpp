@@ -204,7 +204,14 @@ ZEVO_RESULT BusInstance::applyPitch()
 {
     if (!mChannelGroup)
         return ZEVO_OK;
-    return ZEVO_TRACE(mChannelGroup->setPitch(mPitchPropertyRatio * mEventPitch));
+    const float pitch = mPitchPropertyRatio * mEventPitch;
+    // A new pitch moves the clocks of everything below the group (a snapshot may set it inside the update):
+    // parked instances are brought up to date and update again.
+    if (pitch != mAppliedPitch) {
+        mAppliedPitch = pitch;
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
+    }
+    return ZEVO_TRACE(mChannelGroup->setPitch(pitch));
 }
 
 ZEVO_RESULT BusInstance::initProperties()
@@ -312,6 +319,14 @@ ZEVO_RESULT BusInstance::refreshClock()
     // The group belongs to this thread and lives until this bus releases it: its clocks are read without the
     // engine's API lock and handle check each time.
     return mGroupObject ? ZEVO_TRACE(mGroupObject->readOwnPublicDSPClock(&mClock, &mParentClock)) : ZEVO_OK;
+}
+
+float BusInstance::groupVolume() const
+{
+    float volume = 0.0f;
+    if (mGroupObject && mGroupObject->getVolume(&volume) != ZEVO_OK)
+        volume = 0.0f;
+    return volume;
 }
 
 } // namespace Zevo

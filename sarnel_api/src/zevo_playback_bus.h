@@ -79,6 +79,16 @@ public:
     ZEVO_RESULT isIdle(bool* idle) const;
     /// Reads the group's DSP clock and its parent's clock.
     ZEVO_RESULT refreshClock();
+    /// Sets the clocks `refreshClock` reads (an instance brought up to an update it skipped).
+    void setClocks(unsigned long long clock, unsigned long long parentClock)
+    {
+        mClock = clock;
+        mParentClock = parentClock;
+    }
+    /// The volume set on the group (0 without one), read from the engine's object as the clocks are, without
+    /// a handle check and lock each time; a caller on another thread than the engine's users holds the
+    /// engine's update lock.
+    float groupVolume() const;
 
     // Effect chain (zevo_playback_bus_effects.cpp).
     /// Creates the model's pre-fader and post-fader effects and adds their units around the fader.
@@ -151,6 +161,8 @@ public:
     float mVolumePropertyGain = 1.0f;
     bool mHasVolumeProperty = false;
     float mPitchPropertyRatio = 1.0f;
+    /// The pitch last set on the group.
+    float mAppliedPitch = 1.0f;
     bool mPropertiesReady = false;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;

@@ -217,14 +217,13 @@ void EffectInstanceFactory::forgetModel(const ZEVO_GUID& modelId)
 {
     if (!mRepository)
         return;
-    for (int i = mRepository->committedCount() - 1; i >= 0; i--) {
-        const InstanceRepository<EffectInstance>::Entry& entry = mRepository->at(i);
+    mRepository->forEachCommittedFromLast([&](const InstanceRepository<EffectInstance>::Entry& entry) {
         if (entry.id != modelId)
-            continue;
+            return;
         EffectInstance* instance = entry.item;
         instance->forgetModel();
         mRepository->remove(modelId, instance->index());
-    }
+    });
 }
 
 ZEVO_RESULT PlaybackSystem::onDestroyBuiltInEffect(BuiltInEffectModel* model)

@@ -2,6 +2,7 @@
 
 #include "zevo.h"
 #include "zevo_autocleanup.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
 #include "zevo_objectlookup.h"
@@ -11,6 +12,8 @@
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_snapshotmodel.h"
+#include "zevo_systemi.h"
+#include "zevo_threadsafe.h"
 
 #include <algorithm>
 
@@ -39,6 +42,7 @@ EventInstance::EventInstance(EventModel* model, TimelineModel* timeline, ObjectL
 {
     mTimelockedInstrumentManager.mOwner = this;
     mTriggeredInstrumentManager.mOwner = this;
+    mContainerNode.setData(this);
     if (playback)
         mModulators.mRate = playback->outputRate();
 }
@@ -127,6 +131,10 @@ ZEVO_RESULT EventInstance::unloadSoundData()
 
 ZEVO_RESULT EventInstance::start()
 {
+    // Started or stopped from inside the update (a bus's voice limit, a nested start): a parked instance is
+    // brought up to date first, as a command would have it.
+    if (mParked)
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
     bool restart = false;
     if (mPlaybackState != PlaybackState_Stopped) {
         mRestarting = true;
@@ -251,6 +259,8 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
 
 ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 {
+    if (mParked)
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
     ZEVO_CHECK_RESULT(unregisterPolyphony());
     const bool delayed = mPlaybackState == PlaybackState_DelayedForSampleData;
     if (mode == StopMode_Immediate || delayed)
@@ -262,6 +272,8 @@ ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 
 ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
 {
+    if (mParked)
+        ZEVO_CHECK_RESULT(mPlayback->wakeParked());
     ZEVO_CHECK_RESULT(unregisterPolyphony());
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.close());
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
@@ -424,6 +436,63 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     return ZEVO_OK;
 }
 
+bool EventInstance::parkableUntil(unsigned long long now, unsigned long long* wake) const
+{
+    if (mPlaybackState != PlaybackState_Playing || !mVirtual || mPaused || mRestarting || mRestartedThisUpdate
+        || mInAPICall || mNestedOwner || mSnapshotInstance || !mMasterTrack || mFadeEndClock != 0 || mStopPending
+        || !mStopWhenIdle || mLastUpdateClock != now || mMasterTrack->clock() != now
+        || mMasterTrack->mParentClock != now || isDirty() || !mParameters.isEmpty() || mParameterLayouts.count() > 0
+        || mTriggeredInstrumentManager.count() > 0
+        || !mModulators.isEmpty() || !mTimeline.quietUntil(wake))
+        return false;
+    for (int i = 0; i < mTimelockedInstrumentManager.count(); i++)
+        if (!mTimelockedInstrumentManager.at(i)->quietUntil(wake))
+            return false;
+    if (mNaturalEndClock != 0 && mNaturalEndClock < *wake)
+        *wake = mNaturalEndClock;
+    // A window end on the group above stops the instance (see `updateWindow`).
+    ChannelGroupI* engineParent = nullptr;
+    if (!mMasterTrack->mGroupObject || mMasterTrack->mGroupObject->getParentGroup(&engineParent) != ZEVO_OK)
+        return false;
+    unsigned long long windowEnd = 0;
+    if (engineParent && (engineParent->getDelay(nullptr, &windowEnd, nullptr) != ZEVO_OK || windowEnd != 0))
+        return false;
+    // Two blocks early, so that the update before anything is due is an ordinary one.
+    const unsigned long long margin = 2ull * (unsigned long long)mPlayback->dspBufferLength();
+    if (*wake <= now + margin)
+        return false;
+    *wake -= margin;
+    return true;
+}
+
+ZEVO_RESULT EventInstance::unpark(unsigned long long updateClock, bool clocksRead, unsigned long long clock)
+{
+    if (!mMasterTrack)
+        return ZEVO_OK;
+    const unsigned long long own = clocksRead ? mMasterTrack->clock() : clock;
+    const unsigned long long parent = clocksRead ? mMasterTrack->mParentClock : clock;
+    ZEVO_RESULT result = ZEVO_OK;
+    const bool wasInCall = mInAPICall;
+    const bool wasReleased = mReleased;
+    if (mPlaybackState == PlaybackState_Playing && mLastUpdateClock < updateClock) {
+        // Held as in a call, so that an end it reached (none is due before its wake clock) cannot free it here.
+        mInAPICall = true;
+        mMasterTrack->setClocks(updateClock, updateClock);
+        result = update(0.0f);
+        mInAPICall = wasInCall;
+    }
+    if (mMasterTrack)
+        mMasterTrack->setClocks(own, parent);
+    if (result == ZEVO_OK && !wasInCall && !wasReleased && mReleased)
+        result = mPlayback->destroyEventInstance(this);
+    return ZEVO_TRACE(result);
+}
+
+uint32_t EventInstance::timelinePosition() const
+{
+    return mParked ? mTimeline.positionAt(mPlayback->walkClock()) : mTimeline.getPosition();
+}
+
 ZEVO_RESULT EventInstance::release()
 {
     if (mPlaybackState != PlaybackState_Stopped) {
@@ -494,14 +563,26 @@ ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
     // One stopped while virtual stays so until a walk makes it audible again.
     if (instance->isVirtual())
         mMayHoldVirtual = true;
-    return ZEVO_TRACE(mSortedByImportance.add(instance));
+    ZEVO_CHECK_RESULT(mParking.add(Parking()));
+    const ZEVO_RESULT result = mSortedByImportance.add(instance);
+    if (result != ZEVO_OK) {
+        mParking.erase(mParking.count() - 1);
+        return ZEVO_TRACE(result);
+    }
+    mListChanges++;
+    return ZEVO_OK;
 }
 
 void EventInstanceContainer::remove(EventInstance* instance)
 {
     for (int i = 0; i < mSortedByImportance.count(); i++) {
         if (mSortedByImportance[i] == instance) {
+            if (mParking[i].wake != 0)
+                mParkedCount--;
+            instance->setParked(false);
             mSortedByImportance.erase(i);
+            mParking.erase(i);
+            mListChanges++;
             break;
         }
     }
@@ -512,34 +593,62 @@ void EventInstanceContainer::remove(EventInstance* instance)
 namespace {
 
 /// Sorts most important first: later starts for stealing the oldest, louder ones for the quietest; equals keep
-/// their order. Each instance's key is read once (an audibility is a call into the engine), not per comparison.
-void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)
+/// their order. Each instance's key is read once, not per comparison (a parked one's is the one kept beside
+/// it), and a list already in order (what most updates find) is left as it is without sorting. Every key
+/// read is kept in `parking`, which is ordered with the list.
+bool sortInstances(DynamicArray<EventInstance*>& list, DynamicArray<EventInstanceContainer::Parking>& parking,
+                   bool byStartOrder)
 {
+    bool ordered = true;
+    {
+        // The audibilities are read from the engine's objects under one hold of its update lock.
+        AutoUpdateLock lock;
+        System* system = list.count() > 0 ? list[0]->playback()->mSystem : nullptr;
+        if (!byStartOrder && system && lock.set((SystemI*)system) != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("lock.set(system) == ZEVO_OK");
+        // Raw storage: with thousands parked this runs over them reading nothing else.
+        EventInstanceContainer::Parking* entries = parking.data();
+        EventInstance* const* items = list.data();
+        const int n = list.count() < parking.count() ? list.count() : parking.count();
+        for (int i = 0; i < n; i++) {
+            EventInstanceContainer::Parking& entry = entries[i];
+            if (byStartOrder)
+                entry.key = (float)items[i]->startCounter();
+            else if (entry.wake == 0)
+                entry.key = items[i]->audibility();
+            if (i > 0 && entry.key > entries[i - 1].key)
+                ordered = false;
+        }
+    }
+    if (ordered)
+        return false;
     struct Keyed
     {
-        float key;
         EventInstance* instance;
+        EventInstanceContainer::Parking parking;
     };
     DynamicArray<Keyed> keyed;
     if (keyed.reserve(list.count()) != ZEVO_OK) {
         ZEVO_ASSERT_FAILED("keyed.reserve(list.count()) == ZEVO_OK");
-        return;
+        return false;
     }
-    for (int i = 0; i < list.count(); i++) {
-        EventInstance* item = list[i];
-        keyed.add(Keyed { byStartOrder ? (float)item->startCounter() : item->audibility(), item });
-    }
-    std::stable_sort(keyed.data(), keyed.data() + keyed.count(),
-                     [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
     for (int i = 0; i < list.count(); i++)
+        keyed.add(Keyed { list[i], parking[i] });
+    std::stable_sort(keyed.data(), keyed.data() + keyed.count(),
+                     [](const Keyed& a, const Keyed& b) { return a.parking.key > b.parking.key; });
+    for (int i = 0; i < list.count(); i++) {
         list[i] = keyed[i].instance;
+        parking[i] = keyed[i].parking;
+    }
+    return true;
 }
 
 } // namespace
 
 ZEVO_RESULT EventInstanceContainer::stealForStart()
 {
-    sortInstances(mSortedByImportance, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest);
+    if (sortInstances(mSortedByImportance, mParking, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest))
+        mListChanges++;
     const int m = maximumPolyphony();
     int counted = 0;
     for (int i = 0; i < mSortedByImportance.count(); i++) {
@@ -560,21 +669,79 @@ ZEVO_RESULT EventInstanceContainer::stealForStart()
 
 ZEVO_RESULT EventInstanceContainer::readParentClocks()
 {
-    for (int i = 0; i < mSortedByImportance.count(); i++)
-        ZEVO_CHECK_RESULT(mSortedByImportance[i]->syncClock());
+    // A parked instance's clocks are read again in the update its wake clock comes (an awake one's wake
+    // clock is 0).
+    const int n = mSortedByImportance.count();
+    if (n == 0)
+        return ZEVO_OK;
+    if (mParking.count() != n) {
+        ZEVO_ASSERT_FAILED("mParking.count() == mSortedByImportance.count()");
+        for (int i = 0; i < n; i++)
+            ZEVO_CHECK_RESULT(mSortedByImportance[i]->syncClock());
+        return ZEVO_ERR_INTERNAL;
+    }
+    const unsigned long long now = mSortedByImportance[0]->playback()->sampledClock();
+    const Parking* entries = mParking.data();
+    EventInstance* const* items = mSortedByImportance.data();
+    for (int i = 0; i < n; i++)
+        if (entries[i].wake <= now)
+            ZEVO_CHECK_RESULT(items[i]->syncClock());
     return ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
 {
+    PlaybackSystem* playback = mSortedByImportance.count() > 0 ? mSortedByImportance[0]->playback() : nullptr;
+    const unsigned long long now = playback ? playback->sampledClock() : 0;
     int i = 0;
     while (i < mSortedByImportance.count()) {
+        // Past the parked ones whose wake clock lies ahead, reading nothing else.
+        const Parking* entries = mParking.data();
+        const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
+        while (i < n && entries[i].wake > now)
+            i++;
+        if (i >= mSortedByImportance.count())
+            break;
+        mWalkIndex = i;
         EventInstance* current = mSortedByImportance[i];
+        if (mParking[i].wake != 0) {
+            // Its clocks were read for this update: it catches up with the last update it skipped first.
+            mParking[i].wake = 0;
+            mParkedCount--;
+            current->setParked(false);
+            ZEVO_CHECK_RESULT(current->unpark(playback->previousWalkClock(), true, 0));
+            if (i >= mSortedByImportance.count() || mSortedByImportance[i] != current)
+                continue;
+        }
         ZEVO_CHECK_RESULT(current->update(elapsedSeconds));
         if (i < mSortedByImportance.count() && mSortedByImportance[i] != current)
             continue;
         i++;
     }
+    mWalkIndex = mSortedByImportance.count();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstanceContainer::wakeParked(int walk, unsigned long long updateClock,
+                                               unsigned long long previousClock, unsigned long long clock)
+{
+    if (mParkedCount == 0)
+        return ZEVO_OK;
+    // Taken out first: bringing one up to date must not see the list change under the walk.
+    DynamicArray<EventInstance*> woken;
+    DynamicArray<unsigned long long> at;
+    for (int i = 0; i < mSortedByImportance.count(); i++) {
+        if (mParking[i].wake == 0)
+            continue;
+        mParking[i].wake = 0;
+        mSortedByImportance[i]->setParked(false);
+        const bool passed = walk > 0 || (walk == 0 && i < mWalkIndex);
+        ZEVO_CHECK_RESULT(woken.add(mSortedByImportance[i]));
+        ZEVO_CHECK_RESULT(at.add(passed ? updateClock : previousClock));
+    }
+    mParkedCount = 0;
+    for (int i = 0; i < woken.count(); i++)
+        ZEVO_CHECK_RESULT(woken[i]->unpark(at[i], false, clock));
     return ZEVO_OK;
 }
 
@@ -589,11 +756,45 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
         return ZEVO_OK;
     if (m < n) {
         mMayHoldVirtual = true;
-        sortInstances(mSortedByImportance, false);
+        if (sortInstances(mSortedByImportance, mParking, false))
+            mListChanges++;
     }
-    for (int i = 0; i < n; i++)
-        ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
+    // The same list in the same order under the same limit as at the last walk: each instance is already
+    // audible or virtual as it would be made now.
+    if (mVirtualizedAt != mListChanges || mVirtualizedLimit != m) {
+        // One made audible updates again, brought up to this update first.
+        PlaybackSystem* playback = mSortedByImportance[0]->playback();
+        for (int i = 0; i < n && i < m; i++)
+            if (mParking[i].wake != 0) {
+                ZEVO_CHECK_RESULT(wakeParked(1, playback->walkClock(), playback->walkClock(), playback->sampledClock()));
+                break;
+            }
+        if (mSortedByImportance.count() != n) {
+            ZEVO_ASSERT_FAILED("mSortedByImportance.count() == n");
+            return ZEVO_ERR_INTERNAL;
+        }
+        for (int i = 0; i < n; i++)
+            ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
+        mVirtualizedAt = mListChanges;
+        mVirtualizedLimit = m;
+    }
     mMayHoldVirtual = m < n;
+    // The virtual ones with nothing due until a clock ahead skip their updates until then.
+    PlaybackSystem* playback = mSortedByImportance[0]->playback();
+    if (m < n && playback->parkingAllowed()) {
+        const unsigned long long now = playback->sampledClock();
+        const Parking* entries = mParking.data();
+        for (int i = m; i < n; i++) {
+            if (entries[i].wake != 0)
+                continue;
+            unsigned long long wake = ~0ull;
+            if (mSortedByImportance[i]->parkableUntil(now, &wake)) {
+                mParking[i].wake = wake;
+                mParkedCount++;
+                mSortedByImportance[i]->setParked(true);
+            }
+        }
+    }
     return ZEVO_OK;
 }
 

@@ -148,6 +148,20 @@ public:
     /// Per update: the master track's clock, then the step.
     ZEVO_RESULT syncClock();
     ZEVO_RESULT update(float elapsedSeconds);
+    /// A virtual instance whose updates at clocks before `*wake` would only move its clocks: nothing starts,
+    /// ends, moves or is reported, and what its update reads changes only through a command, the listeners
+    /// or a call on the engine's objects from outside the update (each of which wakes every parked
+    /// instance). `now` is the update's clock, which its own clocks must read. Lowers `*wake`.
+    bool parkableUntil(unsigned long long now, unsigned long long* wake) const;
+    /// Brings a parked instance to where the updates it skipped would have left it: the update at
+    /// `updateClock` (unless it had that one), then its clocks as they read before (`clocksRead`) or at
+    /// `clock`, the update's clock.
+    ZEVO_RESULT unpark(unsigned long long updateClock, bool clocksRead, unsigned long long clock);
+    bool isParked() const { return mParked; }
+    void setParked(bool parked) { mParked = parked; }
+    /// The timeline position at the last update, worked out from the clock for a parked instance (whose
+    /// timeline did not move in the updates it skipped).
+    uint32_t timelinePosition() const;
     ZEVO_RESULT isIdle(bool* idle) const;
 
     bool isStopped() const { return mPlaybackState == PlaybackState_Stopped; }
@@ -285,6 +299,8 @@ public:
     unsigned long long naturalEndClock() const { return mNaturalEndClock; }
 
     EventInstanceContainer* mParentContainer = nullptr;
+    /// Its place in the container's list of every instance.
+    LinkedListNode mContainerNode;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
     float mPitch = 1.0f;
@@ -361,6 +377,7 @@ private:
     bool mPreloaded = false;
     bool mReleased = false;
     bool mVirtual = false;
+    bool mParked = false;
     bool mConnected = true;
     bool mInAPICall = false;
     bool mIdleWarningLogged = false;
@@ -388,20 +405,70 @@ public:
     void remove(EventInstance* instance);
     /// Stops the oldest (or quietest) instances that keep a new start over the limit.
     ZEVO_RESULT stealForStart();
+    /// Updates the started instances, skipping the parked ones until their wake clock comes.
     ZEVO_RESULT updateInstances(float elapsedSeconds);
     ZEVO_RESULT readParentClocks();
+    /// Makes the quietest instances beyond the polyphony virtual, then parks the virtual ones with nothing due.
     ZEVO_RESULT applyVirtualization();
+    /// Wakes every parked instance, each brought to where its skipped updates would have left it: the update at
+    /// `updateClock` when this update's walk has passed it (`walk` 1: passed this container, 0: inside it,
+    /// -1: not yet here), else at `previousClock`; its clocks then read `clock`.
+    ZEVO_RESULT wakeParked(int walk, unsigned long long updateClock, unsigned long long previousClock,
+                           unsigned long long clock);
+    int parkedCount() const { return mParkedCount; }
     int startedCount() const { return mSortedByImportance.count(); }
     EventInstance* started(int i) const { return mSortedByImportance[i]; }
     EventModel* model() const { return mEventModel; }
 
-    /// Every existing instance, started or not.
-    DynamicArray<EventInstance*> mInstances;
+    /// Every existing instance, started or not, in creation order; each leaves it in constant time.
+    int instanceCount() const { return mInstanceCount; }
+    EventInstance* firstInstance() const
+    {
+        return mInstances.isEmpty() ? nullptr : static_cast<EventInstance*>(mInstances.getNext()->getData());
+    }
+    /// Calls `f` with every existing instance in creation order; `f` must not add or remove any.
+    template <typename F> void forEachInstance(F f) const
+    {
+        for (LinkedListNode* node = mInstances.getNext(); node != &mInstances; node = node->getNext())
+            f(static_cast<EventInstance*>(node->getData()));
+    }
+    void addInstance(EventInstance* instance)
+    {
+        mInstances.addTail(&instance->mContainerNode);
+        mInstanceCount++;
+    }
+    void removeInstance(EventInstance* instance)
+    {
+        if (!instance->mContainerNode.isLinked())
+            return;
+        instance->mContainerNode.removeNode();
+        mInstanceCount--;
+    }
+
+    IntrusiveList mInstances;
+    int mInstanceCount = 0;
     DynamicArray<EventInstance*> mSortedByImportance;
+    /// Beside each started instance: the clock from which a parked one updates again (0: not parked) and its
+    /// audibility, kept while it is parked (nothing that changes it happens without waking it). The walks read
+    /// these without touching a parked instance.
+    struct Parking
+    {
+        unsigned long long wake = 0;
+        float key = 0.0f;
+    };
+    DynamicArray<Parking> mParking;
+    int mParkedCount = 0;
+    /// The index `updateInstances` is at (the count once past the last).
+    int mWalkIndex = 0;
     EventModel* mEventModel;
     bool mRegistered = false;
     /// A started instance may be virtual (set by a walk that made one so, or by filing one still virtual).
     bool mMayHoldVirtual = false;
+    /// Counts the changes of the started list (an instance filed or taken out, the order sorted anew), and
+    /// the count and polyphony limit at the last walk that made each instance audible or virtual.
+    uint32_t mListChanges = 0;
+    uint32_t mVirtualizedAt = ~0u;
+    int mVirtualizedLimit = -1;
 };
 
 } // namespace Zevo

@@ -217,8 +217,8 @@ ZEVO_RESULT EventInstance::fireCreated()
 float EventInstance::audibility() const
 {
     float volume = 0.0f;
-    if (mMasterTrack && mMasterTrack->channelGroup())
-        mMasterTrack->channelGroup()->getVolume(&volume);
+    if (mMasterTrack)
+        volume = mMasterTrack->groupVolume();
     return volume * m3DGain;
 }
 

@@ -70,7 +70,7 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
     BusInstance* track = nullptr;
     EventInstance* instance = nullptr;
     RepositoryTransaction transaction(p.mBusInstances);
-    ZEVO_RESULT result = reserveOneMore(container->mInstances);
+    ZEVO_RESULT result = ZEVO_OK;
     // A nested instance plays into its owner's group, not into a bus of its own.
     if (result == ZEVO_OK && guidIsValid(model->inputBus()) && !parent)
         result = p.acquireBusInstance(model->inputBus(), GLOBAL_INDEX, &inputBus);
@@ -116,7 +116,7 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
     }
     if (result == ZEVO_OK) {
         instance->mParentContainer = container;
-        container->mInstances.add(instance);
+        container->addInstance(instance);
         transaction.commit();
         *out = instance;
         return ZEVO_OK;

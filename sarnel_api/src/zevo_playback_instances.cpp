@@ -356,7 +356,7 @@ int PlaybackSystem::eventInstanceCount() const
 {
     int n = 0;
     for (int i = 0; i < mContainers.count(); i++)
-        n += mContainers[i]->mInstances.count();
+        n += mContainers[i]->instanceCount();
     return n;
 }
 
@@ -373,13 +373,15 @@ ZEVO_RESULT PlaybackSystem::createEventInstance(const ZEVO_GUID& eventId, EventI
 ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, int index, EventInstance** out)
 {
     EventInstanceContainer* container = findContainer(eventId);
-    if (container) {
-        for (int i = 0; i < container->mInstances.count(); i++) {
-            if (container->mInstances[i]->index() == index) {
-                *out = container->mInstances[i];
-                return ZEVO_OK;
-            }
-        }
+    EventInstance* found = nullptr;
+    if (container)
+        container->forEachInstance([&](EventInstance* instance) {
+            if (!found && instance->index() == index)
+                found = instance;
+        });
+    if (found) {
+        *out = found;
+        return ZEVO_OK;
     }
     EventModel* model = mLookup ? mLookup->get<EventModel>(eventId) : nullptr;
     if (!model)
@@ -411,13 +413,8 @@ void PlaybackSystem::forgetEventInstance(EventInstance* instance)
     if (!container)
         return;
     container->remove(instance);
-    for (int i = 0; i < container->mInstances.count(); i++) {
-        if (container->mInstances[i] == instance) {
-            container->mInstances.erase(i);
-            break;
-        }
-    }
-    if (container->mInstances.count() > 0)
+    container->removeInstance(instance);
+    if (container->instanceCount() > 0)
         return;
     for (int i = 0; i < mContainers.count(); i++) {
         if (mContainers[i] == container) {
@@ -444,9 +441,9 @@ ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
     ZEVO_RESULT result = ZEVO_OK;
     while (mContainers.count() > 0) {
         EventInstanceContainer* container = mContainers[0];
-        if (!ZEVO_ASSERT(container->mInstances.count() > 0))
+        if (!ZEVO_ASSERT(container->instanceCount() > 0))
             return ZEVO_ERR_INTERNAL;
-        ZEVO_RESULT destroyed = destroyEventInstance(container->mInstances[0]);
+        ZEVO_RESULT destroyed = destroyEventInstance(container->firstInstance());
         if (result == ZEVO_OK)
             result = destroyed;
     }
@@ -460,7 +457,8 @@ ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
         return ZEVO_OK;
     // The container goes with its last instance, so the instances are copied first.
     DynamicArray<EventInstance*> instances;
-    ZEVO_CHECK_RESULT(instances.append(container->mInstances.data(), container->mInstances.count()));
+    ZEVO_CHECK_RESULT(instances.reserve(container->instanceCount()));
+    container->forEachInstance([&](EventInstance* instance) { instances.add(instance); });
     ZEVO_RESULT result = ZEVO_OK;
     for (int i = 0; i < instances.count(); i++) {
         EventInstance* instance = instances[i];

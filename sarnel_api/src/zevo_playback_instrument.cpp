@@ -616,6 +616,22 @@ ZEVO_RESULT SoundSourceInstrumentInstance::update(unsigned long long now)
     return ZEVO_TRACE(result);
 }
 
+bool SoundSourceInstrumentInstance::quietUntil(unsigned long long* wake) const
+{
+    // Until its stop clock or natural end the update asks nothing of the engine (see `update`).
+    if (mEnded || !mChannel || mWaiting || mPlayedPending || mReleasing || isPositionOffsetEnabled()
+        || !mModulators.isEmpty())
+        return false;
+    const unsigned long long end = mStopClock != 0 ? mStopClock : mNaturalEndClock;
+    if (end == 0)
+        return false;
+    if (!mReachedStart && mStartClock < *wake)
+        *wake = mStartClock;
+    if (end < *wake)
+        *wake = end;
+    return true;
+}
+
 ZEVO_RESULT SoundSourceInstrumentInstance::soundEnded()
 {
     mChannel = nullptr;

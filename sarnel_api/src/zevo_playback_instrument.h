@@ -78,6 +78,13 @@ public:
     virtual ZEVO_RESULT setEndTime(unsigned long long clock) { return stop(clock, true); }
     /// Notices the end of the sound.
     virtual ZEVO_RESULT update(unsigned long long now) = 0;
+    /// Whether its manager's updates at clocks before `*wake` only note the clock: nothing starts, ends, moves
+    /// or is reported. Lowers `*wake` to the first clock at which something may; false when it cannot tell.
+    virtual bool quietUntil(unsigned long long* wake) const
+    {
+        (void)wake;
+        return false;
+    }
     /// Ends the sound now, reporting the end of a sound it reported as played.
     virtual ZEVO_RESULT close() { return ZEVO_OK; }
     /// What scheduled it needs it no longer (a playlist that schedules nothing more): content that could still
@@ -207,6 +214,7 @@ public:
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
     ZEVO_RESULT setEndTime(unsigned long long clock) override;
     ZEVO_RESULT update(unsigned long long now) override;
+    bool quietUntil(unsigned long long* wake) const override;
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }
     unsigned long long naturalEndClock() const override { return mNaturalEndClock; }

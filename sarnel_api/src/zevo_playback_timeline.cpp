@@ -496,6 +496,33 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
     return ZEVO_TRACE(performScheduling(mLastSchedulePoint, 2, amount));
 }
 
+bool TimelineInstance::quietUntil(unsigned long long* wake) const
+{
+    // Only the continuing pass over a stretch where nothing is due (see `performScheduling`) on one plain
+    // record, with no controllers to feed.
+    if (!mRunning || mAbortTransition || mSustaining || mCurrentTransition || !mCurrentIsLatest || mRecords.count() != 1
+        || mCurrent.isTransitionTimeline() || mCurrent.holds() || mControllers.getNext() != &mControllers
+        || mSchedulingMode != 2 || mNextDue == 0 || mCurrent.type == CursorRecord::Resume
+        || mNextDue <= mLastSchedulePoint || mLastSchedulePoint >= mLength)
+        return false;
+    auto lower = [wake](unsigned long long clock) {
+        if (clock < *wake)
+            *wake = clock;
+    };
+    if (mMarkerRecords.count() > 0)
+        lower(mMarkerRecords[0].time);
+    // The schedule point moves on by the samples elapsed since the origin; rounded down, the clock at which it
+    // reaches `position` is never later than the update that gets there.
+    const int rate = mPlayback->outputRate();
+    auto reachedAt = [&](uint32_t position) {
+        const unsigned long long samples = (unsigned long long)mElapsedScheduled + (position - mLastSchedulePoint);
+        return samples > 0xFFFFFFFFull ? ~0ull : mElapsedOrigin + timelineSamplesToTicks((uint32_t)samples, rate);
+    };
+    lower(reachedAt(mNextDue));
+    lower(reachedAt(mLength));
+    return true;
+}
+
 ZEVO_RESULT TimelineInstance::followCurrentRecord(unsigned long long now)
 {
     // The same sole record as at the last update, outside a transition: only the position moves.

@@ -148,6 +148,10 @@ public:
     bool isFinished() const;
     /// The cursor holds at a sustain point.
     bool isSustaining() const { return mSustaining; }
+    /// Whether its updates at clocks before `*wake` only move the position and the schedule point over a
+    /// stretch with nothing due (no placement, marker, sustain point, transition or end is reached); lowers
+    /// `*wake` to the first clock at which one may be. False when it cannot tell.
+    bool quietUntil(unsigned long long* wake) const;
     /// Whether the cursor will pass the end of the content: nothing that holds or turns it back (a sustain
     /// point, a transition whatever its chance) lies ahead, and the loop count lets it finish.
     ZEVO_RESULT willReachEnd(bool* out);

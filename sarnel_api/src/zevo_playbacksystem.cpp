@@ -115,6 +115,14 @@ ZEVO_RESULT PlaybackSystem::sampleClock()
 {
     if (!mSystem)
         return ZEVO_OK;
+    // A call on the engine's channels and groups from outside the update since the last one may have moved
+    // the clocks of a parked instance's group: every parked instance is brought up to the last walk, and its
+    // clocks are then read with the others'.
+    const uint64_t changes = ((SystemI*)mSystem)->outsideControlChanges();
+    if (changes != mSeenOutsideChanges) {
+        mSeenOutsideChanges = changes;
+        ZEVO_CHECK_RESULT(wakeParked());
+    }
     // Every clock is read under one hold of the engine's update lock: the reads inside re-enter it without
     // waiting, and all of them belong to the same mixer block.
     AutoUpdateLock lock;
@@ -128,8 +136,26 @@ ZEVO_RESULT PlaybackSystem::sampleClock()
     return ZEVO_OK;
 }
 
+namespace {
+
+/// Marks the engine calls of this thread as the runtime's own for the scope (see `outsideControlChanges`).
+class RuntimeCalls
+{
+public:
+    RuntimeCalls() : mWas(SystemI::runtimeCallsOnThisThread()) { SystemI::setRuntimeCallsOnThisThread(true); }
+    ~RuntimeCalls() { SystemI::setRuntimeCallsOnThisThread(mWas); }
+    RuntimeCalls(const RuntimeCalls&) = delete;
+    RuntimeCalls& operator=(const RuntimeCalls&) = delete;
+
+private:
+    bool mWas;
+};
+
+} // namespace
+
 ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
 {
+    RuntimeCalls runtimeCalls;
     const bool wasInUpdate = mInUpdate;
     mInUpdate = true;
     ZEVO_RESULT result = clockSampled ? ZEVO_OK : sampleClock();
@@ -144,15 +170,24 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     const float elapsed = mOutputRate > 0 ? (float)(mCurrentClock - previous) / (float)mOutputRate : 0.0f;
     if (result == ZEVO_OK)
         result = updateGlobalParameters(elapsed);
+    // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off.
+    if (result == ZEVO_OK && (mListenersChanged || !mParkingAllowed || !parkingEnabled()))
+        result = wakeParked();
+    mPreviousWalkClock = mWalkClock;
+    mWalkClock = mCurrentClock;
     // The count is read again for each slot: an update may register another container.
     for (int i = 0; result == ZEVO_OK && i < mRegisteredContainers.count(); i++) {
         EventInstanceContainer* container = mRegisteredContainers[i];
         if (!container)
             continue;
+        mWalkContainer = i;
         result = container->updateInstances(elapsed);
         if (result == ZEVO_OK && mRegisteredContainers[i] == container)
             result = container->applyVirtualization();
     }
+    mWalkContainer = -1;
+    if (mParkHoldWalks > 0)
+        mParkHoldWalks--;
     // Every started instance has seen the listeners' changes in its update.
     if (result == ZEVO_OK)
         finishListenerChanges();
@@ -178,6 +213,44 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
     return mSystem ? ZEVO_TRACE(mSystem->update()) : ZEVO_OK;
+}
+
+bool PlaybackSystem::sParkingEnabled = true;
+
+namespace {
+
+/// A change made before an update is mixed in the block after it; one more for a mixer running ahead.
+const int kParkHoldWalks = 3;
+
+} // namespace
+
+ZEVO_RESULT PlaybackSystem::setParkingAllowed(bool allowed)
+{
+    mParkingAllowed = allowed;
+    return allowed ? ZEVO_OK : ZEVO_TRACE(wakeParked());
+}
+
+ZEVO_RESULT PlaybackSystem::wakeParked()
+{
+    mParkHoldWalks = kParkHoldWalks;
+    // The count is read again for each slot: waking one may end it and empty its container.
+    for (int i = 0; i < mRegisteredContainers.count(); i++) {
+        EventInstanceContainer* container = mRegisteredContainers[i];
+        if (!container || container->parkedCount() == 0)
+            continue;
+        const int walk = mWalkContainer < 0 || i < mWalkContainer ? 1 : (i == mWalkContainer ? 0 : -1);
+        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock));
+    }
+    return ZEVO_OK;
+}
+
+int PlaybackSystem::parkedInstanceCount() const
+{
+    int count = 0;
+    for (int i = 0; i < mRegisteredContainers.count(); i++)
+        if (mRegisteredContainers[i])
+            count += mRegisteredContainers[i]->parkedCount();
+    return count;
 }
 
 ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicArray<EventInstance*>* out) const
@@ -251,15 +324,13 @@ ZEVO_RESULT PlaybackSystem::release()
         if (mRelinquish[i]->mOrphaned)
             poolDelete(mRelinquish[i], ZEVO_SRC, __LINE__);
     mRelinquish.clear();
-    while (mBusInstances.committedCount() > 0) {
-        BusInstance* bus = mBusInstances.at(mBusInstances.committedCount() - 1).item;
+    while (BusInstance* bus = mBusInstances.lastCommitted()) {
         mBusInstances.remove(bus->id(), bus->mIndex);
         poolDelete(bus, ZEVO_SRC, __LINE__);
     }
     mBusInstances.clear();
     // VCAs live as long as their models; those still here go with the playback core.
-    while (mVCAInstances.committedCount() > 0) {
-        VCAInstance* vca = mVCAInstances.at(mVCAInstances.committedCount() - 1).item;
+    while (VCAInstance* vca = mVCAInstances.lastCommitted()) {
         vca->detachAll();
         mVCAInstances.remove(vca->model()->id(), GLOBAL_INDEX);
         poolDelete(vca, ZEVO_SRC, __LINE__);

@@ -183,6 +183,27 @@ public:
     float getRandomFloat(float minimum, float maximum);
     void seedRandom(uint32_t seed);
     unsigned long long lastUpdateClock() const { return mLastUpdateClock; }
+    /// The clock read for the update under way (or the last one): the master group's.
+    unsigned long long sampledClock() const { return mCurrentClock; }
+    /// The clocks of the last and the previous update's walk over the instances.
+    unsigned long long walkClock() const { return mWalkClock; }
+    unsigned long long previousWalkClock() const { return mPreviousWalkClock; }
+
+    // Parked instances: virtual ones with nothing due skip their updates until their wake clock comes (see
+    // `EventInstanceContainer::applyVirtualization`). Anything that could change what their update reads
+    // wakes them all first: a command, a listener change, a call on the engine's channels and groups from
+    // outside the update, a connected tool.
+    bool parkingAllowed() const { return mParkingAllowed && parkingEnabled() && mParkHoldWalks == 0; }
+    /// Off while a tool is connected or watches the instances; turning it off wakes every parked instance.
+    ZEVO_RESULT setParkingAllowed(bool allowed);
+    /// Wakes every parked instance, each brought to where its skipped updates would have left it. What woke
+    /// them reaches the mixer only in the blocks that follow (a pause, a delay, a pitch), so none parks again
+    /// before the instances have updated over those.
+    ZEVO_RESULT wakeParked();
+    int parkedInstanceCount() const;
+    /// Process-wide switch for tests that compare a run with parking against one without.
+    static void setParkingEnabled(bool enabled) { __atomic_store_n(&sParkingEnabled, enabled, __ATOMIC_RELEASE); }
+    static bool parkingEnabled() { return __atomic_load_n(&sParkingEnabled, __ATOMIC_ACQUIRE); }
     int outputRate() const { return mOutputRate; }
     unsigned int dspBufferLength() const { return mDSPBufferLength; }
     bool isAsynchronous() const { return mAsynchronous; }
@@ -319,6 +340,15 @@ private:
     LinkedListNode mModulators;
     unsigned long long mCurrentClock = 0;
     unsigned long long mLastUpdateClock = 0;
+    unsigned long long mWalkClock = 0;
+    unsigned long long mPreviousWalkClock = 0;
+    /// The container the update's walk is in (-1: outside the walk).
+    int mWalkContainer = -1;
+    bool mParkingAllowed = true;
+    /// Walks left before an instance may park again after a wake.
+    int mParkHoldWalks = 0;
+    uint64_t mSeenOutsideChanges = 0;
+    static bool sParkingEnabled;
     uint32_t mRandom[4] = { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu };
     int mInstanceIndexCounter = 0;
     int mStartCounter = 0;

@@ -883,11 +883,13 @@ ZEVO_RESULT readInstances(uint32_t description, EventInstance** array, int capac
     EventModelAPIData* data = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(description, &data));
     DynamicArray<uint32_t> handles;
-    for (int i = 0; i < data->mShadowInstances.count() && (!list || handles.count() < capacity); i++) {
-        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(data->mShadowInstances[i]);
-        if (shadow->handle())
-            ZEVO_CHECK_RESULT(handles.add(shadow->handle()));
-    }
+    ZEVO_RESULT gathered = ZEVO_OK;
+    data->forEachShadowInstance([&](void* each) {
+        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(each);
+        if (gathered == ZEVO_OK && (!list || handles.count() < capacity) && shadow->handle())
+            gathered = handles.add(shadow->handle());
+    });
+    ZEVO_CHECK_RESULT(gathered);
     typedef AsyncCommand_eventDescription_instances Record;
     auto record = [&](Record::Kind kind, int32_t first, uint32_t second) {
         return issue<Record>(

@@ -1,4 +1,5 @@
 #include "zevo_shadow_event.h"
+#include "zevo_systemi.h"
 
 #include "zevo_asyncmanager.h"
 #include "zevo_debug.h"
@@ -18,6 +19,7 @@ namespace Zevo {
 ShadowEventInstance::ShadowEventInstance()
 {
     mNode.setData(this);
+    mDescriptionNode.setData(this);
     mAttributes.forward.z = 1.0f;
     mAttributes.up.y = 1.0f;
 }
@@ -96,15 +98,7 @@ ZEVO_RESULT ShadowEventInstance::release()
     ZEVO_CHECK_RESULT(WeakHandleSystem::releaseHandle(&mTarget));
     for (int i = 0; i < mParameters.count(); i++)
         ZEVO_CHECK_RESULT(WeakHandleSystem::releaseHandle(&mParameters[i]));
-    if (mEventModel) {
-        DynamicArray<void*>& list = mEventModel->mAPIData.mShadowInstances;
-        for (int i = 0; i < list.count(); i++) {
-            if (list[i] == this) {
-                list.erase(i);
-                break;
-            }
-        }
-    }
+    mDescriptionNode.removeNode();
     if (mEventInstance)
         linkParameters(false);
     if (mEventInstance && mEventInstance->callbackInterface() == this)
@@ -193,7 +187,12 @@ ZEVO_RESULT ShadowEventInstance::invokeCallback(uint32_t type, void* parameters)
         return ZEVO_OK;
     uint32_t handle = 0;
     ZEVO_CHECK_RESULT(WeakHandleSystem::getHandle(&mTarget, &handle));
-    return mCallback(type, (Sarnel::EventInstance*)(uintptr_t)handle, parameters);
+    // What the game's callback does to the engine's channels and groups counts as done from outside.
+    const bool runtimeCalls = SystemI::runtimeCallsOnThisThread();
+    SystemI::setRuntimeCallsOnThisThread(false);
+    const ZEVO_RESULT result = mCallback(type, (Sarnel::EventInstance*)(uintptr_t)handle, parameters);
+    SystemI::setRuntimeCallsOnThisThread(runtimeCalls);
+    return result;
 }
 
 ZEVO_RESULT ShadowEventInstance::enqueueCallback(uint32_t type, void* parameters, int size)

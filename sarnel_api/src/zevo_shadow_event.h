@@ -99,6 +99,8 @@ public:
     WeakHandleTarget mTarget { HandleKind::EventInstance };
     Manager* mManager = nullptr;
     LinkedListNode mNode;
+    /// Its place in its description's list of public instances.
+    LinkedListNode mDescriptionNode;
     EventInstance* mEventInstance = nullptr;
     EventModel* mEventModel = nullptr;
     DynamicArray<ShadowParameter> mParameters;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,6 +132,93 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          { { 1, 1, 0 } }, 1 }),
     [](const ::testing::TestParamInfo<RepositoryCase>& info) { return std::string(info.param.name); });
+
+TEST(RepositoryOrder, ManyAdditionsAndRemovalsKeepEveryKeyFoundAndTheInsertionOrder)
+{
+    // A plain list of the committed keys in insertion order is the reference; additions (some inside
+    // transactions that commit or roll back) and removals anywhere in the list, enough of them that the
+    // repository packs its holes and grows its index many times over.
+    struct Key
+    {
+        uint32_t id;
+        int index;
+        Item* item;
+    };
+    std::vector<Item> items(6000);
+    for (int i = 0; i < (int)items.size(); i++)
+        items[(size_t)i].tag = i;
+    std::vector<Key> reference;
+    InstanceRepository<Item> repository;
+    uint32_t random = 12345;
+    auto next = [&random](uint32_t range) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % range;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(repository.count(), (int)reference.size());
+        std::vector<Item*> walked;
+        repository.forEach([&](Item* item) { walked.push_back(item); });
+        ASSERT_EQ(walked.size(), reference.size());
+        for (size_t i = 0; i < reference.size(); i++) {
+            ASSERT_EQ(walked[i], reference[i].item) << "position " << i;
+            ASSERT_EQ(repository.get(guid(reference[i].id), reference[i].index), reference[i].item);
+        }
+        EXPECT_EQ(repository.lastCommitted(), reference.empty() ? nullptr : reference.back().item);
+    };
+    int used = 0;
+    for (int round = 0; round < 40; round++) {
+        // Grow by up to 150, in a transaction every third round (rolled back every ninth).
+        const bool transaction = round % 3 == 0;
+        const bool rollBack = round % 9 == 0;
+        if (transaction)
+            repository.beginTransaction();
+        std::vector<Key> added;
+        const int adds = (int)next(150);
+        for (int a = 0; a < adds && used < (int)items.size(); a++) {
+            const Key key { 1 + next(7), used, &items[(size_t)used] };
+            used++;
+            ASSERT_EQ(repository.add(guid(key.id), key.index, key.item), ZEVO_OK);
+            added.push_back(key);
+        }
+        if (transaction) {
+            EXPECT_EQ(repository.pendingCount(), (int)added.size());
+            if (rollBack) {
+                EXPECT_EQ(repository.rollback(), (int)added.size());
+                for (const Key& key : added)
+                    EXPECT_EQ(repository.get(guid(key.id), key.index), nullptr);
+                added.clear();
+            } else {
+                repository.commit();
+            }
+        }
+        reference.insert(reference.end(), added.begin(), added.end());
+        check("after adding");
+        // Take out up to 100 from anywhere, the first, the last or the middle.
+        const int removals = (int)next(100);
+        for (int r = 0; r < removals && !reference.empty(); r++) {
+            const size_t at = r % 5 == 0 ? 0 : r % 5 == 1 ? reference.size() - 1 : next((uint32_t)reference.size());
+            EXPECT_TRUE(repository.remove(guid(reference[at].id), reference[at].index));
+            EXPECT_FALSE(repository.remove(guid(reference[at].id), reference[at].index));
+            reference.erase(reference.begin() + (long)at);
+        }
+        check("after removing");
+    }
+    // A walk from the latest that takes out the entries of one id as it meets them.
+    std::vector<Item*> met;
+    repository.forEachCommittedFromLast([&](const InstanceRepository<Item>::Entry& entry) {
+        met.push_back(entry.item);
+        if (entry.id == guid(3)) {
+            EXPECT_TRUE(repository.remove(entry.id, entry.index));
+        }
+    });
+    ASSERT_EQ(met.size(), reference.size());
+    for (size_t i = 0; i < met.size(); i++)
+        EXPECT_EQ(met[i], reference[reference.size() - 1 - i].item);
+    reference.erase(std::remove_if(reference.begin(), reference.end(), [](const Key& k) { return k.id == 3; }),
+                    reference.end());
+    check("after the walk");
+}
 
 TEST(PlaybackRandom, SeededSequencesRepeatAndFollowTheRecurrence)
 {

@@ -255,6 +255,20 @@ TEST_F(PublicParameter, TheDescriptionListsItsInstancesInCreationOrder)
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     ASSERT_EQ(mDescription->getInstanceCount(&count), ZEVO_OK);
     EXPECT_EQ(count, 1);
+    // One released from the middle leaves the others in their order.
+    Sarnel::EventInstance* third = nullptr;
+    Sarnel::EventInstance* fourth = nullptr;
+    Sarnel::EventInstance* fifth = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&third), ZEVO_OK);
+    ASSERT_EQ(mDescription->createInstance(&fourth), ZEVO_OK);
+    ASSERT_EQ(mDescription->createInstance(&fifth), ZEVO_OK);
+    ASSERT_EQ(third->release(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mDescription->getInstanceList(list, 4, &count), ZEVO_OK);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(list[0], second);
+    EXPECT_EQ(list[1], fourth);
+    EXPECT_EQ(list[2], fifth);
 }
 
 } // namespace

@@ -22,6 +22,10 @@ ZEVO_RESULT Manager::update(void* meter, bool clockSampled)
         ZEVO_ASSERT_FAILED("mPlaybackSystem");
         return ZEVO_ERR_INTERNAL;
     }
+    // A connected tool edits what instances play and watches them: nothing is parked meanwhile.
+    const bool watched = mLiveUpdate->isConnected() || mLiveUpdate->isConnecting() || mLiveUpdate->isSyncing()
+                         || (mMonitoring && mMonitoring->isRequested(Monitoring::EventInstances));
+    ZEVO_CHECK_RESULT(mPlaybackSystem->setParkingAllowed(!watched));
     ZEVO_CHECK_RESULT(mPlaybackSystem->update(meter, clockSampled));
     measureUpdate(start);
     return ZEVO_TRACE(updateMonitoring());
