@@ -61,7 +61,12 @@ QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
         const QString stagingPath = QDir::cleanPath(mFileSystem->unsavedDirectory().absoluteFilePath(mSaved));
         QDir().mkpath(QFileInfo(savedPath()).absolutePath());
         QDir().mkpath(QFileInfo(stagingPath).absolutePath());
-        if (QFileInfo::exists(savedPath()) && !copyFileReplacing(savedPath(), stagingPath, true))
+        // A write that starts from nothing needs no copy of the saved content first (a file opened to write
+        // only is truncated unless it is also read or appended to); a folder in the file's place fails it all
+        // the same.
+        const bool keepsContent = mode.testFlag(QIODevice::ReadOnly) || mode.testFlag(QIODevice::Append);
+        const QFileInfo saved(savedPath());
+        if (saved.exists() && (keepsContent ? !copyFileReplacing(savedPath(), stagingPath, true) : !saved.isFile()))
             return {};
         mStaged = source.relativeFilePath(stagingPath);
         path = stagingPath;
@@ -84,7 +89,7 @@ bool ContentFile::moveSavedFile(const QString& savedPath, const QString& targetP
 
 bool ContentFile::commitStagedCopy(const QString& targetPath, QString& error) const
 {
-    return mFileSystem->fileOperator()->copyFile(currentPath(), targetPath, error);
+    return mFileSystem->fileOperator()->replaceFile(currentPath(), targetPath, error);
 }
 
 bool ContentFile::moveTo(const QString& relativeTarget, QString& error) const

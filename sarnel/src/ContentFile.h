@@ -8,7 +8,7 @@ class FileSystem;
 
 // A handle on one file of a project: its saved location and an optional staged copy in the
 // staging folder, both relative to the file system's source directory. Writing goes to the
-// staged copy; moveTo copies it over the saved file once its new content is complete.
+// staged copy; moveTo puts it in the saved file's place once its new content is complete.
 class ContentFile
 {
 public:
