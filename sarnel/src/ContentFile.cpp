@@ -66,7 +66,8 @@ QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
         // the same.
         const bool keepsContent = mode.testFlag(QIODevice::ReadOnly) || mode.testFlag(QIODevice::Append);
         const QFileInfo saved(savedPath());
-        if (saved.exists() && (keepsContent ? !copyFileReplacing(savedPath(), stagingPath, true) : !saved.isFile()))
+        if (saved.exists()
+            && (keepsContent ? !copyFileReplacing(savedPath(), stagingPath, true) : !saved.isFile()))
             return {};
         mStaged = source.relativeFilePath(stagingPath);
         path = stagingPath;
@@ -87,12 +88,14 @@ bool ContentFile::moveSavedFile(const QString& savedPath, const QString& targetP
     return mFileSystem->fileOperator()->moveFile(savedPath, targetPath, error);
 }
 
-bool ContentFile::commitStagedCopy(const QString& targetPath, QString& error) const
+bool ContentFile::commitStagedCopy(const QString& targetPath, QString& error, StagedCopy staged) const
 {
-    return mFileSystem->fileOperator()->replaceFile(currentPath(), targetPath, error);
+    FileOperator* op = mFileSystem->fileOperator();
+    return staged == StagedCopy::MovedIntoPlace ? op->replaceFile(currentPath(), targetPath, error)
+                                                : op->copyFile(currentPath(), targetPath, error);
 }
 
-bool ContentFile::moveTo(const QString& relativeTarget, QString& error) const
+bool ContentFile::moveTo(const QString& relativeTarget, QString& error, StagedCopy staged) const
 {
     if (!mFileSystem)
         return true;
@@ -114,7 +117,7 @@ bool ContentFile::moveTo(const QString& relativeTarget, QString& error) const
         }
         if (differsFrom(relativeTarget) && !moveSavedFile(saved, target, error))
             return false;
-        if (isStaged() && !commitStagedCopy(target, error))
+        if (isStaged() && !commitStagedCopy(target, error, staged))
             return false;
         if (!op->acceptFile(target, error))
             return false;

@@ -564,7 +564,8 @@ bool ManagedObjectFileMapper::commit(QString& error)
     const bool removed = isRemovedRoot();
     if (removed && !isOnDisk())
         return true;
-    if (!mFile.moveTo(removed ? QString() : patternPath(), error))
+    // The save clears the staging folder once every file is in place: the staged copy is moved there.
+    if (!mFile.moveTo(removed ? QString() : patternPath(), error, ContentFile::StagedCopy::MovedIntoPlace))
         return false;
     if (mRoot) {
         QString hookError;
@@ -630,7 +631,8 @@ bool ManagedObjectFileMapper::commitUserFile(QString& error, bool tidyStaging)
 {
     if (!mRoot || !mUserFile.fileSystem())
         return true;
-    const bool moved = mUserFile.moveTo(mUserFile.savedRelativePath(), error);
+    const bool moved
+        = mUserFile.moveTo(mUserFile.savedRelativePath(), error, ContentFile::StagedCopy::MovedIntoPlace);
     // Committed, the staged copy has served: left behind, a clean exit would leave it in the project.
     if (moved && mUserFile.fileSystem()) {
         if (tidyStaging)

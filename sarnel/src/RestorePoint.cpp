@@ -87,10 +87,11 @@ void removeStagedCopies(const QDir& projectFolder, const QSet<QString>& written)
 // Whether both paths name one file: a copy kept by a link whose project file the save did not replace yet.
 bool sameFile(const QString& first, const QString& second)
 {
-    struct stat a {};
-    struct stat b {};
-    return ::stat(QFile::encodeName(first).constData(), &a) == 0 && ::stat(QFile::encodeName(second).constData(), &b) == 0
-        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat a = {};
+    struct stat b = {};
+    return ::stat(QFile::encodeName(first).constData(), &a) == 0
+        && ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
 }
 
 QStringList restoreFolders(const QDir& projectFolder)
@@ -103,9 +104,13 @@ QStringList restoreFolders(const QDir& projectFolder)
 
 FileSystemSync::FileSystemSync(const QString& folder)
     : mFolder(folder)
-    , mDescriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    , mOpenError(mDescriptor < 0 ? errno : 0)
 {
+    // A folder the save is still to make lies in the file system of its nearest existing parent.
+    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(existing).isDir() && !QDir(existing).isRoot())
+        existing = QFileInfo(existing).absolutePath();
+    mDescriptor = ::open(QFile::encodeName(existing).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    mOpenError = mDescriptor < 0 ? errno : 0;
 }
 
 FileSystemSync::~FileSystemSync()
@@ -188,7 +193,8 @@ bool RestorePoint::addFile(const QString& path)
     // A file the save replaces whole keeps its content under its old name's inode: a second link
     // to it is its copy.
     mValid = (mReplacedWhole.contains(info.absoluteFilePath())
-                 && ::link(QFile::encodeName(info.absoluteFilePath()).constData(), QFile::encodeName(copy).constData())
+                 && ::link(QFile::encodeName(info.absoluteFilePath()).constData(),
+                        QFile::encodeName(copy).constData())
                      == 0)
         || QFile::copy(info.absoluteFilePath(), copy);
     if (!mValid)

@@ -71,11 +71,11 @@ std::map<QString, Stamp> stampsOf(const QString& folder)
         if (relative.startsWith(QLatin1String(".restore")) || relative.startsWith(QLatin1String(".unsaved/"))
             || relative.startsWith(QLatin1String(".save.lock")))
             continue;
-        struct stat info {};
+        struct stat info = {};
         if (::stat(QFile::encodeName(it.filePath()).constData(), &info) != 0)
             continue;
-        stamps[relative] = Stamp { quint64(info.st_ino), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
-            qint64(info.st_size) };
+        stamps[relative] = Stamp { quint64(info.st_ino), qint64(info.st_mtim.tv_sec),
+            qint64(info.st_mtim.tv_nsec), qint64(info.st_size) };
     }
     return stamps;
 }
@@ -106,7 +106,8 @@ bool copyFolder(const QString& from, const QString& to)
 QList<Event*> eventsOf(const WorkspaceDataSet& dataSet)
 {
     QList<Event*> events;
-    auto* root = dataSet.workspace() ? qobject_cast<Folder*>(dataSet.workspace()->masterEventFolder()) : nullptr;
+    auto* root
+        = dataSet.workspace() ? qobject_cast<Folder*>(dataSet.workspace()->masterEventFolder()) : nullptr;
     for (WorkspaceItem* item : root ? root->descendantLeafItems() : QList<WorkspaceItem*>()) {
         if (auto* event = qobject_cast<Event*>(item))
             events.append(event);
@@ -119,7 +120,8 @@ bool writeWithSaveFiles(const QString& folder, const QStringList& paths, const Q
 {
     for (int i = 0; i < paths.size(); ++i) {
         QSaveFile file(QDir(folder).filePath(paths.at(i)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents.at(i)) != contents.at(i).size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents.at(i)) != contents.at(i).size()
+            || !file.commit())
             return false;
     }
     return true;
@@ -177,7 +179,8 @@ void BM_SaveEveryChangedEventAgainstQSaveFile(benchmark::State& state)
         QList<QByteArray> contents;
         for (const QString& path : written) {
             QFile file(QDir(projectFolder).filePath(path));
-            if (!file.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(QDir(mirrorFolder).filePath(path)).absolutePath())) {
+            if (!file.open(QIODevice::ReadOnly)
+                || !QDir().mkpath(QFileInfo(QDir(mirrorFolder).filePath(path)).absolutePath())) {
                 state.SkipWithError("a saved file could not be read");
                 return;
             }
@@ -207,7 +210,8 @@ void BM_SaveEveryChangedEventAgainstQSaveFile(benchmark::State& state)
     const double ratio = median(ratios);
     state.counters["save_vs_qsavefile"] = ratio;
     // Also on the error stream: a run that misses the goal reports no counters.
-    std::fprintf(stderr, "save of %d files: %.3f s (%.3f ms a file); through QSaveFile: %.3f s (%.3f ms a file); ratio %.2f\n",
+    std::fprintf(stderr,
+        "save of %d files: %.3f s (%.3f ms a file); through QSaveFile: %.3f s (%.3f ms a file); ratio %.2f\n",
         files, median(saveWall), state.counters["save_ms_per_file"].value, median(plainWall),
         state.counters["qsavefile_ms_per_file"].value, ratio);
     // The goal is judged on full runs; the exit test's single small iteration, run beside other tests,
