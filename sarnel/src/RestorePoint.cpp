@@ -119,14 +119,62 @@ FileSystemSync::~FileSystemSync()
         ::close(mDescriptor);
 }
 
-bool FileSystemSync::sync(QString& error)
+bool FileSystemSync::sync(QString& error, const QSet<QString>& files, const QSet<QString>& folders)
 {
-    const int failure = mDescriptor < 0 ? mOpenError : (::syncfs(mDescriptor) == 0 ? 0 : errno);
+    int failure = mDescriptor < 0 ? mOpenError : 0;
+    const bool whole = (files.isEmpty() && folders.isEmpty()) || files.size() + folders.size() > kOneByOneLimit;
+    if (failure == 0 && whole)
+        failure = ::syncfs(mDescriptor) == 0 ? 0 : errno;
+    QString failed = mFolder;
+    const auto syncOne = [&](const QString& path, int flags) {
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+        // What is gone needs nothing more.
+        if (descriptor < 0) {
+            if (errno != ENOENT)
+                failure = errno;
+        } else {
+            if (::fsync(descriptor) != 0)
+                failure = errno;
+            ::close(descriptor);
+        }
+        if (failure != 0)
+            failed = path;
+    };
+    for (auto it = files.cbegin(); !whole && failure == 0 && it != files.cend(); ++it)
+        syncOne(*it, 0);
+    for (auto it = folders.cbegin(); !whole && failure == 0 && it != folders.cend(); ++it)
+        syncOne(*it, O_DIRECTORY);
     if (failure == 0)
         return true;
     error = tr("Failed to write the files of %1 to disk: %2")
-                .arg(QDir::toNativeSeparators(mFolder), QString::fromLocal8Bit(std::strerror(failure)));
+                .arg(QDir::toNativeSeparators(failed), QString::fromLocal8Bit(std::strerror(failure)));
     return false;
+}
+
+QSet<QString> FileSystemSync::foldersUpTo(const QSet<QString>& paths, const QString& top)
+{
+    const QString end = QDir::cleanPath(top);
+    QSet<QString> folders { end };
+    for (const QString& path : paths) {
+        for (QString folder = QFileInfo(path).absolutePath();
+             folder.startsWith(end + QLatin1Char('/')) && !folders.contains(folder);
+             folder = QFileInfo(folder).absolutePath())
+            folders.insert(folder);
+    }
+    return folders;
+}
+
+bool FileSystemSync::listFew(const QString& folder, QSet<QString>* files, QSet<QString>* folders)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        (it.fileInfo().isDir() ? folders : files)->insert(path);
+        if (files->size() + folders->size() > kOneByOneLimit)
+            return false;
+    }
+    return true;
 }
 
 RestorePoint::RestorePoint(const QString& restoreFolder)
@@ -192,11 +240,13 @@ bool RestorePoint::addFile(const QString& path)
     mCopies.insert(copy);
     // A file the save replaces whole keeps its content under its old name's inode: a second link
     // to it is its copy.
-    mValid = (mReplacedWhole.contains(info.absoluteFilePath())
-                 && ::link(QFile::encodeName(info.absoluteFilePath()).constData(),
-                        QFile::encodeName(copy).constData())
-                     == 0)
-        || QFile::copy(info.absoluteFilePath(), copy);
+    if (mReplacedWhole.contains(info.absoluteFilePath())
+        && ::link(QFile::encodeName(info.absoluteFilePath()).constData(), QFile::encodeName(copy).constData())
+            == 0) {
+        mLinked.insert(copy);
+        return true;
+    }
+    mValid = QFile::copy(info.absoluteFilePath(), copy);
     if (!mValid)
         mError = tr("Failed to backup %1. Make sure you have write permission to %2.")
                      .arg(path, mRestoreFolder.absolutePath());
@@ -230,7 +280,10 @@ bool RestorePoint::commit()
     if (!mValid)
         return false;
     // The copies are on disk before the manifest names them.
-    if (!syncToDisk())
+    if (!mDisk)
+        mDisk = std::make_unique<FileSystemSync>(mProjectFolder.absolutePath());
+    if (!mDisk->sync(
+            mError, mCopies - mLinked, FileSystemSync::foldersUpTo(mCopies, mProjectFolder.absolutePath())))
         return false;
     QSaveFile file(mRestoreFolder.filePath(manifestName()));
     if (!file.open(QIODevice::WriteOnly)) {
@@ -254,7 +307,7 @@ bool RestorePoint::commit()
         return false;
     }
     // And the manifest under its name before the save changes a file.
-    return syncToDisk();
+    return mDisk->sync(mError, {}, { mRestoreFolder.absolutePath() });
 }
 
 bool RestorePoint::readManifest()

@@ -7,19 +7,29 @@
 
 #include <memory>
 
-// Makes durable what was written, linked, renamed and removed in the file system of a folder: one
-// sync of the whole file system in place of one per file. Made before the writes it is to cover, so
-// that a write-back failure between its making and a sync is reported by that sync.
+// Makes durable what was written, linked, renamed and removed in the file system of a folder. Made
+// before the writes it is to cover, so that a write-back failure between its making and a sync of the
+// whole file system is reported by that sync.
 class FileSystemSync
 {
 public:
+    // Up to this many files and folders are synced one by one; more, by one sync of the file system.
+    static constexpr int kOneByOneLimit = 48;
+
     explicit FileSystemSync(const QString& folder);
     ~FileSystemSync();
     FileSystemSync(const FileSystemSync&) = delete;
     FileSystemSync& operator=(const FileSystemSync&) = delete;
 
-    // False with the error text when the file system could not be synced.
-    bool sync(QString& error);
+    // Makes the content of `files` and the entries of `folders` durable: one by one when they are few (a
+    // sync of the whole file system also waits for whatever other programs wrote), else, and when none are
+    // named, by syncing the whole file system. False with the error text when that fails.
+    bool sync(QString& error, const QSet<QString>& files = {}, const QSet<QString>& folders = {});
+
+    // The folders of the paths and every folder above them up to `top` (itself included).
+    static QSet<QString> foldersUpTo(const QSet<QString>& paths, const QString& top);
+    // The files and folders below `folder`, when they are no more than the one-by-one limit.
+    static bool listFew(const QString& folder, QSet<QString>* files, QSet<QString>* folders);
 
 private:
     QString mFolder;
@@ -81,6 +91,7 @@ private:
     QSet<QString> mAbsentFiles;
     QHash<QString, QString> mMoves;
     QSet<QString> mReplacedWhole;
+    QSet<QString> mLinked;
     QString mError;
     std::unique_ptr<FileSystemSync> mDisk;
 };

@@ -59,13 +59,34 @@ void WritingPersistentState::doWork(QString& error)
             break;
         advanceProgress(1);
     }
-    if (progress() == steps() && error.isEmpty() && disk.sync(error)) {
+    // A save of few files syncs those files and folders alone, so that it does not wait for what
+    // other programs wrote to the same disk.
+    const QString projectFolder = files ? files->sourceDirectory().absolutePath() : QString();
+    const bool few = files && mFiles.size() <= FileSystemSync::kOneByOneLimit;
+    QSet<QString> staged;
+    QSet<QString> stagingFolders;
+    QSet<QString> placed;
+    if (few && FileSystemSync::listFew(files->unsavedDirectory().absolutePath(), &staged, &stagingFolders)) {
+        stagingFolders
+            += FileSystemSync::foldersUpTo({ files->unsavedDirectory().absolutePath() }, projectFolder);
+        for (const ManagedObjectFileMapper* file : qAsConst(mFiles)) {
+            // Where the file and the root's own files were and where they go.
+            const QStringList paths = file->allFilePaths();
+            placed += QSet<QString>(paths.cbegin(), paths.cend());
+            placed.insert(file->absoluteFilePath());
+        }
+    } else {
+        staged.clear();
+        stagingFolders.clear();
+    }
+    if (progress() == steps() && error.isEmpty() && disk.sync(error, staged, stagingFolders)) {
         for (ManagedObjectFileMapper* file : qAsConst(ordered)) {
             if (!file->commit(error))
                 break;
         }
         if (error.isEmpty())
-            disk.sync(error);
+            disk.sync(error, {},
+                placed.isEmpty() ? QSet<QString>() : FileSystemSync::foldersUpTo(placed, projectFolder));
     }
 
     if (progress() == steps() && error.isEmpty()) {

@@ -24,7 +24,8 @@ void removeEmptiedStagingFolders(FileSystem* files)
     QDirIterator it(user, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         folders.append(it.next());
-    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(folders.begin(), folders.end(),
+        [](const QString& a, const QString& b) { return a.size() > b.size(); });
     folders << user << staging.absolutePath();
     for (const QString& folder : qAsConst(folders))
         QDir().rmdir(folder);
@@ -57,7 +58,23 @@ void WritingTransientState::doWork(QString& error)
         file->stageUserFile();
         staged.append(file);
     }
-    if (!staged.isEmpty() && !disk.sync(error))
+    // Few files are synced one by one, so that the save does not wait for what other programs wrote.
+    QSet<QString> stagedFiles;
+    QSet<QString> stagingFolders;
+    QSet<QString> placed;
+    const QString projectFolder = files ? files->sourceDirectory().absolutePath() : QString();
+    const QString userStaging
+        = files ? files->unsavedDirectory().filePath(QStringLiteral(".user")) : QString();
+    if (files && staged.size() <= FileSystemSync::kOneByOneLimit
+        && FileSystemSync::listFew(userStaging, &stagedFiles, &stagingFolders)) {
+        stagingFolders += FileSystemSync::foldersUpTo({ userStaging }, projectFolder);
+        for (const ManagedObjectFileMapper* file : qAsConst(staged))
+            placed.insert(file->userFilePath());
+    } else {
+        stagedFiles.clear();
+        stagingFolders.clear();
+    }
+    if (!staged.isEmpty() && !disk.sync(error, stagedFiles, stagingFolders))
         return;
     for (ManagedObjectFileMapper* file : qAsConst(staged)) {
         if (!file->commitUserFile(error, false))
@@ -65,7 +82,8 @@ void WritingTransientState::doWork(QString& error)
         advanceProgress(1);
     }
     if (!staged.isEmpty() && error.isEmpty())
-        disk.sync(error);
+        disk.sync(error, {},
+            placed.isEmpty() ? QSet<QString>() : FileSystemSync::foldersUpTo(placed, projectFolder));
     if (files)
         removeEmptiedStagingFolders(files);
 }
