@@ -62,11 +62,12 @@ void WritingPersistentState::doWork(QString& error)
     // A save of few files syncs those files and folders alone, so that it does not wait for what
     // other programs wrote to the same disk.
     const QString projectFolder = files ? files->sourceDirectory().absolutePath() : QString();
-    const bool few = files && mFiles.size() <= FileSystemSync::kOneByOneLimit;
     QSet<QString> staged;
     QSet<QString> stagingFolders;
     QSet<QString> placed;
-    if (few && FileSystemSync::listFew(files->unsavedDirectory().absolutePath(), &staged, &stagingFolders)) {
+    const bool oneByOne = files && mFiles.size() <= FileSystemSync::kOneByOneLimit
+        && FileSystemSync::listFew(files->unsavedDirectory().absolutePath(), &staged, &stagingFolders);
+    if (oneByOne) {
         stagingFolders
             += FileSystemSync::foldersUpTo({ files->unsavedDirectory().absolutePath() }, projectFolder);
         for (const ManagedObjectFileMapper* file : qAsConst(mFiles)) {
@@ -79,14 +80,15 @@ void WritingPersistentState::doWork(QString& error)
         staged.clear();
         stagingFolders.clear();
     }
-    if (progress() == steps() && error.isEmpty() && disk.sync(error, staged, stagingFolders)) {
+    if (!mFiles.isEmpty() && progress() == steps() && error.isEmpty()
+        && disk.sync(error, staged, stagingFolders)) {
         for (ManagedObjectFileMapper* file : qAsConst(ordered)) {
             if (!file->commit(error))
                 break;
         }
         if (error.isEmpty())
-            disk.sync(error, {},
-                placed.isEmpty() ? QSet<QString>() : FileSystemSync::foldersUpTo(placed, projectFolder));
+            disk.sync(
+                error, {}, oneByOne ? FileSystemSync::foldersUpTo(placed, projectFolder) : QSet<QString>());
     }
 
     if (progress() == steps() && error.isEmpty()) {
