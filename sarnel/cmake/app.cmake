@@ -258,6 +258,10 @@ zevo_add_bench(sarnel_project_growth_bench QT
 zevo_add_bench(sarnel_large_project_edit_bench QT
     SOURCES ${SARNEL_BENCH}/app/LargeProjectEditBenchmark.cpp
     LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
+# A save of every event of a generated project against writing the same files through QSaveFile.
+zevo_add_bench(sarnel_large_project_save_bench QT
+    SOURCES ${SARNEL_BENCH}/persistence/LargeProjectSaveBenchmark.cpp
+    LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources)
 # The host executable's path comes from the bank build benchmark's paths, in the same executable.
 if(TARGET sarnel_project_growth_bench)
     add_dependencies(sarnel_project_growth_bench zevosarnel)

@@ -22,6 +22,11 @@ CommitDialog::CommitDialog(QWidget* parent)
     setWindowTitle(tr("Saving changes to disk"));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // As wide as the elided texts and one line high: a new status text, sent for every file a save
+    // writes, repaints the label without laying the dialog out again.
+    mStatus->ensurePolished();
+    mStatus->setFixedSize(500, mStatus->fontMetrics().height());
+    mStatus->setAlignment(Qt::AlignCenter);
     layout->addWidget(mStatus, 0, Qt::AlignCenter);
     mProgress->setTextVisible(true);
     mProgress->setFixedWidth(500);

@@ -61,7 +61,13 @@ QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
         const QString stagingPath = QDir::cleanPath(mFileSystem->unsavedDirectory().absoluteFilePath(mSaved));
         QDir().mkpath(QFileInfo(savedPath()).absolutePath());
         QDir().mkpath(QFileInfo(stagingPath).absolutePath());
-        if (QFileInfo::exists(savedPath()) && !copyFileReplacing(savedPath(), stagingPath, true))
+        // A write that starts from nothing needs no copy of the saved content first (a file opened to write
+        // only is truncated unless it is also read or appended to); a folder in the file's place fails it all
+        // the same.
+        const bool keepsContent = mode.testFlag(QIODevice::ReadOnly) || mode.testFlag(QIODevice::Append);
+        const QFileInfo saved(savedPath());
+        if (saved.exists()
+            && (keepsContent ? !copyFileReplacing(savedPath(), stagingPath, true) : !saved.isFile()))
             return {};
         mStaged = source.relativeFilePath(stagingPath);
         path = stagingPath;
@@ -82,12 +88,14 @@ bool ContentFile::moveSavedFile(const QString& savedPath, const QString& targetP
     return mFileSystem->fileOperator()->moveFile(savedPath, targetPath, error);
 }
 
-bool ContentFile::commitStagedCopy(const QString& targetPath, QString& error) const
+bool ContentFile::commitStagedCopy(const QString& targetPath, QString& error, StagedCopy staged) const
 {
-    return mFileSystem->fileOperator()->copyFile(currentPath(), targetPath, error);
+    FileOperator* op = mFileSystem->fileOperator();
+    return staged == StagedCopy::MovedIntoPlace ? op->replaceFile(currentPath(), targetPath, error)
+                                                : op->copyFile(currentPath(), targetPath, error);
 }
 
-bool ContentFile::moveTo(const QString& relativeTarget, QString& error) const
+bool ContentFile::moveTo(const QString& relativeTarget, QString& error, StagedCopy staged) const
 {
     if (!mFileSystem)
         return true;
@@ -109,7 +117,7 @@ bool ContentFile::moveTo(const QString& relativeTarget, QString& error) const
         }
         if (differsFrom(relativeTarget) && !moveSavedFile(saved, target, error))
             return false;
-        if (isStaged() && !commitStagedCopy(target, error))
+        if (isStaged() && !commitStagedCopy(target, error, staged))
             return false;
         if (!op->acceptFile(target, error))
             return false;

@@ -30,14 +30,21 @@ public:
 
     // Opens the current file; any mode but plain reading stages the file first. Null on failure.
     QSharedPointer<QIODevice> open(QIODevice::OpenMode mode);
+    // What a commit does with the staged copy: copies it over the target and keeps it, or renames it
+    // over the target (a save that clears the staging folder right after needs no copy).
+    enum class StagedCopy
+    {
+        Kept,
+        MovedIntoPlace
+    };
     // Commits the staged copy to the target (the own saved path commits in place), moving the
     // saved file there first when the target differs; an empty target removes the saved file.
-    bool moveTo(const QString& relativeTarget, QString& error) const;
+    bool moveTo(const QString& relativeTarget, QString& error, StagedCopy staged = StagedCopy::Kept) const;
 
 private:
     QString absolutePath(const QString& relativePath) const;
     bool moveSavedFile(const QString& savedPath, const QString& targetPath, QString& error) const;
-    bool commitStagedCopy(const QString& targetPath, QString& error) const;
+    bool commitStagedCopy(const QString& targetPath, QString& error, StagedCopy staged) const;
 
     QString mStaged;
     QString mSaved;

@@ -15,6 +15,14 @@ CreatingRestorePointState::CreatingRestorePointState(
 void CreatingRestorePointState::doWork(QString& error)
 {
     emit statusChanged(tr("Creating restore point:"));
+    // An object file of a project's file system is written to its staged copy and committed by replacing the
+    // saved file: the restore point may keep the saved file by a link.
+    QSet<QString> replacedWhole;
+    for (const ManagedObjectFileMapper* file : qAsConst(mFiles)) {
+        if (file->contentFile().fileSystem())
+            replacedWhole.insert(file->filePath());
+    }
+    mRestorePoint->setFilesReplacedWhole(replacedWhole);
     for (ManagedObjectFileMapper* file : qAsConst(mFiles)) {
         if (isCancelRequested())
             break;

@@ -546,14 +546,26 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::readUserFile(
 
 bool ManagedObjectFileMapper::save(QString& error)
 {
+    return stage(error) && commit(error);
+}
+
+bool ManagedObjectFileMapper::stage(QString& error)
+{
     const bool removed = isRemovedRoot();
     if (removed && !isOnDisk())
         return true;
-    if (isLive() && !removed && (mCount != 0 || !isOnDisk())) {
-        if (!writeFile(error))
-            return false;
-    }
-    if (!mFile.moveTo(removed ? QString() : patternPath(), error))
+    if (isLive() && !removed && (mCount != 0 || !isOnDisk()))
+        return writeFile(error);
+    return true;
+}
+
+bool ManagedObjectFileMapper::commit(QString& error)
+{
+    const bool removed = isRemovedRoot();
+    if (removed && !isOnDisk())
+        return true;
+    // The save clears the staging folder once every file is in place: the staged copy is moved there.
+    if (!mFile.moveTo(removed ? QString() : patternPath(), error, ContentFile::StagedCopy::MovedIntoPlace))
         return false;
     if (mRoot) {
         QString hookError;
@@ -591,12 +603,18 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
 
 bool ManagedObjectFileMapper::writeUserFile(QString& error)
 {
+    stageUserFile();
+    return commitUserFile(error, true);
+}
+
+void ManagedObjectFileMapper::stageUserFile()
+{
     if (!mRoot)
-        return true;
+        return;
     if (!mUserFile.fileSystem())
         setRoot(mRoot.data());
     if (!mUserFile.fileSystem())
-        return true;
+        return;
     if (const QSharedPointer<QIODevice> device = mUserFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const UserFileFilter filter;
         ManagedObjectXmlWriter writer;
@@ -607,10 +625,21 @@ bool ManagedObjectFileMapper::writeUserFile(QString& error)
         writer.finish();
         device->close();
     }
-    const bool moved = mUserFile.moveTo(mUserFile.savedRelativePath(), error);
+}
+
+bool ManagedObjectFileMapper::commitUserFile(QString& error, bool tidyStaging)
+{
+    if (!mRoot || !mUserFile.fileSystem())
+        return true;
+    const bool moved
+        = mUserFile.moveTo(mUserFile.savedRelativePath(), error, ContentFile::StagedCopy::MovedIntoPlace);
     // Committed, the staged copy has served: left behind, a clean exit would leave it in the project.
-    if (moved && mUserFile.fileSystem())
-        mUserFile.fileSystem()->removeStagedCopy(mUserFile);
+    if (moved && mUserFile.fileSystem()) {
+        if (tidyStaging)
+            mUserFile.fileSystem()->removeStagedCopy(mUserFile);
+        else if (mUserFile.isStaged())
+            QFile::remove(mUserFile.currentPath());
+    }
     setRoot(mRoot.data());
     return moved;
 }

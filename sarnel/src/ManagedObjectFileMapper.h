@@ -94,9 +94,19 @@ public:
     QList<ManagedObjectPtr> readUserFile(
         ManagedObjectPlaceholderProvider* placeholders, const ManagedObjectDecoder* userDocument = nullptr);
 
+    // Writes the file when it needs writing (stage), then puts it and the root's files in place or
+    // removes them (commit). A save of many files stages them all before it commits any, so that
+    // one sync makes all their contents durable before the first is put in place.
     bool save(QString& error);
+    bool stage(QString& error);
+    bool commit(QString& error);
     bool writeFile(QString& error);
+    // Writes the per-user file to its staged copy and puts it in place: writeUserFile does both,
+    // a save of many files stages them all first. `tidyStaging` false leaves the staging folders that
+    // the commit emptied, for the caller to remove once after many files.
     bool writeUserFile(QString& error);
+    void stageUserFile();
+    bool commitUserFile(QString& error, bool tidyStaging);
     void finishSave();
     // The object file and its associated files, each once (for files without root).
     bool addFilesToRestorePoint(RestorePoint* restorePoint) const;

@@ -9,7 +9,13 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,7 +39,11 @@ bool removeFolder(const QString& path)
                 return false;
             continue;
         }
+        // A copy kept by a second link shares its permissions with the project's file: they change only
+        // where the removal needs it.
         QFile file(entry.absoluteFilePath());
+        if (file.remove())
+            continue;
         file.setPermissions(file.permissions() | QFileDevice::WriteUser);
         if (!file.remove())
             return false;
@@ -74,6 +84,16 @@ void removeStagedCopies(const QDir& projectFolder, const QSet<QString>& written)
     }
 }
 
+// Whether both paths name one file: a copy kept by a link whose project file the save did not replace yet.
+bool sameFile(const QString& first, const QString& second)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return ::stat(QFile::encodeName(first).constData(), &a) == 0
+        && ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
 QStringList restoreFolders(const QDir& projectFolder)
 {
     return projectFolder.entryList(
@@ -82,12 +102,88 @@ QStringList restoreFolders(const QDir& projectFolder)
 
 } // namespace
 
+FileSystemSync::FileSystemSync(const QString& folder)
+    : mFolder(folder)
+{
+    // A folder the save is still to make lies in the file system of its nearest existing parent.
+    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(existing).isDir() && !QDir(existing).isRoot())
+        existing = QFileInfo(existing).absolutePath();
+    mDescriptor = ::open(QFile::encodeName(existing).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    mOpenError = mDescriptor < 0 ? errno : 0;
+}
+
+FileSystemSync::~FileSystemSync()
+{
+    if (mDescriptor >= 0)
+        ::close(mDescriptor);
+}
+
+bool FileSystemSync::sync(QString& error, const QSet<QString>& files, const QSet<QString>& folders)
+{
+    int failure = mDescriptor < 0 ? mOpenError : 0;
+    const bool whole = (files.isEmpty() && folders.isEmpty()) || files.size() + folders.size() > kOneByOneLimit;
+    if (failure == 0 && whole)
+        failure = ::syncfs(mDescriptor) == 0 ? 0 : errno;
+    QString failed = mFolder;
+    const auto syncOne = [&](const QString& path, int flags) {
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+        // What is gone needs nothing more.
+        if (descriptor < 0) {
+            if (errno != ENOENT)
+                failure = errno;
+        } else {
+            if (::fsync(descriptor) != 0)
+                failure = errno;
+            ::close(descriptor);
+        }
+        if (failure != 0)
+            failed = path;
+    };
+    for (auto it = files.cbegin(); !whole && failure == 0 && it != files.cend(); ++it)
+        syncOne(*it, 0);
+    for (auto it = folders.cbegin(); !whole && failure == 0 && it != folders.cend(); ++it)
+        syncOne(*it, O_DIRECTORY);
+    if (failure == 0)
+        return true;
+    error = tr("Failed to write the files of %1 to disk: %2")
+                .arg(QDir::toNativeSeparators(failed), QString::fromLocal8Bit(std::strerror(failure)));
+    return false;
+}
+
+QSet<QString> FileSystemSync::foldersUpTo(const QSet<QString>& paths, const QString& top)
+{
+    const QString end = QDir::cleanPath(top);
+    QSet<QString> folders { end };
+    for (const QString& path : paths) {
+        for (QString folder = QFileInfo(path).absolutePath();
+             folder.startsWith(end + QLatin1Char('/')) && !folders.contains(folder);
+             folder = QFileInfo(folder).absolutePath())
+            folders.insert(folder);
+    }
+    return folders;
+}
+
+bool FileSystemSync::listFew(const QString& folder, QSet<QString>* files, QSet<QString>* folders)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        (it.fileInfo().isDir() ? folders : files)->insert(path);
+        if (files->size() + folders->size() > kOneByOneLimit)
+            return false;
+    }
+    return true;
+}
+
 RestorePoint::RestorePoint(const QString& restoreFolder)
     : mProjectFolder(QFileInfo(restoreFolder).absoluteDir())
 {
     if (QDir().mkpath(restoreFolder)) {
         mRestoreFolder = QDir(restoreFolder);
         mValid = true;
+        mDisk = std::make_unique<FileSystemSync>(mProjectFolder.absolutePath());
     } else {
         mError = tr("Failed to create restore point. Make sure you have write permission to %1")
                      .arg(mProjectFolder.absolutePath());
@@ -103,6 +199,7 @@ RestorePoint::RestorePoint(const QDir& projectFolder)
     if (projectFolder.mkpath(name)) {
         mRestoreFolder = QDir(projectFolder.filePath(name));
         mValid = true;
+        mDisk = std::make_unique<FileSystemSync>(projectFolder.absolutePath());
     } else {
         mError = tr("Failed to create restore point. Make sure you have write permission to %1")
                      .arg(projectFolder.absolutePath());
@@ -141,6 +238,14 @@ bool RestorePoint::addFile(const QString& path)
         return false;
     }
     mCopies.insert(copy);
+    // A file the save replaces whole keeps its content under its old name's inode: a second link
+    // to it is its copy.
+    if (mReplacedWhole.contains(info.absoluteFilePath())
+        && ::link(QFile::encodeName(info.absoluteFilePath()).constData(), QFile::encodeName(copy).constData())
+            == 0) {
+        mLinked.insert(copy);
+        return true;
+    }
     mValid = QFile::copy(info.absoluteFilePath(), copy);
     if (!mValid)
         mError = tr("Failed to backup %1. Make sure you have write permission to %2.")
@@ -163,9 +268,22 @@ bool RestorePoint::addMove(const QString& from, const QString& to)
     return true;
 }
 
+bool RestorePoint::syncToDisk()
+{
+    if (!mDisk)
+        mDisk = std::make_unique<FileSystemSync>(mProjectFolder.absolutePath());
+    return mDisk->sync(mError);
+}
+
 bool RestorePoint::commit()
 {
     if (!mValid)
+        return false;
+    // The copies are on disk before the manifest names them.
+    if (!mDisk)
+        mDisk = std::make_unique<FileSystemSync>(mProjectFolder.absolutePath());
+    if (!mDisk->sync(
+            mError, mCopies - mLinked, FileSystemSync::foldersUpTo(mCopies, mProjectFolder.absolutePath())))
         return false;
     QSaveFile file(mRestoreFolder.filePath(manifestName()));
     if (!file.open(QIODevice::WriteOnly)) {
@@ -188,7 +306,8 @@ bool RestorePoint::commit()
                      .arg(mRestoreFolder.absolutePath());
         return false;
     }
-    return true;
+    // And the manifest under its name before the save changes a file.
+    return mDisk->sync(mError, {}, { mRestoreFolder.absolutePath() });
 }
 
 bool RestorePoint::readManifest()
@@ -218,6 +337,8 @@ bool RestorePoint::restore()
     for (const QString& copy : qAsConst(mCopies)) {
         const QString target
             = QDir::cleanPath(mProjectFolder.absoluteFilePath(mRestoreFolder.relativeFilePath(copy)));
+        if (sameFile(copy, target))
+            continue;
         if (QFileInfo::exists(target)) {
             QFile existing(target);
             if (!existing.setPermissions(QFileDevice::WriteUser)) {
@@ -251,7 +372,9 @@ bool RestorePoint::restore()
             return false;
         }
     }
-    // The project folder is back as it was: the restore point must not be applied again.
+    // The project folder is back as it was, on disk: the restore point must not be applied again.
+    if (!syncToDisk())
+        return false;
     QFile::remove(mRestoreFolder.filePath(manifestName()));
     return true;
 }

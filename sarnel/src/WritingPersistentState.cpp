@@ -8,6 +8,8 @@
 #include "RestorePoint.h"
 #include "UnitOfWork.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace {
@@ -34,12 +36,18 @@ void WritingPersistentState::doWork(QString& error)
     ManagedObjectDataSet* dataSet = owner() ? owner()->dataSet() : nullptr;
     const ManagedObjectDataSetRegistry::LazyLoadingSuspension noLazyLoading(
         dataSet ? dataSet->registry() : nullptr);
+    FileSystem* files = dataSet ? dataSet->fileSystem() : nullptr;
+    // Made before the first write, so that the sync reports any write-back failure of this save.
+    FileSystemSync disk(files ? files->sourceDirectory().absolutePath() : QDir::currentPath());
 
     QList<ManagedObjectFileMapper*> ordered = mFiles;
     std::stable_sort(ordered.begin(), ordered.end(),
         [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
             return rootId(a) < rootId(b);
         });
+    // Every file is staged first, then all are made durable at once, then put in place, and the
+    // renames made durable in turn: a crash leaves each file old or new, never half written, and the
+    // restore point is removed only once every new file is on disk.
     for (ManagedObjectFileMapper* file : qAsConst(ordered)) {
         if (isCancelRequested())
             break;
@@ -47,14 +55,45 @@ void WritingPersistentState::doWork(QString& error)
                                .arg(file->typeDisplayName())
                                .arg(progress() + 1)
                                .arg(steps()));
-        if (!file->save(error))
+        if (!file->stage(error))
             break;
         advanceProgress(1);
     }
+    // A save of few files syncs those files and folders alone, so that it does not wait for what
+    // other programs wrote to the same disk.
+    const QString projectFolder = files ? files->sourceDirectory().absolutePath() : QString();
+    QSet<QString> staged;
+    QSet<QString> stagingFolders;
+    QSet<QString> placed;
+    const bool oneByOne = files && mFiles.size() <= FileSystemSync::kOneByOneLimit
+        && FileSystemSync::listFew(files->unsavedDirectory().absolutePath(), &staged, &stagingFolders);
+    if (oneByOne) {
+        stagingFolders
+            += FileSystemSync::foldersUpTo({ files->unsavedDirectory().absolutePath() }, projectFolder);
+        for (const ManagedObjectFileMapper* file : qAsConst(mFiles)) {
+            // Where the file and the root's own files were and where they go.
+            const QStringList paths = file->allFilePaths();
+            placed += QSet<QString>(paths.cbegin(), paths.cend());
+            placed.insert(file->absoluteFilePath());
+        }
+    } else {
+        staged.clear();
+        stagingFolders.clear();
+    }
+    if (!mFiles.isEmpty() && progress() == steps() && error.isEmpty()
+        && disk.sync(error, staged, stagingFolders)) {
+        for (ManagedObjectFileMapper* file : qAsConst(ordered)) {
+            if (!file->commit(error))
+                break;
+        }
+        if (error.isEmpty())
+            disk.sync(
+                error, {}, oneByOne ? FileSystemSync::foldersUpTo(placed, projectFolder) : QSet<QString>());
+    }
 
     if (progress() == steps() && error.isEmpty()) {
-        if (dataSet && dataSet->fileSystem())
-            dataSet->fileSystem()->removeUnsavedDirectory();
+        if (files)
+            files->removeUnsavedDirectory();
         int counter = 0;
         for (ManagedObjectFileMapper* file : qAsConst(mFiles)) {
             emit statusChanged(tr("Finalizing state: updating %1...   (%2/%3)")

@@ -1,6 +1,37 @@
 #include "WritingTransientState.h"
 
+#include "FileSystem.h"
+#include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
+#include "RestorePoint.h"
+#include "UnitOfWork.h"
+
+#include <QDirIterator>
+
+#include <algorithm>
+
+namespace {
+
+// The folders below the staging folder's per-user part that the commits left empty, deepest first, and
+// the staging folder itself when nothing else is in it.
+void removeEmptiedStagingFolders(FileSystem* files)
+{
+    const QDir staging = files->unsavedDirectory();
+    const QString user = staging.filePath(QStringLiteral(".user"));
+    if (!QFileInfo(user).isDir())
+        return;
+    QStringList folders;
+    QDirIterator it(user, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    std::sort(folders.begin(), folders.end(),
+        [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    folders << user << staging.absolutePath();
+    for (const QString& folder : qAsConst(folders))
+        QDir().rmdir(folder);
+}
+
+} // namespace
 
 WritingTransientState::WritingTransientState(UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files)
     : WorkState(owner)
@@ -11,15 +42,48 @@ WritingTransientState::WritingTransientState(UnitOfWork* owner, const QList<Mana
 void WritingTransientState::doWork(QString& error)
 {
     emit statusChanged(tr("Writing Settings To Disk:"));
+    ManagedObjectDataSet* dataSet = owner() ? owner()->dataSet() : nullptr;
+    FileSystem* files = dataSet ? dataSet->fileSystem() : nullptr;
+    // Made before the first write, so that the sync reports any write-back failure of these files.
+    FileSystemSync disk(files ? files->sourceDirectory().absolutePath() : QDir::currentPath());
+    // Each file is staged, all are made durable at once, then each is put in place.
+    QList<ManagedObjectFileMapper*> staged;
     for (ManagedObjectFileMapper* file : qAsConst(mFiles)) {
         if (isCancelRequested())
             break;
         emit statusChanged(tr("Writing Settings To Disk: writing %1...   (%2/%3)")
                                .arg(file->typeDisplayName())
-                               .arg(progress() + 1)
+                               .arg(staged.size() + 1)
                                .arg(steps()));
-        if (!file->writeUserFile(error))
+        file->stageUserFile();
+        staged.append(file);
+    }
+    // Few files are synced one by one, so that the save does not wait for what other programs wrote.
+    QSet<QString> stagedFiles;
+    QSet<QString> stagingFolders;
+    QSet<QString> placed;
+    const QString projectFolder = files ? files->sourceDirectory().absolutePath() : QString();
+    const QString userStaging
+        = files ? files->unsavedDirectory().filePath(QStringLiteral(".user")) : QString();
+    if (files && staged.size() <= FileSystemSync::kOneByOneLimit
+        && FileSystemSync::listFew(userStaging, &stagedFiles, &stagingFolders)) {
+        stagingFolders += FileSystemSync::foldersUpTo({ userStaging }, projectFolder);
+        for (const ManagedObjectFileMapper* file : qAsConst(staged))
+            placed.insert(file->userFilePath());
+    } else {
+        stagedFiles.clear();
+        stagingFolders.clear();
+    }
+    if (!staged.isEmpty() && !disk.sync(error, stagedFiles, stagingFolders))
+        return;
+    for (ManagedObjectFileMapper* file : qAsConst(staged)) {
+        if (!file->commitUserFile(error, false))
             break;
         advanceProgress(1);
     }
+    if (!staged.isEmpty() && error.isEmpty())
+        disk.sync(error, {},
+            placed.isEmpty() ? QSet<QString>() : FileSystemSync::foldersUpTo(placed, projectFolder));
+    if (files)
+        removeEmptiedStagingFolders(files);
 }

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cstdio>
+
 namespace {
 
 // The owner's write bit stands for the absence of a read-only attribute; it holds for
@@ -45,6 +47,10 @@ public:
     }
     bool removeFile(const QString& path, QString& error) override { return removeContentFile(path, error); }
     bool acceptFile(const QString&, QString&) override { return true; }
+    bool replaceFile(const QString& source, const QString& target, QString& error) override
+    {
+        return replaceContentFile(source, target, error);
+    }
 };
 
 bool sameFile(const QString& first, const QString& second)
@@ -116,6 +122,31 @@ bool moveContentFile(const QString& source, const QString& target, QString& erro
     if (!isUserWritable(source) || !QFile::rename(source, target)) {
         error = tr("Error moving %1. Make sure you have write permission to the file.")
                     .arg(QFileInfo(source).absoluteFilePath());
+        return false;
+    }
+    return true;
+}
+
+bool replaceContentFile(const QString& source, const QString& target, QString& error)
+{
+    if (!QFileInfo(source).isFile()) {
+        error = tr("Error locating content file %1.").arg(source);
+        return false;
+    }
+    const QFileInfo to(target);
+    // The permissions a copy over the target would have left it with.
+    QFileDevice::Permissions permissions = QFile::permissions(source);
+    if (to.exists()) {
+        if (!isUserWritable(target)) {
+            error = writeError(to.absoluteFilePath());
+            return false;
+        }
+        permissions = QFile::permissions(target);
+    }
+    permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if ((QFile::permissions(source) != permissions && !QFile::setPermissions(source, permissions))
+        || ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        error = writeError(to.absoluteFilePath());
         return false;
     }
     return true;

@@ -16,6 +16,13 @@ public:
     virtual bool removeFile(const QString& path, QString& error) = 0;
     // The file was just written or moved to the path; the operator may take it on.
     virtual bool acceptFile(const QString& path, QString& error) = 0;
+    // Puts a finished staged file in the target's place; the source is not needed afterwards. By default a
+    // copy over the target; plain file work renames the source over it, so that the target is replaced at
+    // once and never missing or half written.
+    virtual bool replaceFile(const QString& source, const QString& target, QString& error)
+    {
+        return copyFile(source, target, error);
+    }
 };
 
 // The process-wide operator that does plain file work.
@@ -25,4 +32,7 @@ FileOperator* defaultFileOperator();
 bool copyFileReplacing(const QString& source, const QString& target, bool makeWritable);
 bool copyContentFile(const QString& source, const QString& target, QString& error);
 bool moveContentFile(const QString& source, const QString& target, QString& error);
+// Renames the source over the target, which keeps its permissions (made writable for the user); a read-only
+// target is not replaced.
+bool replaceContentFile(const QString& source, const QString& target, QString& error);
 bool removeContentFile(const QString& path, QString& error);

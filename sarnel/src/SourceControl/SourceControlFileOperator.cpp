@@ -113,9 +113,20 @@ bool SourceControlFileOperator::acceptFile(const QString& path, QString& error)
 
 bool SourceControlFileOperator::copyFile(const QString& source, const QString& target, QString& error)
 {
+    return writeOver(source, target, error, copyContentFile);
+}
+
+bool SourceControlFileOperator::replaceFile(const QString& source, const QString& target, QString& error)
+{
+    return writeOver(source, target, error, replaceContentFile);
+}
+
+bool SourceControlFileOperator::writeOver(const QString& source, const QString& target, QString& error,
+    bool (*write)(const QString&, const QString&, QString&))
+{
     SourceControlProvider* provider = providerFor({ target });
     if (!provider)
-        return copyContentFile(source, target, error);
+        return write(source, target, error);
     if (!provider->fstatNow({ target }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
@@ -130,7 +141,7 @@ bool SourceControlFileOperator::copyFile(const QString& source, const QString& t
     } else if (stat.headAction != Stat::Delete && stat.headRevision > 0 && stat.action == Stat::None) {
         ok = provider->checkout(target, false, error);
     }
-    return ok && copyContentFile(source, target, error);
+    return ok && write(source, target, error);
 }
 
 bool SourceControlFileOperator::moveFile(const QString& source, const QString& target, QString& error)

@@ -25,12 +25,17 @@ public:
         ProviderSource provider);
 
     bool copyFile(const QString& source, const QString& target, QString& error) override;
+    // As a copy, the target checked out first, then the source renamed over it.
+    bool replaceFile(const QString& source, const QString& target, QString& error) override;
     bool moveFile(const QString& source, const QString& target, QString& error) override;
     bool removeFile(const QString& path, QString& error) override;
     // Makes a file just moved to the path changeable: checked out with lock unless opened already.
     bool acceptFile(const QString& path, QString& error) override;
 
 private:
+    // The source-control side of writing the source over the target, then `write`.
+    bool writeOver(const QString& source, const QString& target, QString& error,
+        bool (*write)(const QString&, const QString&, QString&));
     // The provider when source control applies to every path, else null.
     SourceControlProvider* providerFor(const QStringList& paths) const;
     bool guard(const SourceControlFileStat& stat, QString& error) const;

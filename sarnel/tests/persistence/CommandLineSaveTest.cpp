@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace persistence_test;
 
@@ -196,4 +197,43 @@ TEST_F(CommandLineSaveTest, SaveFromTheCommandLinePrintsEveryStep)
     EXPECT_EQ(logLines.filter(QStringLiteral("Writing Data To Disk: writing ")).size(), files);
     EXPECT_EQ(output.count(QStringLiteral("Writing Data To Disk: writing ")), files) << output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(projectFolder()).filePath(QStringLiteral("Metadata/Workspace.xml"))));
+}
+
+// A save of thousands of files sends a status text for each: the dialog takes each without laying itself
+// out again, keeps its size, and shows a text too long for it elided, whole in height.
+TEST_F(CommandLineSaveTest, TheDialogTakesEveryStatusTextWithoutLayingItselfOutAgain)
+{
+    CommitDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = dialog.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    dialog.updateStatusText(QStringLiteral("Writing Data To Disk:"));
+    QCoreApplication::processEvents();
+    const QSize size = dialog.size();
+    dialog.installEventFilter(&requests);
+    const QString longText = QStringLiteral("Writing Data To Disk: writing Event %1...   (3999/4000)")
+                                 .arg(QString(200, QLatin1Char('x')));
+    for (const QString& text : { QStringLiteral("Writing Data To Disk: writing Event Short...   (1/4000)"),
+             longText, QStringLiteral("Finalizing state: updating Event Short...   (2/4000)"), longText }) {
+        dialog.updateStatusText(text);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(dialog.size(), size);
+    EXPECT_NE(label->text(), longText);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("(3999/4000)"))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_GE(label->height(), label->fontMetrics().height());
+    dialog.grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../commit_dialog_status.png")));
 }

@@ -51,6 +51,11 @@ public:
         step();
         return defaultFileOperator()->acceptFile(path, error);
     }
+    bool replaceFile(const QString& source, const QString& target, QString& error) override
+    {
+        step();
+        return defaultFileOperator()->replaceFile(source, target, error);
+    }
     int count = 0;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "RestorePoint.h"
 
+#include <sys/stat.h>
+
 using namespace persistence_test;
 
 class RestorePointTest : public PersistenceTest
@@ -53,6 +55,52 @@ TEST_F(RestorePointTest, RestorePutsBackChangedRemovedAndNewFiles)
     EXPECT_TRUE(point.folder().exists());
     point.destroy();
     EXPECT_FALSE(point.folder().exists());
+}
+
+// A save replaces an object file by renaming its new content over it: the restore point keeps the old file
+// by a second link instead of a copy. A file it did not get to replace shares that link: putting the project
+// back and removing the restore point leave it as it was, its permissions too.
+TEST_F(RestorePointTest, FilesReplacedWholeAreKeptByALinkAndPutBackWithTheirPermissions)
+{
+    const QString replaced = path(QStringLiteral("Metadata/replaced.xml"));
+    const QString untouched = path(QStringLiteral("Metadata/untouched.xml"));
+    const QString inPlace = path(QStringLiteral("Metadata/Workspace.xml"));
+    writeAll(replaced, "old replaced");
+    writeAll(untouched, "old untouched");
+    writeAll(inPlace, "old in place");
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(untouched, readOnly));
+    const auto inode = [](const QString& file) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+    };
+    const quint64 untouchedInode = inode(untouched);
+
+    RestorePoint point { QDir(projectFolder()) };
+    point.setFilesReplacedWhole({ replaced, untouched });
+    for (const QString& file : { replaced, untouched, inPlace })
+        ASSERT_TRUE(point.addFile(file)) << point.errorString().toStdString();
+    const auto copyOf = [&](const QString& file) {
+        return point.folder().filePath(QDir(projectFolder()).relativeFilePath(file));
+    };
+    EXPECT_EQ(inode(copyOf(replaced)), inode(replaced)) << "kept by a link";
+    EXPECT_NE(inode(copyOf(inPlace)), inode(inPlace)) << "a file that may be written in place is copied";
+    ASSERT_TRUE(point.commit()) << point.errorString().toStdString();
+
+    // The save replaces one file, writes another in place and is interrupted before the third.
+    const QString staged = path(QStringLiteral(".unsaved/Metadata/replaced.xml"));
+    writeAll(staged, "new replaced");
+    ASSERT_EQ(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(replaced).constData()), 0);
+    writeAll(inPlace, "new in place");
+
+    ASSERT_TRUE(point.restore()) << point.errorString().toStdString();
+    EXPECT_EQ(readAll(replaced), QByteArray("old replaced"));
+    EXPECT_EQ(readAll(inPlace), QByteArray("old in place"));
+    point.destroy();
+    EXPECT_FALSE(point.folder().exists());
+    EXPECT_EQ(readAll(untouched), QByteArray("old untouched"));
+    EXPECT_EQ(QFile::permissions(untouched) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), readOnly);
+    EXPECT_EQ(inode(untouched), untouchedInode);
 }
 
 TEST_F(RestorePointTest, AddingAFileTwiceInvalidatesThePoint)
