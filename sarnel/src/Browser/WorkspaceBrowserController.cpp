@@ -4,6 +4,8 @@
 #include "Browser/BrowserWidget.h"
 #include "Browser/TriggerableMenu.h"
 #include "Framework/MakeUniqueName.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectDragDropMimeData.h"
 #include "Model/Bank.h"
 #include "Model/Event.h"
@@ -240,9 +242,36 @@ void WorkspaceBrowserController::moveWorkspaceItem(int from, int to)
 
 void WorkspaceBrowserController::emitDataChangedForItem()
 {
-    const QModelIndex index = findIndex(qobject_cast<const ManagedObject*>(sender()));
+    auto* item = qobject_cast<ManagedObject*>(sender());
+    // A load names every object it reads: finding each one's row walks the tree, so the rows of all
+    // of them are found in one walk from the event loop (which the load also serves now and then).
+    ManagedObjectDataSet* set = dataSet();
+    if (item && set && set->registry() && set->registry()->isLoading()) {
+        if (mRenamed.isEmpty())
+            QTimer::singleShot(0, this, &WorkspaceBrowserController::emitDataChangedForRenamed);
+        mRenamed.append(item);
+        return;
+    }
+    const QModelIndex index = findIndex(item);
     if (index.isValid())
         emit treeModel()->dataChanged(index, index);
+}
+
+void WorkspaceBrowserController::emitDataChangedForRenamed()
+{
+    QList<ManagedObject*> items;
+    QSet<ManagedObject*> seen;
+    for (const QPointer<ManagedObject>& item : qAsConst(mRenamed)) {
+        if (item && !seen.contains(item.data())) {
+            seen.insert(item.data());
+            items.append(item.data());
+        }
+    }
+    mRenamed.clear();
+    for (const QModelIndex& index : findIndexes(items)) {
+        if (index.isValid())
+            emit treeModel()->dataChanged(index, index);
+    }
 }
 
 QList<Folder*> WorkspaceBrowserController::selectedFolders() const

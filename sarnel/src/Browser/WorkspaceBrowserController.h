@@ -2,6 +2,8 @@
 
 #include "Browser/ManagedObjectBrowserController.h"
 
+#include <QPointer>
+
 class Folder;
 class Event;
 class QMenu;
@@ -86,6 +88,7 @@ private slots:
     void removeWorkspaceItem(ManagedObject* item);
     void moveWorkspaceItem(int from, int to);
     void emitDataChangedForItem();
+    void emitDataChangedForRenamed();
 
 private:
     void populateItem(WorkspaceItem* item, const QModelIndex& index);
@@ -96,6 +99,8 @@ private:
 
     ManagedObjectPtr mRoot;
     QString mDragFormat;
+    // Items renamed while the project read files, whose rows are told of the change together.
+    QList<QPointer<ManagedObject>> mRenamed;
 };
 
 // The folders of the list, then the other items, each group keeping its order.

@@ -410,7 +410,7 @@ TEST_F(LoadEveryEventTest, DeleteUndoAndRedoOfEveryEventSayTheyAreBusyWhileTheyR
         QTest::keyClick(tree, Qt::Key_Delete);
         EXPECT_EQ(inGraph(), 0);
         EXPECT_GT(probe.changes, Events);
-        EXPECT_EQ(probe.busyMessages, QStringList { QStringLiteral("Deleting...") });
+        EXPECT_EQ(probe.busyMessages.join(QStringLiteral(", ")).toStdString(), "Deleting...");
         EXPECT_TRUE(idle());
     }
     {
