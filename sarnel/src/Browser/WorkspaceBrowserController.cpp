@@ -131,8 +131,7 @@ void WorkspaceBrowserController::insertItem(WorkspaceItem* item, int row, const 
 
 void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelIndex& index)
 {
-    connect(item, &WorkspaceItem::nameChanged, this, &WorkspaceBrowserController::emitDataChangedForItem,
-            Qt::UniqueConnection);
+    connectName(item);
     if (auto* folder = qobject_cast<Folder*>(item)) {
         // One insertion for all children: the view lays its rows out once per folder.
         QList<WorkspaceItem*> children;
@@ -168,9 +167,21 @@ void WorkspaceBrowserController::populateItem(WorkspaceItem* item, const QModelI
     }
 }
 
+void WorkspaceBrowserController::connectName(WorkspaceItem* item)
+{
+    // The slot is given the item: asking for the sender walks every connection made to the
+    // controller, one per row, at each of the thousands of names a load gives.
+    QPointer<WorkspaceItem>& known = mNamed[item];
+    if (known.data() == item)
+        return;
+    known = item;
+    connect(item, &WorkspaceItem::nameChanged, this, [this, item] { emitDataChangedForItem(item); });
+}
+
 void WorkspaceBrowserController::disconnectItem(WorkspaceItem* item)
 {
     disconnect(item, nullptr, this, nullptr);
+    mNamed.remove(item);
     if (auto* folder = qobject_cast<Folder*>(item)) {
         for (WorkspaceItem* child : folder->items())
             disconnectItem(child);
@@ -240,9 +251,8 @@ void WorkspaceBrowserController::moveWorkspaceItem(int from, int to)
         treeModel()->moveItem(row.row(), rowInFolder(folder, moved, to), parent);
 }
 
-void WorkspaceBrowserController::emitDataChangedForItem()
+void WorkspaceBrowserController::emitDataChangedForItem(ManagedObject* item)
 {
-    auto* item = qobject_cast<ManagedObject*>(sender());
     // A load names every object it reads: finding each one's row walks the tree, so the rows of all
     // of them are found in one walk from the event loop (which the load also serves now and then).
     ManagedObjectDataSet* set = dataSet();

@@ -2,6 +2,7 @@
 
 #include "Browser/ManagedObjectBrowserController.h"
 
+#include <QHash>
 #include <QPointer>
 
 class Folder;
@@ -87,10 +88,12 @@ private slots:
     void insertBankItem(int row, ManagedObject* item);
     void removeWorkspaceItem(ManagedObject* item);
     void moveWorkspaceItem(int from, int to);
-    void emitDataChangedForItem();
     void emitDataChangedForRenamed();
 
 private:
+    // The item's row is told of its new name; connected once per item.
+    void connectName(WorkspaceItem* item);
+    void emitDataChangedForItem(ManagedObject* item);
     void populateItem(WorkspaceItem* item, const QModelIndex& index);
     void disconnectItem(WorkspaceItem* item);
     QModelIndex senderIndex() const;
@@ -101,6 +104,8 @@ private:
     QString mDragFormat;
     // Items renamed while the project read files, whose rows are told of the change together.
     QList<QPointer<ManagedObject>> mRenamed;
+    // The items whose name changes reach the controller.
+    QHash<WorkspaceItem*, QPointer<WorkspaceItem>> mNamed;
 };
 
 // The folders of the list, then the other items, each group keeping its order.
