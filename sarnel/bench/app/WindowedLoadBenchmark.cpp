@@ -7,7 +7,9 @@
 // - command line: the tool's executable run with -script and a line that reads a property of every
 //   event, its whole start-up and open included.
 // Wall seconds of each (the designer waits for them), processor seconds beside, and the ratio of the
-// windowed wall time to the command line's at each size.
+// windowed wall time to the command line's at each size. With the argument script:1 the windows run
+// the command line's line instead of select all: the project opened, then the line evaluated as the
+// script server evaluates a console's input.
 #include "../../tests/app/CommandLineRunner.h"
 #include "AppController.h"
 #include "Browser/BrowserWidget.h"
@@ -19,6 +21,7 @@
 #include "ManagedObjectSelectionModel.h"
 #include "Model.h"
 #include "SourceControl/SourceControlWidgets.h"
+#include "ScriptServer.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceDataSet.h"
@@ -146,16 +149,28 @@ struct LoadCosts
     double commandLineProcessor = 0.0;
 };
 
+// A line that reads a property of every event, which loads each one.
+const char EveryEventLine[]
+    = "var total = 0; sarnel.project.model.Event.findInstances().forEach(function (e) { total += e.name.length; }); total\n";
+
+// The project opened as the tool opens one it is given, its window shown, and the line evaluated as
+// the script server evaluates a console's input; false when a step failed.
+bool scriptInTheWindows(const QString& file, int events, QPointer<WorkspaceWindowController>* opened)
+{
+    WorkspaceWindowController* controller = AppController::instance()->openWorkspaceFile(file);
+    *opened = controller;
+    if (!controller || controller->windows().isEmpty() || !QTest::qWaitForWindowActive(controller->windows().first()))
+        return false;
+    const QString reply = ScriptServer::instance()->evaluateInput(QString::fromLatin1(EveryEventLine));
+    return reply.startsWith(QStringLiteral("out(): ")) && notLoadedEvents(controller->dataSet()) == 0 && events > 0;
+}
+
 void BM_LoadEveryEventAgainstTheCommandLine(benchmark::State& state)
 {
     QTemporaryDir scratch;
     const QString script = QDir(scratch.path()).filePath(QStringLiteral("every_event.js"));
     QFile line(script);
-    if (!line.open(QIODevice::WriteOnly)
-        || line.write("var total = 0;\n"
-                      "sarnel.project.model.Event.findInstances().forEach(function (e) { total += e.name.length; });\n"
-                      "total;\n")
-            < 0) {
+    if (!line.open(QIODevice::WriteOnly) || line.write(EveryEventLine) < 0) {
         state.SkipWithError("the script could not be written");
         return;
     }
@@ -170,7 +185,10 @@ void BM_LoadEveryEventAgainstTheCommandLine(benchmark::State& state)
                 return;
             }
             QPointer<WorkspaceWindowController> opened;
-            const Timing windowed = timed([&] { return loadInTheWindows(p->file, sizes[i], &opened); });
+            const Timing windowed = timed([&] {
+                return state.range(0) == 0 ? loadInTheWindows(p->file, sizes[i], &opened)
+                                           : scriptInTheWindows(p->file, sizes[i], &opened);
+            });
             close(opened);
             const Timing commandLine
                 = timed([&] { return loadOnTheCommandLine(p->file, script, scratch.path()); }, RUSAGE_CHILDREN);
@@ -197,6 +215,12 @@ void BM_LoadEveryEventAgainstTheCommandLine(benchmark::State& state)
             = sum.commandLineWall > 0.0 ? sum.windowedWall / sum.commandLineWall : 0.0;
     }
 }
-BENCHMARK(BM_LoadEveryEventAgainstTheCommandLine)->Unit(benchmark::kSecond)->Iterations(ZevoBench::iterations(1));
+// Argument 0: select all in the events browser; 1: the script line.
+BENCHMARK(BM_LoadEveryEventAgainstTheCommandLine)
+    ->ArgName("script")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(ZevoBench::iterations(1));
 
 } // namespace
