@@ -262,7 +262,13 @@ zevo_add_bench(sarnel_large_project_edit_bench QT
 zevo_add_bench(sarnel_large_project_save_bench QT
     SOURCES ${SARNEL_BENCH}/persistence/LargeProjectSaveBenchmark.cpp
     LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources)
+# Loading every event in the windows (through real input) against the command line's -script run.
+zevo_add_bench(sarnel_windowed_load_bench QT
+    SOURCES ${SARNEL_BENCH}/app/WindowedLoadBenchmark.cpp
+    LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
 # The host executable's path comes from the bank build benchmark's paths, in the same executable.
-if(TARGET sarnel_project_growth_bench)
-    add_dependencies(sarnel_project_growth_bench zevosarnel)
-endif()
+foreach(_bench sarnel_project_growth_bench sarnel_windowed_load_bench)
+    if(TARGET ${_bench})
+        add_dependencies(${_bench} zevosarnel)
+    endif()
+endforeach()

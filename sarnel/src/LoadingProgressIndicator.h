@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 // The status bar's bar that follows a load: three stages (reading files, linking, finishing),
@@ -15,6 +16,9 @@ public slots:
     void lazyLoadInProgress(bool isLoading);
 
 private:
+    void showValue(int value);
+
+    QElapsedTimer mPainted;
     int mSum = 0;
     int mStages = 0;
 };

@@ -1,17 +1,13 @@
 // What a designer does to every event of a generated project (make_large_project's), at 250 and
 // 4,000 events (SARNEL_BENCH_EVENTS sets the small size, the large one is 16 times it), in one run:
-// - the windowed tool's open followed by the load of every event (what select all, a script or a
-//   validation first needs), against the same in the command line's mode (a -script line that
-//   reads every event): the ratio of the two at each size;
-// - in the windows of the tool, select all in the events browser, the delete of the selection as
-//   one edit, its undo and its redo, each by its keys: the processor seconds of each step and of
-//   all four at both sizes (medians of the iterations, the small size measured five times in
-//   each), and the large size's cost as a multiple of the small one's (16 for a linear cost).
+// in the windows of the tool, select all in the events browser, the delete of the selection as
+// one edit, its undo and its redo, each by its keys: the processor seconds of each step and of
+// all four at both sizes (medians of the iterations, the small size measured five times in
+// each), and the large size's cost as a multiple of the small one's (16 for a linear cost).
 #include "../../tests/app/ProjectTestSupport.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/FilteringTreeView.h"
 #include "Editor/EventsView.h"
-#include "Framework/CommandLineOutput.h"
 #include "GeneratedProjects.h"
 #include "ManagedObject.h"
 #include "Model/Folder.h"
@@ -61,65 +57,6 @@ void useScratchUserData()
     static QTemporaryDir userData;
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
 }
-
-struct LoadCosts
-{
-    double windowed = 0.0;
-    double commandLine = 0.0;
-};
-
-bool measureLoad(const GeneratedProject& p, LoadCosts* costs)
-{
-    bool ok = true;
-    const Timing windowed = timed([&] {
-        WorkspaceDataSet dataSet(p.file, nullptr);
-        const QList<ManagedObject*> events = eventsOf(dataSet);
-        ManagedObject::ensureAllLoaded(events);
-        for (ManagedObject* event : events)
-            ok = ok && event->state() != ManagedObject::NotLoaded;
-        return ok && !events.isEmpty();
-    });
-    const bool wasCommandLine = isCommandLineMode();
-    setCommandLineMode(true);
-    const Timing commandLine = timed([&] {
-        WorkspaceDataSet dataSet(p.file, nullptr);
-        const QList<ManagedObject*> events = eventsOf(dataSet);
-        ManagedObject::ensureAllLoaded(events);
-        return !events.isEmpty();
-    });
-    setCommandLineMode(wasCommandLine);
-    costs->windowed = windowed.processor;
-    costs->commandLine = commandLine.processor;
-    return windowed.wall >= 0.0 && commandLine.wall >= 0.0;
-}
-
-void BM_LoadEveryEventAgainstTheCommandLine(benchmark::State& state)
-{
-    useScratchUserData();
-    const std::array<int, 2> sizes { smallEvents(), 16 * smallEvents() };
-    std::array<LoadCosts, 2> sums {};
-    for (auto _ : state) {
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const GeneratedProject* p = generatedProject(sizes[i]);
-            LoadCosts costs;
-            if (!p || !measureLoad(*p, &costs)) {
-                state.SkipWithError("a generated project did not open");
-                return;
-            }
-            sums[i].windowed += costs.windowed;
-            sums[i].commandLine += costs.commandLine;
-        }
-    }
-    const double n = double(state.iterations());
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const std::string size = std::to_string(sizes[i]);
-        state.counters["windowed_" + size + "_cpu_s"] = sums[i].windowed / n;
-        state.counters["command_line_" + size + "_cpu_s"] = sums[i].commandLine / n;
-        state.counters["windowed_vs_command_line_" + size]
-            = sums[i].commandLine > 0.0 ? sums[i].windowed / sums[i].commandLine : 0.0;
-    }
-}
-BENCHMARK(BM_LoadEveryEventAgainstTheCommandLine)->Unit(benchmark::kSecond)->Iterations(ZevoBench::iterations(1));
 
 struct EditCosts
 {

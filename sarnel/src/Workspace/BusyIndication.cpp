@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QStatusBar>
 #include <QThread>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -175,9 +174,8 @@ BusyIndication* BusyIndication::current()
 
 void BusyIndication::paintWindows()
 {
-    // The window system's queue first (exposure, resizing, not input), then the layouts and repaints
-    // waiting: posted events of those two kinds only, so no other work of the tool runs here.
-    QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
+    // The layouts and repaints waiting, posted events of those two kinds only: no other work of the
+    // tool runs here, and nothing the window system asked for meanwhile (a window closed, say).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }

@@ -15,9 +15,9 @@ class QStatusBar;
 // half a second, a busy cursor over every window and the message in the status bar of every
 // workspace window; both go when the indication is destroyed. The step keeps the windows painted
 // by calling `tick()` now and then (as often as it likes: a call costs a clock reading until there
-// is something to do). A tick paints what needs painting and handles the window system's own events
-// (exposure, resizing), but no input, timers, sockets or posted work: nothing else of the tool runs
-// in the middle of the step, and keys and clicks made meanwhile wait for its end.
+// is something to do). A tick lays out and paints what waits for it, and handles nothing else (no
+// input, timers, sockets, window-system requests or posted work): nothing else of the tool runs in
+// the middle of the step, and keys and clicks made meanwhile wait for its end.
 //
 //     BusyIndication busy(tr("Waiting for the other save to finish..."));
 //     while (!done()) {
@@ -48,8 +48,8 @@ public:
 
     // The newest indication alive, or null.
     static BusyIndication* current();
-    // Paints what needs it and handles the window system's events, no input: what a tick does once the
-    // indication shows.
+    // Lays out and paints what waits for it, and nothing else: what a tick does once the indication
+    // shows.
     static void paintWindows();
     // Every load of the registry that runs half a second or longer shows an indication with the load's
     // message; once per registry, whoever asks first.

@@ -2,7 +2,8 @@
 // read yet, and every event loaded at once by what first needs them all: select all in the events
 // browser (Ctrl+A, every folder expanded). While the load runs the windows say so (a busy cursor,
 // the status bar's message) and a script sent to the script server waits for the load and then
-// runs; when it is done, every row is selected.
+// runs; when it is done, every row is selected. The delete of every event, its undo and its redo,
+// by their keys and through the Edit menu, say so too while they run.
 #include "WorkspaceTestSupport.h"
 
 #include "AppController.h"
@@ -410,7 +411,7 @@ TEST_F(LoadEveryEventTest, DeleteUndoAndRedoOfEveryEventSayTheyAreBusyWhileTheyR
         QTest::keyClick(tree, Qt::Key_Delete);
         EXPECT_EQ(inGraph(), 0);
         EXPECT_GT(probe.changes, Events);
-        EXPECT_EQ(probe.busyMessages, QStringList { QStringLiteral("Deleting...") });
+        EXPECT_EQ(probe.busyMessages.join(QStringLiteral(", ")).toStdString(), "Deleting...");
         EXPECT_TRUE(idle());
     }
     {
