@@ -26,6 +26,10 @@ constexpr uint UserContent = 1;
 // Files checked before their objects are handed back together: re-reading many files at once
 // costs far less than one at a time, and no more than these stay loaded meanwhile.
 constexpr int HandOverBatch = 64;
+// Each hand-over also costs a look over the whole project (the files not loaded when the check
+// began, the inputs of every group bus an event read touched): a large project is handed back in
+// at most this many groups, each a bounded share of its files.
+constexpr int HandOverGroups = 64;
 
 } // namespace
 
@@ -95,6 +99,7 @@ void ProjectValidator::validateImpl()
     // The same project gives the same report every time.
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.relativePath < b.relativePath; });
     const int count = int(files.size());
+    const int batch = std::max(HandOverBatch, (count + HandOverGroups - 1) / HandOverGroups);
     emit progressRangeChanged(0, count);
     QStringList errors{ tr("The following objects contains invalid components:") };
     // Which files were not loaded as the check began, noted once: each hand-over reloads those
@@ -107,7 +112,7 @@ void ProjectValidator::validateImpl()
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
         QList<ManagedObject*> roots;
-        for (int j = first; j < count && roots.size() < HandOverBatch; ++j) {
+        for (int j = first; j < count && roots.size() < batch; ++j) {
             if (files[size_t(j)].user)
                 continue;
             if (ManagedObject* root = files[size_t(j)].mapper->rootObject())
@@ -147,7 +152,7 @@ void ProjectValidator::validateImpl()
             loadState->keepLoaded(file);
             errors.append(typeName);
         }
-        if (++checked == HandOverBatch)
+        if (++checked == batch)
             handOver();
     }
     handOver();

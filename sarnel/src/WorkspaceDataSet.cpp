@@ -12,7 +12,9 @@
 #include "Framework/ScopedLoadTimer.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/PathUtilities.h"
+#include "ManagedObjectChangeBatch.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedRelationship.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/WorkspaceChangelist.h"
 #include "ManagedObjectXmlWriter.h"
@@ -120,6 +122,28 @@ QList<ManagedObject*> objectsInGraph(Model* model)
             objects.append(object);
     }
     return objects;
+}
+
+// A list of links longer than this loses them in one change batch before the objects go one by one.
+constexpr int LongLinkList = 64;
+
+// Each change batch holds a copy of every list it changes, so the one-batch-per-link removal of
+// ManagedObject::nullify copied a long list once for each object that left it: every audio file of a
+// project lists the one master asset folder. Those lists go first, each in one batch, on both sides and
+// from the last as nullify takes them.
+void unlinkLongLists(const QList<ManagedObjectPtr>& objects)
+{
+    for (const ManagedObjectPtr& object : objects) {
+        for (ManagedRelationship* relationship : object->relationships()) {
+            const QList<ManagedObject*> destinations = relationship->destinations(true);
+            if (destinations.size() <= LongLinkList)
+                continue;
+            ManagedObjectChangeBatch batch;
+            for (int i = destinations.size() - 1; i >= 0; --i)
+                relationship->removeBothSides(&batch, destinations.at(i));
+            batch.commit();
+        }
+    }
 }
 
 } // namespace
@@ -232,6 +256,7 @@ WorkspaceDataSet::~WorkspaceDataSet()
             // still has, and the master bank gather the mixer's buses anew: that is done once, at
             // the end, while every object is still held.
             const DeferredLoadWork::Scope tearingDown;
+            unlinkLongLists(held);
             for (const ManagedObjectPtr& object : qAsConst(held))
                 ManagedObject::nullify(object.data());
         }

@@ -2,9 +2,9 @@
 // 32x the events (250, 1,000, 4,000 and 8,000; SARNEL_BENCH_EVENTS sets 1x), each opened (with a
 // script that does nothing), validated (-diagnostic), built from an empty cache (cold) and built
 // again with nothing changed (warm). The processor seconds of the tool's whole process are
-// reported for each step and size, with each size's cost as a multiple of the 1x cost of the same
-// step in the same run: a cost that grows with the events, not their square, stays near 4, 16
-// and 32.
+// reported for each step and size, the median of the iterations (one process each), with each
+// size's cost as a multiple of the 1x cost of the same step in the same run: a cost that grows
+// with the events, not their square, stays near 4, 16 and 32.
 #include "../../tests/app/CommandLineRunner.h"
 #include "GeneratedProjects.h"
 #include "bench_minimal.h"
@@ -18,10 +18,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
@@ -90,7 +92,7 @@ void BM_ProjectGrowth(benchmark::State& state)
         }
     }
     QTemporaryDir scratch;
-    std::array<StepCosts, Scales.size()> sums {};
+    std::array<std::vector<StepCosts>, Scales.size()> runs {};
     for (auto _ : state) {
         for (size_t i = 0; i < Scales.size(); ++i) {
             StepCosts costs;
@@ -98,17 +100,22 @@ void BM_ProjectGrowth(benchmark::State& state)
                 state.SkipWithError("a step of the command line failed");
                 return;
             }
-            sums[i].open += costs.open;
-            sums[i].diagnostic += costs.diagnostic;
-            sums[i].cold += costs.cold;
-            sums[i].warm += costs.warm;
+            runs[i].push_back(costs);
         }
     }
-    const double n = double(state.iterations());
+    // The median of the runs: one slow run on a loaded machine does not move it.
+    const auto median = [&](size_t scale, double StepCosts::*cost) {
+        std::vector<double> values;
+        for (const StepCosts& run : runs[scale])
+            values.push_back(run.*cost);
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    };
     const auto report = [&](const char* step, double StepCosts::*cost) {
-        const double base = sums[0].*cost / n;
+        const double base = median(0, cost);
         for (size_t i = 0; i < Scales.size(); ++i) {
-            const double seconds = sums[i].*cost / n;
+            const double seconds = median(i, cost);
             state.counters[QStringLiteral("%1_%2x_cpu_s").arg(QLatin1String(step)).arg(Scales[i]).toStdString()]
                 = seconds;
             if (i > 0)
@@ -125,4 +132,4 @@ void BM_ProjectGrowth(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ProjectGrowth)->Unit(benchmark::kSecond)->Iterations(ZevoBench::iterations(1));
+BENCHMARK(BM_ProjectGrowth)->Unit(benchmark::kSecond)->Iterations(ZevoBench::iterations(3));

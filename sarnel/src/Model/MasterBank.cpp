@@ -134,8 +134,8 @@ void MasterBank::attachToMixer()
     addGlobalBuses();
     addVCAs();
     if (Mixer* mixer = projectMixer()) {
-        connect(mixer, &Mixer::busAdded, this, &MasterBank::addGlobalBuses, Qt::UniqueConnection);
-        connect(mixer, &Mixer::busRemoved, this, &MasterBank::addGlobalBuses, Qt::UniqueConnection);
+        connect(mixer, &Mixer::busAdded, this, &MasterBank::followMixerBus, Qt::UniqueConnection);
+        connect(mixer, &Mixer::busRemoved, this, &MasterBank::followMixerBus, Qt::UniqueConnection);
         connect(mixer, &Mixer::VCAAdded, this, &MasterBank::addVCAs, Qt::UniqueConnection);
         connect(mixer, &Mixer::VCARemoved, this, &MasterBank::addVCAs, Qt::UniqueConnection);
     }
@@ -150,6 +150,16 @@ void MasterBank::addGlobalBuses()
     // Event input buses belong to events, not to the project's global mix.
     const Mixer* mixer = projectMixer();
     relink(runtimeBank(), mGlobalBuses, mixer ? globalBuses(mixer) : QSet<MixerBus*>());
+}
+
+void MasterBank::followMixerBus(MixerBus* bus)
+{
+    // An event's input bus is no global bus and has no inputs of its own: its coming or going
+    // leaves the global buses as they are. Each group of events read or handed back adds or
+    // removes one per event, and gathering the global buses walks every event's input bus.
+    if (qobject_cast<MixerInput*>(bus))
+        return;
+    addGlobalBuses();
 }
 
 void MasterBank::addVCAs()

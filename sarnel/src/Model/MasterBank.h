@@ -50,6 +50,7 @@ protected:
 private slots:
     // Bring the twin's strip links in line with the mixer's buses or VCAs; they also remove.
     void addGlobalBuses();
+    void followMixerBus(MixerBus* bus);
     void addVCAs();
     void linkScale(RuntimeAutomationScale* scale);
 
