@@ -1153,6 +1153,56 @@ const EventCase ExampleEvents[] = {
 
 } // namespace
 
+// A game that ends while an event plays, each event of the example in both loader modes: the release
+// takes the instances, their buses and their effects down before the banks' models they read, and
+// returns (under the sanitizers, with nothing reported).
+TEST_F(ExampleBanksPlayTest, ReleasingTheSystemWhileEachEventPlaysEndsItWithAndWithoutLoaderThreads)
+{
+    const PlatformCase& p = Platforms[0];
+    for (const LoaderMode& mode : LoaderModes) {
+        for (const EventCase& e : ExampleEvents) {
+            SCOPED_TRACE(std::string(mode.name) + " " + e.path);
+            auto g = std::make_unique<Game>(banks(p),
+                QDir(output.path()).filePath(QStringLiteral("take%1.wav").arg(++mTakes)), pluginLibraries(),
+                mode.sarnelFlags, mode.engineFlags);
+            ASSERT_TRUE(g->error().isEmpty()) << g->error().toStdString();
+            Zevo::Sarnel::EventInstance* instance = g->create(e.path);
+            ASSERT_NE(instance, nullptr);
+            if (e.parameter) {
+                ASSERT_EQ(instance->setParameterValue(e.parameter, e.value), ZEVO_OK);
+            }
+            ProgrammerLine line;
+            int played = 0;
+            if (e.programmer) {
+                line.engine = g->engine();
+                line.path = asset(values::AnnouncerLine.path).toUtf8();
+                ASSERT_EQ(instance->setUserData(&line), ZEVO_OK);
+                ASSERT_EQ(instance->setCallback(programmerCallback,
+                              ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
+                                  | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
+                    ZEVO_OK);
+            } else {
+                ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
+                ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
+            }
+            ASSERT_EQ(instance->start(), ZEVO_OK);
+            // A stream opens on the engine's thread in wall-clock time: mixed until its sound has started.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (e.streamed && played == 0 && std::chrono::steady_clock::now() < giveUp) {
+                g->update();
+                std::this_thread::yield();
+            }
+            if (e.streamed) {
+                EXPECT_GT(played, 0) << "the stream never started";
+            }
+            g->run(0.5);
+            EXPECT_TRUE(g->error().isEmpty()) << g->error().toStdString();
+            EXPECT_EQ(g->release(), ZEVO_OK);
+            EXPECT_FALSE(Zevo::Sarnel::isValidHandle(instance));
+        }
+    }
+}
+
 TEST_F(ExampleBanksPlayTest, EveryEventStartsAndEndsAtTheTicksItsModelGivesWithAndWithoutLoaderThreads)
 {
     // Where the writer puts a tick: a source played through the engine alone with a start delay.

@@ -292,6 +292,14 @@ public:
 
     long play(const char* path, double limit = 20.0) { return playToEnd(create(path), limit); }
 
+    // Ends the runtime at once, whatever it plays; the release's result.
+    ZEVO_RESULT release()
+    {
+        const ZEVO_RESULT result = mSystem ? mSystem->release() : ZEVO_OK;
+        mSystem = nullptr;
+        return result;
+    }
+
     // Releases the runtime, which closes the WAV file, and reads what it wrote.
     Signal finish()
     {
