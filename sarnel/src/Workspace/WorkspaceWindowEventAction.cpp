@@ -1,5 +1,6 @@
 #include "Workspace/WorkspaceWindowEventAction.h"
 
+#include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "UndoStack.h"
 #include "Workspace/BusyIndication.h"
