@@ -194,6 +194,10 @@ protected:
         return QDir(sProject->path()).filePath(QStringLiteral("Assets/") + QString::fromUtf8(path));
     }
 
+    // The instance answers its programmer instrument with the announcer line, or counts the sounds it plays.
+    static void listen(Zevo::Sarnel::EventInstance* instance, const struct EventCase& e, Game& g, ProgrammerLine& line,
+        int& played);
+
     // The plug-in libraries a game of the example ships: those of the project's plug-in folder.
     static QStringList pluginLibraries()
     {
@@ -1092,6 +1096,22 @@ struct EventCase
     float value = 0.0f;
 };
 
+void ExampleBanksPlayTest::listen(Zevo::Sarnel::EventInstance* instance, const EventCase& e, Game& g,
+    ProgrammerLine& line, int& played)
+{
+    if (e.programmer) {
+        line.engine = g.engine();
+        line.path = asset(values::AnnouncerLine.path).toUtf8();
+        ASSERT_EQ(instance->setUserData(&line), ZEVO_OK);
+        ASSERT_EQ(instance->setCallback(programmerCallback,
+                      ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
+            ZEVO_OK);
+    } else {
+        ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
+        ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
+    }
+}
+
 long ticks(double seconds)
 {
     return long(std::lround(seconds * Rate));
@@ -1173,18 +1193,7 @@ TEST_F(ExampleBanksPlayTest, ReleasingTheSystemWhileEachEventPlaysEndsItWithAndW
             }
             ProgrammerLine line;
             int played = 0;
-            if (e.programmer) {
-                line.engine = g->engine();
-                line.path = asset(values::AnnouncerLine.path).toUtf8();
-                ASSERT_EQ(instance->setUserData(&line), ZEVO_OK);
-                ASSERT_EQ(instance->setCallback(programmerCallback,
-                              ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
-                                  | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
-                    ZEVO_OK);
-            } else {
-                ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
-                ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
-            }
+            ASSERT_NO_FATAL_FAILURE(listen(instance, e, *g, line, played));
             ASSERT_EQ(instance->start(), ZEVO_OK);
             // A stream opens on the engine's thread in wall-clock time: mixed until its sound has started.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -1246,18 +1255,7 @@ TEST_F(ExampleBanksPlayTest, EveryEventStartsAndEndsAtTheTicksItsModelGivesWithA
                 ASSERT_TRUE(g->error().isEmpty()) << g->error().toStdString();
                 ProgrammerLine line;
                 int played = 0;
-                if (e.programmer) {
-                    line.engine = g->engine();
-                    line.path = asset(values::AnnouncerLine.path).toUtf8();
-                    ASSERT_EQ(instance->setUserData(&line), ZEVO_OK);
-                    ASSERT_EQ(instance->setCallback(programmerCallback,
-                                  ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND
-                                      | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
-                        ZEVO_OK);
-                } else {
-                    ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
-                    ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
-                }
+                ASSERT_NO_FATAL_FAILURE(listen(instance, e, *g, line, played));
                 if (e.parameter) {
                     ASSERT_EQ(instance->setParameterValue(e.parameter, e.value), ZEVO_OK);
                 }
