@@ -8,6 +8,7 @@
 #include "Editor/BirdsEyeGraphicsView.h"
 #include "EventEditor/AudioTrackGraphicsView.h"
 #include "EventEditor/MultiTrackBirdsEyeGraphicsView.h"
+#include "InstrumentRow.h"
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/AutomationPoint.h"
@@ -195,12 +196,7 @@ struct OverviewEvents
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
         initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerEventEditorModelClasses();
         small = std::make_unique<OverviewOfEvent>(EventShape { 2, 4, 10.0, 2, 3 });
         large = std::make_unique<OverviewOfEvent>(
             ZevoBench::minimal() ? EventShape { 8, 50, 180.0, 4, 30 } : EventShape { 64, 500, 1800.0, 20, 300 });
