@@ -134,8 +134,8 @@ void MasterBank::attachToMixer()
     addGlobalBuses();
     addVCAs();
     if (Mixer* mixer = projectMixer()) {
-        connect(mixer, &Mixer::busAdded, this, &MasterBank::addGlobalBuses, Qt::UniqueConnection);
-        connect(mixer, &Mixer::busRemoved, this, &MasterBank::addGlobalBuses, Qt::UniqueConnection);
+        connect(mixer, &Mixer::busAdded, this, &MasterBank::mixerBusChanged, Qt::UniqueConnection);
+        connect(mixer, &Mixer::busRemoved, this, &MasterBank::mixerBusChanged, Qt::UniqueConnection);
         connect(mixer, &Mixer::VCAAdded, this, &MasterBank::addVCAs, Qt::UniqueConnection);
         connect(mixer, &Mixer::VCARemoved, this, &MasterBank::addVCAs, Qt::UniqueConnection);
     }
@@ -150,6 +150,16 @@ void MasterBank::addGlobalBuses()
     // Event input buses belong to events, not to the project's global mix.
     const Mixer* mixer = projectMixer();
     relink(runtimeBank(), mGlobalBuses, mixer ? globalBuses(mixer) : QSet<MixerBus*>());
+}
+
+void MasterBank::mixerBusChanged(MixerBus* bus)
+{
+    // The walk of the global buses passes over event input buses and what is routed to them, so
+    // one coming or going changes nothing; a delete or undo of every event brings one per event,
+    // and a walk of the master's inputs (one per event) for each cost the square of their number.
+    if (qobject_cast<MixerInput*>(bus))
+        return;
+    addGlobalBuses();
 }
 
 void MasterBank::addVCAs()

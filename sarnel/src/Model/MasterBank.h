@@ -50,6 +50,8 @@ protected:
 private slots:
     // Bring the twin's strip links in line with the mixer's buses or VCAs; they also remove.
     void addGlobalBuses();
+    // A bus routed to or from the project's mixer: an event's input bus is never a global one.
+    void mixerBusChanged(MixerBus* bus);
     void addVCAs();
     void linkScale(RuntimeAutomationScale* scale);
 
