@@ -173,11 +173,75 @@ void ManagedObjectChangeBatch::recordChange(ManagedRelationshipChangeEvent* even
     mChanges.append(event);
     ManagedRelationship* relationship = event->relationship();
     addObject(relationship->owner());
-    if (!mSnapshots.contains(relationship)) {
+    if (!mEdits.contains(relationship)) {
         relationship->loadDestinations();
-        mSnapshots.insert(relationship, relationship->storedDestinations());
+        mEdits.insert(relationship, {});
         mSnapshotOrder.append(relationship);
     }
+}
+
+void ManagedObjectChangeBatch::recordEdit(ManagedRelationship* relationship, ListEdit edit)
+{
+    auto edits = mEdits.find(relationship);
+    if (edits == mEdits.end()) {
+        edits = mEdits.insert(relationship, {});
+        mSnapshotOrder.append(relationship);
+    }
+    edits->append(std::move(edit));
+}
+
+void ManagedObjectChangeBatch::recordInserted(ManagedRelationship* relationship, int index, ManagedObject* destination)
+{
+    recordEdit(relationship, { ListEdit::Inserted, index, index, ManagedObjectPtr(destination) });
+}
+
+void ManagedObjectChangeBatch::recordRemoved(ManagedRelationship* relationship, int index, ManagedObject* destination)
+{
+    recordEdit(relationship, { ListEdit::Removed, index, index, ManagedObjectPtr(destination) });
+}
+
+void ManagedObjectChangeBatch::recordMoved(
+    ManagedRelationship* relationship, int from, int to, ManagedObject* destination)
+{
+    recordEdit(relationship, { ListEdit::Moved, to, from, ManagedObjectPtr(destination) });
+}
+
+QList<ManagedObjectPtr> ManagedObjectChangeBatch::listBeforeBatch(ManagedRelationship* relationship) const
+{
+    QList<ManagedObjectPtr> list = relationship->storedDestinations();
+    const auto edits = mEdits.constFind(relationship);
+    if (edits == mEdits.constEnd())
+        return list;
+    // The edits undone from the last: each finds its destination where it left it.
+    auto placeOf = [&list](int index, ManagedObject* destination) {
+        if (index >= 0 && index < list.size() && list.at(index).data() == destination)
+            return index;
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).data() == destination)
+                return i;
+        }
+        return -1;
+    };
+    for (auto it = edits->crbegin(); it != edits->crend(); ++it) {
+        switch (it->kind) {
+        case ListEdit::Inserted: {
+            const int at = placeOf(it->index, it->destination.data());
+            if (at >= 0)
+                list.removeAt(at);
+            break;
+        }
+        case ListEdit::Removed:
+            list.insert(qBound(0, it->index, list.size()), it->destination);
+            break;
+        case ListEdit::Moved: {
+            const int at = placeOf(it->index, it->destination.data());
+            if (at >= 0)
+                list.move(at, qBound(0, it->from, list.size() - 1));
+            break;
+        }
+        }
+    }
+    return list;
 }
 
 bool ManagedObjectChangeBatch::isRelationshipRequired(ManagedRelationship* relationship)
@@ -338,7 +402,7 @@ void ManagedObjectChangeBatch::evaluate()
                 continue;
             bool requiredChanged = false;
             for (ManagedRelationship* relationship : object->relationships()) {
-                if (hasCondition(relationship) && mSnapshots.contains(relationship)) {
+                if (hasCondition(relationship) && mEdits.contains(relationship)) {
                     requiredChanged = true;
                     break;
                 }
@@ -393,9 +457,15 @@ void ManagedObjectChangeBatch::applyInGraph(bool value)
 void ManagedObjectChangeBatch::swapSnapshots()
 {
     for (ManagedRelationship* relationship : qAsConst(mSnapshotOrder)) {
+        // A relationship whose recorded change left its list as it was has nothing to swap.
+        if (mEdits.value(relationship).isEmpty())
+            continue;
         relationship->loadDestinations();
         QList<ManagedObjectPtr> current = relationship->storedDestinations();
-        QList<ManagedObjectPtr>& stored = mSnapshots[relationship];
+        auto snapshot = mSnapshots.find(relationship);
+        if (snapshot == mSnapshots.end())
+            snapshot = mSnapshots.insert(relationship, listBeforeBatch(relationship));
+        QList<ManagedObjectPtr>& stored = snapshot.value();
         if (current == stored)
             continue;
         relationship->setStoredDestinations(stored);
@@ -442,6 +512,9 @@ void ManagedObjectChangeBatch::announceLeft(const QList<ManagedObject*>& changed
             const auto snapshot = mSnapshots.constFind(relationship);
             if (snapshot != mSnapshots.constEnd()) {
                 for (const ManagedObjectPtr& destination : snapshot.value())
+                    list.append(destination.data());
+            } else if (!mEdits.value(relationship).isEmpty()) {
+                for (const ManagedObjectPtr& destination : listBeforeBatch(relationship))
                     list.append(destination.data());
             } else {
                 list = relationship->destinations(true);

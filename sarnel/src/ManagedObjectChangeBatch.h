@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QVector>
 
 class ManagedObject;
 class ManagedRelationship;
@@ -33,6 +34,12 @@ public:
     void addObject(ManagedObject* object);
     // Takes ownership of the event; call before the relationship's list changes.
     void recordChange(ManagedRelationshipChangeEvent* event);
+    // What a recorded change did to the relationship's list, told after the list changed:
+    // the batch keeps the edits, not a copy of the list, and rebuilds the list as it was
+    // before the batch only where it needs it (objects leaving the graph).
+    void recordInserted(ManagedRelationship* relationship, int index, ManagedObject* destination);
+    void recordRemoved(ManagedRelationship* relationship, int index, ManagedObject* destination);
+    void recordMoved(ManagedRelationship* relationship, int from, int to, ManagedObject* destination);
     void commit();
     // Commits one object that holds no links and is outside the graph, as a fresh object is,
     // without the lists and tables of a general commit: nothing can require it and there are no
@@ -52,6 +59,7 @@ private:
     void queueDependents(ManagedObject* object);
     void applyInGraph(bool value);
     void swapSnapshots();
+    QList<ManagedObjectPtr> listBeforeBatch(ManagedRelationship* relationship) const;
     void announceEntered(const QList<ManagedObject*>& changed);
     void announceLeft(const QList<ManagedObject*>& changed);
 
@@ -62,7 +70,27 @@ private:
     QList<ManagedRelationshipChangeEvent*> mChanges;
     QList<ManagedObject*> mRebound;
     QHash<ManagedObject*, bool> mComputedInGraph;
+    struct ListEdit
+    {
+        enum Kind
+        {
+            Inserted,
+            Removed,
+            Moved
+        } kind;
+        // Where the destination is after the edit (Inserted, Moved) or was (Removed).
+        int index;
+        // Where a moved destination was.
+        int from;
+        ManagedObjectPtr destination;
+    };
+    void recordEdit(ManagedRelationship* relationship, ListEdit edit);
+    // Every relationship with a recorded change, with the edits of its list in order. A copy of
+    // the list per batch made edits of a relationship with thousands of destinations, one batch
+    // per edit, cost the square of their number.
+    QHash<ManagedRelationship*, QVector<ListEdit>> mEdits;
+    // The lists as they were before the batch, built by the first swap.
     QHash<ManagedRelationship*, QList<ManagedObjectPtr>> mSnapshots;
-    // Snapshot order, so that swaps run in a fixed order.
+    // The order of the first changes, so that swaps run in a fixed order.
     QList<ManagedRelationship*> mSnapshotOrder;
 };

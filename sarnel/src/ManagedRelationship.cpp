@@ -240,26 +240,33 @@ void ManagedRelationship::insertBothSides(
     if (batch)
         batch->recordChange(new ManagedRelationshipChangeEvent(
             ManagedRelationshipChangeEvent::destinationAddedType(), this, destination));
-    mDestinations.insert(qBound(0, position, mDestinations.size()), ManagedObjectPtr(destination));
+    const int at = qBound(0, position, mDestinations.size());
+    mDestinations.insert(at, ManagedObjectPtr(destination));
+    if (batch)
+        batch->recordInserted(this, at, destination);
     if (inverse) {
         if (batch)
             batch->recordChange(new ManagedRelationshipChangeEvent(
                 ManagedRelationshipChangeEvent::destinationAddedType(), inverse, mOwner));
         const int size = inverse->mDestinations.size();
-        const int at = inversePosition < 0 ? size : qMin(inversePosition, size);
-        inverse->mDestinations.insert(at, ManagedObjectPtr(mOwner));
+        const int inverseAt = inversePosition < 0 ? size : qMin(inversePosition, size);
+        inverse->mDestinations.insert(inverseAt, ManagedObjectPtr(mOwner));
+        if (batch)
+            batch->recordInserted(inverse, inverseAt, mOwner);
     }
 }
 
 namespace {
-void removeFirst(QList<ManagedObjectPtr>& list, ManagedObject* object)
+// The index the object had, or -1.
+int removeFirst(QList<ManagedObjectPtr>& list, ManagedObject* object)
 {
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i).data() == object) {
             list.removeAt(i);
-            return;
+            return i;
         }
     }
+    return -1;
 }
 } // namespace
 
@@ -271,12 +278,16 @@ void ManagedRelationship::removeBothSides(ManagedObjectChangeBatch* batch, Manag
     if (batch)
         batch->recordChange(new ManagedRelationshipChangeEvent(
             ManagedRelationshipChangeEvent::destinationRemovedType(), this, destination));
-    removeFirst(mDestinations, destination);
+    const int at = removeFirst(mDestinations, destination);
+    if (batch && at >= 0)
+        batch->recordRemoved(this, at, destination);
     if (inverse) {
         if (batch)
             batch->recordChange(new ManagedRelationshipChangeEvent(
                 ManagedRelationshipChangeEvent::destinationRemovedType(), inverse, mOwner));
-        removeFirst(inverse->mDestinations, mOwner);
+        const int inverseAt = removeFirst(inverse->mDestinations, mOwner);
+        if (batch && inverseAt >= 0)
+            batch->recordRemoved(inverse, inverseAt, mOwner);
     }
 }
 
@@ -289,5 +300,8 @@ void ManagedRelationship::moveDestination(ManagedObjectChangeBatch* batch, int t
     const int from = indexOf(destination);
     if (from < 0 || mDestinations.isEmpty())
         return;
-    mDestinations.move(from, qBound(0, to, mDestinations.size() - 1));
+    const int at = qBound(0, to, mDestinations.size() - 1);
+    mDestinations.move(from, at);
+    if (batch && at != from)
+        batch->recordMoved(this, from, at, destination);
 }

@@ -65,7 +65,7 @@ public:
     void addDestinationWithoutUndo(ManagedObject* object);
 
     // List changes used by the commands and the change batch. Each records its events in
-    // the batch (when given) before it changes the list.
+    // the batch (when given) before it changes the list, and what it did to the list after.
     void insertBothSides(
         ManagedObjectChangeBatch* batch, int position, ManagedObject* destination, int inversePosition);
     void removeBothSides(ManagedObjectChangeBatch* batch, ManagedObject* destination);

@@ -2,8 +2,12 @@
 
 #include "ManagedRelationshipChangeEvent.h"
 #include "ManagedRelationshipCommand.h"
+#include "ManagedRelationshipCommandGroup.h"
 #include "TestObjects.h"
 #include "UndoMacroScope.h"
+
+#include <iterator>
+#include <memory>
 
 TEST_F(ObjectModelTest, AddingToAManyWhoseInverseIsSetMovesTheObjectInOneStep)
 {
@@ -197,4 +201,89 @@ TEST_F(ObjectModelTest, AddWithoutUndoBypassesTheMacro)
     EXPECT_EQ(stack()->count(), 0);
     EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({ item.data() }));
     EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({ folder.data() }));
+}
+
+// Many edits of one long list in one change batch (one command group): the items that leave the
+// graph see the list as it was before the batch, and undo and redo give back the lists from before
+// and after the edits, in order. The expected lists are the same edits applied to a plain list.
+TEST_F(ObjectModelTest, ManyEditsOfALongListInOneBatchUndoAndRedoInOrder)
+{
+    ManagedObjectPtr folder = createFolder();
+    QList<ManagedObjectPtr> held;
+    for (int i = 0; i < 60; ++i)
+        held.append(createItem(folder.data()));
+    const ManagedObjectPtr added[] = { create("Item"), create("Item"), create("Item") };
+    ManagedRelationship* items = folder->relationship("items");
+    const QList<ManagedObject*> before = stored(folder.data(), "items");
+    ASSERT_EQ(before.size(), 60);
+
+    QList<ManagedObject*> after = before;
+    auto group = std::make_unique<ManagedRelationshipCommandGroup>();
+    QList<ManagedObject*> removed;
+    auto remove = [&](ManagedObject* item) {
+        new ManagedRelationshipRemoveCommand(items, item, group.get());
+        after.removeOne(item);
+        removed.append(item);
+    };
+    auto insert = [&](int index, ManagedObject* item) {
+        new ManagedRelationshipInsertCommand(items, index, item, group.get());
+        after.insert(index, item);
+    };
+    auto move = [&](int to, ManagedObject* item) {
+        new ManagedRelationshipMoveCommand(items, to, item, group.get());
+        after.move(after.indexOf(item), to);
+    };
+    remove(before.at(3));
+    insert(0, added[0].data());
+    remove(before.at(10));
+    remove(before.at(11));
+    insert(12, added[1].data());
+    move(5, before.at(30));
+    remove(before.at(0));
+    move(20, added[0].data());
+    insert(after.size(), added[2].data());
+    remove(before.at(59));
+    move(0, before.at(45));
+
+    // What the folder's list looks like to each item while it leaves the graph.
+    QVector<QList<ManagedObject*>> seen;
+    auto watch = [&](ManagedObject* item) {
+        static_cast<RecordingObject*>(item)->whileLeaving
+            = [&](RecordingObject*) { seen.append(stored(folder.data(), "items")); };
+    };
+    for (ManagedObject* item : qAsConst(removed))
+        watch(item);
+    for (const ManagedObjectPtr& item : added)
+        watch(item.data());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        seen.clear();
+        group->redo();
+        EXPECT_EQ(stored(folder.data(), "items"), after);
+        EXPECT_EQ(seen, QVector<QList<ManagedObject*>>(removed.size(), before));
+        for (ManagedObject* item : qAsConst(removed)) {
+            EXPECT_FALSE(item->isInGraph());
+            EXPECT_TRUE(stored(item, "folder").isEmpty());
+        }
+        for (const ManagedObjectPtr& item : added) {
+            EXPECT_TRUE(item->isInGraph());
+            EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({ folder.data() }));
+        }
+
+        seen.clear();
+        group->undo();
+        EXPECT_EQ(stored(folder.data(), "items"), before);
+        EXPECT_EQ(seen, QVector<QList<ManagedObject*>>(int(std::size(added)), after));
+        for (ManagedObject* item : qAsConst(removed)) {
+            EXPECT_TRUE(item->isInGraph());
+            EXPECT_EQ(stored(item, "folder"), QList<ManagedObject*>({ folder.data() }));
+        }
+        for (const ManagedObjectPtr& item : added)
+            EXPECT_FALSE(item->isInGraph());
+    }
+    for (ManagedObject* item : qAsConst(removed))
+        static_cast<RecordingObject*>(item)->whileLeaving = nullptr;
+    for (const ManagedObjectPtr& item : added)
+        static_cast<RecordingObject*>(item.data())->whileLeaving = nullptr;
 }

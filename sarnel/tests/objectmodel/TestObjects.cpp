@@ -53,6 +53,8 @@ void RecordingObject::leftGraph()
     ++leftCount;
     log.append(QStringLiteral("left"));
     seenWhileLeaving.append(QStringLiteral("left:") + relationshipSizes());
+    if (whileLeaving)
+        whileLeaving(this);
 }
 
 void RecordingObject::propertyChanged(ManagedPropertyChangeEvent* event)

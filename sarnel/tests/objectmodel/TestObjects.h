@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Model classes of the test schema that record their hooks and change events.
 class RecordingObject : public ManagedObject
 {
@@ -16,6 +18,8 @@ public:
     int leftCount = 0;
     // Destination counts of each relationship seen by leftGraph and removal events.
     QStringList seenWhileLeaving;
+    // Called by leftGraph, when set: what the object's partners look like while it leaves.
+    std::function<void(RecordingObject*)> whileLeaving;
 
     void enteredGraph() override;
     void leftGraph() override;
