@@ -136,6 +136,30 @@ protected:
         selection->setCurrent(objects.isEmpty() ? nullptr : objects.last());
     }
     std::unique_ptr<QMenu> contextMenu() { return std::unique_ptr<QMenu>(controller->createContextMenu(nullptr)); }
+    // The master event folder's tree shown and focused, as a designer sees the pane; null when the
+    // browser is never shown.
+    FilteringTreeView* showTree()
+    {
+        controller->setRootFolder(masterEvents());
+        browser->resize(300, 300);
+        browser->show();
+        QApplication::setActiveWindow(browser.get());
+        if (!QTest::qWaitForWindowExposed(browser.get()))
+            return nullptr;
+        FilteringTreeView* tree = browser->treeView();
+        tree->setFocus();
+        return tree;
+    }
+    // A press on the point and a move with the button held beyond the drag distance: the view starts its drag.
+    static void startDrag(QWidget* port, const QPoint& from)
+    {
+        QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
+        const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
+        for (const QPoint& at : { from + QPoint(1, 0), to }) {
+            QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(port, &move);
+        }
+    }
     Tag* newTag(const QString& name, Event* on)
     {
         edit([&] { on->addTag(name); });
@@ -827,13 +851,8 @@ TEST_F(EventsBrowserTest, AnEventDraggedOntoAFolderStaysSelectedWhereItLands)
 {
     Event* door = newEvent("Door");
     Folder* music = newFolder("Music", masterEvents());
-    controller->setRootFolder(masterEvents());
-    browser->resize(300, 300);
-    browser->show();
-    QApplication::setActiveWindow(browser.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
-    FilteringTreeView* tree = browser->treeView();
-    tree->setFocus();
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr) << "the browser was never shown";
     QWidget* port = tree->viewport();
     auto centre = [&](ManagedObject* object) { return tree->visualRect(controller->findIndex(object)).center(); };
     QTest::mouseClick(port, Qt::LeftButton, {}, centre(door));
@@ -842,13 +861,7 @@ TEST_F(EventsBrowserTest, AnEventDraggedOntoAFolderStaysSelectedWhereItLands)
 
     // Press on the row, move the mouse with the button held beyond the drag distance: the drag starts.
     WhileDragging drop(tree, [&] { dropOn(tree, controller->dragFormat(), { door }, centre(music)); });
-    const QPoint from = centre(door);
-    QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
-    const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
-    for (const QPoint& at : { from + QPoint(1, 0), to }) {
-        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(port, &move);
-    }
+    startDrag(port, centre(door));
     ASSERT_TRUE(drop.ran) << "no drag started";
     ASSERT_FALSE(tree->findChildren<QDrag*>().isEmpty()) << "what the view made was no drag";
     qDeleteAll(tree->findChildren<QDrag*>());
@@ -867,13 +880,8 @@ TEST_F(EventsBrowserTest, ADragEndingElsewhereLeavesTheOpenEventSelected)
 {
     Event* open = newEvent("Engine");
     Event* other = newEvent("Spark");
-    controller->setRootFolder(masterEvents());
-    browser->resize(300, 300);
-    browser->show();
-    QApplication::setActiveWindow(browser.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
-    FilteringTreeView* tree = browser->treeView();
-    tree->setFocus();
+    FilteringTreeView* tree = showTree();
+    ASSERT_NE(tree, nullptr) << "the browser was never shown";
     QWidget* port = tree->viewport();
     auto centre = [&](ManagedObject* object) { return tree->visualRect(controller->findIndex(object)).center(); };
     QTest::mouseClick(port, Qt::LeftButton, {}, centre(open));
@@ -885,13 +893,7 @@ TEST_F(EventsBrowserTest, ADragEndingElsewhereLeavesTheOpenEventSelected)
         data.setObjects(controller->dragFormat(), { other });
         EXPECT_TRUE(controller->model()->dropMimeData(&data, Qt::CopyAction, -1, 0, controller->findIndex(open)));
     });
-    const QPoint from = centre(other);
-    QTest::mousePress(port, Qt::LeftButton, {}, from, 1000);
-    const QPoint to = from + QPoint(QApplication::startDragDistance() * 3, 0);
-    for (const QPoint& at : { from + QPoint(1, 0), to }) {
-        QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(port, &move);
-    }
+    startDrag(port, centre(other));
     ASSERT_TRUE(elsewhere.ran) << "no drag started";
     qDeleteAll(tree->findChildren<QDrag*>());
     QCoreApplication::processEvents();
