@@ -736,17 +736,7 @@ TEST_F(AutomationLanesTest, APointTheMarqueeTakesInOrLeavesOutIsRepainted)
     ASSERT_NE(row, nullptr);
     QWidget* port = audioView()->viewport();
 
-    class Painted : public QObject
-    {
-    public:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent*>(event)->region();
-            return QObject::eventFilter(watched, event);
-        }
-        QRegion region;
-    } painted;
+    PaintRecorder painted;
     // Pressed on the track's row right of the point, dragged down into the lane left of it, the
     // band's bottom edge through the point: the point's mark reaches out of the band.
     const QPoint press(at.x() + 40, portPoint(row, QPointF(0, row->size().height() / 2)).y());

@@ -25,9 +25,48 @@
 #include "Model/TransitionTimeline.h"
 
 #include <QGraphicsView>
+#include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+
+// Gathers the region of every paint of the widgets it filters.
+class PaintRecorder : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    QRegion region;
+};
+
+// The pixels of what the window shows that differ from a fresh paint of it (partial repaints may blend
+// a pixel a shade differently, so only a clear difference counts); -1 when the two differ in size. The
+// fresh paint goes into `fresh` when given.
+inline int pixelsUnlikeAFreshPaint(QWidget* window, QImage* fresh = nullptr)
+{
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (fresh)
+        *fresh = painted;
+    if (shown.size() != painted.size())
+        return -1;
+    int stale = 0;
+    for (int row = 0; row < shown.height(); ++row) {
+        for (int column = 0; column < shown.width(); ++column) {
+            const QRgb a = shown.pixel(column, row);
+            const QRgb b = painted.pixel(column, row);
+            stale += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+        }
+    }
+    return stale;
+}
 
 // An editor context over a new project's event, and the multitrack editor that shows it,
 // shown offscreen at a fixed size.

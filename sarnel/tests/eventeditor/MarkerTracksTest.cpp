@@ -641,17 +641,7 @@ TEST_F(MarkerTracksTest, AMarqueeMoveRepaintsWhereTheBandsEdgesWentAndWhatItTook
     ASSERT_GT(gap, 40) << "room between the first two instruments";
     const int y = firstRect.center().y();
 
-    class Painted : public QObject
-    {
-    public:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent*>(event)->region();
-            return QObject::eventFilter(watched, event);
-        }
-        QRegion region;
-    } painted;
+    PaintRecorder painted;
     const auto moveTo = [&](int x) {
         painted.region = QRegion();
         moveWithButton(port, QPoint(x, y + 10));
@@ -684,18 +674,8 @@ TEST_F(MarkerTracksTest, AMarqueeMoveRepaintsWhereTheBandsEdgesWentAndWhatItTook
         moveWithButton(port, QPoint(x, y + 10 + x % 7));
         QCoreApplication::processEvents();
     }
-    const QImage shown = editor->screen()->grabWindow(editor->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), fresh.size());
-    int stale = 0;
-    for (int row = 0; row < shown.height(); ++row) {
-        for (int column = 0; column < shown.width(); ++column) {
-            const QRgb a = shown.pixel(column, row);
-            const QRgb b = fresh.pixel(column, row);
-            stale += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
-        }
-    }
-    EXPECT_EQ(stale, 0);
+    QImage fresh;
+    EXPECT_EQ(pixelsUnlikeAFreshPaint(editor.get(), &fresh), 0);
     const QString path = QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + "/event_editor_marquee.png";
     EXPECT_TRUE(fresh.save(path));
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(firstRect.center().x(), y + 10));
@@ -758,19 +738,7 @@ TEST_F(MarkerTracksTest, AfterEveryMarqueeMoveTheWindowShowsWhatItWouldPaintAfre
     for (const QPoint& offset : offsets) {
         moveWithButton(port, start + offset);
         QCoreApplication::processEvents();
-        const QImage shown
-            = editor->screen()->grabWindow(editor->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown.size(), fresh.size());
-        int stale = 0;
-        for (int row = 0; row < shown.height(); ++row) {
-            for (int column = 0; column < shown.width(); ++column) {
-                const QRgb a = shown.pixel(column, row);
-                const QRgb b = fresh.pixel(column, row);
-                stale += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
-            }
-        }
-        EXPECT_EQ(stale, 0) << "after the move by " << offset.x() << ", " << offset.y() << " with "
+        EXPECT_EQ(pixelsUnlikeAFreshPaint(editor.get()), 0) << "after the move by " << offset.x() << ", " << offset.y() << " with "
                             << selection()->selection().size() << " selected";
     }
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, start + offsets.last());
