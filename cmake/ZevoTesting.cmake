@@ -183,6 +183,7 @@ function(zevo_add_bench name)
         # The library whose initializeWindowing the main calls, so that widgets are timed as the tool starts them.
         get_property(start_up GLOBAL PROPERTY ZEVO_TEST_QT_START_UP)
         target_link_libraries(${group} PRIVATE ${start_up})
+        zevo_use_tool_allocator(${group})
     endif()
     _zevo_add_member(${name} ${group} "${ZEVO_BUILD_BENCH}" "${ARG_SOURCES}"
         "${ARG_LIBS};benchmark::benchmark;Threads::Threads")

@@ -41,6 +41,29 @@ TEST(EngineThread, OneShotRunsOnceAndIsCollected)
     EXPECT_EQ(thread.closeThread(), ZEVO_OK) << "closing twice is harmless";
 }
 
+// Thread-local storage of this executable: the C library places it on every thread's stack, as it
+// does an allocator's or a plug-in's, and it is more than the smallest budgets leave beside the thread.
+thread_local char tLargeLocalStorage[64 * 1024];
+
+TEST(EngineThread, ASmallStackBudgetStartsBesideLargeThreadLocalStorage)
+{
+    static std::atomic<int> runs;
+    runs = 0;
+    auto body = [](void*) {
+        // Through a volatile access: storage that is never read may be left out of the program.
+        *static_cast<volatile char*>(&tLargeLocalStorage[sizeof(tLargeLocalStorage) - 1]) = 1;
+        runs++;
+    };
+    // The budgets of the file and stream threads.
+    for (unsigned int stack : { 16384u, 32768u }) {
+        Thread thread;
+        ASSERT_EQ(thread.initThread("zevo small stack", body, nullptr, 0, 0, stack, false, 0, nullptr, false), ZEVO_OK)
+            << stack;
+        ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+    }
+    EXPECT_EQ(runs.load(), 2);
+}
+
 TEST(EngineThread, NeverStartedClosesAtOnce)
 {
     Thread thread;

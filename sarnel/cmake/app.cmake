@@ -101,15 +101,8 @@ foreach(host zevosarnel zevosarnel-gui)
     set_target_properties(${host} PROPERTIES
         BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
     target_link_options(${host} PRIVATE -Wl,--enable-new-dtags)
+    zevo_use_tool_allocator(${host})
 endforeach()
-# The command-line tool reads, hands back and tears down whole projects in one process: with the C
-# library's allocator the time it spends per object grew with the size of the project (searching and
-# merging ever more free blocks), with this one it stays about the same. Sanitizer builds keep the
-# allocator their runtime brings.
-if(NOT ZEVO_SANITIZE)
-    find_library(ZEVO_JEMALLOC_LIBRARY NAMES jemalloc REQUIRED)
-    target_link_options(zevosarnel PRIVATE -Wl,--no-as-needed ${ZEVO_JEMALLOC_LIBRARY} -Wl,--as-needed)
-endif()
 
 set(_app_tests ${SARNEL_TESTS}/app)
 zevo_add_gtest(sarnel_app_tests QT

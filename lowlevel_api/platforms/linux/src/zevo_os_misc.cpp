@@ -423,6 +423,10 @@ int ZEVO_OS_Thread_MapPriority(int priority)
     }
 }
 
+// The largest stack a thread's budget is grown to when the process's thread-local storage does not fit
+// beside it.
+constexpr size_t kLargestGrownStack = 8u << 20;
+
 ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function, void* argument, int priority,
                                   unsigned int stackSize, ZEVO_OS_THREAD* outHandle)
 {
@@ -446,8 +450,9 @@ ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function
 
     pthread_attr_t attr;
     pthread_attr_init(&attr);
+    size_t size = 0;
     if (stackSize) {
-        size_t size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize;
+        size = stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize;
         // Sanitizer builds need far more stack than the engine's budgets.
 #if ZEVO_SANITIZED_STACKS
         size *= 8;
@@ -455,6 +460,14 @@ ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function
         pthread_attr_setstacksize(&attr, size);
     }
     int err = pthread_create(&os->thread, &attr, threadEntry, start);
+    // The C library carves the thread-local storage of every loaded library out of the stack it is
+    // given and refuses a stack that leaves too little beside it: a budget of a few pages no longer
+    // fits once the process loads libraries with more of that storage (an allocator, plug-ins). The
+    // budget is what the thread itself needs, so the stack grows until the storage fits beside it.
+    for (size_t grown = size * 2; err == EINVAL && size && grown <= kLargestGrownStack; grown *= 2) {
+        pthread_attr_setstacksize(&attr, grown);
+        err = pthread_create(&os->thread, &attr, threadEntry, start);
+    }
     pthread_attr_destroy(&attr);
     if (err != 0) {
         ::Zevo::debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "ZEVO_OS_Thread_Create",
