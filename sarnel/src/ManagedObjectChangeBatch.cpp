@@ -91,8 +91,11 @@ public:
     explicit ObjectLookup(const QList<ManagedObject*>& objects)
         : mObjects(objects)
     {
-        if (objects.size() > 8)
-            mSet = QSet<ManagedObject*>(objects.begin(), objects.end());
+        if (objects.size() > 8) {
+            mSet.reserve(objects.size());
+            for (ManagedObject* object : objects)
+                mSet.insert(object);
+        }
     }
     bool contains(ManagedObject* object) const
     {
@@ -101,7 +104,7 @@ public:
 
 private:
     const QList<ManagedObject*>& mObjects;
-    QSet<ManagedObject*> mSet;
+    ManagedObjectAddressSet mSet;
 };
 
 // Whether an isRequired value is absent or a plain false, read from the variant's own data:
@@ -159,7 +162,8 @@ void ManagedObjectChangeBatch::addObject(ManagedObject* object)
     if (mPending.size() > kScannedPending)
         mPendingSet.insert(object);
     else if (mPending.size() == kScannedPending)
-        mPendingSet = QSet<ManagedObject*>(mPending.begin(), mPending.end());
+        for (ManagedObject* pending : qAsConst(mPending))
+            mPendingSet.insert(pending);
 }
 
 bool ManagedObjectChangeBatch::isPending(ManagedObject* object) const
@@ -275,8 +279,7 @@ bool ManagedObjectChangeBatch::isRelationshipRequired(ManagedRelationship* relat
 
 bool ManagedObjectChangeBatch::memberOfGraph(ManagedObject* object) const
 {
-    const auto it = mComputedInGraph.constFind(object);
-    return it != mComputedInGraph.constEnd() ? it.value() : object->isInGraph();
+    return object->isInGraph() ? !mLeaving.contains(object) : mEntering.contains(object);
 }
 
 RequirementCheck ManagedObjectChangeBatch::checkRequirement(ManagedRelationship* relationship) const
@@ -411,7 +414,7 @@ void ManagedObjectChangeBatch::evaluate()
                 continue;
             mRebound.append(object);
         } else {
-            mComputedInGraph.insert(object, inGraph);
+            (inGraph ? mEntering : mLeaving).insert(object);
         }
         queueDependents(object);
     }
@@ -422,10 +425,12 @@ void ManagedObjectChangeBatch::evaluate()
 void ManagedObjectChangeBatch::applyInGraph(bool value)
 {
     QList<ManagedObject*> changed;
-    for (ManagedObject* object : qAsConst(mPending)) {
-        const auto it = mComputedInGraph.constFind(object);
-        if (it != mComputedInGraph.constEnd() && it.value() == value)
-            changed.append(object);
+    const ManagedObjectAddressSet& going = value ? mEntering : mLeaving;
+    if (!going.isEmpty()) {
+        for (ManagedObject* object : qAsConst(mPending)) {
+            if (going.contains(object))
+                changed.append(object);
+        }
     }
     if (value) {
         for (ManagedObject* object : qAsConst(changed))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManagedObjectAddressSet.h"
 #include "ManagedObjectPtr.h"
 
 #include <QHash>
@@ -66,10 +67,14 @@ private:
     QList<ManagedObject*> mPending;
     // Pending objects as a set, once there are kScannedPending of them.
     static constexpr int kScannedPending = 16;
-    QSet<ManagedObject*> mPendingSet;
+    ManagedObjectAddressSet mPendingSet;
     QList<ManagedRelationshipChangeEvent*> mChanges;
     QList<ManagedObject*> mRebound;
-    QHash<ManagedObject*, bool> mComputedInGraph;
+    // The objects whose place in the graph the commit changes, by the way they go: an object is a
+    // member when it is in the graph and not leaving, or outside and entering. Flat sets: a delete or
+    // undo of thousands of events asks them for every destination of every object it looks at.
+    ManagedObjectAddressSet mEntering;
+    ManagedObjectAddressSet mLeaving;
     struct ListEdit
     {
         enum Kind

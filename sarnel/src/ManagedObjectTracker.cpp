@@ -36,7 +36,12 @@ ManagedObjectTracker* ManagedObjectTracker::instanceFor(Model* model)
 
 QSet<ManagedObject*> ManagedObjectTracker::trackedObjects(Model* model)
 {
-    return instanceFor(model)->mIssues;
+    const ManagedObjectAddressSet& issues = instanceFor(model)->mIssues;
+    QSet<ManagedObject*> copy;
+    copy.reserve(issues.size());
+    for (ManagedObject* object : issues)
+        copy.insert(object);
+    return copy;
 }
 
 void ManagedObjectTracker::track(ManagedObject* object)

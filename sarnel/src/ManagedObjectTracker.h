@@ -32,7 +32,7 @@ public:
     Model* model() const { return mModel; }
     const ManagedObjectAddressSet& objects() const { return mObjects; }
     const ManagedObjectAddressSet& outsideGraph() const { return mOutsideGraph; }
-    const QSet<ManagedObject*>& issues() const { return mIssues; }
+    const ManagedObjectAddressSet& issues() const { return mIssues; }
 
 signals:
     void statusChanged();
@@ -47,5 +47,6 @@ private:
     // Flat as well: every change of an object's place in the graph asks it, and a delete or undo of
     // thousands of events holds their objects here.
     ManagedObjectAddressSet mOutsideGraph;
-    QSet<ManagedObject*> mIssues;
+    // Flat too: every object that leaves the graph is taken out of it.
+    ManagedObjectAddressSet mIssues;
 };

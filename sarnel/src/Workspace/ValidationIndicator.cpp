@@ -36,7 +36,7 @@ void ValidationIndicator::updateVisibility()
         mCompressor->trigger();
     } else if (auto* window = qobject_cast<WorkspaceWindow*>(this->window());
                window && WorkspaceWindowContext::instance()->contains(window)) {
-        setVisible(!ManagedObjectTracker::trackedObjects(model).isEmpty());
+        setVisible(!ManagedObjectTracker::instanceFor(model)->issues().isEmpty());
     }
     mUpdating = false;
 }
