@@ -2,8 +2,8 @@
 // 4,000 events (SARNEL_BENCH_EVENTS sets the small size, the large one is 16 times it), in one run:
 // in the windows of the tool, select all in the events browser, the delete of the selection as
 // one edit, its undo and its redo, each by its keys: the processor seconds of each step and of
-// all four at both sizes (medians of the iterations, the small size measured five times in
-// each), and the large size's cost as a multiple of the small one's (16 for a linear cost).
+// all four at both sizes (medians of three turns of both, the small size measured three times in
+// each turn), and the large size's cost as a multiple of the small one's (16 for a linear cost).
 #include "../../tests/app/ProjectTestSupport.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/FilteringTreeView.h"
@@ -161,10 +161,11 @@ void BM_DeleteUndoRedoEveryEvent(benchmark::State& state)
 {
     useScratchUserData();
     const std::array<int, 2> sizes { smallEvents(), 16 * smallEvents() };
-    // A step of the small project takes about a tenth of a second: it is measured in several
-    // rounds and its median taken, so that one round slowed by the machine's other work does not
-    // set the ratios.
-    const std::array<int, 2> rounds { ZevoBench::sized(5, 1), 1 };
+    // The machine's speed drifts by up to half over seconds (other work on its cores): both sizes
+    // are measured in turns, the small one (a step of about a tenth of a second) in several rounds
+    // of each turn, and each step's median taken, so that a slow stretch does not set the ratios.
+    const int turns = ZevoBench::sized(3, 1);
+    const std::array<int, 2> rounds { ZevoBench::sized(3, 1), 1 };
     using Cost = std::function<double(const EditCosts&)>;
     const std::pair<std::string, Cost> steps[] = {
         { "select", [](const EditCosts& c) { return c.select; } },
@@ -175,15 +176,17 @@ void BM_DeleteUndoRedoEveryEvent(benchmark::State& state)
     };
     std::array<std::vector<EditCosts>, 2> measured;
     for (auto _ : state) {
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const GeneratedProject* p = generatedProject(sizes[i]);
-            for (int round = 0; round < rounds[i]; ++round) {
-                EditCosts costs;
-                if (!p || !measureEdits(*p, &costs)) {
-                    state.SkipWithError("the events were not selected, deleted, restored and deleted again");
-                    return;
+        for (int turn = 0; turn < turns; ++turn) {
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                const GeneratedProject* p = generatedProject(sizes[i]);
+                for (int round = 0; round < rounds[i]; ++round) {
+                    EditCosts costs;
+                    if (!p || !measureEdits(*p, &costs)) {
+                        state.SkipWithError("the events were not selected, deleted, restored and deleted again");
+                        return;
+                    }
+                    measured[i].push_back(costs);
                 }
-                measured[i].push_back(costs);
             }
         }
     }
