@@ -13,6 +13,7 @@ set(_om_sources
     UndoStack)
 set(_om_files
     ${SARNEL_SRC}/ManagedObjectAddressSet.h
+    ${SARNEL_SRC}/ObjectIdTable.h
     ${SARNEL_SRC}/ManagedObjectLifecycle.cpp
     ${SARNEL_SRC}/ManagedObjectValues.cpp
     ${SARNEL_SRC}/ManagedObjectChangeEvent.h

@@ -270,12 +270,7 @@ void ManagedObjectDataSetRegistry::dropMapper(ManagedObjectFileMapper* mapper)
     mReadDocuments.remove(mapper);
     mapper->unload();
     // Ids the failed file registered point nowhere now.
-    for (auto it = mIdToMapper.begin(); it != mIdToMapper.end();) {
-        if (it.value() == mapper)
-            it = mIdToMapper.erase(it);
-        else
-            ++it;
-    }
+    mIdToMapper.removeValue(mapper);
     delete mapper;
 }
 

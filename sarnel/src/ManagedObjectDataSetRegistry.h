@@ -3,6 +3,7 @@
 #include "ManagedObjectMapperLoader.h"
 #include "ManagedObjectPlaceholderProvider.h"
 #include "ManagedObjectPtr.h"
+#include "ObjectIdTable.h"
 
 #include <QAtomicInt>
 #include <QHash>
@@ -192,7 +193,7 @@ private:
     QAtomicInt mLazyLoadingSuspensions = 0;
     inline static thread_local int sPaintDepth = 0;
     QSet<ManagedObjectFileMapper*> mFileMappers;
-    QHash<QUuid, ManagedObjectFileMapper*> mIdToMapper;
+    ObjectIdTable<ManagedObjectFileMapper> mIdToMapper;
     QHash<QUuid, QSet<ManagedObjectFileMapper*>> mReferencingMappers;
     QSet<ManagedObjectFileMapper*> mModifiedFiles;
     // Owner (kept alive) and relationship index of each pending link, by placeholder id.

@@ -5,13 +5,16 @@
 #include "ManagedObjectPlaceholderProvider.h"
 #include "ManagedObjectTracker.h"
 #include "ManagedObjectValidityTracker.h"
+#include "ObjectIdTable.h"
 #include "TestObjects.h"
 #include "UndoMacroScope.h"
 
 #include <QSignalSpy>
 
+#include <map>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace {
 // A relationship whose isRequired text is given directly.
@@ -325,6 +328,54 @@ TEST(ManagedObjectAddressSetTest, InsertsAndRemovalsAgreeWithAnOrderedSet)
     EXPECT_FALSE(empty.contains(addresses.front()));
     EXPECT_FALSE(empty.remove(addresses.front()));
     EXPECT_EQ(empty.begin(), empty.end());
+}
+
+// Ids from a fixed seed and values that are addresses only: entries are set, overwritten, removed
+// one by one and by value while the table grows, against an ordered map.
+TEST(ObjectIdTableTest, SetsOverwritesAndRemovalsAgreeWithAnOrderedMap)
+{
+    std::mt19937 random(11);
+    std::vector<QUuid> ids;
+    for (int i = 0; i < 2000; ++i)
+        ids.push_back(QUuid(uint(random()), ushort(random()), ushort(random()), uchar(random()), uchar(random()),
+            uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random())));
+    const auto valueOf = [](quintptr n) { return reinterpret_cast<ManagedObject*>(n * 16); };
+    ObjectIdTable<ManagedObject> table;
+    std::map<QUuid, ManagedObject*> expected;
+    for (int step = 0; step < 30000; ++step) {
+        const QUuid& id = ids[random() % ids.size()];
+        const unsigned kind = random() % 10;
+        if (kind < 6 && step < 18000) {
+            ManagedObject* value = valueOf(1 + random() % 8);
+            table.insert(id, value);
+            expected[id] = value;
+        } else if (kind < 9) {
+            table.remove(id);
+            expected.erase(id);
+        } else if (step % 50 == 0) {
+            ManagedObject* value = valueOf(1 + random() % 8);
+            table.removeValue(value);
+            for (auto it = expected.begin(); it != expected.end();)
+                it = it->second == value ? expected.erase(it) : std::next(it);
+        }
+        ASSERT_EQ(table.size(), int(expected.size())) << step;
+        if (step % 1000 == 0) {
+            for (const QUuid& each : ids) {
+                const auto found = expected.find(each);
+                ASSERT_EQ(table.value(each), found == expected.end() ? nullptr : found->second) << step;
+            }
+        }
+    }
+    // A null value removes the entry.
+    const QUuid kept = expected.empty() ? ids.front() : expected.begin()->first;
+    table.insert(kept, valueOf(3));
+    table.insert(kept, nullptr);
+    EXPECT_EQ(table.value(kept), nullptr);
+    ObjectIdTable<ManagedObject> empty;
+    EXPECT_EQ(empty.value(ids.front()), nullptr);
+    empty.remove(ids.front());
+    empty.removeValue(valueOf(1));
+    EXPECT_EQ(empty.size(), 0);
 }
 
 TEST_F(ObjectModelTest, UnlinkedCommitTakesOnlyFreshObjectsAndDecidesByTheirOwnRequirements)
