@@ -403,15 +403,13 @@ QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::referencingMappersO
 void ManagedObjectDataSetRegistry::addReference(const QUuid& id, ManagedObjectFileMapper* mapper)
 {
     QMutexLocker lock(&mMutex);
-    mReferencingMappers[id].insert(mapper);
+    mReferencingMappers.update(id, [mapper](QSet<ManagedObjectFileMapper*>& mappers) { mappers.insert(mapper); });
 }
 
 void ManagedObjectDataSetRegistry::removeReference(const QUuid& id, ManagedObjectFileMapper* mapper)
 {
     QMutexLocker lock(&mMutex);
-    const auto it = mReferencingMappers.find(id);
-    if (it != mReferencingMappers.end())
-        it->remove(mapper);
+    mReferencingMappers.update(id, [mapper](QSet<ManagedObjectFileMapper*>& mappers) { mappers.remove(mapper); });
 }
 
 QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::storedReferencingMappers(const QUuid& id) const

@@ -193,8 +193,8 @@ private:
     QAtomicInt mLazyLoadingSuspensions = 0;
     inline static thread_local int sPaintDepth = 0;
     QSet<ManagedObjectFileMapper*> mFileMappers;
-    ObjectIdTable<ManagedObjectFileMapper> mIdToMapper;
-    QHash<QUuid, QSet<ManagedObjectFileMapper*>> mReferencingMappers;
+    ObjectIdTable<ManagedObjectFileMapper*> mIdToMapper;
+    ObjectIdTable<QSet<ManagedObjectFileMapper*>> mReferencingMappers;
     QSet<ManagedObjectFileMapper*> mModifiedFiles;
     // Owner (kept alive) and relationship index of each pending link, by placeholder id.
     QHash<QUuid, QList<QPair<ManagedObjectPtr, int>>> mPendingLinks;

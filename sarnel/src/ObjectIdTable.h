@@ -1,40 +1,70 @@
 #pragma once
 
+#include <QSet>
 #include <QUuid>
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-// Object ids to pointers in one flat table (open addressing, linear probing), a null pointer
-// standing for no entry: the registry looks up the file of an object for every object an edit,
-// a load or an undo touches, and a hashed table of nodes cost a cache miss for its bucket and
-// another for its node on each of them once a project holds a few hundred thousand objects.
-template <typename T> class ObjectIdTable
+// What stands for no entry in an id table: a null pointer, an empty set.
+template <typename T> inline bool isAbsentIdValue(T* value)
+{
+    return !value;
+}
+template <typename T> inline bool isAbsentIdValue(const QSet<T>& value)
+{
+    return value.isEmpty();
+}
+
+// Object ids to values (pointers or sets) in one flat table (open addressing, linear probing), a
+// null pointer or an empty set standing for no entry: the registry looks up the file of an object,
+// and the files that refer to it, for every object an edit, a load or an undo touches, and a hashed
+// table of nodes cost a cache miss for its bucket and another for its node on each of them once a
+// project holds a few hundred thousand objects.
+template <typename V> class ObjectIdTable
 {
 public:
     int size() const { return int(mCount); }
 
-    T* value(const QUuid& id) const
+    // The id's value, or a null pointer or empty set.
+    V value(const QUuid& id) const
     {
-        if (mSlots.empty())
-            return nullptr;
-        const size_t mask = mSlots.size() - 1;
-        for (size_t slot = slotOf(id); mSlots[slot].value; slot = (slot + 1) & mask)
-            if (mSlots[slot].id == id)
-                return mSlots[slot].value;
-        return nullptr;
+        const Slot* found = find(id);
+        return found ? found->value : V();
     }
 
-    // Sets the id's entry; a null value removes it.
-    void insert(const QUuid& id, T* value)
+    // Sets the id's entry; a null pointer or an empty set removes it.
+    void insert(const QUuid& id, const V& value)
     {
-        if (!value) {
+        if (isAbsentIdValue(value)) {
             remove(id);
             return;
         }
-        if ((mCount + 1) * 2 > mSlots.size())
-            rehash(mSlots.empty() ? 64 : mSlots.size() * 2);
+        if (Slot* found = find(id)) {
+            found->value = value;
+            return;
+        }
+        grow();
+        place(id, value);
+    }
+
+    // Changes the id's value in place (an absent one starts as a null pointer or empty set); a value
+    // left absent removes the entry. A set shared with no copy is changed without being copied.
+    template <typename F> void update(const QUuid& id, F&& change)
+    {
+        if (Slot* found = find(id)) {
+            change(found->value);
+            if (isAbsentIdValue(found->value))
+                closeGap(size_t(found - mSlots.data()));
+            return;
+        }
+        V value;
+        change(value);
+        if (isAbsentIdValue(value))
+            return;
+        grow();
         place(id, value);
     }
 
@@ -46,8 +76,8 @@ public:
             return;
         const size_t mask = mSlots.size() - 1;
         size_t gap = slotOf(id);
-        while (!(mSlots[gap].value && mSlots[gap].id == id)) {
-            if (!mSlots[gap].value)
+        while (!(!isAbsentIdValue(mSlots[gap].value) && mSlots[gap].id == id)) {
+            if (isAbsentIdValue(mSlots[gap].value))
                 return;
             gap = (gap + 1) & mask;
         }
@@ -55,11 +85,11 @@ public:
     }
 
     // Removes every entry whose value is `value`.
-    void removeValue(const T* value)
+    void removeValue(const V& value)
     {
         for (size_t slot = 0; slot < mSlots.size();) {
             // A removal moves a later entry into the slot: it is looked at again.
-            if (mSlots[slot].value && mSlots[slot].value == value)
+            if (!isAbsentIdValue(mSlots[slot].value) && mSlots[slot].value == value)
                 closeGap(slot);
             else
                 ++slot;
@@ -70,8 +100,26 @@ private:
     struct Slot
     {
         QUuid id;
-        T* value = nullptr;
+        V value = V();
     };
+
+    const Slot* find(const QUuid& id) const
+    {
+        if (mSlots.empty())
+            return nullptr;
+        const size_t mask = mSlots.size() - 1;
+        for (size_t slot = slotOf(id); !isAbsentIdValue(mSlots[slot].value); slot = (slot + 1) & mask)
+            if (mSlots[slot].id == id)
+                return &mSlots[slot];
+        return nullptr;
+    }
+    Slot* find(const QUuid& id) { return const_cast<Slot*>(static_cast<const ObjectIdTable*>(this)->find(id)); }
+
+    void grow()
+    {
+        if ((mCount + 1) * 2 > mSlots.size())
+            rehash(mSlots.empty() ? 64 : mSlots.size() * 2);
+    }
 
     size_t slotOf(const QUuid& id) const
     {
@@ -86,17 +134,13 @@ private:
         return size_t(hash) & (mSlots.size() - 1);
     }
 
-    void place(const QUuid& id, T* value)
+    // Places an id that is not in the table.
+    void place(const QUuid& id, const V& value)
     {
         const size_t mask = mSlots.size() - 1;
         size_t slot = slotOf(id);
-        while (mSlots[slot].value) {
-            if (mSlots[slot].id == id) {
-                mSlots[slot].value = value;
-                return;
-            }
+        while (!isAbsentIdValue(mSlots[slot].value))
             slot = (slot + 1) & mask;
-        }
         mSlots[slot] = { id, value };
         ++mCount;
     }
@@ -106,13 +150,13 @@ private:
         const size_t mask = mSlots.size() - 1;
         mSlots[gap] = Slot();
         --mCount;
-        for (size_t slot = (gap + 1) & mask; mSlots[slot].value; slot = (slot + 1) & mask) {
+        for (size_t slot = (gap + 1) & mask; !isAbsentIdValue(mSlots[slot].value); slot = (slot + 1) & mask) {
             const size_t home = slotOf(mSlots[slot].id);
             // The entry may fill the gap when its home is not in the cyclic range (gap, slot].
             const bool homeAfterGap = gap <= slot ? (home > gap && home <= slot) : (home > gap || home <= slot);
             if (homeAfterGap)
                 continue;
-            mSlots[gap] = mSlots[slot];
+            mSlots[gap] = std::move(mSlots[slot]);
             mSlots[slot] = Slot();
             gap = slot;
         }
@@ -123,9 +167,9 @@ private:
         std::vector<Slot> previous(slotCount);
         previous.swap(mSlots);
         mCount = 0;
-        for (const Slot& slot : previous)
-            if (slot.value)
-                place(slot.id, slot.value);
+        for (Slot& slot : previous)
+            if (!isAbsentIdValue(slot.value))
+                place(slot.id, std::move(slot.value));
     }
 
     std::vector<Slot> mSlots;

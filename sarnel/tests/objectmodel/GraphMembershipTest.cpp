@@ -340,7 +340,7 @@ TEST(ObjectIdTableTest, SetsOverwritesAndRemovalsAgreeWithAnOrderedMap)
         ids.push_back(QUuid(uint(random()), ushort(random()), ushort(random()), uchar(random()), uchar(random()),
             uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random())));
     const auto valueOf = [](quintptr n) { return reinterpret_cast<ManagedObject*>(n * 16); };
-    ObjectIdTable<ManagedObject> table;
+    ObjectIdTable<ManagedObject*> table;
     std::map<QUuid, ManagedObject*> expected;
     for (int step = 0; step < 30000; ++step) {
         const QUuid& id = ids[random() % ids.size()];
@@ -371,11 +371,47 @@ TEST(ObjectIdTableTest, SetsOverwritesAndRemovalsAgreeWithAnOrderedMap)
     table.insert(kept, valueOf(3));
     table.insert(kept, nullptr);
     EXPECT_EQ(table.value(kept), nullptr);
-    ObjectIdTable<ManagedObject> empty;
+    ObjectIdTable<ManagedObject*> empty;
     EXPECT_EQ(empty.value(ids.front()), nullptr);
     empty.remove(ids.front());
     empty.removeValue(valueOf(1));
     EXPECT_EQ(empty.size(), 0);
+}
+
+// Set values change in place; an entry whose set empties goes, and the entries after it in its
+// probe run stay found.
+TEST(ObjectIdTableTest, SetValuesChangeInPlaceAndAnEmptiedOneGoes)
+{
+    std::mt19937 random(5);
+    std::vector<QUuid> ids;
+    for (int i = 0; i < 500; ++i)
+        ids.push_back(QUuid(uint(random()), ushort(random()), ushort(random()), uchar(random()), uchar(random()),
+            uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random())));
+    ObjectIdTable<QSet<int>> table;
+    std::map<QUuid, std::set<int>> expected;
+    for (int step = 0; step < 20000; ++step) {
+        const QUuid& id = ids[random() % ids.size()];
+        const int member = int(random() % 4);
+        if (random() % 2) {
+            table.update(id, [member](QSet<int>& set) { set.insert(member); });
+            expected[id].insert(member);
+        } else {
+            table.update(id, [member](QSet<int>& set) { set.remove(member); });
+            const auto found = expected.find(id);
+            if (found != expected.end() && found->second.erase(member) && found->second.empty())
+                expected.erase(found);
+        }
+        ASSERT_EQ(table.size(), int(expected.size())) << step;
+        if (step % 500 == 0) {
+            for (const QUuid& each : ids) {
+                const auto found = expected.find(each);
+                const QSet<int> values = table.value(each);
+                ASSERT_EQ(std::set<int>(values.cbegin(), values.cend()),
+                    found == expected.end() ? std::set<int>() : found->second)
+                    << step;
+            }
+        }
+    }
 }
 
 TEST_F(ObjectModelTest, UnlinkedCommitTakesOnlyFreshObjectsAndDecidesByTheirOwnRequirements)
