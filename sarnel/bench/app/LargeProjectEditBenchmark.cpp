@@ -5,6 +5,8 @@
 // all four at both sizes (medians of three turns of both, the small size measured three times in
 // each turn), and the large size's cost as a multiple of the small one's (16 for a linear cost).
 #include "../../tests/app/ProjectTestSupport.h"
+#include "AudioBin/AssetModificationCheckThread.h"
+#include "AudioBin/MasterAssetFolder.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/FilteringTreeView.h"
 #include "Editor/EventsView.h"
@@ -103,6 +105,18 @@ bool measureEdits(const GeneratedProject& p, EditCosts* costs)
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return false;
+    // The open checks every audio file on a worker and applies the results on the application's
+    // thread ten at a time: at 4,000 files that runs for seconds after the window shows. The steps
+    // are timed once it is done, so that their processor time is theirs alone.
+    auto* assets = MasterAssetFolder::existingInstance(dataSet.model());
+    const AssetModificationCheckThread* check = assets ? assets->checkThread() : nullptr;
+    if (check
+        && !QTest::qWaitFor(
+            [&] { return check->pendingCount() == 0 && check->queuedAssetCount() == 0 && check->resultCount() == 0; },
+            600000)) {
+        std::fprintf(stderr, "the check of the audio files did not end\n");
+        return false;
+    }
     QTreeView* tree = view->eventsTree()->treeView();
     tree->setFocus(Qt::MouseFocusReason);
     const QList<ManagedObject*> events = eventsOf(dataSet);
