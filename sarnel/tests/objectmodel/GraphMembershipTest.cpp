@@ -330,15 +330,24 @@ TEST(ManagedObjectAddressSetTest, InsertsAndRemovalsAgreeWithAnOrderedSet)
     EXPECT_EQ(empty.begin(), empty.end());
 }
 
+namespace {
+// Ids drawn from the generator.
+std::vector<QUuid> randomIds(std::mt19937& random, int count)
+{
+    std::vector<QUuid> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(QUuid(uint(random()), ushort(random()), ushort(random()), uchar(random()), uchar(random()),
+            uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random())));
+    return ids;
+}
+} // namespace
+
 // Ids from a fixed seed and values that are addresses only: entries are set, overwritten, removed
 // one by one and by value while the table grows, against an ordered map.
 TEST(ObjectIdTableTest, SetsOverwritesAndRemovalsAgreeWithAnOrderedMap)
 {
     std::mt19937 random(11);
-    std::vector<QUuid> ids;
-    for (int i = 0; i < 2000; ++i)
-        ids.push_back(QUuid(uint(random()), ushort(random()), ushort(random()), uchar(random()), uchar(random()),
-            uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random())));
+    const std::vector<QUuid> ids = randomIds(random, 2000);
     const auto valueOf = [](quintptr n) { return reinterpret_cast<ManagedObject*>(n * 16); };
     ObjectIdTable<ManagedObject*> table;
     std::map<QUuid, ManagedObject*> expected;
@@ -383,10 +392,7 @@ TEST(ObjectIdTableTest, SetsOverwritesAndRemovalsAgreeWithAnOrderedMap)
 TEST(ObjectIdTableTest, SetValuesChangeInPlaceAndAnEmptiedOneGoes)
 {
     std::mt19937 random(5);
-    std::vector<QUuid> ids;
-    for (int i = 0; i < 500; ++i)
-        ids.push_back(QUuid(uint(random()), ushort(random()), ushort(random()), uchar(random()), uchar(random()),
-            uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random()), uchar(random())));
+    const std::vector<QUuid> ids = randomIds(random, 500);
     ObjectIdTable<QSet<int>> table;
     std::map<QUuid, std::set<int>> expected;
     for (int step = 0; step < 20000; ++step) {
