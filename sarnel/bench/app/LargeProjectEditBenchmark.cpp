@@ -105,6 +105,8 @@ bool measureEdits(const GeneratedProject& p, EditCosts* costs)
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return false;
+    // Every wait ends within ten minutes, however loaded the machine.
+    constexpr int kBound = 600000;
     // The open checks every audio file on a worker and applies the results on the application's
     // thread ten at a time: at 4,000 files that runs for seconds after the window shows. The steps
     // are timed once it is done, so that their processor time is theirs alone.
@@ -113,7 +115,7 @@ bool measureEdits(const GeneratedProject& p, EditCosts* costs)
     if (check
         && !QTest::qWaitFor(
             [&] { return check->pendingCount() == 0 && check->queuedAssetCount() == 0 && check->resultCount() == 0; },
-            600000)) {
+            kBound)) {
         std::fprintf(stderr, "the check of the audio files did not end\n");
         return false;
     }
@@ -129,8 +131,6 @@ bool measureEdits(const GeneratedProject& p, EditCosts* costs)
             count += event->isInGraph() ? 1 : 0;
         return count;
     };
-    // Every step is done within ten minutes, however loaded the machine.
-    constexpr int kBound = 600000;
     const auto waitFor = [&](const std::function<bool()>& done) { return QTest::qWaitFor(done, kBound); };
     const Timing select = timed([&] {
         press(QKeySequence::SelectAll);

@@ -4,6 +4,7 @@
 // window's selection model (the time per event of both sizes, whose ratio shows a cost that grows
 // faster than the selection).
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/EventsBrowserController.h"
 #include "ManagedObjectSelectionModel.h"
@@ -47,13 +48,7 @@ struct PaneProject
     PaneProject()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         root = qobject_cast<Folder*>(project->workspace()->masterEventFolder());
         for (int f = 0; f < kFolders; ++f) {

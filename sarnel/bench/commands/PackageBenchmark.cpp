@@ -23,6 +23,7 @@
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,13 +79,7 @@ struct PackagedProject
     PackagedProject()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         const QString file = QDir(folder.path()).filePath(QStringLiteral("Bench.kavro"));
         if (!project->saveAs(file))

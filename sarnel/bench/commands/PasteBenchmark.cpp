@@ -23,6 +23,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,13 +41,7 @@ struct PasteProject
     PasteProject()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         events = qobject_cast<MasterEventFolder*>(project->workspace()->masterEventFolder());
         UndoMacroScope macro(QStringLiteral("Bench Events"));

@@ -16,6 +16,7 @@
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,13 +38,7 @@ struct ImportProject
     ImportProject()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         if (!project->saveAs(QDir(folder.path()).filePath(QStringLiteral("Bench/Bench.kavro"))))
             return;

@@ -19,6 +19,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,13 +53,7 @@ struct Surface
         static QTemporaryDir userData;
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
         static const bool registered = [] {
-            initSchemaResources();
-            registerAutomationModelClasses();
-            registerProjectModelClasses();
-            registerWorkspaceModelClasses();
-            registerEventModelClasses();
-            registerToolSettingsClasses();
-            ModelManager::instance();
+            ZevoBench::registerModelClasses();
             return true;
         }();
         (void)registered;

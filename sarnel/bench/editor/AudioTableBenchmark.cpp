@@ -18,6 +18,7 @@
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,13 +39,7 @@ struct LargeTable
     {
         static QTemporaryDir userData;
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         setAppStyleProperty(QStringLiteral("FileType.AudioExtensions"), QStringLiteral("*.wav"));
         for (int i = 0; i < kFiles; ++i) {
             QFile file(QDir(folder.path()).filePath(QStringLiteral("line_%1.wav").arg(i, 5, 10, QLatin1Char('0'))));

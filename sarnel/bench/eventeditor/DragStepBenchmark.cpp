@@ -4,6 +4,7 @@
 #include "InstrumentRow.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,7 @@ struct DragRows
 {
     DragRows()
     {
-        ZevoBench::registerEventEditorModelClasses();
+        ZevoBench::registerModelClasses();
         small = std::make_unique<DragRow>(10);
         large = std::make_unique<DragRow>(500);
     }

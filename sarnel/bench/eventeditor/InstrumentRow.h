@@ -25,21 +25,6 @@
 
 namespace ZevoBench {
 
-// The model classes a project of these benchmarks is made of, registered once.
-inline void registerEventEditorModelClasses()
-{
-    static const bool registered = [] {
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
-        return true;
-    }();
-    (void)registered;
-}
-
 // The row's event in the project, made as one undo step; it holds what it made until it goes,
 // which must be before the project does.
 struct InstrumentRow

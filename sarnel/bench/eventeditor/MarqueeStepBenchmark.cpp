@@ -17,6 +17,7 @@
 #include "WorkspaceWindowController.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -175,8 +176,7 @@ struct MarqueeWindows
 {
     MarqueeWindows()
     {
-        initSchemaResources();
-        ZevoBench::registerEventEditorModelClasses();
+        ZevoBench::registerModelClasses();
         small = std::make_unique<MarqueeWindow>(kSmall);
         large = std::make_unique<MarqueeWindow>(kLarge);
     }

@@ -34,6 +34,7 @@
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -195,8 +196,7 @@ struct OverviewEvents
     OverviewEvents()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        ZevoBench::registerEventEditorModelClasses();
+        ZevoBench::registerModelClasses();
         small = std::make_unique<OverviewOfEvent>(EventShape { 2, 4, 10.0, 2, 3 });
         large = std::make_unique<OverviewOfEvent>(
             ZevoBench::minimal() ? EventShape { 8, 50, 180.0, 4, 30 } : EventShape { 64, 500, 1800.0, 20, 300 });

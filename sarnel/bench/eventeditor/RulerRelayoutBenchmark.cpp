@@ -21,6 +21,7 @@
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,13 +40,7 @@ struct RelayoutScene
     RelayoutScene()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         Workspace* workspace = project->workspace();
         {

@@ -32,6 +32,7 @@
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,13 +92,7 @@ struct TrackAreaScene
     TrackAreaScene()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>();
         Workspace* workspace = project->workspace();
         MasterAssetFolder* master = workspace ? MasterAssetFolder::existingInstance(project->model()) : nullptr;

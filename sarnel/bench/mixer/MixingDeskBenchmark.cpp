@@ -22,6 +22,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,13 +49,7 @@ struct LargeMixer
     {
         static QTemporaryDir userData;
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         dataSet = std::make_unique<WorkspaceDataSet>(nullptr);
         mixer = qobject_cast<Mixer*>(dataSet->workspace()->mixer());
         UndoMacroScope scope(QStringLiteral("Build"));

@@ -14,6 +14,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,13 +35,7 @@ struct TagProject
     TagProject()
     {
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        initSchemaResources();
-        registerAutomationModelClasses();
-        registerProjectModelClasses();
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        registerToolSettingsClasses();
-        ModelManager::instance();
+        ZevoBench::registerModelClasses();
         project = std::make_unique<WorkspaceDataSet>(nullptr);
         Workspace* workspace = project->workspace();
         auto* events = qobject_cast<MasterEventFolder*>(workspace->masterEventFolder());

@@ -14,6 +14,7 @@
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEventMap.h"
 #include "../BenchFixture.h"
+#include "../ModelClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,13 +148,7 @@ void BM_OpenTheEditMenu(benchmark::State& state)
 {
     static QTemporaryDir userData;
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
-    initSchemaResources();
-    registerAutomationModelClasses();
-    registerProjectModelClasses();
-    registerWorkspaceModelClasses();
-    registerEventModelClasses();
-    registerToolSettingsClasses();
-    ModelManager::instance();
+    ZevoBench::registerModelClasses();
     boundWindow();
     auto controller = std::make_unique<WorkspaceWindowController>(new WorkspaceDataSet(nullptr));
     WorkspaceWindow* window = controller->windows().value(0);
