@@ -193,8 +193,15 @@ class Walk:
         if not from_screen:
             left, top = 0, 0
         source = ["-root"] if from_screen else ["-id", str(window)]
-        data = subprocess.run(["xwd", "-silent"] + source, env={"DISPLAY": self.display},
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
+        # A busy server may refuse one capture (a window being repainted or restacked): it is asked
+        # again for a few seconds before the walk fails.
+        deadline = time.monotonic() + 10
+        while True:
+            data = subprocess.run(["xwd", "-silent"] + source, env={"DISPLAY": self.display},
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
+            if len(data) >= 100 or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         if len(data) < 100:
             raise WalkFailed("no picture of the screen")
         fields = struct.unpack(">25I", data[:100])
