@@ -215,6 +215,9 @@ void Application::initialize(int flags)
         if (server && server->listen(QHostAddress::LocalHost, kWebChannelPort))
             writeLog(LogCategoryGeneral, LogLevelInformation,
                      QStringLiteral("Web channel server started on: %1").arg(server->serverUrl().toString()));
+        else if (server)
+            writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open web channel server on %1:%2: %3")
+                     .arg(QHostAddress(QHostAddress::LocalHost).toString()).arg(kWebChannelPort).arg(server->errorString()));
         else
             writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open web channel server"));
     } else {

@@ -292,6 +292,24 @@ TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWind
     }
 }
 
+TEST_F(HostProcessTest, AWebChannelPortTakenFirstIsLoggedWithThePortAndTheReason)
+{
+    // The port is held here, or else by another process already: either way this start cannot listen.
+    QTcpServer holder;
+    holder.listen(QHostAddress::LocalHost, 12345);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess primary;
+    primary.setProcessEnvironment(env);
+    primary.setWorkingDirectory(userData.path());
+    primary.start(kGui, QStringList());
+    EXPECT_TRUE(waitForLog(primary, QStringLiteral("Activated 'Untitled[*] - Event Editor'")))
+        << primary.readAllStandardError().toStdString() << logText().toStdString();
+    stop(primary);
+    const QRegularExpression line(QStringLiteral("Failed to open web channel server on 127\\.0\\.0\\.1:12345: \\S.*"));
+    EXPECT_TRUE(line.match(logText()).hasMatch()) << logText().toStdString();
+}
+
 TEST_F(HostProcessTest, PrintsReachTheLogFile)
 {
     const Result result = runCli({});
