@@ -40,6 +40,8 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/ProjectValidator.cpp
     ${SARNEL_SRC}/ProjectValidatorDialog.cpp
     ${SARNEL_SRC}/ReportAttachments.cpp
+    ${SARNEL_SRC}/ScriptInput.cpp
+    ${SARNEL_SRC}/ScriptInput.h
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/ScriptSystem.cpp
     ${SARNEL_SRC}/SelectionCommand.cpp

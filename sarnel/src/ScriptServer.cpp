@@ -9,6 +9,7 @@
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "ScriptInput.h"
 #include "ScriptSystem.h"
 #include "UndoManager.h"
 #include "UnitOfWork.h"
@@ -250,7 +251,7 @@ void ScriptServer::processInputOf(ScriptClient* client)
     // While the project reads files (the windows are served now and then meanwhile) its changes are
     // not followed: a complete input waits for the load's end instead of being refused, and runs
     // after it, never in its middle.
-    if (isTargetLoading() && QScriptEngine::checkSyntax(client->inputBuffer).state() != QScriptSyntaxCheckResult::Intermediate) {
+    if (isTargetLoading() && !scriptAwaitsMoreInput(client->inputBuffer)) {
         if (!client->toldOfLoad) {
             client->toldOfLoad = true;
             client->sendMessage(QStringLiteral("log(): Waiting for the project to finish loading...\r\n"));
@@ -272,9 +273,9 @@ void ScriptServer::processInputOf(ScriptClient* client)
 
 QString ScriptServer::evaluateInput(const QString& text)
 {
-    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
-    if (check.state() == QScriptSyntaxCheckResult::Intermediate)
+    if (scriptAwaitsMoreInput(text))
         return QString();
+    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
     if (check.state() == QScriptSyntaxCheckResult::Error)
         return QStringLiteral("error(): %1\r\n").arg(check.errorMessage());
 

@@ -6,6 +6,7 @@
 #include "Console/ConsoleLineEdit.h"
 #include "Console/ConsoleTextEdit.h"
 #include "Console/ConsoleWidget.h"
+#include "ScriptInput.h"
 #include "ScriptServer.h"
 #include "SquishHelper.h"
 #include "UndoManager.h"
@@ -263,6 +264,14 @@ TEST_F(ScriptServerTest, ExchangesOfTheLineProtocol)
     // Declarations of one input stay for the next.
     client.send("declared + 1");
     EXPECT_EQ(client.next(), QStringLiteral("out(): 2\r\n\r\n"));
+    // An argument list or an object literal left open waits for the rest as a block does.
+    client.send("Math.max(2,");
+    client.send("\n40)");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): 40\r\n\r\n"));
+    client.send("var o = {");
+    client.send("\na: [1,");
+    client.send("\n2] }; o.a[1]");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): 2\r\n\r\n"));
     // Incomplete text made invalid is answered with the checker's message and dropped.
     client.send("if (true) {");
     client.send(" ) }");
@@ -277,6 +286,44 @@ TEST_F(ScriptServerTest, ExchangesOfTheLineProtocol)
     client.send(text.mid(4));
     EXPECT_EQ(client.next(), QStringLiteral("out(): gr\u00fc\u00df\r\n\r\n"));
     EXPECT_TRUE(client.drain().isEmpty());
+}
+
+TEST(ScriptInput, TextThatOpensABracketWhereItEndsAwaitsMoreAndMistakesDoNot)
+{
+    const struct
+    {
+        const char* text;
+        bool awaits;
+    } cases[] = {
+        { "6 * 7", false },
+        { "if (true) {", true },
+        { "function f() {\n  return 1;", true },
+        { "Math.max(2,", true },
+        { "Math.max(2,\n40)", false },
+        { "var o = {", true },
+        { "var o = { a: 1,", true },
+        { "var a = [1,", true },
+        { "foo(1, {", true },
+        { "f(\n  ", true },
+        { "var o = {\n}", false },
+        // Mistakes are sent at once, to be answered with the checker's message.
+        { ")", false },
+        { "foo([1, )", false },
+        { "var s = 'abc", false },
+        { "x +", false },
+        { "var = 3", false },
+        // Brackets in strings and comments open nothing.
+        { "'(' + \"[{\"", false },
+        { "1 // (", false },
+        { "1 /* { */", false },
+        { "'it\\'s (' + 1", false },
+        // A bracket opened in a string, then a real one left open.
+        { "print('(', ", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(scriptAwaitsMoreInput(QString::fromUtf8(c.text)), c.awaits);
+    }
 }
 
 TEST_F(ScriptServerTest, PrintsReachEveryClientAndRepliesOnlyTheSender)
