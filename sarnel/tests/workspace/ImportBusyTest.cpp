@@ -1,0 +1,110 @@
+// An import of many audio files chosen in File > Import Audio File... says that the tool is busy while
+// it copies: a wait cursor and the status bar's message on every paint of the windows meanwhile, and
+// both gone once the files are in.
+#include "WorkspaceTestSupport.h"
+
+#include "../audio/WavFixtures.h"
+#include "AudioBin/MasterAssetFolder.h"
+#include "AudioFile.h"
+#include "Workspace/BusyIndication.h"
+
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the paints of a status bar that show a message, and those of them under a wait cursor.
+class PaintWatcher : public QObject
+{
+public:
+    PaintWatcher(QStatusBar* bar, const QString& message)
+        : mBar(bar)
+        , mMessage(message)
+    {
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mBar && event->type() == QEvent::Paint && mBar->currentMessage() == mMessage) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            busyPaints += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+            ++messagePaints;
+        }
+        return false;
+    }
+
+    int messagePaints = 0;
+    int busyPaints = 0;
+
+private:
+    QStatusBar* mBar;
+    QString mMessage;
+};
+
+} // namespace
+
+TEST_F(WorkspaceWindowTest, AnImportOfManyFilesShowsABusyCursorAndMessageWhileItCopies)
+{
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Game/Game.kavro"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        WorkspaceDataSet created;
+        ASSERT_TRUE(created.saveAs(path));
+    }
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        WavFixture wav;
+        wav.rate = 8000;
+        const QString name = QStringLiteral("tone%1.wav").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(wav.writeSine(outside.filePath(name), 8000, 220.0 + i));
+        names.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+
+    WorkspaceWindowController* project = adopt(new WorkspaceDataSet(path, nullptr));
+    ASSERT_EQ(project->windows().size(), 1);
+    WorkspaceWindow* editor = project->windows().first();
+    editor->show();
+    ASSERT_TRUE(activate(editor));
+    PaintWatcher watcher(editor->statusBar(), QStringLiteral("Importing audio files..."));
+
+    // The file dialog is answered with every file of the folder; any other box fails the test.
+    QStringList others;
+    ModalWatcher answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            others.append(modal->windowTitle());
+            modal->close();
+            return;
+        }
+        dialog->setDirectory(outside.path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(names.join(QLatin1Char(' ')));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    BusyIndication::setDelayMilliseconds(0);
+    QAction* import = actionOf(menuOf(editor, QStringLiteral("File")), QStringLiteral("Import Audio File..."));
+    ASSERT_NE(import, nullptr);
+    import->trigger();
+    BusyIndication::setDelayMilliseconds(-1);
+
+    EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char('|')).toStdString();
+    MasterAssetFolder* assets = MasterAssetFolder::existingInstance(project->workspace()->model());
+    ASSERT_NE(assets, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("tone%1.wav").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_NE(qobject_cast<AudioFile*>(assets->findAsset(name, false)), nullptr) << name.toStdString();
+    }
+    EXPECT_GE(watcher.messagePaints, 1) << "the windows were not painted while the files were copied";
+    EXPECT_EQ(watcher.busyPaints, watcher.messagePaints);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_NE(editor->statusBar()->currentMessage(), QStringLiteral("Importing audio files..."));
+}
