@@ -24,7 +24,7 @@ zevo_add_gtest(sarnel_workspace_tests QT
         ${_workspace_tests}/CrashMenuTest.cpp
         ${_workspace_tests}/ExampleBrowsingTest.cpp
         ${_workspace_tests}/ExampleEditorTest.cpp
-        ${_workspace_tests}/ImportBusyTest.cpp
+        ${_workspace_tests}/WorkspaceWindowSizeAndBusyTest.cpp
         ${_workspace_tests}/LegibilityTest.cpp
         ${_workspace_tests}/LoadEveryEventTest.cpp
         ${_workspace_tests}/WorkspaceEndToEndTest.cpp

@@ -172,7 +172,7 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     // of an opened event: the layout's, which grows with what is shown, would make the window
     // grow by itself when an event opens.
     if (request.windowType & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler))
-        window->setMinimumSize(window->minimumSizeHint().expandedTo(QSize(960, 600)));
+        window->setMinimumSize(window->minimumSizeHint().expandedTo(QSize(960, 560)));
     if (auto* editorView = qobject_cast<EditorView*>(view))
         editorView->initializeFromRequest(request);
     window->showInitially();

@@ -116,7 +116,8 @@ TEST_F(ExampleBrowsingTest, AtItsLeastSizeTheEventEditorKeepsItsSizeAndShowsEver
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == window->minimumSize(); }, 5000));
     const QSize least = window->size();
     EXPECT_LE(least.width(), 1024) << "fits a laptop screen";
-    EXPECT_LE(least.height(), 640) << "fits a laptop screen";
+    // A 1024 x 600 screen holds it whole, status bar included, under a title bar of 40 pixels.
+    EXPECT_LE(least.height(), 560) << "fits a small laptop screen under its title bar";
 
     auto* view = qobject_cast<EventsView*>(window->centralWidget());
     ASSERT_NE(view, nullptr);

@@ -1,6 +1,8 @@
-// An import of many audio files chosen in File > Import Audio File... says that the tool is busy while
-// it copies: a wait cursor and the status bar's message on every paint of the windows meanwhile, and
-// both gone once the files are in.
+// Windows on a small screen and during a long step: each kind of window shrunk to its least size
+// fits a 1024 x 600 screen under a title bar with its status bar in view; an import of many audio
+// files chosen in File > Import Audio File... says that the tool is busy while it copies (a wait
+// cursor and the status bar's message on every paint of the windows meanwhile, both gone once the
+// files are in).
 #include "WorkspaceTestSupport.h"
 
 #include "../audio/WavFixtures.h"
@@ -15,6 +17,10 @@
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
+
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
 
 namespace {
 
@@ -48,6 +54,36 @@ private:
 };
 
 } // namespace
+
+TEST_F(WorkspaceWindowTest, EveryKindOfWindowAtItsLeastSizeFitsASmallScreenWithItsStatusBar)
+{
+    WorkspaceWindowController* project = openProject(QStringLiteral("Small"));
+    send(project, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Mixer);
+    send(project, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Profiler);
+    const struct
+    {
+        int type;
+        const char* name;
+    } kinds[] = { { WorkspaceWindow::EventEditor, "event_editor" }, { WorkspaceWindow::Mixer, "mixer" },
+        { WorkspaceWindow::Profiler, "profiler" } };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_EQ(project->windows(kind.type).size(), 1);
+        WorkspaceWindow* window = project->windows(kind.type).first();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->resize(1, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == window->minimumSize(); }, 5000));
+        EXPECT_LE(window->width(), 1024);
+        EXPECT_LE(window->height(), 560) << "a 1024 x 600 screen under a title bar of 40 pixels";
+        QStatusBar* bar = window->statusBar();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_TRUE(window->rect().contains(bar->geometry())) << "the status bar is cut off";
+        const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER))
+                                 .filePath(QStringLiteral("least_size_%1.png").arg(QLatin1String(kind.name)));
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+}
 
 TEST_F(WorkspaceWindowTest, AnImportOfManyFilesShowsABusyCursorAndMessageWhileItCopies)
 {
