@@ -2,18 +2,25 @@
 // fits a 1024 x 600 screen under a title bar with its status bar in view; an import of many audio
 // files chosen in File > Import Audio File... says that the tool is busy while it copies (a wait
 // cursor and the status bar's message on every paint of the windows meanwhile, both gone once the
-// files are in).
+// files are in); a build started with F7 ends with a line in the status bar that says how it ended
+// and where the banks went.
 #include "WorkspaceTestSupport.h"
 
 #include "../audio/WavFixtures.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
+#include "BankBuilderDialog.h"
+#include "Model/Platform.h"
 #include "Workspace/BusyIndication.h"
 
 #include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -143,4 +150,67 @@ TEST_F(WorkspaceWindowTest, AnImportOfManyFilesShowsABusyCursorAndMessageWhileIt
     EXPECT_EQ(watcher.busyPaints, watcher.messagePaints);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_NE(editor->statusBar()->currentMessage(), QStringLiteral("Importing audio files..."));
+}
+
+TEST_F(WorkspaceWindowTest, ABuildFromF7SaysInTheStatusBarHowItEndedAndWhereTheBanksWent)
+{
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Game/Game.kavro"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        WorkspaceDataSet created;
+        ASSERT_TRUE(created.saveAs(path));
+    }
+    WorkspaceWindowController* project = adopt(new WorkspaceDataSet(path, nullptr));
+    ASSERT_EQ(project->windows().size(), 1);
+    WorkspaceWindow* editor = project->windows().first();
+    editor->show();
+    ASSERT_TRUE(activate(editor));
+    auto* desktop = qobject_cast<Platform*>(project->workspace()->platforms().value(0));
+    ASSERT_NE(desktop, nullptr);
+    const QString banks = desktop->builtBanksDirectory().value().absolutePath();
+
+    const struct
+    {
+        const char* what;
+        bool blocked; // a folder where the master bank's file goes: its write fails and the build is cancelled
+        QString line;
+    } cases[] = {
+        { "a build that finishes", false,
+            QStringLiteral("Build finished: banks for Desktop in \"%1\".").arg(QDir::toNativeSeparators(banks)) },
+        { "a build cancelled after an error", true, QStringLiteral("Build cancelled.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(banks).removeRecursively();
+        if (c.blocked) {
+            ASSERT_TRUE(QDir(banks).mkpath(QStringLiteral("Master Bank.bank")));
+        }
+        QStringList boxes;
+        BankBuilderDialog* shown = nullptr;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<BankBuilderDialog*>(modal)) {
+                shown = dialog;
+                return;
+            }
+            boxes.append(modal->windowTitle());
+            // The error's box is answered; then the build window is cancelled, as a designer would.
+            modal->close();
+            QTimer::singleShot(0, [&] {
+                if (shown)
+                    QTest::keyClick(shown->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::Key_Space);
+            });
+        });
+        editor->statusBar()->clearMessage();
+        ASSERT_TRUE(activate(editor));
+        QTest::keyClick(editor, Qt::Key_F7);
+        EXPECT_NE(shown, nullptr) << "the build window showed";
+        EXPECT_EQ(boxes, c.blocked ? QStringList { QStringLiteral("Build Error") } : QStringList());
+        EXPECT_EQ(editor->statusBar()->currentMessage(), c.line);
+        EXPECT_EQ(QFileInfo(QDir(banks).filePath(QStringLiteral("Master Bank.bank"))).isFile(), !c.blocked);
+    }
+    const QString path2 = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("build_finished_status.png"));
+    QDir(banks).removeRecursively();
+    ASSERT_TRUE(activate(editor));
+    QTest::keyClick(editor, Qt::Key_F7);
+    EXPECT_TRUE(editor->grab().save(path2)) << path2.toStdString();
 }
