@@ -147,26 +147,13 @@ protected:
         all[2].file = eventBank(3000, all[2].events);
         return all;
     }
-    Sarnel::System* mSystem = nullptr;
-};
-
-TEST_P(SnapshotUnload, EveryUnloadOrderWhileTheSnapshotAndEventsPlayRunsCleanly)
-{
-    std::vector<int> order = { 0, 1, 2 };
-    do {
-        std::string names;
-        for (int i : order)
-            names += std::string(i == order[0] ? "" : ", ")
-                + (i == 0        ? "Master"
-                        : i == 1 ? "Music"
-                                 : "Ambience");
-        SCOPED_TRACE("unloaded in the order " + names);
-        ZevoTest::ErrorCapture errors;
+    /// A system with the three banks loaded, every event of them started and the snapshot acting.
+    void startPlaying(std::vector<LoadedBank>* loaded, std::vector<Sarnel::EventInstance*>* instances)
+    {
         mSystem = startSystem(false, GetParam().flags);
         ASSERT_NE(mSystem, nullptr);
-        std::vector<LoadedBank> loaded = banks();
-        std::vector<Sarnel::EventInstance*> instances;
-        for (LoadedBank& bank : loaded) {
+        *loaded = banks();
+        for (LoadedBank& bank : *loaded) {
             ASSERT_FALSE(bank.file.empty());
             ASSERT_EQ(mSystem->loadBankMemory((const char*)bank.file.data(), (int)bank.file.size(),
                           ZEVO_SARNEL_LOAD_MEMORY, 0, &bank.handle),
@@ -179,7 +166,7 @@ TEST_P(SnapshotUnload, EveryUnloadOrderWhileTheSnapshotAndEventsPlayRunsCleanly)
                 Sarnel::EventInstance* instance = nullptr;
                 ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
                 ASSERT_EQ(instance->start(), ZEVO_OK);
-                instances.push_back(instance);
+                instances->push_back(instance);
             }
         }
         // The snapshot lowers the group bus by 10 dB (to 0.316 of its level), which its channel group shows.
@@ -195,6 +182,25 @@ TEST_P(SnapshotUnload, EveryUnloadOrderWhileTheSnapshotAndEventsPlayRunsCleanly)
         };
         ASSERT_TRUE(updateUntil(mSystem, [&] { return std::fabs(groupVolume() - 0.3162f) < 0.001f; }))
             << "the snapshot acts; the group bus is at " << groupVolume();
+    }
+    Sarnel::System* mSystem = nullptr;
+};
+
+TEST_P(SnapshotUnload, EveryUnloadOrderWhileTheSnapshotAndEventsPlayRunsCleanly)
+{
+    std::vector<int> order = { 0, 1, 2 };
+    do {
+        std::string names;
+        for (int i : order)
+            names += std::string(i == order[0] ? "" : ", ")
+                + (i == 0        ? "Master"
+                        : i == 1 ? "Music"
+                                 : "Ambience");
+        SCOPED_TRACE("unloaded in the order " + names);
+        ZevoTest::ErrorCapture errors;
+        std::vector<LoadedBank> loaded;
+        std::vector<Sarnel::EventInstance*> instances;
+        ASSERT_NO_FATAL_FAILURE(startPlaying(&loaded, &instances));
         for (int i : order) {
             SCOPED_TRACE(loaded[(size_t)i].name);
             ASSERT_EQ(loaded[(size_t)i].handle->unload(), ZEVO_OK);
@@ -211,6 +217,32 @@ TEST_P(SnapshotUnload, EveryUnloadOrderWhileTheSnapshotAndEventsPlayRunsCleanly)
         EXPECT_EQ(mSystem->release(), ZEVO_OK);
         mSystem = nullptr;
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The same state ended at once: every bank unloaded by one call, or the whole system released.
+TEST_P(SnapshotUnload, UnloadAllOrReleaseWhileTheSnapshotAndEventsPlayRunsCleanly)
+{
+    for (bool release : { false, true }) {
+        SCOPED_TRACE(release ? "System::release" : "System::unloadAll");
+        ZevoTest::ErrorCapture errors;
+        std::vector<LoadedBank> loaded;
+        std::vector<Sarnel::EventInstance*> instances;
+        ASSERT_NO_FATAL_FAILURE(startPlaying(&loaded, &instances));
+        if (!release) {
+            ASSERT_EQ(mSystem->unloadAll(), ZEVO_OK);
+            ASSERT_EQ(mSystem->flushCommands(), ZEVO_OK);
+            for (int k = 0; k < 3; k++)
+                ASSERT_EQ(mSystem->update(), ZEVO_OK);
+            for (const LoadedBank& bank : loaded)
+                EXPECT_FALSE(Sarnel::isValidHandle(bank.handle)) << bank.name;
+            for (Sarnel::EventInstance* instance : instances)
+                EXPECT_FALSE(Sarnel::isValidHandle(instance));
+        }
+        EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        mSystem = nullptr;
+        for (const ZevoTest::ErrorReport& report : errors.reports())
+            ADD_FAILURE() << report.function << " failed with " << report.result;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SnapshotUnload,
