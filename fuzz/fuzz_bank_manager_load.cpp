@@ -27,8 +27,7 @@ Zevo::Manager* manager()
         Zevo::Manager* m = nullptr;
         if (Zevo::Manager::create(false, &m) != ZEVO_OK
             || m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
-            || m->init(
-                   32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS, 0, nullptr)
+            || m->init(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS, 0, nullptr)
                 != ZEVO_OK)
             abort();
         return m;
@@ -69,21 +68,16 @@ void unload(Zevo::Manager* m, Zevo::ShadowBank* shadow)
         abort();
 }
 
-void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size)
-{
-    unload(m, load(m, data, size));
-}
+void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size) { unload(m, load(m, data, size)); }
 
 /// A bank of its own id that holds the mixer's master bus alone, as a game's master bank does.
 const std::vector<uint8_t>& masterBank()
 {
     static const std::vector<uint8_t> bytes = [] {
-        const ZEVO_GUID bankId
-            = { 0x4D415354u, 0x4552u, 0x4241u, { 0x4E, 0x4B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01 } };
-        const ZEVO_GUID busId
-            = { 0x4D415354u, 0x4552u, 0x4255u, { 0x53, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01 } };
-        Zevo::RuntimeBankModel* bank
-            = Zevo::allocModel<Zevo::RuntimeBankModel>(ZEVO_SRC, __LINE__, (Zevo::ManagerModels*)nullptr);
+        const ZEVO_GUID bankId = { 0x4D415354u, 0x4552u, 0x4241u, { 0x4E, 0x4B, 0, 0, 0, 0, 0, 1 } };
+        const ZEVO_GUID busId = { 0x4D415354u, 0x4552u, 0x4255u, { 0x53, 0, 0, 0, 0, 0, 0, 1 } };
+        Zevo::RuntimeBankModel* bank =
+            Zevo::allocModel<Zevo::RuntimeBankModel>(ZEVO_SRC, __LINE__, (Zevo::ManagerModels*)nullptr);
         Zevo::MasterBusModel* bus = Zevo::allocModel<Zevo::MasterBusModel>(ZEVO_SRC, __LINE__, busId, true);
         if (!bank || !bus || bank->mModels[Zevo::ModelType_MasterBus].add(bus) != ZEVO_OK)
             abort();
@@ -116,8 +110,8 @@ void loadBesideMasterBank(Zevo::Manager* m, const uint8_t* data, size_t size)
         abort();
 }
 
-/// Updates the runtime until its pool stops changing. A bus still sounding when its bank goes is kept until
-/// its head unit falls idle, which takes some mixes: its memory comes back then, not within the unload.
+/// Updates the runtime until its pool stops changing. A bus still sounding when its bank goes is kept until its
+/// head unit falls idle, which takes some mixes: its memory comes back then, not within the unload.
 unsigned int settledPool(Zevo::Manager* m)
 {
     const int kQuietUpdates = 8;
@@ -139,8 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Zevo::Manager* m = manager();
     // The runtime's model repositories keep the capacity the largest bank so far made them grow to, so the
-    // first round may end above where it began; a second round of the same bytes must end where the first
-    // did.
+    // first round may end above where it began; a second round of the same bytes must end where the first did.
     loadAndUnload(m, data, size);
     const unsigned int settled = settledPool(m);
     loadAndUnload(m, data, size);
