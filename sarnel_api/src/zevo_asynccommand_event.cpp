@@ -105,21 +105,20 @@ ZEVO_RESULT queuePlaybackRequest(Manager* manager, InstanceCommand* command, uin
 }
 
 /// The update thread's half: `apply` on the playback instance inside a public call, then the request is no
-/// longer queued; the result of `apply` is returned.
+/// longer queued; the result of `apply` is returned. The request ends before the call does: a released
+/// instance that `apply` stopped (or one marked for destruction) is destroyed with its shadow when the call ends.
 template <typename Apply> ZEVO_RESULT runPlaybackRequest(Manager* manager, uint32_t handle, Apply apply)
 {
     ShadowEventInstance* shadow = nullptr;
     ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(handle, &shadow));
     EventInstance* instance = nullptr;
     ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
-    ZEVO_RESULT result = ZEVO_OK;
-    {
-        InAPICall call(instance);
-        result = apply(instance);
-    }
+    InAPICall call(instance);
+    const ZEVO_RESULT result = apply(instance);
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(manager));
     ZEVO_CHECK_RESULT(shadow->endQueuedPlaybackState());
+    lock.release();
     return ZEVO_TRACE(result);
 }
 

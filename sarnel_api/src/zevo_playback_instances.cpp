@@ -152,6 +152,7 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
         BusInstance* bus = orphans[i];
         mBusInstances.remove(bus->id(), bus->mIndex);
         unlinkDestroyedBusInstance(bus);
+        bus->leaveSnapshots();
         bus->mModel = nullptr;
         bus->mOrphaned = true;
     }
@@ -163,6 +164,7 @@ void PlaybackSystem::leaveRepository(BusInstance* bus)
     unlinkDestroyedBusInstance(bus);
     bus->MixerStripObserver::observerNode()->removeNode();
     bus->BusModelObserver::observerNode()->removeNode();
+    bus->leaveSnapshots();
     bus->mModel = nullptr;
     bus->mOrphaned = true;
 }

@@ -548,6 +548,15 @@ ZEVO_RESULT PropertyOwnerInstance::addProperty(PropertyInstance* instance)
     return ZEVO_TRACE(propertyChanged(instance));
 }
 
+void PropertyOwnerInstance::leaveSnapshots()
+{
+    if (!mSnapshotManager)
+        return;
+    for (LinkedListNode* node = mProperties.getNext(); node != &mProperties; node = node->getNext())
+        mSnapshotManager->removeProperty(static_cast<PropertyInstance*>(node->getData()));
+    mSnapshotManager = nullptr;
+}
+
 ZEVO_RESULT PropertyOwnerInstance::setSnapshotManager(SnapshotManager* manager)
 {
     if (mSnapshotManager) {
