@@ -105,6 +105,8 @@ std::string channelListFaults(SystemI* s)
             out << "channel " << i << " is in use without a voice\n";
         if (!inUse[(size_t)i] || !c.mRealChannel)
             continue;
+        if (c.mRealChannel->loadFlags() & CHANNELREAL_FLAG_STOPPED)
+            out << "channel " << i << " is in use on a stopped voice\n";
         if (c.mRealChannel->mParent != &c && !(c.mRealChannel->loadFlags() & CHANNELREAL_FLAG_STOPPED))
             out << "channel " << i << "'s playing voice belongs to another channel\n";
         bool isVirtual = true;
