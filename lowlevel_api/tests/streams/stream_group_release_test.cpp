@@ -124,7 +124,7 @@ protected:
         ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
         ((SystemI*)system)->mNumSoftwareChannels = realChannels;
         ASSERT_EQ(system->setOutput(mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(system->init(32, streamThread ? 0u : ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+        ASSERT_EQ(system->init(32, (streamThread ? 0u : ZEVO_INIT_STREAM_FROM_UPDATE) | initFlags, nullptr), ZEVO_OK);
         // A 4,000-frame one-shot plays out in a few mix blocks; a 96,000-frame loop plays on.
         writeIndexWav(folder.file("short.wav"), 4000, 2);
         writeIndexWav(folder.file("long.wav"), 96000, 2, 0, 95999);
@@ -268,6 +268,7 @@ protected:
 
     bool streamThread = false;
     bool mixerThread = false;
+    unsigned int initFlags = 0;
     TempFolder folder;
     System* system = nullptr;
     ChannelGroup* group = nullptr;
@@ -373,6 +374,7 @@ protected:
     {
         streamThread = std::get<0>(GetParam());
         mixerThread = std::get<1>(GetParam());
+        initFlags = ZEVO_INIT_VOL0_BECOMES_VIRTUAL;
     }
 };
 
@@ -415,7 +417,15 @@ TEST_P(StreamTraffic, NoVoiceReachesAFreedStream)
                 }
             } else if (op < 75 && !channels.empty()) {
                 Channel* channel = channels[(size_t)pick((int)channels.size())];
-                switch (pick(8)) {
+                switch (pick(10)) {
+                case 8: {
+                    // Placed in the world as the runtime places its instruments.
+                    const ZEVO_VECTOR at = { (float)pick(40), 0.0f, (float)pick(40) };
+                    if (channel->setMode(ZEVO_MODE_3D) == ZEVO_OK)
+                        channel->set3DAttributes(&at, nullptr);
+                    break;
+                }
+                case 9: channel->setMute(pick(2) == 0); break;
                 case 0: channel->setPaused(pick(2) == 0); break;
                 case 1: channel->stop(); break;
                 case 2: channel->setPriority(pick(257)); break;
