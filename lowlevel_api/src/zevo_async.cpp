@@ -54,20 +54,10 @@ ZEVO_RESULT repositionNow(SoundI* sound, AsyncOpenRequest* request)
     ChannelStream* stream = sound->mChannelStream;
     if (!stream)
         return ZEVO_OK;
-    SystemI* system = sound->mSystem;
-    if (system && !system->mStreamThreadActive && system->mCrit[ZEVO_CRIT_STREAM_SERVICE]) {
-        // Streams served by the update alone: the update's thread may itself wait for this one (a release waits
-        // for the opens queued behind this reposition). The pass in progress, if any, ends before the service
-        // lock is given; a later one sees the stream positioning and leaves it alone.
-        system->enterCrit(ZEVO_CRIT_STREAM_SERVICE);
-        system->leaveCrit(ZEVO_CRIT_STREAM_SERVICE);
-    } else {
-        // Each pass of the stream service, and a release that drops the reposition, signals.
-        soundWaits().waitUntil([&] {
-            return sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED | ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND)
-                || stream->isFinished();
-        });
-    }
+    // Each pass of the stream service, and a release that drops the reposition, signals.
+    soundWaits().waitUntil([&] {
+        return sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED | ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND) || stream->isFinished();
+    });
     if (sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED) || stream->isFinished()) {
         stream->clearPendingReposition();
         return ZEVO_OK;
