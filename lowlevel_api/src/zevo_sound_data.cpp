@@ -20,20 +20,6 @@
 
 namespace Zevo {
 
-bool SoundI::streamNodeLinked() const
-{
-    // Another stream opened meanwhile, on a non-blocking open's thread too, writes this node's links when it
-    // goes in behind it: they are read under the list's lock.
-    SystemI* system = mSystem;
-    const bool locked = system && system->mCrit[ZEVO_CRIT_SOUND_LIST];
-    if (locked)
-        system->enterCrit(ZEVO_CRIT_SOUND_LIST);
-    const bool linked = mStreamNode.isLinked();
-    if (locked)
-        system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
-    return linked;
-}
-
 ZEVO_RESULT SoundI::releaseStreamChannel()
 {
     ChannelStream* stream = mChannelStream;
