@@ -94,12 +94,9 @@ TEST_F(WorkspaceWindowTest, EveryKindOfWindowAtItsLeastSizeFitsASmallScreenWithI
 
 TEST_F(WorkspaceWindowTest, AnImportOfManyFilesShowsABusyCursorAndMessageWhileItCopies)
 {
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("Game/Game.kavro"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    {
-        WorkspaceDataSet created;
-        ASSERT_TRUE(created.saveAs(path));
-    }
+    WorkspaceWindowController* project = openSaved(QStringLiteral("Game/Game.kavro"));
+    WorkspaceWindow* editor = shownOnlyWindow(project);
+    ASSERT_NE(editor, nullptr);
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     QStringList names;
@@ -111,11 +108,6 @@ TEST_F(WorkspaceWindowTest, AnImportOfManyFilesShowsABusyCursorAndMessageWhileIt
         names.append(QLatin1Char('"') + name + QLatin1Char('"'));
     }
 
-    WorkspaceWindowController* project = adopt(new WorkspaceDataSet(path, nullptr));
-    ASSERT_EQ(project->windows().size(), 1);
-    WorkspaceWindow* editor = project->windows().first();
-    editor->show();
-    ASSERT_TRUE(activate(editor));
     PaintWatcher watcher(editor->statusBar(), QStringLiteral("Importing audio files..."));
 
     // The file dialog is answered with every file of the folder; any other box fails the test.
@@ -154,17 +146,9 @@ TEST_F(WorkspaceWindowTest, AnImportOfManyFilesShowsABusyCursorAndMessageWhileIt
 
 TEST_F(WorkspaceWindowTest, ABuildFromF7SaysInTheStatusBarHowItEndedAndWhereTheBanksWent)
 {
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("Game/Game.kavro"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    {
-        WorkspaceDataSet created;
-        ASSERT_TRUE(created.saveAs(path));
-    }
-    WorkspaceWindowController* project = adopt(new WorkspaceDataSet(path, nullptr));
-    ASSERT_EQ(project->windows().size(), 1);
-    WorkspaceWindow* editor = project->windows().first();
-    editor->show();
-    ASSERT_TRUE(activate(editor));
+    WorkspaceWindowController* project = openSaved(QStringLiteral("Game/Game.kavro"));
+    WorkspaceWindow* editor = shownOnlyWindow(project);
+    ASSERT_NE(editor, nullptr);
     auto* desktop = qobject_cast<Platform*>(project->workspace()->platforms().value(0));
     ASSERT_NE(desktop, nullptr);
     const QString banks = desktop->builtBanksDirectory().value().absolutePath();
