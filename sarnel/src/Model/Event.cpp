@@ -1,5 +1,7 @@
 #include "Event.h"
 
+#include "DeferredLoadWork.h"
+
 #include "Entity.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -841,8 +843,11 @@ void Event::returnToStart()
 
 void Event::setOutputFormat(int format)
 {
+    // The format of an event just read (its buses' formats derived after the load, maybe inside
+    // an edit that made it read) is no edit of the event.
     UnitOfWork* unit = dataSet() ? dataSet()->unitOfWork() : nullptr;
-    if (!UndoManager::instance()->isMacroOpen() || (unit && unit->isIgnoringChanges()))
+    if (!UndoManager::instance()->isMacroOpen() || (unit && unit->isIgnoringChanges())
+        || DeferredLoadWork::isRunningLoadWork())
         return;
     if (outputFormat() != format)
         setPropertyValue("outputFormat", format);

@@ -38,6 +38,7 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
+#include "Model/Folder.h"
 #include "Model/Marker.h"
 #include "Model/Timeline.h"
 #include "Model/Runtime/RuntimeEvent.h"
@@ -154,7 +155,7 @@ protected:
 
 TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
 {
-    const QMap<QString, QByteArray> before = digests(projectFolder);
+    QMap<QString, QByteArray> before = digests(projectFolder);
     ASSERT_FALSE(before.isEmpty());
     // The project's own files that a save rewrote or removed; the per-user state (".user") and the
     // caches (".cache") it may add beside them are no part of the project.
@@ -179,8 +180,42 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     QCoreApplication::processEvents();
     EXPECT_EQ(changedFiles(), QStringList()) << "saved at once";
 
-    // Every event browsed (each loads as it is chosen) and saved: still nothing.
+    // SFX/Swell, routed into the SFX group bus beside other events that are not opened, deleted in
+    // the events browser (Delete) and saved: its own file goes, and no other event's file is written.
     QTreeView* tree = view->eventsTree()->treeView();
+    before = digests(projectFolder);
+    auto* swell = [&]() -> Event* {
+        auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+        for (WorkspaceItem* object : events ? events->descendantLeafItems() : QList<WorkspaceItem*>()) {
+            if (auto* event = qobject_cast<Event*>(object); event && event->name() == QLatin1String("Swell"))
+                return event;
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(swell, nullptr);
+    const QString swellFile = QStringLiteral("Metadata/Event/%1.xml").arg(swell->id().toString());
+    ASSERT_TRUE(before.contains(swellFile)) << swellFile.toStdString();
+    ASSERT_TRUE(activate(window));
+    openEvent(QStringLiteral("Swell"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->browserSelectionModel()->current() == swell; }, 5000));
+    ASSERT_TRUE(tree->hasFocus());
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->dataSet()->hasUnsavedChanges(); }, 5000)) << "Delete deleted nothing";
+    QTest::keySequence(tree, QKeySequence::Save);
+    QCoreApplication::processEvents();
+    QStringList changed = changedFiles();
+    QStringList unexpected;
+    for (const QString& path : qAsConst(changed)) {
+        if (path != swellFile + QStringLiteral(" (gone)") && !path.startsWith(QLatin1String("Metadata/EventFolder/"))
+            && path != QLatin1String("Metadata/Workspace.xml"))
+            unexpected.append(path);
+    }
+    EXPECT_TRUE(changed.contains(swellFile + QStringLiteral(" (gone)"))) << changed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(unexpected.join(QStringLiteral(", ")).toStdString(), "") << "written: " << changed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges());
+
+    // Every event browsed (each loads as it is chosen) and saved: still nothing.
+    before = digests(projectFolder);
     tree->expandAll();
     QStringList names;
     for (QModelIndex index = tree->model()->index(0, 0); index.isValid(); index = tree->indexBelow(index)) {
@@ -226,7 +261,7 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     ASSERT_TRUE(controller->dataSet()->hasUnsavedChanges()) << "Ctrl+N made an event";
     QTest::keySequence(focused(), QKeySequence::Save);
     QCoreApplication::processEvents();
-    QStringList changed = changedFiles();
+    changed = changedFiles();
     const int made = int(std::count_if(changed.cbegin(), changed.cend(),
         [](const QString& path) { return path.startsWith(QLatin1String("Metadata/Event/")) && path.endsWith(QLatin1String(" (new)")); }));
     EXPECT_EQ(made, 1) << changed.join(QStringLiteral(", ")).toStdString();
