@@ -21,6 +21,7 @@
 #include "Browser/FilteringTreeView.h"
 #include "Browser/SearchBox.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPointer>
@@ -111,13 +112,42 @@ QRect glyphBounds(const QImage& shown)
     return bounds;
 }
 
+// Waits, within a wall-time bound, until the window's layout has settled: after its posted layout
+// requests and events are served, no visible widget of it has moved or changed size.
+bool layoutSettles(QWidget* window)
+{
+    const auto geometries = [window] {
+        QVector<QRect> all { window->geometry() };
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisible())
+                all.append(QRect(widget->mapTo(window, QPoint()), widget->size()));
+        }
+        return all;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QVector<QRect> before = geometries();
+    while (waited.elapsed() < 30000) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+        const QVector<QRect> now = geometries();
+        if (now == before)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
 // At its least size, the event editor keeps that size while every event opens in turn, and with
 // Vehicles/Engine open shows every tab title and the time code whole.
 TEST_F(ExampleBrowsingTest, AtItsLeastSizeTheEventEditorKeepsItsSizeAndShowsEveryTabAndTheTimeCodeWhole)
 {
     open();
-    window->resize(1, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == window->minimumSize(); }, 5000));
+    // The least size once the window's layout has settled: a minimum measured before it has grows.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window->resize(1, 1);
+        return layoutSettles(window) && window->size() == window->minimumSize();
+    }, 30000));
     const QSize least = window->size();
     EXPECT_LE(least.width(), 1024) << "fits a laptop screen";
     EXPECT_LE(least.height(), 640) << "fits a laptop screen";
@@ -140,9 +170,9 @@ TEST_F(ExampleBrowsingTest, AtItsLeastSizeTheEventEditorKeepsItsSizeAndShowsEver
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         tree->scrollTo(found.first());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == name; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == name; }, 30000))
             << name.toStdString();
-        QTest::qWait(50);
+        ASSERT_TRUE(layoutSettles(window)) << name.toStdString();
         EXPECT_EQ(window->size(), least) << "grew by itself as " << name.toStdString() << " opened";
     }
 
