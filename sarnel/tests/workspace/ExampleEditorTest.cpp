@@ -35,6 +35,8 @@
 #include "Model/GroupTrack.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/ParameterRulerWidget.h"
+#include "Transport/TimeCodeLabel.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
@@ -48,6 +50,7 @@
 #include "SourceControl/SourceControlWidgets.h"
 #include "Transport/TransportBarParameters.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QCryptographicHash>
 #include <QMenu>
@@ -55,6 +58,8 @@
 #include <QScrollBar>
 #include <QGraphicsView>
 #include <QTreeView>
+
+#include <memory>
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
@@ -559,6 +564,110 @@ TEST_F(ExampleEditorTest, DeletingTheOpenEventNamesTheEditorTabEditor)
     QCoreApplication::processEvents();
     ManagedObject* shown = view->browserSelectionModel()->effectiveCurrent();
     EXPECT_EQ(tabs->tabText(0), shown == theme ? QStringLiteral("Theme") : QStringLiteral("Editor"));
+}
+
+// The visible ruler of the shown event's timeline, once there is one.
+ParameterRulerWidget* shownRuler(QWidget* view)
+{
+    for (ParameterRulerWidget* ruler : view->findChildren<ParameterRulerWidget*>()) {
+        if (ruler->isVisible() && ruler->width() > 100)
+            return ruler;
+    }
+    return nullptr;
+}
+
+// Counts the paints the widget gets: what the window shows of it changes only through one.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget)
+        : mWidget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintCounter() override
+    {
+        if (mWidget)
+            mWidget->removeEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mWidget && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> mWidget;
+};
+
+// The ruler follows the transport's TIME/BEATS switch at once: a click on BEATS shows the bars the
+// ruler shows for an event opened in that mode, a click on TIME the seconds it showed before.
+TEST_F(ExampleEditorTest, TheRulerFollowsTheTimeAndBeatsSwitch)
+{
+    openEvent(QStringLiteral("Theme"));
+    ParameterRulerWidget* ruler = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ruler = shownRuler(view)) != nullptr; }, 10000));
+    TimeCodeLabel* code = nullptr;
+    for (TimeCodeLabel* label : window->findChildren<TimeCodeLabel*>()) {
+        if (label->isVisible())
+            code = label;
+    }
+    ASSERT_NE(code, nullptr);
+    // The switch's two buttons, TIME then BEATS, stand beside the time code.
+    const QList<QAbstractButton*> buttons
+        = code->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_GE(buttons.size(), 2);
+    QAbstractButton* time = buttons.at(0);
+    QAbstractButton* beats = buttons.at(1);
+    const auto click = [&](QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked(); }, 5000));
+    };
+    ASSERT_NO_FATAL_FAILURE(click(time));
+    const auto picture = [&] {
+        QCoreApplication::processEvents();
+        return ruler->grab().toImage();
+    };
+    // Settled: two pictures a moment apart agree.
+    const auto settledPicture = [&] {
+        QImage last = picture();
+        for (int i = 0; i < 100; ++i) {
+            QTest::qWait(20);
+            const QImage now = picture();
+            if (now == last)
+                return now;
+            last = now;
+        }
+        return last;
+    };
+    const QImage seconds = settledPicture();
+    const QDir shots(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER));
+    EXPECT_TRUE(window->grab().save(shots.filePath(QStringLiteral("example_ruler_time.png"))));
+
+    // Each click repaints the ruler (a picture taken by grab() is painted afresh, the window's is not).
+    auto painted = std::make_unique<PaintCounter>(ruler);
+    ASSERT_NO_FATAL_FAILURE(click(beats));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted->paints > 0; }, 5000)) << "the ruler kept its seconds after BEATS";
+    EXPECT_NE(picture(), seconds);
+    const QImage bars = settledPicture();
+    EXPECT_TRUE(window->grab().save(shots.filePath(QStringLiteral("example_ruler_beats.png"))));
+    // The same event opened again in that mode shows the same ruler.
+    openEvent(QStringLiteral("Arrangement"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == QLatin1String("Arrangement"); }, 10000));
+    openEvent(QStringLiteral("Theme"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ruler = shownRuler(view)) != nullptr
+                                             && view->editorTabWidget()->tabText(0) == QLatin1String("Theme"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture() == bars; }, 5000)) << "BEATS showed another ruler than a reopening does";
+
+    settledPicture();
+    painted = std::make_unique<PaintCounter>(ruler);
+    ASSERT_NO_FATAL_FAILURE(click(time));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted->paints > 0; }, 5000)) << "the ruler kept its bars after TIME";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture() == seconds; }, 5000)) << "TIME showed other seconds than before";
 }
 
 } // namespace
