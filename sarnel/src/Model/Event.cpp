@@ -39,6 +39,8 @@
 #include "UnitOfWork.h"
 #include "Workspace.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QtDebug>
 
 Event::Event() = default;
@@ -803,10 +805,58 @@ void Event::destinationMoved(ManagedRelationshipChangeEvent* event)
 
 // Transport.
 
+namespace {
+
+// The instance an audition of an event that no editor shows holds while it plays (a script's
+// play()): given back once the audition has been over for a while. The engine starts an
+// instance asynchronously, so a single moment without playback is no end.
+class AuditionInstanceHold : public QObject
+{
+public:
+    explicit AuditionInstanceHold(RuntimeEvent* twin)
+        : QObject(twin)
+        , mTwin(twin)
+    {
+        setObjectName(QStringLiteral("AuditionInstanceHold"));
+        twin->acquireEventInstance();
+        auto* check = new QTimer(this);
+        check->setInterval(250);
+        connect(check, &QTimer::timeout, this, [this] {
+            mIdleChecks = mTwin && mTwin->isPlaying() ? 0 : mIdleChecks + 1;
+            if (mIdleChecks >= 2)
+                deleteLater();
+        });
+        check->start();
+    }
+    ~AuditionInstanceHold() override
+    {
+        if (mTwin)
+            mTwin->releaseEventInstance();
+    }
+
+private:
+    QPointer<RuntimeEvent> mTwin;
+    int mIdleChecks = 0;
+};
+
+} // namespace
+
 void Event::play()
 {
-    if (mRuntime)
-        mRuntime->play();
+    if (!mRuntime)
+        return;
+    // (Found by name: the hold has no meta-object of its own.)
+    if (!mRuntime->eventInstance()
+        && !mRuntime->findChild<QObject*>(QStringLiteral("AuditionInstanceHold"), Qt::FindDirectChildrenOnly)) {
+        // As an editor readies the event it shows: read in full, its timeline fitted to its contents.
+        ensureAllLoaded({ this });
+        if (mRuntime->instanceUseCount() == 0) {
+            if (Timeline* line = timeline())
+                line->adjustLengthToFitContents();
+        }
+        new AuditionInstanceHold(mRuntime);
+    }
+    mRuntime->play();
 }
 
 void Event::stopImmediate()

@@ -40,6 +40,7 @@
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
+#include "ScriptSystem.h"
 #include "Model/Folder.h"
 #include "Model/Marker.h"
 #include "Model/Timeline.h"
@@ -52,6 +53,8 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QScriptEngine>
 #include <QCryptographicHash>
 #include <QMenu>
 #include <QTimer>
@@ -668,6 +671,48 @@ TEST_F(ExampleEditorTest, TheRulerFollowsTheTimeAndBeatsSwitch)
     ASSERT_NO_FATAL_FAILURE(click(time));
     EXPECT_TRUE(QTest::qWaitFor([&] { return painted->paints > 0; }, 5000)) << "the ruler kept its bars after TIME";
     EXPECT_TRUE(QTest::qWaitFor([&] { return picture() == seconds; }, 5000)) << "TIME showed other seconds than before";
+}
+
+// A script plays an event that no editor shows (another is open; Music/Theme lasts 2 s): it plays at once and still a
+// moment later, ends by itself and gives back the instance it took; played again, it takes one again.
+TEST_F(ExampleEditorTest, AScriptPlaysAnEventThatNoEditorShows)
+{
+    openEvent(QStringLiteral("Impact"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == QLatin1String("Impact"); }, 10000));
+    QScriptEngine* engine = controller->dataSet()->scriptSystem()->engine();
+    ASSERT_NE(engine, nullptr);
+    const auto evaluate = [engine](const QString& text) {
+        const QString result = engine->evaluate(text).toString();
+        if (engine->hasUncaughtException()) {
+            engine->clearExceptions();
+            return QStringLiteral("throw: ") + result;
+        }
+        return result;
+    };
+    Event* theme = nullptr;
+    auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+    for (WorkspaceItem* item : events ? events->descendantLeafItems() : QList<WorkspaceItem*>()) {
+        if (item->name() == QLatin1String("Theme"))
+            theme = qobject_cast<Event*>(item);
+    }
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(theme->runtimeEvent(), nullptr);
+    engine->globalObject().setProperty(QStringLiteral("themeId"), theme->id().toString());
+    ASSERT_EQ(evaluate(QStringLiteral("var d = sarnel.project.lookup(themeId); d.name")), QStringLiteral("Theme"));
+    ASSERT_EQ(theme->runtimeEvent()->instanceUseCount(), 0) << "no editor shows it";
+    // Played, and played again once the first audition is over and its instance given back.
+    for (const char* play : { "d.play(); d.isPlaying()", "d.isPlaying() || (d.play(), d.isPlaying())" }) {
+        EXPECT_EQ(evaluate(QString::fromLatin1(play)), QStringLiteral("true")) << play;
+        // What the designer's script asks 0.3 s later.
+        QTest::qWait(300);
+        EXPECT_EQ(evaluate(QStringLiteral("d.isPlaying()")), QStringLiteral("true")) << play << ", a moment later";
+        EXPECT_EQ(theme->runtimeEvent()->instanceUseCount(), 1) << play;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(QStringLiteral("d.isPlaying()")) == QLatin1String("false"); }, 30000))
+            << play << ": it did not end by itself";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return theme->runtimeEvent()->instanceUseCount() == 0; }, 5000))
+            << play << ": its instance was kept";
+    }
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges()) << "an audition is no edit";
 }
 
 } // namespace
