@@ -846,7 +846,7 @@ void Event::play()
     if (!mRuntime)
         return;
     // (Found by name: the hold has no meta-object of its own.)
-    if (!mRuntime->eventInstance()
+    if (mRuntime->isValid() && !mRuntime->eventInstance()
         && !mRuntime->findChild<QObject*>(QStringLiteral("AuditionInstanceHold"), Qt::FindDirectChildrenOnly)) {
         // As an editor readies the event it shows: read in full, its timeline fitted to its contents.
         ensureAllLoaded({ this });
@@ -854,7 +854,10 @@ void Event::play()
             if (Timeline* line = timeline())
                 line->adjustLengthToFitContents();
         }
-        new AuditionInstanceHold(mRuntime);
+        auto* hold = new AuditionInstanceHold(mRuntime);
+        // No instance to be had: nothing is held.
+        if (!mRuntime->eventInstance())
+            delete hold;
     }
     mRuntime->play();
 }
