@@ -19,6 +19,7 @@
 #include "ValidateProjectCommand.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "Workspace/SaveCommand.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowController.h"
 
@@ -333,9 +334,16 @@ bool AppController::openAndBuildCommandLine()
             return false;
         }
         file.close();
+        const int failedSaves = SaveCommand::failedSaves();
         // The script's own error was shown (and logged by the command line) as it was reported.
         if (!dataSet->scriptSystem()->evaluateFile(path)) {
             printErrorToCommandLine(tr("The script \"%1\" failed.").arg(path));
+            return false;
+        }
+        // A save the script asked for that failed (its reason was printed) fails the run, whatever the
+        // script did with the answer.
+        if (SaveCommand::failedSaves() != failedSaves) {
+            printErrorToCommandLine(tr("The script \"%1\" saved the project and the save failed.").arg(path));
             return false;
         }
     }

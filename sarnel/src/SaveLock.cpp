@@ -6,6 +6,8 @@
 #include <QLockFile>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -71,8 +73,13 @@ bool SaveLock::acquire(QString& error)
     };
     // Told often enough to keep windows painted.
     const qint64 slice = observer ? 50 : 200;
+    int failure = 0;
     do {
-        if (mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), slice)))) {
+        errno = 0;
+        const bool locked = mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), slice)));
+        // The system's reason of a lock file that could not be written (a full disk) is lost by the lock.
+        failure = errno;
+        if (locked) {
             mLocked = true;
             endWait();
             return true;
@@ -102,6 +109,8 @@ bool SaveLock::acquire(QString& error)
                    "have write permission to %2.")
                     .arg(QDir::toNativeSeparators(QDir(mFolder).absoluteFilePath(fileName())),
                         QDir::toNativeSeparators(mFolder));
+        if (failure != 0)
+            error += QLatin1Char(' ') + tr("The system reported: %1").arg(QString::fromLocal8Bit(std::strerror(failure)));
     }
     return false;
 }
