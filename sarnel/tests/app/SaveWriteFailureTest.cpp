@@ -353,3 +353,71 @@ TEST_F(SaveWriteFailureTest, ASaveOnASmallFileSystemThatFillsUpFailsAndLeavesThe
         QDir(folder).removeRecursively();
     }
 }
+
+// A bank build on a disk that fills at each file it writes (the encoded-data cache's files and each bank),
+// at the file's start and half-way: the build fails with exit code 1 and the system's reason, every bank
+// file is the earlier one or the new one, and no temporary file stays in the cache.
+TEST_F(SaveWriteFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeepsEveryEarlierBank)
+{
+    const QString recorded = QDir(work.path()).filePath(QStringLiteral("built"));
+    const QString project = copyExample(recorded);
+    const QString log = QDir(work.path()).filePath(QStringLiteral("build.log"));
+    const CommandLineResult clean = runOnDisk({ QStringLiteral("-build"), project }, recorded, { { QStringLiteral("LOG"), log } });
+    ASSERT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+    const QString output = QDir(recorded).filePath(QStringLiteral("Build"));
+    QMap<QString, QByteArray> built;
+    for (auto [path, hash] : folderContents(output).toStdMap()) {
+        if (!hash.isEmpty())
+            built.insert(path, hash);
+    }
+    ASSERT_GE(built.size(), 10) << "the example builds five banks for each of two platforms";
+    const QByteArray earlier("an earlier build's bank");
+    const QByteArray earlierHash = QCryptographicHash::hash(earlier, QCryptographicHash::Sha1);
+    const QList<FileStart> starts = fileStarts(readLog(log));
+    ASSERT_GT(starts.size(), built.size());
+
+    const bool all = qEnvironmentVariableIntValue("ZEVO_SAVE_FAILURE_ALL") == 1;
+    QRandomGenerator random(1231);
+    int run = 0;
+    for (int index = 0; index < starts.size(); ++index) {
+        // The short form: the first file, the last, and a seeded third of the others.
+        if (!all && index != 0 && index != starts.size() - 1 && random.bounded(3) != 0)
+            continue;
+        const FileStart& start = starts.at(index);
+        for (const qint64 into : { qint64(0), start.size / 2 }) {
+            SCOPED_TRACE(QStringLiteral("fails %1 bytes into file %2, %3").arg(into).arg(index + 1).arg(start.path).toStdString());
+            const QString folder = QDir(work.path()).filePath(QStringLiteral("build%1").arg(++run));
+            const QString copy = copyExample(folder);
+            // Banks of an earlier build, which a failed build must leave as they are.
+            for (const QString& bank : built.keys()) {
+                const QString path = QDir(folder).filePath(QStringLiteral("Build/") + bank);
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(earlier), earlier.size());
+            }
+            const CommandLineResult failed = runOnDisk({ QStringLiteral("-build"), copy }, folder,
+                { { QStringLiteral("FILE"), QString::number(index + 1) }, { QStringLiteral("INTO"), QString::number(into) } });
+            EXPECT_EQ(failed.exitCode, 1) << failed.out.toStdString();
+            EXPECT_TRUE(failed.out.contains(QStringLiteral("No space left on device"))) << failed.out.toStdString();
+            EXPECT_FALSE(failed.out.contains(QStringLiteral("Unknown error"))) << failed.out.toStdString();
+            const QMap<QString, QByteArray> banks = folderContents(QDir(folder).filePath(QStringLiteral("Build")));
+            for (auto it = banks.cbegin(); it != banks.cend(); ++it) {
+                if (it.value().isEmpty())
+                    continue;
+                EXPECT_TRUE(it.value() == earlierHash || it.value() == built.value(it.key()))
+                    << it.key().toStdString() << " is neither the earlier bank nor the new one";
+            }
+            QStringList temporary;
+            QDirIterator cache(QDir(folder).filePath(QStringLiteral(".cache")), QDir::Files | QDir::Hidden,
+                QDirIterator::Subdirectories);
+            while (cache.hasNext()) {
+                const QString path = cache.next();
+                if (QFileInfo(path).fileName().contains(QLatin1String(".fobj.")))
+                    temporary.append(path);
+            }
+            EXPECT_TRUE(temporary.isEmpty()) << temporary.join(QLatin1Char(' ')).toStdString();
+            QDir(folder).removeRecursively();
+        }
+    }
+}
