@@ -19,6 +19,7 @@
 #include "ValidateProjectCommand.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "Workspace/BusyIndication.h"
 #include "Workspace/SaveCommand.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowController.h"
@@ -177,6 +178,10 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
             return controller;
         }
     }
+    // The open may wait for another process's save (a lock in a shared folder) before any window of it
+    // exists: the wait shows as the tool's busy indication.
+    if (!isCommandLineMode())
+        BusyIndication::followSaveLockWaits();
     std::unique_ptr<WorkspaceDataSet> dataSet(new WorkspaceDataSet(path, nullptr));
     if (!dataSet->workspace())
         return nullptr;
