@@ -6,8 +6,6 @@
 #include "ExampleProjectWriter.h"
 #include "ProjectTestSupport.h"
 #include "RestorePoint.h"
-#include "Workspace.h"
-#include "WorkspaceDataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +83,6 @@ protected:
         ASSERT_TRUE(runtime.isValid());
         ASSERT_TRUE(work.isValid());
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        loadProjectModel();
     }
 
     // A fresh copy of the example with its plug-ins, in a new folder below `parent`; its project file.
@@ -215,8 +212,9 @@ protected:
                 reader.readNext();
             EXPECT_FALSE(reader.hasError()) << it.key().toStdString() << ": " << reader.errorString().toStdString();
         }
-        WorkspaceDataSet opened(exampleProjectFile(folder), nullptr);
-        EXPECT_NE(opened.workspace(), nullptr) << "the project does not open";
+        const CommandLineResult opened = runOnDisk({ QStringLiteral("-diagnostic"), exampleProjectFile(folder) }, folder);
+        EXPECT_EQ(opened.exitCode, 0) << opened.out.toStdString();
+        EXPECT_TRUE(opened.out.contains(QStringLiteral("Successfully opened project."))) << opened.out.toStdString();
     }
 
     QTemporaryDir userData;

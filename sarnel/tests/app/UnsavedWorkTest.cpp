@@ -172,13 +172,16 @@ TEST_F(UnsavedWorkTest, AKilledSavePutBackLeavesNoEmptyStagingFolders)
         half.write("<?xml");
         half.close();
 
-        const CommandLineResult result = runCli({ QStringLiteral("-diagnostic") });
-        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains(QStringLiteral("was interrupted"))) << result.out.toStdString();
+        // The start's roll-back, as the windowed tool makes it when it opens the project: that tool keeps its
+        // file systems, and so the staging folder, until it ends, and a clean exit takes nothing apart.
+        QString error;
+        bool rolledBack = false;
+        ASSERT_TRUE(RestorePoint::recoverInterruptedSave(QDir(project), error, &rolledBack)) << error.toStdString();
+        EXPECT_TRUE(rolledBack);
         EXPECT_FALSE(staging.exists()) << folderContents(staging.absolutePath()).keys().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(folderContents(QDir(project).filePath(QStringLiteral("Metadata"))) == before)
             << "the project was not put back";
-        // And a later start finds nothing to put back or clear.
+        // And a later start finds nothing to put back, and opens the project.
         const CommandLineResult again = runCli({ QStringLiteral("-diagnostic") });
         EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
         EXPECT_FALSE(again.out.contains(QStringLiteral("was interrupted"))) << again.out.toStdString();
