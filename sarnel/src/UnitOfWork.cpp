@@ -171,7 +171,7 @@ QList<WorkState*> UnitOfWork::createSaveStates(const SaveRequest& request)
         states.append(new CloneSourceDirectoryState(this, QDir(request.targetFolder)));
     }
     states.append(new WritingPersistentState(this, files, restorePoint));
-    states.append(new WritingTransientState(this, transientFileMappers().values()));
+    states.append(new WritingTransientState(this, transientFileMappers().values(), restorePoint, files));
     if (restorePoint)
         states.append(new DestroyingRestorePointState(this, restorePoint));
     states.append(new ClearUnsavedDataDirectoryState(

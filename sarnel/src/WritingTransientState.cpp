@@ -34,13 +34,34 @@ void removeEmptiedStagingFolders(FileSystem* files)
 
 } // namespace
 
-WritingTransientState::WritingTransientState(UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files)
+WritingTransientState::WritingTransientState(UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files,
+    RestorePoint* restorePoint, const QList<ManagedObjectFileMapper*>& objectFiles)
     : WorkState(owner)
     , mFiles(files)
+    , mRestorePoint(restorePoint)
+    , mObjectFiles(objectFiles)
 {
 }
 
+void WritingTransientState::putObjectFilesBack(QString& error)
+{
+    if (!mRestorePoint || !mRestorePoint->isValid() || error.isEmpty())
+        return;
+    if (!mRestorePoint->restore()) {
+        error += QLatin1Char('\n') + mRestorePoint->errorString();
+        return;
+    }
+    for (ManagedObjectFileMapper* file : qAsConst(mObjectFiles))
+        file->markModifiedUntilSaved();
+}
+
 void WritingTransientState::doWork(QString& error)
+{
+    writeFiles(error);
+    putObjectFilesBack(error);
+}
+
+void WritingTransientState::writeFiles(QString& error)
 {
     emit statusChanged(tr("Writing Settings To Disk:"));
     ManagedObjectDataSet* dataSet = owner() ? owner()->dataSet() : nullptr;
