@@ -230,7 +230,7 @@ zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/
 
 # Saves and builds of the command-line tool on a disk that fills up: a preloaded library cuts the writes
 # below a folder short once they took a given number of bytes.
-add_library(zevo_full_disk_shim SHARED ${_app_tests}/FullDiskShim.cpp)
+add_library(zevo_full_disk_shim SHARED EXCLUDE_FROM_ALL ${_app_tests}/FullDiskShim.cpp)
 zevo_warnings(zevo_full_disk_shim)
 target_link_libraries(zevo_full_disk_shim PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(zevo_full_disk_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
