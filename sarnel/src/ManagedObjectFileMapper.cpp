@@ -641,12 +641,10 @@ bool ManagedObjectFileMapper::stageUserFile(QString& error)
         setRoot(mRoot.data());
     if (!mUserFile.fileSystem())
         return true;
+    // A per-user file that cannot be opened is not written, and fails nothing: it holds only view state.
     const QSharedPointer<QIODevice> device = mUserFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!device) {
-        error = translate("Error writing to %1. Make sure you have write permission to the file.")
-                    .arg(QDir::toNativeSeparators(mUserFile.savedPath()));
-        return false;
-    }
+    if (!device)
+        return true;
     QBuffer document;
     document.open(QIODevice::WriteOnly);
     const UserFileFilter filter;

@@ -298,8 +298,9 @@ bool RestorePoint::addFile(const QString& path)
     QString reason;
     mValid = copyChecked(info.absoluteFilePath(), copy, reason);
     if (!mValid)
-        mError = tr("Failed to backup %1 to %2: %3")
-                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(mRestoreFolder.absolutePath()), reason);
+        mError = tr("Failed to backup %1. Make sure you have write permission to %2.")
+                     .arg(path, mRestoreFolder.absolutePath())
+            + QLatin1Char(' ') + tr("The system reported: %1").arg(reason);
     return mValid;
 }
 
