@@ -375,11 +375,22 @@ TEST_F(SaveWriteFailureTest, ABuildThatCannotWriteAFileFailsWithTheReasonAndKeep
     ASSERT_GT(starts.size(), built.size());
 
     const bool all = qEnvironmentVariableIntValue("ZEVO_SAVE_FAILURE_ALL") == 1;
+    // The short form: the first file, the last, the first bank of each platform (written unnamed until it is
+    // complete) and a seeded fifth of the others.
+    std::set<int> firstBanks;
+    for (const char* platform : { "/Build/Desktop/", "/Build/Mobile/" }) {
+        for (int index = 0; index < starts.size(); ++index) {
+            if (starts.at(index).path.contains(QString::fromLatin1(platform))) {
+                firstBanks.insert(index);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(firstBanks.size(), 2u);
     QRandomGenerator random(1231);
     int run = 0;
     for (int index = 0; index < starts.size(); ++index) {
-        // The short form: the first file, the last, and a seeded third of the others.
-        if (!all && index != 0 && index != starts.size() - 1 && random.bounded(3) != 0)
+        if (!all && index != 0 && index != starts.size() - 1 && !firstBanks.count(index) && random.bounded(5) != 0)
             continue;
         const FileStart& start = starts.at(index);
         for (const qint64 into : { qint64(0), start.size / 2 }) {
