@@ -597,10 +597,13 @@ void WorkspaceDataSet::migrateProject(const QString& path, const QString& versio
     manager->migrate(task);
     mLoadWarnings.append(task.uncarriedValues());
 
-    mAssetFileSystem->writeFileMapping(
-        mappingOf(task.associatedFileMoves), staging.filePath(QStringLiteral("associatedFileMapping.data")));
-    fileSystem()->writeFileMapping(
-        mappingOf(task.metadataFileMoves), staging.filePath(QStringLiteral("metadataFileMapping.data")));
+    // Without its maps the migrated files in the staging folder would not be the ones read.
+    QString mappingError;
+    if (!mAssetFileSystem->writeFileMapping(mappingOf(task.associatedFileMoves),
+            staging.filePath(QStringLiteral("associatedFileMapping.data")), &mappingError)
+        || !fileSystem()->writeFileMapping(mappingOf(task.metadataFileMoves),
+            staging.filePath(QStringLiteral("metadataFileMapping.data")), &mappingError))
+        throw Exception(mappingError);
     Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("migrate"), timer.elapsed(), QLatin1String(""));
 }
 
