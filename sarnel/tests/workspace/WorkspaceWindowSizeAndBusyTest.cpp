@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QStatusBar>
@@ -156,12 +157,13 @@ TEST_F(WorkspaceWindowTest, ABuildFromF7SaysInTheStatusBarHowItEndedAndWhereTheB
     const struct
     {
         const char* what;
-        bool blocked; // a folder where the master bank's file goes: its write fails and the build is cancelled
+        bool blocked; // a folder where the master bank's file goes: its write fails
         QString line;
     } cases[] = {
         { "a build that finishes", false,
             QStringLiteral("Build finished: banks for Desktop in \"%1\".").arg(QDir::toNativeSeparators(banks)) },
-        { "a build cancelled after an error", true, QStringLiteral("Build cancelled.") },
+        { "a build with an error", true,
+            QStringLiteral("Build finished with errors: banks for Desktop in \"%1\".").arg(QDir::toNativeSeparators(banks)) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,24 +172,30 @@ TEST_F(WorkspaceWindowTest, ABuildFromF7SaysInTheStatusBarHowItEndedAndWhereTheB
             ASSERT_TRUE(QDir(banks).mkpath(QStringLiteral("Master Bank.bank")));
         }
         QStringList boxes;
-        BankBuilderDialog* shown = nullptr;
+        QPointer<BankBuilderDialog> shown;
+        bool seen = false;
         ModalWatcher watcher([&](QWidget* modal) {
             if (auto* dialog = qobject_cast<BankBuilderDialog*>(modal)) {
                 shown = dialog;
+                seen = true;
                 return;
             }
             boxes.append(modal->windowTitle());
-            // The error's box is answered; then the build window is cancelled, as a designer would.
+            // The error's box is answered, then the build goes on with Continue where it waits for it.
             modal->close();
-            QTimer::singleShot(0, [&] {
-                if (shown)
-                    QTest::keyClick(shown->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::Key_Space);
-            });
+            // Sent to the build window itself: nothing arrives once it has gone.
+            if (BankBuilderDialog* dialog = shown.data()) {
+                QTimer::singleShot(0, dialog, [dialog] {
+                    auto* next = dialog->findChild<QPushButton*>(QStringLiteral("continueButton"));
+                    if (next && next->isVisible())
+                        QTest::keyClick(next, Qt::Key_Space);
+                });
+            }
         });
         editor->statusBar()->clearMessage();
         ASSERT_TRUE(activate(editor));
         QTest::keyClick(editor, Qt::Key_F7);
-        EXPECT_NE(shown, nullptr) << "the build window showed";
+        EXPECT_TRUE(seen) << "the build window showed";
         EXPECT_EQ(boxes, c.blocked ? QStringList { QStringLiteral("Build Error") } : QStringList());
         EXPECT_EQ(editor->statusBar()->currentMessage(), c.line);
         EXPECT_EQ(QFileInfo(QDir(banks).filePath(QStringLiteral("Master Bank.bank"))).isFile(), !c.blocked);
