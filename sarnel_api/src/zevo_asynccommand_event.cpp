@@ -430,6 +430,11 @@ ZEVO_RESULT AsyncCommand_eventInstance_setValue::executeShadow(Manager* manager)
     case Volume:
         if (isBadFloat(mValue))
             return ZEVO_ERR_INVALID_FLOAT;
+        // A gain below 0 is no level: the master track would refuse it and keep the old one.
+        if (!(mValue >= 0.0f)) {
+            ZEVO_ASSERT_FAILED("volume >= 0.0f");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
         break;
     case Pitch:
         if (isBadFloat(mValue))
