@@ -214,7 +214,7 @@ public:
     ZEVO_RESULT setParameterValueByIndex(int index, float value);
     ZEVO_RESULT setPaused(bool paused);
     ZEVO_RESULT getPaused(bool* paused) const;
-    /// A linear gain on the instance's output (1 as authored).
+    /// A linear gain on the instance's output (1 as authored, 0 or above).
     ZEVO_RESULT setVolume(float volume);
     /// A pitch factor (1 as authored, 0 or above).
     ZEVO_RESULT setPitch(float pitch);
@@ -224,7 +224,7 @@ public:
     ZEVO_RESULT setReverbLevel(int index, float level);
     /// Moves the timeline to `milliseconds` from its start.
     ZEVO_RESULT setTimelinePosition(int milliseconds);
-    /// The listeners (bit per listener) that hear the instance.
+    /// The listeners (bit per listener) that hear the instance; with none of the listeners in use it is silent.
     ZEVO_RESULT setListenerMask(unsigned int mask);
     /// The master track's engine channel group; ZEVO_ERR_NOT_LOADED until the runtime has made the instance.
     ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
@@ -255,6 +255,7 @@ private:
 class Bus
 {
 public:
+    /// A linear gain (0 or above) on the bus's output.
     ZEVO_RESULT setVolume(float volume);
     /// The volume last set through this interface (1 at first).
     ZEVO_RESULT getVolume(float* volume) const;
@@ -334,6 +335,7 @@ private:
 class VCA
 {
 public:
+    /// A linear gain (0 or above) on everything the VCA controls.
     ZEVO_RESULT setVolume(float volume);
     ZEVO_RESULT getVolume(float* volume) const;
     /// The same as setVolume.
