@@ -148,9 +148,11 @@ public:
     ZEVO_RESULT unloadAll();
     /// Returns once the banks asked for have loaded and every sample-data load asked for has finished.
     ZEVO_RESULT flushSampleLoading();
-    /// Makes a DSP plug-in known to the banks loaded after the next update; the description is copied.
+    /// Makes a DSP plug-in known to the banks loaded after the next update; the description is copied. A
+    /// description without a name is refused.
     ZEVO_RESULT registerPlugin(const ZEVO_DSP_DESCRIPTION* description);
-    /// Forgets the plug-in of that name (carried out by the next update).
+    /// Forgets the plug-in of that name (carried out by the next update, which reports a name that no plug-in
+    /// has, ZEVO_ERR_PLUGIN_UNAVAILABLE, through the error callback).
     ZEVO_RESULT unregisterPlugin(const char* name);
     /// Reads a command capture to perform it again on this system (flags ZEVO_SARNEL_COMMANDREPLAY_*).
     ZEVO_RESULT loadCommandReplay(const char* filename, unsigned int flags, CommandReplay** replay);

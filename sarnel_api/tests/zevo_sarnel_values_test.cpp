@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <math.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -374,5 +375,58 @@ TEST_P(PublicValuesHeard, AMaskWithoutAListenerSilencesItsInstanceAndNoOther)
 
 INSTANTIATE_TEST_SUITE_P(Threads, PublicValuesHeard, ::testing::ValuesIn(kThreads),
                          [](const ::testing::TestParamInfo<Threads>& info) { return std::string(info.param.name); });
+
+} // namespace
+namespace {
+
+// Plug-in registration: a description without a name is refused at the call; an unregister is carried out by the
+// update, which reports a name that no plug-in has through the error callback; neither fails the update.
+TEST_F(PublicValues, PluginEntriesRefuseANamelessDescriptionAndReportAnUnknownNameFromTheUpdate)
+{
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(mSystem->getLowLevelSystem(&engine), ZEVO_OK);
+    int before = 0;
+    ASSERT_EQ(engine->getNumPlugins(ZEVO_PLUGINTYPE_DSP, &before), ZEVO_OK);
+    ZEVO_DSP_DESCRIPTION described;
+    memset(&described, 0, sizeof(described));
+    described.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    described.numinputbuffers = 1;
+    described.numoutputbuffers = 1;
+    {
+        ZevoTest::LogCapture assertions(ZEVO_DEBUG_ERROR);
+        ZEVO_DSP_DESCRIPTION zero;
+        memset(&zero, 0, sizeof(zero));
+        EXPECT_EQ(mSystem->registerPlugin(&zero), ZEVO_ERR_INVALID_PARAM) << "all zero";
+        EXPECT_EQ(mSystem->registerPlugin(&described), ZEVO_ERR_INVALID_PARAM) << "callbacks but no name";
+    }
+    ZevoTest::ErrorCapture errors;
+    struct Unregister
+    {
+        const char* name;
+        ZEVO_RESULT reported;
+    };
+    strcpy(described.name, "Values Test Plug-in");
+    ASSERT_EQ(mSystem->registerPlugin(&described), ZEVO_OK);
+    for (const Unregister& u : { Unregister { "Never Registered", ZEVO_ERR_PLUGIN_UNAVAILABLE },
+                                 Unregister { "Values Test Plug-in", ZEVO_OK },
+                                 Unregister { "Values Test Plug-in", ZEVO_ERR_PLUGIN_UNAVAILABLE } }) {
+        SCOPED_TRACE(u.name);
+        errors.clear();
+        EXPECT_EQ(mSystem->unregisterPlugin(u.name), ZEVO_OK) << "carried out by the update";
+        ASSERT_EQ(mSystem->flushCommands(), ZEVO_OK);
+        const std::vector<ZevoTest::ErrorReport> reports = errors.reports();
+        if (u.reported == ZEVO_OK) {
+            EXPECT_TRUE(reports.empty());
+        } else {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].function, "System::unregisterPlugin");
+            EXPECT_EQ(reports[0].arguments, u.name);
+            EXPECT_EQ(reports[0].result, u.reported);
+        }
+    }
+    int after = 0;
+    ASSERT_EQ(engine->getNumPlugins(ZEVO_PLUGINTYPE_DSP, &after), ZEVO_OK);
+    EXPECT_EQ(after, before) << "nothing nameless was registered, the named one is gone again";
+}
 
 } // namespace
