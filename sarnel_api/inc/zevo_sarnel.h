@@ -216,13 +216,13 @@ public:
     ZEVO_RESULT setParameterValueByIndex(int index, float value);
     ZEVO_RESULT setPaused(bool paused);
     ZEVO_RESULT getPaused(bool* paused) const;
-    /// A linear gain on the instance's output (1 as authored, 0 or above).
+    /// A linear gain on the instance's output (1 as authored; 0 to 1e6).
     ZEVO_RESULT setVolume(float volume);
     /// A pitch factor (1 as authored, 0 or above).
     ZEVO_RESULT setPitch(float pitch);
     /// One of ZEVO_SARNEL_EVENT_PROPERTY_*; -1 restores the event's own value.
     ZEVO_RESULT setProperty(int index, float value);
-    /// The send level to the engine's reverb `index` (0 to 3).
+    /// The send level (a linear gain, 0 to 1e6) to the engine's reverb `index` (0 to 3).
     ZEVO_RESULT setReverbLevel(int index, float level);
     /// Moves the timeline to `milliseconds` from its start.
     ZEVO_RESULT setTimelinePosition(int milliseconds);
@@ -257,7 +257,7 @@ private:
 class Bus
 {
 public:
-    /// A linear gain (0 or above) on the bus's output.
+    /// A linear gain (0 to 1e6) on the bus's output.
     ZEVO_RESULT setVolume(float volume);
     /// The volume last set through this interface (1 at first).
     ZEVO_RESULT getVolume(float* volume) const;
@@ -337,7 +337,7 @@ private:
 class VCA
 {
 public:
-    /// A linear gain (0 or above) on everything the VCA controls.
+    /// A linear gain (0 to 1e6) on everything the VCA controls.
     ZEVO_RESULT setVolume(float volume);
     ZEVO_RESULT getVolume(float* volume) const;
     /// The same as setVolume.

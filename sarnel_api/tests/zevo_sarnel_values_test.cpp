@@ -84,10 +84,14 @@ protected:
 
 TEST_F(PublicValues, EveryEntryThatTakesANumberRefusesWhatIsOutsideItsRangeAndKeepsTheOldValue)
 {
+    // Linear gains from 0 to 1e6 (+120 dB).
     const std::vector<Attempt> levels = withBadFloats({ { -1.0f, ZEVO_ERR_INVALID_PARAM, kNaN },
                                                         { -1e-6f, ZEVO_ERR_INVALID_PARAM, kNaN },
                                                         { 0.0f, ZEVO_OK, 0.0f },
-                                                        { 2.0f, ZEVO_OK, 2.0f } });
+                                                        { 2.0f, ZEVO_OK, 2.0f },
+                                                        { 1e6f, ZEVO_OK, 1e6f },
+                                                        { 1.5e6f, ZEVO_ERR_INVALID_PARAM, kNaN },
+                                                        { 3.4e38f, ZEVO_ERR_INVALID_PARAM, kNaN } });
     // The parameter "Speed" has the range 0 to 10.
     const std::vector<Attempt> speed = withBadFloats(
         { { -5.0f, ZEVO_OK, 0.0f }, { 20.0f, ZEVO_OK, 10.0f }, { 3.0f, ZEVO_OK, 3.0f } });
@@ -104,7 +108,7 @@ TEST_F(PublicValues, EveryEntryThatTakesANumberRefusesWhatIsOutsideItsRangeAndKe
         { "EventInstance::setPitch", [&](float v) { return mInstance->setPitch(v); }, [&] { return shadow()->mPitch; },
           0.5f, withBadFloats({ { -0.5f, ZEVO_ERR_INVALID_PARAM, kNaN }, { 0.0f, ZEVO_OK, 0.0f } }) },
         { "EventInstance::setReverbLevel", [&](float v) { return mInstance->setReverbLevel(2, v); },
-          [&] { return shadow()->mReverbLevels[2]; }, 0.5f, withBadFloats({ { 1.0f, ZEVO_OK, 1.0f } }) },
+          [&] { return shadow()->mReverbLevels[2]; }, 0.5f, levels },
         { "EventInstance::setProperty", [&](float v) { return mInstance->setProperty(3, v); },
           [&] { return shadow()->mProperties[3]; }, 5.0f,
           withBadFloats({ { -2.0f, ZEVO_ERR_INVALID_PARAM, kNaN }, { -1.0f, ZEVO_OK, -1.0f } }) },
@@ -371,6 +375,64 @@ TEST_P(PublicValuesHeard, AMaskWithoutAListenerSilencesItsInstanceAndNoOther)
                 << "the other instance and the restart heard, the masked instance not";
         }
     }
+}
+
+// The largest level each entry takes, on the instance, its bus and the VCA at once, is loud but finite, and an
+// instance started after the levels are set back is heard as authored; a larger one is refused.
+TEST_P(PublicValuesHeard, TheLargestLevelsLeaveTheMixFiniteAndLaterInstancesAsAuthored)
+{
+    ASSERT_NO_FATAL_FAILURE(renderReference(1, 0.0f));
+    Render render(mFolder.file("loud.wav"), GetParam().flags);
+    Sarnel::EventDescription* description = load(render);
+    Sarnel::Bus* bus = nullptr;
+    Sarnel::VCA* vca = nullptr;
+    ASSERT_EQ(render.system->getBus("bus:/Group", &bus), ZEVO_OK);
+    ASSERT_EQ(render.system->getVCA("vca:/Fader", &vca), ZEVO_OK);
+    CallbackLog& log = CallbackLog::reset();
+    Sarnel::EventInstance* loud = render.instance(description);
+    for (float level : { 1e7f, 1e30f, 3.4e38f }) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(loud->setVolume(level), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_EQ(loud->setReverbLevel(0, level), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_EQ(bus->setVolume(level), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_EQ(vca->setVolume(level), ZEVO_ERR_INVALID_PARAM);
+    }
+    ASSERT_EQ(loud->setVolume(1e6f), ZEVO_OK);
+    ASSERT_EQ(loud->setReverbLevel(0, 1e6f), ZEVO_OK);
+    ASSERT_EQ(bus->setVolume(1e6f), ZEVO_OK);
+    ASSERT_EQ(vca->setVolume(1e6f), ZEVO_OK);
+    ASSERT_EQ(loud->start(), ZEVO_OK);
+    ASSERT_TRUE(render.untilStopped(log, 1));
+    ASSERT_EQ(bus->setVolume(1.0f), ZEVO_OK);
+    ASSERT_EQ(vca->setVolume(1.0f), ZEVO_OK);
+    std::vector<float> mix;
+    long loudFrames = 0;
+    {
+        unsigned long long clock = 0;
+        Zevo::System* engine = nullptr;
+        ASSERT_EQ(render.system->getLowLevelSystem(&engine), ZEVO_OK);
+        Zevo::ChannelGroup* master = nullptr;
+        ASSERT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
+        // The later instance starts a second of the mix after the loud one has ended, so that the two parts of
+        // the mix are told apart.
+        unsigned long long ended = 0;
+        ASSERT_EQ(master->getDSPClock(&ended, nullptr), ZEVO_OK);
+        ASSERT_TRUE(PublicApiTest::updateUntil(render.system, [&] {
+            EXPECT_EQ(master->getDSPClock(&clock, nullptr), ZEVO_OK);
+            return clock > ended + 48000;
+        }));
+        loudFrames = (long)clock;
+    }
+    Sarnel::EventInstance* later = render.instance(description);
+    ASSERT_EQ(later->start(), ZEVO_OK);
+    ASSERT_TRUE(render.untilStopped(log, 2));
+    mix = render.finish();
+    ASSERT_GT((long)mix.size(), 2 * loudFrames);
+    const std::vector<float> loudPart(mix.begin(), mix.begin() + 2 * loudFrames);
+    const std::vector<float> laterPart(mix.begin() + 2 * loudFrames, mix.end());
+    EXPECT_TRUE(std::isfinite(peakOf(loudPart))) << "loud, but every sample a number";
+    EXPECT_GT(peakOf(loudPart), 1000.0f * mReferencePeak);
+    EXPECT_NEAR(energyOf(laterPart), mReference, 0.05 * mReference) << "the later instance as authored";
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, PublicValuesHeard, ::testing::ValuesIn(kThreads),
