@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <math.h>
 #include <string.h>
@@ -489,6 +490,45 @@ TEST_F(PublicValues, PluginEntriesRefuseANamelessDescriptionAndReportAnUnknownNa
     int after = 0;
     ASSERT_EQ(engine->getNumPlugins(ZEVO_PLUGINTYPE_DSP, &after), ZEVO_OK);
     EXPECT_EQ(after, before) << "nothing nameless was registered, the named one is gone again";
+}
+
+} // namespace
+
+namespace {
+
+// A replay's seek time: NaN and the infinities are refused with 29; times before the start and past the end are
+// taken (the first frame, the end).
+TEST(PublicReplayValues, SeekToTimeRefusesNaNAndTheInfinities)
+{
+    ZevoTest::TempFolder folder;
+    const std::string path = folder.file("capture.txt");
+    {
+        std::ofstream out(path);
+        out << "Playback::frame, 0\nPlayback::version, 2, 67846\nPlayback::frame, 4800\nPlayback::frame, 9600\n"
+               "Playback::frame, 9600\n";
+    }
+    Sarnel::System* system = startSystem(false);
+    Sarnel::CommandReplay* replay = nullptr;
+    ASSERT_EQ(system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
+    struct Seek
+    {
+        float seconds;
+        ZEVO_RESULT result;
+    };
+    for (const Seek& seek : { Seek { kNaN, ZEVO_ERR_INVALID_FLOAT }, Seek { kInf, ZEVO_ERR_INVALID_FLOAT },
+                              Seek { -kInf, ZEVO_ERR_INVALID_FLOAT }, Seek { -1.0f, ZEVO_OK }, Seek { 0.2f, ZEVO_OK },
+                              Seek { 100.0f, ZEVO_OK } }) {
+        SCOPED_TRACE(seek.seconds);
+        EXPECT_EQ(replay->seekToTime(seek.seconds), seek.result);
+    }
+    ASSERT_EQ(replay->start(), ZEVO_OK);
+    ASSERT_TRUE(PublicApiTest::updateUntil(system, [&] {
+        bool playing = true;
+        EXPECT_EQ(replay->isPlaying(&playing), ZEVO_OK);
+        return !playing;
+    })) << "the replay plays to its end from where the last seek put it";
+    ASSERT_EQ(replay->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
 } // namespace
