@@ -1,7 +1,8 @@
-// A game moving the timeline of the bundled example's events: the command line builds the example's banks for
-// both platforms, and a game runtime sets a timeline position into each event that plays sample data (looping and
-// one-shot sounds, a nested event, both codecs) or a stream, before the start and while it plays. What is heard
-// from there is the rest of the event as it sounds when played from its start.
+// Values a game sets on the bundled example's banks: the command line builds the example's banks for both
+// platforms, and a game runtime sets a timeline position into each event that plays sample data (looping and
+// one-shot sounds, a nested event, both codecs) or a stream, before the start and while it plays, where what is
+// heard from there is the rest of the event as it sounds when played from its start; and a game registers a
+// plug-in of the name a bank's effect uses but without the parameters the bank sets on it.
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ExampleRender.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include <cmath>
 #include <cstdio>
@@ -79,7 +82,7 @@ struct Take
     long setAt;
 };
 
-class ExampleTimelinePositionTest : public ::testing::Test
+class ExampleGameValues : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -155,7 +158,7 @@ long endOf(const Signal& heard, long onset)
     return std::max(endOfSound(heard.left, onset), endOfSound(heard.right, onset));
 }
 
-TEST_F(ExampleTimelinePositionTest, APositionSetBeforeTheStartOrWhilePlayingIsHeardFromThereToTheEnd)
+TEST_F(ExampleGameValues, APositionSetBeforeTheStartOrWhilePlayingIsHeardFromThereToTheEnd)
 {
     for (const char* platform : Platforms) {
         for (const SeekEvent& e : Events) {
@@ -231,6 +234,107 @@ TEST_F(ExampleTimelinePositionTest, APositionSetBeforeTheStartOrWhilePlayingIsHe
                     << ": the rest of the event from there";
             }
         }
+    }
+}
+
+// A plug-in registered under the name of the beep's gain plug-in, without the gain parameter its bank sets: the
+// bank does not load and says why, unless the game tolerates missing plug-ins, when the effect passes the signal
+// on unchanged and the beep is heard at its track's and VCA's levels without the plug-in's gain.
+TEST_F(ExampleGameValues, APluginWithoutTheParametersItsBankSetsFailsTheBankOrPlaysAsAStub)
+{
+    for (bool tolerate : { false, true }) {
+        SCOPED_TRACE(tolerate ? "tolerating missing plug-ins" : "not tolerating them");
+        const QByteArray wav = QDir(mOutput.path()).filePath(QStringLiteral("plugin%1.wav").arg(tolerate)).toUtf8();
+        Zevo::Sarnel::System* system = nullptr;
+        Zevo::System* engine = nullptr;
+        ASSERT_EQ(Zevo::Sarnel::System::create(&system), ZEVO_OK);
+        ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+        ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+        ASSERT_EQ(engine->setDriver(FloatDriver), ZEVO_OK);
+        ASSERT_EQ(engine->setSoftwareFormat(Rate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        const unsigned int flags = ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS
+            | (tolerate ? ZEVO_SARNEL_INIT_TOLERATE_MISSING_PLUGINS : 0u);
+        ASSERT_EQ(system->initialize(64, flags, ZEVO_INIT_STREAM_FROM_UPDATE, (void*)wav.constData()), ZEVO_OK);
+        // The example's other plug-in as a game ships it, so that only the gain's parameters are missing.
+        unsigned int tone = 0;
+        ASSERT_EQ(engine->loadPlugin(
+                      QDir(sProject->path()).filePath(QStringLiteral("Plugins/") + QString::fromUtf8(values::TonePluginLibrary)).toUtf8().constData(),
+                      &tone, 0),
+            ZEVO_OK);
+        ZEVO_DSP_DESCRIPTION bare;
+        std::memset(&bare, 0, sizeof(bare));
+        bare.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+        std::strncpy(bare.name, values::GainPlugin, sizeof(bare.name) - 1);
+        bare.version = 1;
+        bare.numinputbuffers = 1;
+        bare.numoutputbuffers = 1;
+        ASSERT_EQ(system->registerPlugin(&bare), ZEVO_OK);
+        ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+        const QDir folder(QDir(sProject->path()).filePath(QStringLiteral("Build/Desktop")));
+        QStringList names = folder.entryList({ QStringLiteral("*.bank") }, QDir::Files, QDir::Name);
+        std::stable_partition(names.begin(), names.end(),
+            [](const QString& name) { return name.startsWith(QStringLiteral("Master Bank")); });
+        int failed = 0;
+        for (const QString& name : names) {
+            Zevo::Sarnel::Bank* bank = nullptr;
+            const ZEVO_RESULT loaded = system->loadBankFile(folder.filePath(name).toUtf8().constData(), 0, &bank);
+            if (loaded != ZEVO_OK) {
+                EXPECT_EQ(loaded, ZEVO_ERR_PLUGIN) << name.toStdString() << ": the mismatch is the reason";
+                failed++;
+            }
+        }
+        Zevo::Sarnel::EventDescription* beep = nullptr;
+        const ZEVO_RESULT found = system->getEvent("event:/SFX/Beep", &beep);
+        if (!tolerate) {
+            EXPECT_GT(failed, 0) << "the beep's bank does not load";
+            EXPECT_NE(found, ZEVO_OK);
+            EXPECT_EQ(system->release(), ZEVO_OK);
+            continue;
+        }
+        EXPECT_EQ(failed, 0);
+        ASSERT_EQ(found, ZEVO_OK);
+        Zevo::Sarnel::EventInstance* instance = nullptr;
+        ASSERT_EQ(beep->loadSampleData(), ZEVO_OK);
+        ASSERT_EQ(system->flushSampleLoading(), ZEVO_OK);
+        ASSERT_EQ(beep->createInstance(&instance), ZEVO_OK);
+        Zevo::ChannelGroup* master = nullptr;
+        ASSERT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
+        auto now = [&] {
+            unsigned long long clock = 0;
+            master->getDSPClock(&clock, nullptr);
+            return long(clock);
+        };
+        auto run = [&](double seconds) {
+            const long until = now() + ticks(seconds);
+            for (int i = 0; i < 100000 && now() < until; ++i)
+                ASSERT_EQ(system->update(), ZEVO_OK);
+        };
+        const long event = now();
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        run(values::Beep.seconds + 0.2);
+        ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        run(0.1);
+        // The source file through the engine alone.
+        Zevo::Sound* sound = nullptr;
+        const QByteArray source = QDir(sProject->path()).filePath(QStringLiteral("Assets/") + QString::fromUtf8(values::Beep.path)).toUtf8();
+        ASSERT_EQ(engine->createSound(source.constData(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_OK);
+        const long alone = now();
+        Zevo::Channel* voice = nullptr;
+        ASSERT_EQ(engine->playSound(sound, nullptr, false, &voice), ZEVO_OK);
+        run(values::Beep.seconds + 0.1);
+        ASSERT_EQ(sound->release(), ZEVO_OK);
+        ASSERT_EQ(system->release(), ZEVO_OK);
+        const Signal heard = Signal::fromWav(QString::fromUtf8(wav));
+        const long onsetEvent = firstAbove(heard.left, event), onsetAlone = firstAbove(heard.left, alone);
+        ASSERT_GE(onsetEvent, 0) << "the beep is heard through the stub";
+        ASSERT_GE(onsetAlone, 0);
+        ASSERT_LT(onsetEvent, alone);
+        // Past the master track's ramp in and before the ramp out of the file.
+        const long length = ticks(values::Beep.seconds) - 2 * 1024;
+        const double gain = rmsDb(heard.left, onsetEvent + 1024, length) - rmsDb(heard.left, onsetAlone + 1024, length);
+        EXPECT_NEAR(gain, double(values::BeepTrackDb + values::GameplayVcaDb), 0.1)
+            << "the track and the VCA, without the plug-in's gain";
     }
 }
 
