@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <math.h>
@@ -434,6 +435,36 @@ TEST_P(PublicValuesHeard, TheLargestLevelsLeaveTheMixFiniteAndLaterInstancesAsAu
     EXPECT_TRUE(std::isfinite(peakOf(loudPart))) << "loud, but every sample a number";
     EXPECT_GT(peakOf(loudPart), 1000.0f * mReferencePeak);
     EXPECT_NEAR(energyOf(laterPart), mReference, 0.05 * mReference) << "the later instance as authored";
+}
+
+// Timeline positions of every size: one not above 0 starts the event from its start, one past its end plays
+// nothing of it and lets it end, and none fails an update.
+TEST_P(PublicValuesHeard, TimelinePositionsNotAbove0StartAtTheStartAndPastTheEndPlayNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(renderReference(1, 0.0f));
+    struct Position
+    {
+        int milliseconds;
+        /// Heard as a whole playing, or not at all.
+        bool whole;
+    };
+    for (const Position& p : { Position { 0, true }, Position { -1, true }, Position { INT_MIN, true },
+                               Position { 10000, false }, Position { INT_MAX, false } }) {
+        SCOPED_TRACE(p.milliseconds);
+        Render render(mFolder.file("position.wav"), GetParam().flags);
+        Sarnel::EventDescription* description = load(render);
+        CallbackLog& log = CallbackLog::reset();
+        Sarnel::EventInstance* instance = render.instance(description);
+        ASSERT_EQ(instance->setTimelinePosition(p.milliseconds), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ASSERT_TRUE(render.untilStopped(log, 1)) << "every update succeeds and the event ends";
+        const std::vector<float> mix = render.finish();
+        if (p.whole) {
+            EXPECT_NEAR(energyOf(mix), mReference, 0.02 * mReference);
+        } else {
+            EXPECT_EQ(peakOf(mix), 0.0f);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, PublicValuesHeard, ::testing::ValuesIn(kThreads),
