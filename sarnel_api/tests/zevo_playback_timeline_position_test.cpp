@@ -1,6 +1,7 @@
 // Timeline positions that land inside a sample instrument part-way, set before the event starts or while it
 // plays: a looping sound lands in the pass that covers the position, however many passes in, and a one-shot
-// sound at the matching frame; in PCM and in ZADPCM sample data.
+// sound at the matching frame; placed itself or as the entry of a multi instrument, in PCM and in ZADPCM
+// sample data.
 #include "playback_test_support.h"
 #include "sample_bank_support.h"
 #include "vqzbank.h"
@@ -36,6 +37,8 @@ struct PositionCase
     int setAfter;
     /// Timeline samples into the region.
     uint32_t position;
+    /// The region holds a multi instrument whose one entry plays the sound, instead of the sound's instrument.
+    bool multi = false;
 };
 
 class TimelinePositionIntoSamples : public ::testing::TestWithParam<PositionCase>
@@ -55,17 +58,22 @@ struct Rendered
 void render(const PositionCase& c, int setAfter, uint32_t position, Rendered* out)
 {
     PlaybackRuntime runtime(48000);
-    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(c.multi ? 2 : 1, false);
     spec.frames = kFrames;
     spec.format = c.format;
+    spec.playlists = c.multi;
     ASSERT_TRUE(runtime.loadBank(spec));
     out->block = runtime.blockLength();
     ObjectLookup* lookup = runtime.manager()->models().lookup();
     EventModel* event = lookup->get<EventModel>(eventId(0));
     TimelineModel* timeline = lookup->get<TimelineModel>(event->timeline());
-    timeline->mTimeLockedInstruments[0].length = c.looping ? 4 * kFrames : kFrames;
-    lookup->get<WaveformInstrumentModel>(timeline->mTimeLockedInstruments[0].instrument)->mLoopCount =
-        c.looping ? -1 : 0;
+    TimelineEntry& placed = timeline->mTimeLockedInstruments[0];
+    placed.length = c.looping ? 4 * kFrames : kFrames;
+    // The multi instrument's entry is the sound's second instrument.
+    const ZEVO_GUID sound = c.multi ? SampleBankTest::extraInstrumentId(0, 1) : placed.instrument;
+    if (c.multi)
+        placed.instrument = SampleBankTest::multiId(0);
+    lookup->get<WaveformInstrumentModel>(sound)->mLoopCount = c.looping ? -1 : 0;
 
     EventInstance* instance = nullptr;
     ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
@@ -139,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase { "OneShotBeforeStart", VQZBANK_FORMAT_PCM, false, -1, 12001 },
                       PositionCase { "AdpcmLoopSecondPassBeforeStart", VQZBANK_FORMAT_ZADPCM, true, -1, kFrames + 3001 },
                       PositionCase { "AdpcmLoopLastPassWhilePlaying", VQZBANK_FORMAT_ZADPCM, true, 2, 3 * kFrames + 12345 },
-                      PositionCase { "AdpcmOneShotBeforeStart", VQZBANK_FORMAT_ZADPCM, false, -1, 12001 }),
+                      PositionCase { "AdpcmOneShotBeforeStart", VQZBANK_FORMAT_ZADPCM, false, -1, 12001 },
+                      PositionCase { "MultiLoopThirdPassBeforeStart", VQZBANK_FORMAT_PCM, true, -1, 2 * kFrames + 777, true },
+                      PositionCase { "MultiLoopSecondPassWhilePlaying", VQZBANK_FORMAT_PCM, true, 2, kFrames + 3001, true },
+                      PositionCase { "AdpcmMultiLoopLastPassBeforeStart", VQZBANK_FORMAT_ZADPCM, true, -1, 3 * kFrames + 99, true }),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
 } // namespace
