@@ -13,6 +13,19 @@ if(TARGET sarnel_example_play_tests)
     endforeach()
 endif()
 
+# Values a game sets on the example's banks of both platforms (timeline positions, plug-ins), heard.
+zevo_add_gtest(sarnel_example_values_tests QT GROUP sarnel_app_tests
+    SOURCES ${SARNEL_TESTS}/app/ExampleGameValuesTest.cpp ${SARNEL_TESTS}/app/ExampleRender.h
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources zevo_runtime)
+if(TARGET sarnel_example_values_tests)
+    add_dependencies(sarnel_example_values_tests zevosarnel vqzvorbis64)
+    foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_example_values_tests ${_plugin})
+        endif()
+    endforeach()
+endif()
+
 # The sample-bank library loads the Vorbis encoder from beside the executable: building the tool
 # builds it too.
 foreach(host zevosarnel zevosarnel-gui)

@@ -429,6 +429,11 @@ ZEVO_RESULT AsyncCommand_eventInstance_setValue::executeShadow(Manager* manager)
     case Volume:
         if (isBadFloat(mValue))
             return ZEVO_ERR_INVALID_FLOAT;
+        // A gain below 0 is no level: the master track would refuse it and keep the old one.
+        if (!isGain(mValue)) {
+            ZEVO_ASSERT_FAILED("volume >= 0.0f && volume <= kMaximumGain");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
         break;
     case Pitch:
         if (isBadFloat(mValue))
@@ -464,6 +469,10 @@ ZEVO_RESULT AsyncCommand_eventInstance_setValue::executeShadow(Manager* manager)
         }
         if (isBadFloat(mValue))
             return ZEVO_ERR_INVALID_FLOAT;
+        if (!isGain(mValue)) {
+            ZEVO_ASSERT_FAILED("level >= 0.0f && level <= kMaximumGain");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
         break;
     default:
         break;
