@@ -54,6 +54,57 @@ QUuid objectIdOfFile(const QString& path)
     return QUuid();
 }
 
+// The to-one relationships whose links must form trees: the browsers' folders and the mixer's routing.
+// A cycle of them has no root: walks up it never end, and the buses of a routing cycle feed each other.
+struct TreeRelationship
+{
+    const char* name;
+    const char* cycleText;
+    const char* selfText;
+};
+const TreeRelationship kTreeRelationships[] = {
+    { "folder", QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the folders of a cycle, each inside the next)"),
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (an item that is its own folder)") },
+    { "output", QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the buses of a routing cycle, each routed into the next)"),
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (a bus routed into itself)") },
+};
+
+// The object a to-one relationship leads to: its destination, or the object its placeholder stands for.
+ManagedObject* linkedObject(const ManagedObject* object, const QByteArray& name)
+{
+    const ManagedRelationship* relationship = object->relationship(name);
+    if (!relationship || relationship->storedDestinations().isEmpty())
+        return nullptr;
+    ManagedObject* destination = relationship->storedDestinations().last().data();
+    if (!destination || destination->entity())
+        return destination;
+    return static_cast<ManagedObjectPlaceholder*>(destination)->resolvedObject();
+}
+
+// The cycles the objects lie on or lead into through the relationship, each in the order of its links.
+// Every object is walked once.
+QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& objects, const QByteArray& name)
+{
+    enum Mark { OnPath = 1, Done = 2 };
+    QHash<ManagedObject*, int> marks;
+    QList<QList<ManagedObject*>> cycles;
+    QList<ManagedObject*> path;
+    for (const ManagedObjectPtr& start : objects) {
+        path.clear();
+        ManagedObject* at = start.data();
+        while (at && !marks.contains(at)) {
+            marks.insert(at, OnPath);
+            path.append(at);
+            at = linkedObject(at, name);
+        }
+        if (at && marks.value(at) == OnPath)
+            cycles.append(path.mid(path.indexOf(at)));
+        for (ManagedObject* walked : qAsConst(path))
+            marks[walked] = Done;
+    }
+    return cycles;
+}
+
 } // namespace
 
 ManagedObjectDataSetRegistry::ManagedObjectDataSetRegistry(ManagedObjectDataSet* dataSet)
@@ -240,7 +291,50 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
     for (ManagedObjectFileMapper* mapper : failed)
         dropMapper(mapper);
     noteUnloadedFiles(loader.failedFiles());
-    return loader.loadedObjects();
+    return withoutCycles(loader.loadedObjects(), mappers);
+}
+
+QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutCycles(
+    const QList<ManagedObjectPtr>& loaded, const QList<ManagedObjectFileMapper*>& mappers)
+{
+    // The files just read that close a cycle are left out like files that did not decode; one
+    // of them at least is among those read, as the project had no cycle before.
+    const QSet<ManagedObjectFileMapper*> read(mappers.cbegin(), mappers.cend());
+    QList<ManagedObjectFileMapper*> cyclic;
+    QStringList texts;
+    for (const TreeRelationship& tree : kTreeRelationships) {
+        for (const QList<ManagedObject*>& cycle : cyclesThrough(loaded, QByteArray(tree.name))) {
+            const char* text = cycle.size() == 1 ? tree.selfText : tree.cycleText;
+            for (ManagedObject* object : cycle) {
+                ManagedObjectFileMapper* mapper = fileMapperForId(object->id());
+                if (!mapper || !read.contains(mapper) || cyclic.contains(mapper))
+                    continue;
+                cyclic.append(mapper);
+                texts.append(tr(text).arg(QDir::toNativeSeparators(mapper->currentLocation())));
+            }
+        }
+    }
+    if (cyclic.isEmpty())
+        return loaded;
+    QSet<ManagedObject*> dropped;
+    for (ManagedObjectFileMapper* mapper : qAsConst(cyclic)) {
+        for (ManagedObject* object : mapper->objects()) {
+            dropped.insert(object);
+            // What refers to the objects of a file left out finds them missing, as for a damaged file.
+            if (mPlaceholders.hasPlaceholder(object->id()))
+                mPlaceholders.placeholderFor(object->id())->setResolvedObject(nullptr);
+        }
+    }
+    QList<ManagedObjectPtr> kept;
+    kept.reserve(loaded.size());
+    for (const ManagedObjectPtr& object : loaded) {
+        if (!dropped.contains(object.data()))
+            kept.append(object);
+    }
+    for (ManagedObjectFileMapper* mapper : qAsConst(cyclic))
+        dropMapper(mapper);
+    noteUnloadedFiles(texts);
+    return kept;
 }
 
 QStringList ManagedObjectDataSetRegistry::unloadedFiles() const

@@ -182,6 +182,10 @@ protected:
 
 private:
     void dropMapper(ManagedObjectFileMapper* mapper);
+    // The objects read without those of the files that close a cycle of links that must form a
+    // tree (folders, bus routing): those files are dropped and noted as not loaded.
+    QList<ManagedObjectPtr> withoutCycles(
+        const QList<ManagedObjectPtr>& loaded, const QList<ManagedObjectFileMapper*>& mappers);
     void noteUnloadedFiles(const QStringList& paths);
     void updateConnections(const QList<ManagedObject*>& objects);
     QSet<ManagedObjectFileMapper*> referencingMappersOf(const QUuid& id) const;
