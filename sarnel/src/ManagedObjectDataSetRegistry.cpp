@@ -54,53 +54,94 @@ QUuid objectIdOfFile(const QString& path)
     return QUuid();
 }
 
-// The to-one relationships whose links must form trees: the browsers' folders and the mixer's routing.
-// A cycle of them has no root: walks up it never end, and the buses of a routing cycle feed each other.
+// The to-one relationships whose links must form trees, with the to-many inverse through which a parent
+// lists its children: the browsers' folders and the mixer's routing. A cycle of them has no root: walks up
+// it never end, and the buses of a routing cycle feed each other. A damaged file may give either side.
 struct TreeRelationship
 {
     const char* name;
+    const char* inverse;
     const char* cycleText;
     const char* selfText;
 };
 const TreeRelationship kTreeRelationships[] = {
-    { "folder", QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the folders of a cycle, each inside the next)"),
+    { "folder", "items",
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the folders of a cycle, each inside the next)"),
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (an item that is its own folder)") },
-    { "output", QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the buses of a routing cycle, each routed into the next)"),
+    { "output", "input",
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the buses of a routing cycle, each routed into the next)"),
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (a bus routed into itself)") },
 };
 
-// The object a to-one relationship leads to: its destination, or the object its placeholder stands for.
-ManagedObject* linkedObject(const ManagedObject* object, const QByteArray& name)
+// A stored destination, or the object its placeholder stands for.
+ManagedObject* resolved(ManagedObject* destination)
 {
-    const ManagedRelationship* relationship = object->relationship(name);
-    if (!relationship || relationship->storedDestinations().isEmpty())
-        return nullptr;
-    ManagedObject* destination = relationship->storedDestinations().last().data();
     if (!destination || destination->entity())
         return destination;
     return static_cast<ManagedObjectPlaceholder*>(destination)->resolvedObject();
 }
 
-// The cycles the objects lie on or lead into through the relationship, each in the order of its links.
-// Every object is walked once.
-QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& objects, const QByteArray& name)
+// The cycles the objects lie on or lead into through the tree relationship, each in the order of its
+// links from child to parent. A parent is the child's destination or an object listing the child in
+// the inverse relationship. Every object and link is walked once.
+QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& objects, const TreeRelationship& tree)
 {
+    const QByteArray name(tree.name);
+    const QByteArray inverse(tree.inverse);
+    QHash<ManagedObject*, QList<ManagedObject*>> listedIn;
+    for (const ManagedObjectPtr& object : objects) {
+        const ManagedRelationship* children = object->relationship(inverse);
+        if (!children)
+            continue;
+        for (const ManagedObjectPtr& child : children->storedDestinations()) {
+            if (ManagedObject* each = resolved(child.data()))
+                listedIn[each].append(object.data());
+        }
+    }
+    const auto parentsOf = [&](ManagedObject* object) {
+        QList<ManagedObject*> parents = listedIn.value(object);
+        const ManagedRelationship* up = object->relationship(name);
+        if (up && !up->storedDestinations().isEmpty()) {
+            if (ManagedObject* parent = resolved(up->storedDestinations().last().data()))
+                parents.append(parent);
+        }
+        return parents;
+    };
     enum Mark { OnPath = 1, Done = 2 };
     QHash<ManagedObject*, int> marks;
     QList<QList<ManagedObject*>> cycles;
-    QList<ManagedObject*> path;
+    struct Step
+    {
+        ManagedObject* object;
+        QList<ManagedObject*> parents;
+        int next;
+    };
+    QList<Step> path;
+    QList<ManagedObject*> onPath;
     for (const ManagedObjectPtr& start : objects) {
-        path.clear();
-        ManagedObject* at = start.data();
-        while (at && !marks.contains(at)) {
-            marks.insert(at, OnPath);
-            path.append(at);
-            at = linkedObject(at, name);
+        if (marks.contains(start.data()))
+            continue;
+        marks.insert(start.data(), OnPath);
+        path.append({ start.data(), parentsOf(start.data()), 0 });
+        onPath.append(start.data());
+        while (!path.isEmpty()) {
+            Step& step = path.last();
+            if (step.next == step.parents.size()) {
+                marks[step.object] = Done;
+                path.removeLast();
+                onPath.removeLast();
+                continue;
+            }
+            ManagedObject* parent = step.parents.at(step.next++);
+            const int mark = marks.value(parent);
+            if (mark == OnPath) {
+                cycles.append(onPath.mid(onPath.lastIndexOf(parent)));
+            } else if (mark == 0) {
+                marks.insert(parent, OnPath);
+                path.append({ parent, parentsOf(parent), 0 });
+                onPath.append(parent);
+            }
         }
-        if (at && marks.value(at) == OnPath)
-            cycles.append(path.mid(path.indexOf(at)));
-        for (ManagedObject* walked : qAsConst(path))
-            marks[walked] = Done;
     }
     return cycles;
 }
@@ -303,7 +344,7 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutCycles(
     QList<ManagedObjectFileMapper*> cyclic;
     QStringList texts;
     for (const TreeRelationship& tree : kTreeRelationships) {
-        for (const QList<ManagedObject*>& cycle : cyclesThrough(loaded, QByteArray(tree.name))) {
+        for (const QList<ManagedObject*>& cycle : cyclesThrough(loaded, tree)) {
             const char* text = cycle.size() == 1 ? tree.selfText : tree.cycleText;
             for (ManagedObject* object : cycle) {
                 ManagedObjectFileMapper* mapper = fileMapperForId(object->id());

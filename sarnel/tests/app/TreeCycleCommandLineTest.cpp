@@ -67,6 +67,10 @@ TEST_F(TreeCycleCommandLineTest, ACycleOfFoldersOrOfBusRoutingFailsTheOpenNaming
             { { "EventFolder", "Ambience" }, { "EventFolder", "Music" } }, kFolderCycle, {} },
         { "a folder inside its own folder", { { "EventFolder", "SFX", "folder", "Footsteps" } },
             { { "EventFolder", "SFX" }, { "EventFolder", "Footsteps" } }, kFolderCycle, { { "Event", "Beep" } } },
+        { "a group bus listing the group it routes into as its input", { { "Group", "Vehicles", "input", "SFX" } },
+            { { "Group", "SFX" }, { "Group", "Vehicles" } }, kRoutingCycle, {} },
+        { "a folder listing the folder it is in as an item", { { "EventFolder", "Footsteps", "items", "SFX" } },
+            { { "EventFolder", "SFX" }, { "EventFolder", "Footsteps" } }, kFolderCycle, { { "Event", "Beep" } } },
         { "an event that is its own folder", { { "Event", "Beep", "folder", "Beep" } }, { { "Event", "Beep" } },
             kOwnFolder, {} },
     };

@@ -32,7 +32,8 @@ inline QString idOfFile(const QString& path)
     return QFileInfo(path).completeBaseName();
 }
 
-// Points the first link of the relationship in the file at `id`.
+// Points the first link of the relationship in the file at `id`; a file without that relationship gets
+// it, as the first of its root object's.
 inline bool relink(const QString& path, const QString& relationship, const QString& id)
 {
     QFile file(path);
@@ -42,9 +43,16 @@ inline bool relink(const QString& path, const QString& relationship, const QStri
     file.close();
     const QRegularExpression link(
         QStringLiteral("(<relationship name=\"%1\">\\s*<destination>)\\{[^}]*\\}").arg(relationship));
-    if (!link.match(text).hasMatch())
-        return false;
-    text.replace(link, QStringLiteral("\\1") + id);
+    if (link.match(text).hasMatch()) {
+        text.replace(link, QStringLiteral("\\1") + id);
+    } else {
+        const QRegularExpression object(QStringLiteral("<object [^>]*[^/]>"));
+        const QRegularExpressionMatch root = object.match(text);
+        if (!root.hasMatch())
+            return false;
+        text.insert(root.capturedEnd(),
+            QStringLiteral("<relationship name=\"%1\"><destination>%2</destination></relationship>").arg(relationship, id));
+    }
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
 }
 
