@@ -88,13 +88,16 @@ QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& object
 {
     const QByteArray name(tree.name);
     const QByteArray inverse(tree.inverse);
+    // Only a link between objects of classes that have both sides is made (a workspace named as a folder
+    // is not one): the others are no part of the tree.
     QHash<ManagedObject*, QList<ManagedObject*>> listedIn;
     for (const ManagedObjectPtr& object : objects) {
         const ManagedRelationship* children = object->relationship(inverse);
         if (!children)
             continue;
         for (const ManagedObjectPtr& child : children->storedDestinations()) {
-            if (ManagedObject* each = resolved(child.data()))
+            ManagedObject* each = resolved(child.data());
+            if (each && each->relationship(name))
                 listedIn[each].append(object.data());
         }
     }
@@ -102,7 +105,8 @@ QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& object
         QList<ManagedObject*> parents = listedIn.value(object);
         const ManagedRelationship* up = object->relationship(name);
         if (up && !up->storedDestinations().isEmpty()) {
-            if (ManagedObject* parent = resolved(up->storedDestinations().last().data()))
+            ManagedObject* parent = resolved(up->storedDestinations().last().data());
+            if (parent && parent->relationship(inverse))
                 parents.append(parent);
         }
         return parents;
