@@ -177,9 +177,13 @@ void AudioFile::reloadFileInfo()
     int channels = 0;
     float frequency = 0.0f;
     const QString path = absoluteFilePath();
-    if (audioFileInfo(path, &samples, &channels, &frequency) == ZEVO_OK && frequency > 0.0f)
+    const bool read = audioFileInfo(path, &samples, &channels, &frequency) == ZEVO_OK && frequency > 0.0f;
+    if (read)
         setFileInfo(frequency / 1000.0f, double(samples) / double(frequency), channels);
-    setFileStatus(!path.isEmpty() && QFileInfo::exists(path) ? AssetPresent : AssetMissing);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        setFileStatus(AssetMissing);
+    else
+        setFileStatus(read ? AssetPresent : AssetDamaged);
     updateRuntimeFilePath();
     emit audioFileChanged();
 }

@@ -108,6 +108,7 @@ void AssetModificationCheckThread::processPaths(const QStringList& paths)
                     }
                     result.channels = channels;
                     result.samples = int(samples);
+                    result.readable = true;
                     break;
                 }
                 if (attempt + 1 < kReadAttempts && !pause(kRetryDelayMs)) {
@@ -152,6 +153,9 @@ void AssetModificationCheckThread::processResults()
                 status = file && file->channelCount() == result.channels && expectedSamples == result.samples
                     ? AssetPresent
                     : AssetModified;
+            } else if (!result.readable && !result.outside) {
+                // There, but no read of it as audio succeeded: the build would fail on it.
+                status = AssetDamaged;
             }
         }
         asset->setFileStatus(status);
