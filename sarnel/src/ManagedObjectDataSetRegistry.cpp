@@ -336,7 +336,72 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
     for (ManagedObjectFileMapper* mapper : failed)
         dropMapper(mapper);
     noteUnloadedFiles(loader.failedFiles());
-    return withoutCycles(loader.loadedObjects(), mappers);
+    return withoutCycles(withoutStraySingletons(loader.loadedObjects()), mappers);
+}
+
+QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutStraySingletons(const QList<ManagedObjectPtr>& loaded)
+{
+    // A file holding a second root of a singleton class (an event file whose class was changed to
+    // Workspace) would make the project hold two: when one of them is in the class's own file, the
+    // others are left out as damaged files. Without one there (an older project, read before its files
+    // move) nothing is left out.
+    QHash<Entity*, QList<ManagedObjectFileMapper*>> roots;
+    for (const ManagedObjectPtr& object : loaded) {
+        Entity* entity = object->entity();
+        if (!entity || !entity->isSingleton())
+            continue;
+        ManagedObjectFileMapper* mapper = fileMapperForId(object->id());
+        if (mapper && mapper->rootObject() == object.data())
+            roots[entity].append(mapper);
+    }
+    QList<ManagedObjectFileMapper*> stray;
+    QStringList texts;
+    for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
+        const QString ownFile = QDir::cleanPath(it.key()->filePath().toString());
+        if (it.value().size() < 2 || ownFile.isEmpty() || ownFile.contains(QLatin1Char('{'))
+            || ownFile.contains(QLatin1Char('?')))
+            continue;
+        const auto inOwnFile = [&](const ManagedObjectFileMapper* mapper) {
+            return QDir::cleanPath(mapper->contentFile().savedRelativePath()) == ownFile;
+        };
+        if (std::none_of(it.value().cbegin(), it.value().cend(), inOwnFile))
+            continue;
+        for (ManagedObjectFileMapper* mapper : it.value()) {
+            if (inOwnFile(mapper))
+                continue;
+            stray.append(mapper);
+            texts.append(tr("%1 (holds the project's %2 object, whose file is %3)")
+                             .arg(QDir::toNativeSeparators(mapper->filePath()), it.key()->name(),
+                                 QDir::toNativeSeparators(ownFile)));
+        }
+    }
+    if (stray.isEmpty())
+        return loaded;
+    return dropLoaded(loaded, stray, texts);
+}
+
+QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::dropLoaded(const QList<ManagedObjectPtr>& loaded,
+    const QList<ManagedObjectFileMapper*>& mappers, const QStringList& texts)
+{
+    QSet<ManagedObject*> dropped;
+    for (ManagedObjectFileMapper* mapper : mappers) {
+        for (ManagedObject* object : mapper->objects()) {
+            dropped.insert(object);
+            // What refers to the objects of a file left out finds them missing, as for a damaged file.
+            if (mPlaceholders.hasPlaceholder(object->id()))
+                mPlaceholders.placeholderFor(object->id())->setResolvedObject(nullptr);
+        }
+    }
+    QList<ManagedObjectPtr> kept;
+    kept.reserve(loaded.size());
+    for (const ManagedObjectPtr& object : loaded) {
+        if (!dropped.contains(object.data()))
+            kept.append(object);
+    }
+    for (ManagedObjectFileMapper* mapper : mappers)
+        dropMapper(mapper);
+    noteUnloadedFiles(texts);
+    return kept;
 }
 
 QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutCycles(
@@ -361,25 +426,7 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutCycles(
     }
     if (cyclic.isEmpty())
         return loaded;
-    QSet<ManagedObject*> dropped;
-    for (ManagedObjectFileMapper* mapper : qAsConst(cyclic)) {
-        for (ManagedObject* object : mapper->objects()) {
-            dropped.insert(object);
-            // What refers to the objects of a file left out finds them missing, as for a damaged file.
-            if (mPlaceholders.hasPlaceholder(object->id()))
-                mPlaceholders.placeholderFor(object->id())->setResolvedObject(nullptr);
-        }
-    }
-    QList<ManagedObjectPtr> kept;
-    kept.reserve(loaded.size());
-    for (const ManagedObjectPtr& object : loaded) {
-        if (!dropped.contains(object.data()))
-            kept.append(object);
-    }
-    for (ManagedObjectFileMapper* mapper : qAsConst(cyclic))
-        dropMapper(mapper);
-    noteUnloadedFiles(texts);
-    return kept;
+    return dropLoaded(loaded, cyclic, texts);
 }
 
 QStringList ManagedObjectDataSetRegistry::unloadedFiles() const

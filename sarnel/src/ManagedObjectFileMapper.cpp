@@ -470,7 +470,7 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     const QString path = document.path().isEmpty() ? currentLocation() : document.path();
     // Damage is named against the file that holds it, before any of its objects is made: an object
     // without a GUID would be filed under the null id, one of an unknown class leaves the file without
-    // its root, and a singleton read from another file than its own makes a second one.
+    // its root.
     if (!document.unknownRootClass.isNull())
         throw ManagedObjectFileMapperException(
             translate("The file %1 holds an object of the class \"%2\", which is not a class of Zevo Sarnel.")
@@ -485,15 +485,6 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     if (!document.invalidId.isNull())
         throw ManagedObjectFileMapperException(
             translate("The file %1 holds an object whose id \"%2\" is not a GUID.").arg(path, document.invalidId), path);
-    const Entity* rootEntity = document.records.first().entity;
-    const QString ownFile = rootEntity->isSingleton() ? rootEntity->filePath().toString() : QString();
-    if (!ownFile.isEmpty() && !ownFile.contains(QLatin1Char('{')) && !ownFile.contains(QLatin1Char('?'))
-        && !mFile.savedRelativePath().isEmpty()
-        && QDir::cleanPath(mFile.savedRelativePath()) != QDir::cleanPath(ownFile))
-        throw ManagedObjectFileMapperException(
-            translate("The file %1 holds the project's %2 object, whose file is %3.")
-                .arg(path, rootEntity->name(), QDir::toNativeSeparators(ownFile)),
-            path);
     if (mRegistry) {
         for (const QUuid& id : document.definedIds) {
             ManagedObjectFileMapper* other = mRegistry->fileMapperForId(id);

@@ -164,7 +164,7 @@ void ProjectValidator::validateImpl()
                 int channels = 0;
                 float frequency = 0.0f;
                 if (!path.isEmpty() && QFileInfo(path).isFile()
-                    && AudioFile::audioFileInfo(path, &samples, &channels, &frequency) != 0)
+                    && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency)))
                     mDamagedAudioFiles.append(QDir::toNativeSeparators(path));
             }
         }

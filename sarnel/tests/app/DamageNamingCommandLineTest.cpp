@@ -83,24 +83,26 @@ TEST_F(DamageNamingCommandLineTest, AnObjectFileWhoseRootIsDamagedIsNamedWithIts
         const char* name;
         const char* pattern;
         const char* replacement;
-        // The reason, after "Error: The file <path> ".
+        // The reason: after "Error: The file <path> " as the file is read, or after the path in the list of
+        // files not loaded (in parentheses) when only the whole project shows the damage.
         const char* reason;
+        bool listed;
     } cases[] = {
         { "an event id that is no GUID", "Event", "Beep", "id=\"\\{[^}]*\\}\"", "id=\"notaguid\"",
-            "holds an object whose id \"notaguid\" is not a GUID." },
+            "holds an object whose id \"notaguid\" is not a GUID.", false },
         { "an event id left empty", "Event", "Beep", "id=\"\\{[^}]*\\}\"", "id=\"\"",
-            "holds an object whose id \"\" is not a GUID." },
+            "holds an object whose id \"\" is not a GUID.", false },
         { "a folder id of the null GUID", "EventFolder", "Ambience", "id=\"\\{[^}]*\\}\"",
             "id=\"{00000000-0000-0000-0000-000000000000}\"",
-            "holds an object whose id \"{00000000-0000-0000-0000-000000000000}\" is not a GUID." },
+            "holds an object whose id \"{00000000-0000-0000-0000-000000000000}\" is not a GUID.", false },
         { "an event file holding a workspace", "Event", "Beep", "class=\"Event\"", "class=\"Workspace\"",
-            "holds the project's Workspace object, whose file is Metadata/Workspace.xml." },
+            "holds the project's Workspace object, whose file is Metadata/Workspace.xml", true },
         { "a group bus file holding the mixer", "Group", "SFX", "class=\"MixerGroup\"", "class=\"Mixer\"",
-            "holds the project's Mixer object, whose file is Metadata/Mixer.xml." },
+            "holds the project's Mixer object, whose file is Metadata/Mixer.xml", true },
         { "an event of an unknown class", "Event", "Beep", "class=\"Event\"", "class=\"NoSuchClass\"",
-            "holds an object of the class \"NoSuchClass\", which is not a class of Zevo Sarnel." },
+            "holds an object of the class \"NoSuchClass\", which is not a class of Zevo Sarnel.", false },
         { "a folder of an unknown class", "EventFolder", "Ambience", "class=\"EventFolder\"", "class=\"Folderish\"",
-            "holds an object of the class \"Folderish\", which is not a class of Zevo Sarnel." },
+            "holds an object of the class \"Folderish\", which is not a class of Zevo Sarnel.", false },
     };
     for (const auto& c : cases) {
         for (const char* option : { "-diagnostic", "-build" }) {
@@ -113,11 +115,16 @@ TEST_F(DamageNamingCommandLineTest, AnObjectFileWhoseRootIsDamagedIsNamedWithIts
             ASSERT_TRUE(replaceInFile(damaged, QString::fromLatin1(c.pattern), QString::fromLatin1(c.replacement)));
             const CommandLineResult result = runCli({ QString::fromLatin1(option), project });
             EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_EQ(result.out.count(QStringLiteral("Error: The file %1 %2\n").arg(damaged, QString::fromLatin1(c.reason))), 1)
-                << result.out.toStdString();
-            EXPECT_TRUE(result.out.contains(
-                QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(damaged)))
-                << result.out.toStdString();
+            const QString incomplete = QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n");
+            if (c.listed) {
+                EXPECT_TRUE(result.out.contains(incomplete
+                    + QStringLiteral("%1 (%2)\n").arg(damaged, QString::fromLatin1(c.reason))))
+                    << result.out.toStdString();
+            } else {
+                EXPECT_EQ(result.out.count(QStringLiteral("Error: The file %1 %2\n").arg(damaged, QString::fromLatin1(c.reason))), 1)
+                    << result.out.toStdString();
+                EXPECT_TRUE(result.out.contains(incomplete + damaged + QLatin1Char('\n'))) << result.out.toStdString();
+            }
             EXPECT_FALSE(result.out.contains(QStringLiteral("00000000-0000-0000-0000-000000000000}.xml")))
                 << result.out.toStdString();
             EXPECT_FALSE(result.out.contains(QStringLiteral("recover the project"))) << result.out.toStdString();
