@@ -473,7 +473,8 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     // its root.
     if (!document.unknownRootClass.isNull())
         throw ManagedObjectFileMapperException(
-            translate("The file %1 holds an object of the class \"%2\", which is not a class of Zevo Sarnel.")
+            translate("The file %1 is either corrupted or not an Zevo Sarnel file: its object is of the class "
+                      "\"%2\", which is not a class of Zevo Sarnel.")
                 .arg(path, document.unknownRootClass),
             path);
     if (document.records.isEmpty()) {

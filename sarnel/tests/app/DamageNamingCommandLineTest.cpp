@@ -100,9 +100,11 @@ TEST_F(DamageNamingCommandLineTest, AnObjectFileWhoseRootIsDamagedIsNamedWithIts
         { "a group bus file holding the mixer", "Group", "SFX", "class=\"MixerGroup\"", "class=\"Mixer\"",
             "holds the project's Mixer object, whose file is Metadata/Mixer.xml", true },
         { "an event of an unknown class", "Event", "Beep", "class=\"Event\"", "class=\"NoSuchClass\"",
-            "holds an object of the class \"NoSuchClass\", which is not a class of Zevo Sarnel.", false },
+            "is either corrupted or not an Zevo Sarnel file: its object is of the class \"NoSuchClass\", "
+            "which is not a class of Zevo Sarnel.", false },
         { "a folder of an unknown class", "EventFolder", "Ambience", "class=\"EventFolder\"", "class=\"Folderish\"",
-            "holds an object of the class \"Folderish\", which is not a class of Zevo Sarnel.", false },
+            "is either corrupted or not an Zevo Sarnel file: its object is of the class \"Folderish\", "
+            "which is not a class of Zevo Sarnel.", false },
     };
     for (const auto& c : cases) {
         for (const char* option : { "-diagnostic", "-build" }) {
@@ -165,4 +167,26 @@ TEST_F(DamageNamingCommandLineTest, AnAudioFileThatIsThereButIsNoAudioFailsTheVa
         // Only the damaged file is named.
         EXPECT_EQ(result.out.count(QStringLiteral(".wav")), 1) << result.out.toStdString();
     }
+}
+
+TEST_F(DamageNamingCommandLineTest, AProjectFileWhoseRootCarriesAHundredThousandAttributesOpensAndValidates)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QByteArray attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"x\"";
+    const int at = bytes.indexOf("<objects") + int(sizeof "<objects") - 1;
+    ASSERT_GT(at, 0);
+    bytes.insert(at, attributes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    const CommandLineResult result = runCli({ QStringLiteral("-diagnostic"), project });
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Project validation completed successfully.\n"))) << result.out.toStdString();
 }
