@@ -231,6 +231,9 @@ public:
     PropertyInstance* findProperty(uint32_t index) const;
     ZEVO_RESULT setSnapshotManager(SnapshotManager* manager);
     SnapshotManager* snapshotManager() const { return mSnapshotManager; }
+    /// Takes the property instances out of the snapshot manager for good: an owner whose model went is no
+    /// snapshot's target any more, and its values are read from that model.
+    void leaveSnapshots();
     int propertyInstanceCount() const { return mProperties.count(); }
 
     // Property-owner notifications of the model.
