@@ -41,24 +41,35 @@ struct LoaderMode
 const LoaderMode Threads { "threads", 0u, 0u };
 const LoaderMode NoThreads { "none", ZEVO_SARNEL_INIT_NO_LOADER_THREADS, ZEVO_INIT_STREAM_FROM_UPDATE };
 
-// The example's events and what lets each go once fired: those that hold are given their cue, leave their loop
-// or are stopped.
+// The example's events, what lets each go once fired (those that hold are given their cue, leave their loop or
+// are stopped) and how long each plays once let go, in seconds, from the values the example is authored with.
 enum class LetGo { Nothing, Cue, LeaveLoop, Stop };
 struct ExampleEvent
 {
     const char* path;
     LetGo letGo;
+    double seconds;
 };
-const ExampleEvent Events[] = { { "event:/Ambience/Birds", LetGo::Stop }, { "event:/Ambience/Fountain", LetGo::Stop },
-    { "event:/Ambience/Wind", LetGo::Stop }, { "event:/Ambience/Wind Gust", LetGo::Nothing },
-    { "event:/Dialogue/Announcer", LetGo::Nothing }, { "event:/Music/Arrangement", LetGo::LeaveLoop },
-    { "event:/Music/Stinger", LetGo::Nothing }, { "event:/Music/Theme", LetGo::Stop }, { "event:/SFX/Beep", LetGo::Nothing },
-    { "event:/SFX/Charge Up", LetGo::Cue }, { "event:/SFX/Drone", LetGo::Nothing },
-    { "event:/SFX/Footsteps/Footstep Surface", LetGo::Nothing },
-    { "event:/SFX/Footsteps/Footsteps Sequence", LetGo::Nothing },
-    { "event:/SFX/Footsteps/Footsteps Shuffle", LetGo::Nothing }, { "event:/SFX/Impact", LetGo::Nothing },
-    { "event:/SFX/Swell", LetGo::Nothing }, { "event:/SFX/Whoosh", LetGo::Nothing },
-    { "event:/Vehicles/Engine", LetGo::Stop }, { "snapshot:/Pause Menu", LetGo::Stop } };
+namespace values = example;
+const ExampleEvent Events[] = { { "event:/Ambience/Birds", LetGo::Nothing, values::BirdsSeconds },
+    { "event:/Ambience/Fountain", LetGo::Nothing, 4.0 }, // its looping sound's region
+    { "event:/Ambience/Wind", LetGo::Nothing, values::WindSeconds },
+    { "event:/Ambience/Wind Gust", LetGo::Nothing, values::GustSeconds },
+    { "event:/Dialogue/Announcer", LetGo::Nothing, values::AnnouncerSeconds },
+    { "event:/Music/Arrangement", LetGo::LeaveLoop, values::MarkerSteps * values::MarkerStepSeconds },
+    { "event:/Music/Stinger", LetGo::Nothing, values::StingerBeepAt + values::Beep.seconds },
+    { "event:/Music/Theme", LetGo::Nothing, values::ThemeSeconds },
+    { "event:/SFX/Beep", LetGo::Nothing, values::Beep.seconds },
+    { "event:/SFX/Charge Up", LetGo::Cue, values::ChargeReleaseAt + values::ChargeRelease.seconds },
+    { "event:/SFX/Drone", LetGo::Nothing, values::DroneSeconds },
+    { "event:/SFX/Footsteps/Footstep Surface", LetGo::Nothing, values::Grass.seconds },
+    { "event:/SFX/Footsteps/Footsteps Sequence", LetGo::Nothing, values::Steps[0].seconds },
+    { "event:/SFX/Footsteps/Footsteps Shuffle", LetGo::Nothing, values::Steps[0].seconds },
+    { "event:/SFX/Impact", LetGo::Nothing, values::ImpactSeconds },
+    { "event:/SFX/Swell", LetGo::Nothing, values::Swell.seconds },
+    { "event:/SFX/Whoosh", LetGo::Nothing, values::WhooshSeconds },
+    { "event:/Vehicles/Engine", LetGo::Nothing, values::EngineSoundSeconds },
+    { "snapshot:/Pause Menu", LetGo::Stop, 0.0 } };
 
 int engineAllocated()
 {
@@ -391,4 +402,107 @@ TEST_F(ExampleLevelsTest, ThousandLevelsSoak)
     EXPECT_LE(std::abs(pool - poolAtTen), poolAtTen / 100);
     EXPECT_LE(std::labs(resident - residentAtTen), residentAtTen / 100);
     EXPECT_EQ(g.error(), "");
+}
+
+
+
+namespace {
+
+// Fired and forgotten: a game on that many channels starts and releases the instances in one go, the event's
+// sample data loaded beforehand or not; those that hold get their cue, leave their loop or are stopped at once.
+struct FireCase
+{
+    const char* name;
+    int channels;
+    bool preload;
+    const LoaderMode* mode;
+};
+const FireCase FireCases[] = { { "64ChannelsPreloaded", 64, true, &Threads },
+    { "64ChannelsLoadingOnStart", 64, false, &Threads }, { "128ChannelsPreloaded", 128, true, &Threads },
+    { "128ChannelsLoadingOnStart", 128, false, &Threads } };
+// The opt-in larger form (ZEVO_FIRE_AND_FORGET_LARGE=1): more instances, fewer channels, no loader threads.
+const FireCase LargeFireCases[] = { { "32ChannelsLoadingOnStart", 32, false, &Threads },
+    { "64ChannelsWithoutLoaderThreads", 64, false, &NoThreads }, { "128ChannelsWithoutLoaderThreads", 128, true, &NoThreads } };
+const std::vector<int> FireCounts { 1, 10, 250, 300, 1000 };
+const std::vector<int> LargeFireCounts { 1, 10, 250, 300, 1000, 2000, 5000 };
+
+// Waits (within a wall-time bound) for the description's sample data to load.
+bool waitForSampleData(LevelGame& g, Zevo::Sarnel::EventDescription* description)
+{
+    int state = ZEVO_SARNEL_LOADING_STATE_LOADING;
+    const auto giveUp = Clock::now() + std::chrono::seconds(30);
+    while (description->getSampleLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_LOADING
+        && Clock::now() < giveUp) {
+        g.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return state == ZEVO_SARNEL_LOADING_STATE_LOADED;
+}
+
+// Fires the instances and mixes until none is left; the output time that took, in seconds. While the sample
+// data loads (on the loader thread, in wall-clock time) the output mixes no faster than real time, as a game's
+// does; once it is loaded, as fast as it can. `live` receives what is left at the wall-time bound.
+double fireAndForget(LevelGame& g, const ExampleEvent& e, int count, int* live, ZEVO_RESULT* firstFailure)
+{
+    Zevo::Sarnel::EventDescription* description = g.event(e.path);
+    *live = -1;
+    if (!description)
+        return -1.0;
+    const double from = g.now();
+    const auto began = Clock::now();
+    for (int i = 0; i < count; i++)
+        g.fire(e);
+    const auto giveUp = began + std::chrono::seconds(60);
+    do {
+        int state = ZEVO_SARNEL_LOADING_STATE_LOADED;
+        description->getSampleLoadingState(&state);
+        const double wall = std::chrono::duration<double>(Clock::now() - began).count();
+        if (state == ZEVO_SARNEL_LOADING_STATE_LOADING && g.now() - from > wall) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const ZEVO_RESULT result = g.system()->update();
+        if (result != ZEVO_OK && *firstFailure == ZEVO_OK)
+            *firstFailure = result;
+        description->getInstanceCount(live);
+    } while (*live != 0 && Clock::now() < giveUp);
+    return g.now() - from;
+}
+
+} // namespace
+
+// Every example event fired and forgotten 1 to 1000 times at once: each instance is destroyed within the event's
+// length and 2 s, and every update succeeds, whether the channels hold them all or not.
+TEST_F(ExampleLevelsTest, EveryEventFiredAndForgottenEndsWithinItsLength)
+{
+    const bool large = std::getenv("ZEVO_FIRE_AND_FORGET_LARGE") != nullptr;
+    std::vector<FireCase> cases(std::begin(FireCases), std::end(FireCases));
+    if (large)
+        cases.insert(cases.end(), std::begin(LargeFireCases), std::end(LargeFireCases));
+    for (const FireCase& c : cases) {
+        LevelGame g(banks(), plugins(), *c.mode, c.channels);
+        g.loadBanks();
+        ASSERT_EQ(g.error(), "") << c.name;
+        for (const ExampleEvent& e : Events) {
+            Zevo::Sarnel::EventDescription* description = g.event(e.path);
+            ASSERT_NE(description, nullptr) << e.path;
+            if (c.preload) {
+                ASSERT_EQ(description->loadSampleData(), ZEVO_OK);
+                ASSERT_TRUE(waitForSampleData(g, description)) << e.path;
+            }
+            for (int count : large ? LargeFireCounts : FireCounts) {
+                int live = 0;
+                ZEVO_RESULT failure = ZEVO_OK;
+                const double took = fireAndForget(g, e, count, &live, &failure);
+                EXPECT_EQ(live, 0) << c.name << " " << e.path << " x" << count << ": instances left";
+                EXPECT_LE(took, e.seconds + 2.0) << c.name << " " << e.path << " x" << count
+                                                 << ": seconds of output until the last was destroyed";
+                EXPECT_EQ(failure, ZEVO_OK) << c.name << " " << e.path << " x" << count << ": an update failed";
+            }
+            if (c.preload) {
+                EXPECT_EQ(description->unloadSampleData(), ZEVO_OK);
+            }
+        }
+        EXPECT_EQ(g.error(), "") << c.name;
+    }
 }
