@@ -404,8 +404,6 @@ TEST_F(ExampleLevelsTest, ThousandLevelsSoak)
     EXPECT_EQ(g.error(), "");
 }
 
-
-
 namespace {
 
 // Fired and forgotten: a game on that many channels starts and releases the instances in one go, the event's
@@ -422,7 +420,8 @@ const FireCase FireCases[] = { { "64ChannelsPreloaded", 64, true, &Threads },
     { "128ChannelsLoadingOnStart", 128, false, &Threads } };
 // The opt-in larger form (ZEVO_FIRE_AND_FORGET_LARGE=1): more instances, fewer channels, no loader threads.
 const FireCase LargeFireCases[] = { { "32ChannelsLoadingOnStart", 32, false, &Threads },
-    { "64ChannelsWithoutLoaderThreads", 64, false, &NoThreads }, { "128ChannelsWithoutLoaderThreads", 128, true, &NoThreads } };
+    { "64ChannelsWithoutLoaderThreads", 64, false, &NoThreads },
+    { "128ChannelsPreloadedWithoutLoaderThreads", 128, true, &NoThreads } };
 const std::vector<int> FireCounts { 1, 10, 250, 300, 1000 };
 const std::vector<int> LargeFireCounts { 1, 10, 250, 300, 1000, 2000, 5000 };
 
