@@ -20,6 +20,7 @@ zevo_add_gtest(sarnel_profiler_view_tests QT
         ${_profiler_view_tests}/ProfilerPaintersTest.cpp
         ${_profiler_view_tests}/ProfilerViewsTest.cpp
         ${_profiler_view_tests}/ProfilerReplayTest.cpp
+        ${_profiler_view_tests}/ProfilerTransportEndTest.cpp
     LIBS sarnel_app sarnel_deck sarnel_eventeditor sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_profiler_view_tests)
     target_include_directories(sarnel_profiler_view_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
