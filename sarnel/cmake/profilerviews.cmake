@@ -29,3 +29,9 @@ endif()
 zevo_test_paths(sarnel_profiler_view_tests
     EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The processor share of a recording in the profiler window, fed a game's stream at its pace.
+zevo_add_bench(sarnel_profiler_recording_bench QT
+    SOURCES ${SARNEL_BENCH}/profiler/ProfilerRecordingBenchmark.cpp
+    LIBS sarnel_app sarnel_deck sarnel_eventeditor sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+zevo_test_paths(sarnel_profiler_recording_bench EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
