@@ -600,8 +600,10 @@ bool ManagedObjectFileMapper::commit(QString& error)
     const bool removed = isRemovedRoot();
     if (removed && !isOnDisk())
         return true;
+    const bool current = mSavedFileCurrent && !removed;
+    mSavedFileCurrent = false;
     // The save clears the staging folder once every file is in place: the staged copy is moved there.
-    if (!mFile.moveTo(removed ? QString() : patternPath(), error, ContentFile::StagedCopy::MovedIntoPlace))
+    if (!current && !mFile.moveTo(removed ? QString() : patternPath(), error, ContentFile::StagedCopy::MovedIntoPlace))
         return false;
     if (mRoot) {
         QString hookError;
@@ -620,12 +622,7 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
         if (FileSystem* files = fileSystem())
             mFile = files->contentFile(patternPath());
     }
-    const QSharedPointer<QIODevice> device = mFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!device) {
-        error = translate("Error writing to %1. Make sure you have write permission to the file.")
-                    .arg(currentLocation());
-        return false;
-    }
+    mSavedFileCurrent = false;
     // The document is made in memory and written out whole, so that every byte's write is checked: a
     // full disk must fail the save, not leave a short or empty file for the commit to put in place.
     QBuffer document;
@@ -637,6 +634,23 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
     writer.writeObject(mRoot.data());
     const bool hook = mRoot ? mRoot->writeData(&error) : true;
     writer.finish();
+    // A file whose saved bytes are already what would be written, where it belongs, is not written
+    // again: an object marked changed by a relationship seen from the other side, or an edit undone,
+    // must not rewrite (and, under source control, check out) a file the designer did not change.
+    if (mFile.fileSystem() && !mFile.isStaged() && !mFile.differsFrom(patternPath())) {
+        QFile saved(mFile.savedPath());
+        if (saved.size() == document.data().size() && saved.open(QIODevice::ReadOnly)
+            && saved.readAll() == document.data()) {
+            mSavedFileCurrent = true;
+            return hook;
+        }
+    }
+    const QSharedPointer<QIODevice> device = mFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!device) {
+        error = translate("Error writing to %1. Make sure you have write permission to the file.")
+                    .arg(currentLocation());
+        return false;
+    }
     return writeDocument(device, document.data(), mFile.savedPath(), error) && hook;
 }
 

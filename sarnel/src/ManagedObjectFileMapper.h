@@ -153,4 +153,7 @@ private:
     mutable QString mUserFilePathFolder;
     int mCount = 0;
     int mGeneration = 0;
+    // The last stage found the saved file holding the very bytes it would write, at its place: the
+    // commit leaves it alone (no rewrite, no source-control checkout).
+    bool mSavedFileCurrent = false;
 };

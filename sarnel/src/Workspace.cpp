@@ -327,14 +327,6 @@ bool Workspace::writeData(QString* errorMessage)
     if (mProjectFileName.isEmpty() || !files)
         return true;
     ContentFile file = files->contentFile(mProjectFileName);
-    const QSharedPointer<QIODevice> device = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!device) {
-        if (errorMessage)
-            *errorMessage = QCoreApplication::translate("Workspace",
-                "Failed to write to file \"%1\". Please make sure you have write permission to the file.")
-                                .arg(projectPath());
-        return false;
-    }
     // Made in memory and written out whole: every write is checked, so that a full disk fails the save
     // instead of leaving an empty project file to be put in place.
     QBuffer document;
@@ -343,6 +335,21 @@ bool Workspace::writeData(QString* errorMessage)
     const Model* own = model();
     writer.writeHeader(&document, own ? own->name() : QString(), nullptr);
     writer.finish();
+    // A project file that already reads so is left alone (no rewrite, no source-control checkout).
+    if (!file.isStaged()) {
+        QFile saved(file.savedPath());
+        if (saved.size() == document.data().size() && saved.open(QIODevice::ReadOnly)
+            && saved.readAll() == document.data())
+            return true;
+    }
+    const QSharedPointer<QIODevice> device = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!device) {
+        if (errorMessage)
+            *errorMessage = QCoreApplication::translate("Workspace",
+                "Failed to write to file \"%1\". Please make sure you have write permission to the file.")
+                                .arg(projectPath());
+        return false;
+    }
     auto* written = qobject_cast<QFileDevice*>(device.data());
     QString reason;
     if (!written || !writeAllAndClose(*written, document.data(), reason)) {

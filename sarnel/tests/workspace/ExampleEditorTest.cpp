@@ -62,7 +62,9 @@
 #include <QGraphicsView>
 #include <QTreeView>
 
+#include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
@@ -148,9 +150,15 @@ protected:
         QMap<QString, QByteArray> result;
         for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
             QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly))
+            // The content and the file's identity: a save that rewrites a file with the same bytes
+            // (a new inode from the staged copy, or a new modification time) has written it too.
+            struct stat info {};
+            if (file.open(QIODevice::ReadOnly) && ::stat(QFile::encodeName(file.fileName()).constData(), &info) == 0)
                 result.insert(QDir(root).relativeFilePath(file.fileName()),
-                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                        + QByteArray::number(qulonglong(info.st_ino)) + ':'
+                        + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
+                        + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)));
         }
         return result;
     }
@@ -169,16 +177,20 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     // caches (".cache") it may add beside them are no part of the project.
     const auto changedFiles = [&] {
         const QMap<QString, QByteArray> after = digests(projectFolder);
+        const auto projectFile = [](const QString& path) {
+            return !path.startsWith(QLatin1String(".user/")) && !path.startsWith(QLatin1String(".cache/"));
+        };
         QStringList changed;
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!projectFile(it.key()))
+                continue;
             if (!after.contains(it.key()))
                 changed.append(it.key() + QStringLiteral(" (gone)"));
             else if (after.value(it.key()) != it.value())
                 changed.append(it.key());
         }
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (!before.contains(it.key()) && !it.key().startsWith(QLatin1String(".user/"))
-                && !it.key().startsWith(QLatin1String(".cache/")))
+            if (!before.contains(it.key()) && projectFile(it.key()))
                 changed.append(it.key() + QStringLiteral(" (new)"));
         }
         return changed;
@@ -186,7 +198,7 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     ASSERT_TRUE(activate(window));
     QTest::keySequence(window, QKeySequence::Save);
     QCoreApplication::processEvents();
-    EXPECT_EQ(changedFiles(), QStringList()) << "saved at once";
+    EXPECT_EQ(changedFiles().join(QStringLiteral(", ")).toStdString(), "") << "saved at once";
 
     // SFX/Swell, routed into the SFX group bus beside other events that are not opened, deleted in
     // the events browser (Delete) and saved: its own file goes, and no other event's file is written.
@@ -212,6 +224,9 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     QTest::keySequence(tree, QKeySequence::Save);
     QCoreApplication::processEvents();
     QStringList changed = changedFiles();
+    // Listed in the test's output and its XML report, so that a run shows what the save touched.
+    RecordProperty("files_written_by_the_delete_save", changed.join(QStringLiteral(", ")).toStdString());
+    std::printf("files written by the delete's save: %s\n", qPrintable(changed.join(QStringLiteral(", "))));
     QStringList unexpected;
     for (const QString& path : qAsConst(changed)) {
         if (path != swellFile + QStringLiteral(" (gone)") && !path.startsWith(QLatin1String("Metadata/EventFolder/"))
@@ -236,7 +251,7 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     ASSERT_TRUE(activate(window));
     QTest::keySequence(window, QKeySequence::Save);
     QCoreApplication::processEvents();
-    EXPECT_EQ(changedFiles(), QStringList()) << "saved after browsing every event";
+    EXPECT_EQ(changedFiles().join(QStringLiteral(", ")).toStdString(), "") << "saved after browsing every event";
 
     // The mixer opened and closed again (Ctrl+2, Ctrl+1), an audition started and stopped (Space),
     // then one new event (Ctrl+N in the events tree, Return) and a save: the new event's file, and
