@@ -28,6 +28,10 @@
 #include <QTest>
 #include <QTimer>
 
+namespace zevo_test_paths {
+extern const char SCREENSHOT_FOLDER[];
+}
+
 namespace {
 
 class EncodingSettingWidgetTest : public AssetProjectTest
@@ -185,7 +189,8 @@ TEST_F(EncodingSettingWidgetTest, TheValueFollowsTheFormatAndEditsAreUndoSteps)
     setting->setQuality(40);
     strip->setEncodable(files.at(0));
     showStrip();
-    strip->grab().save(QStringLiteral("EncodingSettingWidgetWithSetting.png"));
+    strip->grab().save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) +
+                      QStringLiteral("/encoding_setting_with_setting.png"));
     EXPECT_EQ(strip->valueCaption()->text(), QStringLiteral("Quality"));
     NumberBoxGraphicsWidget* box = strip->valueControl()->numberBox();
     ASSERT_NE(box->propertyAccessor(), nullptr);
@@ -415,7 +420,7 @@ TEST_F(EncodingSettingWidgetTest, ThePlaceholderIsADashedOutlineInTheEncodingCol
     strip->setEncodable(files.at(0));
     showStrip();
     const QImage image = strip->grab().toImage();
-    image.save(QStringLiteral("EncodingSettingWidget.png"));
+    image.save(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER) + QStringLiteral("/encoding_setting_placeholder.png"));
     const QRect box = strip->graphicsView()->mapFromScene(
         strip->placeholder()->mapToScene(strip->placeholder()->boundingRect())).boundingRect();
     ASSERT_GT(box.width(), 100);
