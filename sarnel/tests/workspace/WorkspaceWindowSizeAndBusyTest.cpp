@@ -202,7 +202,11 @@ TEST_F(WorkspaceWindowTest, ABuildFromF7SaysInTheStatusBarHowItEndedAndWhereTheB
     }
     const QString path2 = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("build_finished_status.png"));
     QDir(banks).removeRecursively();
+    // Shot as a 1024x600 screen shows it under a title bar: the message reads in full.
+    editor->resize(1024, 570);
     ASSERT_TRUE(activate(editor));
     QTest::keyClick(editor, Qt::Key_F7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->size(), QSize(1024, 570));
     EXPECT_TRUE(editor->grab().save(path2)) << path2.toStdString();
 }
