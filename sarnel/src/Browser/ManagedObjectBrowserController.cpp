@@ -38,10 +38,12 @@
 
 #include "EditorSettings.h"
 #include "Editor/ProfilerView.h"
+#include "Workspace/PaneFocusNavigator.h"
 #include "Workspace/WorkspaceWindow.h"
 
 // Tab and Backtab anywhere in the browser's window step the window's current object through
-// its selection (in a profiler window: the default graph type), unless a text field takes them.
+// its selection (in a profiler window: the default graph type), unless a text field takes them;
+// with no more than one object selected they move the focus from pane to pane.
 // With Ctrl held the keys pass on, so tab widgets still switch their pages.
 class BrowserTabKeyFilter : public QObject
 {
@@ -74,10 +76,13 @@ public:
         const int step = key->key() == Qt::Key_Tab ? 1 : -1;
         if (qobject_cast<ProfilerView*>(window->centralWidget())) {
             EditorSettings::instance()->cycleDefaultProfilerGraphType(step);
-        } else {
+        } else if (selection->selection().size() > 1 && selection->isSelected(selection->current())) {
             const int area = window->activeArea();
             selection->moveCurrent(step);
             emit window->activeAreaChanged(area);
+        } else if (auto* panes = window->findChild<PaneFocusNavigator*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // Nothing to step through: the key moves the focus to the next pane instead of doing nothing.
+            panes->step(step);
         }
         key->accept();
         return true;

@@ -9,9 +9,9 @@ class WorkspaceWindow;
 
 // Moves the keyboard focus from pane to pane of a workspace window (browser, editor, deck: the
 // regions its window areas mark) with F6 and Shift+F6, in their order on screen and round, and
-// frames the pane that has the focus while the keyboard leads; a click ends the frame. Tab keeps
-// its own meaning in the browsers' windows. Each pane gets back the widget that had the focus in
-// it last.
+// frames the pane that has the focus while the keyboard leads; a click ends the frame. In the
+// browsers' windows Tab and Shift+Tab step through a selection of several objects and otherwise
+// move from pane to pane too. Each pane gets back the widget that had the focus in it last.
 class PaneFocusNavigator : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
-// Moving between the panes of a window by keyboard: F6 gives the focus to each pane in turn, from the
-// left and from the top, and round again; Shift+F6 goes the other way; the window's active area (which
+// Moving between the panes of a window by keyboard: F6 (and Tab, while the selection holds no more
+// than one object to step through) gives the focus to each pane in turn, from the left and from the
+// top, and round again; Shift+F6 (Shift+Tab) goes the other way; the window's active area (which
 // decides where menu requests go) follows, the focused pane is framed, and a click ends the frame.
 #include "WorkspaceTestSupport.h"
 
@@ -14,12 +15,23 @@ namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
 }
 
-TEST_F(WorkspaceWindowTest, F6AndShiftF6MoveTheFocusThroughThePanesAndFrameTheFocusedOne)
+TEST_F(WorkspaceWindowTest, F6AndTabMoveTheFocusThroughThePanesAndFrameTheFocusedOne)
 {
     WorkspaceWindowController* project = openProject(QStringLiteral("Panes"));
     send(project, WorkspaceWindowEventRequest::ShowWindow, WorkspaceWindow::Mixer);
+    const struct
+    {
+        const char* what;
+        Qt::Key forward;
+        Qt::Key backward;
+        Qt::KeyboardModifiers backwardModifiers;
+    } keys[] = {
+        { "F6 and Shift+F6", Qt::Key_F6, Qt::Key_F6, Qt::ShiftModifier },
+        { "Tab and Shift+Tab", Qt::Key_Tab, Qt::Key_Backtab, Qt::ShiftModifier },
+    };
+    for (const auto& key : keys)
     for (const int type : { int(WorkspaceWindow::EventEditor), int(WorkspaceWindow::Mixer) }) {
-        SCOPED_TRACE(WorkspaceWindow::windowTypeName(type).toStdString());
+        SCOPED_TRACE(WorkspaceWindow::windowTypeName(type).toStdString() + ", " + key.what);
         ASSERT_EQ(project->windows(type).size(), 1);
         WorkspaceWindow* window = project->windows(type).first();
         window->resize(1200, 800);
@@ -39,7 +51,8 @@ TEST_F(WorkspaceWindowTest, F6AndShiftF6MoveTheFocusThroughThePanesAndFrameTheFo
         };
         QList<QWidget*> forwards;
         for (int i = 0; i < panes.size() + 1; ++i) {
-            QTest::keyClick(window, Qt::Key_F6);
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : window, key.forward);
             QWidget* focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
             QWidget* pane = navigator->currentPane();
@@ -57,14 +70,15 @@ TEST_F(WorkspaceWindowTest, F6AndShiftF6MoveTheFocusThroughThePanesAndFrameTheFo
         for (int i = 1; i < once.size(); ++i) {
             EXPECT_EQ(panes.indexOf(once.at(i)), (panes.indexOf(once.at(i - 1)) + 1) % panes.size());
         }
-        if (type == WorkspaceWindow::EventEditor) {
+        if (type == WorkspaceWindow::EventEditor && key.forward == Qt::Key_F6) {
             const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("pane_focus_frame.png"));
             EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
         }
 
         // Shift+F6 walks the same panes backwards.
         for (int i = panes.size() - 1; i >= 0; --i) {
-            QTest::keyClick(window, Qt::Key_F6, Qt::ShiftModifier);
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : window, key.backward, key.backwardModifiers);
             EXPECT_EQ(navigator->currentPane(), forwards.at(i)) << i;
         }
 
