@@ -22,7 +22,7 @@
 using namespace Zevo;
 using namespace PublicApiTest;
 
-namespace {
+namespace ValueRanges {
 
 /// What an entry takes: the values from `lo` to `hi` (`hi` itself unless `hiOpen`), `also` besides (NaN: none),
 /// and outside them either refused or clamped into the range.
@@ -423,4 +423,245 @@ TEST_F(PublicValueRanges, EveryIndexCountAndCapacityOutsideItsRangeIsRefusedAndC
     EXPECT_TRUE(errors.reports().empty());
 }
 
-} // namespace
+} // namespace ValueRanges
+
+namespace ValueRanges {
+
+/// The engine's 32-bit float WAV driver.
+const int kFloatDriver = 4;
+
+double energyOf(const float* begin, const float* end)
+{
+    double sum = 0.0;
+    for (const float* s = begin; s != end; ++s)
+        sum += (double)*s * *s;
+    return sum;
+}
+
+/// The largest magnitude; a NaN counts as infinite.
+float peakOf(const float* begin, const float* end)
+{
+    float peak = 0.0f;
+    for (const float* s = begin; s != end; ++s)
+        peak = std::max(peak, isnan(*s) ? INFINITY : fabsf(*s));
+    return peak;
+}
+
+ZEVO_3D_ATTRIBUTES placedAt(float x, float y, float z)
+{
+    ZEVO_3D_ATTRIBUTES a = defaultAttributes();
+    a.position = ZEVO_VECTOR { x, y, z };
+    return a;
+}
+
+/// The largest finite values an entry accepts, and the smallest, on one instance or on the listeners.
+struct Extreme
+{
+    const char* name;
+    /// Applied to the odd instance before it starts (the system is given for the listener entries).
+    std::function<void(Sarnel::System*, Sarnel::EventInstance*)> apply;
+    /// Sets the listeners back as authored before the later instance, for the entries that are not the
+    /// instance's own (and move what every instance sounds like, the one as authored too).
+    std::function<void(Sarnel::System*)> restore = nullptr;
+};
+
+const float kLargest = FLT_MAX;
+/// The largest pitch taken: the one below the float range's end.
+const float kLargestPitch = nextafterf(FLT_MAX, 0.0f);
+
+std::vector<Extreme> extremes()
+{
+    const auto listenerAt = [](const ZEVO_3D_ATTRIBUTES& a) {
+        return [a](Sarnel::System* system, Sarnel::EventInstance*) {
+            EXPECT_EQ(system->setListenerAttributes(0, &a), ZEVO_OK);
+        };
+    };
+    const auto listenerBack = [](Sarnel::System* system) {
+        const ZEVO_3D_ATTRIBUTES a = defaultAttributes();
+        EXPECT_EQ(system->setListenerAttributes(0, &a), ZEVO_OK);
+    };
+    const auto placed = [](const ZEVO_3D_ATTRIBUTES& a) {
+        return [a](Sarnel::System*, Sarnel::EventInstance* odd) { EXPECT_EQ(odd->set3DAttributes(&a), ZEVO_OK); };
+    };
+    const auto property = [](int index, float value) {
+        return [index, value](Sarnel::System*, Sarnel::EventInstance* odd) {
+            EXPECT_EQ(odd->setProperty(index, value), ZEVO_OK);
+        };
+    };
+    ZEVO_3D_ATTRIBUTES fast = defaultAttributes();
+    fast.position.z = 2.0f;
+    fast.velocity = ZEVO_VECTOR { kLargest, -kLargest, kLargest };
+    ZEVO_3D_ATTRIBUTES turned = placedAt(1.0f, 0.0f, 2.0f);
+    turned.forward = ZEVO_VECTOR { kLargest, kLargest, -kLargest };
+    turned.up = ZEVO_VECTOR { -kLargest, 1e-40f, kLargest };
+    ZEVO_3D_ATTRIBUTES listenerFast = defaultAttributes();
+    listenerFast.velocity = ZEVO_VECTOR { -kLargest, kLargest, kLargest };
+    return {
+        { "the largest pitch",
+          [](Sarnel::System*, Sarnel::EventInstance* odd) { EXPECT_EQ(odd->setPitch(kLargestPitch), ZEVO_OK); } },
+        { "a denormal pitch",
+          [](Sarnel::System*, Sarnel::EventInstance* odd) { EXPECT_EQ(odd->setPitch(1e-40f), ZEVO_OK); } },
+        { "pitch 0", [](Sarnel::System*, Sarnel::EventInstance* odd) { EXPECT_EQ(odd->setPitch(0.0f), ZEVO_OK); } },
+        { "a denormal volume",
+          [](Sarnel::System*, Sarnel::EventInstance* odd) { EXPECT_EQ(odd->setVolume(1e-40f), ZEVO_OK); } },
+        { "the highest priority", property(0, 256.0f) },
+        { "the largest schedule delay", property(1, kLargest) },
+        { "the largest schedule lookahead", property(2, kLargest) },
+        { "the largest minimum distance", property(3, kLargest) },
+        { "the largest maximum distance", property(4, kLargest) },
+        { "minimum and maximum distance 0",
+          [](Sarnel::System*, Sarnel::EventInstance* odd) {
+              EXPECT_EQ(odd->setProperty(3, 0.0f), ZEVO_OK);
+              EXPECT_EQ(odd->setProperty(4, 0.0f), ZEVO_OK);
+          } },
+        { "a minimum distance above the maximum",
+          [](Sarnel::System*, Sarnel::EventInstance* odd) {
+              EXPECT_EQ(odd->setProperty(3, 1e30f), ZEVO_OK);
+              EXPECT_EQ(odd->setProperty(4, 1e-30f), ZEVO_OK);
+          } },
+        { "the farthest position", placed(placedAt(kLargest, kLargest, kLargest)) },
+        { "the farthest position behind", placed(placedAt(-kLargest, -kLargest, -kLargest)) },
+        { "a denormal distance", placed(placedAt(1e-40f, 0.0f, 1e-40f)) },
+        { "the listener's position", placed(placedAt(0.0f, 0.0f, 0.0f)) },
+        { "the largest velocity", placed(fast) },
+        { "the largest orientation", placed(turned) },
+        { "the listener farthest away", listenerAt(placedAt(kLargest, -kLargest, kLargest)), listenerBack },
+        { "the fastest listener", listenerAt(listenerFast), listenerBack },
+    };
+}
+
+/// A non-real-time system writing its mix into a WAV file.
+struct Render
+{
+    explicit Render(const std::string& path) : wav(path)
+    {
+        EXPECT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+        Zevo::System* engine = nullptr;
+        EXPECT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+        EXPECT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+        EXPECT_EQ(engine->setDriver(kFloatDriver), ZEVO_OK);
+        EXPECT_EQ(engine->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_NO_LOADER_THREADS, ZEVO_INIT_STREAM_FROM_UPDATE,
+                                     (void*)wav.c_str()),
+                  ZEVO_OK);
+        EXPECT_EQ(engine->getMasterChannelGroup(&master), ZEVO_OK);
+    }
+    ~Render()
+    {
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+    }
+    std::vector<float> finish()
+    {
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        system = nullptr;
+        return ZevoTest::readFloatData(wav);
+    }
+    Sarnel::EventInstance* instance(Sarnel::EventDescription* description)
+    {
+        Sarnel::EventInstance* made = nullptr;
+        EXPECT_EQ(description->createInstance(&made), ZEVO_OK);
+        return made;
+    }
+    /// Released, and updated until it is gone; false when an update failed or it did not end in time.
+    bool untilGone(Sarnel::EventInstance* instance)
+    {
+        EXPECT_EQ(instance->release(), ZEVO_OK);
+        return PublicApiTest::updateUntil(system, [&] { return !Sarnel::isValidHandle(instance); });
+    }
+    long clock()
+    {
+        unsigned long long now = 0;
+        EXPECT_EQ(master->getDSPClock(&now, nullptr), ZEVO_OK);
+        return (long)now;
+    }
+
+    std::string wav;
+    Sarnel::System* system = nullptr;
+    Zevo::ChannelGroup* master = nullptr;
+};
+
+class PublicExtremesHeard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(writeTestBank(mFolder.path(), 9600, &mBank, true, false, false, 0, true));
+        Render render(mFolder.file("reference.wav"));
+        Sarnel::EventInstance* alone = render.instance(load(render));
+        ASSERT_EQ(alone->set3DAttributes(&mAhead), ZEVO_OK);
+        ASSERT_EQ(alone->start(), ZEVO_OK);
+        ASSERT_TRUE(render.untilGone(alone));
+        const std::vector<float> mix = render.finish();
+        mReference = energyOf(mix.data(), mix.data() + mix.size());
+        mReferencePeak = peakOf(mix.data(), mix.data() + mix.size());
+        ASSERT_GT(mReference, 0.0);
+    }
+    Sarnel::EventDescription* load(Render& render)
+    {
+        Sarnel::Bank* bank = nullptr;
+        Sarnel::EventDescription* description = nullptr;
+        EXPECT_EQ(render.system->loadBankFile(mBank.bankPath.c_str(), 0, &bank), ZEVO_OK);
+        EXPECT_EQ(render.system->getEvent("event:/Test", &description), ZEVO_OK);
+        return description;
+    }
+
+    ZevoTest::TempFolder mFolder;
+    TestBank mBank;
+    /// Where the instances as authored are heard: two units ahead of the listener.
+    const ZEVO_3D_ATTRIBUTES mAhead = placedAt(0.0f, 0.0f, 2.0f);
+    double mReference = 0.0;
+    float mReferencePeak = 0.0f;
+};
+
+// One instance plays with an extreme value beside one as authored; the odd one is then stopped, and an instance
+// started afterwards is measured alone.
+TEST_F(PublicExtremesHeard, TheExtremesAnEntryTakesLeaveTheMixFiniteAndTheOtherInstancesHeard)
+{
+    for (const Extreme& e : extremes()) {
+        SCOPED_TRACE(e.name);
+        ZevoTest::ErrorCapture errors;
+        Render render(mFolder.file(std::string("extreme ") + e.name + ".wav"));
+        Sarnel::EventDescription* description = load(render);
+        Sarnel::EventInstance* odd = render.instance(description);
+        Sarnel::EventInstance* heard = render.instance(description);
+        ASSERT_EQ(odd->set3DAttributes(&mAhead), ZEVO_OK);
+        ASSERT_EQ(heard->set3DAttributes(&mAhead), ZEVO_OK);
+        e.apply(render.system, odd);
+        ASSERT_EQ(odd->start(), ZEVO_OK);
+        ASSERT_EQ(heard->start(), ZEVO_OK);
+        ASSERT_TRUE(render.untilGone(heard)) << "every update succeeds and the instance as authored ends";
+        ASSERT_EQ(odd->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
+        ASSERT_TRUE(render.untilGone(odd));
+        if (e.restore)
+            e.restore(render.system);
+        ASSERT_TRUE(PublicApiTest::updateUntil(render.system, [&] { return true; }));
+        const long split = render.clock();
+        Sarnel::EventInstance* later = render.instance(description);
+        ASSERT_EQ(later->set3DAttributes(&mAhead), ZEVO_OK);
+        ASSERT_EQ(later->start(), ZEVO_OK);
+        ASSERT_TRUE(render.untilGone(later));
+        const std::vector<float> mix = render.finish();
+        ASSERT_GT((long)mix.size(), 2 * split);
+        const float* begin = mix.data();
+        const float* middle = mix.data() + 2 * split;
+        const float* end = mix.data() + mix.size();
+        const float peak = peakOf(begin, middle);
+        EXPECT_TRUE(std::isfinite(peak)) << "every sample a number";
+        EXPECT_LE(peak, 1.0f) << "below full scale";
+        // A pitch moved by Doppler makes the resampler overshoot the waveform's edges a little.
+        EXPECT_LE(peak, 2.5f * mReferencePeak) << "no louder than two instances as authored";
+        if (!e.restore) {
+            EXPECT_GT(energyOf(begin, middle), 0.9 * mReference) << "the instance as authored is heard beside it";
+        }
+        EXPECT_NEAR(energyOf(middle, end), mReference, 0.05 * mReference) << "a later instance as authored";
+        // The runtime's entries report nothing; the engine's own queries of channels that ended meanwhile are
+        // not failures of the values.
+        for (const ZevoTest::ErrorReport& report : errors.reports())
+            if (report.function.rfind("DSP::", 0) != 0 && report.function.rfind("ChannelControl::", 0) != 0)
+                ADD_FAILURE() << report.function << "(" << report.arguments << "): " << report.result;
+    }
+}
+
+} // namespace ValueRanges
