@@ -131,6 +131,9 @@ void BM_GameUpdateWithAFloodingLiveUpdatePeer(benchmark::State& state)
                 times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             }
             if (!times.empty()) {
+                // Which update was the slowest: the first ones take the peer on and fill its connection.
+                state.counters["slowest_at"] =
+                    double(std::max_element(times.begin(), times.end()) - times.begin());
                 std::sort(times.begin(), times.end());
                 state.counters["median_ms"] = times[times.size() / 2];
                 state.counters["p99_ms"] = times[times.size() * 99 / 100];

@@ -70,6 +70,9 @@ const float kMaximumGain = 1e6f;
 inline bool isGain(float value) { return value >= 0.0f && value <= kMaximumGain; }
 /// 29 when any component of the attributes is infinite or not a number (forward, position, up, velocity).
 ZEVO_RESULT checkAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
+/// 36 when a listener's forward or up (a zero one taken as its default) is not of unit length or the two are not
+/// perpendicular, within the engine's tolerance: the engine would refuse the listener in the update.
+ZEVO_RESULT checkListenerOrientation(const ZEVO_3D_ATTRIBUTES& attributes);
 /// ZEVO_SARNEL_STOP_ALLOWFADEOUT or ZEVO_SARNEL_STOP_IMMEDIATE.
 inline bool isStopMode(int32_t mode) { return mode == ZEVO_SARNEL_STOP_ALLOWFADEOUT || mode == ZEVO_SARNEL_STOP_IMMEDIATE; }
 

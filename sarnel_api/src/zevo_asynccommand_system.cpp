@@ -13,6 +13,7 @@
 #include "zevo_shadow_bank.h"
 #include "zevo_string.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -151,6 +152,7 @@ int AsyncCommand_system_setListenerAttributes::printArguments(char* buffer, int 
 ZEVO_RESULT AsyncCommand_system_setListenerAttributes::executeShadow(Manager* manager)
 {
     ZEVO_CHECK_RESULT(checkAttributes(mAttributes));
+    ZEVO_CHECK_RESULT(checkListenerOrientation(mAttributes));
     if (!(mListener >= 0 && mListener < manager->mListenerCount)) {
         ZEVO_ASSERT_FAILED("listener >= 0 && listener < numlisteners");
         return ZEVO_ERR_INVALID_PARAM;
@@ -408,6 +410,21 @@ ZEVO_RESULT checkAttributes(const ZEVO_3D_ATTRIBUTES& a)
     for (const ZEVO_VECTOR* v : { &a.forward, &a.position, &a.up, &a.velocity })
         if (isBadFloat(v->x) || isBadFloat(v->y) || isBadFloat(v->z))
             return ZEVO_ERR_INVALID_FLOAT;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT checkListenerOrientation(const ZEVO_3D_ATTRIBUTES& a)
+{
+    const auto isZero = [](const ZEVO_VECTOR& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; };
+    const ZEVO_VECTOR f = isZero(a.forward) ? ZEVO_VECTOR { 0.0f, 0.0f, 1.0f } : a.forward;
+    const ZEVO_VECTOR u = isZero(a.up) ? ZEVO_VECTOR { 0.0f, 1.0f, 0.0f } : a.up;
+    // In double precision, so that huge components cannot overflow into a length that passes.
+    const auto dot = [](const ZEVO_VECTOR& p, const ZEVO_VECTOR& q) {
+        return (double)p.x * q.x + (double)p.y * q.y + (double)p.z * q.z;
+    };
+    const auto unit = [&](const ZEVO_VECTOR& v) { return dot(v, v) >= 0.9 && dot(v, v) <= 1.1; };
+    if (!unit(f) || !unit(u) || fabs(dot(f, u)) > 0.01)
+        return ZEVO_ERR_INVALID_VECTOR;
     return ZEVO_OK;
 }
 

@@ -41,6 +41,9 @@ struct SeekEvent
     const char* path;
     // The event's length as authored, in seconds: positions before it are set.
     double seconds;
+    // Calls scattered at random over the region: each take's calls fall elsewhere, so only the region's end
+    // bounds what is heard, not the event played from its start.
+    bool scattered = false;
 };
 
 const SeekEvent Events[] = {
@@ -52,6 +55,8 @@ const SeekEvent Events[] = {
     { "event:/SFX/Swell", values::Swell.seconds },
     { "event:/SFX/Whoosh", values::WhooshSeconds },
     { "event:/Ambience/Wind Gust", values::GustSeconds },
+    // The scatterer of bird calls, a multi instrument of one sound.
+    { "event:/Ambience/Birds", values::BirdsSeconds, true },
     // The beep nested at half a second.
     { "event:/Music/Stinger", values::StingerBeepAt + values::Beep.seconds },
     // The stream.
@@ -204,7 +209,7 @@ TEST_F(ExampleGameValues, APositionSetBeforeTheStartOrWhilePlayingIsHeardFromThe
             const long onset = onsetOf(heard, whole);
             ASSERT_GE(onset, 0) << "the event is heard from its start";
             // Where the event played from its start ends, counted from its start call.
-            const long length = endOf(heard, onset) - whole;
+            const long length = e.scattered ? ticks(e.seconds) : endOf(heard, onset) - whole;
             // Within two mixer blocks: the position takes effect in the update after the call, and a stream is read
             // ahead by blocks.
             const long within = 2 * block + ticks(0.01);
@@ -227,6 +232,17 @@ TEST_F(ExampleGameValues, APositionSetBeforeTheStartOrWhilePlayingIsHeardFromThe
                 if (!(from >= 0 && from < std::min(until, expected - ticks(0.05)))) {
                     ADD_FAILURE() << t.position << (t.setAt < 0 ? " s before the start" : " s while playing")
                                   << ": nothing is heard";
+                    continue;
+                }
+                if (e.scattered) {
+                    // The last call starts within the scatterer's longest interval before the region's end and
+                    // plays out.
+                    EXPECT_GE(end, expected - ticks(values::BirdsMaxIntervalMs / 1000.0 + values::Bird.seconds))
+                        << t.position << (t.setAt < 0 ? " s before the start" : " s while playing")
+                        << ": heard on to the region's end";
+                    EXPECT_LE(end, expected + ticks(values::Bird.seconds) + within)
+                        << t.position << (t.setAt < 0 ? " s before the start" : " s while playing")
+                        << ": nothing past the region's end";
                     continue;
                 }
                 EXPECT_NEAR(double(end), double(expected), double(within))

@@ -18,6 +18,10 @@
 namespace {
 
 const int SEND_BUFFER_SIZE = 32768;
+/// The receive buffer of the connections a listener accepts (set before they exist, so that they start with it):
+/// its server reads a peer a slice per frame, and a larger buffer only lets a peer that never pauses push
+/// bursts of megabytes whose arrival the kernel then works through inside the server's own receive call.
+const int LISTEN_RECEIVE_BUFFER_SIZE = 65536;
 const int LISTEN_BACKLOG = 3;
 
 #define NET_LOG(level, ...) ::Zevo::debugLog((level), "zevo_os_net_posix", __LINE__, __func__, __VA_ARGS__)
@@ -221,6 +225,8 @@ ZEVO_RESULT ZEVO_OS_Net_Listen(
     // A restarted server takes its port back at once instead of waiting out TIME_WAIT.
     int reuse = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    int receive = LISTEN_RECEIVE_BUFFER_SIZE;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive, sizeof(receive));
 
     ZEVO_RESULT result = ZEVO_OS_Net_SetSocketOptions(fd, nonBlocking);
     if (result != ZEVO_OK) {
