@@ -1,5 +1,6 @@
 #include "zevo_playback_event_factory.h"
 
+#include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"

@@ -404,7 +404,13 @@ TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
     EXPECT_NE(a->masterTrack(), tool->masterTrack());
     EXPECT_EQ(a->inputBus(), b->inputBus());
     EXPECT_EQ(a->inputBus()->index(), GLOBAL_INDEX);
+    // A master track joins the input bus, and takes its reference on it, at its instance's first start.
+    EXPECT_EQ(a->inputBus()->mRefCount, 3) << "each instance holds its own reference";
+    for (EventInstance* instance : { a, b, tool })
+        ASSERT_EQ(instance->start(), ZEVO_OK);
     EXPECT_EQ(a->inputBus()->mRefCount, 6) << "each instance holds its own and its master track's reference";
+    ASSERT_EQ(a->start(), ZEVO_OK);
+    EXPECT_EQ(a->inputBus()->mRefCount, 6) << "a restart joins nothing again";
     EventInstance* missing = nullptr;
     EXPECT_EQ(runtime.playback()->createEventInstance(RuntimeTest::guid(9999), &missing), ZEVO_ERR_OBJECT_NOTFOUND);
     EXPECT_EQ(missing, nullptr);
