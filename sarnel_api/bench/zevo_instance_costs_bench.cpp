@@ -84,21 +84,22 @@ bool automate(Manager* manager, uint32_t id, PropertyHandle property,
     return true;
 }
 
-/// A synchronous runtime of 128 real channels (the engine mixing on its own thread, so that an update is the
-/// runtime's and the engine's bookkeeping) with the bank of one event of `kind` loaded.
+/// A synchronous runtime of 128 real channels with the bank of one event of `kind` loaded. With `mixes` set
+/// each update also mixes one block, as a game's frame pays for it; otherwise the engine mixes on its own
+/// thread, so that an update is the runtime's and the engine's bookkeeping alone.
 struct Runtime
 {
     Sarnel::System* system = nullptr;
     Sarnel::EventDescription* description = nullptr;
     std::vector<Sarnel::EventInstance*> instances;
 
-    bool load(benchmark::State& state, Kind kind)
+    bool load(benchmark::State& state, Kind kind, bool mixes)
     {
         initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
         Sarnel::System::create(&system);
         Zevo::System* engine = nullptr;
         system->getLowLevelSystem(&engine);
-        engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND);
+        engine->setOutput(mixes ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND);
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(specOf(kind));
         Sarnel::Bank* bank = nullptr;
         const ZEVO_GUID event = guid(2000);
@@ -189,13 +190,13 @@ void sideBySide(benchmark::State& state, Runtime& few, Runtime& many, int fewCou
     report(state, fewTimes, manyTimes, fewCount, manyCount);
 }
 
-/// One update with no command beside 500 and beside 4,000 instances created and not started.
+/// One update, mixing its block, with no command beside 500 and beside 4,000 instances created and not started.
 void BM_UpdateBesideCreatedPool(benchmark::State& state)
 {
     const Kind kind = (Kind)state.range(0);
     state.SetLabel(kindName(kind));
     Runtime few, many;
-    if (!few.load(state, kind) || !many.load(state, kind) || !few.create(state, kFewCreated, false)
+    if (!few.load(state, kind, true) || !many.load(state, kind, true) || !few.create(state, kFewCreated, false)
         || !many.create(state, kManyCreated, false))
         return;
     sideBySide(state, few, many, kFewCreated, kManyCreated, [&](Runtime& r) {
@@ -213,7 +214,7 @@ void BM_CreateBesidePool(benchmark::State& state)
     const Kind kind = (Kind)state.range(0);
     state.SetLabel(kindName(kind));
     Runtime few, many;
-    if (!few.load(state, kind) || !many.load(state, kind) || !few.create(state, kFewCreated, false)
+    if (!few.load(state, kind, true) || !many.load(state, kind, true) || !few.create(state, kFewCreated, false)
         || !many.create(state, kManyCreated, false))
         return;
     sideBySide(state, few, many, kFewCreated, kManyCreated, [&](Runtime& r) {
@@ -234,7 +235,7 @@ void BM_CreateBesidePool(benchmark::State& state)
 void BM_UpdateWithSweptEngines(benchmark::State& state)
 {
     Runtime few, many;
-    if (!few.load(state, Kind::Engine) || !many.load(state, Kind::Engine) || !few.create(state, kFewPlaying, true)
+    if (!few.load(state, Kind::Engine, false) || !many.load(state, Kind::Engine, false) || !few.create(state, kFewPlaying, true)
         || !many.create(state, kManyPlaying, true))
         return;
     for (Runtime* r : { &few, &many }) {
