@@ -114,6 +114,10 @@ struct Runtime
         ObjectLookup* lookup = manager->models().lookup();
         bool ok = true;
         if (kind == Kind::Engine) {
+            // Its parameter sheet only automates, as the engine's "RPM" does.
+            ParameterLayoutModel* sheet = lookup->get<ParameterLayoutModel>(SampleBankTest::sheetLayoutId(0));
+            if (sheet)
+                sheet->mInstruments.clear();
             WaveformInstrumentHandle sound(guid(2002), lookup);
             ok = automate(manager, 800, sound.volume(), { { 0.0f, -20.0f }, { 0.5f, -6.0f }, { 1.0f, 0.0f } })
                  && automate(manager, 801, sound.pitch(), { { 0.0f, -12.0f }, { 1.0f, 12.0f } });
