@@ -22,6 +22,18 @@ if(EXISTS ${RUNTIME_BENCH}/zevo_sarnel_api_bench.cpp)
     target_compile_options(zevo_sarnel_api_bench PRIVATE -fno-rtti)
 endif()
 
+# An update and a creation beside few and many instances, created or playing, of three kinds of event.
+if(EXISTS ${RUNTIME_BENCH}/zevo_instance_costs_bench.cpp)
+    zevo_add_bench(zevo_instance_costs_bench
+        SOURCES ${RUNTIME_BENCH}/zevo_instance_costs_bench.cpp ${RUNTIME_TESTS}/sample_bank_support.cpp
+            ${RUNTIME_TESTS}/public_api_support.cpp ${RUNTIME_TESTS}/bank_container_encoder.cpp
+            ${RUNTIME_TESTS}/bank_test_support.cpp ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
+        LIBS zevo_runtime zevo_vqzbank GTest::gtest)
+    target_include_directories(zevo_instance_costs_bench PRIVATE ${RUNTIME_TESTS}
+        ${PROJECT_SOURCE_DIR}/lowlevel_api/tests ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
+    target_compile_options(zevo_instance_costs_bench PRIVATE -fno-rtti)
+endif()
+
 # Snapshot blending: an update with every linked property dirty against a still mix.
 if(EXISTS ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp)
     zevo_add_bench(zevo_snapshot_bench SOURCES ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp LIBS zevo_runtime)

@@ -202,8 +202,18 @@ ZEVO_RESULT EventInstance::canStart(bool* ok)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT EventInstance::connectToInputBus()
+{
+    if (!mInputBus || !mMasterTrack || mMasterTrack->output())
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(mMasterTrack->connectOutput(mInputBus));
+    mInputBus->mRefCount++;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT EventInstance::beginPlayback(bool restart)
 {
+    ZEVO_CHECK_RESULT(connectToInputBus());
     // A nested instance's sample data belongs to its root event, which waited for it.
     if (mCallbackInterface && !mNestedOwner) {
         uint32_t loading = SampleLoadingState_Loaded;

@@ -320,6 +320,9 @@ private:
     ZEVO_RESULT applyPitch();
     ZEVO_RESULT canStart(bool* ok);
     ZEVO_RESULT beginPlayback(bool restart);
+    /// Connects the master track under the input bus, once, at the first start (the group's clock taken
+    /// from the bus's); the track then holds a reference on the bus, given back as it goes.
+    ZEVO_RESULT connectToInputBus();
     ZEVO_RESULT stopImmediate(bool suppressStoppedCallback);
     /// An instrument still plays the release stage of its envelopes.
     bool instrumentsReleasing() const;

@@ -1,5 +1,6 @@
 #include "zevo_playback_event_factory.h"
 
+#include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
@@ -34,6 +35,20 @@ void deleteTrackTree(BusInstance* bus)
     while (bus->mInputs.count() > 0)
         deleteTrackTree(bus->mInputs.last());
     poolDelete(bus, ZEVO_SRC, __LINE__);
+}
+
+/// Takes `group`'s head out of its parent's inputs; the group stays in the engine's tree.
+ZEVO_RESULT leaveMix(ChannelGroup* group)
+{
+    ChannelGroup* parent = nullptr;
+    ZEVO_CHECK_RESULT(group->getParentGroup(&parent));
+    if (!parent)
+        return ZEVO_OK;
+    DSP* head = nullptr;
+    DSP* parentTail = nullptr;
+    ZEVO_CHECK_RESULT(group->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
+    ZEVO_CHECK_RESULT(parent->getDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, &parentTail));
+    return ZEVO_TRACE(parentTail->disconnectFrom(head, nullptr));
 }
 
 } // namespace
@@ -90,11 +105,11 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
         result = track ? track->init() : ZEVO_ERR_MEMORY;
         if (!track)
             ZEVO_ASSERT_FAILED("_memory");
-        if (result == ZEVO_OK && inputBus) {
-            result = track->connectOutput(inputBus);
-            if (result == ZEVO_OK)
-                inputBus->mRefCount++;
-        }
+        // The master track joins the input bus at the instance's first start (`EventInstance::
+        // connectToInputBus`). Until then its group (placed under the engine's master group when made) is
+        // out of the mix, so that instances created and not started cost nothing per mix.
+        if (result == ZEVO_OK && inputBus)
+            result = leaveMix(track->channelGroup());
         if (result == ZEVO_OK)
             result = p.mBusInstances.add(track->id(), index, track);
         if (result == ZEVO_OK)
@@ -110,7 +125,6 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
         result = instance->buildContent(parent ? parent->factory() : p.rootFactory());
         if (result == ZEVO_OK && guidIsValid(model->snapshot()))
             result = instance->createSnapshotInstance();
-        // The track gives its reference on the input bus back as it goes.
         if (result != ZEVO_OK)
             deleteTrackTree(track);
     }

@@ -314,7 +314,9 @@ ZEVO_RESULT ParameterLayoutInstance::valueChanged(ParameterInstance*, float oldV
 {
     if (!mStarted)
         return ZEVO_OK;
-    const unsigned long long clock = eventClock();
+    // The clock an untrigger is placed at, read only for a sheet that places instruments (one that only
+    // automates, as most swept parameters do, needs none).
+    const unsigned long long clock = mModel->mInstruments.count() > 0 ? eventClock() : 0;
     for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext())
         ZEVO_CHECK_RESULT(static_cast<ControllerInstance*>(n->getData())->setFloatInput(newValue, false));
     if (!isPlaying())

@@ -5,6 +5,7 @@
 #include "runtime_test_support.h"
 #include "test_ids.h"
 #include "zevo.h"
+#include "zevo_dspi.h"
 #include "zevo_eventmodel.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
@@ -404,11 +405,99 @@ TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
     EXPECT_NE(a->masterTrack(), tool->masterTrack());
     EXPECT_EQ(a->inputBus(), b->inputBus());
     EXPECT_EQ(a->inputBus()->index(), GLOBAL_INDEX);
+    // A master track joins the input bus, and takes its reference on it, at its instance's first start.
+    EXPECT_EQ(a->inputBus()->mRefCount, 3) << "each instance holds its own reference";
+    for (EventInstance* instance : { a, b, tool })
+        ASSERT_EQ(instance->start(), ZEVO_OK);
     EXPECT_EQ(a->inputBus()->mRefCount, 6) << "each instance holds its own and its master track's reference";
+    ASSERT_EQ(a->start(), ZEVO_OK);
+    EXPECT_EQ(a->inputBus()->mRefCount, 6) << "a restart joins nothing again";
     EventInstance* missing = nullptr;
     EXPECT_EQ(runtime.playback()->createEventInstance(RuntimeTest::guid(9999), &missing), ZEVO_ERR_OBJECT_NOTFOUND);
     EXPECT_EQ(missing, nullptr);
 }
+
+/// The standard inputs of `group`'s tail unit: the groups and channels it mixes.
+int mixedInputs(ChannelGroup* group)
+{
+    DSP* tail = nullptr;
+    EXPECT_EQ(group->getDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, &tail), ZEVO_OK);
+    DSPI* unit = nullptr;
+    EXPECT_EQ(DSPI::validate(tail, &unit, nullptr), ZEVO_OK);
+    int count = -1;
+    EXPECT_EQ(unit->getNumInputs(&count, true, true), ZEVO_OK);
+    return count;
+}
+
+struct PoolCase
+{
+    const char* name;
+    int created;
+    /// The first `started` of them start; the first `restarted` of those stop and start again.
+    int started, restarted;
+};
+
+class CreatedPool : public ::testing::TestWithParam<PoolCase>
+{
+};
+
+// Instances created and not started are out of the mix: neither the input bus nor the engine's master group
+// mixes their master tracks, and their tracks hold no reference on the bus. A start joins the track to the
+// bus once (a restart joins nothing again), and every release gives back what the instance took.
+TEST_P(CreatedPool, OnlyStartedInstancesAreMixed)
+{
+    const PoolCase& c = GetParam();
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank(1, 48000));
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(runtime.manager()->system()->getMasterChannelGroup(&master), ZEVO_OK);
+    // An anchor keeps the input bus's instance alive throughout.
+    EventInstance* anchor = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &anchor), ZEVO_OK);
+    ASSERT_EQ(anchor->start(), ZEVO_OK);
+    runtime.update(2);
+    BusInstance* input = anchor->inputBus();
+    const int inputRefs = input->mRefCount, inputMixed = mixedInputs(input->channelGroup());
+    const int masterMixed = mixedInputs(master);
+
+    std::vector<EventInstance*> pool((size_t)c.created);
+    for (EventInstance*& instance : pool)
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    for (int i = 0; i < c.started; i++)
+        ASSERT_EQ(pool[(size_t)i]->start(), ZEVO_OK);
+    runtime.update(2);
+    for (int i = 0; i < c.restarted; i++)
+        ASSERT_EQ(pool[(size_t)i]->stop(StopMode_Immediate, false), ZEVO_OK);
+    runtime.update(2);
+    for (int i = 0; i < c.restarted; i++)
+        ASSERT_EQ(pool[(size_t)i]->start(), ZEVO_OK);
+    runtime.update(2);
+    EXPECT_EQ(mixedInputs(input->channelGroup()), inputMixed + c.started) << "the input bus mixes the started ones";
+    EXPECT_EQ(mixedInputs(master), masterMixed) << "the master group mixes none of the tracks";
+    EXPECT_EQ(input->mRefCount, inputRefs + c.created + c.started);
+    for (int i = 0; i < c.created; i++)
+        EXPECT_EQ(pool[(size_t)i]->masterTrack()->output(), i < c.started ? input : nullptr) << "instance " << i;
+
+    for (EventInstance* instance : pool) {
+        ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (runtime.playback()->eventInstanceCount() > 1 && std::chrono::steady_clock::now() < end)
+        runtime.update(1);
+    runtime.update(2);
+    EXPECT_EQ(runtime.playback()->eventInstanceCount(), 1) << "the pool is gone";
+    EXPECT_EQ(input->mRefCount, inputRefs) << "every reference was given back";
+    EXPECT_EQ(mixedInputs(input->channelGroup()), inputMixed);
+    EXPECT_EQ(mixedInputs(master), masterMixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreatedPool,
+                         ::testing::Values(PoolCase { "OneCreated", 1, 0, 0 }, PoolCase { "ManyCreated", 40, 0, 0 },
+                                           PoolCase { "SomeStarted", 40, 7, 0 },
+                                           PoolCase { "SomeRestarted", 40, 7, 3 },
+                                           PoolCase { "AllStarted", 12, 12, 12 }),
+                         [](const ::testing::TestParamInfo<PoolCase>& info) { return std::string(info.param.name); });
 
 /// What the event holds besides its timeline: 0 nothing, 1 a parameter sheet, 2 the sheet and two tracks.
 class FailingCreation : public ::testing::TestWithParam<int>

@@ -1,0 +1,290 @@
+// What an update and a creation cost as the instances alive grow, through the public interface, for three
+// kinds of event a game keeps many of: an engine (a long sound whose volume and pitch follow a parameter the
+// game sweeps; it never parks), an impact (a short sound with a random volume modulator) and birds (a
+// scatterer spawning short sounds). Each benchmark runs two runtimes side by side in this process, times one
+// step of each per iteration, and reports each side's median and "ratio", the ratio of the two medians.
+#include "bench_minimal.h"
+#include "public_event_fixture.h"
+#include "sample_bank_support.h"
+#include "test_ids.h"
+#include "zevo.h"
+#include "zevo_debug.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_manager_models.h"
+#include "zevo_modelhandle.h"
+#include "zevo_objectlookup.h"
+#include "zevo_sarnel.h"
+#include "zevo_timelinemodel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <math.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace Zevo;
+using RuntimeTest::guid;
+
+namespace {
+
+/// The two pool sizes compared, and the two counts of playing engines (small in the minimal mode).
+const int kFewCreated = ZevoBench::sized(500, 5);
+const int kManyCreated = ZevoBench::sized(4000, 40);
+const int kFewPlaying = ZevoBench::sized(128, 2);
+const int kManyPlaying = ZevoBench::sized(4000, 40);
+
+enum class Kind { Engine, Impact, Birds };
+
+const char* kindName(Kind kind)
+{
+    return kind == Kind::Engine ? "engine" : kind == Kind::Impact ? "impact" : "birds";
+}
+
+/// The sample bank of one event (2000) of the kind: its timeline 2001, instrument 2002, master track 2003.
+SampleBankTest::SampleBankSpec specOf(Kind kind)
+{
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, kind == Kind::Engine);
+    switch (kind) {
+    case Kind::Engine:
+        // Longer than any run, so that it plays throughout.
+        spec.frames = 48000 * ZevoBench::sized(240, 2);
+        break;
+    case Kind::Impact:
+        spec.frames = 12000;
+        spec.modulatorKind = 1;
+        spec.modulatedProperty = 0;
+        break;
+    case Kind::Birds:
+        spec.frames = 4800;
+        spec.playlists = true;
+        break;
+    }
+    return spec;
+}
+
+/// A controller `id` on `property` fed by the engine's parameter sheet, over the points (value, output).
+bool automate(Manager* manager, uint32_t id, PropertyHandle property,
+              std::initializer_list<std::pair<float, float>> points)
+{
+    ObjectLookup* lookup = manager->models().lookup();
+    ControllerHandle controller;
+    if (manager->createController(guid(id), guid(id), &controller) != ZEVO_OK
+        || property.controllers().add(controller) != ZEVO_OK
+        || ControllerListHandle(SampleBankTest::sheetLayoutId(0), lookup).add(controller) != ZEVO_OK)
+        return false;
+    CurvePointListHandle curve(guid(id), lookup, NULL_GUID);
+    for (const auto& p : points) {
+        int index = -1;
+        if (curve.insert(p.first, p.second, 0.0f, 0, &index) != ZEVO_OK)
+            return false;
+    }
+    return true;
+}
+
+/// A synchronous runtime of 128 real channels with the bank of one event of `kind` loaded. With `mixes` set
+/// each update also mixes one block, as a game's frame pays for it; otherwise the engine mixes on its own
+/// thread, so that an update is the runtime's and the engine's bookkeeping alone.
+struct Runtime
+{
+    Sarnel::System* system = nullptr;
+    Sarnel::EventDescription* description = nullptr;
+    std::vector<Sarnel::EventInstance*> instances;
+
+    bool load(benchmark::State& state, Kind kind, bool mixes)
+    {
+        initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
+        Sarnel::System::create(&system);
+        Zevo::System* engine = nullptr;
+        system->getLowLevelSystem(&engine);
+        engine->setOutput(mixes ? ZEVO_OUTPUTTYPE_NOSOUND_NRT : ZEVO_OUTPUTTYPE_NOSOUND);
+        const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(specOf(kind));
+        Sarnel::Bank* bank = nullptr;
+        const ZEVO_GUID event = guid(2000);
+        if (system->initialize(128, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr) != ZEVO_OK
+            || system->loadBankMemory((const char*)bytes.data(), (int)bytes.size(), ZEVO_SARNEL_LOAD_MEMORY, 0, &bank)
+                   != ZEVO_OK
+            || system->getEventByID(&event, &description) != ZEVO_OK) {
+            state.SkipWithError("no event");
+            return false;
+        }
+        Manager* manager = PublicApiTest::managerOf(system);
+        ObjectLookup* lookup = manager->models().lookup();
+        bool ok = true;
+        if (kind == Kind::Engine) {
+            // Its parameter sheet only automates, as the engine's "RPM" does.
+            ParameterLayoutModel* sheet = lookup->get<ParameterLayoutModel>(SampleBankTest::sheetLayoutId(0));
+            if (sheet)
+                sheet->mInstruments.clear();
+            WaveformInstrumentHandle sound(guid(2002), lookup);
+            ok = automate(manager, 800, sound.volume(), { { 0.0f, -20.0f }, { 0.5f, -6.0f }, { 1.0f, 0.0f } })
+                 && automate(manager, 801, sound.pitch(), { { 0.0f, -12.0f }, { 1.0f, 12.0f } });
+        } else if (kind == Kind::Birds) {
+            // The scatterer plays on the timeline in place of the sound, a bird every 150 to 300 ms.
+            SpawningInstrumentModel* scatterer = lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
+            TimelineModel* timeline = lookup->get<TimelineModel>(guid(2001));
+            ok = scatterer && timeline;
+            if (ok) {
+                scatterer->mSpawnTimeMinimum = 0.15f;
+                scatterer->mSpawnTimeMaximum = 0.3f;
+                timeline->mTimeLockedInstruments[0] = TimelineEntry { scatterer->mID, 0, 48000u * 240u };
+            }
+        }
+        if (!ok)
+            state.SkipWithError("cannot shape the event");
+        return ok;
+    }
+    /// `count` instances created (and started when `start` is set), carried out by one update.
+    bool create(benchmark::State& state, int count, bool start)
+    {
+        for (int i = 0; i < count; i++) {
+            Sarnel::EventInstance* instance = nullptr;
+            if (description->createInstance(&instance) != ZEVO_OK || (start && instance->start() != ZEVO_OK)) {
+                state.SkipWithError("creation failed");
+                return false;
+            }
+            instances.push_back(instance);
+        }
+        if (system->flushCommands() != ZEVO_OK) {
+            state.SkipWithError("update failed");
+            return false;
+        }
+        return true;
+    }
+    ~Runtime()
+    {
+        if (system)
+            system->release();
+    }
+};
+
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+/// Reports each side's median in microseconds and their ratio.
+void report(benchmark::State& state, const std::vector<double>& few, const std::vector<double>& many, int fewCount,
+            int manyCount)
+{
+    const double a = median(few), b = median(many);
+    state.counters["us_" + std::to_string(fewCount)] = a * 1e6;
+    state.counters["us_" + std::to_string(manyCount)] = b * 1e6;
+    state.counters["ratio"] = a > 0 ? b / a : 0.0;
+}
+
+/// Runs `step` on each runtime once per iteration, timing each, and reports the medians.
+template <typename Step>
+void sideBySide(benchmark::State& state, Runtime& few, Runtime& many, int fewCount, int manyCount, Step step)
+{
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        fewTimes.push_back(step(few));
+        manyTimes.push_back(step(many));
+    }
+    report(state, fewTimes, manyTimes, fewCount, manyCount);
+}
+
+/// One update, mixing its block, with no command beside 500 and beside 4,000 instances created and not started.
+void BM_UpdateBesideCreatedPool(benchmark::State& state)
+{
+    const Kind kind = (Kind)state.range(0);
+    state.SetLabel(kindName(kind));
+    Runtime few, many;
+    if (!few.load(state, kind, true) || !many.load(state, kind, true) || !few.create(state, kFewCreated, false)
+        || !many.create(state, kManyCreated, false))
+        return;
+    sideBySide(state, few, many, kFewCreated, kManyCreated, [&](Runtime& r) {
+        const double start = secondsNow();
+        if (r.system->update() != ZEVO_OK)
+            state.SkipWithError("update failed");
+        return secondsNow() - start;
+    });
+}
+
+/// One instance created and carried out by an update, beside 500 and beside 4,000 created-not-started
+/// instances; its release and the update after it are not timed, so the pool keeps its size.
+void BM_CreateBesidePool(benchmark::State& state)
+{
+    const Kind kind = (Kind)state.range(0);
+    state.SetLabel(kindName(kind));
+    Runtime few, many;
+    if (!few.load(state, kind, true) || !many.load(state, kind, true) || !few.create(state, kFewCreated, false)
+        || !many.create(state, kManyCreated, false))
+        return;
+    sideBySide(state, few, many, kFewCreated, kManyCreated, [&](Runtime& r) {
+        const double start = secondsNow();
+        Sarnel::EventInstance* instance = nullptr;
+        if (r.description->createInstance(&instance) != ZEVO_OK || r.system->update() != ZEVO_OK)
+            state.SkipWithError("creation failed");
+        const double took = secondsNow() - start;
+        if (instance)
+            instance->release();
+        r.system->update();
+        return took;
+    });
+}
+
+/// One update with 128 and with 4,000 engine instances playing, each placed apart in 3D, that carries out a
+/// game frame's calls: every instance's parameter moves and the listener moves (the calls are not timed).
+void BM_UpdateWithSweptEngines(benchmark::State& state)
+{
+    Runtime few, many;
+    if (!few.load(state, Kind::Engine, false) || !many.load(state, Kind::Engine, false) || !few.create(state, kFewPlaying, true)
+        || !many.create(state, kManyPlaying, true))
+        return;
+    for (Runtime* r : { &few, &many }) {
+        for (size_t i = 0; i < r->instances.size(); i++) {
+            ZEVO_3D_ATTRIBUTES at = { { (float)(i % 64) * 2.0f, 0.0f, (float)(i / 64) * 2.0f }, {}, { 0, 0, 1 },
+                                      { 0, 1, 0 } };
+            r->instances[i]->set3DAttributes(&at);
+        }
+        for (int u = 0; u < 8; u++)
+            r->system->update();
+    }
+    long frame = 0;
+    sideBySide(state, few, many, kFewPlaying, kManyPlaying, [&](Runtime& r) {
+        const float phase = (float)(frame % 240) / 240.0f;
+        for (size_t i = 0; i < r.instances.size(); i++)
+            r.instances[i]->setParameterValueByIndex(0, fmodf(phase + (float)i * 0.001f, 1.0f));
+        ZEVO_3D_ATTRIBUTES listener = { { sinf(phase * 6.283f) * 10.0f, 0.0f, cosf(phase * 6.283f) * 10.0f },
+                                        {}, { 0, 0, 1 }, { 0, 1, 0 } };
+        r.system->setListenerAttributes(0, &listener);
+        const double start = secondsNow();
+        if (r.system->update() != ZEVO_OK)
+            state.SkipWithError("update failed");
+        const double took = secondsNow() - start;
+        if (&r == &many)
+            frame++;
+        return took;
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_UpdateBesideCreatedPool)
+    ->DenseRange(0, 2)
+    ->Iterations(ZevoBench::iterations(300))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateBesidePool)
+    ->DenseRange(0, 2)
+    ->Iterations(ZevoBench::iterations(300))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateWithSweptEngines)
+    ->Iterations(ZevoBench::iterations(200))
+    ->Repetitions(ZevoBench::repetitions(5))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
