@@ -8,6 +8,8 @@
 #include "zevo_playback_event.h"
 #include "zevo_playbacksystem.h"
 
+#include <climits>
+
 namespace Zevo {
 
 namespace {
@@ -128,6 +130,20 @@ ZEVO_RESULT EventInstance::setChannelPriority(int priority)
     return group ? ZEVO_TRACE(setPriorityBelow(group, channelPriority())) : ZEVO_OK;
 }
 
+namespace {
+
+/// `value` truncated to a whole number, held within int's range (a cast of a float beyond it is undefined).
+int wholeNumber(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT_MIN;
+    if (value >= 2147483647.0f)
+        return INT_MAX;
+    return (int)value;
+}
+
+} // namespace
+
 ZEVO_RESULT EventInstance::setProperty(int index, float value)
 {
     if (index < 0 || index >= ZEVO_SARNEL_EVENT_PROPERTY_MAX) {
@@ -136,11 +152,11 @@ ZEVO_RESULT EventInstance::setProperty(int index, float value)
     }
     mPropertyValues[index] = value;
     if (index == ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY)
-        return ZEVO_TRACE(setChannelPriority((int)value));
+        return ZEVO_TRACE(setChannelPriority(wholeNumber(value)));
     // The scheduling values are stored as whole numbers; the distances go to the master track's pan effects
     // (their parameters 12 and 13; a negative value restores the effect's own).
     if (index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY || index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_LOOKAHEAD)
-        mPropertyValues[index] = (float)(int)value;
+        mPropertyValues[index] = (float)wholeNumber(value);
     if (mMasterTrack && index == ZEVO_SARNEL_EVENT_PROPERTY_MINIMUM_DISTANCE)
         return ZEVO_TRACE(mMasterTrack->setPannerDistance(12, value));
     if (mMasterTrack && index == ZEVO_SARNEL_EVENT_PROPERTY_MAXIMUM_DISTANCE)
