@@ -45,6 +45,7 @@ ParameterInstance::ParameterInstance(ParameterModel* model, int index, InstanceF
 
 ParameterInstance::~ParameterInstance()
 {
+    unlinkShadow();
     ParameterModelObserver::observerNode()->removeNode();
     mOwnerLink.removeNode();
     destroyProperties();
@@ -53,6 +54,12 @@ ParameterInstance::~ParameterInstance()
 }
 
 PropertyOwner* ParameterInstance::model() const { return mModel; }
+
+void ParameterInstance::unlinkShadow()
+{
+    if (mShadow)
+        static_cast<ShadowParameter*>(mShadow)->mInstance = nullptr;
+}
 
 float ParameterInstance::seekSpeedFor(float target) const
 {
@@ -372,6 +379,8 @@ ZEVO_RESULT ParameterLayoutInstance::onDisconnectParameter(ParameterLayoutModel*
         ZEVO_CHECK_RESULT(mParent->removeParameterCondition(entry.instrument, wasMet, mParameter->isFixed()));
     }
     mParameterObserverNode.removeNode();
+    // Commands find it through the sheets again, as it no longer belongs to this one.
+    mParameter->unlinkShadow();
     mParameter = nullptr;
     mLastSetPropertyValue = FLT_MAX;
     mStarted = false;

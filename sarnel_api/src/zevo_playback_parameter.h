@@ -74,7 +74,10 @@ public:
 
     /// Link in the owning event's parameter list or the playback system's global list.
     LinkedListNode mOwnerLink;
+    /// The public entry of an event's own parameter (a `ShadowParameter`), linked by the event's shadow.
     void* mShadow = nullptr;
+    /// The entry no longer leads commands here (the instance goes or leaves its sheet).
+    void unlinkShadow();
 
 private:
     ZEVO_RESULT refreshValue();

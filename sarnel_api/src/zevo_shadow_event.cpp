@@ -145,17 +145,22 @@ void ShadowEventInstance::linkParameters(bool link)
         if (!parameter || parameter->index() != mEventInstance->index())
             continue;
         for (int j = 0; j < mParameters.count(); j++) {
-            if (link && mParameters[j].mModel == parameter->parameterModel())
+            if (link && mParameters[j].mModel == parameter->parameterModel()) {
                 parameter->mShadow = &mParameters[j];
-            else if (!link && parameter->mShadow == &mParameters[j])
+                mParameters[j].mInstance = parameter;
+            } else if (!link && parameter->mShadow == &mParameters[j]) {
                 parameter->mShadow = nullptr;
+                mParameters[j].mInstance = nullptr;
+            }
         }
     }
 }
 
 ZEVO_RESULT ShadowEventInstance::parameterInstance(const ShadowParameter& entry, ParameterInstance** out) const
 {
-    *out = nullptr;
+    *out = entry.mInstance;
+    if (*out)
+        return ZEVO_OK;
     if (mEventInstance && entry.mModel) {
         for (int i = 0; i < mEventInstance->parameterLayoutCount(); i++) {
             ParameterInstance* parameter = mEventInstance->parameterLayout(i)->parameter();

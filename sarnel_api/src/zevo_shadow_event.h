@@ -42,6 +42,9 @@ struct ShadowParameter : WeakHandleTarget
     ParameterModel* mModel = nullptr;
     int32_t mIndex = 0;
     float mValue = 0.0f;
+    /// The event's own parameter instance while linked (see `linkParameters`): commands reach it without a
+    /// search of the parameter sheets. Cleared when the instance goes or leaves its sheet.
+    ParameterInstance* mInstance = nullptr;
 };
 
 /// The 3D attributes of the public interface: position, velocity, forward, up.
