@@ -211,6 +211,7 @@ void ProjectValidator::validateImpl()
         }
     }
     if (!looping.isEmpty()) {
+        looping.sort();
         mResult = false;
         emit error(nestingLoopText(looping));
     }

@@ -610,6 +610,8 @@ QString Event::nestingLoopsText(const QList<QList<Event*>>& loops)
                 lines.append(path);
         }
     }
+    // The same loops give the same text, from whichever event they were met.
+    lines.sort();
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -119,7 +119,7 @@ public:
     // from these, each in playing order and named once: the tool never makes one, but merged or
     // edited files can hold one, which would nest instances without end when played.
     static QList<QList<Event*>> nestingLoops(const QList<Event*>& events);
-    // The text of the events of the loops, one object path a line.
+    // The text of the events of the loops, one object path a line in path order.
     static QString nestingLoopsText(const QList<QList<Event*>>& loops);
 
     // 3D response, derived from the built-in parameters, the spatial effects on the
