@@ -118,6 +118,8 @@ public:
 
     QString path() const { return mPath; }
     bool isParsed() const { return mParsed; }
+    // The size in bytes of the file text decoded.
+    qint64 contentSize() const { return mContentSize; }
 
     QString serializationModel;
     QVector<DecodedObjectRecord> records;
@@ -134,7 +136,8 @@ public:
     QString invalidId;
 
 private:
-    void decode(const QByteArray& content);
+    // Parses the text in place: a file of a large value is not copied once more for the parser.
+    void decode(QByteArray content);
     void noteUnknown(const QString& name);
     // Logs that a value read for an enumeration property is not one of its values, so the
     // property keeps its default.
@@ -143,6 +146,7 @@ private:
 
     QString mPath;
     const Model* mModel;
+    qint64 mContentSize = 0;
     bool mParsed = false;
 };
 
