@@ -139,7 +139,6 @@ void ManagedObjectDecoder::warnNotEnumerationValue(const DecodedObjectRecord& re
 
 void ManagedObjectDecoder::decode(QByteArray content)
 {
-    mContentSize = content.size();
     pugi::xml_document document;
     // The parser works in the text's own buffer (copied first only while another holder shares it),
     // which lives until the records are made.

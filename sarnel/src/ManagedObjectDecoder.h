@@ -118,8 +118,6 @@ public:
 
     QString path() const { return mPath; }
     bool isParsed() const { return mParsed; }
-    // The size in bytes of the file text decoded.
-    qint64 contentSize() const { return mContentSize; }
 
     QString serializationModel;
     QVector<DecodedObjectRecord> records;
@@ -146,7 +144,6 @@ private:
 
     QString mPath;
     const Model* mModel;
-    qint64 mContentSize = 0;
     bool mParsed = false;
 };
 
