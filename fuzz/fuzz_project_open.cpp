@@ -1,14 +1,15 @@
 // A whole project opened with its object files damaged, as a user opens a project whose file was damaged
 // or badly merged. The project is made once: a minimal project with three event folders (the second inside
-// the first) and three group buses (each routed into the one before, the first into the master bus), saved by
-// the tool itself. An input whose first byte is below 0x80 replaces the first event folder's file; one from
+// the first), three group buses (each routed into the one before, the first into the master bus) and three
+// VCAs (each controlling the one before), saved by the tool itself. An input whose first byte is below 0x80 replaces the first event folder's file; one from
 // 0x80 up is a list of links rewritten in those files, three bytes each: the object, the relationship and
-// the destination (an object of the project, a missing one, or none), so that folders and bus routing
-// become cycles, refer to themselves, to nothing or to objects of the wrong class. Opening reports a damaged
-// file and goes on; it never throws, and the walks up the folders and the routing end.
+// the destination (an object of the project, a missing one, or none), so that folders, bus routing and
+// VCA control become cycles, refer to themselves, to nothing or to objects of the wrong class. Opening reports a damaged
+// file and goes on; it never throws, and the walks up the folders, the routing and the VCAs end.
 #include "ProjectGraph.h"
 
 #include "Model/MixerBus.h"
+#include "Model/MixerVCA.h"
 #include "Model/WorkspaceItem.h"
 #include "Model/WorkspaceModelClasses.h"
 #include "ObjectGraphBatch.h"
@@ -54,11 +55,11 @@ struct Fixture
     QTemporaryDir folder;
     Quiet boxes;
     QString replaced;
-    // The event folders, the group buses, then the objects of other classes links may point at.
+    // The event folders, the group buses, the VCAs, then the objects of other classes links may point at.
     QList<Linked> objects;
 };
 
-const char* const kRelationships[] = { "folder", "output", "items", "input" };
+const char* const kRelationships[] = { "folder", "output", "items", "input", "masters", "slaves" };
 
 [[noreturn]] void stop(const char* why)
 {
@@ -112,9 +113,21 @@ Fixture* fixture()
         if (groups.at(2)->relationshipDestinations("output").value(0) != groups.at(1)
             || folders.at(1)->relationshipDestinations("folder").value(0) != folders.at(0))
             stop("the folders or buses are not nested");
+        QList<ManagedObject*> vcas;
+        for (int i = 0; i < 3; ++i) {
+            ManagedObject* vca = project.create(QStringLiteral("MixerVCA"));
+            vca->property("name")->applyValue(QStringLiteral("VCA %1").arg(i));
+            mixer->relationship("vca")->addDestinationWithoutUndo(vca);
+            if (!vcas.isEmpty())
+                vca->relationship("slaves")->addDestinationWithoutUndo(vcas.last());
+            ObjectGraphBatch(vca).complete();
+            vcas.append(vca);
+        }
+        if (vcas.at(1)->relationshipDestinations("masters").value(0) != vcas.at(2))
+            stop("the VCAs do not control each other");
         if (!project.unit->save())
             stop("the project does not save");
-        const QList<ManagedObject*> linked = QList<ManagedObject*>(folders) << groups << master << mixer << workspace
+        const QList<ManagedObject*> linked = QList<ManagedObject*>(folders) << groups << vcas << master << mixer << workspace
                                                                             << workspace->relationshipDestinations("masterEventFolder").value(0);
         for (ManagedObject* object : linked) {
             ManagedObjectFileMapper* mapper = object ? project.registry()->fileMapperForObject(object) : nullptr;
@@ -179,6 +192,10 @@ void walkTrees(Project& project)
                 bus->routingPath();
                 bus->masterBus();
             }
+            if (auto* vca = qobject_cast<MixerVCA*>(object)) {
+                vca->controlledStrips();
+                vca->signalPath();
+            }
         }
     }
 }
@@ -193,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Linked& object : qAsConst(f->objects))
         write(object.file, object.saved);
     if (size > 0 && data[0] >= 0x80) {
-        // Links rewritten in the event folders' and group buses' files.
-        const int sources = 6;
+        // Links rewritten in the event folders', group buses' and VCAs' files.
+        const int sources = 9;
         const int targets = f->objects.size() + 2;
         QHash<int, QByteArray> texts;
         for (size_t i = 1; i + 3 <= size && i < 1 + 3 * 16; i += 3) {

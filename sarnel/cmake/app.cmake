@@ -219,7 +219,7 @@ endforeach()
 zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
     SOURCES ${_app_tests}/ExampleProjectTest.cpp ${_app_tests}/BuildCommandLineTest.cpp
         ${_app_tests}/TreeCycleCommandLineTest.cpp ${_app_tests}/TreeCycleEdits.h
-        ${_app_tests}/DamageNamingCommandLineTest.cpp
+        ${_app_tests}/DamageNamingCommandLineTest.cpp ${_app_tests}/LargeValueMemoryTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
@@ -230,8 +230,16 @@ if(TARGET sarnel_example_tests)
         endif()
     endforeach()
 endif()
+# Runs the command-line tool as a child of a small process of its own, which reports the tool's peak memory.
+add_executable(zevo_peak_memory_launcher EXCLUDE_FROM_ALL ${_app_tests}/PeakMemoryLauncher.cpp)
+zevo_warnings(zevo_peak_memory_launcher)
+set_target_properties(zevo_peak_memory_launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+if(TARGET sarnel_example_tests)
+    add_dependencies(sarnel_example_tests zevo_peak_memory_launcher)
+endif()
 zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
-    PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES})
+    PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
+    PEAK_MEMORY_LAUNCHER $<TARGET_FILE:zevo_peak_memory_launcher>)
 
 # Saves and builds of the command-line tool on a disk that fills up: a preloaded library cuts the writes
 # below a folder short once they took a given number of bytes.

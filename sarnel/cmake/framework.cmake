@@ -32,6 +32,7 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/SelectionTint.cpp
     ${SARNEL_SRC}/Framework/TextContrast.cpp
     ${SARNEL_SRC}/Framework/DirectoryChangeSignaler.h
+    ${SARNEL_SRC}/Framework/GraphCycles.h
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.cpp
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.h
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScannerImpl.cpp
@@ -61,6 +62,7 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/LogTest.cpp
         ${_fw_tests}/UserDataPathTest.cpp
         ${_fw_tests}/PathUtilitiesTest.cpp
+        ${_fw_tests}/GraphCyclesTest.cpp
         ${_fw_tests}/TextUtilitiesTest.cpp
         ${_fw_tests}/TimerTest.cpp
         ${_fw_tests}/MessageBoxTest.cpp

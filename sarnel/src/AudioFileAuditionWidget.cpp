@@ -104,6 +104,8 @@ void AudioFileWaveformWidget::setAudioFile(AudioFile* file)
     if (mConnectedSoundSystem)
         connect(mConnectedSoundSystem, &SoundSystem::uninitialized, this, &AudioFileWaveformWidget::stopPlayback);
     connect(file, &AudioFile::newPeakDataAvailable, this, &AudioFileWaveformWidget::refreshWaveFormDisplay);
+    // The file check tells later that the file is missing, damaged or there again.
+    connect(file, &Asset::dataChanged, this, &AudioFileWaveformWidget::refreshWaveFormDisplay);
     connect(file, &QObject::destroyed, this, [this] {
         mAudioFile = nullptr;
         stopPlayback();
@@ -365,7 +367,9 @@ void AudioFileWaveformWidget::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(rect(), 4, 4);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
 
-    if (mAudioFile && isEnabled() && mPicture.isNull() && inner.width() > 0 && inner.height() > 0) {
+    // A file not there or not audio has no peaks to draw: the placeholder says why.
+    if (mAudioFile && isEnabled() && mAudioFile->fileStatus() == AssetPresent && mPicture.isNull() && inner.width() > 0
+        && inner.height() > 0) {
         QVector<QLineF> lines;
         const QRectF area(QPointF(0, 0), QSizeF(inner.size()));
         mAudioFile->waveformLines(lines, area, inner.width(), 0.0, area);
@@ -585,13 +589,15 @@ void AudioFileAuditionWidget::setAudioFile(AudioFile* file)
         disconnectDownloader(TallixDownloader::forFile(mAudioFile));
     }
     mAudioFile = file;
+    setPlaceholderText(tr("Select an audio file to view its properties"));
     updateAudioFileDisplay();
     TallixDownloader* downloader = file ? TallixDownloader::forFile(file) : nullptr;
     setEnabled(file && !downloader);
-    setPlaceholderText(tr("Select an audio file to view its properties"));
     if (!file)
         return;
     connect(file, &AudioFile::audioFileChanged, this, &AudioFileAuditionWidget::updateAudioFileDisplay);
+    // The file check tells later that the file is missing, damaged or there again.
+    connect(file, &Asset::dataChanged, this, &AudioFileAuditionWidget::showFileState);
     connect(file, &QObject::destroyed, this, [this] {
         mAudioFile = nullptr;
         updateAudioFileDisplay();
@@ -624,7 +630,19 @@ void AudioFileAuditionWidget::setVolume(float decibels)
 void AudioFileAuditionWidget::updateAudioFileDisplay()
 {
     mPlayer->setAudioFile(mAudioFile);
-    const bool visible = mAudioFile && QFileInfo::exists(mAudioFile->absoluteFilePath());
+    showFileState();
+}
+
+void AudioFileAuditionWidget::showFileState()
+{
+    // A file there but not audio shows no format or length of its own and cannot be played.
+    const bool damaged = mAudioFile && mAudioFile->fileStatus() == AssetDamaged;
+    const QString damagedText = tr("This file cannot be read as audio: it is damaged or of another kind.");
+    if (damaged)
+        setPlaceholderText(damagedText);
+    else if (mPlaceholderText == damagedText)
+        setPlaceholderText(tr("Select an audio file to view its properties"));
+    const bool visible = mAudioFile && !damaged && QFileInfo::exists(mAudioFile->absoluteFilePath());
     for (QWidget* widget : { static_cast<QWidget*>(mPathLabel), static_cast<QWidget*>(mPositionLabel),
              static_cast<QWidget*>(mFormatLabel), static_cast<QWidget*>(mLengthLabel),
              static_cast<QWidget*>(mPlayButton), static_cast<QWidget*>(mLoopButton),

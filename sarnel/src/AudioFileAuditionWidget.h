@@ -34,6 +34,10 @@ public:
     AudioFile* audioFile() const { return mAudioFile; }
     void setAudioFile(AudioFile* file);
     void setPlaceholderText(const QString& text);
+    QString placeholderText() const { return mPlaceholderText; }
+    // Whether the last paint drew the placeholder text: no waveform is drawn for a file that is not
+    // on disk or not readable as audio.
+    bool drewPlaceholderText() const { return mPicture.isNull(); }
 
     void startPlayback();
     void setPaused(bool paused);
@@ -129,6 +133,9 @@ public:
 public slots:
     void setAudioFileFromCurrent(ManagedObject* object);
     void updateAudioFileDisplay();
+    // The labels and buttons, shown for a file on disk that reads as audio, or the placeholder
+    // saying that the file cannot be read.
+    void showFileState();
     void updateTimeCodeLabel();
     void togglePlayback();
     void updateIODownloadProgress(int bytes, int total);

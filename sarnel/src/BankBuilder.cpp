@@ -221,6 +221,32 @@ void BankBuilder::buildImpl()
             emit statusChanged(tr("Loading \"%1\" objects...").arg(bank->name()));
             bank->loadEvents();
             emit statusChanged(tr("Building \"%1\" for %2...").arg(bank->name(), platform->name()));
+            // Events that play themselves through nested events would nest instances without end
+            // in the game: the bank is not built.
+            QList<Event*> events;
+            for (ManagedObject* object : bank->events()) {
+                if (auto* event = qobject_cast<Event*>(object))
+                    events.append(event);
+            }
+            const QList<QList<Event*>> loops = Event::nestingLoops(events);
+            if (!loops.isEmpty()) {
+                reportError(tr("Failed to build bank \"%1\" for %2: these events play themselves through nested "
+                               "events:\n%3")
+                                .arg(bank->name(), platform->name(), Event::nestingLoopsText(loops)),
+                    QString());
+                if (mStepsTotal == mStepsDone + 1) {
+                    stopBuild();
+                    return;
+                }
+                mContinueSemaphore.acquire();
+                if (mCancelled.loadAcquire()) {
+                    stopBuild();
+                    return;
+                }
+                ++mStepsDone;
+                emit progressValueChanged(mStepsDone * 100);
+                continue;
+            }
             int result;
             {
                 // The engine is not thread-safe: the sound system's update skips while a bank is written.

@@ -5,6 +5,7 @@
 #include "Entity.h"
 #include "Exception.h"
 #include "FileSystem.h"
+#include "Framework/GraphCycles.h"
 #include "LoadObjectsOperation.h"
 #include "LoadScope.h"
 #include "ManagedObject.h"
@@ -54,23 +55,29 @@ QUuid objectIdOfFile(const QString& path)
     return QUuid();
 }
 
-// The to-one relationships whose links must form trees, with the to-many inverse through which a parent
-// lists its children: the browsers' folders and the mixer's routing. A cycle of them has no root: walks up
-// it never end, and the buses of a routing cycle feed each other. A damaged file may give either side.
+// The relationships whose links must form trees, or for VCAs a hierarchy without loops, with the
+// inverse through which a parent lists its children: the browsers' folders, the mixer's routing and
+// the VCAs' control. A cycle of them has no root: walks up it never end, the buses of a routing cycle
+// feed each other and the VCAs of a control loop scale each other. A damaged file may give either side.
 struct TreeRelationship
 {
     const char* name;
     const char* inverse;
+    // A slave may have several masters; a folder or an output is one.
+    bool toMany;
     const char* cycleText;
     const char* selfText;
 };
 const TreeRelationship kTreeRelationships[] = {
-    { "folder", "items",
+    { "folder", "items", false,
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the folders of a cycle, each inside the next)"),
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (an item that is its own folder)") },
-    { "output", "input",
+    { "output", "input", false,
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the buses of a routing cycle, each routed into the next)"),
         QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (a bus routed into itself)") },
+    { "masters", "slaves", true,
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the VCAs of a control loop, each controlled by the next)"),
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (a VCA that controls itself)") },
 };
 
 // A stored destination, or the object its placeholder stands for.
@@ -82,7 +89,7 @@ ManagedObject* resolved(ManagedObject* destination)
 }
 
 // The cycles the objects lie on or lead into through the tree relationship, each in the order of its
-// links from child to parent. A parent is the child's destination or an object listing the child in
+// links from child to parent. A parent is a child's destination or an object listing the child in
 // the inverse relationship. Every object and link is walked once.
 QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& objects, const TreeRelationship& tree)
 {
@@ -104,50 +111,22 @@ QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& object
     const auto parentsOf = [&](ManagedObject* object) {
         QList<ManagedObject*> parents = listedIn.value(object);
         const ManagedRelationship* up = object->relationship(name);
-        if (up && !up->storedDestinations().isEmpty()) {
-            ManagedObject* parent = resolved(up->storedDestinations().last().data());
+        if (!up || up->storedDestinations().isEmpty())
+            return parents;
+        const QList<ManagedObjectPtr>& stored = up->storedDestinations();
+        // A to-one relationship read with several destinations keeps its last.
+        for (int i = tree.toMany ? 0 : int(stored.size()) - 1; i < int(stored.size()); ++i) {
+            ManagedObject* parent = resolved(stored.at(i).data());
             if (parent && parent->relationship(inverse))
                 parents.append(parent);
         }
         return parents;
     };
-    enum Mark { OnPath = 1, Done = 2 };
-    QHash<ManagedObject*, int> marks;
-    QList<QList<ManagedObject*>> cycles;
-    struct Step
-    {
-        ManagedObject* object;
-        QList<ManagedObject*> parents;
-        int next;
-    };
-    QList<Step> path;
-    QList<ManagedObject*> onPath;
-    for (const ManagedObjectPtr& start : objects) {
-        if (marks.contains(start.data()))
-            continue;
-        marks.insert(start.data(), OnPath);
-        path.append({ start.data(), parentsOf(start.data()), 0 });
-        onPath.append(start.data());
-        while (!path.isEmpty()) {
-            Step& step = path.last();
-            if (step.next == step.parents.size()) {
-                marks[step.object] = Done;
-                path.removeLast();
-                onPath.removeLast();
-                continue;
-            }
-            ManagedObject* parent = step.parents.at(step.next++);
-            const int mark = marks.value(parent);
-            if (mark == OnPath) {
-                cycles.append(onPath.mid(onPath.lastIndexOf(parent)));
-            } else if (mark == 0) {
-                marks.insert(parent, OnPath);
-                path.append({ parent, parentsOf(parent), 0 });
-                onPath.append(parent);
-            }
-        }
-    }
-    return cycles;
+    QList<ManagedObject*> starts;
+    starts.reserve(objects.size());
+    for (const ManagedObjectPtr& object : objects)
+        starts.append(object.data());
+    return graphCycles(starts, parentsOf);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ ManagedObjectDecoder::ManagedObjectDecoder(const QString& path, const Model* mod
         qWarning("%s", qPrintable(QStringLiteral("Failed to open %1 for read").arg(path)));
         return;
     }
-    decode(content);
+    decode(std::move(content));
 }
 
 std::unique_ptr<ManagedObjectDecoder> ManagedObjectDecoder::readIfPresent(const QString& path, const Model* model)
@@ -137,11 +137,13 @@ void ManagedObjectDecoder::warnNotEnumerationValue(const DecodedObjectRecord& re
                     record.id.toString(), shown, enumerationName(enumeration))));
 }
 
-void ManagedObjectDecoder::decode(const QByteArray& content)
+void ManagedObjectDecoder::decode(QByteArray content)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(
-        content.constData(), size_t(content.size()), pugi::parse_default, pugi::encoding_utf8);
+    // The parser works in the text's own buffer (copied first only while another holder shares it),
+    // which lives until the records are made.
+    const pugi::xml_parse_result result = document.load_buffer_inplace(
+        content.data(), size_t(content.size()), pugi::parse_default, pugi::encoding_utf8);
     mParsed = bool(result);
     if (!mParsed || !mModel)
         return;

@@ -134,7 +134,8 @@ public:
     QString invalidId;
 
 private:
-    void decode(const QByteArray& content);
+    // Parses the text in place: a file of a large value is not copied once more for the parser.
+    void decode(QByteArray content);
     void noteUnknown(const QString& name);
     // Logs that a value read for an enumeration property is not one of its values, so the
     // property keeps its default.

@@ -2,6 +2,7 @@
 
 #include "AudioFile.h"
 #include "FileSystem.h"
+#include "Framework/GraphCycles.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/PathUtilities.h"
 #include "LoadObjectsOperation.h"
@@ -10,6 +11,7 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectRegistryLoadState.h"
+#include "Model/Event.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
@@ -40,6 +42,13 @@ QString incompleteProjectText(const QStringList& files)
     return QCoreApplication::translate("ProjectValidator",
         "The project is incomplete: these object files could not be loaded:\n%1")
         .arg(files.join(QLatin1Char('\n')));
+}
+
+QString nestingLoopText(const QStringList& events)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These events play themselves through nested events, which no build takes:\n%1")
+        .arg(events.join(QLatin1Char('\n')));
 }
 
 QString damagedAudioFilesText(const QStringList& files)
@@ -117,6 +126,11 @@ void ProjectValidator::validateImpl()
     std::unique_ptr<ManagedObjectRegistryLoadState> loadState;
     bool groupRead = false;
     int checked = 0;
+    // The events each event plays through its instruments, and each event's path, noted while its
+    // file is loaded: the loops are looked for once every file was read.
+    QHash<QUuid, QList<QUuid>> played;
+    QList<QUuid> events;
+    QHash<QUuid, QString> eventPaths;
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
@@ -157,6 +171,13 @@ void ProjectValidator::validateImpl()
         }
         if (ManagedObject* root = file->rootObject()) {
             root->ensureLoaded();
+            if (auto* event = qobject_cast<Event*>(root)) {
+                QList<QUuid>& ids = played[event->id()];
+                for (const Event* each : event->playedEvents())
+                    ids.append(each->id());
+                events.append(event->id());
+                eventPaths.insert(event->id(), event->objectPath());
+            }
             // An audio file that is there but does not read as audio fails the build: it is found here.
             if (auto* audio = qobject_cast<AudioFile*>(root)) {
                 const QString path = audio->absoluteFilePath();
@@ -180,6 +201,19 @@ void ProjectValidator::validateImpl()
     if (errors.size() > 1) {
         mResult = false;
         emit error(errors.join(QLatin1Char('\n')));
+    }
+    QStringList looping;
+    for (const QList<QUuid>& loop : graphCycles(events, [&](const QUuid& id) { return played.value(id); })) {
+        for (const QUuid& id : loop) {
+            const QString path = eventPaths.value(id, id.toString());
+            if (!looping.contains(path))
+                looping.append(path);
+        }
+    }
+    if (!looping.isEmpty()) {
+        looping.sort();
+        mResult = false;
+        emit error(nestingLoopText(looping));
     }
     if (!mDamagedAudioFiles.isEmpty()) {
         mResult = false;

@@ -9,6 +9,8 @@ class Workspace;
 
 // What every front end says of a project some of whose object files did not decode, naming them.
 QString incompleteProjectText(const QStringList& files);
+// What every front end says of events that play themselves through nested events, one path a line.
+QString nestingLoopText(const QStringList& events);
 // What every front end says of audio files of the project that are there but cannot be read as audio.
 QString damagedAudioFilesText(const QStringList& files);
 

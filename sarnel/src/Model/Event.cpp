@@ -3,6 +3,7 @@
 #include "DeferredLoadWork.h"
 
 #include "Entity.h"
+#include "Framework/GraphCycles.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
@@ -42,6 +43,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtDebug>
+
+#include <algorithm>
 
 Event::Event() = default;
 
@@ -571,6 +574,45 @@ bool Event::refersTo(const Event* other, QSet<const Event*>& visited) const
         }
     }
     return false;
+}
+
+QList<Event*> Event::playedEvents() const
+{
+    QList<Event*> played;
+    for (AudioTrack* track : audioTracks()) {
+        for (Module* module : track->modules())
+            collectPlayedEvents(module, played);
+    }
+    return played;
+}
+
+QList<QList<Event*>> Event::nestingLoops(const QList<Event*>& events)
+{
+    QList<QList<Event*>> loops;
+    QSet<Event*> named;
+    for (const QList<Event*>& loop : graphCycles(events, [](Event* event) { return event->playedEvents(); })) {
+        // Two instruments closing the same loop give it twice.
+        if (!std::all_of(loop.cbegin(), loop.cend(), [&](Event* event) { return named.contains(event); })) {
+            named.unite(QSet<Event*>(loop.cbegin(), loop.cend()));
+            loops.append(loop);
+        }
+    }
+    return loops;
+}
+
+QString Event::nestingLoopsText(const QList<QList<Event*>>& loops)
+{
+    QStringList lines;
+    for (const QList<Event*>& loop : loops) {
+        for (const Event* event : loop) {
+            const QString path = event->objectPath();
+            if (!lines.contains(path))
+                lines.append(path);
+        }
+    }
+    // The same loops give the same text, from whichever event they were met.
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Runtime host.

@@ -113,6 +113,14 @@ public:
     void setUpNewEvent(Workspace* workspace, bool is2D);
     // True when this event is the other or plays it through its instruments.
     bool refersTo(const Event* other) const;
+    // The events that the instruments of this event's audio tracks play, in track and module order.
+    QList<Event*> playedEvents() const;
+    // The loops of events that play themselves through event instruments, among the events played
+    // from these, each in playing order and named once: the tool never makes one, but merged or
+    // edited files can hold one, which would nest instances without end when played.
+    static QList<QList<Event*>> nestingLoops(const QList<Event*>& events);
+    // The text of the events of the loops, one object path a line in path order.
+    static QString nestingLoopsText(const QList<QList<Event*>>& loops);
 
     // 3D response, derived from the built-in parameters, the spatial effects on the
     // tracks' buses and the events this one plays.

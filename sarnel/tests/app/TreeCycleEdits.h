@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
+#include <QUuid>
 
 #include <initializer_list>
 
@@ -81,6 +82,69 @@ inline bool relinkAll(const QString& project, std::initializer_list<Link> links)
             return false;
     }
     return true;
+}
+
+// Copies the object file of the folder's object named `name` as a new object named `copyName`: every
+// object of the file gets a new id, references out of the file stay. The new file's path, or empty.
+inline QString copyObjectFile(const QString& project, const QString& folder, const QString& name,
+    const QString& copyName)
+{
+    const QString from = namedObjectFile(project, folder, name);
+    QFile file(from);
+    if (from.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpression ids(QStringLiteral("id=\"(\\{[^}]*\\})\""));
+    QString rootId;
+    for (QRegularExpressionMatchIterator each = ids.globalMatch(QString(text)); each.hasNext();) {
+        const QString id = each.next().captured(1);
+        const QString fresh = QUuid::createUuid().toString();
+        rootId = rootId.isEmpty() ? fresh : rootId;
+        text.replace(id, fresh);
+    }
+    text.replace(QStringLiteral("<value>%1</value>").arg(name), QStringLiteral("<value>%1</value>").arg(copyName));
+    QFile copy(QFileInfo(from).dir().filePath(rootId + QStringLiteral(".xml")));
+    if (rootId.isEmpty() || !copy.open(QIODevice::WriteOnly) || copy.write(text.toUtf8()) <= 0)
+        return QString();
+    return QFileInfo(copy.fileName()).absoluteFilePath();
+}
+
+// Writes a new object file of one object of the class, named so, in the folder of the project's
+// Metadata, with one relationship to `destination`. Its path, or empty.
+inline QString writeObjectFile(const QString& project, const QString& folder, const QString& className,
+    const QString& name, const QString& relationship, const QString& destination)
+{
+    const QString id = QUuid::createUuid().toString();
+    QDir(project).mkpath(QStringLiteral("Metadata/") + folder);
+    QFile file(QDir(project).filePath(QStringLiteral("Metadata/%1/%2.xml").arg(folder, id)));
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<objects serializationModel=\"Sarnel.01.09.00\">\n"
+                                        "    <object class=\"%1\" id=\"%2\">\n"
+                                        "        <property name=\"name\"><value>%3</value></property>\n"
+                                        "        <relationship name=\"%4\"><destination>%5</destination></relationship>\n"
+                                        "    </object>\n"
+                                        "</objects>\n")
+                             .arg(className, id, name, relationship, destination);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) <= 0)
+        return QString();
+    return QFileInfo(file.fileName()).absoluteFilePath();
+}
+
+// Points every event instrument of the event file at the event of id `played`.
+inline bool renest(const QString& path, const QString& played)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QRegularExpression instrument(QStringLiteral(
+        "(<object class=\"EventSound\"(?:(?!</object>).)*?<relationship name=\"event\">\\s*<destination>)\\{[^}]*\\}"),
+        QRegularExpression::DotMatchesEverythingOption);
+    if (!instrument.match(text).hasMatch())
+        return false;
+    text.replace(instrument, QStringLiteral("\\1") + played);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
 }
 
 } // namespace tree_cycles
