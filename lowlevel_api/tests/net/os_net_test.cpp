@@ -283,6 +283,80 @@ TEST(OsNet, ReadCountsWhatArrivedBeforeItWouldBlock)
     EXPECT_EQ(data, received);
 }
 
+// Each socket is readable once its peer has sent something or closed; one whose peer is quiet is not, and a wait on
+// nothing but quiet sockets (or on none) runs out.
+TEST(OsNet, WaitTellsWhichSocketsHaveSomethingToRead)
+{
+    enum Peer { Quiet, Sends, Closes };
+    const struct
+    {
+        const char* name;
+        std::vector<Peer> peers;
+    } cases[] = {
+        { "one quiet", { Quiet } },
+        { "one sending", { Sends } },
+        { "one closing", { Closes } },
+        { "a mix", { Quiet, Sends, Closes, Quiet, Sends } },
+        { "all quiet", { Quiet, Quiet, Quiet } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = c.peers.size();
+        std::vector<RawPeer> peers(count);
+        std::vector<SocketGuard> servers(count);
+        std::vector<ZEVO_OS_SOCKET> handles;
+        for (size_t i = 0; i < count; i++) {
+            acceptedPair(peers[i], servers[i], true);
+            handles.push_back(servers[i].handle);
+        }
+        bool anyReady = false;
+        for (size_t i = 0; i < count; i++) {
+            if (c.peers[i] == Sends) {
+                ASSERT_TRUE(peers[i].sendBytes("x", 1));
+            }
+            if (c.peers[i] == Closes)
+                peers[i].close();
+            anyReady = anyReady || c.peers[i] != Quiet;
+        }
+        std::vector<bool> expected;
+        for (Peer peer : c.peers)
+            expected.push_back(peer != Quiet);
+        std::vector<bool> seen(count, false);
+        ZEVO_RESULT result = ZEVO_OK;
+        // Loopback delivers at once, but a wait may come back with only the first of them ready.
+        nettest::waitFor([&] {
+            bool readable[8] = {};
+            result = ZEVO_OS_Net_WaitReadable(handles.data(), (int)count, 20, readable);
+            for (size_t i = 0; i < count; i++)
+                seen[i] = readable[i];
+            return seen == expected;
+        }, 2000);
+        EXPECT_EQ(expected, seen);
+        EXPECT_EQ(anyReady ? ZEVO_OK : ZEVO_ERR_NET_WOULD_BLOCK, result);
+    }
+    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, ZEVO_OS_Net_WaitReadable(nullptr, 0, 1, nullptr)) << "no socket only waits";
+}
+
+TEST(OsNet, WaitOnTooManyOrNoSocketsIsAnInvalidParameter)
+{
+    ZEVO_OS_SOCKET handles[ZEVO_OS_NET_MAX_WAIT_SOCKETS + 1] = {};
+    bool readable[ZEVO_OS_NET_MAX_WAIT_SOCKETS + 1] = {};
+    const struct
+    {
+        const char* name;
+        const ZEVO_OS_SOCKET* handles;
+        int count;
+        bool* readable;
+    } cases[] = {
+        { "negative count", handles, -1, readable },
+        { "more than the most", handles, ZEVO_OS_NET_MAX_WAIT_SOCKETS + 1, readable },
+        { "no handles", nullptr, 1, readable },
+        { "nowhere to tell", handles, 1, nullptr },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, ZEVO_OS_Net_WaitReadable(c.handles, c.count, 1, c.readable)) << c.name;
+}
+
 TEST(OsNet, ReadAfterThePeerClosedIsEndOfFile)
 {
     for (bool nonBlocking : { true, false }) {

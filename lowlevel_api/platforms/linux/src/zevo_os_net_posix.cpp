@@ -295,6 +295,27 @@ ZEVO_RESULT ZEVO_OS_Net_Read(ZEVO_OS_SOCKET handle, void* buff, unsigned int siz
     return ZEVO_OK;
 }
 
+ZEVO_RESULT ZEVO_OS_Net_WaitReadable(const ZEVO_OS_SOCKET* handles, int count, int timeoutMs, bool* readable)
+{
+    if (!checkArg(count >= 0 && count <= ZEVO_OS_NET_MAX_WAIT_SOCKETS, "count")
+        || !checkArg(count == 0 || (handles != nullptr && readable != nullptr), "handles"))
+        return ZEVO_ERR_INVALID_PARAM;
+    struct pollfd fds[ZEVO_OS_NET_MAX_WAIT_SOCKETS];
+    for (int i = 0; i < count; i++) {
+        fds[i].fd = toFd(handles[i]);
+        fds[i].events = POLLIN;
+        fds[i].revents = 0;
+    }
+    int ready = poll(fds, (nfds_t)count, timeoutMs);
+    if (ready < 0 && errno != EINTR) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "poll failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    for (int i = 0; i < count; i++)
+        readable[i] = ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return ready > 0 ? ZEVO_OK : ZEVO_ERR_NET_WOULD_BLOCK;
+}
+
 ZEVO_RESULT ZEVO_OS_Net_Write(
     ZEVO_OS_SOCKET handle, const void* buff, unsigned int size, unsigned int* bytesWritten)
 {
