@@ -3,8 +3,9 @@
 // alternates), so that the machine's load and the peer's own thread weigh on both alike; the figures that count
 // are the flooded game's slowest update against the quiet one's (`slowest_ratio`). The counters give, for each,
 // the median, the 99th percentile and the slowest update in milliseconds, the slowest in the thread's own CPU
-// time as well (what the update did, against what it waited for while other threads ran), and how many updates
-// the thread was switched out of. Timing starts with the update that takes the peer on. The peer stops when the
+// time as well (what the update did, against what it waited for while other threads ran), how many updates the
+// thread was switched out of, and the slowest of the others (`slowest_kept`, with its ratio): on a loaded machine
+// the slowest of all is mostly the longest time another process held the CPU. Timing starts after the update that takes the peer on. The peer stops when the
 // run ends.
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -182,6 +183,9 @@ struct Updates
 {
     std::vector<double> wall;
     std::vector<double> cpu;
+    /// The slowest of the updates the thread was not switched out of: what the update itself took, whatever else the
+    /// machine ran meanwhile.
+    double slowestKept = 0.0;
     long switchedOut = 0;
 
     Updates()
@@ -197,7 +201,10 @@ struct Updates
         const bool ok = game.system->update() == ZEVO_OK;
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         cpu.push_back(threadCpuMs() - cpuStart);
-        switchedOut += involuntarySwitches() != switches ? 1 : 0;
+        if (involuntarySwitches() != switches)
+            switchedOut++;
+        else
+            slowestKept = std::max(slowestKept, wall.back());
         return ok;
     }
     double slowest() const { return wall.empty() ? 0.0 : *std::max_element(wall.begin(), wall.end()); }
@@ -209,6 +216,7 @@ struct Updates
         state.counters[name + "slowest_at"] = double(std::max_element(wall.begin(), wall.end()) - wall.begin());
         state.counters[name + "slowest_cpu_ms"] = *std::max_element(cpu.begin(), cpu.end());
         state.counters[name + "switched_out"] = double(switchedOut);
+        state.counters[name + "slowest_kept_ms"] = slowestKept;
         std::sort(wall.begin(), wall.end());
         state.counters[name + "median_ms"] = wall[wall.size() / 2];
         state.counters[name + "p99_ms"] = wall[wall.size() * 99 / 100];
@@ -219,8 +227,6 @@ struct Updates
 void BM_GameUpdateWithAFloodingLiveUpdatePeer(benchmark::State& state)
 {
     const CpuSplit cpus;
-    if (cpus.split)
-        pthread_setaffinity_np(pthread_self(), sizeof(cpus.games), &cpus.games);
     Game quiet;
     Game flooded;
     if (!quiet.ok || !flooded.ok) {
@@ -232,6 +238,14 @@ void BM_GameUpdateWithAFloodingLiveUpdatePeer(benchmark::State& state)
         state.SkipWithError("the peer could not connect");
         return;
     }
+    // The update that takes the peer on starts the transport's reader thread, which keeps every CPU of the process;
+    // only then is the games' thread kept to its own CPU.
+    if (quiet.system->update() != ZEVO_OK || flooded.system->update() != ZEVO_OK) {
+        state.SkipWithError("an update failed");
+        return;
+    }
+    if (cpus.split)
+        pthread_setaffinity_np(pthread_self(), sizeof(cpus.games), &cpus.games);
     Updates quietUpdates;
     Updates floodedUpdates;
     bool quietFirst = true;
@@ -249,6 +263,8 @@ void BM_GameUpdateWithAFloodingLiveUpdatePeer(benchmark::State& state)
     const double quietSlowest = quietUpdates.slowest();
     if (quietSlowest > 0.0)
         state.counters["slowest_ratio"] = floodedUpdates.slowest() / quietSlowest;
+    if (quietUpdates.slowestKept > 0.0)
+        state.counters["slowest_kept_ratio"] = floodedUpdates.slowestKept / quietUpdates.slowestKept;
     quietUpdates.report(state, "quiet_");
     floodedUpdates.report(state, "flooded_");
     state.counters["peer_MB"] = double(peer.sent()) / 1e6;
