@@ -13,8 +13,8 @@ namespace Zevo {
 
 namespace {
 
-/// How long one wait on the sockets lasts at most: a client added meanwhile is waited on from the next one, and
-/// stopping waits for the one under way.
+/// How long one wait on the sockets lasts at most: a client added meanwhile is waited on from the next one,
+/// and stopping waits for the one under way.
 const int WAIT_MS = 10;
 /// The wait while an inbox is full: the update that takes from it makes room for the next read.
 const int FULL_WAIT_MS = 2;
@@ -28,7 +28,8 @@ struct ProfileReader::State
     {
         ProfileClient* client;
         ZEVO_OS_SOCKET socket;
-        /// Which addition this entry is, so that a wait begun for a removed client reads nothing of a new one.
+        /// Which addition this entry is, so that a wait begun for a removed client reads nothing of a new
+        /// one.
         uint32_t serial;
     };
 
@@ -38,7 +39,8 @@ struct ProfileReader::State
     static void readInto(const Entry& entry);
 
     Thread thread;
-    /// Guards the entries; held while a socket is read, so that remove() returns only once no read is under way.
+    /// Guards the entries; held while a socket is read, so that remove() returns only once no read is under
+    /// way.
     std::mutex lock;
     Entry entries[ZEVO_OS_NET_MAX_WAIT_SOCKETS] = {};
     int count = 0;
@@ -76,7 +78,8 @@ void ProfileReader::State::pass()
             const ProfileInbox& inbox = entries[i].client->mInbox;
             if (inbox.closed.load(std::memory_order_relaxed))
                 continue;
-            const uint32_t fill = inbox.written.load(std::memory_order_relaxed) - inbox.taken.load(std::memory_order_acquire);
+            const uint32_t fill
+                = inbox.written.load(std::memory_order_relaxed) - inbox.taken.load(std::memory_order_acquire);
             if (fill >= ZEVO_PROFILE_INBOX_SIZE) {
                 full = true;
                 continue;
@@ -113,8 +116,8 @@ ZEVO_RESULT ProfileReader::create(ProfileReader** out)
     }
     State* state = new (stateMemory) State();
     ZEVO_RESULT result = state->thread.initThread(
-        "Zevo profiler reader", [](void* data) { ((State*)data)->pass(); }, state, 0, ZEVO_THREAD_PRIORITY_NORMAL,
-        STACK_SIZE, false, 0, nullptr, true);
+        "Zevo profiler reader", [](void* data) { ((State*)data)->pass(); }, state, 0,
+        ZEVO_THREAD_PRIORITY_NORMAL, STACK_SIZE, false, 0, nullptr, true);
     if (result != ZEVO_OK) {
         state->~State();
         ZEVO_Memory_Free(stateMemory);

@@ -1,12 +1,14 @@
-// Two games in one process, each with its live-update port open: a quiet one, and a flooded one whose loopback peer
-// sends 18-byte control packets as fast as it can. Each iteration updates both, in turns (which one goes first
-// alternates), so that the machine's load and the peer's own thread weigh on both alike; the figures that count
-// are the flooded game's slowest update against the quiet one's (`slowest_ratio`). The counters give, for each,
-// the median, the 99th percentile and the slowest update in milliseconds, the slowest in the thread's own CPU
-// time as well (what the update did, against what it waited for while other threads ran), how many updates the
-// thread was switched out of, and the slowest of the others (`slowest_kept`, with its ratio): on a loaded machine
-// the slowest of all is mostly the longest time another process held the CPU. Timing starts after the update that takes the peer on. The peer stops when the
-// run ends.
+// Two games in one process, each with its live-update port open: a quiet one, and a flooded one whose loopback
+// peer sends 18-byte control packets as fast as it can. Each iteration updates both, in turns (which one goes
+// first alternates), so that the machine's load and the peer's own thread weigh on both alike; the figures that
+// count are the flooded game's slowest update against the quiet one's (`slowest_ratio`). The counters give, for
+// each, the median, the 99th percentile and the slowest update in milliseconds, the slowest in the thread's own
+// CPU time as well (what the update did, against what it waited for while other threads ran), how many updates
+// the thread was switched out of, and the slowest of the others (`slowest_kept`, with its ratio): on a loaded
+// machine the slowest of all is mostly the longest time another process held the CPU. Each game gets 20,000
+// updates, so that its slowest is the worst of many and not the luck of a few. Timing starts after the update
+// that takes the peer on. The peer stops when the run ends.
+#include "bench_minimal.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
 
@@ -149,11 +151,13 @@ struct Game
         settings.cbSize = sizeof(settings);
         ok = port != 0 && Zevo::Sarnel::System::create(&system) == ZEVO_OK
             && system->getLowLevelSystem(&engine) == ZEVO_OK
-            && engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) == ZEVO_OK && engine->getAdvancedSettings(&settings) == ZEVO_OK;
+            && engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) == ZEVO_OK
+            && engine->getAdvancedSettings(&settings) == ZEVO_OK;
         settings.profilerPort = port;
         settings.profilerBindAddress = "127.0.0.1";
         ok = ok && engine->setAdvancedSettings(&settings) == ZEVO_OK
-            && system->initialize(64, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr)
+            && system->initialize(
+                   64, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr)
                 == ZEVO_OK
             && system->update() == ZEVO_OK;
     }
@@ -183,8 +187,8 @@ struct Updates
 {
     std::vector<double> wall;
     std::vector<double> cpu;
-    /// The slowest of the updates the thread was not switched out of: what the update itself took, whatever else the
-    /// machine ran meanwhile.
+    /// The slowest of the updates the thread was not switched out of: what the update itself took, whatever else
+    /// the machine ran meanwhile.
     double slowestKept = 0.0;
     long switchedOut = 0;
 
@@ -199,7 +203,8 @@ struct Updates
         const double cpuStart = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = game.system->update() == ZEVO_OK;
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const auto end = std::chrono::steady_clock::now();
+        wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         cpu.push_back(threadCpuMs() - cpuStart);
         if (involuntarySwitches() != switches)
             switchedOut++;
@@ -238,8 +243,8 @@ void BM_GameUpdateWithAFloodingLiveUpdatePeer(benchmark::State& state)
         state.SkipWithError("the peer could not connect");
         return;
     }
-    // The update that takes the peer on starts the transport's reader thread, which keeps every CPU of the process;
-    // only then is the games' thread kept to its own CPU.
+    // The update that takes the peer on starts the transport's reader thread, which keeps every CPU of the
+    // process; only then is the games' thread kept to its own CPU.
     if (quiet.system->update() != ZEVO_OK || flooded.system->update() != ZEVO_OK) {
         state.SkipWithError("an update failed");
         return;
@@ -275,6 +280,8 @@ void BM_GameUpdateWithAFloodingLiveUpdatePeer(benchmark::State& state)
         pthread_setaffinity_np(pthread_self(), sizeof(all), &all);
     }
 }
-BENCHMARK(BM_GameUpdateWithAFloodingLiveUpdatePeer)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameUpdateWithAFloodingLiveUpdatePeer)
+    ->Iterations(ZevoBench::iterations(20000))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

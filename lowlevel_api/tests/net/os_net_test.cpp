@@ -334,7 +334,8 @@ TEST(OsNet, WaitTellsWhichSocketsHaveSomethingToRead)
         EXPECT_EQ(expected, seen);
         EXPECT_EQ(anyReady ? ZEVO_OK : ZEVO_ERR_NET_WOULD_BLOCK, result);
     }
-    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, ZEVO_OS_Net_WaitReadable(nullptr, 0, 1, nullptr)) << "no socket only waits";
+    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, ZEVO_OS_Net_WaitReadable(nullptr, 0, 1, nullptr))
+        << "no socket only waits";
 }
 
 TEST(OsNet, WaitOnTooManyOrNoSocketsIsAnInvalidParameter)
@@ -354,7 +355,8 @@ TEST(OsNet, WaitOnTooManyOrNoSocketsIsAnInvalidParameter)
         { "nowhere to tell", handles, 1, nullptr },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, ZEVO_OS_Net_WaitReadable(c.handles, c.count, 1, c.readable)) << c.name;
+        EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, ZEVO_OS_Net_WaitReadable(c.handles, c.count, 1, c.readable))
+            << c.name;
 }
 
 TEST(OsNet, ReadAfterThePeerClosedIsEndOfFile)

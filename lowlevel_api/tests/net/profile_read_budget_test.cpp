@@ -310,8 +310,9 @@ TEST_F(ProfileReadBudget, PeersComeAndGoWhileAnotherFloods)
         ASSERT_NE(nullptr, client) << "round " << round;
         std::vector<uint8_t> stream;
         for (int i = 0; i < perPeer; i++) {
+            const std::vector<uint8_t> payload(20, (uint8_t)round);
             const std::vector<uint8_t> packet
-                = nettest::makePacket(TEST_TYPE, (uint8_t)(round * perPeer + i), std::vector<uint8_t>(20, (uint8_t)round));
+                = nettest::makePacket(TEST_TYPE, (uint8_t)(round * perPeer + i), payload);
             stream.insert(stream.end(), packet.begin(), packet.end());
         }
         ASSERT_TRUE(peer.sendBytes(stream));
