@@ -2,12 +2,12 @@
 // peer sends 18-byte control packets as fast as it can. Each iteration updates both, in turns (which one goes
 // first alternates), so that the machine's load and the peer's own thread weigh on both alike; the figures that
 // count are the flooded game's slowest update against the quiet one's (`slowest_ratio`). The counters give, for
-// each, the median, the 99th percentile and the slowest update in milliseconds, the slowest in the thread's own
-// CPU time as well (what the update did, against what it waited for while other threads ran), how many updates
-// the thread was switched out of, and the slowest of the others (`slowest_kept`, with its ratio): on a loaded
-// machine the slowest of all is mostly the longest time another process held the CPU. Each game gets 20,000
-// updates, so that its slowest is the worst of many and not the luck of a few. Timing starts after the update
-// that takes the peer on. The peer stops when the run ends.
+// each, the median, the 99th and 99.9th percentiles and the slowest update in milliseconds, the slowest in the
+// thread's own CPU time as well (what the update did, against what it waited for while other threads ran), how
+// many updates the thread was switched out of, and the slowest of the others (`slowest_kept`, with its ratio):
+// on a loaded machine the slowest of all is mostly the longest time another process held the CPU. Each game gets
+// 20,000 updates, so that its slowest is the worst of many and not the luck of a few. Timing starts after the
+// update that takes the peer on. The peer stops when the run ends.
 #include "bench_minimal.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -225,6 +225,7 @@ struct Updates
         std::sort(wall.begin(), wall.end());
         state.counters[name + "median_ms"] = wall[wall.size() / 2];
         state.counters[name + "p99_ms"] = wall[wall.size() * 99 / 100];
+        state.counters[name + "p999_ms"] = wall[wall.size() * 999 / 1000];
         state.counters[name + "slowest_ms"] = wall.back();
     }
 };
