@@ -226,6 +226,49 @@ TEST(OsNet, AcceptWithNothingPendingWouldBlock)
     EXPECT_EQ(ZEVO_OS_SOCKET_NONE, client);
 }
 
+// Whether a connection is pending when accept is called, and whether the listener blocks: a non-blocking one with
+// none pending would block, every other takes the connection (a blocking one waits for the peer that connects
+// meanwhile).
+TEST(OsNet, AcceptTakesAPendingConnectionOrOneThatAListenerWaitsFor)
+{
+    const struct
+    {
+        const char* name;
+        bool nonBlockingListener;
+        bool pendingBefore;
+        ZEVO_RESULT expected;
+    } cases[] = {
+        { "non-blocking, none pending", true, false, ZEVO_ERR_NET_WOULD_BLOCK },
+        { "non-blocking, one pending", true, true, ZEVO_OK },
+        { "blocking, one pending", false, true, ZEVO_OK },
+        { "blocking, one connecting meanwhile", false, false, ZEVO_OK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned short port = nettest::findFreePort();
+        SocketGuard listener;
+        ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Listen(port, c.nonBlockingListener, &listener.handle, "127.0.0.1"));
+        RawPeer peer;
+        std::thread connecting;
+        if (c.pendingBefore) {
+            ASSERT_TRUE(peer.connectTo(port));
+            // The connection is pending once the listener reports it readable.
+            bool readable = false;
+            ASSERT_TRUE(nettest::waitFor([&] {
+                ZEVO_OS_Net_WaitReadable(&listener.handle, 1, 10, &readable);
+                return readable;
+            }));
+        } else if (!c.nonBlockingListener) {
+            connecting = std::thread([&] { peer.connectTo(port); });
+        }
+        SocketGuard accepted;
+        EXPECT_EQ(c.expected, ZEVO_OS_Net_Accept(listener.handle, true, &accepted.handle));
+        EXPECT_EQ(c.expected == ZEVO_OK, accepted.handle != ZEVO_OS_SOCKET_NONE);
+        if (connecting.joinable())
+            connecting.join();
+    }
+}
+
 TEST(OsNet, NewSocketsGetTheirOptions)
 {
     for (bool nonBlocking : { true, false }) {
@@ -283,8 +326,8 @@ TEST(OsNet, ReadCountsWhatArrivedBeforeItWouldBlock)
     EXPECT_EQ(data, received);
 }
 
-// Each socket is readable once its peer has sent something or closed; one whose peer is quiet is not, and a wait on
-// nothing but quiet sockets (or on none) runs out.
+// Each socket is readable once its peer has sent something or closed; one whose peer is quiet is not, and a
+// wait on nothing but quiet sockets (or on none) runs out.
 TEST(OsNet, WaitTellsWhichSocketsHaveSomethingToRead)
 {
     enum Peer { Quiet, Sends, Closes };

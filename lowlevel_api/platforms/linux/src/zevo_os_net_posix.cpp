@@ -252,6 +252,11 @@ ZEVO_RESULT ZEVO_OS_Net_Accept(ZEVO_OS_SOCKET listenHandle, bool nonBlocking, ZE
         return ZEVO_ERR_INVALID_PARAM;
     *clientHandle = ZEVO_OS_SOCKET_NONE;
 
+    // A non-blocking listener with nothing pending answers would-block without accept4, which makes and frees a
+    // whole socket to find that out: a server that asks once per frame pays that on every frame.
+    struct pollfd pending = { toFd(listenHandle), POLLIN, 0 };
+    if (poll(&pending, 1, 0) == 0 && (fcntl(toFd(listenHandle), F_GETFL, 0) & O_NONBLOCK) != 0)
+        return ZEVO_ERR_NET_WOULD_BLOCK;
     int fd;
     do {
         fd = accept4(toFd(listenHandle), nullptr, nullptr, SOCK_CLOEXEC);
