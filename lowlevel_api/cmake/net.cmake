@@ -6,6 +6,7 @@ add_library(zevo_net STATIC
     ${LOWLEVEL_SRC}/zevo_profile.h
     ${LOWLEVEL_SRC}/zevo_profile.cpp
     ${LOWLEVEL_SRC}/zevo_profile_client.cpp
+    ${LOWLEVEL_SRC}/zevo_profile_reader.cpp
     ${LOWLEVEL_SRC}/zevo_net_connection.h
     ${LOWLEVEL_SRC}/zevo_net_connection.cpp
     ${LOWLEVEL_SRC}/zevo_file_net.h

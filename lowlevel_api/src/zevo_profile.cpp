@@ -47,6 +47,7 @@ Profile::Profile(bool listen, unsigned short port, const char* bindAddress)
     , mListen(listen)
     , mPort(port ? port : ZEVO_PROFILE_DEFAULT_PORT)
     , mSocket(ZEVO_OS_SOCKET_NONE)
+    , mReader(nullptr)
 {
     stringCopy(mBindAddress, bindAddress ? bindAddress : "", sizeof(mBindAddress));
 }
@@ -92,6 +93,9 @@ ZEVO_RESULT Profile::release()
         if (first == ZEVO_OK)
             first = result;
     }
+    if (mReader)
+        mReader->release();
+    mReader = nullptr;
     while (!mModules.isEmpty()) {
         ProfileModule* module = (ProfileModule*)mModules.getNext()->getData();
         module->mNode.removeNode();
@@ -155,9 +159,17 @@ ZEVO_RESULT Profile::notifyDisconnected(ProfileClient* client)
 ZEVO_RESULT Profile::addClient(ZEVO_OS_SOCKET socket)
 {
     ProfileClient* client = nullptr;
-    ZEVO_RESULT result = ProfileClient::create(this, socket, &client);
+    ZEVO_RESULT result = mReader ? ZEVO_OK : ProfileReader::create(&mReader);
+    if (result == ZEVO_OK)
+        result = ProfileClient::create(this, socket, &client);
     if (result != ZEVO_OK) {
         ZEVO_OS_Net_Close(socket);
+        traceResult(result, "zevo_profile", __LINE__);
+        return result;
+    }
+    result = mReader->add(client);
+    if (result != ZEVO_OK) {
+        client->destroy();
         traceResult(result, "zevo_profile", __LINE__);
         return result;
     }

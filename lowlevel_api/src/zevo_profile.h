@@ -4,6 +4,8 @@
 #include "zevo_linkedlist.h"
 #include "zevo_os_net.h"
 
+#include <atomic>
+
 struct ZEVO_OS_CRITICALSECTION;
 
 namespace Zevo {
@@ -11,6 +13,7 @@ namespace Zevo {
 class SystemI;
 class Profile;
 class ProfileClient;
+class ProfileReader;
 
 /// Port a profiling engine instance listens on when its setting is 0.
 #define ZEVO_PROFILE_DEFAULT_PORT 9264
@@ -24,6 +27,8 @@ class ProfileClient;
 /// for the next update, so that a peer sending without pause cannot hold an update.
 #define ZEVO_PROFILE_READ_BUDGET_BYTES 0x10000u
 #define ZEVO_PROFILE_READ_BUDGET_PACKETS 64
+/// Bytes a client's socket is read ahead of the updates (a power of two): two updates' budget.
+#define ZEVO_PROFILE_INBOX_SIZE (2 * ZEVO_PROFILE_READ_BUDGET_BYTES)
 
 /// Packet types of the engine; other values belong to the runtime's modules.
 enum ProfilePacketType
@@ -120,6 +125,17 @@ public:
     SystemI* mSystem;
 };
 
+/// What the reader thread has received from a peer and the updates have not yet taken: a ring with one writer
+/// (the reader thread) and one taker (the update). The counts run on and wrap; their difference is the fill.
+struct ProfileInbox
+{
+    uint8_t* data;
+    std::atomic<uint32_t> written;
+    std::atomic<uint32_t> taken;
+    /// The peer closed the connection or the socket failed, after the bytes written so far.
+    std::atomic<bool> closed;
+};
+
 /// One connected peer: its socket, subscriptions and receive buffer.
 class ProfileClient
 {
@@ -139,6 +155,7 @@ public:
 
 private:
     friend class Profile;
+    friend class ProfileReader;
 
     ProfileClient(Profile* owner, ZEVO_OS_SOCKET socket);
     ~ProfileClient() = default;
@@ -146,8 +163,8 @@ private:
     static ZEVO_RESULT create(Profile* owner, ZEVO_OS_SOCKET socket, ProfileClient** out);
     /// Closes the socket and frees the client with every buffer.
     ZEVO_RESULT destroy();
-    /// Reads what has arrived into the receive buffer until it holds `size` bytes, as much as the
-    /// buffer takes and no more than `mReadLeft`; `complete` once it holds them. Never waits.
+    /// Takes what the reader thread has received into the receive buffer until it holds `size` bytes, as much
+    /// as the buffer takes and no more than `mReadLeft`; `complete` once it holds them. Never waits.
     ZEVO_RESULT readSome(uint32_t size, bool* complete);
     /// Moves the bytes from `start` on to the front of the receive buffer, dropping the dispatched packets
     /// before them; `start` becomes 0.
@@ -169,6 +186,30 @@ private:
     uint32_t mPacketProgressTime;
     /// Bytes the current update may still read.
     uint32_t mReadLeft;
+    ProfileInbox mInbox;
+};
+
+/// The thread that reads the clients' sockets into their inboxes, so that what the kernel does to receive a
+/// peer's traffic (and a peer that never pauses makes that a lot) is not done inside the owner's update. The
+/// updates take the bytes in order and dispatch them as before. A client is read only while it is added.
+class ProfileReader
+{
+public:
+    static ZEVO_RESULT create(ProfileReader** out);
+    /// Stops and joins the thread and frees the reader; every client must have been removed.
+    void release();
+    ZEVO_RESULT add(ProfileClient* client);
+    /// Once this returns, the thread no longer touches the client's socket or inbox.
+    void remove(ProfileClient* client);
+
+private:
+    struct State;
+    explicit ProfileReader(State* state)
+        : mState(state)
+    {
+    }
+    ~ProfileReader() = default;
+    State* mState;
 };
 
 /// The transport: listens for peers (engine instance) or connects out to one (the tool's live update).
@@ -219,6 +260,8 @@ private:
     unsigned short mPort;
     ZEVO_OS_SOCKET mSocket;
     char mBindAddress[64];
+    /// Started with the first client.
+    ProfileReader* mReader;
 };
 
 } // namespace Zevo

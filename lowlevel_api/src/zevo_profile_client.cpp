@@ -61,6 +61,10 @@ ProfileClient::ProfileClient(Profile* owner, ZEVO_OS_SOCKET socket)
     , mPacketProgressTime(0)
     , mReadLeft(0)
 {
+    mInbox.data = nullptr;
+    mInbox.written.store(0);
+    mInbox.taken.store(0);
+    mInbox.closed.store(false);
     mNode.setData(this);
     for (ProfileSubscription& slot : mSubscriptions) {
         slot.buffer = nullptr;
@@ -76,7 +80,8 @@ ZEVO_RESULT ProfileClient::create(Profile* owner, ZEVO_OS_SOCKET socket, Profile
         return ZEVO_ERR_MEMORY;
     ProfileClient* client = new (memory) ProfileClient(owner, socket);
     client->mPacketBuffer = (uint8_t*)ZEVO_Memory_Alloc(ZEVO_PROFILE_PACKET_BUFFER_SIZE);
-    if (!client->mPacketBuffer) {
+    client->mInbox.data = (uint8_t*)ZEVO_Memory_Alloc(ZEVO_PROFILE_INBOX_SIZE);
+    if (!client->mPacketBuffer || !client->mInbox.data) {
         // The caller still owns the socket.
         client->mSocket = ZEVO_OS_SOCKET_NONE;
         client->destroy();
@@ -91,12 +96,17 @@ ZEVO_RESULT ProfileClient::create(Profile* owner, ZEVO_OS_SOCKET socket, Profile
 
 ZEVO_RESULT ProfileClient::destroy()
 {
+    // The reader thread lets go of the socket before it closes.
+    if (mProfile->mReader)
+        mProfile->mReader->remove(this);
     ZEVO_RESULT result = ZEVO_OS_Net_Close(mSocket);
     mSocket = ZEVO_OS_SOCKET_NONE;
     for (ProfileSubscription& slot : mSubscriptions)
         clearSlot(slot);
     if (mPacketBuffer)
         ZEVO_Memory_Free(mPacketBuffer);
+    if (mInbox.data)
+        ZEVO_Memory_Free(mInbox.data);
     mNode.removeNode();
     this->~ProfileClient();
     ZEVO_Memory_Free(this);
@@ -213,25 +223,33 @@ ZEVO_RESULT ProfileClient::sendData()
 ZEVO_RESULT ProfileClient::readSome(uint32_t size, bool* complete)
 {
     *complete = false;
-    while (mPacketFill < size && mReadLeft > 0) {
-        unsigned int got = 0;
-        // As much as the buffer takes: the packets behind this one come with the same read.
-        const uint32_t room = mPacketBufferSize - mPacketFill;
-        const uint32_t want = room < mReadLeft ? room : mReadLeft;
-        ZEVO_RESULT result = ZEVO_OS_Net_Read(mSocket, mPacketBuffer + mPacketFill, want, &got);
-        mPacketFill += got;
-        mReadLeft -= got < mReadLeft ? got : mReadLeft;
-        if (got > 0)
-            mPacketProgressTime = mProfile->getElapsedTime();
-        if (result == ZEVO_ERR_NET_WOULD_BLOCK)
-            break;
-        if (result != ZEVO_OK) {
-            // The peer closed the connection or the socket failed: drop the peer.
-            mFlags |= FLAG_DISCONNECT;
-            return ZEVO_OK;
-        }
+    // The reader thread writes the inbox and then marks it closed: seen closed, every byte before is there.
+    const bool closed = mInbox.closed.load(std::memory_order_acquire);
+    const uint32_t written = mInbox.written.load(std::memory_order_acquire);
+    uint32_t taken = mInbox.taken.load(std::memory_order_relaxed);
+    while (mPacketFill < size && mReadLeft > 0 && taken != written) {
+        // As much as the buffer takes: the packets behind this one come with the same copy.
+        const uint32_t offset = taken % ZEVO_PROFILE_INBOX_SIZE;
+        uint32_t got = mPacketBufferSize - mPacketFill;
+        if (got > mReadLeft)
+            got = mReadLeft;
+        if (got > written - taken)
+            got = written - taken;
+        if (got > ZEVO_PROFILE_INBOX_SIZE - offset)
+            got = ZEVO_PROFILE_INBOX_SIZE - offset;
         if (got == 0)
             break;
+        memcpy(mPacketBuffer + mPacketFill, mInbox.data + offset, got);
+        mPacketFill += got;
+        mReadLeft -= got;
+        taken += got;
+        mPacketProgressTime = mProfile->getElapsedTime();
+    }
+    mInbox.taken.store(taken, std::memory_order_release);
+    if (mPacketFill < size && taken == written && closed) {
+        // The peer closed the connection or the socket failed: drop the peer.
+        mFlags |= FLAG_DISCONNECT;
+        return ZEVO_OK;
     }
     if (mPacketFill >= size) {
         *complete = true;
@@ -247,9 +265,9 @@ ZEVO_RESULT ProfileClient::readData()
 {
     if (isMarkedForDisconnect())
         return ZEVO_OK;
-    // Only what has arrived is read, and no more than the update's budget: a packet cut short stays in
-    // the buffer, and its rest is read by a later update, so that neither a stalled peer nor one that
-    // never stops sending holds an update up. One read takes in as much as the buffer holds; the packets
+    // Only what the reader thread has received is taken, and no more than the update's budget: a packet cut
+    // short stays in the buffer, and its rest is taken by a later update, so that neither a stalled peer nor
+    // one that never stops sending holds an update up. One take copies as much as the buffer holds; the packets
     // in it are taken from `start` on, and what is left moves to the front once, when more must be read
     // or the update's reading ends.
     mReadLeft = ZEVO_PROFILE_READ_BUDGET_BYTES;

@@ -94,6 +94,7 @@ ZEVO_RESULT RecordingModule::onPacket(const Zevo::ProfilePacketHeader* packet, Z
     const uint8_t* bytes = (const uint8_t*)packet;
     mReceived.emplace_back(bytes + sizeof(Zevo::ProfilePacketHeader), bytes + packet->size);
     mReceivedSubtypes.push_back(packet->subtype);
+    mReceivedThreads.push_back(std::this_thread::get_id());
     return ZEVO_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZevoTest {
@@ -69,6 +70,8 @@ public:
     std::vector<std::vector<uint8_t>> mOutgoing;
     std::vector<std::vector<uint8_t>> mReceived;
     std::vector<uint8_t> mReceivedSubtypes;
+    /// The thread each packet was dispatched on.
+    std::vector<std::thread::id> mReceivedThreads;
     std::vector<Zevo::ProfileClient*> mConnected;
     std::vector<Zevo::ProfileClient*> mDisconnected;
 };

@@ -226,6 +226,49 @@ TEST(OsNet, AcceptWithNothingPendingWouldBlock)
     EXPECT_EQ(ZEVO_OS_SOCKET_NONE, client);
 }
 
+// Whether a connection is pending when accept is called, and whether the listener blocks: a non-blocking one with
+// none pending would block, every other takes the connection (a blocking one waits for the peer that connects
+// meanwhile).
+TEST(OsNet, AcceptTakesAPendingConnectionOrOneThatAListenerWaitsFor)
+{
+    const struct
+    {
+        const char* name;
+        bool nonBlockingListener;
+        bool pendingBefore;
+        ZEVO_RESULT expected;
+    } cases[] = {
+        { "non-blocking, none pending", true, false, ZEVO_ERR_NET_WOULD_BLOCK },
+        { "non-blocking, one pending", true, true, ZEVO_OK },
+        { "blocking, one pending", false, true, ZEVO_OK },
+        { "blocking, one connecting meanwhile", false, false, ZEVO_OK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned short port = nettest::findFreePort();
+        SocketGuard listener;
+        ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Listen(port, c.nonBlockingListener, &listener.handle, "127.0.0.1"));
+        RawPeer peer;
+        std::thread connecting;
+        if (c.pendingBefore) {
+            ASSERT_TRUE(peer.connectTo(port));
+            // The connection is pending once the listener reports it readable.
+            bool readable = false;
+            ASSERT_TRUE(nettest::waitFor([&] {
+                ZEVO_OS_Net_WaitReadable(&listener.handle, 1, 10, &readable);
+                return readable;
+            }));
+        } else if (!c.nonBlockingListener) {
+            connecting = std::thread([&] { peer.connectTo(port); });
+        }
+        SocketGuard accepted;
+        EXPECT_EQ(c.expected, ZEVO_OS_Net_Accept(listener.handle, true, &accepted.handle));
+        EXPECT_EQ(c.expected == ZEVO_OK, accepted.handle != ZEVO_OS_SOCKET_NONE);
+        if (connecting.joinable())
+            connecting.join();
+    }
+}
+
 TEST(OsNet, NewSocketsGetTheirOptions)
 {
     for (bool nonBlocking : { true, false }) {
@@ -281,6 +324,82 @@ TEST(OsNet, ReadCountsWhatArrivedBeforeItWouldBlock)
     EXPECT_EQ(ZEVO_OK, Zevo::netReadExact(server.handle, received.data() + 40, 60));
     writer.join();
     EXPECT_EQ(data, received);
+}
+
+// Each socket is readable once its peer has sent something or closed; one whose peer is quiet is not, and a
+// wait on nothing but quiet sockets (or on none) runs out.
+TEST(OsNet, WaitTellsWhichSocketsHaveSomethingToRead)
+{
+    enum Peer { Quiet, Sends, Closes };
+    const struct
+    {
+        const char* name;
+        std::vector<Peer> peers;
+    } cases[] = {
+        { "one quiet", { Quiet } },
+        { "one sending", { Sends } },
+        { "one closing", { Closes } },
+        { "a mix", { Quiet, Sends, Closes, Quiet, Sends } },
+        { "all quiet", { Quiet, Quiet, Quiet } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = c.peers.size();
+        std::vector<RawPeer> peers(count);
+        std::vector<SocketGuard> servers(count);
+        std::vector<ZEVO_OS_SOCKET> handles;
+        for (size_t i = 0; i < count; i++) {
+            acceptedPair(peers[i], servers[i], true);
+            handles.push_back(servers[i].handle);
+        }
+        bool anyReady = false;
+        for (size_t i = 0; i < count; i++) {
+            if (c.peers[i] == Sends) {
+                ASSERT_TRUE(peers[i].sendBytes("x", 1));
+            }
+            if (c.peers[i] == Closes)
+                peers[i].close();
+            anyReady = anyReady || c.peers[i] != Quiet;
+        }
+        std::vector<bool> expected;
+        for (Peer peer : c.peers)
+            expected.push_back(peer != Quiet);
+        std::vector<bool> seen(count, false);
+        ZEVO_RESULT result = ZEVO_OK;
+        // Loopback delivers at once, but a wait may come back with only the first of them ready.
+        nettest::waitFor([&] {
+            bool readable[8] = {};
+            result = ZEVO_OS_Net_WaitReadable(handles.data(), (int)count, 20, readable);
+            for (size_t i = 0; i < count; i++)
+                seen[i] = readable[i];
+            return seen == expected;
+        }, 2000);
+        EXPECT_EQ(expected, seen);
+        EXPECT_EQ(anyReady ? ZEVO_OK : ZEVO_ERR_NET_WOULD_BLOCK, result);
+    }
+    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, ZEVO_OS_Net_WaitReadable(nullptr, 0, 1, nullptr))
+        << "no socket only waits";
+}
+
+TEST(OsNet, WaitOnTooManyOrNoSocketsIsAnInvalidParameter)
+{
+    ZEVO_OS_SOCKET handles[ZEVO_OS_NET_MAX_WAIT_SOCKETS + 1] = {};
+    bool readable[ZEVO_OS_NET_MAX_WAIT_SOCKETS + 1] = {};
+    const struct
+    {
+        const char* name;
+        const ZEVO_OS_SOCKET* handles;
+        int count;
+        bool* readable;
+    } cases[] = {
+        { "negative count", handles, -1, readable },
+        { "more than the most", handles, ZEVO_OS_NET_MAX_WAIT_SOCKETS + 1, readable },
+        { "no handles", nullptr, 1, readable },
+        { "nowhere to tell", handles, 1, nullptr },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, ZEVO_OS_Net_WaitReadable(c.handles, c.count, 1, c.readable))
+            << c.name;
 }
 
 TEST(OsNet, ReadAfterThePeerClosedIsEndOfFile)

@@ -31,6 +31,12 @@ ZEVO_RESULT ZEVO_OS_Net_Accept(ZEVO_OS_SOCKET listenHandle, bool nonBlocking, ZE
 /// a closed connection gives ZEVO_ERR_FILE_EOF.
 ZEVO_RESULT ZEVO_OS_Net_Read(ZEVO_OS_SOCKET handle, void* buff, unsigned int size, unsigned int* bytesRead);
 
+/// The most sockets one ZEVO_OS_Net_WaitReadable waits on.
+#define ZEVO_OS_NET_MAX_WAIT_SOCKETS 64
+/// Waits at most `timeoutMs` until one of `count` sockets has something to read (data, the peer's close or an
+/// error); `readable[i]` tells which. No socket only waits. ZEVO_ERR_NET_WOULD_BLOCK when the time ran out.
+ZEVO_RESULT ZEVO_OS_Net_WaitReadable(const ZEVO_OS_SOCKET* handles, int count, int timeoutMs, bool* readable);
+
 /// Sends until every byte is out. ZEVO_ERR_NET_WOULD_BLOCK leaves the count so far in `bytesWritten`.
 ZEVO_RESULT ZEVO_OS_Net_Write(
     ZEVO_OS_SOCKET handle, const void* buff, unsigned int size, unsigned int* bytesWritten);

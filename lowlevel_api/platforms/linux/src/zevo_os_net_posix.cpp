@@ -252,6 +252,11 @@ ZEVO_RESULT ZEVO_OS_Net_Accept(ZEVO_OS_SOCKET listenHandle, bool nonBlocking, ZE
         return ZEVO_ERR_INVALID_PARAM;
     *clientHandle = ZEVO_OS_SOCKET_NONE;
 
+    // A non-blocking listener with nothing pending answers would-block without accept4, which makes and frees a
+    // whole socket to find that out: a server that asks once per frame pays that on every frame.
+    struct pollfd pending = { toFd(listenHandle), POLLIN, 0 };
+    if (poll(&pending, 1, 0) == 0 && (fcntl(toFd(listenHandle), F_GETFL, 0) & O_NONBLOCK) != 0)
+        return ZEVO_ERR_NET_WOULD_BLOCK;
     int fd;
     do {
         fd = accept4(toFd(listenHandle), nullptr, nullptr, SOCK_CLOEXEC);
@@ -293,6 +298,27 @@ ZEVO_RESULT ZEVO_OS_Net_Read(ZEVO_OS_SOCKET handle, void* buff, unsigned int siz
         return ZEVO_ERR_NET_SOCKET;
     }
     return ZEVO_OK;
+}
+
+ZEVO_RESULT ZEVO_OS_Net_WaitReadable(const ZEVO_OS_SOCKET* handles, int count, int timeoutMs, bool* readable)
+{
+    if (!checkArg(count >= 0 && count <= ZEVO_OS_NET_MAX_WAIT_SOCKETS, "count")
+        || !checkArg(count == 0 || (handles != nullptr && readable != nullptr), "handles"))
+        return ZEVO_ERR_INVALID_PARAM;
+    struct pollfd fds[ZEVO_OS_NET_MAX_WAIT_SOCKETS];
+    for (int i = 0; i < count; i++) {
+        fds[i].fd = toFd(handles[i]);
+        fds[i].events = POLLIN;
+        fds[i].revents = 0;
+    }
+    int ready = poll(fds, (nfds_t)count, timeoutMs);
+    if (ready < 0 && errno != EINTR) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "poll failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    for (int i = 0; i < count; i++)
+        readable[i] = ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return ready > 0 ? ZEVO_OK : ZEVO_ERR_NET_WOULD_BLOCK;
 }
 
 ZEVO_RESULT ZEVO_OS_Net_Write(
