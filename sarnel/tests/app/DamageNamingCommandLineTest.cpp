@@ -189,4 +189,9 @@ TEST_F(DamageNamingCommandLineTest, AProjectFileWhoseRootCarriesAHundredThousand
     const CommandLineResult result = runCli({ QStringLiteral("-diagnostic"), project });
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     EXPECT_TRUE(result.out.endsWith(QStringLiteral("Project validation completed successfully.\n"))) << result.out.toStdString();
+    // A build reads the same header: it builds the banks as from the file without them.
+    const CommandLineResult built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
+    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_TRUE(QFileInfo(QFileInfo(project).dir().filePath(QStringLiteral("Build/Desktop/SFX.bank"))).isFile())
+        << built.out.toStdString();
 }
