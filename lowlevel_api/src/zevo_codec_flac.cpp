@@ -102,6 +102,54 @@ FLAC__bool eofCallback(const FLAC__StreamDecoder*, void* data)
     return position >= (unsigned int)size;
 }
 
+// One sample type's interleave: each channel's samples to every `channels`-th slot.
+template <typename T>
+void interleaveAs(T* out, const FLAC__int32* const samples[], unsigned int count, unsigned int channels)
+{
+    if (channels == 2) {
+        const FLAC__int32* left = samples[0];
+        const FLAC__int32* right = samples[1];
+        for (unsigned int i = 0; i < count; i++) {
+            out[2 * i] = (T)left[i];
+            out[2 * i + 1] = (T)right[i];
+        }
+        return;
+    }
+    for (unsigned int c = 0; c < channels; c++) {
+        const FLAC__int32* in = samples[c];
+        T* to = out + c;
+        for (unsigned int i = 0; i < count; i++, to += channels)
+            *to = (T)in[i];
+    }
+}
+
+// A block's channels to interleaved little-endian samples of `bytes` bytes (the low bytes of each value).
+void interleave(unsigned char* out, const FLAC__int32* const samples[], unsigned int count, unsigned int channels,
+                unsigned int bytes)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (bytes == 2) {
+        interleaveAs((int16_t*)(void*)out, samples, count, channels);
+        return;
+    }
+    if (bytes == 1) {
+        interleaveAs((uint8_t*)out, samples, count, channels);
+        return;
+    }
+    if (bytes == 4) {
+        interleaveAs((int32_t*)(void*)out, samples, count, channels);
+        return;
+    }
+#endif
+    for (unsigned int i = 0; i < count; i++) {
+        for (unsigned int c = 0; c < channels; c++) {
+            const uint32_t v = (uint32_t)samples[c][i];
+            for (unsigned int b = 0; b < bytes; b++)
+                *out++ = (unsigned char)(v >> (8 * b));
+        }
+    }
+}
+
 FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                              const FLAC__int32* const samples[], void* data)
 {
@@ -118,14 +166,12 @@ FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const F
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
     const unsigned int bytes = (unsigned int)codecBytesPerSample(codec->mWaveFormat.format);
-    unsigned char* out = codec->mBuffer;
-    for (unsigned int i = 0; i < count; i++) {
-        for (unsigned int c = 0; c < channels; c++) {
-            const uint32_t v = (uint32_t)samples[c][i];
-            for (unsigned int b = 0; b < bytes; b++)
-                *out++ = (unsigned char)(v >> (8 * b));
-        }
+    if (codec->mDirect && count <= codec->mDirectRoom) {
+        interleave(codec->mDirect, samples, count, channels, bytes);
+        codec->mDirectFrames = count;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
+    interleave(codec->mBuffer, samples, count, channels, bytes);
     codec->mDecodedFrames = count;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
@@ -278,7 +324,18 @@ ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsi
     while (remaining) {
         if (!mDecodedFrames) {
             mReadPosition = 0;
+            // A block that fits what the read still wants goes straight to it.
+            mDirect = destination ? (unsigned char*)destination + (size_t)done * frameBytes : nullptr;
+            mDirectRoom = remaining;
+            mDirectFrames = 0;
             FLAC__stream_decoder_process_single(decoder);
+            mDirect = nullptr;
+            if (mDirectFrames) {
+                done += mDirectFrames;
+                remaining -= mDirectFrames;
+                mDirectFrames = 0;
+                continue;
+            }
             if (!mDecodedFrames)
                 break;
         }
