@@ -6,6 +6,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <emmintrin.h>
 #include <string.h>
 
 namespace Zevo {
@@ -109,7 +110,7 @@ void interleaveAs(T* out, const FLAC__int32* const samples[], unsigned int count
     if (channels == 2) {
         const FLAC__int32* left = samples[0];
         const FLAC__int32* right = samples[1];
-        for (unsigned int i = 0; i < count; i++) {
+        for (size_t i = 0; i < count; i++) {
             out[2 * i] = (T)left[i];
             out[2 * i + 1] = (T)right[i];
         }
@@ -118,7 +119,7 @@ void interleaveAs(T* out, const FLAC__int32* const samples[], unsigned int count
     for (unsigned int c = 0; c < channels; c++) {
         const FLAC__int32* in = samples[c];
         T* to = out + c;
-        for (unsigned int i = 0; i < count; i++, to += channels)
+        for (size_t i = 0; i < count; i++, to += channels)
             *to = (T)in[i];
     }
 }
@@ -128,6 +129,31 @@ void interleave(unsigned char* out, const FLAC__int32* const samples[], unsigned
                 unsigned int bytes)
 {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (bytes == 2 && channels == 2) {
+        // Eight frames a step: each value's low 16 bits (sign-extended first, so that packing never
+        // saturates), left and right interleaved.
+        const FLAC__int32* left = samples[0];
+        const FLAC__int32* right = samples[1];
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const __m128i l0 = _mm_loadu_si128((const __m128i*)(const void*)(left + i));
+            const __m128i l1 = _mm_loadu_si128((const __m128i*)(const void*)(left + i + 4));
+            const __m128i r0 = _mm_loadu_si128((const __m128i*)(const void*)(right + i));
+            const __m128i r1 = _mm_loadu_si128((const __m128i*)(const void*)(right + i + 4));
+            const __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(l0, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(l1, 16), 16));
+            const __m128i r = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(r0, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(r1, 16), 16));
+            _mm_storeu_si128((__m128i*)(void*)(out + 4 * i), _mm_unpacklo_epi16(l, r));
+            _mm_storeu_si128((__m128i*)(void*)(out + 4 * i + 16), _mm_unpackhi_epi16(l, r));
+        }
+        int16_t* to = (int16_t*)(void*)out;
+        for (; i < count; i++) {
+            to[2 * i] = (int16_t)left[i];
+            to[2 * i + 1] = (int16_t)right[i];
+        }
+        return;
+    }
     if (bytes == 2) {
         interleaveAs((int16_t*)(void*)out, samples, count, channels);
         return;

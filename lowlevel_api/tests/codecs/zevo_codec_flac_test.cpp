@@ -274,7 +274,8 @@ TEST_F(FlacCodec, ReadsOfEverySizeAroundTheBlockGetTheStreamBitForBitAndWriteNoF
     // pattern that starts each block at a different place in the reads.
     const std::vector<std::vector<unsigned int>> patterns
         = { { 1000 }, { 4095 }, { 4096 }, { 4097 }, { 12000 }, { 1, 4096 }, { 100, 8192, 3 }, { 30000 } };
-    const unsigned int frames = 20000;
+    // The last block is no multiple of eight frames.
+    const unsigned int frames = 20003;
     for (const Format& format : formats) {
         const unsigned int bytes = format.bits / 8;
         const unsigned int frameBytes = bytes * format.channels;
