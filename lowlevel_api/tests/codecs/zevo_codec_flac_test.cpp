@@ -272,8 +272,16 @@ TEST_F(FlacCodec, ReadsOfEverySizeAroundTheBlockGetTheStreamBitForBitAndWriteNoF
     const Format formats[] = { { 8, 1 }, { 16, 1 }, { 16, 2 }, { 24, 2 }, { 32, 2 }, { 16, 6 } };
     // Frames per read, repeated to the end of the stream: below, at and above the block of 4096 frames, and a
     // pattern that starts each block at a different place in the reads.
-    const std::vector<std::vector<unsigned int>> patterns
+    std::vector<std::vector<unsigned int>> patterns
         = { { 1000 }, { 4095 }, { 4096 }, { 4097 }, { 12000 }, { 1, 4096 }, { 100, 8192, 3 }, { 30000 } };
+    // And sizes of 1 to 9000 frames from a fixed generator.
+    std::vector<unsigned int> generated;
+    uint32_t state = 12345;
+    for (int k = 0; k < 40; k++) {
+        state = state * 1664525u + 1013904223u;
+        generated.push_back(1 + (state >> 8) % 9000);
+    }
+    patterns.push_back(generated);
     // The last block is no multiple of eight frames.
     const unsigned int frames = 20003;
     for (const Format& format : formats) {
@@ -283,8 +291,8 @@ TEST_F(FlacCodec, ReadsOfEverySizeAroundTheBlockGetTheStreamBitForBitAndWriteNoF
         const Bytes encoded = readFile(encode(pcm, format.channels, format.bits, "-b 4096"));
         for (const std::vector<unsigned int>& pattern : patterns) {
             std::string name;
-            for (unsigned int n : pattern)
-                name += std::to_string(n) + " ";
+            for (size_t n = 0; n < pattern.size() && n < 4; n++)
+                name += std::to_string(pattern[n]) + " ";
             SCOPED_TRACE(std::to_string(format.bits) + " bits, " + std::to_string(format.channels)
                          + " channels, reads of " + name);
             File* file = nullptr;

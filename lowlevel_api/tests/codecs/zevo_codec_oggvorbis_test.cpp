@@ -173,6 +173,41 @@ TEST(OggVorbisPcm16, SamplesRoundToNearestEvenAndClampAtFullScaleAtEveryWidthAnd
     }
 }
 
+TEST(OggVorbisPcm16, GeneratedSamplesMatchRoundingTheScaledValueInDoublePrecision)
+{
+    // Values across and past full scale, and exact ties between two 16-bit steps, from a fixed generator; the
+    // expected sample is the scaled value rounded to nearest-even in double precision, clamped.
+    const unsigned int frames = 4099;
+    uint32_t state = 777;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (int channels : { 1, 2, 5 }) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        std::vector<std::vector<float>> planes((size_t)channels, std::vector<float>(frames));
+        std::vector<float*> pointers;
+        for (int c = 0; c < channels; c++) {
+            for (unsigned int f = 0; f < frames; f++) {
+                const uint32_t r = next();
+                planes[(size_t)c][f] = (r & 1) ? ((float)(int)(next() % 70001) - 35000.5f) / 32768.0f
+                                               : (float)((double)(int32_t)r / 2147483648.0 * 1.5);
+            }
+            pointers.push_back(planes[(size_t)c].data());
+        }
+        std::vector<short> out(frames * (size_t)channels);
+        oggVorbisToPcm16(pointers.data(), out.data(), frames, channels);
+        for (unsigned int f = 0; f < frames; f++) {
+            for (int c = 0; c < channels; c++) {
+                double expected = std::nearbyint((double)planes[(size_t)c][f] * 32768.0);
+                expected = expected > 32767.0 ? 32767.0 : expected < -32768.0 ? -32768.0 : expected;
+                ASSERT_EQ(out[f * (size_t)channels + (size_t)c], (short)expected)
+                    << "frame " << f << ", channel " << c << ", value " << planes[(size_t)c][f];
+            }
+        }
+    }
+}
+
 TEST_F(OggVorbisCodec, FilesReadLikeOvReadAlsoAfterSeeks)
 {
     for (unsigned int channels : { 1u, 2u, 6u, 8u }) {
