@@ -103,24 +103,33 @@ FLAC__bool eofCallback(const FLAC__StreamDecoder*, void* data)
     return position >= (unsigned int)size;
 }
 
-// One sample type's interleave: each channel's samples to every `channels`-th slot.
+// One sample type's interleave: each channel's samples to every `channels`-th slot. The reader's buffer may have
+// any alignment, so each sample is stored through memcpy (one plain store).
 template <typename T>
-void interleaveAs(T* out, const FLAC__int32* const samples[], unsigned int count, unsigned int channels)
+inline void storeAs(unsigned char* at, FLAC__int32 value)
+{
+    const T v = (T)value;
+    memcpy(at, &v, sizeof(v));
+}
+
+template <typename T>
+void interleaveAs(unsigned char* out, const FLAC__int32* const samples[], unsigned int count, unsigned int channels)
 {
     if (channels == 2) {
         const FLAC__int32* left = samples[0];
         const FLAC__int32* right = samples[1];
-        for (size_t i = 0; i < count; i++) {
-            out[2 * i] = (T)left[i];
-            out[2 * i + 1] = (T)right[i];
+        for (size_t i = 0; i < count; i++, out += 2 * sizeof(T)) {
+            storeAs<T>(out, left[i]);
+            storeAs<T>(out + sizeof(T), right[i]);
         }
         return;
     }
+    const size_t stride = (size_t)channels * sizeof(T);
     for (unsigned int c = 0; c < channels; c++) {
         const FLAC__int32* in = samples[c];
-        T* to = out + c;
-        for (size_t i = 0; i < count; i++, to += channels)
-            *to = (T)in[i];
+        unsigned char* to = out + c * sizeof(T);
+        for (size_t i = 0; i < count; i++, to += stride)
+            storeAs<T>(to, in[i]);
     }
 }
 
@@ -147,23 +156,22 @@ void interleave(unsigned char* out, const FLAC__int32* const samples[], unsigned
             _mm_storeu_si128((__m128i*)(void*)(out + 4 * i), _mm_unpacklo_epi16(l, r));
             _mm_storeu_si128((__m128i*)(void*)(out + 4 * i + 16), _mm_unpackhi_epi16(l, r));
         }
-        int16_t* to = (int16_t*)(void*)out;
         for (; i < count; i++) {
-            to[2 * i] = (int16_t)left[i];
-            to[2 * i + 1] = (int16_t)right[i];
+            storeAs<int16_t>(out + 4 * i, left[i]);
+            storeAs<int16_t>(out + 4 * i + 2, right[i]);
         }
         return;
     }
     if (bytes == 2) {
-        interleaveAs((int16_t*)(void*)out, samples, count, channels);
+        interleaveAs<int16_t>(out, samples, count, channels);
         return;
     }
     if (bytes == 1) {
-        interleaveAs((uint8_t*)out, samples, count, channels);
+        interleaveAs<uint8_t>(out, samples, count, channels);
         return;
     }
     if (bytes == 4) {
-        interleaveAs((int32_t*)(void*)out, samples, count, channels);
+        interleaveAs<int32_t>(out, samples, count, channels);
         return;
     }
 #endif

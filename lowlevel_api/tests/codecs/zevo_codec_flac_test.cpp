@@ -307,15 +307,17 @@ TEST_F(FlacCodec, ReadsOfEverySizeAroundTheBlockGetTheStreamBitForBitAndWriteNoF
             Bytes all;
             for (size_t k = 0; all.size() < pcm.size() && k < 1000; k++) {
                 const unsigned int want = pattern[k % pattern.size()];
-                // A guard of a whole block after the frames asked for.
-                Bytes out(((size_t)want + 4096) * frameBytes, 0xA5);
+                // Every other read goes to an odd address: the reader's buffer has any alignment. A guard of a
+                // whole block after the frames asked for.
+                const size_t offset = k % 2;
+                Bytes out(offset + ((size_t)want + 4096) * frameBytes, 0xA5);
                 unsigned int read = 0;
-                const ZEVO_RESULT r = flac->readInternal(out.data(), want, &read);
+                const ZEVO_RESULT r = flac->readInternal(out.data() + offset, want, &read);
                 ASSERT_TRUE(r == ZEVO_OK || r == ZEVO_ERR_FILE_EOF) << r;
                 ASSERT_LE(read, want);
-                for (size_t b = (size_t)want * frameBytes; b < out.size(); b++)
+                for (size_t b = offset + (size_t)want * frameBytes; b < out.size(); b++)
                     ASSERT_EQ(out[b], 0xA5) << "written past the read at byte " << b;
-                all.insert(all.end(), out.begin(), out.begin() + (long)read * frameBytes);
+                all.insert(all.end(), out.begin() + (long)offset, out.begin() + (long)(offset + read * frameBytes));
                 if (read < want) {
                     EXPECT_EQ(r, ZEVO_ERR_FILE_EOF) << "a short read is the end";
                     break;
