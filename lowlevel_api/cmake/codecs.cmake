@@ -102,6 +102,9 @@ if(TARGET zevo_lowlevel)
         LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS} PkgConfig::ZEVO_MPG123_TEST)
     zevo_add_bench(zevo_codecs_bench SOURCES ${LOWLEVEL_BENCH}/codecs/mpeg_decode_bench.cpp
         ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp LIBS zevo_lowlevel PkgConfig::ZEVO_MPG123_TEST)
+    # The Ogg Vorbis and FLAC codecs beside libvorbisfile and libFLAC alone (benchmark-only links).
+    zevo_add_bench(zevo_file_codecs_bench SOURCES ${LOWLEVEL_BENCH}/codecs/file_codecs_bench.cpp
+        LIBS zevo_lowlevel PkgConfig::ZEVO_FLAC ${ZEVO_VORBISFILE_TEST_LIBS})
     zevo_add_bench(zevo_midi_bench SOURCES ${LOWLEVEL_BENCH}/codecs/midi_voices_bench.cpp
         ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp LIBS zevo_lowlevel GTest::gtest)
     if(TARGET zevo_midi_bench)

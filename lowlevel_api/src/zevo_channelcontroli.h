@@ -218,9 +218,19 @@ public:
     ZEVO_RESULT getRolloffGain(float distance, unsigned int rolloffBits, float* gain);
 
     /// The flags are read by the stream service's thread too (a voice's pause): changed with atomic operations.
+    /// A change that would leave the bits as they are makes no locked write: the update sets and clears most
+    /// bits of every playing voice each frame, nearly always to what they were.
     unsigned int loadFlags() const { return __atomic_load_n(&mFlags, __ATOMIC_RELAXED); }
-    void setFlagBits(unsigned int bits) { __atomic_fetch_or(&mFlags, bits, __ATOMIC_RELAXED); }
-    void clearFlagBits(unsigned int bits) { __atomic_fetch_and(&mFlags, ~bits, __ATOMIC_RELAXED); }
+    void setFlagBits(unsigned int bits)
+    {
+        if ((loadFlags() & bits) != bits)
+            __atomic_fetch_or(&mFlags, bits, __ATOMIC_RELAXED);
+    }
+    void clearFlagBits(unsigned int bits)
+    {
+        if (loadFlags() & bits)
+            __atomic_fetch_and(&mFlags, ~bits, __ATOMIC_RELAXED);
+    }
 
     // ---- Data, in the design's order. ----
     SystemI* mSystem;

@@ -6,6 +6,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <emmintrin.h>
 #include <string.h>
 
 namespace Zevo {
@@ -102,6 +103,87 @@ FLAC__bool eofCallback(const FLAC__StreamDecoder*, void* data)
     return position >= (unsigned int)size;
 }
 
+// One sample type's interleave: each channel's samples to every `channels`-th slot. The reader's buffer may have
+// any alignment, so each sample is stored through memcpy (one plain store).
+template <typename T>
+inline void storeAs(unsigned char* at, FLAC__int32 value)
+{
+    const T v = (T)value;
+    memcpy(at, &v, sizeof(v));
+}
+
+template <typename T>
+void interleaveAs(unsigned char* out, const FLAC__int32* const samples[], unsigned int count, unsigned int channels)
+{
+    if (channels == 2) {
+        const FLAC__int32* left = samples[0];
+        const FLAC__int32* right = samples[1];
+        for (size_t i = 0; i < count; i++, out += 2 * sizeof(T)) {
+            storeAs<T>(out, left[i]);
+            storeAs<T>(out + sizeof(T), right[i]);
+        }
+        return;
+    }
+    const size_t stride = (size_t)channels * sizeof(T);
+    for (unsigned int c = 0; c < channels; c++) {
+        const FLAC__int32* in = samples[c];
+        unsigned char* to = out + c * sizeof(T);
+        for (size_t i = 0; i < count; i++, to += stride)
+            storeAs<T>(to, in[i]);
+    }
+}
+
+// A block's channels to interleaved little-endian samples of `bytes` bytes (the low bytes of each value).
+void interleave(unsigned char* out, const FLAC__int32* const samples[], unsigned int count, unsigned int channels,
+                unsigned int bytes)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (bytes == 2 && channels == 2) {
+        // Eight frames a step: each value's low 16 bits (sign-extended first, so that packing never
+        // saturates), left and right interleaved.
+        const FLAC__int32* left = samples[0];
+        const FLAC__int32* right = samples[1];
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const __m128i l0 = _mm_loadu_si128((const __m128i*)(const void*)(left + i));
+            const __m128i l1 = _mm_loadu_si128((const __m128i*)(const void*)(left + i + 4));
+            const __m128i r0 = _mm_loadu_si128((const __m128i*)(const void*)(right + i));
+            const __m128i r1 = _mm_loadu_si128((const __m128i*)(const void*)(right + i + 4));
+            const __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(l0, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(l1, 16), 16));
+            const __m128i r = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(r0, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(r1, 16), 16));
+            _mm_storeu_si128((__m128i*)(void*)(out + 4 * i), _mm_unpacklo_epi16(l, r));
+            _mm_storeu_si128((__m128i*)(void*)(out + 4 * i + 16), _mm_unpackhi_epi16(l, r));
+        }
+        for (; i < count; i++) {
+            storeAs<int16_t>(out + 4 * i, left[i]);
+            storeAs<int16_t>(out + 4 * i + 2, right[i]);
+        }
+        return;
+    }
+    if (bytes == 2) {
+        interleaveAs<int16_t>(out, samples, count, channels);
+        return;
+    }
+    if (bytes == 1) {
+        interleaveAs<uint8_t>(out, samples, count, channels);
+        return;
+    }
+    if (bytes == 4) {
+        interleaveAs<int32_t>(out, samples, count, channels);
+        return;
+    }
+#endif
+    for (unsigned int i = 0; i < count; i++) {
+        for (unsigned int c = 0; c < channels; c++) {
+            const uint32_t v = (uint32_t)samples[c][i];
+            for (unsigned int b = 0; b < bytes; b++)
+                *out++ = (unsigned char)(v >> (8 * b));
+        }
+    }
+}
+
 FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                              const FLAC__int32* const samples[], void* data)
 {
@@ -118,14 +200,12 @@ FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const F
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
     const unsigned int bytes = (unsigned int)codecBytesPerSample(codec->mWaveFormat.format);
-    unsigned char* out = codec->mBuffer;
-    for (unsigned int i = 0; i < count; i++) {
-        for (unsigned int c = 0; c < channels; c++) {
-            const uint32_t v = (uint32_t)samples[c][i];
-            for (unsigned int b = 0; b < bytes; b++)
-                *out++ = (unsigned char)(v >> (8 * b));
-        }
+    if (codec->mDirect && count <= codec->mDirectRoom) {
+        interleave(codec->mDirect, samples, count, channels, bytes);
+        codec->mDirectFrames = count;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
+    interleave(codec->mBuffer, samples, count, channels, bytes);
     codec->mDecodedFrames = count;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
@@ -278,7 +358,18 @@ ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsi
     while (remaining) {
         if (!mDecodedFrames) {
             mReadPosition = 0;
+            // A block that fits what the read still wants goes straight to it.
+            mDirect = destination ? (unsigned char*)destination + (size_t)done * frameBytes : nullptr;
+            mDirectRoom = remaining;
+            mDirectFrames = 0;
             FLAC__stream_decoder_process_single(decoder);
+            mDirect = nullptr;
+            if (mDirectFrames) {
+                done += mDirectFrames;
+                remaining -= mDirectFrames;
+                mDirectFrames = 0;
+                continue;
+            }
             if (!mDecodedFrames)
                 break;
         }

@@ -33,6 +33,11 @@ public:
     unsigned int mBitsPerSample;
     /// Frames of the blocks decoded while there is no buffer yet: the stream's length when its header is wrong.
     unsigned long long mCountedFrames;
+    /// Where a read wants its frames and how many it still wants: a block that fits is decoded straight there,
+    /// any other into the buffer. Frames of the block that went straight there.
+    unsigned char* mDirect;
+    unsigned int mDirectRoom;
+    unsigned int mDirectFrames;
 };
 
 } // namespace Zevo

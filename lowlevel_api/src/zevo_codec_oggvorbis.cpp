@@ -7,6 +7,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <emmintrin.h>
 #include <math.h>
 #include <new>
 #include <string.h>
@@ -172,6 +173,63 @@ void oggVorbisReorder(short* frames, unsigned int count, int channels)
         memcpy(copy, frame, sizeof(short) * (size_t)channels);
         for (int c = 0; c < channels; ++c)
             frame[c] = copy[from[c]];
+    }
+}
+
+namespace {
+
+// Samples scaled by 32768, clamped to full scale in float (what rounds past it clamps there too; NaN becomes the
+// lowest value, as the processor's invalid answer would), then rounded to nearest, ties to even.
+inline __m128 clampScaled(__m128 x)
+{
+    const __m128 scaled = _mm_mul_ps(x, _mm_set1_ps(32768.0f));
+    return _mm_min_ps(_mm_max_ps(scaled, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+}
+
+inline short toPcm16(float x)
+{
+    return (short)_mm_cvtss_si32(clampScaled(_mm_set_ss(x)));
+}
+
+inline __m128i toPcm16x4(const float* x)
+{
+    return _mm_cvtps_epi32(clampScaled(_mm_loadu_ps(x)));
+}
+
+} // namespace
+
+void oggVorbisToPcm16(float* const* pcm, short* out, unsigned int frames, int channels)
+{
+    unsigned int i = 0;
+    if (channels == 2) {
+        const float* left = pcm[0];
+        const float* right = pcm[1];
+        for (; i + 4 <= frames; i += 4) {
+            const __m128i l = toPcm16x4(left + i);
+            const __m128i r = toPcm16x4(right + i);
+            // Saturation does nothing here: the values are within 16 bits already.
+            const __m128i lr = _mm_unpacklo_epi16(_mm_packs_epi32(l, l), _mm_packs_epi32(r, r));
+            _mm_storeu_si128((__m128i*)(out + 2 * (size_t)i), lr);
+        }
+        for (; i < frames; ++i) {
+            out[2 * (size_t)i] = toPcm16(left[i]);
+            out[2 * (size_t)i + 1] = toPcm16(right[i]);
+        }
+        return;
+    }
+    if (channels == 1) {
+        const float* mono = pcm[0];
+        for (; i + 8 <= frames; i += 8)
+            _mm_storeu_si128((__m128i*)(out + i), _mm_packs_epi32(toPcm16x4(mono + i), toPcm16x4(mono + i + 4)));
+        for (; i < frames; ++i)
+            out[i] = toPcm16(mono[i]);
+        return;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const float* src = pcm[c];
+        short* dest = out + c;
+        for (unsigned int f = 0; f < frames; ++f, dest += channels)
+            *dest = toPcm16(src[f]);
     }
 }
 
@@ -507,14 +565,7 @@ ZEVO_RESULT CodecOggVorbis::readInternal(void* buffer, unsigned int samples, uns
             unsigned int take = (unsigned int)(allowed < (long long)samples ? allowed : samples);
             if (buffer && pcm && mOgg->info.channels == channels) {
                 short* out = (short*)buffer;
-                for (int c = 0; c < channels; ++c) {
-                    const float* src = pcm[c];
-                    for (unsigned int i = 0; i < take; ++i) {
-                        long v = lrintf(src[i] * 32768.0f);
-                        v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
-                        out[(size_t)i * (size_t)channels + (size_t)c] = (short)v;
-                    }
-                }
+                oggVorbisToPcm16(pcm, out, take, channels);
                 oggVorbisReorder(out, take, channels);
             }
             vorbis_synthesis_read(&mOgg->dsp, (int)take);

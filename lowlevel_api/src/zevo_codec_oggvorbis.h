@@ -31,6 +31,10 @@ private:
     void reportComments(bool fromRead);
 };
 
+/// Decoded planar float frames to interleaved 16-bit PCM in Vorbis channel order: scaled by 32768, rounded to
+/// nearest, clamped to full scale.
+void oggVorbisToPcm16(float* const* pcm, short* out, unsigned int frames, int channels);
+
 /// Vorbis channel order to the engine's, in place, for 6 and 8 channels.
 void oggVorbisReorder(short* frames, unsigned int count, int channels);
 

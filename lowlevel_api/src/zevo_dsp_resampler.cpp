@@ -81,19 +81,15 @@ void genericLoopOf(int format, float* out, unsigned int frames, int channels, co
     }
 }
 
-const VectorKernelTable& tableFor(const float* output)
-{
-    const uint32_t align = gVectorKernels.mAlignment ? gVectorKernels.mAlignment : 1;
-    return ((uintptr_t)output % align) == 0 ? gVectorKernels : gVectorKernelsScalar;
-}
-
 // The processor's kernels for the combinations the table carries; false when there is none.
 bool vectorKernel(int kind, float* out, unsigned int frames, int channels, const void* src, int format,
                   uint64_t* position, uint64_t speed)
 {
     if (channels != 1 && channels != 2)
         return false;
-    const VectorKernelTable& t = tableFor(out);
+    // The resampling kernels load and store unaligned: any output address takes the processor's kernels, so
+    // the frames after a part played by the edge loop (a loop's wrap) follow the same formula as the rest.
+    const VectorKernelTable& t = gVectorKernels;
     const bool stereo = channels == 2;
     if (kind == RESAMPLER_INTERP_NONE) {
         if (format != RESAMPLER_FORMAT_PCM16)

@@ -382,7 +382,11 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
     // The block plays from a local copy of the position, published with a release store once the block's
     // frames are read: a thread that loads it with acquire may then overwrite the frames before it.
     uint64_t position = __atomic_load_n(&mWavePosition, __ATOMIC_RELAXED);
-    const int pending = __atomic_exchange_n(&mPendingPosition, -1, __ATOMIC_ACQ_REL);
+    // Taken (a locked exchange) only when one is there: a position set after the load waits for the next block,
+    // as one set after the exchange would.
+    const int pending = __atomic_load_n(&mPendingPosition, __ATOMIC_ACQUIRE) >= 0
+                            ? __atomic_exchange_n(&mPendingPosition, -1, __ATOMIC_ACQ_REL)
+                            : -1;
     if (pending >= 0) {
         position = (uint64_t)(unsigned int)pending << 32;
         mWrapped = false;

@@ -60,7 +60,7 @@ constexpr VectorKernelTable kAVXTable = {
     16,
     AVX::convertFloatToPcm16,
     AVX::mix1To1,
-    SSE3::mix1To2,
+    AVX::mix1To2,
     AVX::mix2To2Diagonal,
     Shared::mix2To2,
     SSE3::mix1To6,

@@ -143,6 +143,7 @@ namespace AVX {
 void convertFloatToPcm16(int16_t* destination, const float* source, unsigned int length, int destinationStride,
                          int sourceStride, float scale) noexcept;
 void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void mix1To2(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix2To2Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix2To8(ZEVO_MIX_KERNEL_ARGS) noexcept;

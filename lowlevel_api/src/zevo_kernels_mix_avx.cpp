@@ -73,6 +73,28 @@ void stereoDiagonal(const float* input, float* output, unsigned int length, cons
     }
 }
 
+// Eight mono frames to sixteen stereo floats: each half of four frames sits in both lanes of a register and is
+// spread to (x x) pairs within its lanes, so no step crosses lanes.
+template <bool Replace>
+void monoToStereo(const float* input, float* output, unsigned int length, const float* m)
+{
+    const float g0 = m[0], g1 = m[kRow];
+    const __m256 g = _mm256_setr_ps(g0, g1, g0, g1, g0, g1, g0, g1);
+    const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    unsigned int k = 0;
+    for (; k + 8 <= length; k += 8, input += 8, output += 16) {
+        const __m256 a = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(input));
+        const __m256 b = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(input + 4));
+        put8<Replace>(output, _mm256_mul_ps(g, _mm256_permutevar_ps(a, pairs)));
+        put8<Replace>(output + 8, _mm256_mul_ps(g, _mm256_permutevar_ps(b, pairs)));
+    }
+    for (; k < length; ++k, ++input, output += 2) {
+        const float x = input[0];
+        output[0] = Replace ? g0 * x : output[0] + g0 * x;
+        output[1] = Replace ? g1 * x : output[1] + g1 * x;
+    }
+}
+
 inline __m256 column(const float* m, int i)
 {
     return _mm256_setr_ps(m[i], m[kRow + i], m[2 * kRow + i], m[3 * kRow + i], m[4 * kRow + i], m[5 * kRow + i],
@@ -134,6 +156,14 @@ void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept
         mono<true>(input, output, length, matrix);
     else
         mono<false>(input, output, length, matrix);
+}
+
+void mix1To2(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        monoToStereo<true>(input, output, length, matrix);
+    else
+        monoToStereo<false>(input, output, length, matrix);
 }
 
 void mix2To2Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept

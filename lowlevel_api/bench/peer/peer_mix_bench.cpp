@@ -16,6 +16,7 @@
 #include <AL/alext.h>
 #include <benchmark/benchmark.h>
 
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 #include <strings.h>
@@ -98,7 +99,8 @@ std::vector<Voice> makeVoices(int count)
     return voices;
 }
 
-// What the mixed output must be: sound, finite and within full scale.
+// What the mixed output must be: sound, finite and within full scale. Both mixers' blocks are checked inside
+// their timed loops, so the check is kept to a few vector operations per four samples.
 struct OutputCheck
 {
     double peak = 0.0;
@@ -106,14 +108,32 @@ struct OutputCheck
 
     void add(const float* samples, size_t count)
     {
-        for (size_t k = 0; k < count; k++) {
-            const float x = samples[k];
-            if (!(x == x) || isinf(x))
-                finite = false;
-            const double a = fabs((double)x);
-            if (a > peak)
-                peak = a;
+        const __m128 noSign = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 high = _mm_setzero_ps();
+        // x - x is 0 for every finite x; NaN for NaN and either infinity.
+        __m128 same = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            const __m128 x = _mm_loadu_ps(samples + k);
+            high = _mm_max_ps(high, _mm_and_ps(x, noSign));
+            same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_sub_ps(x, x), _mm_setzero_ps()));
         }
+        float lanes[4];
+        _mm_storeu_ps(lanes, high);
+        double a = lanes[0] > lanes[1] ? lanes[0] : lanes[1];
+        a = a > lanes[2] ? a : lanes[2];
+        a = a > lanes[3] ? a : lanes[3];
+        if (_mm_movemask_ps(same) != 0xF)
+            finite = false;
+        for (; k < count; k++) {
+            const float x = samples[k];
+            if (!(x - x == 0.0f))
+                finite = false;
+            const double b = fabs((double)x);
+            a = b > a ? b : a;
+        }
+        if (a > peak)
+            peak = a;
     }
     const char* fault() const
     {

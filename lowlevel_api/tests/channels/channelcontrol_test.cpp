@@ -445,6 +445,43 @@ TEST_F(ControlTest, ThreeDSettersNeedThreeDAndCheckTheirArguments)
     EXPECT_EQ(group->set3DAttributes(nullptr, &badVelocity), ZEVO_ERR_INVALID_FLOAT);
 }
 
+TEST(ControlFlags, SetAndClearChangeOnlyTheirBitsWhateverTheWordHolds)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned int before;
+        bool set;
+        unsigned int bits;
+        unsigned int after;
+    };
+    const unsigned int paused = CHANNELCONTROL_FLAG_PAUSED, muted = CHANNELCONTROL_FLAG_MUTED;
+    const unsigned int start = CHANNELCONTROL_FLAG_EMULATED_START, first = CHANNELCONTROL_FLAG_FIRST_3D;
+    const Case cases[] = {
+        { "set one bit on none", 0, true, paused, paused },
+        { "set one bit already set", paused | start, true, paused, paused | start },
+        { "set two bits, one already set", muted, true, paused | muted, paused | muted },
+        { "set two bits, neither set", first, true, paused | start, paused | start | first },
+        { "set two bits, both set", paused | muted | first, true, paused | muted, paused | muted | first },
+        { "clear one bit that is set", paused | first, false, paused, first },
+        { "clear one bit that is not set", first, false, paused, first },
+        { "clear two bits, one set", paused | start, false, paused | muted, start },
+        { "clear two bits, both set", paused | muted | first, false, paused | muted, first },
+        { "clear two bits, neither set", start | first, false, paused | muted, start | first },
+        { "clear every bit", paused | muted | start | first, false, ~0u, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChannelI channel;
+        channel.mFlags = c.before;
+        if (c.set)
+            channel.setFlagBits(c.bits);
+        else
+            channel.clearFlagBits(c.bits);
+        EXPECT_EQ(channel.loadFlags(), c.after);
+    }
+}
+
 } // namespace
 
 } // namespace ChannelTest

@@ -262,6 +262,74 @@ TEST_F(FlacCodec, ReadOfPartOfABlockKeepsTheRestForTheNext)
     codec->release(true);
 }
 
+TEST_F(FlacCodec, ReadsOfEverySizeAroundTheBlockGetTheStreamBitForBitAndWriteNoFurther)
+{
+    struct Format
+    {
+        unsigned int bits;
+        unsigned int channels;
+    };
+    const Format formats[] = { { 8, 1 }, { 16, 1 }, { 16, 2 }, { 24, 2 }, { 32, 2 }, { 16, 6 } };
+    // Frames per read, repeated to the end of the stream: below, at and above the block of 4096 frames, and a
+    // pattern that starts each block at a different place in the reads.
+    std::vector<std::vector<unsigned int>> patterns
+        = { { 1000 }, { 4095 }, { 4096 }, { 4097 }, { 12000 }, { 1, 4096 }, { 100, 8192, 3 }, { 30000 } };
+    // And sizes of 1 to 9000 frames from a fixed generator.
+    std::vector<unsigned int> generated;
+    uint32_t state = 12345;
+    for (int k = 0; k < 40; k++) {
+        state = state * 1664525u + 1013904223u;
+        generated.push_back(1 + (state >> 8) % 9000);
+    }
+    patterns.push_back(generated);
+    // The last block is no multiple of eight frames.
+    const unsigned int frames = 20003;
+    for (const Format& format : formats) {
+        const unsigned int bytes = format.bits / 8;
+        const unsigned int frameBytes = bytes * format.channels;
+        const Bytes pcm = signal(frames, format.channels, bytes, format.bits * 10 + format.channels);
+        const Bytes encoded = readFile(encode(pcm, format.channels, format.bits, "-b 4096"));
+        for (const std::vector<unsigned int>& pattern : patterns) {
+            std::string name;
+            for (size_t n = 0; n < pattern.size() && n < 4; n++)
+                name += std::to_string(pattern[n]) + " ";
+            SCOPED_TRACE(std::to_string(format.bits) + " bits, " + std::to_string(format.channels)
+                         + " channels, reads of " + name);
+            File* file = nullptr;
+            ASSERT_EQ(SystemI::createMemoryFile((SystemI*)mSystem, &file), ZEVO_OK);
+            ASSERT_EQ(file->open((const char*)encoded.data(), (int)encoded.size(), 0, nullptr), ZEVO_OK);
+            Codec* codec = nullptr;
+            ASSERT_EQ(createCodecObject(CodecFLAC::getDescription(), &codec), ZEVO_OK);
+            codec->mFile = file;
+            codec->mSystem = (SystemI*)mSystem;
+            CodecFLAC* flac = static_cast<CodecFLAC*>(codec);
+            ASSERT_EQ(flac->openInternal(ZEVO_CREATESAMPLE), ZEVO_OK);
+            Bytes all;
+            for (size_t k = 0; all.size() < pcm.size() && k < 1000; k++) {
+                const unsigned int want = pattern[k % pattern.size()];
+                // Every other read goes to an odd address: the reader's buffer has any alignment. A guard of a
+                // whole block after the frames asked for.
+                const size_t offset = k % 2;
+                Bytes out(offset + ((size_t)want + 4096) * frameBytes, 0xA5);
+                unsigned int read = 0;
+                const ZEVO_RESULT r = flac->readInternal(out.data() + offset, want, &read);
+                ASSERT_TRUE(r == ZEVO_OK || r == ZEVO_ERR_FILE_EOF) << r;
+                ASSERT_LE(read, want);
+                for (size_t b = offset + (size_t)want * frameBytes; b < out.size(); b++)
+                    ASSERT_EQ(out[b], 0xA5) << "written past the read at byte " << b;
+                all.insert(all.end(), out.begin() + (long)offset, out.begin() + (long)(offset + read * frameBytes));
+                if (read < want) {
+                    EXPECT_EQ(r, ZEVO_ERR_FILE_EOF) << "a short read is the end";
+                    break;
+                }
+            }
+            EXPECT_EQ(all.size(), pcm.size());
+            EXPECT_TRUE(all == pcm);
+            codec->release(true);
+        }
+    }
+}
+
 // The stream header's total (36 bits from bit 108 of its body) set to `total`.
 void setDeclaredTotal(Bytes& file, unsigned long long total)
 {

@@ -12,6 +12,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -111,6 +112,100 @@ TEST(OggVorbisOrder, SixAndEightChannelsReachTheEngineInItsOrder)
     short three[3] = { 1, 2, 3 };
     oggVorbisReorder(three, 1, 3);
     EXPECT_EQ(std::vector<short>(three, three + 3), (std::vector<short> { 1, 2, 3 }));
+}
+
+TEST(OggVorbisPcm16, SamplesRoundToNearestEvenAndClampAtFullScaleAtEveryWidthAndLength)
+{
+    struct Value
+    {
+        float in;
+        short out;
+    };
+    const float quantum = 1.0f / 32768.0f;
+    const Value values[] = {
+        { 0.0f, 0 },
+        { -0.0f, 0 },
+        { 0.5f * quantum, 0 }, // ties go to the even neighbour
+        { 1.5f * quantum, 2 },
+        { 2.5f * quantum, 2 },
+        { -0.5f * quantum, 0 },
+        { -1.5f * quantum, -2 },
+        { 1234.4f * quantum, 1234 },
+        { 1234.6f * quantum, 1235 },
+        { -1234.6f * quantum, -1235 },
+        { 0.25f, 8192 },
+        { -0.25f, -8192 },
+        { 32767.0f * quantum, 32767 },
+        { 32767.5f * quantum, 32767 }, // rounds past full scale, clamps there
+        { 1.0f, 32767 },
+        { 2.0f, 32767 },
+        { 1e20f, 32767 },
+        { INFINITY, 32767 },
+        { -1.0f, -32768 },
+        { -32768.5f * quantum, -32768 },
+        { -1.5f, -32768 },
+        { -1e20f, -32768 },
+        { -INFINITY, -32768 },
+        { NAN, -32768 },
+    };
+    const size_t count = sizeof(values) / sizeof(values[0]);
+    for (int channels : { 1, 2, 3, 6 }) {
+        for (unsigned int frames : { 0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 17u, 33u }) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(frames) + " frames");
+            // Every value reaches every lane and channel somewhere: frame f of channel c takes value f + 7c.
+            std::vector<std::vector<float>> planes((size_t)channels, std::vector<float>(frames));
+            std::vector<float*> pointers;
+            for (int c = 0; c < channels; c++) {
+                for (unsigned int f = 0; f < frames; f++)
+                    planes[(size_t)c][f] = values[(f + 7 * (size_t)c) % count].in;
+                pointers.push_back(planes[(size_t)c].data());
+            }
+            // Two frames of guard after the output: nothing is written past it.
+            std::vector<short> out((frames + 2) * (size_t)channels, 0x5A5A);
+            oggVorbisToPcm16(pointers.data(), out.data(), frames, channels);
+            for (unsigned int f = 0; f < frames; f++)
+                for (int c = 0; c < channels; c++)
+                    ASSERT_EQ(out[f * (size_t)channels + (size_t)c], values[(f + 7 * (size_t)c) % count].out)
+                        << "frame " << f << ", channel " << c;
+            for (size_t k = frames * (size_t)channels; k < out.size(); k++)
+                ASSERT_EQ(out[k], 0x5A5A) << "written past the frames at " << k;
+        }
+    }
+}
+
+TEST(OggVorbisPcm16, GeneratedSamplesMatchRoundingTheScaledValueInDoublePrecision)
+{
+    // Values across and past full scale, and exact ties between two 16-bit steps, from a fixed generator; the
+    // expected sample is the scaled value rounded to nearest-even in double precision, clamped.
+    const unsigned int frames = 4099;
+    uint32_t state = 777;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (int channels : { 1, 2, 5 }) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        std::vector<std::vector<float>> planes((size_t)channels, std::vector<float>(frames));
+        std::vector<float*> pointers;
+        for (int c = 0; c < channels; c++) {
+            for (unsigned int f = 0; f < frames; f++) {
+                const uint32_t r = next();
+                planes[(size_t)c][f] = (r & 1) ? ((float)(int)(next() % 70001) - 35000.5f) / 32768.0f
+                                               : (float)((double)(int32_t)r / 2147483648.0 * 1.5);
+            }
+            pointers.push_back(planes[(size_t)c].data());
+        }
+        std::vector<short> out(frames * (size_t)channels);
+        oggVorbisToPcm16(pointers.data(), out.data(), frames, channels);
+        for (unsigned int f = 0; f < frames; f++) {
+            for (int c = 0; c < channels; c++) {
+                double expected = std::nearbyint((double)planes[(size_t)c][f] * 32768.0);
+                expected = expected > 32767.0 ? 32767.0 : expected < -32768.0 ? -32768.0 : expected;
+                ASSERT_EQ(out[f * (size_t)channels + (size_t)c], (short)expected)
+                    << "frame " << f << ", channel " << c << ", value " << planes[(size_t)c][f];
+            }
+        }
+    }
 }
 
 TEST_F(OggVorbisCodec, FilesReadLikeOvReadAlsoAfterSeeks)
