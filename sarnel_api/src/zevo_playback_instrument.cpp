@@ -311,7 +311,7 @@ SoundSourceInstrumentInstance::~SoundSourceInstrumentInstance()
             traceResult(result, ZEVO_SRC, __LINE__);
         mChannel = nullptr;
     }
-    if (mStreamSound && mResource && mResource->isStream())
+    if (mStreamSound && mResource && mResource->isStream() && !streamClosed())
         static_cast<StreamWaveformResourceInstance*>(mResource)->releaseStreamSound(mStreamSound);
     mStreamSound = nullptr;
     // The channel has stopped before a source hands its sound back.
@@ -339,10 +339,11 @@ ZEVO_RESULT SoundSourceInstrumentInstance::start(unsigned long long startClock, 
     mStopClock = stopClock;
     if (mResource && mResource->isStream()) {
         // Without loader threads the stream opens here, blocking, and its failure is known at once.
-        const ZEVO_RESULT result =
-            static_cast<StreamWaveformResourceInstance*>(mResource)->createStreamSound(&mStreamSound);
+        auto* stream = static_cast<StreamWaveformResourceInstance*>(mResource);
+        const ZEVO_RESULT result = stream->createStreamSound(&mStreamSound);
         if (result != ZEVO_OK)
             return ZEVO_TRACE(cannotOpen(result));
+        mStreamCuts = stream->cuts();
     }
     mWaiting = true;
     return ZEVO_TRACE(playWhenReady(startClock));
@@ -358,6 +359,23 @@ ZEVO_RESULT SoundSourceInstrumentInstance::cannotOpen(ZEVO_RESULT result)
     mWaiting = false;
     mEnded = true;
     return ZEVO_OK;
+}
+
+bool SoundSourceInstrumentInstance::streamClosed() const
+{
+    return mStreamSound && mResource && mResource->isStream()
+        && static_cast<const StreamWaveformResourceInstance*>(mResource)->cuts() != mStreamCuts;
+}
+
+ZEVO_RESULT SoundSourceInstrumentInstance::endClosedStream()
+{
+    // The closing stopped the channel; the sounds' pointers are forgotten before any callback sees them.
+    mStreamSound = nullptr;
+    mSound = nullptr;
+    mWaiting = false;
+    if (mEnded)
+        return ZEVO_OK;
+    return ZEVO_TRACE(soundEnded());
 }
 
 ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
@@ -510,7 +528,7 @@ ZEVO_RESULT SoundSourceInstrumentInstance::positionChangeHook() { return ZEVO_TR
 
 ZEVO_RESULT SoundSourceInstrumentInstance::pitchChanged()
 {
-    if (!mChannel || mEnded || !mSound || mPitchRatio <= 0.0f)
+    if (!mChannel || mEnded || !mSound || mPitchRatio <= 0.0f || streamClosed())
         return ZEVO_OK;
     float frequency = 0.0f;
     unsigned int frames = 0, position = 0;
@@ -596,6 +614,8 @@ ZEVO_RESULT SoundSourceInstrumentInstance::setEndTime(unsigned long long clock)
 
 ZEVO_RESULT SoundSourceInstrumentInstance::update(unsigned long long now)
 {
+    if (streamClosed())
+        return ZEVO_TRACE(endClosedStream());
     if (mWaiting && !mEnded)
         ZEVO_CHECK_RESULT(playWhenReady(now));
     if (mPlayedPending) {

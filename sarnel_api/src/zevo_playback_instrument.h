@@ -235,6 +235,10 @@ private:
     ZEVO_RESULT playWhenReady(unsigned long long now);
     /// Ends the instrument whose sound cannot be opened (`result` the open's error) and lets its event go on.
     ZEVO_RESULT cannotOpen(ZEVO_RESULT result);
+    /// Whether the stream this play opened was closed under it (its bank went): its sounds are gone.
+    bool streamClosed() const;
+    /// Ends the play of a stream closed under it, without touching its gone sounds.
+    ZEVO_RESULT endClosedStream();
 
     // Read every update, kept together.
     Channel* mChannel = nullptr;
@@ -248,6 +252,8 @@ private:
     SoundSource* mSource = nullptr;
     Sound* mSound = nullptr;
     Sound* mStreamSound = nullptr;
+    /// The stream resource's count of closings when this play opened its stream (see `streamClosed`).
+    uint32_t mStreamCuts = 0;
     /// A looping sound: end of its first pass and length of each further pass (0: unknown).
     unsigned long long mFirstPassEnd = 0;
     unsigned long long mPassTicks = 0;

@@ -61,7 +61,7 @@ ZEVO_RESULT WaveformResourceInstance::waveformSourceDestroyed(WaveformResourceMo
     return ZEVO_OK;
 }
 
-ZEVO_RESULT WaveformResourceInstance::sourceChanged(WaveformResourceModel*) { return ZEVO_OK; }
+ZEVO_RESULT WaveformResourceInstance::sourceChanged(WaveformResourceModel*, bool) { return ZEVO_OK; }
 
 PlaybackSystem::~PlaybackSystem()
 {

@@ -63,8 +63,10 @@ public:
     virtual ZEVO_RESULT getLoadState(uint32_t* state) const;
     /// The resource goes away: forget it and drop the sample data.
     virtual ZEVO_RESULT waveformSourceDestroyed(WaveformResourceModel* resource);
-    /// The bank that held the data unloaded: the data will come from another source.
-    virtual ZEVO_RESULT sourceChanged(WaveformResourceModel* resource);
+    /// The bank that held the data unloaded: the data will come from another source. `fromFile` tells whether
+    /// that bank was read from a file (whose opened sounds read on by themselves) or from memory or the game's
+    /// callbacks (which go with the bank).
+    virtual ZEVO_RESULT sourceChanged(WaveformResourceModel* resource, bool fromFile);
     const ZEVO_GUID& id() const { return mID; }
     int refCount() const { return mRefCount; }
     bool isStream() const { return mStream; }

@@ -1,5 +1,6 @@
 #include "zevo_resourcemodel.h"
 
+#include "zevo_bankmodel.h"
 #include "zevo_debug.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_runtime_encoder.h"
@@ -80,7 +81,7 @@ ZEVO_RESULT BankWaveformResourceModel::removeBank(RuntimeBankModel* bank)
     if (mSource.mBank == bank)
         mSource.mBank = nullptr;
     if (wasInUse && mInstance)
-        ZEVO_CHECK_RESULT(mInstance->sourceChanged(this));
+        ZEVO_CHECK_RESULT(mInstance->sourceChanged(this, bank->mBankSource.location == BankSource::File));
     return ZEVO_OK;
 }
 

@@ -68,7 +68,7 @@ ZEVO_RESULT SampleWaveformResourceInstance::playableSound(Sound** out)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT SampleWaveformResourceInstance::sourceChanged(WaveformResourceModel*)
+ZEVO_RESULT SampleWaveformResourceInstance::sourceChanged(WaveformResourceModel*, bool)
 {
     ResourceLoader* loader = mPlayback ? mPlayback->resourceLoader() : nullptr;
     if (!loader)
@@ -123,6 +123,24 @@ ZEVO_RESULT StreamWaveformResourceInstance::waveformSourceDestroyed(WaveformReso
     if (mRefCount == 0)
         destroy();
     return ZEVO_OK;
+}
+
+ZEVO_RESULT StreamWaveformResourceInstance::sourceChanged(WaveformResourceModel*, bool fromFile)
+{
+    if (fromFile || mSounds.count() == 0)
+        return ZEVO_OK;
+    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "StreamWaveformResourceInstance::waveformSourceChanged",
+             "Force unload stream data %s due to bank unload\n", GuidText(mID).c_str());
+    mCuts++;
+    // Released now, not deferred: a stream still opening reads the memory too, and the release waits for it.
+    ZEVO_RESULT result = ZEVO_OK;
+    for (int i = 0; i < mSounds.count(); i++) {
+        ZEVO_RESULT released = mSounds[i]->release();
+        if (result == ZEVO_OK)
+            result = released;
+    }
+    mSounds.clear();
+    return ZEVO_TRACE(result);
 }
 
 void StreamWaveformResourceInstance::destroy()

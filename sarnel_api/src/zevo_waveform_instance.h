@@ -22,7 +22,7 @@ public:
     ZEVO_RESULT releaseReference(int flag) override;
     ZEVO_RESULT getLoadState(uint32_t* state) const override;
     ZEVO_RESULT waveformSourceDestroyed(WaveformResourceModel* resource) override;
-    ZEVO_RESULT sourceChanged(WaveformResourceModel* resource) override;
+    ZEVO_RESULT sourceChanged(WaveformResourceModel* resource, bool fromFile) override;
     /// The loaded sound, or null.
     Sound* sound() const { return mInfo.sound(); }
     /// The sound to play once loaded (sub-sound 0 of a bank's container, a loose file's sound itself); null
@@ -49,6 +49,12 @@ public:
     ZEVO_RESULT releaseReference(int flag) override;
     /// Destroys the instance when nothing references it any more.
     ZEVO_RESULT waveformSourceDestroyed(WaveformResourceModel* resource) override;
+    /// Streams opened from a bank in memory or on the game's callbacks read what goes with the bank: they are
+    /// closed at once, and their plays end (see `cuts`).
+    ZEVO_RESULT sourceChanged(WaveformResourceModel* resource, bool fromFile) override;
+    /// Counts the times open streams were closed under their plays: a play that opened its stream at another
+    /// count holds a stream that is gone, and must neither touch nor hand back its sound.
+    uint32_t cuts() const { return mCuts; }
     /// Streams load nothing ahead: loaded (3) while the resource is there, 4 after a failure.
     ZEVO_RESULT getLoadState(uint32_t* state) const override;
     /// Opens a stream sound for one play (without blocking).
@@ -64,6 +70,7 @@ private:
     void destroy();
 
     DynamicArray<Sound*> mSounds;
+    uint32_t mCuts = 0;
 };
 
 } // namespace Zevo

@@ -1,15 +1,19 @@
-// A bank loaded from memory (copied or read in place) unloaded while its events play, at the start of their
-// sounds, half-way, just before the loop point and during a stop's release: once the unload returns no engine
-// sound reads the bank's memory any more, neither the sounds of its own waveforms nor those of a waveform that
-// another loaded bank still lists and that the runtime kept idle. The bank is then loaded again into fresh
-// memory and its events played, which under the sanitizers would show any read of the memory freed before.
+// A bank loaded from memory (copied or read in place) unloaded while its events play, their waveforms loaded as
+// samples or streamed, at the start of their sounds, half-way, just before the loop point and during a stop's
+// release: once the unload returns no engine sound reads the bank's memory any more, neither the sounds of its
+// own waveforms, nor those of a waveform that another loaded bank still lists (kept idle by the runtime, or
+// still played by an event that other bank lists too). The bank is then loaded again into fresh memory and its
+// events played, which under the sanitizers would show any read of the memory freed before.
 #include "public_event_fixture.h"
 #include "runtime_test_support.h"
 #include "sample_bank_support.h"
 #include "zevo.h"
 #include "zevo_bankmodel.h"
+#include "zevo_codec.h"
+#include "zevo_file.h"
 #include "zevo_globals.h"
 #include "zevo_modulatormodel.h"
+#include "zevo_resourcemodel.h"
 #include "zevo_os_misc.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_sound.h"
@@ -32,7 +36,7 @@ using RuntimeTest::guid;
 
 namespace {
 
-const uint32_t Frames = 24000;
+const uint32_t Frames = 12000;
 const double WaitSeconds = 30.0;
 
 enum class UnloadAt { Start, Mid, LoopPoint, StopRelease };
@@ -89,9 +93,12 @@ int soundsReading(Zevo::System* engine, const void* begin, size_t size)
     AutoUpdateLock lock;
     EXPECT_EQ(SystemI::validate(engine, &system, &lock), ZEVO_OK);
     const uintptr_t from = (uintptr_t)begin, to = from + size;
+    auto inside = [&](const void* p) { return p && (uintptr_t)p >= from && (uintptr_t)p < to; };
+    // A sample's data, or the memory a stream's file reads from.
     auto reads = [&](const SoundI* s) {
-        const uintptr_t at = (uintptr_t)s->mData;
-        return s->mData && at >= from && at < to;
+        const File* file = s->mCodec ? s->mCodec->mFile : nullptr;
+        return inside(s->mData)
+            || (file && file->hasFlag(ZEVO_FILE_FLAG_MEMORY) && inside(static_cast<const MemoryFile*>(file)->mMemory));
     };
     int count = 0;
     Globals* g = gGlobals;
@@ -112,22 +119,28 @@ int soundsReading(Zevo::System* engine, const void* begin, size_t size)
 struct Case
 {
     int mode; // ZEVO_SARNEL_LOAD_MEMORY or ZEVO_SARNEL_LOAD_MEMORY_POINT
+    bool stream; // the waveforms streamed, else compressed samples (both read from the bank's memory)
+    bool sharedEvent; // the other bank lists the first event too, which then plays on past the unload
     bool loaderThreads;
     bool synchronous;
+    bool mixerThread; // the engine mixes on its own thread in real time, else one block per update
     UnloadAt at;
     std::string describe() const
     {
         return std::string(mode == ZEVO_SARNEL_LOAD_MEMORY ? "copied" : "in place") + ", "
+            + (stream ? "streams" : "samples") + (sharedEvent ? ", first event shared" : "") + ", "
             + (loaderThreads ? "loader threads" : "no loader threads") + ", "
-            + (synchronous ? "synchronous" : "threaded") + " update, unloaded at " + name(at);
+            + (synchronous ? "synchronous" : "threaded") + " update, "
+            + (mixerThread ? "real-time mixer" : "per-update mixer") + ", unloaded at " + name(at);
     }
 };
 
 class MemoryBankUnload : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void build(const Case& c)
     {
+        const uint32_t loading = c.stream ? (uint32_t)WaveformLoadingMode_Stream : 0u;
         // The played bank: two waveforms, each with its event. Its instruments play on (the loop case) or
         // release over half a second once stopped (the stop case).
         SampleBankTest::SampleBankSpec played;
@@ -135,22 +148,24 @@ protected:
         played.frames = Frames;
         played.events = true;
         played.modulatorKind = 0;
+        played.loadingMode = loading;
         mPlayed = SampleBankTest::sampleBankFile(played);
-        // Another bank that lists the first waveform too (and nothing else of the played bank's), so that the
-        // waveform outlives the played bank and its data is read from this one after.
-        SampleBankTest::SampleBankSpec keeper;
+        // Another bank that lists the first waveform too (and its event when shared), so that the waveform
+        // outlives the played bank and its data is read from this one after.
+        SampleBankTest::SampleBankSpec keeper = played;
         keeper.bankId = 1001;
         keeper.waveforms = 1;
-        keeper.frames = Frames;
+        keeper.events = c.sharedEvent;
         mKeeper = SampleBankTest::sampleBankFile(keeper);
     }
 
     void start(const Case& c)
     {
+        build(c);
         unsigned int flags = c.synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : 0u;
         if (!c.loaderThreads)
             flags |= ZEVO_SARNEL_INIT_NO_LOADER_THREADS;
-        mSystem = PublicApiTest::startSystem(false, flags);
+        mSystem = PublicApiTest::startSystem(c.mixerThread, flags);
         ASSERT_NE(mSystem, nullptr);
         ASSERT_EQ(mSystem->getLowLevelSystem(&mEngine), ZEVO_OK);
     }
@@ -173,7 +188,7 @@ protected:
         *size = (size_t)shadow->mBank->mBankSource.memory.length;
     }
 
-    /// Loop and release set on the played bank's models before any of their instances exists.
+    /// Regions, loops and releases set on the played bank's models before any of their instances exists.
     void shapeEvents(const Case& c)
     {
         ASSERT_EQ(mSystem->flushCommands(), ZEVO_OK);
@@ -183,13 +198,14 @@ protected:
             auto* envelope = static_cast<ADSRModulatorModel*>(lookup->get<ModulatorModel>(SampleBankTest::modulatorId((int)w)));
             ASSERT_NE(envelope, nullptr);
             envelope->mReleaseTime = 0.5f;
-            if (c.at != UnloadAt::LoopPoint)
-                continue;
             InstrumentModel* instrument = lookup->get<InstrumentModel>(guid(e + 2));
             TimelineModel* timeline = lookup->get<TimelineModel>(guid(e + 1));
             ASSERT_TRUE(instrument && timeline && timeline->mTimeLockedInstruments.count() == 1);
-            instrument->mLoopCount = -1;
-            timeline->mTimeLockedInstruments[0].length = Frames * 8;
+            // A region far longer than the sound: a mix run by the update outruns the open of a stream in
+            // wall time, and a sound ready only after its region has passed plays nothing.
+            timeline->mTimeLockedInstruments[0].length = Frames * 400;
+            if (c.at == UnloadAt::LoopPoint)
+                instrument->mLoopCount = -1;
         }
     }
 
@@ -224,14 +240,15 @@ protected:
         return false;
     }
 
-    static bool allPast(const std::vector<Channel*>& channels, unsigned int frame)
+    /// One of the channels has played to `frame` (the events' sounds start apart, as their data loads).
+    static bool onePast(const std::vector<Channel*>& channels, unsigned int frame)
     {
         for (Channel* channel : channels) {
             unsigned int position = 0;
-            if (channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) != ZEVO_OK || position < frame)
-                return false;
+            if (channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK && position >= frame)
+                return true;
         }
-        return true;
+        return false;
     }
 
     void play(const Case& c);
@@ -276,13 +293,13 @@ void MemoryBankUnload::play(const Case& c)
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
         break;
     case UnloadAt::Mid:
-        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return allPast(ch, Frames / 2); }));
+        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 2); }));
         break;
     case UnloadAt::LoopPoint:
-        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return allPast(ch, Frames - Frames / 16); }));
+        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames - Frames / 16); }));
         break;
     case UnloadAt::StopRelease:
-        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return allPast(ch, Frames / 8); }));
+        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 8); }));
         for (Sarnel::EventInstance* instance : instances)
             ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
         // The release keeps the sounds playing past the stop.
@@ -303,8 +320,9 @@ void MemoryBankUnload::play(const Case& c)
     bank = load(c, mPlayed, &again);
     mBytes.push_back(again);
     ASSERT_NE(bank, nullptr);
+    shapeEvents(c);
     instances = startEvents();
-    EXPECT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return allPast(ch, Frames / 4); }));
+    EXPECT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 4); }));
     for (Sarnel::EventInstance* instance : instances) {
         EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
         EXPECT_EQ(instance->release(), ZEVO_OK);
@@ -317,12 +335,24 @@ void MemoryBankUnload::play(const Case& c)
 
 TEST_F(MemoryBankUnload, NoSoundReadsTheMemoryOfABankUnloadedWhileItsEventsPlay)
 {
+    const UnloadAt Points[] = { UnloadAt::Start, UnloadAt::Mid, UnloadAt::LoopPoint, UnloadAt::StopRelease };
     std::vector<Case> cases;
+    // Every combination with the mixer run by the update; the real-time mixer, whose time is the wall's, for
+    // each point in each memory mode and way of loading the waveforms.
     for (int mode : { ZEVO_SARNEL_LOAD_MEMORY, ZEVO_SARNEL_LOAD_MEMORY_POINT })
-        for (bool loaderThreads : { true, false })
-            for (bool synchronous : { true, false })
-                for (UnloadAt at : { UnloadAt::Start, UnloadAt::Mid, UnloadAt::LoopPoint, UnloadAt::StopRelease })
-                    cases.push_back(Case { mode, loaderThreads, synchronous, at });
+        for (bool stream : { false, true })
+            for (bool shared : { false, true })
+                for (bool loaderThreads : { true, false })
+                    for (bool synchronous : { true, false })
+                        for (UnloadAt at : Points)
+                            cases.push_back(Case { mode, stream, shared, loaderThreads, synchronous, false, at });
+    int n = 0;
+    for (int mode : { ZEVO_SARNEL_LOAD_MEMORY, ZEVO_SARNEL_LOAD_MEMORY_POINT })
+        for (bool stream : { false, true })
+            for (UnloadAt at : Points) {
+                const bool loaderThreads = (n++ % 2) == 0;
+                cases.push_back(Case { mode, stream, true, loaderThreads, true, true, at });
+            }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.describe());
         play(c);
