@@ -1,6 +1,6 @@
-// Levels of a game: a bank loaded one way or another, its events played and the bank unloaded while they play,
-// over and over. Once the first levels have grown the engine's pool to what a level needs, later levels leave it
-// where it was, whichever way the bank is loaded, with the loader threads and without.
+// Levels of a game: a bank loaded one way or another, its events played and the bank unloaded while they
+// play, over and over. Once the first levels have grown the engine's pool to what a level needs, later levels
+// leave it where it was, whichever way the bank is loaded, with the loader threads and without.
 #include "sample_bank_support.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -25,7 +25,14 @@ const double WaitSeconds = 30.0;
 const int MarkedLevel = 10;
 const int Levels = 30;
 
-enum class Way { File, FileNonBlocking, MemoryCopy, MemoryInPlace, FileAndSampleData };
+enum class Way
+{
+    File,
+    FileNonBlocking,
+    MemoryCopy,
+    MemoryInPlace,
+    FileAndSampleData
+};
 
 struct Case
 {
@@ -89,20 +96,23 @@ protected:
             EXPECT_EQ(mSystem->loadBankFile(mPath.c_str(), 0, &bank), ZEVO_OK);
             break;
         case Way::FileNonBlocking:
-            EXPECT_EQ(mSystem->loadBankFile(mPath.c_str(), ZEVO_SARNEL_LOAD_BANK_NONBLOCKING, &bank), ZEVO_OK);
+            EXPECT_EQ(
+                mSystem->loadBankFile(mPath.c_str(), ZEVO_SARNEL_LOAD_BANK_NONBLOCKING, &bank), ZEVO_OK);
             EXPECT_TRUE(updateUntil([&] {
                 int state = 0;
-                return bank && bank->getLoadingState(&state) == ZEVO_OK && state == ZEVO_SARNEL_LOADING_STATE_LOADED;
+                return bank && bank->getLoadingState(&state) == ZEVO_OK
+                    && state == ZEVO_SARNEL_LOADING_STATE_LOADED;
             }));
             break;
         case Way::MemoryCopy:
-            EXPECT_EQ(mSystem->loadBankMemory((const char*)mBytes.data(), (int)mBytes.size(), ZEVO_SARNEL_LOAD_MEMORY,
-                                              0, &bank),
-                      ZEVO_OK);
+            EXPECT_EQ(mSystem->loadBankMemory(
+                          (const char*)mBytes.data(), (int)mBytes.size(), ZEVO_SARNEL_LOAD_MEMORY, 0, &bank),
+                ZEVO_OK);
             break;
         case Way::MemoryInPlace:
-            EXPECT_EQ(mSystem->loadBankMemory(mAligned, (int)mBytes.size(), ZEVO_SARNEL_LOAD_MEMORY_POINT, 0, &bank),
-                      ZEVO_OK);
+            EXPECT_EQ(mSystem->loadBankMemory(
+                          mAligned, (int)mBytes.size(), ZEVO_SARNEL_LOAD_MEMORY_POINT, 0, &bank),
+                ZEVO_OK);
             break;
         }
         if (bank && way == Way::FileAndSampleData) {
@@ -123,8 +133,9 @@ protected:
             const ZEVO_GUID id = guid(2000 + 4 * w);
             Zevo::Sarnel::EventDescription* description = nullptr;
             Zevo::Sarnel::EventInstance* instance = nullptr;
-            if (mSystem->getEventByID(&id, &description) == ZEVO_OK && description->createInstance(&instance) == ZEVO_OK
-                && instance->start() == ZEVO_OK && instance->release() == ZEVO_OK)
+            if (mSystem->getEventByID(&id, &description) == ZEVO_OK
+                && description->createInstance(&instance) == ZEVO_OK && instance->start() == ZEVO_OK
+                && instance->release() == ZEVO_OK)
                 playing.push_back(instance);
         }
         EXPECT_EQ(playing.size(), 2u);

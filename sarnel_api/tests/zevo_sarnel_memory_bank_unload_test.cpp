@@ -1,9 +1,9 @@
-// A bank loaded from memory (copied or read in place) unloaded while its events play, their waveforms loaded as
-// samples or streamed, at the start of their sounds, half-way, just before the loop point and during a stop's
-// release: once the unload returns no engine sound reads the bank's memory any more, neither the sounds of its
-// own waveforms, nor those of a waveform that another loaded bank still lists (kept idle by the runtime, or
-// still played by an event that other bank lists too). The bank is then loaded again into fresh memory and its
-// events played, which under the sanitizers would show any read of the memory freed before.
+// A bank loaded from memory (copied or read in place) unloaded while its events play, their waveforms loaded
+// as samples or streamed, at the start of their sounds, half-way, just before the loop point and during a
+// stop's release: once the unload returns no engine sound reads the bank's memory any more, neither the
+// sounds of its own waveforms, nor those of a waveform that another loaded bank still lists (kept idle by the
+// runtime, or still played by an event that other bank lists too). The bank is then loaded again into fresh
+// memory and its events played, which under the sanitizers would show any read of the memory freed before.
 #include "public_event_fixture.h"
 #include "runtime_test_support.h"
 #include "sample_bank_support.h"
@@ -13,8 +13,8 @@
 #include "zevo_file.h"
 #include "zevo_globals.h"
 #include "zevo_modulatormodel.h"
-#include "zevo_resourcemodel.h"
 #include "zevo_os_misc.h"
+#include "zevo_resourcemodel.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -39,15 +39,25 @@ namespace {
 const uint32_t Frames = 12000;
 const double WaitSeconds = 30.0;
 
-enum class UnloadAt { Start, Mid, LoopPoint, StopRelease };
+enum class UnloadAt
+{
+    Start,
+    Mid,
+    LoopPoint,
+    StopRelease
+};
 
 const char* name(UnloadAt at)
 {
     switch (at) {
-    case UnloadAt::Start: return "start";
-    case UnloadAt::Mid: return "mid";
-    case UnloadAt::LoopPoint: return "loop point";
-    case UnloadAt::StopRelease: return "stop release";
+    case UnloadAt::Start:
+        return "start";
+    case UnloadAt::Mid:
+        return "mid";
+    case UnloadAt::LoopPoint:
+        return "loop point";
+    case UnloadAt::StopRelease:
+        return "stop release";
     }
     return "?";
 }
@@ -55,7 +65,8 @@ const char* name(UnloadAt at)
 /// Bytes of a bank held where the game put them: 32-byte aligned, as a bank read in place must be.
 struct AlignedBytes
 {
-    explicit AlignedBytes(const std::vector<uint8_t>& bytes) : size(bytes.size())
+    explicit AlignedBytes(const std::vector<uint8_t>& bytes)
+        : size(bytes.size())
     {
         data = static_cast<uint8_t*>(std::aligned_alloc(32, (size + 31) / 32 * 32));
         std::memcpy(data, bytes.data(), size);
@@ -98,7 +109,8 @@ int soundsReading(Zevo::System* engine, const void* begin, size_t size)
     auto reads = [&](const SoundI* s) {
         const File* file = s->mCodec ? s->mCodec->mFile : nullptr;
         return inside(s->mData)
-            || (file && file->hasFlag(ZEVO_FILE_FLAG_MEMORY) && inside(static_cast<const MemoryFile*>(file)->mMemory));
+            || (file && file->hasFlag(ZEVO_FILE_FLAG_MEMORY)
+                && inside(static_cast<const MemoryFile*>(file)->mMemory));
     };
     int count = 0;
     Globals* g = gGlobals;
@@ -174,7 +186,8 @@ protected:
     {
         *kept = new AlignedBytes(bytes);
         Sarnel::Bank* bank = nullptr;
-        EXPECT_EQ(mSystem->loadBankMemory((const char*)(*kept)->data, (int)(*kept)->size, c.mode, 0, &bank), ZEVO_OK);
+        EXPECT_EQ(mSystem->loadBankMemory((const char*)(*kept)->data, (int)(*kept)->size, c.mode, 0, &bank),
+            ZEVO_OK);
         return bank;
     }
 
@@ -195,7 +208,8 @@ protected:
         ObjectLookup* lookup = managerOf(mSystem)->models().lookup();
         for (uint32_t w = 0; w < 2; w++) {
             const uint32_t e = 2000 + 4 * w;
-            auto* envelope = static_cast<ADSRModulatorModel*>(lookup->get<ModulatorModel>(SampleBankTest::modulatorId((int)w)));
+            auto* envelope = static_cast<ADSRModulatorModel*>(
+                lookup->get<ModulatorModel>(SampleBankTest::modulatorId((int)w)));
             ASSERT_NE(envelope, nullptr);
             envelope->mReleaseTime = 0.5f;
             InstrumentModel* instrument = lookup->get<InstrumentModel>(guid(e + 2));
@@ -217,7 +231,8 @@ protected:
             const ZEVO_GUID id = guid(2000 + 4 * w);
             EXPECT_EQ(mSystem->getEventByID(&id, &description), ZEVO_OK);
             Sarnel::EventInstance* instance = nullptr;
-            if (description && description->createInstance(&instance) == ZEVO_OK && instance->start() == ZEVO_OK)
+            if (description && description->createInstance(&instance) == ZEVO_OK
+                && instance->start() == ZEVO_OK)
                 started.push_back(instance);
         }
         EXPECT_EQ(started.size(), 2u);
@@ -296,7 +311,8 @@ void MemoryBankUnload::play(const Case& c)
         ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 2); }));
         break;
     case UnloadAt::LoopPoint:
-        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames - Frames / 16); }));
+        ASSERT_TRUE(updateUntil(
+            2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames - Frames / 16); }));
         break;
     case UnloadAt::StopRelease:
         ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 8); }));
@@ -345,7 +361,8 @@ TEST_F(MemoryBankUnload, NoSoundReadsTheMemoryOfABankUnloadedWhileItsEventsPlay)
                 for (bool loaderThreads : { true, false })
                     for (bool synchronous : { true, false })
                         for (UnloadAt at : Points)
-                            cases.push_back(Case { mode, stream, shared, loaderThreads, synchronous, false, at });
+                            cases.push_back(
+                                Case { mode, stream, shared, loaderThreads, synchronous, false, at });
     int n = 0;
     for (int mode : { ZEVO_SARNEL_LOAD_MEMORY, ZEVO_SARNEL_LOAD_MEMORY_POINT })
         for (bool stream : { false, true })
