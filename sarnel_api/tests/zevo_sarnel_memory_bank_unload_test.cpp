@@ -215,9 +215,10 @@ protected:
             InstrumentModel* instrument = lookup->get<InstrumentModel>(guid(e + 2));
             TimelineModel* timeline = lookup->get<TimelineModel>(guid(e + 1));
             ASSERT_TRUE(instrument && timeline && timeline->mTimeLockedInstruments.count() == 1);
-            // A region far longer than the sound: a mix run by the update outruns the open of a stream in
-            // wall time, and a sound ready only after its region has passed plays nothing.
-            timeline->mTimeLockedInstruments[0].length = Frames * 400;
+            // A region of hours: a mix run by the update outruns loads and stream opens done in wall time
+            // (the more so on a loaded machine), and a sound ready only after its region has passed plays
+            // nothing.
+            timeline->mTimeLockedInstruments[0].length = Frames * 40000;
             if (c.at == UnloadAt::LoopPoint)
                 instrument->mLoopCount = -1;
         }
@@ -303,23 +304,25 @@ void MemoryBankUnload::play(const Case& c)
     bankMemory(bank, &memory, &size);
 
     std::vector<Sarnel::EventInstance*> instances = startEvents();
+    // The points are those of the sound that plays: with the loader threads the events' data arrives apart,
+    // and one short sound may have ended before the other starts. Looping, both play on.
     switch (c.at) {
     case UnloadAt::Start:
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
         break;
     case UnloadAt::Mid:
-        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 2); }));
+        ASSERT_TRUE(updateUntil(1, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 2); }));
         break;
     case UnloadAt::LoopPoint:
         ASSERT_TRUE(updateUntil(
             2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames - Frames / 16); }));
         break;
     case UnloadAt::StopRelease:
-        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 8); }));
+        ASSERT_TRUE(updateUntil(1, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 8); }));
         for (Sarnel::EventInstance* instance : instances)
             ASSERT_EQ(instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
         // The release keeps the sounds playing past the stop.
-        ASSERT_TRUE(updateUntil(2, [](const std::vector<Channel*>&) { return true; }));
+        ASSERT_TRUE(updateUntil(1, [](const std::vector<Channel*>&) { return true; }));
         break;
     }
     for (Sarnel::EventInstance* instance : instances)
@@ -338,7 +341,7 @@ void MemoryBankUnload::play(const Case& c)
     ASSERT_NE(bank, nullptr);
     shapeEvents(c);
     instances = startEvents();
-    EXPECT_TRUE(updateUntil(2, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 4); }));
+    EXPECT_TRUE(updateUntil(1, [](const std::vector<Channel*>& ch) { return onePast(ch, Frames / 4); }));
     for (Sarnel::EventInstance* instance : instances) {
         EXPECT_EQ(instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE), ZEVO_OK);
         EXPECT_EQ(instance->release(), ZEVO_OK);
