@@ -357,7 +357,9 @@ const LevelCase LevelCases[] = {
 
 } // namespace
 
-// Sixty levels: from the tenth on, each leaves the engine's pool where it was.
+// Sixty levels: from the tenth on, the levels leave the engine's pool where it was. With the loader
+// threads a level may end with their work in a different state (a queue grown once to a new high), so a
+// single step up is allowed; a leak grows the pool in both halves, from level 10 to 35 and from 35 to 60.
 TEST_F(ExampleLevelsTest, EachLevelFreesWhatItAllocated)
 {
     for (const LevelCase& c : LevelCases) {
@@ -365,12 +367,25 @@ TEST_F(ExampleLevelsTest, EachLevelFreesWhatItAllocated)
         LevelGame g(banks(), plugins(), *c.mode);
         ASSERT_EQ(g.error(), "");
         int atTen = 0;
+        int atMiddle = 0;
         for (int level = 1; level <= 60; level++) {
             playLevel(g, c);
             if (level == 10)
                 atTen = poolAfterLevel(g);
+            else if (level == 35)
+                atMiddle = poolAfterLevel(g);
         }
-        EXPECT_EQ(poolAfterLevel(g), atTen) << "bytes in the engine's pool after level 60 and after level 10";
+        const int atEnd = poolAfterLevel(g);
+        const bool threads = c.mode == &Threads;
+        if (threads) {
+            EXPECT_TRUE(atMiddle == atTen || atEnd == atMiddle)
+                << "the pool grew in both halves: " << atTen << " bytes after level 10, " << atMiddle << " after 35, "
+                << atEnd << " after 60";
+            EXPECT_LE(atEnd, atTen + atTen / 100) << "bytes in the engine's pool after level 60 and after level 10";
+        } else {
+            EXPECT_EQ(atMiddle, atTen) << "bytes in the engine's pool after level 35 and after level 10";
+            EXPECT_EQ(atEnd, atTen) << "bytes in the engine's pool after level 60 and after level 10";
+        }
         EXPECT_EQ(g.error(), "");
     }
 }
