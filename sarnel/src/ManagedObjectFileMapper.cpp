@@ -492,12 +492,24 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     const ManagedObjectDecoder& document, FileLoadingMode mode, const ManagedObjectDecoder* userDocument)
 {
     const QString path = document.path().isEmpty() ? currentLocation() : document.path();
+    // Damage is named against the file that holds it, before any of its objects is made: an object
+    // without a GUID would be filed under the null id, one of an unknown class leaves the file without
+    // its root.
+    if (!document.unknownRootClass.isNull())
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 is either corrupted or not an Zevo Sarnel file: its object is of the class "
+                      "\"%2\", which is not a class of Zevo Sarnel.")
+                .arg(path, document.unknownRootClass),
+            path);
     if (document.records.isEmpty()) {
         if (QFileInfo(path).exists() && QFileInfo(path).size() == 0)
             throw ManagedObjectFileMapperException(translate("The file %1 is empty.").arg(path), path);
         throw ManagedObjectFileMapperException(
             translate("The file %1 is either corrupted or not an Zevo Sarnel file.").arg(path), path);
     }
+    if (!document.invalidId.isNull())
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 holds an object whose id \"%2\" is not a GUID.").arg(path, document.invalidId), path);
     if (mRegistry) {
         for (const QUuid& id : document.definedIds) {
             ManagedObjectFileMapper* other = mRegistry->fileMapperForId(id);

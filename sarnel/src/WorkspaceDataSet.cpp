@@ -38,6 +38,7 @@
 #include "VersionInfo.h"
 #include "Workspace.h"
 #include "WorkspaceUnitOfWork.h"
+#include "WorkspaceWindowEvent.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
 #include <QCoreApplication>
@@ -290,6 +291,16 @@ void WorkspaceDataSet::createServices(OpenPurpose purpose)
     connect(mDelegate, &SourceControlUserInputDelegate::conflictResolutionCancelled, this,
         &WorkspaceDataSet::conflictResolutionCancelled);
     mUnit = new WorkspaceUnitOfWork(this, this, mDelegate, nullptr);
+    // The save stops every audition; a recording it ends is told in the windows' status bars.
+    mUnit->setRecordingsEndedHandler([this](const QStringList& names) {
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted.append(QStringLiteral("\"%1\"").arg(name));
+        if (Workspace* root = workspace())
+            sendWorkspaceWindowEvent(WorkspaceWindowEventScope(root), WorkspaceWindowEventRequest::ShowStatusMessage, 0,
+                { { QStringLiteral("message"),
+                    tr("Saving ended the recording of %1.").arg(quoted.join(QStringLiteral(", "))) } });
+    });
     initialize(mUnit);
     mAssetFileSystem = new FileSystem(this);
     // The project's master asset folder finds it by this name.

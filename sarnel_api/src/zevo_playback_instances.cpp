@@ -152,6 +152,7 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
         BusInstance* bus = orphans[i];
         mBusInstances.remove(bus->id(), bus->mIndex);
         unlinkDestroyedBusInstance(bus);
+        // A snapshot that ends later resets the bus's properties from its model, which goes with the bank.
         bus->leaveSnapshots();
         bus->mModel = nullptr;
         bus->mOrphaned = true;

@@ -504,6 +504,15 @@ void PropertyOwnerInstance::destroyProperties()
     }
 }
 
+void PropertyOwnerInstance::leaveSnapshots()
+{
+    if (!mSnapshotManager)
+        return;
+    for (LinkedListNode* node = mProperties.getNext(); node != &mProperties; node = node->getNext())
+        mSnapshotManager->removeProperty(static_cast<PropertyInstance*>(node->getData()));
+    mSnapshotManager = nullptr;
+}
+
 PropertyInstance* PropertyOwnerInstance::findProperty(uint32_t index) const
 {
     for (LinkedListNode* node = mProperties.getNext(); node != &mProperties; node = node->getNext()) {
@@ -546,15 +555,6 @@ ZEVO_RESULT PropertyOwnerInstance::addProperty(PropertyInstance* instance)
 {
     mProperties.addTail(&instance->mOwnerNode);
     return ZEVO_TRACE(propertyChanged(instance));
-}
-
-void PropertyOwnerInstance::leaveSnapshots()
-{
-    if (!mSnapshotManager)
-        return;
-    for (LinkedListNode* node = mProperties.getNext(); node != &mProperties; node = node->getNext())
-        mSnapshotManager->removeProperty(static_cast<PropertyInstance*>(node->getData()));
-    mSnapshotManager = nullptr;
 }
 
 ZEVO_RESULT PropertyOwnerInstance::setSnapshotManager(SnapshotManager* manager)
