@@ -300,8 +300,8 @@ zevo_add_bench(sarnel_windowed_load_bench QT
 zevo_add_bench(sarnel_playing_redraw_bench QT
     SOURCES ${SARNEL_BENCH}/eventeditor/PlayingEventRedrawBenchmark.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
-zevo_test_paths(sarnel_playing_redraw_bench EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
-    SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+# The example project's path comes from the profiler recording benchmark's paths, in the same executable.
+zevo_test_paths(sarnel_playing_redraw_bench SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 # The host executable's path comes from the bank build benchmark's paths, in the same executable.
 foreach(_bench sarnel_project_growth_bench sarnel_windowed_load_bench)
     if(TARGET ${_bench})
