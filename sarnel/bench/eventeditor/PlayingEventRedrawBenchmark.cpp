@@ -4,7 +4,7 @@
 // behind the event editor. The big event and the example's "Fountain" each play by the space key
 // for a stretch of wall time, in turns; each reports the median of its own turns' GUI-thread
 // processor seconds per wall second, and the big event's median as a multiple of Fountain's.
-// The editor is shot into the build folder while each plays.
+// What the editor shows is shot into the build folder while each plays.
 #include "../../tests/app/ProjectTestSupport.h"
 #include "Browser/BrowserWidget.h"
 #include "Editor/EditorViewsTabWidget.h"
@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,8 +259,9 @@ struct PlayingProject
         const double elapsed = wall.nsecsElapsed() * 1e-9;
         const PlayCost cost { true, (processorSeconds(RUSAGE_THREAD) - threadBefore) / elapsed,
                               (processorSeconds(RUSAGE_SELF) - processBefore) / elapsed };
+        // What the window shows, as its repaints left it: a line a partial repaint left behind shows.
         if (!shot.isEmpty())
-            editor->grab().save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(shot));
+            editor->screen()->grabWindow(editor->winId()).save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(shot));
         QTest::keyClick(view->editorTabWidget(), Qt::Key_Space);
         if (!QTest::qWaitFor([&] { return !event->isPlaying(); }, kBound))
             return {};
