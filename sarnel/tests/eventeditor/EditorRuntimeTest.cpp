@@ -5,6 +5,8 @@
 
 #include "EditorSettings.h"
 #include "EventEditor/ParameterRulerWidget.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
 #include "Model/Marker.h"
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeTimeline.h"
@@ -95,9 +97,9 @@ TEST_F(EditorRuntimeTest, APlayingAuditionMovesThePlayheadAndTheViewFollows)
 }
 
 // A playing audition's playhead step repaints the columns the line left and reached, not the whole
-// track area: what the window shows stays what a fresh paint shows (no line left behind), the
-// marker lines it crosses stay drawn at their markers, and the part of the view it never reached
-// is not repainted. At a fast and a slow zoom (several pixels a step, under a pixel a step).
+// track area: what the window shows stays what a fresh paint shows (no line left behind, the
+// automation curve whole), the marker lines it crosses stay drawn at their markers, and the part
+// of the view it never reached is not repainted. At a fast and a slow zoom (several pixels a step, under a pixel a step).
 TEST_F(EditorRuntimeTest, APlayheadStepRepaintsOnlyTheColumnsItCrossesAndLeavesNoTrail)
 {
     struct Case
@@ -111,6 +113,25 @@ TEST_F(EditorRuntimeTest, APlayheadStepRepaintsOnlyTheColumnsItCrossesAndLeavesN
         { "slow", 0.02, 40 },
     };
     instrument(group(0), 0.0, 30.0);
+    // An automated volume whose curve bends under the playhead's path: its lane repaints in strips too.
+    AutomationTrack* volume = automate(group(0));
+    edit([&] {
+        ManagedObjectPtr curve = createNewObject(volume, QStringLiteral("AutomationCurve"), [&](ManagedObject* made) {
+            qobject_cast<AutomationCurve*>(made)->setParameterAndAutomationTrack(event->timeline(), volume);
+        });
+        held.append(curve);
+        auto* points = qobject_cast<AutomationCurve*>(curve.data());
+        for (int p = 0; p < 12; ++p) {
+            ManagedObjectPtr point = createNewObject(points, QStringLiteral("AutomationPoint"), [&](ManagedObject* made) {
+                auto* at = qobject_cast<AutomationPoint*>(made);
+                at->setPosition(p * 0.13);
+                at->setValue(p % 2 ? -30.0f : 0.0f);
+                at->setCurveShape(p % 3 ? 0.5f : 0.0f);
+                points->addAutomationPoint(at);
+            });
+            held.append(point);
+        }
+    });
     QList<Marker*> markers;
     edit([&] {
         for (double at : { 0.05, 0.15, 0.45 }) {
@@ -146,7 +167,9 @@ TEST_F(EditorRuntimeTest, APlayheadStepRepaintsOnlyTheColumnsItCrossesAndLeavesN
         QApplication::processEvents();
         painted.region = QRegion();
         ASSERT_TRUE(QTest::qWaitFor([&] { return viewX(event->timeline()->playheadPosition()) > c.reach; }, 20000));
+        // The column it reached is drawn by the next repaint, whether or not it steps on meanwhile.
         const int reached = viewX(event->timeline()->playheadPosition());
+        QApplication::processEvents();
         const QRegion stepped = painted.region;
         const QImage playing = shown->window()->screen()->grabWindow(shown->window()->winId()).toImage();
         event->stopImmediate();
@@ -157,12 +180,14 @@ TEST_F(EditorRuntimeTest, APlayheadStepRepaintsOnlyTheColumnsItCrossesAndLeavesN
         playing.save(QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(shot));
 
         const int rowY = shown->mapFromScene(shown->audioContainer()->trackWidgets().first()->sceneBoundingRect().center()).y();
-        EXPECT_TRUE(stepped.contains(QPoint(c.reach / 2, rowY))) << "a column the playhead crossed repainted";
+        EXPECT_TRUE(stepped.contains(QPoint(reached, rowY))) << "the column the playhead reached repainted";
         EXPECT_FALSE(stepped.contains(QPoint(reached + 200, rowY))) << "the view beyond the playhead did not";
         EXPECT_FALSE(stepped.contains(QPoint(c.reach / 8, rowY))) << "nor the view before the recorded steps";
         // What the window shows is what it paints afresh: no line was left behind.
-        QImage fresh;
-        EXPECT_EQ(pixelsUnlikeAFreshPaint(editor.get(), &fresh), 0);
+        // What the window shows comes to be what it paints afresh (the stop's own repaints may still
+        // be on their way): a line left behind would stay.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pixelsUnlikeAFreshPaint(editor.get()) == 0; }, 5000))
+            << pixelsUnlikeAFreshPaint(editor.get()) << " pixels unlike a fresh paint";
         // The marker lines stand at their markers, also those the playhead crossed.
         const QImage port = shown->viewport()->grab().toImage();
         for (Marker* marker : qAsConst(markers)) {
