@@ -303,6 +303,13 @@ zevo_add_bench(sarnel_large_project_save_bench QT
 zevo_add_bench(sarnel_windowed_load_bench QT
     SOURCES ${SARNEL_BENCH}/app/WindowedLoadBenchmark.cpp
     LIBS sarnel_large_project sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
+# The GUI thread's processor time while a big event plays with a large mixer's window open, against
+# the example's events, in the example project's windows.
+zevo_add_bench(sarnel_playing_redraw_bench QT
+    SOURCES ${SARNEL_BENCH}/eventeditor/PlayingEventRedrawBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
+# The example project's path comes from the profiler recording benchmark's paths, in the same executable.
+zevo_test_paths(sarnel_playing_redraw_bench SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
 # The host executable's path comes from the bank build benchmark's paths, in the same executable.
 foreach(_bench sarnel_project_growth_bench sarnel_windowed_load_bench)
     if(TARGET ${_bench})

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void WorkspaceWindowContext::registerWindow(WorkspaceWindow* window)
     connect(window, &WorkspaceWindow::activeAreaChanged, this, &WorkspaceWindowContext::emitActiveAreaChanged);
     mWindows.append(window);
     reportScreenView();
+    scheduleCoverCheck();
     emit windowAdded(window);
 }
 
@@ -76,7 +78,10 @@ void WorkspaceWindowContext::unregisterWindow(WorkspaceWindow* window)
     disconnect(window, nullptr, this, nullptr);
     if (mBlocked.remove(window) && mBlocked.isEmpty())
         emit windowBlockedChanged(false);
+    if (mCovered.remove(window))
+        window->setUpdatesEnabled(true);
     reportScreenView();
+    scheduleCoverCheck();
     emit windowRemoved(window);
 }
 
@@ -130,6 +135,42 @@ void WorkspaceWindowContext::updateToolWindowStacking()
     }
 }
 
+void WorkspaceWindowContext::scheduleCoverCheck()
+{
+    // Gathered, so that a burst of moves and resizes checks once.
+    if (mCoverCheckPending)
+        return;
+    mCoverCheckPending = true;
+    QTimer::singleShot(0, this, &WorkspaceWindowContext::updateCoveredWindows);
+}
+
+void WorkspaceWindowContext::updateCoveredWindows()
+{
+    mCoverCheckPending = false;
+    const auto shown = [](const WorkspaceWindow* window) { return window->isVisible() && !window->isMinimized(); };
+    // The list runs from the most recently activated window, the uppermost of them. Tool
+    // windows stay above the others, so they count as never covered.
+    for (int i = 0; i < mWindows.size(); ++i) {
+        WorkspaceWindow* window = mWindows.at(i);
+        bool covered = false;
+        if (shown(window) && !(window->type() & WorkspaceWindow::ToolWindowTypes)) {
+            const QRect place = window->frameGeometry();
+            for (int j = 0; j < i && !covered; ++j) {
+                const WorkspaceWindow* above = mWindows.at(j);
+                covered = shown(above) && above->frameGeometry().contains(place);
+            }
+        }
+        if (covered == mCovered.contains(window))
+            continue;
+        // Enabled again, the window repaints whole: what changed while it was covered shows.
+        if (covered)
+            mCovered.insert(window);
+        else
+            mCovered.remove(window);
+        window->setUpdatesEnabled(!covered);
+    }
+}
+
 void WorkspaceWindowContext::emitActiveAreaChanged()
 {
     if (auto* window = qobject_cast<WorkspaceWindow*>(sender()))
@@ -155,9 +196,18 @@ bool WorkspaceWindowContext::eventFilter(QObject* watched, QEvent* event)
             reportScreenView();
         }
         updateToolWindowStacking();
+        // Raised above the others, the window draws again at once.
+        updateCoveredWindows();
         break;
     case QEvent::WindowDeactivate:
         updateToolWindowStacking();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        scheduleCoverCheck();
         break;
     case QEvent::WindowBlocked: {
         QWidget* modal = QApplication::activeModalWidget();

@@ -158,6 +158,10 @@ public:
     QList<WorkspaceWindow*> windowsOfType(int typeMask, const ManagedObject* object) const;
     int blockedWindowCount() const { return mBlocked.size(); }
     void updateToolWindowStacking();
+    // Whether the window is covered whole by a window activated after it: it then does not redraw.
+    bool isCovered(const WorkspaceWindow* window) const { return mCovered.contains(window); }
+    // Stops the redraws of the windows that are covered and brings back those of the others.
+    void updateCoveredWindows();
 
 public slots:
     void emitActiveAreaChanged();
@@ -175,9 +179,12 @@ protected:
 private:
     WorkspaceWindowContext() = default;
     void reportScreenView() const;
+    void scheduleCoverCheck();
 
     QList<WorkspaceWindow*> mWindows;
     QSet<WorkspaceWindow*> mBlocked;
+    QSet<const WorkspaceWindow*> mCovered;
+    bool mCoverCheckPending = false;
 };
 
 // Delivers the event synchronously to the window context; when it returns, the answering

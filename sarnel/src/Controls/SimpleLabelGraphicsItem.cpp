@@ -61,10 +61,17 @@ QString shortenedText(const SimpleLabelGraphicsItem& label, const QString& text)
 void SimpleLabelGraphicsItem::setText(const QString& text)
 {
     mText = text;
-    mShownText = shortenedText(*this, text);
+    const QString shown = shortenedText(*this, text);
     const bool mayShorten = maximumCharacters >= 0 || elideMode != Qt::ElideNone;
     setToolTip(tooltipMode == AlwaysTooltip || (tooltipMode == TooltipWhenShortened && mayShorten) ? mText : QString());
-    updateGeometry();
+    if (shown == mShownText)
+        return;
+    // A value label changes its text at every step of a playhead: its layout is asked for a
+    // pass only when its preferred size changes, else the text is only repainted.
+    const QSizeF before = sizeHint(Qt::PreferredSize);
+    mShownText = shown;
+    if (sizeHint(Qt::PreferredSize) != before)
+        updateGeometry();
     update();
 }
 
@@ -72,6 +79,7 @@ void SimpleLabelGraphicsItem::setLabelFont(const QFont& font)
 {
     mFont = font;
     updateGeometry();
+    update();
 }
 
 void SimpleLabelGraphicsItem::setColor(const QColor& color)

@@ -80,6 +80,11 @@ bool BirdsEyeGraphicsView::isOverlayItem(QGraphicsObject*) const
 
 void BirdsEyeGraphicsView::sceneChanged(const QList<QRectF>& regions)
 {
+    // With pictures, a report without a place changes nothing drawn: the scene sends one after
+    // each report it already delivered, and for an item that has no size yet (which draws
+    // nothing until its size comes, reported with its place).
+    if (mPictures && regions.isEmpty())
+        return;
     viewport()->update();
     if (mItemListsStale)
         return;
@@ -91,9 +96,6 @@ void BirdsEyeGraphicsView::sceneChanged(const QList<QRectF>& regions)
 
 bool BirdsEyeGraphicsView::onlyOverlayItemsChanged(const QList<QRectF>& regions)
 {
-    // A change without a place (an item added before it had its size) may be anything.
-    if (regions.isEmpty())
-        return false;
     // The scene reports the place an item left and the place it took, each a little grown.
     QVarLengthArray<QRectF, 8> places;
     for (int i = 0; i < mDirectItems.size(); ++i) {
@@ -104,6 +106,12 @@ bool BirdsEyeGraphicsView::onlyOverlayItemsChanged(const QList<QRectF>& regions)
         places.append(mOverlayPlaces.at(i));
         places.append(now);
         mOverlayPlaces[i] = now;
+    }
+    for (const QPointer<QGraphicsObject>& object : qAsConst(mNeutralItems)) {
+        if (!object || object->scene() != scene())
+            return false;
+        if (object->isVisible())
+            places.append(object->sceneBoundingRect().adjusted(-1, -1, 1, 1));
     }
     for (const QRectF& region : regions) {
         const bool overlay = std::any_of(places.cbegin(), places.cend(), [&](const QRectF& place) {
@@ -229,6 +237,7 @@ void BirdsEyeGraphicsView::refreshItemLists()
     mDirectItems.clear();
     mPicturedItems.clear();
     mOverlayPlaces.clear();
+    mNeutralItems.clear();
     mItemListsStale = false;
     mCachedItemsUnchecked = true;
     mPictureStale = true;
@@ -238,6 +247,11 @@ void BirdsEyeGraphicsView::refreshItemLists()
         QGraphicsObject* object = item->toGraphicsObject();
         if (!object)
             continue;
+        if (item->type() == BirdsEyeNeutralItemType) {
+            if (mPictures)
+                mNeutralItems.append(object);
+            continue;
+        }
         if (auto* cachedPainter = qobject_cast<BirdsEyeCachedPainter*>(object))
             mCachedItems.append({ object, cachedPainter });
         if (!acceptsItem(object))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QStackedWidget>
@@ -20,6 +21,10 @@ public:
     virtual void paintBirdsEye(QPainter* painter) = 0;
 };
 Q_DECLARE_INTERFACE(BirdsEyePainter, "BirdsEyePainter")
+
+// The type of a scene item that has no miniature in the overview and changes often (the play lines
+// of an instrument): its repaints leave the overview's picture as it is.
+constexpr int BirdsEyeNeutralItemType = QGraphicsItem::UserType + 0x4e1;
 
 // A scene item whose miniature is expensive: drawn into the overview's cache, and again only
 // after it sets its dirty flag or the overview changes size.
@@ -162,6 +167,8 @@ private:
     // With pictures: the direct items in the picture, and where each overlay item was last seen.
     QList<QPointer<QGraphicsObject>> mPicturedItems;
     QList<QRectF> mOverlayPlaces;
+    // With pictures: the items without a miniature whose repaints change no picture.
+    QList<QPointer<QGraphicsObject>> mNeutralItems;
     bool mItemListsStale = true;
     bool mPictures = false;
     QPixmap mPicture;

@@ -846,12 +846,17 @@ AudioTrackGraphicsView::AudioTrackGraphicsView(Parameter* parameter, QWidget* pa
     if (Ruler* scale = ruler())
         connect(scale, &Ruler::scaleChanged, this, &AudioTrackGraphicsView::storeViewState);
     if (parameter) {
-        const auto repaint = [this] { viewport()->update(); };
+        // A step of the cursor or playhead repaints the columns its line left and reached.
+        const auto repaint = [this] { updateLineStrips(); };
         connect(parameter, &Parameter::cursorPositionChanged, this, repaint);
         connect(parameter, &Parameter::playheadPositionChanged, this, repaint);
         // Also when the cursor or playhead moves in a transition timeline of it.
         connect(parameter, &Parameter::activeCursorPositionChanged, this, repaint);
         connect(parameter, &Parameter::activePlayheadPositionChanged, this, repaint);
+        connect(parameter, &Parameter::playheadActivated, this, repaint);
+        connect(parameter, &Parameter::cursorActivated, this, repaint);
+        if (Event* shown = parameter->event())
+            connect(shown, &Event::playStateChanged, this, repaint);
         // The stored zoom comes back with the view; the scroll once the view has its width.
         const double ratio = parameter->doublePropertyValue("uiLastRulerScaleRatio");
         if (ratio > 0 && ruler())
@@ -1026,21 +1031,58 @@ void AudioTrackGraphicsView::showEvent(QShowEvent* event)
     mRestored = true;
 }
 
-void AudioTrackGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
+QPair<double, double> AudioTrackGraphicsView::lineColumns() const
 {
     Parameter* axis = parameter();
-    const Ruler* scale = ruler();
-    if (!axis || !scale)
-        return;
-    // The cursor at its whole pixel, the playhead of a playing audition at its rounded one.
-    painter->setPen(QPen(styleColor(QStringLiteral("EventEditor.MultiTrack.Cursor")), 1));
-    const auto line = [&](double x) { painter->drawLine(QPointF(x + 0.5, rect.top()), QPointF(x + 0.5, rect.bottom())); };
-    // Either may run in a transition timeline, drawn where its rows lie.
+    if (!axis || !ruler())
+        return { qQNaN(), qQNaN() };
+    // The cursor at its whole pixel, the playhead of a playing audition at its rounded one;
+    // either may run in a transition timeline, drawn where its rows lie.
     Parameter* cursorAxis = axis->activeCursorParameter() ? axis->activeCursorParameter() : axis;
-    line(std::floor(sceneXOf(cursorAxis, cursorAxis->cursorPosition())));
+    const double cursor = std::floor(sceneXOf(cursorAxis, cursorAxis->cursorPosition()));
+    double playhead = qQNaN();
     if (playheadLineShown(axis->event())) {
         Parameter* playheadAxis = axis->activePlayheadParameter() ? axis->activePlayheadParameter() : axis;
-        line(std::round(sceneXOf(playheadAxis, playheadAxis->playheadPosition())));
+        playhead = std::round(sceneXOf(playheadAxis, playheadAxis->playheadPosition()));
     }
+    return { cursor, playhead };
+}
+
+void AudioTrackGraphicsView::updateLineStrips()
+{
+    const QPair<double, double> now = lineColumns();
+    const QPair<double, double> before = mDrawnLines;
+    mDrawnLines = now;
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    QRegion strips;
+    const auto add = [&](double column) {
+        if (std::isnan(column))
+            return;
+        // The line's column in the viewport, a pixel either side for antialiasing and rounding.
+        const QRect mapped = mapFromScene(QRectF(column, 0.0, 1.0, 1.0)).boundingRect();
+        strips += QRect(mapped.left() - 1, 0, mapped.width() + 2, viewport()->height());
+    };
+    if (!same(before.first, now.first)) {
+        add(before.first);
+        add(now.first);
+    }
+    if (!same(before.second, now.second)) {
+        add(before.second);
+        add(now.second);
+    }
+    if (!strips.isEmpty())
+        viewport()->update(strips);
+}
+
+void AudioTrackGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    const QPair<double, double> columns = lineColumns();
+    if (std::isnan(columns.first))
+        return;
+    painter->setPen(QPen(styleColor(QStringLiteral("EventEditor.MultiTrack.Cursor")), 1));
+    const auto line = [&](double x) { painter->drawLine(QPointF(x + 0.5, rect.top()), QPointF(x + 0.5, rect.bottom())); };
+    line(columns.first);
+    if (!std::isnan(columns.second))
+        line(columns.second);
     drawSelectionOutlines(painter);
 }

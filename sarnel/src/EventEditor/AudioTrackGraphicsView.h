@@ -343,7 +343,14 @@ private:
     void buildSelectionMenu(QMenu* menu, const QList<ManagedObject*>& selection, ModuleGraphicsWidget* under);
     Event* viewEvent() const;
 
+    // The scene columns of the cursor line and of the playhead line (NaN when not drawn).
+    QPair<double, double> lineColumns() const;
+    // Repaints the strips the cursor and playhead lines left and moved to, not the whole view.
+    void updateLineStrips();
+
     ParameterCursorFollower* mFollower = nullptr;
+    // The columns of the lines as last asked to be drawn.
+    QPair<double, double> mDrawnLines { qQNaN(), qQNaN() };
     QPointer<TransitionTimelineFoldGraphicsItem> mFoldItem;
     QList<QPointer<ZoomCommand>> mZoom;
     bool mRestored = false;

@@ -47,6 +47,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSet>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 #include <cmath>
@@ -793,6 +794,8 @@ AutomationMultiCurveWidget::AutomationMultiCurveWidget(AutomationTrack* track, P
     addChild(mMain);
     setAcceptHoverEvents(true);
     setFocusPolicy(Qt::ClickFocus);
+    // The exposed part, so that a narrow repaint strokes only the curve's part in it.
+    setFlag(ItemUsesExtendedStyleOption);
     connect(mTrackWatcher, &BulkEditWatcher::equivalentObjectsChanged, this, &AutomationMultiCurveWidget::updateAnalogousCurves);
     connect(mParameterWatcher, &BulkEditWatcher::equivalentObjectsChanged, this,
         &AutomationMultiCurveWidget::updateAnalogousCurves);
@@ -964,6 +967,59 @@ QColor AutomationMultiCurveWidget::backgroundColor() const
                                       : QStringLiteral("EventEditor.MultiTrack.AutomationTrack.Background"));
 }
 
+namespace {
+
+// The part of a curve path along the axis (its x never goes back) that reaches into the columns
+// from `left` to `right`: the segments that overlap them, one run. Stroking a long curve whole for
+// a narrow repaint (a playhead step) was most of the lane's cost.
+QPainterPath pathPartWithin(const QPainterPath& path, double left, double right)
+{
+    const int count = path.elementCount();
+    if (count < 2)
+        return path;
+    QPainterPath part;
+    bool started = false;
+    QPointF last = path.elementAt(0);
+    for (int i = 1; i < count;) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            // Not a curve along the axis: drawn whole.
+            return path;
+        }
+        double low = last.x();
+        double high = last.x();
+        QPointF end = element;
+        int size = 1;
+        if (element.isCurveTo() && i + 2 < count) {
+            const QPointF second = path.elementAt(i + 1);
+            end = path.elementAt(i + 2);
+            low = std::min({ low, element.x, second.x(), end.x() });
+            high = std::max({ high, element.x, second.x(), end.x() });
+            size = 3;
+        } else {
+            low = std::min(low, end.x());
+            high = std::max(high, end.x());
+        }
+        if (high >= left && low <= right) {
+            if (!started) {
+                part.moveTo(last);
+                started = true;
+            }
+            if (size == 3)
+                part.cubicTo(element, path.elementAt(i + 1), end);
+            else
+                part.lineTo(end);
+        } else if (started) {
+            break;
+        }
+        last = end;
+        i += size;
+    }
+    return part;
+}
+
+} // namespace
+
 void AutomationMultiCurveWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     TrackGraphicsWidget::paint(painter, option, widget);
@@ -984,7 +1040,10 @@ void AutomationMultiCurveWidget::paint(QPainter* painter, const QStyleOptionGrap
             : QColor(0, 0, 0, 64);
         painter->setPen(QPen(curveColour, 2));
     }
-    painter->drawPath(mMain->path());
+    // The curve where it is exposed, with room for the pen's width and joins at either side.
+    const double reach = painter->pen().widthF() * 3 + 2;
+    const QRectF exposed = option ? option->exposedRect : QRectF();
+    painter->drawPath(exposed.isValid() ? pathPartWithin(mMain->path(), exposed.left() - reach, exposed.right() + reach) : mMain->path());
     mMain->root()->paintAll(painter);
     painter->setPen(styleColor(QStringLiteral("EventEditor.MultiTrack.AutomationTrack.FontColor")));
     mMain->paintPointValues(painter, hoveredGrip());

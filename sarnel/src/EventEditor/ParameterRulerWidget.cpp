@@ -100,6 +100,9 @@ ParameterRulerPainter::ParameterRulerPainter(Parameter* parameter, ParameterRule
         return;
     connect(parameter, &Parameter::cursorPositionChanged, this, &ParameterRulerPainter::update);
     connect(parameter, &Parameter::playheadPositionChanged, this, &ParameterRulerPainter::update);
+    // The playhead's mark shows while the event plays: a stop where the playhead stays takes it away.
+    if (Event* shown = parameter->event())
+        connect(shown, &Event::playStateChanged, this, &ParameterRulerPainter::update);
     if (Ruler* scale = parameter->ruler()) {
         connect(scale, &Ruler::scaleChanged, this, &ParameterRulerPainter::update);
         connect(scale, &Ruler::rangeChanged, this, &ParameterRulerPainter::update);

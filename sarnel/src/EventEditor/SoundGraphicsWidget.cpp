@@ -13,6 +13,7 @@
 #include "Model/Timeline.h"
 #include "SoundSystem.h"
 #include "SoundSystemInstrumentation.h"
+#include "Editor/BirdsEyeGraphicsView.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -96,11 +97,44 @@ void paintEventMiniature(Event* event, QPainter* painter, const QRectF& rect, bo
     }
 }
 
+// The playheads of an asynchronous instrument's playing instances, over its lanes. Without a
+// miniature in the overview: their steps leave the overview's picture as it is. Without a shape,
+// so that presses and item look-ups find the instrument under it.
+class SoundPlayLinesItem : public QGraphicsObject
+{
+public:
+    explicit SoundPlayLinesItem(SoundGraphicsWidget* sound)
+        : QGraphicsObject(sound)
+        , mSound(sound)
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
+        // Above the instrument's own drawing, below its other parts (label, fades).
+        setZValue(-1);
+    }
+
+    int type() const override { return BirdsEyeNeutralItemType; }
+    QRectF boundingRect() const override { return mRect; }
+    QPainterPath shape() const override { return QPainterPath(); }
+    void setRect(const QRectF& rect)
+    {
+        if (rect == mRect)
+            return;
+        prepareGeometryChange();
+        mRect = rect;
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override { mSound->paintPlayLines(painter); }
+
+private:
+    SoundGraphicsWidget* mSound;
+    QRectF mRect;
+};
+
 SoundGraphicsWidget::SoundGraphicsWidget(Sound* sound, TrackGraphicsWidget* track)
     : ModuleGraphicsWidget(sound, track)
     , mCacheMargin(int(QRandomGenerator::global()->bounded(2048)) + 2048)
 {
     setFlag(ItemUsesExtendedStyleOption);
+    mPlayLines = new SoundPlayLinesItem(this);
     if (SoundSystem* system = soundSystemForObject(sound)) {
         if (SoundSystemInstrumentation* instrumentation = system->instrumentation())
             connect(instrumentation, &SoundSystemInstrumentation::instrumentMonitoringChanged, this,
@@ -203,17 +237,56 @@ void SoundGraphicsWidget::refreshWaveFormDisplay()
 void SoundGraphicsWidget::updateInstrumentation(ManagedObject* sound)
 {
     for (Sound* each : subSounds()) {
-        if (each == sound) {
+        if (each != sound)
+            continue;
+        // A step of the playheads repaints their lines; the lane's tint changes only when its
+        // first instance starts or its last one ends.
+        SoundSystem* system = soundSystemForObject(module());
+        SoundSystemInstrumentation* instrumentation = system ? system->instrumentation() : nullptr;
+        const bool playing = instrumentation && !instrumentation->instrumentMonitoring(each).isEmpty();
+        if (playing != mPlayingSounds.contains(each)) {
+            if (playing)
+                mPlayingSounds.insert(each);
+            else
+                mPlayingSounds.remove(each);
             update();
-            return;
         }
+        mPlayLines->update();
+        return;
     }
+}
+
+QGraphicsObject* SoundGraphicsWidget::playLinesItem() const
+{
+    return mPlayLines;
+}
+
+void SoundGraphicsWidget::paintPlayLines(QPainter* painter) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Qt::white, 1));
+    const QPainterPath outline = outlinePath();
+    for (const SubSoundLane& lane : lanes()) {
+        if (!lane.asynchronous || lane.playPositions.isEmpty())
+            continue;
+        painter->save();
+        painter->setClipPath(outline.intersected(lane.path), Qt::IntersectClip);
+        for (const double p : lane.playPositions) {
+            const double x = lane.rect.left() + lane.rect.width() * p;
+            painter->drawLine(QPointF(x, lane.rect.top()), QPointF(x, lane.rect.bottom()));
+        }
+        painter->restore();
+    }
+    painter->restore();
 }
 
 void SoundGraphicsWidget::resizeEvent(QGraphicsSceneResizeEvent* event)
 {
     refreshWaveFormDisplay();
     ModuleGraphicsWidget::resizeEvent(event);
+    mPlayLines->setRect(band());
 }
 
 QRectF SoundGraphicsWidget::band() const
@@ -287,17 +360,6 @@ void SoundGraphicsWidget::paintLanes(QPainter* painter, const QList<SubSoundLane
     clipTo(outlinePath());
     if (!mCachePixmap.isNull())
         painter->drawPixmap(mCacheRect.topLeft(), mCachePixmap);
-    for (const SubSoundLane& lane : lanes) {
-        if (!lane.asynchronous)
-            continue;
-        for (const double p : lane.playPositions) {
-            clipTo(lane.path);
-            painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(Qt::white, 1));
-            const double x = lane.rect.left() + lane.rect.width() * p;
-            painter->drawLine(QPointF(x, lane.rect.top()), QPointF(x, lane.rect.bottom()));
-        }
-    }
     painter->restore();
 }
 

@@ -11,6 +11,7 @@ class Event;
 class ManagedObject;
 class Ruler;
 class Sound;
+class SoundPlayLinesItem;
 
 // Draws a nested event's timeline in miniature into the rectangle: one lane per audio track,
 // one bar per timeline instrument, with the painter's pen and brush; without a ruler the
@@ -55,6 +56,10 @@ public:
     bool isCacheGrowthPending() const { return mGrowthPending; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The playheads of the playing instances of asynchronous lanes, drawn by a child item of
+    // their own over the lanes: their steps repaint the lines alone.
+    QGraphicsObject* playLinesItem() const;
+    void paintPlayLines(QPainter* painter) const;
 
 public slots:
     void connectToSubSound(int index, Sound* sound);
@@ -85,4 +90,7 @@ private:
     QRectF mLastExposed;
     int mScrollDirection = 0;
     bool mGrowthPending = false;
+    SoundPlayLinesItem* mPlayLines = nullptr;
+    // The sub-sounds with playing instances, whose lanes are tinted brighter.
+    QSet<const Sound*> mPlayingSounds;
 };

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 // The whole axis, for changes that may touch every position.
@@ -48,10 +50,19 @@ Parameter* AutomationCurve::parameter() const
 
 QList<AutomationPoint*> AutomationCurve::sortedAutomationPoints() const
 {
-    QList<AutomationPoint*> points = relationshipDestinations<AutomationPoint>("automationPoints");
-    std::stable_sort(points.begin(), points.end(),
-        [](AutomationPoint* a, AutomationPoint* b) { return a->position() < b->position(); });
-    return points;
+    const QList<AutomationPoint*> points = relationshipDestinations<AutomationPoint>("automationPoints");
+    // Each position is read once: a property read per comparison was most of the cost of a
+    // playhead step with automated tracks.
+    std::vector<std::pair<double, AutomationPoint*>> keyed;
+    keyed.reserve(size_t(points.size()));
+    for (AutomationPoint* point : points)
+        keyed.emplace_back(point->position(), point);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<AutomationPoint*> sorted;
+    sorted.reserve(points.size());
+    for (const auto& entry : keyed)
+        sorted.append(entry.second);
+    return sorted;
 }
 
 AutomationPoint* AutomationCurve::pointAtOrBefore(double position) const

@@ -196,10 +196,12 @@ void AutomationTrack::recompute(const QSet<Parameter*>& parameters)
     const QList<Parameter*> keys = mValueCache.keys();
     const QSet<Parameter*> all(keys.begin(), keys.end());
     const QSet<Parameter*> selected = QSet<Parameter*>(all).intersect(parameters);
+    mRootCurveValues.clear();
     const bool baseChanged = refreshValueCache(selected, mBaseValueCache, mCombinedBaseValue, true);
     // The neutral values of transitions read the base value: refresh every root then.
     const bool valueChanged
         = refreshValueCache(baseChanged ? all : selected, mValueCache, mCombinedValue, false);
+    mRootCurveValues.clear();
     if (baseChanged)
         emit combinedBaseValueChanged(mCombinedBaseValue);
     if (valueChanged)
@@ -211,7 +213,12 @@ bool AutomationTrack::refreshValueCache(
 {
     bool dirty = false;
     for (Parameter* parameter : parameters) {
-        const QVariant value = valueForParameter(parameter, base);
+        // Where the root's own curve runs, the base and the value are the same reading.
+        const bool ownCurve = parameter->activeParameter() == parameter;
+        const auto known = ownCurve ? mRootCurveValues.constFind(parameter) : mRootCurveValues.constEnd();
+        const QVariant value = known != mRootCurveValues.constEnd() ? known.value() : valueForParameter(parameter, base);
+        if (ownCurve)
+            mRootCurveValues.insert(parameter, value);
         if (value != cache.value(parameter)) {
             cache.insert(parameter, value);
             dirty = true;

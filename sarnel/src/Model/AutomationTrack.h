@@ -86,5 +86,8 @@ private:
     QVariant mCombinedBaseValue;
     ValueCache mValueCache;
     ValueCache mBaseValueCache;
+    // During a recompute: the values of the roots whose own curve runs, the same for the base and
+    // the value (read once, not twice, at every step of a playhead).
+    ValueCache mRootCurveValues;
     std::unique_ptr<RuntimeAutomationTrack> mRuntimeObject;
 };

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 
 TEST(SimpleLabelTest, AbbreviatesElidesAndOffersTheFullTextByMode)
@@ -49,6 +51,72 @@ TEST(SimpleLabelTest, ShorteningFollowsTheWidthOnResize)
     EXPECT_LT(label.shownText().size(), QStringLiteral("Reverb Return Bus").size());
     EXPECT_LE(QFontMetricsF(label.labelFont()).horizontalAdvance(label.shownText()), narrow + 1);
     EXPECT_EQ(label.text(), QStringLiteral("Reverb Return Bus"));
+}
+
+// A new text asks the label's layout for a pass only when the label's preferred width changes: a
+// value label that changes its digits at every playhead step made its whole tree of layouts run
+// each time. A text of a new width still gets its room, and the size hint is never stale.
+TEST(SimpleLabelTest, ANewTextAsksForALayoutPassOnlyWhenItsWidthChanges)
+{
+    struct LayoutRequests : QObject
+    {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            received |= event->type() == QEvent::LayoutRequest;
+            return QObject::eventFilter(watched, event);
+        }
+        bool received = false;
+    };
+    QGraphicsScene scene;
+    auto* row = new QGraphicsWidget;
+    auto* layout = new QGraphicsLinearLayout(row);
+    auto* label = new SimpleLabelGraphicsItem(QStringLiteral("-10.0 dB"));
+    layout->addItem(label);
+    layout->addStretch();
+    scene.addItem(row);
+    row->resize(400, 20);
+    QApplication::processEvents();
+    const QFontMetricsF metrics(label->labelFont());
+    // Two texts of one width in the label's font, found among digit changes of a value.
+    QString sameWidthFrom, sameWidthTo;
+    const QStringList values = { "-10.0 dB", "-10.5 dB", "-11.0 dB", "-12.5 dB", "-13.5 dB", "-18.0 dB", "-20.0 dB" };
+    for (int i = 0; i < values.size() && sameWidthFrom.isNull(); ++i) {
+        for (int j = i + 1; j < values.size() && sameWidthFrom.isNull(); ++j) {
+            if (metrics.horizontalAdvance(values[i]) == metrics.horizontalAdvance(values[j])) {
+                sameWidthFrom = values[i];
+                sameWidthTo = values[j];
+            }
+        }
+    }
+    ASSERT_FALSE(sameWidthFrom.isNull()) << "the font gives digits one width";
+    struct Case
+    {
+        QString from;
+        QString to;
+    };
+    const Case cases[] = {
+        { sameWidthFrom, sameWidthFrom },
+        { sameWidthFrom, sameWidthTo },
+        { QStringLiteral("-1.0 dB"), QStringLiteral("-100.0 dB") },
+        { QStringLiteral("-100.0 dB"), QStringLiteral("0 dB") },
+        { QStringLiteral("Volume"), QString() },
+    };
+    LayoutRequests requests;
+    row->installEventFilter(&requests);
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.from + " to " + c.to).toStdString());
+        label->setText(c.from);
+        QApplication::processEvents();
+        requests.received = false;
+        label->setText(c.to);
+        QApplication::processEvents();
+        const bool newWidth = metrics.horizontalAdvance(c.from) != metrics.horizontalAdvance(c.to);
+        EXPECT_EQ(requests.received, newWidth);
+        EXPECT_EQ(label->shownText(), c.to);
+        EXPECT_DOUBLE_EQ(label->effectiveSizeHint(Qt::PreferredSize).width(), metrics.horizontalAdvance(c.to));
+        EXPECT_GE(label->size().width(), metrics.horizontalAdvance(c.to)) << "the label has room for its text";
+    }
+    row->removeEventFilter(&requests);
 }
 
 TEST(SimpleLabelTest, VerticalLabelIsOneLineWide)

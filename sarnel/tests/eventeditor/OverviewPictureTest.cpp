@@ -8,6 +8,7 @@
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/Marker.h"
+#include "EventEditor/SoundGraphicsWidget.h"
 
 #include <QGraphicsScene>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 
 namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
@@ -186,6 +188,51 @@ TEST_F(OverviewPictureTest, ThePlayheadMovesOverAStillPictureAndAnEditRedrawsIt)
         },
         5000))
         << "the red block of the added instrument";
+}
+
+// What the overview draws again for a repaint in the track area: nothing for the play lines of an
+// asynchronous instrument (they have no miniature) nor for the scene's reports without a place,
+// its picture for a change of the instrument itself and for an item that gets its size.
+TEST_F(OverviewPictureTest, OnlyAChangeOfAMiniatureDrawsThePictureAgain)
+{
+    SingleSound* sound = instrument(group(0), 1.0, 4.0, QStringLiteral("Green"));
+    edit([&] { sound->setPropertyValue("isAsync", true); });
+    showOverview();
+    if (HasFatalFailure())
+        return;
+    auto* item = qobject_cast<SoundGraphicsWidget*>(itemOf(sound));
+    ASSERT_NE(item, nullptr);
+    QGraphicsScene* scene = audioView()->scene();
+    PaintWitness* sized = nullptr;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool redraws;
+    };
+    const Case cases[] = {
+        { "the play lines step", [&] { item->playLinesItem()->update(); }, false },
+        { "a report without a place", [&] { emit scene->changed({}); }, false },
+        { "the instrument repaints", [&] { item->update(); }, true },
+        { "an item comes", [&] {
+              sized = new PaintWitness;
+              sized->setPos(item->scenePos());
+              scene->addItem(sized);
+          }, true },
+        { "the play lines step again", [&] { item->playLinesItem()->update(); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        const int builds = overview.pictureBuilds();
+        c.change();
+        // The scene's reports come queued; a repaint then draws a stale picture at once, its last
+        // drawing being long enough ago.
+        QApplication::processEvents();
+        overview.viewport()->repaint();
+        EXPECT_EQ(overview.pictureBuilds() > builds, c.redraws);
+    }
+    delete sized;
 }
 
 TEST_F(OverviewPictureTest, EveryMiniatureIsDrawnInsideAPaintWhereNothingLoads)

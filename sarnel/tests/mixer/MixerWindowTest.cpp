@@ -42,6 +42,12 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include "WarningCatcher.h"
+#include "Editor/EditorViewsTabWidget.h"
+#include "Editor/EventsView.h"
+#include "Model/Event.h"
+#include "WorkspaceWindowEvent.h"
+#include <QPaintEvent>
+#include <QScreen>
 
 #include <QClipboard>
 #include <QDirIterator>
@@ -425,6 +431,106 @@ TEST_F(MixerWindowTest, TheExampleProjectsMixerWindowOpensByKeyboard)
     EXPECT_FALSE(example->dataSet()->hasUnsavedChanges());
     const QString path = QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixer_window_example.png"));
     ASSERT_TRUE(window->grab().save(path));
+}
+
+// The mixer window left behind the event editor draws nothing while an event plays there, and
+// shown again by its keys it draws at once, its meters moving.
+TEST_F(MixerWindowTest, AMixerCoveredByTheEditorDrawsNothingAndItsMetersMoveWhenShownAgain)
+{
+    struct PaintRecorder : QObject
+    {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return QObject::eventFilter(watched, event);
+        }
+        QRegion region;
+    };
+    const QString projectFolder = QDir(folder.path()).filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), projectFolder));
+    WorkspaceWindowController* example
+        = adopt(new WorkspaceDataSet(QDir(projectFolder).filePath(QStringLiteral("Example.kavro")), nullptr));
+    ASSERT_NE(example->workspace(), nullptr);
+    WorkspaceWindow* editor = example->windows(WorkspaceWindow::EventEditor).value(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->showNormal();
+    editor->resize(1600, 900);
+    const auto ctrl2 = [&] {
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : editor, QKeySequence(Qt::CTRL | Qt::Key_2));
+    };
+    ctrl2();
+    WorkspaceWindow* window = example->windows(WorkspaceWindow::Mixer).value(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->resize(1500, 860);
+    settle();
+    MixerView* mixerView = viewOf(window);
+    ASSERT_NE(mixerView, nullptr);
+    MultichannelMeter* meter = mixerView->masterStrip()->meter();
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FALSE(WorkspaceWindowContext::instance()->isCovered(window)) << "in front, the mixer draws";
+
+    // The editor comes back in front, over the whole mixer window.
+    editor->raise();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WorkspaceWindowContext::instance()->isCovered(window); }, 10000));
+    EXPECT_FALSE(window->updatesEnabled());
+    EXPECT_TRUE(editor->updatesEnabled());
+    PaintRecorder painted;
+    const QList<QGraphicsView*> views = window->findChildren<QGraphicsView*>();
+    ASSERT_FALSE(views.isEmpty());
+    for (QGraphicsView* shown : views)
+        shown->viewport()->installEventFilter(&painted);
+
+    // Fountain plays by the space key from the events browser of the editor.
+    auto* events = qobject_cast<EventsView*>(editor->centralWidget());
+    ASSERT_NE(events, nullptr);
+    events->tabWidget()->setCurrentWidget(events->eventsTree());
+    QTreeView* tree = events->eventsTree()->treeView();
+    QModelIndexList found;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Fountain"), 1,
+            Qt::MatchRecursive | Qt::MatchExactly);
+        return found.size() == 1;
+    }, 10000));
+    tree->scrollTo(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    Event* fountain = nullptr;
+    for (WorkspaceItem* item : qobject_cast<Folder*>(example->workspace()->masterEventFolder())->descendantLeafItems()) {
+        if (auto* event = qobject_cast<Event*>(item); event && event->name() == QStringLiteral("Fountain"))
+            fountain = event;
+    }
+    ASSERT_NE(fountain, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fountain->runtimeEvent() != nullptr; }, 10000));
+    events->editorTabWidget()->setFocus();
+    QTest::keyClick(events->editorTabWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fountain->isPlaying(); }, 10000));
+    // The master meter's levels rise with the sound, and nothing of the mixer window is drawn.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& channels = meter->channels();
+        return std::any_of(channels.begin(), channels.end(), [](const MeterChannel& c) { return c.peakPosition > 0.0f; });
+    }, 20000)) << "the master bus hears Fountain";
+    QApplication::processEvents();
+    EXPECT_TRUE(painted.region.isEmpty()) << "the covered mixer drew " << painted.region.boundingRect().width() << " x "
+                                          << painted.region.boundingRect().height();
+
+    // Its keys bring the mixer to the front: it draws whole, then its meters move on screen.
+    ctrl2();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !WorkspaceWindowContext::instance()->isCovered(window); }, 10000));
+    EXPECT_TRUE(window->updatesEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.region.isEmpty(); }, 10000)) << "the mixer draws again";
+    const auto onScreen = [&] { return window->screen()->grabWindow(window->winId()).toImage(); };
+    const QImage first = onScreen();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen() != first; }, 20000)) << "the meters move on screen";
+    window->screen()->grabWindow(window->winId()).save(
+        QDir(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER)).filePath(QStringLiteral("mixer_shown_again_playing.png")));
+    fountain->stopImmediate();
+    for (QGraphicsView* shown : views)
+        shown->viewport()->removeEventFilter(&painted);
 }
 
 TEST_F(MixerWindowTest, ClickingAVcaStripShowsItsDeckWhoseTitleAndDialFollowTheVca)

@@ -6,7 +6,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 TEST(CurveShapeTest, ShapeFunctionsRunFromZeroToOne)
 {
@@ -108,6 +110,32 @@ TEST_F(AutomationCurveTest, PointQueriesUseTheSortedOrder)
     EXPECT_EQ(curve->pointAtOrAfter(5.1), nullptr);
     EXPECT_EQ(curve->previousPoint(sorted.at(0)), nullptr);
     EXPECT_EQ(curve->nextPoint(sorted.at(1)), sorted.at(2));
+}
+
+// Generated curves, with shared positions and points moved after they were added: the sorted
+// points are every point once, ascending by position, also after the moves.
+TEST_F(AutomationCurveTest, SortedPointsFollowEveryPositionOfGeneratedCurves)
+{
+    AutomationTrack* automation = automate("pitch");
+    std::mt19937 random(20261231);
+    for (int count : { 1, 2, 7, 40, 120 }) {
+        SCOPED_TRACE(testing::Message() << count << " points");
+        AutomationCurve* curve = addCurve(automation, first);
+        std::uniform_int_distribution<int> slot(0, std::max(1, count / 3));
+        std::uniform_real_distribution<float> level(-12.0f, 12.0f);
+        QList<AutomationPoint*> added;
+        for (int i = 0; i < count; ++i)
+            added << addPoint(curve, { slot(random) * 0.5, level(random) });
+        // A few move after they were added.
+        for (int i = 0; i < count / 4; ++i)
+            added.at(int(random() % unsigned(count)))->setPosition(slot(random) * 0.5 + 0.25);
+        const QList<AutomationPoint*> sorted = curve->sortedAutomationPoints();
+        ASSERT_EQ(sorted.size(), count);
+        EXPECT_EQ(QSet<AutomationPoint*>(sorted.begin(), sorted.end()), QSet<AutomationPoint*>(added.begin(), added.end()));
+        for (int i = 1; i < sorted.size(); ++i) {
+            ASSERT_LE(sorted.at(i - 1)->position(), sorted.at(i)->position());
+        }
+    }
 }
 
 TEST_F(AutomationCurveTest, TrimKeepsValueAndSlopeAtTheCuts)
