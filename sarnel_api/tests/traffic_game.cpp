@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@ namespace {
 
 using namespace Zevo::Sarnel;
 
+// Where a game in a child process counts its updates and steps, for the parent to read after a crash.
+volatile int* gProgress = nullptr;
+
 // What an instance may take beyond its own length: the start's scheduling and sample loads, a block or two of
 // latency, and a fade-out on a stop (the example authors none longer than the pause ramp). Both must have
 // passed, in mixed time and in wall time, before a released instance that still lives is a fault: one holds on
@@ -37,6 +41,7 @@ const double SlackSeconds = 1.0;
 const double WallSlackSeconds = 5.0;
 const double FadeSeconds = 0.5;
 const double ImmediateSeconds = 0.05;
+const int RealTimeMixerAllowance = 4096;
 
 const char* const Buses[] = { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Music", "bus:/Ambience", "bus:/Dialogue",
     "bus:/Reverb" };
@@ -71,6 +76,31 @@ std::string Options::describe() const
 {
     return text("%s loaders, %s update, %s mixer, %d channels", loaderThreads ? "threaded" : "no",
         synchronous ? "synchronous" : "threaded", mixerThread ? "real-time" : "per-update", channels);
+}
+
+Options withChecks(Options o, const std::string& list)
+{
+    o.checkUpdates = list.find("updates") != std::string::npos;
+    o.checkEnds = list.find("ends") != std::string::npos;
+    o.checkBanks = list.find("banks") != std::string::npos;
+    o.checkMemory = list.find("memory") != std::string::npos;
+    return o;
+}
+
+unsigned avoidFrom(const std::string& list)
+{
+    unsigned bits = 0;
+    if (list.find("after-release") != std::string::npos)
+        bits |= AvoidCallsAfterRelease;
+    if (list.find("pause") != std::string::npos)
+        bits |= AvoidPause;
+    if (list.find("master-unload") != std::string::npos)
+        bits |= AvoidMasterUnload;
+    if (list.find("damaged") != std::string::npos)
+        bits |= AvoidDamagedBanks;
+    if (list.find("crowds") != std::string::npos)
+        bits |= AvoidCrowds;
+    return bits;
 }
 
 int SeededChooser::pick(int n)
@@ -160,16 +190,36 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
         }
         closedir(dir);
     }
-    // The pool as it stands once every bank has been loaded and unloaded again: a first load keeps a few
-    // tables for the runtime's life.
+    // The pool as it stands once every bank has been loaded, mixed and unloaded again: a first load keeps a
+    // few tables for the runtime's life, and the engine its mixing buffers.
     if (ok() && mOptions.checkMemory) {
         loadAll();
         flush();
+        for (int n = 0; n < 10 && ok(); n++)
+            update();
         unloadAll();
         drain(30);
         if (ok())
-            Zevo::getMemoryStats(&mBaseline, nullptr, true);
+            mBaseline = settledPool(-1, 0.2);
     }
+}
+
+// The least the pool held over `seconds`, sampled between the engine's updates (a real-time mixer holds
+// buffers of its own for a moment); returns early once it is at or below `target`.
+int Game::settledPool(int target, double seconds)
+{
+    const double end = wall() + seconds;
+    int least = -1;
+    do {
+        int current = 0;
+        Zevo::getMemoryStats(&current, nullptr, true);
+        if (least < 0 || current < least)
+            least = current;
+        if (target >= 0 && least <= target)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (wall() < end);
+    return least;
 }
 
 Game::~Game()
@@ -575,6 +625,8 @@ bool Game::update()
         return false;
     const ZEVO_RESULT result = mSystem->update();
     mUpdates++;
+    if (gProgress)
+        gProgress[0] = mUpdates;
     if (mOptions.checkUpdates && result != ZEVO_OK)
         return fail(text("the update returned %d", int(result)));
     // A game's frame; the runtime's own thread or the real-time mixer need time to run between them.
@@ -592,6 +644,8 @@ bool Game::flush()
         return false;
     const ZEVO_RESULT result = mSystem->flushCommands();
     mUpdates++;
+    if (gProgress)
+        gProgress[0] = mUpdates;
     if (mOptions.checkUpdates && result != ZEVO_OK)
         return fail(text("flushCommands returned %d", int(result)));
     checkBanks();
@@ -653,10 +707,12 @@ bool Game::finish()
         drain(WallSlackSeconds * 4 + 10);
     }
     if (ok() && mOptions.checkMemory && mBaseline >= 0) {
-        int current = 0;
         flush();
-        Zevo::getMemoryStats(&current, nullptr, true);
-        if (current != mBaseline)
+        // A real-time mixer's thread keeps a few small blocks of its own that come and go with its timing (from tens
+        // of bytes to 2 KB seen over a game of the master bank alone): a level's leak is far larger.
+        const int allowance = mOptions.mixerThread ? RealTimeMixerAllowance : 0;
+        const int current = settledPool(mBaseline + allowance, 5.0);
+        if (current > mBaseline + allowance)
             fail(text("with every bank unloaded the pool holds %d bytes, %d at the start (%+d)", current, mBaseline,
                 current - mBaseline));
     }
@@ -686,7 +742,10 @@ void step(Game& g, Chooser& c)
 {
     const int eventCount = int(events().size());
     const int banks = int(bankNames().size());
+    const unsigned avoid = g.options().avoid;
     std::vector<int> live = g.live();
+    if (avoid & AvoidCallsAfterRelease)
+        live.erase(std::remove_if(live.begin(), live.end(), [&](int i) { return g.released(i); }), live.end());
     auto someInstance = [&]() { return live.empty() ? -1 : live[size_t(c.pick(int(live.size())))]; };
     static const float Values[] = { 0.0f, 0.25f, 0.5f, 1.0f, 2.0f };
     const int kind = c.pick(100);
@@ -704,7 +763,7 @@ void step(Game& g, Chooser& c)
         if (int i = someInstance(); i >= 0)
             g.release(i);
     } else if (kind < 40) {
-        if (int i = someInstance(); i >= 0)
+        if (int i = someInstance(); i >= 0 && !(avoid & AvoidPause))
             g.setPaused(i, c.pick(2) != 0);
     } else if (kind < 43) {
         if (int i = someInstance(); i >= 0)
@@ -721,7 +780,10 @@ void step(Game& g, Chooser& c)
     } else if (kind < 52) {
         const int bus = c.pick(BusCount);
         switch (c.pick(4)) {
-        case 0: g.busPaused(bus, true); break;
+        case 0:
+            if (!(avoid & AvoidPause))
+                g.busPaused(bus, true);
+            break;
         case 1: g.busPaused(bus, false); break;
         case 2: g.busStopAll(bus, c.pick(2)); break;
         default: g.busVolume(bus, Values[c.pick(5)], c.pick(4) == 0); break;
@@ -731,11 +793,15 @@ void step(Game& g, Chooser& c)
     } else if (kind < 58) {
         g.loadBank(c.pick(banks), c.pick(3));
     } else if (kind < 62) {
-        g.unloadBank(c.pick(banks));
+        const int bank = c.pick(banks);
+        if (bank >= 2 || !(avoid & AvoidMasterUnload))
+            g.unloadBank(bank);
     } else if (kind < 65) {
         c.pick(2) ? g.sampleData(c.pick(eventCount), c.pick(2) != 0) : g.bankSampleData(c.pick(banks), c.pick(2) != 0);
     } else if (kind < 66) {
-        g.releaseAll(c.pick(eventCount));
+        const int event = c.pick(eventCount);
+        if (!(avoid & AvoidCallsAfterRelease))
+            g.releaseAll(event);
     } else if (kind < 86) {
         for (int n = c.pick(8) + 1; n > 0 && g.ok(); n--)
             g.update();
@@ -745,7 +811,8 @@ void step(Game& g, Chooser& c)
         // A crowd of one event in one frame, fired and forgotten.
         static const int Counts[] = { 10, 50, 100, 300, 1000 };
         const int event = c.pick(eventCount);
-        for (int n = Counts[c.pick(5)]; n > 0; n--) {
+        const int count = Counts[c.pick(5)];
+        for (int n = (avoid & AvoidCrowds) ? 0 : count; n > 0; n--) {
             const int i = g.create(event);
             if (i < 0)
                 break;
@@ -756,7 +823,10 @@ void step(Game& g, Chooser& c)
         if (c.pick(8) == 0) {
             static const uint32_t Words[] = { 0u, 1u, 2u, 0x00010000u, 0x02000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x100u };
             const int bank = c.pick(banks);
-            g.loadDamagedBank(bank, size_t(c.pick(65536)), Words[c.pick(8)]);
+            const size_t offset = size_t(c.pick(65536));
+            const uint32_t word = Words[c.pick(8)];
+            if (!(avoid & AvoidDamagedBanks))
+                g.loadDamagedBank(bank, offset, word);
         }
     } else if (kind < 94) {
         if (int i = someInstance(); i >= 0)
@@ -786,6 +856,8 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
     while (g.ok() && !chooser.exhausted() && out.steps < maxSteps) {
         step(g, chooser);
         out.steps++;
+        if (gProgress)
+            gProgress[1] = out.steps;
         chooser.stepTaken();
     }
     if (g.ok())
@@ -835,6 +907,13 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
         out.failure = "no pipe";
         return out;
     }
+    void* shared = mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        out.failure = "no shared memory";
+        return out;
+    }
+    auto* progress = static_cast<volatile int*>(shared);
+    progress[0] = progress[1] = 0;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
@@ -843,6 +922,7 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
     }
     if (child == 0) {
         close(pipes[0]);
+        gProgress = progress;
         const Outcome result = body(context);
         const std::string message = text("%d %d\n", result.updates, result.steps) + result.failure;
         ssize_t written = write(pipes[1], message.data(), message.size());
@@ -875,16 +955,20 @@ Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
         kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    out.updates = progress[0];
+    out.steps = progress[1];
+    munmap(shared, 2 * sizeof(int));
     if (timedOut) {
-        out.failure = text("the game did not end within %.0f s", seconds);
+        out.failure = text("after %d updates: the game did not end within %.0f s", out.updates, seconds);
         return out;
     }
     if (WIFSIGNALED(status)) {
-        out.failure = text("the game crashed (signal %d)", WTERMSIG(status));
+        out.failure = text("after %d updates: the game crashed (signal %d)", out.updates, WTERMSIG(status));
         return out;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.empty()) {
-        out.failure = text("the game ended with status %d", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        out.failure = text("after %d updates: the game ended with status %d", out.updates,
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return out;
     }
     const size_t line = message.find('\n');

@@ -32,8 +32,23 @@ struct Options
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
     bool checkMemory = true; // the pool is back where it started once every bank is unloaded
+    /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
+    unsigned avoid = 0;
     std::string describe() const;
 };
+
+enum Avoid : unsigned {
+    AvoidCallsAfterRelease = 1, // no call on an instance once it is released
+    AvoidPause = 2, // no instance or bus paused
+    AvoidMasterUnload = 4, // the master bank and its strings stay until the end
+    AvoidDamagedBanks = 8,
+    AvoidCrowds = 16, // no crowd of one event in one frame
+};
+/// The Avoid bits that `list` names (after-release, pause, master-unload, damaged, crowds; comma separated).
+unsigned avoidFrom(const std::string& list);
+
+/// The options with only the checks that `list` names (updates, ends, banks, memory; comma separated).
+Options withChecks(Options options, const std::string& list);
 
 /// Picks each step of a game.
 class Chooser
@@ -146,6 +161,8 @@ public:
     /// Instances still tracked (not yet seen ended).
     std::vector<int> live() const;
     int eventOf(int instance) const { return mInstances[size_t(instance)].event; }
+    bool released(int instance) const { return mInstances[size_t(instance)].released; }
+    const Options& options() const { return mOptions; }
     bool bankLoaded(int bank) const { return mBanks[size_t(bank)].handle != nullptr; }
 
 private:
@@ -174,6 +191,7 @@ private:
         bool damaged = false;
     };
     bool fail(const std::string& what);
+    int settledPool(int target, double seconds);
     bool check();
     void checkBanks();
     void rearm(Instance& i);
