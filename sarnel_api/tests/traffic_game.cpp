@@ -190,18 +190,6 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
         }
         closedir(dir);
     }
-    // The pool as it stands once every bank has been loaded, mixed and unloaded again: a first load keeps a
-    // few tables for the runtime's life, and the engine its mixing buffers.
-    if (ok() && mOptions.checkMemory) {
-        loadAll();
-        flush();
-        for (int n = 0; n < 10 && ok(); n++)
-            update();
-        unloadAll();
-        drain(30);
-        if (ok())
-            mBaseline = settledPool(-1, 0.2);
-    }
 }
 
 // The least the pool held over `seconds`, sampled between the engine's updates (a real-time mixer holds
@@ -684,10 +672,8 @@ bool Game::drain(double seconds)
     return ok();
 }
 
-bool Game::finish()
+bool Game::endPass()
 {
-    if (!mSystem || mReleased)
-        return ok();
     if (ok()) {
         for (size_t b = 0; b < mBusPaused.size(); b++)
             if (mBusPaused[b])
@@ -702,10 +688,22 @@ bool Game::finish()
             release(int(n));
         }
         unloadAll();
-        for (int b = 0; b < 6 && ok(); b++)
-            bankSampleData(b, false);
         drain(WallSlackSeconds * 4 + 10);
     }
+    return ok();
+}
+
+void Game::markPool()
+{
+    if (ok() && flush())
+        mBaseline = settledPool(-1, 0.2);
+}
+
+bool Game::finish()
+{
+    if (!mSystem || mReleased)
+        return ok();
+    endPass();
     if (ok() && mOptions.checkMemory && mBaseline >= 0) {
         flush();
         // A real-time mixer's thread keeps a few small blocks of its own that come and go with its timing (from tens
@@ -713,8 +711,8 @@ bool Game::finish()
         const int allowance = mOptions.mixerThread ? RealTimeMixerAllowance : 0;
         const int current = settledPool(mBaseline + allowance, 5.0);
         if (current > mBaseline + allowance)
-            fail(text("with every bank unloaded the pool holds %d bytes, %d at the start (%+d)", current, mBaseline,
-                current - mBaseline));
+            fail(text("with every bank unloaded the pool holds %d bytes, %d when it was marked (%+d)", current,
+                mBaseline, current - mBaseline));
     }
     const ZEVO_RESULT result = mSystem->release();
     mReleased = true;
@@ -844,16 +842,47 @@ void step(Game& g, Chooser& c)
 
 } // namespace
 
-Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps)
+namespace {
+
+// Keeps the picks of another chooser, to play the same game again.
+class RecordingChooser : public Chooser
 {
-    Outcome out;
-    Game g(folder, options);
+public:
+    explicit RecordingChooser(Chooser& source) : mSource(source) {}
+    int pick(int n) override
+    {
+        mPicks.push_back(mSource.pick(n));
+        return mPicks.back();
+    }
+    bool exhausted() const override { return mSource.exhausted(); }
+    void stepTaken() override { mSource.stepTaken(); }
+    const std::vector<int>& picks() const { return mPicks; }
+
+private:
+    Chooser& mSource;
+    std::vector<int> mPicks;
+};
+
+class ReplayChooser : public Chooser
+{
+public:
+    explicit ReplayChooser(const std::vector<int>& picks) : mPicks(picks) {}
+    int pick(int n) override { return mNext < mPicks.size() ? mPicks[mNext++] % n : 0; }
+    bool exhausted() const override { return mNext >= mPicks.size(); }
+
+private:
+    const std::vector<int>& mPicks;
+    size_t mNext = 0;
+};
+
+void pass(Game& g, Chooser& chooser, int maxSteps, Outcome& out)
+{
     // Most games start with their master bank.
     if (g.ok() && chooser.pick(8) != 0) {
         g.loadBank(0, 0);
         g.loadBank(1, 0);
     }
-    while (g.ok() && !chooser.exhausted() && out.steps < maxSteps) {
+    for (int steps = 0; g.ok() && !chooser.exhausted() && steps < maxSteps; steps++) {
         step(g, chooser);
         out.steps++;
         if (gProgress)
@@ -862,6 +891,25 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
     }
     if (g.ok())
         g.update();
+}
+
+} // namespace
+
+// The engine keeps the blocks its pools grew by (mix buffers, fade points, connections) until it closes, so a
+// game cannot give back what its busiest moment took. The same game played a second time reaches the same
+// peaks: whatever it leaves beyond the first pass is a leak.
+Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps)
+{
+    Outcome out;
+    Game g(folder, options);
+    RecordingChooser recorded(chooser);
+    pass(g, recorded, maxSteps, out);
+    if (options.checkMemory && g.ok()) {
+        g.endPass();
+        g.markPool();
+        ReplayChooser again(recorded.picks());
+        pass(g, again, maxSteps, out);
+    }
     g.finish();
     out.failure = g.failure();
     out.updates = g.updates();

@@ -4,7 +4,7 @@
 // generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
 // checks that the update returned OK, that every released instance has ended within its length and fade, and
 // that no instance outlives its bank; at the end, with every bank unloaded, that the engine's pool is back where
-// it started. The first fault ends the game, described in its outcome.
+// the same steps played once before left it. The first fault ends the game, described in its outcome.
 #pragma once
 
 #include "zevo_sarnel.h"
@@ -31,7 +31,7 @@ struct Options
     bool checkUpdates = true; // every update returns ZEVO_OK
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
-    bool checkMemory = true; // the pool is back where it started once every bank is unloaded
+    bool checkMemory = true; // a game played twice: the second pass gives back all it took
     /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
     unsigned avoid = 0;
     std::string describe() const;
@@ -155,7 +155,11 @@ public:
     bool flush();
     /// Updates until every released instance has ended, or one is late.
     bool drain(double seconds);
-    /// Releases every instance, unloads every bank, drains and checks the pool.
+    /// Stops and releases every instance, unloads every bank and drains.
+    bool endPass();
+    /// The pool as it stands now is where finish() expects it back.
+    void markPool();
+    /// Ends the pass, checks the pool against its mark (if any) and releases the system.
     bool finish();
     int instanceCount() const { return int(mInstances.size()); }
     /// Instances still tracked (not yet seen ended).
@@ -219,7 +223,8 @@ private:
 };
 
 /// Plays steps picked by `chooser` until it is exhausted or `maxSteps` were taken, then ends the game (every
-/// instance released, every bank unloaded, the system released).
+/// instance released, every bank unloaded, the system released). With the memory check the same steps are
+/// played a second time, from the pool the first pass left.
 Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps);
 
 /// Options picked from the chooser (the fuzz entry's first bytes choose the runtime's modes).

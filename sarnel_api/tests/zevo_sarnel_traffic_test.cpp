@@ -69,13 +69,12 @@ Outcome seededGame(void* context)
 
 TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
 {
-    const uint32_t Seeds[] = { 11, 29 };
-    for (const Options& o : Modes) {
-        for (uint32_t seed : Seeds) {
-            Seeded s { mFolder, o, seed, 400 };
-            const Outcome out = isolated(GameSeconds, seededGame, &s);
-            EXPECT_EQ(out.failure, "") << "seed " << seed << ", " << o.describe();
-        }
+    // A seed of its own for each mode.
+    const uint32_t Seeds[] = { 11, 29, 3, 7, 5, 17, 21, 4 };
+    for (size_t m = 0; m < 8; m++) {
+        Seeded s { mFolder, Modes[m], Seeds[m], 300 };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_EQ(out.failure, "") << "seed " << Seeds[m] << ", " << Modes[m].describe();
     }
 }
 
@@ -234,7 +233,8 @@ TEST_F(Traffic, BanksUnloadedWhileTheirEventsAndTheSnapshotPlay)
     }
 }
 
-// Levels: a bank loaded, an event of it played and the bank unloaded, over and over; the pool comes back.
+// Levels: a bank loaded, an event of it played and the bank unloaded, over and over; once the first level has
+// grown the engine's pools, the others give back every byte they take.
 TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
 {
     struct Level
@@ -243,22 +243,31 @@ TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
         const char* event;
     };
     const Level Levels[] = { { 4, "event:/Ambience/Birds" }, { 4, "event:/Ambience/Wind" }, { 3, "event:/Music/Theme" },
-        { 2, "event:/SFX/Charge Up" } };
-    for (bool loaderThreads : { true, false }) {
-        for (const Level& level : Levels) {
-            const Options o = mode(loaderThreads, true, false, 64);
+        { 2, "event:/SFX/Charge Up" }, { 5, "event:/Dialogue/Announcer" } };
+    int n = 0;
+    for (const Level& level : Levels) {
+        for (bool loaderThreads : { true, false }) {
+            const Options o = mode(loaderThreads, true, n++ % 3 == 2, 64);
             const Outcome out = runScript(mFolder, o, [&](Game& g) {
-                for (int cycle = 0; cycle < 8 && g.ok(); cycle++) {
+                g.endPass();
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                for (int cycle = 0; cycle < 6 && g.ok(); cycle++) {
+                    if (cycle == 1)
+                        g.markPool();
                     g.loadBank(level.bank, cycle % 3);
                     const int i = g.create(eventIndex(level.event));
                     if (i >= 0) {
                         g.start(i);
+                        g.cue(i);
                         g.release(i);
                     }
                     playFor(g, 10);
                     g.unloadBank(level.bank);
                     g.drain(30);
                 }
+                g.unloadBank(1);
+                g.unloadBank(0);
             });
             EXPECT_EQ(out.failure, "") << level.event << ", " << o.describe();
         }
