@@ -682,6 +682,9 @@ bool Game::endPass()
             Instance& i = mInstances[n];
             if (i.ended)
                 continue;
+            // Left alone once released when the game avoids that: the bank unloads end it.
+            if (i.released && (mOptions.avoid & AvoidCallsAfterRelease))
+                continue;
             if (i.paused)
                 setPaused(int(n), false);
             stop(int(n), ZEVO_SARNEL_STOP_IMMEDIATE);
