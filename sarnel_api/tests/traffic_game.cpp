@@ -190,6 +190,24 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
         }
         closedir(dir);
     }
+    // Which banks hold which events (a nested event is in its parent's bank too), from the banks themselves.
+    mHolds.assign(mBanks.size(), std::vector<bool>(events().size(), false));
+    if (ok()) {
+        loadAll();
+        for (size_t b = 0; b < mBanks.size(); b++) {
+            int count = 0;
+            Bank* bank = mBanks[b].handle;
+            if (!bank || bank->getEventCount(&count) != ZEVO_OK || count <= 0)
+                continue;
+            std::vector<EventDescription*> list(size_t(count), nullptr);
+            if (bank->getEventList(list.data(), count, &count) != ZEVO_OK)
+                continue;
+            for (size_t e = 0; e < events().size(); e++)
+                mHolds[b][e] = std::find(list.begin(), list.begin() + count, description(int(e))) != list.begin() + count;
+        }
+        unloadAll();
+        drain(30);
+    }
 }
 
 // The least the pool held over `seconds`, sampled between the engine's updates (a real-time mixer holds
@@ -283,6 +301,7 @@ bool Game::loadBank(int bank, int mode)
         b.handle = handle;
         b.generation++;
         b.damaged = false;
+        held(bank);
     }
     return ok();
 }
@@ -301,8 +320,17 @@ bool Game::loadDamagedBank(int bank, size_t offset, uint32_t value)
         b.handle = handle;
         b.generation++;
         b.damaged = true;
+        held(bank);
     }
     return ok();
+}
+
+// A bank loaded while instances of its events live holds their events too.
+void Game::held(int bank)
+{
+    for (Instance& i : mInstances)
+        if (!i.ended && !i.owners.empty() && mHolds[size_t(bank)][size_t(i.event)])
+            i.owners.emplace_back(bank, mBanks[size_t(bank)].generation);
 }
 
 bool Game::unloadBank(int bank)
@@ -340,16 +368,9 @@ int Game::create(int event)
     i.handle = handle;
     i.event = event;
     // An event nested in another bank's event is in that bank too: the instance lives while either does.
-    for (size_t b = 0; b < mBanks.size(); b++) {
-        Bank* bank = mBanks[b].handle;
-        int count = 0;
-        if (!bank || bank->getEventCount(&count) != ZEVO_OK || count <= 0)
-            continue;
-        std::vector<EventDescription*> list(size_t(count), nullptr);
-        if (bank->getEventList(list.data(), count, &count) == ZEVO_OK
-            && std::find(list.begin(), list.begin() + count, d) != list.begin() + count)
+    for (size_t b = 0; b < mBanks.size(); b++)
+        if (mBanks[b].handle && mHolds[b][size_t(event)])
             i.owners.emplace_back(int(b), mBanks[b].generation);
-    }
     mInstances.push_back(i);
     return int(mInstances.size()) - 1;
 }
@@ -900,14 +921,15 @@ void pass(Game& g, Chooser& chooser, int maxSteps, Outcome& out)
 
 // The engine keeps the blocks its pools grew by (mix buffers, fade points, connections) until it closes, so a
 // game cannot give back what its busiest moment took. The same game played a second time reaches the same
-// peaks: whatever it leaves beyond the first pass is a leak.
+// peaks when nothing but its steps decides what plays when (no loader threads, a synchronous update, a mix per
+// update): whatever it then leaves beyond the first pass is a leak.
 Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps)
 {
     Outcome out;
     Game g(folder, options);
     RecordingChooser recorded(chooser);
     pass(g, recorded, maxSteps, out);
-    if (options.checkMemory && g.ok()) {
+    if (options.checkMemory && options.deterministic() && g.ok()) {
         g.endPass();
         g.markPool();
         ReplayChooser again(recorded.picks());

@@ -31,10 +31,12 @@ struct Options
     bool checkUpdates = true; // every update returns ZEVO_OK
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
-    bool checkMemory = true; // a game played twice: the second pass gives back all it took
+    bool checkMemory = true; // a game played twice gives back in its second pass all it took (deterministic modes)
     /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
     unsigned avoid = 0;
     std::string describe() const;
+    /// Nothing but the game's steps decides when what plays and loads.
+    bool deterministic() const { return !loaderThreads && synchronous && !mixerThread; }
 };
 
 enum Avoid : unsigned {
@@ -196,6 +198,7 @@ private:
     };
     bool fail(const std::string& what);
     int settledPool(int target, double seconds);
+    void held(int bank);
     bool check();
     void checkBanks();
     void rearm(Instance& i);
@@ -215,6 +218,7 @@ private:
     std::vector<PendingUnload> mPendingUnloads;
     std::set<std::pair<int, int>> mUnloaded; // banks (index, generation) whose unload was carried out
     std::vector<bool> mBusPaused;
+    std::vector<std::vector<bool>> mHolds; // [bank][event]
     std::string mFailure;
     int mUpdates = 0;
     int mRate = 48000;

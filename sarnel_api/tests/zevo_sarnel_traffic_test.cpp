@@ -3,7 +3,8 @@
 // unloaded, and a pause menu over every event. Each game runs in a child process, so that a crash fails its
 // case alone. $ZEVO_TRAFFIC_CHECKS (a list of updates, ends, banks, memory; default all) chooses the checks;
 // $ZEVO_TRAFFIC_SEEDS=N (and $ZEVO_TRAFFIC_STEPS, default 2000) opts into a search of seeds 1..N in every mode,
-// $ZEVO_TRAFFIC_AVOID (traffic_game.h) leaving out step families whose fault it keeps finding.
+// $ZEVO_TRAFFIC_AVOID (traffic_game.h) leaving out step families whose fault it keeps finding and
+// $ZEVO_TRAFFIC_MODE=0..7 keeping to one mode.
 #include "traffic_game.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +85,12 @@ TEST_F(Traffic, SearchOfSeedsOptIn)
     if (!seeds)
         GTEST_SKIP() << "set ZEVO_TRAFFIC_SEEDS=N to play seeds 1..N in every mode";
     const char* steps = std::getenv("ZEVO_TRAFFIC_STEPS");
+    const char* only = std::getenv("ZEVO_TRAFFIC_MODE");
     const int count = std::atoi(seeds);
-    for (const Options& o : Modes) {
+    for (int m = 0; m < 8; m++) {
+        if (only && std::atoi(only) != m)
+            continue;
+        const Options& o = Modes[m];
         for (int seed = 1; seed <= count; seed++) {
             Seeded s { mFolder, o, uint32_t(seed), steps ? std::atoi(steps) : 2000 };
             const Outcome out = isolated(GameSeconds * 2, seededGame, &s);
