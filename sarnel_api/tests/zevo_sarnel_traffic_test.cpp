@@ -279,6 +279,40 @@ TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
     }
 }
 
+// The system released after a busy session: instances of many events, the streamed wind among them, playing
+// while a bank goes and comes back again and again.
+TEST_F(Traffic, SystemReleaseAfterABusySession)
+{
+    struct Session
+    {
+        int bank;
+        int reloads;
+        bool loaderThreads;
+    };
+    const Session Sessions[] = { { 3, 40, true }, { 3, 10, false }, { 4, 20, true }, { 2, 20, true } };
+    const char* Playing[] = { "event:/Ambience/Wind", "event:/Ambience/Fountain", "event:/Music/Theme",
+        "event:/Vehicles/Engine", "event:/SFX/Beep", "snapshot:/Pause Menu" };
+    for (const Session& session : Sessions) {
+        const Options o = mode(session.loaderThreads, true, false, 64);
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            for (int round = 0; round < session.reloads && g.ok(); round++) {
+                for (const char* path : Playing) {
+                    const int i = g.create(eventIndex(path));
+                    if (i >= 0)
+                        g.start(i);
+                }
+                playFor(g, 3);
+                g.unloadBank(session.bank);
+                playFor(g, 2);
+                g.loadBank(session.bank, round % 3);
+                playFor(g, 2);
+            }
+        });
+        EXPECT_EQ(out.failure, "") << bankNames()[size_t(session.bank)] << " reloaded " << session.reloads
+                                   << " times, " << o.describe();
+    }
+}
+
 // A cue given before, at and after the sample data has loaded releases the sustain point.
 TEST_F(Traffic, ACueGivenAtAnyTimeReleasesTheSustainPoint)
 {
