@@ -674,9 +674,10 @@ bool Game::drain(double seconds)
 {
     const double end = wall() + seconds;
     while (ok()) {
+        // Released instances that are due to end: not those that play until a stop, nor paused ones.
         bool waiting = false;
         for (const Instance& i : mInstances)
-            waiting = waiting || (!i.ended && i.released);
+            waiting = waiting || (!i.ended && i.released && i.seconds >= 0 && !i.paused && !anyBusPaused());
         if (!waiting || !mPendingUnloads.empty()) {
             if (!flush())
                 break;

@@ -242,13 +242,16 @@ TEST_F(Traffic, BanksUnloadedWhileTheirEventsAndTheSnapshotPlay)
 // grown the engine's pools, the others give back every byte they take.
 TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
 {
+    // How the bank loads: 0 from its file, waiting; 1 from its file, not waiting; 2 from memory.
     struct Level
     {
         int bank;
         const char* event;
+        int load;
     };
-    const Level Levels[] = { { 4, "event:/Ambience/Birds" }, { 4, "event:/Ambience/Wind" }, { 3, "event:/Music/Theme" },
-        { 2, "event:/SFX/Charge Up" }, { 5, "event:/Dialogue/Announcer" } };
+    const Level Levels[] = { { 4, "event:/Ambience/Birds", 0 }, { 4, "event:/Ambience/Birds", 1 },
+        { 4, "event:/Ambience/Birds", 2 }, { 4, "event:/Ambience/Wind", 2 }, { 3, "event:/Music/Theme", 0 },
+        { 2, "event:/SFX/Charge Up", 1 }, { 5, "event:/Dialogue/Announcer", 2 } };
     int n = 0;
     for (const Level& level : Levels) {
         for (bool loaderThreads : { true, false }) {
@@ -260,7 +263,7 @@ TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
                 for (int cycle = 0; cycle < 6 && g.ok(); cycle++) {
                     if (cycle == 1)
                         g.markPool();
-                    g.loadBank(level.bank, cycle % 3);
+                    g.loadBank(level.bank, level.load);
                     const int i = g.create(eventIndex(level.event));
                     if (i >= 0) {
                         g.start(i);
@@ -274,7 +277,7 @@ TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
                 g.unloadBank(1);
                 g.unloadBank(0);
             });
-            EXPECT_EQ(out.failure, "") << level.event << ", " << o.describe();
+            EXPECT_EQ(out.failure, "") << level.event << ", load " << level.load << ", " << o.describe();
         }
     }
 }
