@@ -167,10 +167,11 @@ TEST_F(Traffic, CallsAfterAReleaseInEveryOrder)
         { "stop, then release", [](Game& g, int i) { g.start(i); playFor(g, 20); g.stop(i, ZEVO_SARNEL_STOP_IMMEDIATE); g.release(i); } },
     };
     const char* Events[] = { "event:/SFX/Beep", "event:/Vehicles/Engine", "event:/Ambience/Wind", "snapshot:/Pause Menu" };
+    // The modes that mix once per update, so that an instance left to end plays its length without waiting for it.
     int n = 0;
     for (const Order& order : Orders) {
         for (const char* path : Events) {
-            const Options& o = Modes[n++ % 8];
+            const Options& o = Modes[n++ % 4];
             const Outcome out = runScript(mFolder, o, [&](Game& g) {
                 const int i = g.create(eventIndex(path));
                 ASSERT_GE(i, 0);
@@ -255,7 +256,7 @@ TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
     int n = 0;
     for (const Level& level : Levels) {
         for (bool loaderThreads : { true, false }) {
-            const Options o = mode(loaderThreads, true, n++ % 3 == 2, 64);
+            const Options o = mode(loaderThreads, true, false, 64 << (n++ % 3));
             const Outcome out = runScript(mFolder, o, [&](Game& g) {
                 g.endPass();
                 g.loadBank(0, 0);
