@@ -2,16 +2,22 @@
 // read, registered, linked and fixed up in the update (without loader threads, so every run is the same),
 // then unloaded, twice. The load must end in the loaded or the error state, and the second round must give
 // back every byte of pool memory it took once the runtime has settled: what a damaged file leaves behind is a
-// finding as much as a crash.
+// finding as much as a crash. A third round loads the bytes beside a master bank, as a game loads its banks,
+// and unloads both: whatever the bytes claim to hold, the master bank must unload cleanly after them.
 #include "manager_bank_support.h"
+#include "zevo_bankfile.h"
 #include "zevo_bankmodel.h"
+#include "zevo_busmodel.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_runtime_manager.h"
+#include "zevo_serialization.h"
 #include "zevo_shadow_bank.h"
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <vector>
 
 namespace {
 
@@ -33,8 +39,8 @@ Zevo::Manager* manager()
 
 namespace {
 
-/// Queues the bytes as a memory bank, settles the load, checks its end state and unloads it.
-void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size)
+/// Queues the bytes as a memory bank, settles the load and checks its end state.
+Zevo::ShadowBank* load(Zevo::Manager* m, const uint8_t* data, size_t size)
 {
     // A memory bank hands the runtime a 32-byte aligned pool copy, which the bank frees when it goes.
     Zevo::BankSource source;
@@ -53,7 +59,54 @@ void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size)
         abort();
     if (shadow->mLoadingState == Zevo::ShadowBank::Error && shadow->mLoadResult == ZEVO_OK)
         abort();
+    return shadow;
+}
+
+void unload(Zevo::Manager* m, Zevo::ShadowBank* shadow)
+{
     if (m->unloadBank(shadow->mBank) != ZEVO_OK || !BankTest::settleBankLoads(m))
+        abort();
+}
+
+void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size) { unload(m, load(m, data, size)); }
+
+/// A bank of its own id that holds the mixer's master bus alone, as a game's master bank does.
+const std::vector<uint8_t>& masterBank()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        const ZEVO_GUID bankId = { 0x4D415354u, 0x4552u, 0x4241u, { 0x4E, 0x4B, 0, 0, 0, 0, 0, 1 } };
+        const ZEVO_GUID busId = { 0x4D415354u, 0x4552u, 0x4255u, { 0x53, 0, 0, 0, 0, 0, 0, 1 } };
+        Zevo::RuntimeBankModel* bank =
+            Zevo::allocModel<Zevo::RuntimeBankModel>(ZEVO_SRC, __LINE__, (Zevo::ManagerModels*)nullptr);
+        Zevo::MasterBusModel* bus = Zevo::allocModel<Zevo::MasterBusModel>(ZEVO_SRC, __LINE__, busId, true);
+        if (!bank || !bus || bank->mModels[Zevo::ModelType_MasterBus].add(bus) != ZEVO_OK)
+            abort();
+        bank->mID = bankId;
+        bank->mExportFlags = 2;
+        bus->mOutputSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
+        Zevo::MemorySerializer out;
+        Zevo::RIFF::WriteStream stream(&out);
+        if (stream.open(Zevo::FORMID_QRX, 88) != ZEVO_OK || Zevo::serializeProject(&stream, bank) != ZEVO_OK
+            || stream.close() != ZEVO_OK)
+            abort();
+        Zevo::destroyModel(bus);
+        Zevo::destroyModel(bank);
+        return std::vector<uint8_t>(out.data(), out.data() + out.size());
+    }();
+    return bytes;
+}
+
+/// Loads the master bank, then the bytes, and unloads the bytes' bank, then the master bank: nothing that the
+/// bytes brought may keep the master bank from going, nor be given back twice.
+void loadBesideMasterBank(Zevo::Manager* m, const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t>& master = masterBank();
+    Zevo::ShadowBank* masterShadow = load(m, master.data(), master.size());
+    if (masterShadow->mLoadingState != Zevo::ShadowBank::Loaded)
+        abort();
+    unload(m, load(m, data, size));
+    unload(m, masterShadow);
+    if (m->models().repository<Zevo::RuntimeBankModel>().count() != 0 || m->models().mGlobalMasterBus)
         abort();
 }
 
@@ -86,5 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     loadAndUnload(m, data, size);
     if (settledPool(m) != settled)
         abort();
+    loadBesideMasterBank(m, data, size);
+    settledPool(m);
     return 0;
 }

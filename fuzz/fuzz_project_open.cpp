@@ -1,7 +1,17 @@
-// A whole project opened with one of its object files (an event folder's) replaced by whatever bytes come,
-// as a user opens a project whose file was damaged. The project is made once: a minimal project with three
-// event folders, saved by the tool itself. Opening reports a damaged file and goes on; it never throws.
+// A whole project opened with its object files damaged, as a user opens a project whose file was damaged
+// or badly merged. The project is made once: a minimal project with three event folders (the second inside
+// the first) and three group buses (each routed into the one before, the first into the master bus), saved by
+// the tool itself. An input whose first byte is below 0x80 replaces the first event folder's file; one from
+// 0x80 up is a list of links rewritten in those files, three bytes each: the object, the relationship and
+// the destination (an object of the project, a missing one, or none), so that folders and bus routing
+// become cycles, refer to themselves, to nothing or to objects of the wrong class. Opening reports a damaged
+// file and goes on; it never throws, and the walks up the folders and the routing end.
 #include "ProjectGraph.h"
+
+#include "Model/MixerBus.h"
+#include "Model/WorkspaceItem.h"
+#include "Model/WorkspaceModelClasses.h"
+#include "ObjectGraphBatch.h"
 
 #include "qt_start_up_leaks.h"
 
@@ -29,6 +39,14 @@ public:
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// An object whose links the inputs rewrite, or that they link to: its id and file as saved.
+struct Linked
+{
+    QUuid id;
+    QString file;
+    QByteArray saved;
+};
+
 struct Fixture
 {
     std::unique_ptr<QApplication> app;
@@ -36,7 +54,11 @@ struct Fixture
     QTemporaryDir folder;
     Quiet boxes;
     QString replaced;
+    // The event folders, the group buses, then the objects of other classes links may point at.
+    QList<Linked> objects;
 };
+
+const char* const kRelationships[] = { "folder", "output", "items", "input" };
 
 [[noreturn]] void stop(const char* why)
 {
@@ -61,21 +83,104 @@ Fixture* fixture()
         if (!f->userData.isValid() || !f->folder.isValid())
             stop("no temporary folders");
         qputenv("LOCALAPPDATA", f->userData.path().toUtf8());
+        // The model's own classes, whose folder paths and bus routing follow the links.
+        registerWorkspaceModelClasses();
         modelManager();
         Project project(f->folder.path());
-        if (!buildMinimalProject(project))
+        ManagedObject* workspace = buildMinimalProject(project);
+        if (!workspace)
             stop("no project to open");
         const QList<ManagedObject*> folders = addEventFolders(project, 3);
-        if (folders.size() != 3 || !project.unit->save())
+        if (folders.size() != 3)
+            stop("no event folders");
+        folders.at(0)->relationship("items")->addDestinationWithoutUndo(folders.at(1));
+        ManagedObject* mixer = workspace->relationshipDestinations("mixer").value(0);
+        ManagedObject* master = mixer ? mixer->relationshipDestinations("masterBus").value(0) : nullptr;
+        if (!master)
+            stop("no master bus");
+        QList<ManagedObject*> groups;
+        ManagedObject* into = master;
+        for (int i = 0; i < 3; ++i) {
+            ManagedObject* group = project.create(QStringLiteral("MixerGroup"));
+            group->property("name")->applyValue(QStringLiteral("Group %1").arg(i));
+            ObjectGraphBatch(group).complete();
+            if (into != master)
+                into->relationship("input")->addDestinationWithoutUndo(group);
+            groups.append(group);
+            into = group;
+        }
+        if (groups.at(2)->relationshipDestinations("output").value(0) != groups.at(1)
+            || folders.at(1)->relationshipDestinations("folder").value(0) != folders.at(0))
+            stop("the folders or buses are not nested");
+        if (!project.unit->save())
             stop("the project does not save");
-        f->replaced = QDir(f->folder.path())
-                          .filePath(QStringLiteral("Metadata/EventFolder/%1.xml").arg(folders.at(0)->id().toString()));
-        if (!QFile::exists(f->replaced))
-            stop("the event folder's file is not where it was saved");
+        const QList<ManagedObject*> linked = QList<ManagedObject*>(folders) << groups << master << mixer << workspace
+                                                                            << workspace->relationshipDestinations("masterEventFolder").value(0);
+        for (ManagedObject* object : linked) {
+            ManagedObjectFileMapper* mapper = object ? project.registry()->fileMapperForObject(object) : nullptr;
+            if (!mapper)
+                stop("an object has no file");
+            QFile file(mapper->absoluteFilePath());
+            if (!file.open(QIODevice::ReadOnly))
+                stop("an object's file is not where it was saved");
+            f->objects.append({ object->id(), file.fileName(), file.readAll() });
+        }
+        f->replaced = f->objects.at(0).file;
         qInstallMessageHandler(dropMessage);
         return f;
     }();
     return made;
+}
+
+} // namespace
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        stop("an object file cannot be written");
+}
+
+// The file's text with the root object's relationship pointing at `to` only (none when null), added
+// after the object's element when the file has none of that name.
+QByteArray relinked(const QByteArray& text, const QByteArray& relationship, const QUuid& to, bool none)
+{
+    const QByteArray links = none ? QByteArray()
+                                  : QByteArrayLiteral("<destination>") + to.toByteArray() + QByteArrayLiteral("</destination>");
+    const QByteArray element = QByteArrayLiteral("<relationship name=\"") + relationship + QByteArrayLiteral("\">");
+    QByteArray result = text;
+    const int at = result.indexOf(element);
+    if (at >= 0) {
+        const int end = result.indexOf("</relationship>", at);
+        if (end < 0)
+            return result;
+        result.replace(at + element.size(), end - at - element.size(), links);
+        return result;
+    }
+    const int object = result.indexOf("<object ");
+    const int open = object < 0 ? -1 : result.indexOf('>', object);
+    if (open < 0 || result.at(open - 1) == '/')
+        return result;
+    result.insert(open + 1, element + links + QByteArrayLiteral("</relationship>"));
+    return result;
+}
+
+// Walks what the open built: every item up its folders, every bus up its routing.
+void walkTrees(Project& project)
+{
+    for (Entity* entity : project.model->entities()) {
+        for (ManagedObject* object : entity->instances(false)) {
+            if (auto* item = qobject_cast<WorkspaceItem*>(object)) {
+                item->rootItem();
+                item->ancestorFolders();
+            } else if (auto* bus = qobject_cast<MixerBus*>(object)) {
+                bus->routingPath();
+                bus->masterBus();
+            }
+        }
+    }
 }
 
 } // namespace
@@ -85,14 +190,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fixture* f = fixture();
     if (size > 0x100000)
         return 0;
-    QFile file(f->replaced);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        stop("the object file cannot be replaced");
-    file.write((const char*)data, (qint64)size);
-    file.close();
+    for (const Linked& object : qAsConst(f->objects))
+        write(object.file, object.saved);
+    if (size > 0 && data[0] >= 0x80) {
+        // Links rewritten in the event folders' and group buses' files.
+        const int sources = 6;
+        const int targets = f->objects.size() + 2;
+        QHash<int, QByteArray> texts;
+        for (size_t i = 1; i + 3 <= size && i < 1 + 3 * 16; i += 3) {
+            const int source = data[i] % sources;
+            const QByteArray relationship = kRelationships[data[i + 1] % (sizeof kRelationships / sizeof *kRelationships)];
+            const int target = data[i + 2] % targets;
+            // The last two destinations: an id no file holds, and no destination at all.
+            const QUuid to = target < f->objects.size() ? f->objects.at(target).id
+                                                          : QUuid(0x0bad0000u + uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+            if (!texts.contains(source))
+                texts.insert(source, f->objects.at(source).saved);
+            texts[source] = relinked(texts.value(source), relationship, to, target == targets - 1);
+        }
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            write(f->objects.at(it.key()).file, it.value());
+    } else {
+        write(f->replaced, QByteArray((const char*)data, int(size)));
+    }
     Project project(f->folder.path());
     project.registry()->load();
     if (!project.root())
         stop("the project opened without its workspace");
+    walkTrees(project);
     return 0;
 }

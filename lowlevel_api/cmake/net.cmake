@@ -29,6 +29,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/net/os_net_test.cpp
             ${LOWLEVEL_TESTS}/net/net_helpers_test.cpp
             ${LOWLEVEL_TESTS}/net/profile_test.cpp
+            ${LOWLEVEL_TESTS}/net/profile_read_budget_test.cpp
             ${LOWLEVEL_TESTS}/net/http_test_server.h
             ${LOWLEVEL_TESTS}/net/http_test_server.cpp
             ${LOWLEVEL_TESTS}/net/netfile_test.cpp

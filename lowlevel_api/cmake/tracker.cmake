@@ -14,6 +14,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/tracker/tracker_song_writer.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_test_support.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_player_test.cpp
+            ${LOWLEVEL_TESTS}/tracker/tracker_length_units_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_mod_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_s3m_test.cpp
             ${LOWLEVEL_TESTS}/tracker/tracker_xm_test.cpp

@@ -54,7 +54,12 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
         bool stopVoices = false;
         ZEVO_CHECK_RESULT(voice->getDelay(&delayStart, &delayEnd, &stopVoices));
         DSPI* head = voice->mDSPHead;
-        const unsigned long long now = head ? head->dspClock() : 0;
+        unsigned long long now = head ? head->dspClock() : 0;
+        // The head of a voice that went virtual before it was ever mixed keeps the clock it started with; the
+        // delay counts in the clock of its group, which the mixer moves on.
+        const DSPI* groupHead = voice->mParent ? voice->mParent->mDSPHead : nullptr;
+        if (groupHead && groupHead->dspClock() > now)
+            now = groupHead->dspClock();
         if (now < delayStart)
             return ZEVO_OK;
         if (delayEnd && now >= delayEnd) {

@@ -324,10 +324,6 @@ ZEVO_RESULT ChannelStream::stop()
     if (mSystem && mSystem->mStreamListNext == &mStreamNode)
         __atomic_store_n(&mSystem->mStreamListNext, mStreamNode.getNext(), __ATOMIC_RELEASE);
     mStreamNode.removeNode();
-    if (mSystem) {
-        mPassesAtStop = __atomic_load_n(&mSystem->mStreamPasses, __ATOMIC_ACQUIRE);
-        mUnlistedByStop = true;
-    }
     leave(ZEVO_CRIT_SOUND_LIST);
     return result;
 }

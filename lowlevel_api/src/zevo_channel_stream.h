@@ -64,12 +64,6 @@ public:
     /// Link in the engine's list of active streams.
     LinkedListNode mStreamNode;
     ChannelReal* mInner;
-    /// Set when a stop took the stream out of the service's list, with the count of service passes ended by
-    /// then (kept for the life of the stream). Only the pass under way at that moment can still hold the
-    /// stream, so its release waits for the count to move (once for all the streams stopped together), not
-    /// for a pass of its own.
-    bool mUnlistedByStop = false;
-    unsigned int mPassesAtStop = 0;
 
 private:
     /// A non-blocking stream's reposition goes to its open thread: the voice waits paused over silence.

@@ -20,6 +20,10 @@ class ProfileClient;
 #define ZEVO_PROFILE_MAX_SUBSCRIPTIONS 32
 /// First size of a client's receive buffer.
 #define ZEVO_PROFILE_PACKET_BUFFER_SIZE 4096u
+/// What one update reads of one client at most, in bytes and in whole packets; what else has arrived waits
+/// for the next update, so that a peer sending without pause cannot hold an update.
+#define ZEVO_PROFILE_READ_BUDGET_BYTES 0x10000u
+#define ZEVO_PROFILE_READ_BUDGET_PACKETS 64
 
 /// Packet types of the engine; other values belong to the runtime's modules.
 enum ProfilePacketType
@@ -142,9 +146,12 @@ private:
     static ZEVO_RESULT create(Profile* owner, ZEVO_OS_SOCKET socket, ProfileClient** out);
     /// Closes the socket and frees the client with every buffer.
     ZEVO_RESULT destroy();
-    /// Reads what has arrived of the packet into the receive buffer, up to `size` bytes in all;
-    /// `complete` once it holds them. Never waits.
+    /// Reads what has arrived into the receive buffer until it holds `size` bytes, as much as the
+    /// buffer takes and no more than `mReadLeft`; `complete` once it holds them. Never waits.
     ZEVO_RESULT readSome(uint32_t size, bool* complete);
+    /// Moves the bytes from `start` on to the front of the receive buffer, dropping the dispatched packets
+    /// before them; `start` becomes 0.
+    void moveToFront(uint32_t* start);
     /// May `slot` take a packet stamped `time` now (its interval passed, or -1, and its queue not full)?
     static bool slotCanTake(const ProfileSubscription& slot, uint32_t time);
 
@@ -156,10 +163,12 @@ private:
     ProfileSubscription mSubscriptions[ZEVO_PROFILE_MAX_SUBSCRIPTIONS];
     uint8_t* mPacketBuffer;
     uint32_t mPacketBufferSize;
-    /// Bytes of the packet being received that are in the buffer (a header and body cut short
-    /// wait there for the next update), and the time the last of them came.
+    /// Bytes received and not yet dispatched, from the packet being received on (a header and body
+    /// cut short wait there for the next update), and the time the last of them came.
     uint32_t mPacketFill;
     uint32_t mPacketProgressTime;
+    /// Bytes the current update may still read.
+    uint32_t mReadLeft;
 };
 
 /// The transport: listens for peers (engine instance) or connects out to one (the tool's live update).

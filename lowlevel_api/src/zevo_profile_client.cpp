@@ -59,6 +59,7 @@ ProfileClient::ProfileClient(Profile* owner, ZEVO_OS_SOCKET socket)
     , mPacketBufferSize(0)
     , mPacketFill(0)
     , mPacketProgressTime(0)
+    , mReadLeft(0)
 {
     mNode.setData(this);
     for (ProfileSubscription& slot : mSubscriptions) {
@@ -212,10 +213,14 @@ ZEVO_RESULT ProfileClient::sendData()
 ZEVO_RESULT ProfileClient::readSome(uint32_t size, bool* complete)
 {
     *complete = false;
-    while (mPacketFill < size) {
+    while (mPacketFill < size && mReadLeft > 0) {
         unsigned int got = 0;
-        ZEVO_RESULT result = ZEVO_OS_Net_Read(mSocket, mPacketBuffer + mPacketFill, size - mPacketFill, &got);
+        // As much as the buffer takes: the packets behind this one come with the same read.
+        const uint32_t room = mPacketBufferSize - mPacketFill;
+        const uint32_t want = room < mReadLeft ? room : mReadLeft;
+        ZEVO_RESULT result = ZEVO_OS_Net_Read(mSocket, mPacketBuffer + mPacketFill, want, &got);
         mPacketFill += got;
+        mReadLeft -= got < mReadLeft ? got : mReadLeft;
         if (got > 0)
             mPacketProgressTime = mProfile->getElapsedTime();
         if (result == ZEVO_ERR_NET_WOULD_BLOCK)
@@ -242,17 +247,23 @@ ZEVO_RESULT ProfileClient::readData()
 {
     if (isMarkedForDisconnect())
         return ZEVO_OK;
-    // Only what has arrived is read: a packet cut short stays in the buffer, and its rest is
-    // read by a later update, so that a slow or stalled peer never holds an update up.
-    for (;;) {
+    // Only what has arrived is read, and no more than the update's budget: a packet cut short stays in
+    // the buffer, and its rest is read by a later update, so that neither a stalled peer nor one that
+    // never stops sending holds an update up. One read takes in as much as the buffer holds; the packets
+    // in it are taken from `start` on, and what is left moves to the front once, when more must be read
+    // or the update's reading ends.
+    mReadLeft = ZEVO_PROFILE_READ_BUDGET_BYTES;
+    uint32_t start = 0;
+    for (int packets = 0; packets < ZEVO_PROFILE_READ_BUDGET_PACKETS; packets++) {
         bool complete = false;
-        if (mPacketFill < HEADER_SIZE) {
+        if (mPacketFill - start < HEADER_SIZE) {
+            moveToFront(&start);
             readSome(HEADER_SIZE, &complete);
             if (!complete || isMarkedForDisconnect())
                 return ZEVO_OK;
         }
 
-        const ProfilePacketHeader* header = (const ProfilePacketHeader*)mPacketBuffer;
+        const ProfilePacketHeader* header = (const ProfilePacketHeader*)(mPacketBuffer + start);
         uint32_t size = header->size;
         if (size > ZEVO_PROFILE_MAX_PACKET_SIZE) {
             PROFILE_LOG(ZEVO_DEBUG_ERROR,
@@ -269,26 +280,27 @@ ZEVO_RESULT ProfileClient::readData()
             mFlags |= FLAG_DISCONNECT;
             return ZEVO_OK;
         }
-        while (mPacketBufferSize < size && mPacketBufferSize < ZEVO_PROFILE_MAX_PACKET_SIZE) {
-            PROFILE_LOG(ZEVO_DEBUG_WARNING,
-                "Packet size: %d, larger than buffer %d, expanding packet buffer\n", (int)size,
-                (int)mPacketBufferSize);
-            uint8_t* grown = (uint8_t*)ZEVO_Memory_Realloc(mPacketBuffer, mPacketBufferSize * 2);
-            if (!grown)
-                return ZEVO_ERR_MEMORY;
-            mPacketBuffer = grown;
-            mPacketBufferSize *= 2;
+        if (mPacketFill - start < size) {
+            moveToFront(&start);
+            while (mPacketBufferSize < size && mPacketBufferSize < ZEVO_PROFILE_MAX_PACKET_SIZE) {
+                PROFILE_LOG(ZEVO_DEBUG_WARNING,
+                    "Packet size: %d, larger than buffer %d, expanding packet buffer\n", (int)size,
+                    (int)mPacketBufferSize);
+                uint8_t* grown = (uint8_t*)ZEVO_Memory_Realloc(mPacketBuffer, mPacketBufferSize * 2);
+                if (!grown)
+                    return ZEVO_ERR_MEMORY;
+                mPacketBuffer = grown;
+                mPacketBufferSize *= 2;
+            }
+            readSome(size, &complete);
+            if (!complete || isMarkedForDisconnect())
+                return ZEVO_OK;
             header = (const ProfilePacketHeader*)mPacketBuffer;
         }
 
-        readSome(size, &complete);
-        if (!complete || isMarkedForDisconnect())
-            return ZEVO_OK;
-        mPacketFill = 0;
-
         if (header->type == PROFILE_PACKET_TYPE_CONTROL) {
             if (header->subtype == 0 && size >= sizeof(ProfilePacketControl)) {
-                const ProfilePacketControl* control = (const ProfilePacketControl*)mPacketBuffer;
+                const ProfilePacketControl* control = (const ProfilePacketControl*)header;
                 setSubscription(control->type, control->subtype, control->interval);
             }
         } else {
@@ -299,11 +311,25 @@ ZEVO_RESULT ProfileClient::readData()
                 ZEVO_RESULT result = module->onPacket(header, this);
                 if (result != ZEVO_OK) {
                     traceResult(result, "zevo_profile", __LINE__);
+                    start += size;
+                    moveToFront(&start);
                     return result;
                 }
             }
         }
+        start += size;
     }
+    moveToFront(&start);
+    return ZEVO_OK;
+}
+
+void ProfileClient::moveToFront(uint32_t* start)
+{
+    if (*start == 0)
+        return;
+    memmove(mPacketBuffer, mPacketBuffer + *start, mPacketFill - *start);
+    mPacketFill -= *start;
+    *start = 0;
 }
 
 ZEVO_RESULT ProfileModule::release()

@@ -91,11 +91,19 @@ ZEVO_RESULT SoundI::getLength(unsigned int* length, unsigned int unit)
         *length = mLength;
         return ZEVO_OK;
     case ZEVO_TIMEUNIT_PCMBYTES:
-        *length = bytes ? mLength * (unsigned int)bytes * (unsigned int)mChannels : mLengthBytes;
+        // An unknown length (a stream that has not measured itself) stays unknown in every unit.
+        if (mLength == 0xFFFFFFFFu && bytes)
+            *length = 0xFFFFFFFFu;
+        else
+            *length = bytes ? mLength * (unsigned int)bytes * (unsigned int)mChannels : mLengthBytes;
         return ZEVO_OK;
     case ZEVO_TIMEUNIT_MS:
-        *length = mDefaultFrequency ? (unsigned int)((unsigned long long)mLength * 1000 / (unsigned)mDefaultFrequency)
-                                    : 0;
+        if (mLength == 0xFFFFFFFFu)
+            *length = 0xFFFFFFFFu;
+        else
+            *length = mDefaultFrequency
+                ? (unsigned int)((unsigned long long)mLength * 1000 / (unsigned)mDefaultFrequency)
+                : 0;
         return ZEVO_OK;
     case ZEVO_TIMEUNIT_RAWBYTES:
         *length = mLengthBytes;

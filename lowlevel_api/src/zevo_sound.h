@@ -225,7 +225,6 @@ public:
     ZEVO_RESULT setLoopCount(int count);
     /// Stops and frees the stream channel once the stream service no longer uses it (release).
     ZEVO_RESULT releaseStreamChannel();
-    bool streamNodeLinked() const;
     /// Atomic changes of the flag word (the stream service reads it on its own thread).
     void setFlags(unsigned int bits) { __atomic_or_fetch(&mFlags, bits, __ATOMIC_ACQ_REL); }
     void clearFlags(unsigned int bits) { __atomic_and_fetch(&mFlags, ~bits, __ATOMIC_ACQ_REL); }

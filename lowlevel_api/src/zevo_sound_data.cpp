@@ -20,20 +20,6 @@
 
 namespace Zevo {
 
-bool SoundI::streamNodeLinked() const
-{
-    // Another stream opened meanwhile, on a non-blocking open's thread too, writes this node's links when it
-    // goes in behind it: they are read under the list's lock.
-    SystemI* system = mSystem;
-    const bool locked = system && system->mCrit[ZEVO_CRIT_SOUND_LIST];
-    if (locked)
-        system->enterCrit(ZEVO_CRIT_SOUND_LIST);
-    const bool linked = mStreamNode.isLinked();
-    if (locked)
-        system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
-    return linked;
-}
-
 ZEVO_RESULT SoundI::releaseStreamChannel()
 {
     ChannelStream* stream = mChannelStream;
@@ -43,36 +29,25 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
     if (stream->mParent && stream->mParent->getRealChannel() == stream)
         stream->mParent->stop();
     stream->setFinished(true);
-    const bool serviced = system && system->mStreamThreadActive && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
-    // A container stream shares its channel with the sub-sound that was played, which carries the mark.
-    bool played = hasFlags(ZEVO_SOUND_FLAG_PLAYED);
-    for (int i = 0; !played && mSubSound && i < mNumSubSounds; i++)
-        played = mSubSound[i] && mSubSound[i]->hasFlags(ZEVO_SOUND_FLAG_PLAYED);
-    if (!played || !serviced) {
-        setFlags(ZEVO_SOUND_FLAG_DETACHED);
-    } else if (!stream->mStreamNode.isLinked()) {
-        // Out of the service's list (its passes walk only that list): once the pass under way at its last stop
-        // has ended, none holds it; a stream never listed (its voice was virtual) is held by none.
-        if (stream->mUnlistedByStop) {
-            const unsigned int stoppedAt = stream->mPassesAtStop;
-            soundWaits().waitUntil(
-                [system, stoppedAt] { return __atomic_load_n(&system->mStreamPasses, __ATOMIC_ACQUIRE) != stoppedAt; });
-        }
-        setFlags(ZEVO_SOUND_FLAG_DETACHED);
-    } else {
-        // The stream thread may still hold the channel from a pass that began before the stop: it marks the
-        // sound detached only after a later pass, when nothing of it is in use any more, and signals at the end
-        // of each pass. Only this release takes the sound out of the service's list.
-        clearFlags(ZEVO_SOUND_FLAG_DETACHED);
-        if (streamNodeLinked())
-            soundWaits().waitUntil([this] { return hasFlags(ZEVO_SOUND_FLAG_DETACHED); });
-    }
+    // Out of the stream service's lists, so that no later pass reaches the stream or the sound. Of the passes,
+    // only one working on this very stream right now can still hold it: the release waits for that one refill,
+    // never for a pass of the service.
     const bool locked = system && system->mCrit[ZEVO_CRIT_SOUND_LIST];
     if (locked)
         system->enterCrit(ZEVO_CRIT_SOUND_LIST);
+    if (system && system->mStreamListNext == &stream->mStreamNode)
+        __atomic_store_n(&system->mStreamListNext, stream->mStreamNode.getNext(), __ATOMIC_RELEASE);
+    stream->mStreamNode.removeNode();
     mStreamNode.removeNode();
+    const bool held = system && __atomic_load_n(&system->mStreamListCurrent, __ATOMIC_ACQUIRE) == stream;
+    if (held)
+        system->mStreamCurrentWaited = true;
     if (locked)
         system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
+    if (held)
+        soundWaits().waitUntil(
+            [system, stream] { return __atomic_load_n(&system->mStreamListCurrent, __ATOMIC_ACQUIRE) != stream; });
+    setFlags(ZEVO_SOUND_FLAG_DETACHED);
     mChannelStream = nullptr;
     ZEVO_DELETE(stream);
     return ZEVO_OK;

@@ -27,6 +27,7 @@ struct DSPBuffer;
 struct DSPQueueCommand;
 class ChannelGroupI;
 class ChannelI;
+class ChannelStream;
 class DownMix;
 class FFT;
 class GeometryMgr;
@@ -460,6 +461,10 @@ public:
     LinkedListNode mStreamSoundHead;
     /// The stream service's next entry while it works outside lock 9; a stream channel that leaves moves it on.
     LinkedListNode* mStreamListNext = nullptr;
+    /// The stream channel the service works on outside lock 9 (null between two), and whether a release waits
+    /// for it to move on; both are written under lock 9.
+    ChannelStream* mStreamListCurrent = nullptr;
+    bool mStreamCurrentWaited = false;
     /// Passes of the stream service completed.
     unsigned int mStreamPasses = 0;
     float mReverbProperties[4][12];

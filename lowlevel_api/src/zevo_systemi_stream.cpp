@@ -27,6 +27,7 @@ ZEVO_RESULT SystemI::updateStreams()
         ChannelStream* stream = (ChannelStream*)node->getData();
         // Stored atomically like the pass count: it tells, without lock 9, that a pass holds a stream.
         __atomic_store_n(&mStreamListNext, node->getNext(), __ATOMIC_RELEASE);
+        __atomic_store_n(&mStreamListCurrent, stream, __ATOMIC_RELEASE);
         leaveCrit(ZEVO_CRIT_SOUND_LIST);
 
         enterCrit(ZEVO_CRIT_STREAM_READ);
@@ -35,6 +36,12 @@ ZEVO_RESULT SystemI::updateStreams()
         leaveCrit(ZEVO_CRIT_STREAM_READ);
 
         enterCrit(ZEVO_CRIT_SOUND_LIST);
+        __atomic_store_n(&mStreamListCurrent, (ChannelStream*)nullptr, __ATOMIC_RELEASE);
+        if (mStreamCurrentWaited) {
+            // A release waits for this stream alone: it goes on now, not at the end of the pass.
+            mStreamCurrentWaited = false;
+            soundWaits().signal();
+        }
         node = mStreamListNext;
     }
     __atomic_store_n(&mStreamListNext, (LinkedListNode*)nullptr, __ATOMIC_RELEASE);

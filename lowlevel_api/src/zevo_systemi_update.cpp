@@ -215,6 +215,9 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
 
     // Two cursors over the sorted list: `high` from the most important channel down, `low` from the least
     // important one up. The region still open is [high, low]; they have met when high follows low.
+    // Restarting a channel on its new voice may move it in the list (its pause and first unpause re-rank it;
+    // a voice that ends goes to the tail) or take it out, so a swap keeps the region by the nodes just
+    // outside it, which the restart leaves where they are, and takes the cursors back from them.
     LinkedListNode* head = &mChannelSortedHead;
     LinkedListNode* high = head->getNext();
     LinkedListNode* low = head->getPrev();
@@ -287,6 +290,7 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
                 continue;
             }
             // The victim moves to an emulated voice; its real voice becomes free.
+            LinkedListNode* afterVictim = low->getNext();
             SavedVoiceState saved;
             ZEVO_CHECK_RESULT(saveVoiceState(victim, &saved));
             ChannelReal* oldVoice = victim->mRealChannel;
@@ -298,13 +302,18 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
             emulated->mParent = victim;
             victim->setFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
             ZEVO_CHECK_RESULT(restartOnVoice(victim, saved));
-            // The candidate stays virtual in this pass; the pass ends where the victim stands.
-            high = high->getNext();
-            low = victim->mSortedNode.getPrev();
+            // The candidate stays virtual in this pass; the pass ends where the victim stands (or stood, when
+            // the restart moved it).
+            high = candidate->mSortedNode.getNext();
+            low = afterVictim->getPrev();
+            if (low == &victim->mSortedNode)
+                low = low->getPrev();
             continue;
         }
 
         // The candidate takes the free real voice.
+        LinkedListNode* beforeRegion = high->getPrev();
+        LinkedListNode* afterRegion = low->getNext();
         SavedVoiceState saved;
         ZEVO_CHECK_RESULT(saveVoiceState(candidate, &saved));
         ChannelReal* virtualVoice = candidate->mRealChannel;
@@ -319,6 +328,8 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
                      "swapped channel failed to play. ZOMBIE CHANNEL!\n");
         candidate->clearFlagBits(CHANNELCONTROL_FLAG_MOVING_TO_REAL);
         // The same list position is examined again.
+        high = beforeRegion->getNext();
+        low = afterRegion->getPrev();
     }
 }
 

@@ -40,6 +40,8 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/ProjectValidator.cpp
     ${SARNEL_SRC}/ProjectValidatorDialog.cpp
     ${SARNEL_SRC}/ReportAttachments.cpp
+    ${SARNEL_SRC}/ScriptInput.cpp
+    ${SARNEL_SRC}/ScriptInput.h
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/ScriptSystem.cpp
     ${SARNEL_SRC}/SelectionCommand.cpp
@@ -156,6 +158,7 @@ zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt
 zevo_test_group_selected(sarnel_app_instance_tests _selected)
 if(_selected)
     add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp ${_app_tests}/CleanExitTest.cpp
+        ${_app_tests}/TreeCycleOpenTest.cpp ${_app_tests}/TreeCycleEdits.h ${_app_tests}/DamagedAudioOpenTest.cpp
         ${_app_tests}/ExampleBrowsingSupport.h)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)
@@ -215,6 +218,8 @@ endforeach()
 # The command-line builds run the host executable, whose path the process tests give.
 zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
     SOURCES ${_app_tests}/ExampleProjectTest.cpp ${_app_tests}/BuildCommandLineTest.cpp
+        ${_app_tests}/TreeCycleCommandLineTest.cpp ${_app_tests}/TreeCycleEdits.h
+        ${_app_tests}/DamageNamingCommandLineTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
@@ -227,6 +232,29 @@ if(TARGET sarnel_example_tests)
 endif()
 zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES})
+
+# Saves and builds of the command-line tool on a disk that fills up: a preloaded library cuts the writes
+# below a folder short once they took a given number of bytes.
+add_library(zevo_full_disk_shim SHARED EXCLUDE_FROM_ALL ${_app_tests}/FullDiskShim.cpp)
+zevo_warnings(zevo_full_disk_shim)
+target_link_libraries(zevo_full_disk_shim PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(zevo_full_disk_shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+zevo_add_gtest(sarnel_save_failure_tests QT
+    SOURCES ${_app_tests}/SaveWriteFailureTest.cpp ${_app_tests}/UnsavedWorkTest.cpp ${_app_tests}/SaveLockWaitTest.cpp
+        ${_app_tests}/EncodingCacheTest.cpp ${_app_tests}/WindowedSaveFailureTest.cpp
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_save_failure_tests)
+    add_dependencies(sarnel_save_failure_tests zevosarnel zevo_full_disk_shim)
+    foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_save_failure_tests ${_plugin})
+        endif()
+    endforeach()
+endif()
+zevo_test_paths(sarnel_save_failure_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES}
+    ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
+    FULL_DISK_SHIM $<TARGET_FILE:zevo_full_disk_shim>)
 
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp

@@ -13,6 +13,35 @@ if(TARGET sarnel_example_play_tests)
     endforeach()
 endif()
 
+# Values a game sets on the example's banks of both platforms (timeline positions, plug-ins), heard.
+zevo_add_gtest(sarnel_example_values_tests QT GROUP sarnel_app_tests
+    SOURCES ${SARNEL_TESTS}/app/ExampleGameValuesTest.cpp ${SARNEL_TESTS}/app/ExampleRender.h
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources zevo_runtime)
+if(TARGET sarnel_example_values_tests)
+    add_dependencies(sarnel_example_values_tests zevosarnel vqzvorbis64)
+    foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_example_values_tests ${_plugin})
+        endif()
+    endforeach()
+endif()
+
+# Levels of a game on the example's banks: what each level allocates is freed, and every event fired and forgotten
+# ends, however few channels there are.
+zevo_add_gtest(sarnel_example_levels_tests QT GROUP sarnel_example_levels_tests
+    SOURCES ${SARNEL_TESTS}/app/ExampleLevelsTest.cpp
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources zevo_runtime)
+if(TARGET sarnel_example_levels_tests)
+    add_dependencies(sarnel_example_levels_tests zevosarnel vqzvorbis64)
+    foreach(_plugin ${ZEVO_EXAMPLE_PLUGIN_TARGETS})
+        if(TARGET ${_plugin})
+            add_dependencies(sarnel_example_levels_tests ${_plugin})
+        endif()
+    endforeach()
+endif()
+zevo_test_paths(sarnel_example_levels_tests ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
+    EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example PLUGIN_LIBRARIES ${ZEVO_EXAMPLE_PLUGIN_LIBRARIES})
+
 # The sample-bank library loads the Vorbis encoder from beside the executable: building the tool
 # builds it too.
 foreach(host zevosarnel zevosarnel-gui)

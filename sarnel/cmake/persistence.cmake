@@ -44,6 +44,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/LoadingIndicatorAndMenuTest.cpp
         ${_persistence_tests}/MimeDataTest.cpp
         ${_persistence_tests}/ObjectFileFormatTest.cpp
+        ${_persistence_tests}/FileHeaderReadTest.cpp
         ${_persistence_tests}/ProjectRoundTripTest.cpp
         ${_persistence_tests}/RestorePointTest.cpp
         ${_persistence_tests}/SaveHooksTest.cpp

@@ -20,6 +20,7 @@ zevo_add_gtest(sarnel_profiler_view_tests QT
         ${_profiler_view_tests}/ProfilerPaintersTest.cpp
         ${_profiler_view_tests}/ProfilerViewsTest.cpp
         ${_profiler_view_tests}/ProfilerReplayTest.cpp
+        ${_profiler_view_tests}/ProfilerTransportEndTest.cpp
     LIBS sarnel_app sarnel_deck sarnel_eventeditor sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_profiler_view_tests)
     target_include_directories(sarnel_profiler_view_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio
@@ -28,3 +29,9 @@ endif()
 zevo_test_paths(sarnel_profiler_view_tests
     EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
     SCREENSHOT_FOLDER ${CMAKE_BINARY_DIR})
+
+# The processor share of a recording in the profiler window, fed a game's stream at its pace.
+zevo_add_bench(sarnel_profiler_recording_bench QT
+    SOURCES ${SARNEL_BENCH}/profiler/ProfilerRecordingBenchmark.cpp
+    LIBS sarnel_app sarnel_deck sarnel_eventeditor sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+zevo_test_paths(sarnel_profiler_recording_bench EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)

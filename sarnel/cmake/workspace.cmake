@@ -3,7 +3,7 @@
 # windows bind (save, revert, undo and redo); their tests have an executable of their own.
 set(_workspace_sources
     BusyIndication CreateMenu CrashMenu EditMenu FileMenu FlashingTimer HelpMenu LiveUpdateIndicator MenuBarScriptable
-    ModalDimmingOverlay PlatformsSelectorComboBox PreferencesDialog RevertToSavedCommand SaveCommand
+    ModalDimmingOverlay PaneFocusNavigator PlatformsSelectorComboBox PreferencesDialog RevertToSavedCommand SaveCommand
     ScriptsMenu StatusBarIndicator TallixMenu ToggleBoolPropertyCommand UndoRedoCommand ValidationIndicator
     ViewMenu WindowMenu WorkspaceMenu WorkspaceMenuBar WorkspaceStatusBar WorkspaceWindow WorkspaceWindowArea
     WorkspaceWindowEventAction)
@@ -24,8 +24,10 @@ zevo_add_gtest(sarnel_workspace_tests QT
         ${_workspace_tests}/CrashMenuTest.cpp
         ${_workspace_tests}/ExampleBrowsingTest.cpp
         ${_workspace_tests}/ExampleEditorTest.cpp
+        ${_workspace_tests}/WorkspaceWindowSizeAndBusyTest.cpp
         ${_workspace_tests}/LegibilityTest.cpp
         ${_workspace_tests}/LoadEveryEventTest.cpp
+        ${_workspace_tests}/PaneFocusTest.cpp
         ${_workspace_tests}/WorkspaceEndToEndTest.cpp
         ${_workspace_tests}/WorkspaceMenuTest.cpp
         ${_workspace_tests}/WorkspaceStatusBarTest.cpp

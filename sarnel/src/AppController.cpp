@@ -19,6 +19,8 @@
 #include "ValidateProjectCommand.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "Workspace/BusyIndication.h"
+#include "Workspace/SaveCommand.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowController.h"
 
@@ -176,6 +178,10 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
             return controller;
         }
     }
+    // The open may wait for another process's save (a lock in a shared folder) before any window of it
+    // exists: the wait shows as the tool's busy indication.
+    if (!isCommandLineMode())
+        BusyIndication::followSaveLockWaits();
     std::unique_ptr<WorkspaceDataSet> dataSet(new WorkspaceDataSet(path, nullptr));
     if (!dataSet->workspace())
         return nullptr;
@@ -333,9 +339,16 @@ bool AppController::openAndBuildCommandLine()
             return false;
         }
         file.close();
+        const int failedSaves = SaveCommand::failedSaves();
         // The script's own error was shown (and logged by the command line) as it was reported.
         if (!dataSet->scriptSystem()->evaluateFile(path)) {
             printErrorToCommandLine(tr("The script \"%1\" failed.").arg(path));
+            return false;
+        }
+        // A save the script asked for that failed (its reason was printed) fails the run, whatever the
+        // script did with the answer.
+        if (SaveCommand::failedSaves() != failedSaves) {
+            printErrorToCommandLine(tr("The script \"%1\" saved the project and the save failed.").arg(path));
             return false;
         }
     }

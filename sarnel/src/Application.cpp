@@ -215,6 +215,9 @@ void Application::initialize(int flags)
         if (server && server->listen(QHostAddress::LocalHost, kWebChannelPort))
             writeLog(LogCategoryGeneral, LogLevelInformation,
                      QStringLiteral("Web channel server started on: %1").arg(server->serverUrl().toString()));
+        else if (server)
+            writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open web channel server on %1:%2: %3")
+                     .arg(QHostAddress(QHostAddress::LocalHost).toString()).arg(kWebChannelPort).arg(server->errorString()));
         else
             writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open web channel server"));
     } else {
@@ -426,8 +429,16 @@ bool Application::claimSingleInstance()
         return true;
     if (mLocalServer)
         return true; // claimed already by an earlier start of this run
-    if (!mSingleInstanceLock->tryLock())
-        return false;
+    if (!mSingleInstanceLock->tryLock()) {
+        if (mSingleInstanceLock->error().isEmpty())
+            return false; // another start holds the claim: this one hands its project over
+        // No private place for the claim (another user made the fallback folder first, say): this
+        // start runs on its own, without hand-over, and says so once.
+        mSingleInstanceListenError = tr("Zevo Sarnel starts without handing projects over between its starts: %1")
+                                         .arg(mSingleInstanceLock->error());
+        printStartLine(stderr, mSingleInstanceListenError);
+        return true;
+    }
 
     // The channel lives beside the lock in the user's private folder, so no other user can take
     // its name first or connect to it. Holding the lock, no live primary exists: a socket left by

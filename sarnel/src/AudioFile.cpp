@@ -119,6 +119,12 @@ int AudioFile::audioFileInfo(const QString& path, unsigned int* samples, int* ch
     return ZEVO_OK;
 }
 
+bool AudioFile::isNoAudioResult(int result)
+{
+    return result == ZEVO_ERR_FORMAT || result == ZEVO_ERR_FILE_BAD || result == ZEVO_ERR_FILE_EOF
+        || result == ZEVO_ERR_FILE_CHUNK_END;
+}
+
 bool AudioFile::isSupportedAudioFile(const QString& path)
 {
     if (path.isEmpty() || isDirectoryPath(path))
@@ -177,9 +183,13 @@ void AudioFile::reloadFileInfo()
     int channels = 0;
     float frequency = 0.0f;
     const QString path = absoluteFilePath();
-    if (audioFileInfo(path, &samples, &channels, &frequency) == ZEVO_OK && frequency > 0.0f)
+    const int result = audioFileInfo(path, &samples, &channels, &frequency);
+    if (result == ZEVO_OK && frequency > 0.0f)
         setFileInfo(frequency / 1000.0f, double(samples) / double(frequency), channels);
-    setFileStatus(!path.isEmpty() && QFileInfo::exists(path) ? AssetPresent : AssetMissing);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        setFileStatus(AssetMissing);
+    else
+        setFileStatus(isNoAudioResult(result) ? AssetDamaged : AssetPresent);
     updateRuntimeFilePath();
     emit audioFileChanged();
 }

@@ -85,6 +85,9 @@ public slots:
     // Samples, channels and default frequency (Hz) of a file, read through the file-reading
     // sound system; 0 on success, else the engine's result (18 for no file).
     static int audioFileInfo(const QString& path, unsigned int* samples, int* channels, float* frequency);
+    // True for a result of audioFileInfo that says the file's bytes are no audio (a damaged header,
+    // another kind of file); false for one that may pass (no such file, a file system or engine error).
+    static bool isNoAudioResult(int result);
     // False for folders, empty paths and files of the kinds the tool does not take as assets
     // (banks, MIDI, trackers, playlists); a relative path is not opened.
     static bool isSupportedAudioFile(const QString& path);

@@ -2,9 +2,12 @@
 
 #include "BankBuilder.h"
 #include "ExtendedMessageBox.h"
+#include "Framework/Log.h"
+#include "Model/Platform.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -46,6 +49,7 @@ BankBuilderDialog::BankBuilderDialog(Workspace* workspace, const QList<Platform*
     connect(continueButton, &QPushButton::clicked, continueButton, &QWidget::hide);
     connect(cancelButton, &QPushButton::clicked, this, &BankBuilderDialog::reject);
     connect(mBankBuilder, &BankBuilder::warning, this, [this](const QString& message) { mWarnings.append(message); });
+    connect(mBankBuilder, &BankBuilder::error, this, [this] { ++mErrors; });
     connect(mBankBuilder, &BankBuilder::finished, this, &QDialog::accept);
     connect(mBankBuilder, &BankBuilder::error, this,
         qOverload<const QString&, const QString&>(&BankBuilderDialog::showBuildError));
@@ -86,8 +90,20 @@ bool BankBuilderDialog::build()
             return false;
     }
     mWarnings.clear();
+    mErrors = 0;
+    mCancelled = false;
     mBankBuilder->start();
     exec();
+    if (mCancelled) {
+        mOutcome = tr("Build cancelled.");
+    } else {
+        QStringList places;
+        for (const Platform* platform : mBankBuilder->platforms())
+            places.append(tr("%1 in \"%2\"").arg(platform->name(), QDir::toNativeSeparators(mBankBuilder->platformOutputFolder(platform))));
+        mOutcome = (mErrors ? tr("Build finished with errors: banks for %1.") : tr("Build finished: banks for %1."))
+                       .arg(places.join(QStringLiteral("; ")));
+    }
+    writeLog(LogCategoryGeneral, mErrors ? LogLevelWarning : LogLevelInformation, mOutcome);
     if (!mWarnings.isEmpty())
         ExtendedMessageBox::warning(nullptr, tr("Build Warnings"), mWarnings.join(QLatin1Char('\n')));
     return true;
@@ -118,5 +134,6 @@ void BankBuilderDialog::showBuildError(const QString& msg)
 
 void BankBuilderDialog::reject()
 {
+    mCancelled = true;
     mBankBuilder->cancel();
 }

@@ -21,6 +21,9 @@ public:
     BankBuilder* bankBuilder() const { return mBankBuilder; }
     // True when the build ran (also with errors or cancelled); false when refused or declined.
     bool build();
+    // What the last build came to, as one line for the windows: finished (and where each
+    // platform's banks went), finished with errors, or cancelled; empty before a build ran.
+    QString outcome() const { return mOutcome; }
 
 public slots:
     void setBuildProgress(int value);
@@ -35,4 +38,7 @@ private:
     QProgressBar* mProgressBar;
     // The builder's warnings, shown together once the build is done.
     QStringList mWarnings;
+    int mErrors = 0;
+    bool mCancelled = false;
+    QString mOutcome;
 };

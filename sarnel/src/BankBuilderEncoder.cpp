@@ -189,11 +189,15 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
     BankBuilderThread thread;
     if (!mCurrentPlatform)
         return ZEVO_ERR_INTERNAL;
-    if (thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK) {
-        // The library takes its cache folder at start: name it, and why it cannot be used.
+    const int started = thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount());
+    if (started != VQZBANK_RESULT_OK) {
+        // The library takes its cache folder at start: name it, and why it cannot be used. It refuses a path
+        // longer than it takes as an invalid argument, whether or not the folder exists.
         const QString folder = mCurrentPlatform->bankCacheDirectory().absolutePath();
         QString reason = tr("it cannot be created");
-        if (QFileInfo(folder).isDir()) {
+        if (started == VQZBANK_RESULT_INVALID_ARGUMENT) {
+            reason = tr("its path is too long for the encoder");
+        } else if (QFileInfo(folder).isDir()) {
             QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX")));
             reason = probe.open() ? tr("the encoder cannot start there") : probe.errorString();
         }

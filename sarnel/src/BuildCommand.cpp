@@ -9,6 +9,7 @@
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
 #include "Workspace.h"
+#include "WorkspaceWindowEvent.h"
 
 BuildCommand::BuildCommand(Workspace* workspace, bool activePlatformOnly, QObject* parent)
     : WorkspaceCommand(workspace, parent)
@@ -83,5 +84,9 @@ void BuildCommand::doExecute()
     } else {
         BankBuilderDialog builder(workspace(), platforms, banks);
         setSucceeded(builder.build());
+        // The build window closes by itself: the windows say how it ended and where the banks went.
+        if (!builder.outcome().isEmpty())
+            sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), WorkspaceWindowEventRequest::ShowStatusMessage, 0,
+                { { QStringLiteral("message"), builder.outcome() } });
     }
 }

@@ -71,6 +71,9 @@ QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
             return {};
         mStaged = source.relativeFilePath(stagingPath);
         path = stagingPath;
+    } else if (mode != QIODevice::ReadOnly && isStaged()) {
+        // A failed save clears the staging folder it wrote: the next write stages the file again.
+        QDir().mkpath(QFileInfo(path).absolutePath());
     }
 
     QSharedPointer<QIODevice> device(new QFile(path));

@@ -16,6 +16,8 @@ struct Entry
     QPointer<QObject> object;
     QObject* address;
     DeferredLoadWork::Step step;
+    // Asked for by a load, or by a step a load asked for.
+    bool fromLoad;
 };
 
 using Key = QPair<QObject*, quintptr>;
@@ -28,6 +30,10 @@ Key keyOf(QObject* object, DeferredLoadWork::Step step)
 struct Queue
 {
     int depth = 0;
+    // Scopes of loads among them.
+    int loads = 0;
+    // The running step is a load's.
+    bool runningLoadWork = false;
     bool suspended = false;
     // The queued steps are being run; `next` is the first one not started yet.
     bool flushing = false;
@@ -67,7 +73,9 @@ void runQueued()
         if (!entry.object)
             continue;
         const Key outer = std::exchange(q.running, keyOf(entry.address, entry.step));
+        const bool outerLoadWork = std::exchange(q.runningLoadWork, entry.fromLoad);
         entry.step(entry.object.data());
+        q.runningLoadWork = outerLoadWork;
         q.running = outer;
     }
     q.steps.clear();
@@ -85,6 +93,11 @@ bool DeferredLoadWork::isActive()
     return q.depth > 0 && !q.suspended && !q.overrun;
 }
 
+bool DeferredLoadWork::isRunningLoadWork()
+{
+    return queue().runningLoadWork;
+}
+
 bool DeferredLoadWork::setSuspended(bool suspended)
 {
     return std::exchange(queue().suspended, suspended);
@@ -98,23 +111,35 @@ bool DeferredLoadWork::defer(QObject* object, Step step)
     const Key key = keyOf(object, step);
     if (q.flushing && key == q.running)
         return false;
+    const bool fromLoad = q.loads > 0 || q.runningLoadWork;
     const auto found = q.waiting.constFind(key);
     // A waiting entry whose object is gone belongs to an earlier object at the same address.
     if (found == q.waiting.constEnd() || !q.steps.at(found.value()).object) {
         q.waiting.insert(key, int(q.steps.size()));
-        q.steps.append({ QPointer<QObject>(object), object, step });
+        q.steps.append({ QPointer<QObject>(object), object, step, fromLoad });
+    } else if (!fromLoad) {
+        // Asked for by an edit too: the step is the edit's.
+        q.steps[found.value()].fromLoad = false;
     }
     return true;
 }
 
-DeferredLoadWork::Scope::Scope()
+DeferredLoadWork::Scope::Scope(bool load)
+    : mLoad(load)
 {
-    ++queue().depth;
+    Queue& q = queue();
+    ++q.depth;
+    if (mLoad)
+        ++q.loads;
 }
 
 DeferredLoadWork::Scope::~Scope()
 {
     Queue& q = queue();
+    // The load is over once its steps are queued: those asked for by the steps it runs are its
+    // own through the running step.
+    if (mLoad)
+        --q.loads;
     if (q.depth == 1)
         runQueued();
     --q.depth;

@@ -16,6 +16,9 @@ public:
     // answers false otherwise, when the caller does the work itself.
     static bool defer(QObject* object, Step step);
     static bool isActive();
+    // True while a step runs that a load put off, or that such a step asked for: what it derives
+    // comes of reading files, not of the edit that may be open around it.
+    static bool isRunningLoadWork();
     // While suspended every step is done at once, as without deferring (the sequence the
     // deferred one is compared with). Answers the previous setting.
     static bool setSuspended(bool suspended);
@@ -25,12 +28,16 @@ public:
     class Scope
     {
     public:
-        Scope();
+        // `load`: the scope of a load that reads files (the steps asked for meanwhile are its own).
+        explicit Scope(bool load = false);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
         // Runs the queued steps now (the outermost scope only) and goes on collecting.
         void flush();
+
+    private:
+        bool mLoad;
     };
 };

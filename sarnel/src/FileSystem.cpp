@@ -5,6 +5,7 @@
 #include "TemporaryDirectory.h"
 #include "UserDataPath.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -232,22 +233,35 @@ bool FileSystem::mappingFileExists() const
     return !mMappingFileMissing;
 }
 
-void FileSystem::writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path)
+bool FileSystem::writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path, QString* error)
 {
     mMappingFilePath = path;
     mMappingFileMissing = false;
+    mPendingFiles.clear();
     const QString temporary = path + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDataStream stream(&file);
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream << static_cast<quint32>(savedToStaged.size());
         for (auto it = savedToStaged.cbegin(); it != savedToStaged.cend(); ++it)
             stream << it.key() << it.value();
-        file.close();
     }
-    // An existing mapping file is not replaced; the ".tmp" file then stays.
-    QFile::rename(temporary, path);
-    mPendingFiles.clear();
+    QFile file(temporary);
+    QString reason;
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!written)
+        reason = file.errorString();
+    else
+        written = writeAllAndClose(file, bytes, reason);
+    // An existing mapping file is not replaced; the ".tmp" file then stays. A short one is never put in place.
+    if (written)
+        QFile::rename(temporary, path);
+    else
+        QFile::remove(temporary);
+    if (!written && error)
+        *error = QCoreApplication::translate("FileSystem", "Failed to write \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(path), reason);
+    return written;
 }
 
 bool FileSystem::removeUnsavedDirectory()
@@ -257,6 +271,12 @@ bool FileSystem::removeUnsavedDirectory()
     if (!unsaved.exists())
         return true;
     return unsaved.removeRecursively();
+}
+
+bool FileSystem::holdsRecoveryData(const QDir& staging)
+{
+    return QFileInfo::exists(staging.filePath(QStringLiteral("metadataFileMapping.data")))
+        || QFileInfo::exists(staging.filePath(QStringLiteral("associatedFileMapping.data")));
 }
 
 void FileSystem::removeStagedCopy(const ContentFile& file)

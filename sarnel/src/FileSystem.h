@@ -56,8 +56,13 @@ public:
     QString mappingFilePath() const { return mMappingFilePath; }
     void setMappingFilePath(const QString& path);
     bool mappingFileExists() const;
-    void writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path);
+    // Writes the staged-file mapping; false with the file and the system's reason in `error` when a write
+    // fails (no mapping file is then left).
+    bool writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path, QString* error = nullptr);
     bool removeUnsavedDirectory();
+    // Whether a staging folder holds the file-move maps of an upgrade or of a crashed session's work: data to
+    // recover, which no save may clear.
+    static bool holdsRecoveryData(const QDir& staging);
     // Removes the file's staged copy once it has been committed, with the folders of the staging
     // folder that it leaves empty (the staging folder itself among them).
     void removeStagedCopy(const ContentFile& file);

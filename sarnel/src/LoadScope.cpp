@@ -20,6 +20,7 @@ UnitOfWork* unitOfWorkOf(ManagedObjectDataSetRegistry* registry)
 LoadScope::LoadScope(ManagedObjectDataSetRegistry* registry)
     : mRegistry(registry)
     , mUncaughtExceptions(std::uncaught_exceptions())
+    , mDeferredWork(true)
 {
     registry->beginLoad();
     registry->suspendLazyLoading();

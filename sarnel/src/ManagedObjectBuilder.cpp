@@ -187,6 +187,8 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
             mRegistry->addPendingLink(placeholder->id(), relationship);
             continue;
         }
+        if (mPartialDecode)
+            continue;
         QString message = unresolvedMessage(placeholder->id());
         const ManagedObjectFileMapper* mapper
             = mRegistry ? mRegistry->fileMapperForId(relationship->owner()->id()) : nullptr;
@@ -230,7 +232,8 @@ void ManagedObjectBuilder::linkWithCommands(ManagedRelationship* relationship)
         } else if (!persistent) {
             runNow(relationship->removeDestinationCommand(placeholder));
         } else {
-            qWarning("%s", qPrintable(unresolvedMessage(placeholder->id())));
+            if (!mPartialDecode)
+                qWarning("%s", qPrintable(unresolvedMessage(placeholder->id())));
             ++position;
         }
     }

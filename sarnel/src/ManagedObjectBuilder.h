@@ -38,6 +38,9 @@ public:
     void detachObjects(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry);
     // Replaces the resolved placeholders of one relationship; false while some stay unresolved.
     bool linkRelationship(ManagedRelationship* relationship);
+    // The objects come of one file decoded alone: their references to objects of other files stay
+    // unresolved by design and are not logged as missing.
+    void setPartialDecode(bool partial) { mPartialDecode = partial; }
 
 signals:
     void progressMade(int progress, int totalSteps);
@@ -49,6 +52,7 @@ private:
     void replaceWithPlaceholder(ManagedRelationship* relationship, ManagedObject* object);
 
     ManagedObjectDataSetRegistry* mRegistry;
+    bool mPartialDecode = false;
     QList<ManagedObjectPtr> mAffectedObjects;
     QList<ManagedRelationship*> mPlaceholderRelationships;
     QSet<ManagedRelationship*> mTouched;

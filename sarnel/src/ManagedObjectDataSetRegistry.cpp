@@ -54,6 +54,102 @@ QUuid objectIdOfFile(const QString& path)
     return QUuid();
 }
 
+// The to-one relationships whose links must form trees, with the to-many inverse through which a parent
+// lists its children: the browsers' folders and the mixer's routing. A cycle of them has no root: walks up
+// it never end, and the buses of a routing cycle feed each other. A damaged file may give either side.
+struct TreeRelationship
+{
+    const char* name;
+    const char* inverse;
+    const char* cycleText;
+    const char* selfText;
+};
+const TreeRelationship kTreeRelationships[] = {
+    { "folder", "items",
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the folders of a cycle, each inside the next)"),
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (an item that is its own folder)") },
+    { "output", "input",
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (one of the buses of a routing cycle, each routed into the next)"),
+        QT_TRANSLATE_NOOP("ManagedObjectDataSetRegistry", "%1 (a bus routed into itself)") },
+};
+
+// A stored destination, or the object its placeholder stands for.
+ManagedObject* resolved(ManagedObject* destination)
+{
+    if (!destination || destination->entity())
+        return destination;
+    return static_cast<ManagedObjectPlaceholder*>(destination)->resolvedObject();
+}
+
+// The cycles the objects lie on or lead into through the tree relationship, each in the order of its
+// links from child to parent. A parent is the child's destination or an object listing the child in
+// the inverse relationship. Every object and link is walked once.
+QList<QList<ManagedObject*>> cyclesThrough(const QList<ManagedObjectPtr>& objects, const TreeRelationship& tree)
+{
+    const QByteArray name(tree.name);
+    const QByteArray inverse(tree.inverse);
+    // Only a link between objects of classes that have both sides is made (a workspace named as a folder
+    // is not one): the others are no part of the tree.
+    QHash<ManagedObject*, QList<ManagedObject*>> listedIn;
+    for (const ManagedObjectPtr& object : objects) {
+        const ManagedRelationship* children = object->relationship(inverse);
+        if (!children)
+            continue;
+        for (const ManagedObjectPtr& child : children->storedDestinations()) {
+            ManagedObject* each = resolved(child.data());
+            if (each && each->relationship(name))
+                listedIn[each].append(object.data());
+        }
+    }
+    const auto parentsOf = [&](ManagedObject* object) {
+        QList<ManagedObject*> parents = listedIn.value(object);
+        const ManagedRelationship* up = object->relationship(name);
+        if (up && !up->storedDestinations().isEmpty()) {
+            ManagedObject* parent = resolved(up->storedDestinations().last().data());
+            if (parent && parent->relationship(inverse))
+                parents.append(parent);
+        }
+        return parents;
+    };
+    enum Mark { OnPath = 1, Done = 2 };
+    QHash<ManagedObject*, int> marks;
+    QList<QList<ManagedObject*>> cycles;
+    struct Step
+    {
+        ManagedObject* object;
+        QList<ManagedObject*> parents;
+        int next;
+    };
+    QList<Step> path;
+    QList<ManagedObject*> onPath;
+    for (const ManagedObjectPtr& start : objects) {
+        if (marks.contains(start.data()))
+            continue;
+        marks.insert(start.data(), OnPath);
+        path.append({ start.data(), parentsOf(start.data()), 0 });
+        onPath.append(start.data());
+        while (!path.isEmpty()) {
+            Step& step = path.last();
+            if (step.next == step.parents.size()) {
+                marks[step.object] = Done;
+                path.removeLast();
+                onPath.removeLast();
+                continue;
+            }
+            ManagedObject* parent = step.parents.at(step.next++);
+            const int mark = marks.value(parent);
+            if (mark == OnPath) {
+                cycles.append(onPath.mid(onPath.lastIndexOf(parent)));
+            } else if (mark == 0) {
+                marks.insert(parent, OnPath);
+                path.append({ parent, parentsOf(parent), 0 });
+                onPath.append(parent);
+            }
+        }
+    }
+    return cycles;
+}
+
 } // namespace
 
 ManagedObjectDataSetRegistry::ManagedObjectDataSetRegistry(ManagedObjectDataSet* dataSet)
@@ -240,7 +336,97 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
     for (ManagedObjectFileMapper* mapper : failed)
         dropMapper(mapper);
     noteUnloadedFiles(loader.failedFiles());
-    return loader.loadedObjects();
+    return withoutCycles(withoutStraySingletons(loader.loadedObjects()), mappers);
+}
+
+QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutStraySingletons(const QList<ManagedObjectPtr>& loaded)
+{
+    // A file holding a second root of a singleton class (an event file whose class was changed to
+    // Workspace) would make the project hold two: when one of them is in the class's own file, the
+    // others are left out as damaged files. Without one there (an older project, read before its files
+    // move) nothing is left out.
+    QHash<Entity*, QList<ManagedObjectFileMapper*>> roots;
+    for (const ManagedObjectPtr& object : loaded) {
+        Entity* entity = object->entity();
+        if (!entity || !entity->isSingleton())
+            continue;
+        ManagedObjectFileMapper* mapper = fileMapperForId(object->id());
+        if (mapper && mapper->rootObject() == object.data())
+            roots[entity].append(mapper);
+    }
+    QList<ManagedObjectFileMapper*> stray;
+    QStringList texts;
+    for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
+        const QString ownFile = QDir::cleanPath(it.key()->filePath().toString());
+        if (it.value().size() < 2 || ownFile.isEmpty() || ownFile.contains(QLatin1Char('{'))
+            || ownFile.contains(QLatin1Char('?')))
+            continue;
+        const auto inOwnFile = [&](const ManagedObjectFileMapper* mapper) {
+            return QDir::cleanPath(mapper->contentFile().savedRelativePath()) == ownFile;
+        };
+        if (std::none_of(it.value().cbegin(), it.value().cend(), inOwnFile))
+            continue;
+        for (ManagedObjectFileMapper* mapper : it.value()) {
+            if (inOwnFile(mapper))
+                continue;
+            stray.append(mapper);
+            texts.append(tr("%1 (holds the project's %2 object, whose file is %3)")
+                             .arg(QDir::toNativeSeparators(mapper->filePath()), it.key()->name(),
+                                 QDir::toNativeSeparators(ownFile)));
+        }
+    }
+    if (stray.isEmpty())
+        return loaded;
+    return dropLoaded(loaded, stray, texts);
+}
+
+QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::dropLoaded(const QList<ManagedObjectPtr>& loaded,
+    const QList<ManagedObjectFileMapper*>& mappers, const QStringList& texts)
+{
+    QSet<ManagedObject*> dropped;
+    for (ManagedObjectFileMapper* mapper : mappers) {
+        for (ManagedObject* object : mapper->objects()) {
+            dropped.insert(object);
+            // What refers to the objects of a file left out finds them missing, as for a damaged file.
+            if (mPlaceholders.hasPlaceholder(object->id()))
+                mPlaceholders.placeholderFor(object->id())->setResolvedObject(nullptr);
+        }
+    }
+    QList<ManagedObjectPtr> kept;
+    kept.reserve(loaded.size());
+    for (const ManagedObjectPtr& object : loaded) {
+        if (!dropped.contains(object.data()))
+            kept.append(object);
+    }
+    for (ManagedObjectFileMapper* mapper : mappers)
+        dropMapper(mapper);
+    noteUnloadedFiles(texts);
+    return kept;
+}
+
+QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::withoutCycles(
+    const QList<ManagedObjectPtr>& loaded, const QList<ManagedObjectFileMapper*>& mappers)
+{
+    // The files just read that close a cycle are left out like files that did not decode; one
+    // of them at least is among those read, as the project had no cycle before.
+    const QSet<ManagedObjectFileMapper*> read(mappers.cbegin(), mappers.cend());
+    QList<ManagedObjectFileMapper*> cyclic;
+    QStringList texts;
+    for (const TreeRelationship& tree : kTreeRelationships) {
+        for (const QList<ManagedObject*>& cycle : cyclesThrough(loaded, tree)) {
+            const char* text = cycle.size() == 1 ? tree.selfText : tree.cycleText;
+            for (ManagedObject* object : cycle) {
+                ManagedObjectFileMapper* mapper = fileMapperForId(object->id());
+                if (!mapper || !read.contains(mapper) || cyclic.contains(mapper))
+                    continue;
+                cyclic.append(mapper);
+                texts.append(tr(text).arg(QDir::toNativeSeparators(mapper->currentLocation())));
+            }
+        }
+    }
+    if (cyclic.isEmpty())
+        return loaded;
+    return dropLoaded(loaded, cyclic, texts);
 }
 
 QStringList ManagedObjectDataSetRegistry::unloadedFiles() const

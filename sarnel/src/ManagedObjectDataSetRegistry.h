@@ -182,6 +182,16 @@ protected:
 
 private:
     void dropMapper(ManagedObjectFileMapper* mapper);
+    // The objects read without those of the files that close a cycle of links that must form a
+    // tree (folders, bus routing): those files are dropped and noted as not loaded.
+    QList<ManagedObjectPtr> withoutCycles(
+        const QList<ManagedObjectPtr>& loaded, const QList<ManagedObjectFileMapper*>& mappers);
+    // The objects read without those of files holding a second root of a singleton class, when the
+    // class's own file holds one; those files are dropped and noted as not loaded.
+    QList<ManagedObjectPtr> withoutStraySingletons(const QList<ManagedObjectPtr>& loaded);
+    // Drops the files' objects from those read and the files themselves, noting the texts as not loaded.
+    QList<ManagedObjectPtr> dropLoaded(const QList<ManagedObjectPtr>& loaded,
+        const QList<ManagedObjectFileMapper*>& mappers, const QStringList& texts);
     void noteUnloadedFiles(const QStringList& paths);
     void updateConnections(const QList<ManagedObject*>& objects);
     QSet<ManagedObjectFileMapper*> referencingMappersOf(const QUuid& id) const;

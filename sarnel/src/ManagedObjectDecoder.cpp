@@ -157,11 +157,15 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
             Entity* entity = classes.entity(object.attribute("class").value());
             if (!entity) {
                 noteUnknown(utf8(object.attribute("class").value()));
+                if (records.isEmpty() && unknownRootClass.isNull())
+                    unknownRootClass = utf8(object.attribute("class").value());
                 continue;
             }
             DecodedObjectRecord record;
             record.entity = entity;
             record.id = QUuid::fromString(QLatin1String(object.attribute("id").value()));
+            if (record.id.isNull() && invalidId.isNull())
+                invalidId = utf8(object.attribute("id").value());
 
             const QHash<QByteArray, int>& propertyIndex = entity->propertyIndexTable();
             for (pugi::xml_node property = object.child("property"); property;

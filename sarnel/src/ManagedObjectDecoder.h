@@ -128,6 +128,10 @@ public:
     // The first class, property or relationship of the file that the model does not know
     // ("Class", "Class.member"); empty when every name was known. Such names are skipped.
     QString firstUnknownName;
+    // The class of the file's first object when the model does not know it: the file has no root then.
+    QString unknownRootClass;
+    // The id text of the first object whose id is no GUID; null when every id is one.
+    QString invalidId;
 
 private:
     void decode(const QByteArray& content);

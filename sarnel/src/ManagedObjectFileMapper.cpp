@@ -18,7 +18,11 @@
 #include "RelationshipDescription.h"
 #include "RestorePoint.h"
 
+#include "FileOperator.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -55,6 +59,26 @@ QList<ManagedObjectFileMapper*> orderedByRootId(const QSet<ManagedObjectFileMapp
             return ia < ib;
         });
     return list;
+}
+
+// Writes a made document into the opened staged copy and closes it; the error names the saved file and the
+// system's reason.
+bool writeDocument(const QSharedPointer<QIODevice>& device, const QByteArray& bytes, const QString& savedPath,
+    QString& error)
+{
+    auto* file = qobject_cast<QFileDevice*>(device.data());
+    QString reason;
+    bool written = false;
+    if (file) {
+        written = writeAllAndClose(*file, bytes, reason);
+    } else {
+        written = device->write(bytes) == bytes.size();
+        reason = device->errorString();
+        device->close();
+    }
+    if (!written)
+        error = translate("Failed to write \"%1\": %2").arg(QDir::toNativeSeparators(savedPath), reason);
+    return written;
 }
 
 } // namespace
@@ -468,12 +492,24 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     const ManagedObjectDecoder& document, FileLoadingMode mode, const ManagedObjectDecoder* userDocument)
 {
     const QString path = document.path().isEmpty() ? currentLocation() : document.path();
+    // Damage is named against the file that holds it, before any of its objects is made: an object
+    // without a GUID would be filed under the null id, one of an unknown class leaves the file without
+    // its root.
+    if (!document.unknownRootClass.isNull())
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 is either corrupted or not an Zevo Sarnel file: its object is of the class "
+                      "\"%2\", which is not a class of Zevo Sarnel.")
+                .arg(path, document.unknownRootClass),
+            path);
     if (document.records.isEmpty()) {
         if (QFileInfo(path).exists() && QFileInfo(path).size() == 0)
             throw ManagedObjectFileMapperException(translate("The file %1 is empty.").arg(path), path);
         throw ManagedObjectFileMapperException(
             translate("The file %1 is either corrupted or not an Zevo Sarnel file.").arg(path), path);
     }
+    if (!document.invalidId.isNull())
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 holds an object whose id \"%2\" is not a GUID.").arg(path, document.invalidId), path);
     if (mRegistry) {
         for (const QUuid& id : document.definedIds) {
             ManagedObjectFileMapper* other = mRegistry->fileMapperForId(id);
@@ -590,41 +626,47 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
                     .arg(currentLocation());
         return false;
     }
+    // The document is made in memory and written out whole, so that every byte's write is checked: a
+    // full disk must fail the save, not leave a short or empty file for the commit to put in place.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
     const ProjectFileFilter filter;
     ManagedObjectXmlWriter writer;
     const Model* model = mRoot ? mRoot->model() : nullptr;
-    writer.writeHeader(device.data(), model ? model->name() : QString(), &filter);
+    writer.writeHeader(&document, model ? model->name() : QString(), &filter);
     writer.writeObject(mRoot.data());
     const bool hook = mRoot ? mRoot->writeData(&error) : true;
     writer.finish();
-    device->close();
-    return hook;
+    return writeDocument(device, document.data(), mFile.savedPath(), error) && hook;
 }
 
 bool ManagedObjectFileMapper::writeUserFile(QString& error)
 {
-    stageUserFile();
-    return commitUserFile(error, true);
+    return stageUserFile(error) && commitUserFile(error, true);
 }
 
-void ManagedObjectFileMapper::stageUserFile()
+bool ManagedObjectFileMapper::stageUserFile(QString& error)
 {
     if (!mRoot)
-        return;
+        return true;
     if (!mUserFile.fileSystem())
         setRoot(mRoot.data());
     if (!mUserFile.fileSystem())
-        return;
-    if (const QSharedPointer<QIODevice> device = mUserFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const UserFileFilter filter;
-        ManagedObjectXmlWriter writer;
-        const Model* model = mRoot->model();
-        writer.writeHeader(device.data(), model ? model->name() : QString(), &filter);
-        writer.writeObject(mRoot.data());
-        // The root is always written, even without transient values.
-        writer.finish();
-        device->close();
-    }
+        return true;
+    // A per-user file that cannot be opened is not written, and fails nothing: it holds only view state.
+    const QSharedPointer<QIODevice> device = mUserFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!device)
+        return true;
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    const UserFileFilter filter;
+    ManagedObjectXmlWriter writer;
+    const Model* model = mRoot->model();
+    writer.writeHeader(&document, model ? model->name() : QString(), &filter);
+    writer.writeObject(mRoot.data());
+    // The root is always written, even without transient values.
+    writer.finish();
+    return writeDocument(device, document.data(), mUserFile.savedPath(), error);
 }
 
 bool ManagedObjectFileMapper::commitUserFile(QString& error, bool tidyStaging)

@@ -105,7 +105,7 @@ public:
     // a save of many files stages them all first. `tidyStaging` false leaves the staging folders that
     // the commit emptied, for the caller to remove once after many files.
     bool writeUserFile(QString& error);
-    void stageUserFile();
+    bool stageUserFile(QString& error);
     bool commitUserFile(QString& error, bool tidyStaging);
     void finishSave();
     // The object file and its associated files, each once (for files without root).

@@ -9,8 +9,11 @@
 
 #include <QFile>
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <pugixml.hpp>
+
+#include <cstring>
 
 ManagedObjectXmlWriter::ManagedObjectXmlWriter() = default;
 
@@ -115,22 +118,79 @@ void ManagedObjectXmlWriter::finish()
     mStream.reset();
 }
 
+namespace {
+
+// The first start tag of the file (prolog, comments and declarations skipped), read up to its end and
+// made an empty element; empty when the file has none.
+QByteArray firstStartTag(QFile& file)
+{
+    QByteArray tag;
+    char quote = 0;
+    enum { Outside, Markup, Skipped, Tag } state = Outside;
+    QByteArray markup;
+    char c = 0;
+    while (file.getChar(&c)) {
+        switch (state) {
+        case Outside:
+            if (c == '<') {
+                state = Markup;
+                markup = "<";
+            }
+            break;
+        case Markup:
+            markup.append(c);
+            if (c == '?' || c == '!') {
+                state = Skipped;
+            } else {
+                state = Tag;
+                tag = markup;
+            }
+            break;
+        case Skipped:
+            // A processing instruction, comment or declaration: up to its ">" (a comment's "-->").
+            markup.append(c);
+            if (c == '>' && (!markup.startsWith("<!--") || markup.endsWith("-->")))
+                state = Outside;
+            break;
+        case Tag:
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                if (!tag.endsWith('/'))
+                    tag.append('/');
+                tag.append('>');
+                return tag;
+            }
+            tag.append(c);
+            break;
+        }
+    }
+    return QByteArray();
+}
+
+} // namespace
+
 QString readObjectFileHeader(const QString& path)
 {
+    // Only the root element's start tag is parsed, in one pass over its attributes: the stream
+    // reader checks every attribute against all before it, which takes minutes for a root that
+    // has a hundred thousand.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() != QLatin1String("objects"))
-            return QString();
-        const QXmlStreamAttributes attributes = reader.attributes();
-        const QString version = attributes.value(QLatin1String("managedObjectVersionString")).toString();
-        if (!version.isEmpty())
-            return version;
-        return attributes.value(QLatin1String("serializationModel")).toString();
-    }
-    return QString();
+    const QByteArray tag = firstStartTag(file);
+    pugi::xml_document document;
+    if (tag.isEmpty()
+        || !document.load_buffer(tag.constData(), size_t(tag.size()), pugi::parse_default, pugi::encoding_utf8))
+        return QString();
+    const pugi::xml_node root = document.first_child();
+    if (std::strcmp(root.name(), "objects") != 0)
+        return QString();
+    const QString version = QString::fromUtf8(root.attribute("managedObjectVersionString").value());
+    if (!version.isEmpty())
+        return version;
+    return QString::fromUtf8(root.attribute("serializationModel").value());
 }

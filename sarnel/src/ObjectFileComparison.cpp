@@ -37,7 +37,9 @@ ObjectFileObjects readObjectFileForComparison(const QString& path, Model* model)
         object->setState(ManagedObject::Removed);
         objects.append(object.data());
     }
+    // One file alone: its references to the objects of other files stay unresolved.
     ManagedObjectBuilder builder;
+    builder.setPartialDecode(true);
     builder.buildObjects(objects, false);
     result.objects = built.objects;
     result.ids = built.ids;

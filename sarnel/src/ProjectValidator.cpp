@@ -1,5 +1,6 @@
 #include "ProjectValidator.h"
 
+#include "AudioFile.h"
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/PathUtilities.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -37,6 +39,13 @@ QString incompleteProjectText(const QStringList& files)
 {
     return QCoreApplication::translate("ProjectValidator",
         "The project is incomplete: these object files could not be loaded:\n%1")
+        .arg(files.join(QLatin1Char('\n')));
+}
+
+QString damagedAudioFilesText(const QStringList& files)
+{
+    return QCoreApplication::translate("ProjectValidator",
+        "These audio files of the project are damaged: they cannot be read as audio:\n%1")
         .arg(files.join(QLatin1Char('\n')));
 }
 
@@ -146,8 +155,19 @@ void ProjectValidator::validateImpl()
             loadGroupFrom(i);
             groupRead = true;
         }
-        if (ManagedObject* root = file->rootObject())
+        if (ManagedObject* root = file->rootObject()) {
             root->ensureLoaded();
+            // An audio file that is there but does not read as audio fails the build: it is found here.
+            if (auto* audio = qobject_cast<AudioFile*>(root)) {
+                const QString path = audio->absoluteFilePath();
+                unsigned int samples = 0;
+                int channels = 0;
+                float frequency = 0.0f;
+                if (!path.isEmpty() && QFileInfo(path).isFile()
+                    && AudioFile::isNoAudioResult(AudioFile::audioFileInfo(path, &samples, &channels, &frequency)))
+                    mDamagedAudioFiles.append(QDir::toNativeSeparators(path));
+            }
+        }
         if (!file->invalidObjects().isEmpty()) {
             loadState->keepLoaded(file);
             errors.append(typeName);
@@ -160,6 +180,10 @@ void ProjectValidator::validateImpl()
     if (errors.size() > 1) {
         mResult = false;
         emit error(errors.join(QLatin1Char('\n')));
+    }
+    if (!mDamagedAudioFiles.isEmpty()) {
+        mResult = false;
+        emit error(damagedAudioFilesText(mDamagedAudioFiles));
     }
     // Files that did not decode, at the open or while this run read them in full.
     const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();

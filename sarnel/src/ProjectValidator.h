@@ -2,13 +2,15 @@
 
 #include <QAtomicInt>
 #include <QObject>
+#include <QStringList>
 #include <QThread>
 
-class QStringList;
 class Workspace;
 
 // What every front end says of a project some of whose object files did not decode, naming them.
 QString incompleteProjectText(const QStringList& files);
+// What every front end says of audio files of the project that are there but cannot be read as audio.
+QString damagedAudioFilesText(const QStringList& files);
 
 // Loads every object file of a project on a worker thread and reports, in one error text, the
 // files that hold invalid objects and the files left out of the project because they did not
@@ -23,6 +25,8 @@ public:
     QThread* thread() { return &mThread; }
     // True while no error was found (false from the start without a valid project).
     bool result() const { return mResult; }
+    // The audio files of the project found on disk but not readable as audio, once the run ended.
+    QStringList damagedAudioFiles() const { return mDamagedAudioFiles; }
     // Moves the validator to its worker thread and starts the run there.
     void start();
 
@@ -42,6 +46,7 @@ private:
     Workspace* mProject;
     QThread mThread;
     bool mResult;
+    QStringList mDamagedAudioFiles;
     QAtomicInt mCancelled = 0;
 };
 

@@ -61,6 +61,9 @@ bool ProjectValidatorDialog::validate()
         const QStringList unloaded = registry ? registry->unloadedFiles() : QStringList();
         if (!unloaded.isEmpty())
             ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), incompleteProjectText(unloaded));
+        const QStringList damaged = mValidator->damagedAudioFiles();
+        if (!damaged.isEmpty())
+            ExtendedMessageBox::warning(parentWidget(), tr("Project Validation"), damagedAudioFilesText(damaged));
         recoverInvalidObjects(mProject);
     }
     return true;

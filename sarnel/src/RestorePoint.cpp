@@ -1,5 +1,6 @@
 #include "RestorePoint.h"
 
+#include "FileOperator.h"
 #include "SaveLock.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -73,7 +75,13 @@ void removeStagedCopies(const QDir& projectFolder, const QSet<QString>& written)
         if (path.endsWith(objectSuffix) && !path.startsWith(QLatin1String(".user/")))
             remove(QStringLiteral(".user/") + path.chopped(objectSuffix.size()) + QStringLiteral(".user.xml"));
     }
-    // Then the folders those removals emptied, deepest first, up to the staging folder itself.
+    // Then the folders those removals emptied, and those the save made for files it had not staged yet,
+    // deepest first, up to the staging folder itself: without recovery data they hold nothing of worth.
+    QDirIterator below(staging.absolutePath(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (below.hasNext())
+        folders.insert(below.next());
+    folders.insert(staging.absolutePath());
     QStringList ordered = folders.values();
     std::sort(ordered.begin(), ordered.end(),
         [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -92,6 +100,47 @@ bool sameFile(const QString& first, const QString& second)
     return ::stat(QFile::encodeName(first).constData(), &a) == 0
         && ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev
         && a.st_ino == b.st_ino;
+}
+
+// Copies a file with each write checked, keeping its permissions; a failed copy leaves no target behind and
+// gives the system's reason.
+bool copyChecked(const QString& source, const QString& target, QString& reason)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)) {
+        reason = in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reason = out.errorString();
+        return false;
+    }
+    constexpr qint64 kBlock = 1 << 20;
+    bool copied = true;
+    while (copied && !in.atEnd()) {
+        const QByteArray block = in.read(kBlock);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            reason = in.errorString();
+            copied = false;
+        } else if (block.isEmpty()) {
+            break;
+        } else {
+            copied = writeAllBytes(out.handle(), block.constData(), block.size(), -1, reason);
+        }
+    }
+    out.close();
+    if (copied && out.error() != QFileDevice::NoError) {
+        reason = out.errorString();
+        copied = false;
+    }
+    if (copied && !out.setPermissions(in.permissions())) {
+        reason = out.errorString();
+        copied = false;
+    }
+    if (!copied)
+        QFile::remove(target);
+    return copied;
 }
 
 QStringList restoreFolders(const QDir& projectFolder)
@@ -246,10 +295,12 @@ bool RestorePoint::addFile(const QString& path)
         mLinked.insert(copy);
         return true;
     }
-    mValid = QFile::copy(info.absoluteFilePath(), copy);
+    QString reason;
+    mValid = copyChecked(info.absoluteFilePath(), copy, reason);
     if (!mValid)
         mError = tr("Failed to backup %1. Make sure you have write permission to %2.")
-                     .arg(path, mRestoreFolder.absolutePath());
+                     .arg(path, mRestoreFolder.absolutePath())
+            + QLatin1Char(' ') + tr("The system reported: %1").arg(reason);
     return mValid;
 }
 
@@ -291,19 +342,23 @@ bool RestorePoint::commit()
                      .arg(mRestoreFolder.absolutePath());
         return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
+    QString text;
     for (const QString& copy : qAsConst(mCopies))
-        stream << "copy\t" << mRestoreFolder.relativeFilePath(copy) << '\n';
+        text += QStringLiteral("copy\t") + mRestoreFolder.relativeFilePath(copy) + QLatin1Char('\n');
     for (const QString& absent : qAsConst(mAbsentFiles))
-        stream << "absent\t" << mProjectFolder.relativeFilePath(absent) << '\n';
+        text += QStringLiteral("absent\t") + mProjectFolder.relativeFilePath(absent) + QLatin1Char('\n');
     for (auto it = mMoves.cbegin(); it != mMoves.cend(); ++it)
-        stream << "move\t" << mProjectFolder.relativeFilePath(it.key()) << '\t'
-               << mProjectFolder.relativeFilePath(it.value()) << '\n';
-    stream.flush();
-    if (!file.commit()) {
-        mError = tr("Failed to create restore point. Make sure you have write permission to %1")
-                     .arg(mRestoreFolder.absolutePath());
+        text += QStringLiteral("move\t") + mProjectFolder.relativeFilePath(it.key()) + QLatin1Char('\t')
+            + mProjectFolder.relativeFilePath(it.value()) + QLatin1Char('\n');
+    // Written by the descriptor, each write checked: a short manifest would roll back too little.
+    const QByteArray bytes = text.toUtf8();
+    QString reason;
+    if (!writeAllBytes(file.handle(), bytes.constData(), bytes.size(), -1, reason) || !file.commit()) {
+        if (reason.isEmpty())
+            reason = file.errorString();
+        file.cancelWriting();
+        mError = tr("Failed to write the restore point's manifest %1: %2")
+                     .arg(QDir::toNativeSeparators(file.fileName()), reason);
         return false;
     }
     // And the manifest under its name before the save changes a file.
@@ -338,6 +393,14 @@ bool RestorePoint::restore()
         const QString target
             = QDir::cleanPath(mProjectFolder.absoluteFilePath(mRestoreFolder.relativeFilePath(copy)));
         if (sameFile(copy, target))
+            continue;
+        // A copy that is gone was put back by a restore that was itself interrupted.
+        if (!QFileInfo::exists(copy))
+            continue;
+        // The copy lies in the project folder: renamed over the target it takes no space, which a save that
+        // failed on a full disk does not have.
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0)
             continue;
         if (QFileInfo::exists(target)) {
             QFile existing(target);

@@ -1,16 +1,23 @@
 #include "SaveLock.h"
 
+#include "CommandLineOutput.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QLockFile>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 // A save of thousands of files takes about a minute on a slow disk.
 std::atomic<int> sWaitLimit { 300000 };
+// How often the command line says that it still waits, in milliseconds.
+constexpr qint64 kNoteInterval = 30000;
 
 SaveLock::WaitObserver& waitObserver()
 {
@@ -69,18 +76,54 @@ bool SaveLock::acquire(QString& error)
         if (waited && observer)
             observer(QString());
     };
+    // What the wait is for: the folder, and the holder as its lock names it.
+    const auto waitingText = [&] {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        mFile->getLockInfo(&pid, &host, &application);
+        return tr("Waiting for another process to finish saving the project in %1 (%2, process %3 on %4)…")
+            .arg(QDir::toNativeSeparators(mFolder), application.isEmpty() ? tr("unknown program") : application)
+            .arg(pid)
+            .arg(host.isEmpty() ? tr("an unknown computer") : host);
+    };
     // Told often enough to keep windows painted.
     const qint64 slice = observer ? 50 : 200;
+    int failure = 0;
+    QElapsedTimer waitClock;
+    QString waitingFor;
+    qint64 nextNote = 0;
     do {
-        if (mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), slice)))) {
+        errno = 0;
+        const bool locked = mFile->tryLock(int(qBound<qint64>(0, deadline.remainingTime(), slice)));
+        // The system's reason of a lock file that could not be written (a full disk) is lost by the lock.
+        failure = errno;
+        if (locked) {
             mLocked = true;
             endWait();
             return true;
         }
-        if (observer && mFile->error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
-            waited = true;
-            observer(tr("Waiting for another process to finish saving the project in %1…")
-                         .arg(QDir::toNativeSeparators(mFolder)));
+        if (mFile->error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
+            if (!waited) {
+                waited = true;
+                waitClock.start();
+                waitingFor = waitingText();
+                // The command line has no window to show the wait in: it says once what it waits for and how
+                // long at most, then now and then that it still waits.
+                if (!observer && isCommandLineMode())
+                    printCommandLineText(waitingFor + QLatin1Char(' ')
+                        + tr("Giving up after %1 seconds.").arg(qMax(0, waitLimit()) / 1000));
+            }
+            if (observer) {
+                observer(waitingFor);
+            } else if (isCommandLineMode() && waitClock.elapsed() >= nextNote) {
+                if (nextNote > 0)
+                    printCommandLineText(tr("Still waiting for the lock %1 (%2 of %3 seconds).")
+                                             .arg(QDir::toNativeSeparators(QDir(mFolder).absoluteFilePath(fileName())))
+                                             .arg(waitClock.elapsed() / 1000)
+                                             .arg(qMax(0, waitLimit()) / 1000));
+                nextNote += kNoteInterval;
+            }
         }
     } while (mFile->error() == QLockFile::LockFailedError && !deadline.hasExpired());
     endWait();
@@ -102,6 +145,8 @@ bool SaveLock::acquire(QString& error)
                    "have write permission to %2.")
                     .arg(QDir::toNativeSeparators(QDir(mFolder).absoluteFilePath(fileName())),
                         QDir::toNativeSeparators(mFolder));
+        if (failure != 0)
+            error += QLatin1Char(' ') + tr("The system reported: %1").arg(QString::fromLocal8Bit(std::strerror(failure)));
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Scripting/ScriptEngineLocker.h"
+#include "ScriptInput.h"
 #include "ScriptSystem.h"
 #include "UndoManager.h"
 #include "UnitOfWork.h"
@@ -17,15 +18,20 @@
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEvent.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QInputEvent>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScriptEngine>
 #include <QSettings>
 #include <QTextCodec>
 #include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
+#include <utility>
 #include <cstring>
 
 #include <fcntl.h>
@@ -219,6 +225,86 @@ void ScriptServer::authorizeClient()
         emit client->inputBufferChanged();
 }
 
+namespace {
+
+bool isDesignerInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a script runs, the windows are served from inside it. Each input of the designer is
+// served with the script's open macro held aside, so that the designer's edits are steps of
+// their own and the script's step holds only what the script did.
+class DesignerInputSteps : public QObject
+{
+public:
+    DesignerInputSteps()
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->installEventFilter(this);
+    }
+
+    // Runs once the script's macro is closed: a gesture of the designer still open (a drag begun
+    // while the script ran) goes on as the open macro.
+    ~DesignerInputSteps() override
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+        if (mDesigner.macro && !UndoManager::instance()->isMacroOpen())
+            UndoManager::instance()->swapContext(std::exchange(mDesigner, {}));
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (mServing || !isDesignerInput(event->type()))
+            return false;
+        // The toolkit offers an input nobody took to its target's parents in turn: served
+        // below, it went that way already.
+        auto* widget = target->isWidgetType() ? static_cast<QWidget*>(target) : nullptr;
+        const bool timed = event->type() != QEvent::Drop && event->type() != QEvent::Shortcut;
+        const ulong time = timed ? static_cast<QInputEvent*>(event)->timestamp() : 0;
+        if (widget && mLast && widget != mLast && widget->isAncestorOf(mLast) && event->type() == mLastType
+            && (timed ? time == mLastTime : event == mLastEvent))
+            return true;
+        mServing = true;
+        UndoManager* undo = UndoManager::instance();
+        UndoManager::Context script = undo->swapContext(std::exchange(mDesigner, {}));
+        QCoreApplication::instance()->notify(target, event);
+        mDesigner = undo->swapContext(std::move(script));
+        mServing = false;
+        mLast = widget;
+        mLastType = event->type();
+        mLastTime = time;
+        mLastEvent = event;
+        return true;
+    }
+
+private:
+    UndoManager::Context mDesigner;
+    bool mServing = false;
+    QPointer<QWidget> mLast;
+    QEvent::Type mLastType = QEvent::None;
+    ulong mLastTime = 0;
+    const QEvent* mLastEvent = nullptr;
+};
+
+} // namespace
+
 ScriptSystem* ScriptServer::targetSystem() const
 {
     ScriptSystem* system = systemOfLastWindow();
@@ -250,7 +336,7 @@ void ScriptServer::processInputOf(ScriptClient* client)
     // While the project reads files (the windows are served now and then meanwhile) its changes are
     // not followed: a complete input waits for the load's end instead of being refused, and runs
     // after it, never in its middle.
-    if (isTargetLoading() && QScriptEngine::checkSyntax(client->inputBuffer).state() != QScriptSyntaxCheckResult::Intermediate) {
+    if (isTargetLoading() && !scriptAwaitsMoreInput(client->inputBuffer)) {
         if (!client->toldOfLoad) {
             client->toldOfLoad = true;
             client->sendMessage(QStringLiteral("log(): Waiting for the project to finish loading...\r\n"));
@@ -272,11 +358,16 @@ void ScriptServer::processInputOf(ScriptClient* client)
 
 QString ScriptServer::evaluateInput(const QString& text)
 {
-    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
-    if (check.state() == QScriptSyntaxCheckResult::Intermediate)
+    if (scriptAwaitsMoreInput(text))
         return QString();
+    const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
     if (check.state() == QScriptSyntaxCheckResult::Error)
         return QStringLiteral("error(): %1\r\n").arg(check.errorMessage());
+
+    // Input that arrives while another runs (its windows are served meanwhile) waits for no one;
+    // the run's own macro is no reason to name.
+    if (mRunning)
+        return QStringLiteral("error(): A script is still running; stop it first.\r\n");
 
     ScriptSystem* system = targetSystem();
     if (!system || !system->engine())
@@ -286,10 +377,8 @@ QString ScriptServer::evaluateInput(const QString& text)
         (dataSet && dataSet->unitOfWork() && dataSet->unitOfWork()->isIgnoringChanges()))
         return QStringLiteral("error(): Unable to run scripts while an undo operation is in progress or undo is disabled.\r\n");
 
-    // Input that arrives while another runs (its windows are served meanwhile) waits for no one.
-    if (mRunning)
-        return QStringLiteral("error(): A script is still running; stop it first.\r\n");
-
+    // Outlives the script's macro, which closes first.
+    const DesignerInputSteps designerSteps;
     ScriptEngineMacroLocker locker(system, QStringLiteral("Script Action"));
     Analytics::sendEvent(QStringLiteral("scripting"), QStringLiteral("evaluateInput"), QString(), -1);
     QScriptEngine* engine = system->engine();

@@ -7,6 +7,8 @@
 #include "UndoMacroCommand.h"
 #include "UndoStack.h"
 
+#include <utility>
+
 namespace {
 UndoStack* undoStackOf(Model* model)
 {
@@ -145,5 +147,17 @@ bool UndoManager::setSuspended(bool suspended)
 {
     const bool previous = mSuspended;
     mSuspended = suspended;
+    return previous;
+}
+
+UndoManager::Context UndoManager::swapContext(Context context)
+{
+    Context previous;
+    previous.macro = std::exchange(mMacro, context.macro);
+    previous.macroModel = std::exchange(mMacroModel, context.macroModel);
+    previous.macroModelSet = std::exchange(mMacroModelSet, context.macroModelSet);
+    previous.otherMacros = std::exchange(mOtherMacros, context.otherMacros);
+    previous.cancelled = std::exchange(mCancelled, context.cancelled);
+    previous.depth = std::exchange(mDepth, context.depth);
     return previous;
 }

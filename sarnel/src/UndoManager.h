@@ -42,6 +42,21 @@ public:
     // Returns the previous value; callers restore it afterwards.
     bool setSuspended(bool suspended);
 
+    // An open macro with its levels, held aside.
+    struct Context
+    {
+        UndoMacroCommand* macro = nullptr;
+        QPointer<Model> macroModel;
+        bool macroModelSet = false;
+        QList<QPair<QPointer<Model>, UndoMacroCommand*>> otherMacros;
+        bool cancelled = false;
+        int depth = 0;
+    };
+    // Puts the given macro in place of the open one and hands that back: a running script's
+    // macro is held aside while the designer's input is served, so that the designer's edits
+    // are steps of their own.
+    Context swapContext(Context context);
+
 private:
     UndoManager() = default;
 

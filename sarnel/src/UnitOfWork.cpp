@@ -171,7 +171,7 @@ QList<WorkState*> UnitOfWork::createSaveStates(const SaveRequest& request)
         states.append(new CloneSourceDirectoryState(this, QDir(request.targetFolder)));
     }
     states.append(new WritingPersistentState(this, files, restorePoint));
-    states.append(new WritingTransientState(this, transientFileMappers().values()));
+    states.append(new WritingTransientState(this, transientFileMappers().values(), restorePoint, files));
     if (restorePoint)
         states.append(new DestroyingRestorePointState(this, restorePoint));
     states.append(new ClearUnsavedDataDirectoryState(
@@ -190,6 +190,18 @@ bool UnitOfWork::save(const SaveRequest& request)
     // One save of a folder at a time, and none while another process rolls back one of its
     // saves: the lock names this process for as long as the save runs.
     SaveLock lock(request.targetFolder.isEmpty() ? projectFolder() : request.targetFolder);
+    // Work a crashed session staged, which this session did not take on (the command line leaves it for the
+    // windowed tool): the save stages into that folder and clears it, so it would discard work it never wrote.
+    FileSystem* files = mDataSet ? mDataSet->fileSystem() : nullptr;
+    const QDir staging(QDir(projectFolder()).absoluteFilePath(QStringLiteral(".unsaved")));
+    if (files && !files->mappingFileExists() && FileSystem::holdsRecoveryData(staging)) {
+        ExtendedMessageBox::warning(nullptr, tr("Error"),
+            tr("The project was not saved: \"%1\" holds unsaved work of an earlier session, which the save would "
+               "replace. Open the project in the windowed tool to recover or discard that work, then save again.")
+                .arg(QDir::toNativeSeparators(staging.absolutePath())),
+            QMessageBox::Ok);
+        return false;
+    }
     QString lockError;
     if (!request.newLocation && !lock.acquire(lockError)) {
         ExtendedMessageBox::warning(nullptr, tr("Error"), lockError, QMessageBox::Ok);

@@ -173,6 +173,19 @@ bool WebAssetBridge::ensureCertificatePair(QString* certificateFile, QString* ke
     return true;
 }
 
+namespace {
+QSslCertificate& startCertificate()
+{
+    static QSslCertificate certificate;
+    return certificate;
+}
+} // namespace
+
+QSslCertificate WebAssetBridge::certificate()
+{
+    return startCertificate();
+}
+
 QWebSocketServer* WebAssetBridge::start(QObject* parent)
 {
     QString certificateFile;
@@ -186,6 +199,7 @@ QWebSocketServer* WebAssetBridge::start(QObject* parent)
             QStringLiteral("The web channel server's certificate \"%1\" or key \"%2\" could not be read.").arg(certificateFile, keyFile));
         return nullptr;
     }
+    startCertificate() = certificate;
     auto* server = new QWebSocketServer(QStringLiteral("Tallix WebChannel"), QWebSocketServer::SecureMode, parent);
     QSslConfiguration configuration;
     configuration.setProtocol(QSsl::TlsV1_2OrLater);

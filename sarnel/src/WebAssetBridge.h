@@ -4,6 +4,7 @@
 #include <QUrl>
 
 class QObject;
+class QSslCertificate;
 class QWebSocketServer;
 
 // The loopback port the bridge listens on.
@@ -20,6 +21,8 @@ class WebAssetBridge
 public:
     // The server, not yet listening; null when no TLS pair could be read or made.
     static QWebSocketServer* start(QObject* parent);
+    // The certificate the server of this start presents; null before `start` made one.
+    static QSslCertificate certificate();
 
     // "Settings/webassets.ini" of the per-user data folder: "CertificateFile", "PrivateKeyFile", "ServiceUrl".
     static QString settingsFilePath();

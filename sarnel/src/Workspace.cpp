@@ -3,6 +3,7 @@
 #include "Entity.h"
 #include "FileSystem.h"
 #include "Framework/Environment.h"
+#include "Framework/FileOperator.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFactory.h"
@@ -13,6 +14,8 @@
 #include "RelationshipDescription.h"
 
 #include <QMetaObject>
+#include <QBuffer>
+#include <QFileDevice>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -332,11 +335,22 @@ bool Workspace::writeData(QString* errorMessage)
                                 .arg(projectPath());
         return false;
     }
+    // Made in memory and written out whole: every write is checked, so that a full disk fails the save
+    // instead of leaving an empty project file to be put in place.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
     ManagedObjectXmlWriter writer;
     const Model* own = model();
-    writer.writeHeader(device.data(), own ? own->name() : QString(), nullptr);
+    writer.writeHeader(&document, own ? own->name() : QString(), nullptr);
     writer.finish();
-    device->close();
+    auto* written = qobject_cast<QFileDevice*>(device.data());
+    QString reason;
+    if (!written || !writeAllAndClose(*written, document.data(), reason)) {
+        if (errorMessage)
+            *errorMessage = QCoreApplication::translate("Workspace", "Failed to write \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(projectPath()), reason);
+        return false;
+    }
     mWrittenProjectFile = file;
     return true;
 }
@@ -347,7 +361,8 @@ bool Workspace::moveFilesIntoPlace(QString* errorMessage)
         const ContentFile file = mWrittenProjectFile;
         mWrittenProjectFile = ContentFile();
         QString error;
-        if (!file.moveTo(mProjectFileName, error)) {
+        // Renamed over the project file: it is never missing or half written, and a full disk has no copy to make.
+        if (!file.moveTo(mProjectFileName, error, ContentFile::StagedCopy::MovedIntoPlace)) {
             if (errorMessage)
                 *errorMessage = error;
             return false;

@@ -38,6 +38,7 @@
 #include "VersionInfo.h"
 #include "Workspace.h"
 #include "WorkspaceUnitOfWork.h"
+#include "WorkspaceWindowEvent.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
 #include <QCoreApplication>
@@ -290,6 +291,16 @@ void WorkspaceDataSet::createServices(OpenPurpose purpose)
     connect(mDelegate, &SourceControlUserInputDelegate::conflictResolutionCancelled, this,
         &WorkspaceDataSet::conflictResolutionCancelled);
     mUnit = new WorkspaceUnitOfWork(this, this, mDelegate, nullptr);
+    // The save stops every audition; a recording it ends is told in the windows' status bars.
+    mUnit->setRecordingsEndedHandler([this](const QStringList& names) {
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted.append(QStringLiteral("\"%1\"").arg(name));
+        if (Workspace* root = workspace())
+            sendWorkspaceWindowEvent(WorkspaceWindowEventScope(root), WorkspaceWindowEventRequest::ShowStatusMessage, 0,
+                { { QStringLiteral("message"),
+                    tr("Saving ended the recording of %1.").arg(quoted.join(QStringLiteral(", "))) } });
+    });
     initialize(mUnit);
     mAssetFileSystem = new FileSystem(this);
     // The project's master asset folder finds it by this name.
@@ -597,10 +608,13 @@ void WorkspaceDataSet::migrateProject(const QString& path, const QString& versio
     manager->migrate(task);
     mLoadWarnings.append(task.uncarriedValues());
 
-    mAssetFileSystem->writeFileMapping(
-        mappingOf(task.associatedFileMoves), staging.filePath(QStringLiteral("associatedFileMapping.data")));
-    fileSystem()->writeFileMapping(
-        mappingOf(task.metadataFileMoves), staging.filePath(QStringLiteral("metadataFileMapping.data")));
+    // Without its maps the migrated files in the staging folder would not be the ones read.
+    QString mappingError;
+    if (!mAssetFileSystem->writeFileMapping(mappingOf(task.associatedFileMoves),
+            staging.filePath(QStringLiteral("associatedFileMapping.data")), &mappingError)
+        || !fileSystem()->writeFileMapping(mappingOf(task.metadataFileMoves),
+            staging.filePath(QStringLiteral("metadataFileMapping.data")), &mappingError))
+        throw Exception(mappingError);
     Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("migrate"), timer.elapsed(), QLatin1String(""));
 }
 

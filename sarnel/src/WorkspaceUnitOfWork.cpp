@@ -17,20 +17,26 @@
 
 namespace {
 
-// The press and release of the stop button on every event that plays.
-void stopPlayingEvents(ManagedObjectDataSet* dataSet)
+// The press and release of the stop button on every event that plays; the names of the events
+// whose recording that ended.
+QStringList stopPlayingEvents(ManagedObjectDataSet* dataSet)
 {
     Entity* events = dataSet && dataSet->model() ? dataSet->model()->entity(QStringLiteral("Event")) : nullptr;
     if (!events)
-        return;
+        return {};
+    QStringList ended;
     for (ManagedObject* object : events->instances(true)) {
         auto* event = qobject_cast<Event*>(object);
         RuntimeEvent* twin = event ? event->runtimeEvent() : nullptr;
         if (twin && twin->isPlaying()) {
+            const bool recording = twin->isRecording();
             twin->beginStopAction();
             twin->endStopAction();
+            if (recording && !twin->isRecording())
+                ended.append(event->stringPropertyValue("name"));
         }
     }
+    return ended;
 }
 
 } // namespace
@@ -77,7 +83,10 @@ QSet<ManagedObjectFileMapper*> WorkspaceUnitOfWork::transientFileMappers() const
 
 QList<WorkState*> WorkspaceUnitOfWork::createSaveStates(const SaveRequest& request)
 {
-    stopPlayingEvents(dataSet());
+    const QStringList endedRecordings = stopPlayingEvents(dataSet());
+    // The user asked only for a save: a recording it ended is reported.
+    if (!endedRecordings.isEmpty() && mRecordingsEnded)
+        mRecordingsEnded(endedRecordings);
     QList<WorkState*> states;
     if (request.newLocation)
         states.append(new ProjectFilePathState(this, projectFileFor(request)));

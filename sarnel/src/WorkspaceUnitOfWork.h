@@ -2,6 +2,8 @@
 
 #include "SourceControl/SourceControlUnitOfWork.h"
 
+#include <functional>
+
 // The project's unit of work: the work states of every source-control operation, and the
 // project save adapted to them (no audition runs while saving; a save into a new folder names
 // the project file after it, and names it back when the save fails).
@@ -18,6 +20,9 @@ public:
     // Saves into the project file's folder under that file's name.
     bool saveTo(const QString& projectFilePath, bool newLocation);
 
+    // Called with the names of the events whose recording a save ended (it stops every audition).
+    void setRecordingsEndedHandler(std::function<void(const QStringList&)> handler) { mRecordingsEnded = std::move(handler); }
+
     WorkState* createSyncPreviewState() override;
     WorkState* createSyncWorkspaceState() override;
     WorkState* createRevertProjectState() override;
@@ -31,4 +36,5 @@ private:
     QString projectFileFor(const SaveRequest& request) const;
 
     QString mRequestedProjectFile;
+    std::function<void(const QStringList&)> mRecordingsEnded;
 };

@@ -46,12 +46,16 @@
 #include "WorkspaceWindowEventMap.h"
 
 #include <QApplication>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace
 {
+// How long a line sent to the status bars stays.
+constexpr int StatusMessageMilliseconds = 15000;
+
 // A deep copy of a source-control provider: a real object of the model `into`, or, without one, a detached
 // snapshot bound to the entities of `detachedIn`.
 ManagedObjectPtr copyProvider(ManagedObject* provider, Model* into, Model* detachedIn)
@@ -172,7 +176,7 @@ WorkspaceWindow* WorkspaceWindowController::createWindow(const WorkspaceWindowEv
     // of an opened event: the layout's, which grows with what is shown, would make the window
     // grow by itself when an event opens.
     if (request.windowType & (WorkspaceWindow::EventEditor | WorkspaceWindow::Mixer | WorkspaceWindow::Profiler))
-        window->setMinimumSize(window->minimumSizeHint().expandedTo(QSize(960, 600)));
+        window->setMinimumSize(window->minimumSizeHint().expandedTo(QSize(960, 560)));
     if (auto* editorView = qobject_cast<EditorView*>(view))
         editorView->initializeFromRequest(request);
     window->showInitially();
@@ -246,6 +250,16 @@ bool WorkspaceWindowController::eventFilter(QObject* watched, QEvent* event)
             return false;
         const auto* windowEvent = static_cast<const WorkspaceWindowEvent*>(event);
         const int id = windowEvent->request().id;
+        if (id == WorkspaceWindowEventRequest::ShowStatusMessage) {
+            if (!mDataSet || windowEvent->scope().dataSet() != mDataSet)
+                return false;
+            const QString message = windowEvent->request().value(QStringLiteral("message")).toString();
+            for (WorkspaceWindow* window : windows()) {
+                if (QStatusBar* bar = window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+                    bar->showMessage(message, StatusMessageMilliseconds);
+            }
+            return true;
+        }
         const bool windowRequest
             = id == WorkspaceWindowEventRequest::ShowWindow || id == WorkspaceWindowEventRequest::OpenWindow;
         if (!windowRequest || !mDataSet || windowEvent->scope().dataSet() != mDataSet)

@@ -61,6 +61,8 @@ struct WorkspaceWindowEventRequest
         DecreaseTrackHeight = 41,
         ShowMarkerLines = 42,
         ShowAutomationPointValues = 43,
+        // A line for the status bars of the project's windows: the argument "message".
+        ShowStatusMessage = 44,
     };
 
     WorkspaceWindowEventRequest() = default;

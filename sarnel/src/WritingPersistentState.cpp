@@ -109,4 +109,8 @@ void WritingPersistentState::doWork(QString& error)
             error += QLatin1Char('\n');
         error += mRestorePoint->errorString();
     }
+    // The copies this save staged, whole or cut short by the failure, are of no use: the project holds the
+    // edits until the next save writes them again. A staging folder with file-move maps is recovery data.
+    if (files && !FileSystem::holdsRecoveryData(files->unsavedDirectory()))
+        files->removeUnsavedDirectory();
 }

@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedObject.h"
 #include "ManagedObjectFileMapper.h"
 #include "RestorePoint.h"
 #include "UnitOfWork.h"
@@ -33,13 +34,34 @@ void removeEmptiedStagingFolders(FileSystem* files)
 
 } // namespace
 
-WritingTransientState::WritingTransientState(UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files)
+WritingTransientState::WritingTransientState(UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files,
+    RestorePoint* restorePoint, const QList<ManagedObjectFileMapper*>& objectFiles)
     : WorkState(owner)
     , mFiles(files)
+    , mRestorePoint(restorePoint)
+    , mObjectFiles(objectFiles)
 {
 }
 
+void WritingTransientState::putObjectFilesBack(QString& error)
+{
+    if (!mRestorePoint || !mRestorePoint->isValid() || error.isEmpty())
+        return;
+    if (!mRestorePoint->restore()) {
+        error += QLatin1Char('\n') + mRestorePoint->errorString();
+        return;
+    }
+    for (ManagedObjectFileMapper* file : qAsConst(mObjectFiles))
+        file->markModifiedUntilSaved();
+}
+
 void WritingTransientState::doWork(QString& error)
+{
+    writeFiles(error);
+    putObjectFilesBack(error);
+}
+
+void WritingTransientState::writeFiles(QString& error)
 {
     emit statusChanged(tr("Writing Settings To Disk:"));
     ManagedObjectDataSet* dataSet = owner() ? owner()->dataSet() : nullptr;
@@ -47,16 +69,34 @@ void WritingTransientState::doWork(QString& error)
     // Made before the first write, so that the sync reports any write-back failure of these files.
     FileSystemSync disk(files ? files->sourceDirectory().absolutePath() : QDir::currentPath());
     // Each file is staged, all are made durable at once, then each is put in place.
+    // In the order of their root objects' ids, as the object files: a save writes the same files in the same
+    // order each time.
+    QList<ManagedObjectFileMapper*> ordered = mFiles;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
+        const QUuid first = a->rootObject() ? a->rootObject()->id() : QUuid();
+        const QUuid second = b->rootObject() ? b->rootObject()->id() : QUuid();
+        return first < second;
+    });
     QList<ManagedObjectFileMapper*> staged;
-    for (ManagedObjectFileMapper* file : qAsConst(mFiles)) {
+    for (ManagedObjectFileMapper* file : qAsConst(ordered)) {
         if (isCancelRequested())
             break;
         emit statusChanged(tr("Writing Settings To Disk: writing %1...   (%2/%3)")
                                .arg(file->typeDisplayName())
                                .arg(staged.size() + 1)
                                .arg(steps()));
-        file->stageUserFile();
+        // A per-user file that cannot be written stops the save before any is put in place.
+        if (!file->stageUserFile(error))
+            break;
         staged.append(file);
+    }
+    if (!error.isEmpty() || staged.size() != mFiles.size()) {
+        // The staged copies, the one cut short too, are of no use; the project keeps its per-user files.
+        if (files && !FileSystem::holdsRecoveryData(files->unsavedDirectory()))
+            QDir(files->unsavedDirectory().filePath(QStringLiteral(".user"))).removeRecursively();
+        if (files)
+            removeEmptiedStagingFolders(files);
+        return;
     }
     // Few files are synced one by one, so that the save does not wait for what other programs wrote.
     QSet<QString> stagedFiles;

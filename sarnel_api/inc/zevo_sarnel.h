@@ -148,9 +148,11 @@ public:
     ZEVO_RESULT unloadAll();
     /// Returns once the banks asked for have loaded and every sample-data load asked for has finished.
     ZEVO_RESULT flushSampleLoading();
-    /// Makes a DSP plug-in known to the banks loaded after the next update; the description is copied.
+    /// Makes a DSP plug-in known to the banks loaded after the next update; the description is copied. A
+    /// description without a name is refused.
     ZEVO_RESULT registerPlugin(const ZEVO_DSP_DESCRIPTION* description);
-    /// Forgets the plug-in of that name (carried out by the next update).
+    /// Forgets the plug-in of that name (carried out by the next update, which reports a name that no plug-in
+    /// has, ZEVO_ERR_PLUGIN_UNAVAILABLE, through the error callback).
     ZEVO_RESULT unregisterPlugin(const char* name);
     /// Reads a command capture to perform it again on this system (flags ZEVO_SARNEL_COMMANDREPLAY_*).
     ZEVO_RESULT loadCommandReplay(const char* filename, unsigned int flags, CommandReplay** replay);
@@ -214,17 +216,17 @@ public:
     ZEVO_RESULT setParameterValueByIndex(int index, float value);
     ZEVO_RESULT setPaused(bool paused);
     ZEVO_RESULT getPaused(bool* paused) const;
-    /// A linear gain on the instance's output (1 as authored).
+    /// A linear gain on the instance's output (1 as authored; 0 to 1e6).
     ZEVO_RESULT setVolume(float volume);
     /// A pitch factor (1 as authored, 0 or above).
     ZEVO_RESULT setPitch(float pitch);
     /// One of ZEVO_SARNEL_EVENT_PROPERTY_*; -1 restores the event's own value.
     ZEVO_RESULT setProperty(int index, float value);
-    /// The send level to the engine's reverb `index` (0 to 3).
+    /// The send level (a linear gain, 0 to 1e6) to the engine's reverb `index` (0 to 3).
     ZEVO_RESULT setReverbLevel(int index, float level);
     /// Moves the timeline to `milliseconds` from its start.
     ZEVO_RESULT setTimelinePosition(int milliseconds);
-    /// The listeners (bit per listener) that hear the instance.
+    /// The listeners (bit per listener) that hear the instance; with none of the listeners in use it is silent.
     ZEVO_RESULT setListenerMask(unsigned int mask);
     /// The master track's engine channel group; ZEVO_ERR_NOT_LOADED until the runtime has made the instance.
     ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
@@ -255,6 +257,7 @@ private:
 class Bus
 {
 public:
+    /// A linear gain (0 to 1e6) on the bus's output.
     ZEVO_RESULT setVolume(float volume);
     /// The volume last set through this interface (1 at first).
     ZEVO_RESULT getVolume(float* volume) const;
@@ -334,6 +337,7 @@ private:
 class VCA
 {
 public:
+    /// A linear gain (0 to 1e6) on everything the VCA controls.
     ZEVO_RESULT setVolume(float volume);
     ZEVO_RESULT getVolume(float* volume) const;
     /// The same as setVolume.

@@ -125,6 +125,11 @@ ZEVO_RESULT AsyncCommand_bus_setValue::executeShadow(Manager* manager)
 {
     if (mKind == Volume && isBadFloat(mVolume))
         return ZEVO_ERR_INVALID_FLOAT;
+    // A gain below 0 is no level: the bus would refuse it and play on at the old one.
+    if (mKind == Volume && !isGain(mVolume)) {
+        ZEVO_ASSERT_FAILED("volume >= 0.0f && volume <= kMaximumGain");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
     ShadowBus* shadow = nullptr;
     ZEVO_CHECK_RESULT(ShadowBus::resolve(mHandle, &shadow));
     switch (mKind) {
@@ -295,6 +300,10 @@ ZEVO_RESULT AsyncCommand_vca_setVolume::executeShadow(Manager* manager)
 {
     if (isBadFloat(mVolume))
         return ZEVO_ERR_INVALID_FLOAT;
+    if (!isGain(mVolume)) {
+        ZEVO_ASSERT_FAILED("volume >= 0.0f && volume <= kMaximumGain");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
     ShadowVCA* shadow = nullptr;
     ZEVO_CHECK_RESULT(ShadowVCA::resolve(mHandle, &shadow));
     shadow->mVolume = mVolume;

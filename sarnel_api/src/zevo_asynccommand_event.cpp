@@ -105,21 +105,20 @@ ZEVO_RESULT queuePlaybackRequest(Manager* manager, InstanceCommand* command, uin
 }
 
 /// The update thread's half: `apply` on the playback instance inside a public call, then the request is no
-/// longer queued; the result of `apply` is returned.
+/// longer queued; the result of `apply` is returned. The request ends before the call does: a released
+/// instance that `apply` stopped (or one marked for destruction) is destroyed with its shadow when the call ends.
 template <typename Apply> ZEVO_RESULT runPlaybackRequest(Manager* manager, uint32_t handle, Apply apply)
 {
     ShadowEventInstance* shadow = nullptr;
     ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(handle, &shadow));
     EventInstance* instance = nullptr;
     ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
-    ZEVO_RESULT result = ZEVO_OK;
-    {
-        InAPICall call(instance);
-        result = apply(instance);
-    }
+    InAPICall call(instance);
+    const ZEVO_RESULT result = apply(instance);
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(manager));
     ZEVO_CHECK_RESULT(shadow->endQueuedPlaybackState());
+    lock.release();
     return ZEVO_TRACE(result);
 }
 
@@ -430,6 +429,11 @@ ZEVO_RESULT AsyncCommand_eventInstance_setValue::executeShadow(Manager* manager)
     case Volume:
         if (isBadFloat(mValue))
             return ZEVO_ERR_INVALID_FLOAT;
+        // A gain below 0 is no level: the master track would refuse it and keep the old one.
+        if (!isGain(mValue)) {
+            ZEVO_ASSERT_FAILED("volume >= 0.0f && volume <= kMaximumGain");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
         break;
     case Pitch:
         if (isBadFloat(mValue))
@@ -465,6 +469,10 @@ ZEVO_RESULT AsyncCommand_eventInstance_setValue::executeShadow(Manager* manager)
         }
         if (isBadFloat(mValue))
             return ZEVO_ERR_INVALID_FLOAT;
+        if (!isGain(mValue)) {
+            ZEVO_ASSERT_FAILED("level >= 0.0f && level <= kMaximumGain");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
         break;
     default:
         break;

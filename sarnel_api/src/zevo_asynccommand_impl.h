@@ -63,6 +63,11 @@ private:
 
 /// True when a float is infinite or not a number (all exponent bits set); denormals pass.
 bool isBadFloat(float value);
+/// The largest linear gain a volume, fader level or send level takes (+120 dB): the product of the gains on
+/// one path to the output stays far inside the float range.
+const float kMaximumGain = 1e6f;
+/// True for a linear gain from 0 to kMaximumGain.
+inline bool isGain(float value) { return value >= 0.0f && value <= kMaximumGain; }
 /// 29 when any component of the attributes is infinite or not a number (forward, position, up, velocity).
 ZEVO_RESULT checkAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
 /// ZEVO_SARNEL_STOP_ALLOWFADEOUT or ZEVO_SARNEL_STOP_IMMEDIATE.

@@ -173,8 +173,15 @@ int AsyncCommand_system_setListenerWeight::printArguments(char* buffer, int size
 }
 ZEVO_RESULT AsyncCommand_system_setListenerWeight::executeShadow(Manager* manager)
 {
+    if (isBadFloat(mWeight))
+        return ZEVO_ERR_INVALID_FLOAT;
     if (!(mListener >= 0 && mListener < manager->mListenerCount)) {
         ZEVO_ASSERT_FAILED("listener >= 0 && listener < numlisteners");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    // A weight is a listener's share of the mix: outside 0..1 the listeners' shares no longer sum to one.
+    if (!(mWeight >= 0.0f && mWeight <= 1.0f)) {
+        ZEVO_ASSERT_FAILED("weight >= 0.0f && weight <= 1.0f");
         return ZEVO_ERR_INVALID_PARAM;
     }
     manager->mListenerWeights[mListener] = mWeight;

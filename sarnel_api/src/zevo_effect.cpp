@@ -270,9 +270,14 @@ ZEVO_RESULT PluginEffectModel::init(System* system)
     const ZEVO_DSP_DESCRIPTION* description = nullptr;
     ZEVO_CHECK_RESULT(system->getDSPInfoByPlugin(mPluginHandle, &description));
     result = bindParameters(description->paramdesc, description->numparameters);
+    // Parameters the bank sets that the plug-in does not have cannot reach it: as mismatched as a wrong type.
+    if (result == ZEVO_OK && mParameters.count() > description->numparameters)
+        result = ZEVO_ERR_PLUGIN;
     if (result == ZEVO_ERR_PLUGIN) {
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PluginEffectModel::init",
                  "DSP plugin '%s' has mismatched parameters to those in the bank\n", pluginIdentifier());
+        // Left to a bank that tolerates missing plug-ins, the effect is a stub: it passes the signal on.
+        mPluginHandle = 0;
         return result;
     }
     ZEVO_CHECK_RESULT(result);

@@ -123,8 +123,12 @@ ZEVO_RESULT MasterBusFactory::onModelAdded(ModelBase* model)
 
 ZEVO_RESULT MasterBusFactory::prepareFinalRelease(MasterBusModel* obj, CommandQueueLock* lock)
 {
+    // Only the registered global master bus gives its place back: another bus that calls itself global (a
+    // second bank's, refused when it was added) must not take the registered one's place with it.
     if (!obj->isGlobal())
         return ZEVO_OK;
+    if (obj != mModels->mGlobalMasterBus)
+        return ZEVO_TRACE(GlobalBusFactory<MasterBusModel>::prepareFinalRelease(obj, lock));
     ZEVO_CHECK_RESULT(mModels->lookup()->acquireCommandLock(lock));
     mModels->mGlobalMasterBus = nullptr;
     if (!ZEVO_ASSERT(mGlobalCount == 1)) {

@@ -194,7 +194,7 @@ ZEVO_RESULT BusInstance::applyVolume()
     if (!mChannelGroup)
         return ZEVO_OK;
     const float fader = mHasVolumeProperty ? mVolumePropertyGain : decibelsToGain(mModel->mVolume);
-    float v = mOwnerLevel * mApiLevel * mModel->mGameVolume * fader;
+    float v = mListenerGain * mOwnerLevel * mApiLevel * mModel->mGameVolume * fader;
     for (int i = 0; i < mVCAs.count(); i++)
         v *= mVCAs[i]->getFinalVolume();
     return ZEVO_TRACE(mChannelGroup->setVolume(v));

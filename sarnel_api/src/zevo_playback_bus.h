@@ -154,6 +154,8 @@ public:
     bool mMeteringEnabled = false;
     float mApiLevel = 1.0f;
     float mOwnerLevel = 1.0f;
+    /// 0 on an event's master track while its listener mask names no listener in use, else 1.
+    float mListenerGain = 1.0f;
     /// Pitch of an event's master track from the instance (caller's pitch × Doppler factor).
     float mEventPitch = 1.0f;
     /// The volume and pitch properties as gain and ratio; the model's base volume stands in until the volume

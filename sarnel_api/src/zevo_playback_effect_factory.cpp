@@ -204,8 +204,9 @@ ZEVO_RESULT EffectInstanceFactory::destroy(EffectInstance* instance)
         ZEVO_ASSERT_FAILED("instance");
         return ZEVO_ERR_INVALID_PARAM;
     }
-    // An instance whose model went was forgotten by the repository already; its owner still frees it.
-    if (!mRepository->remove(instance->mModelId, instance->index()) && !instance->mForgotten) {
+    // An instance whose model went was forgotten by the repository already; its owner still frees it. Its key
+    // may name a newer instance by now (the bank loaded again while this one rang out on an orphaned bus).
+    if (!instance->mForgotten && !mRepository->remove(instance->mModelId, instance->index())) {
         ZEVO_ASSERT_FAILED("cont");
         return ZEVO_ERR_INVALID_PARAM;
     }

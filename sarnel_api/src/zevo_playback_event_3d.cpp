@@ -74,16 +74,34 @@ ZEVO_RESULT EventInstance::placePositionDependents()
             nearest = distanceSquared;
         count++;
     }
-    if (count == 0)
+    // An instance that no listener in use may hear is silent; its effects keep the last view they had, since
+    // no view of no listener can be given to them.
+    const float listenerGain = count > 0 ? 1.0f : 0.0f;
+    if (mMasterTrack && mMasterTrack->mListenerGain != listenerGain) {
+        mMasterTrack->mListenerGain = listenerGain;
+        // Before it plays the group takes the gain at once; a ramp would let its first block through.
+        ChannelGroup* group = mMasterTrack->channelGroup();
+        const bool jump = group && mPlaybackState < PlaybackState_Playing;
+        if (jump)
+            ZEVO_CHECK_RESULT(group->setVolumeRamp(false));
+        const ZEVO_RESULT applied = mMasterTrack->applyVolume();
+        if (jump)
+            ZEVO_CHECK_RESULT(group->setVolumeRamp(true));
+        ZEVO_CHECK_RESULT(applied);
+    }
+    if (count == 0) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EventInstance::positionChangeHook",
                  "Event has a listener mask with no active listeners.\n");
+        m3DGain = 0.0f;
+        return ZEVO_TRACE(updateDoppler());
+    }
     multi.numlisteners = count;
     copyVectors(world, &multi.absolute);
     copyVectors(world, &single.absolute);
     if (count == 1) {
         single.relative = multi.relative[0];
     } else {
-        // Several listeners (or none): one view at the distance of the nearest.
+        // Several listeners: one view at the distance of the nearest.
         single.relative.position = ZEVO_VECTOR { 0.0f, 0.0f, sqrtf(nearest) };
         single.relative.forward = ZEVO_VECTOR { 0.0f, 0.0f, 1.0f };
         single.relative.up = ZEVO_VECTOR { 0.0f, 1.0f, 0.0f };
@@ -122,7 +140,7 @@ ZEVO_RESULT EventInstance::updateDoppler()
         float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
         ZEVO_CHECK_RESULT(mPlayback->mSystem->get3DSettings(&dopplerScale, &distanceFactor, &rolloffScale));
         const float k = dopplerScale / distanceFactor * mDopplerScale;
-        float sum = 0.0f;
+        float sum = 0.0f, heard = 0.0f;
         for (int i = 0; i < mPlayback->numListeners(); i++) {
             const ZEVO_3D_ATTRIBUTES& listener = mPlayback->listener(i).attributes();
             ZEVO_VECTOR u = { world.position.x - listener.position.x, world.position.y - listener.position.y,
@@ -144,8 +162,10 @@ ZEVO_RESULT EventInstance::updateDoppler()
                     ratio = 0.0f;
             }
             sum += ratio * weights[i];
+            heard += weights[i];
         }
-        mDopplerFactor = sum;
+        // Heard by no listener: no Doppler shift either, rather than a pitch of 0 that would hold the timeline.
+        mDopplerFactor = heard > 0.0f ? sum : 1.0f;
     }
     if (mDopplerFactor != old)
         return ZEVO_TRACE(applyPitch());

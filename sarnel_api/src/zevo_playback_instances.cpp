@@ -152,6 +152,8 @@ void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
         BusInstance* bus = orphans[i];
         mBusInstances.remove(bus->id(), bus->mIndex);
         unlinkDestroyedBusInstance(bus);
+        // A snapshot that ends later resets the bus's properties from its model, which goes with the bank.
+        bus->leaveSnapshots();
         bus->mModel = nullptr;
         bus->mOrphaned = true;
     }
@@ -163,6 +165,7 @@ void PlaybackSystem::leaveRepository(BusInstance* bus)
     unlinkDestroyedBusInstance(bus);
     bus->MixerStripObserver::observerNode()->removeNode();
     bus->BusModelObserver::observerNode()->removeNode();
+    bus->leaveSnapshots();
     bus->mModel = nullptr;
     bus->mOrphaned = true;
 }

@@ -439,7 +439,18 @@ ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
         mOffset = addPositions(mOffset, seek > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)seek);
     }
     // Part-way into the sound: from the matching frame, faded in over 64 ticks.
-    const unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
+    unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
+    // A looping sound has played round its loop by then: the offset lands in the pass that covers it.
+    if (looping && knownLength && first > 0) {
+        unsigned int loopStart = 0, loopEnd = frames - 1;
+        if (mSound->getLoopPoints(&loopStart, ZEVO_TIMEUNIT_PCM, &loopEnd, ZEVO_TIMEUNIT_PCM) != ZEVO_OK
+            || loopEnd < loopStart || loopEnd >= frames) {
+            loopStart = 0;
+            loopEnd = frames - 1;
+        }
+        if (first > loopStart)
+            first = loopStart + (first - loopStart) % ((unsigned long long)loopEnd - loopStart + 1);
+    }
     if (knownLength && first >= frames) {
         ZEVO_CHECK_RESULT(channel->stop());
         mChannel = nullptr;

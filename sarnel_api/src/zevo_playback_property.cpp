@@ -504,6 +504,15 @@ void PropertyOwnerInstance::destroyProperties()
     }
 }
 
+void PropertyOwnerInstance::leaveSnapshots()
+{
+    if (!mSnapshotManager)
+        return;
+    for (LinkedListNode* node = mProperties.getNext(); node != &mProperties; node = node->getNext())
+        mSnapshotManager->removeProperty(static_cast<PropertyInstance*>(node->getData()));
+    mSnapshotManager = nullptr;
+}
+
 PropertyInstance* PropertyOwnerInstance::findProperty(uint32_t index) const
 {
     for (LinkedListNode* node = mProperties.getNext(); node != &mProperties; node = node->getNext()) {

@@ -230,6 +230,9 @@ public:
     ZEVO_RESULT addProperty(PropertyInstance* instance);
     PropertyInstance* findProperty(uint32_t index) const;
     ZEVO_RESULT setSnapshotManager(SnapshotManager* manager);
+    /// Takes the property instances out of the snapshot manager for good, for an owner whose model goes while
+    /// the owner plays on (a bus sounding its tail): no snapshot may blend into, or reset, what has no model.
+    void leaveSnapshots();
     SnapshotManager* snapshotManager() const { return mSnapshotManager; }
     int propertyInstanceCount() const { return mProperties.count(); }
 

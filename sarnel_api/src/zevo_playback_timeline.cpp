@@ -282,7 +282,8 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     ZEVO_CHECK_RESULT(addRecord(now + delay, from, CursorRecord::Jump));
     mPosition = from;
     mLastSchedulePoint = from;
-    mKeyOffCounter = 0;
+    mKeyOffCounter = mKeyOffsBeforeStart;
+    mKeyOffsBeforeStart = 0;
     mTagCounter++;
     mElapsedOrigin = now;
     mElapsedScheduled = 0;
@@ -432,8 +433,10 @@ ZEVO_RESULT TimelineInstance::seek(uint32_t position, TransitionContext* context
 
 ZEVO_RESULT TimelineInstance::keyOff()
 {
-    if (!mRunning)
+    if (!mRunning) {
+        mKeyOffsBeforeStart++;
         return ZEVO_OK;
+    }
     mKeyOffCounter++;
     if (!isSustaining())
         return ZEVO_OK;

@@ -364,6 +364,9 @@ private:
     // Read only when something happens.
     uint32_t mLookaheadWindow = 0;
     int32_t mKeyOffCounter = 0;
+    /// Key-offs given while the timeline was not running (its event still waiting for its sample data): the
+    /// next start counts them as pending.
+    int32_t mKeyOffsBeforeStart = 0;
     int32_t mTagCounter = 0;
     uint32_t mTransitionPosition = 0;
     uint32_t mTransitionFlags = 0;

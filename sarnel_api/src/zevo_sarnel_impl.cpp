@@ -663,6 +663,10 @@ ZEVO_RESULT System::registerPlugin(const ZEVO_DSP_DESCRIPTION* description)
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
     if (!description) {
         ZEVO_ASSERT_FAILED("description");
+    } else if (description->name[0] == 0) {
+        // A plug-in is found by its name, by the banks that use it and by unregisterPlugin: without one it
+        // could never be used or taken back.
+        ZEVO_ASSERT_FAILED("description->name[0] != 0");
     } else {
         result = issue<AsyncCommand_system_registerPlugin>(
             handleOf(this), [&](AsyncCommand_system_registerPlugin* c) { c->mDescription = *description; },

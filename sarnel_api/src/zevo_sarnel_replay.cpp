@@ -1,5 +1,6 @@
 // The public command replay: loading a capture into a replay of the system, and the replay's transport.
 // Every call takes the command-queue lock, under which the update steps the replay.
+#include "zevo_asynccommand_impl.h"
 #include "zevo_asynccommandplayback.h"
 #include "zevo_asyncmanager.h"
 #include "zevo_autocleanup.h"
@@ -112,6 +113,8 @@ ZEVO_RESULT CommandReplay::getPaused(bool* paused) const
 
 ZEVO_RESULT CommandReplay::seekToTime(float seconds)
 {
+    if (isBadFloat(seconds))
+        return ZEVO_ERR_INVALID_FLOAT;
     return traced(withReplay(handleOf(this), [&](AsyncCommandPlayback* r) { return r->seekToTime(seconds); }));
 }
 

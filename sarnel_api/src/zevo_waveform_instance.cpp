@@ -101,6 +101,29 @@ StreamWaveformResourceInstance::~StreamWaveformResourceInstance()
     mSounds.clear();
 }
 
+ZEVO_RESULT StreamWaveformResourceInstance::releaseReference(int flag)
+{
+    ZEVO_CHECK_RESULT(WaveformResourceInstance::releaseReference(flag));
+    // Nothing finds an instance without its resource again: a bank loaded anew makes a new one.
+    if (mRefCount == 0 && !mResource)
+        destroy();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT StreamWaveformResourceInstance::waveformSourceDestroyed(WaveformResourceModel* resource)
+{
+    ZEVO_CHECK_RESULT(WaveformResourceInstance::waveformSourceDestroyed(resource));
+    if (mRefCount == 0)
+        destroy();
+    return ZEVO_OK;
+}
+
+void StreamWaveformResourceInstance::destroy()
+{
+    this->~StreamWaveformResourceInstance();
+    ZEVO_Memory_Free(this);
+}
+
 ZEVO_RESULT StreamWaveformResourceInstance::getLoadState(uint32_t* state) const
 {
     *state = mFailed || !mResource ? WaveformInstanceState_Error : WaveformInstanceState_Loaded;

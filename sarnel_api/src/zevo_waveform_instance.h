@@ -45,6 +45,10 @@ public:
     {
     }
     ~StreamWaveformResourceInstance() override;
+    /// The last reference to an instance whose resource went destroys it.
+    ZEVO_RESULT releaseReference(int flag) override;
+    /// Destroys the instance when nothing references it any more.
+    ZEVO_RESULT waveformSourceDestroyed(WaveformResourceModel* resource) override;
     /// Streams load nothing ahead: loaded (3) while the resource is there, 4 after a failure.
     ZEVO_RESULT getLoadState(uint32_t* state) const override;
     /// Opens a stream sound for one play (without blocking).
@@ -56,6 +60,9 @@ public:
     int streamCount() const { return mSounds.count(); }
 
 private:
+    /// Frees the instance as the playback core allocated it.
+    void destroy();
+
     DynamicArray<Sound*> mSounds;
 };
 

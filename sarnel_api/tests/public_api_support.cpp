@@ -138,7 +138,7 @@ void addStreamedContent(Manager* tool, ToolBankModel* toolBank, ToolWaveform* wa
 } // namespace
 
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed, bool effects,
-                   uint32_t sustainAt)
+                   uint32_t sustainAt, bool panner)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -205,6 +205,16 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
         addStreamedContent(tool, toolBank, &waveform, (uint32_t)frames);
     if (mixer && effects)
         addEffects(tool);
+    if (panner) {
+        BuiltInEffectHandle pan;
+        EXPECT_EQ(tool->createBuiltInEffect(guid(52), ZEVO_DSP_TYPE_PAN, &pan), ZEVO_OK);
+        BuiltInEffectModel* model = lookup->get<BuiltInEffectModel>(guid(52));
+        model->mParentBus = guid(12);
+        // Fully 3D (the blend of its parameter 17), so the listeners' views decide what is heard.
+        EXPECT_EQ(model->parameter(17)->type(), (uint32_t)ZEVO_DSP_PARAMETER_TYPE_FLOAT);
+        static_cast<EffectParameterFloat*>(model->parameter(17))->mValue = 1.0f;
+        EXPECT_EQ(lookup->get<MasterBusModel>(guid(12))->mPreFaderEffects.add(guid(52)), ZEVO_OK);
+    }
     EXPECT_EQ(toolBank->sortStrings(), ZEVO_OK);
 
     BankTest::VectorStream stream;

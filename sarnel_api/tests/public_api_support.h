@@ -43,8 +43,9 @@ ZEVO_GUID echoId();
 /// "event:/Test" also streams the waveform from the bank file, and "event:/Other" plays the waveform from
 /// memory alone.
 /// With `sustainAt` above 0, the timeline of "event:/Test" holds at that frame until a cue.
+/// With `panner` set, the master track of "event:/Test" pans it in 3D (a built-in panner before its fader).
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false,
-    bool effects = false, uint32_t sustainAt = 0);
+    bool effects = false, uint32_t sustainAt = 0, bool panner = false);
 
 /// Runs the system's updates until `done` holds or `seconds` have passed; false when it did not hold or an
 /// update failed.

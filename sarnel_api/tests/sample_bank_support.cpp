@@ -1,6 +1,7 @@
 #include "sample_bank_support.h"
 
 #include "bank_build_support.h"
+#include "bank_encoder_zadpcm.h"
 #include "bank_writer_vqz5.h"
 #include "test_ids.h"
 #include "zevo_bankfile.h"
@@ -57,10 +58,13 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
         s.frames = spec.frames;
         s.loopEnd = spec.frames - 1;
         s.data.resize(bytes);
+        std::vector<int16_t> pcm(bytes / 2);
         for (uint32_t i = 0; i < bytes / 2; i++) {
-            int16_t v = (int16_t)((int)((i * (w + 1) * 37) % 2000) - 1000);
-            memcpy(&s.data[i * 2], &v, 2);
+            pcm[i] = (int16_t)((int)((i * (w + 1) * 37) % 2000) - 1000);
+            memcpy(&s.data[i * 2], &pcm[i], 2);
         }
+        if (spec.format == VQZBANK_FORMAT_ZADPCM)
+            s.data = VqzBank::encodeZadpcm(pcm, spec.channels, spec.frames);
         s.name = "w" + std::to_string(w);
         s.hasPaths = (spec.exportFlags & 2u) != 0;
         subs.push_back(std::move(s));
@@ -68,7 +72,7 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
     std::atomic<bool> cancel { false };
     std::vector<uint8_t> container;
     std::string message;
-    VqzBank::BankWriterVQZ5().write(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &container, &message);
+    VqzBank::BankWriterVQZ5().write(subs, spec.format, nullptr, cancel, &container, &message);
 
     RuntimeBankModel* bank = allocModel<RuntimeBankModel>(ZEVO_SRC, __LINE__, (ManagerModels*)nullptr);
     bank->mID = guid(spec.bankId);

@@ -20,6 +20,8 @@ struct SampleBankSpec
     int channels = 1;
     uint32_t loadingMode = 0;
     uint32_t exportFlags = 3;
+    /// The container's encoding: VQZBANK_FORMAT_PCM or VQZBANK_FORMAT_ZADPCM.
+    int format = 0;
     /// Waveforms that the bank lists without sample data (indices -1).
     std::vector<int> missing;
     /// An event with id 2000 + 4w, its timeline and a waveform instrument per waveform.

@@ -722,12 +722,18 @@ TEST_F(EffectInstances, PositionDependentEffectsHearTheActiveListeners)
     EXPECT_NEAR(sRecorded.multi.relative[1].position.z, 3.0f, 1e-5f);
     EXPECT_EQ(sRecorded.multi.weight[1], 0.5f);
 
-    // No active listener: an error line, an empty multi record.
+    // No active listener: an error line; the unit keeps its last view and the instance falls silent.
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
     ASSERT_EQ(instance->setListenerMask(0x8), ZEVO_OK);
     ASSERT_EQ(instance->update3DAttributes(), ZEVO_OK);
     EXPECT_TRUE(log.contains("Event has a listener mask with no active listeners."));
-    EXPECT_EQ(sRecorded.multi.numlisteners, 0);
+    EXPECT_EQ(sRecorded.multi.numlisteners, 2) << "no record without a listener";
+    EXPECT_EQ(instance->m3DGain, 0.0f);
+    EXPECT_EQ(instance->masterTrack()->mListenerGain, 0.0f);
+    ASSERT_EQ(instance->setListenerMask(0x1), ZEVO_OK);
+    ASSERT_EQ(instance->update3DAttributes(), ZEVO_OK);
+    EXPECT_EQ(sRecorded.multi.numlisteners, 1);
+    EXPECT_EQ(instance->masterTrack()->mListenerGain, 1.0f) << "heard again";
 
     // Removing an effect twice: the second time it is not there.
     ASSERT_EQ(instance->removePositionDependentEffect(effect), ZEVO_OK);
@@ -760,7 +766,8 @@ TEST_F(EffectInstances, SingleListenerUnitsGetTheNearestListenersDistance)
     ASSERT_EQ(instance->setListenerMask(0x0), ZEVO_OK);
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
     ASSERT_EQ(instance->update3DAttributes(), ZEVO_OK);
-    EXPECT_FLOAT_EQ(sRecorded.single.relative.position.z, sqrtf(3.402823466e+38f));
+    EXPECT_NEAR(sRecorded.single.relative.position.z, 3.0f, 1e-5f) << "no listener: the last view stays";
+    EXPECT_EQ(instance->m3DGain, 0.0f);
 }
 
 float masterPitch(EventInstance* instance)

@@ -85,7 +85,7 @@ TEST_F(PublicBus, ValuesReachTheShadowAtOnceAndTheModelAndThePlayingBusInTheUpda
 {
     EXPECT_EQ(mBus->setVolume(INFINITY), ZEVO_ERR_INVALID_FLOAT);
     EXPECT_EQ(mBus->setVolume(2.5f), ZEVO_OK) << "no range check";
-    EXPECT_EQ(mBus->setVolume(-1.0f), ZEVO_OK);
+    EXPECT_EQ(mBus->setVolume(-1.0f), ZEVO_ERR_INVALID_PARAM) << "no gain below 0";
     ASSERT_EQ(mBus->setVolume(0.5f), ZEVO_OK);
     ASSERT_EQ(mBus->setMute(true), ZEVO_OK);
     ASSERT_EQ(mBus->setPaused(true), ZEVO_OK);

@@ -125,7 +125,8 @@ TEST_P(PublicReleaseFromCallback, IsRefusedAsABlockingCallInsteadOfHanging)
     ASSERT_EQ(instance->setCallback(&releaseFromCallback), ZEVO_OK);
     ASSERT_EQ(instance->start(), ZEVO_OK);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (sReleaseResult.load() == -1 && std::chrono::steady_clock::now() < end) {
+    // The callback writes the flush's result after the release's: both are in once it is.
+    while (sFlushResult.load() == -1 && std::chrono::steady_clock::now() < end) {
         ASSERT_EQ(system->update(), ZEVO_OK);
         if (realTime)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,12 +1,17 @@
 #include "bank_cache.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace VqzBank {
 
@@ -55,12 +60,46 @@ uint32_t fnv(uint32_t h, const void* data, size_t n)
     return h;
 }
 
+// A temporary cache file: a cache file's name, ".fobj", with a suffix of its own after a dot.
+bool isTemporaryName(const char* name)
+{
+    const char* at = strstr(name, ".fobj.");
+    return at && at != name && at[6] != '\0';
+}
+
 } // namespace
+
+void removeLeftTemporaries(const std::string& folder, int64_t olderThanSeconds)
+{
+    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    if (!d)
+        return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(d)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const std::string path = folder + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // A name a store gives its written file for the moment of its rename holds the storing process: once
+        // that process is gone, the file is left over whatever its age.
+        const char* suffix = strstr(entry->d_name, ".fobj.") + 6;
+        char* end = nullptr;
+        const long pid = strtol(suffix, &end, 10);
+        const bool storeGone = end != suffix && *end == '-' && pid > 0 && pid != (long)getpid()
+            && kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+        if (storeGone || (int64_t)(now - st.st_mtime) >= olderThanSeconds)
+            unlink(path.c_str());
+    }
+    closedir(d);
+}
 
 VQZBANK_RESULT cacheSetDirectory(const char* path, std::string* folder)
 {
     std::string f = path ? path : ".vqzcache";
-    if (f.size() > 254)
+    // 253 bytes and the closing '/': a path of 254 may only end with that '/' itself.
+    if (f.size() > 254 || (f.size() == 254 && f.back() != '/'))
         return VQZBANK_RESULT_INVALID_ARGUMENT;
     if (f.size() > 253)
         f.resize(253);
@@ -72,6 +111,7 @@ VQZBANK_RESULT cacheSetDirectory(const char* path, std::string* folder)
     if (f.empty() || f.back() != '/')
         f += '/';
     *folder = f;
+    removeLeftTemporaries(f);
     return VQZBANK_RESULT_OK;
 }
 
@@ -236,9 +276,18 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
     put32(b, b.size() - kChecksumBytes, checksum);
 
     // A file of its own beside the target, on the disk before it replaces the target: an earlier
-    // file stays whole when writing fails, and a reader never sees a file half written.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(&temporary[0]);
+    // file stays whole when writing fails, and a reader never sees a file half written. It has no name
+    // while it is written (where the file system allows), so a build killed meanwhile leaves nothing; it
+    // is named only for the moment before it replaces the target.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string temporary;
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        temporary = path + ".XXXXXX";
+        fd = mkstemp(&temporary[0]);
+    }
     if (fd < 0) {
         if (error)
             *error = "Cannot write cache file '" + path + "': " + strerror(errno);
@@ -254,12 +303,32 @@ VQZBANK_RESULT BankCache::store(const BankEncoded& sub, std::string* error) cons
     }
     if (failure == 0 && fsync(fd) != 0)
         failure = errno;
+    if (failure == 0 && unnamed) {
+        // A name no other store takes: this process's, and a number of its own.
+        static std::atomic<unsigned> sCounter { 0 };
+        char descriptor[32];
+        snprintf(descriptor, sizeof(descriptor), "/proc/self/fd/%d", fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char suffix[48];
+            snprintf(suffix, sizeof(suffix), ".%ld-%u", (long)getpid(), sCounter.fetch_add(1));
+            temporary = path + suffix;
+            if (linkat(AT_FDCWD, descriptor, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                failure = 0;
+                break;
+            }
+            failure = errno;
+            temporary.clear();
+            if (failure != EEXIST)
+                break;
+        }
+    }
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0 && (fchmodat(AT_FDCWD, temporary.c_str(), 0644, 0) != 0 || rename(temporary.c_str(), path.c_str()) != 0))
         failure = errno;
     if (failure != 0) {
-        unlink(temporary.c_str());
+        if (!temporary.empty())
+            unlink(temporary.c_str());
         if (error)
             *error = "Cannot write cache file '" + path + "': " + strerror(failure);
         return VQZBANK_RESULT_OS_FILE_ERROR;

@@ -27,6 +27,12 @@ constexpr uint32_t kCacheFlagBits = VQZBANK_BUILD_NOSEAMLESSLOOP | VQZBANK_BUILD
 /// Sets up the cache folder (".vqzcache" when null), creating it one level deep; the result ends in '/'.
 VQZBANK_RESULT cacheSetDirectory(const char* path, std::string* folder);
 
+/// Removes from the folder (ending in '/') the temporary files that stores killed part-way left: those named
+/// after a process that is gone, and any last written at least `olderThanSeconds` ago (where the file system has
+/// no unnamed files, a store names its file while it writes it, so a younger one may be a running store's).
+/// Called by cacheSetDirectory.
+void removeLeftTemporaries(const std::string& folder, int64_t olderThanSeconds = 60);
+
 /// "%s%08X.fobj", or "%s%08X_%d.fobj" for a second or later occurrence.
 std::string cacheFileName(const std::string& folder, uint32_t hash, int occurrence);
 

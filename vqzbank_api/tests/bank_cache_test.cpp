@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,3 +272,164 @@ TEST(BankCacheFile, DamagedRateOrChannelsAreNotReused)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    if (!d)
+        return names;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            names.push_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// The longest cache folder the library takes is 253 bytes and its closing '/'; a longer one is refused
+// whole, never cut to another folder.
+TEST(BankCacheNames, TheFolderPathLengthLimitRefusesWithoutCutting)
+{
+    TempFolder folder;
+    const struct
+    {
+        size_t length;
+        bool slash;
+        VQZBANK_RESULT result;
+    } cases[] = {
+        { 252, false, VQZBANK_RESULT_OK },
+        { 253, false, VQZBANK_RESULT_OK },
+        { 254, true, VQZBANK_RESULT_OK },
+        { 254, false, VQZBANK_RESULT_INVALID_ARGUMENT },
+        { 255, false, VQZBANK_RESULT_INVALID_ARGUMENT },
+        { 255, true, VQZBANK_RESULT_INVALID_ARGUMENT },
+        { 300, false, VQZBANK_RESULT_INVALID_ARGUMENT },
+    };
+    const std::string base = folder.path() + "/";
+    ASSERT_LT(base.size() + 2, 252u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.slash ? " with '/'" : ""));
+        // A folder the length asks for, whose last character tells it from one cut short.
+        const size_t bare = c.length - (c.slash ? 1 : 0);
+        std::string path = base + std::string(bare - base.size() - 1, 'p') + "z";
+        ASSERT_EQ(path.size(), bare);
+        if (c.slash)
+            path += '/';
+        std::string made;
+        EXPECT_EQ(VqzBank::cacheSetDirectory(path.c_str(), &made), c.result);
+        if (c.result == VQZBANK_RESULT_OK) {
+            EXPECT_EQ(made, path.substr(0, bare) + "/");
+            struct stat st;
+            EXPECT_EQ(stat(path.substr(0, bare).c_str(), &st), 0);
+        }
+        // Nothing but the folder asked for is ever made.
+        for (const std::string& name : entriesOf(base))
+            EXPECT_EQ(name.back(), 'z') << name;
+        rmdir(path.substr(0, bare).c_str());
+    }
+}
+
+// Setting the folder removes what stores killed part-way left there, once old enough that no running store
+// can still own it; the cache files themselves and anything else stay.
+TEST(BankCacheFile, SettingTheFolderRemovesTemporaryFilesOfKilledStores)
+{
+    TempFolder folder;
+    const std::string cache = folder.path() + "/cache/";
+    ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+    const struct
+    {
+        const char* name;
+        bool directory;
+        int ageSeconds;
+        bool stays;
+    } entries[] = {
+        { "0000ABCD.fobj.Xk3f9Q", false, 3600, false },
+        { "DEADBEEF_2.fobj.12345-7", false, 61, false },
+        { "0000ABCE.fobj.a", false, 7200, false },
+        { "0000ABCF.fobj.Zz9aQ1", false, 0, true },
+        { "0000ABCD.fobj", false, 3600, true },
+        { "0000ABCD_2.fobj", false, 3600, true },
+        { ".fobj.abcdef", false, 3600, true },
+        { "notes.txt", false, 3600, true },
+        { "0000ABC0.fobj.Dir123", true, 3600, true },
+    };
+    const time_t now = time(nullptr);
+    for (const auto& e : entries) {
+        const std::string path = cache + e.name;
+        if (e.directory)
+            ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+        else
+            ASSERT_TRUE(writeFile(path, Bytes(10, 1)));
+        const struct timespec times[2] = { { now - e.ageSeconds, 0 }, { now - e.ageSeconds, 0 } };
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    std::string made;
+    ASSERT_EQ(VqzBank::cacheSetDirectory(cache.c_str(), &made), VQZBANK_RESULT_OK);
+    std::vector<std::string> expected;
+    for (const auto& e : entries) {
+        if (e.stays)
+            expected.push_back(e.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(cache), expected);
+}
+
+// A store, whatever its size, leaves only its file in the folder: no temporary file beside it.
+TEST(BankCacheFile, AStoreLeavesOnlyItsFile)
+{
+    TempFolder folder;
+    const VqzBank::CacheKey key = { 7, VQZBANK_FORMAT_PCM, 0, 50, 0.0f, 0.0f };
+    for (const uint32_t frames : { 1u, 4096u, 600000u }) {
+        SCOPED_TRACE(frames);
+        const std::string path = folder.file("0000ABCD.fobj");
+        VqzBank::BankEncoded sub;
+        sub.channels = 1;
+        sub.rate = 48000.0f;
+        sub.frames = frames;
+        sub.data = patternBytes(frames, 1, 2, frames);
+        ASSERT_EQ((VqzBank::BankCache { path, key }.store(sub)), VQZBANK_RESULT_OK);
+        VqzBank::BankEncoded back;
+        ASSERT_TRUE((VqzBank::BankCache { path, key }.load(&back)));
+        EXPECT_TRUE(back.data == sub.data);
+        EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string> { "0000ABCD.fobj" });
+    }
+}
+
+// A process killed while it stores cache files, at a different moment each time: the next folder set-up
+// leaves only whole cache files.
+TEST(BankCacheFile, StoresKilledAtAnyMomentLeaveNoTemporaryFileBehind)
+{
+    TempFolder folder;
+    const std::string cache = folder.path() + "/cache/";
+    ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+    for (const int delayMicroseconds : { 0, 300, 1000, 2500, 7000, 15000 }) {
+        SCOPED_TRACE(delayMicroseconds);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const VqzBank::CacheKey key = { 7, VQZBANK_FORMAT_PCM, 0, 50, 0.0f, 0.0f };
+            VqzBank::BankEncoded sub;
+            sub.channels = 1;
+            sub.rate = 48000.0f;
+            for (unsigned int i = 0;; ++i) {
+                sub.frames = 2000 + i % 5000;
+                sub.data = patternBytes(sub.frames, 1, 2, i);
+                VqzBank::BankCache { VqzBank::cacheFileName(cache, i % 64, 1), key }.store(sub);
+            }
+        }
+        usleep((useconds_t)delayMicroseconds);
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::string made;
+        ASSERT_EQ(VqzBank::cacheSetDirectory(cache.c_str(), &made), VQZBANK_RESULT_OK);
+        for (const std::string& name : entriesOf(cache))
+            EXPECT_EQ(name.substr(name.size() - 5), ".fobj") << name;
+    }
+}

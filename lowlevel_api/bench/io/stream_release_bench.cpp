@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -101,5 +102,52 @@ void BM_StreamsStoppedTogetherReleased(benchmark::State& state)
     system->release();
 }
 BENCHMARK(BM_StreamsStoppedTogetherReleased)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// A game frame that ends `streams` streamed sounds, as the event runtime's update does for each instance: the
+/// channel stopped and the sound released, one stream after the other, then the engine's update. The stream
+/// thread services the streams (some on real voices, the rest virtual) until the frame. Reports the median and
+/// the slowest frame of the runs.
+void BM_FrameEndingStreams(benchmark::State& state)
+{
+    const int streams = (int)state.range(0);
+    NoiseWav wav;
+    System* system = nullptr;
+    createSystem(&system);
+    system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND);
+    system->init(streams + 16, ZEVO_INIT_NORMAL, nullptr);
+    std::vector<Sound*> sounds((size_t)streams);
+    std::vector<Channel*> channels((size_t)streams);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < streams; i++) {
+            if (system->createSound(wav.path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_FORWARD, nullptr, &sounds[(size_t)i])
+                    != ZEVO_OK
+                || system->playSound(sounds[(size_t)i], nullptr, false, &channels[(size_t)i]) != ZEVO_OK) {
+                state.SkipWithError("no stream");
+                break;
+            }
+        }
+        for (int i = 0; i < 10; i++) {
+            system->update();
+            usleep(5000);
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < streams; i++) {
+            channels[(size_t)i]->stop();
+            sounds[(size_t)i]->release();
+        }
+        system->update();
+        frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1000.0);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["streams"] = streams;
+    state.counters["median_frame_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    state.counters["slowest_frame_ms"] = sorted.empty() ? 0.0 : sorted.back();
+    system->release();
+}
+BENCHMARK(BM_FrameEndingStreams)->Arg(200)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <time.h>
 
@@ -184,6 +185,15 @@ struct MarqueeWindows
     std::unique_ptr<MarqueeWindow> large;
 };
 
+// The median of one side's step costs: a step that a timer of the idle windows happened to fall into
+// is an outlier on its side, not a shift of the whole side.
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t middle = samples.size() / 2;
+    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
 void BM_MarqueeStepWith500InstrumentsSelectedAgainst10(benchmark::State& state)
 {
     MarqueeWindows& windows = ZevoBench::fixture<MarqueeWindows>();
@@ -191,28 +201,30 @@ void BM_MarqueeStepWith500InstrumentsSelectedAgainst10(benchmark::State& state)
         state.SkipWithError("the marquee did not select the rows");
         return;
     }
-    double smallSeconds = 0;
-    double largeSeconds = 0;
-    double idleSeconds = 0;
+    // Each side is measured step by step, in turns, so that a load that comes and goes falls on both.
+    std::vector<double> smallSteps;
+    std::vector<double> largeSteps;
+    std::vector<double> idleTurns;
     bool leave = true;
     for (auto _ : state) {
-        smallSeconds += windows.small->move(leave ? windows.small->leaving : windows.small->covering);
-        largeSeconds += windows.large->move(leave ? windows.large->leaving : windows.large->covering);
-        idleSeconds += MarqueeWindow::idle();
+        smallSteps.push_back(windows.small->move(leave ? windows.small->leaving : windows.small->covering));
+        largeSteps.push_back(windows.large->move(leave ? windows.large->leaving : windows.large->covering));
+        idleTurns.push_back(MarqueeWindow::idle());
         leave = !leave;
     }
-    const double iterations = double(state.iterations());
-    smallSeconds = std::max(smallSeconds - idleSeconds, 1e-9);
-    largeSeconds = std::max(largeSeconds - idleSeconds, 1e-9);
-    // The GUI thread's milliseconds per step, without the idle windows' own.
-    state.counters["ms500"] = largeSeconds / iterations * 1e3;
-    state.counters["ms10"] = smallSeconds / iterations * 1e3;
-    state.counters["msIdle"] = idleSeconds / iterations * 1e3;
+    const double small = median(smallSteps);
+    const double large = median(largeSteps);
+    // The GUI thread's milliseconds of a step, each side by its own median; the idle windows' own time over
+    // the same turns of the event loop is shown beside them and taken off neither, so that no difference
+    // within the noise can make the ratio.
+    state.counters["ms500"] = large * 1e3;
+    state.counters["ms10"] = small * 1e3;
+    state.counters["msIdle"] = median(idleTurns) * 1e3;
     // The cost per selected instrument of the large step over the small one's.
-    state.counters["perItemRatio"] = (largeSeconds / kLarge) / (smallSeconds / kSmall);
+    state.counters["perItemRatio"] = small > 0 ? (large / kLarge) / (small / kSmall) : 0;
 }
 BENCHMARK(BM_MarqueeStepWith500InstrumentsSelectedAgainst10)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(ZevoBench::iterations(20));
+    ->Iterations(ZevoBench::iterations(41));
 
 } // namespace

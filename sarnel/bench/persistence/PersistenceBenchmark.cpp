@@ -2,6 +2,7 @@
 // and per-user files) with pugixml alone, and saving one changed object in a large and in a small project.
 #include "../../tests/persistence/ProjectGraph.h"
 
+#include "ManagedObjectXmlWriter.h"
 #include "UndoMacroScope.h"
 #include "bench_minimal.h"
 
@@ -109,3 +110,30 @@ BENCHMARK(BM_SaveOneChangedObject)
     ->Arg(100)
     ->Arg(ZevoBench::sized(10000, 200))
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The quick header read of a project file whose root element carries this many attributes before its
+// model name (a damaged or hostile file): linear in their number.
+void BM_ReadHeaderOfManyAttributes(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Game%1.kavro").arg(state.range(0)));
+    if (!QFile::exists(path)) {
+        QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<objects";
+        for (int64_t i = 0; i < state.range(0); ++i)
+            bytes += " a" + QByteArray::number(qlonglong(i)) + "=\"x\"";
+        bytes += " serializationModel=\"Sarnel.01.09.00\"/>\n";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("could not write the benchmark file");
+    }
+    for (auto _ : state) {
+        if (readObjectFileHeader(path) != QLatin1String("Sarnel.01.09.00"))
+            state.SkipWithError("the model name was not read");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadHeaderOfManyAttributes)->Arg(ZevoBench::sized(100000, 1000))->Unit(benchmark::kMillisecond);

@@ -48,6 +48,7 @@
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "Workspace.h"
+#include "Workspace/BusyIndication.h"
 #include "Workspace/WorkspaceWindow.h"
 #include "WorkspaceWindowEvent.h"
 
@@ -121,6 +122,8 @@ struct ImportAudioFilesCommand::Run
     QStringList conflictNames;
     QStringList failedPaths;
     QStringList errors;
+    // Ticked between files: a long import shows a busy cursor and keeps the windows painted.
+    BusyIndication* busy = nullptr;
 };
 
 ImportAudioFilesCommand::ImportAudioFilesCommand(Workspace* workspace, const QStringList& filePaths,
@@ -146,8 +149,10 @@ bool ImportAudioFilesCommand::canExecute() const
 QList<AudioFile*> ImportAudioFilesCommand::importedAudioFiles() const
 {
     QList<AudioFile*> files;
-    for (const ManagedObjectPtr& file : mImported)
-        files.append(static_cast<AudioFile*>(file.data()));
+    for (const QPointer<AudioFile>& file : mImported) {
+        if (file)
+            files.append(file.data());
+    }
     return files;
 }
 
@@ -179,9 +184,14 @@ void ImportAudioFilesCommand::doExecute()
     }
     if (paths.isEmpty())
         return;
+    // What the closed dialog covered is painted again before the copying begins.
+    if (fromDialog)
+        BusyIndication::paintWindows();
 
     UndoMacroScope macro(text());
+    BusyIndication busy(tr("Importing audio files..."));
     Run run;
+    run.busy = &busy;
     collect(run, master, paths);
 
     if (!run.conflicts.isEmpty()) {
@@ -289,7 +299,7 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
                 else
                     run.failedPaths.append(path);
             } else if (existing && isSameFile(existing->absoluteFilePath(), path)) {
-                mImported.append(ManagedObjectPtr(existing));
+                mImported.append(existing);
             } else {
                 // Also a file on disk that is no asset yet: it is not overwritten unasked.
                 run.conflicts.insert(path, existing);
@@ -303,6 +313,8 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
 void ImportAudioFilesCommand::importFile(Run& run, MasterAssetFolder* master, const QString& source,
                                          const QString& target)
 {
+    if (run.busy)
+        run.busy->tick();
     if (!AudioFile::isSupportedAudioFile(source)) {
         run.failedPaths.append(source);
         return;
@@ -325,12 +337,14 @@ void ImportAudioFilesCommand::importFile(Run& run, MasterAssetFolder* master, co
     } else {
         recordEdit(model, new AssetImportEdit(file, !inside, movedFrom));
     }
-    mImported.append(ManagedObjectPtr(file));
+    mImported.append(file);
 }
 
 void ImportAudioFilesCommand::replaceFile(Run& run, MasterAssetFolder* master, const QString& source,
                                           const QString& target)
 {
+    if (run.busy)
+        run.busy->tick();
     Model* model = master->model();
     const QDir assets = master->assetsFolder();
     QStringList errors;
@@ -348,7 +362,7 @@ void ImportAudioFilesCommand::replaceFile(Run& run, MasterAssetFolder* master, c
         edit->keepNewContent();
         file->reloadFileInfo();
         recordEdit(model, edit);
-        mImported.append(ManagedObjectPtr(file));
+        mImported.append(file);
         emit master->assetImported(file);
         return;
     }

@@ -41,7 +41,8 @@ public:
 
     QString text() const override;
     bool canExecute() const override;
-    // The audio files the last run imported or found already there, in order.
+    // The audio files the last run imported or found already there, in order; those deleted since
+    // (an undo of the import) are left out.
     QList<AudioFile*> importedAudioFiles() const;
 
 protected:
@@ -55,7 +56,9 @@ private:
 
     QStringList mFilePaths;
     QString mDestinationFolder;
-    QList<ManagedObjectPtr> mImported;
+    // Not retained: a command bound to a window lives as long as the window, and must not keep
+    // the files it imported alive past their project.
+    QList<QPointer<AudioFile>> mImported;
 };
 
 // Moves assets (with their files and everything below them) into a folder, one after another

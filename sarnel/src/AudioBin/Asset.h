@@ -15,6 +15,8 @@ enum AssetFileStatus
     AssetPresent = 0,
     AssetMissing = 1,
     AssetModified = 2,
+    // There, but not readable as audio (a damaged header, another kind of file).
+    AssetDamaged = 3,
 };
 
 // A file or folder below the project's assets folder, named by its "assetPath" (relative to

@@ -100,7 +100,9 @@ void AssetModificationCheckThread::processPaths(const QStringList& paths)
                 unsigned int samples = 0;
                 int channels = 0;
                 float frequency = 0.0f;
-                if (mReader(path, &samples, &channels, &frequency) == 0) {
+                const int read = mReader(path, &samples, &channels, &frequency);
+                result.noAudio = AudioFile::isNoAudioResult(read);
+                if (read == 0) {
                     // The stamp after the read, so that a file written meanwhile is seen as changed.
                     if (regularFileStamp(path, &modified, &size)) {
                         result.modifiedNs = modified;
@@ -108,6 +110,7 @@ void AssetModificationCheckThread::processPaths(const QStringList& paths)
                     }
                     result.channels = channels;
                     result.samples = int(samples);
+                    result.noAudio = false;
                     break;
                 }
                 if (attempt + 1 < kReadAttempts && !pause(kRetryDelayMs)) {
@@ -152,6 +155,9 @@ void AssetModificationCheckThread::processResults()
                 status = file && file->channelCount() == result.channels && expectedSamples == result.samples
                     ? AssetPresent
                     : AssetModified;
+            } else if (result.noAudio && !result.outside) {
+                // There, but its bytes are no audio: the build would fail on it.
+                status = AssetDamaged;
             }
         }
         asset->setFileStatus(status);

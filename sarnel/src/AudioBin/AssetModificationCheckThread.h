@@ -23,6 +23,8 @@ struct FileCheckResult
     int samples = 0;
     // The path leads out of the assets folder through a link: not read.
     bool outside = false;
+    // The last read's bytes were no audio (AudioFile::isNoAudioResult).
+    bool noAudio = false;
 };
 
 // A first-in-first-out queue of results between the worker and the application's thread.

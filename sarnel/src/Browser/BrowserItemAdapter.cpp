@@ -104,6 +104,8 @@ QVariant BrowserItemAdapter::assetData(const Asset* asset, int role)
             return badgeIcon(QObject::tr("Missing File"), error, 0, 1);
         if (asset->fileStatus() == AssetModified)
             return badgeIcon(QObject::tr("#modified"), error, 0, 1);
+        if (asset->fileStatus() == AssetDamaged)
+            return badgeIcon(QObject::tr("Damaged File"), error, 0, 1);
         if (file && !file->hasReferences())
             return badgeIcon(QObject::tr("#unused"), QColor(200, 200, 200, 255), 0, 1);
         QVariantList badges;

@@ -8,6 +8,8 @@
 #include "Model/Bank.h"
 #include "Model/Event.h"
 #include "Model/Folder.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
@@ -15,6 +17,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -214,6 +217,25 @@ void WorkspaceBrowserController::insertWorkspaceItem(ManagedObject* container, i
     }
 }
 
+namespace {
+// The items the folder or bank lists, in its order.
+QList<WorkspaceItem*> itemsOf(ManagedObject* container)
+{
+    if (auto* folder = qobject_cast<Folder*>(container))
+        return folder->items();
+    QList<WorkspaceItem*> items;
+    if (auto* bank = qobject_cast<Bank*>(container)) {
+        if (auto* table = qobject_cast<WorkspaceItem*>(bank->audioTable()))
+            items.append(table);
+        for (ManagedObject* event : bank->events()) {
+            if (auto* item = qobject_cast<WorkspaceItem*>(event))
+                items.append(item);
+        }
+    }
+    return items;
+}
+} // namespace
+
 void WorkspaceBrowserController::removeWorkspaceItem(ManagedObject* container, ManagedObject* item)
 {
     const QModelIndex parent = containerIndex(container);
@@ -222,9 +244,62 @@ void WorkspaceBrowserController::removeWorkspaceItem(ManagedObject* container, M
     const QModelIndex index = findIndex(item, parent);
     if (!index.isValid())
         return;
+    // A reload detaches the objects of the files it reads and links them again without a signal:
+    // the row waits for the load's end, when the container tells whether the item is still there.
+    ManagedObjectDataSetRegistry* registry = dataSet() ? dataSet()->registry() : nullptr;
+    if (registry && registry->isLoading()) {
+        if (mLeftWhileLoading.isEmpty())
+            QMetaObject::invokeMethod(this, &WorkspaceBrowserController::settleItemsLeftWhileLoading, Qt::QueuedConnection);
+        mLeftWhileLoading.append({ ManagedObjectPtr(container), ManagedObjectPtr(item) });
+        return;
+    }
     removeIndex(index);
     if (auto* workspaceItem = qobject_cast<WorkspaceItem*>(item))
         disconnectItem(workspaceItem);
+}
+
+void WorkspaceBrowserController::settleItemsLeftWhileLoading()
+{
+    ManagedObjectDataSetRegistry* registry = dataSet() ? dataSet()->registry() : nullptr;
+    if (registry && registry->isLoading()) {
+        // Events are served in the middle of a load: the next turn of the loop looks again.
+        QMetaObject::invokeMethod(this, &WorkspaceBrowserController::settleItemsLeftWhileLoading, Qt::QueuedConnection);
+        return;
+    }
+    const QList<QPair<ManagedObjectPtr, ManagedObjectPtr>> left = std::exchange(mLeftWhileLoading, {});
+    QList<ManagedObject*> containers;
+    for (const auto& [container, item] : left) {
+        if (!containers.contains(container.data()))
+            containers.append(container.data());
+    }
+    for (ManagedObject* container : qAsConst(containers)) {
+        const QModelIndex parent = containerIndex(container);
+        if (!parent.isValid() && container != mRoot.data())
+            continue;
+        const QList<WorkspaceItem*> listed = itemsOf(container);
+        // Rows of items gone for good go; those back in place stay as they were, with their
+        // expansion and selection.
+        for (const auto& [owner, item] : left) {
+            if (owner.data() != container || listed.contains(qobject_cast<WorkspaceItem*>(item.data())))
+                continue;
+            const QModelIndex index = findIndex(item.data(), parent);
+            if (!index.isValid() || index.parent() != parent)
+                continue;
+            removeIndex(index);
+            if (auto* workspaceItem = qobject_cast<WorkspaceItem*>(item.data()))
+                disconnectItem(workspaceItem);
+        }
+        // Items the container lists without a row (read anew as other objects) get one.
+        for (WorkspaceItem* child : listed) {
+            if (!child || !acceptsItem(child))
+                continue;
+            const QModelIndex index = findIndex(child, parent);
+            if (!index.isValid() || index.parent() != parent)
+                insertItem(child, rowInFolder(container, child, int(listed.indexOf(child))), parent);
+            else
+                emitDataChangedForItem(child);
+        }
+    }
 }
 
 void WorkspaceBrowserController::moveWorkspaceItem(ManagedObject* container, int from, int to)

@@ -86,6 +86,7 @@ private:
     void insertWorkspaceItem(ManagedObject* container, int row, WorkspaceItem* item);
     void removeWorkspaceItem(ManagedObject* container, ManagedObject* item);
     void moveWorkspaceItem(ManagedObject* container, int from, int to);
+    void settleItemsLeftWhileLoading();
     void emitDataChangedForItem(WorkspaceItem* item);
     void populateItem(WorkspaceItem* item, const QModelIndex& index);
     void disconnectItem(WorkspaceItem* item);
@@ -99,6 +100,9 @@ private:
     // function object cannot be made unique by Qt.
     QHash<const QObject*, QMetaObject::Connection> mItemConnections;
     QHash<const QObject*, QMetaObject::Connection> mContainerConnections;
+    // Items that left their folder or bank while the registry was loading (a reload takes each
+    // object out and puts it back without a word): settled once the load is over.
+    QList<QPair<ManagedObjectPtr, ManagedObjectPtr>> mLeftWhileLoading;
 };
 
 // The folders of the list, then the other items, each group keeping its order.

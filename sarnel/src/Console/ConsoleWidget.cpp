@@ -3,6 +3,7 @@
 #include "Console/ConsoleLineEdit.h"
 #include "Console/ConsoleTextEdit.h"
 #include "Framework/UserDataPath.h"
+#include "ScriptInput.h"
 #include "ScriptServer.h"
 #include "Workspace.h"
 
@@ -12,7 +13,6 @@
 #include <QHostAddress>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScriptEngine>
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
@@ -150,7 +150,7 @@ void ConsoleWidget::executeInput(const QString& text)
     // the server judges the whole with the same checker.
     const QString piece = mPendingScript.isEmpty() ? text : QLatin1Char('\n') + text;
     mPendingScript += piece;
-    if (QScriptEngine::checkSyntax(mPendingScript).state() != QScriptSyntaxCheckResult::Intermediate)
+    if (!scriptAwaitsMoreInput(mPendingScript))
         mPendingScript.clear();
     mSocket->write(piece.toUtf8());
 }

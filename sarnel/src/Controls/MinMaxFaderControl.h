@@ -43,6 +43,7 @@ private:
 class MinMaxFaderControl : public QGraphicsWidget, public ControlContext
 {
     Q_OBJECT
+    Q_INTERFACES(ControlContext)
 public:
     enum Look { DistanceLook = 0, ConditionLook = 1 };
 

@@ -41,6 +41,7 @@ private:
 class DeckPanelsLayout : public QObject, public QGraphicsLinearLayout, public ControlContext
 {
     Q_OBJECT
+    Q_INTERFACES(ControlContext)
 public:
     // The cap of a panel's height in a horizontal layout.
     static constexpr double kHorizontalPanelHeight = 178;

@@ -8,6 +8,7 @@
 class VerticalGraphicsLayout : public QObject, public QGraphicsLayout
 {
     Q_OBJECT
+    Q_INTERFACES(QGraphicsLayout)
 public:
     explicit VerticalGraphicsLayout(QGraphicsLayoutItem* parent = nullptr);
     ~VerticalGraphicsLayout() override;

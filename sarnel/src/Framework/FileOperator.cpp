@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <QByteArray>
+
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -174,4 +180,37 @@ bool removeContentFile(const QString& path, QString& error)
         }
     }
     return true;
+}
+
+bool writeAllBytes(int descriptor, const char* data, long long size, long long offset, QString& reason)
+{
+    long long done = 0;
+    while (done < size) {
+        const size_t length = size_t(size - done);
+        const ssize_t written = offset < 0 ? ::write(descriptor, data + done, length)
+                                           : ::pwrite(descriptor, data + done, length, off_t(offset + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        // A write that takes nothing without an error would repeat for ever.
+        if (written <= 0) {
+            reason = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool writeAllAndClose(QFileDevice& file, const QByteArray& data, QString& reason)
+{
+    const int descriptor = file.handle();
+    bool written = descriptor >= 0 && writeAllBytes(descriptor, data.constData(), data.size(), -1, reason);
+    if (descriptor < 0)
+        reason = file.errorString();
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        written = false;
+    }
+    return written;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QByteArray;
+class QFileDevice;
 class QString;
 
 // Copies, moves and removes a project's content files. The project data set puts source control
@@ -36,3 +38,10 @@ bool moveContentFile(const QString& source, const QString& target, QString& erro
 // target is not replaced.
 bool replaceContentFile(const QString& source, const QString& target, QString& error);
 bool removeContentFile(const QString& path, QString& error);
+
+// Writes all of `size` bytes to the descriptor, from `offset` on (or at its position when negative), a short
+// write continued; false with the system's reason ("No space left on device") when a write fails.
+bool writeAllBytes(int descriptor, const char* data, long long size, long long offset, QString& reason);
+// Writes all of `data` to a file opened for writing and not written through yet, then closes it; false with
+// the system's reason when a write or the close fails (the file is closed either way).
+bool writeAllAndClose(QFileDevice& file, const QByteArray& data, QString& reason);

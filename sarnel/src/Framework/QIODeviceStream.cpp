@@ -1,5 +1,7 @@
 #include "QIODeviceStream.h"
 
+#include "FileOperator.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -54,11 +56,15 @@ bool QIODeviceStream::writePending()
     if (mPending.empty())
         return true;
     const int64_t length = int64_t(mPending.size());
-    const bool written = mFile.seek(mPendingStart) && mFile.write(mPending.data(), length) == length;
+    // Written by the descriptor: a short write (a disk that fills part-way) is continued, and its failure
+    // keeps the system's reason, which the file device would lose.
+    QString reason;
+    const bool written = mFile.handle() >= 0
+        && writeAllBytes(mFile.handle(), mPending.data(), length, mPendingStart, reason);
     if (written)
         mFileSize = std::max(mFileSize, mPendingStart + length);
     else
-        noteError();
+        noteError(reason);
     mPending.clear();
     return written;
 }

@@ -1,5 +1,7 @@
 #include "Event.h"
 
+#include "DeferredLoadWork.h"
+
 #include "Entity.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -37,6 +39,8 @@
 #include "UnitOfWork.h"
 #include "Workspace.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QtDebug>
 
 Event::Event() = default;
@@ -801,10 +805,61 @@ void Event::destinationMoved(ManagedRelationshipChangeEvent* event)
 
 // Transport.
 
+namespace {
+
+// The instance an audition of an event that no editor shows holds while it plays (a script's
+// play()): given back once the audition has been over for a while. The engine starts an
+// instance asynchronously, so a single moment without playback is no end.
+class AuditionInstanceHold : public QObject
+{
+public:
+    explicit AuditionInstanceHold(RuntimeEvent* twin)
+        : QObject(twin)
+        , mTwin(twin)
+    {
+        setObjectName(QStringLiteral("AuditionInstanceHold"));
+        twin->acquireEventInstance();
+        auto* check = new QTimer(this);
+        check->setInterval(250);
+        connect(check, &QTimer::timeout, this, [this] {
+            mIdleChecks = mTwin && mTwin->isPlaying() ? 0 : mIdleChecks + 1;
+            if (mIdleChecks >= 2)
+                deleteLater();
+        });
+        check->start();
+    }
+    ~AuditionInstanceHold() override
+    {
+        if (mTwin)
+            mTwin->releaseEventInstance();
+    }
+
+private:
+    QPointer<RuntimeEvent> mTwin;
+    int mIdleChecks = 0;
+};
+
+} // namespace
+
 void Event::play()
 {
-    if (mRuntime)
-        mRuntime->play();
+    if (!mRuntime)
+        return;
+    // (Found by name: the hold has no meta-object of its own.)
+    if (mRuntime->isValid() && !mRuntime->eventInstance()
+        && !mRuntime->findChild<QObject*>(QStringLiteral("AuditionInstanceHold"), Qt::FindDirectChildrenOnly)) {
+        // As an editor readies the event it shows: read in full, its timeline fitted to its contents.
+        ensureAllLoaded({ this });
+        if (mRuntime->instanceUseCount() == 0) {
+            if (Timeline* line = timeline())
+                line->adjustLengthToFitContents();
+        }
+        auto* hold = new AuditionInstanceHold(mRuntime);
+        // No instance to be had: nothing is held.
+        if (!mRuntime->eventInstance())
+            delete hold;
+    }
+    mRuntime->play();
 }
 
 void Event::stopImmediate()
@@ -841,8 +896,11 @@ void Event::returnToStart()
 
 void Event::setOutputFormat(int format)
 {
+    // The format of an event just read (its buses' formats derived after the load, maybe inside
+    // an edit that made it read) is no edit of the event.
     UnitOfWork* unit = dataSet() ? dataSet()->unitOfWork() : nullptr;
-    if (!UndoManager::instance()->isMacroOpen() || (unit && unit->isIgnoringChanges()))
+    if (!UndoManager::instance()->isMacroOpen() || (unit && unit->isIgnoringChanges())
+        || DeferredLoadWork::isRunningLoadWork())
         return;
     if (outputFormat() != format)
         setPropertyValue("outputFormat", format);

@@ -20,6 +20,7 @@
 #include "UndoManager.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <climits>
 
@@ -406,8 +407,15 @@ void MixerBus::updateCachedSearchPath()
 
 void MixerBus::emitPathChanged()
 {
+    // Each bus passes the change on to the buses routed into it: around a routing cycle (an edit or a
+    // reload may make one before it is refused) it would come back for ever.
+    static thread_local QSet<const MixerBus*> sChanging;
+    if (sChanging.contains(this))
+        return;
+    sChanging.insert(this);
     updatePath();
     emit pathChanged(mPath);
+    sChanging.remove(this);
 }
 
 void MixerBus::propertyChanged(ManagedPropertyChangeEvent* event)

@@ -253,7 +253,19 @@ MixerBus* MixerGroup::findBus(const QString& path) const
 void MixerGroup::followInput(MixerBus* bus)
 {
     connect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat, Qt::UniqueConnection);
-    connect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
+    connect(bus, &MixerBus::routingChanged, this, &MixerGroup::forwardRoutingChanged, Qt::UniqueConnection);
+}
+
+void MixerGroup::forwardRoutingChanged(ManagedRelationshipChangeEvent* event)
+{
+    // A change below a group is one of the group's routing; around a routing cycle (an edit or a
+    // reload may make one before it is refused) it would come back for ever.
+    static thread_local QSet<const MixerGroup*> sForwarding;
+    if (sForwarding.contains(this))
+        return;
+    sForwarding.insert(this);
+    emit routingChanged(event);
+    sForwarding.remove(this);
 }
 
 void MixerGroup::enteredGraph()
@@ -283,7 +295,7 @@ void MixerGroup::destinationRemoved(ManagedRelationshipChangeEvent* event)
     if (sameName(event->relationship()->description()->name, "input")) {
         if (auto* bus = qobject_cast<MixerBus*>(event->destination())) {
             disconnect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat);
-            disconnect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged);
+            disconnect(bus, &MixerBus::routingChanged, this, &MixerGroup::forwardRoutingChanged);
             mLeavingInput = bus;
             updateAutomaticInputFormat();
             mLeavingInput = nullptr;

@@ -84,6 +84,9 @@ signals:
 protected:
     RuntimeStrip* createRuntimeStrip() override;
 
+private slots:
+    void forwardRoutingChanged(ManagedRelationshipChangeEvent* event);
+
 private:
     // An input whose removal is being reported, while the relationship may still list it.
     const MixerBus* mLeavingInput = nullptr;

@@ -6,9 +6,13 @@
 
 #include <QFontMetricsF>
 #include <QMap>
+#include <QMutex>
+#include <QPointer>
 #include <QPainter>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
+#include <QThread>
 
 #include <cmath>
 
@@ -28,6 +32,19 @@ double wholeUnitRemainder(double length, double unit)
 
 int gTimeDisplayMode = 0;
 
+// The rulers that live, each told when the display mode changes: what they draw depends on it.
+QMutex& rulersMutex()
+{
+    static QMutex sMutex;
+    return sMutex;
+}
+
+QSet<TimelineRuler*>& liveRulers()
+{
+    static QSet<TimelineRuler*> sRulers;
+    return sRulers;
+}
+
 // Equal within relative rounding (1e-12 of the smaller magnitude).
 bool fuzzyEqual(double a, double b)
 {
@@ -43,16 +60,38 @@ int TimelineRuler::timeDisplayMode()
 
 void TimelineRuler::setTimeDisplayMode(int mode)
 {
+    if (mode == gTimeDisplayMode)
+        return;
     gTimeDisplayMode = mode;
+    // The rulers of this thread redraw their grid and labels; a ruler of another thread (a build's)
+    // draws nothing.
+    QList<QPointer<TimelineRuler>> here;
+    {
+        const QMutexLocker lock(&rulersMutex());
+        for (TimelineRuler* ruler : qAsConst(liveRulers())) {
+            if (ruler->thread() == QThread::currentThread())
+                here.append(ruler);
+        }
+    }
+    for (const QPointer<TimelineRuler>& ruler : qAsConst(here)) {
+        if (ruler)
+            emit ruler->gridChanged();
+    }
 }
 
 TimelineRuler::TimelineRuler(QObject* parent)
     : Ruler(0.0, 30.0, parent)
 {
     mSegments.append(defaultSegment());
+    const QMutexLocker lock(&rulersMutex());
+    liveRulers().insert(this);
 }
 
-TimelineRuler::~TimelineRuler() = default;
+TimelineRuler::~TimelineRuler()
+{
+    const QMutexLocker lock(&rulersMutex());
+    liveRulers().remove(this);
+}
 
 TempoSegment TimelineRuler::makeSegment(const TempoPoint* point, const TempoPoint* previous, const TempoPoint* next)
 {

@@ -10,6 +10,11 @@
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace {
 
 bool isFolderRelationship(const ManagedRelationshipChangeEvent* event)
@@ -40,18 +45,25 @@ bool WorkspaceItem::isLeafItem() const
     return !destination || destination->name() != QLatin1String("WorkspaceItem");
 }
 
+// Folders nest a few levels deep; a cycle of folders (an edit or a reload may make one before it
+// is refused) ends the walks up at the first folder met again.
 WorkspaceItem* WorkspaceItem::rootItem() const
 {
+    QVarLengthArray<const WorkspaceItem*, 16> walked { this };
     const WorkspaceItem* item = this;
-    while (WorkspaceItem* up = item->folder())
+    while (WorkspaceItem* up = item->folder()) {
+        if (std::find(walked.cbegin(), walked.cend(), up) != walked.cend())
+            break;
+        walked.append(up);
         item = up;
+    }
     return const_cast<WorkspaceItem*>(item);
 }
 
 QList<Folder*> WorkspaceItem::ancestorFolders() const
 {
     QList<Folder*> result;
-    for (Folder* up = folder(); up && up->folder(); up = up->folder())
+    for (Folder* up = folder(); up && up != this && up->folder() && !result.contains(up); up = up->folder())
         result.prepend(up);
     return result;
 }
@@ -99,8 +111,15 @@ void WorkspaceItem::updateCachedSearchPath()
 
 void WorkspaceItem::emitPathChanged()
 {
+    // Each item passes the change on to the items inside it: around a cycle of folders it would
+    // come back for ever.
+    static thread_local QSet<const WorkspaceItem*> sChanging;
+    if (sChanging.contains(this))
+        return;
+    sChanging.insert(this);
     updatePath();
     emit pathChanged(mPath);
+    sChanging.remove(this);
 }
 
 void WorkspaceItem::propertyChanged(ManagedPropertyChangeEvent* event)

@@ -42,6 +42,7 @@ private:
 class ScrollAreaLayout : public QObject, public QGraphicsLayout
 {
     Q_OBJECT
+    Q_INTERFACES(QGraphicsLayout)
 public:
     explicit ScrollAreaLayout(QGraphicsWidget* contents);
     ~ScrollAreaLayout() override;

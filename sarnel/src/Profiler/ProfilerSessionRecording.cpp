@@ -15,8 +15,15 @@
 
 #include <QPointer>
 #include <QTime>
+#include <QTimer>
 
 namespace {
+
+// The pace at which a recording's views follow its recorded end: a game sends many packets per
+// frame of the display, and each follow moves the playhead and the timeline's length, which the
+// whole profiler window repaints for.
+constexpr int kFollowMs = 33;
+const char* const kFollowTimerName = "recordFollowTimer";
 
 // The editor settings' class lives in the application library above this one: reached by name.
 int automaticScopeInMode()
@@ -64,10 +71,18 @@ void ProfilerSession::updateRecordingState()
             recorder->beginStopAction();
             recorder->endStopAction();
         };
+        // The views follow the recorded end at most once per follow period.
+        auto* follow = new QTimer(this);
+        follow->setObjectName(QLatin1String(kFollowTimerName));
+        follow->setSingleShot(true);
+        follow->setInterval(kFollowMs);
+        connect(follow, &QTimer::timeout, this, &ProfilerSession::seekToRecordPosition);
         mRecordingConnections << connect(sound, &SoundSystem::connectionStateChanged, this, stop)
                               << connect(profiler, &SoundSystemProfiler::recordingLimitReached, this, stop)
-                              << connect(data, &ProfilerSessionData::packetProcessed, this,
-                                     &ProfilerSession::seekToRecordPosition);
+                              << connect(data, &ProfilerSessionData::packetProcessed, follow, [follow] {
+                                     if (!follow->isActive())
+                                         follow->start();
+                                 });
         addRecordingMarker();
         emit recordingChanged(true);
         return;
@@ -78,6 +93,13 @@ void ProfilerSession::updateRecordingState()
     mRecordingConnections.clear();
     if (profiler)
         profiler->stopRecording();
+    // What arrived since the last follow is followed now: the views end at the recorded end.
+    if (auto* follow = findChild<QTimer*>(QLatin1String(kFollowTimerName), Qt::FindDirectChildrenOnly)) {
+        const bool due = follow->isActive();
+        delete follow;
+        if (due)
+            seekToRecordPosition();
+    }
     rebuildCapturePlayback();
     if (automaticScopeInMode() == 1)
         addTracksForRecordedEvents();

@@ -29,10 +29,16 @@ bool WebAssetPage::isBridgeUrl(const QUrl& url)
     return loopback && url.port() == WebAssetBridgePort;
 }
 
+bool WebAssetPage::passesUnverified(const QUrl& url, const QList<QSslCertificate>& chain)
+{
+    const QSslCertificate own = WebAssetBridge::certificate();
+    return isBridgeUrl(url) && !own.isNull() && !chain.isEmpty() && chain.first() == own;
+}
+
 bool WebAssetPage::certificateError(const QWebEngineCertificateError& error)
 {
     // The bridge's certificate is self-signed; nothing else may pass unverified.
-    return isBridgeUrl(error.url());
+    return passesUnverified(error.url(), error.certificateChain());
 }
 
 void WebAssetPage::javaScriptConsoleMessage(

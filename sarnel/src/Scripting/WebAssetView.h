@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QSslCertificate>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-// The page of the web asset service. It trusts a certificate it cannot verify only for the
-// tool's own bridge on the loopback address; every other certificate error is refused.
+// The page of the web asset service. It trusts a certificate it cannot verify only where the
+// tool's own bridge answers on the loopback address with the certificate this start gave it;
+// every other certificate error is refused.
 class WebAssetPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -13,6 +16,10 @@ public:
 
     // The bridge's own address: the loopback address (or "localhost") at the bridge's port.
     static bool isBridgeUrl(const QUrl& url);
+    // Whether a certificate error of `url` with that chain may pass: the bridge's address, and the
+    // certificate of this start's bridge, so that another process that took the port first gets
+    // neither the page's secret nor its traffic.
+    static bool passesUnverified(const QUrl& url, const QList<QSslCertificate>& chain);
 
     bool certificateError(const QWebEngineCertificateError& error) override;
 

@@ -17,6 +17,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -139,6 +140,12 @@ ProfilerSummarySectionWidget::ProfilerSummarySectionWidget(const QList<int>& gra
     setStyleSheet(QStringLiteral("QLabel { color: #999999; background: transparent; font: normal 9px }"));
     mTitle->setStyleSheet(QStringLiteral("QLabel { font: bold 9px }"));
     mTitle->setFixedWidth(78);
+    // The values change with the playhead many times a second; at a fixed size a new text repaints
+    // only its label instead of laying out the transport bar, and with it the window, again.
+    QFont valueFont = font();
+    valueFont.setPixelSize(9);
+    for (QLabel* value : { mFirstValue, mSecondValue })
+        value->setFixedSize(78, QFontMetrics(valueFont).height());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 2, 5, 2);
     layout->setSpacing(2);

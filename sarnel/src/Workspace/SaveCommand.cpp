@@ -7,6 +7,19 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> sFailedSaves { 0 };
+
+} // namespace
+
+int SaveCommand::failedSaves()
+{
+    return sFailedSaves;
+}
+
 SaveCommand::SaveCommand(Workspace* workspace, bool saveAs, const QString& targetPath, QObject* parent)
     : WorkspaceCommand(workspace, parent)
     , mTargetPath(targetPath)
@@ -32,10 +45,16 @@ void SaveCommand::doExecute()
         return;
     }
     if (mSaveAs || dataSet->fileSystem()->isUnsavedProject()) {
-        setSucceeded(saveAs());
+        const bool saved = saveAs();
+        if (!saved)
+            ++sFailedSaves;
+        setSucceeded(saved);
         return;
     }
-    setSucceeded(dataSet->saveAs(workspace()->projectPath()));
+    const bool saved = dataSet->saveAs(workspace()->projectPath());
+    if (!saved)
+        ++sFailedSaves;
+    setSucceeded(saved);
 }
 
 bool SaveCommand::saveAs()

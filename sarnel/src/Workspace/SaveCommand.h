@@ -14,6 +14,8 @@ public:
     QString text() const override;
     // The project belongs to an open data set.
     bool canExecute() const override;
+    // Saves of this process that were tried and failed: a command-line run whose script saved reports them.
+    static int failedSaves();
 
 protected:
     void doExecute() override;

@@ -4,6 +4,7 @@
 #include "ManagedObjectDataSet.h"
 #include "Workspace.h"
 #include "Workspace/ModalDimmingOverlay.h"
+#include "Workspace/PaneFocusNavigator.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEvent.h"
@@ -47,6 +48,7 @@ WorkspaceWindow::WorkspaceWindow(int type, WorkspaceWindowController* controller
     if (Workspace* project = workspace())
         connect(project, &Workspace::nameChanged, this, &WorkspaceWindow::updateTitle);
     mOverlay = new ModalDimmingOverlay(this);
+    new PaneFocusNavigator(this);
 }
 
 WorkspaceWindow::~WorkspaceWindow()

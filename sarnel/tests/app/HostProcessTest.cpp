@@ -292,6 +292,24 @@ TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectStaysUpWithANewProjectsWind
     }
 }
 
+TEST_F(HostProcessTest, AWebChannelPortTakenFirstIsLoggedWithThePortAndTheReason)
+{
+    // The port is held here, or else by another process already: either way this start cannot listen.
+    QTcpServer holder;
+    holder.listen(QHostAddress::LocalHost, 12345);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess primary;
+    primary.setProcessEnvironment(env);
+    primary.setWorkingDirectory(userData.path());
+    primary.start(kGui, QStringList());
+    EXPECT_TRUE(waitForLog(primary, QStringLiteral("Activated 'Untitled[*] - Event Editor'")))
+        << primary.readAllStandardError().toStdString() << logText().toStdString();
+    stop(primary);
+    const QRegularExpression line(QStringLiteral("Failed to open web channel server on 127\\.0\\.0\\.1:12345: \\S.*"));
+    EXPECT_TRUE(line.match(logText()).hasMatch()) << logText().toStdString();
+}
+
 TEST_F(HostProcessTest, PrintsReachTheLogFile)
 {
     const Result result = runCli({});
@@ -487,18 +505,36 @@ TEST_F(HostProcessTest, EveryWindowedStartShowsItsWindowHandsOverOrFailsAndSaysW
     stop(primary);
 
     // No private folder can be had: the session folder is open to others and the fallback folder
-    // in the temporary folder too. The start fails and says why.
+    // in the temporary folder, made first by somebody else, too. Each start then runs on its own,
+    // without hand-over, and says why once, on the terminal and in its log.
     ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
         QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString own = runtime.path() + QStringLiteral("/zevosarnel-%1").arg(::geteuid());
     ASSERT_TRUE(QDir().mkdir(own));
     ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
-    const Result refused = run(kGui, { project }, env);
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
-    EXPECT_TRUE(QString::fromLocal8Bit(refused.err).contains(QStringLiteral("Zevo Sarnel cannot start: The folder \"%1\" is not private").arg(own)))
-        << refused.err.toStdString();
+    const QString why = QStringLiteral("Zevo Sarnel starts without handing projects over between its starts: The folder \"%1\" is not private").arg(own);
+    const QString shown = QStringLiteral("Activated '");
+    QProcess alone[2];
+    for (QProcess& start : alone) {
+        const int shownBefore = logText().count(shown);
+        start.setProcessEnvironment(env);
+        start.setWorkingDirectory(userData.path());
+        start.start(kGui, { project });
+        ASSERT_TRUE(start.waitForStarted(30000));
+        QElapsedTimer timer;
+        timer.start();
+        while (logText().count(shown) == shownBefore && start.state() == QProcess::Running && timer.elapsed() < 30000)
+            start.waitForFinished(50);
+        ASSERT_EQ(start.state(), QProcess::Running) << start.readAllStandardError().toStdString() << logText().toStdString();
+        EXPECT_GT(logText().count(shown), shownBefore) << logText().toStdString();
+    }
+    for (QProcess& start : alone) {
+        const QString err = QString::fromLocal8Bit(start.readAllStandardError());
+        EXPECT_EQ(err.count(why), 1) << err.toStdString();
+        stop(start);
+    }
+    EXPECT_EQ(logText().count(why), 2) << logText().toStdString();
     ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 

@@ -182,14 +182,25 @@ TEST_F(ConsoleWidgetTest, LinesOfAnIncompleteScriptAreSentWithTheirLineBreaks)
         QTest::keyClicks(terminal.inputLine(), line);
         QTest::keyClick(terminal.inputLine(), Qt::Key_Return);
     };
-    const QByteArray script("if (true) {\n1+1\nsarnel.version\n}");
-    type(QStringLiteral("if (true) {"));
-    type(QStringLiteral("1+1"));
-    type(QStringLiteral("sarnel.version"));
-    type(QStringLiteral("}"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.size() >= script.size(); }, 5000));
-    EXPECT_EQ(server.received, script);
-    server.received.clear();
+    // A block, an argument list and an object literal left open each go on to the next line.
+    const struct
+    {
+        QStringList lines;
+        QByteArray sent;
+    } scripts[] = {
+        { { QStringLiteral("if (true) {"), QStringLiteral("1+1"), QStringLiteral("sarnel.version"), QStringLiteral("}") },
+            "if (true) {\n1+1\nsarnel.version\n}" },
+        { { QStringLiteral("Math.max(2,"), QStringLiteral("40)") }, "Math.max(2,\n40)" },
+        { { QStringLiteral("var o = {"), QStringLiteral("a: [1,"), QStringLiteral("2] }") }, "var o = {\na: [1,\n2] }" },
+    };
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.sent.toStdString());
+        for (const QString& line : script.lines)
+            type(line);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.size() >= script.sent.size(); }, 5000));
+        EXPECT_EQ(server.received, script.sent);
+        server.received.clear();
+    }
     // A complete script ended the continuation: the next one starts without a line break.
     type(QStringLiteral("6 * 7"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 5000));

@@ -17,6 +17,7 @@
 #include "Deck/DeckPanelsLayout.h"
 #include "Deck/DialControl.h"
 #include "Deck/VerticalGraphicsLayout.h"
+#include "Panels/ScrollAreaLayout.h"
 #include "Model/MixerMaster.h"
 
 #include <QGraphicsLinearLayout>
@@ -284,6 +285,38 @@ TEST_F(DeckPanelTest, AddOperationsBindControlsThatFollowThePanelsContext)
     EXPECT_FALSE(dial->propertyAccessor()->isScopedIn());
     EXPECT_FALSE(fader->handle()->isInScope());
     EXPECT_TRUE(plain->propertyAccessor()->isScopedIn()) << "a plain accessor takes no snapshot";
+}
+
+// The classes that implement an interface beside QObject answer qobject_cast to it, as the code
+// that finds a control's context or a layout through QObject does.
+TEST_F(DeckPanelTest, EachLayoutAndControlIsFoundAsTheInterfacesItImplements)
+{
+    auto* fader = new MinMaxFaderControl(unit);
+    auto* panels = new DeckPanelsLayout(Qt::Horizontal);
+    auto* vertical = new VerticalGraphicsLayout;
+    auto* area = new QGraphicsWidget(unit);
+    auto* scrolled = new ScrollAreaLayout(new QGraphicsWidget);
+    area->setLayout(scrolled);
+    const struct
+    {
+        const char* name;
+        QObject* object;
+        void* asContext;
+        void* asLayout;
+    } cases[] = {
+        { "MinMaxFaderControl", fader, static_cast<ControlContext*>(fader), nullptr },
+        { "DeckPanelsLayout", panels, static_cast<ControlContext*>(panels), nullptr },
+        { "VerticalGraphicsLayout", vertical, nullptr, static_cast<QGraphicsLayout*>(vertical) },
+        { "ScrollAreaLayout", scrolled, nullptr, static_cast<QGraphicsLayout*>(scrolled) },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<void*>(qobject_cast<ControlContext*>(c.object)), c.asContext) << c.name;
+        if (c.asLayout) {
+            EXPECT_EQ(static_cast<void*>(qobject_cast<QGraphicsLayout*>(c.object)), c.asLayout) << c.name;
+        }
+    }
+    delete panels;
+    delete vertical;
 }
 
 } // namespace

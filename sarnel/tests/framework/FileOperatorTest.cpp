@@ -180,3 +180,36 @@ TEST_F(FileOperatorTest, DefaultOperatorDoesPlainFileWork)
     EXPECT_FALSE(op->copyFile(path("missing"), path("d"), error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// Whole writes: every byte reaches a file, whatever the size; a device that is full fails every size with
+// the system's reason, and the file is closed either way.
+TEST_F(FileOperatorTest, WholeWritesReachTheFileOrFailWithTheReason)
+{
+    for (const int size : { 0, 1, 4095, 16 * 1024 + 3, 3 * 1024 * 1024 }) {
+        SCOPED_TRACE(size);
+        QByteArray data(size, '\0');
+        for (int i = 0; i < size; ++i)
+            data[i] = char(i * 7 + size);
+        QFile file(path("whole.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString reason;
+        EXPECT_TRUE(writeAllAndClose(file, data, reason)) << reason.toStdString();
+        EXPECT_FALSE(file.isOpen());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), data);
+        file.close();
+
+        if (size == 0 || !QFileInfo::exists(QStringLiteral("/dev/full")))
+            continue;
+        QFile full(QStringLiteral("/dev/full"));
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        reason.clear();
+        EXPECT_FALSE(writeAllAndClose(full, data, reason));
+        EXPECT_EQ(reason, QStringLiteral("No space left on device"));
+        EXPECT_FALSE(full.isOpen());
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        reason.clear();
+        EXPECT_FALSE(writeAllBytes(full.handle(), data.constData(), data.size(), size / 2, reason));
+        EXPECT_EQ(reason, QStringLiteral("No space left on device"));
+    }
+}

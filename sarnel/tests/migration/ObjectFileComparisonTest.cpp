@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <vector>
+
 using namespace migration_test;
 using namespace object_text;
 
@@ -137,4 +139,48 @@ TEST_F(ObjectFileComparisonTest, VersionsOfAnObject)
         for (ManagedRelationship* relationship : object->relationships())
             relationship->setStoredDestinations({});
     }
+}
+
+// Each file of a comparison is decoded alone: its references to objects of other files are no
+// missing objects, and the comparison logs none of them while it still names them as destinations.
+TEST_F(ObjectFileComparisonTest, ReferencesOutOfTheFileAreComparedWithoutAWarning)
+{
+    static QStringList* sWarnings = nullptr;
+    QStringList warnings;
+    sWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            sWarnings->append(text);
+    });
+    struct Case
+    {
+        const char* name;
+        QByteArray older;
+        QByteArray newer;
+        QSet<QUuid> added;
+        QSet<QUuid> removed;
+    };
+    const QString inner = object("Book", 'x', property("name", "x"));
+    const std::vector<Case> cases = {
+        { "the newer file refers out", kVersion, file(object("Collection", 'c', property("label", "l") + relationship("items", "xyq")) + inner
+                                                     + object("Book", 'y', property("name", "y"))),
+            { id('q') }, {} },
+        { "the older file refers out", file(object("Collection", 'c', relationship("items", "xq")) + inner),
+            file(object("Collection", 'c', relationship("items", "x")) + inner), {}, { id('q') } },
+        { "both refer out, to other objects", file(object("Collection", 'c', relationship("items", "qr")) + inner),
+            file(object("Collection", 'c', relationship("items", "rs")) + inner), { id('s') }, { id('q') } },
+        { "only references out", file(object("Collection", 'c', relationship("items", "q"))),
+            file(object("Collection", 'c', relationship("items", "qrs"))), { id('r'), id('s') }, {} },
+    };
+    for (const Case& test : cases) {
+        warnings.clear();
+        const ObjectFileComparison compared
+            = compareObjectFiles(write("older.xml", test.older), write("newer.xml", test.newer), model.get());
+        EXPECT_EQ(warnings.join(QLatin1Char('\n')).toStdString(), "") << test.name;
+        const ManagedObjectChange collection = compared.changes.value(id('c'));
+        EXPECT_EQ(addedDestinationIds(collection), test.added) << test.name;
+        EXPECT_EQ(removedDestinationIds(collection), test.removed) << test.name;
+    }
+    qInstallMessageHandler(previous);
+    sWarnings = nullptr;
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,19 @@ void guardedStep(QObject* object)
     if (DeferredLoadWork::defer(object, &guardedStep))
         return;
     record(object);
+}
+
+// Notes whose work the step is: a load's or the edit's around it.
+void recordWhose(QObject* object)
+{
+    ran().append(object->objectName() + (DeferredLoadWork::isRunningLoadWork() ? QStringLiteral(" load") : QStringLiteral(" edit")));
+}
+
+// Asks for `recordWhose` on its partner when it runs.
+void askForThePartnersWhose(QObject* object)
+{
+    recordWhose(object);
+    DeferredLoadWork::defer(partnerOf(object), &recordWhose);
 }
 
 class DeferredLoadWorkTest : public ::testing::Test
@@ -180,6 +195,89 @@ TEST_F(DeferredLoadWorkTest, StepsThatKeepAskingForEachOtherEndTheLoadAllTheSame
     {
         DeferredLoadWork::Scope next;
         EXPECT_TRUE(DeferredLoadWork::isActive()) << "a later load defers again";
+    }
+}
+
+// The steps a load asks for, and those its steps ask for, are the load's work when they run, also
+// when they run at the end of an edit that read files; a step an edit asks for as well is the
+// edit's.
+TEST_F(DeferredLoadWorkTest, TheStepsALoadAsksForRunAsTheLoadsWorkEvenAtTheEndOfAnEdit)
+{
+    QObject* a = make(QStringLiteral("a"));
+    QObject* b = make(QStringLiteral("b"));
+    QObject* c = make(QStringLiteral("c"));
+    partnerOf(a) = c;
+    partnerOf(b) = c;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+        QStringList expected;
+    };
+    const auto defer = [](QObject* object, DeferredLoadWork::Step step) { EXPECT_TRUE(DeferredLoadWork::defer(object, step)); };
+    const std::vector<Case> cases = {
+        { "an edit alone", [&] { DeferredLoadWork::Scope edit; defer(a, &recordWhose); }, { "a edit" } },
+        { "a load alone", [&] { DeferredLoadWork::Scope load(true); defer(a, &recordWhose); }, { "a load" } },
+        { "a load inside an edit, the edit asking before and after",
+            [&] {
+                DeferredLoadWork::Scope edit;
+                defer(a, &recordWhose);
+                {
+                    DeferredLoadWork::Scope load(true);
+                    defer(b, &recordWhose);
+                }
+                defer(c, &recordWhose);
+            },
+            { "a edit", "b load", "c edit" } },
+        { "an edit inside a load", [&] {
+              DeferredLoadWork::Scope load(true);
+              DeferredLoadWork::Scope edit;
+              defer(a, &recordWhose);
+          }, { "a load" } },
+        { "a load's step asking for more",
+            [&] {
+                DeferredLoadWork::Scope edit;
+                {
+                    DeferredLoadWork::Scope load(true);
+                    defer(a, &askForThePartnersWhose);
+                }
+            },
+            { "a load", "c load" } },
+        { "an edit's step asking for more after a load",
+            [&] {
+                DeferredLoadWork::Scope edit;
+                {
+                    DeferredLoadWork::Scope load(true);
+                    defer(a, &recordWhose);
+                }
+                defer(b, &askForThePartnersWhose);
+            },
+            { "a load", "b edit", "c edit" } },
+        { "a step a load asks for, then the edit",
+            [&] {
+                DeferredLoadWork::Scope edit;
+                {
+                    DeferredLoadWork::Scope load(true);
+                    defer(a, &recordWhose);
+                }
+                defer(a, &recordWhose);
+            },
+            { "a edit" } },
+        { "a step the edit asks for, then a load",
+            [&] {
+                DeferredLoadWork::Scope edit;
+                defer(a, &recordWhose);
+                DeferredLoadWork::Scope load(true);
+                defer(a, &recordWhose);
+            },
+            { "a edit" } },
+    };
+    for (const Case& test : cases) {
+        ran().clear();
+        test.run();
+        EXPECT_EQ(ran(), test.expected) << test.name;
+        EXPECT_FALSE(DeferredLoadWork::isRunningLoadWork()) << test.name;
+        EXPECT_FALSE(DeferredLoadWork::isActive()) << test.name;
     }
 }
 

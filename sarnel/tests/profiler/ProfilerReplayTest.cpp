@@ -81,7 +81,8 @@ protected:
     }
 
     // Two recordings, each with a command file of 2 s: the first file starts at 1 s, the second
-    // one second into the second recording, which begins after the first ends at 3 s.
+    // one second into the second recording, which begins after the first ends at 3 s and lasts
+    // as long as its file (the playback ends with the recorded data, at 6 s).
     void recordTwoCommandFiles()
     {
         saveProject();
@@ -93,7 +94,7 @@ protected:
         record();
         frame(0, 1.0f, 1.0f);
         commands(kRate, replayText(20));
-        frame(2 * kRate, 1.0f, 1.0f);
+        frame(3 * kRate, 1.0f, 1.0f);
         stop();
         ASSERT_EQ(data()->commandFiles().size(), 2);
         ASSERT_NEAR(data()->commandFiles()[0]->startTime(), 1.0, 1e-6);

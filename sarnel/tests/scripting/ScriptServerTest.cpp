@@ -1,11 +1,20 @@
 // The script console server on loopback: the token a client proves first, the exchanges of the
 // line protocol, broadcasts, refusals and the configured port.
 #include "ScriptTestSupport.h"
+#include "WorkspaceTestSupport.h"
+
+#include "Browser/BrowserWidget.h"
+#include "Editor/EventsView.h"
+#include "ManagedObjectSelectionModel.h"
+#include "Model/Event.h"
+#include "Model/Folder.h"
+#include <QTreeView>
 
 #include "CommandLine.h"
 #include "Console/ConsoleLineEdit.h"
 #include "Console/ConsoleTextEdit.h"
 #include "Console/ConsoleWidget.h"
+#include "ScriptInput.h"
 #include "ScriptServer.h"
 #include "SquishHelper.h"
 #include "UndoManager.h"
@@ -263,6 +272,14 @@ TEST_F(ScriptServerTest, ExchangesOfTheLineProtocol)
     // Declarations of one input stay for the next.
     client.send("declared + 1");
     EXPECT_EQ(client.next(), QStringLiteral("out(): 2\r\n\r\n"));
+    // An argument list or an object literal left open waits for the rest as a block does.
+    client.send("Math.max(2,");
+    client.send("\n40)");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): 40\r\n\r\n"));
+    client.send("var o = {");
+    client.send("\na: [1,");
+    client.send("\n2] }; o.a[1]");
+    EXPECT_EQ(client.next(), QStringLiteral("out(): 2\r\n\r\n"));
     // Incomplete text made invalid is answered with the checker's message and dropped.
     client.send("if (true) {");
     client.send(" ) }");
@@ -277,6 +294,44 @@ TEST_F(ScriptServerTest, ExchangesOfTheLineProtocol)
     client.send(text.mid(4));
     EXPECT_EQ(client.next(), QStringLiteral("out(): gr\u00fc\u00df\r\n\r\n"));
     EXPECT_TRUE(client.drain().isEmpty());
+}
+
+TEST(ScriptInput, TextThatOpensABracketWhereItEndsAwaitsMoreAndMistakesDoNot)
+{
+    const struct
+    {
+        const char* text;
+        bool awaits;
+    } cases[] = {
+        { "6 * 7", false },
+        { "if (true) {", true },
+        { "function f() {\n  return 1;", true },
+        { "Math.max(2,", true },
+        { "Math.max(2,\n40)", false },
+        { "var o = {", true },
+        { "var o = { a: 1,", true },
+        { "var a = [1,", true },
+        { "foo(1, {", true },
+        { "f(\n  ", true },
+        { "var o = {\n}", false },
+        // Mistakes are sent at once, to be answered with the checker's message.
+        { ")", false },
+        { "foo([1, )", false },
+        { "var s = 'abc", false },
+        { "x +", false },
+        { "var = 3", false },
+        // Brackets in strings and comments open nothing.
+        { "'(' + \"[{\"", false },
+        { "1 // (", false },
+        { "1 /* { */", false },
+        { "'it\\'s (' + 1", false },
+        // A bracket opened in a string, then a real one left open.
+        { "print('(', ", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(scriptAwaitsMoreInput(QString::fromUtf8(c.text)), c.awaits);
+    }
 }
 
 TEST_F(ScriptServerTest, PrintsReachEveryClientAndRepliesOnlyTheSender)
@@ -526,4 +581,148 @@ TEST_F(ScriptServerTest, ARunawayConsoleInputStopsByTheStopButtonEscapeOrClosing
             EXPECT_LT(answer.elapsed(), 1000);
         }
     }
+}
+
+namespace {
+
+class ScriptRunEditsTest : public WorkspaceWindowTest
+{
+protected:
+    // The names of the events the master folder lists.
+    QStringList eventNames() const
+    {
+        QStringList names;
+        auto* folder = qobject_cast<Folder*>(project->dataSet()->workspace()->masterEventFolder());
+        for (WorkspaceItem* item : folder ? folder->items() : QList<WorkspaceItem*>())
+            names.append(item->name());
+        names.sort();
+        return names;
+    }
+
+    WorkspaceWindowController* project = nullptr;
+};
+
+} // namespace
+
+// What a designer does by real input while a console input runs is a step of its own: Delete in
+// the events browser, then Ctrl+Z, undoes the delete; a call to the script server meanwhile is
+// refused for the running script. After the stop the script's step holds only what the script
+// did, and undoing it leaves the designer's delete in place.
+TEST_F(ScriptRunEditsTest, TheDesignersEditsWhileAScriptRunsAreStepsOfTheirOwn)
+{
+    project = openProject();
+    WorkspaceWindow* window = project->windows().first();
+    ASSERT_TRUE(activate(window));
+    auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    ScriptServer* server = ScriptServer::instance();
+    QScriptEngine* engine = project->dataSet()->scriptSystem()->engine();
+    ASSERT_NE(engine, nullptr);
+    engine->globalObject().setProperty(QStringLiteral("folderId"),
+        project->dataSet()->workspace()->masterEventFolder()->id().toString());
+    ASSERT_EQ(server->evaluateInput(QStringLiteral("var folder = sarnel.project.lookup(folderId);"
+                                                   "var kick = sarnel.project.create('Event'); kick.name = 'Kick'; kick.folder = folder;"
+                                                   "var snare = sarnel.project.create('Event'); snare.name = 'Snare'; snare.folder = folder; 1")),
+        QStringLiteral("out(): 1\r\n\r\n"));
+    ASSERT_EQ(eventNames(), (QStringList { QStringLiteral("Kick"), QStringLiteral("Snare") }));
+    UndoStack* undo = project->dataSet()->undoStack();
+    const int steps = undo->count();
+    QTreeView* tree = view->eventsTree()->treeView();
+
+    // The designer's steps, each taken once the windows are served while the script runs.
+    enum Step { SelectKick, DeleteIt, UndoIt, DeleteAgain, AskTheServer, Stop, Done };
+    Step step = SelectKick;
+    QStringList seen;
+    QString serverReply;
+    QTimer designer;
+    designer.setInterval(20);
+    QElapsedTimer running;
+    running.start();
+    Step stuckAt = Done;
+    QObject::connect(&designer, &QTimer::timeout, [&] {
+        if (!server->isEvaluating() || step == Done)
+            return;
+        // A step that cannot be taken within the bound stops the run, and the test fails.
+        if (running.elapsed() > 30000) {
+            stuckAt = step;
+            step = Done;
+            server->stopEvaluation();
+            return;
+        }
+        switch (step) {
+        case SelectKick: {
+            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                QStringLiteral("Kick"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+            if (found.isEmpty())
+                return;
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+            step = DeleteIt;
+            return;
+        }
+        case DeleteIt:
+        case DeleteAgain:
+            if (auto* current = qobject_cast<Event*>(view->browserSelectionModel()->current());
+                !current || current->name() != QLatin1String("Kick"))
+                return;
+            tree->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(tree, Qt::Key_Delete);
+            seen.append(eventNames().join(QLatin1Char(',')) + QStringLiteral(" / ") + undo->text(undo->count() - 1));
+            step = step == DeleteIt ? UndoIt : AskTheServer;
+            return;
+        case UndoIt:
+            QTest::keySequence(tree, QKeySequence::Undo);
+            seen.append(eventNames().join(QLatin1Char(',')));
+            step = SelectKick;
+            // Kick selected again, then deleted again.
+            if (eventNames().contains(QStringLiteral("Kick")))
+                step = DeleteAgain;
+            if (step == DeleteAgain) {
+                const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                    QStringLiteral("Kick"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+                if (!found.isEmpty())
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+            }
+            return;
+        case AskTheServer:
+            serverReply = server->evaluateInput(QStringLiteral("1"));
+            step = Stop;
+            return;
+        case Stop:
+            server->stopEvaluation();
+            step = Done;
+            return;
+        case Done:
+            return;
+        }
+    });
+    designer.start();
+    const QString reply = server->evaluateInput(
+        QStringLiteral("var k = 0; var made = sarnel.project.create('Tag'); made.name = 'made'; while (true) { k++; }"));
+    designer.stop();
+    EXPECT_EQ(reply, QStringLiteral("error(): Script stopped.\r\n\r\n"));
+    ASSERT_EQ(step, Done) << "the run ended before the designer was done";
+    EXPECT_EQ(stuckAt, Done) << "the designer could not take a step: " << int(stuckAt);
+
+    EXPECT_EQ(seen, (QStringList { QStringLiteral("Snare / Delete Item"), QStringLiteral("Kick,Snare"),
+                                   QStringLiteral("Snare / Delete Item") }));
+    EXPECT_EQ(serverReply, QStringLiteral("error(): A script is still running; stop it first.\r\n"));
+
+    // The stack: the designer's delete (its undo and redo gone with the second delete), then the
+    // script's step, which the Edit menu offers to undo.
+    ASSERT_EQ(undo->count(), steps + 2);
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Delete Item"));
+    EXPECT_EQ(undo->text(steps + 1), QStringLiteral("Script Action"));
+    QMenu* edit = menuOf(window, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    QAction* undoScript = actionOf(edit, QStringLiteral("Undo Script Action"));
+    ASSERT_NE(undoScript, nullptr);
+    ASSERT_TRUE(activate(window));
+    tree->setFocus(Qt::MouseFocusReason);
+    QTest::keySequence(tree, QKeySequence::Undo);
+    EXPECT_EQ(server->evaluateInput(QStringLiteral("made.isValid")), QStringLiteral("out(): false\r\n\r\n"))
+        << "the script's tag is undone";
+    EXPECT_EQ(eventNames(), QStringList { QStringLiteral("Snare") }) << "the designer's delete stays";
+    QTest::keySequence(tree, QKeySequence::Undo);
+    EXPECT_EQ(eventNames(), (QStringList { QStringLiteral("Kick"), QStringLiteral("Snare") }));
 }

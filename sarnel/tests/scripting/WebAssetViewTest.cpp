@@ -5,9 +5,11 @@
 #include "WebAssetBridge.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -41,22 +43,55 @@ protected:
 
 } // namespace
 
-TEST_F(WebAssetViewTest, OnlyTheBridgesOwnAddressPassesWithAnUnverifiedCertificate)
+TEST_F(WebAssetViewTest, OnlyTheBridgesOwnAddressAndCertificatePassUnverified)
 {
+    // A certificate pair of another per-user folder: what a process that took the port first
+    // could present.
+    QSslCertificate foreign;
+    {
+        QTemporaryDir otherData;
+        ASSERT_TRUE(otherData.isValid());
+        qputenv("LOCALAPPDATA", otherData.path().toUtf8());
+        QString certificateFile;
+        QString keyFile;
+        ASSERT_TRUE(WebAssetBridge::ensureCertificatePair(&certificateFile, &keyFile));
+        QFile file(certificateFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        foreign = QSslCertificate(file.readAll(), QSsl::Pem);
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+    }
+    ASSERT_FALSE(foreign.isNull());
+    const QList<QSslCertificate> none;
+    const QList<QSslCertificate> other { foreign };
+    // Before this start's bridge has a certificate, nothing passes, not even its address.
+    if (WebAssetBridge::certificate().isNull()) {
+        EXPECT_FALSE(WebAssetPage::passesUnverified(QUrl(QStringLiteral("wss://127.0.0.1:12345/")), other));
+    }
+    QObject owner;
+    ASSERT_NE(WebAssetBridge::start(&owner), nullptr);
+    const QSslCertificate own = WebAssetBridge::certificate();
+    ASSERT_FALSE(own.isNull());
+    ASSERT_NE(own, foreign);
+    const QList<QSslCertificate> bridge { own };
+
     const struct
     {
         const char* url;
+        const QList<QSslCertificate>* chain;
         bool accepted;
     } cases[] = {
-        { "wss://127.0.0.1:12345/", true },
-        { "https://localhost:12345/channel", true },
-        { "https://LOCALHOST:12345", true },
-        { "wss://[::1]:12345", true },
-        { "wss://127.0.0.1:443/", false },
-        { "wss://127.0.0.1/", false },
-        { "https://assets.example.com:12345/", false },
-        { "https://10.0.0.1:12345/", false },
-        { "https://localhost.example.com:12345/", false },
+        { "wss://127.0.0.1:12345/", &bridge, true },
+        { "https://localhost:12345/channel", &bridge, true },
+        { "https://LOCALHOST:12345", &bridge, true },
+        { "wss://[::1]:12345", &bridge, true },
+        { "wss://127.0.0.1:12345/", &other, false },
+        { "https://localhost:12345/channel", &other, false },
+        { "wss://127.0.0.1:12345/", &none, false },
+        { "wss://127.0.0.1:443/", &bridge, false },
+        { "wss://127.0.0.1/", &bridge, false },
+        { "https://assets.example.com:12345/", &bridge, false },
+        { "https://10.0.0.1:12345/", &bridge, false },
+        { "https://localhost.example.com:12345/", &bridge, false },
     };
     ASSERT_EQ(WebAssetBridgePort, 12345);
     WebAssetView view;
@@ -65,10 +100,13 @@ TEST_F(WebAssetViewTest, OnlyTheBridgesOwnAddressPassesWithAnUnverifiedCertifica
     EXPECT_TRUE(view.url().isEmpty()) << "nothing loads without a service";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        const QWebEngineCertificateError error(
-            QWebEngineCertificateError::CertificateAuthorityInvalid, QUrl(QString::fromLatin1(c.url)), true, QString());
-        EXPECT_EQ(page->certificateError(error), c.accepted);
+        EXPECT_EQ(WebAssetPage::passesUnverified(QUrl(QString::fromLatin1(c.url)), *c.chain), c.accepted)
+            << (c.chain == &bridge ? "the bridge's certificate" : c.chain == &other ? "another certificate" : "none");
     }
+    // An error reported without the chain that caused it never passes.
+    const QWebEngineCertificateError bare(
+        QWebEngineCertificateError::CertificateAuthorityInvalid, QUrl(QStringLiteral("wss://127.0.0.1:12345/")), true, QString());
+    EXPECT_FALSE(page->certificateError(bare));
 }
 
 TEST_F(WebAssetViewTest, KeysTypedIntoThePageNeverTriggerTheToolsShortcuts)

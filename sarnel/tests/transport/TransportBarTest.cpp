@@ -261,12 +261,15 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
         event->play();
         ASSERT_TRUE(waitFor([&] { return session->sessionData()->events().contains(event->id()); }));
         ASSERT_TRUE(waitFor([&] { return session->sessionData()->endTime() > 0.1; }));
-        EXPECT_EQ(session->trackForStrip(event->mixerInput()) != nullptr, c.trackWhileRecording);
-        // The session's playhead and timeline follow the recorded end.
+        // The session's playhead and timeline follow the recorded end (at the display's pace, not
+        // at every packet), never ahead of it.
         Timeline* line = session->timeline();
         ASSERT_NE(line, nullptr);
-        EXPECT_DOUBLE_EQ(line->playheadPosition(), session->sessionData()->endTime());
-        EXPECT_GE(line->ruler()->maximum(), session->sessionData()->endTime());
+        const double reached = session->sessionData()->endTime();
+        ASSERT_TRUE(waitFor([&] { return line->playheadPosition() >= reached; })) << line->playheadPosition();
+        EXPECT_LE(line->playheadPosition(), session->sessionData()->endTime());
+        EXPECT_GE(line->ruler()->maximum(), reached);
+        EXPECT_EQ(session->trackForStrip(event->mixerInput()) != nullptr, c.trackWhileRecording);
         QSignalSpy segments(session, &ProfilerSession::segmentRecorded);
         QTest::mouseClick(record, Qt::LeftButton);
         EXPECT_FALSE(session->isRecording());

@@ -3,7 +3,8 @@
 
 Starts build/bin/zevosarnel-gui on a copy of the bundled example (its plug-ins placed) on an X
 server of its own (Xvfb) and drives it by real X input (xdotool), as a new user would: dismisses
-the about box of the first start, opens Music/Theme (its instruments must be wider than 100 px,
+the about box of the first start, validates the project by File > Validate Project... (the events
+browser must keep its rows), opens Music/Theme (its instruments must be wider than 100 px,
 measured from the screenshot), clicks Music/Arrangement's loop region (its deck must show), plays
 Music/Theme with Space (the audition must end by itself), selects every event of the events browser
 in turn (each must open in the editor; a click on the reveal button of Vehicles/Engine's "Audio 1"
@@ -531,6 +532,69 @@ class Walk:
         self.wait_for(ended, "the audition of Music/Theme ending by itself", timeout=15)
         self.steps.append("the audition of Music/Theme ended by itself after %.1f s" % (time.monotonic() - started))
 
+    def browser_rows(self, editor):
+        """The events browser's rows as the runs of lines that hold light text in its column, below
+        its search field and above its footer buttons."""
+        width, height, rows = self.settled_grab(editor)
+        x0, x1 = 8, int(width * 0.14)
+        lit = [any(min(rows[y][x]) >= 170 for x in range(x0, x1)) for y in range(0, height)]
+        spans, start = [], None
+        for y in range(95, int(height * 0.9)):
+            if lit[y] and start is None:
+                start = y
+            elif not lit[y] and start is not None:
+                spans.append((start, y))
+                start = None
+        return spans
+
+    def validate_project(self, editor):
+        """File > Validate Project..., run on the project as it opened (its events not read in full yet),
+        finds no error and leaves the events browser's rows as they were, its top folders opened."""
+        top = self.browser_rows(editor)
+        if not top:
+            raise WalkFailed("the events browser shows no rows")
+        # Each top folder opened by "+" from the last up, so that only folders are selected (a selected
+        # event opens in the editor, which reads it in full).
+        self.focus(editor)
+        self.click(editor, 90, 107)
+        self.key("End", "plus", *["Up", "plus"] * (len(top) - 1))
+        self.wait_for(lambda: len(self.browser_rows(editor)) > len(top), "the events browser's folders opening")
+        self.screenshot(editor, "before_validation")
+        before = self.browser_rows(editor)
+        self.xdotool("windowraise", str(editor))
+        left, right = self.wait_for(lambda: (self.menu_titles(editor) or [None])[0], "the menu bar's titles")
+        shown = set(self.visible_windows())
+        self.focus(editor)
+        self.click(editor, (left + right) // 2, 11)
+        self.wait_for(lambda: self.new_popup(shown), "the File menu")
+        # From the menu's end up: Exit, Source Control, the game connection, Package Project..., Validate Project...
+        self.key("Up", "Up", "Up", "Up", "Up", "Return")
+
+        # The progress dialog, as wide as its 300 px bar, closes by itself; the report box that follows is narrower.
+        def report():
+            for window, info in self.visible_windows().items():
+                if info[0] == "Project Validation" and info[3] < 300:
+                    return window
+            return None
+        box = self.wait_for(report, "the validation's report", timeout=120)
+        self.screenshot(box, "validation_report")
+        self.focus(box)
+        self.key("Return")
+        self.wait_for(lambda: self.window_named(r"^Project Validation$") is None, "the validation's report closing")
+        after = self.browser_rows(editor)
+        self.screenshot(editor, "after_validation")
+        if after != before:
+            raise WalkFailed("the events browser's rows changed with the validation: %d text rows before, %d after"
+                             % (len(before), len(after)))
+        # The folders closed again from the first down: the walk through every row opens each itself.
+        self.focus(editor)
+        self.click(editor, 90, 107)
+        self.key("Home", *["minus", "Down"] * len(top))
+        # (The selected row's dark text on its light fill counts as no row.)
+        self.wait_for(lambda: len(self.browser_rows(editor)) <= len(top), "the events browser's folders closing")
+        self.steps.append("File > Validate Project... reported no error; the events browser keeps its %d rows"
+                          % len(after))
+
     def open_every_window(self, editor):
         for name, shortcut in WINDOW_SHORTCUTS:
             self.focus(editor)
@@ -638,6 +702,7 @@ class Walk:
         self.dismiss_about_box()
         self.maximize(editor, "event editor")
         self.screenshot(editor, "event_editor_opened")
+        self.validate_project(editor)
         self.event_opens_fitted(editor)
         self.loop_region_deck_shows(editor)
         self.theme_audition_ends(editor)

@@ -17,8 +17,13 @@
 #include "Model/Module.h"
 #include "UndoMacroScope.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Browser/BrowserWidget.h"
+#include "Browser/FilteringTreeView.h"
+#include "Browser/SearchBox.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -107,16 +112,46 @@ QRect glyphBounds(const QImage& shown)
     return bounds;
 }
 
+// Waits, within a wall-time bound, until the window's layout has settled: after its posted layout
+// requests and events are served, no visible widget of it has moved or changed size.
+bool layoutSettles(QWidget* window)
+{
+    const auto geometries = [window] {
+        QVector<QRect> all { window->geometry() };
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisible())
+                all.append(QRect(widget->mapTo(window, QPoint()), widget->size()));
+        }
+        return all;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QVector<QRect> before = geometries();
+    while (waited.elapsed() < 30000) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+        const QVector<QRect> now = geometries();
+        if (now == before)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
 // At its least size, the event editor keeps that size while every event opens in turn, and with
 // Vehicles/Engine open shows every tab title and the time code whole.
 TEST_F(ExampleBrowsingTest, AtItsLeastSizeTheEventEditorKeepsItsSizeAndShowsEveryTabAndTheTimeCodeWhole)
 {
     open();
-    window->resize(1, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == window->minimumSize(); }, 5000));
+    // The least size once the window's layout has settled: a minimum measured before it has grows.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window->resize(1, 1);
+        return layoutSettles(window) && window->size() == window->minimumSize();
+    }, 30000));
     const QSize least = window->size();
     EXPECT_LE(least.width(), 1024) << "fits a laptop screen";
-    EXPECT_LE(least.height(), 640) << "fits a laptop screen";
+    // A 1024 x 600 screen holds it whole, status bar included, under a title bar of 40 pixels.
+    EXPECT_LE(least.height(), 560) << "fits a small laptop screen under its title bar";
 
     auto* view = qobject_cast<EventsView*>(window->centralWidget());
     ASSERT_NE(view, nullptr);
@@ -136,9 +171,9 @@ TEST_F(ExampleBrowsingTest, AtItsLeastSizeTheEventEditorKeepsItsSizeAndShowsEver
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         tree->scrollTo(found.first());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == name; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == name; }, 30000))
             << name.toStdString();
-        QTest::qWait(50);
+        ASSERT_TRUE(layoutSettles(window)) << name.toStdString();
         EXPECT_EQ(window->size(), least) << "grew by itself as " << name.toStdString() << " opened";
     }
 
@@ -412,6 +447,73 @@ TEST_F(ExampleBrowsingTest, AfterUndoAndRedoTheEditorShowsWhatTheyChanged)
         EXPECT_TRUE(QTest::qWaitFor(inView, 5000)) << "after " << key.toString().toStdString() << " the view stays at "
                                                    << bar->value() << " of " << bar->maximum();
     }
+}
+
+// Every row of each browser tree in the window, as "parent path/name", its folders expanded.
+QStringList browserRows(QWidget* window)
+{
+    QStringList rows;
+    for (FilteringTreeView* tree : window->findChildren<FilteringTreeView*>()) {
+        tree->expandAll();
+        const QString prefix = tree->parentWidget() ? tree->parentWidget()->objectName() + QLatin1Char(':') : QString();
+        for (QModelIndex index = tree->model()->index(0, 0); index.isValid(); index = tree->indexBelow(index)) {
+            QString path = index.data().toString();
+            for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+                path.prepend(up.data().toString() + QLatin1Char('/'));
+            rows.append(prefix + path);
+        }
+    }
+    return rows;
+}
+
+// File > Validate Project..., picked from the menu by the mouse, finds no error on the example and
+// leaves every browser of the window as it was: each event still listed and found by the search.
+TEST_F(ExampleBrowsingTest, ValidatingTheProjectLeavesEveryBrowserAsItWas)
+{
+    open();
+    auto* view = qobject_cast<EventsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    const QStringList before = browserRows(window);
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const QString& row) { return row.endsWith(QLatin1String("SFX/Swell")); }))
+        << before.join(QLatin1Char('\n')).toStdString();
+
+    ExampleBrowsing::WarningLog warnings;
+    QString said;
+    ModalWatcher watcher([&](QWidget* modal) {
+        // The progress dialog closes by itself; the report is answered.
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            said = box->text();
+            clickMessageBoxButton(modal, QStringLiteral("OK"));
+        }
+    });
+    ASSERT_TRUE(activate(window));
+    QMenu* file = menuOf(window, QStringLiteral("File"));
+    ASSERT_NE(file, nullptr);
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000));
+    QAction* validate = actionOf(file, QStringLiteral("Validate Project..."));
+    ASSERT_NE(validate, nullptr);
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(validate).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty() && !QApplication::activeModalWidget(); }, 120000));
+    EXPECT_EQ(said, QStringLiteral("No errors were found in the project."));
+    QCoreApplication::processEvents();
+
+    const QStringList after = browserRows(window);
+    EXPECT_EQ(after.join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+    // The events browser's search still finds an event by its name.
+    BrowserWidget* events = view->eventsTree();
+    auto* search = events->searchBox()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTest::keyClicks(search, QStringLiteral("Swell"));
+    QTreeView* tree = events->treeView();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Swell"), 1,
+                                     Qt::MatchRecursive | Qt::MatchExactly).isEmpty();
+    }, 5000)) << "the search finds no Swell";
+    EXPECT_EQ(warnings.text(), "");
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges()) << "validating is no edit";
 }
 
 } // namespace

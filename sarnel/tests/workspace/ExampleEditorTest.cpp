@@ -35,9 +35,13 @@
 #include "Model/GroupTrack.h"
 #include "EventEditor/MarkerItems.h"
 #include "EventEditor/ModuleGraphicsWidget.h"
+#include "EventEditor/ParameterRulerWidget.h"
+#include "Transport/TimeCodeLabel.h"
 #include "EventEditor/TrackHeadsGraphicsView.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/Event.h"
+#include "ScriptSystem.h"
+#include "Model/Folder.h"
 #include "Model/Marker.h"
 #include "Model/Timeline.h"
 #include "Model/Runtime/RuntimeEvent.h"
@@ -47,13 +51,18 @@
 #include "SourceControl/SourceControlWidgets.h"
 #include "Transport/TransportBarParameters.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QScriptEngine>
 #include <QCryptographicHash>
 #include <QMenu>
 #include <QTimer>
 #include <QScrollBar>
 #include <QGraphicsView>
 #include <QTreeView>
+
+#include <memory>
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
@@ -154,7 +163,7 @@ protected:
 
 TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
 {
-    const QMap<QString, QByteArray> before = digests(projectFolder);
+    QMap<QString, QByteArray> before = digests(projectFolder);
     ASSERT_FALSE(before.isEmpty());
     // The project's own files that a save rewrote or removed; the per-user state (".user") and the
     // caches (".cache") it may add beside them are no part of the project.
@@ -179,8 +188,42 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     QCoreApplication::processEvents();
     EXPECT_EQ(changedFiles(), QStringList()) << "saved at once";
 
-    // Every event browsed (each loads as it is chosen) and saved: still nothing.
+    // SFX/Swell, routed into the SFX group bus beside other events that are not opened, deleted in
+    // the events browser (Delete) and saved: its own file goes, and no other event's file is written.
     QTreeView* tree = view->eventsTree()->treeView();
+    before = digests(projectFolder);
+    auto* swell = [&]() -> Event* {
+        auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+        for (WorkspaceItem* object : events ? events->descendantLeafItems() : QList<WorkspaceItem*>()) {
+            if (auto* event = qobject_cast<Event*>(object); event && event->name() == QLatin1String("Swell"))
+                return event;
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(swell, nullptr);
+    const QString swellFile = QStringLiteral("Metadata/Event/%1.xml").arg(swell->id().toString());
+    ASSERT_TRUE(before.contains(swellFile)) << swellFile.toStdString();
+    ASSERT_TRUE(activate(window));
+    openEvent(QStringLiteral("Swell"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->browserSelectionModel()->current() == swell; }, 5000));
+    ASSERT_TRUE(tree->hasFocus());
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->dataSet()->hasUnsavedChanges(); }, 5000)) << "Delete deleted nothing";
+    QTest::keySequence(tree, QKeySequence::Save);
+    QCoreApplication::processEvents();
+    QStringList changed = changedFiles();
+    QStringList unexpected;
+    for (const QString& path : qAsConst(changed)) {
+        if (path != swellFile + QStringLiteral(" (gone)") && !path.startsWith(QLatin1String("Metadata/EventFolder/"))
+            && path != QLatin1String("Metadata/Workspace.xml"))
+            unexpected.append(path);
+    }
+    EXPECT_TRUE(changed.contains(swellFile + QStringLiteral(" (gone)"))) << changed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(unexpected.join(QStringLiteral(", ")).toStdString(), "") << "written: " << changed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges());
+
+    // Every event browsed (each loads as it is chosen) and saved: still nothing.
+    before = digests(projectFolder);
     tree->expandAll();
     QStringList names;
     for (QModelIndex index = tree->model()->index(0, 0); index.isValid(); index = tree->indexBelow(index)) {
@@ -226,7 +269,7 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
     ASSERT_TRUE(controller->dataSet()->hasUnsavedChanges()) << "Ctrl+N made an event";
     QTest::keySequence(focused(), QKeySequence::Save);
     QCoreApplication::processEvents();
-    QStringList changed = changedFiles();
+    changed = changedFiles();
     const int made = int(std::count_if(changed.cbegin(), changed.cend(),
         [](const QString& path) { return path.startsWith(QLatin1String("Metadata/Event/")) && path.endsWith(QLatin1String(" (new)")); }));
     EXPECT_EQ(made, 1) << changed.join(QStringLiteral(", ")).toStdString();
@@ -524,6 +567,152 @@ TEST_F(ExampleEditorTest, DeletingTheOpenEventNamesTheEditorTabEditor)
     QCoreApplication::processEvents();
     ManagedObject* shown = view->browserSelectionModel()->effectiveCurrent();
     EXPECT_EQ(tabs->tabText(0), shown == theme ? QStringLiteral("Theme") : QStringLiteral("Editor"));
+}
+
+// The visible ruler of the shown event's timeline, once there is one.
+ParameterRulerWidget* shownRuler(QWidget* view)
+{
+    for (ParameterRulerWidget* ruler : view->findChildren<ParameterRulerWidget*>()) {
+        if (ruler->isVisible() && ruler->width() > 100)
+            return ruler;
+    }
+    return nullptr;
+}
+
+// Counts the paints the widget gets: what the window shows of it changes only through one.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget)
+        : mWidget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    ~PaintCounter() override
+    {
+        if (mWidget)
+            mWidget->removeEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mWidget && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> mWidget;
+};
+
+// The ruler follows the transport's TIME/BEATS switch at once: a click on BEATS shows the bars the
+// ruler shows for an event opened in that mode, a click on TIME the seconds it showed before.
+TEST_F(ExampleEditorTest, TheRulerFollowsTheTimeAndBeatsSwitch)
+{
+    openEvent(QStringLiteral("Theme"));
+    ParameterRulerWidget* ruler = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ruler = shownRuler(view)) != nullptr; }, 10000));
+    TimeCodeLabel* code = nullptr;
+    for (TimeCodeLabel* label : window->findChildren<TimeCodeLabel*>()) {
+        if (label->isVisible())
+            code = label;
+    }
+    ASSERT_NE(code, nullptr);
+    // The switch's two buttons, TIME then BEATS, stand beside the time code.
+    const QList<QAbstractButton*> buttons
+        = code->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_GE(buttons.size(), 2);
+    QAbstractButton* time = buttons.at(0);
+    QAbstractButton* beats = buttons.at(1);
+    const auto click = [&](QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked(); }, 5000));
+    };
+    ASSERT_NO_FATAL_FAILURE(click(time));
+    const auto picture = [&] {
+        QCoreApplication::processEvents();
+        return ruler->grab().toImage();
+    };
+    // Settled: two pictures a moment apart agree.
+    const auto settledPicture = [&] {
+        QImage last = picture();
+        for (int i = 0; i < 100; ++i) {
+            QTest::qWait(20);
+            const QImage now = picture();
+            if (now == last)
+                return now;
+            last = now;
+        }
+        return last;
+    };
+    const QImage seconds = settledPicture();
+    const QDir shots(QString::fromUtf8(zevo_test_paths::SCREENSHOT_FOLDER));
+    EXPECT_TRUE(window->grab().save(shots.filePath(QStringLiteral("example_ruler_time.png"))));
+
+    // Each click repaints the ruler (a picture taken by grab() is painted afresh, the window's is not).
+    auto painted = std::make_unique<PaintCounter>(ruler);
+    ASSERT_NO_FATAL_FAILURE(click(beats));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted->paints > 0; }, 5000)) << "the ruler kept its seconds after BEATS";
+    EXPECT_NE(picture(), seconds);
+    const QImage bars = settledPicture();
+    EXPECT_TRUE(window->grab().save(shots.filePath(QStringLiteral("example_ruler_beats.png"))));
+    // The same event opened again in that mode shows the same ruler.
+    openEvent(QStringLiteral("Arrangement"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == QLatin1String("Arrangement"); }, 10000));
+    openEvent(QStringLiteral("Theme"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ruler = shownRuler(view)) != nullptr
+                                             && view->editorTabWidget()->tabText(0) == QLatin1String("Theme"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture() == bars; }, 5000)) << "BEATS showed another ruler than a reopening does";
+
+    settledPicture();
+    painted = std::make_unique<PaintCounter>(ruler);
+    ASSERT_NO_FATAL_FAILURE(click(time));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted->paints > 0; }, 5000)) << "the ruler kept its bars after TIME";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture() == seconds; }, 5000)) << "TIME showed other seconds than before";
+}
+
+// A script plays an event that no editor shows (another is open; Music/Theme lasts 2 s): it plays at once and still a
+// moment later, ends by itself and gives back the instance it took; played again, it takes one again.
+TEST_F(ExampleEditorTest, AScriptPlaysAnEventThatNoEditorShows)
+{
+    openEvent(QStringLiteral("Impact"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editorTabWidget()->tabText(0) == QLatin1String("Impact"); }, 10000));
+    QScriptEngine* engine = controller->dataSet()->scriptSystem()->engine();
+    ASSERT_NE(engine, nullptr);
+    const auto evaluate = [engine](const QString& text) {
+        const QString result = engine->evaluate(text).toString();
+        if (engine->hasUncaughtException()) {
+            engine->clearExceptions();
+            return QStringLiteral("throw: ") + result;
+        }
+        return result;
+    };
+    Event* theme = nullptr;
+    auto* events = qobject_cast<Folder*>(controller->workspace()->masterEventFolder());
+    for (WorkspaceItem* item : events ? events->descendantLeafItems() : QList<WorkspaceItem*>()) {
+        if (item->name() == QLatin1String("Theme"))
+            theme = qobject_cast<Event*>(item);
+    }
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(theme->runtimeEvent(), nullptr);
+    engine->globalObject().setProperty(QStringLiteral("themeId"), theme->id().toString());
+    ASSERT_EQ(evaluate(QStringLiteral("var d = sarnel.project.lookup(themeId); d.name")), QStringLiteral("Theme"));
+    ASSERT_EQ(theme->runtimeEvent()->instanceUseCount(), 0) << "no editor shows it";
+    // Played, and played again once the first audition is over and its instance given back.
+    for (const char* play : { "d.play(); d.isPlaying()", "d.isPlaying() || (d.play(), d.isPlaying())" }) {
+        EXPECT_EQ(evaluate(QString::fromLatin1(play)), QStringLiteral("true")) << play;
+        // What the designer's script asks 0.3 s later.
+        QTest::qWait(300);
+        EXPECT_EQ(evaluate(QStringLiteral("d.isPlaying()")), QStringLiteral("true")) << play << ", a moment later";
+        EXPECT_EQ(theme->runtimeEvent()->instanceUseCount(), 1) << play;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(QStringLiteral("d.isPlaying()")) == QLatin1String("false"); }, 30000))
+            << play << ": it did not end by itself";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return theme->runtimeEvent()->instanceUseCount() == 0; }, 5000))
+            << play << ": its instance was kept";
+    }
+    EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges()) << "an audition is no edit";
 }
 
 } // namespace

@@ -54,6 +54,31 @@ protected:
         return controller;
     }
 
+    // A new project saved as `relativePath` below the test's folder, then opened with its windows; null
+    // when it could not be saved.
+    WorkspaceWindowController* openSaved(const QString& relativePath)
+    {
+        const QString path = QDir(folder.path()).filePath(relativePath);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return nullptr;
+        {
+            WorkspaceDataSet created;
+            if (!created.saveAs(path))
+                return nullptr;
+        }
+        return adopt(new WorkspaceDataSet(path, nullptr));
+    }
+
+    // The project's one window, shown and active; null when it is not so.
+    static WorkspaceWindow* shownOnlyWindow(WorkspaceWindowController* project)
+    {
+        if (!project || project->windows().size() != 1)
+            return nullptr;
+        WorkspaceWindow* window = project->windows().first();
+        window->show();
+        return activate(window) ? window : nullptr;
+    }
+
     static bool activate(QWidget* window)
     {
         window->activateWindow();

@@ -429,16 +429,9 @@ private:
 // status bar saying what it waits for; then it saves, and the indication goes.
 TEST_F(WorkspaceWindowTest, ASaveThatWaitsForAnotherProcesssSaveSaysSoWithTheWindowsPainted)
 {
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("Game.kavro"));
-    {
-        WorkspaceDataSet created;
-        ASSERT_TRUE(created.saveAs(path));
-    }
-    WorkspaceWindowController* project = adopt(new WorkspaceDataSet(path, nullptr));
-    ASSERT_EQ(project->windows().size(), 1);
-    WorkspaceWindow* editor = project->windows().first();
-    editor->show();
-    ASSERT_TRUE(activate(editor));
+    WorkspaceWindowController* project = openSaved(QStringLiteral("Game.kavro"));
+    WorkspaceWindow* editor = shownOnlyWindow(project);
+    ASSERT_NE(editor, nullptr);
     edit(project, QStringLiteral("Edited"));
     ASSERT_TRUE(project->dataSet()->hasUnsavedChanges());
 

@@ -108,8 +108,15 @@ ZEVO_RESULT Manager::performBankUnload(RuntimeBankModel* bank)
         bank->setShadow(nullptr);
     }
     const bool registered = bank->getRefCount() != 0;
+    // The bank that gives the global master bus its last reference ends its playback instance, registered or
+    // not: one whose load failed after it entered its models may share the bus, and outlive the bank that
+    // brought it.
     MasterBusModel* master = mModels->mGlobalMasterBus;
-    if (registered && bank->mHasMasterBus && master && master->getRefCount() == 1)
+    bool holdsMaster = false;
+    const DynamicArray<ModelBase*>& masters = bank->mModels[ModelType_MasterBus];
+    for (int i = 0; master && i < masters.count(); i++)
+        holdsMaster = holdsMaster || masters[i] == master;
+    if (bank->mHasMasterBus && holdsMaster && master->getRefCount() == 1)
         ZEVO_CHECK_RESULT(mPlaybackSystem->releaseMasterBus(bank, master));
     ZEVO_CHECK_RESULT(mPlaybackSystem->unloadBank(bank));
     ZEVO_CHECK_RESULT(bank->releaseModels());

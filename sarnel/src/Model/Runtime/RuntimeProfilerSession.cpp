@@ -28,6 +28,8 @@ namespace {
 
 // The replay system steps at about 60 updates per second.
 constexpr int kReplayUpdateMs = 16;
+// The playhead is polled at this pace (RuntimeParameter); the end of the data is looked for as often.
+constexpr int kEndWatchMs = 25;
 // Tolerate missing plug-ins: a replay goes on without the effects it cannot make.
 constexpr unsigned int kReplayInitFlags = ZEVO_SARNEL_INIT_TOLERATE_MISSING_PLUGINS;
 
@@ -52,6 +54,7 @@ RuntimeProfilerSession::RuntimeProfilerSession(const QUuid& id, RuntimeEventHost
 RuntimeProfilerSession::~RuntimeProfilerSession()
 {
     releaseReplaySystem();
+    updateEndWatch(false);
     mInput.setTarget(nullptr);
 }
 
@@ -99,8 +102,9 @@ void RuntimeProfilerSession::updateCommandPlayback()
     // The recorded audio gives way to the replay and is not heard while it is being recorded.
     if (Zevo::ChannelGroup* group = masterTrackGroup(instance))
         LOG_ZEVO_ERROR(group->setMute(mApiPlayback || recording));
-    const bool replays
-        = instance && instance->playbackState() != Zevo::PlaybackState_Stopped && mApiPlayback && !recording;
+    const bool active = instance && instance->playbackState() != Zevo::PlaybackState_Stopped;
+    updateEndWatch(active && !instance->isPaused() && !recording);
+    const bool replays = active && mApiPlayback && !recording;
     if (!replays) {
         releaseReplaySystem();
         return;
@@ -231,8 +235,35 @@ void RuntimeProfilerSession::setTimelinePosition(double seconds)
     RuntimeEvent::setTimelinePosition(seconds);
 }
 
+double RuntimeProfilerSession::recordedEnd() const
+{
+    auto* session = qobject_cast<ProfilerSession*>(parent());
+    return session ? session->recordedLength() : 0.0;
+}
+
+void RuntimeProfilerSession::updateEndWatch(bool playing)
+{
+    if (playing && !mEndWatchTimer) {
+        mEndWatchTimer = startTimer(kEndWatchMs, Qt::PreciseTimer);
+    } else if (!playing && mEndWatchTimer) {
+        killTimer(mEndWatchTimer);
+        mEndWatchTimer = 0;
+    }
+}
+
 void RuntimeProfilerSession::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == mEndWatchTimer) {
+        // Past the recorded data there is nothing to show or hear: the playback ends there, the
+        // playhead left at the end. A session without data has no end to reach.
+        const double end = recordedEnd();
+        if (end > 0.0 && isPlaying() && !isRecording() && timelinePosition() >= end) {
+            stopImmediate();
+            if (RuntimeTimeline* line = timeline())
+                line->setCursorPosition(end);
+        }
+        return;
+    }
     if (event->timerId() != mReplayTimer || !mReplaySystem) {
         RuntimeEvent::timerEvent(event);
         return;

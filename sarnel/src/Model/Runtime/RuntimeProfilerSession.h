@@ -70,6 +70,9 @@ protected:
 private:
     void startReplaySystem();
     void releaseReplaySystem();
+    // Watches the playing audition while it does not record, and stops it at the recording's end.
+    void updateEndWatch(bool playing);
+    double recordedEnd() const;
     // Starts the last replay whose file starts at or before the position, at the local time.
     void seekReplays(double seconds);
     void startReplay(int index, double localTime);
@@ -82,6 +85,7 @@ private:
     QVector<Zevo::Sarnel::CommandReplay*> mCommandReplays;
     QVector<CommandFile> mReplayedFiles;
     int mReplayTimer = 0;
+    int mEndWatchTimer = 0;
     int mChannelCount = 1;
     int mActiveReplay = -1;
     bool mApiPlayback = false;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class WorkspaceWindow;
+
+// Moves the keyboard focus from pane to pane of a workspace window (browser, editor, deck: the
+// regions its window areas mark) with F6 and Shift+F6, in their order on screen and round, and
+// frames the pane that has the focus while the keyboard leads; a click ends the frame. Tab keeps
+// its own meaning in the browsers' windows. Each pane gets back the widget that had the focus in
+// it last.
+class PaneFocusNavigator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PaneFocusNavigator(WorkspaceWindow* window);
+
+    // The panes that can take the focus now, in their order on screen.
+    QList<QWidget*> panes() const;
+    // The pane that holds the focus widget, or null.
+    QWidget* currentPane() const;
+    // Gives the focus to the next (1) or previous (-1) pane and frames it.
+    void step(int direction);
+    // The frame drawn around the focused pane; hidden while the mouse leads.
+    QWidget* frame() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void followFocus(QWidget* now);
+    void placeFrame();
+
+    WorkspaceWindow* mWindow;
+    QWidget* mFrame;
+    QPointer<QWidget> mFramed;
+    // The widget that had the focus last in each pane.
+    QHash<QWidget*, QPointer<QWidget>> mLastFocus;
+};
