@@ -2,7 +2,8 @@
 // games over every runtime mode, the call orders and crowds that once broke the runtime, levels loaded and
 // unloaded, and a pause menu over every event. Each game runs in a child process, so that a crash fails its
 // case alone. $ZEVO_TRAFFIC_CHECKS (a list of updates, ends, banks, memory; default all) chooses the checks;
-// $ZEVO_TRAFFIC_SEEDS=N (and $ZEVO_TRAFFIC_STEPS, default 2000) opts into a search of seeds 1..N in every mode,
+// $ZEVO_TRAFFIC_SEEDS=N (and $ZEVO_TRAFFIC_STEPS, default 2000) opts into a search of seeds 1..N in every mode
+// (from $ZEVO_TRAFFIC_FIRST on, when set),
 // $ZEVO_TRAFFIC_AVOID (traffic_game.h) leaving out step families whose fault it keeps finding and
 // $ZEVO_TRAFFIC_MODE=0..7 keeping to one mode.
 #include "traffic_game.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace traffic;
 
@@ -86,12 +88,13 @@ TEST_F(Traffic, SearchOfSeedsOptIn)
         GTEST_SKIP() << "set ZEVO_TRAFFIC_SEEDS=N to play seeds 1..N in every mode";
     const char* steps = std::getenv("ZEVO_TRAFFIC_STEPS");
     const char* only = std::getenv("ZEVO_TRAFFIC_MODE");
+    const char* first = std::getenv("ZEVO_TRAFFIC_FIRST");
     const int count = std::atoi(seeds);
     for (int m = 0; m < 8; m++) {
         if (only && std::atoi(only) != m)
             continue;
         const Options& o = Modes[m];
-        for (int seed = 1; seed <= count; seed++) {
+        for (int seed = first ? std::atoi(first) : 1; seed <= count; seed++) {
             Seeded s { mFolder, o, uint32_t(seed), steps ? std::atoi(steps) : 2000 };
             const Outcome out = isolated(GameSeconds * 2, seededGame, &s);
             std::printf("seed %d, %s: %d steps, %d updates: %s\n", seed, o.describe().c_str(), out.steps, out.updates,
@@ -209,6 +212,60 @@ TEST_F(Traffic, CrowdsFiredAndForgottenInOneFrameAllEnd)
             });
             EXPECT_EQ(out.failure, "") << crowd.count << " of " << crowd.event << ", " << o.describe();
         }
+    }
+}
+
+// A crowd started in one frame under a pause (a bus's or each instance's own) takes every channel with voices that
+// have no place in the order yet, so that nothing can be stolen for the rest: those sounds are lost, the updates
+// succeed, and once resumed every instance ends.
+TEST_F(Traffic, CrowdsStartedUnderAPauseInOneFrameAllEnd)
+{
+    enum Pause { BusPaused, MasterPaused, InstancesPaused };
+    struct Crowd
+    {
+        const char* event;
+        int bus; // the bus that holds it, as the game names them
+        Pause pause;
+        int count;
+        int channels;
+        bool loaderThreads;
+        bool mixerThread;
+    };
+    const Crowd Crowds[] = { { "event:/SFX/Beep", 1, BusPaused, 100, 32, false, false },
+        { "event:/SFX/Impact", 1, MasterPaused, 300, 64, true, true },
+        { "event:/SFX/Footsteps/Footsteps Shuffle", 1, InstancesPaused, 100, 32, false, true },
+        { "event:/Ambience/Birds", 4, BusPaused, 300, 32, true, false },
+        { "event:/Ambience/Wind Gust", 4, InstancesPaused, 64, 32, false, false },
+        { "event:/SFX/Whoosh", 1, BusPaused, 1000, 128, false, true },
+        { "event:/Vehicles/Engine", 2, MasterPaused, 40, 32, true, false } };
+    for (const Crowd& crowd : Crowds) {
+        const Options o = mode(crowd.loaderThreads, true, crowd.mixerThread, crowd.channels);
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            const int bus = crowd.pause == MasterPaused ? 0 : crowd.bus;
+            if (crowd.pause != InstancesPaused)
+                g.busPaused(bus, true);
+            std::vector<int> crowdInstances;
+            for (int c = 0; c < crowd.count; c++) {
+                const int i = g.create(eventIndex(crowd.event));
+                ASSERT_GE(i, 0);
+                if (crowd.pause == InstancesPaused)
+                    g.setPaused(i, true);
+                g.start(i);
+                crowdInstances.push_back(i);
+            }
+            playFor(g, 4);
+            for (int i : crowdInstances)
+                g.release(i);
+            playFor(g, 4);
+            if (crowd.pause == InstancesPaused) {
+                for (int i : crowdInstances)
+                    g.setPaused(i, false);
+            } else {
+                g.busPaused(bus, false);
+            }
+            g.drain(60);
+        });
+        EXPECT_EQ(out.failure, "") << crowd.count << " of " << crowd.event << " under a pause, " << o.describe();
     }
 }
 
