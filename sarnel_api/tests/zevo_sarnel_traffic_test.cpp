@@ -440,6 +440,48 @@ TEST_F(Traffic, ADamagedBankLoadsPlaysAndUnloads)
     }
 }
 
+// A bus paused by the game when the master bank goes: the pause went with the bus's model, so nothing resumes the
+// bus that is left to ring out. Level after level, the pool is given back all the same.
+TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
+{
+    struct Level
+    {
+        int bus; // as the game names them
+        const char* event;
+        bool resumedAfterReload; // the game resumes the new bus of the reloaded bank
+        bool loaderThreads;
+    };
+    const Level Levels[] = { { 0, "event:/SFX/Beep", true, false }, { 1, "event:/SFX/Beep", false, false },
+        { 2, "event:/Vehicles/Engine", true, true }, { 3, "event:/Music/Theme", false, true },
+        { 4, "event:/Ambience/Wind", true, false }, { 6, "event:/SFX/Whoosh", false, false },
+        { 0, "event:/Dialogue/Announcer", false, true } };
+    for (const Level& level : Levels) {
+        const Options o = mode(level.loaderThreads, true, false, 64);
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            for (int cycle = 0; cycle < 4 && g.ok(); cycle++) {
+                if (cycle == 2)
+                    g.markPool();
+                g.loadAll();
+                const int i = g.create(eventIndex(level.event));
+                ASSERT_GE(i, 0);
+                g.start(i);
+                playFor(g, 20);
+                g.busPaused(level.bus, true);
+                playFor(g, 3);
+                g.unloadBank(1);
+                g.unloadBank(0);
+                playFor(g, 3);
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                if (level.resumedAfterReload)
+                    g.busPaused(level.bus, false);
+                g.endPass();
+            }
+        });
+        EXPECT_EQ(out.failure, "") << "bus " << level.bus << " paused under " << level.event << ", " << o.describe();
+    }
+}
+
 struct Paused
 {
     std::string folder;
