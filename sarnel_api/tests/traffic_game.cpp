@@ -64,6 +64,21 @@ std::string text(const char* format, ...)
     return buffer;
 }
 
+// $ZEVO_TRAFFIC_TRACE set: every call of the game on the runtime is written to the standard error, to find the
+// steps that lead to a finding.
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void trace(const char* format, ...)
+{
+    static const bool on = std::getenv("ZEVO_TRAFFIC_TRACE") != nullptr;
+    if (!on)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
 } // namespace
 
 std::string exampleFolder()
@@ -285,6 +300,7 @@ EventDescription* Game::description(int event)
 
 bool Game::loadBank(int bank, int mode)
 {
+    trace("load bank %d mode %d", bank, mode);
     BankState& b = mBanks[size_t(bank)];
     if (b.handle)
         return ok();
@@ -308,6 +324,7 @@ bool Game::loadBank(int bank, int mode)
 
 bool Game::loadDamagedBank(int bank, size_t offset, uint32_t value)
 {
+    trace("load damaged bank %d at %zu: %08x", bank, offset, value);
     BankState& b = mBanks[size_t(bank)];
     if (b.handle)
         return ok();
@@ -335,6 +352,7 @@ void Game::held(int bank)
 
 bool Game::unloadBank(int bank)
 {
+    trace("unload bank %d", bank);
     BankState& b = mBanks[size_t(bank)];
     if (!b.handle)
         return ok();
@@ -367,6 +385,7 @@ int Game::create(int event)
     Instance i;
     i.handle = handle;
     i.event = event;
+    trace("create %zu: event %d", mInstances.size(), event);
     // An event nested in another bank's event is in that bank too: the instance lives while either does.
     for (size_t b = 0; b < mBanks.size(); b++)
         if (mBanks[b].handle && mHolds[b][size_t(event)])
@@ -377,6 +396,7 @@ int Game::create(int event)
 
 bool Game::start(int instance)
 {
+    trace("start %d", instance);
     Instance& i = mInstances[size_t(instance)];
     if (i.released)
         return ok();
@@ -391,6 +411,7 @@ bool Game::start(int instance)
 
 bool Game::stop(int instance, int mode)
 {
+    trace("stop %d mode %d", instance, mode);
     Instance& i = mInstances[size_t(instance)];
     i.handle->stop(mode);
     if (!i.stopped || mode == ZEVO_SARNEL_STOP_IMMEDIATE) {
@@ -407,6 +428,7 @@ bool Game::stop(int instance, int mode)
 
 bool Game::release(int instance)
 {
+    trace("release %d", instance);
     Instance& i = mInstances[size_t(instance)];
     if (i.released)
         return ok();
@@ -419,6 +441,7 @@ bool Game::release(int instance)
 
 bool Game::releaseAll(int event)
 {
+    trace("release all of event %d", event);
     EventDescription* d = description(event);
     if (!d)
         return ok();
@@ -437,6 +460,7 @@ bool Game::releaseAll(int event)
 
 bool Game::setPaused(int instance, bool paused)
 {
+    trace("pause %d: %d", instance, int(paused));
     Instance& i = mInstances[size_t(instance)];
     i.handle->setPaused(paused);
     if (i.paused && !paused) {
@@ -449,6 +473,7 @@ bool Game::setPaused(int instance, bool paused)
 
 bool Game::cue(int instance)
 {
+    trace("cue %d", instance);
     Instance& i = mInstances[size_t(instance)];
     i.handle->triggerCue();
     if (events()[size_t(i.event)].cue && i.started && !i.cued && !i.stopped) {
@@ -496,6 +521,7 @@ bool Game::setPitch(int instance, float pitch)
 
 bool Game::setTimelinePosition(int instance, int milliseconds)
 {
+    trace("position %d: %d ms", instance, milliseconds);
     Instance& i = mInstances[size_t(instance)];
     i.handle->setTimelinePosition(milliseconds);
     if (i.started && !i.stopped)
@@ -505,6 +531,7 @@ bool Game::setTimelinePosition(int instance, int milliseconds)
 
 bool Game::sampleData(int event, bool load)
 {
+    trace("sample data of event %d: %d", event, int(load));
     if (EventDescription* d = description(event))
         load ? d->loadSampleData() : d->unloadSampleData();
     return ok();
@@ -512,6 +539,7 @@ bool Game::sampleData(int event, bool load)
 
 bool Game::bankSampleData(int bank, bool load)
 {
+    trace("sample data of bank %d: %d", bank, int(load));
     if (Bank* b = mBanks[size_t(bank)].handle)
         load ? b->loadSampleData() : b->unloadSampleData();
     return ok();
@@ -519,6 +547,7 @@ bool Game::bankSampleData(int bank, bool load)
 
 bool Game::busPaused(int bus, bool paused)
 {
+    trace("pause bus %d: %d", bus, int(paused));
     Bus* b = nullptr;
     if (mSystem->getBus(Buses[bus], &b) != ZEVO_OK)
         return ok();
@@ -535,6 +564,7 @@ bool Game::busPaused(int bus, bool paused)
 
 bool Game::busStopAll(int bus, int mode)
 {
+    trace("stop bus %d mode %d", bus, mode);
     Bus* b = nullptr;
     if (mSystem->getBus(Buses[bus], &b) == ZEVO_OK)
         b->stopAllEvents(mode);
@@ -634,6 +664,7 @@ bool Game::update()
         return false;
     const ZEVO_RESULT result = mSystem->update();
     mUpdates++;
+    trace("update %d", mUpdates);
     if (gProgress)
         gProgress[0] = mUpdates;
     if (mOptions.checkUpdates && result != ZEVO_OK)
@@ -649,6 +680,7 @@ bool Game::update()
 
 bool Game::flush()
 {
+    trace("flush");
     if (!ok())
         return false;
     const ZEVO_RESULT result = mSystem->flushCommands();
@@ -720,6 +752,7 @@ bool Game::endPass()
 
 void Game::markPool()
 {
+    trace("mark pool");
     if (ok() && flush())
         mBaseline = settledPool(-1, 0.2);
 }
@@ -908,6 +941,7 @@ void pass(Game& g, Chooser& chooser, int maxSteps, Outcome& out)
         g.loadBank(1, 0);
     }
     for (int steps = 0; g.ok() && !chooser.exhausted() && steps < maxSteps; steps++) {
+        trace("step %d", steps);
         step(g, chooser);
         out.steps++;
         if (gProgress)
@@ -933,6 +967,7 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
     if (options.checkMemory && options.deterministic() && g.ok()) {
         g.endPass();
         g.markPool();
+        trace("second pass");
         ReplayChooser again(recorded.picks());
         pass(g, again, maxSteps, out);
     }
