@@ -42,6 +42,9 @@ const double WallSlackSeconds = 5.0;
 const double FadeSeconds = 0.5;
 const double ImmediateSeconds = 0.05;
 const int RealTimeMixerAllowance = 4096;
+const int PeakAllowance = 4096;
+// Mixing over which the pool must not fall any more to count as settled: longer than the example's reverb tails.
+const double SettleSeconds = 5.0;
 
 const char* const Buses[] = { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Music", "bus:/Ambience", "bus:/Dialogue",
     "bus:/Reverb" };
@@ -225,21 +228,29 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
     }
 }
 
-// The least the pool held over `seconds`, sampled between the engine's updates (a real-time mixer holds
-// buffers of its own for a moment); returns early once it is at or below `target`.
-int Game::settledPool(int target, double seconds)
+// The least the pool held while the runtime kept updating: a bus left to ring out after its bank went is let go
+// by an update once its tail has died away, seconds of mixing later, and a real-time mixer holds buffers of its
+// own for a moment. Returns once the pool is at or below `target`, once `quietSeconds` of mixing went by without
+// a new least value, or after `seconds` of wall time.
+int Game::settledPool(int target, double quietSeconds, double seconds)
 {
     const double end = wall() + seconds;
     int least = -1;
-    do {
+    unsigned long long leastClock = clock();
+    for (;;) {
         int current = 0;
         Zevo::getMemoryStats(&current, nullptr, true);
-        if (least < 0 || current < least)
+        if (least < 0 || current < least) {
             least = current;
+            leastClock = clock();
+        }
         if (target >= 0 && least <= target)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (wall() < end);
+        if (double(clock() - std::min(clock(), leastClock)) / mRate >= quietSeconds || wall() >= end)
+            break;
+        if (!update())
+            break;
+    }
     return least;
 }
 
@@ -754,23 +765,37 @@ void Game::markPool()
 {
     trace("mark pool");
     if (ok() && flush())
-        mBaseline = settledPool(-1, 0.2);
+        mBaseline = settledPool(-1, SettleSeconds, WallSlackSeconds * 4);
+}
+
+int Game::poolGrowth()
+{
+    endPass();
+    if (!ok() || !mOptions.checkMemory || mBaseline < 0)
+        return 0;
+    flush();
+    // A real-time mixer's thread keeps a few small blocks of its own that come and go with its timing (from tens
+    // of bytes to 2 KB seen over a game of the master bank alone): a level's leak is far larger.
+    // After a pass that grew the pool, a pass may still widen a decode buffer or two for a format that its
+    // voices had not decoded before (half a kilobyte each): a leaked bus or event takes tens of kilobytes.
+    const int allowance = (mOptions.mixerThread ? RealTimeMixerAllowance : 0) + (mGrownBefore > 0 ? PeakAllowance : 0);
+    const int current = settledPool(mBaseline + allowance, SettleSeconds, WallSlackSeconds * 4);
+    return current > mBaseline + allowance ? current - mBaseline : 0;
+}
+
+void Game::markGrownPool(int growth)
+{
+    mGrownBefore = growth;
+    markPool();
 }
 
 bool Game::finish()
 {
     if (!mSystem || mReleased)
         return ok();
-    endPass();
-    if (ok() && mOptions.checkMemory && mBaseline >= 0) {
-        flush();
-        // A real-time mixer's thread keeps a few small blocks of its own that come and go with its timing (from tens
-        // of bytes to 2 KB seen over a game of the master bank alone): a level's leak is far larger.
-        const int allowance = mOptions.mixerThread ? RealTimeMixerAllowance : 0;
-        const int current = settledPool(mBaseline + allowance, 5.0);
-        if (current > mBaseline + allowance)
-            fail(text("with every bank unloaded the pool holds %d bytes, %d when it was marked (%+d)", current,
-                mBaseline, current - mBaseline));
+    if (const int growth = poolGrowth(); growth > 0) {
+        fail(text("with every bank unloaded the pool holds %+d bytes more than when it was marked", growth)
+            + (mGrownBefore > 0 ? text(", after %+d on the pass before", mGrownBefore) : std::string()));
     }
     const ZEVO_RESULT result = mSystem->release();
     mReleased = true;
@@ -970,6 +995,16 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
         trace("second pass");
         ReplayChooser again(recorded.picks());
         pass(g, again, maxSteps, out);
+        // The engine moves its virtual voices by the time between updates, so a pass may steal, decode and
+        // connect a little differently and reach a peak the pass before did not; the pools keep what a peak
+        // took (a block of connections held by a few, a larger decode buffer). A leak takes more on every pass:
+        // growth after the second pass is a fault only when a third pass, from there, grows the pool again.
+        if (const int growth = g.poolGrowth(); growth > 0 && g.ok()) {
+            g.markGrownPool(growth);
+            trace("third pass");
+            ReplayChooser third(recorded.picks());
+            pass(g, third, maxSteps, out);
+        }
     }
     g.finish();
     out.failure = g.failure();

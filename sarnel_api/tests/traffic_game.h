@@ -4,7 +4,8 @@
 // generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
 // checks that the update returned OK, that every released instance has ended within its length and fade, and
 // that no instance outlives its bank; at the end, with every bank unloaded, that the engine's pool is back where
-// the same steps played once before left it. The first fault ends the game, described in its outcome.
+// the same steps played once before left it (or, when a pass reached a new peak, where the pass before left it).
+// The first fault ends the game, described in its outcome.
 #pragma once
 
 #include "zevo_sarnel.h"
@@ -161,6 +162,11 @@ public:
     bool endPass();
     /// The pool as it stands now is where finish() expects it back.
     void markPool();
+    /// Ends the pass and tells by how many bytes the pool holds more than at its mark (0 without a mark, or
+    /// without the memory check).
+    int poolGrowth();
+    /// Marks the pool anew after the pass before grew it by `growth` bytes.
+    void markGrownPool(int growth);
     /// Ends the pass, checks the pool against its mark (if any) and releases the system.
     bool finish();
     int instanceCount() const { return int(mInstances.size()); }
@@ -197,7 +203,7 @@ private:
         bool damaged = false;
     };
     bool fail(const std::string& what);
-    int settledPool(int target, double seconds);
+    int settledPool(int target, double quietSeconds, double seconds);
     void held(int bank);
     bool check();
     void checkBanks();
@@ -223,12 +229,13 @@ private:
     int mUpdates = 0;
     int mRate = 48000;
     int mBaseline = -1;
+    int mGrownBefore = 0;
     bool mReleased = false;
 };
 
 /// Plays steps picked by `chooser` until it is exhausted or `maxSteps` were taken, then ends the game (every
 /// instance released, every bank unloaded, the system released). With the memory check the same steps are
-/// played a second time, from the pool the first pass left.
+/// played a second time, from the pool the first pass left, and a third time when the second grew it.
 Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps);
 
 /// Options picked from the chooser (the fuzz entry's first bytes choose the runtime's modes).

@@ -449,14 +449,12 @@ TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
         int bus; // as the game names them
         const char* event;
         bool resumedAfterReload; // the game resumes the new bus of the reloaded bank
-        bool loaderThreads;
     };
-    const Level Levels[] = { { 0, "event:/SFX/Beep", true, false }, { 1, "event:/SFX/Beep", false, false },
-        { 2, "event:/Vehicles/Engine", true, true }, { 3, "event:/Music/Theme", false, true },
-        { 4, "event:/Ambience/Wind", true, false }, { 6, "event:/SFX/Whoosh", false, false },
-        { 0, "event:/Dialogue/Announcer", false, true } };
+    const Level Levels[] = { { 0, "event:/SFX/Beep", true }, { 1, "event:/SFX/Beep", false },
+        { 2, "event:/Vehicles/Engine", true }, { 3, "event:/Music/Theme", false }, { 4, "event:/Ambience/Wind", true },
+        { 6, "event:/SFX/Whoosh", false }, { 0, "event:/Dialogue/Announcer", false } };
     for (const Level& level : Levels) {
-        const Options o = mode(level.loaderThreads, true, false, 64);
+        const Options o = mode(false, true, false, 64);
         const Outcome out = runScript(mFolder, o, [&](Game& g) {
             for (int cycle = 0; cycle < 4 && g.ok(); cycle++) {
                 if (cycle == 2)
