@@ -73,8 +73,15 @@ ZEVO_RESULT SampleWaveformResourceInstance::playableSound(Sound** out)
 ZEVO_RESULT SampleWaveformResourceInstance::sourceChanged(WaveformResourceModel*)
 {
     ResourceLoader* loader = mPlayback ? mPlayback->resourceLoader() : nullptr;
-    if (!loader || mRefCount == 0)
+    if (!loader)
         return ZEVO_OK;
+    if (mRefCount == 0) {
+        // Data kept idle was read from the bank that goes, in place for a bank in memory: it goes with the
+        // bank, as the bank's other idle data did, and so does this instance.
+        if (mInfo.loadState() == ResourceLoadingInfo::LoadState_Idle)
+            return ZEVO_TRACE(loader->releaseResource(this, false));
+        return ZEVO_OK;
+    }
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SampleWaveformResourceInstance::waveformSourceChanged",
              "Force unload sample data %s due to bank unload\n", GuidText(mID).c_str());
     return ZEVO_TRACE(loader->reloadResource(this));
