@@ -5,7 +5,8 @@
 // $ZEVO_TRAFFIC_SEEDS=N (and $ZEVO_TRAFFIC_STEPS, default 2000) opts into a search of seeds 1..N in every mode
 // (from $ZEVO_TRAFFIC_FIRST on, when set),
 // $ZEVO_TRAFFIC_AVOID (traffic_game.h) leaving out step families whose fault it keeps finding and
-// $ZEVO_TRAFFIC_MODE=0..7 keeping to one mode.
+// $ZEVO_TRAFFIC_MODE=0..7 keeping to one mode; $ZEVO_TRAFFIC_TRACE writes every call of a game to the standard
+// error.
 #include "traffic_game.h"
 
 #include <gtest/gtest.h>
