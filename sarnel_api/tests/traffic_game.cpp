@@ -995,10 +995,11 @@ Outcome play(const std::string& folder, const Options& options, Chooser& chooser
         trace("second pass");
         ReplayChooser again(recorded.picks());
         pass(g, again, maxSteps, out);
-        // The engine moves its virtual voices by the time between updates, so a pass may steal, decode and
-        // connect a little differently and reach a peak the pass before did not; the pools keep what a peak
-        // took (a block of connections held by a few, a larger decode buffer). A leak takes more on every pass:
-        // growth after the second pass is a fault only when a third pass, from there, grows the pool again.
+        // A pass starts from the pools the pass before left (which decode units come free first, which block of
+        // connections a new one lands in), so it may decode and connect a little differently and reach a peak
+        // the pass before did not; the pools keep what a peak took (a block of connections held by a few, a
+        // wider decode buffer). A leak takes more on every pass: growth after the second pass is a fault only
+        // when a third pass, from there, grows the pool again.
         if (const int growth = g.poolGrowth(); growth > 0 && g.ok()) {
             g.markGrownPool(growth);
             trace("third pass");
