@@ -11,7 +11,8 @@ if(TARGET zevo_lowlevel)
     set(ZEVO_UPDATE_TESTS ${LOWLEVEL_TESTS}/update)
     set(_zevo_update_test_sources "")
     foreach(_src update_test_support.cpp playdsp_test.cpp cpu_meter_test.cpp metering_test.cpp fft_test.cpp
-            soundgroup_test.cpp update_steps_test.cpp update_pace_test.cpp voice_sequence_test.cpp)
+            soundgroup_test.cpp update_steps_test.cpp update_pace_test.cpp voice_sequence_test.cpp
+            voice_swap_restore_test.cpp)
         if(EXISTS ${ZEVO_UPDATE_TESTS}/${_src})
             list(APPEND _zevo_update_test_sources ${ZEVO_UPDATE_TESTS}/${_src})
         endif()

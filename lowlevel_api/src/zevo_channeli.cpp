@@ -1067,29 +1067,38 @@ ZEVO_RESULT ChannelI::restoreState()
 {
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
-    ZEVO_CHECK_RESULT(setMode(mSavedState.mMode));
-    ZEVO_CHECK_RESULT(setFrequency(mFrequency));
-    ZEVO_CHECK_RESULT(setPitch(mPitch));
-    if (mRealChannel->mSound && mSavedState.mLoopStart < mSavedState.mLoopEnd)
-        ZEVO_CHECK_RESULT(mRealChannel->setLoopPoints(mSavedState.mLoopStart,
-                                                      mSavedState.mLoopEnd - mSavedState.mLoopStart + 1));
-    ZEVO_CHECK_RESULT(mRealChannel->setLoopCount(mSavedState.mLoopCount));
-    ZEVO_CHECK_RESULT(mRealChannel->setPosition(mSavedState.mPosition, CHANNEL_TIMEUNIT_PCM));
-    ZEVO_CHECK_RESULT(setVolume(mVolume, false));
-    for (int i = 0; i < 4; i++)
-        ZEVO_CHECK_RESULT(updateReverbInstance(i));
-    if (mCallback) {
-        bool virtualNow = false;
-        ZEVO_CHECK_RESULT(isVirtual(&virtualNow));
-        ZEVO_CHECK_RESULT(invokeCallback((void*)(uintptr_t)mHandleCurrent, 0, 1, (void*)(uintptr_t)(virtualNow ? 1 : 0),
-                                         nullptr));
-    }
+    auto restore = [this]() -> ZEVO_RESULT {
+        ZEVO_CHECK_RESULT(setMode(mSavedState.mMode));
+        ZEVO_CHECK_RESULT(setFrequency(mFrequency));
+        ZEVO_CHECK_RESULT(setPitch(mPitch));
+        if (mRealChannel->mSound && mSavedState.mLoopStart < mSavedState.mLoopEnd)
+            ZEVO_CHECK_RESULT(mRealChannel->setLoopPoints(mSavedState.mLoopStart,
+                                                          mSavedState.mLoopEnd - mSavedState.mLoopStart + 1));
+        ZEVO_CHECK_RESULT(mRealChannel->setLoopCount(mSavedState.mLoopCount));
+        ZEVO_CHECK_RESULT(mRealChannel->setPosition(mSavedState.mPosition, CHANNEL_TIMEUNIT_PCM));
+        ZEVO_CHECK_RESULT(setVolume(mVolume, false));
+        for (int i = 0; i < 4; i++)
+            ZEVO_CHECK_RESULT(updateReverbInstance(i));
+        if (mCallback) {
+            bool virtualNow = false;
+            ZEVO_CHECK_RESULT(isVirtual(&virtualNow));
+            ZEVO_CHECK_RESULT(invokeCallback((void*)(uintptr_t)mHandleCurrent, 0, 1,
+                                             (void*)(uintptr_t)(virtualNow ? 1 : 0), nullptr));
+        }
+        return ZEVO_OK;
+    };
+    ZEVO_RESULT result = restore();
+    // The voice the state was saved from is let go of whatever the restore met (a virtual voice that ran to the
+    // end of its sound refuses that position on a real one): left flagged, its pool would never hand it out
+    // again, and a full pool of virtual voices fails every later swap.
     ChannelReal* old = mSavedState.mRealChannel;
     if (old) {
-        ZEVO_CHECK_RESULT(old->onStop());
+        const ZEVO_RESULT stopped = old->onStop();
         old->clearFlagBits(CHANNELREAL_FLAG_SAVED_STATE);
+        if (result == ZEVO_OK)
+            result = stopped;
     }
-    return ZEVO_OK;
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT ChannelI::updateSyncPoints(bool seek)

@@ -101,13 +101,29 @@ ZEVO_RESULT PlaybackSystem::acquireTrackInputs(BusInstance* parent)
     return ZEVO_OK;
 }
 
+namespace {
+
+// An orphan's pause was the game's, stored in the model that went with its bank: nothing can lift it any more.
+// A bus paused that way, or playing into one, is never heard again, and its units, paused, never report idle.
+bool silencedForGood(const BusInstance* bus)
+{
+    for (const BusInstance* b = bus; b; b = b->mOutput) {
+        bool paused = false;
+        if (b->mOrphaned && b->mChannelGroup && b->mChannelGroup->getPaused(&paused) == ZEVO_OK && paused)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 ZEVO_RESULT PlaybackSystem::releaseIdleBuses()
 {
     for (int i = 0; i < mRelinquish.count();) {
         BusInstance* bus = mRelinquish[i];
         bool idle = false;
         ZEVO_CHECK_RESULT(bus->isIdle(&idle));
-        if (!idle) {
+        if (!idle && !silencedForGood(bus)) {
             i++;
             continue;
         }

@@ -423,12 +423,19 @@ ZEVO_RESULT SoundSourceInstrumentInstance::playWhenReady(unsigned long long now)
         return ZEVO_ERR_INTERNAL;
     Channel* channel = nullptr;
     System* system = mOwner->playback()->mSystem;
-    if (mSource) {
-        ZEVO_CHECK_RESULT(mSource->play(system, group, true, mOwner->channelPriority(), &channel));
-    } else {
-        ZEVO_CHECK_RESULT(system->playSound(mSound, group, true, &channel));
-        ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
+    const ZEVO_RESULT played = mSource ? mSource->play(system, group, true, mOwner->channelPriority(), &channel)
+                                       : system->playSound(mSound, group, true, &channel);
+    if (played == ZEVO_ERR_CHANNEL_ALLOC) {
+        // Every channel is taken and none can be stolen (those just created under a paused group have no place
+        // in the order yet): this sound loses, as a stolen one would, and the event goes on without it.
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SoundSourceInstrumentInstance::start",
+                 "No channel free for waveform %s\n", mResource ? GuidText(mResource->id()).c_str() : "");
+        mEnded = true;
+        return ZEVO_OK;
     }
+    ZEVO_CHECK_RESULT(played);
+    if (!mSource)
+        ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
     mChannel = channel;
     ZEVO_CHECK_RESULT(place3D());
     ZEVO_CHECK_RESULT(channel->setVolume(outputGain()));

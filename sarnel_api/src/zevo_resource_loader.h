@@ -33,11 +33,19 @@ struct ResourceLoadingInfo
     int32_t loadState() const { return __atomic_load_n(&mLoadState, __ATOMIC_ACQUIRE); }
     void setLoadState(int32_t state) { __atomic_store_n(&mLoadState, state, __ATOMIC_RELEASE); }
     Sound* sound() const { return __atomic_load_n(&mSound, __ATOMIC_ACQUIRE); }
-    void setSound(Sound* sound) { __atomic_store_n(&mSound, sound, __ATOMIC_RELEASE); }
+    /// Counts every change of the sound before it is made: a reader that takes the sound first and the count
+    /// after tells a new sound from the one it saw before, even when the new one is at the freed one's address.
+    void setSound(Sound* sound)
+    {
+        __atomic_add_fetch(&mGeneration, 1u, __ATOMIC_ACQ_REL);
+        __atomic_store_n(&mSound, sound, __ATOMIC_RELEASE);
+    }
+    uint32_t generation() const { return __atomic_load_n(&mGeneration, __ATOMIC_ACQUIRE); }
 
     /// In a queued batch while queued, in the idle list while idle.
     LinkedListNode mNode;
     Sound* mSound = nullptr;
+    uint32_t mGeneration = 0;
     int32_t mLoadState = LoadState_Unloaded;
     int32_t mSortedIndex = -1;
 };

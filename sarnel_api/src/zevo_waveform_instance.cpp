@@ -52,17 +52,19 @@ ZEVO_RESULT SampleWaveformResourceInstance::playableSound(Sound** out)
 {
     *out = nullptr;
     Sound* loaded = mInfo.sound();
+    const uint32_t generation = mInfo.generation();
     if (!loaded) {
         mSubsound = nullptr;
-        mResolvedFrom = nullptr;
+        mResolved = false;
         return mInfo.loadState() == ResourceLoadingInfo::LoadState_Error ? ZEVO_ERR_NOT_LOADED : ZEVO_OK;
     }
-    if (loaded != mResolvedFrom) {
+    if (!mResolved || generation != mResolvedGeneration) {
         Sound* sub = loaded;
         if (mResource && mResource->source())
             ZEVO_CHECK_RESULT(loaded->getSubSound(0, &sub));
         mSubsound = sub;
-        mResolvedFrom = loaded;
+        mResolvedGeneration = generation;
+        mResolved = true;
     }
     *out = mSubsound;
     return ZEVO_OK;

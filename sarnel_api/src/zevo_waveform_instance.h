@@ -33,8 +33,10 @@ public:
 
 private:
     Sound* mSubsound = nullptr;
-    /// The loaded sound `mSubsound` was resolved from; a reload gives a new one.
-    Sound* mResolvedFrom = nullptr;
+    /// The load `mSubsound` was resolved from (the loading info's generation): a reload gives a new sound,
+    /// which may sit at the address of the one it replaces.
+    uint32_t mResolvedGeneration = 0;
+    bool mResolved = false;
 };
 
 class StreamWaveformResourceInstance : public WaveformResourceInstance

@@ -18,6 +18,7 @@
 #include "zevo_sound_loader.h"
 #include "zevo_waveform_instance.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <stdio.h>
 #include <string.h>
@@ -222,6 +223,73 @@ TEST_P(SampleLoading, EverySourceKindLoadsItsWaveformsIntoSounds)
         EXPECT_EQ(mManager->playbackSystem()->instanceCount(), 0);
     }
     unlink(path);
+}
+
+// The engine pool's header in front of each block it takes from the C runtime.
+const size_t kPoolHeader = 8;
+
+// The block at `block` once it is free, taken from the C runtime's free lists (null when it is not among the
+// first few blocks of its size); the other blocks taken on the way go back in the order they came.
+void* takeFreedBlock(void* block, size_t size)
+{
+    std::vector<void*> others;
+    void* found = nullptr;
+    for (int n = 0; n < 8 && !found; n++) {
+        void* p = malloc(size);
+        if (p == block)
+            found = p;
+        else
+            others.push_back(p);
+    }
+    for (size_t n = others.size(); n-- > 0;)
+        free(others[n]);
+    return found;
+}
+
+// A waveform whose data is loaded again (its bank's source moved, a reload) plays the sub-sound of its new sound,
+// whether the new sound sits where the old one was freed or elsewhere; reloads in every order of the waveforms.
+TEST_P(SampleLoading, AReloadedWaveformPlaysItsNewSound)
+{
+    SampleBankSpec spec;
+    spec.waveforms = 3;
+    const std::vector<uint8_t> bytes = sampleBankFile(spec);
+    ShadowBank* shadow = loadBank(memoryPoint(bytes));
+    std::vector<SampleWaveformResourceInstance*> instances;
+    for (int w = 0; w < spec.waveforms; w++)
+        instances.push_back(acquire(100 + w));
+    settle();
+    const int Orders[][3] = { { 0, 1, 2 }, { 2, 1, 0 }, { 1, 0, 2 }, { 0, 0, 1 }, { 2, 2, 2 } };
+    for (int round = 0; round < 20; round++) {
+        for (const auto& order : Orders) {
+            for (int w : order) {
+                SampleWaveformResourceInstance* instance = instances[size_t(w)];
+                Sound* played = nullptr;
+                ASSERT_EQ(instance->playableSound(&played), ZEVO_OK);
+                Sound* current = nullptr;
+                ASSERT_NE(instance->sound(), nullptr);
+                ASSERT_EQ(instance->sound()->getSubSound(0, &current), ZEVO_OK);
+                ASSERT_EQ(played, current) << "waveform " << w << ", round " << round
+                                           << ": the sub-sound played is not the loaded sound's";
+                // Every other round the block of the freed sub-sound is held while the data loads again, so
+                // that the new sound takes the freed sound's place and its sub-sound another.
+                void* held = nullptr;
+                if (round % 2 == 1) {
+                    void* block = reinterpret_cast<char*>(current) - kPoolHeader;
+                    const size_t size = malloc_usable_size(block);
+                    ASSERT_EQ(loader()->unloadResource(instance), ZEVO_OK);
+                    held = takeFreedBlock(block, size);
+                    ASSERT_EQ(loader()->load(instance), ZEVO_OK);
+                } else {
+                    ASSERT_EQ(loader()->reloadResource(instance), ZEVO_OK);
+                }
+                settle();
+                free(held);
+            }
+        }
+    }
+    for (SampleWaveformResourceInstance* instance : instances)
+        EXPECT_EQ(instance->releaseReference(0), ZEVO_OK);
+    EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
 }
 
 TEST_P(SampleLoading, ABatchLoadsInFileOrderThroughOneOpenFile)

@@ -1,0 +1,1125 @@
+#include "traffic_game.h"
+
+#include "zevo.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace traffic {
+// The built example project, from the build (a generated source).
+extern const char ExampleProjectFolder[];
+}
+
+namespace traffic {
+
+namespace {
+
+using namespace Zevo::Sarnel;
+
+// Where a game in a child process counts its updates and steps, for the parent to read after a crash.
+volatile int* gProgress = nullptr;
+
+// What an instance may take beyond its own length: the start's scheduling and sample loads, a block or two of
+// latency, and a fade-out on a stop (the example authors none longer than the pause ramp). Both must have
+// passed, in mixed time and in wall time, before a released instance that still lives is a fault: one holds on
+// a mixer that runs ahead of the loader threads, the other on a machine too loaded to mix in real time.
+const double SlackSeconds = 1.0;
+const double WallSlackSeconds = 5.0;
+const double FadeSeconds = 0.5;
+const double ImmediateSeconds = 0.05;
+const int RealTimeMixerAllowance = 4096;
+const int PeakAllowance = 4096;
+// Mixing over which the pool must not fall any more to count as settled: longer than the example's reverb tails.
+const double SettleSeconds = 5.0;
+
+const char* const Buses[] = { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Music", "bus:/Ambience", "bus:/Dialogue",
+    "bus:/Reverb" };
+const int BusCount = int(sizeof(Buses) / sizeof(Buses[0]));
+
+std::vector<char> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string text(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// $ZEVO_TRAFFIC_TRACE set: every call of the game on the runtime is written to the standard error, to find the
+// steps that lead to a finding.
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void trace(const char* format, ...)
+{
+    static const bool on = std::getenv("ZEVO_TRAFFIC_TRACE") != nullptr;
+    if (!on)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
+} // namespace
+
+std::string exampleFolder()
+{
+    const char* folder = std::getenv("ZEVO_EXAMPLE_PROJECT");
+    return folder && *folder ? folder : ExampleProjectFolder;
+}
+
+std::string Options::describe() const
+{
+    return text("%s loaders, %s update, %s mixer, %d channels", loaderThreads ? "threaded" : "no",
+        synchronous ? "synchronous" : "threaded", mixerThread ? "real-time" : "per-update", channels);
+}
+
+Options withChecks(Options o, const std::string& list)
+{
+    o.checkUpdates = list.find("updates") != std::string::npos;
+    o.checkEnds = list.find("ends") != std::string::npos;
+    o.checkBanks = list.find("banks") != std::string::npos;
+    o.checkMemory = list.find("memory") != std::string::npos;
+    return o;
+}
+
+unsigned avoidFrom(const std::string& list)
+{
+    unsigned bits = 0;
+    if (list.find("after-release") != std::string::npos)
+        bits |= AvoidCallsAfterRelease;
+    if (list.find("pause") != std::string::npos)
+        bits |= AvoidPause;
+    if (list.find("master-unload") != std::string::npos)
+        bits |= AvoidMasterUnload;
+    if (list.find("damaged") != std::string::npos)
+        bits |= AvoidDamagedBanks;
+    if (list.find("crowds") != std::string::npos)
+        bits |= AvoidCrowds;
+    return bits;
+}
+
+int SeededChooser::pick(int n)
+{
+    return int(std::uniform_int_distribution<int>(0, n - 1)(mRandom));
+}
+
+int ByteChooser::pick(int n)
+{
+    unsigned value = 0;
+    const int bytes = n > 256 ? 2 : 1;
+    for (int b = 0; b < bytes; b++)
+        value = (value << 8) | (mOffset < mSize ? mData[mOffset++] : 0u);
+    return int(value % unsigned(n));
+}
+
+const std::vector<std::string>& bankNames()
+{
+    static const std::vector<std::string> names { "Master Bank", "Master Bank.strings", "SFX", "Music", "Ambience",
+        "Dialogue" };
+    return names;
+}
+
+// Lengths as the example is authored (examples/generator): a scatterer's last call may start at its region's
+// end; the stinger's nested beep starts at 0.5 s; looping sounds end with their regions.
+const std::vector<EventInfo>& events()
+{
+    static const std::vector<EventInfo> list {
+        { "event:/SFX/Beep", 2, 0.4, nullptr, false },
+        { "event:/SFX/Footsteps/Footsteps Shuffle", 2, 0.15, nullptr, false },
+        { "event:/SFX/Footsteps/Footsteps Sequence", 2, 0.15, nullptr, false },
+        { "event:/SFX/Footsteps/Footstep Surface", 2, 0.3, "Surface", false },
+        { "event:/SFX/Charge Up", 2, 1.3, nullptr, true },
+        { "event:/SFX/Swell", 2, 1.5, nullptr, false },
+        { "event:/SFX/Impact", 2, 0.25, nullptr, false },
+        { "event:/SFX/Whoosh", 2, 0.6, nullptr, false },
+        { "event:/SFX/Drone", 2, 0.5, nullptr, false },
+        { "event:/Vehicles/Engine", 2, 8.0, "RPM", false },
+        { "event:/Music/Theme", 3, 2.0, nullptr, false },
+        { "event:/Music/Arrangement", 3, -1, "Loop Music", false },
+        { "event:/Music/Stinger", 3, 0.9, nullptr, false },
+        { "event:/Ambience/Birds", 4, 2.1, nullptr, false },
+        { "event:/Ambience/Fountain", 4, 4.0, nullptr, false },
+        { "event:/Ambience/Wind", 4, 8.0, nullptr, false },
+        { "event:/Ambience/Wind Gust", 4, 2.0, nullptr, false },
+        { "event:/Dialogue/Announcer", 5, 1.0, nullptr, false },
+        { "snapshot:/Pause Menu", 0, -1, nullptr, false },
+    };
+    return list;
+}
+
+Game::Game(const std::string& folder, const Options& options) : mOptions(options), mFolder(folder)
+{
+    mBusPaused.assign(BusCount, false);
+    mBanks.resize(bankNames().size());
+    for (const std::string& name : bankNames()) {
+        mBankBytes.push_back(readFile(folder + "/Build/Desktop/" + name + ".bank"));
+        if (mBankBytes.back().empty()) {
+            fail("no bank \"" + name + "\" in " + folder + "/Build/Desktop");
+            return;
+        }
+    }
+    unsigned int sarnelFlags = options.synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : 0u;
+    unsigned int engineFlags = 0u;
+    if (!options.loaderThreads) {
+        sarnelFlags |= ZEVO_SARNEL_INIT_NO_LOADER_THREADS;
+        engineFlags |= ZEVO_INIT_STREAM_FROM_UPDATE;
+    }
+    if (!options.mixerThread)
+        engineFlags |= ZEVO_INIT_MIX_FROM_UPDATE;
+    if (System::create(&mSystem) != ZEVO_OK || mSystem->getLowLevelSystem(&mEngine) != ZEVO_OK
+        || mEngine->setOutput(options.mixerThread ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
+        || mSystem->initialize(options.channels, sarnelFlags, engineFlags, nullptr) != ZEVO_OK
+        || mEngine->getMasterChannelGroup(&mMaster) != ZEVO_OK) {
+        fail("the runtime does not start (" + options.describe() + ")");
+        return;
+    }
+    mEngine->getSoftwareFormat(&mRate, nullptr, nullptr);
+    // The example's plug-in effect and sound, before the banks that use them.
+    if (DIR* dir = opendir((folder + "/Plugins").c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            unsigned int handle = 0;
+            if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0
+                && mEngine->loadPlugin((folder + "/Plugins/" + name).c_str(), &handle, 0) != ZEVO_OK)
+                fail("the plug-in library " + name + " does not load");
+        }
+        closedir(dir);
+    }
+    // Which banks hold which events (a nested event is in its parent's bank too), from the banks themselves.
+    mHolds.assign(mBanks.size(), std::vector<bool>(events().size(), false));
+    if (ok()) {
+        loadAll();
+        for (size_t b = 0; b < mBanks.size(); b++) {
+            int count = 0;
+            Bank* bank = mBanks[b].handle;
+            if (!bank || bank->getEventCount(&count) != ZEVO_OK || count <= 0)
+                continue;
+            std::vector<EventDescription*> list(size_t(count), nullptr);
+            if (bank->getEventList(list.data(), count, &count) != ZEVO_OK)
+                continue;
+            for (size_t e = 0; e < events().size(); e++)
+                mHolds[b][e] = std::find(list.begin(), list.begin() + count, description(int(e))) != list.begin() + count;
+        }
+        unloadAll();
+        drain(30);
+    }
+}
+
+// The least the pool held while the runtime kept updating: a bus left to ring out after its bank went is let go
+// by an update once its tail has died away, seconds of mixing later, and a real-time mixer holds buffers of its
+// own for a moment. Returns once the pool is at or below `target`, once `quietSeconds` of mixing went by without
+// a new least value, or after `seconds` of wall time.
+int Game::settledPool(int target, double quietSeconds, double seconds)
+{
+    const double end = wall() + seconds;
+    int least = -1;
+    unsigned long long leastClock = clock();
+    for (;;) {
+        int current = 0;
+        Zevo::getMemoryStats(&current, nullptr, true);
+        if (least < 0 || current < least) {
+            least = current;
+            leastClock = clock();
+        }
+        if (target >= 0 && least <= target)
+            break;
+        if (double(clock() - std::min(clock(), leastClock)) / mRate >= quietSeconds || wall() >= end)
+            break;
+        if (!update())
+            break;
+    }
+    return least;
+}
+
+Game::~Game()
+{
+    if (mSystem && !mReleased)
+        mSystem->release();
+}
+
+bool Game::fail(const std::string& what)
+{
+    if (mFailure.empty())
+        mFailure = text("after %d updates: ", mUpdates) + what;
+    return false;
+}
+
+unsigned long long Game::clock() const
+{
+    unsigned long long now = 0;
+    if (mMaster)
+        mMaster->getDSPClock(&now, nullptr);
+    return now;
+}
+
+double Game::wall() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Game::anyBusPaused() const
+{
+    return std::find(mBusPaused.begin(), mBusPaused.end(), true) != mBusPaused.end();
+}
+
+// The instance's time left counts from now: on a start, stop, cue, resume or move.
+void Game::rearm(Instance& i)
+{
+    const EventInfo& e = events()[size_t(i.event)];
+    i.refClock = clock();
+    i.refWall = wall();
+    if (i.stopped)
+        i.seconds = std::min(i.seconds < 0 ? 1e9 : i.seconds, FadeSeconds);
+    else if (!i.started)
+        i.seconds = 0;
+    else if ((e.cue && !i.cued) || e.seconds < 0)
+        i.seconds = -1;
+    else
+        i.seconds = e.seconds / double(std::max(i.minPitch, 0.25f));
+}
+
+EventDescription* Game::description(int event)
+{
+    EventDescription* d = nullptr;
+    if (mSystem->getEvent(events()[size_t(event)].path, &d) != ZEVO_OK)
+        return nullptr;
+    return d;
+}
+
+bool Game::loadBank(int bank, int mode)
+{
+    trace("load bank %d mode %d", bank, mode);
+    BankState& b = mBanks[size_t(bank)];
+    if (b.handle)
+        return ok();
+    Bank* handle = nullptr;
+    ZEVO_RESULT result;
+    if (mode == 2) {
+        const std::vector<char>& bytes = mBankBytes[size_t(bank)];
+        result = mSystem->loadBankMemory(bytes.data(), int(bytes.size()), ZEVO_SARNEL_LOAD_MEMORY, 0, &handle);
+    } else {
+        const std::string path = mFolder + "/Build/Desktop/" + bankNames()[size_t(bank)] + ".bank";
+        result = mSystem->loadBankFile(path.c_str(), mode == 1 ? ZEVO_SARNEL_LOAD_BANK_NONBLOCKING : 0u, &handle);
+    }
+    if (result == ZEVO_OK && handle) {
+        b.handle = handle;
+        b.generation++;
+        b.damaged = false;
+        held(bank);
+    }
+    return ok();
+}
+
+bool Game::loadDamagedBank(int bank, size_t offset, uint32_t value)
+{
+    trace("load damaged bank %d at %zu: %08x", bank, offset, value);
+    BankState& b = mBanks[size_t(bank)];
+    if (b.handle)
+        return ok();
+    std::vector<char> bytes = mBankBytes[size_t(bank)];
+    offset = (offset % (bytes.size() / 4)) * 4;
+    std::memcpy(bytes.data() + offset, &value, 4);
+    Bank* handle = nullptr;
+    if (mSystem->loadBankMemory(bytes.data(), int(bytes.size()), ZEVO_SARNEL_LOAD_MEMORY, 0, &handle) == ZEVO_OK
+        && handle) {
+        b.handle = handle;
+        b.generation++;
+        b.damaged = true;
+        held(bank);
+    }
+    return ok();
+}
+
+// A bank loaded while instances of its events live holds their events too.
+void Game::held(int bank)
+{
+    for (Instance& i : mInstances)
+        if (!i.ended && !i.owners.empty() && mHolds[size_t(bank)][size_t(i.event)])
+            i.owners.emplace_back(bank, mBanks[size_t(bank)].generation);
+}
+
+bool Game::unloadBank(int bank)
+{
+    trace("unload bank %d", bank);
+    BankState& b = mBanks[size_t(bank)];
+    if (!b.handle)
+        return ok();
+    b.handle->unload();
+    mPendingUnloads.push_back({ bank, b.handle, b.generation });
+    b.handle = nullptr;
+    return ok();
+}
+
+bool Game::loadAll()
+{
+    for (size_t b = 0; b < mBanks.size() && ok(); b++)
+        loadBank(int(b), 0);
+    return ok();
+}
+
+bool Game::unloadAll()
+{
+    for (size_t b = mBanks.size(); b-- > 0 && ok();)
+        unloadBank(int(b));
+    return ok();
+}
+
+int Game::create(int event)
+{
+    EventDescription* d = description(event);
+    EventInstance* handle = nullptr;
+    if (!d || d->createInstance(&handle) != ZEVO_OK || !handle)
+        return -1;
+    Instance i;
+    i.handle = handle;
+    i.event = event;
+    trace("create %zu: event %d", mInstances.size(), event);
+    // An event nested in another bank's event is in that bank too: the instance lives while either does.
+    for (size_t b = 0; b < mBanks.size(); b++)
+        if (mBanks[b].handle && mHolds[b][size_t(event)])
+            i.owners.emplace_back(int(b), mBanks[b].generation);
+    mInstances.push_back(i);
+    return int(mInstances.size()) - 1;
+}
+
+bool Game::start(int instance)
+{
+    trace("start %d", instance);
+    Instance& i = mInstances[size_t(instance)];
+    if (i.released)
+        return ok();
+    i.handle->start();
+    i.started = true;
+    i.stopped = false;
+    i.cued = false;
+    i.minPitch = std::min(i.minPitch, 1.0f);
+    rearm(i);
+    return ok();
+}
+
+bool Game::stop(int instance, int mode)
+{
+    trace("stop %d mode %d", instance, mode);
+    Instance& i = mInstances[size_t(instance)];
+    i.handle->stop(mode);
+    if (!i.stopped || mode == ZEVO_SARNEL_STOP_IMMEDIATE) {
+        i.stopped = true;
+        const double before = i.seconds;
+        rearm(i);
+        if (mode == ZEVO_SARNEL_STOP_IMMEDIATE)
+            i.seconds = ImmediateSeconds;
+        else if (before >= 0 && before < i.seconds)
+            i.seconds = before;
+    }
+    return ok();
+}
+
+bool Game::release(int instance)
+{
+    trace("release %d", instance);
+    Instance& i = mInstances[size_t(instance)];
+    if (i.released)
+        return ok();
+    i.handle->release();
+    i.released = true;
+    if (!i.started)
+        rearm(i);
+    return ok();
+}
+
+bool Game::releaseAll(int event)
+{
+    trace("release all of event %d", event);
+    EventDescription* d = description(event);
+    if (!d)
+        return ok();
+    d->releaseAllInstances();
+    for (Instance& i : mInstances) {
+        if (i.event == event && !i.ended && !i.released) {
+            i.released = true;
+            // Released whether it plays or not: it stops at once.
+            i.stopped = true;
+            rearm(i);
+            i.seconds = ImmediateSeconds;
+        }
+    }
+    return ok();
+}
+
+bool Game::setPaused(int instance, bool paused)
+{
+    trace("pause %d: %d", instance, int(paused));
+    Instance& i = mInstances[size_t(instance)];
+    i.handle->setPaused(paused);
+    if (i.paused && !paused) {
+        i.paused = false;
+        rearm(i);
+    }
+    i.paused = paused;
+    return ok();
+}
+
+bool Game::cue(int instance)
+{
+    trace("cue %d", instance);
+    Instance& i = mInstances[size_t(instance)];
+    i.handle->triggerCue();
+    if (events()[size_t(i.event)].cue && i.started && !i.cued && !i.stopped) {
+        i.cued = true;
+        rearm(i);
+    }
+    return ok();
+}
+
+bool Game::setParameter(int instance, float value)
+{
+    Instance& i = mInstances[size_t(instance)];
+    if (const char* name = events()[size_t(i.event)].parameter)
+        i.handle->setParameterValue(name, value);
+    return ok();
+}
+
+bool Game::set3D(int instance, float x, float z)
+{
+    ZEVO_3D_ATTRIBUTES a {};
+    a.position = { x, 0.0f, z };
+    a.forward = { 0.0f, 0.0f, 1.0f };
+    a.up = { 0.0f, 1.0f, 0.0f };
+    mInstances[size_t(instance)].handle->set3DAttributes(&a);
+    return ok();
+}
+
+bool Game::setVolume(int instance, float volume)
+{
+    mInstances[size_t(instance)].handle->setVolume(volume);
+    return ok();
+}
+
+bool Game::setPitch(int instance, float pitch)
+{
+    Instance& i = mInstances[size_t(instance)];
+    i.handle->setPitch(pitch);
+    if (pitch < i.minPitch) {
+        i.minPitch = pitch;
+        if (i.started && !i.stopped)
+            rearm(i);
+    }
+    return ok();
+}
+
+bool Game::setTimelinePosition(int instance, int milliseconds)
+{
+    trace("position %d: %d ms", instance, milliseconds);
+    Instance& i = mInstances[size_t(instance)];
+    i.handle->setTimelinePosition(milliseconds);
+    if (i.started && !i.stopped)
+        rearm(i);
+    return ok();
+}
+
+bool Game::sampleData(int event, bool load)
+{
+    trace("sample data of event %d: %d", event, int(load));
+    if (EventDescription* d = description(event))
+        load ? d->loadSampleData() : d->unloadSampleData();
+    return ok();
+}
+
+bool Game::bankSampleData(int bank, bool load)
+{
+    trace("sample data of bank %d: %d", bank, int(load));
+    if (Bank* b = mBanks[size_t(bank)].handle)
+        load ? b->loadSampleData() : b->unloadSampleData();
+    return ok();
+}
+
+bool Game::busPaused(int bus, bool paused)
+{
+    trace("pause bus %d: %d", bus, int(paused));
+    Bus* b = nullptr;
+    if (mSystem->getBus(Buses[bus], &b) != ZEVO_OK)
+        return ok();
+    b->setPaused(paused);
+    const bool was = anyBusPaused();
+    mBusPaused[size_t(bus)] = paused;
+    if (was && !anyBusPaused()) {
+        for (Instance& i : mInstances)
+            if (!i.ended)
+                rearm(i);
+    }
+    return ok();
+}
+
+bool Game::busStopAll(int bus, int mode)
+{
+    trace("stop bus %d mode %d", bus, mode);
+    Bus* b = nullptr;
+    if (mSystem->getBus(Buses[bus], &b) == ZEVO_OK)
+        b->stopAllEvents(mode);
+    return ok();
+}
+
+bool Game::busVolume(int bus, float volume, bool mute)
+{
+    Bus* b = nullptr;
+    if (mSystem->getBus(Buses[bus], &b) == ZEVO_OK) {
+        b->setVolume(volume);
+        b->setMute(mute);
+    }
+    return ok();
+}
+
+bool Game::vcaVolume(float volume)
+{
+    VCA* v = nullptr;
+    if (mSystem->getVCA("vca:/Gameplay", &v) == ZEVO_OK)
+        v->setVolume(volume);
+    return ok();
+}
+
+bool Game::listener(float x)
+{
+    ZEVO_3D_ATTRIBUTES a {};
+    a.position = { x, 0.0f, 0.0f };
+    a.forward = { 0.0f, 0.0f, 1.0f };
+    a.up = { 0.0f, 1.0f, 0.0f };
+    mSystem->setListenerAttributes(0, &a);
+    return ok();
+}
+
+// Marks the instances that have ended; fails on one that is late or outlives its bank.
+bool Game::check()
+{
+    const unsigned long long now = clock();
+    const double wallNow = wall();
+    const bool busHeld = anyBusPaused();
+    for (size_t n = 0; n < mInstances.size(); n++) {
+        Instance& i = mInstances[n];
+        if (i.ended)
+            continue;
+        if (!isValidHandle(i.handle)) {
+            i.ended = true;
+            continue;
+        }
+        if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0)
+            continue;
+        const double mixed = double(now - std::min(now, i.refClock)) / mRate;
+        const double waited = wallNow - i.refWall;
+        if (mixed > i.seconds + SlackSeconds && waited > i.seconds + WallSlackSeconds) {
+            return fail(text("%s (instance %zu, %s%s%s) still plays %.2f s of mixing and %.2f s after it should have "
+                             "ended within %.2f s",
+                events()[size_t(i.event)].path, n, i.started ? "started, " : "", i.stopped ? "stopped, " : "",
+                "released", mixed, waited, i.seconds));
+        }
+    }
+    return ok();
+}
+
+void Game::checkBanks()
+{
+    for (size_t p = 0; p < mPendingUnloads.size();) {
+        const PendingUnload& u = mPendingUnloads[p];
+        if (isValidHandle(u.handle)) {
+            p++;
+            continue;
+        }
+        mUnloaded.emplace(u.bank, u.generation);
+        mPendingUnloads.erase(mPendingUnloads.begin() + long(p));
+    }
+    if (!mOptions.checkBanks)
+        return;
+    for (size_t n = 0; n < mInstances.size(); n++) {
+        Instance& i = mInstances[n];
+        if (i.ended || i.owners.empty())
+            continue;
+        bool gone = true;
+        for (const auto& owner : i.owners)
+            gone = gone && mUnloaded.count(owner) != 0;
+        if (!gone)
+            continue;
+        if (isValidHandle(i.handle)) {
+            fail(text("%s (instance %zu) outlives its bank %s", events()[size_t(i.event)].path, n,
+                bankNames()[size_t(i.owners.back().first)].c_str()));
+            return;
+        }
+        i.ended = true;
+    }
+}
+
+bool Game::update()
+{
+    if (!ok())
+        return false;
+    const ZEVO_RESULT result = mSystem->update();
+    mUpdates++;
+    trace("update %d", mUpdates);
+    if (gProgress)
+        gProgress[0] = mUpdates;
+    if (mOptions.checkUpdates && result != ZEVO_OK)
+        return fail(text("the update returned %d", int(result)));
+    // A game's frame; the runtime's own thread or the real-time mixer need time to run between them.
+    if (!mOptions.synchronous || mOptions.mixerThread)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // A threaded runtime may be half way through an update: banks are checked after a flush only.
+    if (mOptions.synchronous)
+        checkBanks();
+    return check();
+}
+
+bool Game::flush()
+{
+    trace("flush");
+    if (!ok())
+        return false;
+    const ZEVO_RESULT result = mSystem->flushCommands();
+    mUpdates++;
+    if (gProgress)
+        gProgress[0] = mUpdates;
+    if (mOptions.checkUpdates && result != ZEVO_OK)
+        return fail(text("flushCommands returned %d", int(result)));
+    checkBanks();
+    return check();
+}
+
+std::vector<int> Game::live() const
+{
+    std::vector<int> list;
+    for (size_t n = 0; n < mInstances.size(); n++)
+        if (!mInstances[n].ended)
+            list.push_back(int(n));
+    return list;
+}
+
+bool Game::drain(double seconds)
+{
+    const double end = wall() + seconds;
+    while (ok()) {
+        // Released instances that are due to end: not those that play until a stop, nor paused ones.
+        bool waiting = false;
+        for (const Instance& i : mInstances)
+            waiting = waiting || (!i.ended && i.released && i.seconds >= 0 && !i.paused && !anyBusPaused());
+        if (!waiting || !mPendingUnloads.empty()) {
+            if (!flush())
+                break;
+            if (mPendingUnloads.empty() && !waiting)
+                break;
+        }
+        if (wall() > end) {
+            if (waiting)
+                return fail(text("released instances still play %.0f s into the end of the game", seconds));
+            return fail(text("a bank unload is not carried out %.0f s into the end of the game", seconds));
+        }
+        update();
+    }
+    return ok();
+}
+
+bool Game::endPass()
+{
+    if (ok()) {
+        for (size_t b = 0; b < mBusPaused.size(); b++)
+            if (mBusPaused[b])
+                busPaused(int(b), false);
+        for (size_t n = 0; n < mInstances.size(); n++) {
+            Instance& i = mInstances[n];
+            if (i.ended)
+                continue;
+            // Left alone once released when the game avoids that: the bank unloads end it.
+            if (i.released && (mOptions.avoid & AvoidCallsAfterRelease))
+                continue;
+            if (i.paused)
+                setPaused(int(n), false);
+            stop(int(n), ZEVO_SARNEL_STOP_IMMEDIATE);
+            release(int(n));
+        }
+        unloadAll();
+        drain(WallSlackSeconds * 4 + 10);
+    }
+    return ok();
+}
+
+void Game::markPool()
+{
+    trace("mark pool");
+    if (ok() && flush())
+        mBaseline = settledPool(-1, SettleSeconds, WallSlackSeconds * 4);
+}
+
+int Game::poolGrowth()
+{
+    endPass();
+    if (!ok() || !mOptions.checkMemory || mBaseline < 0)
+        return 0;
+    flush();
+    // A real-time mixer's thread keeps a few small blocks of its own that come and go with its timing (from tens
+    // of bytes to 2 KB seen over a game of the master bank alone): a level's leak is far larger.
+    // After a pass that grew the pool, a pass may still widen a decode buffer or two for a format that its
+    // voices had not decoded before (half a kilobyte each): a leaked bus or event takes tens of kilobytes.
+    const int allowance = (mOptions.mixerThread ? RealTimeMixerAllowance : 0) + (mGrownBefore > 0 ? PeakAllowance : 0);
+    const int current = settledPool(mBaseline + allowance, SettleSeconds, WallSlackSeconds * 4);
+    return current > mBaseline + allowance ? current - mBaseline : 0;
+}
+
+void Game::markGrownPool(int growth)
+{
+    mGrownBefore = growth;
+    markPool();
+}
+
+bool Game::finish()
+{
+    if (!mSystem || mReleased)
+        return ok();
+    if (const int growth = poolGrowth(); growth > 0) {
+        fail(text("with every bank unloaded the pool holds %+d bytes more than when it was marked", growth)
+            + (mGrownBefore > 0 ? text(", after %+d on the pass before", mGrownBefore) : std::string()));
+    }
+    const ZEVO_RESULT result = mSystem->release();
+    mReleased = true;
+    if (result != ZEVO_OK)
+        return fail(text("System::release returned %d", int(result)));
+    return ok();
+}
+
+Options pickOptions(Chooser& chooser)
+{
+    static const int Channels[] = { 32, 64, 128, 256, 1024 };
+    Options o;
+    const int modes = chooser.pick(8);
+    o.loaderThreads = (modes & 1) != 0;
+    o.synchronous = (modes & 2) != 0;
+    o.mixerThread = (modes & 4) != 0;
+    o.channels = Channels[chooser.pick(5)];
+    return o;
+}
+
+namespace {
+
+// One step of the game, picked by weight.
+void step(Game& g, Chooser& c)
+{
+    const int eventCount = int(events().size());
+    const int banks = int(bankNames().size());
+    const unsigned avoid = g.options().avoid;
+    std::vector<int> live = g.live();
+    if (avoid & AvoidCallsAfterRelease)
+        live.erase(std::remove_if(live.begin(), live.end(), [&](int i) { return g.released(i); }), live.end());
+    auto someInstance = [&]() { return live.empty() ? -1 : live[size_t(c.pick(int(live.size())))]; };
+    static const float Values[] = { 0.0f, 0.25f, 0.5f, 1.0f, 2.0f };
+    const int kind = c.pick(100);
+    if (kind < 14) {
+        const int i = g.create(c.pick(eventCount));
+        if (i >= 0 && c.pick(4) != 0)
+            g.start(i);
+    } else if (kind < 20) {
+        if (int i = someInstance(); i >= 0)
+            g.start(i);
+    } else if (kind < 27) {
+        if (int i = someInstance(); i >= 0)
+            g.stop(i, c.pick(2) ? ZEVO_SARNEL_STOP_IMMEDIATE : ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+    } else if (kind < 36) {
+        if (int i = someInstance(); i >= 0)
+            g.release(i);
+    } else if (kind < 40) {
+        if (int i = someInstance(); i >= 0 && !(avoid & AvoidPause))
+            g.setPaused(i, c.pick(2) != 0);
+    } else if (kind < 43) {
+        if (int i = someInstance(); i >= 0)
+            g.setParameter(i, Values[c.pick(4)]);
+    } else if (kind < 45) {
+        if (int i = someInstance(); i >= 0)
+            g.set3D(i, float(c.pick(41) - 20), float(c.pick(41) - 20));
+    } else if (kind < 47) {
+        if (int i = someInstance(); i >= 0)
+            c.pick(2) ? g.setVolume(i, Values[c.pick(5)]) : g.setPitch(i, 0.5f + 0.5f * float(c.pick(4)));
+    } else if (kind < 50) {
+        if (int i = someInstance(); i >= 0)
+            g.cue(i);
+    } else if (kind < 52) {
+        const int bus = c.pick(BusCount);
+        switch (c.pick(4)) {
+        case 0:
+            if (!(avoid & AvoidPause))
+                g.busPaused(bus, true);
+            break;
+        case 1: g.busPaused(bus, false); break;
+        case 2: g.busStopAll(bus, c.pick(2)); break;
+        default: g.busVolume(bus, Values[c.pick(5)], c.pick(4) == 0); break;
+        }
+    } else if (kind < 53) {
+        g.vcaVolume(Values[c.pick(5)]);
+    } else if (kind < 58) {
+        g.loadBank(c.pick(banks), c.pick(3));
+    } else if (kind < 62) {
+        const int bank = c.pick(banks);
+        if (bank >= 2 || !(avoid & AvoidMasterUnload))
+            g.unloadBank(bank);
+    } else if (kind < 65) {
+        c.pick(2) ? g.sampleData(c.pick(eventCount), c.pick(2) != 0) : g.bankSampleData(c.pick(banks), c.pick(2) != 0);
+    } else if (kind < 66) {
+        const int event = c.pick(eventCount);
+        if (!(avoid & AvoidCallsAfterRelease))
+            g.releaseAll(event);
+    } else if (kind < 86) {
+        for (int n = c.pick(8) + 1; n > 0 && g.ok(); n--)
+            g.update();
+    } else if (kind < 89) {
+        g.flush();
+    } else if (kind < 91) {
+        // A crowd of one event in one frame, fired and forgotten.
+        static const int Counts[] = { 10, 50, 100, 300, 1000 };
+        const int event = c.pick(eventCount);
+        const int count = Counts[c.pick(5)];
+        for (int n = (avoid & AvoidCrowds) ? 0 : count; n > 0; n--) {
+            const int i = g.create(event);
+            if (i < 0)
+                break;
+            g.start(i);
+            g.release(i);
+        }
+    } else if (kind < 92) {
+        if (c.pick(8) == 0) {
+            static const uint32_t Words[] = { 0u, 1u, 2u, 0x00010000u, 0x02000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x100u };
+            const int bank = c.pick(banks);
+            const size_t offset = size_t(c.pick(65536));
+            const uint32_t word = Words[c.pick(8)];
+            if (!(avoid & AvoidDamagedBanks))
+                g.loadDamagedBank(bank, offset, word);
+        }
+    } else if (kind < 94) {
+        if (int i = someInstance(); i >= 0)
+            g.setTimelinePosition(i, c.pick(4) * 250);
+    } else if (kind < 95) {
+        g.listener(float(c.pick(21) - 10));
+    } else {
+        // A level: its banks in, then some of them out again.
+        if (c.pick(2))
+            g.loadAll();
+        else
+            g.unloadBank(2 + c.pick(banks - 2));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Keeps the picks of another chooser, to play the same game again.
+class RecordingChooser : public Chooser
+{
+public:
+    explicit RecordingChooser(Chooser& source) : mSource(source) {}
+    int pick(int n) override
+    {
+        mPicks.push_back(mSource.pick(n));
+        return mPicks.back();
+    }
+    bool exhausted() const override { return mSource.exhausted(); }
+    void stepTaken() override { mSource.stepTaken(); }
+    const std::vector<int>& picks() const { return mPicks; }
+
+private:
+    Chooser& mSource;
+    std::vector<int> mPicks;
+};
+
+class ReplayChooser : public Chooser
+{
+public:
+    explicit ReplayChooser(const std::vector<int>& picks) : mPicks(picks) {}
+    int pick(int n) override { return mNext < mPicks.size() ? mPicks[mNext++] % n : 0; }
+    bool exhausted() const override { return mNext >= mPicks.size(); }
+
+private:
+    const std::vector<int>& mPicks;
+    size_t mNext = 0;
+};
+
+void pass(Game& g, Chooser& chooser, int maxSteps, Outcome& out)
+{
+    // Most games start with their master bank.
+    if (g.ok() && chooser.pick(8) != 0) {
+        g.loadBank(0, 0);
+        g.loadBank(1, 0);
+    }
+    for (int steps = 0; g.ok() && !chooser.exhausted() && steps < maxSteps; steps++) {
+        trace("step %d", steps);
+        step(g, chooser);
+        out.steps++;
+        if (gProgress)
+            gProgress[1] = out.steps;
+        chooser.stepTaken();
+    }
+    if (g.ok())
+        g.update();
+}
+
+} // namespace
+
+// The engine keeps the blocks its pools grew by (mix buffers, fade points, connections) until it closes, so a
+// game cannot give back what its busiest moment took. The same game played a second time reaches the same
+// peaks when nothing but its steps decides what plays when (no loader threads, a synchronous update, a mix per
+// update): whatever it then leaves beyond the first pass is a leak.
+Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps)
+{
+    Outcome out;
+    Game g(folder, options);
+    RecordingChooser recorded(chooser);
+    pass(g, recorded, maxSteps, out);
+    if (options.checkMemory && options.deterministic() && g.ok()) {
+        g.endPass();
+        g.markPool();
+        trace("second pass");
+        ReplayChooser again(recorded.picks());
+        pass(g, again, maxSteps, out);
+        // A pass starts from the pools the pass before left (which decode units come free first, which block of
+        // connections a new one lands in), so it may decode and connect a little differently and reach a peak
+        // the pass before did not; the pools keep what a peak took (a block of connections held by a few, a
+        // wider decode buffer). A leak takes more on every pass: growth after the second pass is a fault only
+        // when a third pass, from there, grows the pool again.
+        if (const int growth = g.poolGrowth(); growth > 0 && g.ok()) {
+            g.markGrownPool(growth);
+            trace("third pass");
+            ReplayChooser third(recorded.picks());
+            pass(g, third, maxSteps, out);
+        }
+    }
+    g.finish();
+    out.failure = g.failure();
+    out.updates = g.updates();
+    return out;
+}
+
+Outcome pauseMenu(const std::string& folder, const Options& options, int rounds)
+{
+    Outcome out;
+    Game g(folder, options);
+    g.loadAll();
+    for (int pass = 0; pass < 2 && g.ok(); pass++) {
+        for (int e = 0; e < int(events().size()) && g.ok(); e++) {
+            const int i = g.create(e);
+            if (i < 0) {
+                out.failure = "cannot create an instance of " + std::string(events()[size_t(e)].path);
+                return out;
+            }
+            g.start(i);
+        }
+        g.update();
+    }
+    for (int round = 0; round < rounds && g.ok(); round++) {
+        const std::vector<int> live = g.live();
+        for (int i : live)
+            g.setPaused(i, true);
+        g.update();
+        for (int i : live)
+            g.setPaused(i, false);
+        g.update();
+    }
+    g.finish();
+    out.failure = g.failure();
+    out.updates = g.updates();
+    return out;
+}
+
+Outcome isolated(double seconds, Outcome (*body)(void*), void* context)
+{
+    Outcome out;
+    int pipes[2];
+    if (pipe(pipes) != 0) {
+        out.failure = "no pipe";
+        return out;
+    }
+    void* shared = mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        out.failure = "no shared memory";
+        return out;
+    }
+    auto* progress = static_cast<volatile int*>(shared);
+    progress[0] = progress[1] = 0;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        out.failure = "no child process";
+        return out;
+    }
+    if (child == 0) {
+        close(pipes[0]);
+        gProgress = progress;
+        const Outcome result = body(context);
+        const std::string message = text("%d %d\n", result.updates, result.steps) + result.failure;
+        ssize_t written = write(pipes[1], message.data(), message.size());
+        (void)written;
+        close(pipes[1]);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(pipes[1]);
+    std::string message;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p { pipes[0], POLLIN, 0 };
+        if (poll(&p, 1, int(std::min<long long>(left.count(), 1000))) <= 0)
+            continue;
+        char buffer[1024];
+        const ssize_t got = read(pipes[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        message.append(buffer, size_t(got));
+    }
+    close(pipes[0]);
+    if (timedOut)
+        kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    out.updates = progress[0];
+    out.steps = progress[1];
+    munmap(shared, 2 * sizeof(int));
+    if (timedOut) {
+        out.failure = text("after %d updates: the game did not end within %.0f s", out.updates, seconds);
+        return out;
+    }
+    if (WIFSIGNALED(status)) {
+        out.failure = text("after %d updates: the game crashed (signal %d)", out.updates, WTERMSIG(status));
+        return out;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.empty()) {
+        out.failure = text("after %d updates: the game ended with status %d", out.updates,
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return out;
+    }
+    const size_t line = message.find('\n');
+    std::sscanf(message.c_str(), "%d %d", &out.updates, &out.steps);
+    out.failure = line == std::string::npos ? std::string() : message.substr(line + 1);
+    return out;
+}
+
+} // namespace traffic

@@ -1,0 +1,252 @@
+// A game's traffic through the public runtime interface, played against the example project's banks: event
+// instances created, started, stopped, released, paused, cued and moved, buses and VCAs ridden, banks and
+// sample data loaded and unloaded in any order while their events play. A Chooser picks every step (a seeded
+// generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
+// checks that the update returned OK, that every released instance has ended within its length and fade, and
+// that no instance outlives its bank; at the end, with every bank unloaded, that the engine's pool is back where
+// the same steps played once before left it (or, when a pass reached a new peak, where the pass before left it).
+// The first fault ends the game, described in its outcome.
+#pragma once
+
+#include "zevo_sarnel.h"
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace traffic {
+
+/// A built copy of the example project: its Build/Desktop banks and Plugins/ folder. $ZEVO_EXAMPLE_PROJECT
+/// names one; otherwise the folder the build wrote. Empty when neither is known.
+std::string exampleFolder();
+
+/// How the runtime runs, and which checks hold.
+struct Options
+{
+    bool loaderThreads = true; // off: ZEVO_SARNEL_INIT_NO_LOADER_THREADS and ZEVO_INIT_STREAM_FROM_UPDATE
+    bool synchronous = true; // ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE
+    bool mixerThread = false; // the engine mixes on its own thread in real time, else one block per update
+    int channels = 64;
+    bool checkUpdates = true; // every update returns ZEVO_OK
+    bool checkEnds = true; // a released instance ends within its length and fade
+    bool checkBanks = true; // no instance outlives its bank
+    bool checkMemory = true; // a game played twice gives back in its second pass all it took (deterministic modes)
+    /// Step families the game leaves out (Avoid* bits), so that a search gets past a fault it keeps finding.
+    unsigned avoid = 0;
+    std::string describe() const;
+    /// Nothing but the game's steps decides when what plays and loads.
+    bool deterministic() const { return !loaderThreads && synchronous && !mixerThread; }
+};
+
+enum Avoid : unsigned {
+    AvoidCallsAfterRelease = 1, // no call on an instance once it is released
+    AvoidPause = 2, // no instance or bus paused
+    AvoidMasterUnload = 4, // the master bank and its strings stay until the end
+    AvoidDamagedBanks = 8,
+    AvoidCrowds = 16, // no crowd of one event in one frame
+};
+/// The Avoid bits that `list` names (after-release, pause, master-unload, damaged, crowds; comma separated).
+unsigned avoidFrom(const std::string& list);
+
+/// The options with only the checks that `list` names (updates, ends, banks, memory; comma separated).
+Options withChecks(Options options, const std::string& list);
+
+/// Picks each step of a game.
+class Chooser
+{
+public:
+    virtual ~Chooser() = default;
+    /// A number in [0, n); n is at least 1.
+    virtual int pick(int n) = 0;
+    /// True once no more steps should be taken.
+    virtual bool exhausted() const = 0;
+    /// Told after each step.
+    virtual void stepTaken() {}
+};
+
+/// Steps from a seeded generator, up to a count.
+class SeededChooser : public Chooser
+{
+public:
+    SeededChooser(uint32_t seed, int steps) : mRandom(seed), mLeft(steps) {}
+    int pick(int n) override;
+    bool exhausted() const override { return mLeft <= 0; }
+    void stepTaken() override { --mLeft; }
+
+private:
+    std::mt19937 mRandom;
+    int mLeft;
+};
+
+/// Steps from bytes (a fuzz input): each pick reads one or two bytes; the game ends when they run out.
+class ByteChooser : public Chooser
+{
+public:
+    ByteChooser(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    int pick(int n) override;
+    bool exhausted() const override { return mOffset >= mSize; }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mOffset = 0;
+};
+
+struct Outcome
+{
+    std::string failure; // empty when every check held
+    int updates = 0;
+    int steps = 0;
+};
+
+/// The example's events as the game knows them.
+struct EventInfo
+{
+    const char* path;
+    int bank; // index into bankNames()
+    double seconds; // from its start to its natural end; negative: it plays until stopped (or cued)
+    const char* parameter; // a parameter the game may set, or null
+    bool cue; // holds at a sustain point until a cue, then plays for `seconds` more
+};
+const std::vector<EventInfo>& events();
+/// The banks' names, the master bank and its strings first.
+const std::vector<std::string>& bankNames();
+
+/// One game: a runtime on the example's banks and the instances the game made. The steps return false once a
+/// check failed; failure() then tells what and where.
+class Game
+{
+public:
+    Game(const std::string& folder, const Options& options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool ok() const { return mFailure.empty(); }
+    const std::string& failure() const { return mFailure; }
+    int updates() const { return mUpdates; }
+    Zevo::Sarnel::System* system() const { return mSystem; }
+
+    bool loadBank(int bank, int mode); // mode: 0 file blocking, 1 file non-blocking, 2 memory copy
+    bool loadDamagedBank(int bank, size_t offset, uint32_t value);
+    bool unloadBank(int bank);
+    bool loadAll();
+    bool unloadAll();
+    /// Creates an instance of the event; its index among the game's instances, or -1 (its bank not loaded).
+    int create(int event);
+    bool start(int instance);
+    bool stop(int instance, int mode);
+    bool release(int instance);
+    bool releaseAll(int event);
+    bool setPaused(int instance, bool paused);
+    bool cue(int instance);
+    bool setParameter(int instance, float value);
+    bool set3D(int instance, float x, float z);
+    bool setVolume(int instance, float volume);
+    bool setPitch(int instance, float pitch);
+    bool setTimelinePosition(int instance, int milliseconds);
+    bool sampleData(int event, bool load);
+    bool bankSampleData(int bank, bool load);
+    bool busPaused(int bus, bool paused);
+    bool busStopAll(int bus, int mode);
+    bool busVolume(int bus, float volume, bool mute);
+    bool vcaVolume(float volume);
+    bool listener(float x);
+    bool update();
+    bool flush();
+    /// Updates until every released instance has ended, or one is late.
+    bool drain(double seconds);
+    /// Stops and releases every instance, unloads every bank and drains.
+    bool endPass();
+    /// The pool as it stands now is where finish() expects it back.
+    void markPool();
+    /// Ends the pass and tells by how many bytes the pool holds more than at its mark (0 without a mark, or
+    /// without the memory check).
+    int poolGrowth();
+    /// Marks the pool anew after the pass before grew it by `growth` bytes.
+    void markGrownPool(int growth);
+    /// Ends the pass, checks the pool against its mark (if any) and releases the system.
+    bool finish();
+    int instanceCount() const { return int(mInstances.size()); }
+    /// Instances still tracked (not yet seen ended).
+    std::vector<int> live() const;
+    int eventOf(int instance) const { return mInstances[size_t(instance)].event; }
+    bool released(int instance) const { return mInstances[size_t(instance)].released; }
+    const Options& options() const { return mOptions; }
+    bool bankLoaded(int bank) const { return mBanks[size_t(bank)].handle != nullptr; }
+
+private:
+    struct Instance
+    {
+        Zevo::Sarnel::EventInstance* handle = nullptr;
+        int event = 0;
+        std::vector<std::pair<int, int>> owners; // the loaded banks (index, generation) that hold its event
+        bool started = false, released = false, stopped = false, paused = false, cued = false, ended = false;
+        double seconds = 0; // how long it may still play from its reference point
+        unsigned long long refClock = 0;
+        double refWall = 0;
+        float minPitch = 1;
+    };
+    struct PendingUnload
+    {
+        int bank;
+        Zevo::Sarnel::Bank* handle;
+        int generation;
+    };
+    struct BankState
+    {
+        Zevo::Sarnel::Bank* handle = nullptr;
+        int generation = 0;
+        bool unloading = false;
+        bool damaged = false;
+    };
+    bool fail(const std::string& what);
+    int settledPool(int target, double quietSeconds, double seconds);
+    void held(int bank);
+    bool check();
+    void checkBanks();
+    void rearm(Instance& i);
+    unsigned long long clock() const;
+    double wall() const;
+    Zevo::Sarnel::EventDescription* description(int event);
+    bool anyBusPaused() const;
+
+    Options mOptions;
+    std::string mFolder;
+    Zevo::Sarnel::System* mSystem = nullptr;
+    Zevo::System* mEngine = nullptr;
+    Zevo::ChannelGroup* mMaster = nullptr;
+    std::vector<std::vector<char>> mBankBytes;
+    std::vector<BankState> mBanks;
+    std::vector<Instance> mInstances;
+    std::vector<PendingUnload> mPendingUnloads;
+    std::set<std::pair<int, int>> mUnloaded; // banks (index, generation) whose unload was carried out
+    std::vector<bool> mBusPaused;
+    std::vector<std::vector<bool>> mHolds; // [bank][event]
+    std::string mFailure;
+    int mUpdates = 0;
+    int mRate = 48000;
+    int mBaseline = -1;
+    int mGrownBefore = 0;
+    bool mReleased = false;
+};
+
+/// Plays steps picked by `chooser` until it is exhausted or `maxSteps` were taken, then ends the game (every
+/// instance released, every bank unloaded, the system released). With the memory check the same steps are
+/// played a second time, from the pool the first pass left, and a third time when the second grew it.
+Outcome play(const std::string& folder, const Options& options, Chooser& chooser, int maxSteps);
+
+/// Options picked from the chooser (the fuzz entry's first bytes choose the runtime's modes).
+Options pickOptions(Chooser& chooser);
+
+/// The pause menu: every example event started a few times over, then every live instance paused and resumed
+/// `rounds` times, an update after each, and the game ended as `play` ends it.
+Outcome pauseMenu(const std::string& folder, const Options& options, int rounds);
+
+/// Runs `body` in a child process so that a crash fails one case instead of the whole test program; the
+/// child's outcome, or how it died, within `seconds` of wall time.
+Outcome isolated(double seconds, Outcome (*body)(void*), void* context);
+
+} // namespace traffic

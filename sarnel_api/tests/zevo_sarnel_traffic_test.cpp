@@ -1,0 +1,507 @@
+// A game's traffic through the public interface against the example project's banks (traffic_game.h): seeded
+// games over every runtime mode, the call orders and crowds that once broke the runtime, levels loaded and
+// unloaded, and a pause menu over every event. Each game runs in a child process, so that a crash fails its
+// case alone. $ZEVO_TRAFFIC_CHECKS (a list of updates, ends, banks, memory; default all) chooses the checks;
+// $ZEVO_TRAFFIC_SEEDS=N (and $ZEVO_TRAFFIC_STEPS, default 2000) opts into a search of seeds 1..N in every mode
+// (from $ZEVO_TRAFFIC_FIRST on, when set),
+// $ZEVO_TRAFFIC_AVOID (traffic_game.h) leaving out step families whose fault it keeps finding and
+// $ZEVO_TRAFFIC_MODE=0..7 keeping to one mode; $ZEVO_TRAFFIC_TRACE writes every call of a game to the standard
+// error.
+#include "traffic_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace traffic;
+
+namespace {
+
+const double GameSeconds = 240.0;
+
+Options withChecks(Options o)
+{
+    const char* checks = std::getenv("ZEVO_TRAFFIC_CHECKS");
+    if (const char* avoid = std::getenv("ZEVO_TRAFFIC_AVOID"))
+        o.avoid = avoidFrom(avoid);
+    return checks && *checks ? traffic::withChecks(o, checks) : o;
+}
+
+Options mode(bool loaderThreads, bool synchronous, bool mixerThread, int channels)
+{
+    Options o;
+    o.loaderThreads = loaderThreads;
+    o.synchronous = synchronous;
+    o.mixerThread = mixerThread;
+    o.channels = channels;
+    return withChecks(o);
+}
+
+// Every runtime mode once, the channel counts spread over them.
+const Options Modes[] = { mode(false, true, false, 32), mode(true, true, false, 64), mode(false, false, false, 128),
+    mode(true, false, false, 1024), mode(false, true, true, 256), mode(true, true, true, 128),
+    mode(false, false, true, 64), mode(true, false, true, 1024) };
+
+class Traffic : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = exampleFolder();
+        ASSERT_FALSE(mFolder.empty()) << "no built example project: set ZEVO_EXAMPLE_PROJECT";
+    }
+    std::string mFolder;
+};
+
+struct Seeded
+{
+    std::string folder;
+    Options options;
+    uint32_t seed;
+    int steps;
+};
+
+Outcome seededGame(void* context)
+{
+    auto* s = static_cast<Seeded*>(context);
+    SeededChooser chooser(s->seed, s->steps);
+    return play(s->folder, s->options, chooser, s->steps);
+}
+
+TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
+{
+    // A seed of its own for each mode.
+    const uint32_t Seeds[] = { 11, 29, 3, 7, 5, 17, 21, 4 };
+    for (size_t m = 0; m < 8; m++) {
+        Seeded s { mFolder, Modes[m], Seeds[m], 300 };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_EQ(out.failure, "") << "seed " << Seeds[m] << ", " << Modes[m].describe();
+    }
+}
+
+TEST_F(Traffic, SearchOfSeedsOptIn)
+{
+    const char* seeds = std::getenv("ZEVO_TRAFFIC_SEEDS");
+    if (!seeds)
+        GTEST_SKIP() << "set ZEVO_TRAFFIC_SEEDS=N to play seeds 1..N in every mode";
+    const char* steps = std::getenv("ZEVO_TRAFFIC_STEPS");
+    const char* only = std::getenv("ZEVO_TRAFFIC_MODE");
+    const char* first = std::getenv("ZEVO_TRAFFIC_FIRST");
+    const int count = std::atoi(seeds);
+    for (int m = 0; m < 8; m++) {
+        if (only && std::atoi(only) != m)
+            continue;
+        const Options& o = Modes[m];
+        for (int seed = first ? std::atoi(first) : 1; seed <= count; seed++) {
+            Seeded s { mFolder, o, uint32_t(seed), steps ? std::atoi(steps) : 2000 };
+            const Outcome out = isolated(GameSeconds * 2, seededGame, &s);
+            std::printf("seed %d, %s: %d steps, %d updates: %s\n", seed, o.describe().c_str(), out.steps, out.updates,
+                out.failure.empty() ? "ok" : out.failure.c_str());
+            std::fflush(stdout);
+            EXPECT_EQ(out.failure, "") << "seed " << seed << ", " << o.describe();
+        }
+    }
+}
+
+// A scripted game: the body gets a game on every bank.
+struct Scripted
+{
+    std::string folder;
+    Options options;
+    std::function<void(Game&)> body;
+};
+
+Outcome scriptedGame(void* context)
+{
+    auto* s = static_cast<Scripted*>(context);
+    Outcome out;
+    Game g(s->folder, s->options);
+    g.loadAll();
+    g.update();
+    if (g.ok())
+        s->body(g);
+    g.update();
+    g.finish();
+    out.failure = g.failure();
+    out.updates = g.updates();
+    return out;
+}
+
+Outcome runScript(const std::string& folder, const Options& o, std::function<void(Game&)> body)
+{
+    Scripted s { folder, o, std::move(body) };
+    return isolated(GameSeconds, scriptedGame, &s);
+}
+
+int eventIndex(const char* path)
+{
+    for (size_t e = 0; e < events().size(); e++)
+        if (std::string(events()[e].path) == path)
+            return int(e);
+    ADD_FAILURE() << "no event " << path;
+    return 0;
+}
+
+// Lets the instance play (its sample data loaded) for a few frames.
+void playFor(Game& g, int frames)
+{
+    for (int n = 0; n < frames && g.ok(); n++)
+        g.update();
+}
+
+// Calls on an instance after its release, in every order a game makes them: the instance must end and its
+// handle turn invalid without the runtime touching what it freed.
+TEST_F(Traffic, CallsAfterAReleaseInEveryOrder)
+{
+    struct Order
+    {
+        const char* name;
+        std::function<void(Game&, int)> calls;
+    };
+    const Order Orders[] = {
+        { "release, then stop at once", [](Game& g, int i) { g.start(i); playFor(g, 20); g.release(i); g.stop(i, ZEVO_SARNEL_STOP_IMMEDIATE); } },
+        { "release, then stop with a fade", [](Game& g, int i) { g.start(i); playFor(g, 20); g.release(i); g.stop(i, ZEVO_SARNEL_STOP_ALLOWFADEOUT); } },
+        { "release, update, then stop", [](Game& g, int i) { g.start(i); playFor(g, 20); g.release(i); g.update(); g.stop(i, ZEVO_SARNEL_STOP_IMMEDIATE); } },
+        { "release all, then stop", [](Game& g, int i) { g.start(i); playFor(g, 20); g.releaseAll(g.eventOf(i)); g.stop(i, ZEVO_SARNEL_STOP_IMMEDIATE); } },
+        { "create, start, release, stop before an update", [](Game& g, int i) { g.start(i); g.release(i); g.stop(i, ZEVO_SARNEL_STOP_IMMEDIATE); } },
+        { "release, then pause and cue", [](Game& g, int i) { g.start(i); playFor(g, 20); g.release(i); g.setPaused(i, true); g.cue(i); g.setPaused(i, false); } },
+        { "stop, then release", [](Game& g, int i) { g.start(i); playFor(g, 20); g.stop(i, ZEVO_SARNEL_STOP_IMMEDIATE); g.release(i); } },
+    };
+    const char* Events[] = { "event:/SFX/Beep", "event:/Vehicles/Engine", "event:/Ambience/Wind", "snapshot:/Pause Menu" };
+    // The modes that mix once per update, so that an instance left to end plays its length without waiting for it.
+    int n = 0;
+    for (const Order& order : Orders) {
+        for (const char* path : Events) {
+            const Options& o = Modes[n++ % 4];
+            const Outcome out = runScript(mFolder, o, [&](Game& g) {
+                const int i = g.create(eventIndex(path));
+                ASSERT_GE(i, 0);
+                order.calls(g, i);
+                g.drain(30);
+            });
+            EXPECT_EQ(out.failure, "") << order.name << ", " << path << ", " << o.describe();
+        }
+    }
+}
+
+// A crowd of one event created, started and released in one frame: every instance ends, the updates meanwhile
+// succeed whether the channels suffice or not.
+TEST_F(Traffic, CrowdsFiredAndForgottenInOneFrameAllEnd)
+{
+    struct Crowd
+    {
+        const char* event;
+        int count;
+        int channels;
+    };
+    const Crowd Crowds[] = { { "event:/SFX/Impact", 1000, 128 }, { "event:/SFX/Beep", 300, 32 },
+        { "event:/Ambience/Birds", 300, 64 }, { "event:/SFX/Footsteps/Footsteps Shuffle", 1000, 1024 } };
+    for (bool mixerThread : { true, false }) {
+        for (const Crowd& crowd : Crowds) {
+            const Options o = mode(false, true, mixerThread, crowd.channels);
+            const Outcome out = runScript(mFolder, o, [&](Game& g) {
+                for (int n = 0; n < crowd.count; n++) {
+                    const int i = g.create(eventIndex(crowd.event));
+                    ASSERT_GE(i, 0);
+                    g.start(i);
+                    g.release(i);
+                }
+                g.drain(60);
+            });
+            EXPECT_EQ(out.failure, "") << crowd.count << " of " << crowd.event << ", " << o.describe();
+        }
+    }
+}
+
+// A crowd started in one frame under a pause (a bus's or each instance's own) takes every channel with voices that
+// have no place in the order yet, so that nothing can be stolen for the rest: those sounds are lost, the updates
+// succeed, and once resumed every instance ends.
+TEST_F(Traffic, CrowdsStartedUnderAPauseInOneFrameAllEnd)
+{
+    enum Pause { BusPaused, MasterPaused, InstancesPaused };
+    struct Crowd
+    {
+        const char* event;
+        int bus; // the bus that holds it, as the game names them
+        Pause pause;
+        int count;
+        int channels;
+        bool loaderThreads;
+        bool mixerThread;
+    };
+    const Crowd Crowds[] = { { "event:/SFX/Beep", 1, BusPaused, 100, 32, false, false },
+        { "event:/SFX/Impact", 1, MasterPaused, 300, 64, true, true },
+        { "event:/SFX/Footsteps/Footsteps Shuffle", 1, InstancesPaused, 100, 32, false, true },
+        { "event:/Ambience/Birds", 4, BusPaused, 300, 32, true, false },
+        { "event:/Ambience/Wind Gust", 4, InstancesPaused, 64, 32, false, false },
+        { "event:/SFX/Whoosh", 1, BusPaused, 1000, 128, false, true },
+        { "event:/Vehicles/Engine", 2, MasterPaused, 40, 32, true, false } };
+    for (const Crowd& crowd : Crowds) {
+        const Options o = mode(crowd.loaderThreads, true, crowd.mixerThread, crowd.channels);
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            const int bus = crowd.pause == MasterPaused ? 0 : crowd.bus;
+            if (crowd.pause != InstancesPaused)
+                g.busPaused(bus, true);
+            std::vector<int> crowdInstances;
+            for (int c = 0; c < crowd.count; c++) {
+                const int i = g.create(eventIndex(crowd.event));
+                ASSERT_GE(i, 0);
+                if (crowd.pause == InstancesPaused)
+                    g.setPaused(i, true);
+                g.start(i);
+                crowdInstances.push_back(i);
+            }
+            playFor(g, 4);
+            for (int i : crowdInstances)
+                g.release(i);
+            playFor(g, 4);
+            if (crowd.pause == InstancesPaused) {
+                for (int i : crowdInstances)
+                    g.setPaused(i, false);
+            } else {
+                g.busPaused(bus, false);
+            }
+            g.drain(60);
+        });
+        EXPECT_EQ(out.failure, "") << crowd.count << " of " << crowd.event << " under a pause, " << o.describe();
+    }
+}
+
+// Banks unloaded while their events and the snapshot play, in every order of the banks.
+TEST_F(Traffic, BanksUnloadedWhileTheirEventsAndTheSnapshotPlay)
+{
+    const char* Playing[] = { "snapshot:/Pause Menu", "event:/Music/Arrangement", "event:/Music/Theme",
+        "event:/Ambience/Wind", "event:/Vehicles/Engine", "event:/Dialogue/Announcer" };
+    const std::vector<std::vector<int>> Orders = { { 0, 1, 2, 3, 4, 5 }, { 5, 4, 3, 2, 1, 0 }, { 3, 0, 4, 1, 2, 5 },
+        { 1, 0, 2, 3, 4, 5 } };
+    int n = 0;
+    for (const std::vector<int>& order : Orders) {
+        for (bool loaderThreads : { false, true }) {
+            const Options& o = Modes[(n++ % 4) * 2 + (loaderThreads ? 1 : 0)];
+            const Outcome out = runScript(mFolder, o, [&](Game& g) {
+                for (const char* path : Playing)
+                    g.start(g.create(eventIndex(path)));
+                playFor(g, 20);
+                for (int bank : order) {
+                    g.unloadBank(bank);
+                    g.update();
+                }
+                g.drain(30);
+            });
+            EXPECT_EQ(out.failure, "") << "unload order starting " << bankNames()[size_t(order[0])] << ", "
+                                       << o.describe();
+        }
+    }
+}
+
+// Levels: a bank loaded, an event of it played and the bank unloaded, over and over; once the first level has
+// grown the engine's pools, the others give back every byte they take.
+TEST_F(Traffic, LevelsLoadedAndUnloadedGiveThePoolBack)
+{
+    // How the bank loads: 0 from its file, waiting; 1 from its file, not waiting; 2 from memory.
+    struct Level
+    {
+        int bank;
+        const char* event;
+        int load;
+    };
+    const Level Levels[] = { { 4, "event:/Ambience/Birds", 0 }, { 4, "event:/Ambience/Birds", 1 },
+        { 4, "event:/Ambience/Birds", 2 }, { 4, "event:/Ambience/Wind", 2 }, { 3, "event:/Music/Theme", 0 },
+        { 2, "event:/SFX/Charge Up", 1 }, { 5, "event:/Dialogue/Announcer", 2 } };
+    int n = 0;
+    for (const Level& level : Levels) {
+        for (bool loaderThreads : { true, false }) {
+            const Options o = mode(loaderThreads, true, false, 64 << (n++ % 3));
+            const Outcome out = runScript(mFolder, o, [&](Game& g) {
+                g.endPass();
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                for (int cycle = 0; cycle < 6 && g.ok(); cycle++) {
+                    if (cycle == 1)
+                        g.markPool();
+                    g.loadBank(level.bank, level.load);
+                    const int i = g.create(eventIndex(level.event));
+                    if (i >= 0) {
+                        g.start(i);
+                        g.cue(i);
+                        g.release(i);
+                    }
+                    playFor(g, 10);
+                    g.unloadBank(level.bank);
+                    g.drain(30);
+                }
+                g.unloadBank(1);
+                g.unloadBank(0);
+            });
+            EXPECT_EQ(out.failure, "") << level.event << ", load " << level.load << ", " << o.describe();
+        }
+    }
+}
+
+// The system released after a busy session: instances of many events, the streamed wind among them, playing
+// while a bank goes and comes back again and again.
+TEST_F(Traffic, SystemReleaseAfterABusySession)
+{
+    struct Session
+    {
+        int bank;
+        int reloads;
+        bool loaderThreads;
+    };
+    const Session Sessions[] = { { 3, 40, true }, { 3, 10, false }, { 4, 20, true }, { 2, 20, true } };
+    const char* Playing[] = { "event:/Ambience/Wind", "event:/Ambience/Fountain", "event:/Music/Theme",
+        "event:/Vehicles/Engine", "event:/SFX/Beep", "snapshot:/Pause Menu" };
+    for (const Session& session : Sessions) {
+        const Options o = mode(session.loaderThreads, true, false, 64);
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            for (int round = 0; round < session.reloads && g.ok(); round++) {
+                for (const char* path : Playing) {
+                    const int i = g.create(eventIndex(path));
+                    if (i >= 0)
+                        g.start(i);
+                }
+                playFor(g, 3);
+                g.unloadBank(session.bank);
+                playFor(g, 2);
+                g.loadBank(session.bank, round % 3);
+                playFor(g, 2);
+            }
+        });
+        EXPECT_EQ(out.failure, "") << bankNames()[size_t(session.bank)] << " reloaded " << session.reloads
+                                   << " times, " << o.describe();
+    }
+}
+
+// A cue given before, at and after the sample data has loaded releases the sustain point.
+TEST_F(Traffic, ACueGivenAtAnyTimeReleasesTheSustainPoint)
+{
+    struct When
+    {
+        const char* name;
+        int framesBeforeCue;
+        bool unloadSampleData;
+    };
+    const When Whens[] = { { "with the start", 0, false }, { "a frame after the start", 1, false },
+        { "once it plays", 30, false }, { "with the start, its sample data unloaded first", 0, true } };
+    int n = 0;
+    for (const When& when : Whens) {
+        for (bool loaderThreads : { false, true }) {
+            const Options& o = Modes[(n++ % 4) * 2 + (loaderThreads ? 1 : 0)];
+            const Outcome out = runScript(mFolder, o, [&](Game& g) {
+                const int charge = eventIndex("event:/SFX/Charge Up");
+                if (when.unloadSampleData) {
+                    g.bankSampleData(2, false);
+                    g.sampleData(charge, false);
+                    g.flush();
+                }
+                const int i = g.create(charge);
+                ASSERT_GE(i, 0);
+                g.start(i);
+                playFor(g, when.framesBeforeCue);
+                g.cue(i);
+                g.release(i);
+                g.drain(30);
+            });
+            EXPECT_EQ(out.failure, "") << "cue " << when.name << ", " << o.describe();
+        }
+    }
+}
+
+// A bank whose entry list names one model twice loads, plays and unloads without freeing the model twice.
+TEST_F(Traffic, ADamagedBankLoadsPlaysAndUnloads)
+{
+    for (const Options& o : { Modes[0], Modes[1] }) {
+        Scripted s { mFolder, o, nullptr };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* s = static_cast<Scripted*>(context);
+            Outcome result;
+            Game g(s->folder, s->options);
+            g.loadBank(0, 0);
+            g.loadBank(1, 0);
+            g.loadDamagedBank(5, 452 / 4, 0x00010000u);
+            if (g.bankLoaded(5)) {
+                const int i = g.create(eventIndex("event:/Dialogue/Announcer"));
+                if (i >= 0) {
+                    g.start(i);
+                    g.release(i);
+                }
+            }
+            playFor(g, 10);
+            g.unloadBank(5);
+            g.drain(30);
+            g.finish();
+            result.failure = g.failure();
+            result.updates = g.updates();
+            return result;
+        }, &s);
+        EXPECT_EQ(out.failure, "") << o.describe();
+    }
+}
+
+// A bus paused by the game when the master bank goes: the pause went with the bus's model, so nothing resumes the
+// bus that is left to ring out. Level after level, the pool is given back all the same.
+TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
+{
+    struct Level
+    {
+        int bus; // as the game names them
+        const char* event;
+        bool resumedAfterReload; // the game resumes the new bus of the reloaded bank
+    };
+    const Level Levels[] = { { 0, "event:/SFX/Beep", true }, { 1, "event:/SFX/Beep", false },
+        { 2, "event:/Vehicles/Engine", true }, { 3, "event:/Music/Theme", false }, { 4, "event:/Ambience/Wind", true },
+        { 6, "event:/SFX/Whoosh", false }, { 0, "event:/Dialogue/Announcer", false } };
+    for (const Level& level : Levels) {
+        const Options o = mode(false, true, false, 64);
+        const Outcome out = runScript(mFolder, o, [&](Game& g) {
+            for (int cycle = 0; cycle < 4 && g.ok(); cycle++) {
+                if (cycle == 2)
+                    g.markPool();
+                g.loadAll();
+                const int i = g.create(eventIndex(level.event));
+                ASSERT_GE(i, 0);
+                g.start(i);
+                playFor(g, 20);
+                g.busPaused(level.bus, true);
+                playFor(g, 3);
+                g.unloadBank(1);
+                g.unloadBank(0);
+                playFor(g, 3);
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                if (level.resumedAfterReload)
+                    g.busPaused(level.bus, false);
+                g.endPass();
+            }
+        });
+        EXPECT_EQ(out.failure, "") << "bus " << level.bus << " paused under " << level.event << ", " << o.describe();
+    }
+}
+
+struct Paused
+{
+    std::string folder;
+    Options options;
+};
+
+// The pause menu: every live instance of every event paused and resumed a hundred times.
+TEST_F(Traffic, PauseMenuPausesAndResumesEveryInstanceOfEveryEvent)
+{
+    for (int channels : { 128, 1024 }) {
+        for (bool synchronous : { true, false }) {
+            for (bool mixerThread : { false, true }) {
+                Paused p { mFolder, mode(true, synchronous, mixerThread, channels) };
+                const Outcome out = isolated(GameSeconds, [](void* context) {
+                    auto* p = static_cast<Paused*>(context);
+                    return pauseMenu(p->folder, p->options, 100);
+                }, &p);
+                EXPECT_EQ(out.failure, "") << p.options.describe();
+            }
+        }
+    }
+}
+
+} // namespace
