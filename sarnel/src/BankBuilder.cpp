@@ -157,6 +157,11 @@ void BankBuilder::reportError(const QString& message, const QString& additionalI
 bool BankBuilder::reportErrorAndWait(const QString& message, const QString& additionalInfo)
 {
     reportError(message, additionalInfo);
+    return goOnAfterError();
+}
+
+bool BankBuilder::goOnAfterError()
+{
     if (mStepsTotal == mStepsDone + 1) {
         stopBuild();
         return false;
@@ -230,19 +235,11 @@ void BankBuilder::buildImpl()
             }
             const QList<QList<Event*>> loops = Event::nestingLoops(events);
             if (!loops.isEmpty()) {
-                reportError(tr("Failed to build bank \"%1\" for %2: these events play themselves through nested "
-                               "events:\n%3")
-                                .arg(bank->name(), platform->name(), Event::nestingLoopsText(loops)),
-                    QString());
-                if (mStepsTotal == mStepsDone + 1) {
-                    stopBuild();
+                if (!reportErrorAndWait(tr("Failed to build bank \"%1\" for %2: these events play themselves "
+                                           "through nested events:\n%3")
+                                            .arg(bank->name(), platform->name(), Event::nestingLoopsText(loops)),
+                        QString()))
                     return;
-                }
-                mContinueSemaphore.acquire();
-                if (mCancelled.loadAcquire()) {
-                    stopBuild();
-                    return;
-                }
                 ++mStepsDone;
                 emit progressValueChanged(mStepsDone * 100);
                 continue;
@@ -282,15 +279,8 @@ void BankBuilder::buildImpl()
                 }
                 if (!message.isEmpty())
                     reportError(message, details);
-                if (mStepsTotal == mStepsDone + 1) {
-                    stopBuild();
+                if (!goOnAfterError())
                     return;
-                }
-                mContinueSemaphore.acquire();
-                if (mCancelled.loadAcquire()) {
-                    stopBuild();
-                    return;
-                }
             }
             ++mStepsDone;
             emit progressValueChanged(mStepsDone * 100);

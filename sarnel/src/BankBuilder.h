@@ -99,6 +99,9 @@ private:
     // Signals the error unless cancelled or repeated; then the waiting rule. False when the
     // build stops.
     bool reportErrorAndWait(const QString& message, const QString& additionalInfo = QString());
+    // After an error: false (the build stopped) when it was the last step or the user cancelled, else true
+    // once the user chose to go on.
+    bool goOnAfterError();
     void reportError(const QString& message, const QString& additionalInfo);
     void stopBuild();
     void removeOldBankFiles();
