@@ -57,6 +57,7 @@ void ProfilerSession::updateRecordingState()
             return;
         }
         ProfilerSessionData* data = sessionData();
+        Timeline* line = timeline();
         profiler->startRecording(data);
         mRecording = true;
         const QList<QUuid> heard = data->recordedEventIds();
@@ -71,7 +72,11 @@ void ProfilerSession::updateRecordingState()
             recorder->beginStopAction();
             recorder->endStopAction();
         };
-        // The views follow the recorded end at most once per follow period.
+        // The views follow the recorded end at most once per follow period, and only then: the
+        // twin's audition would otherwise move the playhead at every poll in between.
+        mPollHeldTimeline = line ? line->runtimeParameter() : nullptr;
+        if (mPollHeldTimeline)
+            mPollHeldTimeline->setPollHeld(true);
         auto* follow = new QTimer(this);
         follow->setObjectName(QLatin1String(kFollowTimerName));
         follow->setSingleShot(true);
@@ -93,6 +98,9 @@ void ProfilerSession::updateRecordingState()
     mRecordingConnections.clear();
     if (profiler)
         profiler->stopRecording();
+    if (mPollHeldTimeline)
+        mPollHeldTimeline->setPollHeld(false);
+    mPollHeldTimeline.clear();
     // What arrived since the last follow is followed now: the views end at the recorded end.
     if (auto* follow = findChild<QTimer*>(QLatin1String(kFollowTimerName), Qt::FindDirectChildrenOnly)) {
         const bool due = follow->isActive();
