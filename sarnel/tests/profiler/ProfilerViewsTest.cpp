@@ -560,6 +560,71 @@ TEST_F(ProfilerRadarTest, CirclesBounceInFillWhileRealAndFadeAfterTheyEnd)
     EXPECT_EQ(c.pen.color(), QColor(255, 255, 255, 127));
 }
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(ProfilerRadarTest, APlayheadMoveRepaintsOnlyWhenWhatItShowsChangesAndShowsWhatAFreshRadarShows)
+{
+    struct Move
+    {
+        double from;
+        double to;
+        bool repaints;
+        const char* why;
+    };
+    const Move moves[] = {
+        { 9.0, 9.5, false, "A has faded out, B and C rest at full size and keep their places" },
+        { 9.5, 9.9, false, "still nothing changes before they end with the recording at 10 s" },
+        { 9.9, 10.5, true, "B and C have ended and fade" },
+        { 4.0, 4.5, true, "A fades out over eight seconds after it ended" },
+        { 0.8, 0.9, true, "B bounces in for a second after it started" },
+        { 2.1, 2.2, true, "C bounces in" },
+        { 9.0, 0.5, true, "back to before B started: A alone" },
+    };
+    ProfilerRadar radar(eventTrack);
+    radar.resize(200, 170);
+    radar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&radar));
+    PaintCount paints(&radar);
+    // Delivers the window's pending update now, painting what it marked.
+    const auto paintPending = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.why);
+        setPlayhead(move.from);
+        paintPending();
+        paints.count = 0;
+        setPlayhead(move.to);
+        paintPending();
+        EXPECT_EQ(paints.count > 0, move.repaints) << move.from << " -> " << move.to;
+        // What the radar shows, its cached disc included, is what a radar made at this playhead shows.
+        ProfilerRadar fresh(eventTrack);
+        fresh.resize(radar.size());
+        EXPECT_EQ(radar.grab().toImage(), fresh.grab().toImage()) << move.to;
+    }
+    // A new scale draws the rings anew.
+    radar.setMaximumDistance(20);
+    ProfilerRadar fresh(eventTrack);
+    fresh.resize(radar.size());
+    fresh.setMaximumDistance(20);
+    EXPECT_EQ(radar.grab().toImage(), fresh.grab().toImage());
+    ProfilerRadar wider(eventTrack);
+    wider.resize(radar.size());
+    EXPECT_NE(wider.grab().toImage(), fresh.grab().toImage()) << "the scale shows in the rings";
+}
+
 TEST_F(ProfilerRadarTest, AheadIsUpAndRightIsRightOfTheCentre)
 {
     ProfilerRadar radar(eventTrack);
