@@ -614,6 +614,22 @@ TEST_F(ProfilerRadarTest, APlayheadMoveRepaintsOnlyWhenWhatItShowsChangesAndShow
         fresh.resize(radar.size());
         EXPECT_EQ(radar.grab().toImage(), fresh.grab().toImage()) << move.to;
     }
+    // Hidden, it paints nothing however the circles change; shown again it shows them as they are.
+    radar.hide();
+    paints.count = 0;
+    for (double t : { 0.8, 0.9, 2.1, 4.0 }) {
+        setPlayhead(t);
+        paintPending();
+    }
+    EXPECT_EQ(paints.count, 0);
+    radar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&radar));
+    paintPending();
+    {
+        ProfilerRadar fresh(eventTrack);
+        fresh.resize(radar.size());
+        EXPECT_EQ(radar.grab().toImage(), fresh.grab().toImage());
+    }
     // A new scale draws the rings anew.
     radar.setMaximumDistance(20);
     ProfilerRadar fresh(eventTrack);
