@@ -116,6 +116,40 @@ TEST_F(ProfilerViewTest, ARecordingMarkerIsNamedAfterTheClockAndSitsAtTheRecorde
     EXPECT_EQ(QTime(15, 7, 45).toString(format), QStringLiteral("03:07:45 PM"));
 }
 
+TEST_F(ProfilerViewTest, ARecordingsFollowsKeepTheRecordedEndOnTheTimelineAndChangeItsLengthInFewSteps)
+{
+    struct Case
+    {
+        double followSeconds;
+        double recordSeconds;
+    };
+    // Followed at the display's pace and slower, for a short and a longer recording.
+    const Case cases[] = { { 1.0 / 30.0, 20.0 }, { 1.0 / 30.0, 120.0 }, { 0.2, 120.0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recordSeconds);
+        SCOPED_TRACE(c.followSeconds);
+        Timeline* line = qobject_cast<Timeline*>(session->timeline());
+        ASSERT_NE(line, nullptr);
+        Ruler* axis = line->ruler();
+        ASSERT_NE(axis, nullptr);
+        QSignalSpy lengths(axis, &Ruler::rangeChanged);
+        record();
+        int follows = 0;
+        for (double t = 0.0; t <= c.recordSeconds; t += c.followSeconds, ++follows) {
+            events(kRate + uint64_t(t * double(kRate)), footstep->id(), { playing(1) });
+            session->seekToRecordPosition();
+            const double end = data()->endTime();
+            ASSERT_DOUBLE_EQ(line->playheadPosition(), end) << t;
+            ASSERT_GE(axis->maximum(), end) << t << ": the timeline ends before the recorded end";
+        }
+        stop();
+        // Each new length lays the views out anew: far fewer of them than follows, and fewer still
+        // as the recording grows longer.
+        EXPECT_LT(lengths.count(), follows / 10) << lengths.count() << " of " << follows;
+        EXPECT_LT(lengths.count(), 80) << "the length grows by steps of a share of itself";
+    }
+}
+
 // The profiler view's selection.
 
 class ProfilerWindowTest : public ProfilerViewTest
