@@ -22,6 +22,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -188,19 +189,32 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
-    QVariantAnimation ramp;
-    ramp.setDuration(1000);
-    ramp.setEasingCurve(QEasingCurve::OutInCirc);
     QColor lit = kHighlight;
     lit.setAlpha(102);
-    ramp.setKeyValueAt(0.0, highlighted ? lit : QColor(Qt::black));
-    ramp.setKeyValueAt(1.0, highlighted ? QColor(kHighlight) : QColor(Qt::white));
     if (highlighted)
         painter->fillRect(strip, lit);
+    // The ramp's colours at each of its thousand and one steps, worked out once.
+    static const std::array<QVector<QColor>, 2> ramps = [] {
+        std::array<QVector<QColor>, 2> made;
+        for (int kind = 0; kind < 2; ++kind) {
+            QColor dim = kHighlight;
+            dim.setAlpha(102);
+            QVariantAnimation ramp;
+            ramp.setDuration(1000);
+            ramp.setEasingCurve(QEasingCurve::OutInCirc);
+            ramp.setKeyValueAt(0.0, kind ? dim : QColor(Qt::black));
+            ramp.setKeyValueAt(1.0, kind ? QColor(kHighlight) : QColor(Qt::white));
+            for (int step = 0; step <= 1000; ++step) {
+                ramp.setCurrentTime(step);
+                made[size_t(kind)].append(ramp.currentValue().value<QColor>());
+            }
+        }
+        return made;
+    }();
+    const QVector<QColor>& ramp = ramps[highlighted ? 1 : 0];
     const auto colourOf = [&](float value) {
         const double f = std::min(double(value) / (peak * 0.5), 1.0);
-        ramp.setCurrentTime(f > 0.0 ? int(1000.0 * f) : 0);
-        return ramp.currentValue().value<QColor>();
+        return ramp.at(f > 0.0 ? int(1000.0 * f) : 0);
     };
     // Each sample holds until the next one. The strip is drawn column by column of the device, each
     // column in the colour of the sample that holds at its centre (the one that would be drawn last
