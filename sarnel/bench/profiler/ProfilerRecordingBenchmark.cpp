@@ -43,7 +43,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDirIterator>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTcpServer>
 #include <QElapsedTimer>
@@ -258,8 +261,20 @@ struct ProfilerWindow
     {
         if (session && session->isRecording())
             QTest::mouseClick(bar->recordButton(), Qt::LeftButton);
-        // The recording is thrown away with the project: no prompt to save it.
-        delete controller.data();
+        // The recording is thrown away with the project: its prompt to save is answered Discard.
+        // Closed through the application, so that a later benchmark of the process opens the
+        // project anew.
+        QTimer discard;
+        QObject::connect(&discard, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (QAbstractButton* button = box->button(QMessageBox::Discard))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        discard.start(10);
+        if (controller && controller->dataSet())
+            AppController::instance()->closeWorkspaceInstantly(controller->dataSet()->workspace());
+        discard.stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
