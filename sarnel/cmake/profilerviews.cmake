@@ -34,4 +34,16 @@ zevo_test_paths(sarnel_profiler_view_tests
 zevo_add_bench(sarnel_profiler_recording_bench QT
     SOURCES ${SARNEL_BENCH}/profiler/ProfilerRecordingBenchmark.cpp
     LIBS sarnel_app sarnel_deck sarnel_eventeditor sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
-zevo_test_paths(sarnel_profiler_recording_bench EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
+
+# A game on the example's built banks that the tool links to over live update, to measure the tool against a
+# real monitoring stream.
+add_executable(zevo_example_game ${SARNEL_BENCH}/profiler/ExampleGame.cpp)
+zevo_warnings(zevo_example_game)
+target_link_libraries(zevo_example_game PRIVATE zevo_runtime)
+set_target_properties(zevo_example_game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+if(TARGET sarnel_profiler_recording_bench)
+    add_dependencies(sarnel_profiler_recording_bench zevosarnel zevo_example_game make_example_project)
+endif()
+zevo_test_paths(sarnel_profiler_recording_bench EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    COMMAND_LINE_TOOL_PATH $<TARGET_FILE:zevosarnel> MAKE_EXAMPLE_PROJECT_PATH $<TARGET_FILE:make_example_project>
+    EXAMPLE_GAME_PATH $<TARGET_FILE:zevo_example_game>)

@@ -13,6 +13,7 @@
 class MixerStrip;
 class ProfilerSessionData;
 class ProfilerTrack;
+class RuntimeParameter;
 class RuntimeProfilerSession;
 class RuntimeSingleSound;
 
@@ -146,5 +147,7 @@ private:
     bool mRecording = false;
     QList<QMetaObject::Connection> mRecordingConnections;
     QSet<QUuid> mScopedEvents;
+    // The timeline twin whose poll the recording holds.
+    QPointer<RuntimeParameter> mPollHeldTimeline;
     QMap<int, QPointer<RuntimeSingleSound>> mCapturePlayback;
 };

@@ -6,6 +6,11 @@
 // processor seconds over the wall seconds of the recording, against the same window shown for as long
 // without recording. The tool's own runtime is kept from monitoring, so that only the fed stream is
 // recorded. SARNEL_BENCH_RECORD_SECONDS sets the recording's length (default 20).
+//
+// The example game's recording: the example's banks built by the command-line tool, the example game
+// (a process of its own) plays them and the tool links to it over live update on 127.0.0.1, as a user
+// connects to a game; the session records the game's own monitoring stream at its own rate. The share is
+// the tool's process alone: linked and not recording, recording, and after the recording stopped.
 #include "../../tests/app/ProjectTestSupport.h"
 #include "AppController.h"
 #include "Editor/ProfilerView.h"
@@ -38,7 +43,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDirIterator>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTcpServer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -52,6 +62,9 @@
 
 namespace zevo_test_paths {
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char COMMAND_LINE_TOOL_PATH[];
+extern const char MAKE_EXAMPLE_PROJECT_PATH[];
+extern const char EXAMPLE_GAME_PATH[];
 }
 
 namespace {
@@ -248,8 +261,20 @@ struct ProfilerWindow
     {
         if (session && session->isRecording())
             QTest::mouseClick(bar->recordButton(), Qt::LeftButton);
-        // The recording is thrown away with the project: no prompt to save it.
-        delete controller.data();
+        // The recording is thrown away with the project: its prompt to save is answered Discard.
+        // Closed through the application, so that a later benchmark of the process opens the
+        // project anew.
+        QTimer discard;
+        QObject::connect(&discard, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (QAbstractButton* button = box->button(QMessageBox::Discard))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        discard.start(10);
+        if (controller && controller->dataSet())
+            AppController::instance()->closeWorkspaceInstantly(controller->dataSet()->workspace());
+        discard.stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -346,5 +371,124 @@ void BM_RecordingProcessorShare(benchmark::State& state)
     state.counters["recorded_s"] = recorded;
 }
 BENCHMARK(BM_RecordingProcessorShare)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The example's banks for the desktop platform, built by the command-line tool into a copy of the project
+// that holds the example's plug-ins.
+bool buildExampleBanks(const QString& folder)
+{
+    if (!copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), folder))
+        return false;
+    const auto run = [](const char* program, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QString::fromUtf8(program), arguments);
+        return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    };
+    return run(zevo_test_paths::MAKE_EXAMPLE_PROJECT_PATH, { QStringLiteral("--place-plugins"), folder })
+        && run(zevo_test_paths::COMMAND_LINE_TOOL_PATH,
+            { QStringLiteral("-build"), QDir(folder).filePath(QStringLiteral("Example.kavro")) });
+}
+
+// A loopback port that nothing listens on now.
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16(0);
+}
+
+// The example game, a process of its own that listens on 127.0.0.1 at `port`; it ends when its input pipe
+// closes (with this object or this process) or after its given seconds, whichever comes first.
+class ExampleGame
+{
+public:
+    bool start(const QString& project, quint16 port, double seconds)
+    {
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.start(QString::fromUtf8(zevo_test_paths::EXAMPLE_GAME_PATH),
+            { QStringLiteral("--banks"), QDir(project).filePath(QStringLiteral("Build/Desktop")),
+                QStringLiteral("--plugins"), QDir(project).filePath(QStringLiteral("Plugins")),
+                QStringLiteral("--port"), QString::number(port), QStringLiteral("--seconds"),
+                QString::number(seconds) });
+        if (!mProcess.waitForStarted(30000))
+            return false;
+        // It says so once its banks are in and it listens.
+        return QTest::qWaitFor(
+            [&] { return mProcess.canReadLine() || mProcess.state() == QProcess::NotRunning; }, 60000)
+            && mProcess.readLine().startsWith("listening");
+    }
+    ~ExampleGame()
+    {
+        mProcess.closeWriteChannel();
+        if (!mProcess.waitForFinished(10000))
+            mProcess.kill();
+        mProcess.waitForFinished(10000);
+    }
+
+private:
+    QProcess mProcess;
+};
+
+void BM_RecordingTheExampleGame(benchmark::State& state)
+{
+    const double seconds = recordSeconds();
+    const double settle = ZevoBench::minimal() ? 1.0 : 10.0;
+    double idleShare = 0.0;
+    double recordingShare = 0.0;
+    double stoppedShare = 0.0;
+    double recorded = 0.0;
+    for (auto _ : state) {
+        QTemporaryDir built;
+        const QString project = QDir(built.path()).filePath(QStringLiteral("Example"));
+        if (!built.isValid() || !buildExampleBanks(project)) {
+            state.SkipWithError("the example's banks were not built");
+            return;
+        }
+        const quint16 port = freeLoopbackPort();
+        ExampleGame game;
+        if (port == 0 || !game.start(project, port, 3.0 * seconds + settle + 300.0)) {
+            state.SkipWithError("the example game did not start");
+            return;
+        }
+        ProfilerWindow profiler;
+        if (!profiler.open()) {
+            profiler.close();
+            state.SkipWithError("the example project's profiler window with a new session did not open");
+            return;
+        }
+        SoundSystem* sound = soundSystemForObject(profiler.session);
+        if (!sound || !sound->connectToGame(QStringLiteral("127.0.0.1:%1").arg(port), false)
+            || !QTest::qWaitFor([&] { return sound->isConnected(); }, 30000)) {
+            profiler.close();
+            state.SkipWithError("the tool did not link to the example game");
+            return;
+        }
+        // Linked, the window as it stands before the recording.
+        idleShare = shareWhile(settle, [](uint64_t) {});
+
+        QTest::mouseClick(profiler.bar->recordButton(), Qt::LeftButton);
+        if (!profiler.session->isRecording()) {
+            profiler.close();
+            state.SkipWithError("Record did not start a recording");
+            return;
+        }
+        recordingShare = shareWhile(seconds, [](uint64_t) {});
+        recorded = profiler.session->recordedLength();
+        QTest::mouseClick(profiler.bar->recordButton(), Qt::LeftButton);
+        stoppedShare = shareWhile(settle, [](uint64_t) {});
+        sound->disconnectFromGame();
+        profiler.close();
+        if (recorded < seconds * 0.5) {
+            state.SkipWithError("the game's stream was not recorded");
+            return;
+        }
+    }
+    state.counters["recording_cpu_share"] = recordingShare;
+    state.counters["linked_not_recording_cpu_share"] = idleShare;
+    state.counters["stopped_cpu_share"] = stoppedShare;
+    state.counters["recorded_s"] = recorded;
+}
+BENCHMARK(BM_RecordingTheExampleGame)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

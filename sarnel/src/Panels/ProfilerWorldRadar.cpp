@@ -102,7 +102,7 @@ ProfilerRadar::ProfilerRadar(ProfilerTrack* track, QWidget* parent)
     qRegisterMetaType<EventInstanceSelection>();
     ProfilerSession* session = sessionOf(track);
     if (Parameter* timeline = session ? session->timeline() : nullptr)
-        connect(timeline, &Parameter::playheadPositionChanged, this, [this] { update(); });
+        connect(timeline, &Parameter::playheadPositionChanged, this, &ProfilerRadar::updateItems);
     setViewSize(170);
     setMinimumWidth(200);
     setMaximumDistance(50);
@@ -160,10 +160,10 @@ QList<RadarItem> ProfilerRadar::radarItems() const
             const bool within = end >= start && start <= t && t <= end;
             const bool active
                 = (!instance.playing.isEmpty() && instance.playing.last().value == 1.0f) || within;
-            const int realIndex = instance.real.indexAt(t);
-            const bool real = realIndex >= 0 && instance.real.samples().at(realIndex).value != 0.0f;
             if (!active && !(end >= start && start <= t && t <= end + 8.0))
                 continue;
+            const int realIndex = instance.real.indexAt(t);
+            const bool real = realIndex >= 0 && instance.real.samples().at(realIndex).value != 0.0f;
             const QVector3D relative = relativePosition(listener, attributesAt(instance.position, t));
             RadarItem item;
             item.distance = std::hypot(relative.x(), relative.z());
@@ -199,6 +199,34 @@ QList<RadarItem> ProfilerRadar::radarItems() const
     return sorted.values();
 }
 
+void ProfilerRadar::updateItems()
+{
+    // A hidden radar paints nothing, so there is nothing to compare with.
+    if (!isVisible())
+        return;
+    if (mPaintedValid && radarItems() == mPainted)
+        return;
+    update();
+}
+
+const QPixmap& ProfilerRadar::disc()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QVector<double> key { double(width()), double(height()), ratio, viewSize(), minimumDistance(),
+        maximumDistance(), scaleKnee(), ringStepDistance() };
+    if (key == mDiscKey && !mDisc.isNull())
+        return mDisc;
+    mDiscKey = key;
+    mDisc = QPixmap(size() * ratio);
+    mDisc.setDevicePixelRatio(ratio);
+    mDisc.fill(Qt::transparent);
+    QPainter painter(&mDisc);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawBackground(&painter);
+    drawGrid(&painter);
+    return mDisc;
+}
+
 void ProfilerRadar::setCurrentSelection(EventInstanceSelection selection)
 {
     if (selection == mSelection)
@@ -210,11 +238,15 @@ void ProfilerRadar::setCurrentSelection(EventInstanceSelection selection)
 void ProfilerRadar::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
+    if (width() <= 0 || height() <= 0)
+        return;
+    const QPixmap& background = disc();
     QPainter painter(this);
+    painter.drawPixmap(0, 0, background);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawBackground(&painter);
-    drawGrid(&painter);
-    for (const RadarItem& item : radarItems()) {
+    mPainted = radarItems();
+    mPaintedValid = true;
+    for (const RadarItem& item : qAsConst(mPainted)) {
         const QPointF centre = polarToPoint(item.distance, item.azimuth, item.height) + QPointF(0.5, 0.5);
         const bool outlined = item.pen.style() != Qt::NoPen;
         const double radius = outlined ? item.radius - item.pen.widthF() / 2.0 : item.radius;

@@ -5,8 +5,11 @@
 #include "Panels/RadarWidget.h"
 
 #include <QBrush>
+#include <QList>
 #include <QPen>
+#include <QPixmap>
 #include <QSet>
+#include <QVector>
 
 class ProfilerTrack;
 class QVBoxLayout;
@@ -23,6 +26,13 @@ struct RadarItem
     double radius = 0.0;
     QBrush brush;
     QPen pen;
+
+    bool operator==(const RadarItem& other) const
+    {
+        return distance == other.distance && azimuth == other.azimuth && height == other.height
+            && event == other.event && instance == other.instance && radius == other.radius
+            && brush == other.brush && pen == other.pen;
+    }
 };
 
 // The recorded event instances of a track around the recorded listener at the session's record
@@ -53,8 +63,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Repaints when what the items show has changed since the last painting.
+    void updateItems();
+    // The disc and its rings, drawn again only when the radar's size or scale changes.
+    const QPixmap& disc();
+
     ProfilerTrack* mTrack;
     EventInstanceSelection mSelection;
+    QList<RadarItem> mPainted;
+    bool mPaintedValid = false;
+    QPixmap mDisc;
+    QVector<double> mDiscKey;
 };
 
 // The "3D View" section of the profiler's overview: the radar of the shown session's master-bus

@@ -18,9 +18,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
+#include <QTransform>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -187,22 +189,90 @@ void ProfilerGraphPainter::paintHeatStrip(QPainter* painter, const ProfilerGraph
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
-    QVariantAnimation ramp;
-    ramp.setDuration(1000);
-    ramp.setEasingCurve(QEasingCurve::OutInCirc);
     QColor lit = kHighlight;
     lit.setAlpha(102);
-    ramp.setKeyValueAt(0.0, highlighted ? lit : QColor(Qt::black));
-    ramp.setKeyValueAt(1.0, highlighted ? QColor(kHighlight) : QColor(Qt::white));
     if (highlighted)
         painter->fillRect(strip, lit);
-    for (int i = 0; i + 1 < samples.size(); ++i) {
-        const double f = std::min(double(samples.at(i).value) / (peak * 0.5), 1.0);
-        ramp.setCurrentTime(f > 0.0 ? int(1000.0 * f) : 0);
-        const double left = xOfTime(samples.at(i).time);
-        const double right = xOfTime(samples.at(i + 1).time);
-        painter->fillRect(
-            QRectF(left, strip.top(), right - left, strip.height()), ramp.currentValue().value<QColor>());
+    // The ramp's colours at each of its thousand and one steps, worked out once.
+    static const std::array<QVector<QColor>, 2> ramps = [] {
+        std::array<QVector<QColor>, 2> made;
+        for (int kind = 0; kind < 2; ++kind) {
+            QColor dim = kHighlight;
+            dim.setAlpha(102);
+            QVariantAnimation ramp;
+            ramp.setDuration(1000);
+            ramp.setEasingCurve(QEasingCurve::OutInCirc);
+            ramp.setKeyValueAt(0.0, kind ? dim : QColor(Qt::black));
+            ramp.setKeyValueAt(1.0, kind ? QColor(kHighlight) : QColor(Qt::white));
+            for (int step = 0; step <= 1000; ++step) {
+                ramp.setCurrentTime(step);
+                made[size_t(kind)].append(ramp.currentValue().value<QColor>());
+            }
+        }
+        return made;
+    }();
+    const QVector<QColor>& ramp = ramps[highlighted ? 1 : 0];
+    const auto colourOf = [&](float value) {
+        const double f = std::min(double(value) / (peak * 0.5), 1.0);
+        return ramp.at(f > 0.0 ? int(1000.0 * f) : 0);
+    };
+    // Each sample holds until the next one. The strip is drawn column by column of the device, each
+    // column in the colour of the sample that holds at its centre (the one that would be drawn last
+    // over it, sample by sample): the overview costs its width, not the session's length.
+    const QTransform toDevice = painter->combinedTransform();
+    QPaintDevice* device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    if (samples.size() >= 2 && device && toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0.0) {
+        const QTransform toItem = toDevice.inverted();
+        const auto itemX = [&](double column) { return toItem.map(QPointF(column / ratio, 0.0)).x(); };
+        const double firstColumn = toDevice.map(QPointF(xOfTime(samples.first().time), 0.0)).x() * ratio;
+        const double lastColumn = toDevice.map(QPointF(xOfTime(samples.last().time), 0.0)).x() * ratio;
+        const int from = std::max(0, int(std::floor(firstColumn)) - 1);
+        const int columns = int(std::ceil(painter->viewport().right() * ratio)) + 1;
+        const int to = std::min(columns, int(std::ceil(lastColumn)) + 1);
+        // The last sample strictly before the time; -1 when there is none.
+        const auto lastBefore = [&](double time) {
+            int low = 0;
+            int high = samples.size();
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (samples.at(middle).time < time)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            return low - 1;
+        };
+        int runStart = from;
+        int runSample = -1;
+        QColor runColour;
+        const auto endRun = [&](int end) {
+            if (runSample >= 0 && end > runStart) {
+                const double left = itemX(runStart);
+                painter->fillRect(QRectF(left, strip.top(), itemX(end) - left, strip.height()), runColour);
+            }
+        };
+        for (int column = from; column < to; ++column) {
+            const int index = lastBefore(timeOfX(itemX(column + 0.5)));
+            // Before the first sample and from the last one on nothing is drawn.
+            const int shown = index >= 0 && index + 1 < samples.size() ? index : -1;
+            const QColor colour = shown >= 0 ? colourOf(samples.at(shown).value) : QColor();
+            if (shown < 0 && runSample < 0)
+                continue;
+            if (runSample >= 0 && shown >= 0 && colour == runColour)
+                continue;
+            endRun(column);
+            runStart = column;
+            runSample = shown;
+            runColour = colour;
+        }
+        endRun(to);
+    } else {
+        for (int i = 0; i + 1 < samples.size(); ++i) {
+            const double left = xOfTime(samples.at(i).time);
+            const double right = xOfTime(samples.at(i + 1).time);
+            painter->fillRect(QRectF(left, strip.top(), right - left, strip.height()), colourOf(samples.at(i).value));
+        }
     }
     painter->restore();
 }

@@ -4,6 +4,7 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/NewObject.h"
+#include "Model/Ruler.h"
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeParameter.h"
 #include "Model/Timeline.h"
@@ -24,6 +25,10 @@ namespace {
 // whole profiler window repaints for.
 constexpr int kFollowMs = 33;
 const char* const kFollowTimerName = "recordFollowTimer";
+// A follow fits the timeline's length to the recording once the recorded end and this share of it
+// again no longer fit; fitting leaves room for 15 % more, so the length grows in steps of 7 % and
+// more.
+constexpr double kFitMargin = 1.075;
 
 // The editor settings' class lives in the application library above this one: reached by name.
 int automaticScopeInMode()
@@ -57,6 +62,7 @@ void ProfilerSession::updateRecordingState()
             return;
         }
         ProfilerSessionData* data = sessionData();
+        Timeline* line = timeline();
         profiler->startRecording(data);
         mRecording = true;
         const QList<QUuid> heard = data->recordedEventIds();
@@ -71,7 +77,11 @@ void ProfilerSession::updateRecordingState()
             recorder->beginStopAction();
             recorder->endStopAction();
         };
-        // The views follow the recorded end at most once per follow period.
+        // The views follow the recorded end at most once per follow period, and only then: the
+        // twin's audition would otherwise move the playhead at every poll in between.
+        mPollHeldTimeline = line ? line->runtimeParameter() : nullptr;
+        if (mPollHeldTimeline)
+            mPollHeldTimeline->setPollHeld(true);
         auto* follow = new QTimer(this);
         follow->setObjectName(QLatin1String(kFollowTimerName));
         follow->setSingleShot(true);
@@ -93,13 +103,19 @@ void ProfilerSession::updateRecordingState()
     mRecordingConnections.clear();
     if (profiler)
         profiler->stopRecording();
-    // What arrived since the last follow is followed now: the views end at the recorded end.
+    if (mPollHeldTimeline)
+        mPollHeldTimeline->setPollHeld(false);
+    mPollHeldTimeline.clear();
+    // What arrived since the last follow is followed now: the views end at the recorded end, and
+    // the timeline's length fits the recording.
     if (auto* follow = findChild<QTimer*>(QLatin1String(kFollowTimerName), Qt::FindDirectChildrenOnly)) {
         const bool due = follow->isActive();
         delete follow;
         if (due)
             seekToRecordPosition();
     }
+    if (Timeline* line = timeline())
+        line->adjustLengthToFitContents();
     rebuildCapturePlayback();
     if (automaticScopeInMode() == 1)
         addTracksForRecordedEvents();
@@ -127,8 +143,12 @@ void ProfilerSession::seekToRecordPosition()
         twin->setPlayheadPosition(end);
     else
         line->setPlayheadPosition(end);
-    // The timeline's length covers the recorded length (its contents end counts it).
-    line->adjustLengthToFitContents();
+    // The timeline's length covers the recorded length (its contents end counts it), with room to
+    // spare: it is fitted anew only once the recorded end comes near its end, not at every follow,
+    // since each new length lays out every track of the views at the new width and draws them anew.
+    const Ruler* axis = line->ruler();
+    if (!axis || end * kFitMargin > axis->maximum())
+        line->adjustLengthToFitContents();
 }
 
 void ProfilerSession::addRecordingMarker()

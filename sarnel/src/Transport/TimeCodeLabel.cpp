@@ -111,24 +111,34 @@ void TimeCodeLabel::setValue(double value)
     }
     mValue = value;
     if (mDisplayMode == NumberMode) {
-        setValidator(mNumberValidator);
-        setInputMask(QString());
+        applyShape(mNumberValidator, nullptr);
         setText(formatNumberTrimmed(mValue));
     } else if (mDisplayMode == BeatsMode) {
         const MusicalTime beats = beatsOfValue(ruler());
         mShownBar = beats.bar;
         const bool longShape = showsLongBeats();
-        setValidator(longShape ? mLongBeatsValidator : mShortBeatsValidator);
-        setInputMask(QString::fromLatin1(longShape ? longBeatsMask : shortBeatsMask));
+        applyShape(longShape ? mLongBeatsValidator : mShortBeatsValidator, longShape ? longBeatsMask : shortBeatsMask);
         setText(beats.toString());
     } else {
         const bool longShape = showsLongTime();
-        setValidator(longShape ? mLongTimeValidator : mShortTimeValidator);
-        setInputMask(QString::fromLatin1(longShape ? longTimeMask : shortTimeMask));
+        applyShape(longShape ? mLongTimeValidator : mShortTimeValidator, longShape ? longTimeMask : shortTimeMask);
         setText(timeDisplayText(mValue));
     }
     mCommittedText = text();
     keepCursorOnCharacter();
+}
+
+void TimeCodeLabel::applyShape(QValidator* validator, const char* mask)
+{
+    // A new mask parses itself and formats the text anew: only a change of shape sets one, not
+    // every value shown (a playing or recording playhead sets one at each move).
+    if (this->validator() != validator)
+        setValidator(validator);
+    if (!mShapeApplied || mask != mAppliedMask) {
+        setInputMask(mask ? QString::fromLatin1(mask) : QString());
+        mAppliedMask = mask;
+        mShapeApplied = true;
+    }
 }
 
 void TimeCodeLabel::commitText()

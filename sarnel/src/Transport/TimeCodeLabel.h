@@ -55,6 +55,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Sets the validator and the input mask (none: null) of the display mode's shape when they differ
+    // from the ones set.
+    void applyShape(QValidator* validator, const char* mask);
     void commitText();
     void jumpToNextField();
     void moveFocusAway();
@@ -82,4 +85,7 @@ private:
     double mDragAccumulator = 0.0;
     // The bar shown by the last value set, which picks the beats shape.
     int mShownBar = 1;
+    // The input mask last set, one of the shapes' masks or null for none.
+    const char* mAppliedMask = nullptr;
+    bool mShapeApplied = false;
 };

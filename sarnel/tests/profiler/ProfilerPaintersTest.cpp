@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -390,6 +391,82 @@ TEST_F(ProfilerPaintersTest, OnlyTrackSummariesPaintTheOverviewsHeatStrip)
     };
     EXPECT_GT(strip(row->graphPainter()), 5);
     EXPECT_EQ(strip(lane->graphPainter()), 0);
+}
+
+TEST_F(ProfilerPaintersTest, TheHeatStripShowsEachSampleUntilTheNextAtEveryScaleOfTheOverview)
+{
+    // Uneven steps and values, some repeated, over about 22 seconds.
+    std::mt19937 random(20261231);
+    std::uniform_real_distribution<double> step(0.02, 0.2);
+    std::uniform_int_distribution<int> level(0, 8);
+    record();
+    double seconds = 0.0;
+    for (int k = 0; k < 200; ++k) {
+        frame(kRate + uint64_t(seconds * double(kRate)), 5.0f * float(level(random)), 1.0f);
+        seconds += step(random);
+    }
+    stop();
+    settings->setDefaultProfilerGraphType(ProfilerGraph::CPU);
+    auto* row = place(new ProfilerTrackGraphicsWidget(masterTrack()), x(seconds) + 10.0);
+    auto* painter = dynamic_cast<ProfilerSeriesGraphPainter*>(row->graphPainter());
+    ASSERT_NE(painter, nullptr);
+    const ProfilerSamples samples = painter->metrics()->graphData().firstSeries().samples.samples();
+    ASSERT_GT(samples.size(), 50);
+    const double middle = row->size().height() / 2.0;
+    // The strip in `width` columns under the transform, as the overview paints it.
+    const auto strip = [&](const QTransform& transform, int width) {
+        QImage image(width, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter on(&image);
+        on.setTransform(transform * QTransform::fromTranslate(0, -middle));
+        painter->paintBirdsEyeCached(&on);
+        return image;
+    };
+    // Each sample's colour, where its stretch is sixteen columns wide.
+    QVector<QRgb> colours;
+    for (int i = 0; i + 1 < samples.size(); ++i) {
+        const double left = x(samples.at(i).time);
+        const double scale = 16.0 / (x(samples.at(i + 1).time) - left);
+        colours << strip(QTransform::fromTranslate(-left, 0) * QTransform::fromScale(scale, 1.0), 16).pixel(8, 0);
+    }
+    // The heat rises with the value.
+    for (int i = 0; i < colours.size(); ++i) {
+        for (int j = 0; j < colours.size(); ++j) {
+            if (samples.at(i).value < samples.at(j).value) {
+                ASSERT_LE(qGray(colours[i]), qGray(colours[j])) << samples.at(i).value << " " << samples.at(j).value;
+            }
+        }
+    }
+    struct Scale
+    {
+        double scale;
+        double offset;
+    };
+    const Scale scales[] = { { 0.013, 0.0 }, { 0.1, 3.3 }, { 0.37, -20.5 }, { 1.0, 0.0 }, { 2.5, -1500.25 } };
+    for (const Scale& c : scales) {
+        SCOPED_TRACE(c.scale);
+        const QTransform transform = QTransform::fromScale(c.scale, 1.0) * QTransform::fromTranslate(c.offset, 0);
+        const int width = std::min(1600, int(std::ceil(x(seconds) * c.scale + c.offset)) + 8);
+        ASSERT_GT(width, 8);
+        // Every sample drawn over the ones before it, from its time to the next one's.
+        QImage expected(width, 1, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter reference(&expected);
+            reference.setTransform(transform * QTransform::fromTranslate(0, -middle));
+            reference.setPen(Qt::NoPen);
+            for (int i = 0; i + 1 < samples.size(); ++i) {
+                const double left = x(samples.at(i).time);
+                reference.fillRect(QRectF(left, 0.0, x(samples.at(i + 1).time) - left, row->size().height()),
+                    QColor::fromRgba(colours[i]));
+            }
+        }
+        const QImage drawn = strip(transform, width);
+        int differing = 0;
+        for (int column = 0; column < width; ++column)
+            differing += drawn.pixel(column, 0) != expected.pixel(column, 0) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "of " << width << " columns";
+    }
 }
 
 TEST_F(ProfilerPaintersTest, ALifespanLaneOnABusTrackDrawsNothing)

@@ -116,6 +116,40 @@ TEST_F(ProfilerViewTest, ARecordingMarkerIsNamedAfterTheClockAndSitsAtTheRecorde
     EXPECT_EQ(QTime(15, 7, 45).toString(format), QStringLiteral("03:07:45 PM"));
 }
 
+TEST_F(ProfilerViewTest, ARecordingsFollowsKeepTheRecordedEndOnTheTimelineAndChangeItsLengthInFewSteps)
+{
+    struct Case
+    {
+        double followSeconds;
+        double recordSeconds;
+    };
+    // Followed at the display's pace and slower, for a short and a longer recording.
+    const Case cases[] = { { 1.0 / 30.0, 20.0 }, { 1.0 / 30.0, 120.0 }, { 0.2, 120.0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recordSeconds);
+        SCOPED_TRACE(c.followSeconds);
+        Timeline* line = qobject_cast<Timeline*>(session->timeline());
+        ASSERT_NE(line, nullptr);
+        Ruler* axis = line->ruler();
+        ASSERT_NE(axis, nullptr);
+        QSignalSpy lengths(axis, &Ruler::rangeChanged);
+        record();
+        int follows = 0;
+        for (double t = 0.0; t <= c.recordSeconds; t += c.followSeconds, ++follows) {
+            events(kRate + uint64_t(t * double(kRate)), footstep->id(), { playing(1) });
+            session->seekToRecordPosition();
+            const double end = data()->endTime();
+            ASSERT_DOUBLE_EQ(line->playheadPosition(), end) << t;
+            ASSERT_GE(axis->maximum(), end) << t << ": the timeline ends before the recorded end";
+        }
+        stop();
+        // Each new length lays the views out anew: far fewer of them than follows, and fewer still
+        // as the recording grows longer.
+        EXPECT_LT(lengths.count(), follows / 10) << lengths.count() << " of " << follows;
+        EXPECT_LT(lengths.count(), 80) << "the length grows by steps of a share of itself";
+    }
+}
+
 // The profiler view's selection.
 
 class ProfilerWindowTest : public ProfilerViewTest
@@ -558,6 +592,87 @@ TEST_F(ProfilerRadarTest, CirclesBounceInFillWhileRealAndFadeAfterTheyEnd)
     const RadarItem c = itemFor(radar.radarItems(), 2);
     EXPECT_EQ(c.brush.style(), Qt::NoBrush);
     EXPECT_EQ(c.pen.color(), QColor(255, 255, 255, 127));
+}
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(ProfilerRadarTest, APlayheadMoveRepaintsOnlyWhenWhatItShowsChangesAndShowsWhatAFreshRadarShows)
+{
+    struct Move
+    {
+        double from;
+        double to;
+        bool repaints;
+        const char* why;
+    };
+    const Move moves[] = {
+        { 9.0, 9.5, false, "A has faded out, B and C rest at full size and keep their places" },
+        { 9.5, 9.9, false, "still nothing changes before they end with the recording at 10 s" },
+        { 9.9, 10.5, true, "B and C have ended and fade" },
+        { 4.0, 4.5, true, "A fades out over eight seconds after it ended" },
+        { 0.8, 0.9, true, "B bounces in for a second after it started" },
+        { 2.1, 2.2, true, "C bounces in" },
+        { 9.0, 0.5, true, "back to before B started: A alone" },
+    };
+    ProfilerRadar radar(eventTrack);
+    radar.resize(200, 170);
+    radar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&radar));
+    PaintCount paints(&radar);
+    // Delivers the window's pending update now, painting what it marked.
+    const auto paintPending = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.why);
+        setPlayhead(move.from);
+        paintPending();
+        paints.count = 0;
+        setPlayhead(move.to);
+        paintPending();
+        EXPECT_EQ(paints.count > 0, move.repaints) << move.from << " -> " << move.to;
+        // What the radar shows, its cached disc included, is what a radar made at this playhead shows.
+        ProfilerRadar fresh(eventTrack);
+        fresh.resize(radar.size());
+        EXPECT_EQ(radar.grab().toImage(), fresh.grab().toImage()) << move.to;
+    }
+    // Hidden, it paints nothing however the circles change; shown again it shows them as they are.
+    radar.hide();
+    paints.count = 0;
+    for (double t : { 0.8, 0.9, 2.1, 4.0 }) {
+        setPlayhead(t);
+        paintPending();
+    }
+    EXPECT_EQ(paints.count, 0);
+    radar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&radar));
+    paintPending();
+    {
+        ProfilerRadar fresh(eventTrack);
+        fresh.resize(radar.size());
+        EXPECT_EQ(radar.grab().toImage(), fresh.grab().toImage());
+    }
+    // A new scale draws the rings anew.
+    radar.setMaximumDistance(20);
+    ProfilerRadar fresh(eventTrack);
+    fresh.resize(radar.size());
+    fresh.setMaximumDistance(20);
+    EXPECT_EQ(radar.grab().toImage(), fresh.grab().toImage());
+    ProfilerRadar wider(eventTrack);
+    wider.resize(radar.size());
+    EXPECT_NE(wider.grab().toImage(), fresh.grab().toImage()) << "the scale shows in the rings";
 }
 
 TEST_F(ProfilerRadarTest, AheadIsUpAndRightIsRightOfTheCentre)

@@ -92,6 +92,23 @@ TEST_F(TimeCodeLabelTest, ValuesAreClampedToTheAxisAndShownInTheirShape)
         EXPECT_EQ(field.inputMask().section(QLatin1Char(';'), 0, 0), QString::fromLatin1(row.mask))
             << row.value;
     }
+    // One field on the timeline shows one value after another, its shape changing back and forth
+    // with them and with its display mode.
+    TimeCodeLabel shown(event->timeline(), TimeCodeLabel::TimeMode, false);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& row : cases) {
+            if (!row.onTimeline)
+                continue;
+            shown.setValue(row.value);
+            EXPECT_EQ(shown.text(), QString::fromLatin1(row.text)) << row.value;
+            EXPECT_EQ(shown.inputMask().section(QLatin1Char(';'), 0, 0), QString::fromLatin1(row.mask)) << row.value;
+        }
+        shown.setDisplayMode(TimeCodeLabel::NumberMode);
+        shown.setValue(2.5);
+        EXPECT_EQ(shown.text(), QStringLiteral("2.5"));
+        EXPECT_EQ(shown.inputMask(), QString());
+        shown.setDisplayMode(TimeCodeLabel::TimeMode);
+    }
     // Without an axis nothing clamps.
     TimeCodeLabel free(nullptr, TimeCodeLabel::NumberMode, false);
     free.setValue(1e6);

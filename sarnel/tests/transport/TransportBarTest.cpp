@@ -270,9 +270,24 @@ TEST_F(TransportBarTest, RecordInAProfilerWindowRecordsTheShownSession)
         EXPECT_LE(line->playheadPosition(), session->sessionData()->endTime());
         EXPECT_GE(line->ruler()->maximum(), reached);
         EXPECT_EQ(session->trackForStrip(event->mixerInput()) != nullptr, c.trackWhileRecording);
+        // Between follows the session's audition, whose own timeline runs on, does not move the
+        // playhead when it is polled: the views move only at the follows.
+        RuntimeParameter* lineTwin = line->runtimeParameter();
+        ASSERT_NE(lineTwin, nullptr);
+        ASSERT_NE(session->runtimeEvent()->eventInstance(), nullptr);
+        const double ahead = session->sessionData()->endTime() + 5.0;
+        lineTwin->applyValue(ahead);
+        lineTwin->checkForPlayheadPositionChange();
+        EXPECT_LE(line->playheadPosition(), session->sessionData()->endTime());
         QSignalSpy segments(session, &ProfilerSession::segmentRecorded);
         QTest::mouseClick(record, Qt::LeftButton);
         EXPECT_FALSE(session->isRecording());
+        // Once the recording ended the poll reports the audition's position again.
+        if (session->runtimeEvent()->eventInstance()) {
+            lineTwin->applyValue(1.5);
+            lineTwin->checkForPlayheadPositionChange();
+            EXPECT_NEAR(line->playheadPosition(), 1.5, 0.05);
+        }
         EXPECT_FALSE(record->isChecked());
         EXPECT_FALSE(sound->profiler()->isRecording());
         EXPECT_EQ(segments.count(), 1);

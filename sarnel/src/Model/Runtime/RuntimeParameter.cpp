@@ -106,7 +106,7 @@ void RuntimeParameter::connectToParameterInstance()
 
 void RuntimeParameter::checkForPlayheadPositionChange()
 {
-    if (!isValid())
+    if (!isValid() || mPollHeld)
         return;
     const double value = instanceValue();
     if (differs(value, mLastPlayheadPosition))

@@ -34,6 +34,10 @@ public:
     // Applies the value to the audition instance when there is one and reports what the
     // instance took; without one, reports the value itself.
     void setPlayheadPosition(double position);
+    // While held, the poll reports nothing: the playhead moves only when it is set, as a
+    // recording's views move it to the recorded end at the display's pace.
+    void setPollHeld(bool held) { mPollHeld = held; }
+    bool isPollHeld() const { return mPollHeld; }
 
     // Create and destroy the controller of an automation curve drawn on the parameter.
     virtual void addCurve(RuntimeAutomationCurve*) { }
@@ -86,6 +90,7 @@ private:
     // The event twin whose instance signals reach this twin, and whether the poll does.
     QPointer<RuntimeEvent> mFollowedEvent;
     bool mPolling = false;
+    bool mPollHeld = false;
 };
 
 // The twin of a game parameter of an event (kind 0, a value the game sets; 1 to 5, the

@@ -1,0 +1,175 @@
+// A game on the example's built banks, for measuring the tool against a real monitoring stream: it loads the
+// plug-ins of a folder and every bank of a folder, listens for the tool on 127.0.0.1 (port 9264 unless
+// --port says otherwise), and plays each event of the banks in turn, a few at once, each for a few seconds,
+// updating every 20 ms of real time on the no-sound output. It ends after --seconds (default: never) or when
+// its standard input, a pipe, closes, whichever comes first.
+//
+//   zevo_example_game --banks <Build/Desktop> [--plugins <folder>] [--port N] [--seconds S]
+#include "zevo.h"
+#include "zevo_sarnel.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder, const char* suffix)
+{
+    std::vector<std::string> files;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return files;
+    const size_t suffixLength = std::strlen(suffix);
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > suffixLength && name.compare(name.size() - suffixLength, suffixLength, suffix) == 0)
+            files.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// True once standard input, when it is a pipe, is at its end: the parent that started the game has gone.
+bool inputClosed()
+{
+    struct stat status;
+    if (fstat(STDIN_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode))
+        return false;
+    pollfd input = { STDIN_FILENO, POLLIN, 0 };
+    if (poll(&input, 1, 0) <= 0)
+        return false;
+    if (input.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    char byte = 0;
+    return read(STDIN_FILENO, &byte, 1) <= 0;
+}
+
+struct Playing
+{
+    Zevo::Sarnel::EventInstance* instance = nullptr;
+    std::chrono::steady_clock::time_point until;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string banks;
+    std::string plugins;
+    unsigned short port = 9264;
+    double seconds = 0.0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--banks")
+            banks = argv[i + 1];
+        else if (option == "--plugins")
+            plugins = argv[i + 1];
+        else if (option == "--port")
+            port = static_cast<unsigned short>(std::atoi(argv[i + 1]));
+        else if (option == "--seconds")
+            seconds = std::atof(argv[i + 1]);
+    }
+    if (banks.empty()) {
+        std::fprintf(stderr, "usage: %s --banks <folder> [--plugins <folder>] [--port N] [--seconds S]\n", argv[0]);
+        return 2;
+    }
+
+    Zevo::Sarnel::System* system = nullptr;
+    Zevo::System* engine = nullptr;
+    if (Zevo::Sarnel::System::create(&system) != ZEVO_OK || system->getLowLevelSystem(&engine) != ZEVO_OK) {
+        std::fprintf(stderr, "the runtime could not be created\n");
+        return 1;
+    }
+    engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND);
+    engine->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0);
+    ZEVO_ADVANCEDSETTINGS settings;
+    std::memset(&settings, 0, sizeof(settings));
+    settings.cbSize = sizeof(settings);
+    engine->getAdvancedSettings(&settings);
+    settings.profilerPort = port;
+    settings.profilerBindAddress = "127.0.0.1";
+    engine->setAdvancedSettings(&settings);
+    if (system->initialize(256, ZEVO_SARNEL_INIT_LIVE_CONNECTION, 0, nullptr) != ZEVO_OK) {
+        std::fprintf(stderr, "the runtime did not initialise\n");
+        return 1;
+    }
+    if (!plugins.empty()) {
+        for (const std::string& library : filesIn(plugins, ".so")) {
+            unsigned int handle = 0;
+            if (engine->loadPlugin(library.c_str(), &handle) != ZEVO_OK)
+                std::fprintf(stderr, "plug-in not loaded: %s\n", library.c_str());
+        }
+    }
+    // The master bank and its strings first, then the rest.
+    std::vector<std::string> bankFiles = filesIn(banks, ".bank");
+    std::stable_partition(bankFiles.begin(), bankFiles.end(),
+        [](const std::string& file) { return file.find("Master") != std::string::npos; });
+    std::vector<Zevo::Sarnel::EventDescription*> events;
+    for (const std::string& file : bankFiles) {
+        Zevo::Sarnel::Bank* bank = nullptr;
+        if (system->loadBankFile(file.c_str(), 0, &bank) != ZEVO_OK) {
+            std::fprintf(stderr, "bank not loaded: %s\n", file.c_str());
+            continue;
+        }
+        int count = 0;
+        bank->getEventCount(&count);
+        std::vector<Zevo::Sarnel::EventDescription*> list(size_t(std::max(count, 0)));
+        if (count > 0 && bank->getEventList(list.data(), count, &count) == ZEVO_OK)
+            events.insert(events.end(), list.begin(), list.begin() + count);
+    }
+    if (events.empty()) {
+        std::fprintf(stderr, "no events in %s\n", banks.c_str());
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%u with %zu events\n", unsigned(port), events.size());
+    std::fflush(stdout);
+
+    // Four events at a time, each playing for three seconds before the next one takes its place.
+    constexpr size_t kAtOnce = 4;
+    constexpr auto kPlayFor = std::chrono::seconds(3);
+    constexpr auto kUpdate = std::chrono::milliseconds(20);
+    std::vector<Playing> playing(kAtOnce);
+    size_t next = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto frame = start;
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if ((seconds > 0.0 && now - start >= std::chrono::duration<double>(seconds)) || inputClosed())
+            break;
+        for (size_t slot = 0; slot < playing.size(); ++slot) {
+            Playing& one = playing[slot];
+            // The slots start staggered, so that an event starts or ends every 0.75 s.
+            if (!one.instance && now - start < kPlayFor * slot / kAtOnce)
+                continue;
+            if (one.instance && now < one.until)
+                continue;
+            if (one.instance) {
+                one.instance->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT);
+                one.instance->release();
+                one.instance = nullptr;
+            }
+            Zevo::Sarnel::EventDescription* event = events[next++ % events.size()];
+            if (event->createInstance(&one.instance) == ZEVO_OK && one.instance->start() == ZEVO_OK)
+                one.until = now + kPlayFor;
+            else
+                one.instance = nullptr;
+        }
+        system->update();
+        frame += kUpdate;
+        std::this_thread::sleep_until(frame);
+    }
+    system->release();
+    return 0;
+}
