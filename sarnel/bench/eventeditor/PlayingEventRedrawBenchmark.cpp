@@ -5,6 +5,7 @@
 // for a stretch of wall time, in turns; each reports the median of its own turns' GUI-thread
 // processor seconds per wall second, and the big event's median as a multiple of Fountain's.
 // What the editor shows is shot into the build folder while each plays.
+#include "../BenchFiles.h"
 #include "../../tests/app/ProjectTestSupport.h"
 #include "Browser/BrowserWidget.h"
 #include "Editor/EditorViewsTabWidget.h"
@@ -59,6 +60,8 @@ extern const char SCREENSHOT_FOLDER[];
 
 namespace {
 
+using ZevoBench::copyFolder;
+
 constexpr int kBound = 600000; // every wait ends within ten minutes, however loaded the machine
 
 struct EventShape
@@ -69,19 +72,6 @@ struct EventShape
     int automated;
     int markers;
 };
-
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    const QDir source(from);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(source.relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 // Processor seconds per wall second of the GUI thread and of the whole process while an event plays.
 struct PlayCost

@@ -11,6 +11,7 @@
 // (a process of its own) plays them and the tool links to it over live update on 127.0.0.1, as a user
 // connects to a game; the session records the game's own monitoring stream at its own rate. The share is
 // the tool's process alone: linked and not recording, recording, and after the recording stopped.
+#include "../BenchFiles.h"
 #include "../../tests/app/ProjectTestSupport.h"
 #include "AppController.h"
 #include "Editor/ProfilerView.h"
@@ -69,6 +70,8 @@ extern const char EXAMPLE_GAME_PATH[];
 
 namespace {
 
+using ZevoBench::copyFolder;
+
 // The game's update period in milliseconds: SARNEL_BENCH_UPDATE_MS, default 20.
 int updateMs()
 {
@@ -86,19 +89,6 @@ double recordSeconds()
 {
     const int given = qEnvironmentVariableIntValue("SARNEL_BENCH_RECORD_SECONDS");
     return ZevoBench::minimal() ? 1.0 : given > 0 ? double(given) : 20.0;
-}
-
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    const QDir source(from);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(source.relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
 }
 
 template <typename T> void put(QByteArray& bytes, int offset, T value)
