@@ -53,6 +53,14 @@ bool ContentFile::differsFrom(const QString& relativePath) const
     return savedPath().toCaseFolded() != absolutePath(relativePath).toCaseFolded();
 }
 
+bool ContentFile::savedHolds(const QByteArray& bytes) const
+{
+    if (isStaged())
+        return false;
+    QFile saved(savedPath());
+    return saved.size() == bytes.size() && saved.open(QIODevice::ReadOnly) && saved.readAll() == bytes;
+}
+
 QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
 {
     QString path = currentPath();

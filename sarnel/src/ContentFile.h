@@ -27,6 +27,8 @@ public:
     // Nothing exists at the saved location yet.
     bool isNew() const;
     bool differsFrom(const QString& relativePath) const;
+    // Nothing is staged and the saved file holds exactly `bytes`: writing them would change nothing.
+    bool savedHolds(const QByteArray& bytes) const;
 
     // Opens the current file; any mode but plain reading stages the file first. Null on failure.
     QSharedPointer<QIODevice> open(QIODevice::OpenMode mode);

@@ -637,13 +637,9 @@ bool ManagedObjectFileMapper::writeFile(QString& error)
     // A file whose saved bytes are already what would be written, where it belongs, is not written
     // again: an object marked changed by a relationship seen from the other side, or an edit undone,
     // must not rewrite (and, under source control, check out) a file the designer did not change.
-    if (mFile.fileSystem() && !mFile.isStaged() && !mFile.differsFrom(patternPath())) {
-        QFile saved(mFile.savedPath());
-        if (saved.size() == document.data().size() && saved.open(QIODevice::ReadOnly)
-            && saved.readAll() == document.data()) {
-            mSavedFileCurrent = true;
-            return hook;
-        }
+    if (mFile.fileSystem() && !mFile.differsFrom(patternPath()) && mFile.savedHolds(document.data())) {
+        mSavedFileCurrent = true;
+        return hook;
     }
     const QSharedPointer<QIODevice> device = mFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!device) {

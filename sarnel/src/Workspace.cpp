@@ -336,12 +336,8 @@ bool Workspace::writeData(QString* errorMessage)
     writer.writeHeader(&document, own ? own->name() : QString(), nullptr);
     writer.finish();
     // A project file that already reads so is left alone (no rewrite, no source-control checkout).
-    if (!file.isStaged()) {
-        QFile saved(file.savedPath());
-        if (saved.size() == document.data().size() && saved.open(QIODevice::ReadOnly)
-            && saved.readAll() == document.data())
-            return true;
-    }
+    if (file.savedHolds(document.data()))
+        return true;
     const QSharedPointer<QIODevice> device = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!device) {
         if (errorMessage)
