@@ -4,6 +4,7 @@
 // heard from there is the rest of the event as it sounds when played from its start; and a game registers a
 // plug-in of the name a bank's effect uses but without the parameters the bank sets on it.
 #include "CommandLineRunner.h"
+#include "ExampleBuild.h"
 #include "ExampleProjectWriter.h"
 #include "ExampleRender.h"
 #include "ExampleValues.h"
@@ -95,16 +96,9 @@ protected:
         sUserData = new QTemporaryDir;
         sRuntime = new QTemporaryDir;
         sProject = new QTemporaryDir;
-        if (!copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), sProject->path()))
-            return;
-        QString error;
-        if (!placeExamplePlugins(sProject->path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return;
-        }
-        sBuild = new CommandLineResult(runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
-            sUserData->path(), sRuntime->path(),
-            QStringList { QStringLiteral("-build"), exampleProjectFile(sProject->path()) }));
+        sBuild = buildExampleCopy(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
+            QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES),
+            sUserData->path(), sRuntime->path(), sProject->path());
     }
 
     static void TearDownTestSuite()

@@ -2,6 +2,7 @@
 // with the runtime's loader threads and without them. What a level allocated is freed when it ends, and every
 // instance a game fires and forgets ends by itself, however many the channels can hold.
 #include "CommandLineRunner.h"
+#include "ExampleBuild.h"
 #include "ExampleProjectWriter.h"
 #include "ExampleValues.h"
 
@@ -249,16 +250,9 @@ protected:
         sUserData = new QTemporaryDir;
         sRuntime = new QTemporaryDir;
         sProject = new QTemporaryDir;
-        if (!copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), sProject->path()))
-            return;
-        QString error;
-        if (!placeExamplePlugins(sProject->path(), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES), &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return;
-        }
-        sBuild = new CommandLineResult(runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
-            sUserData->path(), sRuntime->path(),
-            QStringList { QStringLiteral("-build"), exampleProjectFile(sProject->path()) }));
+        sBuild = buildExampleCopy(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
+            QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES),
+            sUserData->path(), sRuntime->path(), sProject->path());
     }
 
     static void TearDownTestSuite()
