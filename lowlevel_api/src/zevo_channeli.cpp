@@ -1075,7 +1075,16 @@ ZEVO_RESULT ChannelI::restoreState()
             ZEVO_CHECK_RESULT(mRealChannel->setLoopPoints(mSavedState.mLoopStart,
                                                           mSavedState.mLoopEnd - mSavedState.mLoopStart + 1));
         ZEVO_CHECK_RESULT(mRealChannel->setLoopCount(mSavedState.mLoopCount));
-        ZEVO_CHECK_RESULT(mRealChannel->setPosition(mSavedState.mPosition, CHANNEL_TIMEUNIT_PCM));
+        ZEVO_RESULT placed = mRealChannel->setPosition(mSavedState.mPosition, CHANNEL_TIMEUNIT_PCM);
+        // A virtual voice runs on past the end of its sound until the update ends it; the new voice takes it up at
+        // the last frame it may play (of the loop, while it loops) and ends there, rather than not at all.
+        SoundI* sound = mRealChannel->mSound;
+        if (placed == ZEVO_ERR_INVALID_POSITION && sound && sound->mLength > 0) {
+            placed = mRealChannel->setPosition(sound->mLength - 1, CHANNEL_TIMEUNIT_PCM);
+            if (placed == ZEVO_ERR_INVALID_POSITION && mSavedState.mLoopStart < mSavedState.mLoopEnd)
+                placed = mRealChannel->setPosition(mSavedState.mLoopEnd, CHANNEL_TIMEUNIT_PCM);
+        }
+        ZEVO_CHECK_RESULT(placed);
         ZEVO_CHECK_RESULT(setVolume(mVolume, false));
         for (int i = 0; i < 4; i++)
             ZEVO_CHECK_RESULT(updateReverbInstance(i));

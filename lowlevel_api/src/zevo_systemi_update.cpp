@@ -63,7 +63,8 @@ ZEVO_RESULT saveVoiceState(ChannelI* channel, SavedVoiceState* state)
 }
 
 // Starts the saved sound or unit on the channel's new voice, paused, then restores its state and pause. The
-// state is restored even when the start failed, so that the old voice is let go of.
+// state is restored even when the start failed, so that the old voice is let go of, and the pause even when the
+// state was not: left paused, a channel the game never paused would hold its event for ever.
 ZEVO_RESULT restartOnVoice(ChannelI* channel, const SavedVoiceState& state)
 {
     ZEVO_RESULT result = state.unit ? channel->startDSP(state.unit, channel->mParent, true, false, false)
@@ -71,8 +72,9 @@ ZEVO_RESULT restartOnVoice(ChannelI* channel, const SavedVoiceState& state)
     ZEVO_RESULT restored = channel->restoreState();
     if (result != ZEVO_OK)
         return result;
+    const ZEVO_RESULT paused = channel->setPaused(channel->mSavedState.mPaused != 0);
     ZEVO_CHECK_RESULT(restored);
-    return channel->setPaused(channel->mSavedState.mPaused != 0);
+    return paused;
 }
 
 } // namespace

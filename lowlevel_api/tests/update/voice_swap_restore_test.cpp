@@ -1,6 +1,8 @@
 // A virtual voice that ran to the end of its sound gets a real voice, where its position is refused: the virtual
 // voice it leaves must go back to its pool all the same. Left marked as holding a saved state, it would never be
-// handed out again, and once every virtual voice is lost so, each demotion, and with it the update, fails.
+// handed out again, and once every virtual voice is lost so, each demotion, and with it the update, fails. The
+// channel itself keeps the pause the game gave it and ends at its last frame: neither a paused channel that plays
+// for ever (its event never ends) nor its sound played again from the start.
 #include "update_test_support.h"
 
 #include "zevo.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@ struct EndCase
     unsigned int loop; // the sound's loop mode
     int loopCount; // the channel's loop count (a loop that is done plays on to the end)
     int pastEnd; // frames the virtual voice stands past the last frame (1: at the length itself)
+    bool held; // paused by the game while it waits (it cannot end there) or playing on
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -110,26 +115,58 @@ TEST_P(VoiceSwapRestore, TheVirtualVoiceLeftGoesBackToItsPool)
         bool isVirtual = false;
         ASSERT_EQ(quiet->isVirtual(&isVirtual), ZEVO_OK);
         ASSERT_TRUE(isVirtual) << "the one real voice is the important channel's";
-        // Held where its virtual voice ran to the end (paused, so that it does not end there), it is the one
-        // virtual candidate once the important channel lets its real voice go.
-        ASSERT_EQ(quiet->setPaused(true), ZEVO_OK);
+        // Where its virtual voice ran to the end, it is the one virtual candidate once the important channel lets
+        // its real voice go. Held there by a pause, it cannot end first.
+        if (c.held) {
+            ASSERT_EQ(quiet->setPaused(true), ZEVO_OK);
+        }
         voice->mRealChannel->mPosition = kFrames - 1 + (unsigned int)c.pastEnd;
         ASSERT_EQ(important->stop(), ZEVO_OK);
-        for (int u = 0; u < 50 && isVirtual; u++) {
+        bool playing = true;
+        for (int u = 0; u < 50 && isVirtual && playing; u++) {
             ASSERT_EQ(system->update(), ZEVO_OK) << "update " << u;
-            ASSERT_EQ(quiet->isVirtual(&isVirtual), ZEVO_OK);
+            const ZEVO_RESULT asked = quiet->isPlaying(&playing);
+            if (asked != ZEVO_OK) {
+                playing = false;
+            } else {
+                ASSERT_EQ(quiet->isVirtual(&isVirtual), ZEVO_OK);
+            }
         }
-        ASSERT_FALSE(isVirtual) << "the paused channel never took the freed real voice";
+        if (c.held) {
+            ASSERT_FALSE(isVirtual) << "the paused channel never took the freed real voice";
+        }
         EXPECT_EQ(lostVirtualVoices(), 0);
-        ASSERT_EQ(quiet->stop(), ZEVO_OK);
+        if (playing) {
+            bool paused = !c.held;
+            ASSERT_EQ(quiet->getPaused(&paused), ZEVO_OK);
+            EXPECT_EQ(paused, c.held) << "the swap changed the channel's pause";
+            unsigned int position = 0;
+            ASSERT_EQ(quiet->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+            EXPECT_GE(position, kFrames - 1) << "the sound starts again on its new voice";
+            ASSERT_EQ(quiet->setPaused(false), ZEVO_OK);
+        }
+        // Each update mixes a block of the non-real-time output: the last frame is behind it within a few.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (playing && std::chrono::steady_clock::now() < deadline) {
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            if (quiet->isPlaying(&playing) != ZEVO_OK)
+                playing = false;
+        }
+        EXPECT_FALSE(playing) << "the channel plays on past the end of its sound";
+        if (playing) {
+            ASSERT_EQ(quiet->stop(), ZEVO_OK);
+        }
         ASSERT_EQ(system->update(), ZEVO_OK);
     }
 }
 
 const EndCase kEndCases[] = {
-    { "OneShotAtItsLength", ZEVO_LOOP_DISABLED, 0, 1 },
-    { "OneShotPastItsLength", ZEVO_LOOP_DISABLED, 0, 200 },
-    { "FinishedLoopAtItsLength", ZEVO_LOOP_FORWARD, 0, 1 },
+    { "OneShotAtItsLength", ZEVO_LOOP_DISABLED, 0, 1, true },
+    { "OneShotPastItsLength", ZEVO_LOOP_DISABLED, 0, 200, true },
+    { "FinishedLoopAtItsLength", ZEVO_LOOP_FORWARD, 0, 1, true },
+    { "PlayingOneShotAtItsLength", ZEVO_LOOP_DISABLED, 0, 1, false },
+    { "PlayingOneShotPastItsLength", ZEVO_LOOP_DISABLED, 0, 200, false },
+    { "PlayingFinishedLoopPastItsLength", ZEVO_LOOP_FORWARD, 0, 50, false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, VoiceSwapRestore, ::testing::ValuesIn(kEndCases),
