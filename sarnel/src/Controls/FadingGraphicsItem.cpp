@@ -61,6 +61,20 @@ void FadingGraphicsItem::setFadedOut(bool fadedOut)
 void FadingGraphicsItem::startAnimation(double start, double end, int duration)
 {
     const double v = currentValue();
+    // Already where it would end (the monitoring tells every strip it is not faded out, faded or not): nothing to
+    // step or draw afresh. Stepped all the same, every track row would repaint on the next tick.
+    if (v == end) {
+        if (mConnected) {
+            disconnect(
+                animationTimer(), &TimerWithTimeElapsed::timeout, this, &FadingGraphicsItem::advanceAnimation);
+            mConnected = false;
+        }
+        mStart = end;
+        mEnd = end;
+        mDuration = 0;
+        mElapsed = 0;
+        return;
+    }
     mElapsed = 0;
     if (duration != 0 && end != start) {
         // The inverse of the ease-out curve at v; v outside the new range clamps to its ends.

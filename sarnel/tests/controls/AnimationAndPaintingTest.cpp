@@ -8,6 +8,7 @@
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
@@ -72,6 +73,47 @@ TEST_F(FadingTest, AFadeEasesOutOnTheSharedThirtyFiveMillisecondTimerAndStopsLis
     tick(10);
     EXPECT_FALSE(overlay.isAnimating());
     EXPECT_DOUBLE_EQ(overlay.currentValue(), 1.0);
+}
+
+// Told what it already shows (the monitoring tells every strip it is not faded out, faded or not), an overlay
+// neither steps on the timer nor repaints: otherwise every track row of an open editor repaints on the next tick.
+TEST_F(FadingTest, AnOverlayToldWhatItAlreadyShowsNeitherAnimatesNorRepaints)
+{
+    QGraphicsScene scene;
+    auto* overlay = new FadingGraphicsItem;
+    overlay->setRect(QRectF(0, 0, 200, 40));
+    scene.addItem(overlay);
+    QList<QRectF> repainted;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&](const QList<QRectF>& rects) { repainted << rects; });
+    const auto settle = [&] {
+        tick(35);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    repainted.clear();
+    overlay->setFadedOut(false);
+    EXPECT_FALSE(overlay->isAnimating()) << "faded in from the start";
+    settle();
+    EXPECT_TRUE(repainted.isEmpty()) << "repainted without a change";
+
+    overlay->setFadedOut(true);
+    EXPECT_TRUE(overlay->isAnimating());
+    tick(400);
+    tick(10);
+    ASSERT_FALSE(overlay->isAnimating());
+    ASSERT_DOUBLE_EQ(overlay->currentValue(), 1.0);
+    settle();
+    repainted.clear();
+    overlay->setFadedOut(true);
+    EXPECT_FALSE(overlay->isAnimating()) << "already faded out";
+    EXPECT_DOUBLE_EQ(overlay->currentValue(), 1.0);
+    settle();
+    EXPECT_TRUE(repainted.isEmpty()) << "repainted without a change";
+    // A real change still fades.
+    overlay->setFadedOut(false);
+    EXPECT_TRUE(overlay->isAnimating());
+    tick(100);
+    EXPECT_LT(overlay->currentValue(), 1.0);
 }
 
 TEST_F(FadingTest, AFadeReversedHalfwayTurnsBackFromItsPresentOpacityInLessThanTheDuration)
