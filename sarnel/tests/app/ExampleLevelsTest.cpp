@@ -353,9 +353,9 @@ const LevelCase LevelCases[] = {
 
 // Sixty levels: from the tenth on, the levels leave the engine's pool where it was. With the loader
 // threads a level may end with their work in a different state (a table or a pool grown to a new high: 512 B
-// steps, ever rarer, and once 17 to 107 KB when late sample data lets many sounds start at once on a loaded
-// machine), so the pool may step up now and then, by as much as the timing decides; a leak grows it from every
-// five levels to the next.
+// steps, ever rarer, and on a loaded machine once 17 to 107 KB, to stay there over hundreds of levels), so the
+// pool may step up now and then, by as much as the timing decides; a leak grows it from every five levels to the
+// next.
 TEST_F(ExampleLevelsTest, EachLevelFreesWhatItAllocated)
 {
     const int Every = 5;
