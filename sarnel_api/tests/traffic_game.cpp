@@ -515,7 +515,10 @@ bool Game::loadDamagedModels(Chooser& c)
 
 bool Game::loadDamagedBytes(int bank, const std::vector<char>& bytes)
 {
+    trace("load bank %d from damaged bytes", bank);
     BankState& b = mBanks[size_t(bank)];
+    if (b.handle)
+        return ok();
     Bank* handle = nullptr;
     if (mSystem->loadBankMemory(bytes.data(), int(bytes.size()), ZEVO_SARNEL_LOAD_MEMORY, 0, &handle) == ZEVO_OK
         && handle) {

@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -439,6 +444,94 @@ TEST_F(Traffic, ADamagedBankLoadsPlaysAndUnloads)
         }, &s);
         EXPECT_EQ(out.failure, "") << o.describe();
     }
+}
+
+std::vector<char> bankBytes(const std::string& folder, int bank)
+{
+    std::ifstream in(folder + "/Build/Desktop/" + bankNames()[size_t(bank)] + ".bank", std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t wordIn(const std::vector<char>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// The four characters of a record's type: a list record's list type, else its chunk id.
+std::string recordType(const std::vector<char>& bytes, const ModelRecord& record)
+{
+    const size_t at = std::string(bytes.data() + record.chunk, 4) == "LIST" ? record.chunk + 8 : record.chunk;
+    return std::string(bytes.data() + at, 4);
+}
+
+ZEVO_GUID idOf(const std::vector<char>& bytes, const ModelRecord& record)
+{
+    ZEVO_GUID id {};
+    std::memcpy(&id, bytes.data() + record.id, sizeof id);
+    return id;
+}
+
+struct Walked
+{
+    std::string folder;
+};
+
+// The walk of a bank's chunks finds its model records where the runtime reads them: each list holds as many
+// records as its count says, each event record's id names an event the runtime loaded, and every event of each
+// bank is among them.
+TEST_F(Traffic, TheChunkWalkFindsTheModelRecordsTheRuntimeLoads)
+{
+    Walked w { mFolder };
+    const Outcome out = isolated(GameSeconds, [](void* context) {
+        auto* w = static_cast<Walked*>(context);
+        Outcome result;
+        Game g(w->folder, mode(false, true, false, 32));
+        g.loadAll();
+        g.update();
+        std::string& failure = result.failure;
+        for (int b = 0; b < int(bankNames().size()) && g.ok() && failure.empty(); b++) {
+            const std::vector<char> bytes = bankBytes(w->folder, b);
+            const BankLayout layout = modelLayout(bytes);
+            size_t counted = 0;
+            for (size_t count : layout.counts)
+                counted += wordIn(bytes, count + 8);
+            if (counted != layout.records.size())
+                failure += bankNames()[size_t(b)] + ": the counts name " + std::to_string(counted) + " records, the walk found "
+                    + std::to_string(layout.records.size()) + "\n";
+            std::set<Zevo::Sarnel::EventDescription*> found;
+            for (const ModelRecord& record : layout.records) {
+                if (recordType(bytes, record) != "EVNT")
+                    continue;
+                Zevo::Sarnel::EventDescription* d = nullptr;
+                const ZEVO_GUID id = idOf(bytes, record);
+                if (!record.id || g.system()->getEventByID(&id, &d) != ZEVO_OK)
+                    failure += bankNames()[size_t(b)] + ": an event record's id names no event\n";
+                found.insert(d);
+            }
+            Zevo::Sarnel::Bank* bank = nullptr;
+            int count = 0;
+            if (g.system()->getBank(("bank:/" + bankNames()[size_t(b)]).c_str(), &bank) != ZEVO_OK
+                || bank->getEventCount(&count) != ZEVO_OK) {
+                failure += bankNames()[size_t(b)] + ": not loaded\n";
+                continue;
+            }
+            std::vector<Zevo::Sarnel::EventDescription*> list(size_t(count), nullptr);
+            bank->getEventList(list.data(), count, &count);
+            for (int e = 0; e < count; e++)
+                if (!found.count(list[size_t(e)]))
+                    failure += bankNames()[size_t(b)] + ": an event of the bank has no record in the walk\n";
+            if (b == 2 && count == 0)
+                failure += "no events in " + bankNames()[size_t(b)] + "\n";
+        }
+        g.finish();
+        if (failure.empty())
+            failure = g.failure();
+        return result;
+    }, &w);
+    EXPECT_EQ(out.failure, "");
 }
 
 // A bus paused by the game when the master bank goes: the pause went with the bus's model, so nothing resumes the
