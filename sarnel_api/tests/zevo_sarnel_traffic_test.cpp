@@ -534,6 +534,153 @@ TEST_F(Traffic, TheChunkWalkFindsTheModelRecordsTheRuntimeLoads)
     EXPECT_EQ(out.failure, "");
 }
 
+// Damage that bank files come to, aimed at their model records.
+enum class RecordDamage { MarkedGlobal, GlobalMarkTaken, IdOfTheNextBusOfItsKind, IdOfABusOfAnotherKind,
+    IdOfAnotherBanksEvent };
+
+bool isBus(const std::string& type) { return type == "IBUS" || type == "GBUS" || type == "RBUS" || type == "MBUS"; }
+struct DamagedRecords
+{
+    const char* name;
+    RecordDamage damage;
+    std::vector<int> banks;
+};
+
+struct DamagedGame
+{
+    std::string folder;
+    Options options;
+    const DamagedRecords* damage;
+};
+
+struct DamagedCopy
+{
+    std::string what;
+    std::vector<char> bytes;
+};
+
+// The damaged copies of one bank, each damaged in one record.
+std::vector<DamagedCopy> damagedCopies(const std::string& folder, int bank, RecordDamage damage)
+{
+    const std::vector<char> bytes = bankBytes(folder, bank);
+    const BankLayout layout = modelLayout(bytes);
+    std::vector<DamagedCopy> copies;
+    const std::vector<ModelRecord>& records = layout.records;
+    for (size_t r = 0; r < records.size(); r++) {
+        const ModelRecord& record = records[r];
+        const std::string type = recordType(bytes, record);
+        std::vector<char> copy = bytes;
+        switch (damage) {
+        case RecordDamage::MarkedGlobal:
+        case RecordDamage::GlobalMarkTaken:
+            if (!isBus(type))
+                continue;
+            for (size_t part : record.parts)
+                if (std::string(bytes.data() + part, 4) == "BUS ")
+                    copy[part + 8] = damage == RecordDamage::MarkedGlobal ? 1 : 0;
+            break;
+        case RecordDamage::IdOfTheNextBusOfItsKind:
+        case RecordDamage::IdOfABusOfAnotherKind: {
+            // The bus record after this one that is (or is not) of its kind takes its id.
+            if (!isBus(type) || !record.id)
+                continue;
+            const bool sameKind = damage == RecordDamage::IdOfTheNextBusOfItsKind;
+            const auto next = std::find_if(records.begin() + long(r) + 1, records.end(), [&](const ModelRecord& n) {
+                const std::string nextType = recordType(bytes, n);
+                return n.id && isBus(nextType) && (nextType == type) == sameKind;
+            });
+            if (next == records.end())
+                continue;
+            std::memcpy(copy.data() + next->id, bytes.data() + record.id, sizeof(ZEVO_GUID));
+            break;
+        }
+        case RecordDamage::IdOfAnotherBanksEvent: {
+            if (type != "EVNT" || !record.id)
+                continue;
+            // The first event of the next bank that has one.
+            for (int other = 1; other < int(bankNames().size()); other++) {
+                const std::vector<char> theirs = bankBytes(folder, (bank + other) % int(bankNames().size()));
+                const BankLayout their = modelLayout(theirs);
+                const auto event = std::find_if(their.records.begin(), their.records.end(),
+                    [&](const ModelRecord& r) { return r.id && recordType(theirs, r) == "EVNT"; });
+                if (event != their.records.end()) {
+                    std::memcpy(copy.data() + record.id, theirs.data() + event->id, sizeof(ZEVO_GUID));
+                    break;
+                }
+            }
+            break;
+        }
+        }
+        if (copy != bytes)
+            copies.push_back({ bankNames()[size_t(bank)] + ", the " + type + " record at " + std::to_string(record.chunk),
+                std::move(copy) });
+    }
+    return copies;
+}
+
+// Banks whose model records were damaged as files are (a bus marked global or not, two bus records or two banks
+// that name one model): each loads beside the master bank or is refused, its events play, and it unloads, the system
+// releasing at the end without touching a model twice.
+TEST_F(Traffic, BanksWithDamagedModelRecordsLoadPlayAndUnload)
+{
+    const DamagedRecords Damages[] = {
+        { "a bus record marked global", RecordDamage::MarkedGlobal, { 2, 3, 4, 5 } },
+        { "a bus record's global mark taken off", RecordDamage::GlobalMarkTaken, { 0 } },
+        { "a bus record's id copied over the next bus record's of its kind", RecordDamage::IdOfTheNextBusOfItsKind,
+            { 0, 2, 3, 4, 5 } },
+        { "a bus record's id copied over the next one's of another kind", RecordDamage::IdOfABusOfAnotherKind,
+            { 0, 2, 3, 4, 5 } },
+        { "an event's id taken by another bank's event", RecordDamage::IdOfAnotherBanksEvent, { 2, 3, 4, 5 } },
+    };
+    int n = 0;
+    for (const DamagedRecords& damage : Damages) {
+        DamagedGame d { mFolder, Modes[n++ % 2], &damage };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* d = static_cast<DamagedGame*>(context);
+            Outcome result;
+            Game g(d->folder, d->options);
+            g.loadBank(0, 0);
+            g.loadBank(1, 0);
+            int loads = 0;
+            std::string last;
+            for (int bank : d->damage->banks) {
+                for (const DamagedCopy& copy : damagedCopies(d->folder, bank, d->damage->damage)) {
+                    if (!g.ok())
+                        break;
+                    loads++;
+                    last = copy.what;
+                    if (bank == 0)
+                        g.unloadBank(0);
+                    g.loadDamagedBytes(bank, copy.bytes);
+                    g.update();
+                    for (int e = 0; e < int(events().size()); e++) {
+                        if (events()[size_t(e)].bank != bank)
+                            continue;
+                        const int i = g.create(e);
+                        if (i >= 0) {
+                            g.start(i);
+                            g.release(i);
+                        }
+                    }
+                    playFor(g, 4);
+                    g.unloadBank(bank);
+                    playFor(g, 2);
+                    if (bank == 0)
+                        g.loadBank(0, 0);
+                }
+            }
+            g.drain(30);
+            g.finish();
+            result.failure = loads == 0 ? "no damaged copies" : g.failure();
+            if (!result.failure.empty() && loads > 0)
+                result.failure += " (" + last + ")";
+            result.updates = g.updates();
+            return result;
+        }, &d);
+        EXPECT_EQ(out.failure, "") << damage.name << ", " << d.options.describe();
+    }
+}
+
 // A bus paused by the game when the master bank goes: the pause went with the bus's model, so nothing resumes the
 // bus that is left to ring out. Level after level, the pool is given back all the same.
 TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
