@@ -150,7 +150,8 @@ BankLayout modelLayout(const std::vector<char>& bytes)
     if (!project)
         return layout;
     // Every list of the project chunk is a model list: its count, then one chunk per record.
-    eachChunk(bytes, project + 12, project + 8 + wordAt(bytes, project + 4), [&](size_t list, uint32_t id, size_t size) {
+    const size_t projectEnd = project + 8 + wordAt(bytes, project + 4);
+    eachChunk(bytes, project + 12, projectEnd, [&](size_t list, uint32_t id, size_t size) {
         if (id != ListId || size < 4)
             return;
         eachChunk(bytes, list + 12, list + 8 + size, [&](size_t at, uint32_t element, size_t) {

@@ -1,7 +1,8 @@
 // A game's traffic through the public runtime interface, played against the example project's banks: event
 // instances created, started, stopped, released, paused, cued and moved, buses and VCAs ridden, banks and
-// sample data loaded and unloaded in any order while their events play. A Chooser picks every step (a seeded
-// generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
+// sample data loaded and unloaded in any order while their events play, banks damaged as files are (ids, flags,
+// types and counts of their model records, or a word anywhere) loaded beside them. A Chooser picks every step (a
+// seeded generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
 // checks that the update returned OK, that every released instance has ended within its length and fade, and
 // that no instance outlives its bank; at the end, with every bank unloaded, that the engine's pool is back where
 // the same steps played once before left it (or, when a pass reached a new peak, where the pass before left it).

@@ -1,7 +1,8 @@
 // A game's traffic through the public interface against the example project's banks (traffic_game.h): seeded
 // games over every runtime mode, the call orders and crowds that once broke the runtime, levels loaded and
-// unloaded, and a pause menu over every event. Each game runs in a child process, so that a crash fails its
-// case alone. $ZEVO_TRAFFIC_CHECKS (a list of updates, ends, banks, memory; default all) chooses the checks;
+// unloaded, banks whose model records were damaged, and a pause menu over every event. Each game runs in a child
+// process, so that a crash fails its case alone. $ZEVO_TRAFFIC_CHECKS (a list of updates, ends, banks, memory;
+// default all) chooses the checks;
 // $ZEVO_TRAFFIC_SEEDS=N (and $ZEVO_TRAFFIC_STEPS, default 2000) opts into a search of seeds 1..N in every mode
 // (from $ZEVO_TRAFFIC_FIRST on, when set),
 // $ZEVO_TRAFFIC_AVOID (traffic_game.h) leaving out step families whose fault it keeps finding and
@@ -499,8 +500,8 @@ TEST_F(Traffic, TheChunkWalkFindsTheModelRecordsTheRuntimeLoads)
             for (size_t count : layout.counts)
                 counted += wordIn(bytes, count + 8);
             if (counted != layout.records.size())
-                failure += bankNames()[size_t(b)] + ": the counts name " + std::to_string(counted) + " records, the walk found "
-                    + std::to_string(layout.records.size()) + "\n";
+                failure += bankNames()[size_t(b)] + ": the counts name " + std::to_string(counted)
+                    + " records, the walk found " + std::to_string(layout.records.size()) + "\n";
             std::set<Zevo::Sarnel::EventDescription*> found;
             for (const ModelRecord& record : layout.records) {
                 if (recordType(bytes, record) != "EVNT")
@@ -611,9 +612,11 @@ std::vector<DamagedCopy> damagedCopies(const std::string& folder, int bank, Reco
             break;
         }
         }
-        if (copy != bytes)
-            copies.push_back({ bankNames()[size_t(bank)] + ", the " + type + " record at " + std::to_string(record.chunk),
-                std::move(copy) });
+        if (copy == bytes)
+            continue;
+        const std::string what
+            = bankNames()[size_t(bank)] + ", the " + type + " record at " + std::to_string(record.chunk);
+        copies.push_back({ what, std::move(copy) });
     }
     return copies;
 }
