@@ -456,7 +456,8 @@ std::string Game::damageRecords(int bank, std::vector<char>& bytes, Chooser& c)
         if (!target.id || !record.id)
             return "no id";
         std::memcpy(bytes.data() + target.id, source.data() + record.id, IdBytes);
-        return text("the id at %zu copied over the one at %zu", record.id, target.id);
+        return text("the id at %zu of %s copied over the one at %zu", record.id, bankNames()[size_t(from)].c_str(),
+            target.id);
     }
     if (kind < 6) {
         // A flag: the first byte or word of an atomic chunk after its id, or a word further on.
