@@ -114,8 +114,8 @@ ZEVO_RESULT InstrumentInstanceFactory::createInstrumentInstance(EventInstance* o
 {
     *out = nullptr;
     // The sound plays into the track the instrument is routed to; one routed nowhere into the master track. So does
-    // one routed to a track its event does not have (a damaged bank whose entries name one bus: the bus took the
-    // other entry's place in another event), rather than failing every update of the event.
+    // one routed to a track its event does not have (a damaged bank's: a track marked global, or whose id another
+    // entry of the bank took), rather than failing every update of the event.
     BusInstance* track = owner->masterTrack();
     if (guidIsValid(model->output())) {
         if (BusInstance* own = owner->findOwnTrack(model->output()))
