@@ -854,6 +854,15 @@ void Game::checkBanks()
     }
 }
 
+bool Game::updateFailed(ZEVO_RESULT result) const
+{
+    if (!mOptions.checkUpdates || result == ZEVO_OK)
+        return false;
+    // A damaged bank's event may be refused its instance by the update that carries out the create; an internal
+    // error is a broken invariant all the same.
+    return !mDamagedModels || result == ZEVO_ERR_INTERNAL;
+}
+
 bool Game::update()
 {
     if (!ok())
@@ -863,7 +872,7 @@ bool Game::update()
     trace("update %d", mUpdates);
     if (gProgress)
         gProgress[0] = mUpdates;
-    if (mOptions.checkUpdates && result != ZEVO_OK)
+    if (updateFailed(result))
         return fail(text("the update returned %d", int(result)));
     // A game's frame; the runtime's own thread or the real-time mixer need time to run between them.
     if (!mOptions.synchronous || mOptions.mixerThread)
@@ -883,7 +892,7 @@ bool Game::flush()
     mUpdates++;
     if (gProgress)
         gProgress[0] = mUpdates;
-    if (mOptions.checkUpdates && result != ZEVO_OK)
+    if (updateFailed(result))
         return fail(text("flushCommands returned %d", int(result)));
     checkBanks();
     return check();

@@ -30,7 +30,9 @@ struct Options
     bool synchronous = true; // ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE
     bool mixerThread = false; // the engine mixes on its own thread in real time, else one block per update
     int channels = 64;
-    bool checkUpdates = true; // every update returns ZEVO_OK
+    /// Every update returns ZEVO_OK; while a damaged bank's models live, an update may instead return the
+    /// runtime's own error for a call it carried out (an instance of a damaged event refused), never an internal one.
+    bool checkUpdates = true;
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
     bool checkMemory = true; // a game played twice gives back in its second pass all it took (deterministic modes)
@@ -229,6 +231,7 @@ private:
         bool damaged = false;
     };
     bool fail(const std::string& what);
+    bool updateFailed(ZEVO_RESULT result) const;
     std::string damageRecords(int bank, std::vector<char>& bytes, Chooser& chooser);
     int settledPool(int target, double quietSeconds, double seconds);
     void held(int bank);
