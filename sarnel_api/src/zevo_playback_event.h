@@ -218,6 +218,8 @@ public:
     /// The bus instance of the track `trackId` in the master track's tree, searched depth first (28 with a log
     /// line when missing).
     ZEVO_RESULT getTrack(const ZEVO_GUID& trackId, BusInstance** out);
+    /// As getTrack, for a caller to whom a missing track is an answer: null, without a log line.
+    BusInstance* findOwnTrack(const ZEVO_GUID& trackId) const;
     // As the owner of its instruments: each goes to the callback interface when one is set.
     ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
                                           int* subsoundIndex) override;

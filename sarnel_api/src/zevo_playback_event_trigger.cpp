@@ -393,9 +393,14 @@ BusInstance* findTrack(BusInstance* bus, const ZEVO_GUID& id)
 
 } // namespace
 
+BusInstance* EventInstance::findOwnTrack(const ZEVO_GUID& trackId) const
+{
+    return mMasterTrack ? findTrack(mMasterTrack, trackId) : nullptr;
+}
+
 ZEVO_RESULT EventInstance::getTrack(const ZEVO_GUID& trackId, BusInstance** out)
 {
-    *out = mMasterTrack ? findTrack(mMasterTrack, trackId) : nullptr;
+    *out = findOwnTrack(trackId);
     if (*out)
         return ZEVO_OK;
     debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EventInstance::getTrack", "Event %s is missing track %s\n",

@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
+#include "zevo_eventmodel.h"
 #include "zevo_guid.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
@@ -112,10 +113,19 @@ ZEVO_RESULT InstrumentInstanceFactory::createInstrumentInstance(EventInstance* o
                                                                 InstrumentInstance** out)
 {
     *out = nullptr;
-    // The sound plays into the track the instrument is routed to; one routed nowhere into the master track.
+    // The sound plays into the track the instrument is routed to; one routed nowhere into the master track. So does
+    // one routed to a track its event does not have (a damaged bank's: a track marked global, or whose id another
+    // entry of the bank took), rather than failing every update of the event.
     BusInstance* track = owner->masterTrack();
-    if (guidIsValid(model->output()))
-        ZEVO_CHECK_RESULT(owner->getTrack(model->output(), &track));
+    if (guidIsValid(model->output())) {
+        if (BusInstance* own = owner->findOwnTrack(model->output()))
+            track = own;
+        else
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "InstrumentInstanceFactory::createInstrumentInstance",
+                     "Event %s has no track %s: instrument %s plays into its master track\n",
+                     GuidText(owner->model()->id()).c_str(), GuidText(model->output()).c_str(),
+                     GuidText(model->id()).c_str());
+    }
     InstrumentInstanceCreationVisitor visitor(owner);
     ZEVO_CHECK_RESULT(model->accept(&visitor));
     *out = visitor.mCreated;

@@ -56,6 +56,59 @@ std::vector<char> readFile(const std::string& path)
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+constexpr uint32_t chunkId(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16
+        | uint32_t(uint8_t(s[3])) << 24;
+}
+const uint32_t RiffId = chunkId("RIFF");
+const uint32_t ListId = chunkId("LIST");
+const uint32_t CountId = chunkId("LCNT");
+const size_t IdBytes = 16;
+
+uint32_t wordAt(const std::vector<char>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+void putWord(std::vector<char>& bytes, size_t at, uint32_t value)
+{
+    if (at + 4 <= bytes.size())
+        std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// Calls visit(header, id, size) for each chunk that lies whole in [begin, end), in file order; a chunk that
+// claims more than is left ends the walk.
+template <typename Visit> void eachChunk(const std::vector<char>& bytes, size_t begin, size_t end, Visit visit)
+{
+    end = std::min(end, bytes.size());
+    for (size_t at = begin; at + 8 <= end;) {
+        const uint32_t id = wordAt(bytes, at);
+        const size_t size = wordAt(bytes, at + 4);
+        if (size > end - at - 8)
+            return;
+        visit(at, id, size);
+        at += 8 + ((size + 1) & ~size_t(1));
+    }
+}
+
+// The atomic chunks under a list chunk's header, nested lists walked through.
+void atomicParts(const std::vector<char>& bytes, size_t header, int depth, std::vector<size_t>& parts)
+{
+    const size_t size = wordAt(bytes, header + 4);
+    if (depth > 8 || size < 4)
+        return;
+    eachChunk(bytes, header + 12, header + 8 + size, [&](size_t at, uint32_t id, size_t) {
+        if (id == ListId)
+            atomicParts(bytes, at, depth + 1, parts);
+        else
+            parts.push_back(at);
+    });
+}
+
 std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string text(const char* format, ...)
 {
@@ -83,6 +136,46 @@ void trace(const char* format, ...)
 }
 
 } // namespace
+
+BankLayout modelLayout(const std::vector<char>& bytes)
+{
+    BankLayout layout;
+    if (wordAt(bytes, 0) != RiffId || wordAt(bytes, 8) != chunkId("QRX "))
+        return layout;
+    size_t project = 0;
+    eachChunk(bytes, 12, 8 + size_t(wordAt(bytes, 4)), [&](size_t at, uint32_t id, size_t size) {
+        if (id == ListId && size >= 4 && wordAt(bytes, at + 8) == chunkId("PROJ") && !project)
+            project = at;
+    });
+    if (!project)
+        return layout;
+    // Every list of the project chunk is a model list: its count, then one chunk per record.
+    const size_t projectEnd = project + 8 + wordAt(bytes, project + 4);
+    eachChunk(bytes, project + 12, projectEnd, [&](size_t list, uint32_t id, size_t size) {
+        if (id != ListId || size < 4)
+            return;
+        eachChunk(bytes, list + 12, list + 8 + size, [&](size_t at, uint32_t element, size_t) {
+            if (element == CountId) {
+                layout.counts.push_back(at);
+                return;
+            }
+            ModelRecord record;
+            record.chunk = at;
+            if (element == ListId)
+                atomicParts(bytes, at, 0, record.parts);
+            else
+                record.parts.push_back(at);
+            for (size_t part : record.parts) {
+                if (wordAt(bytes, part + 4) >= IdBytes) {
+                    record.id = part + 8;
+                    break;
+                }
+            }
+            layout.records.push_back(record);
+        });
+    });
+    return layout;
+}
 
 std::string exampleFolder()
 {
@@ -180,6 +273,7 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
             fail("no bank \"" + name + "\" in " + folder + "/Build/Desktop");
             return;
         }
+        mLayouts.push_back(modelLayout(mBankBytes.back()));
     }
     unsigned int sarnelFlags = options.synchronous ? ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE : 0u;
     unsigned int engineFlags = 0u;
@@ -342,12 +436,98 @@ bool Game::loadDamagedBank(int bank, size_t offset, uint32_t value)
     std::vector<char> bytes = mBankBytes[size_t(bank)];
     offset = (offset % (bytes.size() / 4)) * 4;
     std::memcpy(bytes.data() + offset, &value, 4);
+    return loadDamagedBytes(bank, bytes);
+}
+
+// One damage to the bank's model records, as `c` picks it; tells what it did.
+std::string Game::damageRecords(int bank, std::vector<char>& bytes, Chooser& c)
+{
+    const BankLayout& layout = mLayouts[size_t(bank)];
+    const ModelRecord& target = layout.records[size_t(c.pick(int(layout.records.size())))];
+    const int kind = c.pick(8);
+    if (kind < 3) {
+        // Two entries that name one model: the id of a record of this bank, or of another bank, copied over.
+        int from = c.pick(2) ? bank : c.pick(int(mLayouts.size()));
+        if (mLayouts[size_t(from)].records.empty())
+            from = bank;
+        const std::vector<ModelRecord>& records = mLayouts[size_t(from)].records;
+        const std::vector<char>& source = mBankBytes[size_t(from)];
+        const ModelRecord& record = records[size_t(c.pick(int(records.size())))];
+        if (!target.id || !record.id)
+            return "no id";
+        std::memcpy(bytes.data() + target.id, source.data() + record.id, IdBytes);
+        return text("the id at %zu of %s copied over the one at %zu", record.id, bankNames()[size_t(from)].c_str(),
+            target.id);
+    }
+    if (kind < 6) {
+        // A flag: the first byte or word of an atomic chunk after its id, or a word further on.
+        const size_t part = target.parts[size_t(c.pick(int(target.parts.size())))];
+        const size_t size = wordAt(bytes, part + 4);
+        size_t at = part + 8 + (part + 8 == target.id && size > IdBytes ? IdBytes : 0);
+        if (c.pick(4) == 0)
+            at += 4 * size_t(c.pick(4));
+        static const uint8_t Bytes[] = { 1, 0, 2, 0xFF };
+        static const uint32_t Words[] = { 0u, 1u, 0x00010000u, 0xFFFFFFFFu };
+        const bool word = c.pick(2) != 0;
+        const int value = c.pick(4);
+        if (word && at + 4 <= part + 8 + size) {
+            putWord(bytes, at, Words[value]);
+            return text("the word at %zu set to %08x", at, Words[value]);
+        }
+        if (at >= part + 8 + size)
+            return "no flag";
+        bytes[at] = char(Bytes[value]);
+        return text("the byte at %zu set to %02x", at, unsigned(Bytes[value]));
+    }
+    if (kind < 7) {
+        // A record of another type: its chunk id, or its list type, taken from another record.
+        const ModelRecord& other = layout.records[size_t(c.pick(int(layout.records.size())))];
+        const size_t typeAt = wordAt(bytes, target.chunk) == ListId ? target.chunk + 8 : target.chunk;
+        const size_t otherAt = wordAt(bytes, other.chunk) == ListId ? other.chunk + 8 : other.chunk;
+        putWord(bytes, typeAt, wordAt(mBankBytes[size_t(bank)], otherAt));
+        return text("the type at %zu set to the one at %zu", typeAt, otherAt);
+    }
+    // A list that counts one record more or less than it holds, none, or more than a file could.
+    if (layout.counts.empty())
+        return "no count";
+    const size_t count = layout.counts[size_t(c.pick(int(layout.counts.size())))] + 8;
+    const uint32_t held = wordAt(bytes, count);
+    const uint32_t Counts[] = { held + 1, held - 1, 0u, 0x7FFFFFFFu };
+    const uint32_t value = Counts[c.pick(4)];
+    putWord(bytes, count, value);
+    return text("the count at %zu set to %u", count, value);
+}
+
+bool Game::loadDamagedModels(Chooser& c)
+{
+    std::vector<int> candidates;
+    for (size_t b = 0; b < mBanks.size(); b++)
+        if (!mBanks[b].handle && !mLayouts[b].records.empty())
+            candidates.push_back(int(b));
+    if (candidates.empty())
+        return ok();
+    const int bank = candidates[size_t(c.pick(int(candidates.size())))];
+    std::vector<char> bytes = mBankBytes[size_t(bank)];
+    std::string what;
+    for (int n = c.pick(2) + 1; n > 0; n--)
+        what += (what.empty() ? "" : "; ") + damageRecords(bank, bytes, c);
+    trace("load bank %d with damaged models: %s", bank, what.c_str());
+    return loadDamagedBytes(bank, bytes);
+}
+
+bool Game::loadDamagedBytes(int bank, const std::vector<char>& bytes)
+{
+    trace("load bank %d from damaged bytes", bank);
+    BankState& b = mBanks[size_t(bank)];
+    if (b.handle)
+        return ok();
     Bank* handle = nullptr;
     if (mSystem->loadBankMemory(bytes.data(), int(bytes.size()), ZEVO_SARNEL_LOAD_MEMORY, 0, &handle) == ZEVO_OK
         && handle) {
         b.handle = handle;
         b.generation++;
         b.damaged = true;
+        mDamagedModels = true;
         held(bank);
     }
     return ok();
@@ -396,6 +576,7 @@ int Game::create(int event)
     Instance i;
     i.handle = handle;
     i.event = event;
+    i.damaged = mDamagedModels;
     trace("create %zu: event %d", mInstances.size(), event);
     // An event nested in another bank's event is in that bank too: the instance lives while either does.
     for (size_t b = 0; b < mBanks.size(); b++)
@@ -624,7 +805,7 @@ bool Game::check()
             i.ended = true;
             continue;
         }
-        if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0)
+        if (!mOptions.checkEnds || !i.released || i.paused || busHeld || i.seconds < 0 || i.damaged)
             continue;
         const double mixed = double(now - std::min(now, i.refClock)) / mRate;
         const double waited = wallNow - i.refWall;
@@ -649,6 +830,10 @@ void Game::checkBanks()
         mUnloaded.emplace(u.bank, u.generation);
         mPendingUnloads.erase(mPendingUnloads.begin() + long(p));
     }
+    // With every bank gone, so are the models a damaged one brought.
+    if (mPendingUnloads.empty()
+        && std::none_of(mBanks.begin(), mBanks.end(), [](const BankState& b) { return b.handle != nullptr; }))
+        mDamagedModels = false;
     if (!mOptions.checkBanks)
         return;
     for (size_t n = 0; n < mInstances.size(); n++) {
@@ -669,6 +854,15 @@ void Game::checkBanks()
     }
 }
 
+bool Game::updateFailed(ZEVO_RESULT result) const
+{
+    if (!mOptions.checkUpdates || result == ZEVO_OK)
+        return false;
+    // A damaged bank's event may be refused its instance by the update that carries out the create; an internal
+    // error is a broken invariant all the same.
+    return !mDamagedModels || result == ZEVO_ERR_INTERNAL;
+}
+
 bool Game::update()
 {
     if (!ok())
@@ -678,7 +872,7 @@ bool Game::update()
     trace("update %d", mUpdates);
     if (gProgress)
         gProgress[0] = mUpdates;
-    if (mOptions.checkUpdates && result != ZEVO_OK)
+    if (updateFailed(result))
         return fail(text("the update returned %d", int(result)));
     // A game's frame; the runtime's own thread or the real-time mixer need time to run between them.
     if (!mOptions.synchronous || mOptions.mixerThread)
@@ -698,7 +892,7 @@ bool Game::flush()
     mUpdates++;
     if (gProgress)
         gProgress[0] = mUpdates;
-    if (mOptions.checkUpdates && result != ZEVO_OK)
+    if (updateFailed(result))
         return fail(text("flushCommands returned %d", int(result)));
     checkBanks();
     return check();
@@ -901,13 +1095,17 @@ void step(Game& g, Chooser& c)
             g.release(i);
         }
     } else if (kind < 92) {
-        if (c.pick(8) == 0) {
+        // A damaged bank: mostly its model records (what damage to a file does to ids, flags and types), now and
+        // then one word anywhere.
+        if (c.pick(4) == 0) {
             static const uint32_t Words[] = { 0u, 1u, 2u, 0x00010000u, 0x02000000u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x100u };
             const int bank = c.pick(banks);
             const size_t offset = size_t(c.pick(65536));
             const uint32_t word = Words[c.pick(8)];
             if (!(avoid & AvoidDamagedBanks))
                 g.loadDamagedBank(bank, offset, word);
+        } else if (!(avoid & AvoidDamagedBanks)) {
+            g.loadDamagedModels(c);
         }
     } else if (kind < 94) {
         if (int i = someInstance(); i >= 0)

@@ -1,7 +1,8 @@
 // A game's traffic through the public runtime interface, played against the example project's banks: event
 // instances created, started, stopped, released, paused, cued and moved, buses and VCAs ridden, banks and
-// sample data loaded and unloaded in any order while their events play. A Chooser picks every step (a seeded
-// generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
+// sample data loaded and unloaded in any order while their events play, banks damaged as files are (ids, flags,
+// types and counts of their model records, or a word anywhere) loaded beside them. A Chooser picks every step (a
+// seeded generator, fuzz bytes or a test's own script), so one run can be repeated exactly. After each update the game
 // checks that the update returned OK, that every released instance has ended within its length and fade, and
 // that no instance outlives its bank; at the end, with every bank unloaded, that the engine's pool is back where
 // the same steps played once before left it (or, when a pass reached a new peak, where the pass before left it).
@@ -29,7 +30,9 @@ struct Options
     bool synchronous = true; // ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE
     bool mixerThread = false; // the engine mixes on its own thread in real time, else one block per update
     int channels = 64;
-    bool checkUpdates = true; // every update returns ZEVO_OK
+    /// Every update returns ZEVO_OK; while a damaged bank's models live, an update may instead return the
+    /// runtime's own error for a call it carried out (an instance of a damaged event refused), never an internal one.
+    bool checkUpdates = true;
     bool checkEnds = true; // a released instance ends within its length and fade
     bool checkBanks = true; // no instance outlives its bank
     bool checkMemory = true; // a game played twice gives back in its second pass all it took (deterministic modes)
@@ -101,6 +104,24 @@ struct Outcome
     int steps = 0;
 };
 
+/// One model record of a bank file: an element chunk of a model list ("IBUS", "EVNT", "MAP " and the rest).
+struct ModelRecord
+{
+    size_t chunk = 0; // its chunk header
+    size_t id = 0; // where its 16-byte id lies (the data of its first atomic chunk that holds one); 0: none
+    std::vector<size_t> parts; // the headers of the atomic chunks it holds, in file order (itself when atomic)
+};
+
+/// The model lists of a bank file as its reader walks them: the project chunk's lists, each a count chunk and
+/// its records.
+struct BankLayout
+{
+    std::vector<size_t> counts; // the headers of the lists' count chunks
+    std::vector<ModelRecord> records;
+};
+/// Walks the chunks of a bank file; what does not parse ends the walk there.
+BankLayout modelLayout(const std::vector<char>& bytes);
+
 /// The example's events as the game knows them.
 struct EventInfo
 {
@@ -131,6 +152,12 @@ public:
 
     bool loadBank(int bank, int mode); // mode: 0 file blocking, 1 file non-blocking, 2 memory copy
     bool loadDamagedBank(int bank, size_t offset, uint32_t value);
+    /// Loads one of the banks not loaded from memory, its model records damaged as the chooser picks: one or
+    /// two of an id copied over another record's (of this bank or another), a flag byte or word of a record
+    /// changed, a record's type replaced by another's, a list's count changed.
+    bool loadDamagedModels(Chooser& chooser);
+    /// Loads the bank from these bytes (the bank's own, damaged) in memory.
+    bool loadDamagedBytes(int bank, const std::vector<char>& bytes);
     bool unloadBank(int bank);
     bool loadAll();
     bool unloadAll();
@@ -184,6 +211,7 @@ private:
         int event = 0;
         std::vector<std::pair<int, int>> owners; // the loaded banks (index, generation) that hold its event
         bool started = false, released = false, stopped = false, paused = false, cued = false, ended = false;
+        bool damaged = false; // made while models of a damaged bank lived: its length is not the example's
         double seconds = 0; // how long it may still play from its reference point
         unsigned long long refClock = 0;
         double refWall = 0;
@@ -203,6 +231,8 @@ private:
         bool damaged = false;
     };
     bool fail(const std::string& what);
+    bool updateFailed(ZEVO_RESULT result) const;
+    std::string damageRecords(int bank, std::vector<char>& bytes, Chooser& chooser);
     int settledPool(int target, double quietSeconds, double seconds);
     void held(int bank);
     bool check();
@@ -219,6 +249,7 @@ private:
     Zevo::System* mEngine = nullptr;
     Zevo::ChannelGroup* mMaster = nullptr;
     std::vector<std::vector<char>> mBankBytes;
+    std::vector<BankLayout> mLayouts; // of mBankBytes
     std::vector<BankState> mBanks;
     std::vector<Instance> mInstances;
     std::vector<PendingUnload> mPendingUnloads;
@@ -231,6 +262,7 @@ private:
     int mBaseline = -1;
     int mGrownBefore = 0;
     bool mReleased = false;
+    bool mDamagedModels = false; // a damaged bank loaded since no bank was last loaded
 };
 
 /// Plays steps picked by `chooser` until it is exhausted or `maxSteps` were taken, then ends the game (every

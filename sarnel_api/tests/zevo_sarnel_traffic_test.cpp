@@ -1,7 +1,8 @@
 // A game's traffic through the public interface against the example project's banks (traffic_game.h): seeded
 // games over every runtime mode, the call orders and crowds that once broke the runtime, levels loaded and
-// unloaded, and a pause menu over every event. Each game runs in a child process, so that a crash fails its
-// case alone. $ZEVO_TRAFFIC_CHECKS (a list of updates, ends, banks, memory; default all) chooses the checks;
+// unloaded, banks whose model records were damaged, and a pause menu over every event. Each game runs in a child
+// process, so that a crash fails its case alone. $ZEVO_TRAFFIC_CHECKS (a list of updates, ends, banks, memory;
+// default all) chooses the checks;
 // $ZEVO_TRAFFIC_SEEDS=N (and $ZEVO_TRAFFIC_STEPS, default 2000) opts into a search of seeds 1..N in every mode
 // (from $ZEVO_TRAFFIC_FIRST on, when set),
 // $ZEVO_TRAFFIC_AVOID (traffic_game.h) leaving out step families whose fault it keeps finding and
@@ -11,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -438,6 +444,243 @@ TEST_F(Traffic, ADamagedBankLoadsPlaysAndUnloads)
             return result;
         }, &s);
         EXPECT_EQ(out.failure, "") << o.describe();
+    }
+}
+
+std::vector<char> bankBytes(const std::string& folder, int bank)
+{
+    std::ifstream in(folder + "/Build/Desktop/" + bankNames()[size_t(bank)] + ".bank", std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t wordIn(const std::vector<char>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// The four characters of a record's type: a list record's list type, else its chunk id.
+std::string recordType(const std::vector<char>& bytes, const ModelRecord& record)
+{
+    const size_t at = std::string(bytes.data() + record.chunk, 4) == "LIST" ? record.chunk + 8 : record.chunk;
+    return std::string(bytes.data() + at, 4);
+}
+
+ZEVO_GUID idOf(const std::vector<char>& bytes, const ModelRecord& record)
+{
+    ZEVO_GUID id {};
+    std::memcpy(&id, bytes.data() + record.id, sizeof id);
+    return id;
+}
+
+struct Walked
+{
+    std::string folder;
+};
+
+// The walk of a bank's chunks finds its model records where the runtime reads them: each list holds as many
+// records as its count says, each event record's id names an event the runtime loaded, and every event of each
+// bank is among them.
+TEST_F(Traffic, TheChunkWalkFindsTheModelRecordsTheRuntimeLoads)
+{
+    Walked w { mFolder };
+    const Outcome out = isolated(GameSeconds, [](void* context) {
+        auto* w = static_cast<Walked*>(context);
+        Outcome result;
+        Game g(w->folder, mode(false, true, false, 32));
+        g.loadAll();
+        g.update();
+        std::string& failure = result.failure;
+        for (int b = 0; b < int(bankNames().size()) && g.ok() && failure.empty(); b++) {
+            const std::vector<char> bytes = bankBytes(w->folder, b);
+            const BankLayout layout = modelLayout(bytes);
+            size_t counted = 0;
+            for (size_t count : layout.counts)
+                counted += wordIn(bytes, count + 8);
+            if (counted != layout.records.size())
+                failure += bankNames()[size_t(b)] + ": the counts name " + std::to_string(counted)
+                    + " records, the walk found " + std::to_string(layout.records.size()) + "\n";
+            std::set<Zevo::Sarnel::EventDescription*> found;
+            for (const ModelRecord& record : layout.records) {
+                if (recordType(bytes, record) != "EVNT")
+                    continue;
+                Zevo::Sarnel::EventDescription* d = nullptr;
+                const ZEVO_GUID id = idOf(bytes, record);
+                if (!record.id || g.system()->getEventByID(&id, &d) != ZEVO_OK)
+                    failure += bankNames()[size_t(b)] + ": an event record's id names no event\n";
+                found.insert(d);
+            }
+            Zevo::Sarnel::Bank* bank = nullptr;
+            int count = 0;
+            if (g.system()->getBank(("bank:/" + bankNames()[size_t(b)]).c_str(), &bank) != ZEVO_OK
+                || bank->getEventCount(&count) != ZEVO_OK) {
+                failure += bankNames()[size_t(b)] + ": not loaded\n";
+                continue;
+            }
+            std::vector<Zevo::Sarnel::EventDescription*> list(size_t(count), nullptr);
+            bank->getEventList(list.data(), count, &count);
+            for (int e = 0; e < count; e++)
+                if (!found.count(list[size_t(e)]))
+                    failure += bankNames()[size_t(b)] + ": an event of the bank has no record in the walk\n";
+            if (b == 2 && count == 0)
+                failure += "no events in " + bankNames()[size_t(b)] + "\n";
+        }
+        g.finish();
+        if (failure.empty())
+            failure = g.failure();
+        return result;
+    }, &w);
+    EXPECT_EQ(out.failure, "");
+}
+
+// Damage that bank files come to, aimed at their model records.
+enum class RecordDamage { MarkedGlobal, GlobalMarkTaken, IdOfTheNextBusOfItsKind, IdOfABusOfAnotherKind,
+    IdOfAnotherBanksEvent };
+
+bool isBus(const std::string& type) { return type == "IBUS" || type == "GBUS" || type == "RBUS" || type == "MBUS"; }
+struct DamagedRecords
+{
+    const char* name;
+    RecordDamage damage;
+    std::vector<int> banks;
+};
+
+struct DamagedGame
+{
+    std::string folder;
+    Options options;
+    const DamagedRecords* damage;
+};
+
+struct DamagedCopy
+{
+    std::string what;
+    std::vector<char> bytes;
+};
+
+// The damaged copies of one bank, each damaged in one record.
+std::vector<DamagedCopy> damagedCopies(const std::string& folder, int bank, RecordDamage damage)
+{
+    const std::vector<char> bytes = bankBytes(folder, bank);
+    const BankLayout layout = modelLayout(bytes);
+    std::vector<DamagedCopy> copies;
+    const std::vector<ModelRecord>& records = layout.records;
+    for (size_t r = 0; r < records.size(); r++) {
+        const ModelRecord& record = records[r];
+        const std::string type = recordType(bytes, record);
+        std::vector<char> copy = bytes;
+        switch (damage) {
+        case RecordDamage::MarkedGlobal:
+        case RecordDamage::GlobalMarkTaken:
+            if (!isBus(type))
+                continue;
+            for (size_t part : record.parts)
+                if (std::string(bytes.data() + part, 4) == "BUS ")
+                    copy[part + 8] = damage == RecordDamage::MarkedGlobal ? 1 : 0;
+            break;
+        case RecordDamage::IdOfTheNextBusOfItsKind:
+        case RecordDamage::IdOfABusOfAnotherKind: {
+            // The bus record after this one that is (or is not) of its kind takes its id.
+            if (!isBus(type) || !record.id)
+                continue;
+            const bool sameKind = damage == RecordDamage::IdOfTheNextBusOfItsKind;
+            const auto next = std::find_if(records.begin() + long(r) + 1, records.end(), [&](const ModelRecord& n) {
+                const std::string nextType = recordType(bytes, n);
+                return n.id && isBus(nextType) && (nextType == type) == sameKind;
+            });
+            if (next == records.end())
+                continue;
+            std::memcpy(copy.data() + next->id, bytes.data() + record.id, sizeof(ZEVO_GUID));
+            break;
+        }
+        case RecordDamage::IdOfAnotherBanksEvent: {
+            if (type != "EVNT" || !record.id)
+                continue;
+            // The first event of the next bank that has one.
+            for (int other = 1; other < int(bankNames().size()); other++) {
+                const std::vector<char> theirs = bankBytes(folder, (bank + other) % int(bankNames().size()));
+                const BankLayout their = modelLayout(theirs);
+                const auto event = std::find_if(their.records.begin(), their.records.end(),
+                    [&](const ModelRecord& r) { return r.id && recordType(theirs, r) == "EVNT"; });
+                if (event != their.records.end()) {
+                    std::memcpy(copy.data() + record.id, theirs.data() + event->id, sizeof(ZEVO_GUID));
+                    break;
+                }
+            }
+            break;
+        }
+        }
+        if (copy == bytes)
+            continue;
+        const std::string what
+            = bankNames()[size_t(bank)] + ", the " + type + " record at " + std::to_string(record.chunk);
+        copies.push_back({ what, std::move(copy) });
+    }
+    return copies;
+}
+
+// Banks whose model records were damaged as files are (a bus marked global or not, two bus records or two banks
+// that name one model): each loads beside the master bank or is refused, its events play, and it unloads, the system
+// releasing at the end without touching a model twice.
+TEST_F(Traffic, BanksWithDamagedModelRecordsLoadPlayAndUnload)
+{
+    const DamagedRecords Damages[] = {
+        { "a bus record marked global", RecordDamage::MarkedGlobal, { 2, 3, 4, 5 } },
+        { "a bus record's global mark taken off", RecordDamage::GlobalMarkTaken, { 0 } },
+        { "a bus record's id copied over the next bus record's of its kind", RecordDamage::IdOfTheNextBusOfItsKind,
+            { 0, 2, 3, 4, 5 } },
+        { "a bus record's id copied over the next one's of another kind", RecordDamage::IdOfABusOfAnotherKind,
+            { 0, 2, 3, 4, 5 } },
+        { "an event's id taken by another bank's event", RecordDamage::IdOfAnotherBanksEvent, { 2, 3, 4, 5 } },
+    };
+    int n = 0;
+    for (const DamagedRecords& damage : Damages) {
+        DamagedGame d { mFolder, Modes[n++ % 2], &damage };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* d = static_cast<DamagedGame*>(context);
+            Outcome result;
+            Game g(d->folder, d->options);
+            g.loadBank(0, 0);
+            g.loadBank(1, 0);
+            int loads = 0;
+            std::string last;
+            for (int bank : d->damage->banks) {
+                for (const DamagedCopy& copy : damagedCopies(d->folder, bank, d->damage->damage)) {
+                    if (!g.ok())
+                        break;
+                    loads++;
+                    last = copy.what;
+                    if (bank == 0)
+                        g.unloadBank(0);
+                    g.loadDamagedBytes(bank, copy.bytes);
+                    g.update();
+                    for (int e = 0; e < int(events().size()); e++) {
+                        if (events()[size_t(e)].bank != bank)
+                            continue;
+                        const int i = g.create(e);
+                        if (i >= 0) {
+                            g.start(i);
+                            g.release(i);
+                        }
+                    }
+                    playFor(g, 4);
+                    g.unloadBank(bank);
+                    playFor(g, 2);
+                    if (bank == 0)
+                        g.loadBank(0, 0);
+                }
+            }
+            g.drain(30);
+            g.finish();
+            result.failure = loads == 0 ? "no damaged copies" : g.failure();
+            if (!result.failure.empty() && loads > 0)
+                result.failure += " (" + last + ")";
+            result.updates = g.updates();
+            return result;
+        }, &d);
+        EXPECT_EQ(out.failure, "") << damage.name << ", " << d.options.describe();
     }
 }
 
