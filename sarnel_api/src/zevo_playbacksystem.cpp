@@ -170,9 +170,15 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     const float elapsed = mOutputRate > 0 ? (float)(mCurrentClock - previous) / (float)mOutputRate : 0.0f;
     if (result == ZEVO_OK)
         result = updateGlobalParameters(elapsed);
-    // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off.
-    if (result == ZEVO_OK && (mListenersChanged || !mParkingAllowed || !parkingEnabled()))
+    // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off; the
+    // deferred ones, which hear no listener, only when parking or deferral was turned off.
+    if (result == ZEVO_OK && (!mParkingAllowed || !parkingEnabled() || (!deferralEnabled() && deferredInstanceCount() > 0)))
         result = wakeParked();
+    else if (result == ZEVO_OK && mListenersChanged)
+        result = wakeParkedOnly();
+    if (mListenersChanged)
+        mListenerChangeCount++;
+    mWalkCount++;
     mPreviousWalkClock = mWalkClock;
     mWalkClock = mCurrentClock;
     // The count is read again for each slot: an update may register another container.
@@ -188,6 +194,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     mWalkContainer = -1;
     if (mParkHoldWalks > 0)
         mParkHoldWalks--;
+    if (mDeferHoldWalks > 0)
+        mDeferHoldWalks--;
     // Every started instance has seen the listeners' changes in its update.
     if (result == ZEVO_OK)
         finishListenerChanges();
@@ -216,6 +224,7 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
 }
 
 bool PlaybackSystem::sParkingEnabled = true;
+bool PlaybackSystem::sDeferralEnabled = true;
 
 namespace {
 
@@ -233,13 +242,27 @@ ZEVO_RESULT PlaybackSystem::setParkingAllowed(bool allowed)
 ZEVO_RESULT PlaybackSystem::wakeParked()
 {
     mParkHoldWalks = kParkHoldWalks;
+    mDeferHoldWalks = kParkHoldWalks;
     // The count is read again for each slot: waking one may end it and empty its container.
+    for (int i = 0; i < mRegisteredContainers.count(); i++) {
+        EventInstanceContainer* container = mRegisteredContainers[i];
+        if (!container || container->parkedCount() + container->deferredCount() == 0)
+            continue;
+        const int walk = mWalkContainer < 0 || i < mWalkContainer ? 1 : (i == mWalkContainer ? 0 : -1);
+        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock, true));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::wakeParkedOnly()
+{
+    mParkHoldWalks = kParkHoldWalks;
     for (int i = 0; i < mRegisteredContainers.count(); i++) {
         EventInstanceContainer* container = mRegisteredContainers[i];
         if (!container || container->parkedCount() == 0)
             continue;
         const int walk = mWalkContainer < 0 || i < mWalkContainer ? 1 : (i == mWalkContainer ? 0 : -1);
-        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock));
+        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock, false));
     }
     return ZEVO_OK;
 }
@@ -250,6 +273,15 @@ int PlaybackSystem::parkedInstanceCount() const
     for (int i = 0; i < mRegisteredContainers.count(); i++)
         if (mRegisteredContainers[i])
             count += mRegisteredContainers[i]->parkedCount();
+    return count;
+}
+
+int PlaybackSystem::deferredInstanceCount() const
+{
+    int count = 0;
+    for (int i = 0; i < mRegisteredContainers.count(); i++)
+        if (mRegisteredContainers[i])
+            count += mRegisteredContainers[i]->deferredCount();
     return count;
 }
 
