@@ -72,6 +72,7 @@ public:
     int objectType() const override { return AsyncObject_None; }
     bool isReplayable() const override { return false; }
     bool isCaptured() const override { return false; }
+    bool leavesDeferredInstances() const override { return true; }
 };
 
 static_assert(sizeof(AsyncCommandWrap) == 16, "a filler record is one 16-byte header");

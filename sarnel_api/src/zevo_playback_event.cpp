@@ -870,6 +870,7 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
                 entries[i].wake = wake;
                 entries[i].deferred = false;
                 mParkedCount++;
+                playback->noteParked();
                 instance->setParked(true);
             } else if (deferral && instance->deferrableUntil(now, &(wake = ~0ull))) {
                 entries[i].wake = wake;

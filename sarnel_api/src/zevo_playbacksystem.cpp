@@ -226,13 +226,6 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
 bool PlaybackSystem::sParkingEnabled = true;
 bool PlaybackSystem::sDeferralEnabled = true;
 
-namespace {
-
-/// A change made before an update is mixed in the block after it; one more for a mixer running ahead.
-const int kParkHoldWalks = 3;
-
-} // namespace
-
 ZEVO_RESULT PlaybackSystem::setParkingAllowed(bool allowed)
 {
     mParkingAllowed = allowed;
@@ -243,6 +236,7 @@ ZEVO_RESULT PlaybackSystem::wakeParked()
 {
     mParkHoldWalks = kParkHoldWalks;
     mDeferHoldWalks = kParkHoldWalks;
+    mMayHoldParked = false;
     // The count is read again for each slot: waking one may end it and empty its container.
     for (int i = 0; i < mRegisteredContainers.count(); i++) {
         EventInstanceContainer* container = mRegisteredContainers[i];
@@ -254,9 +248,9 @@ ZEVO_RESULT PlaybackSystem::wakeParked()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT PlaybackSystem::wakeParkedOnly()
+ZEVO_RESULT PlaybackSystem::wakeEveryParked()
 {
-    mParkHoldWalks = kParkHoldWalks;
+    mMayHoldParked = false;
     for (int i = 0; i < mRegisteredContainers.count(); i++) {
         EventInstanceContainer* container = mRegisteredContainers[i];
         if (!container || container->parkedCount() == 0)

@@ -218,7 +218,13 @@ public:
     }
     /// Wakes the parked instances but not the deferred ones: for a parameter value set on one instance and a
     /// listener's move, which change nothing a deferred instance's update reads but its parameters.
-    ZEVO_RESULT wakeParkedOnly();
+    ZEVO_RESULT wakeParkedOnly()
+    {
+        mParkHoldWalks = kParkHoldWalks;
+        return mMayHoldParked ? wakeEveryParked() : ZEVO_OK;
+    }
+    /// A walk parked an instance.
+    void noteParked() { mMayHoldParked = true; }
     int deferredInstanceCount() const;
     /// Process-wide switch for tests that compare a run with deferral against one without.
     static void setDeferralEnabled(bool enabled) { __atomic_store_n(&sDeferralEnabled, enabled, __ATOMIC_RELEASE); }
@@ -368,8 +374,14 @@ private:
     /// The container the update's walk is in (-1: outside the walk).
     int mWalkContainer = -1;
     bool mParkingAllowed = true;
+    /// The parked instances of every container woken, not the deferred ones.
+    ZEVO_RESULT wakeEveryParked();
+    /// A change made before an update is mixed in the block after it; one more for a mixer running ahead.
+    static const int kParkHoldWalks = 3;
     /// Walks left before an instance may park again after a wake.
     int mParkHoldWalks = 0;
+    /// An instance may be parked (not deferred): set by a walk that parks one, cleared once all are woken.
+    bool mMayHoldParked = false;
     /// The same for deferral, after a wake of the deferred instances.
     int mDeferHoldWalks = 0;
     uint32_t mListenerChangeCount = 0;
