@@ -886,32 +886,62 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
 
 namespace {
 
-/// Walks after which a deferred instance updates again, and how many may do so in one update.
+/// Walks after which a deferred instance's automation is worked out again, and how many may be in one update.
 const uint32_t kRefreshAfterWalks = 8;
-const int kRefreshesPerUpdate = 16;
+const int kRefreshesPerUpdate = 32;
 
 } // namespace
 
 ZEVO_RESULT EventInstanceContainer::refreshDeferred()
 {
-    // Due in the next update (any clock it reads has passed 1): its clocks are read and the walk wakes it.
     if (mDeferredCount == 0)
         return ZEVO_OK;
     const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
     if (n == 0)
         return ZEVO_OK;
-    const uint32_t walks = mSortedByImportance[0]->playback()->walkCount();
+    PlaybackSystem* playback = mSortedByImportance[0]->playback();
+    const uint32_t walks = playback->walkCount();
+    const unsigned long long now = playback->sampledClock();
+    const unsigned long long margin = 2ull * (unsigned long long)playback->dspBufferLength();
     Parking* entries = mParking.data();
+    EventInstance* const* items = mSortedByImportance.data();
     int budget = kRefreshesPerUpdate;
     int i = mRefreshCursor < n ? mRefreshCursor : 0;
     for (int seen = 0; seen < n && budget > 0; seen++, i = i + 1 < n ? i + 1 : 0) {
         Parking& entry = entries[i];
-        if (entry.deferred && entry.wake > 1 && walks - entry.since >= kRefreshAfterWalks) {
+        if (!entry.deferred || entry.wake <= 1 || walks - entry.since < kRefreshAfterWalks)
+            continue;
+        // Its sounds take the values set since; a new pitch may bring their ends closer: it wakes two blocks
+        // before the earliest, or in the next update (any clock has passed 1) when that is nearer.
+        unsigned long long wake = ~0ull;
+        bool quiet = false;
+        ZEVO_CHECK_RESULT(items[i]->refreshAutomation(&wake, &quiet));
+        entry.since = walks;
+        if (!quiet || wake <= now + margin)
             entry.wake = 1;
-            budget--;
-        }
+        else if (wake - margin < entry.wake)
+            entry.wake = wake - margin;
+        budget--;
     }
     mRefreshCursor = i;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::refreshAutomation(unsigned long long* wake, bool* quiet)
+{
+    // Held as in a call: nothing the automation does may end the instance here.
+    const bool wasInCall = mInAPICall;
+    mInAPICall = true;
+    ZEVO_RESULT result = ZEVO_OK;
+    for (LinkedListNode* node = mParameters.getNext(); result == ZEVO_OK && node != &mParameters;
+         node = node->getNext())
+        result = static_cast<ParameterInstance*>(node->getData())->applyPendingValue();
+    mInAPICall = wasInCall;
+    ZEVO_CHECK_RESULT(result);
+    *quiet = true;
+    for (int i = 0; i < mTimelockedInstrumentManager.count(); i++)
+        if (!mTimelockedInstrumentManager.at(i)->quietUntil(wake))
+            *quiet = false;
     return ZEVO_OK;
 }
 

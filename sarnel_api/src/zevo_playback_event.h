@@ -163,6 +163,9 @@ public:
     /// `updateClock` (unless it had that one), then its clocks as they read before (`clocksRead`) or at
     /// `clock`, the update's clock.
     ZEVO_RESULT unpark(unsigned long long updateClock, bool clocksRead, unsigned long long clock);
+    /// A deferred instance's automation worked out from the values set since, while it stays deferred; its
+    /// sounds lower `*wake` to the clock at which the update must see them again (`*quiet` clear: at once).
+    ZEVO_RESULT refreshAutomation(unsigned long long* wake, bool* quiet);
     bool isParked() const { return mParked; }
     void setParked(bool parked) { mParked = parked; }
     /// The timeline position at the last update, worked out from the clock for a parked instance (whose
@@ -425,7 +428,7 @@ public:
     ZEVO_RESULT readParentClocks();
     /// Makes the quietest instances beyond the polyphony virtual, then parks the virtual ones with nothing due.
     ZEVO_RESULT applyVirtualization();
-    /// Makes the longest deferred instances due in the next update, round robin, a bounded number at a time.
+    /// Works out the automation of the longest deferred instances, round robin, a bounded number at a time.
     ZEVO_RESULT refreshDeferred();
     /// Wakes every parked instance (and every deferred one with `deferred` set), each brought to where its
     /// skipped updates would have left it: the update at `updateClock` when this update's walk has passed it

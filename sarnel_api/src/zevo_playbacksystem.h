@@ -210,8 +210,9 @@ public:
     // Deferred instances: parked ones whose parameters only automate the volume and pitch of their sounds and
     // which hear no listener. A value the game sets on one is stored (its automation is worked out when it
     // updates again), and a listener's move passes them by; anything else wakes them as it wakes the parked
-    // ones. They update again when the voice limit makes them audible, at their wake clock, and round robin:
-    // each update brings back the longest deferred, a bounded number of them (see `applyVirtualization`).
+    // ones. They update again when the voice limit makes them audible and at their wake clock; round robin,
+    // each update works out the automation of the longest deferred, a bounded number of them (see
+    // `EventInstanceContainer::refreshDeferred`).
     bool deferralAllowed() const
     {
         return mParkingAllowed && parkingEnabled() && deferralEnabled() && mDeferHoldWalks == 0;

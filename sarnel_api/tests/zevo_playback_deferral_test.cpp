@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
 
 #include <functional>
 #include <sstream>
@@ -41,6 +42,8 @@ struct Journal : EventInstance::CallbackInterface
 {
     ZEVO_RESULT eventCallback(EventInstance* instance, uint32_t type, void*) override
     {
+        if (type == EventCallback_SoundStopped && *stopped < 0)
+            *stopped = *update;
         std::ostringstream line;
         line << "update " << *update << " instance " << index << " type " << type;
         // Once the runtime is released the clocks are no longer read: what the game hears of the end of the
@@ -53,6 +56,7 @@ struct Journal : EventInstance::CallbackInterface
     int index = 0;
     const int* update = nullptr;
     std::vector<std::string>* lines = nullptr;
+    int* stopped = nullptr;
 };
 
 /// What a script does at one update to instance `target` (0 loudest); a command wakes every parked and
@@ -77,6 +81,8 @@ struct Script
     /// The sheet automates the pitch too: 0 to 12 semitones over the parameter's range.
     bool pitch = false;
 };
+
+void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
 
 /// The value the game sets on instance `i` at update `u`: a sawtooth over the parameter's range 0 to 10.
 float sweptValue(int i, int u) { return fmodf((float)u * 0.07f + (float)i * 3.1f, 10.0f); }
@@ -110,7 +116,19 @@ struct Outcome
     int mostDeferred = 0;
     /// The placed sound's position (frames) of each instance after each update (-1: no channel).
     std::vector<std::vector<long>> positions;
+    /// Whether each instance's placed sound still plays after each update.
+    std::vector<std::vector<bool>> playing;
+    /// The update in which each instance heard its sound stop (-1: never).
+    std::vector<int> soundStopped = std::vector<int>(kInstances, -1);
 };
+
+bool soundPlays(EventInstance* instance)
+{
+    if (instance->timelocked().count() == 0 || !instance->timelocked().at(0)->channel())
+        return false;
+    bool playing = false;
+    return instance->timelocked().at(0)->channel()->isPlaying(&playing) == ZEVO_OK && playing;
+}
 
 long soundPosition(EventInstance* instance)
 {
@@ -161,6 +179,7 @@ Outcome play(const Script& script, bool deferral)
         journals[i].index = i;
         journals[i].update = &update;
         journals[i].lines = &out.lines;
+        journals[i].stopped = &out.soundStopped[i];
         EXPECT_EQ(runtime.playback()->createEventInstance(eventId(0), &instances[i]), ZEVO_OK);
         if (!instances[i])
             return out;
@@ -170,6 +189,7 @@ Outcome play(const Script& script, bool deferral)
     }
     runtime.update(2);
     out.positions.resize(kInstances);
+    out.playing.resize(kInstances);
     bool started[kInstances] = {};
     for (update = 0; update < kUpdates; update++) {
         for (int i = 0; i < kInstances; i++)
@@ -210,6 +230,7 @@ Outcome play(const Script& script, bool deferral)
             line << " [" << instances[i]->playbackState() << " " << instances[i]->publicState() << " "
                  << instances[i]->isVirtual() << " " << instances[i]->timelinePosition() << "]";
             out.positions[i].push_back(soundPosition(instances[i]));
+            out.playing[i].push_back(soundPlays(instances[i]));
         }
         out.lines.push_back(line.str());
     }
@@ -317,6 +338,26 @@ TEST(DeferredPitch, ASoundDriftsBoundedlyAndDoesNotJumpWhenMadeAudible)
         const long exactStep = updated.positions[1][u] - updated.positions[1][u - 1];
         EXPECT_GT(step, 1000) << "update " << u;
         EXPECT_NEAR((float)step, (float)exactStep, 2.0f) << "update " << u;
+    }
+}
+
+TEST(DeferredPitch, ARaisedPitchBringsTheEndOfADeferredSoundForward)
+{
+    // Short sounds whose pitch the sweep raises while they are deferred: each is heard to stop in the update
+    // in which it stops playing (or the next), not when its last pitch would have ended it.
+    Script script { "ShortPitched", {}, 1.5f };
+    script.pitch = true;
+    const Outcome deferred = play(script, true);
+    EXPECT_GT(deferred.mostDeferred, 0);
+    for (int i = 1; i < kInstances; i++) {
+        int stoppedPlaying = -1;
+        for (int u = 0; u < kUpdates && stoppedPlaying < 0; u++)
+            if (u > 0 && deferred.playing[i][u - 1] && !deferred.playing[i][u])
+                stoppedPlaying = u;
+        ASSERT_GE(stoppedPlaying, 0) << "instance " << i;
+        ASSERT_GE(deferred.soundStopped[i], 0) << "instance " << i;
+        EXPECT_LE(std::abs(deferred.soundStopped[i] - stoppedPlaying), 1)
+            << "instance " << i << " stopped playing after update " << stoppedPlaying;
     }
 }
 
