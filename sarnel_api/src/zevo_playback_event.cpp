@@ -888,7 +888,7 @@ namespace {
 
 /// Walks after which a deferred instance's automation is worked out again, and how many may be in one update.
 const uint32_t kRefreshAfterWalks = 8;
-const int kRefreshesPerUpdate = 32;
+const int kRefreshesPerUpdate = 16;
 
 } // namespace
 
