@@ -625,6 +625,7 @@ ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
     // One stopped while virtual stays so until a walk makes it audible again.
     if (instance->isVirtual())
         mMayHoldVirtual = true;
+    mTailFrom = -1;
     ZEVO_CHECK_RESULT(mParking.add(Parking()));
     const ZEVO_RESULT result = mSortedByImportance.add(instance);
     if (result != ZEVO_OK) {
@@ -644,6 +645,7 @@ void EventInstanceContainer::remove(EventInstance* instance)
             instance->setParked(false);
             mSortedByImportance.erase(i);
             mParking.erase(i);
+            mTailFrom = -1;
             mListChanges++;
             break;
         }
@@ -709,8 +711,10 @@ bool sortInstances(DynamicArray<EventInstance*>& list, DynamicArray<EventInstanc
 
 ZEVO_RESULT EventInstanceContainer::stealForStart()
 {
-    if (sortInstances(mSortedByImportance, mParking, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest))
+    if (sortInstances(mSortedByImportance, mParking, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest)) {
         mListChanges++;
+        mTailFrom = -1;
+    }
     const int m = maximumPolyphony();
     int counted = 0;
     for (int i = 0; i < mSortedByImportance.count(); i++) {
@@ -745,7 +749,8 @@ ZEVO_RESULT EventInstanceContainer::readParentClocks()
     const unsigned long long now = mSortedByImportance[0]->playback()->sampledClock();
     const Parking* entries = mParking.data();
     EventInstance* const* items = mSortedByImportance.data();
-    for (int i = 0; i < n; i++)
+    const int end = walkedCount(now);
+    for (int i = 0; i < end; i++)
         if (entries[i].wake <= now)
             ZEVO_CHECK_RESULT(items[i]->syncClock());
     return ZEVO_OK;
@@ -757,12 +762,13 @@ ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
     const unsigned long long now = playback ? playback->sampledClock() : 0;
     int i = 0;
     while (i < mSortedByImportance.count()) {
-        // Past the parked ones whose wake clock lies ahead, reading nothing else.
+        // Past the parked ones whose wake clock lies ahead, reading nothing else (and none of the tail that
+        // is known to be parked until later).
         const Parking* entries = mParking.data();
-        const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
+        const int n = walkedCount(now);
         while (i < n && entries[i].wake > now)
             i++;
-        if (i >= mSortedByImportance.count())
+        if (i >= n)
             break;
         mWalkIndex = i;
         EventInstance* current = mSortedByImportance[i];
@@ -790,6 +796,7 @@ ZEVO_RESULT EventInstanceContainer::wakeParked(int walk, unsigned long long upda
 {
     if (mParkedCount == 0 && (!deferred || mDeferredCount == 0))
         return ZEVO_OK;
+    mTailFrom = -1;
     // Taken out first: bringing one up to date must not see the list change under the walk.
     DynamicArray<EventInstance*> woken;
     DynamicArray<unsigned long long> at;
@@ -819,8 +826,10 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
         return ZEVO_OK;
     if (m < n) {
         mMayHoldVirtual = true;
-        if (sortInstances(mSortedByImportance, mParking, false))
+        if (sortInstances(mSortedByImportance, mParking, false)) {
             mListChanges++;
+            mTailFrom = -1;
+        }
     }
     // The same list in the same order under the same limit as at the last walk: each instance is already
     // audible or virtual as it would be made now.
@@ -834,6 +843,7 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
                     wakeParked(1, playback->walkClock(), playback->walkClock(), playback->sampledClock(), false));
                 break;
             }
+        mTailFrom = -1;
         DynamicArray<EventInstance*> promoted;
         for (int i = 0; i < n && i < m; i++)
             if (mParking[i].wake != 0 && mParking[i].deferred) {
@@ -858,8 +868,9 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
     PlaybackSystem* playback = mSortedByImportance[0]->playback();
     const bool parking = playback->parkingAllowed();
     const bool deferral = playback->deferralAllowed();
-    if (m < n && (parking || deferral)) {
-        const unsigned long long now = playback->sampledClock();
+    const unsigned long long now = playback->sampledClock();
+    // A tail known to be parked until later has no instance to park.
+    if (m < n && (parking || deferral) && !(mTailFrom == m && mTailWake > now)) {
         Parking* entries = mParking.data();
         for (int i = m; i < n; i++) {
             if (entries[i].wake != 0)
@@ -880,6 +891,16 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
                 instance->setParked(true);
             }
         }
+    }
+    // The earliest wake clock of the virtual ones, 0 while one is awake.
+    if (m < n && !(mTailFrom == m && mTailWake > now)) {
+        const Parking* entries = mParking.data();
+        unsigned long long earliest = ~0ull;
+        for (int i = m; i < n && earliest != 0; i++)
+            if (entries[i].wake < earliest)
+                earliest = entries[i].wake;
+        mTailWake = earliest;
+        mTailFrom = earliest != 0 ? m : -1;
     }
     return ZEVO_TRACE(refreshDeferred());
 }
@@ -921,6 +942,8 @@ ZEVO_RESULT EventInstanceContainer::refreshDeferred()
             entry.wake = 1;
         else if (wake - margin < entry.wake)
             entry.wake = wake - margin;
+        if (entry.wake < mTailWake)
+            mTailWake = entry.wake;
         budget--;
     }
     mRefreshCursor = i;

@@ -486,6 +486,16 @@ public:
     int mDeferredCount = 0;
     /// Where the round robin over the deferred instances goes on.
     int mRefreshCursor = 0;
+    /// Every entry from `mTailFrom` on (the virtual ones at the last walk) is parked or deferred until
+    /// `mTailWake` at the earliest (-1: not known). Any change of those entries forgets it.
+    int mTailFrom = -1;
+    unsigned long long mTailWake = 0;
+    /// The entries an update at `now` must look at: all but a tail parked beyond `now`.
+    int walkedCount(unsigned long long now) const
+    {
+        const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
+        return mTailFrom >= 0 && mTailFrom <= n && now < mTailWake ? mTailFrom : n;
+    }
     /// The index `updateInstances` is at (the count once past the last).
     int mWalkIndex = 0;
     EventModel* mEventModel;
