@@ -247,6 +247,7 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
     mDopplerScale = mModel->mDopplerScale * 0.01f;
     ZEVO_CHECK_RESULT(update3DAttributes());
+    mListenerChangesSeen = mPlayback->listenerChangeCount();
     ZEVO_CHECK_RESULT(resetPositionDependentEffects());
     mPlaybackState = PlaybackState_Playing;
     ZEVO_CHECK_RESULT(syncClock());

@@ -172,7 +172,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
         result = updateGlobalParameters(elapsed);
     // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off; the
     // deferred ones, which hear no listener, only when parking or deferral was turned off.
-    if (result == ZEVO_OK && (!mParkingAllowed || !parkingEnabled() || (!deferralEnabled() && deferredInstanceCount() > 0)))
+    const bool deferralOff = !deferralEnabled() && deferredInstanceCount() > 0;
+    if (result == ZEVO_OK && (!mParkingAllowed || !parkingEnabled() || deferralOff))
         result = wakeParked();
     else if (result == ZEVO_OK && mListenersChanged)
         result = wakeParkedOnly();

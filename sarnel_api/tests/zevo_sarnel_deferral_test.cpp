@@ -42,8 +42,9 @@ protected:
         spec.frames = 48000 * 20;
         const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(spec);
         Sarnel::Bank* bank = nullptr;
-        ASSERT_EQ(mSystem->loadBankMemory((const char*)bytes.data(), (int)bytes.size(), ZEVO_SARNEL_LOAD_MEMORY, 0, &bank),
-                  ZEVO_OK);
+        ASSERT_EQ(
+            mSystem->loadBankMemory((const char*)bytes.data(), (int)bytes.size(), ZEVO_SARNEL_LOAD_MEMORY, 0, &bank),
+            ZEVO_OK);
         const ZEVO_GUID eventId = guid(2000);
         Sarnel::EventDescription* description = nullptr;
         ASSERT_EQ(mSystem->getEventByID(&eventId, &description), ZEVO_OK);
