@@ -51,8 +51,8 @@ public:
     virtual uint32_t* outputHandle() { return nullptr; }
     virtual bool isReplayable() const { return true; }
     virtual bool isCaptured() const { return true; }
-    /// It changes nothing that a deferred instance's update reads, apart from a value that instance stores
-    /// (see `PlaybackSystem::deferralAllowed`): the deferred instances stay so.
+    /// It changes nothing that a deferred instance's update reads, apart from what the instance it names
+    /// stores for its next update (see `PlaybackSystem::deferralAllowed`): the deferred instances stay so.
     virtual bool leavesDeferredInstances() const { return false; }
 
     int32_t commandSize;

@@ -332,6 +332,8 @@ public:
     explicit AsyncCommand_eventInstance_set3DAttributes(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_set3DAttributes, "EventInstance::set3DAttributes")
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    /// The instance stores the attributes for its next update; a deferred one hears no listener.
+    bool leavesDeferredInstances() const override { return true; }
     ZEVO_3D_ATTRIBUTES mAttributes = {};
 };
 

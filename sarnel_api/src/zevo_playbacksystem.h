@@ -209,16 +209,17 @@ public:
 
     // Deferred instances: parked ones whose parameters only automate the volume and pitch of their sounds and
     // which hear no listener. A value the game sets on one is stored (its automation is worked out when it
-    // updates again), and a listener's move passes them by; anything else wakes them as it wakes the parked
-    // ones. They update again when the voice limit makes them audible and at their wake clock; round robin,
+    // updates again), as are the 3D attributes it is given, and a listener's move passes them by; anything
+    // else wakes them as it wakes the parked ones. They update again when the voice limit makes them audible and at their wake clock; round robin,
     // each update works out the automation of the longest deferred, a bounded number of them (see
     // `EventInstanceContainer::refreshDeferred`).
     bool deferralAllowed() const
     {
         return mParkingAllowed && parkingEnabled() && deferralEnabled() && mDeferHoldWalks == 0;
     }
-    /// Wakes the parked instances but not the deferred ones: for a parameter value set on one instance and a
-    /// listener's move, which change nothing a deferred instance's update reads but its parameters.
+    /// Wakes the parked instances but not the deferred ones: for a parameter value or 3D attributes set on one
+    /// instance and a listener's move, which change nothing a deferred instance's update reads but what it
+    /// stores for its next update.
     ZEVO_RESULT wakeParkedOnly()
     {
         mParkHoldWalks = kParkHoldWalks;

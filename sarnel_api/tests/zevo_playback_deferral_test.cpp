@@ -66,6 +66,8 @@ struct Touch
     int update;
     int target;
     std::function<void(PlaybackRuntime&, EventInstance*)> act;
+    /// A command that only stores something on its instance: it wakes the parked instances, not the deferred.
+    bool leavesDeferred = false;
 };
 
 struct Script
@@ -217,7 +219,11 @@ Outcome play(const Script& script, bool deferral)
         for (const Touch& touch : script.touches) {
             if (touch.update != update)
                 continue;
-            EXPECT_EQ(runtime.playback()->wakeParked(), ZEVO_OK);
+            if (touch.leavesDeferred) {
+                EXPECT_EQ(runtime.playback()->wakeParkedOnly(), ZEVO_OK);
+            } else {
+                EXPECT_EQ(runtime.playback()->wakeParked(), ZEVO_OK);
+            }
             touch.act(runtime, instances[touch.target]);
         }
         runtime.update();
@@ -269,6 +275,12 @@ TEST_P(DeferredInstances, DoWhatTheyWouldHaveDoneUpdatingEveryBlock)
 
 void stopNow(PlaybackRuntime&, EventInstance* i) { EXPECT_EQ(i->stop(StopMode_Immediate, false), ZEVO_OK); }
 
+void moveAway(PlaybackRuntime&, EventInstance* i)
+{
+    const ZEVO_3D_ATTRIBUTES at = { { 3, 0, 4 }, { 0, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } };
+    EXPECT_EQ(i->set3DAttributes(at), ZEVO_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeferredInstances,
     ::testing::Values(
@@ -286,6 +298,11 @@ INSTANTIATE_TEST_SUITE_P(
                  { { 41, 1, [](PlaybackRuntime&, EventInstance* i) {
                         EXPECT_EQ(i->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
                     } } } },
+        // Moved while deferred, then made audible by the voice limit (the first instance stops by itself).
+        Script { "DeferredOneMovedIn3DThenTakesOver",
+                 { { 40, 1, moveAway, true }, { 47, 1, moveAway, true }, { 52, 2, moveAway, true } },
+                 2.0f,
+                 33 },
         Script { "DeferredOneMovedOnItsTimeline",
                  { { 40, 2, [](PlaybackRuntime&, EventInstance* i) {
                         EXPECT_EQ(i->setTimelinePosition(80000), ZEVO_OK);

@@ -1,6 +1,7 @@
 // Through the public header: virtual instances whose parameter sheet only automates their sound's volume and
-// pitch stay deferred while the game sets their parameters and moves the listener in every frame; any other
-// call that reaches the instances wakes them in the update that carries it out, as it wakes parked ones.
+// pitch stay deferred while the game sets their parameters, moves them and moves the listener in every frame;
+// any other call that reaches the instances wakes them in the update that carries it out, as it wakes parked
+// ones.
 #include "public_event_fixture.h"
 #include "sample_bank_support.h"
 #include "test_ids.h"
@@ -88,7 +89,8 @@ protected:
             ASSERT_EQ(curve.insert(p.first, p.second, 0.0f, 0, &index), ZEVO_OK);
         }
     }
-    /// One game frame: every instance's parameter set in one of the three ways, and the listener moved.
+    /// One game frame: every instance's parameter set in one of the three ways and the instance moved, and the
+    /// listener moved.
     void frame(int n)
     {
         for (size_t i = 0; i < mInstances.size(); i++) {
@@ -107,6 +109,8 @@ protected:
                 break;
             }
             }
+            const ZEVO_3D_ATTRIBUTES at = { { (float)i, 0.0f, (float)n * 0.1f }, {}, { 0, 0, 1 }, { 0, 1, 0 } };
+            ASSERT_EQ(mInstances[i]->set3DAttributes(&at), ZEVO_OK);
         }
         const ZEVO_3D_ATTRIBUTES listener = {
             { sinf((float)n) * 10.0f, 0.0f, cosf((float)n) * 10.0f }, {}, { 0, 0, 1 }, { 0, 1, 0 }
@@ -119,7 +123,7 @@ protected:
     PlaybackSystem* mPlayback = nullptr;
 };
 
-TEST_F(PublicDeferral, ParameterValuesAndListenerMovesLeaveThemDeferred)
+TEST_F(PublicDeferral, ParameterValuesAndMovesLeaveThemDeferred)
 {
     for (int n = 0; n < 40; n++) {
         frame(n);
@@ -164,8 +168,6 @@ TEST_P(PublicDeferralWakes, InTheUpdateThatCarriesTheCallOut)
     EXPECT_EQ(mPlayback->deferredInstanceCount(), 0) << touch.name;
 }
 
-const ZEVO_3D_ATTRIBUTES kAway = { { 5, 0, 5 }, { 0, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } };
-
 INSTANTIATE_TEST_SUITE_P(
     Calls, PublicDeferralWakes,
     ::testing::Values(
@@ -179,10 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Sarnel::System*, Sarnel::EventInstance* i) {
                     EXPECT_EQ(i->stop(ZEVO_SARNEL_STOP_ALLOWFADEOUT), ZEVO_OK);
                 } },
+        Touch { "InstanceListenerMask",
+                [](Sarnel::System*, Sarnel::EventInstance* i) { EXPECT_EQ(i->setListenerMask(1), ZEVO_OK); } },
         Touch { "InstanceTimelinePosition",
                 [](Sarnel::System*, Sarnel::EventInstance* i) { EXPECT_EQ(i->setTimelinePosition(500), ZEVO_OK); } },
-        Touch { "Instance3DAttributes",
-                [](Sarnel::System*, Sarnel::EventInstance* i) { EXPECT_EQ(i->set3DAttributes(&kAway), ZEVO_OK); } },
         Touch { "ListenerWeight",
                 [](Sarnel::System* s, Sarnel::EventInstance*) { EXPECT_EQ(s->setListenerWeight(0, 0.5f), ZEVO_OK); } },
         Touch { "InstanceGroupThroughTheEngine",
