@@ -51,6 +51,9 @@ public:
     virtual uint32_t* outputHandle() { return nullptr; }
     virtual bool isReplayable() const { return true; }
     virtual bool isCaptured() const { return true; }
+    /// It changes nothing that a deferred instance's update reads, apart from what the instance it names
+    /// stores for its next update (see `PlaybackSystem::deferralAllowed`): the deferred instances stay so.
+    virtual bool leavesDeferredInstances() const { return false; }
 
     int32_t commandSize;
 };
@@ -69,6 +72,7 @@ public:
     int objectType() const override { return AsyncObject_None; }
     bool isReplayable() const override { return false; }
     bool isCaptured() const override { return false; }
+    bool leavesDeferredInstances() const override { return true; }
 };
 
 static_assert(sizeof(AsyncCommandWrap) == 16, "a filler record is one 16-byte header");

@@ -88,8 +88,14 @@ ZEVO_RESULT applyParameter(uint32_t handle, float value)
         ZEVO_ASSERT_FAILED("realInstance");
         return ZEVO_ERR_INTERNAL;
     }
-    ParameterInstance* parameter = nullptr;
-    ZEVO_CHECK_RESULT(entry->mOwner->parameterInstance(*entry, &parameter));
+    // The linked instance at once (what the lookup gives first), else through the sheets.
+    ParameterInstance* parameter = entry->mInstance;
+    if (!parameter)
+        ZEVO_CHECK_RESULT(entry->mOwner->parameterInstance(*entry, &parameter));
+    // An active parameter only stores the value for its event's next update: nothing runs that could end the
+    // event under the call, and the event itself is not touched.
+    if (parameter->isActive())
+        return ZEVO_TRACE(parameter->setUserValue(value));
     InAPICall call(entry->mOwner->instance());
     return ZEVO_TRACE(parameter->setUserValue(value));
 }

@@ -161,6 +161,7 @@ public:
     AsyncCommand_system_setListenerAttributes() : SystemCommand(sizeof(*this)) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_system_setListenerAttributes, "System::setListenerAttributes")
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    bool leavesDeferredInstances() const override { return true; }
     /// Captures of engine versions up to 0x105FF have no listener index: listener 0.
     ZEVO_RESULT parseArgumentsForVersion(uint32_t version, CommandTextCursor* cursor) override;
     int32_t mListener = 0;
@@ -331,6 +332,8 @@ public:
     explicit AsyncCommand_eventInstance_set3DAttributes(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_set3DAttributes, "EventInstance::set3DAttributes")
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    /// The instance stores the attributes for its next update; a deferred one hears no listener.
+    bool leavesDeferredInstances() const override { return true; }
     ZEVO_3D_ATTRIBUTES mAttributes = {};
 };
 
@@ -382,6 +385,7 @@ public:
     explicit AsyncCommand_eventInstance_setParameterValue(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_setParameterValue, "EventInstance::setParameterValue")
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    bool leavesDeferredInstances() const override { return true; }
     float mValue = 0.0f;
     uint32_t mParameter = 0;
     char mName[MAX_BUFFER_SIZE];
@@ -405,6 +409,7 @@ public:
     explicit AsyncCommand_eventInstance_setParameterValueByIndex(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_setParameterValueByIndex, "EventInstance::setParameterValueByIndex")
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    bool leavesDeferredInstances() const override { return true; }
     int32_t mIndex = 0;
     uint32_t mParameter = 0;
     float mValue = 0.0f;
@@ -434,6 +439,7 @@ public:
     AsyncCommand_parameterInstance_setValue(uint32_t p, float value) : ObjectCommand(sizeof(*this), p), mValue(value) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_parameterInstance_setValue, "ParameterInstance::setValue")
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    bool leavesDeferredInstances() const override { return true; }
     ZEVO_OBJECT_TYPE(AsyncObject_ParameterInstance)
     float mValue;
 };

@@ -8,7 +8,7 @@
 
 namespace Zevo {
 
-bool AsyncCommandBuffer::ReadInfo::advance(int size)
+bool AsyncCommandBuffer::ReadInfo::advanceToEnd(int size)
 {
     if (!(mStartPtr + size <= mEndPtr))
         ZEVO_ASSERT_FAILED("readInfo->mStartPtr + lastSize <= readInfo->mEndPtr");

@@ -19,7 +19,16 @@ public:
         char* mWrapStartPtr = nullptr;
         char* mWrapEndPtr = nullptr;
         /// Steps over a record of `size` bytes; false when the read is exhausted.
-        bool advance(int size);
+        bool advance(int size)
+        {
+            if (mStartPtr + size < mEndPtr) {
+                mStartPtr += size;
+                return true;
+            }
+            return advanceToEnd(size);
+        }
+        /// The step that reaches the end of the first part (and goes on in the wrapped part, if any).
+        bool advanceToEnd(int size);
     };
 
     AsyncCommandBuffer() = default;

@@ -328,9 +328,12 @@ ZEVO_RESULT AsyncManager::executeCommand(AsyncCommand* command)
         if (printed != ZEVO_OK)
             traceResult(printed, ZEVO_SRC, __LINE__);
     }
-    // A command may change what a parked instance's update reads: they all update again first.
+    // A command may change what a parked instance's update reads: they all update again first (the deferred
+    // ones too, unless the command leaves them alone).
     PlaybackSystem* playback = mManager ? mManager->playbackSystem() : nullptr;
-    ZEVO_RESULT result = playback ? playback->wakeParked() : ZEVO_OK;
+    ZEVO_RESULT result = ZEVO_OK;
+    if (playback)
+        result = command->leavesDeferredInstances() ? playback->wakeParkedOnly() : playback->wakeParked();
     if (result == ZEVO_OK)
         result = command->executeMain(mManager);
     if (result != ZEVO_OK)

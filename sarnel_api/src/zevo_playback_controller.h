@@ -65,6 +65,8 @@ public:
     ZEVO_RESULT onClearPoints(CurveModel*) override { return curveChanged(); }
 
     ControllerModel* model() const { return mModel; }
+    /// The automation of the property it drives.
+    AutomationDistributor* distributor() const { return mDistributor; }
     bool isEnabled() const { return mEnabled; }
     float output() const { return mOutput; }
     const ControllerInput& input() const { return mInput; }

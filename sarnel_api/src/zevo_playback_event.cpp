@@ -7,13 +7,17 @@
 #include "zevo_eventmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_os_misc.h"
+#include "zevo_parametermodel.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_controller.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_property.h"
 #include "zevo_snapshotmodel.h"
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
+#include "zevo_timelinemodel.h"
 
 #include <algorithm>
 
@@ -243,6 +247,7 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
     mDopplerScale = mModel->mDopplerScale * 0.01f;
     ZEVO_CHECK_RESULT(update3DAttributes());
+    mListenerChangesSeen = mPlayback->listenerChangeCount();
     ZEVO_CHECK_RESULT(resetPositionDependentEffects());
     mPlaybackState = PlaybackState_Playing;
     ZEVO_CHECK_RESULT(syncClock());
@@ -379,8 +384,11 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     }
     mRestartedThisUpdate = mRestarting;
     mRestarting = false;
-    if (isDirty() || mPlayback->listenersChanged())
+    // A deferred instance may have missed the updates in which the listeners changed.
+    const uint32_t listenerChanges = mPlayback->listenerChangeCount();
+    if (isDirty() || mPlayback->listenersChanged() || listenerChanges != mListenerChangesSeen)
         ZEVO_CHECK_RESULT(update3DAttributes());
+    mListenerChangesSeen = listenerChanges;
     const unsigned long long now = clock();
     mLastUpdateClock = now;
     if (!mPaused)
@@ -448,11 +456,56 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
 
 bool EventInstance::parkableUntil(unsigned long long now, unsigned long long* wake) const
 {
+    return mParameters.isEmpty() && mParameterLayouts.count() == 0 && quietUntil(now, wake);
+}
+
+bool EventInstance::deferrableUntil(unsigned long long now, unsigned long long* wake) const
+{
+    return (!mParameters.isEmpty() || mParameterLayouts.count() > 0) && mPositionDependentEffects.count() == 0
+           && mDopplerScale == 0.0f && mListenerChangesSeen == mPlayback->listenerChangeCount()
+           && parametersOnlyAutomateSounds() && quietUntil(now, wake);
+}
+
+bool EventInstance::parametersOnlyAutomateSounds() const
+{
+    for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext()) {
+        const ParameterInstance* parameter = static_cast<const ParameterInstance*>(node->getData());
+        const ParameterModel* model = parameter->parameterModel();
+        if (model->mType != 0 || model->mVelocity != 0.0f || model->mSeekSpeed != 0.0f
+            || (model->mSeekSpeedAsymmetric && model->mSeekSpeedDown != 0.0f) || !parameter->hasReachedTarget()
+            || parameter->findProperty(PropertyIndex::Value))
+            return false;
+    }
+    for (int i = 0; i < mParameterLayouts.count(); i++) {
+        const ParameterLayoutInstance* layout = mParameterLayouts[i];
+        if (layout->model()->mInstruments.count() > 0)
+            return false;
+        // Its parameter is one of the event's own (a global one moves without a command on this instance).
+        bool own = layout->parameter() == nullptr;
+        for (LinkedListNode* node = mParameters.getNext(); !own && node != &mParameters; node = node->getNext())
+            own = node->getData() == layout->parameter();
+        if (!own)
+            return false;
+        const LinkedListNode& controllers = layout->controllers();
+        for (const LinkedListNode* n = controllers.getNext(); n != &controllers; n = n->getNext()) {
+            const AutomationDistributor* target =
+                static_cast<const ControllerInstance*>(n->getData())->distributor();
+            if (!target || !target->owner() || target->owner()->type() != ModelType_WaveformInstrument
+                || !target->property()
+                || (target->property()->index() != PropertyIndex::Volume
+                    && target->property()->index() != PropertyIndex::Pitch))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool EventInstance::quietUntil(unsigned long long now, unsigned long long* wake) const
+{
     if (mPlaybackState != PlaybackState_Playing || !mVirtual || mPaused || mRestarting || mRestartedThisUpdate
         || mInAPICall || mNestedOwner || mSnapshotInstance || !mMasterTrack || mFadeEndClock != 0 || mStopPending
         || !mStopWhenIdle || mLastUpdateClock != now || mMasterTrack->clock() != now
-        || mMasterTrack->mParentClock != now || isDirty() || !mParameters.isEmpty() || mParameterLayouts.count() > 0
-        || mTriggeredInstrumentManager.count() > 0
+        || mMasterTrack->mParentClock != now || isDirty() || mTriggeredInstrumentManager.count() > 0
         || !mModulators.isEmpty() || !mTimeline.quietUntil(wake))
         return false;
     for (int i = 0; i < mTimelockedInstrumentManager.count(); i++)
@@ -573,6 +626,7 @@ ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
     // One stopped while virtual stays so until a walk makes it audible again.
     if (instance->isVirtual())
         mMayHoldVirtual = true;
+    mTailFrom = -1;
     ZEVO_CHECK_RESULT(mParking.add(Parking()));
     const ZEVO_RESULT result = mSortedByImportance.add(instance);
     if (result != ZEVO_OK) {
@@ -588,10 +642,11 @@ void EventInstanceContainer::remove(EventInstance* instance)
     for (int i = 0; i < mSortedByImportance.count(); i++) {
         if (mSortedByImportance[i] == instance) {
             if (mParking[i].wake != 0)
-                mParkedCount--;
+                (mParking[i].deferred ? mDeferredCount : mParkedCount)--;
             instance->setParked(false);
             mSortedByImportance.erase(i);
             mParking.erase(i);
+            mTailFrom = -1;
             mListChanges++;
             break;
         }
@@ -657,8 +712,10 @@ bool sortInstances(DynamicArray<EventInstance*>& list, DynamicArray<EventInstanc
 
 ZEVO_RESULT EventInstanceContainer::stealForStart()
 {
-    if (sortInstances(mSortedByImportance, mParking, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest))
+    if (sortInstances(mSortedByImportance, mParking, polyphonyLimitBehavior() == PolyphonyLimitBehavior::StealOldest)) {
         mListChanges++;
+        mTailFrom = -1;
+    }
     const int m = maximumPolyphony();
     int counted = 0;
     for (int i = 0; i < mSortedByImportance.count(); i++) {
@@ -693,7 +750,8 @@ ZEVO_RESULT EventInstanceContainer::readParentClocks()
     const unsigned long long now = mSortedByImportance[0]->playback()->sampledClock();
     const Parking* entries = mParking.data();
     EventInstance* const* items = mSortedByImportance.data();
-    for (int i = 0; i < n; i++)
+    const int end = walkedCount(now);
+    for (int i = 0; i < end; i++)
         if (entries[i].wake <= now)
             ZEVO_CHECK_RESULT(items[i]->syncClock());
     return ZEVO_OK;
@@ -705,19 +763,20 @@ ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
     const unsigned long long now = playback ? playback->sampledClock() : 0;
     int i = 0;
     while (i < mSortedByImportance.count()) {
-        // Past the parked ones whose wake clock lies ahead, reading nothing else.
+        // Past the parked ones whose wake clock lies ahead, reading nothing else (and none of the tail that
+        // is known to be parked until later).
         const Parking* entries = mParking.data();
-        const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
+        const int n = walkedCount(now);
         while (i < n && entries[i].wake > now)
             i++;
-        if (i >= mSortedByImportance.count())
+        if (i >= n)
             break;
         mWalkIndex = i;
         EventInstance* current = mSortedByImportance[i];
         if (mParking[i].wake != 0) {
             // Its clocks were read for this update: it catches up with the last update it skipped first.
             mParking[i].wake = 0;
-            mParkedCount--;
+            (mParking[i].deferred ? mDeferredCount : mParkedCount)--;
             current->setParked(false);
             ZEVO_CHECK_RESULT(current->unpark(playback->previousWalkClock(), true, 0));
             if (i >= mSortedByImportance.count() || mSortedByImportance[i] != current)
@@ -733,23 +792,25 @@ ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
 }
 
 ZEVO_RESULT EventInstanceContainer::wakeParked(int walk, unsigned long long updateClock,
-                                               unsigned long long previousClock, unsigned long long clock)
+                                               unsigned long long previousClock, unsigned long long clock,
+                                               bool deferred)
 {
-    if (mParkedCount == 0)
+    if (mParkedCount == 0 && (!deferred || mDeferredCount == 0))
         return ZEVO_OK;
+    mTailFrom = -1;
     // Taken out first: bringing one up to date must not see the list change under the walk.
     DynamicArray<EventInstance*> woken;
     DynamicArray<unsigned long long> at;
     for (int i = 0; i < mSortedByImportance.count(); i++) {
-        if (mParking[i].wake == 0)
+        if (mParking[i].wake == 0 || (mParking[i].deferred && !deferred))
             continue;
         mParking[i].wake = 0;
+        (mParking[i].deferred ? mDeferredCount : mParkedCount)--;
         mSortedByImportance[i]->setParked(false);
         const bool passed = walk > 0 || (walk == 0 && i < mWalkIndex);
         ZEVO_CHECK_RESULT(woken.add(mSortedByImportance[i]));
         ZEVO_CHECK_RESULT(at.add(passed ? updateClock : previousClock));
     }
-    mParkedCount = 0;
     for (int i = 0; i < woken.count(); i++)
         ZEVO_CHECK_RESULT(woken[i]->unpark(at[i], false, clock));
     return ZEVO_OK;
@@ -766,19 +827,34 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
         return ZEVO_OK;
     if (m < n) {
         mMayHoldVirtual = true;
-        if (sortInstances(mSortedByImportance, mParking, false))
+        if (sortInstances(mSortedByImportance, mParking, false)) {
             mListChanges++;
+            mTailFrom = -1;
+        }
     }
     // The same list in the same order under the same limit as at the last walk: each instance is already
     // audible or virtual as it would be made now.
     if (mVirtualizedAt != mListChanges || mVirtualizedLimit != m) {
-        // One made audible updates again, brought up to this update first.
+        // One made audible updates again, brought up to this update first: a parked one wakes the others with
+        // it, a deferred one alone.
         PlaybackSystem* playback = mSortedByImportance[0]->playback();
         for (int i = 0; i < n && i < m; i++)
-            if (mParking[i].wake != 0) {
-                ZEVO_CHECK_RESULT(wakeParked(1, playback->walkClock(), playback->walkClock(), playback->sampledClock()));
+            if (mParking[i].wake != 0 && !mParking[i].deferred) {
+                ZEVO_CHECK_RESULT(
+                    wakeParked(1, playback->walkClock(), playback->walkClock(), playback->sampledClock(), false));
                 break;
             }
+        mTailFrom = -1;
+        DynamicArray<EventInstance*> promoted;
+        for (int i = 0; i < n && i < m; i++)
+            if (mParking[i].wake != 0 && mParking[i].deferred) {
+                mParking[i].wake = 0;
+                mDeferredCount--;
+                mSortedByImportance[i]->setParked(false);
+                ZEVO_CHECK_RESULT(promoted.add(mSortedByImportance[i]));
+            }
+        for (int i = 0; i < promoted.count(); i++)
+            ZEVO_CHECK_RESULT(promoted[i]->unpark(playback->walkClock(), false, playback->sampledClock()));
         if (mSortedByImportance.count() != n) {
             ZEVO_ASSERT_FAILED("mSortedByImportance.count() == n");
             return ZEVO_ERR_INTERNAL;
@@ -791,20 +867,105 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
     mMayHoldVirtual = m < n;
     // The virtual ones with nothing due until a clock ahead skip their updates until then.
     PlaybackSystem* playback = mSortedByImportance[0]->playback();
-    if (m < n && playback->parkingAllowed()) {
-        const unsigned long long now = playback->sampledClock();
-        const Parking* entries = mParking.data();
+    const bool parking = playback->parkingAllowed();
+    const bool deferral = playback->deferralAllowed();
+    const unsigned long long now = playback->sampledClock();
+    // A tail known to be parked until later has no instance to park.
+    if (m < n && (parking || deferral) && !(mTailFrom == m && mTailWake > now)) {
+        Parking* entries = mParking.data();
         for (int i = m; i < n; i++) {
             if (entries[i].wake != 0)
                 continue;
+            EventInstance* instance = mSortedByImportance[i];
             unsigned long long wake = ~0ull;
-            if (mSortedByImportance[i]->parkableUntil(now, &wake)) {
-                mParking[i].wake = wake;
+            if (parking && instance->parkableUntil(now, &wake)) {
+                entries[i].wake = wake;
+                entries[i].deferred = false;
                 mParkedCount++;
-                mSortedByImportance[i]->setParked(true);
+                playback->noteParked();
+                instance->setParked(true);
+            } else if (deferral && instance->deferrableUntil(now, &(wake = ~0ull))) {
+                entries[i].wake = wake;
+                entries[i].deferred = true;
+                entries[i].since = playback->walkCount();
+                mDeferredCount++;
+                instance->setParked(true);
             }
         }
     }
+    // The earliest wake clock of the virtual ones, 0 while one is awake.
+    if (m < n && !(mTailFrom == m && mTailWake > now)) {
+        const Parking* entries = mParking.data();
+        unsigned long long earliest = ~0ull;
+        for (int i = m; i < n && earliest != 0; i++)
+            if (entries[i].wake < earliest)
+                earliest = entries[i].wake;
+        mTailWake = earliest;
+        mTailFrom = earliest != 0 ? m : -1;
+    }
+    return ZEVO_TRACE(refreshDeferred());
+}
+
+namespace {
+
+/// Walks after which a deferred instance's automation is worked out again, and how many may be in one update.
+const uint32_t kRefreshAfterWalks = 8;
+const int kRefreshesPerUpdate = 16;
+
+} // namespace
+
+ZEVO_RESULT EventInstanceContainer::refreshDeferred()
+{
+    if (mDeferredCount == 0)
+        return ZEVO_OK;
+    const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
+    if (n == 0)
+        return ZEVO_OK;
+    PlaybackSystem* playback = mSortedByImportance[0]->playback();
+    const uint32_t walks = playback->walkCount();
+    const unsigned long long now = playback->sampledClock();
+    const unsigned long long margin = 2ull * (unsigned long long)playback->dspBufferLength();
+    Parking* entries = mParking.data();
+    EventInstance* const* items = mSortedByImportance.data();
+    int budget = kRefreshesPerUpdate;
+    int i = mRefreshCursor < n ? mRefreshCursor : 0;
+    for (int seen = 0; seen < n && budget > 0; seen++, i = i + 1 < n ? i + 1 : 0) {
+        Parking& entry = entries[i];
+        if (!entry.deferred || entry.wake <= 1 || walks - entry.since < kRefreshAfterWalks)
+            continue;
+        // Its sounds take the values set since; a new pitch may bring their ends closer: it wakes two blocks
+        // before the earliest, or in the next update (any clock has passed 1) when that is nearer.
+        unsigned long long wake = ~0ull;
+        bool quiet = false;
+        ZEVO_CHECK_RESULT(items[i]->refreshAutomation(&wake, &quiet));
+        entry.since = walks;
+        if (!quiet || wake <= now + margin)
+            entry.wake = 1;
+        else if (wake - margin < entry.wake)
+            entry.wake = wake - margin;
+        if (entry.wake < mTailWake)
+            mTailWake = entry.wake;
+        budget--;
+    }
+    mRefreshCursor = i;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::refreshAutomation(unsigned long long* wake, bool* quiet)
+{
+    // Held as in a call: nothing the automation does may end the instance here.
+    const bool wasInCall = mInAPICall;
+    mInAPICall = true;
+    ZEVO_RESULT result = ZEVO_OK;
+    for (LinkedListNode* node = mParameters.getNext(); result == ZEVO_OK && node != &mParameters;
+         node = node->getNext())
+        result = static_cast<ParameterInstance*>(node->getData())->applyPendingValue();
+    mInAPICall = wasInCall;
+    ZEVO_CHECK_RESULT(result);
+    *quiet = true;
+    for (int i = 0; i < mTimelockedInstrumentManager.count(); i++)
+        if (!mTimelockedInstrumentManager.at(i)->quietUntil(wake))
+            *quiet = false;
     return ZEVO_OK;
 }
 

@@ -153,10 +153,19 @@ public:
     /// or a call on the engine's objects from outside the update (each of which wakes every parked
     /// instance). `now` is the update's clock, which its own clocks must read. Lowers `*wake`.
     bool parkableUntil(unsigned long long now, unsigned long long* wake) const;
+    /// The same for an instance with parameters, each the event's own game parameter standing at its target
+    /// (no seeking, no velocity, no automation of its own), whose sheets start nothing and only automate the
+    /// volume and pitch of waveform instruments, and which hears no listener (no position-dependent effect, no
+    /// Doppler): while it is virtual a value set on it only changes what its next update works out. A sound's
+    /// pitch set by that automation holds until then, so a deferred sound plays on at its last pitch.
+    bool deferrableUntil(unsigned long long now, unsigned long long* wake) const;
     /// Brings a parked instance to where the updates it skipped would have left it: the update at
     /// `updateClock` (unless it had that one), then its clocks as they read before (`clocksRead`) or at
     /// `clock`, the update's clock.
     ZEVO_RESULT unpark(unsigned long long updateClock, bool clocksRead, unsigned long long clock);
+    /// A deferred instance's automation worked out from the values set since, while it stays deferred; its
+    /// sounds lower `*wake` to the clock at which the update must see them again (`*quiet` clear: at once).
+    ZEVO_RESULT refreshAutomation(unsigned long long* wake, bool* quiet);
     bool isParked() const { return mParked; }
     void setParked(bool parked) { mParked = parked; }
     /// The timeline position at the last update, worked out from the clock for a parked instance (whose
@@ -346,6 +355,10 @@ private:
     /// Playback ends: conditions no longer hold, parameters deactivate.
     ZEVO_RESULT stopContent();
     ZEVO_RESULT updateParameters(float elapsedSeconds);
+    /// What `parkableUntil` and `deferrableUntil` share, apart from the parameters.
+    bool quietUntil(unsigned long long now, unsigned long long* wake) const;
+    /// The parameters and sheets leave the instance's sound alone while it is virtual (see `deferrableUntil`).
+    bool parametersOnlyAutomateSounds() const;
     void destroyContent();
     /// The update's window step: true when the instance stopped at its window end.
     ZEVO_RESULT updateWindow(bool* stopped);
@@ -359,6 +372,8 @@ private:
     unsigned long long mLastUpdateClock = 0;
     unsigned long long mFadeEndClock = 0;
     unsigned long long mNaturalEndClock = 0;
+    /// The playback system's listener change count at its last update (see `listenerChangeCount`).
+    uint32_t mListenerChangesSeen = 0;
     bool mRestartedThisUpdate = false;
     bool mRestarting = false;
     bool mStopWhenIdle = true;
@@ -415,12 +430,16 @@ public:
     ZEVO_RESULT readParentClocks();
     /// Makes the quietest instances beyond the polyphony virtual, then parks the virtual ones with nothing due.
     ZEVO_RESULT applyVirtualization();
-    /// Wakes every parked instance, each brought to where its skipped updates would have left it: the update at
-    /// `updateClock` when this update's walk has passed it (`walk` 1: passed this container, 0: inside it,
-    /// -1: not yet here), else at `previousClock`; its clocks then read `clock`.
+    /// Works out the automation of the longest deferred instances, round robin, a bounded number at a time.
+    ZEVO_RESULT refreshDeferred();
+    /// Wakes every parked instance (and every deferred one with `deferred` set), each brought to where its
+    /// skipped updates would have left it: the update at `updateClock` when this update's walk has passed it
+    /// (`walk` 1: passed this container, 0: inside it, -1: not yet here), else at `previousClock`; its clocks
+    /// then read `clock`.
     ZEVO_RESULT wakeParked(int walk, unsigned long long updateClock, unsigned long long previousClock,
-                           unsigned long long clock);
+                           unsigned long long clock, bool deferred);
     int parkedCount() const { return mParkedCount; }
+    int deferredCount() const { return mDeferredCount; }
     int startedCount() const { return mSortedByImportance.count(); }
     EventInstance* started(int i) const { return mSortedByImportance[i]; }
     EventModel* model() const { return mEventModel; }
@@ -456,13 +475,29 @@ public:
     /// Beside each started instance: the clock from which a parked one updates again (0: not parked) and its
     /// audibility, kept while it is parked (nothing that changes it happens without waking it). The walks read
     /// these without touching a parked instance.
+    /// A deferred instance is parked too, counted apart, with the walk count at which it was deferred.
     struct Parking
     {
         unsigned long long wake = 0;
         float key = 0.0f;
+        bool deferred = false;
+        uint32_t since = 0;
     };
     DynamicArray<Parking> mParking;
     int mParkedCount = 0;
+    int mDeferredCount = 0;
+    /// Where the round robin over the deferred instances goes on.
+    int mRefreshCursor = 0;
+    /// Every entry from `mTailFrom` on (the virtual ones at the last walk) is parked or deferred until
+    /// `mTailWake` at the earliest (-1: not known). Any change of those entries forgets it.
+    int mTailFrom = -1;
+    unsigned long long mTailWake = 0;
+    /// The entries an update at `now` must look at: all but a tail parked beyond `now`.
+    int walkedCount(unsigned long long now) const
+    {
+        const int n = mParking.count() < mSortedByImportance.count() ? mParking.count() : mSortedByImportance.count();
+        return mTailFrom >= 0 && mTailFrom <= n && now < mTailWake ? mTailFrom : n;
+    }
     /// The index `updateInstances` is at (the count once past the last).
     int mWalkIndex = 0;
     EventModel* mEventModel;

@@ -83,6 +83,18 @@ ZEVO_RESULT ParameterInstance::setUserValue(float value)
         value = mModel->mMinimum;
     else if (value > mModel->mMaximum)
         value = mModel->mMaximum;
+    // What a game does every frame, in place: an active parameter that does not seek stores the value for
+    // its next update (as `setTargetValue` and `setCurrentValue` would).
+    if (mIsActive && seekSpeedFor(value) == 0.0f) {
+        if (value != mTargetValue) {
+            mTargetValue = value;
+            if (value != mCurrentValue) {
+                mCurrentValue = value;
+                mValueChangePending = true;
+            }
+        }
+        return ZEVO_OK;
+    }
     return ZEVO_TRACE(setTargetValue(value));
 }
 

@@ -43,6 +43,14 @@ public:
     ZEVO_RESULT setCurrentValue(float value);
     /// Velocity and seeking over `elapsedSeconds`, then a pending value is applied.
     ZEVO_RESULT update(float elapsedSeconds);
+    /// A value set while active and not yet applied is applied now (what `update` does last).
+    ZEVO_RESULT applyPendingValue()
+    {
+        if (!mValueChangePending)
+            return ZEVO_OK;
+        mValueChangePending = false;
+        return ZEVO_TRACE(refreshValue());
+    }
     ZEVO_RESULT setActive(bool active);
     /// Built-in types: the value measured for the event at `eventWorld` (world space) from the listeners that
     /// `listenerMask` lets hear it, weighted; the game type is left alone.

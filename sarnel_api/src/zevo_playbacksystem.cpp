@@ -170,9 +170,16 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     const float elapsed = mOutputRate > 0 ? (float)(mCurrentClock - previous) / (float)mOutputRate : 0.0f;
     if (result == ZEVO_OK)
         result = updateGlobalParameters(elapsed);
-    // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off.
-    if (result == ZEVO_OK && (mListenersChanged || !mParkingAllowed || !parkingEnabled()))
+    // Parked instances wake, up to the last walk, when the listeners changed or parking was turned off; the
+    // deferred ones, which hear no listener, only when parking or deferral was turned off.
+    const bool deferralOff = !deferralEnabled() && deferredInstanceCount() > 0;
+    if (result == ZEVO_OK && (!mParkingAllowed || !parkingEnabled() || deferralOff))
         result = wakeParked();
+    else if (result == ZEVO_OK && mListenersChanged)
+        result = wakeParkedOnly();
+    if (mListenersChanged)
+        mListenerChangeCount++;
+    mWalkCount++;
     mPreviousWalkClock = mWalkClock;
     mWalkClock = mCurrentClock;
     // The count is read again for each slot: an update may register another container.
@@ -188,6 +195,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     mWalkContainer = -1;
     if (mParkHoldWalks > 0)
         mParkHoldWalks--;
+    if (mDeferHoldWalks > 0)
+        mDeferHoldWalks--;
     // Every started instance has seen the listeners' changes in its update.
     if (result == ZEVO_OK)
         finishListenerChanges();
@@ -216,13 +225,7 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
 }
 
 bool PlaybackSystem::sParkingEnabled = true;
-
-namespace {
-
-/// A change made before an update is mixed in the block after it; one more for a mixer running ahead.
-const int kParkHoldWalks = 3;
-
-} // namespace
+bool PlaybackSystem::sDeferralEnabled = true;
 
 ZEVO_RESULT PlaybackSystem::setParkingAllowed(bool allowed)
 {
@@ -233,13 +236,28 @@ ZEVO_RESULT PlaybackSystem::setParkingAllowed(bool allowed)
 ZEVO_RESULT PlaybackSystem::wakeParked()
 {
     mParkHoldWalks = kParkHoldWalks;
+    mDeferHoldWalks = kParkHoldWalks;
+    mMayHoldParked = false;
     // The count is read again for each slot: waking one may end it and empty its container.
+    for (int i = 0; i < mRegisteredContainers.count(); i++) {
+        EventInstanceContainer* container = mRegisteredContainers[i];
+        if (!container || container->parkedCount() + container->deferredCount() == 0)
+            continue;
+        const int walk = mWalkContainer < 0 || i < mWalkContainer ? 1 : (i == mWalkContainer ? 0 : -1);
+        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock, true));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::wakeEveryParked()
+{
+    mMayHoldParked = false;
     for (int i = 0; i < mRegisteredContainers.count(); i++) {
         EventInstanceContainer* container = mRegisteredContainers[i];
         if (!container || container->parkedCount() == 0)
             continue;
         const int walk = mWalkContainer < 0 || i < mWalkContainer ? 1 : (i == mWalkContainer ? 0 : -1);
-        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock));
+        ZEVO_CHECK_RESULT(container->wakeParked(walk, mWalkClock, mPreviousWalkClock, mCurrentClock, false));
     }
     return ZEVO_OK;
 }
@@ -250,6 +268,15 @@ int PlaybackSystem::parkedInstanceCount() const
     for (int i = 0; i < mRegisteredContainers.count(); i++)
         if (mRegisteredContainers[i])
             count += mRegisteredContainers[i]->parkedCount();
+    return count;
+}
+
+int PlaybackSystem::deferredInstanceCount() const
+{
+    int count = 0;
+    for (int i = 0; i < mRegisteredContainers.count(); i++)
+        if (mRegisteredContainers[i])
+            count += mRegisteredContainers[i]->deferredCount();
     return count;
 }
 

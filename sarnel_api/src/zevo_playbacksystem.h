@@ -206,6 +206,35 @@ public:
     /// Process-wide switch for tests that compare a run with parking against one without.
     static void setParkingEnabled(bool enabled) { __atomic_store_n(&sParkingEnabled, enabled, __ATOMIC_RELEASE); }
     static bool parkingEnabled() { return __atomic_load_n(&sParkingEnabled, __ATOMIC_ACQUIRE); }
+
+    // Deferred instances: parked ones whose parameters only automate the volume and pitch of their sounds and
+    // which hear no listener. A value the game sets on one is stored (its automation is worked out when it
+    // updates again), as are the 3D attributes it is given, and a listener's move passes them by; anything
+    // else wakes them as it wakes the parked ones. They update again when the voice limit makes them audible and at their wake clock; round robin,
+    // each update works out the automation of the longest deferred, a bounded number of them (see
+    // `EventInstanceContainer::refreshDeferred`).
+    bool deferralAllowed() const
+    {
+        return mParkingAllowed && parkingEnabled() && deferralEnabled() && mDeferHoldWalks == 0;
+    }
+    /// Wakes the parked instances but not the deferred ones: for a parameter value or 3D attributes set on one
+    /// instance and a listener's move, which change nothing a deferred instance's update reads but what it
+    /// stores for its next update.
+    ZEVO_RESULT wakeParkedOnly()
+    {
+        mParkHoldWalks = kParkHoldWalks;
+        return mMayHoldParked ? wakeEveryParked() : ZEVO_OK;
+    }
+    /// A walk parked an instance.
+    void noteParked() { mMayHoldParked = true; }
+    int deferredInstanceCount() const;
+    /// Process-wide switch for tests that compare a run with deferral against one without.
+    static void setDeferralEnabled(bool enabled) { __atomic_store_n(&sDeferralEnabled, enabled, __ATOMIC_RELEASE); }
+    static bool deferralEnabled() { return __atomic_load_n(&sDeferralEnabled, __ATOMIC_ACQUIRE); }
+    /// Updates whose walk began with a listener changed: an instance that has seen fewer places itself anew.
+    uint32_t listenerChangeCount() const { return mListenerChangeCount; }
+    /// Walks over the instances so far.
+    uint32_t walkCount() const { return mWalkCount; }
     int outputRate() const { return mOutputRate; }
     unsigned int dspBufferLength() const { return mDSPBufferLength; }
     bool isAsynchronous() const { return mAsynchronous; }
@@ -347,10 +376,21 @@ private:
     /// The container the update's walk is in (-1: outside the walk).
     int mWalkContainer = -1;
     bool mParkingAllowed = true;
+    /// The parked instances of every container woken, not the deferred ones.
+    ZEVO_RESULT wakeEveryParked();
+    /// A change made before an update is mixed in the block after it; one more for a mixer running ahead.
+    static const int kParkHoldWalks = 3;
     /// Walks left before an instance may park again after a wake.
     int mParkHoldWalks = 0;
+    /// An instance may be parked (not deferred): set by a walk that parks one, cleared once all are woken.
+    bool mMayHoldParked = false;
+    /// The same for deferral, after a wake of the deferred instances.
+    int mDeferHoldWalks = 0;
+    uint32_t mListenerChangeCount = 0;
+    uint32_t mWalkCount = 0;
     uint64_t mSeenOutsideChanges = 0;
     static bool sParkingEnabled;
+    static bool sDeferralEnabled;
     uint32_t mRandom[4] = { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu };
     int mInstanceIndexCounter = 0;
     int mStartCounter = 0;
