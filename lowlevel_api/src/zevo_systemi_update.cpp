@@ -290,12 +290,15 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
                 continue;
             }
             // The victim moves to an emulated voice; its real voice becomes free. The emulated voice is taken
-            // before the real one is stopped: with none free the victim plays on where it is and no channel can
-            // be demoted in this pass. Stopped first, it would stay in use and in its group on a stopped voice
-            // that its sound's release or the engine's close frees under it.
+            // before the real one is stopped: with none free the victim plays on where it is, the candidate
+            // keeps its time virtually, and no channel can be demoted in this pass. Stopped first, the victim
+            // would stay in use and in its group on a stopped voice that its sound's release or the engine's
+            // close frees under it.
             ChannelReal* emulated = nullptr;
-            if (mEmulatedOutput->getFreeChannel(&emulated, false) != ZEVO_OK)
+            if (mEmulatedOutput->getFreeChannel(&emulated, false) != ZEVO_OK) {
+                candidate->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
                 return ZEVO_OK;
+            }
             LinkedListNode* afterVictim = low->getNext();
             SavedVoiceState saved;
             if (const ZEVO_RESULT result = saveVoiceState(victim, &saved); result != ZEVO_OK) {

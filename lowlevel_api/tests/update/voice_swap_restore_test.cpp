@@ -261,6 +261,8 @@ TEST_P(VoiceDemotion, WithNoVirtualVoiceFreeTheChannelPlaysOnWhereItIs)
     // Every update now wants the quiet channel's voice for the important one, and no virtual voice is free for it.
     const std::vector<ChannelReal*> lost = loseFreeVirtualVoices();
     ASSERT_FALSE(lost.empty());
+    unsigned int importantAt = 0;
+    ASSERT_EQ(important->getPosition(&importantAt, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     for (int u = 0; u < 4; u++) {
         SCOPED_TRACE("update " + std::to_string(u) + " with no virtual voice free");
         EXPECT_EQ(system->update(), ZEVO_OK);
@@ -270,6 +272,10 @@ TEST_P(VoiceDemotion, WithNoVirtualVoiceFreeTheChannelPlaysOnWhereItIs)
         EXPECT_EQ(quiet->isPlaying(&playing), ZEVO_OK);
         EXPECT_TRUE(playing);
     }
+    // The important channel that found no voice keeps its time virtually.
+    unsigned int importantNow = 0;
+    ASSERT_EQ(important->getPosition(&importantNow, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_NE(importantNow, importantAt);
     // Virtual voices free again: the demotion happens.
     for (ChannelReal* voice : lost)
         voice->clearFlagBits(CHANNELREAL_FLAG_SAVED_STATE);
