@@ -1,8 +1,6 @@
 // A virtual voice that ran to the end of its sound gets a real voice, where its position is refused: the virtual
 // voice it leaves must go back to its pool all the same. Left marked as holding a saved state, it would never be
 // handed out again, and once every virtual voice is lost so, each demotion, and with it the update, fails.
-// And a demotion that finds no virtual voice free leaves the channel it would demote playing where it is: never in
-// use, in its group, on a stopped voice that its sound's release or the engine's close frees under it.
 #include "update_test_support.h"
 
 #include "zevo.h"
@@ -137,6 +135,8 @@ const EndCase kEndCases[] = {
 INSTANTIATE_TEST_SUITE_P(Ends, VoiceSwapRestore, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
+// A demotion that finds no virtual voice free leaves the channel it would demote playing where it is: never in
+// use, in its group, on a stopped voice that its sound's release or the engine's close frees under it.
 enum class Release
 {
     GroupThenSound,
