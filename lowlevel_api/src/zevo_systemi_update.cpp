@@ -291,15 +291,25 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
                 candidate->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
                 continue;
             }
-            // The victim moves to an emulated voice; its real voice becomes free.
+            // The victim moves to an emulated voice; its real voice becomes free. The emulated voice is taken
+            // before the real one is stopped: with none free the victim plays on where it is, the candidate
+            // keeps its time virtually, and no channel can be demoted in this pass. Stopped first, the victim
+            // would stay in use and in its group on a stopped voice that its sound's release or the engine's
+            // close frees under it.
+            ChannelReal* emulated = nullptr;
+            if (mEmulatedOutput->getFreeChannel(&emulated, false) != ZEVO_OK) {
+                candidate->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
+                return ZEVO_OK;
+            }
             LinkedListNode* afterVictim = low->getNext();
             SavedVoiceState saved;
-            ZEVO_CHECK_RESULT(saveVoiceState(victim, &saved));
+            if (const ZEVO_RESULT result = saveVoiceState(victim, &saved); result != ZEVO_OK) {
+                emulated->clearFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
+                return ZEVO_TRACE(result);
+            }
             ChannelReal* oldVoice = victim->mRealChannel;
             ZEVO_CHECK_RESULT(victim->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN));
             oldVoice->clearFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
-            ChannelReal* emulated = nullptr;
-            ZEVO_CHECK_RESULT(mEmulatedOutput->getFreeChannel(&emulated, false));
             victim->mRealChannel = emulated;
             emulated->mParent = victim;
             victim->setFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);

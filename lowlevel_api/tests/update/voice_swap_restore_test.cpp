@@ -172,4 +172,188 @@ const EndCase kEndCases[] = {
 INSTANTIATE_TEST_SUITE_P(Ends, VoiceSwapRestore, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
+// A demotion that finds no virtual voice free leaves the channel it would demote playing where it is: never in
+// use, in its group, on a stopped voice that its sound's release or the engine's close frees under it.
+enum class Release
+{
+    GroupThenSound,
+    SoundThenGroup,
+    EngineOnly // the engine's close with the sounds and the group still there
+};
+
+struct DemotionCase
+{
+    const char* name;
+    bool stream; // the channel to demote plays a stream (its voice is the stream's channel)
+    bool ownGroup; // it plays in a group of its own, else in the master group
+    bool groupPaused;
+    Release release;
+};
+
+void PrintTo(const DemotionCase& c, std::ostream* os) { *os << c.name; }
+
+class VoiceDemotion : public ::testing::TestWithParam<DemotionCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        internal = internalOf(system);
+        ASSERT_NE(internal, nullptr);
+        internal->mNumSoftwareChannels = 1;
+        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(system->init(kChannels, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+        std::vector<float> tone(kFrames);
+        for (size_t i = 0; i < tone.size(); i++)
+            tone[i] = 0.25f * (float)sin(2.0 * M_PI * 440.0 * (double)i / kRate);
+        const std::string path = folder.file("loop.wav");
+        ASSERT_TRUE(ZevoTest::writeMonoFloatWav(path, kRate, tone));
+        ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, nullptr, &sample), ZEVO_OK);
+        if (GetParam().stream) {
+            ASSERT_EQ(system->createStream(path.c_str(), ZEVO_LOOP_FORWARD, nullptr, &stream), ZEVO_OK);
+        }
+    }
+    void TearDown() override
+    {
+        if (stream) {
+            EXPECT_EQ(stream->release(), ZEVO_OK);
+        }
+        if (group) {
+            EXPECT_EQ(group->release(), ZEVO_OK);
+        }
+        if (sample) {
+            EXPECT_EQ(sample->release(), ZEVO_OK);
+        }
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+    }
+    /// Channels in use on a stopped voice: the engine never ends nor frees them, and their voice goes without them.
+    int channelsOnStoppedVoices()
+    {
+        int count = 0;
+        for (LinkedListNode* n = internal->mChannelUsedHead.getNext(); n != &internal->mChannelUsedHead;
+             n = n->getNext()) {
+            const ChannelI* c = static_cast<ChannelI*>((ChannelControlI*)n->getData());
+            if (c->mRealChannel && (c->mRealChannel->loadFlags() & CHANNELREAL_FLAG_STOPPED))
+                count++;
+        }
+        return count;
+    }
+    /// Marks every virtual voice no channel holds as the lost ones were left: holding a saved state, never handed
+    /// out again. Returns them, to give them back.
+    std::vector<ChannelReal*> loseFreeVirtualVoices()
+    {
+        std::vector<ChannelReal*> lost;
+        ChannelPool* pool = internal->mEmulatedOutput->mChannelPool;
+        for (int i = 0; i < pool->mNumChannels; i++) {
+            ChannelReal* voice = pool->mChannel[i];
+            bool held = false;
+            for (int c = 0; c < internal->mNumChannels; c++)
+                held = held || internal->mChannelPool[c].mRealChannel == voice;
+            if (!held) {
+                voice->setFlagBits(CHANNELREAL_FLAG_SAVED_STATE);
+                lost.push_back(voice);
+            }
+        }
+        return lost;
+    }
+    bool isVirtual(Channel* channel)
+    {
+        bool virtualNow = false;
+        EXPECT_EQ(channel->isVirtual(&virtualNow), ZEVO_OK);
+        return virtualNow;
+    }
+
+    static constexpr int kChannels = 4;
+    static constexpr unsigned int kFrames = 9600;
+    ZevoTest::TempFolder folder;
+    System* system = nullptr;
+    SystemI* internal = nullptr;
+    Sound* sample = nullptr;
+    Sound* stream = nullptr;
+    ChannelGroup* group = nullptr;
+};
+
+TEST_P(VoiceDemotion, WithNoVirtualVoiceFreeTheChannelPlaysOnWhereItIs)
+{
+    const DemotionCase& c = GetParam();
+    if (c.ownGroup) {
+        ASSERT_EQ(system->createChannelGroup("bus", &group), ZEVO_OK);
+    }
+    // The channel to demote holds the one real voice; a more important one then plays virtually.
+    Channel* quiet = nullptr;
+    ASSERT_EQ(system->playSound(c.stream ? stream : sample, group, false, &quiet), ZEVO_OK);
+    ASSERT_EQ(quiet->setPriority(200), ZEVO_OK);
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    ASSERT_FALSE(isVirtual(quiet));
+    Channel* important = nullptr;
+    ASSERT_EQ(system->playSound(sample, nullptr, false, &important), ZEVO_OK);
+    ASSERT_EQ(important->setPriority(0), ZEVO_OK);
+    ASSERT_TRUE(isVirtual(important)) << "the one real voice is the quiet channel's";
+    if (c.groupPaused) {
+        ASSERT_EQ(group->setPaused(true), ZEVO_OK);
+    }
+    // Every update now wants the quiet channel's voice for the important one, and no virtual voice is free for it.
+    const std::vector<ChannelReal*> lost = loseFreeVirtualVoices();
+    ASSERT_FALSE(lost.empty());
+    unsigned int importantAt = 0;
+    ASSERT_EQ(important->getPosition(&importantAt, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    for (int u = 0; u < 4; u++) {
+        SCOPED_TRACE("update " + std::to_string(u) + " with no virtual voice free");
+        EXPECT_EQ(system->update(), ZEVO_OK);
+        EXPECT_EQ(channelsOnStoppedVoices(), 0);
+        EXPECT_FALSE(isVirtual(quiet));
+        bool playing = false;
+        EXPECT_EQ(quiet->isPlaying(&playing), ZEVO_OK);
+        EXPECT_TRUE(playing);
+    }
+    // The important channel that found no voice keeps its time virtually.
+    unsigned int importantNow = 0;
+    ASSERT_EQ(important->getPosition(&importantNow, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_NE(importantNow, importantAt);
+    // Virtual voices free again: the demotion happens.
+    for (ChannelReal* voice : lost)
+        voice->clearFlagBits(CHANNELREAL_FLAG_SAVED_STATE);
+    for (int u = 0; u < 20 && isVirtual(important); u++)
+        ASSERT_EQ(system->update(), ZEVO_OK);
+    EXPECT_FALSE(isVirtual(important));
+    EXPECT_TRUE(isVirtual(quiet));
+    EXPECT_EQ(channelsOnStoppedVoices(), 0);
+
+    switch (c.release) {
+    case Release::GroupThenSound:
+        if (group) {
+            ASSERT_EQ(group->release(), ZEVO_OK);
+            group = nullptr;
+        }
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        break;
+    case Release::SoundThenGroup:
+        if (stream) {
+            ASSERT_EQ(stream->release(), ZEVO_OK);
+            stream = nullptr;
+        }
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        break;
+    case Release::EngineOnly:
+        break;
+    }
+    EXPECT_EQ(channelsOnStoppedVoices(), 0);
+}
+
+const DemotionCase kDemotionCases[] = {
+    { "SampleInTheMasterGroup", false, false, false, Release::EngineOnly },
+    { "SampleInItsGroup", false, true, false, Release::GroupThenSound },
+    { "StreamInTheMasterGroup", true, false, false, Release::SoundThenGroup },
+    { "StreamInItsGroupReleasedFirst", true, true, false, Release::SoundThenGroup },
+    { "StreamInItsPausedGroupReleasedFirst", true, true, true, Release::SoundThenGroup },
+    { "StreamInItsGroupTheGroupFirst", true, true, false, Release::GroupThenSound },
+    { "StreamInItsGroupAtTheEnginesClose", true, true, false, Release::EngineOnly },
+};
+
+INSTANTIATE_TEST_SUITE_P(Demotions, VoiceDemotion, ::testing::ValuesIn(kDemotionCases),
+                         [](const ::testing::TestParamInfo<DemotionCase>& info) { return info.param.name; });
+
 } // namespace
