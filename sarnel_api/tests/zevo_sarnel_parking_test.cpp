@@ -42,8 +42,9 @@ protected:
             ASSERT_EQ(instance->start(), ZEVO_OK);
         }
         mPlayback = managerOf(mSystem)->playbackSystem();
-        ASSERT_TRUE(updateUntil(mSystem, [&] { return mPlayback->parkedInstanceCount() > 0; }))
-            << "the virtual instances park";
+        // Every virtual one: they park one by one as the updates reach them.
+        ASSERT_TRUE(updateUntil(mSystem, [&] { return mPlayback->parkedInstanceCount() == kVirtual; }))
+            << "the virtual instances park: " << mPlayback->parkedInstanceCount() << " of " << kVirtual;
     }
     void TearDown() override
     {
@@ -52,6 +53,7 @@ protected:
         }
     }
 
+    static constexpr int kVirtual = 48 - 32;
     ZevoTest::TempFolder mFolder;
     TestBank mBank;
     Sarnel::System* mSystem = nullptr;
