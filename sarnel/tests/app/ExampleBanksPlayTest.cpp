@@ -1195,11 +1195,13 @@ TEST_F(ExampleBanksPlayTest, ReleasingTheSystemWhileEachEventPlaysEndsItWithAndW
             int played = 0;
             ASSERT_NO_FATAL_FAILURE(listen(instance, e, *g, line, played));
             ASSERT_EQ(instance->start(), ZEVO_OK);
-            // A stream opens on the engine's thread in wall-clock time: mixed until its sound has started.
+            // A stream opens on the engine's thread in wall-clock time: mixed until its sound has started, a frame
+            // at a time (updates back to back keep the open thread from the engine for tens of seconds on a loaded
+            // machine).
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (e.streamed && played == 0 && std::chrono::steady_clock::now() < giveUp) {
                 g->update();
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (e.streamed) {
                 EXPECT_GT(played, 0) << "the stream never started";
