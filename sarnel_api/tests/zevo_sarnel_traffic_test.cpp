@@ -684,6 +684,60 @@ TEST_F(Traffic, BanksWithDamagedModelRecordsLoadPlayAndUnload)
     }
 }
 
+struct CountedOut
+{
+    std::string folder;
+    Options options;
+    size_t count; // the count chunk's header in the SFX bank
+    bool musicFirst;
+};
+
+// A bank one of whose lists counts none of its records (so its events may name instruments, timelines or buses
+// that only another bank lists) beside the bank that nests one of its events: the bank is refused or its events
+// play, and whichever bank goes first, no instance plays on with a model that went with it.
+TEST_F(Traffic, ABankWhoseListCountsNoneOfItsRecordsPlaysBesideTheBankThatNestsItsEvent)
+{
+    const int Sfx = 2, Music = 3;
+    const BankLayout layout = modelLayout(bankBytes(mFolder, Sfx));
+    ASSERT_GT(layout.counts.size(), 10u);
+    int n = 0;
+    for (size_t count : layout.counts) {
+        for (bool musicFirst : { true, false }) {
+            CountedOut c { mFolder, Modes[n++ % 2], count, musicFirst };
+            const Outcome out = isolated(GameSeconds, [](void* context) {
+                auto* c = static_cast<CountedOut*>(context);
+                Outcome result;
+                Game g(c->folder, c->options);
+                std::vector<char> bytes = bankBytes(c->folder, Sfx);
+                std::memset(bytes.data() + c->count + 8, 0, 4);
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                g.loadBank(Music, 0);
+                g.loadDamagedBytes(Sfx, bytes);
+                g.update();
+                for (int e = 0; e < int(events().size()); e++) {
+                    if (events()[size_t(e)].bank != Sfx && events()[size_t(e)].bank != Music)
+                        continue;
+                    const int i = g.create(e);
+                    if (i >= 0)
+                        g.start(i);
+                }
+                playFor(g, 10);
+                g.unloadBank(c->musicFirst ? Music : Sfx);
+                playFor(g, 20);
+                g.unloadBank(c->musicFirst ? Sfx : Music);
+                playFor(g, 5);
+                g.finish();
+                result.failure = g.failure();
+                result.updates = g.updates();
+                return result;
+            }, &c);
+            EXPECT_EQ(out.failure, "") << "the count at " << count << (musicFirst ? ", Music" : ", SFX")
+                                       << " unloaded first, " << c.options.describe();
+        }
+    }
+}
+
 // A bus paused by the game when the master bank goes: the pause went with the bus's model, so nothing resumes the
 // bus that is left to ring out. Level after level, the pool is given back all the same.
 TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
