@@ -88,6 +88,20 @@ TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
     }
 }
 
+// Seeds whose games load several damaged banks together, one nesting an event whose master track no loaded bank
+// holds: the nested instance is left out and every update succeeds.
+TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
+{
+    const uint32_t Seeds[] = { 34 };
+    for (uint32_t seed : Seeds) {
+        for (size_t m = 0; m < 2; m++) {
+            Seeded s { mFolder, Modes[m], seed, 2000 };
+            const Outcome out = isolated(GameSeconds, seededGame, &s);
+            EXPECT_EQ(out.failure, "") << "seed " << seed << ", " << Modes[m].describe();
+        }
+    }
+}
+
 TEST_F(Traffic, SearchOfSeedsOptIn)
 {
     const char* seeds = std::getenv("ZEVO_TRAFFIC_SEEDS");
