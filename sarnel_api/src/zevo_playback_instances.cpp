@@ -89,7 +89,10 @@ ZEVO_RESULT PlaybackSystem::acquireTrackInputs(BusInstance* parent)
     for (int i = 0; i < model->inputs().count(); i++) {
         // Instruments are inputs too; only buses are built here.
         BusModel* input = mLookup->find<BusModel>(model->inputs()[i]);
-        if (!input)
+        // Only a bus that plays into this one is its input: an id that a damaged bank gave both an instrument
+        // routed here and another event's track finds that track, which would be built beside this instance's
+        // tree with an output of its own and never go with it.
+        if (!input || input->outputBus() != parent->id())
             continue;
         if (input->isGlobal()) {
             ZEVO_ASSERT_FAILED("!input->isGlobal()");

@@ -752,6 +752,81 @@ TEST_F(Traffic, ABankWhoseListCountsNoneOfItsRecordsPlaysBesideTheBankThatNestsI
     }
 }
 
+struct SharedIdLevel
+{
+    std::string folder;
+    Options options;
+    int bank;
+    std::string from; // the kind of record whose id is copied
+    std::string to; // over the id of the first record of this kind
+};
+
+// Levels of a bank in which a record's id was copied over a record of another kind (a bus taking an instrument's
+// id, a parameter an event's): the bank loads or is refused, its events play, and once the first level has grown
+// the pools, the others give back every byte they take.
+TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBack)
+{
+    const int Sfx = 2;
+    struct Copy
+    {
+        const char* from;
+        const char* to;
+    };
+    const Copy Copies[] = { { "WAIT", "GBUS" }, { "MUIT", "GBUS" }, { "WAIT", "IBUS" }, { "WAIT", "MBUS" },
+        { "EVNT", "GBUS" }, { "EVNT", "PARM" } };
+    int n = 0;
+    for (const Copy& copy : Copies) {
+        SharedIdLevel l { mFolder, Modes[n++ % 4], Sfx, copy.from, copy.to };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* l = static_cast<SharedIdLevel*>(context);
+            Outcome result;
+            std::vector<char> bytes = bankBytes(l->folder, l->bank);
+            const BankLayout layout = modelLayout(bytes);
+            const auto kind = [&](const std::string& type) {
+                return std::find_if(layout.records.begin(), layout.records.end(),
+                    [&](const ModelRecord& r) { return r.id && recordType(bytes, r) == type; });
+            };
+            const auto from = kind(l->from), to = kind(l->to);
+            if (from == layout.records.end() || to == layout.records.end()) {
+                result.failure = "no " + l->from + " or " + l->to + " record";
+                return result;
+            }
+            std::memcpy(bytes.data() + to->id, bytes.data() + from->id, sizeof(ZEVO_GUID));
+            Game g(l->folder, l->options);
+            g.endPass();
+            for (int cycle = 0; cycle < 4 && g.ok(); cycle++) {
+                if (cycle == 2)
+                    g.markPool();
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                g.loadDamagedBytes(l->bank, bytes);
+                g.update();
+                for (int e = 0; e < int(events().size()); e++) {
+                    if (events()[size_t(e)].bank != l->bank)
+                        continue;
+                    const int i = g.create(e);
+                    if (i >= 0) {
+                        g.start(i);
+                        g.release(i);
+                    }
+                }
+                playFor(g, 20);
+                g.unloadBank(l->bank);
+                g.unloadBank(1);
+                g.unloadBank(0);
+                g.drain(30);
+                g.endPass();
+            }
+            g.finish();
+            result.failure = g.failure();
+            result.updates = g.updates();
+            return result;
+        }, &l);
+        EXPECT_EQ(out.failure, "") << "the id of SFX's first " << copy.from << " over its first " << copy.to << ", "
+                                   << l.options.describe();
+    }
+}
+
 // A bus paused by the game when the master bank goes: the pause went with the bus's model, so nothing resumes the
 // bus that is left to ring out. Level after level, the pool is given back all the same.
 TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
