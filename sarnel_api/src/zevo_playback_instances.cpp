@@ -54,11 +54,15 @@ ZEVO_RESULT PlaybackSystem::releaseBusInstance(BusInstance* instance)
         return ZEVO_ERR_INTERNAL;
     if (--instance->mRefCount > 0)
         return ZEVO_OK;
-    if (!idle) {
+    // A bus made by an event instance's creation that failed was forgotten by the repository as the creation
+    // rolled back: it never sounded, and nothing can find it or orphan it when its bank goes, so it goes at once
+    // (under a bus the game paused it would never fall idle).
+    const bool forgotten = !instance->mOrphaned && mBusInstances.get(instance->id(), instance->mIndex) != instance;
+    if (!idle && !forgotten) {
         ZEVO_CHECK_RESULT(mRelinquish.add(instance));
         return ZEVO_OK;
     }
-    if (!instance->mOrphaned)
+    if (!instance->mOrphaned && !forgotten)
         mBusInstances.remove(instance->id(), instance->mIndex);
     poolDelete(instance, ZEVO_SRC, __LINE__);
     return ZEVO_OK;
