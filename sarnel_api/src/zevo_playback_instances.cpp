@@ -155,6 +155,50 @@ void PlaybackSystem::destroyRingingBuses()
     }
 }
 
+namespace {
+
+/// True when `model` is listed by `bank` and held by no other bank: it goes with the bank.
+bool goesWith(RuntimeBankModel* bank, ModelBase* model)
+{
+    if (!model || model->getRefCount() != 1)
+        return false;
+    const DynamicArray<ModelBase*>& models = bank->mModels[model->type()];
+    for (int m = 0; m < models.count(); m++)
+        if (models[m] == model)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
+{
+    // A bank lists its events' tracks beside them, so an instance's tracks go with its event. A damaged bank can
+    // leave them out and share another bank's: when that bank goes, the instances it leaves without tracks end
+    // as those of its own events do. One at a time, as ending one ends the instances it nests.
+    // Each instance ended takes its tracks out of the repository, so the walk ends within as many rounds.
+    for (int rounds = mBusInstances.count(); rounds >= 0; rounds--) {
+        EventInstance* ending = nullptr;
+        mBusInstances.forEach([&](BusInstance* bus) {
+            if (!ending && bus->mIndex != GLOBAL_INDEX && bus->mParentEvent && goesWith(bank, bus->mModel)
+                && !goesWith(bank, bus->mParentEvent->model()))
+                ending = bus->mParentEvent;
+        });
+        if (!ending)
+            return ZEVO_OK;
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::endInstancesLosingTracks",
+                 "Destroying an instance of event %s: its tracks go with the bank being unloaded\n",
+                 GuidText(ending->model()->id()).c_str());
+        const bool inUpdate = mInUpdate;
+        mInUpdate = false;
+        ZEVO_RESULT destroyed = destroyEventInstance(ending);
+        mInUpdate = inUpdate;
+        ZEVO_CHECK_RESULT(destroyed);
+    }
+    ZEVO_ASSERT_FAILED("no instance left without its tracks");
+    return ZEVO_ERR_INTERNAL;
+}
+
 void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
 {
     // The models only this bank holds are freed with it.

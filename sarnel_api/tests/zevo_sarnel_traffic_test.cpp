@@ -827,6 +827,73 @@ TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBa
     }
 }
 
+struct TracklessCopy
+{
+    std::string folder;
+    Options options;
+    int calls; // which calls the instances get after the bank that brought their tracks went
+};
+
+// A bank whose master-bus list counts none of its records lists events without their master tracks; beside a bank
+// that lists the same events with their tracks, the events play on those tracks. When that bank goes first, the
+// instances that lost their tracks end, and the calls the game makes on them touch nothing that went.
+TEST_F(Traffic, InstancesWhoseTracksWentWithAnotherBankEnd)
+{
+    const int Sfx = 2, Music = 3;
+    int n = 0;
+    for (int calls = 0; calls < 3; calls++) {
+        TracklessCopy t { mFolder, Modes[n++ % 4], calls };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* t = static_cast<TracklessCopy*>(context);
+            Outcome result;
+            std::vector<char> bytes = bankBytes(t->folder, Sfx);
+            const auto list = std::search(bytes.begin(), bytes.end(), "MBSS", "MBSS" + 4);
+            if (list == bytes.end() || std::string(list + 4, list + 8) != "LCNT") {
+                result.failure = "no counted master-bus list in SFX";
+                return result;
+            }
+            std::memset(&*list + 12, 0, 4);
+            Game g(t->folder, t->options);
+            g.loadBank(0, 0);
+            g.loadBank(1, 0);
+            g.loadBank(Music, 0);
+            g.loadDamagedBytes(Sfx, bytes);
+            g.update();
+            std::vector<int> playing;
+            for (int e = 0; e < int(events().size()); e++) {
+                if (events()[size_t(e)].bank != Sfx)
+                    continue;
+                const int i = g.create(e);
+                if (i >= 0) {
+                    g.start(i);
+                    playing.push_back(i);
+                }
+            }
+            playFor(g, 10);
+            g.unloadBank(Music);
+            g.update();
+            for (int i : playing) {
+                if (t->calls == 0)
+                    g.setVolume(i, 0.5f);
+                else if (t->calls == 1)
+                    g.setPaused(i, true);
+                else
+                    g.setPitch(i, 2.0f);
+            }
+            playFor(g, 10);
+            for (int i : playing)
+                g.release(i);
+            g.unloadBank(Sfx);
+            g.drain(30);
+            g.finish();
+            result.failure = g.failure();
+            result.updates = g.updates();
+            return result;
+        }, &t);
+        EXPECT_EQ(out.failure, "") << "calls " << calls << ", " << t.options.describe();
+    }
+}
+
 // A bus paused by the game when the master bank goes: the pause went with the bus's model, so nothing resumes the
 // bus that is left to ring out. Level after level, the pool is given back all the same.
 TEST_F(Traffic, BusesPausedWhenTheMasterBankGoesGiveThePoolBack)
