@@ -59,14 +59,14 @@ ZEVO_RESULT EventInstanceFactory::createEventInstance(
     PlaybackSystem& p = *mPlayback;
     TimelineModel* timeline
         = guidIsValid(model->timeline()) ? p.mLookup->get<TimelineModel>(model->timeline()) : nullptr;
-    if (guidIsValid(model->timeline()) && !timeline) {
-        ZEVO_ASSERT_FAILED("timeline");
-        return ZEVO_ERR_INTERNAL;
-    }
     BusModel* trackModel = p.mLookup->get<BusModel>(model->masterTrack());
-    if (!trackModel) {
-        ZEVO_ASSERT_FAILED("masterTrack");
-        return ZEVO_ERR_INTERNAL;
+    // A damaged bank can name a timeline or master track that no loaded bank holds: the event cannot play, as
+    // when its bank is not loaded (a nested one is left out and its owner plays on), and no update fails for it.
+    if ((guidIsValid(model->timeline()) && !timeline) || !trackModel) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "EventInstanceFactory::createEventInstance",
+                 "Event %s: its %s is not loaded.\n", GuidText(model->id()).c_str(),
+                 trackModel ? "timeline" : "master track");
+        return ZEVO_ERR_OBJECT_NOTFOUND;
     }
     // Everything below is undone on failure, in reverse: the container when new, the input bus reference,
     // the master track and the instance.

@@ -54,11 +54,15 @@ ZEVO_RESULT PlaybackSystem::releaseBusInstance(BusInstance* instance)
         return ZEVO_ERR_INTERNAL;
     if (--instance->mRefCount > 0)
         return ZEVO_OK;
-    if (!idle) {
+    // A bus made by an event instance's creation that failed was forgotten by the repository as the creation
+    // rolled back: it never sounded, and nothing can find it or orphan it when its bank goes, so it goes at once
+    // (under a bus the game paused it would never fall idle).
+    const bool forgotten = !instance->mOrphaned && mBusInstances.get(instance->id(), instance->mIndex) != instance;
+    if (!idle && !forgotten) {
         ZEVO_CHECK_RESULT(mRelinquish.add(instance));
         return ZEVO_OK;
     }
-    if (!instance->mOrphaned)
+    if (!instance->mOrphaned && !forgotten)
         mBusInstances.remove(instance->id(), instance->mIndex);
     poolDelete(instance, ZEVO_SRC, __LINE__);
     return ZEVO_OK;
@@ -89,7 +93,10 @@ ZEVO_RESULT PlaybackSystem::acquireTrackInputs(BusInstance* parent)
     for (int i = 0; i < model->inputs().count(); i++) {
         // Instruments are inputs too; only buses are built here.
         BusModel* input = mLookup->find<BusModel>(model->inputs()[i]);
-        if (!input)
+        // Only a bus that plays into this one is its input: an id that a damaged bank gave both an instrument
+        // routed here and another event's track finds that track, which would be built beside this instance's
+        // tree with an output of its own and never go with it.
+        if (!input || input->outputBus() != parent->id())
             continue;
         if (input->isGlobal()) {
             ZEVO_ASSERT_FAILED("!input->isGlobal()");
@@ -146,6 +153,50 @@ void PlaybackSystem::destroyRingingBuses()
             mBusInstances.remove(bus->id(), bus->mIndex);
         poolDelete(bus, ZEVO_SRC, __LINE__);
     }
+}
+
+namespace {
+
+/// True when `model` is listed by `bank` and held by no other bank: it goes with the bank.
+bool goesWith(RuntimeBankModel* bank, ModelBase* model)
+{
+    if (!model || model->getRefCount() != 1)
+        return false;
+    const DynamicArray<ModelBase*>& models = bank->mModels[model->type()];
+    for (int m = 0; m < models.count(); m++)
+        if (models[m] == model)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
+{
+    // A bank lists its events' tracks beside them, so an instance's tracks go with its event. A damaged bank can
+    // leave them out and share another bank's: when that bank goes, the instances it leaves without tracks end
+    // as those of its own events do. One at a time, as ending one ends the instances it nests.
+    // Each instance ended takes its tracks out of the repository, so the walk ends within as many rounds.
+    for (int rounds = mBusInstances.count(); rounds >= 0; rounds--) {
+        EventInstance* ending = nullptr;
+        mBusInstances.forEach([&](BusInstance* bus) {
+            if (!ending && bus->mIndex != GLOBAL_INDEX && bus->mParentEvent && goesWith(bank, bus->mModel)
+                && !goesWith(bank, bus->mParentEvent->model()))
+                ending = bus->mParentEvent;
+        });
+        if (!ending)
+            return ZEVO_OK;
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::endInstancesLosingTracks",
+                 "Destroying an instance of event %s: its tracks go with the bank being unloaded\n",
+                 GuidText(ending->model()->id()).c_str());
+        const bool inUpdate = mInUpdate;
+        mInUpdate = false;
+        ZEVO_RESULT destroyed = destroyEventInstance(ending);
+        mInUpdate = inUpdate;
+        ZEVO_CHECK_RESULT(destroyed);
+    }
+    ZEVO_ASSERT_FAILED("no instance left without its tracks");
+    return ZEVO_ERR_INTERNAL;
 }
 
 void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)

@@ -346,6 +346,7 @@ private:
     ZEVO_RESULT releaseIdleBuses();
     /// Takes the bus instances whose model goes with `bank` out of the repository (see unloadBank).
     void orphanBusesOf(RuntimeBankModel* bank);
+    ZEVO_RESULT endInstancesLosingTracks(RuntimeBankModel* bank);
     // Takes a bus instance whose model goes out of the repository and off the model's observers; it plays on
     // into its output as an orphan until its holders let it go.
     void leaveRepository(BusInstance* bus);

@@ -506,16 +506,19 @@ class FailingCreation : public ::testing::TestWithParam<int>
 
 // Each allocation of a creation fails in turn: the creation gives 38 and leaves the pool (once the engine has
 // freed the released channel groups in its update), the repositories and the bus references as they were;
-// with a parameter sheet, its parameter instance and trigger states go as well.
-TEST_P(FailingCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
+// with a parameter sheet, its parameter instance and trigger states go as well. With the input bus paused by
+// the game, the input bus the failed creation made never falls idle, and goes all the same.
+void expectFailingCreationsLeaveEverythingAsBefore(int content, bool inputPaused)
 {
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, GetParam() >= 1);
-    spec.tracks = GetParam() == 2 ? 2 : 0;
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, content >= 1);
+    spec.tracks = content == 2 ? 2 : 0;
     ASSERT_TRUE(runtime.loadBank(spec));
     // Warm up once, so that list storage kept for later creations does not count as a leak.
     EventInstance* warm = nullptr;
     ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &warm), ZEVO_OK);
+    ASSERT_NE(warm->inputBus(), nullptr);
+    warm->inputBus()->model()->mGamePaused = inputPaused ? 1 : 0;
     ASSERT_EQ(warm->destroy(), ZEVO_OK);
     ZevoTest::LogCapture quiet(0);
     int failures = 0;
@@ -548,9 +551,19 @@ TEST_P(FailingCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
         EXPECT_EQ(runtime.playback()->findContainer(eventId(0)), nullptr);
         EXPECT_EQ(runtime.playback()->parameterInstanceCount(), 0);
     }
-    EXPECT_GE(failures, GetParam() == 2 ? 14 : GetParam() == 1 ? 10 : 4)
+    EXPECT_GE(failures, content == 2 ? 14 : content == 1 ? 10 : 4)
         << "container, instance, input bus, master track, tracks, factory, sheet, parameter and their lists all "
            "allocate";
+}
+
+TEST_P(FailingCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
+{
+    expectFailingCreationsLeaveEverythingAsBefore(GetParam(), false);
+}
+
+TEST_P(FailingCreation, AFailingAllocationUnderAPausedInputBusLeavesEverythingAsBefore)
+{
+    expectFailingCreationsLeaveEverythingAsBefore(GetParam(), true);
 }
 
 std::string contentName(const ::testing::TestParamInfo<int>& info)

@@ -88,6 +88,20 @@ TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
     }
 }
 
+// Seeds whose games load several damaged banks together, one nesting an event whose master track no loaded bank
+// holds: the nested instance is left out and every update succeeds.
+TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
+{
+    const uint32_t Seeds[] = { 34 };
+    for (uint32_t seed : Seeds) {
+        for (size_t m = 0; m < 2; m++) {
+            Seeded s { mFolder, Modes[m], seed, 2000 };
+            const Outcome out = isolated(GameSeconds, seededGame, &s);
+            EXPECT_EQ(out.failure, "") << "seed " << seed << ", " << Modes[m].describe();
+        }
+    }
+}
+
 TEST_F(Traffic, SearchOfSeedsOptIn)
 {
     const char* seeds = std::getenv("ZEVO_TRAFFIC_SEEDS");
@@ -681,6 +695,202 @@ TEST_F(Traffic, BanksWithDamagedModelRecordsLoadPlayAndUnload)
             return result;
         }, &d);
         EXPECT_EQ(out.failure, "") << damage.name << ", " << d.options.describe();
+    }
+}
+
+struct CountedOut
+{
+    std::string folder;
+    Options options;
+    size_t count; // the count chunk's header in the SFX bank
+    bool musicFirst;
+};
+
+// A bank one of whose lists counts none of its records (so its events may name instruments, timelines or buses
+// that only another bank lists) beside the bank that nests one of its events: the bank is refused or its events
+// play, and whichever bank goes first, no instance plays on with a model that went with it.
+TEST_F(Traffic, ABankWhoseListCountsNoneOfItsRecordsPlaysBesideTheBankThatNestsItsEvent)
+{
+    const int Sfx = 2, Music = 3;
+    const BankLayout layout = modelLayout(bankBytes(mFolder, Sfx));
+    ASSERT_GT(layout.counts.size(), 10u);
+    int n = 0;
+    for (size_t count : layout.counts) {
+        for (bool musicFirst : { true, false }) {
+            CountedOut c { mFolder, Modes[n++ % 2], count, musicFirst };
+            const Outcome out = isolated(GameSeconds, [](void* context) {
+                auto* c = static_cast<CountedOut*>(context);
+                Outcome result;
+                Game g(c->folder, c->options);
+                std::vector<char> bytes = bankBytes(c->folder, Sfx);
+                std::memset(bytes.data() + c->count + 8, 0, 4);
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                g.loadBank(Music, 0);
+                g.loadDamagedBytes(Sfx, bytes);
+                g.update();
+                for (int e = 0; e < int(events().size()); e++) {
+                    if (events()[size_t(e)].bank != Sfx && events()[size_t(e)].bank != Music)
+                        continue;
+                    const int i = g.create(e);
+                    if (i >= 0)
+                        g.start(i);
+                }
+                playFor(g, 10);
+                g.unloadBank(c->musicFirst ? Music : Sfx);
+                playFor(g, 20);
+                g.unloadBank(c->musicFirst ? Sfx : Music);
+                playFor(g, 5);
+                g.finish();
+                result.failure = g.failure();
+                result.updates = g.updates();
+                return result;
+            }, &c);
+            EXPECT_EQ(out.failure, "") << "the count at " << count << (musicFirst ? ", Music" : ", SFX")
+                                       << " unloaded first, " << c.options.describe();
+        }
+    }
+}
+
+struct SharedIdLevel
+{
+    std::string folder;
+    Options options;
+    int bank;
+    std::string from; // the kind of record whose id is copied
+    std::string to; // over the id of the first record of this kind
+};
+
+// Levels of a bank in which a record's id was copied over a record of another kind (a bus taking an instrument's
+// id, a parameter an event's): the bank loads or is refused, its events play, and once the first level has grown
+// the pools, the others give back every byte they take.
+TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBack)
+{
+    const int Sfx = 2;
+    struct Copy
+    {
+        const char* from;
+        const char* to;
+    };
+    const Copy Copies[] = { { "WAIT", "GBUS" }, { "MUIT", "GBUS" }, { "WAIT", "IBUS" }, { "WAIT", "MBUS" },
+        { "EVNT", "GBUS" }, { "EVNT", "PARM" } };
+    int n = 0;
+    for (const Copy& copy : Copies) {
+        SharedIdLevel l { mFolder, Modes[n++ % 4], Sfx, copy.from, copy.to };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* l = static_cast<SharedIdLevel*>(context);
+            Outcome result;
+            std::vector<char> bytes = bankBytes(l->folder, l->bank);
+            const BankLayout layout = modelLayout(bytes);
+            const auto kind = [&](const std::string& type) {
+                return std::find_if(layout.records.begin(), layout.records.end(),
+                    [&](const ModelRecord& r) { return r.id && recordType(bytes, r) == type; });
+            };
+            const auto from = kind(l->from), to = kind(l->to);
+            if (from == layout.records.end() || to == layout.records.end()) {
+                result.failure = "no " + l->from + " or " + l->to + " record";
+                return result;
+            }
+            std::memcpy(bytes.data() + to->id, bytes.data() + from->id, sizeof(ZEVO_GUID));
+            Game g(l->folder, l->options);
+            g.endPass();
+            for (int cycle = 0; cycle < 4 && g.ok(); cycle++) {
+                if (cycle == 2)
+                    g.markPool();
+                g.loadBank(0, 0);
+                g.loadBank(1, 0);
+                g.loadDamagedBytes(l->bank, bytes);
+                g.update();
+                for (int e = 0; e < int(events().size()); e++) {
+                    if (events()[size_t(e)].bank != l->bank)
+                        continue;
+                    const int i = g.create(e);
+                    if (i >= 0) {
+                        g.start(i);
+                        g.release(i);
+                    }
+                }
+                playFor(g, 20);
+                g.unloadBank(l->bank);
+                g.unloadBank(1);
+                g.unloadBank(0);
+                g.drain(30);
+                g.endPass();
+            }
+            g.finish();
+            result.failure = g.failure();
+            result.updates = g.updates();
+            return result;
+        }, &l);
+        EXPECT_EQ(out.failure, "") << "the id of SFX's first " << copy.from << " over its first " << copy.to << ", "
+                                   << l.options.describe();
+    }
+}
+
+struct TracklessCopy
+{
+    std::string folder;
+    Options options;
+    int calls; // which calls the instances get after the bank that brought their tracks went
+};
+
+// A bank whose master-bus list counts none of its records lists events without their master tracks; beside a bank
+// that lists the same events with their tracks, the events play on those tracks. When that bank goes first, the
+// instances that lost their tracks end, and the calls the game makes on them touch nothing that went.
+TEST_F(Traffic, InstancesWhoseTracksWentWithAnotherBankEnd)
+{
+    const int Sfx = 2, Music = 3;
+    int n = 0;
+    for (int calls = 0; calls < 3; calls++) {
+        TracklessCopy t { mFolder, Modes[n++ % 4], calls };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* t = static_cast<TracklessCopy*>(context);
+            Outcome result;
+            std::vector<char> bytes = bankBytes(t->folder, Sfx);
+            const auto list = std::search(bytes.begin(), bytes.end(), "MBSS", "MBSS" + 4);
+            if (list == bytes.end() || std::string(list + 4, list + 8) != "LCNT") {
+                result.failure = "no counted master-bus list in SFX";
+                return result;
+            }
+            std::memset(&*list + 12, 0, 4);
+            Game g(t->folder, t->options);
+            g.loadBank(0, 0);
+            g.loadBank(1, 0);
+            g.loadBank(Music, 0);
+            g.loadDamagedBytes(Sfx, bytes);
+            g.update();
+            std::vector<int> playing;
+            for (int e = 0; e < int(events().size()); e++) {
+                if (events()[size_t(e)].bank != Sfx)
+                    continue;
+                const int i = g.create(e);
+                if (i >= 0) {
+                    g.start(i);
+                    playing.push_back(i);
+                }
+            }
+            playFor(g, 10);
+            g.unloadBank(Music);
+            g.update();
+            for (int i : playing) {
+                if (t->calls == 0)
+                    g.setVolume(i, 0.5f);
+                else if (t->calls == 1)
+                    g.setPaused(i, true);
+                else
+                    g.setPitch(i, 2.0f);
+            }
+            playFor(g, 10);
+            for (int i : playing)
+                g.release(i);
+            g.unloadBank(Sfx);
+            g.drain(30);
+            g.finish();
+            result.failure = g.failure();
+            result.updates = g.updates();
+            return result;
+        }, &t);
+        EXPECT_EQ(out.failure, "") << "calls " << calls << ", " << t.options.describe();
     }
 }
 

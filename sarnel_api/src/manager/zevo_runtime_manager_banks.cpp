@@ -6,12 +6,21 @@
 #include "zevo_busmodel.h"
 #include "zevo_command_lock.h"
 #include "zevo_debug.h"
+#include "zevo_effect.h"
+#include "zevo_eventmodel.h"
 #include "zevo_file.h"
 #include "zevo_guid.h"
+#include "zevo_instrumentmodel.h"
 #include "zevo_load_bank_finished.h"
 #include "zevo_loaded_copies.h"
+#include "zevo_modulatormodel.h"
+#include "zevo_parametermodel.h"
 #include "zevo_repository.h"
 #include "zevo_shadow_bank.h"
+#include "zevo_snapshotmodel.h"
+#include "zevo_timelinemodel.h"
+
+#include <algorithm>
 
 namespace Zevo {
 
@@ -30,6 +39,134 @@ ZEVO_RESULT projectResult(ZEVO_RESULT result)
     if (result == ZEVO_ERR_INTERNAL || result == ZEVO_ERR_MEMORY || result == ZEVO_ERR_PLUGIN_UNAVAILABLE
         || result == ZEVO_ERR_BANK_ALREADY_LOADED)
         return result;
+    return ZEVO_ERR_FILE_BAD;
+}
+
+/// The ids of the models a bank lists, per type, sorted so that a part its events name is found by halving.
+class ListedIds
+{
+public:
+    explicit ListedIds(RuntimeBankModel* bank) : mBank(bank) { }
+
+    template <typename T> ZEVO_RESULT collect(ModelType type)
+    {
+        DynamicArray<ZEVO_GUID>& ids = mIds[type];
+        const DynamicArray<ModelBase*>& list = mBank->mModels[type];
+        ZEVO_CHECK_RESULT(ids.reserve(list.count()));
+        for (int i = 0; i < list.count(); i++)
+            ZEVO_CHECK_RESULT(ids.add(static_cast<T*>(list[i])->id()));
+        std::sort(ids.data(), ids.data() + ids.count(),
+                  [](const ZEVO_GUID& a, const ZEVO_GUID& b) { return guidCompareBytes(a, b) < 0; });
+        return ZEVO_OK;
+    }
+
+    bool has(ModelType type, const ZEVO_GUID& id) const
+    {
+        const DynamicArray<ZEVO_GUID>& ids = mIds[type];
+        const ZEVO_GUID* end = ids.data() + ids.count();
+        const ZEVO_GUID* at = std::lower_bound(ids.data(), end, id,
+                                               [](const ZEVO_GUID& a, const ZEVO_GUID& b) { return guidCompareBytes(a, b) < 0; });
+        return at != end && *at == id;
+    }
+
+    bool hasInstrument(const ZEVO_GUID& id) const
+    {
+        for (ModelType type : InstrumentTypes)
+            if (has(type, id))
+                return true;
+        return false;
+    }
+
+    static constexpr ModelType InstrumentTypes[] = { ModelType_MultiInstrument,    ModelType_SpawningInstrument,
+                                                     ModelType_ProgrammerInstrument, ModelType_EventInstrument,
+                                                     ModelType_WaveformInstrument, ModelType_EffectInstrument };
+
+private:
+    RuntimeBankModel* mBank;
+    DynamicArray<ZEVO_GUID> mIds[ModelType_Count];
+};
+
+constexpr ModelType ListedIds::InstrumentTypes[];
+
+bool instrumentsListed(const ListedIds& ids, const DynamicArray<TimelineEntry>& entries)
+{
+    for (int i = 0; i < entries.count(); i++)
+        if (!ids.hasInstrument(entries[i].instrument))
+            return false;
+    return true;
+}
+
+bool modulatorsListed(const ListedIds& ids, PropertyOwner* owner)
+{
+    for (LinkedListIterator<ModelProperty> it(owner->mProperties); it.isValid(); it.advance())
+        for (int i = 0; i < (*it)->mModulators.count(); i++)
+            if (!ids.has(ModelType_Modulator, (*it)->mModulators[i]))
+                return false;
+    return true;
+}
+
+/// An event plays with the models it names through its timeline, layouts and instruments, so a bank lists
+/// every one of them beside its events. A damaged bank that leaves one out would have its events play with
+/// another bank's copy, which goes when that bank does while the events play on: such a bank is refused (13).
+ZEVO_RESULT checkEventParts(RuntimeBankModel* bank)
+{
+    ListedIds ids(bank);
+    ZEVO_CHECK_RESULT(ids.collect<TimelineModel>(ModelType_Timeline));
+    ZEVO_CHECK_RESULT(ids.collect<ParameterLayoutModel>(ModelType_ParameterLayout));
+    ZEVO_CHECK_RESULT(ids.collect<ParameterModel>(ModelType_Parameter));
+    ZEVO_CHECK_RESULT(ids.collect<SnapshotModel>(ModelType_Snapshot));
+    ZEVO_CHECK_RESULT(ids.collect<ModulatorModel>(ModelType_Modulator));
+    ZEVO_CHECK_RESULT(ids.collect<EventModel>(ModelType_Event));
+    ZEVO_CHECK_RESULT(ids.collect<MultiInstrumentModel>(ModelType_MultiInstrument));
+    ZEVO_CHECK_RESULT(ids.collect<SpawningInstrumentModel>(ModelType_SpawningInstrument));
+    ZEVO_CHECK_RESULT(ids.collect<ProgrammerInstrumentModel>(ModelType_ProgrammerInstrument));
+    ZEVO_CHECK_RESULT(ids.collect<EventInstrumentModel>(ModelType_EventInstrument));
+    ZEVO_CHECK_RESULT(ids.collect<WaveformInstrumentModel>(ModelType_WaveformInstrument));
+    ZEVO_CHECK_RESULT(ids.collect<EffectInstrumentModel>(ModelType_EffectInstrument));
+    bool listed = true;
+    const DynamicArray<ModelBase*>& events = bank->mModels[ModelType_Event];
+    for (int i = 0; listed && i < events.count(); i++) {
+        EventModel* event = static_cast<EventModel*>(events[i]);
+        listed = (!guidIsValid(event->timeline()) || ids.has(ModelType_Timeline, event->timeline()))
+            && (!guidIsValid(event->snapshot()) || ids.has(ModelType_Snapshot, event->snapshot()))
+            && modulatorsListed(ids, event);
+        for (int l = 0; listed && l < event->parameterLayouts().count(); l++)
+            listed = ids.has(ModelType_ParameterLayout, event->parameterLayouts()[l]);
+    }
+    const DynamicArray<ModelBase*>& timelines = bank->mModels[ModelType_Timeline];
+    for (int i = 0; listed && i < timelines.count(); i++) {
+        TimelineModel* timeline = static_cast<TimelineModel*>(timelines[i]);
+        listed = instrumentsListed(ids, timeline->mTimeLockedInstruments)
+            && instrumentsListed(ids, timeline->mTriggeredInstruments);
+        for (LinkedListIterator<TransitionRegion> it(timeline->mTransitionRegions); listed && it.isValid(); it.advance())
+            listed = instrumentsListed(ids, (*it)->mTimeLockedInstruments)
+                && instrumentsListed(ids, (*it)->mTriggeredInstruments);
+    }
+    const DynamicArray<ModelBase*>& layouts = bank->mModels[ModelType_ParameterLayout];
+    for (int i = 0; listed && i < layouts.count(); i++) {
+        ParameterLayoutModel* layout = static_cast<ParameterLayoutModel*>(layouts[i]);
+        listed = !guidIsValid(layout->mParameter) || ids.has(ModelType_Parameter, layout->mParameter);
+        for (int e = 0; listed && e < layout->mInstruments.count(); e++)
+            listed = ids.hasInstrument(layout->mInstruments[e].instrument);
+    }
+    for (ModelType type : ListedIds::InstrumentTypes) {
+        const DynamicArray<ModelBase*>& instruments = bank->mModels[type];
+        for (int i = 0; listed && i < instruments.count(); i++) {
+            InstrumentModel* instrument = static_cast<InstrumentModel*>(instruments[i]);
+            listed = modulatorsListed(ids, instrument)
+                && (!guidIsValid(instrument->timeline()) || ids.has(ModelType_Timeline, instrument->timeline()));
+            for (int l = 0; listed && l < instrument->parameterLayouts().count(); l++)
+                listed = ids.has(ModelType_ParameterLayout, instrument->parameterLayouts()[l]);
+            if (listed && type == ModelType_EventInstrument) {
+                const ZEVO_GUID& nested = static_cast<EventInstrumentModel*>(instrument)->mEvent;
+                listed = !guidIsValid(nested) || ids.has(ModelType_Event, nested);
+            }
+        }
+    }
+    if (listed)
+        return ZEVO_OK;
+    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "Manager::finishLoadBank",
+             "Bank %s names a model of its events that it does not hold\n", GuidText(bank->id()).c_str());
     return ZEVO_ERR_FILE_BAD;
 }
 
@@ -174,6 +311,7 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
                  "Bank with guid %s has already been loaded\n", GuidText(bank->id()).c_str());
         return ZEVO_ERR_BANK_ALREADY_LOADED;
     }
+    ZEVO_CHECK_RESULT(checkEventParts(bank));
     // A link that cannot take the record must not fail the game's loading: the failure is only traced.
     if (mLiveUpdate && (mLiveUpdate->isConnected() || mLiveUpdate->isConnecting()))
         (void)ZEVO_TRACE(sendLoadTimeHash(bank));
