@@ -65,25 +65,6 @@ SampleBankTest::SampleBankSpec specOf(Kind kind)
     return spec;
 }
 
-/// A controller `id` on `property` fed by the engine's parameter sheet, over the points (value, output).
-bool automate(Manager* manager, uint32_t id, PropertyHandle property,
-              std::initializer_list<std::pair<float, float>> points)
-{
-    ObjectLookup* lookup = manager->models().lookup();
-    ControllerHandle controller;
-    if (manager->createController(guid(id), guid(id), &controller) != ZEVO_OK
-        || property.controllers().add(controller) != ZEVO_OK
-        || ControllerListHandle(SampleBankTest::sheetLayoutId(0), lookup).add(controller) != ZEVO_OK)
-        return false;
-    CurvePointListHandle curve(guid(id), lookup, NULL_GUID);
-    for (const auto& p : points) {
-        int index = -1;
-        if (curve.insert(p.first, p.second, 0.0f, 0, &index) != ZEVO_OK)
-            return false;
-    }
-    return true;
-}
-
 /// A synchronous runtime of 128 real channels with the bank of one event of `kind` loaded. With `mixes` set
 /// each update also mixes one block, as a game's frame pays for it; otherwise the engine mixes on its own
 /// thread, so that an update is the runtime's and the engine's bookkeeping alone.
@@ -119,8 +100,9 @@ struct Runtime
             if (sheet)
                 sheet->mInstruments.clear();
             WaveformInstrumentHandle sound(guid(2002), lookup);
-            ok = automate(manager, 800, sound.volume(), { { 0.0f, -20.0f }, { 0.5f, -6.0f }, { 1.0f, 0.0f } })
-                 && automate(manager, 801, sound.pitch(), { { 0.0f, -12.0f }, { 1.0f, 12.0f } });
+            ok = SampleBankTest::automateFromSheet(
+                     manager, 800, sound.volume(), { { 0.0f, -20.0f }, { 0.5f, -6.0f }, { 1.0f, 0.0f } })
+                 && SampleBankTest::automateFromSheet(manager, 801, sound.pitch(), { { 0.0f, -12.0f }, { 1.0f, 12.0f } });
         } else if (kind == Kind::Birds) {
             // The scatterer plays on the timeline in place of the sound, a bird every 150 to 300 ms.
             SpawningInstrumentModel* scatterer = lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));

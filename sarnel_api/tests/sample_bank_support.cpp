@@ -10,10 +10,14 @@
 #include "zevo_curvemodel.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_manager_models.h"
+#include "zevo_modelhandle.h"
 #include "zevo_modulatormodel.h"
-#include "zevo_resourcemodel.h"
-#include "zevo_serialization.h"
+#include "zevo_objectlookup.h"
 #include "zevo_parametermodel.h"
+#include "zevo_resourcemodel.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_serialization.h"
 #include "zevo_timelinemodel.h"
 
 #include <atomic>
@@ -208,6 +212,25 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
         *subsoundBytes = bytes;
     BankTest::destroyBankAndModels(bank);
     return file;
+}
+
+bool automateFromSheet(Zevo::Manager* manager, uint32_t id, Zevo::PropertyHandle property,
+                       std::initializer_list<std::pair<float, float>> points)
+{
+    using namespace Zevo;
+    ObjectLookup* lookup = manager->models().lookup();
+    ControllerHandle controller;
+    if (manager->createController(RuntimeTest::guid(id), RuntimeTest::guid(id), &controller) != ZEVO_OK
+        || property.controllers().add(controller) != ZEVO_OK
+        || ControllerListHandle(sheetLayoutId(0), lookup).add(controller) != ZEVO_OK)
+        return false;
+    CurvePointListHandle curve(RuntimeTest::guid(id), lookup, NULL_GUID);
+    for (const auto& p : points) {
+        int index = -1;
+        if (curve.insert(p.first, p.second, 0.0f, 0, &index) != ZEVO_OK)
+            return false;
+    }
+    return true;
 }
 
 } // namespace SampleBankTest

@@ -7,7 +7,14 @@
 #include "zevo_mappingmodel.h"
 
 #include <stdint.h>
+#include <initializer_list>
+#include <utility>
 #include <vector>
+
+namespace Zevo {
+class Manager;
+class PropertyHandle;
+}
 
 namespace SampleBankTest {
 
@@ -80,5 +87,10 @@ inline ZEVO_GUID extraInstrumentId(int w, int k) { return RuntimeTest::guid(9000
 /// of each sub-sound's data.
 std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataStart = nullptr,
                                     uint32_t* subsoundBytes = nullptr);
+
+/// A controller `id` on `property`, fed by the parameter sheet of waveform 0's event (`parameterSheet`), over the
+/// points (value, output).
+bool automateFromSheet(Zevo::Manager* manager, uint32_t id, Zevo::PropertyHandle property,
+                       std::initializer_list<std::pair<float, float>> points);
 
 } // namespace SampleBankTest

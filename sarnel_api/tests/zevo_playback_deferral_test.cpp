@@ -92,25 +92,6 @@ float sweptValue(int i, int u) { return fmodf((float)u * 0.07f + (float)i * 3.1f
 /// The pitch ratio the script's curve gives a value.
 float pitchRatio(float value) { return powf(2.0f, value * 1.2f / 12.0f); }
 
-/// A controller `id` on `property` fed by the event's sheet over the points (value, output).
-bool automate(Manager* manager, uint32_t id, PropertyHandle property,
-              std::initializer_list<std::pair<float, float>> points)
-{
-    ObjectLookup* lookup = manager->models().lookup();
-    ControllerHandle controller;
-    if (manager->createController(guid(id), guid(id), &controller) != ZEVO_OK
-        || property.controllers().add(controller) != ZEVO_OK
-        || ControllerListHandle(SampleBankTest::sheetLayoutId(0), lookup).add(controller) != ZEVO_OK)
-        return false;
-    CurvePointListHandle curve(guid(id), lookup, NULL_GUID);
-    for (const auto& p : points) {
-        int index = -1;
-        if (curve.insert(p.first, p.second, 0.0f, 0, &index) != ZEVO_OK)
-            return false;
-    }
-    return true;
-}
-
 struct Outcome
 {
     std::vector<std::string> lines;
@@ -170,9 +151,11 @@ Outcome play(const Script& script, bool deferral)
     sheet->mInstruments.clear();
     // The event's placed sound.
     WaveformInstrumentHandle sound(guid(2002), lookup);
-    EXPECT_TRUE(automate(manager, 800, sound.volume(), { { 0.0f, -20.0f }, { 10.0f, 0.0f } }));
+    EXPECT_TRUE(
+        SampleBankTest::automateFromSheet(manager, 800, sound.volume(), { { 0.0f, -20.0f }, { 10.0f, 0.0f } }));
     if (script.pitch) {
-        EXPECT_TRUE(automate(manager, 801, sound.pitch(), { { 0.0f, 0.0f }, { 10.0f, 12.0f } }));
+        EXPECT_TRUE(
+            SampleBankTest::automateFromSheet(manager, 801, sound.pitch(), { { 0.0f, 0.0f }, { 10.0f, 12.0f } }));
     }
     int update = 0;
     EventInstance* instances[kInstances] = {};

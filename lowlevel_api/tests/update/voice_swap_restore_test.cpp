@@ -37,24 +37,60 @@ struct EndCase
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class VoiceSwapRestore : public ::testing::TestWithParam<EndCase>
+// An engine of one real voice and a few more channels (every other channel plays virtually), mixing in its
+// updates, and a tone file for its sounds.
+template <typename Param> class OneRealVoice : public ::testing::TestWithParam<Param>
 {
 protected:
-    void SetUp() override
+    static constexpr int kChannels = 4;
+
+    void startEngine()
     {
         ASSERT_EQ(createSystem(&system), ZEVO_OK);
         ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
         internal = internalOf(system);
         ASSERT_NE(internal, nullptr);
-        // One real voice and a few more channels: every other channel plays virtually.
         internal->mNumSoftwareChannels = 1;
         ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
         ASSERT_EQ(system->init(kChannels, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
-        std::vector<float> tone(kFrames);
+    }
+    void releaseEngine()
+    {
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+    }
+    /// A mono tone of `frames` at `hz` in the file `name` of the test's folder.
+    std::string toneFile(const char* name, unsigned int frames, double hz)
+    {
+        std::vector<float> tone(frames);
         for (size_t i = 0; i < tone.size(); i++)
-            tone[i] = 0.25f * (float)sin(2.0 * M_PI * 330.0 * (double)i / kRate);
-        const std::string path = folder.file("tone.wav");
-        ASSERT_TRUE(ZevoTest::writeMonoFloatWav(path, kRate, tone));
+            tone[i] = 0.25f * (float)sin(2.0 * M_PI * hz * (double)i / kRate);
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(ZevoTest::writeMonoFloatWav(path, kRate, tone));
+        return path;
+    }
+    /// Whether a channel plays on the voice.
+    bool heldByAChannel(const ChannelReal* voice) const
+    {
+        for (int c = 0; c < internal->mNumChannels; c++)
+            if (internal->mChannelPool[c].mRealChannel == voice)
+                return true;
+        return false;
+    }
+
+    ZevoTest::TempFolder folder;
+    System* system = nullptr;
+    SystemI* internal = nullptr;
+};
+
+class VoiceSwapRestore : public OneRealVoice<EndCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(startEngine());
+        const std::string path = toneFile("tone.wav", kFrames, 330.0);
         ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESAMPLE | GetParam().loop, nullptr, &sound), ZEVO_OK);
     }
     void TearDown() override
@@ -62,9 +98,7 @@ protected:
         if (sound) {
             EXPECT_EQ(sound->release(), ZEVO_OK);
         }
-        if (system) {
-            EXPECT_EQ(system->release(), ZEVO_OK);
-        }
+        releaseEngine();
     }
     ChannelI* internalChannel(Channel* channel)
     {
@@ -79,20 +113,13 @@ protected:
         int lost = 0;
         for (int i = 0; i < pool->mNumChannels; i++) {
             ChannelReal* voice = pool->mChannel[i];
-            bool held = false;
-            for (int c = 0; c < internal->mNumChannels; c++)
-                held = held || internal->mChannelPool[c].mRealChannel == voice;
-            if (!held && (voice->loadFlags() & CHANNELREAL_FLAG_SAVED_STATE))
+            if (!heldByAChannel(voice) && (voice->loadFlags() & CHANNELREAL_FLAG_SAVED_STATE))
                 lost++;
         }
         return lost;
     }
 
-    static constexpr int kChannels = 4;
     static constexpr unsigned int kFrames = 4800;
-    ZevoTest::TempFolder folder;
-    System* system = nullptr;
-    SystemI* internal = nullptr;
     Sound* sound = nullptr;
 };
 
@@ -192,23 +219,13 @@ struct DemotionCase
 
 void PrintTo(const DemotionCase& c, std::ostream* os) { *os << c.name; }
 
-class VoiceDemotion : public ::testing::TestWithParam<DemotionCase>
+class VoiceDemotion : public OneRealVoice<DemotionCase>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(createSystem(&system), ZEVO_OK);
-        ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-        internal = internalOf(system);
-        ASSERT_NE(internal, nullptr);
-        internal->mNumSoftwareChannels = 1;
-        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(system->init(kChannels, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
-        std::vector<float> tone(kFrames);
-        for (size_t i = 0; i < tone.size(); i++)
-            tone[i] = 0.25f * (float)sin(2.0 * M_PI * 440.0 * (double)i / kRate);
-        const std::string path = folder.file("loop.wav");
-        ASSERT_TRUE(ZevoTest::writeMonoFloatWav(path, kRate, tone));
+        ASSERT_NO_FATAL_FAILURE(startEngine());
+        const std::string path = toneFile("loop.wav", kFrames, 440.0);
         ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, nullptr, &sample), ZEVO_OK);
         if (GetParam().stream) {
             ASSERT_EQ(system->createStream(path.c_str(), ZEVO_LOOP_FORWARD, nullptr, &stream), ZEVO_OK);
@@ -225,9 +242,7 @@ protected:
         if (sample) {
             EXPECT_EQ(sample->release(), ZEVO_OK);
         }
-        if (system) {
-            EXPECT_EQ(system->release(), ZEVO_OK);
-        }
+        releaseEngine();
     }
     /// Channels in use on a stopped voice: the engine never ends nor frees them, and their voice goes without them.
     int channelsOnStoppedVoices()
@@ -249,10 +264,7 @@ protected:
         ChannelPool* pool = internal->mEmulatedOutput->mChannelPool;
         for (int i = 0; i < pool->mNumChannels; i++) {
             ChannelReal* voice = pool->mChannel[i];
-            bool held = false;
-            for (int c = 0; c < internal->mNumChannels; c++)
-                held = held || internal->mChannelPool[c].mRealChannel == voice;
-            if (!held) {
+            if (!heldByAChannel(voice)) {
                 voice->setFlagBits(CHANNELREAL_FLAG_SAVED_STATE);
                 lost.push_back(voice);
             }
@@ -266,11 +278,7 @@ protected:
         return virtualNow;
     }
 
-    static constexpr int kChannels = 4;
     static constexpr unsigned int kFrames = 9600;
-    ZevoTest::TempFolder folder;
-    System* system = nullptr;
-    SystemI* internal = nullptr;
     Sound* sample = nullptr;
     Sound* stream = nullptr;
     ChannelGroup* group = nullptr;
