@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
+#include "zevo_guid.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
@@ -563,8 +564,12 @@ ZEVO_RESULT PlaylistInstrumentInstance::scheduleNext(unsigned long long start, u
     ZEVO_CHECK_RESULT(mSelector->select(playlist(), &id));
     InstrumentModel* model = mOwner->lookup()->get<InstrumentModel>(id);
     if (!model) {
-        ZEVO_ASSERT_FAILED("instrument");
-        return ZEVO_ERR_INTERNAL;
+        // An entry whose instrument no loaded bank holds (a damaged bank's id given to another record): the
+        // playlist has nothing more to play, as an empty one, rather than failing every update of its event.
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaylistInstrumentInstance::scheduleNext",
+                 "Playlist %s names instrument %s, which is not loaded\n", GuidText(mModel->id()).c_str(),
+                 GuidText(id).c_str());
+        return ZEVO_ERR_OBJECT_NOTFOUND;
     }
     mEntries.mClock = mOwnClock;
     InstrumentInstance* entry = nullptr;

@@ -88,17 +88,20 @@ TEST_F(Traffic, SeededGamesInEveryModeKeepEveryCheck)
     }
 }
 
-// Seeds whose games load several damaged banks together, one nesting an event whose master track no loaded bank
-// holds: the nested instance is left out and every update succeeds.
+// Seeds whose games load damaged banks that once failed every update: several together, one nesting an event whose
+// master track no loaded bank holds (the nested instance is left out); a playlist entry whose instrument id another
+// record took (the playlist plays no more). Every update succeeds.
 TEST_F(Traffic, SeededGamesWithSeveralDamagedBanksKeepEveryCheck)
 {
-    const uint32_t Seeds[] = { 34 };
-    for (uint32_t seed : Seeds) {
-        for (size_t m = 0; m < 2; m++) {
-            Seeded s { mFolder, Modes[m], seed, 2000 };
-            const Outcome out = isolated(GameSeconds, seededGame, &s);
-            EXPECT_EQ(out.failure, "") << "seed " << seed << ", " << Modes[m].describe();
-        }
+    const struct
+    {
+        uint32_t seed;
+        size_t mode;
+    } Games[] = { { 34, 0 }, { 34, 1 }, { 20018, 0 }, { 21032, 1 }, { 24029, 4 } };
+    for (const auto& game : Games) {
+        Seeded s { mFolder, Modes[game.mode], game.seed, 2000 };
+        const Outcome out = isolated(GameSeconds, seededGame, &s);
+        EXPECT_EQ(out.failure, "") << "seed " << game.seed << ", " << Modes[game.mode].describe();
     }
 }
 
