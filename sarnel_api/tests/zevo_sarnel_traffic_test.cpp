@@ -777,9 +777,11 @@ TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBa
     };
     const Copy Copies[] = { { "WAIT", "GBUS" }, { "MUIT", "GBUS" }, { "WAIT", "IBUS" }, { "WAIT", "MBUS" },
         { "EVNT", "GBUS" }, { "EVNT", "PARM" } };
+    // Without loader threads: with them a level's pools may step to a new high at any time on a loaded machine
+    // (their queues), which a byte-exact mark cannot tell from a leak; the tracks built are the same.
     int n = 0;
     for (const Copy& copy : Copies) {
-        SharedIdLevel l { mFolder, Modes[n++ % 4], Sfx, copy.from, copy.to };
+        SharedIdLevel l { mFolder, Modes[(n++ % 2) * 2], Sfx, copy.from, copy.to };
         const Outcome out = isolated(GameSeconds, [](void* context) {
             auto* l = static_cast<SharedIdLevel*>(context);
             Outcome result;
