@@ -13,6 +13,16 @@ ModelFactory::ModelFactory(ManagerModels* models) : mModels(models)
 
 ModelFactory::~ModelFactory() { mObservers.detachAll(); }
 
+ZEVO_RESULT ModelFactory::hold(ModelBase* model)
+{
+    if (!model || model->mRefCount == 0 || model->mRefCount == UINT16_MAX) {
+        ZEVO_ASSERT_FAILED("a registered model below its count's limit");
+        return ZEVO_ERR_INTERNAL;
+    }
+    model->mRefCount++;
+    return ZEVO_OK;
+}
+
 void BusWiring::wire(BusModel* bus)
 {
     bus->mPropertyOwnerObservers.setForward(&mModels->list(SharedList_PropertyOwner));

@@ -46,6 +46,9 @@ public:
     virtual ZEVO_RESULT addModel(ModelBase* model, ModelBase** registered) = 0;
     /// Gives up one holder; the last destroys the model.
     virtual ZEVO_RESULT release(ModelBase* model, bool* destroyed) = 0;
+    /// Counts a registered model once more, for a bank that lists it without having loaded its record;
+    /// the bank gives it back with `release` as it goes.
+    ZEVO_RESULT hold(ModelBase* model);
 
     Observable<FactoryObserver> mObservers;
 

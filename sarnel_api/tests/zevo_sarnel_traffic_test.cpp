@@ -755,6 +755,88 @@ TEST_F(Traffic, ABankWhoseListCountsNoneOfItsRecordsPlaysBesideTheBankThatNestsI
     }
 }
 
+struct UnlistedMappings
+{
+    std::string folder;
+    Options options;
+    int bank; // whose mapping list counts none of its records
+    bool damagedFirst; // loaded before the banks that list the mappings
+    bool masterFirst; // the master bank unloaded before the others
+};
+
+// A bank whose mapping list counts none of its records names in its properties the mappings that other banks
+// list (or none holds yet, when it loads first): its events play while the banks that list the mappings go in
+// either order, and no property reads a mapping that went with them.
+TEST_F(Traffic, ABankWithoutItsMappingsPlaysWhileTheBanksThatListThemGo)
+{
+    const int Banks = int(bankNames().size());
+    const auto countedList = [&](int bank) {
+        const std::vector<char> bytes = bankBytes(mFolder, bank);
+        const auto list = std::search(bytes.begin(), bytes.end(), "MPGSLCNT", "MPGSLCNT" + 8);
+        return list != bytes.end() && list[12] != 0;
+    };
+    int n = 0;
+    for (int bank = 0; bank < Banks; bank++) {
+        if (bank == 1 || !countedList(bank))
+            continue;
+        for (bool damagedFirst : { false, true }) {
+            for (bool masterFirst : { true, false }) {
+                UnlistedMappings u { mFolder, Modes[n++ % 8], bank, damagedFirst, masterFirst };
+                const Outcome out = isolated(GameSeconds, [](void* context) {
+                    auto* u = static_cast<UnlistedMappings*>(context);
+                    Outcome result;
+                    std::vector<char> bytes = bankBytes(u->folder, u->bank);
+                    const auto list = std::search(bytes.begin(), bytes.end(), "MPGSLCNT", "MPGSLCNT" + 8);
+                    std::memset(&*list + 12, 0, 4);
+                    const int Banks = int(bankNames().size());
+                    Game g(u->folder, u->options);
+                    if (u->damagedFirst)
+                        g.loadDamagedBytes(u->bank, bytes);
+                    for (int b = 0; b < Banks; b++)
+                        if (b != u->bank)
+                            g.loadBank(b, 0);
+                    if (!u->damagedFirst)
+                        g.loadDamagedBytes(u->bank, bytes);
+                    g.update();
+                    std::vector<int> playing;
+                    for (int e = 0; e < int(events().size()); e++) {
+                        if (events()[size_t(e)].bank != u->bank)
+                            continue;
+                        const int i = g.create(e);
+                        if (i >= 0 && g.start(i))
+                            playing.push_back(i);
+                    }
+                    playFor(g, 10);
+                    for (int k = 0; k < Banks; k++) {
+                        const int b = u->masterFirst ? k : Banks - 1 - k;
+                        if (b == u->bank)
+                            continue;
+                        g.unloadBank(b);
+                        playFor(g, 5);
+                    }
+                    for (int i : playing) {
+                        g.setParameter(i, 0.5f);
+                        g.setVolume(i, 0.5f);
+                    }
+                    playFor(g, 10);
+                    for (int i : playing)
+                        g.release(i);
+                    g.unloadBank(u->bank);
+                    g.drain(30);
+                    g.finish();
+                    result.failure = g.failure();
+                    result.updates = g.updates();
+                    return result;
+                }, &u);
+                EXPECT_EQ(out.failure, "") << bankNames()[size_t(bank)] << (damagedFirst ? " loaded first" : " loaded last")
+                                           << (masterFirst ? ", master bank unloaded first, " : ", master bank unloaded last, ")
+                                           << u.options.describe();
+            }
+        }
+    }
+    EXPECT_GT(n, 0) << "no bank of the example counts its mappings";
+}
+
 struct SharedIdLevel
 {
     std::string folder;

@@ -13,12 +13,15 @@
 #include "zevo_instrumentmodel.h"
 #include "zevo_load_bank_finished.h"
 #include "zevo_loaded_copies.h"
+#include "zevo_manager_models.h"
+#include "zevo_mappingmodel.h"
 #include "zevo_modulatormodel.h"
 #include "zevo_parametermodel.h"
 #include "zevo_repository.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_snapshotmodel.h"
 #include "zevo_timelinemodel.h"
+#include "zevo_vcamodel.h"
 
 #include <algorithm>
 
@@ -169,6 +172,89 @@ ZEVO_RESULT checkEventParts(RuntimeBankModel* bank)
              "Bank %s names a model of its events that it does not hold\n", GuidText(bank->id()).c_str());
     return ZEVO_ERR_FILE_BAD;
 }
+
+/// Each property a bank stores names the mapping its values take, and a bank lists it beside the owners. A
+/// property instance keeps the mapping it was made with, so a mapping the bank leaves out must live as long as
+/// the bank does: one another bank holds is counted for this bank too, and one no bank holds is forgotten, so
+/// that a bank loaded later cannot bring it under instances that outlive that bank (as a damaged list does).
+class NamedMappings
+{
+public:
+    NamedMappings(ManagerModels* models, RuntimeBankModel* bank, const ListedIds& listed)
+        : mModels(models), mBank(bank), mListed(listed)
+    {
+    }
+
+    ZEVO_RESULT holdAll()
+    {
+        ZEVO_CHECK_RESULT(owners<EventModel>(ModelType_Event));
+        ZEVO_CHECK_RESULT(owners<MultiInstrumentModel>(ModelType_MultiInstrument));
+        ZEVO_CHECK_RESULT(owners<SpawningInstrumentModel>(ModelType_SpawningInstrument));
+        ZEVO_CHECK_RESULT(owners<ProgrammerInstrumentModel>(ModelType_ProgrammerInstrument));
+        ZEVO_CHECK_RESULT(owners<EventInstrumentModel>(ModelType_EventInstrument));
+        ZEVO_CHECK_RESULT(owners<WaveformInstrumentModel>(ModelType_WaveformInstrument));
+        ZEVO_CHECK_RESULT(owners<EffectInstrumentModel>(ModelType_EffectInstrument));
+        ZEVO_CHECK_RESULT(owners<InputBusModel>(ModelType_InputBus));
+        ZEVO_CHECK_RESULT(owners<GroupBusModel>(ModelType_GroupBus));
+        ZEVO_CHECK_RESULT(owners<ReturnBusModel>(ModelType_ReturnBus));
+        ZEVO_CHECK_RESULT(owners<MasterBusModel>(ModelType_MasterBus));
+        ZEVO_CHECK_RESULT(owners<VCAModel>(ModelType_VCA));
+        ZEVO_CHECK_RESULT(owners<BuiltInEffectModel>(ModelType_BuiltInEffect));
+        ZEVO_CHECK_RESULT(owners<PluginEffectModel>(ModelType_PluginEffect));
+        ZEVO_CHECK_RESULT(owners<SendEffectModel>(ModelType_SendEffect));
+        ZEVO_CHECK_RESULT(owners<SideChainEffectModel>(ModelType_SideChainEffect));
+        ZEVO_CHECK_RESULT(owners<SnapshotModel>(ModelType_Snapshot));
+        ZEVO_CHECK_RESULT(owners<ParameterModel>(ModelType_Parameter));
+        return owners<ModulatorModel>(ModelType_Modulator);
+    }
+
+private:
+    template <typename T> ZEVO_RESULT owners(ModelType type)
+    {
+        const DynamicArray<ModelBase*>& list = mBank->mModels[type];
+        for (int i = 0; i < list.count(); i++) {
+            PropertyOwner* owner = static_cast<T*>(list[i]);
+            for (LinkedListIterator<ModelProperty> it(owner->mProperties); it.isValid(); it.advance())
+                ZEVO_CHECK_RESULT(property(owner, *it));
+        }
+        return ZEVO_OK;
+    }
+
+    ZEVO_RESULT property(PropertyOwner* owner, ModelProperty* property)
+    {
+        const ZEVO_GUID id = property->mMapping;
+        if (!guidIsValid(id) || mListed.has(ModelType_Mapping, id))
+            return ZEVO_OK;
+        for (int i = 0; i < mHeld.count(); i++)
+            if (mHeld[i] == id)
+                return ZEVO_OK;
+        MappingModel* mapping = mModels->lookup()->get<MappingModel>(id);
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "Manager::finishLoadBank",
+                 "Bank %s does not list mapping %s of object %s property %u: %s\n", GuidText(mBank->id()).c_str(),
+                 GuidText(id).c_str(), GuidText(owner->id()).c_str(), property->mIndex,
+                 mapping ? "holding another bank's" : "the property is left unmapped");
+        if (!mapping) {
+            property->mMapping = NULL_GUID;
+            return ZEVO_OK;
+        }
+        ModelFactory* factory = mModels->factoryFor(ModelType_Mapping);
+        if (!factory) {
+            ZEVO_ASSERT_FAILED("factory != 0");
+            return ZEVO_ERR_INTERNAL;
+        }
+        ZEVO_CHECK_RESULT(mHeld.add(id));
+        ZEVO_CHECK_RESULT(factory->hold(mapping));
+        ZEVO_RESULT listed = mBank->mModels[ModelType_Mapping].add(mapping);
+        if (listed != ZEVO_OK)
+            (void)factory->release(mapping, nullptr);
+        return listed;
+    }
+
+    ManagerModels* mModels;
+    RuntimeBankModel* mBank;
+    const ListedIds& mListed;
+    DynamicArray<ZEVO_GUID> mHeld;
+};
 
 } // namespace
 
@@ -333,6 +419,12 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
     LoadedCopies copies;
     ZEVO_CHECK_RESULT(copies.remember(bank));
     ZEVO_CHECK_RESULT(bank->createModels());
+    {
+        ListedIds listed(bank);
+        ZEVO_CHECK_RESULT(listed.collect<MappingModel>(ModelType_Mapping));
+        RepositoryLockScope scope(mModels->mRepositoryLock);
+        ZEVO_CHECK_RESULT(NamedMappings(mModels, bank, listed).holdAll());
+    }
     ZEVO_CHECK_RESULT(linkLoadedModels());
     ZEVO_CHECK_RESULT(fixUpOutputFormatsForBank(bank));
     ZEVO_CHECK_RESULT(fixUpModelsForBank(bank, copies));
