@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -835,6 +836,82 @@ TEST_F(Traffic, ABankWithoutItsMappingsPlaysWhileTheBanksThatListThemGo)
         }
     }
     EXPECT_GT(n, 0) << "no bank of the example counts its mappings";
+}
+
+struct ForeignProperty
+{
+    std::string folder;
+    Options options;
+    int bank;
+};
+
+// A record whose property names an index its kind does not have (a damaged word): for every kind of record that
+// stores properties, in every bank, the bank is refused; the bank as built loads and plays after it.
+TEST_F(Traffic, ABankGivingAModelAPropertyItsKindDoesNotHaveIsRefused)
+{
+    int n = 0;
+    for (int bank : { 0, 2, 3, 4, 5 }) {
+        const std::vector<char> bytes = bankBytes(mFolder, bank);
+        if (std::search(bytes.begin(), bytes.end(), "PROP", "PROP" + 4) == bytes.end())
+            continue; // none of its records stores a property
+        ForeignProperty f { mFolder, Modes[n++ % 8], bank };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* f = static_cast<ForeignProperty*>(context);
+            Outcome result;
+            const std::vector<char> bytes = bankBytes(f->folder, f->bank);
+            const BankLayout layout = modelLayout(bytes);
+            // The first property of the first record of each kind that stores one.
+            std::map<std::string, size_t> properties;
+            for (const ModelRecord& record : layout.records)
+                for (size_t part : record.parts)
+                    if (std::string(bytes.data() + part, 4) == "PROP")
+                        properties.emplace(recordType(bytes, record), part);
+            if (properties.empty()) {
+                result.failure = "no record stores a property";
+                return result;
+            }
+            Game g(f->folder, f->options);
+            if (f->bank != 0)
+                g.loadBank(0, 0);
+            g.loadBank(1, 0);
+            for (const auto& [type, part] : properties) {
+                for (uint32_t index : { 0x10000u, 0xFFFFFFFFu }) {
+                    std::vector<char> damaged = bytes;
+                    std::memcpy(damaged.data() + part + 8, &index, sizeof index);
+                    g.loadDamagedBytes(f->bank, damaged);
+                    if (g.bankLoaded(f->bank)) {
+                        for (int e = 0; e < int(events().size()); e++)
+                            if (events()[size_t(e)].bank == f->bank) {
+                                const int i = g.create(e);
+                                if (i >= 0 && g.start(i))
+                                    g.release(i);
+                            }
+                        playFor(g, 4);
+                        g.unloadBank(f->bank);
+                        g.drain(30);
+                        result.failure = g.ok() ? type + " record with property " + std::to_string(index) + " loaded"
+                                                : g.failure() + " (" + type + " record)";
+                        return result;
+                    }
+                }
+            }
+            g.loadBank(f->bank, 0);
+            const bool loaded = g.bankLoaded(f->bank);
+            for (int e = 0; e < int(events().size()); e++)
+                if (events()[size_t(e)].bank == f->bank) {
+                    const int i = g.create(e);
+                    if (i >= 0 && g.start(i))
+                        g.release(i);
+                }
+            playFor(g, 4);
+            g.finish();
+            result.failure = loaded || !g.ok() ? g.failure() : "the bank as built was refused";
+            result.updates = g.updates();
+            return result;
+        }, &f);
+        EXPECT_EQ(out.failure, "") << bankNames()[size_t(bank)] << ", " << f.options.describe();
+    }
+    EXPECT_GT(n, 0) << "no bank of the example stores a property";
 }
 
 struct SharedIdLevel

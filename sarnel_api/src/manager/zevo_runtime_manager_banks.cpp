@@ -173,6 +173,57 @@ ZEVO_RESULT checkEventParts(RuntimeBankModel* bank)
     return ZEVO_ERR_FILE_BAD;
 }
 
+template <typename T, typename F> ZEVO_RESULT propertiesOf(RuntimeBankModel* bank, ModelType type, F& f)
+{
+    const DynamicArray<ModelBase*>& list = bank->mModels[type];
+    for (int i = 0; i < list.count(); i++) {
+        PropertyOwner* owner = static_cast<T*>(list[i]);
+        for (LinkedListIterator<ModelProperty> it(owner->mProperties); it.isValid(); it.advance())
+            ZEVO_CHECK_RESULT(f(owner, *it));
+    }
+    return ZEVO_OK;
+}
+
+/// Calls `f(owner, property)` for every property the bank's models store, whatever their kind.
+template <typename F> ZEVO_RESULT eachProperty(RuntimeBankModel* bank, F&& f)
+{
+    ZEVO_CHECK_RESULT(propertiesOf<EventModel>(bank, ModelType_Event, f));
+    ZEVO_CHECK_RESULT(propertiesOf<MultiInstrumentModel>(bank, ModelType_MultiInstrument, f));
+    ZEVO_CHECK_RESULT(propertiesOf<SpawningInstrumentModel>(bank, ModelType_SpawningInstrument, f));
+    ZEVO_CHECK_RESULT(propertiesOf<ProgrammerInstrumentModel>(bank, ModelType_ProgrammerInstrument, f));
+    ZEVO_CHECK_RESULT(propertiesOf<EventInstrumentModel>(bank, ModelType_EventInstrument, f));
+    ZEVO_CHECK_RESULT(propertiesOf<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument, f));
+    ZEVO_CHECK_RESULT(propertiesOf<EffectInstrumentModel>(bank, ModelType_EffectInstrument, f));
+    ZEVO_CHECK_RESULT(propertiesOf<InputBusModel>(bank, ModelType_InputBus, f));
+    ZEVO_CHECK_RESULT(propertiesOf<GroupBusModel>(bank, ModelType_GroupBus, f));
+    ZEVO_CHECK_RESULT(propertiesOf<ReturnBusModel>(bank, ModelType_ReturnBus, f));
+    ZEVO_CHECK_RESULT(propertiesOf<MasterBusModel>(bank, ModelType_MasterBus, f));
+    ZEVO_CHECK_RESULT(propertiesOf<VCAModel>(bank, ModelType_VCA, f));
+    ZEVO_CHECK_RESULT(propertiesOf<BuiltInEffectModel>(bank, ModelType_BuiltInEffect, f));
+    ZEVO_CHECK_RESULT(propertiesOf<PluginEffectModel>(bank, ModelType_PluginEffect, f));
+    ZEVO_CHECK_RESULT(propertiesOf<SendEffectModel>(bank, ModelType_SendEffect, f));
+    ZEVO_CHECK_RESULT(propertiesOf<SideChainEffectModel>(bank, ModelType_SideChainEffect, f));
+    ZEVO_CHECK_RESULT(propertiesOf<SnapshotModel>(bank, ModelType_Snapshot, f));
+    ZEVO_CHECK_RESULT(propertiesOf<ParameterModel>(bank, ModelType_Parameter, f));
+    return propertiesOf<ModulatorModel>(bank, ModelType_Modulator, f);
+}
+
+/// Every property instance starts from its owner's own value of that property, and each kind of owner applies
+/// only the properties it has: a bank that gives a model a property its kind does not have (a damaged index) is
+/// refused (13) rather than failing every update that makes an instance of it.
+ZEVO_RESULT checkPropertyIndices(RuntimeBankModel* bank)
+{
+    return eachProperty(bank, [bank](PropertyOwner* owner, ModelProperty* property) {
+        float value = 0.0f;
+        if (owner->getDefaultValue(property->mIndex, &value) == ZEVO_OK)
+            return ZEVO_OK;
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "Manager::finishLoadBank",
+                 "Bank %s gives object %s a property %u that its kind does not have\n", GuidText(bank->id()).c_str(),
+                 GuidText(owner->id()).c_str(), property->mIndex);
+        return ZEVO_ERR_FILE_BAD;
+    });
+}
+
 /// Each property a bank stores names the mapping its values take, and a bank lists it beside the owners. A
 /// property instance keeps the mapping it was made with, so a mapping the bank leaves out must live as long as
 /// the bank does: one another bank holds is counted for this bank too, and one no bank holds is forgotten, so
@@ -187,40 +238,11 @@ public:
 
     ZEVO_RESULT holdAll()
     {
-        ZEVO_CHECK_RESULT(owners<EventModel>(ModelType_Event));
-        ZEVO_CHECK_RESULT(owners<MultiInstrumentModel>(ModelType_MultiInstrument));
-        ZEVO_CHECK_RESULT(owners<SpawningInstrumentModel>(ModelType_SpawningInstrument));
-        ZEVO_CHECK_RESULT(owners<ProgrammerInstrumentModel>(ModelType_ProgrammerInstrument));
-        ZEVO_CHECK_RESULT(owners<EventInstrumentModel>(ModelType_EventInstrument));
-        ZEVO_CHECK_RESULT(owners<WaveformInstrumentModel>(ModelType_WaveformInstrument));
-        ZEVO_CHECK_RESULT(owners<EffectInstrumentModel>(ModelType_EffectInstrument));
-        ZEVO_CHECK_RESULT(owners<InputBusModel>(ModelType_InputBus));
-        ZEVO_CHECK_RESULT(owners<GroupBusModel>(ModelType_GroupBus));
-        ZEVO_CHECK_RESULT(owners<ReturnBusModel>(ModelType_ReturnBus));
-        ZEVO_CHECK_RESULT(owners<MasterBusModel>(ModelType_MasterBus));
-        ZEVO_CHECK_RESULT(owners<VCAModel>(ModelType_VCA));
-        ZEVO_CHECK_RESULT(owners<BuiltInEffectModel>(ModelType_BuiltInEffect));
-        ZEVO_CHECK_RESULT(owners<PluginEffectModel>(ModelType_PluginEffect));
-        ZEVO_CHECK_RESULT(owners<SendEffectModel>(ModelType_SendEffect));
-        ZEVO_CHECK_RESULT(owners<SideChainEffectModel>(ModelType_SideChainEffect));
-        ZEVO_CHECK_RESULT(owners<SnapshotModel>(ModelType_Snapshot));
-        ZEVO_CHECK_RESULT(owners<ParameterModel>(ModelType_Parameter));
-        return owners<ModulatorModel>(ModelType_Modulator);
+        return eachProperty(mBank, [this](PropertyOwner* owner, ModelProperty* property) { return hold(owner, property); });
     }
 
 private:
-    template <typename T> ZEVO_RESULT owners(ModelType type)
-    {
-        const DynamicArray<ModelBase*>& list = mBank->mModels[type];
-        for (int i = 0; i < list.count(); i++) {
-            PropertyOwner* owner = static_cast<T*>(list[i]);
-            for (LinkedListIterator<ModelProperty> it(owner->mProperties); it.isValid(); it.advance())
-                ZEVO_CHECK_RESULT(property(owner, *it));
-        }
-        return ZEVO_OK;
-    }
-
-    ZEVO_RESULT property(PropertyOwner* owner, ModelProperty* property)
+    ZEVO_RESULT hold(PropertyOwner* owner, ModelProperty* property)
     {
         const ZEVO_GUID id = property->mMapping;
         if (!guidIsValid(id) || mListed.has(ModelType_Mapping, id))
@@ -398,6 +420,7 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
         return ZEVO_ERR_BANK_ALREADY_LOADED;
     }
     ZEVO_CHECK_RESULT(checkEventParts(bank));
+    ZEVO_CHECK_RESULT(checkPropertyIndices(bank));
     // A link that cannot take the record must not fail the game's loading: the failure is only traced.
     if (mLiveUpdate && (mLiveUpdate->isConnected() || mLiveUpdate->isConnecting()))
         (void)ZEVO_TRACE(sendLoadTimeHash(bank));
