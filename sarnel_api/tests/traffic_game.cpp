@@ -137,6 +137,20 @@ void trace(const char* format, ...)
 
 } // namespace
 
+std::string recordType(const std::vector<char>& bytes, const ModelRecord& record)
+{
+    const size_t at = std::string(bytes.data() + record.chunk, 4) == "LIST" ? record.chunk + 8 : record.chunk;
+    return std::string(bytes.data() + at, 4);
+}
+
+ZEVO_GUID idOf(const std::vector<char>& bytes, const ModelRecord& record)
+{
+    ZEVO_GUID id {};
+    if (record.id && record.id + sizeof id <= bytes.size())
+        std::memcpy(&id, bytes.data() + record.id, sizeof id);
+    return id;
+}
+
 BankLayout modelLayout(const std::vector<char>& bytes)
 {
     BankLayout layout;
@@ -317,6 +331,19 @@ Game::Game(const std::string& folder, const Options& options) : mOptions(options
             for (size_t e = 0; e < events().size(); e++)
                 mHolds[b][e] = std::find(list.begin(), list.begin() + count, description(int(e))) != list.begin() + count;
         }
+        // Each event's id, as the banks' event records carry it.
+        mEventIds.assign(events().size(), ZEVO_GUID {});
+        for (size_t b = 0; b < mBanks.size(); b++)
+            for (const ModelRecord& record : mLayouts[b].records) {
+                const std::vector<char>& bytes = mBankBytes[b];
+                const ZEVO_GUID id = idOf(bytes, record);
+                EventDescription* d = nullptr;
+                if (!record.id || recordType(bytes, record) != "EVNT" || mSystem->getEventByID(&id, &d) != ZEVO_OK)
+                    continue;
+                for (size_t e = 0; e < events().size(); e++)
+                    if (description(int(e)) == d)
+                        mEventIds[e] = id;
+            }
         unloadAll();
         drain(30);
     }
@@ -528,16 +555,32 @@ bool Game::loadDamagedBytes(int bank, const std::vector<char>& bytes)
         b.generation++;
         b.damaged = true;
         mDamagedModels = true;
+        // A damaged bank holds the events whose ids its event records carry, which a copied id may change.
+        b.holds.assign(events().size(), false);
+        for (const ModelRecord& record : modelLayout(bytes).records) {
+            if (!record.id || recordType(bytes, record) != "EVNT")
+                continue;
+            const ZEVO_GUID id = idOf(bytes, record);
+            for (size_t e = 0; e < events().size(); e++)
+                if (std::memcmp(&mEventIds[e], &id, sizeof id) == 0)
+                    b.holds[e] = true;
+        }
         held(bank);
     }
     return ok();
+}
+
+bool Game::holds(size_t bank, int event) const
+{
+    const BankState& b = mBanks[bank];
+    return b.damaged ? b.holds[size_t(event)] : mHolds[bank][size_t(event)];
 }
 
 // A bank loaded while instances of its events live holds their events too.
 void Game::held(int bank)
 {
     for (Instance& i : mInstances)
-        if (!i.ended && !i.owners.empty() && mHolds[size_t(bank)][size_t(i.event)])
+        if (!i.ended && !i.owners.empty() && holds(size_t(bank), i.event))
             i.owners.emplace_back(bank, mBanks[size_t(bank)].generation);
 }
 
@@ -580,7 +623,7 @@ int Game::create(int event)
     trace("create %zu: event %d", mInstances.size(), event);
     // An event nested in another bank's event is in that bank too: the instance lives while either does.
     for (size_t b = 0; b < mBanks.size(); b++)
-        if (mBanks[b].handle && mHolds[b][size_t(event)])
+        if (mBanks[b].handle && holds(b, event))
             i.owners.emplace_back(int(b), mBanks[b].generation);
     mInstances.push_back(i);
     return int(mInstances.size()) - 1;

@@ -121,6 +121,10 @@ struct BankLayout
 };
 /// Walks the chunks of a bank file; what does not parse ends the walk there.
 BankLayout modelLayout(const std::vector<char>& bytes);
+/// The four characters of a record's type: a list record's list type, else its chunk id.
+std::string recordType(const std::vector<char>& bytes, const ModelRecord& record);
+/// The id a record holds (zeros for one without).
+ZEVO_GUID idOf(const std::vector<char>& bytes, const ModelRecord& record);
 
 /// The example's events as the game knows them.
 struct EventInfo
@@ -229,6 +233,7 @@ private:
         int generation = 0;
         bool unloading = false;
         bool damaged = false;
+        std::vector<bool> holds; // a damaged load's events, as its event records' ids name them
     };
     bool fail(const std::string& what);
     bool updateFailed(ZEVO_RESULT result) const;
@@ -242,6 +247,7 @@ private:
     double wall() const;
     Zevo::Sarnel::EventDescription* description(int event);
     bool anyBusPaused() const;
+    bool holds(size_t bank, int event) const;
 
     Options mOptions;
     std::string mFolder;
@@ -255,7 +261,8 @@ private:
     std::vector<PendingUnload> mPendingUnloads;
     std::set<std::pair<int, int>> mUnloaded; // banks (index, generation) whose unload was carried out
     std::vector<bool> mBusPaused;
-    std::vector<std::vector<bool>> mHolds; // [bank][event]
+    std::vector<std::vector<bool>> mHolds; // [bank][event], of the banks as built
+    std::vector<ZEVO_GUID> mEventIds; // of events()
     std::string mFailure;
     int mUpdates = 0;
     int mRate = 48000;

@@ -479,20 +479,6 @@ uint32_t wordIn(const std::vector<char>& bytes, size_t at)
     return value;
 }
 
-// The four characters of a record's type: a list record's list type, else its chunk id.
-std::string recordType(const std::vector<char>& bytes, const ModelRecord& record)
-{
-    const size_t at = std::string(bytes.data() + record.chunk, 4) == "LIST" ? record.chunk + 8 : record.chunk;
-    return std::string(bytes.data() + at, 4);
-}
-
-ZEVO_GUID idOf(const std::vector<char>& bytes, const ModelRecord& record)
-{
-    ZEVO_GUID id {};
-    std::memcpy(&id, bytes.data() + record.id, sizeof id);
-    return id;
-}
-
 struct Walked
 {
     std::string folder;
