@@ -12,6 +12,7 @@
 #include "Workspace/SaveCommand.h"
 #include "WorkspaceDataSet.h"
 #include "bench_minimal.h"
+#include "copy_folder.h"
 
 #include "../ProcessorTime.h"
 
@@ -91,17 +92,7 @@ QStringList rewrittenFiles(const std::map<QString, Stamp>& before, const std::ma
     return files;
 }
 
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
+using ZevoTest::copyFolder;
 
 QList<Event*> eventsOf(const WorkspaceDataSet& dataSet)
 {

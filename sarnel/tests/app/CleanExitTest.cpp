@@ -9,10 +9,10 @@
 #include "WindowedStartUp.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
+#include "copy_folder.h"
 
 #include <QAction>
 #include <QDir>
-#include <QDirIterator>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,17 +28,7 @@ extern const char EXAMPLE_PROJECT_PATH[];
 
 namespace {
 
-bool copyFolder(const QString& from, const QString& to)
-{
-    const QDir source(from);
-    for (QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(source.relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
+using ZevoTest::copyFolder;
 
 // The listing as a designer's version control sees it: the per-user folder and the caches are
 // ignored by every project's ignore list.

@@ -7,6 +7,7 @@
 
 #include "FileOperator.h"
 #include "UndoMacroScope.h"
+#include "copy_folder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -115,18 +116,7 @@ QMap<QUuid, ObjectSnapshot> openAndSnapshot(
     return snapshotProject(project, true);
 }
 
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
+using ZevoTest::copyFolder;
 
 struct ChildRun
 {

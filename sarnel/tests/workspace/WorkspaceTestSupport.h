@@ -10,10 +10,10 @@
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
 #include "WorkspaceWindowEvent.h"
+#include "copy_folder.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,18 +91,7 @@ protected:
     }
 
     // Copies the folder's files into the target folder, keeping their relative paths.
-    static bool copyFolder(const QString& from, const QString& to)
-    {
-        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        const QDir source(from);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = QDir(to).filePath(source.relativeFilePath(file));
-            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-                return false;
-        }
-        return true;
-    }
+    static bool copyFolder(const QString& from, const QString& to) { return ZevoTest::copyFolder(from, to); }
 
     // Processes the posted events until the condition holds or a second has passed.
     static bool waitFor(const std::function<bool()>& condition)
