@@ -176,6 +176,20 @@ void playFor(Game& g, int frames)
         g.update();
 }
 
+// Starts an instance of every event of the bank and releases it at once, as a game fires and forgets a sound.
+void fireEveryEventOf(Game& g, int bank)
+{
+    for (int e = 0; e < int(events().size()); e++) {
+        if (events()[size_t(e)].bank != bank)
+            continue;
+        const int i = g.create(e);
+        if (i >= 0) {
+            g.start(i);
+            g.release(i);
+        }
+    }
+}
+
 // Calls on an instance after its release, in every order a game makes them: the instance must end and its
 // handle turn invalid without the runtime touching what it freed.
 TEST_F(Traffic, CallsAfterAReleaseInEveryOrder)
@@ -660,15 +674,7 @@ TEST_F(Traffic, BanksWithDamagedModelRecordsLoadPlayAndUnload)
                         g.unloadBank(0);
                     g.loadDamagedBytes(bank, copy.bytes);
                     g.update();
-                    for (int e = 0; e < int(events().size()); e++) {
-                        if (events()[size_t(e)].bank != bank)
-                            continue;
-                        const int i = g.create(e);
-                        if (i >= 0) {
-                            g.start(i);
-                            g.release(i);
-                        }
-                    }
+                    fireEveryEventOf(g, bank);
                     playFor(g, 4);
                     g.unloadBank(bank);
                     playFor(g, 2);
@@ -866,12 +872,7 @@ TEST_F(Traffic, ABankGivingAModelAPropertyItsKindDoesNotHaveIsRefused)
                     std::memcpy(damaged.data() + part + 8, &index, sizeof index);
                     g.loadDamagedBytes(f->bank, damaged);
                     if (g.bankLoaded(f->bank)) {
-                        for (int e = 0; e < int(events().size()); e++)
-                            if (events()[size_t(e)].bank == f->bank) {
-                                const int i = g.create(e);
-                                if (i >= 0 && g.start(i))
-                                    g.release(i);
-                            }
+                        fireEveryEventOf(g, f->bank);
                         playFor(g, 4);
                         g.unloadBank(f->bank);
                         g.drain(30);
@@ -883,12 +884,7 @@ TEST_F(Traffic, ABankGivingAModelAPropertyItsKindDoesNotHaveIsRefused)
             }
             g.loadBank(f->bank, 0);
             const bool loaded = g.bankLoaded(f->bank);
-            for (int e = 0; e < int(events().size()); e++)
-                if (events()[size_t(e)].bank == f->bank) {
-                    const int i = g.create(e);
-                    if (i >= 0 && g.start(i))
-                        g.release(i);
-                }
+            fireEveryEventOf(g, f->bank);
             playFor(g, 4);
             g.finish();
             result.failure = loaded || !g.ok() ? g.failure() : "the bank as built was refused";
@@ -951,15 +947,7 @@ TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBa
                 g.loadBank(1, 0);
                 g.loadDamagedBytes(l->bank, bytes);
                 g.update();
-                for (int e = 0; e < int(events().size()); e++) {
-                    if (events()[size_t(e)].bank != l->bank)
-                        continue;
-                    const int i = g.create(e);
-                    if (i >= 0) {
-                        g.start(i);
-                        g.release(i);
-                    }
-                }
+                fireEveryEventOf(g, l->bank);
                 playFor(g, 20);
                 g.unloadBank(l->bank);
                 g.unloadBank(1);
