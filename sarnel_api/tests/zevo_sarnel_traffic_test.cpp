@@ -914,6 +914,121 @@ TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBa
     }
 }
 
+struct InputOnATrack
+{
+    std::string folder;
+    Options options;
+    int bank;
+    bool masterTrack; // the event's master track takes its input bus's id, else a group track routed into it
+    bool ownId; // the input bus record takes the event's own id, else its timeline's
+};
+
+// Whether the id at `id` lies in the record's bytes other than as its own id, as an event names its buses and a
+// track its output.
+bool names(const std::vector<char>& bytes, const ModelRecord& record, size_t id)
+{
+    const size_t end = record.chunk + 8 + wordIn(bytes, record.chunk + 4);
+    for (size_t at = record.chunk + 8; at + sizeof(ZEVO_GUID) <= end; at++)
+        if (at != record.id && std::memcmp(bytes.data() + at, bytes.data() + id, sizeof(ZEVO_GUID)) == 0)
+            return true;
+    return false;
+}
+
+// The first record of the type that `pick` takes, or the end.
+std::vector<ModelRecord>::const_iterator firstOf(const std::vector<char>& bytes, const BankLayout& layout,
+    const char* type, const std::function<bool(const ModelRecord&)>& pick)
+{
+    return std::find_if(layout.records.begin(), layout.records.end(),
+        [&](const ModelRecord& r) { return r.id && recordType(bytes, r) == type && pick(r); });
+}
+
+// Levels of a bank whose event's input bus id went over to one of the event's own tracks (its master track, or a
+// group track routed into it), the input bus record taking another record's id: the event names a track as the
+// bus it plays into. The bank loads or is refused, the event's instances play, and once the first levels have grown
+// the pools, the others give back every byte they take.
+TEST_F(Traffic, LevelsOfABankWhoseEventPlaysIntoItsOwnTrackGiveThePoolBack)
+{
+    int n = 0;
+    for (int bank = 2; bank < int(bankNames().size()); bank++) {
+        for (bool masterTrack : { false, true }) {
+            for (bool ownId : { false, true }) {
+                // Without loader threads, as for the levels of a bank with a copied id.
+                InputOnATrack l { mFolder, Modes[(n++ % 2) * 2], bank, masterTrack, ownId };
+                const Outcome out = isolated(GameSeconds, [](void* context) {
+                    auto* l = static_cast<InputOnATrack*>(context);
+                    Outcome result;
+                    std::vector<char> bytes = bankBytes(l->folder, l->bank);
+                    const BankLayout layout = modelLayout(bytes);
+                    const auto none = layout.records.end();
+                    // The first event with an input bus and a master track, and a group track routed into it.
+                    auto event = none, input = none, master = none, track = none;
+                    for (auto r = layout.records.begin(); r != none && track == none; ++r) {
+                        if (!r->id || recordType(bytes, *r) != "EVNT")
+                            continue;
+                        event = r;
+                        const auto namedByEvent = [&](const ModelRecord& bus) { return names(bytes, *r, bus.id); };
+                        input = firstOf(bytes, layout, "IBUS", namedByEvent);
+                        master = firstOf(bytes, layout, "MBUS", namedByEvent);
+                        if (input == none || master == none)
+                            continue;
+                        const auto routedIntoMaster = [&](const ModelRecord& bus) {
+                            return names(bytes, bus, master->id);
+                        };
+                        track = l->masterTrack ? master : firstOf(bytes, layout, "GBUS", routedIntoMaster);
+                    }
+                    if (track == none) {
+                        result.failure = "no event with an input bus and a group track";
+                        return result;
+                    }
+                    const auto namedByTheEvent = [&](const ModelRecord& t) { return names(bytes, *event, t.id); };
+                    const auto timeline = firstOf(bytes, layout, "TMLN", namedByTheEvent);
+                    const size_t from = l->ownId || timeline == none ? event->id : timeline->id;
+                    std::memcpy(bytes.data() + track->id, bytes.data() + input->id, sizeof(ZEVO_GUID));
+                    std::memcpy(bytes.data() + input->id, bytes.data() + from, sizeof(ZEVO_GUID));
+                    Game g(l->folder, l->options);
+                    g.endPass();
+                    // Ambience's scatterer and random playlists choose anew each level, so the first levels may
+                    // leave more buses ringing at the unload than the ones before (the list that holds them grows).
+                    for (int cycle = 0; cycle < 5 && g.ok(); cycle++) {
+                        if (cycle == 3)
+                            g.markPool();
+                        g.loadBank(0, 0);
+                        g.loadBank(1, 0);
+                        g.loadDamagedBytes(l->bank, bytes);
+                        g.update();
+                        // A few of each event of the bank at once, as a game fires them.
+                        for (int k = 0; k < 3; k++) {
+                            for (int e = 0; e < int(events().size()); e++) {
+                                if (events()[size_t(e)].bank != l->bank)
+                                    continue;
+                                const int i = g.create(e);
+                                if (i >= 0) {
+                                    g.start(i);
+                                    g.release(i);
+                                }
+                            }
+                        }
+                        playFor(g, 20);
+                        g.unloadBank(l->bank);
+                        g.unloadBank(1);
+                        g.unloadBank(0);
+                        g.drain(30);
+                        g.endPass();
+                    }
+                    g.finish();
+                    result.failure = g.failure();
+                    result.updates = g.updates();
+                    return result;
+                }, &l);
+                EXPECT_EQ(out.failure, "")
+                    << bankNames()[size_t(bank)] << ", the input bus id over the "
+                    << (masterTrack ? "master track" : "group track") << ", the input bus taking "
+                    << (ownId ? "the event's id, " : "the timeline's id, ") << l.options.describe();
+            }
+        }
+    }
+}
+
 struct TracklessCopy
 {
     std::string folder;
