@@ -1029,6 +1029,85 @@ TEST_F(Traffic, LevelsOfABankWhoseEventPlaysIntoItsOwnTrackGiveThePoolBack)
     }
 }
 
+// The bank's bytes with its first bus record of the type that names a bus of its bank or the master bank (the bus
+// it plays into) given that bus's id; empty when no record of the type names one.
+std::vector<char> routedIntoItself(const std::string& folder, int bank, const std::string& type)
+{
+    std::vector<char> bytes = bankBytes(folder, bank);
+    std::set<std::string> buses;
+    for (int b : { 0, bank }) {
+        const std::vector<char> theirs = bankBytes(folder, b);
+        for (const ModelRecord& bus : modelLayout(theirs).records)
+            if (bus.id && isBus(recordType(theirs, bus)))
+                buses.insert(std::string(theirs.data() + bus.id, sizeof(ZEVO_GUID)));
+    }
+    for (const ModelRecord& record : modelLayout(bytes).records) {
+        if (!record.id || recordType(bytes, record) != type)
+            continue;
+        const std::string own(bytes.data() + record.id, sizeof(ZEVO_GUID));
+        const size_t end = record.chunk + 8 + wordIn(bytes, record.chunk + 4);
+        for (size_t at = record.chunk + 8; at + sizeof(ZEVO_GUID) <= end; at++) {
+            const std::string named(bytes.data() + at, sizeof(ZEVO_GUID));
+            if (named != own && buses.count(named)) {
+                std::memcpy(bytes.data() + record.id, named.data(), sizeof(ZEVO_GUID));
+                return bytes;
+            }
+        }
+    }
+    return {};
+}
+
+struct RoutedIntoItself
+{
+    std::string folder;
+    Options options;
+    int bank;
+    std::vector<char> bytes;
+};
+
+// A bus record that took the id of the bus it plays into (of its own bank or the master bank): the bus now routes
+// into itself. The bank loads or is refused, every event of the example is created and played, and the banks
+// unload, the runtime never following the loop.
+TEST_F(Traffic, ABusThatTookTheIdOfTheBusItPlaysIntoLoadsPlaysAndUnloads)
+{
+    int n = 0;
+    for (int bank = 0; bank < int(bankNames().size()); bank++) {
+        for (const char* type : { "IBUS", "GBUS", "MBUS" }) {
+            RoutedIntoItself r { mFolder, Modes[n % 4], bank, routedIntoItself(mFolder, bank, type) };
+            if (r.bytes.empty())
+                continue;
+            n++;
+            const Outcome out = isolated(GameSeconds, [](void* context) {
+                auto* r = static_cast<RoutedIntoItself*>(context);
+                Outcome result;
+                Game g(r->folder, r->options);
+                for (int b = 0; b < int(bankNames().size()); b++)
+                    if (b != r->bank)
+                        g.loadBank(b, 0);
+                g.loadDamagedBytes(r->bank, r->bytes);
+                g.update();
+                for (int e = 0; e < int(events().size()); e++) {
+                    const int i = g.create(e);
+                    if (i >= 0) {
+                        g.start(i);
+                        g.release(i);
+                    }
+                }
+                playFor(g, 10);
+                g.unloadAll();
+                g.drain(30);
+                g.finish();
+                result.failure = g.failure();
+                result.updates = g.updates();
+                return result;
+            }, &r);
+            EXPECT_EQ(out.failure, "") << bankNames()[size_t(bank)] << ", its first " << type
+                                       << " record routed into itself, " << r.options.describe();
+        }
+    }
+    EXPECT_GE(n, 8) << "bus records of the example that name the bus they play into";
+}
+
 struct TracklessCopy
 {
     std::string folder;
