@@ -4,14 +4,46 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_guid.h"
+#include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 
 namespace Zevo {
 
+namespace {
+
+/// The bus that `model` plays into, or null.
+BusModel* outputOf(ObjectLookup* lookup, const BusModel* model)
+{
+    return guidIsValid(model->outputBus()) ? lookup->find<BusModel>(model->outputBus()) : nullptr;
+}
+
+/// True when the buses above `model` lead back to one passed before, as when a damaged bank gave a bus the id of
+/// the bus it plays into: its instance would acquire its outputs without end.
+bool routesInALoop(ObjectLookup* lookup, const BusModel* model)
+{
+    // Two walks up the outputs, one twice as fast as the other: they meet only on a loop.
+    const BusModel* slow = model;
+    const BusModel* fast = model;
+    for (;;) {
+        if (!(fast = outputOf(lookup, fast)) || !(fast = outputOf(lookup, fast)))
+            return false;
+        slow = outputOf(lookup, slow);
+        if (slow == fast)
+            return true;
+    }
+}
+
+} // namespace
+
 ZEVO_RESULT BusInstanceFactory::createBusInstance(BusModel* model, int index, BusInstance** out)
 {
+    if (mPlayback->mLookup && routesInALoop(mPlayback->mLookup, model)) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "BusInstanceFactory::createBusInstance",
+                 "Bus %s: the buses it plays into lead back into each other.\n", GuidText(model->id()).c_str());
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    }
     BusInstance* bus = poolNew<BusInstance>(ZEVO_SRC, __LINE__, mPlayback, model, index);
     if (!bus) {
         ZEVO_ASSERT_FAILED("_memory");

@@ -102,6 +102,11 @@ ZEVO_RESULT PlaybackSystem::acquireTrackInputs(BusInstance* parent)
             ZEVO_ASSERT_FAILED("!input->isGlobal()");
             continue;
         }
+        // A track that has a global instance (a damaged bank named it an event's input bus, or a global bus's
+        // output) is no track of this tree: acquiring it here would take a reference on that instance that no
+        // teardown of the tree gives back, and keep it and its outputs for good.
+        if (!mBusInstances.get(input->id(), parent->mIndex) && mBusInstances.get(input->id(), GLOBAL_INDEX))
+            continue;
         BusInstance* track = nullptr;
         ZEVO_CHECK_RESULT(acquireBusInstances(input->id(), parent->mIndex, &track));
     }

@@ -965,6 +965,200 @@ TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBa
     }
 }
 
+struct InputOnATrack
+{
+    std::string folder;
+    Options options;
+    int bank;
+    bool masterTrack; // the event's master track takes its input bus's id, else a group track routed into it
+    bool ownId; // the input bus record takes the event's own id, else its timeline's
+};
+
+// Whether the id at `id` lies in the record's bytes other than as its own id, as an event names its buses and a
+// track its output.
+bool names(const std::vector<char>& bytes, const ModelRecord& record, size_t id)
+{
+    const size_t end = record.chunk + 8 + wordIn(bytes, record.chunk + 4);
+    for (size_t at = record.chunk + 8; at + sizeof(ZEVO_GUID) <= end; at++)
+        if (at != record.id && std::memcmp(bytes.data() + at, bytes.data() + id, sizeof(ZEVO_GUID)) == 0)
+            return true;
+    return false;
+}
+
+// The first record of the type that `pick` takes, or the end.
+std::vector<ModelRecord>::const_iterator firstOf(const std::vector<char>& bytes, const BankLayout& layout,
+    const char* type, const std::function<bool(const ModelRecord&)>& pick)
+{
+    return std::find_if(layout.records.begin(), layout.records.end(),
+        [&](const ModelRecord& r) { return r.id && recordType(bytes, r) == type && pick(r); });
+}
+
+// Levels of a bank whose event's input bus id went over to one of the event's own tracks (its master track, or a
+// group track routed into it), the input bus record taking another record's id: the event names a track as the
+// bus it plays into. The bank loads or is refused, the event's instances play, and once the first levels have grown
+// the pools, the others give back every byte they take.
+TEST_F(Traffic, LevelsOfABankWhoseEventPlaysIntoItsOwnTrackGiveThePoolBack)
+{
+    int n = 0;
+    for (int bank = 2; bank < int(bankNames().size()); bank++) {
+        for (bool masterTrack : { false, true }) {
+            for (bool ownId : { false, true }) {
+                // Without loader threads, as for the levels of a bank with a copied id.
+                InputOnATrack l { mFolder, Modes[(n++ % 2) * 2], bank, masterTrack, ownId };
+                const Outcome out = isolated(GameSeconds, [](void* context) {
+                    auto* l = static_cast<InputOnATrack*>(context);
+                    Outcome result;
+                    std::vector<char> bytes = bankBytes(l->folder, l->bank);
+                    const BankLayout layout = modelLayout(bytes);
+                    const auto none = layout.records.end();
+                    // The first event with an input bus and a master track, and a group track routed into it.
+                    auto event = none, input = none, master = none, track = none;
+                    for (auto r = layout.records.begin(); r != none && track == none; ++r) {
+                        if (!r->id || recordType(bytes, *r) != "EVNT")
+                            continue;
+                        event = r;
+                        const auto namedByEvent = [&](const ModelRecord& bus) { return names(bytes, *r, bus.id); };
+                        input = firstOf(bytes, layout, "IBUS", namedByEvent);
+                        master = firstOf(bytes, layout, "MBUS", namedByEvent);
+                        if (input == none || master == none)
+                            continue;
+                        const auto routedIntoMaster = [&](const ModelRecord& bus) {
+                            return names(bytes, bus, master->id);
+                        };
+                        track = l->masterTrack ? master : firstOf(bytes, layout, "GBUS", routedIntoMaster);
+                    }
+                    if (track == none) {
+                        result.failure = "no event with an input bus and a group track";
+                        return result;
+                    }
+                    const auto namedByTheEvent = [&](const ModelRecord& t) { return names(bytes, *event, t.id); };
+                    const auto timeline = firstOf(bytes, layout, "TMLN", namedByTheEvent);
+                    const size_t from = l->ownId || timeline == none ? event->id : timeline->id;
+                    std::memcpy(bytes.data() + track->id, bytes.data() + input->id, sizeof(ZEVO_GUID));
+                    std::memcpy(bytes.data() + input->id, bytes.data() + from, sizeof(ZEVO_GUID));
+                    Game g(l->folder, l->options);
+                    g.endPass();
+                    // Ambience's scatterer and random playlists choose anew each level, so the first levels may
+                    // leave more buses ringing at the unload than the ones before (the list that holds them grows).
+                    for (int cycle = 0; cycle < 5 && g.ok(); cycle++) {
+                        if (cycle == 3)
+                            g.markPool();
+                        g.loadBank(0, 0);
+                        g.loadBank(1, 0);
+                        g.loadDamagedBytes(l->bank, bytes);
+                        g.update();
+                        // A few of each event of the bank at once, as a game fires them.
+                        for (int k = 0; k < 3; k++) {
+                            for (int e = 0; e < int(events().size()); e++) {
+                                if (events()[size_t(e)].bank != l->bank)
+                                    continue;
+                                const int i = g.create(e);
+                                if (i >= 0) {
+                                    g.start(i);
+                                    g.release(i);
+                                }
+                            }
+                        }
+                        playFor(g, 20);
+                        g.unloadBank(l->bank);
+                        g.unloadBank(1);
+                        g.unloadBank(0);
+                        g.drain(30);
+                        g.endPass();
+                    }
+                    g.finish();
+                    result.failure = g.failure();
+                    result.updates = g.updates();
+                    return result;
+                }, &l);
+                EXPECT_EQ(out.failure, "")
+                    << bankNames()[size_t(bank)] << ", the input bus id over the "
+                    << (masterTrack ? "master track" : "group track") << ", the input bus taking "
+                    << (ownId ? "the event's id, " : "the timeline's id, ") << l.options.describe();
+            }
+        }
+    }
+}
+
+// The bank's bytes with its first bus record of the type that names a bus of its bank or the master bank (the bus
+// it plays into) given that bus's id; empty when no record of the type names one.
+std::vector<char> routedIntoItself(const std::string& folder, int bank, const std::string& type)
+{
+    std::vector<char> bytes = bankBytes(folder, bank);
+    std::set<std::string> buses;
+    for (int b : { 0, bank }) {
+        const std::vector<char> theirs = bankBytes(folder, b);
+        for (const ModelRecord& bus : modelLayout(theirs).records)
+            if (bus.id && isBus(recordType(theirs, bus)))
+                buses.insert(std::string(theirs.data() + bus.id, sizeof(ZEVO_GUID)));
+    }
+    for (const ModelRecord& record : modelLayout(bytes).records) {
+        if (!record.id || recordType(bytes, record) != type)
+            continue;
+        const std::string own(bytes.data() + record.id, sizeof(ZEVO_GUID));
+        const size_t end = record.chunk + 8 + wordIn(bytes, record.chunk + 4);
+        for (size_t at = record.chunk + 8; at + sizeof(ZEVO_GUID) <= end; at++) {
+            const std::string named(bytes.data() + at, sizeof(ZEVO_GUID));
+            if (named != own && buses.count(named)) {
+                std::memcpy(bytes.data() + record.id, named.data(), sizeof(ZEVO_GUID));
+                return bytes;
+            }
+        }
+    }
+    return {};
+}
+
+struct RoutedIntoItself
+{
+    std::string folder;
+    Options options;
+    int bank;
+    std::vector<char> bytes;
+};
+
+// A bus record that took the id of the bus it plays into (of its own bank or the master bank): the bus now routes
+// into itself. The bank loads or is refused, every event of the example is created and played, and the banks
+// unload, the runtime never following the loop.
+TEST_F(Traffic, ABusThatTookTheIdOfTheBusItPlaysIntoLoadsPlaysAndUnloads)
+{
+    int n = 0;
+    for (int bank = 0; bank < int(bankNames().size()); bank++) {
+        for (const char* type : { "IBUS", "GBUS", "MBUS" }) {
+            RoutedIntoItself r { mFolder, Modes[n % 4], bank, routedIntoItself(mFolder, bank, type) };
+            if (r.bytes.empty())
+                continue;
+            n++;
+            const Outcome out = isolated(GameSeconds, [](void* context) {
+                auto* r = static_cast<RoutedIntoItself*>(context);
+                Outcome result;
+                Game g(r->folder, r->options);
+                for (int b = 0; b < int(bankNames().size()); b++)
+                    if (b != r->bank)
+                        g.loadBank(b, 0);
+                g.loadDamagedBytes(r->bank, r->bytes);
+                g.update();
+                for (int e = 0; e < int(events().size()); e++) {
+                    const int i = g.create(e);
+                    if (i >= 0) {
+                        g.start(i);
+                        g.release(i);
+                    }
+                }
+                playFor(g, 10);
+                g.unloadAll();
+                g.drain(30);
+                g.finish();
+                result.failure = g.failure();
+                result.updates = g.updates();
+                return result;
+            }, &r);
+            EXPECT_EQ(out.failure, "") << bankNames()[size_t(bank)] << ", its first " << type
+                                       << " record routed into itself, " << r.options.describe();
+        }
+    }
+    EXPECT_GE(n, 8) << "bus records of the example that name the bus they play into";
+}
+
 struct TracklessCopy
 {
     std::string folder;
