@@ -1,7 +1,8 @@
 // Banks whose entries name one model, built from the generated bank and loaded through the public interface:
 // an id listed more than once in a list is one shared model, given back once per entry; a master bus that
 // calls itself the mixer's global master bus while another one holds that place is refused, and neither the
-// refused bank nor its unload may cost the registered master bus its place. Every load order and unload order
+// refused bank nor its unload may cost the registered master bus its place; a model given a property its kind
+// does not have is refused. Every load order and unload order
 // ends with no bank and no model left, and the runtime loads the master bank again afterwards.
 #include "bank_build_support.h"
 #include "bank_fixture_files.h"
@@ -14,6 +15,7 @@
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_mappingmodel.h"
+#include "zevo_modulatormodel.h"
 #include "zevo_parametermodel.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_snapshotmodel.h"
@@ -304,6 +306,67 @@ TEST_P(BankDuplicates, ASecondGlobalMasterBusIsRefusedAndTheFirstKeepsItsPlace)
                     unload(bank);
                 expectAllGivenBack();
             }
+}
+
+/// The first model of list `type` as the owner of its properties.
+PropertyOwner* firstOwner(RuntimeBankModel* bank, ModelType type)
+{
+    ModelBase* m = bank->mModels[type][0];
+    switch (type) {
+    case ModelType_InputBus: return static_cast<InputBusModel*>(m);
+    case ModelType_GroupBus: return static_cast<GroupBusModel*>(m);
+    case ModelType_ReturnBus: return static_cast<ReturnBusModel*>(m);
+    case ModelType_MasterBus: return static_cast<MasterBusModel*>(m);
+    case ModelType_BuiltInEffect: return static_cast<BuiltInEffectModel*>(m);
+    case ModelType_PluginEffect: return static_cast<PluginEffectModel*>(m);
+    case ModelType_SendEffect: return static_cast<SendEffectModel*>(m);
+    case ModelType_VCA: return static_cast<VCAModel*>(m);
+    case ModelType_Event: return static_cast<EventModel*>(m);
+    case ModelType_Parameter: return static_cast<ParameterModel*>(m);
+    case ModelType_Snapshot: return static_cast<SnapshotModel*>(m);
+    case ModelType_MultiInstrument: return static_cast<MultiInstrumentModel*>(m);
+    case ModelType_SpawningInstrument: return static_cast<SpawningInstrumentModel*>(m);
+    case ModelType_ProgrammerInstrument: return static_cast<ProgrammerInstrumentModel*>(m);
+    case ModelType_EventInstrument: return static_cast<EventInstrumentModel*>(m);
+    case ModelType_WaveformInstrument: return static_cast<WaveformInstrumentModel*>(m);
+    case ModelType_EffectInstrument: return static_cast<EffectInstrumentModel*>(m);
+    case ModelType_Modulator: return static_cast<ModulatorModel*>(m);
+    default: ADD_FAILURE() << "no owner of properties in list " << (int)type; return nullptr;
+    }
+}
+
+// A model given a property whose index its kind does not have (a damaged word) would fail every update that made
+// an instance of it: for every kind of model that stores properties, and for indices just past those kinds use and
+// far beyond, the bank is refused as damaged and leaves nothing behind.
+TEST_P(BankDuplicates, AModelGivenAPropertyItsKindDoesNotHaveIsRefused)
+{
+    const std::pair<const char*, ModelType> owners[] = { { "input bus", ModelType_InputBus },
+        { "group bus", ModelType_GroupBus }, { "return bus", ModelType_ReturnBus },
+        { "master bus", ModelType_MasterBus }, { "built-in effect", ModelType_BuiltInEffect },
+        { "plug-in effect", ModelType_PluginEffect }, { "send", ModelType_SendEffect }, { "VCA", ModelType_VCA },
+        { "event", ModelType_Event }, { "parameter", ModelType_Parameter }, { "snapshot", ModelType_Snapshot },
+        { "multi instrument", ModelType_MultiInstrument }, { "spawning instrument", ModelType_SpawningInstrument },
+        { "programmer instrument", ModelType_ProgrammerInstrument }, { "event instrument", ModelType_EventInstrument },
+        { "waveform instrument", ModelType_WaveformInstrument }, { "effect instrument", ModelType_EffectInstrument },
+        { "modulator", ModelType_Modulator } };
+    for (const auto& [name, type] : owners)
+        for (uint32_t index : { 0x40u, 0x10000u, 0xFFFFFFFFu }) {
+            SCOPED_TRACE(std::string(name) + " given property " + std::to_string(index));
+            Sarnel::Bank* bank = nullptr;
+            EXPECT_EQ(load(generated(1000,
+                               [&, type = type](RuntimeBankModel* b) {
+                                   PropertyOwner* owner = firstOwner(b, type);
+                                   ModelProperty* property = nullptr;
+                                   ASSERT_NE(owner, nullptr);
+                                   ASSERT_EQ(owner->getOrCreateProperty(index, &property), ZEVO_OK);
+                                   property->mSnapshotRefCount = 1; // so that the bank stores it
+                               }),
+                          &bank),
+                ZEVO_ERR_FILE_BAD);
+            if (bank)
+                unload(bank);
+            expectAllGivenBack();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loaders, BankDuplicates,

@@ -420,7 +420,6 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
         return ZEVO_ERR_BANK_ALREADY_LOADED;
     }
     ZEVO_CHECK_RESULT(checkEventParts(bank));
-    ZEVO_CHECK_RESULT(checkPropertyIndices(bank));
     // A link that cannot take the record must not fail the game's loading: the failure is only traced.
     if (mLiveUpdate && (mLiveUpdate->isConnected() || mLiveUpdate->isConnecting()))
         (void)ZEVO_TRACE(sendLoadTimeHash(bank));
@@ -439,6 +438,8 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
         }
         ZEVO_CHECK_RESULT(result);
     }
+    // After the effects' init: it binds the parameters of theirs that the bank does not set.
+    ZEVO_CHECK_RESULT(checkPropertyIndices(bank));
     LoadedCopies copies;
     ZEVO_CHECK_RESULT(copies.remember(bank));
     ZEVO_CHECK_RESULT(bank->createModels());
