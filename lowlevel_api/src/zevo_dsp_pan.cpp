@@ -475,6 +475,10 @@ ZEVO_RESULT DSPPan::updateChanged(SystemI* system)
     while (!head.isEmpty()) {
         DSPPan* pan = (DSPPan*)head.getNext()->getData();
         pan->mChangedNode.removeNode();
+        // A unit whose release went to the mixer only waits to be freed by an update: a command queued for it
+        // now could still be waiting in the queue when that update frees it.
+        if (pan->mReleasePending)
+            continue;
         ZEVO_CHECK_RESULT(panHook(&pan->mState, DSP_HOOK_PAN_UPDATE, nullptr, nullptr));
     }
     return ZEVO_OK;

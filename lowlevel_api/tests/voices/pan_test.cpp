@@ -283,4 +283,28 @@ TEST_F(PanUnitTest, ChangesOnAnApiThreadTravelAsOneCommand)
     EXPECT_EQ(s->mDSPQueueCmdOffset, after);
 }
 
+// A unit released while its changed parameters wait for the update: the release goes to the mixer first, and
+// whether the mixer has carried it out when the update sends the changes or not, nothing reaches the queue for
+// the unit, which an update frees before the mixer would run such a command.
+TEST_F(PanUnitTest, AChangeOfAReleasedUnitIsNotSentAfterItsRelease)
+{
+    for (bool mixerTookTheRelease : { true, false }) {
+        SCOPED_TRACE(mixerTookTheRelease ? "the mixer carried out the release" : "the release still queued");
+        DSPPan* released = nullptr;
+        ASSERT_EQ(DSPPan::create(s, &released), ZEVO_OK);
+        ASSERT_EQ(released->setParameterFloat(ZEVO_DSP_PAN_2D_STEREO_POSITION, 50), ZEVO_OK);
+        ASSERT_EQ(released->release(), ZEVO_OK);
+        if (mixerTookTheRelease) {
+            ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+        }
+        const int queued = s->mDSPQueueCmdOffset;
+        ASSERT_EQ(DSPPan::updateChanged(s), ZEVO_OK);
+        EXPECT_EQ(s->mDSPQueueCmdOffset, queued) << "a command for the released unit";
+        // The update frees what the mixer let go before the mixer runs the queue again.
+        ASSERT_EQ(s->releasePendingDSPs(), ZEVO_OK);
+        ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+        ASSERT_EQ(s->releasePendingDSPs(), ZEVO_OK);
+    }
+}
+
 } // namespace
