@@ -221,13 +221,12 @@ ZEVO_RESULT PlaylistSelector::select(PlaylistInstrumentModel* model, ZEVO_GUID* 
     const int count = model->mEntries.count();
     if (count == 0)
         return ZEVO_ERR_OBJECT_NOTFOUND;
-    if (model->mSelectionMode == PlaylistSelectionMode_Undefined) {
-        ZEVO_ASSERT_FAILED("playlist->selectionMode() != PlaylistSelectionMode_Undefined");
-        return ZEVO_ERR_INTERNAL;
-    }
-    if (model->mPlayMode == PlaylistPlayMode_Undefined) {
-        ZEVO_ASSERT_FAILED("playlist->playMode() != PlaylistPlayMode_Undefined");
-        return ZEVO_ERR_INTERNAL;
+    // A playlist whose modes were never set (a fresh model's, as a damaged byte can also leave them) has no
+    // rule to choose by: it plays nothing, as an empty one, rather than failing every update of its event.
+    if (model->mSelectionMode == PlaylistSelectionMode_Undefined || model->mPlayMode == PlaylistPlayMode_Undefined) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaylistSelector::select",
+                 "Playlist %s has no play or selection mode\n", GuidText(model->id()).c_str());
+        return ZEVO_ERR_OBJECT_NOTFOUND;
     }
     int index = 0;
     if (model->mSelectionMode == PlaylistSelectionMode_SelectOnce && mLastIndex >= 0) {

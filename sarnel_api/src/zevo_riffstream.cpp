@@ -2,6 +2,8 @@
 
 #include "zevo_file.h"
 
+#include <cmath>
+
 namespace Zevo {
 namespace RIFF {
 
@@ -251,7 +253,12 @@ ZEVO_RESULT ReadStream::serializeBool(bool* value)
 ZEVO_RESULT ReadStream::serializeFloat(float* value)
 {
     ZEVO_CHECK_RESULT(checkAtomic());
-    return ZEVO_TRACE(mReader->readFloat(value));
+    ZEVO_CHECK_RESULT(mReader->readFloat(value));
+    // Banks hold finite values only: a NaN or an infinity is a damaged word, which would reach the runtime's
+    // clocks and positions as a conversion with no defined result.
+    if (!std::isfinite(*value))
+        return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT ReadStream::serializeGuid(ZEVO_GUID* value)

@@ -139,31 +139,26 @@ TEST_F(PlaylistSelection, SmartRandomEmptiesTheBagBeforeRefillingIt)
     }
 }
 
+// An empty playlist, and one whose play or selection mode was never set, has nothing to choose: each is refused as
+// not found (its instrument ends its scheduling), not as an internal error that would fail its event's update.
 TEST_F(PlaylistSelection, EmptyAndUndefinedPlaylistsAreRefused)
 {
+    struct Case
     {
-        PlaylistFixture fixture(PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectNormal, {});
+        const char* name;
+        uint32_t playMode, selectionMode;
+        std::vector<float> weights;
+    } cases[] = { { "empty", PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectNormal, {} },
+                  { "no play mode", PlaylistPlayMode_Undefined, PlaylistSelectionMode_SelectNormal, { 1 } },
+                  { "no selection mode", PlaylistPlayMode_Sequential, PlaylistSelectionMode_Undefined, { 1 } },
+                  { "neither", PlaylistPlayMode_Undefined, PlaylistSelectionMode_Undefined, { 1, 1 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistFixture fixture(c.playMode, c.selectionMode, c.weights);
         PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
         ZEVO_GUID id = RuntimeTest::guid(1);
         EXPECT_EQ(selector.select(&fixture.model, &id), ZEVO_ERR_OBJECT_NOTFOUND);
         EXPECT_FALSE(guidIsValid(id));
-    }
-    struct Case
-    {
-        uint32_t playMode, selectionMode;
-        const char* assertion;
-    } cases[] = { { PlaylistPlayMode_Undefined, PlaylistSelectionMode_SelectNormal,
-                    "playlist->playMode() != PlaylistPlayMode_Undefined" },
-                  { PlaylistPlayMode_Sequential, PlaylistSelectionMode_Undefined,
-                    "playlist->selectionMode() != PlaylistSelectionMode_Undefined" } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.assertion);
-        PlaylistFixture fixture(c.playMode, c.selectionMode, { 1 });
-        PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
-        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
-        ZEVO_GUID id = NULL_GUID;
-        EXPECT_EQ(selector.select(&fixture.model, &id), ZEVO_ERR_INTERNAL);
-        EXPECT_TRUE(log.contains(c.assertion));
     }
 }
 

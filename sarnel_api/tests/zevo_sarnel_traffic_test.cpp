@@ -896,6 +896,80 @@ TEST_F(Traffic, ABankGivingAModelAPropertyItsKindDoesNotHaveIsRefused)
     EXPECT_GT(n, 0) << "no bank of the example stores a property";
 }
 
+struct WordOfARecord
+{
+    std::string folder;
+    Options options;
+    int bank;
+};
+
+// Every word of the first record of each kind of instrument and of the first event, in the banks with spawning and
+// multi instruments, set to a NaN or an infinity as a bad disk leaves it, and each playlist's play or selection mode
+// set to the undefined one (a fresh model's): the bank is refused or its events play with every update OK.
+TEST_F(Traffic, ANonFiniteOrUndefinedValueInARecordIsRefusedOrPlays)
+{
+    int n = 0;
+    for (int bank : { 2, 4 }) {
+        WordOfARecord w { mFolder, Modes[n++ % 8], bank };
+        const Outcome out = isolated(GameSeconds, [](void* context) {
+            auto* w = static_cast<WordOfARecord*>(context);
+            Outcome result;
+            const std::vector<char> bytes = bankBytes(w->folder, w->bank);
+            const BankLayout layout = modelLayout(bytes);
+            std::map<std::string, const ModelRecord*> firsts;
+            for (const ModelRecord& record : layout.records) {
+                const std::string type = recordType(bytes, record);
+                if (type == "WAIT" || type == "MUIT" || type == "SPIT" || type == "EVNT")
+                    firsts.emplace(type, &record);
+            }
+            Game g(w->folder, w->options);
+            g.loadBank(0, 0);
+            g.loadBank(1, 0);
+            int refused = 0, played = 0;
+            const auto damaged = [&](size_t at, uint32_t value) {
+                std::vector<char> copy = bytes;
+                std::memcpy(copy.data() + at, &value, sizeof value);
+                g.loadDamagedBytes(w->bank, copy);
+                if (!g.bankLoaded(w->bank)) {
+                    refused++;
+                    return false;
+                }
+                played++;
+                fireEveryEventOf(g, w->bank);
+                playFor(g, 3);
+                g.unloadBank(w->bank);
+                g.update();
+                return true;
+            };
+            for (const auto& [type, record] : firsts)
+                for (size_t part : record->parts) {
+                    const size_t size = wordIn(bytes, part + 4);
+                    for (size_t at = part + 8; at + 4 <= part + 8 + size && g.ok(); at += 4)
+                        for (uint32_t value : { 0x7FC00000u, 0x7F800000u, 0xFF800000u })
+                            damaged(at, value);
+                    if (!g.ok()) {
+                        result.failure = g.failure() + " (a word of the first " + type + " record)";
+                        return result;
+                    }
+                }
+            const std::string text(bytes.data(), bytes.size());
+            for (size_t at = 0; (at = text.find("PLST", at)) != std::string::npos; at += 4)
+                for (auto [offset, value] : { std::pair<size_t, uint32_t> { 8, 3 }, { 12, 2 } })
+                    if (g.ok())
+                        damaged(at + offset, value);
+            g.drain(30);
+            g.finish();
+            if (result.failure.empty())
+                result.failure = g.failure();
+            if (result.failure.empty() && (refused == 0 || played == 0))
+                result.failure = "refused " + std::to_string(refused) + ", played " + std::to_string(played);
+            result.updates = g.updates();
+            return result;
+        }, &w);
+        EXPECT_EQ(out.failure, "") << bankNames()[size_t(bank)] << ", " << w.options.describe();
+    }
+}
+
 struct SharedIdLevel
 {
     std::string folder;
