@@ -190,6 +190,35 @@ void fireEveryEventOf(Game& g, int bank)
     }
 }
 
+// Levels of a damaged bank beside the master banks, as a game plays them: each loads the bank, fires and forgets
+// every event of it `fired` times at once, plays and unloads every bank; the pool is marked before level `markAt`
+// (once the first levels have grown it), and the game ends checking that the others gave every byte back.
+Outcome damagedLevels(Game& g, int bank, const std::vector<char>& bytes, int levels, int markAt, int fired)
+{
+    g.endPass();
+    for (int level = 0; level < levels && g.ok(); level++) {
+        if (level == markAt)
+            g.markPool();
+        g.loadBank(0, 0);
+        g.loadBank(1, 0);
+        g.loadDamagedBytes(bank, bytes);
+        g.update();
+        for (int k = 0; k < fired; k++)
+            fireEveryEventOf(g, bank);
+        playFor(g, 20);
+        g.unloadBank(bank);
+        g.unloadBank(1);
+        g.unloadBank(0);
+        g.drain(30);
+        g.endPass();
+    }
+    g.finish();
+    Outcome result;
+    result.failure = g.failure();
+    result.updates = g.updates();
+    return result;
+}
+
 // Calls on an instance after its release, in every order a game makes them: the instance must end and its
 // handle turn invalid without the runtime touching what it freed.
 TEST_F(Traffic, CallsAfterAReleaseInEveryOrder)
@@ -1013,26 +1042,7 @@ TEST_F(Traffic, LevelsOfABankWithAnIdCopiedOverARecordOfAnotherKindGiveThePoolBa
             }
             std::memcpy(bytes.data() + to->id, bytes.data() + from->id, sizeof(ZEVO_GUID));
             Game g(l->folder, l->options);
-            g.endPass();
-            for (int cycle = 0; cycle < 4 && g.ok(); cycle++) {
-                if (cycle == 2)
-                    g.markPool();
-                g.loadBank(0, 0);
-                g.loadBank(1, 0);
-                g.loadDamagedBytes(l->bank, bytes);
-                g.update();
-                fireEveryEventOf(g, l->bank);
-                playFor(g, 20);
-                g.unloadBank(l->bank);
-                g.unloadBank(1);
-                g.unloadBank(0);
-                g.drain(30);
-                g.endPass();
-            }
-            g.finish();
-            result.failure = g.failure();
-            result.updates = g.updates();
-            return result;
+            return damagedLevels(g, l->bank, bytes, 4, 2, 1);
         }, &l);
         EXPECT_EQ(out.failure, "") << "the id of SFX's first " << copy.from << " over its first " << copy.to << ", "
                                    << l.options.describe();
@@ -1111,39 +1121,10 @@ TEST_F(Traffic, LevelsOfABankWhoseEventPlaysIntoItsOwnTrackGiveThePoolBack)
                     std::memcpy(bytes.data() + track->id, bytes.data() + input->id, sizeof(ZEVO_GUID));
                     std::memcpy(bytes.data() + input->id, bytes.data() + from, sizeof(ZEVO_GUID));
                     Game g(l->folder, l->options);
-                    g.endPass();
                     // Ambience's scatterer and random playlists choose anew each level, so the first levels may
                     // leave more buses ringing at the unload than the ones before (the list that holds them grows).
-                    for (int cycle = 0; cycle < 5 && g.ok(); cycle++) {
-                        if (cycle == 3)
-                            g.markPool();
-                        g.loadBank(0, 0);
-                        g.loadBank(1, 0);
-                        g.loadDamagedBytes(l->bank, bytes);
-                        g.update();
-                        // A few of each event of the bank at once, as a game fires them.
-                        for (int k = 0; k < 3; k++) {
-                            for (int e = 0; e < int(events().size()); e++) {
-                                if (events()[size_t(e)].bank != l->bank)
-                                    continue;
-                                const int i = g.create(e);
-                                if (i >= 0) {
-                                    g.start(i);
-                                    g.release(i);
-                                }
-                            }
-                        }
-                        playFor(g, 20);
-                        g.unloadBank(l->bank);
-                        g.unloadBank(1);
-                        g.unloadBank(0);
-                        g.drain(30);
-                        g.endPass();
-                    }
-                    g.finish();
-                    result.failure = g.failure();
-                    result.updates = g.updates();
-                    return result;
+                    // A few of each event of the bank at once, as a game fires them.
+                    return damagedLevels(g, l->bank, bytes, 5, 3, 3);
                 }, &l);
                 EXPECT_EQ(out.failure, "")
                     << bankNames()[size_t(bank)] << ", the input bus id over the "
