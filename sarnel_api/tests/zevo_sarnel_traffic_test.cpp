@@ -794,7 +794,7 @@ TEST_F(Traffic, ABankWithoutItsMappingsPlaysWhileTheBanksThatListThemGo)
     const int Banks = int(bankNames().size());
     const auto countedList = [&](int bank) {
         const std::vector<char> bytes = bankBytes(mFolder, bank);
-        const auto list = std::search(bytes.begin(), bytes.end(), "MPGSLCNT", "MPGSLCNT" + 8);
+        const auto list = std::search(bytes.begin(), bytes.end(), "MPGSLCNT", &"MPGSLCNT"[8]);
         return list != bytes.end() && list[12] != 0;
     };
     int n = 0;
@@ -808,7 +808,7 @@ TEST_F(Traffic, ABankWithoutItsMappingsPlaysWhileTheBanksThatListThemGo)
                     auto* u = static_cast<UnlistedMappings*>(context);
                     Outcome result;
                     std::vector<char> bytes = bankBytes(u->folder, u->bank);
-                    const auto list = std::search(bytes.begin(), bytes.end(), "MPGSLCNT", "MPGSLCNT" + 8);
+                    const auto list = std::search(bytes.begin(), bytes.end(), "MPGSLCNT", &"MPGSLCNT"[8]);
                     std::memset(&*list + 12, 0, 4);
                     const int Banks = int(bankNames().size());
                     Game g(u->folder, u->options);
@@ -873,7 +873,7 @@ TEST_F(Traffic, ABankGivingAModelAPropertyItsKindDoesNotHaveIsRefused)
     int n = 0;
     for (int bank : { 0, 2, 3, 4, 5 }) {
         const std::vector<char> bytes = bankBytes(mFolder, bank);
-        if (std::search(bytes.begin(), bytes.end(), "PROP", "PROP" + 4) == bytes.end())
+        if (std::search(bytes.begin(), bytes.end(), "PROP", &"PROP"[4]) == bytes.end())
             continue; // none of its records stores a property
         ForeignProperty f { mFolder, Modes[n++ % 8], bank };
         const Outcome out = isolated(GameSeconds, [](void* context) {
@@ -1234,7 +1234,7 @@ TEST_F(Traffic, InstancesWhoseTracksWentWithAnotherBankEnd)
             auto* t = static_cast<TracklessCopy*>(context);
             Outcome result;
             std::vector<char> bytes = bankBytes(t->folder, Sfx);
-            const auto list = std::search(bytes.begin(), bytes.end(), "MBSS", "MBSS" + 4);
+            const auto list = std::search(bytes.begin(), bytes.end(), "MBSS", &"MBSS"[4]);
             if (list == bytes.end() || std::string(list + 4, list + 8) != "LCNT") {
                 result.failure = "no counted master-bus list in SFX";
                 return result;
