@@ -12,6 +12,8 @@
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 
+#include <algorithm>
+
 namespace Zevo {
 
 ZEVO_RESULT PlaybackSystem::acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out)
@@ -162,17 +164,42 @@ void PlaybackSystem::destroyRingingBuses()
 
 namespace {
 
-/// True when `model` is listed by `bank` and held by no other bank: it goes with the bank.
-bool goesWith(RuntimeBankModel* bank, ModelBase* model)
+/// The models a bank being unloaded lists, sorted by address so that each bus instance's is found by halving.
+class BankModels
 {
-    if (!model || model->getRefCount() != 1)
+public:
+    explicit BankModels(RuntimeBankModel* bank) : mBank(bank)
+    {
+        int total = 0;
+        for (int t = 0; t < ModelType_Count; t++)
+            total += bank->mModels[t].count();
+        // Without room for the sorted copy, each question walks the bank's list instead.
+        mSorted = mModels.reserve(total) == ZEVO_OK;
+        for (int t = 0; mSorted && t < ModelType_Count; t++)
+            mSorted = mModels.append(bank->mModels[t].data(), bank->mModels[t].count()) == ZEVO_OK;
+        if (mSorted)
+            std::sort(mModels.data(), mModels.data() + mModels.count());
+    }
+
+    /// True when `model` is listed by the bank and held by no other bank: it goes with the bank.
+    bool goesWith(ModelBase* model) const
+    {
+        if (!model || model->getRefCount() != 1)
+            return false;
+        if (mSorted)
+            return std::binary_search(mModels.data(), mModels.data() + mModels.count(), model);
+        const DynamicArray<ModelBase*>& models = mBank->mModels[model->type()];
+        for (int m = 0; m < models.count(); m++)
+            if (models[m] == model)
+                return true;
         return false;
-    const DynamicArray<ModelBase*>& models = bank->mModels[model->type()];
-    for (int m = 0; m < models.count(); m++)
-        if (models[m] == model)
-            return true;
-    return false;
-}
+    }
+
+private:
+    RuntimeBankModel* mBank;
+    DynamicArray<ModelBase*> mModels;
+    bool mSorted = false;
+};
 
 } // namespace
 
@@ -182,11 +209,12 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
     // leave them out and share another bank's: when that bank goes, the instances it leaves without tracks end
     // as those of its own events do. One at a time, as ending one ends the instances it nests.
     // Each instance ended takes its tracks out of the repository, so the walk ends within as many rounds.
+    const BankModels going(bank);
     for (int rounds = mBusInstances.count(); rounds >= 0; rounds--) {
         EventInstance* ending = nullptr;
         mBusInstances.forEach([&](BusInstance* bus) {
-            if (!ending && bus->mIndex != GLOBAL_INDEX && bus->mParentEvent && goesWith(bank, bus->mModel)
-                && !goesWith(bank, bus->mParentEvent->model()))
+            if (!ending && bus->mIndex != GLOBAL_INDEX && bus->mParentEvent && going.goesWith(bus->mModel)
+                && !going.goesWith(bus->mParentEvent->model()))
                 ending = bus->mParentEvent;
         });
         if (!ending)
@@ -207,18 +235,11 @@ ZEVO_RESULT PlaybackSystem::endInstancesLosingTracks(RuntimeBankModel* bank)
 void PlaybackSystem::orphanBusesOf(RuntimeBankModel* bank)
 {
     // The models only this bank holds are freed with it.
+    const BankModels going(bank);
     DynamicArray<BusInstance*> orphans;
     mBusInstances.forEach([&](BusInstance* bus) {
-        BusModel* model = bus->mModel;
-        if (!model || model->getRefCount() != 1)
-            return;
-        const DynamicArray<ModelBase*>& models = bank->mModels[model->type()];
-        for (int m = 0; m < models.count(); m++)
-            if (models[m] == model) {
-                if (orphans.add(bus) != ZEVO_OK)
-                    ZEVO_ASSERT_FAILED("orphans.add(bus) == ZEVO_OK");
-                return;
-            }
+        if (going.goesWith(bus->mModel) && orphans.add(bus) != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("orphans.add(bus) == ZEVO_OK");
     });
     for (int i = 0; i < orphans.count(); i++) {
         BusInstance* bus = orphans[i];

@@ -58,8 +58,7 @@ public:
         ZEVO_CHECK_RESULT(ids.reserve(list.count()));
         for (int i = 0; i < list.count(); i++)
             ZEVO_CHECK_RESULT(ids.add(static_cast<T*>(list[i])->id()));
-        std::sort(ids.data(), ids.data() + ids.count(),
-                  [](const ZEVO_GUID& a, const ZEVO_GUID& b) { return guidCompareBytes(a, b) < 0; });
+        std::sort(ids.data(), ids.data() + ids.count(), less);
         return ZEVO_OK;
     }
 
@@ -67,8 +66,7 @@ public:
     {
         const DynamicArray<ZEVO_GUID>& ids = mIds[type];
         const ZEVO_GUID* end = ids.data() + ids.count();
-        const ZEVO_GUID* at = std::lower_bound(ids.data(), end, id,
-                                               [](const ZEVO_GUID& a, const ZEVO_GUID& b) { return guidCompareBytes(a, b) < 0; });
+        const ZEVO_GUID* at = std::lower_bound(ids.data(), end, id, less);
         return at != end && *at == id;
     }
 
@@ -85,6 +83,8 @@ public:
                                                      ModelType_WaveformInstrument, ModelType_EffectInstrument };
 
 private:
+    static bool less(const ZEVO_GUID& a, const ZEVO_GUID& b) { return guidCompareBytes(a, b) < 0; }
+
     RuntimeBankModel* mBank;
     DynamicArray<ZEVO_GUID> mIds[ModelType_Count];
 };
