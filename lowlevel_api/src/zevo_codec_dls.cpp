@@ -138,6 +138,9 @@ ZEVO_RESULT CodecDLS::parseChunks(uint32_t type, uint32_t size, uint32_t within,
             if (result != ZEVO_OK || got < 4)
                 return result == ZEVO_OK ? ZEVO_ERR_FILE_EOF : result;
             uint32_t t = le32(listType);
+            // A Level 2 region list holds what a Level 1 one does; its "art2" articulation is not read.
+            if (t == fourcc("rgn2"))
+                t = fourcc("rgn ");
             uint32_t inner = (t == fourcc("wave") || t == fourcc("rgn ")) ? t : within;
             if (depth < kMaxDepth && chunkSize >= 4) {
                 result = parseChunks(t, chunkSize - 4, inner, depth + 1);

@@ -716,6 +716,65 @@ TEST(CodecMIDI, SeekForwardStartsHeldMelodicNotesButNoDrums)
     EXPECT_TRUE(song.voicesOf(9).empty()) << "the drum note before the position is not heard";
 }
 
+// The collection above in Level 2 form: each region list is "rgn2" and carries an "lar2" list of "art2"
+// connections, which the reader leaves out.
+Bytes level2Region(unsigned int low, unsigned int high, unsigned int keyGroup, unsigned int waveIndex)
+{
+    Bytes articulation = art1({ { 0, 0, 3, 0, 1200 << 16 } }); // an octave up, were it read
+    memcpy(&articulation[8], "lar2", 4);
+    memcpy(&articulation[12], "art2", 4);
+    Bytes r = region(low, high, keyGroup, waveIndex, Bytes(), articulation);
+    memcpy(&r[8], "rgn2", 4);
+    return r;
+}
+
+Bytes kitAndPianoLevel2()
+{
+    const Bytes sine = wave("sine", 1, 16, 1, sineWave(kPeriod * 400, kPeriod),
+        wsmp(60, 0, 0, true, 0, kPeriod * 400), kWaveRate);
+    const Bytes hat = wave("hat", 1, 16, 1, sineWave(20000, 10), Bytes(), kWaveRate);
+    return collection(
+        {
+            instrument("Sine", 0, 0, { level2Region(0, 127, 0, 0) }),
+            instrument("Kit", 0x80000000u, 0,
+                { level2Region(42, 42, 1, 1), level2Region(46, 46, 1, 1), level2Region(36, 36, 0, 1) }),
+        },
+        { sine, hat });
+}
+
+TEST(CodecMIDI, ALevel2CollectionPlaysAsItsLevel1FormWithoutArticulation)
+{
+    const Bytes level1 = [] {
+        const Bytes sine = wave("sine", 1, 16, 1, sineWave(kPeriod * 400, kPeriod),
+            wsmp(60, 0, 0, true, 0, kPeriod * 400), kWaveRate);
+        const Bytes hat = wave("hat", 1, 16, 1, sineWave(20000, 10), Bytes(), kWaveRate);
+        return collection(
+            {
+                instrument("Sine", 0, 0, { region(0, 127, 0, 0) }),
+                instrument("Kit", 0x80000000u, 0,
+                    { region(42, 42, 1, 1), region(46, 46, 1, 1), region(36, 36, 0, 1) }),
+            },
+            { sine, hat });
+    }();
+    struct Case
+    {
+        const char* what;
+        int channel, key;
+    };
+    // A melodic note, a drum of the kit's first region and one of its last.
+    const Case cases[] = { { "melodic", 0, 60 }, { "first drum region", 9, 42 }, { "last drum region", 9, 36 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes midi = smf(0, 480, { oneNote(c.channel, c.key, 127, 4800) });
+        Song one(midi, level1), two(midi, kitAndPianoLevel2());
+        ASSERT_EQ(one.result, ZEVO_OK);
+        ASSERT_EQ(two.result, ZEVO_OK);
+        const std::vector<float> expected = one.render(kRate / 4), heard = two.render(kRate / 4);
+        ASSERT_GT(rms(expected, 0, expected.size() / 2), 0.01) << "the Level 1 form is heard";
+        EXPECT_EQ(heard, expected);
+    }
+}
+
 TEST(CodecMIDI, CollectionLookUpAndSharing)
 {
     const Bytes midi = smf(0, 480, { oneNote(0, 60, 100, 960) });
