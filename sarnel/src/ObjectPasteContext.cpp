@@ -81,15 +81,10 @@ void ObjectPasteContext::collectObjects()
 void ObjectPasteContext::registerCopy(ManagedObject* source, const ManagedObjectPtr& made)
 {
     mPlaceholderProvider.placeholderFor(made->id())->setResolvedObject(made.data());
-    bool listed = false;
-    for (const ManagedObjectPtr& existing : qAsConst(mCreated)) {
-        if (existing.data() == made.data()) {
-            listed = true;
-            break;
-        }
-    }
-    if (!listed)
+    if (!mCreatedSet.contains(made.data())) {
+        mCreatedSet.insert(made.data());
         mCreated.append(made);
+    }
     if (!mSourceOfCopy.contains(made->id()))
         mSourceOfCopy.insert(made->id(), source);
 }

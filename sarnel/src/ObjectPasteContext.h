@@ -49,6 +49,7 @@ private:
     QSet<ManagedObject*> mToCopy;
     QMultiHash<ManagedObject*, ManagedRelationship*> mShallowReferences;
     QList<ManagedObjectPtr> mCreated;
+    QSet<ManagedObject*> mCreatedSet;
     QHash<QUuid, ManagedObject*> mSourceOfCopy;
     QHash<QUuid, ManagedObjectPtr> mCopyOfSource;
     QHash<QPair<ManagedRelationship*, ManagedObject*>, ManagedObjectPtr> mReferenceFor;

@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kTracks = 200;
 constexpr int kEvents = 100;
+constexpr int kManyEvents = 2000;
 
 struct PasteProject
 {
@@ -58,6 +59,8 @@ struct PasteProject
             large->addGroupTrack(QStringLiteral("Track %1").arg(i));
         for (int i = 0; i < kEvents; ++i)
             small << newEvent(QStringLiteral("Event %1").arg(i));
+        for (int i = 0; i < kManyEvents; ++i)
+            many << newEvent(QStringLiteral("Many %1").arg(i));
         copy = std::make_unique<ManagedObjectCopyMimeData>(QList<ManagedObject*> { large });
     }
 
@@ -66,6 +69,7 @@ struct PasteProject
     MasterEventFolder* events = nullptr;
     Event* large = nullptr;
     QList<ManagedObject*> small;
+    QList<ManagedObject*> many;
     QList<ManagedObjectPtr> held;
     std::unique_ptr<ManagedObjectCopyMimeData> copy;
 };
@@ -145,6 +149,22 @@ void BM_Duplicate100Events(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Duplicate100Events)->Unit(benchmark::kMillisecond);
+
+// Duplicating 250 to 2,000 events at once, as Ctrl+D on a large folder: the cost per event stays flat.
+void BM_DuplicateManyEvents(benchmark::State& state)
+{
+    PasteProject& project = pasteProject();
+    const QList<ManagedObject*> events = project.many.mid(0, int(state.range(0)));
+    for (auto _ : state) {
+        DuplicateCommand command(events);
+        command.execute();
+        state.PauseTiming();
+        project.project->undoStack()->undo();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DuplicateManyEvents)->Arg(250)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // The same events, each copied and plainly pasted; undone outside the timing.
 void BM_PlainCopyAndPaste100Events(benchmark::State& state)

@@ -2,15 +2,20 @@
 
 #include "Commands/CopyCommands.h"
 #include "Commands/PasteDestination.h"
+#include "DeferredLoadWork.h"
 #include "Model/Folder.h"
 #include "Model/WorkspaceItem.h"
 #include "UndoMacroScope.h"
 
 DuplicateCommand::DuplicateCommand(const QList<ManagedObject*>& objects, QObject* parent)
     : MacroCommand(parent)
+    , mFolderNaming(WorkspaceItemPasteDestination::newFolderNaming())
 {
     for (ManagedObject* object : objects) {
-        auto* child = new CopyPasteCommand(object, pasteDestinationFor(object), text(), &mReport);
+        PasteDestination* destination = pasteDestinationFor(object);
+        if (auto* folder = dynamic_cast<WorkspaceItemPasteDestination*>(destination))
+            folder->shareFolderNaming(mFolderNaming);
+        auto* child = new CopyPasteCommand(object, destination, text(), &mReport);
         commands().append(child);
     }
 }
@@ -32,8 +37,15 @@ void DuplicateCommand::doExecute()
 {
     // Each run starts afresh: a cancelled earlier run must not undo this one.
     mReport.clear();
+    WorkspaceItemPasteDestination::clearFolderNaming(mFolderNaming.get());
     UndoMacroScope macro(text());
-    MacroCommand::doExecute();
+    {
+        // What the buses derive from all their inputs is worked out once, after the last copy,
+        // not once per copy from every input the folder's events gave them.
+        DeferredLoadWork::Scope attaching;
+        MacroCommand::doExecute();
+    }
+    WorkspaceItemPasteDestination::clearFolderNaming(mFolderNaming.get());
     if (mReport.isCancelled())
         macro.cancel();
     setSucceeded(!mReport.isCancelled());

@@ -3,7 +3,10 @@
 #include "Commands/PasteReport.h"
 #include "SelectionCommand.h"
 
+#include <memory>
+
 class PasteDestination;
+struct PasteFolderNaming;
 
 // Duplicates each selected browser item into the folder that holds it, as one undo step; the
 // pastes share one report, so one cancelled prompt undoes the whole duplicate.
@@ -24,4 +27,6 @@ protected:
 
 private:
     PasteReport mReport;
+    // Shared by the children's folder destinations for one run.
+    std::shared_ptr<PasteFolderNaming> mFolderNaming;
 };

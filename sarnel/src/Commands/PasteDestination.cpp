@@ -893,6 +893,29 @@ void PasteDestination::accept(PasteCommandLogic* logic)
     }
 }
 
+struct PasteFolderNaming
+{
+    struct Folder
+    {
+        QList<WorkspaceItem*> items;
+        QHash<const Entity*, QSet<QString>> namesInUse;
+    };
+    QHash<const ManagedObject*, Folder> folders;
+};
+
+WorkspaceItemPasteDestination::~WorkspaceItemPasteDestination() = default;
+
+std::shared_ptr<PasteFolderNaming> WorkspaceItemPasteDestination::newFolderNaming()
+{
+    return std::make_shared<PasteFolderNaming>();
+}
+
+void WorkspaceItemPasteDestination::clearFolderNaming(PasteFolderNaming* naming)
+{
+    if (naming)
+        naming->folders.clear();
+}
+
 WorkspaceItemPasteDestination::WorkspaceItemPasteDestination(ManagedObject* object)
     : mItem(qobject_cast<WorkspaceItem*>(object))
 {
@@ -944,13 +967,42 @@ void WorkspaceItemPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* lo
     auto* folder = qobject_cast<Folder*>(current);
     if (!folder)
         return;
-    for (ManagedObject* object : logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly)) {
+    // The folder's items and the names in use by each kind of item are read once and kept up to
+    // date as the copies go in (also across the pastes of one run that share them), so that
+    // pasting thousands of items costs no walk of the folder each.
+    const QList<ManagedObject*> roots = logic->graph().filteredCopies(ObjectCopyResult::TopLevelOnly);
+    const QSet<ManagedObject*> pasted(roots.cbegin(), roots.cend());
+    PasteFolderNaming local;
+    PasteFolderNaming& naming = mNaming ? *mNaming : local;
+    const bool known = naming.folders.contains(folder);
+    PasteFolderNaming::Folder& read = naming.folders[folder];
+    QList<WorkspaceItem*>& items = read.items;
+    QHash<const Entity*, QSet<QString>>& namesInUse = read.namesInUse;
+    QSet<ManagedObject*> alreadyIn;
+    if (!known) {
+        items = folder->items();
+        for (WorkspaceItem* sibling : qAsConst(items)) {
+            if (pasted.contains(sibling))
+                alreadyIn.insert(sibling);
+            else
+                namesInUse[sibling->entity()].insert(sibling->name().toCaseFolded());
+        }
+    }
+    for (ManagedObject* object : roots) {
         auto* item = qobject_cast<WorkspaceItem*>(object);
         if (!item)
             continue;
-        item->setName(folder->uniqueName(item));
-        const QList<WorkspaceItem*> items = folder->items();
-        folder->insertItem(folderInsertIndex(items, item, items.size()), item);
+        QSet<QString>& used = namesInUse[item->entity()];
+        item->setName(makeUniqueName(item->name(), used, QStringLiteral("%1 (%2)")));
+        used.insert(item->name().toCaseFolded());
+        // A copy that is in the folder already moves within it: its place is read anew.
+        const bool moved = alreadyIn.contains(item) && items.removeOne(item);
+        const int index = folderInsertIndex(items, item, items.size());
+        folder->insertItem(index, item);
+        if (moved)
+            items = folder->items();
+        else
+            items.insert(index, item);
     }
     mergeNestedEvents(logic, nullptr);
 }

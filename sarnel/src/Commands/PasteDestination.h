@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 class Event;
 class Model;
 class ManagedObject;
@@ -108,19 +110,30 @@ public:
 };
 
 // Events, folders and other browser items into the item's folder.
+// What the pastes of one run of a command know of the folders they paste into: each folder's
+// items and the names in use by each kind of item, read once and kept up to date by the pastes.
+// Valid while nothing but those pastes changes the folders, so cleared before each run.
+struct PasteFolderNaming;
+
 class WorkspaceItemPasteDestination : public PasteDestination
 {
 public:
     explicit WorkspaceItemPasteDestination(ManagedObject* object);
+    ~WorkspaceItemPasteDestination() override;
     ManagedObject* item() const { return mItem; }
     Model* model() const override;
     bool canPaste(ManagedObject* object) const override;
     void visitGenerate(PasteCommandLogicToGenerateDestination* logic) override;
     void visitFilter(PasteCommandLogicToFilterDestination* logic) override;
     void visitMerge(PasteCommandLogicToMergeGraph* logic) override;
+    // Shares what this destination reads of its folder with the other destinations of a run.
+    void shareFolderNaming(const std::shared_ptr<PasteFolderNaming>& naming) { mNaming = naming; }
+    static std::shared_ptr<PasteFolderNaming> newFolderNaming();
+    static void clearFolderNaming(PasteFolderNaming* naming);
 
 private:
     ManagedObject* mItem;
+    std::shared_ptr<PasteFolderNaming> mNaming;
 };
 
 // Automation tracks and modulators onto one automatable object.

@@ -1,6 +1,8 @@
 #pragma once
 
-class QString;
+#include <QSet>
+#include <QString>
+
 class QStringList;
 
 enum MakeUniqueNameOption
@@ -15,3 +17,8 @@ enum MakeUniqueNameOption
 // pattern filled with the base (%1) and a counter (%2).
 QString makeUniqueName(
     const QString& base, const QStringList& namesInUse, const QString& pattern, int options = 0);
+
+// The same, with the names in use given case-folded (QString::toCaseFolded) in a set: for callers
+// that name many items among the same siblings and add each new name to the set.
+QString makeUniqueName(
+    const QString& base, const QSet<QString>& foldedNamesInUse, const QString& pattern, int options = 0);

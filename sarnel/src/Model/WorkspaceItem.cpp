@@ -135,23 +135,32 @@ void WorkspaceItem::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (isFolderRelationship(event)) {
         if (auto* up = qobject_cast<Folder*>(event->destination())) {
-            connect(
-                up, &WorkspaceItem::nameChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
-            connect(
-                up, &WorkspaceItem::pathChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
+            if (mFollowedFolder != up) {
+                stopFollowingFolder();
+                mFollowedFolder = up;
+                mFolderNameConnection
+                    = connect(up, &WorkspaceItem::nameChanged, this, &WorkspaceItem::emitPathChanged);
+                mFolderPathConnection
+                    = connect(up, &WorkspaceItem::pathChanged, this, &WorkspaceItem::emitPathChanged);
+            }
         }
         emitPathChanged();
     }
     ManagedObject::destinationAdded(event);
 }
 
+void WorkspaceItem::stopFollowingFolder()
+{
+    disconnect(mFolderNameConnection);
+    disconnect(mFolderPathConnection);
+    mFollowedFolder = nullptr;
+}
+
 void WorkspaceItem::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (isFolderRelationship(event)) {
-        if (auto* up = qobject_cast<Folder*>(event->destination())) {
-            disconnect(up, &WorkspaceItem::nameChanged, this, &WorkspaceItem::emitPathChanged);
-            disconnect(up, &WorkspaceItem::pathChanged, this, &WorkspaceItem::emitPathChanged);
-        }
+        if (event->destination() == mFollowedFolder)
+            stopFollowingFolder();
     }
     ManagedObject::destinationRemoved(event);
 }

@@ -2,6 +2,8 @@
 
 #include "ManagedObject.h"
 
+#include <QPointer>
+
 class Folder;
 
 // A named node of a browser tree. Each item belongs to one folder; the master folders are
@@ -50,7 +52,14 @@ private slots:
 
 private:
     void updatePath();
+    void stopFollowingFolder();
 
     QString mPath;
     QString mSearchPath;
+    // The folder whose name and path changes this item follows, and those two connections: an
+    // item has one folder, so the connections are kept rather than searched for in the folder's
+    // list of receivers, which holds one entry per item it contains.
+    QPointer<QObject> mFollowedFolder;
+    QMetaObject::Connection mFolderNameConnection;
+    QMetaObject::Connection mFolderPathConnection;
 };

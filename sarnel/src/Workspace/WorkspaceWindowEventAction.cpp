@@ -22,6 +22,10 @@ QString longEditMessage(const WorkspaceWindowEvent& event)
     switch (event.request().id) {
     case WorkspaceWindowEventRequest::Delete:
         return WorkspaceWindowEventAction::tr("Deleting...");
+    case WorkspaceWindowEventRequest::Duplicate:
+        return WorkspaceWindowEventAction::tr("Duplicating...");
+    case WorkspaceWindowEventRequest::Paste:
+        return WorkspaceWindowEventAction::tr("Pasting...");
     case WorkspaceWindowEventRequest::Undo:
         return stack && !stack->undoText().isEmpty() ? WorkspaceWindowEventAction::tr("Undoing %1...").arg(stack->undoText())
                                                      : WorkspaceWindowEventAction::tr("Undoing...");

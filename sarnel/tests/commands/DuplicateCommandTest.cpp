@@ -98,3 +98,36 @@ TEST_F(DuplicateCommandTest, UndoingAndRedoingADuplicateSavesTheSameProject)
         EXPECT_EQ(after.value(file.key()), file.value()) << file.key().toStdString();
     EXPECT_GT(before.size(), 4);
 }
+
+// Many items of one folder duplicated in one run are named and placed as when each is duplicated
+// by a run of its own: the run reads the folder once and keeps what it read up to date.
+TEST_F(DuplicateCommandTest, ManyItemsOfOneFolderAreNamedAndPlacedAsOneAtATime)
+{
+    Folder* weapons = newFolder(QStringLiteral("Weapons"), masterEvents());
+    QList<ManagedObject*> selected;
+    // Names that collide with each other's copies, in another letter case, and a folder and an
+    // event of one name, which do not collide.
+    for (const char* name : { "Shot", "Shot (2)", "shot (3)", "Sub", "Zap" })
+        selected << newEvent(QString::fromLatin1(name), weapons);
+    selected << newFolder(QStringLiteral("Sub"), weapons) << newFolder(QStringLiteral("Zap (2)"), weapons);
+    selected << selected.first();
+
+    DuplicateCommand together(selected);
+    together.execute();
+    ASSERT_TRUE(together.succeeded());
+    const QStringList inOneRun = names(weapons->items());
+    undoStack()->undo();
+    for (ManagedObject* object : qAsConst(selected)) {
+        DuplicateCommand alone(QList<ManagedObject*> { object });
+        alone.execute();
+        ASSERT_TRUE(alone.succeeded());
+    }
+    EXPECT_EQ(inOneRun, names(weapons->items()));
+    EXPECT_EQ(inOneRun.size(), 2 * selected.size() - 1);
+
+    // A second run of the same command sees what changed in between.
+    weapons->items().last()->setName(QStringLiteral("Zap (3)"));
+    together.execute();
+    const QStringList now = names(weapons->items());
+    EXPECT_EQ(now.count(QStringLiteral("Zap (3)")), 1) << now.join(QStringLiteral(", ")).toStdString();
+}

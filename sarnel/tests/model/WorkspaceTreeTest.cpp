@@ -101,6 +101,15 @@ TEST_F(WorkspaceTreeTest, MovingAFolderMovesThePathsBelowIt)
     // The old folder's rename no longer reaches the moved subtree.
     a->setName(QStringLiteral("Renamed"));
     EXPECT_EQ(deep->path(), QStringLiteral("B/Inner"));
+    b->setName(QStringLiteral("B2"));
+    EXPECT_EQ(deep->path(), QStringLiteral("B2/Inner"));
+    // Moved back, the subtree follows its first folder again, and only that one.
+    a->addItem(inner);
+    EXPECT_EQ(deep->path(), QStringLiteral("Renamed/Inner"));
+    b->setName(QStringLiteral("B3"));
+    a->setName(QStringLiteral("A"));
+    EXPECT_EQ(deep->path(), QStringLiteral("A/Inner"));
+    EXPECT_EQ(inner->path(), QStringLiteral("A"));
 }
 
 TEST_F(WorkspaceTreeTest, UniqueNamesCountOnlySiblingsOfTheSameKind)

@@ -445,4 +445,48 @@ TEST_F(LoadEveryEventTest, DeleteUndoAndRedoOfEveryEventSayTheyAreBusyWhileTheyR
     }
 }
 
+TEST_F(LoadEveryEventTest, DuplicateAndPasteOfEveryEventSayTheyAreBusyWhileTheyRun)
+{
+    ASSERT_TRUE(open(true));
+    const int rows = visibleRows();
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(notLoadedEvents(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->browserSelectionModel()->selection().size() == rows; }, 5000));
+    QStatusBar* bar = window->statusBar();
+    const Entity* eventEntity = mController->dataSet()->model()->entity(QStringLiteral("Event"));
+    const auto inGraph = [&] {
+        const QSet<ManagedObject*> events = eventEntity->instances(true);
+        return int(std::count_if(events.cbegin(), events.cend(), [](ManagedObject* event) { return event->isInGraph(); }));
+    };
+    ASSERT_EQ(inGraph(), Events);
+    const auto idle = [&] { return QGuiApplication::overrideCursor() == nullptr && bar->currentMessage().isEmpty(); };
+
+    struct Case
+    {
+        const char* what;
+        QKeySequence keys;
+        const char* message;
+    };
+    // Copy (Ctrl+C) is quick and says nothing; the paste goes next to the selection.
+    const Case cases[] = {
+        { "duplicate", QKeySequence(Qt::CTRL | Qt::Key_D), "Duplicating..." },
+        { "paste", QKeySequence(Qt::CTRL | Qt::Key_V), "Pasting..." },
+    };
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->browserSelectionModel()->selection().size() == rows; }, 5000));
+        EditProbe probe(mController->dataSet(), bar);
+        QTest::keySequence(tree, c.keys);
+        EXPECT_EQ(inGraph(), 2 * Events);
+        EXPECT_EQ(probe.busyMessages.join(QStringLiteral(", ")).toStdString(), c.message);
+        EXPECT_TRUE(idle());
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(inGraph(), Events);
+        EXPECT_TRUE(idle());
+        // The selection the edit left is given back to every row.
+        QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    }
+}
+
 } // namespace
