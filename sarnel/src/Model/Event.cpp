@@ -944,8 +944,18 @@ void Event::setOutputFormat(int format)
     if (!UndoManager::instance()->isMacroOpen() || (unit && unit->isIgnoringChanges())
         || DeferredLoadWork::isRunningLoadWork())
         return;
-    if (outputFormat() != format)
-        setPropertyValue("outputFormat", format);
+    // A bus that derives its format anew (an input's audio file renamed or refreshed) knows none
+    // for the while: nothing to keep.
+    if (format < 0 || outputFormat() == format)
+        return;
+    // A format never kept yet is taken with an edit of the event's own file only: an edit of
+    // something else (an audio file it plays) that makes its buses derive one writes no event.
+    if (outputFormat() < 0) {
+        ManagedObjectFileMapper* file = fileMapper();
+        if (!unit || !file || !unit->editedFiles().contains(file))
+            return;
+    }
+    setPropertyValue("outputFormat", format);
 }
 
 void Event::toggleUiMarkerTracksVisible()

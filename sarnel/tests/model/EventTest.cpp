@@ -5,6 +5,7 @@
 
 #include "../app/ProjectTestSupport.h"
 #include "AudioFile.h"
+#include "UnitOfWork.h"
 #include "Model/Sound.h"
 #include "Model/BuiltInParameters.h"
 #include "Model/EventAutomatableProperties.h"
@@ -337,6 +338,47 @@ TEST_F(EventTest, OutputFormatIsWrittenOnlyInsideAnUndoMacro)
     EXPECT_EQ(event->outputFormat(), 5);
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.first().first().toInt(), 5);
+}
+
+// What an edit makes of the format an event's buses report: an unknown one (a bus deriving its
+// format anew) is never kept; a known change is; a first format is kept only by an edit that
+// writes the event's own file anyway, not by an edit of something else.
+TEST_F(EventTest, AReportedOutputFormatIsKeptOnlyWhenItIsAChangeOfTheEvent)
+{
+    UnitOfWork* unit = project->dataSet->unitOfWork();
+    ASSERT_NE(unit, nullptr);
+    Event* other = newEvent(true);
+    ASSERT_NE(other, nullptr);
+    struct Case
+    {
+        const char* what;
+        int stored; // -1: none kept yet
+        bool ownFileEdited;
+        int reported;
+        int kept;
+    };
+    const Case cases[] = {
+        { "unknown, over a kept one", 2, false, -1, 2 },
+        { "unknown, none kept", -1, true, -1, -1 },
+        { "a change of a kept one", 2, false, 5, 5 },
+        { "the kept one again", 2, false, 2, 2 },
+        { "a first one with an edit of the event", -1, true, 5, 5 },
+        { "a first one with an edit of another event", -1, false, 5, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Event* event = newEvent(true);
+        ASSERT_NE(event, nullptr);
+        ASSERT_NE(event->fileMapper(), nullptr);
+        event->property("outputFormat")->applyValue(c.stored);
+        unit->finalizeEditSession();
+        ASSERT_FALSE(unit->editedFiles().contains(event->fileMapper()));
+        edit([&] {
+            (c.ownFileEdited ? event : other)->setNote(QStringLiteral("edited"));
+            event->setOutputFormat(c.reported);
+        });
+        EXPECT_EQ(event->outputFormat(), c.kept);
+    }
 }
 
 TEST_F(EventTest, TransportWithoutARuntimeDoesNothingAndAnswersFalse)

@@ -56,6 +56,7 @@
 #include <QElapsedTimer>
 #include <QScriptEngine>
 #include <QCryptographicHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QScrollBar>
@@ -299,6 +300,96 @@ TEST_F(ExampleEditorTest, ASaveWritesOnlyWhatChanged)
         EXPECT_TRUE(path.startsWith(QLatin1String("Metadata/EventFolder/")) || path == QLatin1String("Metadata/Workspace.xml"))
             << "rewritten: " << path.toStdString();
     EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges());
+}
+
+// An audio file renamed in the Assets browser (F2), the rename undone (Ctrl+Z), and the file
+// refreshed (its context menu's Refresh), each saved (Ctrl+S): a save writes the audio file's own
+// files, never an event that plays it. Every save lists what it wrote.
+TEST_F(ExampleEditorTest, RenamingAnAudioFileItsUndoAndARefreshWriteNoEvent)
+{
+    ASSERT_TRUE(activate(window));
+    QTest::keySequence(window, QKeySequence::Save);
+    QCoreApplication::processEvents();
+    QMap<QString, QByteArray> before = digests(projectFolder);
+    const QMap<QString, QByteArray> original = before;
+    const auto changedFiles = [&](const QMap<QString, QByteArray>& since) {
+        const QMap<QString, QByteArray> after = digests(projectFolder);
+        const auto projectFile = [](const QString& path) {
+            return !path.startsWith(QLatin1String(".user/")) && !path.startsWith(QLatin1String(".cache/"));
+        };
+        QStringList changed;
+        for (auto it = since.cbegin(); it != since.cend(); ++it) {
+            if (projectFile(it.key()) && after.value(it.key()) != it.value())
+                changed.append(it.key() + (after.contains(it.key()) ? QString() : QStringLiteral(" (gone)")));
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (!since.contains(it.key()) && projectFile(it.key()))
+                changed.append(it.key() + QStringLiteral(" (new)"));
+        }
+        return changed;
+    };
+    const auto save = [&](const char* step) {
+        ASSERT_TRUE(activate(window));
+        QTest::keySequence(window, QKeySequence::Save);
+        QCoreApplication::processEvents();
+        const QStringList changed = changedFiles(before);
+        RecordProperty(std::string("files_written_by_the_save_after_") + step, changed.join(QStringLiteral(", ")).toStdString());
+        std::printf("files written by the save after %s: %s\n", step, qPrintable(changed.join(QStringLiteral(", "))));
+        QStringList events;
+        for (const QString& path : changed) {
+            if (path.startsWith(QLatin1String("Metadata/Event/")))
+                events.append(path);
+        }
+        EXPECT_EQ(events.join(QStringLiteral(", ")).toStdString(), "") << step << " wrote: " << changed.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(controller->dataSet()->hasUnsavedChanges()) << step;
+    };
+    BrowserWidget* assets = view->assetsTree();
+    QTreeView* tree = assets->treeView();
+    const auto rowOf = [&](const QString& name) {
+        QAbstractItemModel* model = tree->model();
+        const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchExactly);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    };
+
+    // Impact.wav plays in SFX/Impact; renamed to Hit.wav by the keyboard.
+    ASSERT_TRUE(activate(window));
+    clickRow(assets, view->tabWidget(), QStringLiteral("Impact.wav"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->currentIndex() == rowOf(QStringLiteral("Impact.wav")); }, 5000));
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = tree->findChild<QLineEdit*>()) && editor->hasFocus(); }, 5000));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Hit.wav"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Hit.wav")).isValid(); }, 5000)) << "not renamed";
+    save("the rename");
+
+    before = digests(projectFolder);
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Impact.wav")).isValid(); }, 5000)) << "not undone";
+    save("the rename's undo");
+    // Undone and saved, no event file differs from before the rename.
+    QStringList differ;
+    for (const QString& path : changedFiles(original)) {
+        if (path.startsWith(QLatin1String("Metadata/Event/")))
+            differ.append(path);
+    }
+    EXPECT_EQ(differ.join(QStringLiteral(", ")).toStdString(), "");
+
+    before = digests(projectFolder);
+    const QModelIndex impact = rowOf(QStringLiteral("Impact.wav"));
+    ASSERT_TRUE(impact.isValid());
+    tree->scrollTo(impact);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(impact).center());
+    bool offered = false;
+    ZevoTest::chooseFromNextPopup(QStringLiteral("Refresh"), &offered);
+    const QPoint at = tree->visualRect(impact).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offered && !QApplication::activePopupWidget(); }, 5000)) << "no Refresh";
+    save("a refresh");
+    EXPECT_EQ(changedFiles(before).join(QStringLiteral(", ")).toStdString(), "") << "a refresh of an unchanged file";
 }
 
 TEST_F(ExampleEditorTest, AnEventOpensFittedWithItsInstrumentsWideEnoughToWorkOn)
