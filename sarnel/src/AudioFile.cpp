@@ -121,8 +121,10 @@ int AudioFile::audioFileInfo(const QString& path, unsigned int* samples, int* ch
 
 bool AudioFile::isNoAudioResult(int result)
 {
+    // ZEVO_ERR_PLUGIN: a codec took the file but found no sound in it to decode (no samples,
+    // channels, format or frequency), as in a WAV file without samples.
     return result == ZEVO_ERR_FORMAT || result == ZEVO_ERR_FILE_BAD || result == ZEVO_ERR_FILE_EOF
-        || result == ZEVO_ERR_FILE_CHUNK_END;
+        || result == ZEVO_ERR_FILE_CHUNK_END || result == ZEVO_ERR_PLUGIN;
 }
 
 bool AudioFile::isSupportedAudioFile(const QString& path)

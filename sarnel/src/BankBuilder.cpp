@@ -146,6 +146,7 @@ QStringList BankBuilder::builtBankFilePaths() const
 
 void BankBuilder::reportError(const QString& message, const QString& additionalInfo)
 {
+    mStepFailureReported = true;
     if (mCancelled.loadAcquire() || message == mLastError) {
         mContinueSemaphore.release();
         return;
@@ -222,7 +223,7 @@ void BankBuilder::buildImpl()
                 return;
             }
             mCurrentBank = bank;
-            mMissingFileReported = false;
+            mStepFailureReported = false;
             emit statusChanged(tr("Loading \"%1\" objects...").arg(bank->name()));
             bank->loadEvents();
             emit statusChanged(tr("Building \"%1\" for %2...").arg(bank->name(), platform->name()));
@@ -272,8 +273,9 @@ void BankBuilder::buildImpl()
                     details = pluginListing(bank, false).trimmed();
                     if (!details.isEmpty())
                         mPluginsListed.insert(bank);
-                } else if (result != ZEVO_ERR_FILE_NOTFOUND || !mMissingFileReported) {
-                    // A missing file the encoder did not report would otherwise pass as success.
+                } else if (!mStepFailureReported) {
+                    // A failure the encoder did not report would otherwise pass as success; one it did
+                    // report (a damaged or missing source, named with its cause) is not told twice.
                     message = tr("Failed to build bank \"%1\" for %2.").arg(bank->name(), platform->name())
                         + supportTail();
                 }

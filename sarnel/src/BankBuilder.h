@@ -141,7 +141,9 @@ private:
     QSet<Bank*> mPluginsListed;
     bool mStopped = false;
     // The encoder named a missing source file of the bank being written.
-    bool mMissingFileReported = false;
+    // A failure of the bank being built was told already (its cause, by the encoder; or the same
+    // failure on an earlier platform): the build step adds no message of its own.
+    bool mStepFailureReported = false;
     // The source files already checked for being cut short in this build.
     QSet<QString> mCheckedSourceFiles;
     // Encodes ahead while the events load; finished before the build's own library runs.

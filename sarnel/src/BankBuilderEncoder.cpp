@@ -320,13 +320,11 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         return ZEVO_ERR_FILE_BAD;
     case VQZBANK_RESULT_FILE_NOT_FOUND:
         if (missingFiles.size() == 1) {
-            mMissingFileReported = true;
             reportError(tr("Failed to encode bank \"%1\" due to missing file \"%2\".").arg(bankName, *missingFiles.cbegin()),
                 details);
             return ZEVO_ERR_FILE_NOTFOUND;
         }
         if (missingFiles.size() > 1) {
-            mMissingFileReported = true;
             QStringList sorted = missingFiles.values();
             sorted.sort();
             QString message = tr("Failed to encode bank \"%1\" due to missing files.\n").arg(bankName);

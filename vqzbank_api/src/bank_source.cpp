@@ -76,6 +76,11 @@ VQZBANK_RESULT BankDecoder::decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigne
         r = mSystem->createSound((const char*)desc.sourceBuffers[index], mode | ZEVO_OPENMEMORY, &ex, &sound);
     }
     if (r != ZEVO_OK) {
+        // The engine's codec took the file but found no sound in it to decode.
+        if (r == ZEVO_ERR_PLUGIN) {
+            *message = "Source file holds no sound to decode (no samples, channels, format or rate).";
+            return VQZBANK_RESULT_BAD_SOURCE;
+        }
         *message = std::string("Cannot open source: ") + ZEVO_ErrorString(r);
         return mapOpenResult(r);
     }

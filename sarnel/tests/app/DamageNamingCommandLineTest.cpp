@@ -195,3 +195,70 @@ TEST_F(DamageNamingCommandLineTest, AProjectFileWhoseRootCarriesAHundredThousand
     EXPECT_TRUE(QFileInfo(QFileInfo(project).dir().filePath(QStringLiteral("Build/Desktop/SFX.bank"))).isFile())
         << built.out.toStdString();
 }
+
+// A WAV file whose header reads but which holds no sound to decode: validation names it as it names
+// a damaged one, and the build refuses its bank once, naming the file and its cause, and does not
+// send the designer to support for what is the file's fault.
+TEST_F(DamageNamingCommandLineTest, ASourceWithNoSoundToDecodeIsNamedByValidationAndOnceByTheBuild)
+{
+    // The WAV's chunks: "fmt " (format tag, channels, rate, bytes a second, block align, bits) and "data".
+    const auto wav = [](quint16 channels, quint32 rate, const QByteArray& data) {
+        QByteArray fmt;
+        const auto le = [](QByteArray& to, quint32 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                to.append(char((value >> (8 * i)) & 0xFF));
+        };
+        le(fmt, 1, 2);
+        le(fmt, channels, 2);
+        le(fmt, rate, 4);
+        le(fmt, rate * channels * 2, 4);
+        le(fmt, channels * 2, 2);
+        le(fmt, 16, 2);
+        QByteArray body = "WAVEfmt ";
+        le(body, quint32(fmt.size()), 4);
+        body += fmt + "data";
+        le(body, quint32(data.size()), 4);
+        body += data;
+        QByteArray file = "RIFF";
+        le(file, quint32(body.size()), 4);
+        return file + body;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        { "no samples", wav(2, 48000, QByteArray()) },
+        { "no channels", wav(0, 48000, QByteArray(4000, '\1')) },
+        { "a rate of 0", wav(2, 0, QByteArray(4000, '\1')) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        const QString audio = QDir(folder.path()).filePath(QStringLiteral("Assets/Music/Theme.wav"));
+        {
+            QFile file(audio);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        const CommandLineResult diagnostic = runCli({ QStringLiteral("-diagnostic"), project });
+        EXPECT_EQ(diagnostic.exitCode, 1) << diagnostic.out.toStdString();
+        EXPECT_TRUE(diagnostic.out.contains(QStringLiteral("Project Error: These audio files of the project are "
+                                                           "damaged: they cannot be read as audio:\n%1\n")
+                                                .arg(audio)))
+            << diagnostic.out.toStdString();
+
+        const CommandLineResult build = runCli({ QStringLiteral("-build"), project });
+        EXPECT_EQ(build.exitCode, 1) << build.out.toStdString();
+        EXPECT_FALSE(build.out.contains(QStringLiteral("contact"))) << build.out.toStdString();
+        EXPECT_FALSE(build.out.contains(QStringLiteral("Internal error"))) << build.out.toStdString();
+        // Both platforms fail the same way: one message, with the file and its cause.
+        EXPECT_EQ(build.out.count(QStringLiteral("Build Error: Failed to encode bank \"Music\" due to an error in the "
+                                                 "source audio.")),
+            1)
+            << build.out.toStdString();
+        EXPECT_EQ(build.out.count(QStringLiteral("bank \"Music\"")), 1) << build.out.toStdString();
+        EXPECT_TRUE(build.out.contains(audio)) << build.out.toStdString();
+    }
+}
