@@ -159,8 +159,14 @@ void TouchOscControlSurfaceDevice::setPortFromSettingsPanel(const QByteArray& pr
     if (!edit || !mProtocol)
         return;
     bool ok = false;
-    const int port = edit->text().toInt(&ok, 10);
-    mProtocol->setPropertyValue(property, ok ? port : 0);
+    const qlonglong port = edit->text().toLongLong(&ok, 10);
+    // A number that is no port (UDP ports run from 0 to 65535) is refused: the field shows the
+    // port kept again.
+    if (ok && (port < 0 || port > 65535)) {
+        edit->setText(QString::number(mProtocol->intPropertyValue(property)));
+        return;
+    }
+    mProtocol->setPropertyValue(property, ok ? int(port) : 0);
 }
 
 void TouchOscControlSurfaceDevice::setInputPortFromSettingsPanel()

@@ -149,6 +149,19 @@ TEST_F(TouchOscControlSurfaceDeviceTest, ThePanelsThreeFieldsWriteTheAddressAndP
     EXPECT_EQ(protocol->intPropertyValue("outputPort"), 0);
     type(output, QStringLiteral("9001"));
     EXPECT_EQ(protocol->client()->port(), 9001);
+    // Numbers that are no port are refused, in either field: the kept port shows again.
+    for (QLineEdit* field : { input, output }) {
+        const int kept = protocol->intPropertyValue(field->objectName().toLatin1());
+        for (const char* text : { "99999", "65536", "-1", "2147483648" }) {
+            SCOPED_TRACE(text);
+            type(field, QString::fromLatin1(text));
+            EXPECT_EQ(protocol->intPropertyValue(field->objectName().toLatin1()), kept);
+            EXPECT_EQ(field->text(), QString::number(kept));
+        }
+    }
+    EXPECT_EQ(protocol->client()->port(), 9001);
+    type(output, QStringLiteral("65535"));
+    EXPECT_EQ(protocol->client()->port(), 65535);
     type(address, QStringLiteral("no address"));
     EXPECT_TRUE(protocol->client()->address().isNull());
     type(address, QStringLiteral("127.0.0.1"));
