@@ -121,6 +121,8 @@ struct ImportAudioFilesCommand::Run
     QMap<QString, QString> conflictTargets;
     QStringList conflictNames;
     QStringList failedPaths;
+    // Of the failed paths, those that are no audio file the tool takes: they were not copied at all.
+    QStringList notAudioPaths;
     QStringList errors;
     // Ticked between files: a long import shows a busy cursor and keeps the windows painted.
     BusyIndication* busy = nullptr;
@@ -217,7 +219,7 @@ void ImportAudioFilesCommand::doExecute()
         for (auto it = run.conflicts.cbegin(); it != run.conflicts.cend(); ++it) {
             const QString target = run.conflictTargets.value(it.key());
             if (!AudioFile::isSupportedAudioFile(it.key()))
-                run.failedPaths.append(it.key());
+                run.notAudioPaths.append(it.key());
             else if (answer == QMessageBox::Yes)
                 replaceFile(run, master, it.key(), target);
             else
@@ -225,18 +227,27 @@ void ImportAudioFilesCommand::doExecute()
         }
     }
 
-    setSucceeded(run.failedPaths.isEmpty());
-    if (!run.failedPaths.isEmpty()) {
+    setSucceeded(run.failedPaths.isEmpty() && run.notAudioPaths.isEmpty());
+    if (!run.failedPaths.isEmpty() || !run.notAudioPaths.isEmpty()) {
+        // A file that is no audio file the tool takes was not copied: it is named as such, apart
+        // from the files whose copy failed.
+        QStringList texts;
+        if (!run.failedPaths.isEmpty())
+            texts << tr("An error occurred while copying the following files:\n\n    %1")
+                         .arg(run.failedPaths.join(QStringLiteral("\n    ")));
+        if (!run.notAudioPaths.isEmpty())
+            texts << tr("The following files cannot be imported: they are no audio files (MIDI files, tracker "
+                        "modules, sample banks, playlists and DLS collections are not imported):\n\n    %1")
+                         .arg(run.notAudioPaths.join(QStringLiteral("\n    ")));
         ExtendedMessageBox box;
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(plural(tr("Error Importing Asset"), paths.size()));
-        box.setText(tr("An error occurred while copying the following files:\n\n    %1")
-                        .arg(run.failedPaths.join(QStringLiteral("\n    "))));
+        box.setText(texts.join(QStringLiteral("\n\n")));
         box.setDetailedText(run.errors.join(QLatin1Char('\n')));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
     }
-    if (fromDialog && run.failedPaths.size() + run.conflicts.size() != paths.size()) {
+    if (fromDialog && run.failedPaths.size() + run.notAudioPaths.size() + run.conflicts.size() != paths.size()) {
         sendWorkspaceWindowEvent(WorkspaceWindowEventScope(workspace()), WorkspaceWindowEventRequest::ShowWindow,
                                  WorkspaceWindow::AudioBin, QVariantMap());
     }
@@ -297,7 +308,7 @@ void ImportAudioFilesCommand::collect(Run& run, MasterAssetFolder* master, const
                 if (AudioFile::isSupportedAudioFile(path))
                     importFile(run, master, path, target);
                 else
-                    run.failedPaths.append(path);
+                    run.notAudioPaths.append(path);
             } else if (existing && isSameFile(existing->absoluteFilePath(), path)) {
                 mImported.append(existing);
             } else {
@@ -316,7 +327,7 @@ void ImportAudioFilesCommand::importFile(Run& run, MasterAssetFolder* master, co
     if (run.busy)
         run.busy->tick();
     if (!AudioFile::isSupportedAudioFile(source)) {
-        run.failedPaths.append(source);
+        run.notAudioPaths.append(source);
         return;
     }
     Model* model = master->model();

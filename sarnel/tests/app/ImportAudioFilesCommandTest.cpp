@@ -182,18 +182,25 @@ TEST_F(ImportAudioFilesCommandTest, FoldersBecomeFolderAssetsLevelByLevel)
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Ambience/Forest/Night/owl.wav"))));
 }
 
-TEST_F(ImportAudioFilesCommandTest, AFileThatIsNoAudioIsReportedAsFailed)
+TEST_F(ImportAudioFilesCommandTest, FilesThatAreNoAudioFilesAreNamedAsNotImportable)
 {
-    const QString notes = outside.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(notes);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not audio");
-    }
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = outside.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    // Text, and a MIDI file (one note) that the engine plays but the tool takes as no audio file.
+    const QString notes = write("notes.txt", "not audio");
+    const QByteArray track = QByteArray::fromHex("00903c40") + QByteArray::fromHex("8360803c00") + QByteArray::fromHex("00ff2f00");
+    const QString song = write("song.mid",
+        QByteArray::fromHex("4d546864000000060000000101e0") + "MTrk" + QByteArray::fromHex("000000") + char(track.size())
+            + track);
     const QString rain = outsideFile(QStringLiteral("rain.wav"));
     {
         auto watcher = answer(QString());
-        ImportAudioFilesCommand import(workspace, { notes, rain }, QString());
+        ImportAudioFilesCommand import(workspace, { notes, rain, song }, QString());
         import.execute();
         EXPECT_FALSE(import.succeeded());
         EXPECT_EQ(import.importedAudioFiles().size(), 1);
@@ -201,7 +208,10 @@ TEST_F(ImportAudioFilesCommandTest, AFileThatIsNoAudioIsReportedAsFailed)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.first().first, QStringLiteral("Error Importing Assets"));
     EXPECT_EQ(boxes.first().second,
-        QStringLiteral("An error occurred while copying the following files:\n\n    ") + notes);
+        QStringLiteral("The following files cannot be imported: they are no audio files (MIDI files, tracker "
+                       "modules, sample banks, playlists and DLS collections are not imported):\n\n    ")
+            + notes + QStringLiteral("\n    ") + song);
+    EXPECT_FALSE(boxes.first().second.contains(QStringLiteral("copying")));
 }
 
 TEST_F(ImportAudioFilesCommandTest, RearrangingSkipsOnlyWhatWouldStayWhereItIs)
