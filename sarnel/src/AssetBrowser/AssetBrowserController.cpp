@@ -2,6 +2,7 @@
 
 #include "AssetCommands.h"
 #include "AssetDropJob.h"
+#include "AssetEdits.h"
 #include "AssetRename.h"
 #include "AudioBin/Asset.h"
 #include "AudioBin/AssetPaths.h"
@@ -22,6 +23,7 @@
 #include "Model/Sound.h"
 #include "TextUtilities.h"
 #include "UndoMacroScope.h"
+#include "UndoManager.h"
 #include "SourceControl/SourceControlDataSet.h"
 #include "Workspace.h"
 #include "Workspace/WorkspaceWindowArea.h"
@@ -29,6 +31,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QMenu>
 #include <QMessageBox>
@@ -259,7 +262,12 @@ void AssetBrowserController::moveIntoNewFolder()
     const QString path = QStringLiteral("%1%2/").arg(parent.data(PathRole).toString(), name);
     ManagedObjectPtr folder =
         createEncodableAsset(ManagedObjectFactory(masterAssetFolder()->model()), path, QUuid::createUuid());
-    QDir().mkpath(masterAssetFolder()->assetsFolder().absoluteFilePath(path));
+    const QString onDisk = masterAssetFolder()->assetsFolder().absoluteFilePath(path);
+    const bool madeOnDisk = !QFileInfo::exists(onDisk) && QDir().mkpath(onDisk);
+    // The folder is part of the step: its undo takes the folder away again (and from the disk
+    // when it made it there), after the moves.
+    if (auto* folderAsset = qobject_cast<Asset*>(folder.data()))
+        UndoManager::instance()->push(masterAssetFolder()->model(), new AssetFolderCreateEdit(folderAsset, madeOnDisk));
     RearrangeAssetsCommand command(workspaceOf(masterAssetFolder()));
     command.setAssets(assets);
     command.setDestination(static_cast<Asset*>(folder.data()));

@@ -191,8 +191,16 @@ TEST_F(AssetBrowserControllerTest, MovingIntoANewFolderNumbersItPastTakenNamesAn
     undoStack()->undo();
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/theme.wav"))));
     EXPECT_NE(tree()->assetForPath(QStringLiteral("Music/theme.wav")), nullptr);
-    // The folder stays.
+    // The folder the step made goes with its undo, from the project and from the disk.
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/New Folder (3)/")), nullptr);
+    EXPECT_EQ(master->findAsset(QStringLiteral("Music/New Folder (3)/"), false), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Music/New Folder (3)"))));
+    EXPECT_FALSE(made->isInGraph());
+
+    undoStack()->redo();
     EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/New Folder (3)/")), made);
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/New Folder (3)/theme.wav"))));
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/theme.wav")), nullptr);
 }
 
 TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRedirectsTheSoundsAndRemovesTheOthers)
