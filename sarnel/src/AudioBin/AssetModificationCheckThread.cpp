@@ -143,8 +143,10 @@ void AssetModificationCheckThread::processResults()
         qint64 modified = 0;
         qint64 size = 0;
         const bool exists = !(result.outside && result.path == path) && regularFileStamp(path, &modified, &size);
+        // A file found again after it was missing (moved away and back) is judged by what was read,
+        // as any other.
         AssetFileStatus status = exists ? asset->fileStatus() : AssetMissing;
-        if (status != AssetMissing && result.path == path) {
+        if (exists && result.path == path) {
             if (modified == result.modifiedNs && size == result.size) {
                 auto* file = qobject_cast<AudioFile*>(asset);
                 // The rate in Hz is the whole number the float kilohertz stand for: 44.1f is

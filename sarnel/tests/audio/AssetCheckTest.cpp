@@ -102,6 +102,22 @@ TEST_F(AssetCheckTest, SamplesAndChannelsAreComparedWithTheProjectsFacts)
     ASSERT_TRUE(passes.wait(5000));
     check.stop();
     EXPECT_EQ(file->fileStatus(), AssetMissing);
+
+    // Back again (moved out of the assets folder and back in): judged by what is read again.
+    for (const Case& c : { Case { 72000, 2, AssetPresent }, Case { 72001, 2, AssetModified } }) {
+        SCOPED_TRACE(c.samples);
+        file->setFileStatus(AssetMissing);
+        ASSERT_TRUE(writeFile(QStringLiteral("a.wav")));
+        AssetModificationCheckThread again(master);
+        again.setFileInfoReader(answering(c.samples, c.channels));
+        QSignalSpy applied(&again, &AssetModificationCheckThread::resultsApplied);
+        again.queueCheck(file);
+        again.begin();
+        ASSERT_TRUE(applied.wait(5000));
+        again.stop();
+        EXPECT_EQ(file->fileStatus(), c.status);
+        ASSERT_TRUE(QFile::remove(onDisk(QStringLiteral("a.wav"))));
+    }
 }
 
 // Ten minutes of a file read as the tool reads it (its length the samples over the rate, the rate
