@@ -54,7 +54,11 @@ QString banksBrowserDragFormat()
 BanksBrowserController::BanksBrowserController(BrowserWidget* browser, ManagedObjectDataSet* dataSet, QObject* parent)
     : WorkspaceBrowserController(browser, dataSet, parent)
 {
-    view()->setItemDelegate(new SourceControlItemDelegate(dataSet, view(), this));
+    // Each row shows its detail text: an event's path, so that events of one name from different
+    // folders can be told apart under a bank.
+    auto* delegate = new SourceControlItemDelegate(dataSet, view(), this);
+    delegate->setDetailTextEnabled(true);
+    view()->setItemDelegate(delegate);
     view()->setFilterDelegate(new ManagedObjectFilterDelegate(dataSet, this));
     setDragFormat(banksBrowserDragFormat());
     connect(browser->addFooterButton(tr("New Folder")), &QAbstractButton::released, this,

@@ -225,6 +225,32 @@ namespace zevo_test_paths {
 extern const char SCREENSHOT_FOLDER[];
 }
 
+// Two events of one name from different folders, in one bank: their rows show their paths, so the
+// two rows read apart.
+TEST_F(BanksBrowserTest, EventsOfOneNameUnderABankShowTheirPaths)
+{
+    Event* music = newEvent(QStringLiteral("Stinger"), newFolder(QStringLiteral("Music"), masterEvents()));
+    Event* sfx = newEvent(QStringLiteral("Stinger"), newFolder(QStringLiteral("SFX"), masterEvents()));
+    edit([&] {
+        target->addEvent(music);
+        target->addEvent(sfx);
+    });
+    browser->resize(360, 260);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+    controller->view()->expandAll();
+    QCoreApplication::processEvents();
+    const auto picture = [&](ManagedObject* event) {
+        const QRect rect = controller->view()->visualRect(row(event, target));
+        EXPECT_FALSE(rect.isEmpty());
+        return controller->view()->viewport()->grab(rect).toImage();
+    };
+    // The same name, different paths: different pictures; the same path twice, the same picture.
+    EXPECT_NE(picture(music), picture(sfx));
+    EXPECT_EQ(picture(music), picture(music));
+    EXPECT_EQ(row(music, target).data(Qt::DisplayRole).toString(), "Stinger");
+}
+
 TEST_F(BanksBrowserTest, ScreenshotOfTheBankTree)
 {
     select({ target });
