@@ -993,7 +993,7 @@ void WorkspaceItemPasteDestination::visitMerge(PasteCommandLogicToMergeGraph* lo
         if (!item)
             continue;
         QSet<QString>& used = namesInUse[item->entity()];
-        item->setName(makeUniqueName(item->name(), used, QStringLiteral("%1 (%2)")));
+        item->setName(makeUniqueNameAmong(item->name(), used, QStringLiteral("%1 (%2)")));
         used.insert(item->name().toCaseFolded());
         // A copy that is in the folder already moves within it: its place is read anew.
         const bool moved = alreadyIn.contains(item) && items.removeOne(item);

@@ -12,10 +12,10 @@ QString makeUniqueName(
     QSet<QString> used;
     for (const QString& name : namesInUse)
         used.insert(name.toCaseFolded());
-    return makeUniqueName(base, used, pattern, options);
+    return makeUniqueNameAmong(base, used, pattern, options);
 }
 
-QString makeUniqueName(const QString& base, const QSet<QString>& used, const QString& pattern, int options)
+QString makeUniqueNameAmong(const QString& base, const QSet<QString>& used, const QString& pattern, int options)
 {
     const bool numberFirst = options & MakeUniqueNameNumberFirst;
     if (!numberFirst && !used.contains(base.toCaseFolded()))

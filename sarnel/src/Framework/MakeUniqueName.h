@@ -20,5 +20,5 @@ QString makeUniqueName(
 
 // The same, with the names in use given case-folded (QString::toCaseFolded) in a set: for callers
 // that name many items among the same siblings and add each new name to the set.
-QString makeUniqueName(
+QString makeUniqueNameAmong(
     const QString& base, const QSet<QString>& foldedNamesInUse, const QString& pattern, int options = 0);
