@@ -651,6 +651,14 @@ ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsign
     return ZEVO_OK;
 }
 
+void boundFaderOutput(float* samples, size_t count) noexcept
+{
+    for (size_t i = 0; i < count; i++) {
+        const float v = samples[i];
+        samples[i] = v > kFaderOutputBound ? kFaderOutputBound : (v < -kFaderOutputBound ? -kFaderOutputBound : v);
+    }
+}
+
 void DSPFader::mixBlock(float* output, const float* input, int inChannels, int outChannels, bool raw,
                         unsigned int length, bool replace) noexcept
 {
@@ -747,6 +755,8 @@ void DSPFader::mixBlock(float* output, const float* input, int inChannels, int o
             break;
         r -= segment;
     }
+    if (output && m)
+        boundFaderOutput(output + (size_t)s * (size_t)outChannels, (size_t)m * (size_t)outChannels);
 }
 
 } // namespace Zevo

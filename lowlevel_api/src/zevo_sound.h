@@ -15,6 +15,10 @@ struct ZEVO_CODEC_WAVEFORMAT;
 
 namespace Zevo {
 
+/// The default frequencies a sound takes: 1 Hz up to the software channels' largest rate.
+const float kSoundMinDefaultFrequency = 1.0f;
+const float kSoundMaxDefaultFrequency = 1000000.0f;
+
 class SystemI;
 class File;
 class Codec;
@@ -144,6 +148,8 @@ public:
     ZEVO_RESULT getMode(unsigned int* mode);
 
     // Playback defaults, 3D settings, loop region and mode.
+    /// The frequency from kSoundMinDefaultFrequency to kSoundMaxDefaultFrequency (29 for NaN and the infinities,
+    /// 31 outside), stored rounded; the priority clamped to 0..256.
     ZEVO_RESULT setDefaults(float frequency, int priority);
     ZEVO_RESULT getDefaults(float* frequency, int* priority);
     ZEVO_RESULT set3DMinMaxDistance(float minDistance, float maxDistance);

@@ -101,6 +101,11 @@ void SoundI::waitForOpen() const
 
 ZEVO_RESULT SoundI::setDefaults(float frequency, int priority)
 {
+    // NaN and the infinities are no frequency; below 1 Hz or above the channels' largest rate none plays.
+    if (!isfinite(frequency))
+        return ZEVO_ERR_INVALID_FLOAT;
+    if (!(frequency >= kSoundMinDefaultFrequency && frequency <= kSoundMaxDefaultFrequency))
+        return ZEVO_ERR_INVALID_PARAM;
     mDefaultFrequency = (int)lroundf(frequency);
     mPriority = priority < 0 ? 0 : (priority > 256 ? 256 : priority);
     return ZEVO_OK;
