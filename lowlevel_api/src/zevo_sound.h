@@ -289,6 +289,13 @@ public:
     /// Read position of the decoder in frames, and its value before the latest decode.
     unsigned int mPosition;
     unsigned int mLastDecodedPosition;
+    /// What readData reads first after a flush: the frames the flush decoded into the buffer, from frame
+    /// mReadThroughStart (at the buffer's start) to mReadThroughEnd, the next at mReadThroughNext; or, where the
+    /// buffer holds another format, a seek back to mReadThroughStart. Dropped by a refill or a seek.
+    unsigned int mReadThroughStart = 0;
+    unsigned int mReadThroughNext = 0;
+    unsigned int mReadThroughEnd = 0;
+    bool mReadRewind = false;
     /// Loops left (-1 for ever), counted down by the stream's decoder while the API thread may set them, and
     /// the loop count they were set from.
     LoopCount mLoopsLeft;
@@ -334,6 +341,8 @@ public:
     /// The sound whose position, length and sync points a stream decodes: its current sub-sound entry (null
     /// when that entry was released), else the stream itself.
     SoundI* decodedSound();
+    /// Forgets what a flush left for readData (the buffer is refilled or the stream sought).
+    void dropReadThrough();
     /// The sub-sound stream of a stream with sub-sounds (null for the others).
     SoundI* subSoundStream() const;
     /// Whether this is a shared sub-sound stream whose parent is not being released: `release` refuses it.
