@@ -75,6 +75,9 @@ ZEVO_RESULT tapRead(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length,
     return ZEVO_OK;
 }
 
+// A game's unit with one float parameter and no descriptions of its parameters: it takes any number.
+ZEVO_RESULT takeFloat(ZEVO_DSP_STATE*, int, float) { return ZEVO_OK; }
+
 /// One system on the non-real-time output: a 2D and a 3D voice looping a loud square under a group under the
 /// master group, and a tap on the master's tail.
 struct Rig
@@ -137,7 +140,69 @@ struct Rig
     Zevo::Sound* sound3D = nullptr;
     Zevo::Channel* voice2D = nullptr;
     Zevo::Channel* voice3D = nullptr;
+    /// A built-in effect of a row, at the head of the group.
+    Zevo::DSP* effect = nullptr;
+
+    /// The built-in unit of `type`, made once and put at the head of the group, so that its output is heard.
+    Zevo::DSP* effectOf(int type)
+    {
+        if (!effect) {
+            EXPECT_EQ(system->createDSPByType(type, &effect), ZEVO_OK);
+            if (effect) {
+                EXPECT_EQ(group->addDSP(0, effect), ZEVO_OK);
+            }
+        }
+        return effect;
+    }
 };
+
+/// A float or int parameter of a built-in unit, with the range its description gives.
+struct EffectParameter
+{
+    int type;
+    int index;
+    std::string name;
+    ZEVO_DSP_PARAMETER_TYPE kind;
+    float min, max;
+    bool readOnly;
+};
+
+/// Every float and int parameter of every built-in unit the engine makes by type, from the units' descriptions.
+std::vector<EffectParameter> effectParameters()
+{
+    std::vector<EffectParameter> all;
+    Zevo::System* system = nullptr;
+    EXPECT_EQ(Zevo::createSystem(&system), ZEVO_OK);
+    EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(system->init(4, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+    for (int type = 1; type < ZEVO_DSP_TYPE_MAX; type++) {
+        Zevo::DSP* unit = nullptr;
+        if (system->createDSPByType(type, &unit) != ZEVO_OK || !unit)
+            continue;
+        char name[64] = {};
+        EXPECT_EQ(unit->getInfo(name, nullptr, nullptr, nullptr, nullptr), ZEVO_OK);
+        int count = 0;
+        EXPECT_EQ(unit->getNumParameters(&count), ZEVO_OK);
+        for (int i = 0; i < count; i++) {
+            ZEVO_DSP_PARAMETER_DESC* d = nullptr;
+            EXPECT_EQ(unit->getParameterInfo(i, &d), ZEVO_OK);
+            if (!d)
+                continue;
+            const std::string label = std::string(name) + " " + d->name;
+            // What the units measure or are given by the engine, not set.
+            const bool readOnly = label == "Zevo Envelope Follower Envelope" || label == "Zevo FFT Dominant Freq"
+                || label == "Zevo Return ID";
+            if (d->type == ZEVO_DSP_PARAMETER_TYPE_FLOAT)
+                all.push_back({ type, i, label, d->type, d->floatdesc.min, d->floatdesc.max, readOnly });
+            else if (d->type == ZEVO_DSP_PARAMETER_TYPE_INT)
+                all.push_back({ type, i, label, d->type, (float)d->intdesc.min, (float)d->intdesc.max, readOnly });
+        }
+        EXPECT_EQ(unit->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    EXPECT_GT(all.size(), 20u) << "the built-in units have parameters";
+    return all;
+}
 
 const float kFloatProbes[] = { NAN,    INFINITY, -INFINITY, -FLT_MAX, -1e30f, -1.5e6f, -1.0f, -1e-40f, -0.0f,
                                0.0f,   1e-40f,   0.001f,    0.5f,     1.0f,   5.0f,    10.0f, 256.0f,  257.0f,
@@ -160,6 +225,8 @@ struct FloatRow
     std::function<ZEVO_RESULT(Rig&, float)> set;
     /// The value kept, read back (null when the entry has no getter).
     std::function<float(Rig&)> get = nullptr;
+    /// A read-only parameter: every finite value refused with ZEVO_ERR_UNSUPPORTED.
+    bool readOnly = false;
 };
 
 struct IntRow
@@ -330,6 +397,32 @@ std::vector<FloatRow> floatRows()
                             return of(r)->set3DCustomRolloff(points, 2);
                         } });
     }
+    // A unit's parameter outside the range its description gives is clamped into it.
+    for (const EffectParameter& e : effectParameters()) {
+        if (e.kind != ZEVO_DSP_PARAMETER_TYPE_FLOAT)
+            continue;
+        rows.push_back({ "DSP::setParameterFloat " + e.name, { e.min, e.max, true, true },
+                         [e](Rig& r, float v) {
+                             Zevo::DSP* unit = r.effectOf(e.type);
+                             return unit ? unit->setParameterFloat(e.index, v) : ZEVO_ERR_INTERNAL;
+                         },
+                         nullptr, e.readOnly });
+    }
+    rows.push_back({ "DSP::setParameterFloat of a unit without parameter descriptions", kAnyFinite,
+                     [](Rig& r, float v) {
+                         if (!r.effect) {
+                             ZEVO_DSP_DESCRIPTION d;
+                             memset(&d, 0, sizeof(d));
+                             strcpy(d.name, "game unit");
+                             d.numinputbuffers = 1;
+                             d.numoutputbuffers = 1;
+                             d.read = tapRead;
+                             d.numparameters = 1;
+                             d.setparameterfloat = takeFloat;
+                             EXPECT_EQ(r.system->createDSP(&d, &r.effect), ZEVO_OK);
+                         }
+                         return r.effect ? r.effect->setParameterFloat(0, v) : ZEVO_ERR_INTERNAL;
+                     } });
     rows.push_back({ "Channel::setFrequency", { -FLT_MAX, FLT_MAX }, [](Rig& r, float v) {
                         return r.voice2D->setFrequency(v);
                     } });
@@ -434,6 +527,30 @@ std::vector<IntRow> intRows()
                         bool active = false;
                         return r.system->getSpeakerPosition(s, &x, &y, &active);
                     } });
+    for (const EffectParameter& e : effectParameters()) {
+        if (e.kind != ZEVO_DSP_PARAMETER_TYPE_INT)
+            continue;
+        // Clamped into the range; inside it, what the unit itself refuses: a window size that is no power of two,
+        // the raw speaker mode as a return's input.
+        const int lo = (int)e.min, hi = (int)e.max;
+        std::function<bool(int)> takes = [](int) { return true; };
+        if (e.name == "Zevo FFT Size")
+            takes = [lo, hi](int v) { return v < lo || v > hi || (v & (v - 1)) == 0; };
+        else if (e.name == "Zevo Return Input Speaker Mode")
+            takes = [](int v) { return v != ZEVO_SPEAKERMODE_RAW; };
+        if (e.readOnly)
+            takes = [](int) { return false; };
+        rows.push_back({ "DSP::setParameterInt " + e.name, takes,
+                         [e](Rig& r, int v) {
+                             Zevo::DSP* unit = r.effectOf(e.type);
+                             return unit ? unit->setParameterInt(e.index, v) : ZEVO_ERR_INTERNAL;
+                         },
+                         false, e.readOnly ? ZEVO_ERR_UNSUPPORTED : ZEVO_ERR_INVALID_PARAM });
+    }
+    rows.push_back({ "DSP::setChannelFormat channels", from(0, 32), [](Rig& r, int n) {
+                        Zevo::DSP* unit = r.effectOf(ZEVO_DSP_TYPE_LOWPASS);
+                        return unit ? unit->setChannelFormat(0, n, 0) : ZEVO_ERR_INTERNAL;
+                    } });
     rows.push_back({ "DSP::setParameterInt index", from(0, 0), [](Rig& r, int i) {
                         Zevo::DSP* unit = nullptr;
                         EXPECT_EQ(r.system->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &unit), ZEVO_OK);
@@ -461,7 +578,8 @@ TEST(PublicValues, EveryFloatEntryRefusesNaNAndInfinitiesAndWhatLiesOutsideItsRa
         for (float probe : kFloatProbes) {
             const float before = row.get ? row.get(rig) : 0.0f;
             const ZEVO_RESULT result = row.set(rig, probe);
-            const ZEVO_RESULT expected = expectedFor(probe, row.range);
+            const ZEVO_RESULT expected
+                = row.readOnly && std::isfinite(probe) ? ZEVO_ERR_UNSUPPORTED : expectedFor(probe, row.range);
             if (result != expected)
                 wrong += " " + std::to_string(probe) + " gave " + std::to_string(result) + " not "
                     + std::to_string(expected) + ";";
