@@ -488,6 +488,17 @@ std::vector<IntRow> intRows()
                              return of(r)->getDSP(i, &unit);
                          },
                          false, ZEVO_ERR_INVALID_PARAM, 1, ZEVO_ERR_DSP_NOTFOUND });
+        // A unit goes anywhere from the head (0) to the tail (the unit count), or by the names of the places.
+        rows.push_back({ "ChannelControl::addDSP index" + on, from(-3, 1), [of](Rig& r, int i) {
+                            Zevo::DSP* unit = nullptr;
+                            EXPECT_EQ(r.system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS, &unit), ZEVO_OK);
+                            const ZEVO_RESULT result = of(r)->addDSP(i, unit);
+                            if (result == ZEVO_OK) {
+                                EXPECT_EQ(of(r)->removeDSP(unit), ZEVO_OK);
+                            }
+                            EXPECT_EQ(unit->release(), ZEVO_OK);
+                            return result;
+                        } });
         if (t.is3D)
             // Without points any count is taken and plays no rolloff.
             rows.push_back({ "ChannelControl::set3DCustomRolloff count" + on, from(0, INT_MAX), [of](Rig& r, int n) {
@@ -521,6 +532,37 @@ std::vector<IntRow> intRows()
                         static float m[2 * 64];
                         return r.system->getDefaultMixMatrix(ZEVO_SPEAKERMODE_STEREO, ZEVO_SPEAKERMODE_STEREO, m,
                                                              hop);
+                    } });
+    rows.push_back({ "System::getSpeakerModeChannels mode", from(0, ZEVO_SPEAKERMODE_MAX - 1), [](Rig& r, int mode) {
+                        int channels = 0;
+                        return r.system->getSpeakerModeChannels(mode, &channels);
+                    } });
+    rows.push_back({ "System::getDriverInfo id", from(0, 0), [](Rig& r, int id) {
+                        char name[64];
+                        return r.system->getDriverInfo(id, name, (int)sizeof(name), nullptr, nullptr, nullptr, nullptr);
+                    } });
+    // Before init, on a system of its own; 0 keeps the rate.
+    rows.push_back({ "System::setSoftwareFormat rate",
+                     [](int rate) { return rate == 0 || (rate >= 8000 && rate <= 192000); },
+                     [](Rig&, int rate) {
+                         Zevo::System* fresh = nullptr;
+                         EXPECT_EQ(Zevo::createSystem(&fresh), ZEVO_OK);
+                         const ZEVO_RESULT result = fresh->setSoftwareFormat(rate, ZEVO_SPEAKERMODE_STEREO, 0);
+                         EXPECT_EQ(fresh->release(), ZEVO_OK);
+                         return result;
+                     } });
+    rows.push_back({ "System::setSoftwareFormat raw speakers", from(0, 32),
+                     [](Rig&, int n) {
+                         Zevo::System* fresh = nullptr;
+                         EXPECT_EQ(Zevo::createSystem(&fresh), ZEVO_OK);
+                         const ZEVO_RESULT result = fresh->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, n);
+                         EXPECT_EQ(fresh->release(), ZEVO_OK);
+                         return result;
+                     },
+                     false, ZEVO_ERR_INVALID_PARAM, 33, ZEVO_ERR_TOO_MANY_CHANNELS });
+    rows.push_back({ "Sound::getSyncPoint index", [](int) { return false; }, [](Rig& r, int i) {
+                        ZEVO_SYNCPOINT* point = nullptr;
+                        return r.sound2D->getSyncPoint(i, &point);
                     } });
     rows.push_back({ "System::getSpeakerPosition speaker", from(0, 1), [](Rig& r, int s) {
                         float x = 0.0f, y = 0.0f;
