@@ -299,6 +299,10 @@ ZEVO_RESULT ChannelControlI::setInputLevels(const float* levels, int count)
     memset(matrix, 0, sizeof(matrix));
     for (int i = 0; i < n; i++)
         matrix[i * 32 + i] = i < count ? levels[i] : 1.0f;
+    // The fader takes the group's input in the speakers' format, as the output levels do.
+    DSPI* fader = nullptr;
+    ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+    ZEVO_CHECK_RESULT(fader->setChannelFormat(0, n, mSystem ? mSystem->mSpeakerMode : 0));
     return setMixMatrix(matrix, n, n, 32, false);
 }
 

@@ -58,10 +58,16 @@ struct Tap
 };
 Tap* gTap = nullptr;
 
+/// The largest magnitude of the first two speakers through the tap.
+float gSpeakerPeaks[2] = { 0.0f, 0.0f };
+
 ZEVO_RESULT tapRead(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels, int* outChannels)
 {
     const size_t n = (size_t)length * (size_t)inChannels;
     for (size_t i = 0; i < n; i++) {
+        const int speaker = (int)(i % (size_t)inChannels);
+        if (speaker < 2 && std::fabs(in[i]) > gSpeakerPeaks[speaker])
+            gSpeakerPeaks[speaker] = std::fabs(in[i]);
         if (gTap) {
             gTap->samples++;
             if (!std::isfinite(in[i]))
@@ -650,6 +656,46 @@ TEST(PublicValues, EveryIntEntryRefusesWhatLiesOutsideItsRange)
         }
         EXPECT_EQ(wrong, "") << row.name;
         expectMixFinite(rig, row.name);
+    }
+}
+
+// A group's input levels scale its speakers one by one, as a voice's scale its channels.
+TEST(PublicValues, AGroupsInputLevelsScaleItsSpeakers)
+{
+    struct Case
+    {
+        float levels[2];
+        int count;
+        /// The peak of the mix against the group at its input levels of 1.
+        float left, right;
+    };
+    const Case cases[] = { { { 1.0f, 1.0f }, 2, 1.0f, 1.0f },
+                           { { 0.5f, 0.5f }, 2, 0.5f, 0.5f },
+                           { { 0.0f, 0.0f }, 2, 0.0f, 0.0f },
+                           { { 0.25f, 0.0f }, 1, 0.25f, 1.0f },
+                           { { 0.0f, 2.0f }, 2, 0.0f, 2.0f } };
+    float reference[2] = { 0.0f, 0.0f };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.levels[0]) + " " + std::to_string(c.levels[1]) + " of "
+                     + std::to_string(c.count));
+        Rig rig;
+        ASSERT_EQ(rig.voice3D->stop(), ZEVO_OK);
+        float levels[2] = { c.levels[0], c.levels[1] };
+        ASSERT_EQ(rig.group->setMixLevelsInput(levels, c.count), ZEVO_OK);
+        // Past the ramp to the new levels, then the peak of each speaker.
+        ASSERT_NO_FATAL_FAILURE(rig.render(4));
+        gSpeakerPeaks[0] = gSpeakerPeaks[1] = 0.0f;
+        ASSERT_NO_FATAL_FAILURE(rig.render(8));
+        const float peak[2] = { gSpeakerPeaks[0], gSpeakerPeaks[1] };
+        if (c.count == 2 && c.levels[0] == 1.0f && c.levels[1] == 1.0f) {
+            reference[0] = peak[0];
+            reference[1] = peak[1];
+            ASSERT_GT(reference[0], 0.01f);
+            ASSERT_GT(reference[1], 0.01f);
+            continue;
+        }
+        EXPECT_NEAR(peak[0], c.left * reference[0], 0.01f * reference[0]);
+        EXPECT_NEAR(peak[1], c.right * reference[1], 0.01f * reference[1]);
     }
 }
 
