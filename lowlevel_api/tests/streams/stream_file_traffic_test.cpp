@@ -74,14 +74,17 @@ class StreamFileTraffic : public ::testing::TestWithParam<TrafficCase>
 protected:
     void TearDown() override
     {
+        if (mSound) {
+            EXPECT_EQ(mSound->release(), ZEVO_OK);
+        }
         if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
         }
     }
     TempFolder mFolder;
     System* mSystem = nullptr;
+    Sound* mSound = nullptr;
 };
-
 
 TEST_P(StreamFileTraffic, EachByteOfTheDataIsReadAboutOnce)
 {
@@ -107,12 +110,11 @@ TEST_P(StreamFileTraffic, EachByteOfTheDataIsReadAboutOnce)
     gTraffic.bytes = 0;
     gTraffic.reads = 0;
     gTraffic.seeks = 0;
-    Sound* sound = nullptr;
     ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_MODE_2D | ZEVO_LOOP_DISABLED, nullptr,
-                                   &sound),
+                                   &mSound),
               ZEVO_OK);
     Channel* channel = nullptr;
-    ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &channel), ZEVO_OK);
     ASSERT_EQ(channel->setPitch(c.pitch), ZEVO_OK);
     const bool thread = !(c.initFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
     int seeksDone = 0;
