@@ -17,6 +17,7 @@ if(TARGET zevo_lowlevel)
 
     # Compiles, links and runs a program that sees the public headers only.
     zevo_add_gtest(zevo_public_headers_tests GROUP zevo_public_headers_tests PCH NONE
-        SOURCES ${LOWLEVEL_TESTS}/public/public_headers_test.cpp ${_zevo_header_checks}
+        SOURCES ${LOWLEVEL_TESTS}/public/public_headers_test.cpp ${LOWLEVEL_TESTS}/public/public_values_test.cpp
+                ${_zevo_header_checks}
         LIBS zevo_lowlevel_public)
 endif()

@@ -104,7 +104,10 @@ private:
     System(const System&);
 };
 
-/// Base of channels and channel groups.
+/// Base of channels and channel groups. Every float is refused with ZEVO_ERR_INVALID_FLOAT when it is NaN or
+/// infinite (denormals pass). Gains (volume, fade-point volumes, speaker and input levels, reverb wet levels) run
+/// from 0 to 1e6 (+120 dB) and mix-matrix gains from -1e6 to 1e6; outside them ZEVO_ERR_INVALID_PARAM. A mix
+/// stage's output is held within +-1e12, so a chain of groups stays finite at any depth.
 class ChannelControl
 {
 public:
@@ -119,6 +122,7 @@ public:
     ZEVO_RESULT setVolumeRamp(bool ramp);
     ZEVO_RESULT getVolumeRamp(bool* ramp);
     ZEVO_RESULT getAudibility(float* audibility);
+    /// 0 to 256 (below 0 plays as 0; above 256 ZEVO_ERR_INVALID_PARAM).
     ZEVO_RESULT setPitch(float pitch);
     ZEVO_RESULT getPitch(float* pitch);
     ZEVO_RESULT setMute(bool mute);
@@ -137,7 +141,10 @@ public:
     ZEVO_RESULT setPan(float pan);
     ZEVO_RESULT setMixLevelsOutput(float frontLeft, float frontRight, float center, float lfe, float surroundLeft,
                                    float surroundRight, float backLeft, float backRight);
+    /// One level per input channel (1 to 32 of them; those beyond play at 1).
     ZEVO_RESULT setMixLevelsInput(float* levels, int numLevels);
+    /// `outChannels` rows of `inChannels` gains (1 to 32 each), rows `inChannelHop` gains apart: 0 means
+    /// `inChannels`, any other hop must be at least `inChannels`. A null matrix removes the stored one.
     ZEVO_RESULT setMixMatrix(float* matrix, int outChannels, int inChannels, int inChannelHop);
     ZEVO_RESULT getMixMatrix(float* matrix, int* outChannels, int* inChannels, int inChannelHop);
 
@@ -227,6 +234,8 @@ public:
     ZEVO_RESULT getOpenState(int* openState, unsigned int* percentBuffered = nullptr, bool* starving = nullptr,
                              bool* diskBusy = nullptr);
     ZEVO_RESULT getDefaults(float* frequency, int* priority);
+    /// The frequency from 1 Hz to 1e6 Hz (NaN or infinite: ZEVO_ERR_INVALID_FLOAT, else outside:
+    /// ZEVO_ERR_INVALID_PARAM), stored rounded; the priority clamped to 0..256.
     ZEVO_RESULT setDefaults(float frequency, int priority);
     /// Loop start and inclusive end in the given units (1 milliseconds, 2 PCM frames, 4 PCM bytes).
     ZEVO_RESULT getLoopPoints(unsigned int* loopStart, unsigned int loopStartType, unsigned int* loopEnd,

@@ -158,7 +158,8 @@ private:
 class DSPConnection
 {
 public:
-    /// Sets the mix matrix (rows = output channels), ramped over 64 samples; null removes it.
+    /// Sets the mix matrix (rows = output channels, 1 to 32 rows of 1 to 32 gains, rows `inChannelHop` apart as
+    /// for ChannelControl::setMixMatrix, gains as its), ramped over 64 samples; null removes it.
     ZEVO_RESULT setMixMatrix(float* matrix, int outChannels, int inChannels, int inChannelHop);
 
 private:

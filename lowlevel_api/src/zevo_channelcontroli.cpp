@@ -248,7 +248,63 @@ ZEVO_RESULT ChannelControlI::setPan(float pan)
     return setOutputLevels(sqrtf(1.0f - p), sqrtf(p), 0, 0, 0, 0, 0, 0, true);
 }
 
-ZEVO_RESULT ChannelControlI::setInputLevels(const float*, int) { return ZEVO_OK; }
+ZEVO_RESULT checkChannelInputLevels(const float* levels, int count)
+{
+    if (!levels || count < 1 || count > 32)
+        return ZEVO_ERR_INVALID_PARAM;
+    for (int i = 0; i < count; i++)
+        if (!channelFloatIsValid(levels[i]))
+            return ZEVO_ERR_INVALID_FLOAT;
+    for (int i = 0; i < count; i++)
+        ZEVO_CHECK_RESULT(checkChannelGain(levels[i]));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT checkChannelMatrix(const float* matrix, int outputs, int inputs, int inHop)
+{
+    if (outputs < 1 || inputs < 1 || outputs > 32 || inputs > 32)
+        return ZEVO_ERR_INVALID_PARAM;
+    // Rows lie forward of each other, at least a row apart: a shorter or negative hop would read outside them.
+    if (inHop < 0 || (inHop > 0 && inHop < inputs))
+        return ZEVO_ERR_INVALID_PARAM;
+    const int hop = inHop ? inHop : inputs;
+    for (int i = 0; i < outputs; i++)
+        for (int j = 0; j < inputs; j++)
+            if (!channelFloatIsValid(matrix[i * hop + j]))
+                return ZEVO_ERR_INVALID_FLOAT;
+    for (int i = 0; i < outputs; i++)
+        for (int j = 0; j < inputs; j++)
+            ZEVO_CHECK_RESULT(checkChannelMatrixGain(matrix[i * hop + j]));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT checkChannelOutputLevels(const float levels[8])
+{
+    for (int i = 0; i < 8; i++)
+        if (!channelFloatIsValid(levels[i]))
+            return ZEVO_ERR_INVALID_FLOAT;
+    for (int i = 0; i < 8; i++)
+        ZEVO_CHECK_RESULT(checkChannelGain(levels[i]));
+    return ZEVO_OK;
+}
+
+// A group's input is the mix of its speakers: levels scale them one by one (1 beyond the given count).
+ZEVO_RESULT ChannelControlI::setInputLevels(const float* levels, int count)
+{
+    ZEVO_CHECK_RESULT(checkChannelInputLevels(levels, count));
+    const int n = mSystem ? mSystem->mSpeakerModeChannels : 2;
+    if (n < 1 || n > 32)
+        return ZEVO_ERR_INVALID_PARAM;
+    float matrix[32 * 32];
+    memset(matrix, 0, sizeof(matrix));
+    for (int i = 0; i < n; i++)
+        matrix[i * 32 + i] = i < count ? levels[i] : 1.0f;
+    // The fader takes the group's input in the speakers' format, as the output levels do.
+    DSPI* fader = nullptr;
+    ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+    ZEVO_CHECK_RESULT(fader->setChannelFormat(0, n, mSystem ? mSystem->mSpeakerMode : 0));
+    return setMixMatrix(matrix, n, n, 32, false);
+}
 
 ZEVO_RESULT ChannelControlI::getMixMatrix(float* matrix, int* outputs, int* inputs, int outHop)
 {
@@ -281,8 +337,7 @@ ZEVO_RESULT ChannelControlI::getDelay(unsigned long long* start, unsigned long l
 
 ZEVO_RESULT ChannelControlI::addFadePoint(unsigned long long clock, float volume)
 {
-    if (!channelFloatIsValid(volume))
-        return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelGain(volume));
     DSPI* fader = nullptr;
     ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
     ZEVO_CHECK_RESULT(((DSPFader*)fader)->addFadePoint(clock, volume));
@@ -292,8 +347,7 @@ ZEVO_RESULT ChannelControlI::addFadePoint(unsigned long long clock, float volume
 
 ZEVO_RESULT ChannelControlI::setFadePointRamp(unsigned long long clock, float volume)
 {
-    if (!channelFloatIsValid(volume))
-        return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelGain(volume));
     DSPI* fader = nullptr;
     ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
     ZEVO_CHECK_RESULT(((DSPFader*)fader)->setFadePointRamp(clock, volume));
@@ -845,8 +899,11 @@ ZEVO_RESULT ChannelControlI::get3DDistanceFilter(bool* custom, float* customLeve
 
 ZEVO_RESULT ChannelControlI::setPitchCommon(float pitch)
 {
-    if (pitch != pitch)
+    // Both infinities are refused like NaN; above the units' largest pitch is refused before it is stored.
+    if (!channelFloatIsValid(pitch))
         return ZEVO_ERR_INVALID_FLOAT;
+    if (pitch > kChannelMaxPitch)
+        return ZEVO_ERR_INVALID_PARAM;
     mPitch = pitch < 0.0f ? 0.0f : pitch;
     return ZEVO_OK;
 }
@@ -857,6 +914,7 @@ ZEVO_RESULT ChannelControlI::setReverbCommon(int instance, float wet)
         return ZEVO_ERR_INVALID_FLOAT;
     if ((unsigned int)instance > 3)
         return ZEVO_ERR_REVERB_INSTANCE;
+    ZEVO_CHECK_RESULT(checkChannelGain(wet));
     mReverbWet[instance] = wet;
     return ZEVO_OK;
 }
@@ -869,13 +927,7 @@ ZEVO_RESULT ChannelControlI::setMixMatrixCommon(const float* matrix, int outputs
         mMixMatrix.release();
         return ZEVO_OK;
     }
-    if (outputs < 0 || inputs < 0 || outputs > 32 || inputs > 32)
-        return ZEVO_ERR_INVALID_PARAM;
-    const int hop = inHop ? inHop : inputs;
-    for (int i = 0; i < outputs; i++)
-        for (int j = 0; j < inputs; j++)
-            if (!channelFloatIsValid(matrix[i * hop + j]))
-                return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelMatrix(matrix, outputs, inputs, inHop));
     if (mMixMatrix.mData && mMixMatrix.mNumIn >= inputs && mMixMatrix.mNumOut >= outputs)
         return mMixMatrix.set(matrix, outputs, inputs, inHop);
     mMixMatrix.release();

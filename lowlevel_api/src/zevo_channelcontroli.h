@@ -101,6 +101,37 @@ inline bool channelFloatIsValid(float value)
     return (bits.u & 0x7F800000u) != 0x7F800000u;
 }
 
+/// The largest linear gain (+120 dB) a volume, fade point, speaker level or mix-matrix element takes: the gains of
+/// one stage multiply to no more than the fader's output bound (zevo_dsp_fader.h) lets through finite.
+const float kChannelMaxGain = 1e6f;
+
+/// A volume, fade point or level: 29 for NaN or an infinity, 31 outside 0 to kChannelMaxGain.
+inline ZEVO_RESULT checkChannelGain(float value)
+{
+    if (!channelFloatIsValid(value))
+        return ZEVO_ERR_INVALID_FLOAT;
+    return value >= 0.0f && value <= kChannelMaxGain ? ZEVO_OK : ZEVO_ERR_INVALID_PARAM;
+}
+
+/// A mix-matrix element (negative ones invert the phase): 29 for NaN or an infinity, 31 beyond kChannelMaxGain.
+inline ZEVO_RESULT checkChannelMatrixGain(float value)
+{
+    if (!channelFloatIsValid(value))
+        return ZEVO_ERR_INVALID_FLOAT;
+    return value >= -kChannelMaxGain && value <= kChannelMaxGain ? ZEVO_OK : ZEVO_ERR_INVALID_PARAM;
+}
+
+/// The largest pitch the DSP units play (a pitch stores as 12.20 fixed point).
+const float kChannelMaxPitch = 256.0f;
+
+/// 31 for no levels or a count outside 1 to 32, 29 for a NaN or infinite level, 31 for one outside the gains.
+ZEVO_RESULT checkChannelInputLevels(const float* levels, int count);
+/// A matrix of `outputs` rows of `inputs` gains, rows `inHop` apart (0: `inputs`; else at least `inputs`): 31 for a
+/// count outside 1 to 32 or another hop, 29 for a NaN or infinite gain, 31 for one outside the matrix gains.
+ZEVO_RESULT checkChannelMatrix(const float* matrix, int outputs, int inputs, int inHop);
+/// The eight speaker levels in order: 29 for the first NaN or infinite one, then 31 for one outside the gains.
+ZEVO_RESULT checkChannelOutputLevels(const float levels[8]);
+
 /// `current` with the loop, relative and rolloff bits of `mode` taken over (within a group the lowest bit `mode`
 /// names wins; a group it does not name is kept) and the geometry/play-from-start bits copied as given.
 unsigned int mergeChannelModeBits(unsigned int current, unsigned int mode);

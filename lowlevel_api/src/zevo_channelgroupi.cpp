@@ -525,8 +525,7 @@ ZEVO_RESULT ChannelGroupI::applyVolume()
 
 ZEVO_RESULT ChannelGroupI::setVolume(float volume, bool force)
 {
-    if (!channelFloatIsValid(volume))
-        return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelGain(volume));
     const bool changed = volume != mVolume;
     mVolume = volume;
     ZEVO_CHECK_RESULT(applyVolume());
@@ -667,9 +666,7 @@ ZEVO_RESULT ChannelGroupI::setOutputLevels(float fl, float fr, float c, float lf
                                            float br, bool)
 {
     const float levels[8] = { fl, fr, c, lfe, sl, sr, bl, br };
-    for (float level : levels)
-        if (!channelFloatIsValid(level))
-            return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelOutputLevels(levels));
     const int n = mSystem ? mSystem->mSpeakerModeChannels : 2;
     if (n < 1 || n > 32)
         return ZEVO_ERR_INVALID_PARAM;

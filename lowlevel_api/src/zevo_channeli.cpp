@@ -477,8 +477,7 @@ ZEVO_RESULT ChannelI::getPaused(bool* paused)
 
 ZEVO_RESULT ChannelI::setVolume(float volume, bool force)
 {
-    if (!channelFloatIsValid(volume))
-        return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelGain(volume));
     if (!mRealChannel || !mDSPFader)
         return ZEVO_ERR_INVALID_HANDLE;
     const bool changed = volume != mVolume;
@@ -615,9 +614,7 @@ ZEVO_RESULT ChannelI::setOutputLevels(float fl, float fr, float c, float lfe, fl
                                       bool store)
 {
     const float levels[8] = { fl, fr, c, lfe, sl, sr, bl, br };
-    for (float level : levels)
-        if (!channelFloatIsValid(level))
-            return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelOutputLevels(levels));
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
     int sourceChannels = 0;
@@ -643,11 +640,7 @@ ZEVO_RESULT ChannelI::setInputLevels(const float* levels, int count)
     ZEVO_RESULT result = getNumSourceChannels(&n);
     if (result != ZEVO_OK || n < 1)
         return ZEVO_ERR_INVALID_HANDLE;
-    if (count < 1 || !levels)
-        return ZEVO_ERR_INVALID_PARAM;
-    for (int i = 0; i < count; i++)
-        if (!channelFloatIsValid(levels[i]))
-            return ZEVO_ERR_INVALID_FLOAT;
+    ZEVO_CHECK_RESULT(checkChannelInputLevels(levels, count));
     if (n > 32)
         n = 32;
     float matrix[32 * 32];
@@ -957,7 +950,8 @@ ZEVO_RESULT ChannelI::setLoopPoints(unsigned int start, unsigned int length)
 
 ZEVO_RESULT ChannelI::setPriority(int priority)
 {
-    if (priority > 256)
+    // Below 0 the sort key would fall among the marks of ended voices.
+    if (priority < 0 || priority > 256)
         return ZEVO_ERR_INVALID_PARAM;
     mPriority = priority;
     return updatePriorityOrder();

@@ -6,8 +6,12 @@
 #include "zevo_dsp_queue.h"
 #include "zevo_systemi.h"
 
+#include <math.h>
 #include <new>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Zevo {
 
@@ -651,6 +655,62 @@ ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsign
     return ZEVO_OK;
 }
 
+void boundFaderOutput(float* samples, size_t count) noexcept
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 high = _mm_set1_ps(kFaderOutputBound);
+    const __m128 low = _mm_set1_ps(-kFaderOutputBound);
+    for (; i + 4 <= count; i += 4) {
+        // The sample is the second operand: a NaN passes as it is.
+        const __m128 v = _mm_loadu_ps(samples + i);
+        _mm_storeu_ps(samples + i, _mm_max_ps(low, _mm_min_ps(high, v)));
+    }
+#endif
+    for (; i < count; i++) {
+        const float v = samples[i];
+        samples[i] = v > kFaderOutputBound ? kFaderOutputBound : (v < -kFaderOutputBound ? -kFaderOutputBound : v);
+    }
+}
+
+namespace {
+
+float largestGainOf(const MixMatrix& m)
+{
+    float highest = 0.0f;
+    if (!m.mData)
+        return highest;
+    const int n = (int)m.mNumOut * (int)m.mNumIn;
+    for (int i = 0; i < n; i++) {
+        const float g = fabsf(m.mData[i]);
+        highest = g > highest ? g : highest;
+    }
+    return highest;
+}
+
+} // namespace
+
+bool DSPFader::mayAmplify() const noexcept
+{
+    const DSPConnectionI* c = mConnection;
+    if (!c)
+        return false;
+    float fades = 1.0f;
+    __atomic_load(&mMaxVolume, &fades, __ATOMIC_RELAXED);
+    const float gains[] = { fabsf(c->mVolume), fabsf(c->mVolumeCurrent), fabsf(c->mGain), fabsf(c->mGainTarget),
+                            fabsf(fades) };
+    float volume = 0.0f;
+    for (float g : gains)
+        volume = g > volume ? g : volume;
+    float matrix = 1.0f;
+    if (c->mMixMatrix.mData || c->mMixMatrixCurrent.mData) {
+        const float target = largestGainOf(c->mMixMatrix);
+        const float current = largestGainOf(c->mMixMatrixCurrent);
+        matrix = target > current ? target : current;
+    }
+    return volume * matrix > 1.0f;
+}
+
 void DSPFader::mixBlock(float* output, const float* input, int inChannels, int outChannels, bool raw,
                         unsigned int length, bool replace) noexcept
 {
@@ -747,6 +807,9 @@ void DSPFader::mixBlock(float* output, const float* input, int inChannels, int o
             break;
         r -= segment;
     }
+    // A stage that can only keep or lower the level leaves what the stages before it bounded.
+    if (output && m && mayAmplify())
+        boundFaderOutput(output + (size_t)s * (size_t)outChannels, (size_t)m * (size_t)outChannels);
 }
 
 } // namespace Zevo

@@ -15,6 +15,14 @@ struct DSPFaderCachedPoint
     float mVolume;
 };
 
+/// The largest sample magnitude a fader writes where its gains amplify. A stage multiplies by at most three gains
+/// of 1e6 (volume, fade point, matrix element), so hundreds of millions of bounded inputs mixed through any stage
+/// stay finite, and so does a chain of stages of any depth.
+const float kFaderOutputBound = 1e12f;
+
+/// Limits `count` samples to plus or minus kFaderOutputBound (NaN stays).
+void boundFaderOutput(float* samples, size_t count) noexcept;
+
 /// The hook of both fader classes, which tells a fader from other units.
 ZEVO_RESULT faderHook(ZEVO_DSP_STATE* state, unsigned int event, void* first, void* second);
 
@@ -88,6 +96,8 @@ private:
     /// writes the whole block (silence outside the unit's part of it), otherwise adds into `output`.
     void mixBlock(float* output, const float* input, int inChannels, int outChannels, bool raw, unsigned int length,
                   bool replace) noexcept;
+    /// Whether any gain of the stage (volumes, fade points, matrix elements) lifts the level above its input's.
+    bool mayAmplify() const noexcept;
     unsigned long long now() const;
     unsigned int clockStep() const;
     void rebuildCache();

@@ -219,14 +219,15 @@ ZEVO_RESULT DSPI::setParameterFloat(int index, float value)
     ZEVO_DSP_DESCRIPTION* d = mClass.mDescription;
     if (index < 0 || !d || index >= d->numparameters)
         return ZEVO_ERR_INVALID_PARAM;
+    // NaN and the infinities reach no unit, one without parameter descriptions or a read-only parameter too.
+    if (!isFiniteFloat(value))
+        return ZEVO_ERR_INVALID_FLOAT;
     if (!d->setparameterfloat)
         return ZEVO_ERR_UNSUPPORTED;
     if (d->paramdesc) {
         const ZEVO_DSP_PARAMETER_DESC* p = d->paramdesc[index];
         if (!p || p->type != ZEVO_DSP_PARAMETER_TYPE_FLOAT)
             return ZEVO_ERR_INVALID_PARAM;
-        if (!isFiniteFloat(value))
-            return ZEVO_ERR_INVALID_FLOAT;
         if (value < p->floatdesc.min)
             value = p->floatdesc.min;
         if (value > p->floatdesc.max)

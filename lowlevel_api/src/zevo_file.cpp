@@ -502,8 +502,10 @@ ZEVO_RESULT File::checkBufferedStatus()
     bool single = mBufferSize == mBlockSize;
     bool doubleBuffered = !single;
     int diff = -1;
+    // Once either block was filled the two hold the data before mNextPosition: the reader in the second block
+    // while the first holds what follows has two blocks ahead, as much as in the first with the second filled.
     if ((mNextPosition >= mCurrentPosition && single) || hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)
-        || hasFlag(ZEVO_FILE_FLAG_FILLED_BACK)
+        || hasFlag(ZEVO_FILE_FLAG_FILLED_BACK) || (doubleBuffered && hasFlag(ZEVO_FILE_FLAG_FILLED_FRONT))
         || (mCurrentPosition < mNextPosition && mNextPosition - mCurrentPosition <= mBlockSize)) {
         long long ahead = (long long)__atomic_load_n(&mFetchPosition, __ATOMIC_RELAXED) - (long long)mCurrentPosition;
         mPercentBuffered = (ahead < 0 || mBufferSkip) ? 0 : (int)(ahead * 100 / (long long)mBufferSize);

@@ -15,6 +15,10 @@ struct ZEVO_CODEC_WAVEFORMAT;
 
 namespace Zevo {
 
+/// The default frequencies a sound takes: 1 Hz up to the software channels' largest rate.
+const float kSoundMinDefaultFrequency = 1.0f;
+const float kSoundMaxDefaultFrequency = 1000000.0f;
+
 class SystemI;
 class File;
 class Codec;
@@ -144,6 +148,8 @@ public:
     ZEVO_RESULT getMode(unsigned int* mode);
 
     // Playback defaults, 3D settings, loop region and mode.
+    /// The frequency from kSoundMinDefaultFrequency to kSoundMaxDefaultFrequency (29 for NaN and the infinities,
+    /// 31 outside), stored rounded; the priority clamped to 0..256.
     ZEVO_RESULT setDefaults(float frequency, int priority);
     ZEVO_RESULT getDefaults(float* frequency, int* priority);
     ZEVO_RESULT set3DMinMaxDistance(float minDistance, float maxDistance);
@@ -283,6 +289,13 @@ public:
     /// Read position of the decoder in frames, and its value before the latest decode.
     unsigned int mPosition;
     unsigned int mLastDecodedPosition;
+    /// What readData reads first after a flush: the frames the flush decoded into the buffer, from frame
+    /// mReadThroughStart (at the buffer's start) to mReadThroughEnd, the next at mReadThroughNext; or, where the
+    /// buffer holds another format, a seek back to mReadThroughStart. Dropped by a refill or a seek.
+    unsigned int mReadThroughStart = 0;
+    unsigned int mReadThroughNext = 0;
+    unsigned int mReadThroughEnd = 0;
+    bool mReadRewind = false;
     /// Loops left (-1 for ever), counted down by the stream's decoder while the API thread may set them, and
     /// the loop count they were set from.
     LoopCount mLoopsLeft;
@@ -328,6 +341,8 @@ public:
     /// The sound whose position, length and sync points a stream decodes: its current sub-sound entry (null
     /// when that entry was released), else the stream itself.
     SoundI* decodedSound();
+    /// Forgets what a flush left for readData (the buffer is refilled or the stream sought).
+    void dropReadThrough();
     /// The sub-sound stream of a stream with sub-sounds (null for the others).
     SoundI* subSoundStream() const;
     /// Whether this is a shared sub-sound stream whose parent is not being released: `release` refuses it.

@@ -175,10 +175,17 @@ ZEVO_RESULT SoundI::read(void* buffer, unsigned int lengthBytes, unsigned int* b
     return result;
 }
 
+void SoundI::dropReadThrough()
+{
+    mReadThroughStart = mReadThroughNext = mReadThroughEnd = 0;
+    mReadRewind = false;
+}
+
 ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
 {
     if (!mCodec)
         return ZEVO_ERR_UNSUPPORTED;
+    dropReadThrough();
     const bool pcm = unit == ZEVO_TIMEUNIT_PCM;
     if (mIsStream) {
         const unsigned int last = (mMode & ZEVO_LOOP_DISABLED) || !mLoopLength ? (mLength ? mLength - 1 : 0)
@@ -287,6 +294,7 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(buffer->mFormat) * buffer->mChannels);
     if (!frameBytes)
         return ZEVO_ERR_FORMAT;
+    dropReadThrough();
     // The sound whose data is decoded: the current sub-sound of a stream with sub-sounds, else the stream. A
     // released sub-sound leaves nothing to decode. The loop region is the played stream's own (a parent takes its
     // sub-sound's at each switch, and its channel may change it).
@@ -418,9 +426,19 @@ ZEVO_RESULT SoundI::flush()
     // A sound that fits the buffer is held as it is in the file: the buffer then loops it itself. Its loops
     // left stay as they are, for the API thread may set them meanwhile.
     unsigned int written = 0;
+    const unsigned int from = mPosition;
     ZEVO_RESULT result = fill(0, amount, &written, !whole);
     if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
         return result;
+    // readData starts where the flush did: from the frames it decoded, held in the buffer as readData gives
+    // them, or else by going back there.
+    if (decoded == this && buffer->mFormat == mFormat && buffer->mChannels == mChannels && mPosition == from + written) {
+        mReadThroughStart = mReadThroughNext = from;
+        mReadThroughEnd = mPosition;
+    } else {
+        mReadRewind = true;
+        mReadThroughStart = from;
+    }
     const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(buffer->mFormat) * buffer->mChannels);
     if (amount < buffer->mLength)
         clearFrames(buffer, amount, buffer->mLength - amount, frameBytes);

@@ -13,6 +13,7 @@
 #include "zevo_systemi.h"
 
 #include <math.h>
+#include <string.h>
 
 namespace Zevo {
 
@@ -101,6 +102,11 @@ void SoundI::waitForOpen() const
 
 ZEVO_RESULT SoundI::setDefaults(float frequency, int priority)
 {
+    // NaN and the infinities are no frequency; below 1 Hz or above the channels' largest rate none plays.
+    if (!isfinite(frequency))
+        return ZEVO_ERR_INVALID_FLOAT;
+    if (!(frequency >= kSoundMinDefaultFrequency && frequency <= kSoundMaxDefaultFrequency))
+        return ZEVO_ERR_INVALID_PARAM;
     mDefaultFrequency = (int)lroundf(frequency);
     mPriority = priority < 0 ? 0 : (priority > 256 ? 256 : priority);
     return ZEVO_OK;
@@ -318,15 +324,36 @@ ZEVO_RESULT SoundI::readData(void* buffer, unsigned int length, unsigned int* re
     // A sub-sound shares its container's codec: make sure the codec decodes this one, where this one was.
     if (mSubSoundParent && !mIsStream && mCodec->numsubsounds && mCodec->mCurrentSubSound != mSubSoundIndex)
         ZEVO_CHECK_RESULT(seekDataInternal(mSubSoundIndex, mPosition));
+    if (mIsStream && mReadRewind) {
+        const unsigned int start = mReadThroughStart;
+        dropReadThrough();
+        ZEVO_CHECK_RESULT(seekData(start));
+    }
+    // A stream's flush decoded its first frames into the buffer: they come first, then the codec's from where the
+    // flush left it.
+    const bool throughBuffer = mIsStream && !compressed && mReadThroughNext < mReadThroughEnd && mDecodeBuffer
+        && mDecodeBuffer->mData;
+    const unsigned int from = throughBuffer ? mReadThroughNext : mPosition;
     const unsigned int end = compressed ? mLengthBytes : mLength;
     unsigned int wanted = length / frameBytes;
     if (end != 0xFFFFFFFFu) {
-        unsigned int left = mPosition < end ? end - mPosition : 0;
+        unsigned int left = from < end ? end - from : 0;
         if (wanted > left)
             wanted = left;
     }
     unsigned char* out = (unsigned char*)buffer;
     unsigned int done = 0;
+    if (throughBuffer) {
+        unsigned int n = mReadThroughEnd - mReadThroughNext;
+        if (n > wanted)
+            n = wanted;
+        memcpy(out, (const unsigned char*)mDecodeBuffer->mData + (size_t)(mReadThroughNext - mReadThroughStart) * frameBytes,
+               (size_t)n * frameBytes);
+        done = n;
+        mReadThroughNext += n;
+        if (mReadThroughNext >= mReadThroughEnd)
+            dropReadThrough();
+    }
     ZEVO_RESULT result = ZEVO_OK;
     while (done < wanted) {
         unsigned int got = 0;
@@ -348,6 +375,7 @@ ZEVO_RESULT SoundI::seekData(unsigned int pcm)
 {
     if (!mCodec)
         return ZEVO_ERR_PLUGIN_UNAVAILABLE;
+    dropReadThrough();
     mCodec->mPCMBufferFilled = 0;
     mCodec->mPCMBufferPosition = 0;
     if (mCodec->mDescription.reset)

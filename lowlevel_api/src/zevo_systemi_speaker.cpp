@@ -213,6 +213,9 @@ ZEVO_RESULT SystemI::getDefaultMixMatrix(int sourceMode, int targetMode, float* 
     ZEVO_CHECK_RESULT(getChannelLayout(targetMode, &target));
     if (!source || !target || !source->getChannels() || !target->getChannels())
         return ZEVO_ERR_INVALID_PARAM;
+    // A row shorter than the source's channels would write the rows into each other and past the last.
+    if (matrixHop && matrixHop < source->getChannels())
+        return ZEVO_ERR_INVALID_PARAM;
     int hop = matrixHop ? matrixHop : source->getChannels();
     memset(matrix, 0, sizeof(float) * (size_t)target->getChannels() * (size_t)hop);
     ZEVO_CHECK_RESULT(source->getMatrix(target, 1.0f, hop, matrix));

@@ -197,7 +197,7 @@ ZEVO_RESULT BusInstance::applyVolume()
     float v = mListenerGain * mOwnerLevel * mApiLevel * mModel->mGameVolume * fader;
     for (int i = 0; i < mVCAs.count(); i++)
         v *= mVCAs[i]->getFinalVolume();
-    return ZEVO_TRACE(mChannelGroup->setVolume(v));
+    return ZEVO_TRACE(mChannelGroup->setVolume(engineGain(v)));
 }
 
 ZEVO_RESULT BusInstance::applyPitch()

@@ -57,7 +57,7 @@ public:
     /// Gain and pitch ratio of the current property values.
     float gain() const { return mGain; }
     /// What its output is set to: volume gain × extra gain × fade gain.
-    float outputGain() const { return mGain * mExtraGain * mFadeVolume; }
+    float outputGain() const { return engineGain(mGain * mExtraGain * mFadeVolume); }
     float pitchRatio() const { return mPitchRatio; }
 
     /// Takes what the instrument needs before it can start (sample data references).

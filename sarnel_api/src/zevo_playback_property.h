@@ -25,6 +25,9 @@ class SnapshotManager;
 
 /// Linear gain of a level in decibels: 0 at -80 dB and below, levels above +10 dB count as +10 dB.
 float decibelsToGain(float decibels);
+/// A product of levels as the engine takes it: the engine refuses a gain above 1e6, the largest each level takes
+/// on its own, so a product of several is held there.
+inline float engineGain(float gain) { return gain > 1e6f ? 1e6f : gain; }
 /// Frequency ratio of a pitch in semitones, clamped to +-48 semitones.
 float semitonesToRatio(float semitones);
 

@@ -57,7 +57,7 @@ namespace {
 
 /// The mixer additions of the test bank: a group bus under a VCA between the event and the master bus, and
 /// an event parameter on a parameter sheet of its own.
-void addMixerContent(Manager* tool, ToolBankModel* toolBank)
+void addMixerContent(Manager* tool, ToolBankModel* toolBank, int busDepth)
 {
     ObjectLookup* lookup = tool->models().lookup();
     GroupBusHandle group;
@@ -81,6 +81,20 @@ void addMixerContent(Manager* tool, ToolBankModel* toolBank)
     EXPECT_EQ(toolBank->mMixerStrips.add(vcaId()), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(groupBusId(), "bus:/Group"), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(vcaId(), "vca:/Fader"), ZEVO_OK);
+    // Deeper buses each under the one before, the event's input into the deepest.
+    ZEVO_GUID parent = groupBusId();
+    std::string path = "bus:/Group";
+    for (int stage = 1; stage < busDepth; stage++) {
+        const ZEVO_GUID id = guid(200 + (uint32_t)stage);
+        GroupBusHandle deeper;
+        EXPECT_EQ(tool->createGroupBus(id, true, &deeper), ZEVO_OK);
+        lookup->get<GroupBusModel>(id)->mOutput = parent;
+        lookup->get<InputBusModel>(guid(3))->mOutput = id;
+        path += "/" + std::to_string(stage);
+        EXPECT_EQ(toolBank->mMixerStrips.add(id), ZEVO_OK);
+        EXPECT_EQ(toolBank->addString(id, path.c_str()), ZEVO_OK);
+        parent = id;
+    }
 }
 
 void addEffects(Manager* tool)
@@ -138,7 +152,7 @@ void addStreamedContent(Manager* tool, ToolBankModel* toolBank, ToolWaveform* wa
 } // namespace
 
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer, bool streamed, bool effects,
-                   uint32_t sustainAt, bool panner)
+                   uint32_t sustainAt, bool panner, int busDepth)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -200,7 +214,7 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mi
     EXPECT_EQ(toolBank->addString(eventId(), "event:/Test"), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(bankId(), "bank:/Test"), ZEVO_OK);
     if (mixer)
-        addMixerContent(tool, toolBank);
+        addMixerContent(tool, toolBank, busDepth);
     if (streamed)
         addStreamedContent(tool, toolBank, &waveform, (uint32_t)frames);
     if (mixer && effects)

@@ -44,8 +44,10 @@ ZEVO_GUID echoId();
 /// memory alone.
 /// With `sustainAt` above 0, the timeline of "event:/Test" holds at that frame until a cue.
 /// With `panner` set, the master track of "event:/Test" pans it in 3D (a built-in panner before its fader).
+/// With `mixer` and a `busDepth` above 1, "bus:/Group" is the top of a chain of that many group buses
+/// ("bus:/Group/1", "bus:/Group/1/2", ...), the event's input feeding the deepest.
 bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false, bool streamed = false,
-    bool effects = false, uint32_t sustainAt = 0, bool panner = false);
+    bool effects = false, uint32_t sustainAt = 0, bool panner = false, int busDepth = 1);
 
 /// Runs the system's updates until `done` holds or `seconds` have passed; false when it did not hold or an
 /// update failed.

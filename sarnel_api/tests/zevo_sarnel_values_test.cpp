@@ -470,6 +470,55 @@ TEST_P(PublicValuesHeard, TimelinePositionsNotAbove0StartAtTheStartAndPastTheEnd
 INSTANTIATE_TEST_SUITE_P(Threads, PublicValuesHeard, ::testing::ValuesIn(kThreads),
                          [](const ::testing::TestParamInfo<Threads>& info) { return std::string(info.param.name); });
 
+/// Buses as deep as the parameter, under the master bus.
+class PublicLevelChain : public ::testing::TestWithParam<int>
+{
+};
+
+// Every level at the largest it takes, on the instance and on every bus from the deepest to the master, and the
+// VCA: loud, but every sample a number, however deep the chain.
+TEST_P(PublicLevelChain, EveryLevelAtItsLargestOnTheInstanceAndEveryBusLeavesTheMixFinite)
+{
+    const int depth = GetParam();
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 9600, &bank, true, false, false, 0, false, depth));
+    Render render(folder.file("chain.wav"), ZEVO_SARNEL_INIT_NO_LOADER_THREADS);
+    Sarnel::Bank* loaded = nullptr;
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(render.system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+    ASSERT_EQ(render.system->getEvent("event:/Test", &description), ZEVO_OK);
+    const float largest = 1e6f;
+    // Every bus of the bank: the master bus and the chain of group buses.
+    int count = 0;
+    ASSERT_EQ(loaded->getBusCount(&count), ZEVO_OK);
+    ASSERT_EQ(count, depth + 1);
+    std::vector<Sarnel::Bus*> buses((size_t)count);
+    ASSERT_EQ(loaded->getBusList(buses.data(), count, &count), ZEVO_OK);
+    for (Sarnel::Bus* bus : buses)
+        ASSERT_EQ(bus->setVolume(largest), ZEVO_OK);
+    Sarnel::VCA* vca = nullptr;
+    ASSERT_EQ(render.system->getVCA("vca:/Fader", &vca), ZEVO_OK);
+    ASSERT_EQ(vca->setVolume(largest), ZEVO_OK);
+    CallbackLog& log = CallbackLog::reset();
+    Sarnel::EventInstance* loud = render.instance(description);
+    ASSERT_EQ(loud->setVolume(largest), ZEVO_OK);
+    ASSERT_EQ(loud->setReverbLevel(0, largest), ZEVO_OK);
+    ZevoTest::ErrorCapture errors;
+    ASSERT_EQ(loud->start(), ZEVO_OK);
+    ASSERT_TRUE(render.untilStopped(log, 1)) << "every update succeeds and the instance ends";
+    for (const ZevoTest::ErrorReport& report : errors.reports())
+        ADD_FAILURE() << report.function << "(" << report.arguments << "): " << report.result;
+    const std::vector<float> mix = render.finish();
+    ASSERT_FALSE(mix.empty());
+    const float peak = peakOf(mix);
+    EXPECT_TRUE(std::isfinite(peak)) << "loud, but every sample a number";
+    EXPECT_GT(peak, 1e6f) << "the levels are taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PublicLevelChain, ::testing::Values(1, 3, 9, 12),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Deep"; });
+
 } // namespace
 namespace {
 

@@ -67,6 +67,21 @@ void BM_FaderUnity(benchmark::State& state)
 }
 BENCHMARK(BM_FaderUnity);
 
+// A stage whose volume lifts the level: its output is held within the fader's bound as well.
+void BM_FaderAmplifying(benchmark::State& state)
+{
+    Setup setup;
+    if (!setup.fader || !setup.fader->mConnection) {
+        state.SkipWithError("no fader");
+        return;
+    }
+    setup.fader->mConnection->mVolume = 4.0f;
+    setup.fader->mConnection->mVolumeCurrent = 4.0f;
+    for (auto _ : state)
+        setup.block(state);
+}
+BENCHMARK(BM_FaderAmplifying);
+
 void BM_FaderLongFade(benchmark::State& state)
 {
     Setup setup;

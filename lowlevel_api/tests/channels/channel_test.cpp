@@ -157,7 +157,7 @@ TEST_F(VoiceTest, LoopCountAndFrequencyLimits)
     EXPECT_EQ(voice->setPitch(300.0f), ZEVO_ERR_INVALID_PARAM) << "the head unit refuses pitches above 256";
     float pitch = 0;
     EXPECT_EQ(voice->getPitch(&pitch), ZEVO_OK);
-    EXPECT_EQ(pitch, 300.0f) << "the pitch is stored before the unit refuses it";
+    EXPECT_EQ(pitch, 1.0f) << "a refused pitch leaves the one before";
 }
 
 TEST_F(VoiceTest, EmulatedVoiceKeepsNegativeFrequencies)
