@@ -64,6 +64,20 @@ typedef struct ZEVO_SARNEL_BANK_INFO {
 #define ZEVO_SARNEL_EVENT_CALLBACK_SOUND_STOPPED 0x00004000u
 #define ZEVO_SARNEL_EVENT_CALLBACK_ALL 0xFFFFFFFFu
 
+namespace Zevo {
+class Sound;
+}
+
+/// The parameter record of ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND and
+/// ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND: the programmer instrument's name (empty when it has
+/// none), the sound and the sub-sound of it to play. For a creation the callback sets `sound` (null at first)
+/// and may set `subsoundIndex` (-1 at first: the sound itself); its destruction hands back the same two.
+typedef struct ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD {
+    const char* name;
+    Zevo::Sound* sound;
+    int subsoundIndex;
+} ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD;
+
 /// Event instance properties of setProperty.
 #define ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY 0
 #define ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY 1

@@ -265,13 +265,6 @@ ZEVO_RESULT ShadowEventInstance::eventCallback(EventInstance* instance, uint32_t
 
 namespace {
 
-struct ProgrammerSoundRecord
-{
-    const char* name;
-    Sound* sound;
-    int subsoundIndex;
-};
-
 struct PluginRecord
 {
     const char* name;
@@ -290,7 +283,7 @@ ZEVO_RESULT ShadowEventInstance::createProgrammerSound(EventInstance* instance, 
                  "Programmer sound callback is not set for instrument '%s'.\n", name ? name : "");
         return ZEVO_OK;
     }
-    ProgrammerSoundRecord record = { name ? name : "", nullptr, -1 };
+    ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD record = { name ? name : "", nullptr, -1 };
     ZEVO_CHECK_RESULT(enqueueCallback(ShadowCallback_CreateProgrammerSound, &record, 0));
     *sound = record.sound;
     *subsound = record.subsoundIndex;
@@ -302,7 +295,7 @@ ZEVO_RESULT ShadowEventInstance::destroyProgrammerSound(EventInstance* instance,
 {
     if (!isOwnInstance(this, instance))
         return ZEVO_ERR_INTERNAL;
-    ProgrammerSoundRecord record = { name ? name : "", sound, subsound };
+    ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD record = { name ? name : "", sound, subsound };
     return enqueueCallback(ShadowCallback_DestroyProgrammerSound, &record, 0);
 }
 
