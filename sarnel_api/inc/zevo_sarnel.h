@@ -32,6 +32,13 @@ struct ZEVO_DSP_DESCRIPTION;
 /// The caller's file callbacks of Sarnel::System::loadBankCustom. `size` is sizeof(ZEVO_SARNEL_BANK_INFO);
 /// `userdata` reaches the open callback; with `userdatalength` above 0 the runtime keeps its own copy of that
 /// many bytes.
+///
+/// Where they run: the bank itself is read on the runtime's "Zevo Sarnel bank load thread" and its sample
+/// data on its "Zevo Sarnel sample load thread" (with ZEVO_SARNEL_INIT_NO_LOADER_THREADS both inside the
+/// runtime's update instead: on its update thread, or on the thread calling Sarnel::System::update when the
+/// update is synchronous); a streamed sound of the bank reads on the engine's stream thread. The runtime's
+/// threads give the callbacks a stack of 512 KB, and every engine and runtime thread ends its stack in a guard
+/// of 1 MB: a frame that overruns the stack faults there at once instead of writing into other memory.
 typedef struct ZEVO_SARNEL_BANK_INFO {
     int size;
     void* userdata;

@@ -97,8 +97,9 @@ ZEVO_RESULT AsyncManager::init(Manager* manager, System* system, bool asynchrono
     mPeriodSeconds = (float)mPeriodBlocks * (float)block / (float)rate;
     if (asynchronous) {
         ZEVO_CHECK_RESULT(ZEVO_OS_Semaphore_Create(&mWake));
-        ZEVO_CHECK_RESULT(mThread.initThread("Zevo Sarnel update thread", threadLoop, this, 0, 0, 65536, false, 0,
-                                             mSystem, false));
+        // The game's event callbacks run on this stack.
+        ZEVO_CHECK_RESULT(mThread.initThread("Zevo Sarnel update thread", threadLoop, this, 0, 0, 512 * 1024, false,
+                                             0, mSystem, false));
         mThreadStarted = true;
     }
     // The mixer reads the hook without a lock: the data goes first, and everything above is published with it.
