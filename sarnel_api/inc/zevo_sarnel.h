@@ -124,7 +124,18 @@ class VCA;
 class Bank;
 class CommandReplay;
 
-/// An event callback: the type, the instance and the type's parameter record.
+/// An event callback: the type, the instance and the type's parameter record (for the two programmer sound
+/// types a ZEVO_SARNEL_PROGRAMMER_SOUND_RECORD, for the others none).
+///
+/// Where it runs: on the runtime's "Zevo Sarnel update thread" (a stack of 512 KB, ending in a guard of 1 MB);
+/// with ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE on the thread calling Sarnel::System::update (or a call that
+/// updates, as flushCommands), on that thread's own stack. With ZEVO_SARNEL_INIT_QUEUED_CALLBACKS the timeline
+/// marker and beat callbacks are delivered later, inside Sarnel::System::update on the thread calling it.
+/// The runtime's API lock is held while a callback runs, so calls made from it are carried out at once, but:
+/// Sarnel::System::update, flushCommands, flushSampleLoading and release give ZEVO_ERR_INVALID_THREAD there;
+/// Bank::unload, System::unloadAll and EventInstance::release are carried out once the runtime has returned
+/// from the call that delivered the callback (a release waits for a start or stop of its instance that was
+/// issued before it), so the instance stays valid for the rest of the callback.
 typedef ZEVO_RESULT (*EventCallback)(uint32_t type, EventInstance* event, void* parameters);
 
 /// True while `handle` names a live runtime object.

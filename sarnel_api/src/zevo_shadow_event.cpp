@@ -223,11 +223,15 @@ ZEVO_RESULT ShadowEventInstance::enqueueCallback(uint32_t type, void* parameters
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(manager));
     const bool scoped = async->isInAsyncThread();
-    if (scoped)
+    if (scoped) {
         async->enterAsyncScope();
+        async->enterCallback();
+    }
     const ZEVO_RESULT result = invokeCallback(type, parameters);
-    if (scoped)
+    if (scoped) {
+        async->leaveCallback();
         async->leaveAsyncScope();
+    }
     if (result != ZEVO_OK)
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "ShadowEventInstance::enqueueCallback",
                  "User callback returned error.  ZEVO_RESULT = %2d -- %s\n", (int)result, ZEVO_ErrorString(result));
