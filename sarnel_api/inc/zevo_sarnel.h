@@ -36,9 +36,11 @@ struct ZEVO_DSP_DESCRIPTION;
 /// Where they run: the bank itself is read on the runtime's "Zevo Sarnel bank load thread" and its sample
 /// data on its "Zevo Sarnel sample load thread" (with ZEVO_SARNEL_INIT_NO_LOADER_THREADS both inside the
 /// runtime's update instead: on its update thread, or on the thread calling Sarnel::System::update when the
-/// update is synchronous); a streamed sound of the bank reads on the engine's stream thread. The runtime's
-/// threads give the callbacks a stack of 512 KB, and every engine and runtime thread ends its stack in a guard
-/// of 1 MB: a frame that overruns the stack faults there at once instead of writing into other memory.
+/// update is synchronous); a streamed sound of the bank reads on the engine's stream thread (inside the
+/// engine's update with ZEVO_INIT_STREAM_FROM_UPDATE). The runtime's threads give the callbacks a stack of
+/// 512 KB, the stream thread the stack the engine's advanced settings give it (64 KB unless set), and every
+/// engine and runtime thread ends its stack in a guard of 1 MB: a frame that overruns the stack faults there
+/// at once instead of writing into other memory.
 typedef struct ZEVO_SARNEL_BANK_INFO {
     int size;
     void* userdata;
