@@ -1,9 +1,10 @@
 // A game's calls from inside its event callbacks, on the example project's banks: for every callback type the
 // public header declares, an update, an unload of the instance's bank, an unload of everything and a release
-// of the instance itself asked for from that callback, with the runtime updating synchronously and on its own
-// thread. An update there is refused (35), as are its siblings that wait for updates; the others are carried
-// out after the call that delivered the callback, never under it. Each game runs in a child process, so that
-// a crash fails its case alone.
+// of the instance itself asked for from that callback, in instances of every example event, with the runtime
+// updating synchronously and on its own thread (beside a real-time mixer). An update there is refused (35), as
+// are its siblings that wait for updates; the others are carried out after the call that delivered the
+// callback, never under it, and an instance released from its creation's callback still plays the start
+// issued before. Each game runs in a child process, so that a crash fails its case alone.
 #include "traffic_game.h"
 #include "zevo.h"
 #include "zevo_sarnel.h"
@@ -323,11 +324,14 @@ TEST(CallbackRequests, EachCallbackTypeOfEveryExampleEventTakesAnUpdateUnloadsAn
                 EXPECT_EQ(out.failure, "") << requestName(request) << ", " << mode << ", types " << std::hex
                                            << (game.size() == 1 ? game[0] : 0xFFFFu);
             }
-            for (const auto& type : types)
-                EXPECT_EQ((asked & type.second) != 0, unreached.count(type.first) == 0)
-                    << requestName(request) << ", " << mode << ": "
-                    << (unreached.count(type.first) ? type.first + " now reached: let its requests be tried"
-                                                    : type.first + " never delivered with the request");
+            for (const auto& type : types) {
+                if (unreached.count(type.first))
+                    EXPECT_EQ(seen & type.second, 0u)
+                        << type.first << " is now delivered: let its requests be tried";
+                else
+                    EXPECT_NE(asked & type.second, 0u) << requestName(request) << ", " << mode << ": "
+                                                       << type.first << " never made the request";
+            }
         }
 }
 
